@@ -99,6 +99,19 @@ uint32_t HighestRuneLevel(uint32_t kind)
     return levels->Get(levels->Count() - 1)->ID;
 }
 
+// One buff of a rune on the hero's cell.
+Ref<BuffData> RecordRuneBuff(Ref<ClreRune> rune, int32_t id, Ref<ZemmoHero> at, int32_t packed, int32_t value)
+{
+    Ref<BuffData> buff = tavrec::vm::New<BuffData>();
+    buff->pos_cell = int32_t(at->m_pos_ID);
+    buff->Team = at->TeamID;
+    buff->ID = id;
+    buff->Buff_num = packed;
+    buff->buffdata = value;
+    rune->buffData->Add(buff);
+    return buff;
+}
+
 // A buff's value as the rune talent changes it: a flat amount, or a percentage.
 int32_t TalentScaled(int32_t value, Ref<GiftRune> gift, int32_t percent)
 {
@@ -462,29 +475,20 @@ void CALGSKILL::SetBuff(int32_t id, Ref<ZemmoHero> hero, Ref<GiftRune> gift, int
     const int32_t rounds = bout + row->bout;
     const int32_t triggers = bout + row->chufacishu;
     const int32_t packed = (rounds < 1 ? 100 : rounds * 100) + (triggers < 1 ? 1 : triggers);
-    auto record = [&](Ref<ZemmoHero> at, int32_t value) {
-        Ref<BuffData> buff = tavrec::vm::New<BuffData>();
-        buff->pos_cell = int32_t(at->m_pos_ID);
-        buff->Team = at->TeamID;
-        buff->ID = row->id;
-        buff->Buff_num = packed;
-        buff->buffdata = actionrules::TalentScaled(value, gift, percent);
-        runeData->buffData->Add(buff);
-        return buff;
-    };
     // A chain is one record on the rune's hero listing the chained cells; any other buff one per target.
     if (row->type == 37)
     {
         std::string cells;
         for (int32_t i = 0; i < Buffhurt1->Count(); ++i)
             cells += std::to_string(Buffhurt1->Get(i)->m_pos_ID) + "F";
-        record(hero, Buffdata(row, hero))->stru_data = tavrec::vm::String::New(cells.c_str());
+        actionrules::RecordRuneBuff(runeData, row->id, hero, packed, actionrules::TalentScaled(Buffdata(row, hero), gift, percent))
+            ->stru_data = tavrec::vm::String::New(cells.c_str());
         return;
     }
     for (int32_t i = 0; i < Buffhurt1->Count(); ++i)
     {
         Ref<ZemmoHero> target = Buffhurt1->Get(i);
-        record(target, Buffdata(row, target));
+        actionrules::RecordRuneBuff(runeData, row->id, target, packed, actionrules::TalentScaled(Buffdata(row, target), gift, percent));
     }
 }
 

@@ -105,6 +105,21 @@ protected:
         fight.Run();
     }
 
+    // The lines of the battle run twice, the second run's checked against the first's.
+    static std::vector<std::string> LinesOfTwoRuns(const std::string& path)
+    {
+        std::vector<std::string> first;
+        {
+            Fight fight;
+            RunBattle(fight, path);
+            first = fight.Lines();
+        }
+        Fight again;
+        RunBattle(again, path);
+        EXPECT_EQ(again.Lines(), first);
+        return first;
+    }
+
     // An action's hits in the hit-list text of a scripted attack step.
     static std::string HitListText(const FightAction& action)
     {
@@ -138,29 +153,14 @@ TEST_F(FightTest, TheFirstFiveActionsAreTheOnesWorkedOutByHand)
 
 TEST_F(FightTest, TheSameBattleTwiceGivesIdenticalRecords)
 {
-    std::vector<std::string> first;
-    {
-        Fight fight;
-        RunBattle(fight, kChapter1);
-        first = fight.Lines();
-    }
-    Fight again;
-    RunBattle(again, kChapter1);
-    EXPECT_EQ(again.Lines(), first);
-    EXPECT_EQ(again.Lines().back().rfind("end ", 0), 0u);
+    const std::vector<std::string> lines = LinesOfTwoRuns(kChapter1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("end ", 0), 0u);
 }
 
 TEST_F(FightTest, TheRuneBattleTwiceAgreesLineByLine)
 {
-    std::vector<std::string> first;
-    {
-        Fight fight;
-        RunBattle(fight, kRunes);
-        first = fight.Lines();
-    }
-    Fight again;
-    RunBattle(again, kRunes);
-    EXPECT_EQ(again.Lines(), first);
+    const std::vector<std::string> first = LinesOfTwoRuns(kRunes);
     const auto count = [&first](const char* start) {
         return std::count_if(first.begin(), first.end(), [start](const std::string& line) { return line.rfind(start, 0) == 0; });
     };

@@ -74,11 +74,12 @@ protected:
         return hero;
     }
 
-    static Ref<FuwenSkill> Skill(Ref<ZemmoHero> owner, const std::vector<std::pair<Ref<ZemmoHero>, int>>& hits)
+    // A rune skill of the owner, hitting the hero for the hurt when there is one.
+    static Ref<FuwenSkill> Skill(Ref<ZemmoHero> owner, Ref<ZemmoHero> hero = nullptr, int hurt = 0)
     {
         auto skill = New<FuwenSkill>();
         skill->heroone = owner;
-        for (const auto& [hero, hurt] : hits)
+        if (hero.Get() != nullptr)
         {
             auto hit = New<FuwenSkill::Hurtlist>();
             hit->hero = hero;
@@ -152,7 +153,7 @@ TEST_F(RuneSkillTest, HitsDealTheirHurtByTheBattleKind)
         SCOPED_TRACE(c.what);
         m_Battle->wartype = c.tutorial ? WarType::Guide : WarType::Chapter;
         Ref<ZemmoHero> target = Hero(2, 1);
-        Ref<FuwenSkill> skill = Skill(Hero(1, 1), {{target, c.hurt}});
+        Ref<FuwenSkill> skill = Skill(Hero(1, 1), target, c.hurt);
         skill->OnAttack(c.index);
         EXPECT_EQ(target->Cur_lift, c.life);
         EXPECT_EQ(target->hitClips, c.hitClips);
@@ -218,7 +219,7 @@ TEST_F(RuneSkillTest, AHitToExactlyNothingRunsTheDeathTalentsAndBuffs)
     sacrifice->cbuffmanager = owner->c_buffmanager;
     Ref<CBuffManager>(owner->c_buffmanager)->AddBuff(sacrifice);
 
-    Ref<FuwenSkill> skill = Skill(foe, {{owner, 200}});
+    Ref<FuwenSkill> skill = Skill(foe, owner, 200);
     skill->OnAttack(0);
     EXPECT_EQ(owner->Cur_lift, 0);
     EXPECT_EQ(owner->deathClips, 1);
@@ -232,7 +233,7 @@ TEST_F(RuneSkillTest, BuffsAreLaidLastEntryFirstAndKeptByTheActingHero)
     Ref<ZemmoHero> first = Hero(2, 1);
     Ref<ZemmoHero> second = Hero(2, 2);
     m_Battle->m_at_Zemmo = acting;
-    Ref<FuwenSkill> skill = Skill(acting, {});
+    Ref<FuwenSkill> skill = Skill(acting);
     for (auto [hero, id] : {std::pair{first, 71}, std::pair{second, 72}})
     {
         auto entry = New<FuwenSkill::bufflist>();
@@ -280,12 +281,13 @@ TEST_F(RuneSkillTest, AFallenHerosRuneDealsItsRecordsHitsWithoutTheEffect)
         SCOPED_TRACE(c.what);
         Ref<ZemmoHero> owner = Hero(1, 3);
         owner->Cur_lift = c.ownerLife;
-        std::vector<Ref<ZemmoHero>> targets{Hero(2, 4), Hero(2, 8)};
+        Ref<ZemmoHero> centre = Hero(2, 4);
+        Hero(2, 8);
         auto rules = New<CALGSKILL>();
-        rules->RunFewen(801, targets[0]);
+        rules->RunFewen(801, centre);
         Ref<ClreRune> record = rules->GetRune();
         ASSERT_EQ(record->skill->Count(), 2);
-        Ref<FuwenSkill> skill = Skill(owner, {});
+        Ref<FuwenSkill> skill = Skill(owner);
         for (int32_t i = 0; i < record->skill->Count(); ++i)
         {
             Ref<RuneCell> hit = record->skill->Get(i);
@@ -385,7 +387,7 @@ TEST_F(RuneSkillTest, TheTriggerGrowsTheOwnSidesRuneForEachRuneAndBurstsTheOther
         {
             SCOPED_TRACE(rune == 0 ? "first rune" : "second rune");
             Ref<ZemmoHero> target = Hero(2, 5);
-            Ref<FuwenSkill> skill = Skill(Hero(1, 1), {{target, 60}});
+            Ref<FuwenSkill> skill = Skill(Hero(1, 1), target, 60);
             (c.own ? cell->P_fuwenskillOne : cell->P_fuwenskillTwo) = skill;
             int fired = -1;
             for (int frame = 1; frame <= 10 && fired < 0; ++frame)
@@ -409,7 +411,7 @@ TEST_F(RuneSkillTest, TheTriggerGrowsTheOwnSidesRuneForEachRuneAndBurstsTheOther
 
     // A skill the cell no longer holds ends at once.
     Ref<FuwenCell> cell = Cell(1, 2);
-    Ref<FuwenSkill> stray = Skill(Hero(1, 1), {});
+    Ref<FuwenSkill> stray = Skill(Hero(1, 1));
     cell->triggerRune(stray);
     EXPECT_TRUE(stray->Is_usbEnd);
     EXPECT_FALSE(stray->effectStarted);

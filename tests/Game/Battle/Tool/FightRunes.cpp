@@ -405,18 +405,19 @@ void FightRunes::Place(const Placement& placement, MainWarManager* bouts, std::v
     Ref<WarFuwenBase> card = bar->Get(placement.card);
     const bool grouped = card->m_ObjectFuwen2->Count() >= 2;
     const uint32_t rune = grouped ? card->Useid : card->id;
-    std::vector<Ref<WarFuwenBase>> played;
+    auto played = New<tavrec::vm::corlib::List<Ref<WarFuwenBase>>>();
     if (grouped)
         for (int32_t i = 0; i < card->m_ObjectFuwen2->Count(); ++i)
-            played.push_back(card->m_ObjectFuwen2->Get(i));
+            played->Add(card->m_ObjectFuwen2->Get(i));
     else
-        played.push_back(card);
-    for (Ref<WarFuwenBase> item : played)
+        played->Add(card);
+    for (int32_t i = 0; i < played->Count(); ++i)
     {
+        Ref<WarFuwenBase> item = played->Get(i);
         bar->Remove(item);
         engine::Object::DestroyImmediate(item->get_gameObject().Get());
     }
-    lines.push_back(what + ": rune " + std::to_string(rune) + " of " + std::to_string(played.size()) + " cards");
+    lines.push_back(what + ": rune " + std::to_string(rune) + " of " + std::to_string(played->Count()) + " cards");
 
     bouts->RuneRuning(int32_t(rune), cell->hero, placement.side);
     Ref<ClreRune> record = bouts->rune;
