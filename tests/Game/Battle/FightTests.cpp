@@ -293,6 +293,82 @@ TEST_F(FightTest, AFileThatHoldsNoBattleIsRefusedWithItsReason)
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
+// The chapter's battle with the runes given, their tables the rune battle's.
+std::string ChapterWithRunes(const std::string& runes)
+{
+    std::string json = ChapterWith("seed", "1");
+    const std::string tables = "\"tables\": \"" + kBattles + "/runes\"";
+    std::string value = runes;
+    if (const size_t at = value.find("\"tables\": \"runes\""); at != std::string::npos)
+        value.replace(at, std::string("\"tables\": \"runes\"").size(), tables);
+    return json.insert(json.find('{') + 1, "\"runes\": " + value + ",");
+}
+
+TEST_F(FightTest, RunesThatHoldNoBattleAreRefusedWithTheirReason)
+{
+    const RefusedCase cases[] = {
+        {"runes not an object", ChapterWithRunes("[]"), "\"runes\" is not an object"},
+        {"rune tables that are not there", ChapterWithRunes("{\"tables\": \"/nonexistent\"}"), "no table /nonexistent/RuneSkill.csv"},
+        {"a placement on no bar",
+         ChapterWithRunes("{\"tables\": \"runes\", \"placements\": [{\"after\": 1, \"side\": 1, \"bar\": \"middle\", \"card\": 0, "
+                          "\"cell\": 1}]}"),
+         "a placement needs"},
+        {"a placement of side 3",
+         ChapterWithRunes("{\"tables\": \"runes\", \"placements\": [{\"after\": 1, \"side\": 3, \"bar\": \"left\", \"card\": 0, "
+                          "\"cell\": 1}]}"),
+         "a placement needs"},
+    };
+    ovrintest::LogCapture quiet;
+    for (const RefusedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BattleFile file(c.text);
+        Fight fight;
+        std::string error;
+        EXPECT_FALSE(fight.SetUp(file.Path(), error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST_F(FightTest, OddButValidRunesLeaveTheBattleGoingOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string runes;
+        int deals;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a hand of negative size deals nothing", "{\"tables\": \"runes\", \"hand\": -2, \"left\": [101], \"right\": [101]}", 0,
+         "a hand of -2 cards deals nothing"},
+        {"a rune id no row has is left out", "{\"tables\": \"runes\", \"left\": [4242, 101], \"right\": []}", 2, "4242"},
+        {"no runes at all", "{\"tables\": \"runes\"}", 0, nullptr},
+        {"a placement past the bar is skipped",
+         "{\"tables\": \"runes\", \"left\": [101], \"placements\": [{\"after\": 1, \"side\": 1, \"bar\": \"left\", "
+         "\"card\": 9, \"cell\": 1}]}",
+         2, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        BattleFile file(ChapterWithRunes(c.runes));
+        Fight fight;
+        RunBattle(fight, file.Path());
+        const std::vector<std::string>& lines = fight.Lines();
+        const auto starting = [&lines](const char* start) {
+            return std::count_if(lines.begin(), lines.end(), [start](const std::string& l) { return l.rfind(start, 0) == 0; });
+        };
+        EXPECT_EQ(starting("result "), 1);
+        // The opening deal's cards (refills come later, whose count the battle's length decides).
+        const auto firstAction = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("round ", 0) == 0; });
+        EXPECT_EQ(std::count_if(lines.begin(), firstAction, [](const std::string& l) { return l.rfind("deal ", 0) == 0; }), c.deals);
+        if (c.logged != nullptr)
+            EXPECT_TRUE(log.HasMessageContaining(c.logged));
+    }
+}
+
 struct OddBattleCase
 {
     const char* name;

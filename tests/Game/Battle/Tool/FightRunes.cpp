@@ -11,6 +11,7 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
@@ -188,12 +189,15 @@ bool FightRunes::SetUp(const nlohmann::json& runes, const std::string& folder, s
         ConfigsData::ReadConfigText(tavrec::vm::String::New(table), tavrec::vm::String::New(rows.c_str()));
     }
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    const int hand = Int(runes, "hand", 4);
+    // A hand of negative size holds no card: nothing is dealt, and the battle goes on without runes.
+    int hand = Int(runes, "hand", 4);
     if (hand < 0)
     {
-        error = "\"hand\" is negative";
-        return false;
+        const std::string text = "runes: a hand of " + std::to_string(hand) + " cards deals nothing";
+        engine::Debug::LogWarning(tavrec::vm::String::New(text.c_str()));
+        hand = 0;
     }
+    m_Hand = hand;
     battle->m_mofazhi = Int(runes, "mana", 10);
     m_LeftScreen = New<WarMainUI>();
     m_RightScreen = New<WarMainUI>();
@@ -263,6 +267,8 @@ Ref<FuwenCell> FightRunes::CellOf(int team, int cell) const
 
 void FightRunes::OpeningDeal(std::vector<std::string>& lines)
 {
+    if (m_Hand == 0)
+        return;
     for (int side = 1; side <= 2; ++side)
         for (int twice = 0; twice < 2; ++twice)
             Deal(side, true, lines);

@@ -1,7 +1,7 @@
 #pragma once
 // The runes of a headless battle, from the battle file's "runes" object:
 //   {"tables": "<folder of RuneSkill.csv and HeroBuff.csv, relative to the file>", "mana": <int>,
-//    "hand": <cards a bar holds>, "refill": <actions between refills>,
+//    "hand": <cards a bar holds; a negative one none>, "refill": <actions between refills>,
 //    "left": [rune ids of side 1], "right": [rune ids of side 2],
 //    "placements": [{"after": <actions done>, "side": 1|2, "bar": "left"|"right", "card": <index>,
 //                    "cell": <1..9>}...]}
@@ -65,5 +65,7 @@ private:
     tavrec::gc::Root<gamebattle::FuwenManager> m_Board;
     tavrec::gc::ScannedVector<ovrinengine::Object*> m_Made;
     std::vector<Placement> m_Placements;
+    // The most cards a bar holds; 0 deals none.
+    int m_Hand = 0;
 };
 }
