@@ -230,6 +230,11 @@ TEST_F(RuneActionTest, RuneDamageFollowsItsFormulaAndTheTwoSides)
     {
         SCOPED_TRACE(c.what);
         m_Battle->AllgongjiliL = c.harms == 2 && c.real == 0 ? 300 : 1200;
+        // The sides exchanged: the hero's own side's power against the other side's defence.
+        m_Rules->F_hero = Hero(c.heroTeam, 5);
+        m_Rules->OnAllpower(1);
+        EXPECT_EQ(m_Rules->Fuallhand, c.heroTeam == 2 ? 3000 : m_Battle->AllgongjiliL);
+        EXPECT_EQ(m_Rules->defense, c.heroTeam == 2 ? 700 : 400);
         Ref<ZemmoHero> hero = Hero(c.heroTeam, 5);
         Rune({.id = 501, .harms = c.harms, .pct = c.pct, .real = c.real, .area = kAlone});
         m_Rules->RunFewen(501, hero);

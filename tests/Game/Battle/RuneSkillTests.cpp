@@ -160,6 +160,37 @@ TEST_F(RuneSkillTest, HitsDealTheirHurtByTheBattleKind)
     }
 }
 
+TEST_F(RuneSkillTest, AllHitsAtOnceOnlyForARuneOfEitherSide)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t target;
+        int first, second;
+    };
+    const Case cases[] = {
+        {"a rune for the own team", 1, 970, 1000},
+        {"a rune for the other team", 2, 970, 1000},
+        {"a rune of no side deals nothing", 0, 1000, 1000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<ZemmoHero> first = Hero(2, 1);
+        Ref<ZemmoHero> second = Hero(2, 2);
+        Ref<FuwenSkill> skill = Skill(Hero(1, 1), first, 30);
+        auto none = New<FuwenSkill::Hurtlist>();
+        none->hero = second;
+        none->hurt = 0;
+        skill->listhurt->Add(none);
+        skill->target = c.target;
+        skill->Attack();
+        EXPECT_EQ(first->Cur_lift, c.first);
+        EXPECT_EQ(second->Cur_lift, c.second) << "a hurt of 0 is no hit";
+        EXPECT_EQ(second->hitClips, 0);
+    }
+}
+
 TEST_F(RuneSkillTest, EveryLifeChangeGoesThroughOneRule)
 {
     struct Case
