@@ -264,6 +264,22 @@ struct RefusedCase
     const char* reason;
 };
 
+// Each battle file is refused, its error naming the reason.
+template <size_t N>
+void ExpectRefused(const RefusedCase (&cases)[N])
+{
+    ovrintest::LogCapture quiet;
+    for (const RefusedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BattleFile file(c.text);
+        Fight fight;
+        std::string error;
+        EXPECT_FALSE(fight.SetUp(file.Path(), error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
 TEST_F(FightTest, AFileThatHoldsNoBattleIsRefusedWithItsReason)
 {
     const RefusedCase cases[] = {
@@ -277,16 +293,7 @@ TEST_F(FightTest, AFileThatHoldsNoBattleIsRefusedWithItsReason)
          ChapterWith("monsters", "[{\"Cell\": 4, \"Id\": 9101, \"Lv\": 1}, {\"Cell\": 4, \"Id\": 9102, \"Lv\": 1}]"), "of its own"},
         {"tables that are not there", ChapterWith("tables", "\"/nonexistent\""), "no table /nonexistent/Hero.csv"},
     };
-    ovrintest::LogCapture quiet;
-    for (const RefusedCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        BattleFile file(c.text);
-        Fight fight;
-        std::string error;
-        EXPECT_FALSE(fight.SetUp(file.Path(), error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    }
+    ExpectRefused(cases);
     Fight missing;
     std::string error;
     EXPECT_FALSE(missing.SetUp(kBattles + "/none.json", error));
@@ -318,16 +325,7 @@ TEST_F(FightTest, RunesThatHoldNoBattleAreRefusedWithTheirReason)
                           "\"cell\": 1}]}"),
          "a placement needs"},
     };
-    ovrintest::LogCapture quiet;
-    for (const RefusedCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        BattleFile file(c.text);
-        Fight fight;
-        std::string error;
-        EXPECT_FALSE(fight.SetUp(file.Path(), error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    }
+    ExpectRefused(cases);
 }
 
 TEST_F(FightTest, OddButValidRunesLeaveTheBattleGoingOn)
