@@ -56,7 +56,7 @@ struct RuneRow
     uint32_t level = 1;
 };
 
-struct BuffRowSpec
+struct BuffRowFields
 {
     int id;
     int type = 7;
@@ -123,39 +123,39 @@ protected:
         return hero;
     }
 
-    static void Rune(const RuneRow& spec)
+    static void Rune(const RuneRow& fields)
     {
         auto row = New<ConfigsData::TxtRuneSkill>();
-        row->runeId = spec.id;
-        row->specificHarms = spec.harms;
-        row->PCTHarm = spec.pct;
-        row->realHarm = spec.real;
-        row->skillPos = spec.area;
+        row->runeId = fields.id;
+        row->specificHarms = fields.harms;
+        row->PCTHarm = fields.pct;
+        row->realHarm = fields.real;
+        row->skillPos = fields.area;
         row->targetNum = 9;
         row->target = 2;
-        row->buff1 = spec.buffs[0];
-        row->buff2 = spec.buffs[1];
-        row->buff3 = spec.buffs[2];
-        row->type = spec.kind;
-        row->lv = spec.level;
-        ConfigsData::cfg_runeSkill->Set(spec.id, row);
+        row->buff1 = fields.buffs[0];
+        row->buff2 = fields.buffs[1];
+        row->buff3 = fields.buffs[2];
+        row->type = fields.kind;
+        row->lv = fields.level;
+        ConfigsData::cfg_runeSkill->Set(fields.id, row);
     }
 
-    static void Buff(const BuffRowSpec& spec)
+    static void Buff(const BuffRowFields& fields)
     {
         auto row = New<ConfigsData::HeroBuff>();
-        row->id = spec.id;
-        row->type = spec.type;
-        row->gongshi = spec.formula;
-        row->harm_num = spec.harmNum;
-        row->harmratio = spec.harmRatio;
-        row->bout = spec.bout;
-        row->chufacishu = spec.triggers;
-        row->shixue = spec.shixue;
-        row->pos = int32_t(spec.area);
+        row->id = fields.id;
+        row->type = fields.type;
+        row->gongshi = fields.formula;
+        row->harm_num = fields.harmNum;
+        row->harmratio = fields.harmRatio;
+        row->bout = fields.bout;
+        row->chufacishu = fields.triggers;
+        row->shixue = fields.shixue;
+        row->pos = int32_t(fields.area);
         row->target_num = 9;
         row->target = 2;
-        ConfigsData::cfg_HeroBuff->Set(spec.id, row);
+        ConfigsData::cfg_HeroBuff->Set(fields.id, row);
     }
 
     // A rune talent of the hero for the rune id.
