@@ -4,7 +4,7 @@
 // the failures that keep the hand; the refill countdown, the refill bursts, and the queue of placed
 // rune effects; and the bad battle data that leaves a side without runes while the battle goes on.
 
-#include "Game/Battle/CFuwenBase.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/CRuneEnemyAI.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/GameTime.tav.h"
@@ -32,7 +32,7 @@ namespace battletest
 {
 namespace
 {
-using gamebattle::CFuwenBase;
+using gamebattle::FuwenSkill;
 using gamebattle::CRuneEnemyAI;
 using gamebattle::FuwenCell;
 using gamebattle::WarFuwenBase;
@@ -615,14 +615,14 @@ TEST_F(RunePlayerTest, ANegativeHandSizeDealsNothingWithOneLine)
 class RuneQueueTest : public RunePlayerTest
 {
 protected:
-    Ref<ZemmoRuneField::QueuedRune> Queue(int war, Ref<ZemmoHero> hero)
+    // A placed rune skill without a cell: it ends as it fires.
+    Ref<FuwenSkill> Queue(int war, Ref<ZemmoHero> hero)
     {
-        auto effect = New<ZemmoRuneField::QueuedRune>();
-        effect->skill = New<CFuwenBase>();
-        effect->skill->heroone = hero;
-        effect->ID_war = war;
-        m_Field->m_fuwenlist->Add(effect);
-        return effect;
+        auto skill = New<FuwenSkill>();
+        skill->heroone = hero;
+        skill->ID_war = war;
+        m_Battle->m_fuwenlist->Add(skill);
+        return skill;
     }
 };
 
@@ -631,18 +631,18 @@ TEST_F(RuneQueueTest, AQueuedEffectWaitsForItsActionAndADeadHerosIsDropped)
     Ref<ZemmoHero> living = Hero(2, 1);
     Ref<ZemmoHero> dead = Hero(2, 2);
     dead->Cur_lift = 0;
-    Ref<ZemmoRuneField::QueuedRune> due = Queue(5, living);
+    Ref<FuwenSkill> due = Queue(5, living);
     Queue(3, dead);
     // Before its action the first effect lets the turn run; the dead hero's one is dropped unfired.
     EXPECT_TRUE(m_Field->GetG_Fuwen(4));
     EXPECT_TRUE(m_Field->Gethasfuwen(4));
-    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 1);
+    EXPECT_EQ(m_Battle->m_fuwenlist->Count(), 1);
     EXPECT_EQ(m_Field->m_fired->Count(), 0);
     // At its action it fires, holds the turn and leaves the queue once ended.
     EXPECT_FALSE(m_Field->GetG_Fuwen(5));
     ASSERT_EQ(m_Field->m_fired->Count(), 1);
     EXPECT_EQ(m_Field->m_fired->Get(0).Get(), due.Get());
-    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 0);
+    EXPECT_EQ(m_Battle->m_fuwenlist->Count(), 0);
     EXPECT_TRUE(m_Field->GetG_Fuwen(5));
     EXPECT_TRUE(m_Field->Gethasfuwen(5));
 }
@@ -651,16 +651,16 @@ TEST_F(RuneQueueTest, TheAfterCheckFiresTheLastDueEffectAndSkipsTheRest)
 {
     Ref<ZemmoHero> hero = Hero(2, 1);
     Queue(2, hero);
-    Ref<ZemmoRuneField::QueuedRune> later = Queue(4, hero);
-    Ref<ZemmoRuneField::QueuedRune> last = Queue(3, hero);
+    Ref<FuwenSkill> later = Queue(4, hero);
+    Ref<FuwenSkill> last = Queue(3, hero);
     Queue(1, hero)->Is_usbEnd = true;
-    m_Field->m_fuwenlist->Add(Ref<ZemmoRuneField::QueuedRune>());
+    m_Battle->m_fuwenlist->Add(Ref<FuwenSkill>());
     EXPECT_FALSE(m_Field->Gethasfuwen(3));
     ASSERT_EQ(m_Field->m_fired->Count(), 1);
     EXPECT_EQ(m_Field->m_fired->Get(0).Get(), last.Get());
     // The ended and the null entries are gone; the not-yet-due one waits.
-    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 3);
-    EXPECT_EQ(m_Field->m_fuwenlist->Get(1).Get(), later.Get());
+    EXPECT_EQ(m_Battle->m_fuwenlist->Count(), 3);
+    EXPECT_EQ(m_Battle->m_fuwenlist->Get(1).Get(), later.Get());
 }
 
 // The headless battle calls the battle's rune share from its turn hooks: the countdown after each
@@ -684,11 +684,10 @@ TEST_F(RunePlayerTest, TheHeadlessBattleDrivesTheRuneShareFromItsTurns)
     for (int cell = 1; cell <= 9 && owner.Get() == nullptr; ++cell)
         owner = gamebattle::ZemmoTeam::OfSide(1)->Find(cell);
     ASSERT_NE(owner.Get(), nullptr);
-    auto effect = New<ZemmoRuneField::QueuedRune>();
-    effect->skill = New<CFuwenBase>();
-    effect->skill->heroone = owner;
+    auto effect = New<FuwenSkill>();
+    effect->heroone = owner;
     effect->ID_war = 3;
-    m_Field->m_fuwenlist->Add(effect);
+    battle->m_fuwenlist->Add(effect);
     fight.Run();
     ASSERT_GT(fight.Actions().size(), 8u);
     int drawn[3] = {};
@@ -698,7 +697,7 @@ TEST_F(RunePlayerTest, TheHeadlessBattleDrivesTheRuneShareFromItsTurns)
     EXPECT_EQ(drawn[2], battle->mfuwen->m_Nfuwen);
     ASSERT_EQ(m_Field->m_fired->Count(), 1);
     EXPECT_EQ(m_Field->m_fired->Get(0).Get(), effect.Get());
-    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 0);
+    EXPECT_EQ(battle->m_fuwenlist->Count(), 0);
     EXPECT_EQ(fight.Lines().back().rfind("end ", 0), 0u);
 }
 }
