@@ -1,13 +1,16 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 
+#include "Game/Battle/FuwenCell.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/Rules/CALGRuneBase.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
-#include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/RuneDealer.h"
+#include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
 
 #include <cstdint>
 
@@ -78,6 +81,48 @@ void ZemmoManager::InitFuwen()
         runedealer::Deal(this, 0, false);
     else if (left || right)
         runedealer::Deal(this, left ? 1 : 2, true);
+}
+
+void ZemmoManager::GetSendFuwen(Ref<ClreRune> run)
+{
+    if (run.Get() == nullptr)
+        return;
+    Ref<ZemmoTeam> team = ZemmoTeam::OfSide(run->Team);
+    Ref<ZemmoHero> hero = team.Get() != nullptr ? team->Find(run->pos_cell) : Ref<ZemmoHero>();
+    Ref<FuwenCell> cell = hero.Get() != nullptr ? Ref<FuwenCell>(hero->m_fuwenCell) : Ref<FuwenCell>();
+    if (!ovrinengine::Object::op_Implicit(cell))
+        return;
+    auto skill = New<FuwenSkill>();
+    skill->runeId = uint32_t(run->ID);
+    skill->ID_war = run->ID_war;
+    for (int32_t i = 0; i < run->skill->Count(); ++i)
+    {
+        Ref<RuneCell> hit = run->skill->Get(i);
+        Ref<ZemmoTeam> side = ZemmoTeam::OfSide(hit->Team);
+        auto entry = New<FuwenSkill::Hurtlist>();
+        entry->hero = side.Get() != nullptr ? side->Find(hit->pos_cell) : Ref<ZemmoHero>();
+        entry->hurt = hit->hurt;
+        skill->listhurt->Add(entry);
+    }
+    for (int32_t i = 0; i < run->buffData->Count(); ++i)
+    {
+        Ref<BuffData> laid = run->buffData->Get(i);
+        Ref<ZemmoTeam> side = ZemmoTeam::OfSide(laid->Team);
+        Ref<gamedata::ConfigsData::HeroBuff> row = gamedata::ConfigsData::Getcfg_herobuff(laid->ID);
+        if (side.Get() == nullptr || row.Get() == nullptr)
+            continue;
+        // The record packs a buff's rounds and triggers into one number.
+        auto record = New<ZemmoBuff>(row);
+        record->bout = laid->Buff_num / 100;
+        record->i_chufacishu = laid->Buff_num % 100;
+        record->buffdata = laid->buffdata;
+        record->stru_data = laid->stru_data;
+        auto entry = New<FuwenSkill::bufflist>();
+        entry->hero = side->Find(laid->pos_cell);
+        entry->buff = record;
+        skill->Buffhurt1->Add(entry);
+    }
+    cell->GetFuwen(skill, run->account);
 }
 
 bool ServerClinet::GetInternet()

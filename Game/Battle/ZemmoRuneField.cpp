@@ -4,12 +4,12 @@
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/RuneDealer.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
-#include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
@@ -236,12 +236,14 @@ void ZemmoRuneField::ReceiveServerFrune(Ref<msg::FRuneData> frunedata, int32_t A
     placed->hero = hero;
     placed->account = AI;
     m_placed->Add(placed);
-    // The rune goes down on the hero's cell as a drop puts it there.
-    Ref<FuwenCell> cell = hero->m_fuwenCell;
-    if (!Object::op_Implicit(cell))
-        return;
-    Ref<gamedata::ConfigsData::TxtRuneSkill> row = gamedata::ConfigsData::Getcfg_runeSkill(placed->id);
-    cell->OnCreatfuwen(placed->id, row != nullptr ? StringRef(row->icon) : StringRef(), ListOf<WarFuwenBase>());
+    // The round system resolves the rune and hands its record on: here it goes to the hero's cell.
+    if (battle->mainwar == nullptr)
+    {
+        battle->mainwar = New<MainWarManager>();
+        battle->mainwar->InitCringnode();
+    }
+    Ref<MainWarManager> rounds = battle->mainwar;
+    rounds->RuneRuning(int32_t(placed->id), hero, AI);
 }
 
 void ZemmoRuneField::RefillSteps::CtorBody(Ref<ZemmoRuneField> owner, int32_t side)

@@ -211,7 +211,7 @@ void MainWarManager::RuneRuning(int32_t id, Ref<ZemmoHero> hero, int32_t account
     SendFuwen(rune);
 }
 
-void MainWarManager::SendFuwen(Ref<ClreRune>)
+void MainWarManager::SendFuwen(Ref<ClreRune> run)
 {
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     Ref<ServerClinet> link = battle.Get() != nullptr ? Ref<ServerClinet>(battle->Servercline) : Ref<ServerClinet>();
@@ -221,6 +221,11 @@ void MainWarManager::SendFuwen(Ref<ClreRune>)
         return;
     }
     ++runesApplied;
+    if (battle.Get() == nullptr)
+        return;
+    battle->GetSendFuwen(run);
+    // The cell's hand-over may have ended the battle: the manager is looked up again.
+    battle = ZemmoManager::_instance;
     if (battle.Get() == nullptr)
         return;
     switch (battle->wartype)

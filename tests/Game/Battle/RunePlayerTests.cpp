@@ -32,9 +32,9 @@ namespace battletest
 {
 namespace
 {
-using gamebattle::FuwenSkill;
 using gamebattle::CRuneEnemyAI;
 using gamebattle::FuwenCell;
+using gamebattle::FuwenSkill;
 using gamebattle::WarFuwenBase;
 using gamebattle::WarMainUI;
 using gamebattle::ZemmoHero;
@@ -300,8 +300,10 @@ TEST_F(RunePlayerTest, AttemptsComeEveryThreeSecondsOfFightingAlternatingHands)
         EXPECT_EQ(m_AI->m_EnemfuwenL->Count(), s.left);
         EXPECT_EQ(m_AI->m_EnemfuwenR->Count(), s.right);
     }
-    // Each card went to a living hero of its side: right-hand cards on the right team's cells.
+    // Each card went to a living hero of its side: right-hand cards on the right team's cells, each
+    // resolved by the round system into a placed skill held on the hero's cell and queued.
     ASSERT_EQ(m_Field->m_placed->Count(), 3);
+    ASSERT_EQ(m_Battle->m_fuwenlist->Count(), 3);
     const int teams[] = {2, 1, 2};
     for (int i = 0; i < 3; ++i)
     {
@@ -309,7 +311,10 @@ TEST_F(RunePlayerTest, AttemptsComeEveryThreeSecondsOfFightingAlternatingHands)
         EXPECT_EQ(placed->hero->TeamID, teams[i]);
         EXPECT_EQ(placed->id, teams[i] == 2 ? kOwnRune : kOtherRune);
         EXPECT_EQ(placed->account, 2);
-        EXPECT_TRUE(placed->hero->m_fuwenCell->has_fuwen);
+        Ref<FuwenSkill> skill = m_Battle->m_fuwenlist->Get(i);
+        EXPECT_EQ(skill->runeId, placed->id);
+        EXPECT_EQ(Ref<FuwenCell>(skill->fuwencell).Get(), Ref<FuwenCell>(placed->hero->m_fuwenCell).Get());
+        EXPECT_EQ(skill->heroone.Get(), placed->hero.Get());
     }
 }
 
@@ -661,6 +666,41 @@ TEST_F(RuneQueueTest, TheAfterCheckFiresTheLastDueEffectAndSkipsTheRest)
     // The ended and the null entries are gone; the not-yet-due one waits.
     EXPECT_EQ(m_Battle->m_fuwenlist->Count(), 3);
     EXPECT_EQ(m_Battle->m_fuwenlist->Get(1).Get(), later.Get());
+}
+
+TEST_F(RuneQueueTest, ADueSkillFiresThroughItsCellsTrigger)
+{
+    struct Case
+    {
+        const char* name;
+        // The cell still holds the skill (in its own side's slot) when it fires.
+        bool held;
+        // The first firing ended it, the turn running again at the next check.
+        bool endedAtOnce;
+    };
+    const Case cases[] = {
+        // The own side's rune first grows on its cell: the turn waits for it.
+        {"held by its cell", true, false},
+        // A cell that no longer holds the skill ends it and clears itself.
+        {"no longer held", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Battle->m_fuwenlist->Clear();
+        m_Field->m_fired->Clear();
+        Ref<FuwenCell> cell = FullRageHero(1, 3);
+        Ref<FuwenSkill> skill = Queue(2, cell->hero);
+        skill->fuwencell = cell;
+        cell->P_fuwenskillOne = c.held ? skill : Ref<FuwenSkill>();
+        cell->has_fuwen = true;
+        EXPECT_FALSE(m_Field->GetG_Fuwen(2));
+        ASSERT_EQ(m_Field->m_fired->Count(), 1);
+        EXPECT_EQ(skill->Is_usbEnd, c.endedAtOnce);
+        EXPECT_EQ(m_Battle->m_fuwenlist->Count(), c.endedAtOnce ? 0 : 1);
+        EXPECT_EQ(cell->has_fuwen, !c.endedAtOnce);
+        EXPECT_EQ(m_Field->GetG_Fuwen(2), c.endedAtOnce);
+    }
 }
 
 // The headless battle calls the battle's rune share from its turn hooks: the countdown after each

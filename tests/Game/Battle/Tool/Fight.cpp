@@ -277,6 +277,8 @@ bool Fight::SetUp(const std::string& path, std::string& error)
     battle->Heroring->Build(left, right, gamebattle::WarType::Chapter, battle->PlayerLR);
     m_Bouts = New<MainWarManager>();
     m_Bouts->InitCringnode();
+    // Placements the battle receives resolve through the same round system as the actions.
+    battle->mainwar = Ref<MainWarManager>(m_Bouts);
     for (ListOf<ZemmoHero> side : {left, right})
         for (int32_t i = 0; i < side->Count(); ++i)
             m_Lines.push_back(FighterLine(side->Get(i)));

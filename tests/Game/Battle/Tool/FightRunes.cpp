@@ -5,7 +5,6 @@
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
-#include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -130,42 +129,6 @@ std::string RuneLine(Ref<ClreRune> rune)
             line << "[" << tavrec::vm::String::ToUtf8(buff->stru_data) << "]";
     }
     return line.str();
-}
-
-// The rune skill the battle builds from a rune record: its hits and its buffs on their heroes, the
-// packed rounds and triggers unpacked.
-Ref<FuwenSkill> SkillOf(Ref<ClreRune> rune)
-{
-    auto skill = New<FuwenSkill>();
-    skill->runeId = uint32_t(rune->ID);
-    skill->ID_war = rune->ID_war;
-    for (int32_t i = 0; i < rune->skill->Count(); ++i)
-    {
-        Ref<gamebattle::RuneCell> hit = rune->skill->Get(i);
-        Ref<ZemmoTeam> team = ZemmoTeam::OfSide(hit->Team);
-        auto entry = New<FuwenSkill::Hurtlist>();
-        entry->hero = team.Get() != nullptr ? team->Find(hit->pos_cell) : Ref<ZemmoHero>();
-        entry->hurt = hit->hurt;
-        skill->listhurt->Add(entry);
-    }
-    for (int32_t i = 0; i < rune->buffData->Count(); ++i)
-    {
-        Ref<gamebattle::BuffData> laid = rune->buffData->Get(i);
-        Ref<ZemmoTeam> team = ZemmoTeam::OfSide(laid->Team);
-        Ref<ConfigsData::HeroBuff> row = ConfigsData::Getcfg_herobuff(laid->ID);
-        if (team.Get() == nullptr || row.Get() == nullptr)
-            continue;
-        auto record = New<gamebattle::ZemmoBuff>(row);
-        record->bout = laid->Buff_num / 100;
-        record->i_chufacishu = laid->Buff_num % 100;
-        record->buffdata = laid->buffdata;
-        record->stru_data = laid->stru_data;
-        auto entry = New<FuwenSkill::bufflist>();
-        entry->hero = team->Find(laid->pos_cell);
-        entry->buff = record;
-        skill->Buffhurt1->Add(entry);
-    }
-    return skill;
 }
 }
 
@@ -428,7 +391,6 @@ void FightRunes::Place(const Placement& placement, MainWarManager* bouts, std::v
     bouts->RuneRuning(int32_t(rune), cell->hero, placement.side);
     Ref<ClreRune> record = bouts->rune;
     lines.push_back(RuneLine(record));
-    cell->GetFuwen(SkillOf(record), placement.side);
     Merge(placement.side, lines);
 }
 }
