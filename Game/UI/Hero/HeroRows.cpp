@@ -1,0 +1,25 @@
+#include "Game/UI/Hero/HeroRows.h"
+
+#include "Game/Login/Debuger.tav.h"
+#include "Managed/ClassLibrary/Text.h"
+
+#include <set>
+
+namespace gameui
+{
+using gamedata::ConfigsData;
+
+tavrec::vm::Ref<ConfigsData::Hero> HeroRowOrLog(uint32_t actorId)
+{
+    tavrec::vm::Ref<ConfigsData::Hero> row;
+    tavrec::vm::Ref<tavrec::vm::corlib::Dictionary<uint32_t, tavrec::vm::Ref<ConfigsData::Hero>>> rows = ConfigsData::cfg_hero;
+    if (rows.Get() != nullptr && rows->TryGetValue(actorId, &row) && row.Get() != nullptr)
+        return row;
+    // Main thread only, as every screen.
+    static std::set<uint32_t> reported;
+    if (reported.insert(actorId).second)
+        gamelogin::Debuger::LogWarning(tavrec::vm::corlib::Concat(u"cfg_hero has no row "_managed, actorId,
+                                                                  u"; the hero is shown with the fallback pictures"_managed));
+    return tavrec::vm::Ref<ConfigsData::Hero>();
+}
+}

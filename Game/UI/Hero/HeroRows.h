@@ -1,0 +1,14 @@
+#pragma once
+// The hero screens' lookups of a hero's table row. The server may send a hero the client's content
+// does not know yet: such a hero is shown with the fallback pictures and empty numbers, and its id
+// is logged once (not every frame).
+
+#include "Game/Data/ConfigsData.tav.h"
+
+#include <cstdint>
+
+namespace gameui
+{
+// The row of the table id, or null with the miss logged the first time this id is missed.
+tavrec::vm::Ref<gamedata::ConfigsData::Hero> HeroRowOrLog(uint32_t actorId);
+}
