@@ -3,6 +3,8 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Managed/ClassLibrary/Text.h"
 
+#include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace gameui
@@ -21,5 +23,14 @@ tavrec::vm::Ref<ConfigsData::Hero> HeroRowOrLog(uint32_t actorId)
         gamelogin::Debuger::LogWarning(tavrec::vm::corlib::Concat(u"cfg_hero has no row "_managed, actorId,
                                                                   u"; the hero is shown with the fallback pictures"_managed));
     return tavrec::vm::Ref<ConfigsData::Hero>();
+}
+
+std::string WholeNumberText(float value)
+{
+    // A value that rounds to zero shows "0", never "-0".
+    const double whole = std::round(double(value));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", whole == 0 ? 0.0 : whole);
+    return text;
 }
 }

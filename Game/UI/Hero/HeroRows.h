@@ -6,9 +6,14 @@
 #include "Game/Data/ConfigsData.tav.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gameui
 {
 // The row of the table id, or null with the miss logged the first time this id is missed.
 tavrec::vm::Ref<gamedata::ConfigsData::Hero> HeroRowOrLog(uint32_t actorId);
+
+// A value in the number format "0" the hero screens show values in: a whole number, halves
+// rounded away from zero.
+std::string WholeNumberText(float value);
 }
