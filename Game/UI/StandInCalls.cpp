@@ -39,7 +39,6 @@ constexpr const char* kStandInScreens[] = {
     "UIHeroAdvanced",
     "UIHeroAwakeCompound",
     "UIHeroBag",
-    "UIHeroMoreInformation",
     "UIHerosArms",
     "UIIntesify",
     "UIJewelInlay",

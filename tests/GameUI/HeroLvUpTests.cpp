@@ -205,29 +205,34 @@ protected:
         return record->hero.Get();
     }
 
-    // Frames until the run has ended (at most a minute of play); the combined requests it sent.
-    std::vector<Ref<msg::QuickUseItem>> RunToTheEnd()
+    using Entries = std::vector<std::pair<uint32_t, uint32_t>>;
+    struct Sent
     {
-        std::vector<Ref<msg::QuickUseItem>> sent;
+        uint32_t hero;
+        Entries entries;
+    };
+
+    // Frames until the run has ended (at most a minute of play); the combined requests it sent.
+    std::vector<Sent> RunToTheEnd()
+    {
+        std::vector<Sent> sent;
         for (int frame = 0; frame < 480; ++frame)
         {
             gamenet::NetworkMgr::recMsgId = 0;
             Frame();
             if (gamenet::NetworkMgr::recMsgId == 72)
-                sent.push_back(msg::QuickUseItem::Deserialize(SentBody()));
+            {
+                Ref<msg::QuickUseItem> request = msg::QuickUseItem::Deserialize(SentBody());
+                Sent one{request->get_Id(), {}};
+                Ref<tavrec::vm::corlib::List<Ref<msg::ItemList>>> items = request->get_Items();
+                for (int32_t i = 0; i < items->Count(); ++i)
+                    one.entries.emplace_back(items->Get(i)->get_Id(), items->Get(i)->get_Num());
+                sent.push_back(one);
+            }
             if (m_Screen->isUse && sent.size() == 1 && frame > 8)
                 break;
         }
         return sent;
-    }
-
-    static std::vector<std::pair<uint32_t, uint32_t>> Entries(Ref<msg::QuickUseItem> request)
-    {
-        std::vector<std::pair<uint32_t, uint32_t>> entries;
-        Ref<tavrec::vm::corlib::List<Ref<msg::ItemList>>> items = request->get_Items();
-        for (int32_t i = 0; i < items->Count(); ++i)
-            entries.emplace_back(items->Get(i)->get_Id(), items->Get(i)->get_Num());
-        return entries;
     }
 
     std::string Label(Ref<uikit::UILabel> label) const { return Utf8(label->get_text()); }
@@ -410,8 +415,8 @@ TEST_F(HeroLvUpTest, AutoUseSimulatesUpToTheCapAndSendsOneCombinedRequest)
         EXPECT_FALSE(m_Screen->bt_exit->get_isEnabled());
         const auto sent = RunToTheEnd();
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0]->get_Id(), 1u);
-        EXPECT_EQ(Entries(sent[0]), c.sent);
+        EXPECT_EQ(sent[0].hero, 1u);
+        EXPECT_EQ(sent[0].entries, c.sent);
         EXPECT_EQ(m_Screen->tempLv, c.tempLv);
         EXPECT_EQ(m_Screen->tempExp, c.tempExp);
         EXPECT_TRUE(m_Screen->isUse);
@@ -443,7 +448,7 @@ TEST_F(HeroLvUpTest, AStoppedRunUsesThePieceInFlightAndSendsWhatItUsed)
     EXPECT_TRUE(m_Screen->isUse);
     const auto sent = RunToTheEnd();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Entries(sent[0]), (std::vector<std::pair<uint32_t, uint32_t>>{{kSmallExp, 2}}));
+    EXPECT_EQ(sent[0].entries, (Entries{{kSmallExp, 2}}));
     EXPECT_EQ(m_Screen->tempExp, 200u);
     // The tiles keep showing the copies; a tap on one takes the piece from the bag's stack.
     EXPECT_EQ(Utf8(m_Screen->itemStList->Get(0)->lb_num->get_text()), "7");

@@ -161,7 +161,8 @@ void OnHero(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     if (auto bag = OpenScreen<gameui::UIHeroBag>(UI::HERO); bag.Get() != nullptr)
     {
         bag->SetHeroValue();
-        if (Ref<gameui::UIHeroMoreInformation> more = bag->moreInfo; more.Get() != nullptr && more->ui_self)
+        if (Ref<gameui::UIHeroMoreInformation> more = bag->moreInfo; ovrinengine::Object::op_Implicit(more) &&
+            ovrinengine::Object::op_Implicit(more->ui_self) && more->ui_self->get_activeSelf())
             more->Init();
     }
     if (auto team = OpenScreen<gameui::UITeamManager>(UI::TEAM); team.Get() != nullptr)

@@ -1,11 +1,12 @@
 #include "Game/UI/Hero/HeroRows.h"
 
 #include "Game/Login/Debuger.tav.h"
-#include "Managed/ClassLibrary/Text.h"
+#include "libtavrec/vm/String.h"
 
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <string>
 
 namespace gameui
 {
@@ -20,8 +21,8 @@ tavrec::vm::Ref<ConfigsData::Hero> HeroRowOrLog(uint32_t actorId)
     // Main thread only, as every screen.
     static std::set<uint32_t> reported;
     if (reported.insert(actorId).second)
-        gamelogin::Debuger::LogWarning(tavrec::vm::corlib::Concat(u"cfg_hero has no row "_managed, actorId,
-                                                                  u"; the hero is shown with the fallback pictures"_managed));
+        gamelogin::Debuger::LogWarning(tavrec::vm::String::New(
+            ("cfg_hero has no row " + std::to_string(actorId) + "; the hero is shown with the fallback pictures").c_str()));
     return tavrec::vm::Ref<ConfigsData::Hero>();
 }
 

@@ -348,7 +348,7 @@ void UIHeroLvUp::Fly(Ref<msg::Item> it, ovrinengine::Vector3 from)
     }
     const ovrinengine::Vector3 to = Object::op_Implicit(heroCard) ? heroCard->get_transform()->get_position() : from;
     tweenkit::iTween::MoveTo(icon, tweenkit::iTween::HashOf("position", to, "time", kLvUpFlySeconds, "oncomplete", "OnComplete"));
-    tweenkit::iTween::ScaleTo(icon, tweenkit::iTween::HashOf("scale", ovrinengine::Vector3(0.5f, 0.5f, 0.5f), "time", kLvUpFlySeconds));
+    tweenkit::iTween::ScaleTo(icon, tweenkit::iTween::HashOf("scale", ovrinengine::Vector3{0.5f, 0.5f, 0.5f}, "time", kLvUpFlySeconds));
 }
 
 void UIHeroLvUp::OnAuUse()
