@@ -7,7 +7,7 @@
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
-#include "Game/UI/Hero/HeroRows.h"
+#include "Game/UI/Hero/HeroScreenCommon.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 

@@ -14,7 +14,7 @@
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
-#include "Game/UI/Hero/HeroRows.h"
+#include "Game/UI/Hero/HeroScreenCommon.h"
 #include "Game/UI/Hero/UILvUPMsg.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -82,20 +82,6 @@ uint32_t LvUpNeedOf(uint32_t lv)
     return 0;
 }
 
-Ref<HeroProperty> LvUpStoredRecord(uint32_t cid)
-{
-    Ref<corlib::Dictionary<uint32_t, Ref<HeroProperty>>> store = CHeroData::heros;
-    Ref<HeroProperty> record;
-    if (store.Get() != nullptr && store->TryGetValue(cid, &record) && record.Get() != nullptr && record->hero.Get() != nullptr)
-        return record;
-    return nullptr;
-}
-
-Ref<msg::Hero> LvUpHeroOf(Ref<HeroProperty> record)
-{
-    return record.Get() != nullptr ? Ref<msg::Hero>(record->hero.Get()) : Ref<msg::Hero>();
-}
-
 bool LvUpIsExperienceItem(Ref<msg::Item> item)
 {
     Ref<ConfigsData::ItemDateTxt> row;
@@ -109,12 +95,6 @@ uint32_t LvUpValueOf(uint32_t itemId)
     Ref<ConfigsData::ItemDateTxt> row;
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>> rows = ConfigsData::cfg_ItemData;
     return rows.Get() != nullptr && rows->TryGetValue(itemId, &row) && row.Get() != nullptr ? row->Value : 0;
-}
-
-void LvUpTip(const char* text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(tavrec::vm::String::New(text));
 }
 
 // The bar at the experience of the level; its fill hidden at 0 experience.
@@ -150,12 +130,6 @@ void LvUpEnable(Ref<uikit::UIButton> button, bool enabled)
         button->set_isEnabled(enabled);
 }
 
-void LvUpWire(Ref<uikit::UIButton> button, Ref<EventDelegate::Callback> callback)
-{
-    if (Object::op_Implicit(button))
-        EventDelegate::Add(button->onClick, callback);
-}
-
 Ref<GameObject> LvUpObjectOf(Ref<ovrinengine::Component> component)
 {
     return Object::op_Implicit(component) ? component->get_gameObject() : Ref<GameObject>();
@@ -172,9 +146,9 @@ void UIHeroLvUp::Awake()
 void UIHeroLvUp::StartBody()
 {
     UIBase::StartBody();
-    LvUpWire(bt_auUse, EventDelegate::Callback::New<&UIHeroLvUp::OnAuUse>(this));
-    LvUpWire(bt_backHero, EventDelegate::Callback::New<&UIHeroLvUp::OnBack>(this));
-    LvUpWire(bt_nextHero, EventDelegate::Callback::New<&UIHeroLvUp::OnNext>(this));
+    WireHeroScreenButton(bt_auUse, EventDelegate::Callback::New<&UIHeroLvUp::OnAuUse>(this));
+    WireHeroScreenButton(bt_backHero, EventDelegate::Callback::New<&UIHeroLvUp::OnBack>(this));
+    WireHeroScreenButton(bt_nextHero, EventDelegate::Callback::New<&UIHeroLvUp::OnNext>(this));
 }
 
 void UIHeroLvUp::OnEnterBody()
@@ -206,7 +180,7 @@ void UIHeroLvUp::UpdataLv(uint32_t _lv)
 {
     RecordCall(CallText("UIHeroLvUp.UpdataLv", {ArgText(_lv)}));
     // An answer for a hero no longer shown (or not owned) changes nothing here.
-    Ref<msg::Hero> hero = LvUpHeroOf(LvUpStoredRecord(curHeroCid));
+    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     if (hero.Get() == nullptr)
         return;
     hero->set_Lv(_lv);
@@ -218,7 +192,7 @@ void UIHeroLvUp::UpdataLv(uint32_t _lv)
 void UIHeroLvUp::UpdataExp(uint32_t _exp)
 {
     RecordCall(CallText("UIHeroLvUp.UpdataExp", {ArgText(_exp)}));
-    Ref<msg::Hero> hero = LvUpHeroOf(LvUpStoredRecord(curHeroCid));
+    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     if (hero.Get() == nullptr)
         return;
     hero->set_Exp(_exp);
@@ -228,8 +202,8 @@ void UIHeroLvUp::UpdataExp(uint32_t _exp)
 void UIHeroLvUp::init()
 {
     // From the formation the record carries the slot's bonuses.
-    Ref<HeroProperty> record = recUI == UI::TEAM ? CHeroData::GetHeroPro(curHeroCid) : LvUpStoredRecord(curHeroCid);
-    Ref<msg::Hero> hero = LvUpHeroOf(record);
+    Ref<HeroProperty> record = recUI == UI::TEAM ? CHeroData::GetHeroPro(curHeroCid) : StoredHeroRecord(curHeroCid);
+    Ref<msg::Hero> hero = HeroOfRecord(record);
     if (hero.Get() == nullptr)
         return;
     const uint32_t lv = hero->get_Lv();
@@ -238,7 +212,7 @@ void UIHeroLvUp::init()
     SetLabelText(lb_BfLvUp, LvUpLines(lv, record->con, record->attack, record->phydef, record->magdef));
     if (lv >= UIConstValue::get_MaxLv())
     {
-        LvUpTip("已满级!");
+        HeroScreenTip("已满级!");
         SetLabelText(lb_AfLvUp, std::string());
         return;
     }
@@ -307,13 +281,13 @@ void UIHeroLvUp::ShowItem()
 
 void UIHeroLvUp::EventClick(Ref<msg::Item> it, Ref<GameObject> go)
 {
-    Ref<msg::Hero> hero = LvUpHeroOf(LvUpStoredRecord(curHeroCid));
+    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     if (hero.Get() == nullptr || it.Get() == nullptr)
         return;
     const uint32_t player = LvUpPlayerLevel(), lv = hero->get_Lv();
     if (!(lv < kLvUpFreeLevel || (player >= lv && hero->get_Exp() < LvUpNeedOf(player))))
     {
-        LvUpTip("已到达角色等级，请先提升角色等级！");
+        HeroScreenTip("已到达角色等级，请先提升角色等级！");
         return;
     }
     // After a run the tiles show copies without an instance id: the piece is taken from the bag's
@@ -366,11 +340,11 @@ void UIHeroLvUp::OnAuUse()
         return;
     if (expItem->Count() == 0)
     {
-        LvUpTip("没有升级物品");
+        HeroScreenTip("没有升级物品");
         return;
     }
     CopyItemList(expItem, tempItemList);
-    Ref<msg::Hero> hero = LvUpHeroOf(LvUpStoredRecord(curHeroCid));
+    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     if (hero.Get() == nullptr)
         return;
     tempLv = hero->get_Lv();
@@ -378,7 +352,7 @@ void UIHeroLvUp::OnAuUse()
     playLv = LvUpCap();
     if (tempExp >= LvUpNeedOf(playLv))
     {
-        LvUpTip("请先升级角色");
+        HeroScreenTip("请先升级角色");
         return;
     }
     stopLvUp = false;
@@ -477,7 +451,7 @@ void UIHeroLvUp::TestInit()
 {
     LogLine("TestInit");
     LvUpShowBar(sl_exp, tempExp, tempLv);
-    Ref<msg::Hero> hero = LvUpHeroOf(LvUpStoredRecord(curHeroCid));
+    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     const uint32_t actorId = hero.Get() != nullptr ? hero->get_ActorId() : 0;
     SetLabelText(lb_BfLvUp, LvUpFormulaLines(tempLv, actorId));
     SetLabelText(lb_AfLvUp, tempLv < UIConstValue::get_MaxLv() ? LvUpFormulaLines(tempLv + 1, actorId) : std::string());
@@ -535,7 +509,7 @@ void UIHeroLvUp::SetHeroModel()
     if (Object::op_Implicit(go_heroModel))
         Object::Destroy(go_heroModel);
     go_heroModel = nullptr;
-    Ref<msg::Hero> hero = LvUpHeroOf(LvUpStoredRecord(curHeroCid));
+    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     Ref<GameObject> parent = LvUpObjectOf(sp_heroBg);
     if (hero.Get() != nullptr && Object::op_Implicit(parent))
         if (Ref<GameObject> prefab = UIMethod::InsHeroModel(hero->get_ActorId()); Object::op_Implicit(prefab))
@@ -545,35 +519,20 @@ void UIHeroLvUp::SetHeroModel()
 
 void UIHeroLvUp::OnNext()
 {
-    if (!next)
-        return;
-    Ref<msg::HeroData> data = UIGlobal::heroData;
-    ListOf<msg::Hero> heroes = data.Get() != nullptr ? ListOf<msg::Hero>(data->get_Hero()) : ListOf<msg::Hero>();
-    if (heroes.Get() == nullptr || heroes->Count() == 0)
-        return;
-    int32_t at = 0;
-    for (int32_t i = 0; i < heroes->Count(); ++i)
-        if (Ref<msg::Hero>(heroes->Get(i))->get_Cid() == curHeroCid)
-            at = i;
-    curHeroCid = Ref<msg::Hero>(heroes->Get((at + 1) % heroes->Count()))->get_Cid();
-    init();
-    next = false;
-    SetHeroModel();
+    StepHero(1);
 }
 
 void UIHeroLvUp::OnBack()
 {
+    StepHero(-1);
+}
+
+// Ignored until the model of the hero shown is in place.
+void UIHeroLvUp::StepHero(int32_t by)
+{
     if (!next)
         return;
-    Ref<msg::HeroData> data = UIGlobal::heroData;
-    ListOf<msg::Hero> heroes = data.Get() != nullptr ? ListOf<msg::Hero>(data->get_Hero()) : ListOf<msg::Hero>();
-    if (heroes.Get() == nullptr || heroes->Count() == 0)
-        return;
-    int32_t at = 0;
-    for (int32_t i = 0; i < heroes->Count(); ++i)
-        if (Ref<msg::Hero>(heroes->Get(i))->get_Cid() == curHeroCid)
-            at = i;
-    curHeroCid = Ref<msg::Hero>(heroes->Get((at + heroes->Count() - 1) % heroes->Count()))->get_Cid();
+    curHeroCid = SteppedHeroCid(curHeroCid, by);
     init();
     next = false;
     SetHeroModel();

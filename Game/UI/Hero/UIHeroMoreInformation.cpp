@@ -8,7 +8,7 @@
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
-#include "Game/UI/Hero/HeroRows.h"
+#include "Game/UI/Hero/HeroScreenCommon.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -35,36 +35,10 @@ namespace
 constexpr float kSheetLvUpDelay = 0.2f;
 constexpr float kSheetAdvanceDelay = 0.02f;
 
-Ref<HeroProperty> SheetStoredRecord(uint32_t cid)
-{
-    Ref<corlib::Dictionary<uint32_t, Ref<HeroProperty>>> store = CHeroData::heros;
-    Ref<HeroProperty> record;
-    if (store.Get() != nullptr && store->TryGetValue(cid, &record) && record.Get() != nullptr && record->hero.Get() != nullptr)
-        return record;
-    return nullptr;
-}
-
-Ref<msg::Hero> SheetHeroOf(Ref<HeroProperty> record)
-{
-    return record.Get() != nullptr ? Ref<msg::Hero>(record->hero.Get()) : Ref<msg::Hero>();
-}
-
 bool SheetFormationOpen()
 {
     Ref<corlib::List<UI>> open = UIGlobal::openUI;
     return open.Get() != nullptr && open->Contains(UI::TEAM);
-}
-
-void SheetTip(const char* text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(tavrec::vm::String::New(text));
-}
-
-void SheetWire(Ref<uikit::UIButton> button, Ref<EventDelegate::Callback> callback)
-{
-    if (Object::op_Implicit(button))
-        EventDelegate::Add(button->onClick, callback);
 }
 
 void SheetShowButton(Ref<uikit::UIButton> button, bool shown)
@@ -90,10 +64,10 @@ std::string SheetPlaceColour(int32_t place)
 
 void UIHeroMoreInformation::Start()
 {
-    SheetWire(bt_lvUp, EventDelegate::Callback::New<&UIHeroMoreInformation::OnLvUp>(this));
-    SheetWire(bt_advanced, EventDelegate::Callback::New<&UIHeroMoreInformation::OnAdvanced>(this));
-    SheetWire(bt_backHero, EventDelegate::Callback::New<&UIHeroMoreInformation::OnBack>(this));
-    SheetWire(bt_nextHero, EventDelegate::Callback::New<&UIHeroMoreInformation::OnNext>(this));
+    WireHeroScreenButton(bt_lvUp, EventDelegate::Callback::New<&UIHeroMoreInformation::OnLvUp>(this));
+    WireHeroScreenButton(bt_advanced, EventDelegate::Callback::New<&UIHeroMoreInformation::OnAdvanced>(this));
+    WireHeroScreenButton(bt_backHero, EventDelegate::Callback::New<&UIHeroMoreInformation::OnBack>(this));
+    WireHeroScreenButton(bt_nextHero, EventDelegate::Callback::New<&UIHeroMoreInformation::OnNext>(this));
 }
 
 void UIHeroMoreInformation::Init()
@@ -101,7 +75,7 @@ void UIHeroMoreInformation::Init()
     RecordCall("UIHeroMoreInformation.Init");
     isPreview = false;
     ShowOwnedHeroButtons(true);
-    Show(SheetFormationOpen() ? CHeroData::GetHeroPro(curHeroCid) : SheetStoredRecord(curHeroCid));
+    Show(SheetFormationOpen() ? CHeroData::GetHeroPro(curHeroCid) : StoredHeroRecord(curHeroCid));
 }
 
 void UIHeroMoreInformation::Init(uint32_t heroId)
@@ -149,7 +123,7 @@ void UIHeroMoreInformation::Init(uint32_t heroId)
 
 void UIHeroMoreInformation::Show(Ref<HeroProperty> _hp)
 {
-    if (SheetHeroOf(_hp).Get() == nullptr || HeroRowOrLog(SheetHeroOf(_hp)->get_ActorId()).Get() == nullptr)
+    if (HeroOfRecord(_hp).Get() == nullptr || HeroRowOrLog(HeroOfRecord(_hp)->get_ActorId()).Get() == nullptr)
     {
         SetLabelText(lb_info1, std::string());
         SetLabelText(lb_info2, std::string());
@@ -165,21 +139,21 @@ void UIHeroMoreInformation::Show(Ref<HeroProperty> _hp)
 
 StringRef UIHeroMoreInformation::setStypeLabel(Ref<HeroProperty> _hp)
 {
-    Ref<ConfigsData::Hero> row = HeroRowOrLog(SheetHeroOf(_hp)->get_ActorId());
+    Ref<ConfigsData::Hero> row = HeroRowOrLog(HeroOfRecord(_hp)->get_ActorId());
     const uint32_t stype = row.Get() != nullptr ? row->stype : 0;
     return stype == 3 ? u"智力"_managed : stype == 2 ? u"敏捷"_managed : u"力量"_managed;
 }
 
 StringRef UIHeroMoreInformation::Info1(Ref<HeroProperty> _hp)
 {
-    Ref<msg::Hero> hero = SheetHeroOf(_hp);
+    Ref<msg::Hero> hero = HeroOfRecord(_hp);
     return corlib::Concat(u"类型    "_managed, setStypeLabel(_hp), u"\n等级    "_managed, hero->get_Lv(), u"\n战力    "_managed,
                           hero->get_FightCapability());
 }
 
 StringRef UIHeroMoreInformation::Info3(Ref<HeroProperty> _hp)
 {
-    Ref<ConfigsData::Hero> row = HeroRowOrLog(SheetHeroOf(_hp)->get_ActorId());
+    Ref<ConfigsData::Hero> row = HeroRowOrLog(HeroOfRecord(_hp)->get_ActorId());
     const bool magic = row.Get() != nullptr && row->stype == 3;
     const std::string text = "生命    " + WholeNumberText(_hp->con) + "\n" + (magic ? "魔攻    " : "物攻    ") +
                              WholeNumberText(_hp->attack) + "\n" + "物防    " + WholeNumberText(_hp->phydef) + "\n法防    " +
@@ -217,12 +191,12 @@ StringRef UIHeroMoreInformation::Info4(Ref<HeroProperty> _hp)
 void UIHeroMoreInformation::OnLvUp()
 {
     // A preview's hero is not the player's to level up.
-    Ref<msg::Hero> hero = SheetHeroOf(SheetStoredRecord(curHeroCid));
+    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     if (isPreview || hero.Get() == nullptr)
         return;
     if (hero->get_Lv() >= UIConstValue::get_MaxLv())
     {
-        SheetTip("此英雄已满级了");
+        HeroScreenTip("此英雄已满级了");
         return;
     }
     StartCoroutine(UIQuickEnter::EnterHeroLvUp(curHeroCid, kSheetLvUpDelay));
@@ -230,12 +204,12 @@ void UIHeroMoreInformation::OnLvUp()
 
 void UIHeroMoreInformation::OnAdvanced()
 {
-    Ref<msg::Hero> hero = SheetHeroOf(SheetStoredRecord(curHeroCid));
+    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     if (isPreview || hero.Get() == nullptr)
         return;
     if (hero->get_Quality() >= UIConstValue::get_MaxQuality())
     {
-        SheetTip("此英雄已进阶到最强了");
+        HeroScreenTip("此英雄已进阶到最强了");
         return;
     }
     StartCoroutine(UIQuickEnter::EnterHeroAdvanced(curHeroCid, kSheetAdvanceDelay));
@@ -263,15 +237,7 @@ void UIHeroMoreInformation::Step(int32_t by)
 {
     if (isPreview)
         return;
-    Ref<msg::HeroData> data = UIGlobal::heroData;
-    ListOf<msg::Hero> heroes = data.Get() != nullptr ? ListOf<msg::Hero>(data->get_Hero()) : ListOf<msg::Hero>();
-    if (heroes.Get() == nullptr || heroes->Count() == 0)
-        return;
-    int32_t at = 0;
-    for (int32_t i = 0; i < heroes->Count(); ++i)
-        if (Ref<msg::Hero>(heroes->Get(i))->get_Cid() == curHeroCid)
-            at = i;
-    curHeroCid = Ref<msg::Hero>(heroes->Get((at + by + heroes->Count()) % heroes->Count()))->get_Cid();
+    curHeroCid = SteppedHeroCid(curHeroCid, by);
     Init();
 }
 
