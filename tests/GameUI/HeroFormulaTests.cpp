@@ -1,6 +1,7 @@
 // UIMethod's hero formulas over small rows of the test's own: the attributes at a level (expected
 // values worked out here step by step from the formulas, in single precision), the table rating,
-// the fight rating of a record, the formation's sums, and a hero the tables lack.
+// the fight rating of a record, the formation's sums, a hero the tables lack, and every hero row of
+// the content at levels 1, 50 and 100 against hero_formulas.py's independent computation.
 
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -15,9 +16,14 @@
 #include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace uikittest
 {
@@ -319,6 +325,47 @@ TEST_F(HeroFormulaTest, TheFormationsLeadershipAndCapability)
     Store(14, 14, 0, 0x7FFFFFFFu);
     Formation({14, 11});
     EXPECT_EQ(UIMethod::AllFightCapability(), int32_t(0x7FFFFFFFu + 1000u));
+}
+
+std::string HeroFormulaFileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST_F(HeroFormulaTest, EveryContentHeroAtLevelsOneFiftyAndAHundredMatchesTheIndependentComputation)
+{
+    ConfigsData::cfg_hero->Clear();
+    ConfigsData::cfg_properties->Clear();
+    const std::string tables = OVRIN_CONTENT_TABLES;
+    for (const char* table : {"Hero", "HeroPto"})
+        ConfigsData::ReadConfigText(Text(table), Text(HeroFormulaFileText(tables + "/" + table + ".csv").c_str()));
+    std::vector<std::string> theirs;
+    const std::string command = "python3 " + std::string(OVRIN_GAMEUI_TESTS) + "/hero_formulas.py " + tables + " 1 50 100";
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe) != nullptr)
+            theirs.emplace_back(std::string(line, std::strcspn(line, "\n")));
+        pclose(pipe);
+    }
+    ASSERT_EQ(theirs.size(), size_t(ConfigsData::cfg_hero->Count()) * 3) << "one line a hero and level";
+    for (const std::string& expected : theirs)
+    {
+        uint32_t id = 0, lv = 0;
+        ASSERT_EQ(std::sscanf(expected.c_str(), "%u %u", &id, &lv), 2) << expected;
+        std::string ours = std::to_string(id) + " " + std::to_string(lv);
+        for (float value : {UIMethod::Str(lv, id), UIMethod::Dex(lv, id), UIMethod::Int(lv, id), UIMethod::Con(lv, id),
+                            UIMethod::Attack(lv, id), UIMethod::Phydef(lv, id), UIMethod::Magdef(lv, id), UIMethod::Power(lv, id)})
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, " %.9g", double(value));
+            ours += text;
+        }
+        EXPECT_EQ(ours, expected);
+    }
 }
 }
 }
