@@ -310,6 +310,9 @@ void UIHeroLvUp::Fly(Ref<msg::Item> it, ovrinengine::Vector3 from)
         return;
     Ref<GameObject> icon = uikit::NGUITools::AddChild(item_fly_parent, item_fly);
     icon->get_transform()->set_position(from);
+    // The icon goes when its flight ends, also from a template without its fly component.
+    if (!Object::op_Implicit(icon->GetComponent<UIHeroLvUp_FlyItem>()))
+        icon->AddComponent<UIHeroLvUp_FlyItem>();
     if (Ref<uikit::UISprite> sprite = icon->GetComponent<uikit::UISprite>(); Object::op_Implicit(sprite))
     {
         Ref<ConfigsData::ItemDateTxt> row;
