@@ -39,8 +39,6 @@ constexpr const char* kStandInScreens[] = {
     "UIHeroAdvanced",
     "UIHeroAwakeCompound",
     "UIHeroBag",
-    "UIHeroLvUp",
-    "UIHeroMoreInformation",
     "UIHerosArms",
     "UIIntesify",
     "UIJewelInlay",
