@@ -1,8 +1,659 @@
 #include "Runtime/Networking/NetworkManager.h"
 
+#include "Platform/NetKit/NetKitPeer.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(NetworkManager)
+
+namespace
+{
+constexpr uint16_t kDefaultFacilitatorPort = 50005;
+constexpr uint16_t kDefaultConnTesterPort = 10737;
+constexpr uint16_t kDefaultProxyPort = 10746;
+constexpr int kAllGroups = ~0;
+// A timestamped message: byte 27, 64 bits of time, then its own id at byte 9.
+constexpr uint32_t kTimestampedHeaderBytes = 10;
+
+NetKitSystemAddress NetworkManagerDefaultAddress(uint16_t port)
+{
+    NetKitSystemAddress address;
+    address.binaryAddress = 0;
+    address.port = port;
+    return address;
+}
+
+void NetworkManagerLogV(int mode, const Object* context, const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    LogEngineMessage(text.c_str(), 0, __FILE__, __LINE__, mode, context != nullptr ? context->GetInstanceID() : 0);
+}
+
+int NetworkManagerDebugLevel()
+{
+    const NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetDebugLevel() : 0;
+}
+
+bool NetworkManagerGroupBit(int mask, int group)
+{
+    group %= 256;
+    return group >= 0 && group < NetworkManager::kGroupCount && (mask & (1 << group)) != 0;
+}
+} // namespace
+
+void NetworkError(const Object* context, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    NetworkManagerLogV(kLogModeError, context, format, arguments);
+    va_end(arguments);
+}
+
+void NetworkInfo(const Object* context, const char* format, ...)
+{
+    if (NetworkManagerDebugLevel() < 1)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    NetworkManagerLogV(kLogModeNote, context, format, arguments);
+    va_end(arguments);
+}
+
+void NetworkLog(const Object* context, const char* format, ...)
+{
+    if (NetworkManagerDebugLevel() < 2)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    NetworkManagerLogV(kLogModeNote, context, format, arguments);
+    va_end(arguments);
+}
+
+void BroadcastNetworkMessage(const MessageIdentifier& message, int value)
+{
+    MessageData data{kMessageParameterInteger, intptr_t(value), nullptr};
+    BroadcastMessageToActiveObjects(message, data);
+}
+
+void BroadcastNetworkMessage(const MessageIdentifier& message)
+{
+    MessageData data{0, 0, nullptr};
+    BroadcastMessageToActiveObjects(message, data);
+}
+
+NetworkManager* GetNetworkManagerPtr()
+{
+    return static_cast<NetworkManager*>(PeekGameManagerSlot(kNetworkManagerSlot));
+}
+
+NetworkManager& GetNetworkManager()
+{
+    return *static_cast<NetworkManager*>(GetGameManagerBySlot(kNetworkManagerSlot));
+}
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_Peer(std::make_unique<NetKitPeer>()),
+      m_FacilitatorAddress(NetworkManagerDefaultAddress(kDefaultFacilitatorPort)),
+      m_ConnTesterAddress(NetworkManagerDefaultAddress(kDefaultConnTesterPort)),
+      m_ProxyAddress(NetworkManagerDefaultAddress(kDefaultProxyPort))
+{
+}
+
+NetworkManager::~NetworkManager() = default;
+
+bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress)
+{
+    Disconnect(0, true);
+    if (maxConnections < 0 || maxConnections > 0xFFFF)
+    {
+        ErrorStringFormat("Invalid maximum connection count %d", maxConnections);
+        return false;
+    }
+    if (!m_Peer->Startup(uint16_t(maxConnections), port, bindAddress))
+    {
+        ErrorStringFormat("Failed to initialize network interface. Is the listen port already in use?");
+        return false;
+    }
+    const std::string pass = password != nullptr ? password : "";
+    m_Peer->SetMaximumIncomingConnections(uint16_t(maxConnections));
+    m_Peer->SetIncomingPassword(pass.c_str(), uint32_t(pass.size()));
+    m_MaxConnections = maxConnections;
+    m_PeerType = kNetworkServer;
+    m_PlayerID = 0;
+    m_SendingEnabled = kAllGroups;
+    m_ViewIDAllocator = NetworkViewIDAllocator();
+    NetworkInfo(nullptr, "Server initialized on port %u\n", unsigned(GetPort()));
+    return true;
+}
+
+int NetworkManager::Connect(const char* host, uint16_t port, const char* password, const char* bindAddress)
+{
+    Disconnect(0, true);
+    const std::string pass = password != nullptr ? password : "";
+    if (!m_Peer->Startup(1, 0, bindAddress) ||
+        !m_Peer->Connect(host != nullptr ? host : "", port, pass.c_str(), uint32_t(pass.size())))
+    {
+        ErrorStringFormat("Failed to connect to %s:%u", host != nullptr ? host : "", unsigned(port));
+        m_Peer->Shutdown(0);
+        return -3;
+    }
+    m_ServerPassword = pass;
+    NetworkInfo(nullptr, "Running as client\n");
+    return 0;
+}
+
+uint64_t NetworkManager::GetTimestamp() const
+{
+    return NetKitPeer::GetTime();
+}
+
+NetKitSystemAddress NetworkManager::GetOwnAddress() const
+{
+    return m_Peer->GetOwnAddress();
+}
+
+uint16_t NetworkManager::GetPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetOwnAddress().port : 0;
+}
+
+bool NetworkManager::HasIncomingPassword() const
+{
+    return !m_Peer->GetIncomingPassword().empty();
+}
+
+const NetworkPlayerEntry* NetworkManager::FindPlayer(const NetKitSystemAddress& address) const
+{
+    for (const NetworkPlayerEntry& player : m_Players)
+    {
+        if (player.address == address)
+            return &player;
+    }
+    return nullptr;
+}
+
+int NetworkManager::GetPlayerIDFromAddress(const NetKitSystemAddress& address) const
+{
+    const NetworkPlayerEntry* player = FindPlayer(address);
+    return player != nullptr ? player->playerID : -1;
+}
+
+NetKitSystemAddress NetworkManager::GetPlayerAddress(int playerID) const
+{
+    for (const NetworkPlayerEntry& player : m_Players)
+    {
+        if (player.playerID == playerID)
+            return player.address;
+    }
+    return NetKitSystemAddress::Unassigned();
+}
+
+bool NetworkManager::GetReceivingGroupEnabled(const NetKitSystemAddress& address, int group) const
+{
+    const NetworkPlayerEntry* player = FindPlayer(address);
+    return player != nullptr && NetworkManagerGroupBit(player->receivingGroupMask, group);
+}
+
+bool NetworkManager::GetSendingGroupEnabled(const NetKitSystemAddress& address, int group) const
+{
+    const NetworkPlayerEntry* player = FindPlayer(address);
+    if (player == nullptr)
+    {
+        NetworkInfo(nullptr, "NetworkPlayer instance not found for address %s, probably not connected",
+                    address.ToString().c_str());
+        return false;
+    }
+    return NetworkManagerGroupBit(player->sendingGroupMask, group);
+}
+
+int NetworkManager::AllocateScopeIndex()
+{
+    for (int index = 0; index < m_ScopeIndexCount; ++index)
+    {
+        uint32_t& word = m_ScopeIndices[size_t(index) / 32];
+        const uint32_t bit = 1u << (index % 32);
+        if ((word & bit) == 0)
+        {
+            word |= bit;
+            return index;
+        }
+    }
+    const int index = m_ScopeIndexCount++;
+    if (size_t(index) / 32 >= m_ScopeIndices.size())
+        m_ScopeIndices.push_back(0);
+    m_ScopeIndices[size_t(index) / 32] |= 1u << (index % 32);
+    return index;
+}
+
+bool NetworkManager::IsScopeIndexInUse(int index) const
+{
+    return index >= 0 && index < m_ScopeIndexCount && (m_ScopeIndices[size_t(index) / 32] & (1u << (index % 32))) != 0;
+}
+
+void NetworkManager::NetworkUpdate()
+{
+    while (NetKitPacket* packet = m_Peer->Receive())
+    {
+        ProcessReceivedPacket(*packet);
+        m_Peer->DeallocatePacket(packet);
+    }
+    if (!m_Peer->IsActive())
+        return;
+    const TimeManager* time = PeekTimeManager();
+    const float now = time != nullptr ? float(time->GetRealtimeSinceStartup()) : float(NetKitPeer::GetTime() / 1000.0);
+    SendStates(now);
+    NetKitPeer::Sleep(0);
+}
+
+void NetworkManager::ProcessReceivedPacket(NetKitPacket& packet)
+{
+    if (packet.length == 0)
+        return;
+    uint8_t id = packet.data[0];
+    // A timestamped packet too short to hold its own id stays id 27, and goes unhandled.
+    if (id == kNetKitTimestamp && packet.length >= kTimestampedHeaderBytes)
+        id = packet.data[kTimestampedHeaderBytes - 1];
+    m_Packet = &packet;
+    ProcessPacket(id);
+    m_Packet = nullptr;
+}
+
+void NetworkManager::SendStates(float now)
+{
+    // With send rate 0 nothing is ever sent; with nobody to send to the clock stays as it was.
+    if (m_SendRate <= 0.0f || m_Players.empty() || !(now > m_LastSendTime + 1.0f / m_SendRate))
+        return;
+    // The views' sends join here with the network views.
+    m_LastSendTime = now;
+}
+
+void NetworkManager::LogUnhandled(uint8_t id)
+{
+    NetworkError(nullptr, "Unhandled message %d from %s", int(id), m_Packet->systemAddress.ToString().c_str());
+}
+
+void NetworkManager::ProcessPacket(uint8_t id)
+{
+    if (m_Packet == nullptr)
+        return;
+    const NetKitSystemAddress& sender = m_Packet->systemAddress;
+    switch (id)
+    {
+    case kNetKitConnectedPong:
+        return;
+    case kNetKitConnectionRequestAccepted:
+        HandleConnectionAccepted();
+        return;
+    case kNetKitConnectionAttemptFailed:
+        ErrorStringFormat("The connection request to %s failed. Are you sure the server can be connected to?",
+                          sender.ToString().c_str());
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitAlreadyConnected:
+        NetworkError(nullptr,
+                     "Failed to connect to %s because this system is already connected. This can occur when the "
+                     "network connection is disconnected too quickly for the remote system to receive the "
+                     "disconnect notification, for example when using Network.Disconnect(0).",
+                     sender.ToString().c_str());
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitNewIncomingConnection:
+        HandleNewIncomingConnection();
+        return;
+    case kNetKitNoFreeIncomingConnections:
+        ErrorString("The system we attempted to connect to is not accepting new connections.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitDisconnectionNotification:
+    case kNetKitConnectionLost:
+        HandleConnectionEnded();
+        return;
+    case kNetKitPublicKeyMismatch:
+        ErrorString("We preset an RSA public key which does not match what the system we connected to is using.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitConnectionBanned:
+        ErrorString("We are banned from the system we attempted to connect to.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitInvalidPassword:
+        if (m_UseProxy && sender == m_ProxyAddress)
+            ErrorString("The proxy server is using a password and has refused our connection because we did not "
+                        "set it correctly.");
+        else
+            ErrorString("The remote system is using a password and has refused our connection because we did not "
+                        "set the correct password.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitModifiedPacket:
+        ErrorString("A packet has been tampered with in transit.");
+        return;
+    case kNetKitPong:
+        LogStringFormat("Received pong from %s", sender.ToString().c_str());
+        return;
+    case kNetMsgStateUpdate:
+    case kNetMsgInitialState:
+        m_Stream.SetData(m_Packet->data, m_Packet->length);
+        MsgStateUpdate(sender);
+        return;
+    case kNetMsgClientInit:
+        MsgClientInit();
+        return;
+    case kNetMsgRequestClientInit:
+        HandleClientInitRequest();
+        return;
+    default:
+        // Remote procedure calls (11) and the removal of buffered ones (130) come with the call
+        // buffer; 132 to 134 are only ever sent, 135 and 136 belong to the relay proxy, and 108,
+        // 253 and 254 only to the connection tester's own peer.
+        LogUnhandled(id);
+        return;
+    }
+}
+
+void NetworkManager::HandleConnectionAccepted()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    if (sender == m_FacilitatorAddress && IsServer())
+    {
+        NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
+        return;
+    }
+    // A client reached its server: ask for its player ID and view-ID batches.
+    m_Stream.Reset();
+    m_Stream.Write(uint8_t(kNetMsgRequestClientInit));
+    m_Stream.Write(int32_t(kNetworkProtocolVersion));
+    if (!m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, sender, false))
+    {
+        ErrorString("Failed to send client init to server.");
+        return;
+    }
+    m_ServerAddress = sender;
+    NetworkInfo(nullptr, "Connected to %s\n", sender.ToString().c_str());
+}
+
+void NetworkManager::HandleNewIncomingConnection()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    if (sender == m_ConnTesterAddress)
+        return;
+    if (IsServer())
+    {
+        NetworkInfo(nullptr, "New connection established (%s)", sender.ToString().c_str());
+        return;
+    }
+    m_Peer->CloseConnection(sender, true);
+    NetworkError(nullptr, "New incoming connection but not a server.");
+}
+
+void NetworkManager::HandleConnectionEnded()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    const int reason = m_Packet->data[0];
+    if (IsServer() && (sender == m_OldMasterServerAddress || sender == m_OldFacilitatorAddress))
+        return;
+    if (sender == m_ConnTesterAddress)
+        return;
+    if (m_UseProxy && sender == m_ProxyAddress)
+    {
+        NetworkLog(nullptr, "Lost connection to proxy server at %s", sender.ToString().c_str());
+        if (IsClient())
+            BroadcastNetworkMessage(kMsgOnDisconnectedFromServer, reason);
+        return;
+    }
+    if (IsServer())
+    {
+        NetworkInfo(nullptr, "A client has disconnected from this server. Player ID %d, IP %s",
+                    GetPlayerIDFromAddress(sender), sender.ToString().c_str());
+        ClientDisconnected(sender);
+        return;
+    }
+    LogString("The server has disconnected from the client. Most likely the server has shut down.");
+    BroadcastNetworkMessage(kMsgOnDisconnectedFromServer, reason);
+    // A handler may have disconnected already; the table is emptied either way.
+    m_PeerType = kNetworkDisconnected;
+    m_Players.clear();
+}
+
+void NetworkManager::HandleClientInitRequest()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    if (!IsServer())
+    {
+        LogUnhandled(kNetMsgRequestClientInit);
+        return;
+    }
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    int32_t version = 0;
+    if (!m_Stream.Read(version))
+    {
+        NetworkError(nullptr, "Malformed client initialization request from %s", sender.ToString().c_str());
+        return;
+    }
+    const int playerID = ++m_HighestPlayerID;
+    NetworkLog(nullptr, "Network protocol version %d connected", int(version));
+
+    NetworkPlayerEntry player;
+    player.playerID = playerID;
+    player.scopeIndex = AllocateScopeIndex();
+    player.address = sender;
+    player.guid = m_Packet->guid.ToString();
+    m_Players.push_back(player);
+
+    const int batchSize = m_ViewIDAllocator.GetBatchSize();
+    const int batchCount = batchSize > 0 ? (m_MinimumAllocatableViewIDs - 1) / batchSize + 1 : 0;
+    m_Stream.Reset();
+    m_Stream.Write(uint8_t(kNetMsgClientInit));
+    m_Stream.Write(int32_t(kNetworkProtocolVersion));
+    m_Stream.Write(int32_t(m_PlayerID));
+    m_Stream.Write(int32_t(playerID));
+    m_Stream.Write(int32_t(batchSize));
+    m_Stream.Write(int32_t(batchCount));
+    for (int i = 0; i < batchCount; ++i)
+        m_Stream.Write(int32_t(m_ViewIDAllocator.AllocateBatch(playerID)));
+    NetworkLog(nullptr, "Allocated %d batches of size %d for player %d", batchCount, batchSize, playerID);
+
+    if (m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, sender, false))
+        NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
+    else
+        ErrorString("Failed to send initialization message to new client");
+    BroadcastNetworkMessage(kMsgOnPlayerConnected, playerID);
+}
+
+void NetworkManager::MsgClientInit()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    int32_t ignored = 0, serverPlayerID = 0, ownPlayerID = 0, batchSize = 0, batchCount = 0;
+    const bool header = m_Stream.Read(ignored) && m_Stream.Read(serverPlayerID) && m_Stream.Read(ownPlayerID) &&
+                        m_Stream.Read(batchSize) && m_Stream.Read(batchCount);
+    // The count comes from the network: it must fit what the packet still holds.
+    if (!header || batchCount < 0 || uint64_t(batchCount) * 32 > m_Stream.GetNumberOfUnreadBits())
+    {
+        NetworkError(nullptr, "Malformed initialization reply from %s", sender.ToString().c_str());
+        return;
+    }
+    m_PlayerID = ownPlayerID;
+    m_ViewIDAllocator.Initialize(batchSize, m_MinimumAllocatableViewIDs, serverPlayerID, ownPlayerID);
+    for (int32_t i = 0; i < batchCount; ++i)
+    {
+        uint32_t batch = 0;
+        m_Stream.Read(batch);
+        m_ViewIDAllocator.FeedAvailableBatch(batch);
+    }
+
+    NetworkPlayerEntry server;
+    server.playerID = serverPlayerID;
+    server.scopeIndex = 0;
+    server.address = sender;
+    m_Players.push_back(server);
+
+    m_PeerType = kNetworkClient;
+    m_SendingEnabled = kAllGroups;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
+    BroadcastNetworkMessage(kMsgOnConnectedToServer);
+    NetworkInfo(nullptr, "Set player ID to %d\n", int(m_PlayerID));
+}
+
+void NetworkManager::MsgStateUpdate(const NetKitSystemAddress& sender)
+{
+    uint8_t id = 0;
+    m_Stream.Read(id);
+    double timestamp = -1.0;
+    if (id == kNetKitTimestamp)
+    {
+        uint64_t time = 0;
+        if (m_Stream.Read(time))
+            timestamp = double(time) / 1000.0;
+        m_Stream.Read(id);
+    }
+    (void)timestamp;
+    NetworkViewID viewID;
+    if (!viewID.Read(m_Stream))
+    {
+        NetworkError(nullptr, "Received state update with a truncated view id from %s", sender.ToString().c_str());
+        return;
+    }
+    // No view is registered with the manager yet: every state update names a missing view.
+    NetworkError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist",
+                 viewID.ToString().c_str());
+}
+
+void NetworkManager::ClientDisconnected(const NetKitSystemAddress& address)
+{
+    const int playerID = GetPlayerIDFromAddress(address);
+    if (playerID == -1)
+    {
+        ErrorString("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    for (NetworkPlayerEntry& player : m_Players)
+    {
+        if (player.address == address)
+            player.disconnected = true;
+    }
+    BroadcastNetworkMessage(kMsgOnPlayerDisconnected, playerID);
+    // A handler may have changed the table: look the entry up again.
+    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
+    {
+        if (it->address != address)
+            continue;
+        if (IsScopeIndexInUse(it->scopeIndex))
+            m_ScopeIndices[size_t(it->scopeIndex) / 32] &= ~(1u << (it->scopeIndex % 32));
+        m_Players.erase(it);
+        return;
+    }
+}
+
+void NetworkManager::Disconnect(uint32_t blockMs, bool reset)
+{
+    m_Peer->Shutdown(blockMs);
+    const bool wasConnected = m_PeerType == kNetworkServer || m_PeerType == kNetworkClient;
+    if (reset)
+        m_Peer->SetIncomingPassword("", 0);
+    m_Players.clear();
+    m_PeerType = kNetworkDisconnected;
+    m_SendingEnabled = 0;
+    m_ServerAddress = NetKitSystemAddress::Unassigned();
+    m_ServerPassword.clear();
+    m_PlayerID = -1;
+    m_HighestPlayerID = 0;
+    m_LastSendTime = -1.0f;
+    m_ScopeIndices.clear();
+    m_ScopeIndexCount = 0;
+    m_MaxConnections = 0;
+    // Scripts hear of it last, when the manager is already in its disconnected state.
+    if (wasConnected)
+        BroadcastNetworkMessage(kMsgOnDisconnectedFromServer, kNetKitDisconnectionNotification);
+}
+
+void NetworkManager::CleanupOnQuit()
+{
+    const InputManager* input = PeekInputManager();
+    if (input == nullptr || !input->GetQuitRequested())
+        return;
+    Disconnect(100, true);
+    m_MinimumAllocatableViewIDs = 100;
+    m_FacilitatorAddress = NetworkManagerDefaultAddress(kDefaultFacilitatorPort);
+    m_ConnTesterAddress = NetworkManagerDefaultAddress(kDefaultConnTesterPort);
+    m_MaxConnections = 0;
+    m_ProxyAddress = NetworkManagerDefaultAddress(kDefaultProxyPort);
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
+}
+
+int GetLocalIPv4Addresses(char* output)
+{
+    constexpr int kSlots = 10;
+    constexpr int kSlotBytes = 16;
+    std::memset(output, 0, kSlots * kSlotBytes);
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+    {
+        ErrorStringFormat("Error getting interface addresses: %s", std::strerror(errno));
+        return 0;
+    }
+    int count = 0;
+    for (ifaddrs* entry = list; entry != nullptr && count < kSlots; entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        char* slot = output + count * kSlotBytes;
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, slot, kSlotBytes) == nullptr)
+        {
+            LogPrintf("%s: inet_ntop failed!\n", entry->ifa_name);
+            continue;
+        }
+        if (std::strcmp(slot, "127.0.0.1") == 0)
+        {
+            std::memset(slot, 0, kSlotBytes);
+            continue;
+        }
+        ++count;
+    }
+    freeifaddrs(list);
+    return count;
+}
+
+void ResolveDefaultHostAddress(NetKitSystemAddress& address, const char* hostName, const char*, const char* errorText)
+{
+    if (address.binaryAddress != 0)
+        return;
+    NetKitSystemAddress resolved;
+    if (hostName == nullptr || !NetKitSystemAddress::FromHost(hostName, address.port, resolved))
+    {
+        ErrorString(errorText != nullptr ? errorText : "");
+        return;
+    }
+    address.binaryAddress = resolved.binaryAddress;
+}
 
 void AddClassCallbacks_NetworkManager()
 {
