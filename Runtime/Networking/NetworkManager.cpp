@@ -3,6 +3,8 @@
 #include "Platform/NetKit/NetKitPeer.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Networking/NetworkMessageInfo.h"
+#include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -231,26 +233,45 @@ bool NetworkManager::GetSendingGroupEnabled(const NetKitSystemAddress& address, 
 
 int NetworkManager::AllocateScopeIndex()
 {
-    for (int index = 0; index < m_ScopeIndexCount; ++index)
+    int index = m_ScopeIndices.FindFirstClear();
+    if (index >= 0)
     {
-        uint32_t& word = m_ScopeIndices[size_t(index) / 32];
-        const uint32_t bit = 1u << (index % 32);
-        if ((word & bit) == 0)
-        {
-            word |= bit;
-            return index;
-        }
+        m_ScopeIndices.Set(index, true);
+        m_AllViews.VisitAllowingRemoval([index](NetworkView* view) {
+            view->SetInitState(index, false);
+            view->SetScope(index, true);
+        });
+        return index;
     }
-    const int index = m_ScopeIndexCount++;
-    if (size_t(index) / 32 >= m_ScopeIndices.size())
-        m_ScopeIndices.push_back(0);
-    m_ScopeIndices[size_t(index) / 32] |= 1u << (index % 32);
+    index = m_ScopeIndices.Count();
+    m_ScopeIndices.Resize(index + 1, true);
+    m_AllViews.VisitAllowingRemoval([index](NetworkView* view) { view->SetScope(index, true); });
     return index;
 }
 
-bool NetworkManager::IsScopeIndexInUse(int index) const
+void NetworkManager::AddSynchronizedView(NetworkView& view)
 {
-    return index >= 0 && index < m_ScopeIndexCount && (m_ScopeIndices[size_t(index) / 32] & (1u << (index % 32))) != 0;
+    m_SynchronizedViews.PushBack(view.GetListNode());
+}
+
+void NetworkManager::AddNonSynchronizedView(NetworkView& view)
+{
+    m_NonSynchronizedViews.PushBack(view.GetListNode());
+}
+
+void NetworkManager::AddToAllViews(NetworkView& view)
+{
+    m_AllViews.PushBack(view.GetAllViewsNode());
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
+{
+    NetworkView* found = nullptr;
+    m_AllViews.VisitAllowingRemoval([&](NetworkView* view) {
+        if (found == nullptr && view->GetViewID() == viewID)
+            found = view;
+    });
+    return found;
 }
 
 void NetworkManager::NetworkUpdate()
@@ -286,7 +307,18 @@ void NetworkManager::SendStates(float now)
     // With send rate 0 nothing is ever sent; with nobody to send to the clock stays as it was.
     if (m_SendRate <= 0.0f || m_Players.empty() || !(now > m_LastSendTime + 1.0f / m_SendRate))
         return;
-    // The views' sends join here with the network views.
+    const NetKitSystemAddress own = GetOwnAddress();
+    m_SynchronizedViews.VisitAllowingRemoval([&](NetworkView* view) {
+        if (!NetworkManagerGroupBit(m_SendingEnabled, view->GetGroup()))
+            return;
+        if (IsClient())
+        {
+            if (view->GetOwnerAddress() == own)
+                view->Send(m_ServerAddress, false);
+        }
+        else
+            view->SendToAllButOwner();
+    });
     m_LastSendTime = now;
 }
 
@@ -523,26 +555,58 @@ void NetworkManager::MsgClientInit()
 
 void NetworkManager::MsgStateUpdate(const NetKitSystemAddress& sender)
 {
+    NetworkMessageInfo info;
     uint8_t id = 0;
     m_Stream.Read(id);
-    double timestamp = -1.0;
     if (id == kNetKitTimestamp)
     {
         uint64_t time = 0;
         if (m_Stream.Read(time))
-            timestamp = double(time) / 1000.0;
+            info.timestamp = double(time) / 1000.0;
         m_Stream.Read(id);
     }
-    (void)timestamp;
-    NetworkViewID viewID;
-    if (!viewID.Read(m_Stream))
+    if (!info.viewID.Read(m_Stream))
     {
         NetworkError(nullptr, "Received state update with a truncated view id from %s", sender.ToString().c_str());
         return;
     }
-    // No view is registered with the manager yet: every state update names a missing view.
-    NetworkError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist",
-                 viewID.ToString().c_str());
+    info.sender = GetPlayerIDFromAddress(sender);
+    NetworkView* view = ViewIDToNetworkView(info.viewID);
+    if (view == nullptr)
+    {
+        NetworkError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist",
+                     info.viewID.ToString().c_str());
+        return;
+    }
+    if (!GetReceivingGroupEnabled(sender, view->GetGroup()))
+    {
+        NetworkInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                    info.viewID.ToString().c_str(), view->GetGroup());
+        return;
+    }
+    if (IsClient())
+    {
+        if (view->GetOwnerAddress().binaryAddress != 0)
+        {
+            NetworkError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (sender != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
+        {
+            NetworkError(view,
+                         "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                         sender.ToString().c_str());
+            return;
+        }
+    }
+    else if (view->GetOwnerAddress() != sender)
+    {
+        // Only a view's owner moves it: no player may move another's objects or the server's.
+        NetworkError(view, "State update for view '%s' was received from %s, which does not own it. Packet was ignored.",
+                     info.viewID.ToString().c_str(), sender.ToString().c_str());
+        return;
+    }
+    view->Unpack(m_Stream, info, id);
 }
 
 void NetworkManager::ClientDisconnected(const NetKitSystemAddress& address)
@@ -565,7 +629,7 @@ void NetworkManager::ClientDisconnected(const NetKitSystemAddress& address)
         if (it->address != address)
             continue;
         if (IsScopeIndexInUse(it->scopeIndex))
-            m_ScopeIndices[size_t(it->scopeIndex) / 32] &= ~(1u << (it->scopeIndex % 32));
+            m_ScopeIndices.Set(it->scopeIndex, false);
         m_Players.erase(it);
         return;
     }
@@ -585,9 +649,9 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool reset)
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;
-    m_ScopeIndices.clear();
-    m_ScopeIndexCount = 0;
+    m_ScopeIndices.Clear();
     m_MaxConnections = 0;
+    m_AllViews.VisitAllowingRemoval([](NetworkView* view) { view->ClearInitState(); });
     // Scripts hear of it last, when the manager is already in its disconnected state.
     if (wasConnected)
         BroadcastNetworkMessage(kMsgOnDisconnectedFromServer, kNetKitDisconnectionNotification);

@@ -7,7 +7,10 @@
 #include "Platform/NetKit/NetKitAddress.h"
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitMessageIDs.h"
+#include "Runtime/Networking/NetworkBitSet.h"
+#include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <vector>
 
 class NetKitPeer;
+class NetworkView;
 struct NetKitPacket;
 struct MessageIdentifier;
 
@@ -111,9 +115,17 @@ public:
     void SetSendRate(float rate) { m_SendRate = rate; }
     float GetLastSendTime() const { return m_LastSendTime; }
 
-    // The first clear scope index, else a new one at the end.
+    // The first clear scope index, else a new one at the end; every view takes the player into
+    // scope, and a reused index gets a fresh initial state.
     int AllocateScopeIndex();
-    bool IsScopeIndexInUse(int index) const;
+    bool IsScopeIndexInUse(int index) const { return m_ScopeIndices.Test(index); }
+    int GetScopeIndexCount() const { return m_ScopeIndices.Count(); }
+
+    // A view is in at most one of the first two lists (one shared link); every view is in the third.
+    void AddSynchronizedView(NetworkView& view);
+    void AddNonSynchronizedView(NetworkView& view);
+    void AddToAllViews(NetworkView& view);
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID);
 
     // Addresses the connection-ended rules ignore on a server.
     void SetOldMasterServerAddress(const NetKitSystemAddress& address) { m_OldMasterServerAddress = address; }
@@ -151,8 +163,10 @@ private:
     NetKitSystemAddress m_FacilitatorAddress;
     NetKitSystemAddress m_OldMasterServerAddress;
     NetKitSystemAddress m_OldFacilitatorAddress;
-    std::vector<uint32_t> m_ScopeIndices; // 32 indices a word
-    int m_ScopeIndexCount = 0;
+    NetworkBitSet m_ScopeIndices;
+    List<NetworkView> m_SynchronizedViews;
+    List<NetworkView> m_NonSynchronizedViews;
+    List<NetworkView> m_AllViews;
     NetKitSystemAddress m_ConnTesterAddress;
     int m_MaxConnections = 0;
     NetKitSystemAddress m_ProxyAddress;

@@ -1,8 +1,335 @@
 #include "Runtime/Networking/NetworkView.h"
 
+#include "Platform/NetKit/NetKitBitStream.h"
+#include "Platform/NetKit/NetKitMessageIDs.h"
+#include "Platform/NetKit/NetKitPeer.h"
+#include "Runtime/Networking/BitstreamPacker.h"
+#include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/StateSynchronisation.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <string>
+#include <utility>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(NetworkView)
+
+namespace
+{
+constexpr int kRigidbodyClassID = 54;
+constexpr int kAnimationClassID = 111;
+
+NetKitSystemAddress NetworkViewUnknownOwner()
+{
+    NetKitSystemAddress address;
+    address.binaryAddress = 0;
+    address.port = 0;
+    return address;
+}
+
+// The observed kinds a view packs, in the order it tests them.
+enum class NetworkObservedKind
+{
+    kNone,
+    kRigidbody,
+    kTransform,
+    kAnimation,
+    kUnsupported,
+};
+
+NetworkObservedKind NetworkObservedKindOf(const Component* observed)
+{
+    if (observed == nullptr)
+        return NetworkObservedKind::kNone;
+    const int classID = observed->GetClassID();
+    if (IsDerivedFromClassID(classID, kRigidbodyClassID))
+        return NetworkObservedKind::kRigidbody;
+    if (IsDerivedFromClassID(classID, Transform::kClassID))
+        return NetworkObservedKind::kTransform;
+    if (IsDerivedFromClassID(classID, kAnimationClassID))
+        return NetworkObservedKind::kAnimation;
+    return NetworkObservedKind::kUnsupported;
+}
+
+bool NetworkViewSerializeObserved(Component& observed, NetworkObservedKind kind, BitstreamPacker& packer)
+{
+    switch (kind)
+    {
+    case NetworkObservedKind::kRigidbody:
+        return SerializeRigidbodyState(observed, packer);
+    case NetworkObservedKind::kTransform:
+        return packer.IsReading() ? UnpackTransformState(static_cast<Transform&>(observed), packer)
+                                  : PackTransformState(static_cast<Transform&>(observed), packer);
+    case NetworkObservedKind::kAnimation:
+        return SerializeAnimationState(observed, packer);
+    default:
+        return false;
+    }
+}
+} // namespace
+
+NetworkView::NetworkView(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_OwnerAddress(NetworkViewUnknownOwner()), m_ListNode(this), m_AllViewsNode(this)
+{
+}
+
+NetworkView::~NetworkView() = default;
+
+void NetworkView::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->AddToAllViews(*this);
+}
+
+void NetworkView::Reset()
+{
+    Super::Reset();
+    if (GetObserved() == nullptr)
+    {
+        if (GameObject* gameObject = GetGameObjectPtr())
+            SetObserved(gameObject->FindTransform());
+    }
+}
+
+void NetworkView::AddToManager()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (m_StateSynchronization != kNoStateSynchronization)
+        manager->AddSynchronizedView(*this);
+    else
+        manager->AddNonSynchronizedView(*this);
+}
+
+void NetworkView::RemoveFromManager()
+{
+    m_ListNode.RemoveFromList();
+}
+
+void NetworkView::SetStateSynchronization(int mode)
+{
+    m_StateSynchronization = mode;
+    if (m_ListNode.IsInList())
+    {
+        m_ListNode.RemoveFromList();
+        AddToManager();
+    }
+}
+
+Component* NetworkView::GetObserved() const
+{
+    return ObjectCast<Component>(Object::FindByInstanceIDUnlocked(m_ObservedID));
+}
+
+void NetworkView::SetObserved(Component* observed)
+{
+    m_ObservedID = observed != nullptr ? observed->GetInstanceID() : 0;
+}
+
+void NetworkView::SetViewID(const NetworkViewID& viewID)
+{
+    NetworkManager& manager = GetNetworkManager();
+    NetworkLog(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(),
+               viewID.ToString().c_str());
+    NetworkViewIDAllocator& allocator = manager.GetViewIDAllocator();
+    const int owner = allocator.FindOwner(viewID.m_ID, viewID.m_Type);
+    if (owner == manager.GetPlayerID())
+        m_OwnerAddress = manager.GetOwnAddress();
+    else if (manager.IsServer())
+        m_OwnerAddress = manager.GetPlayerAddress(owner);
+    else
+        m_OwnerAddress = NetworkViewUnknownOwner();
+    m_Scope.Resize(manager.GetScopeIndexCount(), true);
+    m_ViewID = viewID;
+}
+
+bool NetworkView::GetScope(int index)
+{
+    if (index < 0)
+        return false;
+    if (index >= m_Scope.Count())
+    {
+        SetScope(index, true);
+        return true;
+    }
+    return m_Scope.Test(index);
+}
+
+void NetworkView::SetScope(int index, bool inScope)
+{
+    if (index < 0)
+        return;
+    const bool grown = index >= m_Scope.Count();
+    if (grown)
+        m_Scope.Resize(index + 1, false);
+    m_Scope.Set(index, inScope);
+    NetworkInfo(this, grown ? "New scope index %d is now %s scope for %s" : "Scope index %d is now %s scope for %s",
+                index, inScope ? "in" : "out of", m_ViewID.ToString().c_str());
+}
+
+void NetworkView::SetInitState(int index, bool sent)
+{
+    if (index < 0)
+        return;
+    if (index < m_InitStates.Count())
+    {
+        m_InitStates.Set(index, sent);
+        NetworkInfo(this, "Initial state being sent to index %d", index);
+        return;
+    }
+    if (!sent)
+        return;
+    m_InitStates.Resize(index + 1, false);
+    m_InitStates.Set(index, true);
+}
+
+void NetworkView::ClearInitState()
+{
+    m_InitStates.Clear();
+    m_OwnerAddress.binaryAddress = 0;
+}
+
+bool NetworkView::Pack(NetKitBitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
+                       uint32_t baselineSize, uint8_t messageID)
+{
+    Component* observed = GetObserved();
+    const NetworkObservedKind kind = NetworkObservedKindOf(observed);
+    stream.Reset();
+    stream.Write(uint8_t(kNetKitTimestamp));
+    stream.Write(uint64_t(GetNetworkManager().GetTimestamp()));
+    stream.Write(messageID);
+    if (!m_ViewID.Write(stream))
+    {
+        NetworkError(this, "Cannot pack the state of view '%s': its view ID does not fit a message",
+                     m_ViewID.ToString().c_str());
+        return false;
+    }
+    BitstreamPacker packer(stream, newState, baseline, baselineSize, false);
+    if (kind == NetworkObservedKind::kNone)
+        return false;
+    if (kind == NetworkObservedKind::kUnsupported)
+    {
+        NetworkError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+                     Object::ClassIDToName(observed->GetClassID()).c_str());
+        return false;
+    }
+    return NetworkViewSerializeObserved(*observed, kind, packer);
+}
+
+void NetworkView::SendToPlayers(const std::vector<std::pair<NetKitSystemAddress, bool>>& players, bool initial)
+{
+    NetworkManager& manager = GetNetworkManager();
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    std::vector<uint8_t> newState;
+    NetKitBitStream stream;
+    const uint8_t messageID = initial ? kNetMsgInitialState : kNetMsgStateUpdate;
+    bool changed;
+    if (delta)
+    {
+        newState.reserve(m_LastSentState.size());
+        changed = initial ? Pack(stream, &newState, nullptr, 0, messageID)
+                          : Pack(stream, &newState, m_LastSentState.data(), uint32_t(m_LastSentState.size()), messageID);
+    }
+    else
+        changed = Pack(stream, nullptr, nullptr, 0, messageID);
+    // An initial state always goes out; an update only when something changed.
+    if (!initial && !changed)
+        return;
+    const NetKitReliability reliability = initial || delta ? kNetKitReliableOrdered : kNetKitUnreliableSequenced;
+    for (const auto& [address, proxied] : players)
+    {
+        if (proxied)
+        {
+            NetKitBitStream relayed;
+            relayed.Write(uint8_t(kNetMsgProxyClientRelay));
+            relayed.Write(address);
+            relayed.WriteBytes(stream.GetData(), stream.GetNumberOfBytesUsed());
+            if (!manager.GetPeer().Send(relayed, kNetKitHighPriority, reliability, 0, manager.GetProxyAddress(), false))
+                NetworkError(this, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+            NetworkLog(this,
+                       initial ? "Sending initial state relay message through proxy, destination is %s"
+                               : "Sending state update relay message through proxy, destination is %s",
+                       address.ToString().c_str());
+        }
+        else if (!manager.GetPeer().Send(stream, kNetKitHighPriority, reliability, 0, address, false))
+            NetworkError(this, initial ? "Failed to send initial update" : "Failed to send state update");
+    }
+    m_LastSentState = delta ? std::move(newState) : std::vector<uint8_t>();
+}
+
+void NetworkView::Send(const NetKitSystemAddress& target, bool broadcast)
+{
+    NetworkManager& manager = GetNetworkManager();
+    std::vector<std::pair<NetKitSystemAddress, bool>> updates;
+    std::vector<std::pair<NetKitSystemAddress, bool>> initials;
+    for (const NetworkPlayerEntry& player : manager.GetPlayers())
+    {
+        const bool addressPicked = broadcast ? player.address != target : player.address == target;
+        const bool taken =
+            (addressPicked && manager.GetSendingGroupEnabled(player.address, m_Group)) || manager.IsClient();
+        if (!taken || !GetScope(player.scopeIndex))
+            continue;
+        if (GetInitState(player.scopeIndex))
+            updates.emplace_back(player.address, player.proxied);
+        else
+        {
+            initials.emplace_back(player.address, player.proxied);
+            SetInitState(player.scopeIndex, true);
+        }
+    }
+    if (!updates.empty())
+    {
+        SendToPlayers(updates, false);
+        NetworkLog(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
+                   m_ViewID.ToString().c_str());
+    }
+    if (!initials.empty())
+    {
+        SendToPlayers(initials, true);
+        NetworkLog(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
+                   m_ViewID.ToString().c_str());
+    }
+}
+
+void NetworkView::Unpack(NetKitBitStream& stream, const NetworkMessageInfo& info, uint8_t messageID)
+{
+    (void)info; // scripts' own state comes with the script bridge
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    if (messageID == kNetMsgInitialState)
+    {
+        m_InitialStateReceived = true;
+        m_LastReceivedState.clear();
+    }
+    else if (!m_InitialStateReceived && delta)
+    {
+        NetworkError(this, "Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n",
+                     m_ViewID.ToString().c_str());
+        return;
+    }
+    std::vector<uint8_t> newState(delta ? m_LastReceivedState.size() : 0, 0);
+    {
+        BitstreamPacker packer = delta ? BitstreamPacker(stream, &newState, m_LastReceivedState.data(),
+                                                         uint32_t(m_LastReceivedState.size()), true)
+                                       : BitstreamPacker(stream, true);
+        Component* observed = GetObserved();
+        const NetworkObservedKind kind = NetworkObservedKindOf(observed);
+        if (kind == NetworkObservedKind::kNone)
+            LogStringObject("Receiving state for an object whose network view exists but the observed object no longer exists",
+                            GetInstanceID());
+        else if (kind == NetworkObservedKind::kUnsupported)
+            ErrorStringObject("Network View synchronization error. Received packet but the observed class is not "
+                              "supported as a synchronization type",
+                              GetInstanceID());
+        else
+            NetworkViewSerializeObserved(*observed, kind, packer);
+    }
+    NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
+    m_LastReceivedState = std::move(newState);
+}
 
 void AddClassCallbacks_NetworkView()
 {

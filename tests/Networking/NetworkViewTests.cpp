@@ -1,0 +1,194 @@
+// Network views on a server whose players sit at made-up addresses: each send the view attempts is
+// seen as the kit's refusal ("Failed to send ..."), so who gets an initial state and who an update
+// shows without a network. States packed by one view are fed back to the manager as received.
+#include "Runtime/Networking/BitstreamPacker.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "tests/Networking/NetworkManagerTestFixture.h"
+
+namespace
+{
+using ovrintest::NetworkManagerTestAddress;
+
+class NetworkViewTest : public ovrintest::NetworkManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkManagerTest::SetUp();
+        StartServer();
+    }
+    void AddPlayers(std::initializer_list<uint8_t> lastBytes)
+    {
+        ovrintest::LogCapture log; // the replies cannot be sent
+        for (uint8_t last : lastBytes)
+            Feed(InitRequest(), NetworkManagerTestAddress(last));
+    }
+    NetworkView& MakeView(const char* name, NetworkViewID id)
+    {
+        GameObject& gameObject = m_Sweeper.MakeGameObject(name);
+        std::string error;
+        auto* view = static_cast<NetworkView*>(AddComponentChecked(gameObject, NetworkView::kClassID, nullptr, error));
+        view->SetObserved(gameObject.FindTransform());
+        view->SetViewID(id);
+        return *view;
+    }
+    // The sends one SendToAllButOwner attempted: initial states and updates; the log lines are
+    // kept for the test.
+    std::pair<size_t, size_t> Sends(NetworkView& view)
+    {
+        ovrintest::LogCapture log;
+        view.SendToAllButOwner();
+        for (const ovrintest::CapturedLogEntry& entry : log.Entries())
+            m_Logged.push_back(entry.message);
+        return {log.CountMessagesContaining("Failed to send initial update"),
+                log.CountMessagesContaining("Failed to send state update")};
+    }
+    bool Logged(const std::string& text) const
+    {
+        for (const std::string& message : m_Logged)
+            if (message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // A state as the view sends it: delta-compressed against an empty baseline, or plain.
+    static std::vector<uint8_t> Packed(NetworkView& view, uint8_t id, bool delta = true)
+    {
+        NetKitBitStream stream;
+        std::vector<uint8_t> newState;
+        view.Pack(stream, delta ? &newState : nullptr, nullptr, 0, id);
+        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+    }
+
+    std::vector<std::string> m_Logged;
+};
+
+TEST_F(NetworkViewTest, UpdatesGoOnlyWhenMovedAndNewPlayersGetAnInitialStateAtOnce)
+{
+    AddPlayers({1, 2});
+    NetworkView& view = MakeView("Moving", NetworkViewID::Scene(1));
+    Transform& transform = *view.GetGameObject().FindTransform();
+    using Sent = std::pair<size_t, size_t>;
+    EXPECT_EQ(Sends(view), Sent(2, 0));
+    EXPECT_EQ(Sends(view), Sent(0, 0)); // unmoved
+    transform.SetLocalPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(Sends(view), Sent(0, 2));
+    transform.SetLocalPosition(Vector3f(1.000009f, 2, 3)); // under the threshold
+    EXPECT_EQ(Sends(view), Sent(0, 0));
+    AddPlayers({3});
+    EXPECT_EQ(Sends(view), Sent(1, 0));
+    // After player 2 leaves, player 4 reuses its scope index and still gets an initial state.
+    Feed({kNetKitDisconnectionNotification}, NetworkManagerTestAddress(2));
+    AddPlayers({4});
+    EXPECT_EQ(m_Manager->GetPlayers().back().scopeIndex, 1);
+    EXPECT_EQ(Sends(view), Sent(1, 0));
+}
+
+TEST_F(NetworkViewTest, WhoIsSentTheState)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t owner; // 0: the server
+        int group;
+        size_t initials;
+    };
+    const Case cases[] = {
+        {"every player", 0, 0, 3},
+        {"all but the owner", 2, 0, 2},
+        {"group 31", 0, 31, 3},
+        {"group 32 never", 0, 32, 0},
+        {"group 256 as group 0", 0, 256, 3},
+    };
+    AddPlayers({1, 2, 3});
+    uint32_t id = 1;
+    for (const Case& c : cases)
+    {
+        NetworkView& view = MakeView(c.name, NetworkViewID::Scene(id++));
+        if (c.owner != 0)
+            view.SetOwnerAddress(NetworkManagerTestAddress(c.owner));
+        view.SetGroup(c.group);
+        EXPECT_EQ(Sends(view).first, c.initials) << c.name;
+    }
+}
+
+TEST_F(NetworkViewTest, ScopeBeyondTheSetCountsAsInScope)
+{
+    NetworkView& view = MakeView("Scoped", NetworkViewID::Scene(1));
+    EXPECT_TRUE(view.GetScope(5));
+    view.SetScope(2, false);
+    EXPECT_FALSE(view.GetScope(2));
+    // The set grew with the bits below clear; beyond it a player is in scope again.
+    EXPECT_FALSE(view.GetScope(4));
+    EXPECT_TRUE(view.GetScope(9));
+    // Out of scope: no state at all.
+    AddPlayers({1});
+    view.SetScope(0, false);
+    EXPECT_EQ(Sends(view), (std::pair<size_t, size_t>(0, 0)));
+}
+
+TEST_F(NetworkViewTest, ReceivedStatesApplyOnlyFromTheOwnerAndAfterAnInitialState)
+{
+    AddPlayers({1, 2});
+    NetworkView& source = MakeView("Source", NetworkViewID::Allocated(60));
+    NetworkView& target = MakeView("Target", NetworkViewID::Allocated(61));
+    // Player 1 owns batch 1 (IDs 50 to 99): the server's view of its object.
+    EXPECT_EQ(target.GetOwnerAddress(), NetworkManagerTestAddress(1));
+    Transform& moved = *source.GetGameObject().FindTransform();
+    Transform& applied = *target.GetGameObject().FindTransform();
+    moved.SetLocalPosition(Vector3f(4, 5, 6));
+    // The source stands for the view on the owner's peer: it packs under the target's ID and is
+    // no view of this manager.
+    source.GetAllViewsNode().RemoveFromList();
+    source.SetViewID(NetworkViewID::Allocated(61));
+
+    struct Step
+    {
+        const char* name;
+        uint8_t id;
+        uint8_t from;
+        const char* logged;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"a delta before any initial state", kNetMsgStateUpdate, 1, "but no initial state has ever been sent", false},
+        {"from a player that does not own it", kNetMsgInitialState, 2, "which does not own it. Packet was ignored.",
+         false},
+        {"the initial state from the owner", kNetMsgInitialState, 1, nullptr, true},
+    };
+    for (const Step& step : steps)
+    {
+        ovrintest::LogCapture log;
+        Feed(Packed(source, step.id), NetworkManagerTestAddress(step.from));
+        if (step.logged != nullptr)
+            EXPECT_TRUE(log.HasMessageContaining(step.logged)) << step.name;
+        EXPECT_EQ(applied.GetLocalPosition() == Vector3f(4, 5, 6), step.moves) << step.name;
+    }
+    EXPECT_TRUE(target.HasReceivedInitialState());
+
+    // Unreliable views take updates without an initial state.
+    NetworkView& unreliable = MakeView("Unreliable", NetworkViewID::Allocated(62));
+    unreliable.SetStateSynchronization(NetworkView::kUnreliable);
+    source.SetViewID(NetworkViewID::Allocated(62));
+    Feed(Packed(source, kNetMsgStateUpdate, false), NetworkManagerTestAddress(1));
+    EXPECT_EQ(unreliable.GetGameObject().FindTransform()->GetLocalPosition(), Vector3f(4, 5, 6));
+}
+
+TEST_F(NetworkViewTest, AnUnsupportedObservedComponentSendsItsInitialStateWithTheHeaderAlone)
+{
+    AddPlayers({1});
+    NetworkView& view = MakeView("Camera", NetworkViewID::Scene(1));
+    std::string error;
+    view.SetObserved(AddComponentChecked(view.GetGameObject(), ComponentRuleProbe::kClassID, nullptr, error));
+    EXPECT_EQ(Sends(view), (std::pair<size_t, size_t>(1, 0)));
+    EXPECT_EQ(Sends(view), (std::pair<size_t, size_t>(0, 0)));
+    EXPECT_TRUE(Logged(
+        "Network View synchronization of  ComponentRuleProbe is not supported. Pack the state manually from a script."));
+
+    NetKitBitStream header;
+    EXPECT_FALSE(view.Pack(header, nullptr, nullptr, 0, kNetMsgInitialState));
+    // 27, the 64-bit time, 128 and the 16-bit compact scene ID.
+    EXPECT_EQ(header.GetNumberOfBitsUsed(), 8u + 64u + 8u + 16u);
+}
+} // namespace
