@@ -192,3 +192,106 @@ TEST_F(NetworkViewTest, AnUnsupportedObservedComponentSendsItsInitialStateWithTh
     EXPECT_EQ(header.GetNumberOfBitsUsed(), 8u + 64u + 8u + 16u);
 }
 } // namespace
+
+namespace
+{
+// A manager connected as a client to a kit server of the test over loopback.
+class NetworkViewClientTest : public NetworkViewTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkManagerTest::SetUp();
+        ASSERT_TRUE(m_Server.Startup(4, 0, "127.0.0.1"));
+        m_Server.SetMaximumIncomingConnections(4);
+        ASSERT_EQ(m_Manager->Connect("127.0.0.1", m_Server.GetOwnAddress().port, "", "127.0.0.1"), 0);
+        // The manager asks for its initialisation (131); the server answers with ID 7 and batches 4 and 5.
+        const uint64_t deadline = NetKitPeer::GetTime() + 10000;
+        while (!m_Manager->IsClient() && NetKitPeer::GetTime() < deadline)
+        {
+            m_Manager->NetworkUpdate();
+            while (NetKitPacket* packet = m_Server.Receive())
+            {
+                if (packet->data[0] == kNetMsgRequestClientInit)
+                {
+                    m_ClientAddress = packet->systemAddress;
+                    NetKitBitStream reply;
+                    reply.Write(uint8_t(kNetMsgClientInit));
+                    for (int32_t value : {1, 0, 7, 50, 2, 4, 5})
+                        reply.Write(value);
+                    m_Server.Send(reply, kNetKitHighPriority, kNetKitReliableOrdered, 0, packet->systemAddress, false);
+                }
+                m_Server.DeallocatePacket(packet);
+            }
+        }
+        ASSERT_TRUE(m_Manager->IsClient());
+        NetKitSystemAddress::FromHost("127.0.0.1", m_Server.GetOwnAddress().port, m_ServerAddress);
+    }
+    void TearDown() override
+    {
+        m_Server.Shutdown(0);
+        NetworkManagerTest::TearDown();
+    }
+
+    NetKitPeer m_Server;
+    NetKitSystemAddress m_ServerAddress;
+    NetKitSystemAddress m_ClientAddress;
+};
+
+TEST_F(NetworkViewClientTest, AClientTakesStateOnlyFromItsServerAndNeverForItsOwnViews)
+{
+    EXPECT_EQ(m_Manager->GetPlayerID(), 7);
+    EXPECT_EQ(Received("OnConnectedToServer"), std::vector<std::string>{"OnConnectedToServer"});
+    NetworkView& own = MakeView("Own", NetworkViewID::Allocated(210));
+    NetworkView& servers = MakeView("Servers", NetworkViewID::Allocated(10));
+    EXPECT_EQ(own.GetOwnerAddress(), m_Manager->GetOwnAddress());
+    EXPECT_EQ(servers.GetOwnerAddress().binaryAddress, 0u);
+    NetworkView& source = MakeView("Source", NetworkViewID::Allocated(1));
+    source.GetAllViewsNode().RemoveFromList();
+    source.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(7, 8, 9));
+
+    struct Case
+    {
+        const char* name;
+        uint32_t viewID;
+        bool fromServer;
+        const char* logged;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"its own view", 210, true, "State update for an object this players owns has been received.", false},
+        // Only the server has an entry: anyone else fails the group test first.
+        {"not from the server", 10, false, "ignored it because the channel 0 is disabled", false},
+        {"the server's view from the server", 10, true, nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        source.SetViewID(NetworkViewID::Allocated(c.viewID));
+        ovrintest::LogCapture log;
+        Feed(Packed(source, kNetMsgInitialState), c.fromServer ? m_ServerAddress : NetworkManagerTestAddress(1));
+        if (c.logged != nullptr)
+            EXPECT_TRUE(log.HasMessageContaining(c.logged)) << c.name;
+        NetworkView& target = c.viewID == 210 ? own : servers;
+        EXPECT_EQ(target.GetGameObject().FindTransform()->GetLocalPosition() == Vector3f(7, 8, 9), c.moves) << c.name;
+    }
+
+    // A client sends to its server whatever the groups.
+    own.SetGroup(40);
+    ovrintest::ProbeEvents().clear();
+    m_Logged.clear();
+    {
+        ovrintest::LogCapture log;
+        own.Send(m_ServerAddress, false);
+        EXPECT_EQ(log.CountMessagesContaining("Sending generic initial state update, broadcast off, view ID 'AllocatedID: 210'"), 1u);
+        EXPECT_EQ(log.CountMessagesContaining("Failed to send"), 0u);
+    }
+
+    // The server going away is the end of the connection for scripts.
+    m_Server.CloseConnection(m_ClientAddress, true);
+    const uint64_t deadline = NetKitPeer::GetTime() + 10000;
+    while (m_Manager->IsClient() && NetKitPeer::GetTime() < deadline)
+        m_Manager->NetworkUpdate();
+    EXPECT_EQ(Received("OnDisconnectedFromServer"), std::vector<std::string>{"OnDisconnectedFromServer:19"});
+    EXPECT_EQ(m_Manager->GetConnectionCount(), 0);
+}
+} // namespace
