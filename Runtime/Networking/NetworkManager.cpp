@@ -126,6 +126,18 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
 
 NetworkManager::~NetworkManager() = default;
 
+// The prefab table of network instantiation ("m_AssetToPrefab") comes with it.
+template <class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_SendRate, "m_Sendrate");
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(NetworkManager)
+OVRIN_INSTANTIATE_TRANSFER(NetworkManager)
+
 bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress)
 {
     Disconnect(0, true);

@@ -60,6 +60,7 @@ struct NetworkPlayerEntry
 class NetworkManager : public GlobalGameManager
 {
     OVRIN_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager, 149)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     static constexpr int kNetworkProtocolVersion = 1;
     // A group of 32 or more is never enabled.

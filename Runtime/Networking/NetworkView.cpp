@@ -20,6 +20,7 @@ namespace
 {
 constexpr int kRigidbodyClassID = 54;
 constexpr int kAnimationClassID = 111;
+constexpr uint32_t kNetworkViewIDMetaFlags = 16;
 
 NetKitSystemAddress NetworkViewUnknownOwner()
 {
@@ -77,6 +78,18 @@ NetworkView::NetworkView(MemoryLabel label, ObjectCreationMode mode)
 
 NetworkView::~NetworkView() = default;
 
+template <class TransferFunction>
+void NetworkView::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_StateSynchronization, "m_StateSynchronization");
+    transfer.Transfer(m_Observed, "m_Observed");
+    transfer.Transfer(m_ViewID, "m_ViewID", kNetworkViewIDMetaFlags);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(NetworkView)
+OVRIN_INSTANTIATE_TRANSFER(NetworkView)
+
 void NetworkView::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
@@ -122,12 +135,12 @@ void NetworkView::SetStateSynchronization(int mode)
 
 Component* NetworkView::GetObserved() const
 {
-    return ObjectCast<Component>(Object::FindByInstanceIDUnlocked(m_ObservedID));
+    return m_Observed.Resolve();
 }
 
 void NetworkView::SetObserved(Component* observed)
 {
-    m_ObservedID = observed != nullptr ? observed->GetInstanceID() : 0;
+    m_Observed = PPtr<Component>(observed);
 }
 
 void NetworkView::SetViewID(const NetworkViewID& viewID)

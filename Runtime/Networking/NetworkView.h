@@ -8,18 +8,20 @@
 #include "Runtime/Networking/NetworkBitSet.h"
 #include "Runtime/Networking/NetworkMessageInfo.h"
 #include "Runtime/Networking/NetworkViewID.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <vector>
 
-class Component;
 class NetKitBitStream;
 
 class NetworkView : public Behaviour
 {
     OVRIN_DECLARE_OBJECT_CLASS(NetworkView, Behaviour, 148)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     enum StateSynchronization
     {
@@ -79,7 +81,7 @@ private:
     void SendToPlayers(const std::vector<std::pair<NetKitSystemAddress, bool>>& players, bool initial);
 
     NetworkViewID m_ViewID;
-    int32_t m_ObservedID = 0;
+    PPtr<Component> m_Observed;
     NetKitSystemAddress m_OwnerAddress;
     int m_Group = 0;
     int m_StateSynchronization = kReliableDeltaCompressed;

@@ -6,6 +6,9 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/Networking/NetworkManagerTestFixture.h"
+#include "tests/Support/SceneTestSupport.h"
+
+#include <cstring>
 
 namespace
 {
@@ -293,5 +296,29 @@ TEST_F(NetworkViewClientTest, AClientTakesStateOnlyFromItsServerAndNeverForItsOw
         m_Manager->NetworkUpdate();
     EXPECT_EQ(Received("OnDisconnectedFromServer"), std::vector<std::string>{"OnDisconnectedFromServer:19"});
     EXPECT_EQ(m_Manager->GetConnectionCount(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(NetworkViewTest, StoredFieldsRoundTrip)
+{
+    NetworkView& stored = MakeView("Stored", NetworkViewID::Scene(12));
+    stored.SetStateSynchronization(NetworkView::kUnreliable);
+    NetworkView& read = MakeView("Read", NetworkViewID::Allocated(3));
+    ovrintest::ReadObject(read, ovrintest::WriteObject(stored));
+    EXPECT_EQ(read.GetStateSynchronization(), NetworkView::kUnreliable);
+    EXPECT_EQ(read.GetObserved(), stored.GetObserved());
+    EXPECT_EQ(read.GetViewID(), NetworkViewID::Scene(12));
+
+    // The manager stores its debug level and send rate, in that order.
+    m_Manager->SetDebugLevel(1);
+    m_Manager->SetSendRate(30.0f);
+    const std::vector<uint8_t> bytes = ovrintest::WriteObject(*m_Manager);
+    ASSERT_EQ(bytes.size(), 8u);
+    EXPECT_EQ(bytes[0], 1);
+    float rate = 0;
+    std::memcpy(&rate, bytes.data() + 4, 4);
+    EXPECT_EQ(rate, 30.0f);
 }
 } // namespace
