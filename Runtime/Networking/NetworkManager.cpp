@@ -278,12 +278,17 @@ void NetworkManager::AddToAllViews(NetworkView& view)
 
 NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
 {
-    NetworkView* found = nullptr;
-    m_AllViews.VisitAllowingRemoval([&](NetworkView* view) {
-        if (found == nullptr && view->GetViewID() == viewID)
-            found = view;
-    });
-    return found;
+    // Disabled views are in neither list, and are not found.
+    for (List<NetworkView>* list : {&m_SynchronizedViews, &m_NonSynchronizedViews})
+    {
+        for (ListNode<NetworkView>* node = list->First(); node != nullptr; node = list->Next(*node))
+        {
+            if (node->GetOwner()->GetViewID() == viewID)
+                return node->GetOwner();
+        }
+    }
+    ErrorStringFormat("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
+    return nullptr;
 }
 
 void NetworkManager::NetworkUpdate()

@@ -298,6 +298,8 @@ TEST_F(NetworkManagerTest, AStateUpdateForAMissingViewIsAnError)
         ovrintest::LogCapture log;
         Feed(stream, NetworkManagerTestAddress(1));
         EXPECT_TRUE(log.HasMessageContaining(c.logged)) << c.logged;
+        if (!c.truncated)
+            EXPECT_TRUE(log.HasMessageContaining("View ID AllocatedID: 5 not found during lookup. Strange behaviour may occur"));
     }
 }
 

@@ -141,9 +141,9 @@ TEST_F(NetworkViewTest, ReceivedStatesApplyOnlyFromTheOwnerAndAfterAnInitialStat
     Transform& moved = *source.GetGameObject().FindTransform();
     Transform& applied = *target.GetGameObject().FindTransform();
     moved.SetLocalPosition(Vector3f(4, 5, 6));
-    // The source stands for the view on the owner's peer: it packs under the target's ID and is
-    // no view of this manager.
-    source.GetAllViewsNode().RemoveFromList();
+    // The source stands for the view on the owner's peer: it packs under the target's ID and,
+    // disabled, is not found by it.
+    source.SetEnabled(false);
     source.SetViewID(NetworkViewID::Allocated(61));
 
     struct Step
@@ -250,7 +250,7 @@ TEST_F(NetworkViewClientTest, AClientTakesStateOnlyFromItsServerAndNeverForItsOw
     EXPECT_EQ(own.GetOwnerAddress(), m_Manager->GetOwnAddress());
     EXPECT_EQ(servers.GetOwnerAddress().binaryAddress, 0u);
     NetworkView& source = MakeView("Source", NetworkViewID::Allocated(1));
-    source.GetAllViewsNode().RemoveFromList();
+    source.SetEnabled(false);
     source.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(7, 8, 9));
 
     struct Case
