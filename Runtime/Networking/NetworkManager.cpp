@@ -414,10 +414,15 @@ void NetworkManager::ProcessPacket(uint8_t id)
     case kNetMsgRequestClientInit:
         HandleClientInitRequest();
         return;
+    case kNetKitRemoteProcedureCall:
+        ProcessRPC();
+        return;
+    case kNetMsgRemoveRPCs:
+        MsgRemoveRPCs();
+        return;
     default:
-        // Remote procedure calls (11) and the removal of buffered ones (130) come with the call
-        // buffer; 132 to 134 are only ever sent, 135 and 136 belong to the relay proxy, and 108,
-        // 253 and 254 only to the connection tester's own peer.
+        // 132 to 134 are only ever sent, 135 and 136 belong to the relay proxy, and 108, 253 and
+        // 254 only to the connection tester's own peer.
         LogUnhandled(id);
         return;
     }
@@ -530,6 +535,7 @@ void NetworkManager::HandleClientInitRequest()
         NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
     else
         ErrorString("Failed to send initialization message to new client");
+    SendRPCBuffer(player);
     BroadcastNetworkMessage(kMsgOnPlayerConnected, playerID);
 }
 
@@ -661,6 +667,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool reset)
     m_Players.clear();
     m_PeerType = kNetworkDisconnected;
     m_SendingEnabled = 0;
+    m_RPCBuffer.clear();
     m_ServerAddress = NetKitSystemAddress::Unassigned();
     m_ServerPassword.clear();
     m_PlayerID = -1;
@@ -739,4 +746,170 @@ void ResolveDefaultHostAddress(NetKitSystemAddress& address, const char* hostNam
 void AddClassCallbacks_NetworkManager()
 {
     RegisterClassCallbacks(NetworkManager::kClassID, &NetworkManager::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void NetworkManager::RegisterRPC(const std::string& name, NetKitRPCHandler handler)
+{
+    m_Peer->RegisterRPC(name, handler);
+}
+
+void NetworkManager::ProcessRPC()
+{
+    if (const char* error = m_Peer->HandleRPCPacket(m_Packet->data, m_Packet->length, m_Packet->systemAddress))
+        NetworkError(nullptr, "%s", error);
+}
+
+bool NetworkManager::SendRPCTo(const NetworkPlayerEntry& player, const std::string& name, const uint8_t* payload,
+                               uint32_t bitCount, NetKitPriority priority, const uint64_t* timestamp)
+{
+    if (player.proxied)
+        return m_Peer->RPCThroughRelay(name, payload, bitCount, priority, kNetKitReliableOrdered, 0, m_ProxyAddress,
+                                       timestamp, kNetMsgProxyClientRelay, player.address);
+    return m_Peer->RPC(name, payload, bitCount, priority, kNetKitReliableOrdered, 0, player.address, false, timestamp);
+}
+
+void NetworkManager::PerformRPCRelay(const std::string& name, int mode, const NetworkViewID& viewID, int group,
+                                     uint64_t timestamp, const NetKitSystemAddress& sender, const uint8_t* payload,
+                                     uint32_t bitCount)
+{
+    const int target = mode & kRPCTargetMask;
+    NetworkLog(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
+    if (!IsServer())
+        return;
+    // A forwarded call keeps the time of the peer that first sent it.
+    if (target == kRPCTargetOthers || target == kRPCTargetAll)
+        BroadcastRPC(name, payload, bitCount, kNetKitHighPriority, sender, &timestamp, group);
+    if ((mode & kRPCBuffered) != 0)
+        AddRPCToBuffer(name, GetPlayerIDFromAddress(sender), viewID, group, payload, bitCount);
+}
+
+void NetworkManager::BroadcastRPC(const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                                  NetKitPriority priority, const NetKitSystemAddress& except, const uint64_t* timestamp,
+                                  int group)
+{
+    for (const NetworkPlayerEntry& player : GetPlayers())
+    {
+        if (player.address == except || player.disconnected || !GetSendingGroupEnabled(player.address, group))
+            continue;
+        if (!SendRPCTo(player, name, payload, bitCount, priority, timestamp))
+            NetworkError(nullptr, player.proxied ? "Couldn't send RPC function '%s' through proxy\n"
+                                                 : "Couldn't send RPC function '%s'\n",
+                         name.c_str());
+    }
+}
+
+void NetworkManager::PerformRPCSpecificTarget(const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                                              int playerID)
+{
+    const NetworkPlayerEntry* found = nullptr;
+    for (const NetworkPlayerEntry& player : m_Players)
+    {
+        if (player.playerID == playerID)
+        {
+            found = &player;
+            break;
+        }
+    }
+    if (found == nullptr)
+    {
+        NetworkError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(),
+                     playerID);
+        return;
+    }
+    const NetworkPlayerEntry player = *found;
+    // The call passed on carries the time this server sends it.
+    const uint64_t now = GetTimestamp();
+    if (player.proxied)
+        NetworkLog(nullptr, "Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
+                   player.address.ToString().c_str());
+    if (!SendRPCTo(player, name, payload, bitCount, kNetKitHighPriority, &now))
+        NetworkError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
+}
+
+void NetworkManager::AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
+                                    const uint8_t* payload, uint32_t bitCount)
+{
+    RPCBufferEntry entry;
+    entry.name = name;
+    entry.viewID = viewID;
+    entry.playerID = playerID;
+    entry.group = group;
+    entry.bitCount = bitCount;
+    entry.payload.assign((size_t(bitCount) + 7) / 8, 0);
+    if (bitCount > 0)
+    {
+        std::memcpy(entry.payload.data(), payload, entry.payload.size());
+        // A last partial byte holds its bits low (the kit's right-aligned form); the rest is zero.
+        if (bitCount % 8 != 0)
+            entry.payload.back() &= uint8_t((1u << (bitCount % 8)) - 1);
+    }
+    m_RPCBuffer.push_back(std::move(entry));
+    NetworkInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());
+}
+
+void NetworkManager::SendRPCBuffer(const NetworkPlayerEntry& player)
+{
+    // One time for the whole replay: the time the server sends it.
+    const uint64_t now = GetTimestamp();
+    for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
+    {
+        const RPCBufferEntry& entry = m_RPCBuffer[i];
+        if (!SendRPCTo(player, entry.name, entry.payload.data(), entry.bitCount, kNetKitHighPriority, &now))
+            ErrorString(player.proxied ? "Couldn't send buffered RPCs to proxied client"
+                                       : "Couldn't send buffered RPCs to client");
+    }
+}
+
+void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        m_Stream.Reset();
+        m_Stream.Write(uint8_t(kNetMsgRemoveRPCs));
+        m_Stream.Write(int32_t(playerID));
+        if (!viewID.Write(m_Stream))
+        {
+            NetworkError(nullptr, "Failed to send remove RPCs command to network");
+            return;
+        }
+        m_Stream.Write(groupMask);
+        if (m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, m_ServerAddress, false))
+            NetworkInfo(nullptr, "Sent remove RPCs player command to server");
+        else
+            NetworkError(nullptr, "Failed to send remove RPCs command to network");
+        return;
+    }
+    const NetworkViewID anyView;
+    int removed = 0;
+    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+    {
+        const bool matches = NetworkManagerGroupBit(int(groupMask), it->group) &&
+                             (viewID == anyView || it->viewID == viewID) &&
+                             (playerID == -1 || it->playerID == playerID);
+        if (!matches)
+        {
+            ++it;
+            continue;
+        }
+        NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
+                    it->viewID.ToString().c_str(), it->playerID, it->group);
+        it = m_RPCBuffer.erase(it);
+        ++removed;
+    }
+    NetworkInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::MsgRemoveRPCs()
+{
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    int32_t playerID = 0;
+    NetworkViewID viewID;
+    uint32_t groupMask = 0;
+    if (!m_Stream.Read(playerID) || !viewID.Read(m_Stream) || !m_Stream.Read(groupMask))
+    {
+        NetworkError(nullptr, "Malformed remove RPCs command from %s", m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    RemoveRPCs(playerID, viewID, groupMask);
 }

@@ -7,6 +7,7 @@
 #include "Platform/NetKit/NetKitAddress.h"
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitMessageIDs.h"
+#include "Platform/NetKit/NetKitPeer.h"
 #include "Runtime/Networking/NetworkBitSet.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
@@ -18,9 +19,7 @@
 #include <string>
 #include <vector>
 
-class NetKitPeer;
 class NetworkView;
-struct NetKitPacket;
 struct MessageIdentifier;
 
 // The engine's message ids, after the kit's own.
@@ -43,6 +42,28 @@ enum NetworkPeerType
     kNetworkDisconnected = 0,
     kNetworkServer = 1,
     kNetworkClient = 2,
+};
+
+// A call the server keeps for players who join later.
+struct RPCBufferEntry
+{
+    std::string name;
+    NetworkViewID viewID; // all zero for a network instantiation
+    int playerID = -1;    // the sender's, -1 when it had no entry
+    int group = 0;
+    std::vector<uint8_t> payload; // whole bytes, the added bits zero
+    uint32_t bitCount = 0;
+};
+
+// The mode bits of a script call: the buffered bit over the target kind.
+enum NetworkRPCMode
+{
+    kRPCTargetSelf = 0,
+    kRPCTargetOthers = 1,
+    kRPCTargetAll = 2,
+    kRPCTargetPlayer = 3,
+    kRPCTargetMask = 3,
+    kRPCBuffered = 4,
 };
 
 struct NetworkPlayerEntry
@@ -116,6 +137,23 @@ public:
     void SetSendRate(float rate) { m_SendRate = rate; }
     float GetLastSendTime() const { return m_LastSendTime; }
 
+    // Calls by name through the kit peer.
+    void RegisterRPC(const std::string& name, NetKitRPCHandler handler);
+    // The server's forwarding (target kinds 1 and 2) and buffering of an arriving call.
+    void PerformRPCRelay(const std::string& name, int mode, const NetworkViewID& viewID, int group, uint64_t timestamp,
+                         const NetKitSystemAddress& sender, const uint8_t* payload, uint32_t bitCount);
+    // Every player but the excepted one whose sending mask has the group, each with its own send.
+    void BroadcastRPC(const std::string& name, const uint8_t* payload, uint32_t bitCount, NetKitPriority priority,
+                      const NetKitSystemAddress& except, const uint64_t* timestamp, int group);
+    void PerformRPCSpecificTarget(const std::string& name, const uint8_t* payload, uint32_t bitCount, int playerID);
+    void AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
+                        const uint8_t* payload, uint32_t bitCount);
+    void SendRPCBuffer(const NetworkPlayerEntry& player);
+    // Server: removes the buffered calls of the player (-1: any), the view (all zero: any) and the
+    // groups of the mask. Client: asks the server to.
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<RPCBufferEntry>& GetRPCBuffer() const { return m_RPCBuffer; }
+
     // The first clear scope index, else a new one at the end; every view takes the player into
     // scope, and a reused index gets a fresh initial state.
     int AllocateScopeIndex();
@@ -139,6 +177,10 @@ private:
     void MsgStateUpdate(const NetKitSystemAddress& sender);
     void HandleClientInitRequest();
     void MsgClientInit();
+    void MsgRemoveRPCs();
+    void ProcessRPC();
+    bool SendRPCTo(const NetworkPlayerEntry& player, const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                   NetKitPriority priority, const uint64_t* timestamp);
     void ClientDisconnected(const NetKitSystemAddress& address);
     void HandleConnectionAccepted();
     void HandleNewIncomingConnection();
@@ -157,6 +199,7 @@ private:
     NetKitBitStream m_Stream;
     NetKitSystemAddress m_ServerAddress;
     std::string m_ServerPassword;
+    std::vector<RPCBufferEntry> m_RPCBuffer;
     std::vector<NetworkPlayerEntry> m_Players;
     int m_DebugLevel = 0;
     NetworkViewIDAllocator m_ViewIDAllocator;

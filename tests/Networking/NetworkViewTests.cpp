@@ -301,6 +301,40 @@ TEST_F(NetworkViewClientTest, AClientTakesStateOnlyFromItsServerAndNeverForItsOw
 
 namespace
 {
+TEST_F(NetworkViewClientTest, AClientsRemovalOfBufferedCallsGoesToTheServer)
+{
+    const uint8_t payload[] = {1};
+    m_Manager->AddRPCToBuffer("Kept", 7, NetworkViewID::Allocated(210), 0, payload, 8);
+    {
+        ovrintest::LogCapture log;
+        m_Manager->RemoveRPCs(7, NetworkViewID::Allocated(210), 5);
+        EXPECT_TRUE(log.HasMessageContaining("Sent remove RPCs player command to server"));
+    }
+    EXPECT_EQ(m_Manager->GetRPCBuffer().size(), 1u); // nothing removed here
+    std::vector<uint8_t> received;
+    const uint64_t deadline = NetKitPeer::GetTime() + 10000;
+    while (received.empty() && NetKitPeer::GetTime() < deadline)
+    {
+        m_Manager->NetworkUpdate();
+        while (NetKitPacket* packet = m_Server.Receive())
+        {
+            if (packet->data[0] == kNetMsgRemoveRPCs)
+                received.assign(packet->data, packet->data + packet->length);
+            m_Server.DeallocatePacket(packet);
+        }
+    }
+    ASSERT_FALSE(received.empty());
+    NetKitBitStream stream(received.data(), uint32_t(received.size()));
+    stream.IgnoreBits(8);
+    int32_t player = 0;
+    NetworkViewID view;
+    uint32_t mask = 0;
+    ASSERT_TRUE(stream.Read(player) && view.Read(stream) && stream.Read(mask));
+    EXPECT_EQ(player, 7);
+    EXPECT_EQ(view, NetworkViewID::Allocated(210));
+    EXPECT_EQ(mask, 5u);
+}
+
 TEST_F(NetworkViewTest, StoredFieldsRoundTrip)
 {
     NetworkView& stored = MakeView("Stored", NetworkViewID::Scene(12));
