@@ -593,7 +593,7 @@ void NetKitPeer::WriteRPCMessage(NetKitBitStream& stream, const std::string& nam
     stream.WriteBytes(name.data(), uint32_t(name.size()));
     stream.Write(bitCount);
     if (bitCount > 0)
-        stream.WriteBits(payload, bitCount);
+        stream.WriteStreamBits(payload, bitCount);
 }
 
 bool NetKitPeer::RPC(const std::string& name, const uint8_t* payload, uint32_t bitCount, NetKitPriority priority,
@@ -651,7 +651,7 @@ const char* NetKitPeer::HandleRPCPacket(const uint8_t* data, uint32_t length, co
     }
     std::vector<uint8_t> payload((size_t(bitCount) + 7) / 8, 0);
     if (bitCount > 0)
-        stream.ReadBits(payload.data(), bitCount);
+        stream.ReadStreamBits(payload.data(), bitCount);
     parameters.input = payload.data();
     parameters.numberOfBitsOfData = bitCount;
     // The handler may register or replace calls: it gets the name and runs from copies.

@@ -31,7 +31,8 @@ typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 typedef struct _ENetEvent ENetEvent;
 
-// What a registered call's handler is given: the payload bits, the sender, its time (in this peer's
+// What a registered call's handler is given: the payload bits (in the bit stream's own form, as
+// its GetData holds them), the sender, its time (in this peer's
 // clock; 0 when the call carried none) and the call's name.
 struct NetKitRPCParameters
 {

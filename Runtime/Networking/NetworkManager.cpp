@@ -839,9 +839,9 @@ void NetworkManager::AddRPCToBuffer(const std::string& name, int playerID, const
     if (bitCount > 0)
     {
         std::memcpy(entry.payload.data(), payload, entry.payload.size());
-        // A last partial byte holds its bits low (the kit's right-aligned form); the rest is zero.
+        // A last partial byte holds its bits at the top (the stream's form); the rest is zero.
         if (bitCount % 8 != 0)
-            entry.payload.back() &= uint8_t((1u << (bitCount % 8)) - 1);
+            entry.payload.back() &= uint8_t(0xFF00u >> (bitCount % 8));
     }
     m_RPCBuffer.push_back(std::move(entry));
     NetworkInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());

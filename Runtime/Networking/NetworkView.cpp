@@ -21,6 +21,9 @@ namespace
 constexpr int kRigidbodyClassID = 54;
 constexpr int kAnimationClassID = 111;
 constexpr uint32_t kNetworkViewIDMetaFlags = 16;
+constexpr uint32_t kRPCModeBits = 3;
+
+NetworkRPCScriptInvoker s_RPCScriptInvoker = nullptr;
 
 NetKitSystemAddress NetworkViewUnknownOwner()
 {
@@ -342,6 +345,90 @@ void NetworkView::Unpack(NetKitBitStream& stream, const NetworkMessageInfo& info
     }
     NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastReceivedState = std::move(newState);
+}
+
+void SetNetworkRPCScriptInvoker(NetworkRPCScriptInvoker invoker)
+{
+    s_RPCScriptInvoker = invoker;
+}
+
+void NetworkView::RegisterRPCName(const char* name)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterRPC(name, &NetworkView::ReceiveRPC);
+}
+
+void NetworkView::ReceiveRPC(const NetKitRPCParameters& call)
+{
+    NetworkManager& manager = GetNetworkManager();
+    NetKitBitStream stream;
+    stream.SetBits(call.input, call.numberOfBitsOfData);
+    NetworkViewID viewID;
+    uint8_t mode = 0;
+    if (!viewID.Read(stream) || !stream.ReadBits(&mode, kRPCModeBits))
+    {
+        NetworkError(nullptr, "Received RPC '%s' too short for its view ID and mode", call.functionName);
+        return;
+    }
+    const int target = mode & kRPCTargetMask;
+    NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", call.functionName, target,
+               call.sender.ToString().c_str());
+    bool relay = false;
+    if (target == kRPCTargetPlayer && stream.GetNumberOfUnreadBits() > 0)
+        stream.ReadBit(relay);
+    if (relay)
+    {
+        int32_t playerID = 0;
+        if (!stream.Read(playerID))
+        {
+            NetworkError(nullptr, "Received RPC '%s' without its target player", call.functionName);
+            return;
+        }
+        NetworkLog(nullptr, "Relay RPC to specifc target - player ID %s", std::to_string(playerID).c_str());
+        // Passed on as it came, the relay done; this peer runs nothing.
+        NetKitBitStream relayed;
+        viewID.Write(relayed);
+        relayed.WriteBits(&mode, kRPCModeBits);
+        relayed.WriteBit(false);
+        const uint32_t rest = stream.GetNumberOfUnreadBits();
+        std::vector<uint8_t> bits((rest + 7) / 8, 0);
+        if (rest > 0)
+        {
+            stream.ReadStreamBits(bits.data(), rest);
+            relayed.WriteStreamBits(bits.data(), rest);
+        }
+        manager.PerformRPCSpecificTarget(call.functionName, relayed.GetData(), relayed.GetNumberOfBitsUsed(), playerID);
+        return;
+    }
+    NetworkView* view = manager.ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+    {
+        NetworkError(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                     call.functionName, viewID.ToString().c_str());
+        return;
+    }
+    if (!manager.GetReceivingGroupEnabled(call.sender, view->GetGroup()))
+    {
+        NetworkInfo(view, "RPC %s is ignored since the group of the network view is disabled.", call.functionName);
+        return;
+    }
+    const int32_t viewInstance = view->GetInstanceID();
+    manager.PerformRPCRelay(call.functionName, mode, viewID, view->GetGroup(), call.remoteTimestamp, call.sender,
+                            call.input, call.numberOfBitsOfData);
+    // Sends run nothing of ours, but look the view up again before it is used.
+    view = ObjectCast<NetworkView>(Object::FindByInstanceIDUnlocked(viewInstance));
+    if (view == nullptr)
+        return;
+    if (s_RPCScriptInvoker != nullptr)
+    {
+        s_RPCScriptInvoker(*view, call.functionName, stream, call.sender, viewID, call.remoteTimestamp);
+        return;
+    }
+    // Without the scripting layer no script has the method.
+    GameObject* gameObject = view->GetGameObjectPtr();
+    ErrorStringObjectFormat(view->GetInstanceID(),
+                            "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
+                            call.functionName, gameObject != nullptr ? gameObject->GetName() : "");
 }
 
 void AddClassCallbacks_NetworkView()

@@ -17,6 +17,15 @@
 #include <vector>
 
 class NetKitBitStream;
+class NetworkView;
+struct NetKitRPCParameters;
+
+// Offers an arriving call to the scripts of the view's game object, the stream standing at the
+// call's parameters; the scripting layer installs it. Answers whether a script ran it.
+using NetworkRPCScriptInvoker = bool (*)(NetworkView& view, const char* name, NetKitBitStream& stream,
+                                         const NetKitSystemAddress& sender, const NetworkViewID& viewID,
+                                         uint64_t timestamp);
+void SetNetworkRPCScriptInvoker(NetworkRPCScriptInvoker invoker);
 
 class NetworkView : public Behaviour
 {
@@ -69,6 +78,11 @@ public:
               uint8_t messageID);
     // Applies a received state; the stream stands after the view ID.
     void Unpack(NetKitBitStream& stream, const NetworkMessageInfo& info, uint8_t messageID);
+
+    // Calls arrive under the names of script methods with the RPC attribute.
+    static void RegisterRPCName(const char* name);
+    // The kit's handler of every such call.
+    static void ReceiveRPC(const NetKitRPCParameters& call);
 
     bool HasReceivedInitialState() const { return m_InitialStateReceived; }
     const std::vector<uint8_t>& GetLastSentState() const { return m_LastSentState; }

@@ -1,7 +1,8 @@
 // Received packets through the network manager's dispatch, as a server with two players and three
 // views (delta, unreliable, and one observing nothing): each input is a run of packets, each a
 // sender byte (the two players or a stranger), a 16-bit length and its bytes. No crash, no read
-// past a packet, whatever the message id, with or without the timestamp prefix.
+// past a packet, whatever the message id, with or without the timestamp prefix; calls named "Say"
+// reach the views' delivery.
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitPeer.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -52,6 +53,7 @@ NetworkManager& StartOnce()
         auto* made = CreateObjectFromCode<NetworkManager>();
         SetGameManagerSlot(kNetworkManagerSlot, made);
         made->SetDebugLevel(2);
+        NetworkView::RegisterRPCName("Say");
         return made;
     }();
     return *manager;

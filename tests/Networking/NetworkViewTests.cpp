@@ -356,3 +356,76 @@ TEST_F(NetworkViewTest, StoredFieldsRoundTrip)
     EXPECT_EQ(rate, 30.0f);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string>& InvokedCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+// Stands for the scripting layer: records the view, the call and its first int parameter.
+bool RecordInvokedCall(NetworkView& view, const char* name, NetKitBitStream& stream, const NetKitSystemAddress&,
+                       const NetworkViewID&, uint64_t timestamp)
+{
+    int32_t parameter = 0;
+    stream.Read(parameter);
+    InvokedCalls().push_back(std::string(view.GetGameObject().GetName()) + "." + name + "(" + std::to_string(parameter) +
+                             ") at " + std::to_string(timestamp));
+    return true;
+}
+
+TEST_F(NetworkViewTest, ArrivingCallsReachTheScriptsOfTheirView)
+{
+    AddPlayers({1, 2});
+    MakeView("Target", NetworkViewID::Allocated(60));
+    MakeView("Muted", NetworkViewID::Allocated(61)).SetGroup(32);
+    NetworkView::RegisterRPCName("Say");
+    auto call = [&](NetworkViewID viewID, uint8_t mode) {
+        NetKitBitStream payload;
+        viewID.Write(payload);
+        payload.WriteBits(&mode, 3);
+        payload.Write(int32_t(42));
+        NetKitBitStream message;
+        const uint64_t time = 1500;
+        NetKitPeer::WriteRPCMessage(message, "Say", payload.GetData(), payload.GetNumberOfBitsUsed(), &time);
+        return std::vector<uint8_t>(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+    };
+    struct Case
+    {
+        const char* name;
+        NetworkViewID viewID;
+        uint8_t mode;
+        bool withInvoker;
+        const char* logged;
+        std::vector<std::string> invoked;
+        size_t buffered;
+    };
+    const Case cases[] = {
+        {"an unknown view", NetworkViewID::Allocated(99), 0, true,
+         "Could't invoke RPC function 'Say' because the networkView 'AllocatedID: 99' doesn't exist", {}, 0},
+        {"a disabled group", NetworkViewID::Allocated(61), 0, true,
+         "RPC Say is ignored since the group of the network view is disabled.", {}, 0},
+        {"to all, buffered", NetworkViewID::Allocated(60), kRPCTargetAll | kRPCBuffered, true,
+         "Couldn't send RPC function 'Say'", {"Target.Say(42) at 1500"}, 1},
+        {"no scripting layer", NetworkViewID::Allocated(60), 0, false,
+         "RPC call failed because the function 'Say' does not exist in any script attached to'Target'", {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        StartServer();
+        AddPlayers({1, 2});
+        InvokedCalls().clear();
+        SetNetworkRPCScriptInvoker(c.withInvoker ? &RecordInvokedCall : nullptr);
+        ovrintest::LogCapture log;
+        Feed(call(c.viewID, c.mode), NetworkManagerTestAddress(1));
+        EXPECT_TRUE(log.HasMessageContaining(c.logged)) << c.name;
+        EXPECT_EQ(InvokedCalls(), c.invoked) << c.name;
+        EXPECT_EQ(m_Manager->GetRPCBuffer().size(), c.buffered) << c.name;
+        // A buffered call is the sender's, with the view's ID.
+        for (const RPCBufferEntry& entry : m_Manager->GetRPCBuffer())
+            EXPECT_TRUE(entry.playerID == 1 && entry.viewID == c.viewID) << c.name;
+    }
+    SetNetworkRPCScriptInvoker(nullptr);
+}
+} // namespace

@@ -1,5 +1,6 @@
 // Calls by name: the kit's call messages, and the server's forwarding, buffer and removal of
 // buffered calls, seen by kit peers of the test over loopback.
+#include "Runtime/Networking/NetworkView.h"
 #include "tests/Networking/NetworkManagerTestFixture.h"
 
 #include <cstring>
@@ -217,7 +218,7 @@ TEST_F(RemoteProcedureCallTest, ForwardedCallsKeepTheirTimeAndBufferedOnesReachL
 {
     NetKitPeer& early = Join();
     (void)early;
-    const uint8_t payload[] = {0x12, 0x05}; // 12 bits
+    const uint8_t payload[] = {0x12, 0x50}; // 12 bits, the last four at the top of their byte
     // From a made-up sender, so the one connected player is among the others.
     const uint64_t sentAt = m_Manager->GetTimestamp() - 250;
     m_Manager->PerformRPCRelay("Say", kRPCTargetOthers | kRPCBuffered, NetworkViewID::Allocated(60), 0, sentAt,
@@ -229,7 +230,7 @@ TEST_F(RemoteProcedureCallTest, ForwardedCallsKeepTheirTimeAndBufferedOnesReachL
     Pump([&] { return !ReceivedCalls().empty(); });
     ASSERT_EQ(ReceivedCalls().size(), 1u); // targets 0 and 3 are not forwarded
     EXPECT_EQ(ReceivedCalls()[0].bits, 12u);
-    EXPECT_EQ(ReceivedCalls()[0].payload, (std::vector<uint8_t>{0x12, 0x05}));
+    EXPECT_EQ(ReceivedCalls()[0].payload, (std::vector<uint8_t>{0x12, 0x50}));
     // The sender's time, read in the receiver's clock (one process: the same clock, within the
     // round-trip estimate).
     EXPECT_NEAR(double(ReceivedCalls()[0].timestamp), double(sentAt), 100.0);
@@ -242,7 +243,7 @@ TEST_F(RemoteProcedureCallTest, ForwardedCallsKeepTheirTimeAndBufferedOnesReachL
     Pump([&] { return !ReceivedCalls().empty(); });
     ASSERT_EQ(ReceivedCalls().size(), 1u);
     EXPECT_EQ(ReceivedCalls()[0].name, "Say");
-    EXPECT_EQ(ReceivedCalls()[0].payload, (std::vector<uint8_t>{0x12, 0x05}));
+    EXPECT_EQ(ReceivedCalls()[0].payload, (std::vector<uint8_t>{0x12, 0x50}));
     // A replayed call carries the time the server sent it.
     EXPECT_GE(double(ReceivedCalls()[0].timestamp) + 100.0, double(joinedAt));
 
@@ -261,5 +262,38 @@ TEST_F(RemoteProcedureCallTest, ACallMessageTheManagerCannotDecodeIsLogged)
     ovrintest::LogCapture log;
     Feed({kNetKitRemoteProcedureCall, 0, 3, 'S', 'a', 'y', 0, 0, 0, 0}, NetworkManagerTestAddress(1));
     EXPECT_TRUE(log.HasMessageContaining("Remote procedure call 'Say' is not registered"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(RemoteProcedureCallTest, ACallForOnePlayerIsPassedOnWithItsRelayDoneAndNotRunHere)
+{
+    Join(); // player 1
+    NetworkView::RegisterRPCName("Say");
+    NetKitBitStream payload;
+    ASSERT_TRUE(NetworkViewID::Allocated(60).Write(payload));
+    const uint8_t mode = kRPCTargetPlayer | kRPCBuffered;
+    payload.WriteBits(&mode, 3);
+    payload.WriteBit(true);
+    payload.Write(int32_t(1));
+    payload.Write(int32_t(0x01020304)); // the parameters
+    payload.WriteBit(true);
+    NetKitBitStream message;
+    NetKitPeer::WriteRPCMessage(message, "Say", payload.GetData(), payload.GetNumberOfBitsUsed(), nullptr);
+    Feed(message, NetworkManagerTestAddress(5));
+    Pump([&] { return !ReceivedCalls().empty(); });
+    ASSERT_EQ(ReceivedCalls().size(), 1u);
+
+    NetKitBitStream expected;
+    NetworkViewID::Allocated(60).Write(expected);
+    expected.WriteBits(&mode, 3);
+    expected.WriteBit(false);
+    expected.Write(int32_t(0x01020304));
+    expected.WriteBit(true);
+    EXPECT_EQ(ReceivedCalls()[0].bits, expected.GetNumberOfBitsUsed());
+    EXPECT_EQ(ReceivedCalls()[0].payload,
+              std::vector<uint8_t>(expected.GetData(), expected.GetData() + expected.GetNumberOfBytesUsed()));
+    EXPECT_TRUE(m_Manager->GetRPCBuffer().empty()); // a relay is never buffered
 }
 } // namespace
