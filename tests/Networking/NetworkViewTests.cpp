@@ -28,15 +28,7 @@ protected:
         for (uint8_t last : lastBytes)
             Feed(InitRequest(), NetworkManagerTestAddress(last));
     }
-    NetworkView& MakeView(const char* name, NetworkViewID id)
-    {
-        GameObject& gameObject = m_Sweeper.MakeGameObject(name);
-        std::string error;
-        auto* view = static_cast<NetworkView*>(AddComponentChecked(gameObject, NetworkView::kClassID, nullptr, error));
-        view->SetObserved(gameObject.FindTransform());
-        view->SetViewID(id);
-        return *view;
-    }
+    NetworkView& MakeView(const char* name, NetworkViewID id) { return ovrintest::MakeNetworkView(m_Sweeper, name, id); }
     // The sends one SendToAllButOwner attempted: initial states and updates; the log lines are
     // kept for the test.
     std::pair<size_t, size_t> Sends(NetworkView& view)
@@ -427,5 +419,48 @@ TEST_F(NetworkViewTest, ArrivingCallsReachTheScriptsOfTheirView)
             EXPECT_TRUE(entry.playerID == 1 && entry.viewID == c.viewID) << c.name;
     }
     SetNetworkRPCScriptInvoker(nullptr);
+}
+} // namespace
+
+namespace
+{
+using NetworkStateLoopbackTest = ovrintest::NetworkLoopbackTest;
+
+TEST_F(NetworkStateLoopbackTest, StatesSentOverLoopbackUnpackIntoAMirror)
+{
+    Join();
+    m_Manager->SetSendRate(1000.0f);
+    NetworkView& view = ovrintest::MakeNetworkView(m_Sweeper, "Sent", NetworkViewID::Scene(1));
+    NetworkView& mirror = ovrintest::MakeNetworkView(m_Sweeper, "Mirror", NetworkViewID::Scene(1));
+    mirror.SetEnabled(false); // not a view of the server: it stands for the client's
+    Transform& moved = *view.GetGameObject().FindTransform();
+    Transform& mirrored = *mirror.GetGameObject().FindTransform();
+    std::vector<uint8_t> ids;
+    m_OnPacket = [&](size_t, uint8_t id, const NetKitPacket& packet) {
+        ids.push_back(id);
+        NetKitBitStream stream(packet.data, packet.length);
+        NetworkMessageInfo info;
+        uint8_t first = 0;
+        uint64_t time = 0;
+        ASSERT_TRUE(stream.Read(first) && first == kNetKitTimestamp && stream.Read(time) && stream.Read(id));
+        ASSERT_TRUE(info.viewID.Read(stream));
+        EXPECT_EQ(info.viewID, NetworkViewID::Scene(1));
+        mirror.Unpack(stream, info, id);
+    };
+    moved.SetLocalPosition(Vector3f(1, 2, 3));
+    Pump([&] { return !ids.empty(); });
+    ASSERT_EQ(ids, std::vector<uint8_t>{kNetMsgInitialState});
+    EXPECT_EQ(mirrored.GetLocalPosition(), Vector3f(1, 2, 3));
+
+    const Vector3f positions[] = {{4, 5, 6}, {4, 5.5f, 6}, {-1, 0, 0.25f}};
+    for (const Vector3f& position : positions)
+    {
+        ids.clear();
+        moved.SetLocalPosition(position);
+        Pump([&] { return !ids.empty(); });
+        ASSERT_EQ(ids, std::vector<uint8_t>{kNetMsgStateUpdate});
+        EXPECT_EQ(mirrored.GetLocalPosition(), position);
+    }
+    EXPECT_EQ(mirror.GetLastReceivedState(), view.GetLastSentState());
 }
 } // namespace

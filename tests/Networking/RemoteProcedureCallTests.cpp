@@ -81,70 +81,13 @@ TEST(NetKitRPC, MalformedCallMessagesAreRefusedBeforeAnyAllocation)
     EXPECT_EQ(ReceivedCalls().size(), 0u);
 }
 
-class RemoteProcedureCallTest : public ovrintest::NetworkManagerTest
+class RemoteProcedureCallTest : public ovrintest::NetworkLoopbackTest
 {
 protected:
     void SetUp() override
     {
-        NetworkManagerTest::SetUp();
-        StartServer();
+        NetworkLoopbackTest::SetUp();
         ReceivedCalls().clear();
-    }
-    void TearDown() override
-    {
-        for (auto& client : m_Clients)
-            client->Shutdown(0);
-        NetworkManagerTest::TearDown();
-    }
-    // A kit client that connected and was given its player entry.
-    NetKitPeer& Join()
-    {
-        m_Clients.push_back(std::make_unique<NetKitPeer>());
-        NetKitPeer& client = *m_Clients.back();
-        EXPECT_TRUE(client.Startup(1, 0, "127.0.0.1"));
-        client.RegisterRPC("Say", &RecordCall);
-        EXPECT_TRUE(client.Connect("127.0.0.1", m_Manager->GetPort(), "", 0));
-        const size_t before = m_Manager->GetPlayers().size();
-        bool asked = false;
-        Pump([&] {
-            if (!asked && client.GetConnectionCount() == 1)
-            {
-                NetKitBitStream request;
-                request.Write(uint8_t(kNetMsgRequestClientInit));
-                request.Write(int32_t(1));
-                asked = client.Send(request, kNetKitHighPriority, kNetKitReliableOrdered, 0, ServerAddress(), false);
-            }
-            return m_Manager->GetPlayers().size() > before;
-        });
-        return client;
-    }
-    NetKitSystemAddress ServerAddress() const
-    {
-        NetKitSystemAddress address;
-        NetKitSystemAddress::FromHost("127.0.0.1", m_Manager->GetPort(), address);
-        return address;
-    }
-    // Services the manager and every client (running their calls) until done answers true.
-    template <class Done>
-    void Pump(Done done)
-    {
-        const uint64_t deadline = NetKitPeer::GetTime() + 10000;
-        while (!done() && NetKitPeer::GetTime() < deadline)
-        {
-            m_Manager->NetworkUpdate();
-            for (auto& client : m_Clients)
-            {
-                while (NetKitPacket* packet = client->Receive())
-                {
-                    uint8_t id = packet->data[0];
-                    if (id == kNetKitTimestamp && packet->length >= 10)
-                        id = packet->data[9];
-                    if (id == kNetKitRemoteProcedureCall)
-                        EXPECT_EQ(client->HandleRPCPacket(packet->data, packet->length, packet->systemAddress), nullptr);
-                    client->DeallocatePacket(packet);
-                }
-            }
-        }
     }
     void AddEntries()
     {
@@ -171,7 +114,6 @@ protected:
         return names;
     }
 
-    std::vector<std::unique_ptr<NetKitPeer>> m_Clients;
 };
 
 TEST_F(RemoteProcedureCallTest, RemovingBufferedCallsByPlayerViewAndGroup)
@@ -216,7 +158,7 @@ TEST_F(RemoteProcedureCallTest, RemovingBufferedCallsByPlayerViewAndGroup)
 
 TEST_F(RemoteProcedureCallTest, ForwardedCallsKeepTheirTimeAndBufferedOnesReachLateJoiners)
 {
-    NetKitPeer& early = Join();
+    NetKitPeer& early = Join(&RecordCall);
     (void)early;
     const uint8_t payload[] = {0x12, 0x50}; // 12 bits, the last four at the top of their byte
     // From a made-up sender, so the one connected player is among the others.
@@ -239,7 +181,7 @@ TEST_F(RemoteProcedureCallTest, ForwardedCallsKeepTheirTimeAndBufferedOnesReachL
 
     ReceivedCalls().clear();
     const uint64_t joinedAt = m_Manager->GetTimestamp();
-    Join();
+    Join(&RecordCall);
     Pump([&] { return !ReceivedCalls().empty(); });
     ASSERT_EQ(ReceivedCalls().size(), 1u);
     EXPECT_EQ(ReceivedCalls()[0].name, "Say");
@@ -269,7 +211,7 @@ namespace
 {
 TEST_F(RemoteProcedureCallTest, ACallForOnePlayerIsPassedOnWithItsRelayDoneAndNotRunHere)
 {
-    Join(); // player 1
+    Join(&RecordCall); // player 1
     NetworkView::RegisterRPCName("Say");
     NetKitBitStream payload;
     ASSERT_TRUE(NetworkViewID::Allocated(60).Write(payload));
