@@ -239,3 +239,29 @@ TEST_F(RemoteProcedureCallTest, ACallForOnePlayerIsPassedOnWithItsRelayDoneAndNo
     EXPECT_TRUE(m_Manager->GetRPCBuffer().empty()); // a relay is never buffered
 }
 } // namespace
+
+namespace
+{
+TEST_F(RemoteProcedureCallTest, ReliableCallsArriveCompleteAndInOrderDespiteLossAndDelay)
+{
+    NetKitPeer& client = Join(&RecordCall);
+    client.SetSimulatedConditions(0.1f, 50);
+    constexpr int kCalls = 40;
+    for (int32_t i = 0; i < kCalls; ++i)
+    {
+        NetKitBitStream payload;
+        payload.Write(i);
+        m_Manager->PerformRPCSpecificTarget("Say", payload.GetData(), payload.GetNumberOfBitsUsed(), 1);
+    }
+    Pump([&] { return ReceivedCalls().size() >= size_t(kCalls); });
+    ASSERT_EQ(ReceivedCalls().size(), size_t(kCalls));
+    for (int32_t i = 0; i < kCalls; ++i)
+    {
+        NetKitBitStream payload;
+        payload.SetBits(ReceivedCalls()[size_t(i)].payload.data(), ReceivedCalls()[size_t(i)].bits);
+        int32_t value = -1;
+        ASSERT_TRUE(payload.Read(value));
+        EXPECT_EQ(value, i);
+    }
+}
+} // namespace
