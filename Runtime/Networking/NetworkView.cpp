@@ -220,8 +220,10 @@ bool NetworkView::Pack(NetKitBitStream& stream, std::vector<uint8_t>* newState, 
     stream.Write(messageID);
     if (!m_ViewID.Write(stream))
     {
+        // Written cut short it would read back as another view's ID: nothing goes out.
         NetworkError(this, "Cannot pack the state of view '%s': its view ID does not fit a message",
                      m_ViewID.ToString().c_str());
+        stream.Reset();
         return false;
     }
     BitstreamPacker packer(stream, newState, baseline, baselineSize, false);
@@ -252,8 +254,9 @@ void NetworkView::SendToPlayers(const std::vector<std::pair<NetKitSystemAddress,
     }
     else
         changed = Pack(stream, nullptr, nullptr, 0, messageID);
-    // An initial state always goes out; an update only when something changed.
-    if (!initial && !changed)
+    // An initial state always goes out; an update only when something changed; nothing when the
+    // view's ID could not be written.
+    if ((!initial && !changed) || stream.GetNumberOfBitsUsed() == 0)
         return;
     const NetKitReliability reliability = initial || delta ? kNetKitReliableOrdered : kNetKitUnreliableSequenced;
     for (const auto& [address, proxied] : players)

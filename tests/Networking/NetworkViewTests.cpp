@@ -464,3 +464,17 @@ TEST_F(NetworkStateLoopbackTest, StatesSentOverLoopbackUnpackIntoAMirror)
     EXPECT_EQ(mirror.GetLastReceivedState(), view.GetLastSentState());
 }
 } // namespace
+
+namespace
+{
+TEST_F(NetworkViewTest, AViewIDBeyondTheCompactFormIsNeverSent)
+{
+    AddPlayers({1});
+    NetworkView& view = MakeView("Huge", NetworkViewID::Allocated(1u << 29));
+    EXPECT_EQ(Sends(view), (std::pair<size_t, size_t>(0, 0)));
+    EXPECT_TRUE(Logged("Cannot pack the state of view 'AllocatedID: 536870912': its view ID does not fit a message"));
+    NetKitBitStream stream;
+    EXPECT_FALSE(view.Pack(stream, nullptr, nullptr, 0, kNetMsgInitialState));
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 0u);
+}
+} // namespace
