@@ -27,6 +27,37 @@ public:
     void Reset();
     // Replaces the content with a copy of the bytes; reading starts at bit 0.
     void SetData(const uint8_t* data, uint32_t byteCount);
+    // The same with only the first bitCount bits of the bytes, in the stream's own form.
+    void SetBits(const uint8_t* data, uint32_t bitCount)
+    {
+        SetData(data, (bitCount + 7) / 8);
+        m_WriteOffset = bitCount;
+    }
+    // Bits in the stream's own form (as GetData holds them: most significant first, a last
+    // partial byte's bits at its top), not right-aligned.
+    void WriteStreamBits(const uint8_t* data, uint32_t bitCount)
+    {
+        WriteBits(data, bitCount / 8 * 8);
+        if (bitCount % 8 != 0)
+        {
+            const uint8_t last = uint8_t(data[bitCount / 8] >> (8 - bitCount % 8));
+            WriteBits(&last, bitCount % 8);
+        }
+    }
+    // Fails, moving nothing, when fewer bits are left.
+    bool ReadStreamBits(uint8_t* output, uint32_t bitCount)
+    {
+        if (GetNumberOfUnreadBits() < bitCount)
+            return false;
+        ReadBits(output, bitCount / 8 * 8);
+        if (bitCount % 8 != 0)
+        {
+            uint8_t last = 0;
+            ReadBits(&last, bitCount % 8);
+            output[bitCount / 8] = uint8_t(last << (8 - bitCount % 8));
+        }
+        return true;
+    }
 
     void WriteBit(bool value) { WriteHighFirst(value ? 1 : 0, 1); }
     // The right-aligned write of bitCount bits from the bytes at input (see the header's note).

@@ -579,3 +579,84 @@ void NetKitPeer::HandleDisconnect(ENetPeer* peer, uint32_t reason)
     }
     m_Remotes[index].reset();
 }
+
+void NetKitPeer::WriteRPCMessage(NetKitBitStream& stream, const std::string& name, const uint8_t* payload,
+                                 uint32_t bitCount, const uint64_t* timestamp)
+{
+    if (timestamp != nullptr)
+    {
+        stream.Write(uint8_t(kNetKitTimestamp));
+        stream.Write(*timestamp);
+    }
+    stream.Write(uint8_t(kNetKitRemoteProcedureCall));
+    stream.Write(uint16_t(name.size()));
+    stream.WriteBytes(name.data(), uint32_t(name.size()));
+    stream.Write(bitCount);
+    if (bitCount > 0)
+        stream.WriteStreamBits(payload, bitCount);
+}
+
+bool NetKitPeer::RPC(const std::string& name, const uint8_t* payload, uint32_t bitCount, NetKitPriority priority,
+                     NetKitReliability reliability, uint8_t orderingChannel, const NetKitSystemAddress& target,
+                     bool broadcast, const uint64_t* timestamp)
+{
+    if (name.empty() || name.size() > 0xFFFF)
+        return false;
+    NetKitBitStream stream;
+    WriteRPCMessage(stream, name, payload, bitCount, timestamp);
+    return Send(stream, priority, reliability, orderingChannel, target, broadcast);
+}
+
+bool NetKitPeer::RPCThroughRelay(const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                                 NetKitPriority priority, NetKitReliability reliability, uint8_t orderingChannel,
+                                 const NetKitSystemAddress& relay, const uint64_t* timestamp, uint8_t relayID,
+                                 const NetKitSystemAddress& finalTarget)
+{
+    if (name.empty() || name.size() > 0xFFFF)
+        return false;
+    NetKitBitStream stream;
+    stream.Write(relayID);
+    stream.Write(finalTarget);
+    WriteRPCMessage(stream, name, payload, bitCount, timestamp);
+    return Send(stream, priority, reliability, orderingChannel, relay, false);
+}
+
+const char* NetKitPeer::HandleRPCPacket(const uint8_t* data, uint32_t length, const NetKitSystemAddress& sender)
+{
+    NetKitBitStream stream(data, length);
+    NetKitRPCParameters parameters;
+    parameters.sender = sender;
+    uint8_t id = 0;
+    if (!stream.Read(id))
+        return "Empty remote procedure call message";
+    if (id == kNetKitTimestamp && (!stream.Read(parameters.remoteTimestamp) || !stream.Read(id)))
+        return "Truncated timestamp of a remote procedure call";
+    uint16_t nameLength = 0;
+    if (id != kNetKitRemoteProcedureCall || !stream.Read(nameLength) || nameLength == 0 ||
+        uint32_t(nameLength) * 8 > stream.GetNumberOfUnreadBits())
+        return "Malformed remote procedure call message";
+    std::string name(nameLength, '\0');
+    stream.ReadBytes(name.data(), nameLength);
+    uint32_t bitCount = 0;
+    if (!stream.Read(bitCount) || bitCount > stream.GetNumberOfUnreadBits())
+    {
+        m_RPCError = "Remote procedure call '" + name + "' holds fewer bits than it says";
+        return m_RPCError.c_str();
+    }
+    auto handler = m_RPCHandlers.find(name);
+    if (handler == m_RPCHandlers.end() || handler->second == nullptr)
+    {
+        m_RPCError = "Remote procedure call '" + name + "' is not registered";
+        return m_RPCError.c_str();
+    }
+    std::vector<uint8_t> payload((size_t(bitCount) + 7) / 8, 0);
+    if (bitCount > 0)
+        stream.ReadStreamBits(payload.data(), bitCount);
+    parameters.input = payload.data();
+    parameters.numberOfBitsOfData = bitCount;
+    // The handler may register or replace calls: it gets the name and runs from copies.
+    parameters.functionName = name.c_str();
+    const NetKitRPCHandler run = handler->second;
+    run(parameters);
+    return nullptr;
+}

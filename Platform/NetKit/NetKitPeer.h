@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,6 +30,19 @@ struct NetKitRemote;
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 typedef struct _ENetEvent ENetEvent;
+
+// What a registered call's handler is given: the payload bits (in the bit stream's own form, as
+// its GetData holds them), the sender, its time (in this peer's
+// clock; 0 when the call carried none) and the call's name.
+struct NetKitRPCParameters
+{
+    const uint8_t* input = nullptr;
+    uint32_t numberOfBitsOfData = 0;
+    NetKitSystemAddress sender;
+    uint64_t remoteTimestamp = 0;
+    const char* functionName = nullptr;
+};
+using NetKitRPCHandler = void (*)(const NetKitRPCParameters& parameters);
 
 struct NetKitPacket
 {
@@ -85,6 +99,23 @@ public:
     bool Send(const NetKitBitStream& stream, NetKitPriority priority, NetKitReliability reliability,
               uint8_t orderingChannel, const NetKitSystemAddress& address, bool broadcast);
 
+    // Calls by name. A call message is id 11 (after the timestamp prefix when one is given), the
+    // name as a 16-bit length and its bytes, the payload's bit count as a 32-bit integer, then the
+    // payload bits. Registering a name again replaces its handler.
+    void RegisterRPC(const std::string& name, NetKitRPCHandler handler) { m_RPCHandlers[name] = handler; }
+    bool RPC(const std::string& name, const uint8_t* payload, uint32_t bitCount, NetKitPriority priority,
+             NetKitReliability reliability, uint8_t orderingChannel, const NetKitSystemAddress& target,
+             bool broadcast, const uint64_t* timestamp);
+    // The same call behind the relay id and the final target's address, sent to the relay.
+    bool RPCThroughRelay(const std::string& name, const uint8_t* payload, uint32_t bitCount, NetKitPriority priority,
+                         NetKitReliability reliability, uint8_t orderingChannel, const NetKitSystemAddress& relay,
+                         const uint64_t* timestamp, uint8_t relayID, const NetKitSystemAddress& finalTarget);
+    // Decodes one call message and runs its name's handler; answers null, or the error text when the
+    // message is malformed or names no registered call. Every length is checked against the packet.
+    const char* HandleRPCPacket(const uint8_t* data, uint32_t length, const NetKitSystemAddress& sender);
+    static void WriteRPCMessage(NetKitBitStream& stream, const std::string& name, const uint8_t* payload,
+                                uint32_t bitCount, const uint64_t* timestamp);
+
     // Services the host and answers the next packet (or null). The caller hands it back through
     // DeallocatePacket.
     NetKitPacket* Receive();
@@ -136,4 +167,6 @@ private:
     float m_LossFraction = 0;
     uint32_t m_DelayMs = 0;
     std::mt19937_64 m_LossRandom;
+    std::map<std::string, NetKitRPCHandler> m_RPCHandlers;
+    std::string m_RPCError;
 };

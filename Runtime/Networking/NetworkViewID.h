@@ -40,4 +40,13 @@ struct NetworkViewID
         return m_LevelPrefix == other.m_LevelPrefix && m_ID == other.m_ID && m_Type == other.m_Type;
     }
     bool operator!=(const NetworkViewID& other) const { return !(*this == other); }
+
+    // Stored data keeps the ID and its type; the level prefix comes from the loaded level.
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ID, "m_ID");
+        transfer.Transfer(m_Type, "m_Type");
+    }
 };
