@@ -7,6 +7,8 @@
 #include "libtavrec/vm/String.h"
 #include "tests/UIToolkit/EventTestScripts.h"
 #include "tests/UIToolkit/UITestFixture.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/gc/ScannedContainers.h"
 
 namespace uitest
 {
@@ -68,19 +70,18 @@ TEST_F(EventDataTest, PressingMovesTheFormerPressIntoLastPress)
     Ref<engine::GameObject> a = MakeObject("A");
     Ref<engine::GameObject> b = MakeObject("B");
     Ref<PointerEventData> data = tavrec::vm::New<PointerEventData>(nullptr);
+    // Objects by number: 0 none, 1 A, 2 B.
+    tavrec::gc::ScannedVector<engine::GameObject*> objects{nullptr, a.Get(), b.Get()};
     struct Step
     {
-        engine::GameObject* press;
-        engine::GameObject* expectedPress;
-        engine::GameObject* expectedLast;
+        int press, expectedPress, expectedLast;
     };
     // The same object again changes nothing; null after a press moves it into lastPress.
-    for (Step s : {Step{a.Get(), a.Get(), nullptr}, Step{a.Get(), a.Get(), nullptr}, Step{b.Get(), b.Get(), a.Get()},
-                   Step{nullptr, nullptr, b.Get()}, Step{nullptr, nullptr, b.Get()}})
+    for (Step s : {Step{1, 1, 0}, Step{1, 1, 0}, Step{2, 2, 1}, Step{0, 0, 2}, Step{0, 0, 2}})
     {
-        data->set_pointerPress(s.press);
-        EXPECT_EQ(data->get_pointerPress().Get(), s.expectedPress);
-        EXPECT_EQ(data->get_lastPress().Get(), s.expectedLast);
+        data->set_pointerPress(objects[s.press]);
+        EXPECT_EQ(data->get_pointerPress().Get(), objects[s.expectedPress]);
+        EXPECT_EQ(data->get_lastPress().Get(), objects[s.expectedLast]);
     }
 }
 

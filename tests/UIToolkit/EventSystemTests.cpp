@@ -8,6 +8,8 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/UIToolkit/EventTestScripts.h"
 #include "tests/UIToolkit/UITestFixture.h"
+#include "libtavrec/gc/Root.h"
+#include "libtavrec/gc/ScannedContainers.h"
 
 #include <string>
 #include <vector>
@@ -51,8 +53,8 @@ protected:
     }
     void Update() { m_System->Update(); }
 
-    Ref<engine::GameObject> m_Host;
-    Ref<EventSystem> m_System;
+    tavrec::gc::Root<engine::GameObject> m_Host;
+    tavrec::gc::Root<EventSystem> m_System;
 };
 
 TEST_F(EventSystemTest, ANewEventSystemHasItsDefaults)
@@ -71,21 +73,22 @@ TEST_F(EventSystemTest, SelectionChangesSendDeselectThenSelect)
 {
     Ref<engine::GameObject> a = Selectable("A");
     Ref<engine::GameObject> b = Selectable("B");
+    // Objects by number: 0 none, 1 A, 2 B.
+    tavrec::gc::ScannedVector<engine::GameObject*> objects{nullptr, a.Get(), b.Get()};
     struct Step
     {
-        engine::GameObject* select;
+        int select;
         Log events;
-        engine::GameObject* last;
+        int last;
     };
     // Selecting the current object again sends nothing and keeps the last selection.
-    for (const Step& s : {Step{a.Get(), {"A:select"}, nullptr}, Step{a.Get(), {}, nullptr}, Step{b.Get(), {"A:deselect", "B:select"}, a.Get()},
-                          Step{nullptr, {"B:deselect"}, b.Get()}})
+    for (const Step& s : {Step{1, {"A:select"}, 0}, Step{1, {}, 0}, Step{2, {"A:deselect", "B:select"}, 1}, Step{0, {"B:deselect"}, 2}})
     {
         g_EventLog.clear();
-        m_System->SetSelectedGameObject(s.select);
+        m_System->SetSelectedGameObject(objects[s.select]);
         EXPECT_EQ(g_EventLog, s.events);
-        EXPECT_EQ(m_System->get_currentSelectedGameObject().Get(), s.select);
-        EXPECT_EQ(m_System->get_lastSelectedGameObject().Get(), s.last);
+        EXPECT_EQ(m_System->get_currentSelectedGameObject().Get(), objects[s.select]);
+        EXPECT_EQ(m_System->get_lastSelectedGameObject().Get(), objects[s.last]);
         EXPECT_FALSE(m_System->get_alreadySelecting());
     }
 }
@@ -96,7 +99,7 @@ TEST_F(EventSystemTest, ASelectHandlerThatSelectsAgainLogsTheErrorAndKeepsItsSel
     Ref<engine::GameObject> c = Selectable("C");
     b->GetComponent<EventRecorder>()->selectOnSelect = c;
     ovrintest::LogCapture log;
-    m_System->SetSelectedGameObject(b, tavrec::vm::New<BaseEventData>(m_System));
+    m_System->SetSelectedGameObject(b, tavrec::vm::New<BaseEventData>(Ref<EventSystem>(m_System.Get())));
     EXPECT_EQ(log.CountMessagesContaining("Attempting to select C (OvrinEngine.GameObject)while already selecting an object."), 1u)
         << log.ConsoleText();
     EXPECT_EQ(m_System->get_currentSelectedGameObject().Get(), b.Get());
@@ -221,22 +224,22 @@ TEST_F(EventSystemTest, HitsAreOrderedByPriorityThenSortingThenDepthDistanceAndI
     Ref<FixedRaycaster> low = raycaster("low", 0, {9, 8}, {0, 0});
     Ref<FixedRaycaster> high = raycaster("high", 5, {1, 3, 3, 3}, {0, 2, 1, 1});
     auto results = tavrec::vm::New<tavrec::vm::corlib::List<RaycastResult>>();
-    m_System->RaycastAll(tavrec::vm::New<PointerEventData>(m_System), results);
+    m_System->RaycastAll(tavrec::vm::New<PointerEventData>(Ref<EventSystem>(m_System.Get())), results);
+    tavrec::gc::ScannedVector<FixedRaycaster*> modules{high.Get(), low.Get()};
     struct Expected
     {
-        FixedRaycaster* module;
+        int module; // 0 high, 1 low
         int depth;
         float distance;
         float index;
     };
     // Within one raycaster: greater depth first, then nearer, then appended first.
-    std::vector<Expected> expected{{high.Get(), 3, 1, 4}, {high.Get(), 3, 1, 5}, {high.Get(), 3, 2, 3}, {high.Get(), 1, 0, 2},
-                                   {low.Get(), 9, 0, 0},  {low.Get(), 8, 0, 1}};
+    std::vector<Expected> expected{{0, 3, 1, 4}, {0, 3, 1, 5}, {0, 3, 2, 3}, {0, 1, 0, 2}, {1, 9, 0, 0}, {1, 8, 0, 1}};
     ASSERT_EQ(results->Count(), static_cast<int32_t>(expected.size()));
     for (int32_t i = 0; i < results->Count(); ++i)
     {
         RaycastResult r = results->Get(i);
-        EXPECT_EQ(Ref<BaseRaycaster>(r.module).Get(), expected[i].module) << i;
+        EXPECT_EQ(Ref<BaseRaycaster>(r.module).Get(), modules[expected[i].module]) << i;
         EXPECT_EQ(r.depth, expected[i].depth) << i;
         EXPECT_EQ(r.distance, expected[i].distance) << i;
         EXPECT_EQ(r.index, expected[i].index) << i;
@@ -244,7 +247,7 @@ TEST_F(EventSystemTest, HitsAreOrderedByPriorityThenSortingThenDepthDistanceAndI
 
     // A disabled raycaster is not asked.
     high->set_enabled(false);
-    m_System->RaycastAll(tavrec::vm::New<PointerEventData>(m_System), results);
+    m_System->RaycastAll(tavrec::vm::New<PointerEventData>(Ref<EventSystem>(m_System.Get())), results);
     EXPECT_EQ(results->Count(), 2);
 }
 
@@ -274,7 +277,7 @@ TEST_F(EventSystemTest, TheDeeperCameraWinsBetweenRaycasters)
             r->distances = tavrec::vm::ArrayOf<float>::New(1);
         }
         auto results = tavrec::vm::New<tavrec::vm::corlib::List<RaycastResult>>();
-        m_System->RaycastAll(tavrec::vm::New<PointerEventData>(m_System), results);
+        m_System->RaycastAll(tavrec::vm::New<PointerEventData>(Ref<EventSystem>(m_System.Get())), results);
         ASSERT_EQ(results->Count(), 2);
         Ref<BaseRaycaster> top = results->Get(0).module;
         EXPECT_EQ(tavrec::vm::String::ToUtf8(Ref<engine::GameObject>(top->get_gameObject())->get_name()), c.first) << c.nearDepth;

@@ -66,14 +66,14 @@ protected:
         Frame();
         Native<::Canvas>(m_Canvas.Get())->Prepare();
     }
-    std::vector<RaycastResult> Hits(GraphicRaycaster* raycaster, float x, float y)
+    tavrec::gc::ScannedVector<RaycastResult> Hits(GraphicRaycaster* raycaster, float x, float y)
     {
         Ref<PointerEventData> data = tavrec::vm::New<PointerEventData>(nullptr);
         data->position = engine::Vector2{x, y};
         auto results = tavrec::vm::New<tavrec::vm::corlib::List<RaycastResult>>();
         results->Add(RaycastResult{}); // what came before: indices go on from it
         raycaster->Raycast(data, results);
-        std::vector<RaycastResult> hits;
+        tavrec::gc::ScannedVector<RaycastResult> hits;
         for (int32_t i = 1; i < results->Count(); ++i)
             hits.push_back(results->Get(i));
         return hits;
@@ -108,7 +108,7 @@ TEST_F(GraphicRaycasterTest, AnOverlayCanvasHitsItsDrawnGraphicsTopmostFirstAtDi
     };
     for (const Case& c : {Case{400, 300, {"front", "back"}}, Case{300, 200, {"back"}}, Case{100, 100, {"aside"}}, Case{700, 550, {}}})
     {
-        std::vector<RaycastResult> hits = Hits(raycaster, c.x, c.y);
+        tavrec::gc::ScannedVector<RaycastResult> hits = Hits(raycaster, c.x, c.y);
         std::vector<std::string> names;
         for (size_t i = 0; i < hits.size(); ++i)
         {
@@ -120,7 +120,7 @@ TEST_F(GraphicRaycasterTest, AnOverlayCanvasHitsItsDrawnGraphicsTopmostFirstAtDi
         }
         EXPECT_EQ(names, c.names) << c.x << ", " << c.y;
     }
-    std::vector<RaycastResult> both = Hits(raycaster, 400, 300);
+    tavrec::gc::ScannedVector<RaycastResult> both = Hits(raycaster, 400, 300);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_GT(both[0].depth, both[1].depth);
     EXPECT_EQ(raycaster->get_eventCamera().Get(), nullptr);
@@ -151,7 +151,7 @@ TEST_F(GraphicRaycasterTest, AGraphicTheCanvasHasNotDrawnIsNeverHit)
     Draw();
     Graphic("new", 400, 300, 200, 200);
     Frame();
-    std::vector<RaycastResult> hits = Hits(raycaster, 400, 300);
+    tavrec::gc::ScannedVector<RaycastResult> hits = Hits(raycaster, 400, 300);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(NameOf(hits[0]), "drawn");
 }
@@ -187,7 +187,7 @@ TEST_F(GraphicRaycasterTest, AWorldCanvasIsHitAtItsDistanceAndNotBehindTheCamera
         EXPECT_EQ(raycaster->get_sortOrderPriority(), std::numeric_limits<int32_t>::min());
         // The centre of the camera's pixels looks straight along its axis.
         engine::Rect pixels = camera->get_pixelRect();
-        std::vector<RaycastResult> hits = Hits(raycaster, pixels.get_center().x, pixels.get_center().y);
+        tavrec::gc::ScannedVector<RaycastResult> hits = Hits(raycaster, pixels.get_center().x, pixels.get_center().y);
         ASSERT_EQ(hits.size(), c.hits) << c.canvasZ;
         // Measured from the ray's origin, on the near plane.
         if (!hits.empty())

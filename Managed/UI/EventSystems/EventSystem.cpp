@@ -200,7 +200,7 @@ void EventSystem::UpdateBody()
 TavrecString* EventSystem::ToStringBody()
 {
     Ref<BaseInputModule> module = m_CurrentInputModule;
-    TavrecString* moduleText = Object::op_Implicit(module) ? static_cast<TavrecString*>(module->ToString()) : static_cast<TavrecString*>(u"No module"_managed);
+    Ref<TavrecString> moduleText = Object::op_Implicit(module) ? Ref<TavrecString>(module->ToString()) : Ref<TavrecString>(u"No module"_managed);
     return corlib::Concat(u"<b>Selected:</b>"_managed, Ref<GameObject>(m_CurrentSelected), u"\n<b>Last Selected:</b>"_managed,
                           Ref<GameObject>(m_LastSelected), u"\n\n\n"_managed, moduleText, u"\n"_managed);
 }

@@ -17,7 +17,8 @@ namespace executeevents_detail
 // "Invalid type: <actual> passed to event expecting <expected>", each type with its namespace.
 [[noreturn]] void ThrowInvalidType(TavrecObjectHeader* data, TavrecClass* expected);
 
-// A handler list from the pool, given back (emptied) however the scope ends.
+// A handler list from the pool, given back (emptied) however the scope ends. Only ever a local:
+// the collector scans the stack that holds it.
 struct PooledHandlers
 {
     PooledHandlers(ui::ObjectPool<tavrec::vm::ListOf<IEventSystemHandler>>* pool)
@@ -25,8 +26,8 @@ struct PooledHandlers
     {
     }
     ~PooledHandlers() { pool->Release(list); }
-    ui::ObjectPool<tavrec::vm::ListOf<IEventSystemHandler>>* pool;
-    tavrec::vm::ListOf<IEventSystemHandler> list;
+    ui::ObjectPool<tavrec::vm::ListOf<IEventSystemHandler>>* pool; // managed-pointer-lint: allowed (a stack-only scope)
+    tavrec::vm::ListOf<IEventSystemHandler> list;                   // managed-pointer-lint: allowed (a stack-only scope)
 };
 }
 
@@ -121,12 +122,12 @@ tavrec::vm::Ref<GameObject> ExecuteEvents::GetEventHandler(GameObject* root)
 template <class R>
 tavrec::vm::Ref<R> ExecuteEvents::ValidateEventData(BaseEventData* data)
 {
-    TavrecObjectHeader* object = reinterpret_cast<TavrecObjectHeader*>(data);
-    Ref<R> typed = tavrec::vm::As<R>(object);
+    tavrec::vm::ObjectRef object = reinterpret_cast<TavrecObjectHeader*>(data);
+    Ref<R> typed = tavrec::vm::As<R>(object.Get());
     if (typed.Get() != nullptr)
         return typed;
     if (data == nullptr)
         tavrec::vm::Exception::ThrowNullReference();
-    executeevents_detail::ThrowInvalidType(object, tavrec::vm::ClassOf<R>());
+    executeevents_detail::ThrowInvalidType(object.Get(), tavrec::vm::ClassOf<R>());
 }
 }
