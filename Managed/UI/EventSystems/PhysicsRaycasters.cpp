@@ -17,12 +17,17 @@ using tavrec::vm::Ref;
 
 namespace
 {
-// The ray through the pointer and how far it reaches: the camera's clip range.
-Ray PointerRayOfCamera(Camera* camera, PointerEventData* eventData, float& distance)
+// The ray through the pointer from the raycaster's event camera and how far it reaches (the
+// camera's clip range); false without a camera.
+bool PointerRayOfRaycaster(Ref<PhysicsRaycaster> raycaster, Ref<PointerEventData> eventData, Ray& ray, float& distance)
 {
+    Ref<Camera> camera = raycaster->get_eventCamera();
+    if (!Object::op_Implicit(camera))
+        return false;
     const Vector2 position = eventData->position;
     distance = camera->get_farClipPlane() - camera->get_nearClipPlane();
-    return camera->ScreenPointToRay(Vector3{position.x, position.y, 0});
+    ray = camera->ScreenPointToRay(Vector3{position.x, position.y, 0});
+    return true;
 }
 }
 
@@ -52,11 +57,10 @@ void PhysicsRaycaster::set_eventMask(LayerMask value) { m_EventMask = value; }
 
 void PhysicsRaycaster::RaycastBody(Ref<PointerEventData> eventData, ListOf<RaycastResult> resultAppendList)
 {
-    Ref<Camera> camera = get_eventCamera();
-    if (!Object::op_Implicit(camera))
-        return;
+    Ray ray{};
     float distance = 0;
-    Ray ray = PointerRayOfCamera(camera, eventData, distance);
+    if (!PointerRayOfRaycaster(this, eventData, ray, distance))
+        return;
     tavrec::vm::ArrayRef<RaycastHit> hits = Physics::RaycastAll(ray, distance, get_finalEventMask());
     const int32_t count = hits.Get() == nullptr ? 0 : hits->Length();
     if (count > 1)
@@ -83,11 +87,11 @@ void Physics2DRaycaster::CtorBody() {}
 
 void Physics2DRaycaster::RaycastBody(Ref<PointerEventData> eventData, ListOf<RaycastResult> resultAppendList)
 {
-    Ref<Camera> camera = get_eventCamera();
-    if (!Object::op_Implicit(camera))
-        return;
+    Ray ray{};
     float distance = 0;
-    Ray ray = PointerRayOfCamera(camera, eventData, distance);
+    if (!PointerRayOfRaycaster(this, eventData, ray, distance))
+        return;
+    Ref<Camera> camera = get_eventCamera();
     const Vector3 origin = ray.get_origin();
     const Vector3 direction = ray.get_direction();
     // In the order the query returns them: the event system sorts the combined list.
