@@ -22,7 +22,27 @@ struct DirectionRule : BaseInputModule
 {
     static MoveDirection Of(float x, float y, float deadZone) { return DetermineMoveDirection(x, y, deadZone); }
     static MoveDirection Of(float x, float y) { return DetermineMoveDirection(x, y); }
+    static RaycastResult First(tavrec::vm::ListOf<RaycastResult> candidates) { return FindFirstRaycast(candidates); }
 };
+
+TEST_F(EventDataTest, TheFirstRaycastIsTheFirstWithALiveObject)
+{
+    Ref<engine::GameObject> gone = MakeObject("gone");
+    Ref<engine::GameObject> live = MakeObject("live");
+    auto candidates = tavrec::vm::New<tavrec::vm::corlib::List<RaycastResult>>();
+    EXPECT_EQ(DirectionRule::First(candidates).get_gameObject().Get(), nullptr);
+    for (engine::GameObject* go : {static_cast<engine::GameObject*>(nullptr), gone.Get(), live.Get()})
+    {
+        RaycastResult result{};
+        result.set_gameObject(go);
+        result.depth = static_cast<int32_t>(candidates->Count());
+        candidates->Add(result);
+    }
+    engine::Object::DestroyImmediate(gone);
+    RaycastResult first = DirectionRule::First(candidates);
+    EXPECT_EQ(first.get_gameObject().Get(), live.Get());
+    EXPECT_EQ(first.depth, 2);
+}
 
 TEST_F(EventDataTest, MoveDirectionFollowsTheDominantAxisOutsideTheDeadZone)
 {

@@ -245,6 +245,18 @@ TEST_F(EventSystemTest, HitsAreOrderedByPriorityThenSortingThenDepthDistanceAndI
         EXPECT_EQ(r.index, expected[i].index) << i;
     }
 
+    // A raycaster destroyed after it appended (by a later one here): its hits sort by their own keys.
+    Ref<FixedRaycaster> doomed = raycaster("doomed", 9, {4}, {0});
+    Ref<FixedRaycaster> destroyer = raycaster("destroyer", 1, {}, {});
+    destroyer->destroyInRaycast = doomed;
+    ovrintest::LogCapture log;
+    m_System->RaycastAll(tavrec::vm::New<PointerEventData>(Ref<EventSystem>(m_System.Get())), results);
+    EXPECT_EQ(results->Count(), 7);
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    destroyer->set_enabled(false);
+    m_System->RaycastAll(tavrec::vm::New<PointerEventData>(Ref<EventSystem>(m_System.Get())), results);
+    EXPECT_EQ(results->Count(), 6);
+
     // A disabled raycaster is not asked.
     high->set_enabled(false);
     m_System->RaycastAll(tavrec::vm::New<PointerEventData>(Ref<EventSystem>(m_System.Get())), results);

@@ -58,6 +58,8 @@ void FixedRaycaster::RaycastBody(Ref<PointerEventData>, tavrec::vm::ListOf<Rayca
         hit.sortingOrder = sortingOrder;
         resultAppendList->Add(hit);
     }
+    if (destroyInRaycast.Get() != nullptr)
+        engine::Object::DestroyImmediate(destroyInRaycast);
 }
 Ref<engine::Camera> FixedRaycaster::get_eventCameraBody() { return camera; }
 int32_t FixedRaycaster::get_sortOrderPriorityBody() { return sortOrder; }

@@ -77,7 +77,9 @@ int32_t EventSystem::RaycastComparerBody(RaycastResult lhs, RaycastResult rhs)
 {
     Ref<BaseRaycaster> left = lhs.module;
     Ref<BaseRaycaster> right = rhs.module;
-    if (Object::op_Inequality(left, right))
+    // A raycaster destroyed since it appended its hits (by a script's raycast filter) has no
+    // camera or priorities to ask; its hits fall through to the keys of the results themselves.
+    if (Object::op_Inequality(left, right) && Object::op_Implicit(left) && Object::op_Implicit(right))
     {
         Ref<Camera> leftCamera = left->get_eventCamera();
         Ref<Camera> rightCamera = right->get_eventCamera();
