@@ -222,5 +222,27 @@ TEST_F(GraphicRaycasterTest, WithoutACanvasNothingIsHit)
     EXPECT_EQ(Hits(raycaster, 400, 300).size(), 0u);
     EXPECT_EQ(raycaster->get_sortOrderPriority(), std::numeric_limits<int32_t>::min());
 }
+
+TEST_F(GraphicRaycasterTest, TheEventCameraFollowsTheRenderModeAndTheCanvasCamera)
+{
+    struct Case
+    {
+        RenderMode mode;
+        bool withWorldCamera;
+        bool expectWorldCamera;
+    };
+    // Without a world camera a world canvas falls back to the main camera, of which there is none here.
+    for (Case c : {Case{kRenderModeScreenSpaceOverlay, true, false}, Case{kRenderModeScreenSpaceCamera, false, false},
+                   Case{kRenderModeScreenSpaceCamera, true, true}, Case{kRenderModeWorldSpace, true, true},
+                   Case{kRenderModeWorldSpace, false, false}})
+    {
+        Ref<engine::Camera> camera = MakeCamera(engine::Vector3{0, 0, 0});
+        Ref<GraphicRaycaster> raycaster = MakeCanvas(c.mode);
+        if (c.withWorldCamera)
+            Native<::Canvas>(m_Canvas.Get())->SetCamera(Native<::Camera>(camera.Get()));
+        EXPECT_EQ(raycaster->get_eventCamera().Get(), c.expectWorldCamera ? camera.Get() : nullptr) << c.mode << c.withWorldCamera;
+        raycaster->set_enabled(false);
+    }
+}
 }
 }
