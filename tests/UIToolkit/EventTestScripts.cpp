@@ -75,4 +75,9 @@ bool ScriptedInputModule::ShouldActivateModuleBody() { return wantsActivation; }
 void ScriptedInputModule::ActivateModuleBody() { ++activations; }
 void ScriptedInputModule::DeactivateModuleBody() { ++deactivations; }
 void ScriptedInputModule::UpdateModuleBody() { ++updates; }
+
+void TriggerListener::OnEvent(Ref<BaseEventData>)
+{
+    g_EventLog.push_back(tavrec::vm::String::ToUtf8(label.Get()));
+}
 }
