@@ -181,10 +181,11 @@ function(ovrin_add_test_area area)
     add_executable(${target} ${sources})
     # Test files each keep their own helpers at file scope, so they are never compiled in batches.
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    # Each test file starts from one precompiled GoogleTest (and the standard library it brings):
+    # parsing it was most of the cost of a small test file, with either compiler. Without a
+    # timestamp in clang's, ccache can cache what uses it.
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        # Each test file starts from one precompiled GoogleTest: parsing it was most of the cost of
-        # a small test file. Without a timestamp in it, ccache can cache what uses it.
-        target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
         target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} OvrinTestSupport GTest::gmock GTest::gtest_main)
