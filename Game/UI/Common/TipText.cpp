@@ -86,12 +86,6 @@ void LogLine(const std::string& text)
     gamelogin::Debuger::Log(tavrec::vm::String::New(text.c_str()));
 }
 
-void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, tavrec::vm::StringRef text)
-{
-    if (ovrinengine::Object::op_Implicit(label))
-        label->set_text(text);
-}
-
 void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, const std::string& text)
 {
     SetLabelText(label, tavrec::vm::StringRef(tavrec::vm::String::New(text.c_str())));

@@ -6,6 +6,7 @@
 // placeholder without a value, or one that does not parse, stays as written and the row is logged
 // once, instead of the whole tip failing.
 
+#include "Game/UI/LabelText.h"
 #include "Managed/UIKit/UILabel.tav.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ std::string FillPlaceholders(uint32_t row, const std::string& text, const std::v
 std::string Utf8Of(tavrec::vm::StringRef text);
 // A line of the game's log (Debuger).
 void LogLine(const std::string& text);
-// Sets the label's text when there is a label.
-void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, tavrec::vm::StringRef text);
+// Sets the label's text when there is a label (the managed text's form is in LabelText.h).
 void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, const std::string& text);
 }
