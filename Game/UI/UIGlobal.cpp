@@ -1,5 +1,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 
+#include "Game/Battle/HeroGameData.tav.h"
+
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
@@ -69,6 +71,14 @@ void UIGlobal::ResetBody()
     isNormalChapter = true;
     backGuide = false;
     bossId = 0;
+    enemyData = New<corlib::List<Ref<gamebattle::FightData>>>();
+    OneselfData = New<corlib::List<Ref<gamebattle::FightData>>>();
+    VSHero = nullptr;
+    VS_Slot = 0;
+    hasAI = false;
+    curTalk = 0;
+    bossCon = 0;
+    curCity = nullptr;
     isEnterFromLogin = false;
     test_isChangeAccount = false;
     isChechGuide = false;

@@ -191,7 +191,8 @@ bool Fight::SetUp(const std::string& path, std::string& error)
     if (std::string rows; ReadTextFile(tables + "/HeroBuff.csv", rows))
         ConfigsData::ReadConfigText(tavrec::vm::String::New("HeroBuff"), tavrec::vm::String::New(rows.c_str()));
 
-    Ref<ZemmoManager> battle = New<ZemmoManager>();
+    Ref<ZemmoManager> battle = ZemmoManager::Standalone();
+    m_Made.push_back(battle->get_gameObject().Get());
     battle->warstate = ZemmoManager::War;
     battle->wartype = gamebattle::WarType::Chapter;
     battle->AIData = true;
@@ -266,7 +267,7 @@ bool Fight::SetUp(const std::string& path, std::string& error)
     }
 
     battle->Heroring = New<Cringnode>();
-    battle->Heroring->Build(left, right, gamebattle::WarType::Chapter, battle->PlayerLR);
+    battle->Heroring->Build(left, right, gamebattle::WarType::Chapter, battle->GameData->PlayerLR);
     m_Bouts = New<MainWarManager>();
     m_Bouts->InitCringnode();
     for (ListOf<ZemmoHero> side : {left, right})

@@ -1,0 +1,425 @@
+// The battle manager's fight: the entry walk, the turn pacing, the turn ring, fallen teams and
+// waves, and the result.
+#include "Game/Battle/ZemmoManager.tav.h"
+
+#include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/Rules/Cringnode.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
+#include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gamebattle
+{
+namespace
+{
+void TurnsScreenLog(const char* line)
+{
+    if (Ref<gamedata::LogDebuger> screen = gamedata::LogDebuger::get_instance(); screen.Get() != nullptr)
+        screen->OnDebuger(tavrec::vm::String::New(line));
+}
+
+void TurnsTellCell(Ref<WarScene> scene, int32_t side, int32_t cell, const char* message, tavrec::vm::ObjectRef value = {})
+{
+    if (!ovrinengine::Object::op_Implicit(scene))
+        return;
+    if (Ref<ovrinengine::GameObject> target = scene->CellOf(side, cell); ovrinengine::Object::op_Implicit(target))
+        target->SendMessage(tavrec::vm::String::New(message), value, ovrinengine::SendMessageOptions::DontRequireReceiver);
+}
+
+bool TurnsActing(Ref<ZemmoHero> hero)
+{
+    const ZemmoHeroState state = hero->herostate;
+    return state == ZemmoHeroState::attack_reserve || state == ZemmoHeroState::attack_runing || state == ZemmoHeroState::attack_end;
+}
+
+// The team's heroes in the order its ring hand-out gives them (cell order, living ones).
+ListOf<ZemmoHero> TurnsRankedHeroes(Ref<ZemmoTeam> team)
+{
+    ListOf<ZemmoHero> heroes = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
+    if (team.Get() != nullptr)
+        for (Ref<ZemmoHero> hero = team->OnrankingAttack(); hero.Get() != nullptr; hero = team->OnrankingAttack())
+            heroes->Add(hero);
+    return heroes;
+}
+}
+
+void ZemmoManager::OnTakesplace(float u_time)
+{
+    Take += u_time;
+    ZemmoTeamLeft->OnUpdate(u_time);
+    ZemmoTeamRight->OnUpdate(u_time);
+    if (Take <= 0.5f)
+        return;
+    if (ZemmoTeamLeft->OnACState() && ZemmoTeamRight->OnACState())
+    {
+        if (has_Dialogue)
+        {
+            // The dialogue table arrives with the battle screen: a step without lines ends at once.
+            cfgdialogue = New<tavrec::vm::corlib::List<uint32_t>>();
+            Dia_QH = 1;
+            warstate = Dialogue;
+            if (GetDialogue() == 0)
+                InWarruning();
+        }
+        else
+            OnStartWar();
+    }
+    Take = 0;
+}
+
+void ZemmoManager::OnStartWar()
+{
+    Onreset();
+    wait_time = 0;
+    G_WaitTime = G_WaitTimeOne;
+    warstate = War;
+}
+
+void ZemmoManager::Onreset()
+{
+    ZemmoTeamRight->OncleatGift();
+    ZemmoTeamLeft->OncleatGift();
+    ZemmoTeamRight->Setqidong();
+    ZemmoTeamLeft->Setqidong();
+    ZemmoTeamRight->GetguanghuanData();
+    ZemmoTeamLeft->GetguanghuanData();
+}
+
+void ZemmoManager::OnWar(float u_time)
+{
+    ZemmoTeamLeft->OnUpdate(u_time);
+    ZemmoTeamRight->OnUpdate(u_time);
+    // The updates may have ended the battle.
+    if (warstate != War)
+        return;
+    IS_xifanfuwen = false;
+    Ref<ZemmoHero> acting = m_at_Zemmo;
+    if (acting.Get() == nullptr || (ovrinengine::Object::op_Implicit(acting) && TurnsActing(acting)))
+        return;
+    if (AIData)
+    {
+        OnBout();
+        return;
+    }
+    IS_xifanfuwen = true;
+    wait_time += u_time;
+    if (wait_time > G_WaitTime)
+    {
+        G_WaitTime = G_WaitTimeluenhui;
+        OnBout();
+        wait_time = 0;
+    }
+}
+
+void ZemmoManager::OnBout()
+{
+    if (OnWinfail())
+        return;
+    if (mainwar.Get() == nullptr)
+    {
+        mainwar = New<MainWarManager>();
+        mainwar->H_luenhui = ID_war;
+        mainwar->InitCringnode();
+    }
+    mainwar->OnNewBout();
+}
+
+void ZemmoManager::OnrankingAttack()
+{
+    ZemmoTeamLeft->m_rank = ZemmoTeamLeft->m_richnum = 0;
+    ZemmoTeamRight->m_rank = ZemmoTeamRight->m_richnum = 0;
+    Heroring->Oncleat();
+    Heroring->Build(TurnsRankedHeroes(ZemmoTeamLeft), TurnsRankedHeroes(ZemmoTeamRight), wartype, GameData->PlayerLR);
+    // The hero before the first, so that the first step reaches the first hero.
+    if (Ref<Cringnode::Node> last = Heroring->lastNode; last.Get() != nullptr)
+        m_at_Zemmo = last->hero;
+}
+
+bool ZemmoManager::OnWinfail()
+{
+    const bool left = ZemmoTeamLeft.Get() == nullptr || ZemmoTeamLeft->OnIsFail();
+    const bool right = ZemmoTeamRight.Get() == nullptr || ZemmoTeamRight->OnIsFail();
+    const bool leftHasNext = m_OneselfCurwar_num < m_Oneself_num;
+    const bool rightHasNext = m_Curwar_num < m_monwar_num;
+    if (left && right)
+    {
+        if (!rightHasNext)
+        {
+            FXServer = leftHasNext ? 5 : 4;
+            Game_FW(leftHasNext ? 2 : 3);
+        }
+        else if (!leftHasNext)
+        {
+            FXServer = 4;
+            gamelogin::Debuger::Log(u"4"_managed);
+            Game_FW(2);
+        }
+        else
+        {
+            // Both bring their next team: the fight pauses as after any fall.
+            FXServer = 3;
+            Game_FW(2);
+        }
+        return true;
+    }
+    if (left)
+    {
+        FXServer = leftHasNext ? 1 : 4;
+        Game_FW(3);
+        ZemmoTeamLeft->SetDead();
+        return true;
+    }
+    if (right)
+    {
+        FXServer = rightHasNext ? 2 : 5;
+        Game_FW(2);
+        ZemmoTeamRight->SetDead();
+        return true;
+    }
+    return false;
+}
+
+void ZemmoManager::Game_FW(int32_t)
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    // The dialogue table arrives with the battle screen: no step has lines yet.
+    warstate = Haswar;
+    OnDingWinfail();
+}
+
+void ZemmoManager::OnDingWinfail()
+{
+    for (int32_t cell = 1; cell <= 9; ++cell)
+    {
+        TurnsTellCell(warscene, 1, cell, "OnCleat");
+        TurnsTellCell(warscene, 2, cell, "OnCleat");
+    }
+}
+
+void ZemmoManager::OnHaswar()
+{
+    TurnsScreenLog("OnHaswar");
+    switch (wartype)
+    {
+    case WarType::Chapter:
+    case WarType::Arena:
+    case WarType::Contend:
+    case WarType::ChapterMode:
+    case WarType::BossMode:
+    case WarType::HeroWar:
+    case WarType::Wanted:
+        ModeAIPlay();
+        break;
+    case WarType::functionaltest:
+        ZemmoTeamRight->OnUpdate(m_Updatetime);
+        ZemmoTeamLeft->OnUpdate(m_Updatetime);
+        if (m_monwar_num <= m_Curwar_num)
+        {
+            warstate = Win;
+            Is_GameOver = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ZemmoManager::ModeAIPlay()
+{
+    ZemmoTeamRight->OnUpdate(m_Updatetime);
+    ZemmoTeamLeft->OnUpdate(m_Updatetime);
+    switch (FXServer)
+    {
+    case 5:
+        warstate = Win;
+        Is_GameOver = true;
+        break;
+    case 4:
+        warstate = Fail;
+        ZemmoTeamRight->OncleatBuff();
+        ZemmoTeamLeft->OncleatBuff();
+        Is_GameOver = true;
+        break;
+    case 1:
+    case 2:
+    case 3:
+        // The next team comes in one second after the fall.
+        Has_time += GameTime::get_deltaTime();
+        if (Has_time > 1.0f)
+        {
+            OnButtonJixv();
+            Has_time = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ZemmoManager::OnButtonJixv()
+{
+    const int32_t outcome = FXServer;
+    if (outcome == 2 || outcome == 3)
+    {
+        m_Curwar_num += 1;
+        OnWaring(m_Curwar_num);
+    }
+    if (outcome == 1 || outcome == 3)
+    {
+        m_OneselfCurwar_num += 1;
+        if (m_OneselfCurwar_num - 1 < Oneselfhero->Count())
+        {
+            ZemmoTeamLeft = Oneselfhero->Get(m_OneselfCurwar_num - 1);
+            ZemmoTeamLeft->SetTeam(1);
+            OnrankingAttack();
+        }
+    }
+    if (outcome < 1 || outcome > 3)
+        return;
+    warstate = Over;
+    ZemmoTeamRight->InitAt();
+    ZemmoTeamLeft->InitAt();
+    OnAllgongjiliL();
+    // The round shows 1 again.
+    m_bout = 0;
+    if (M_Teamzhanghao == 1 && mainwar.Get() != nullptr)
+        mainwar->m_bout = 0;
+}
+
+void ZemmoManager::OnWaring(int32_t n)
+{
+    for (int32_t cell = 1; cell <= 9; ++cell)
+    {
+        TurnsTellCell(warscene, 1, cell, "OnCleat");
+        TurnsTellCell(warscene, 2, cell, "OnCleat");
+    }
+    ListOf<ZemmoHero> left = ZemmoTeamLeft->Heroes();
+    for (int32_t i = 0; i < left->Count(); ++i)
+        TurnsTellCell(warscene, 1, int32_t(left->Get(i)->m_pos_ID), "OnSetHero", left->Get(i));
+    if (n < 1 || n > ZemmoMonsterTeam->Count())
+    {
+        gamelogin::Debuger::LogError(tavrec::vm::String::New(("no wave " + std::to_string(n) + " to bring in").c_str()));
+        return;
+    }
+    ListOf<ZemmoHero> gone = ZemmoTeamRight->Heroes();
+    for (int32_t i = 0; i < gone->Count(); ++i)
+        ovrinengine::Object::Destroy(gone->Get(i)->get_gameObject());
+    ZemmoTeamRight = ZemmoMonsterTeam->Get(n - 1);
+    ListOf<ZemmoHero> entering = ZemmoTeamRight->Heroes();
+    for (int32_t i = 0; i < entering->Count(); ++i)
+    {
+        Ref<ZemmoHero> hero = entering->Get(i);
+        TurnsScreenLog(("ID=====" + std::to_string(int32_t(hero->m_pos_ID) - 1)).c_str());
+        hero->get_gameObject()->SetActive(true);
+        if (ovrinengine::Object::op_Implicit(warscene))
+        {
+            hero->m_pos_cell = warscene->CellOf(2, int32_t(hero->m_pos_ID));
+            TurnsTellCell(warscene, 2, int32_t(hero->m_pos_ID), "SendHero", hero);
+            if (ovrinengine::Object::op_Implicit(hero->m_pos_cell))
+                hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
+        }
+    }
+    ZemmoTeamRight->SetTeam(2);
+    OnrankingAttack();
+}
+
+void ZemmoManager::OnAllgongjiliL()
+{
+    AllgongjiliL = ZemmoTeamLeft->GetAllATK();
+    AllgongjiliR = ZemmoTeamRight->GetAllATK();
+}
+
+void ZemmoManager::OnOver()
+{
+    TurnsScreenLog("OnOver");
+    if (FXServer != 1)
+        ZemmoTeamLeft->OnRun();
+    ZemmoTeamLeft->OnUpdate(m_Updatetime);
+    // The scenery scroll arrives with the battle scene: until then it is over at once.
+    ZemmoTeamLeft->OnStand();
+    ZemmoTeamRight->OnStand();
+    gamelogin::Debuger::Log(u"运行"_managed);
+    Onreset();
+    warstate = War;
+    wait_time = 0;
+    G_WaitTime = G_WaitTimeOne;
+}
+
+void ZemmoManager::OnWin()
+{
+    if (!Is_GameOver)
+    {
+        Is_GameOver = true;
+        ovrinengine::Time::set_timeScale(1);
+    }
+    ZemmoTeamLeft->OnUpdate(m_Updatetime);
+    ZemmoTeamLeft->OnWin();
+}
+
+void ZemmoManager::OnFail()
+{
+    if (!Is_GameOver)
+    {
+        Is_GameOver = true;
+        ovrinengine::Time::set_timeScale(1);
+    }
+}
+
+void ZemmoManager::OnJumpOver()
+{
+    warstate = Win;
+    Is_GameOver = true;
+}
+
+void ZemmoManager::SetShake(float strength)
+{
+    ++shakes;
+    shakeStrength = strength;
+}
+
+uint32_t ZemmoManager::GetDialogue()
+{
+    if (cfgdialogue.Get() == nullptr || Ncfgdialogue >= cfgdialogue->Count())
+        return 0;
+    return cfgdialogue->Get(Ncfgdialogue++);
+}
+
+void ZemmoManager::InWarruningBody()
+{
+    if (Dia_QH == 1)
+        OnStartWar();
+    else
+        warstate = Haswar;
+    Ncfgdialogue = 0;
+    Dia_QH = 0;
+}
+
+void ZemmoManager::OnStoryBody()
+{
+}
+
+void ZemmoManager::EndGameGuideBody()
+{
+}
+
+bool ServerClinet::GetInternet()
+{
+    return internet;
+}
+
+Ref<msg::CBoutData> ServerClinet::SetBoutdata()
+{
+    ++boutRecords;
+    return boutdata;
+}
+}

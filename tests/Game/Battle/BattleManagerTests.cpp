@@ -1,0 +1,378 @@
+// The battle manager on a stepped clock, headless: the states from the scene's start to the fight,
+// each mode's input, preparation and creation, the turn pacing, the units spawned from the model
+// cache, the turn ring, fallen teams and waves, and the battles that cannot be set up.
+
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/MFuwen.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/LocalData.tav.h"
+#include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Support/LogCapture.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace battletest
+{
+namespace
+{
+using gamebattle::FightData;
+using gamebattle::HeroProperty;
+using gamebattle::WarType;
+using gamebattle::ZemmoHero;
+using gamebattle::ZemmoHeroState;
+using gamebattle::ZemmoManager;
+using gamebattle::ZemmoTeam;
+using gameui::UIGlobal;
+using tavrec::vm::New;
+namespace String = tavrec::vm::String;
+
+constexpr float kStep = 0.05f;
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void LoadTable(const char* name, const std::string& rows)
+{
+    gamedata::ConfigsData::ReadConfigText(String::New(name), String::New(rows.c_str()));
+}
+
+Ref<HeroProperty> HeroOn(uint32_t cell, const char* card, uint32_t leader = 0)
+{
+    Ref<HeroProperty> hero = New<HeroProperty>();
+    hero->formatSlot = cell;
+    hero->leader = leader;
+    hero->cardName = String::New(card);
+    hero->name = String::New(card);
+    hero->con = 1000;
+    hero->attack = 100;
+    return hero;
+}
+
+Ref<FightData> TeamOf(std::initializer_list<Ref<HeroProperty>> heroes, uint32_t owner = 0)
+{
+    Ref<FightData> team = New<FightData>();
+    team->PlayerID = owner;
+    for (const Ref<HeroProperty>& hero : heroes)
+        team->hero->Add(hero);
+    return team;
+}
+
+class BattleManagerTest : public BattleTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        UIGlobal::Reset();
+        gameui::ClearRecordedCalls();
+        Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+        local->Load = false;
+        local->LoadRun = true;
+        local->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+        // The monsters of the battle tables (9001 a wolf, 9002 a shade), a team of each with the wolf
+        // leading, and a section of three waves on map 20001.
+        LoadTable("Monster", FileText(std::string(OVRIN_BATTLE_TABLES) + "/Monster.csv"));
+        LoadTable("MonsterTeam", "7001,wolves,9001:1,9002:1,0:0,9001:1,0:0,0:0,1,3\n"
+                                 "7002,shades,9002:1,0:0,0:0,0:0,0:0,9002:1,0,4\n");
+        LoadTable("FB_Section", "30001,three waves,c,1,5,3,7001,7002,7001,0,0,0,0,0,1,s,,20001\n"
+                                "30002,one wave,c,1,5,1,7002,0,0,0,0,0,0,0,1,s,,20002\n");
+        LoadTable("LocalData", "ArenaID,20010\nBossMapID,20020\nGuideMapID,20030\n");
+        for (const char* model : {"mon_wolf", "mon_shade", "hero_a", "hero_nvjing_09"})
+            AddModel(model);
+        UIGlobal::playerdata = New<msg::PlayerData>();
+        UIGlobal::playerdata->set_PlayerId(77);
+        UIGlobal::playerdata->set_Lv(50);
+    }
+
+    void TearDown() override
+    {
+        for (auto& made : m_Units)
+            if (engine::Object::op_Implicit(made))
+                engine::Object::DestroyImmediate(made);
+        m_Units.clear();
+        gamedata::LocalData::get_instance()->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+        gamedata::LocalData::get_instance()->Load = false;
+        UIGlobal::Reset();
+        BattleTest::TearDown();
+    }
+
+    // A model in the cache: an inactive object with the unit's components.
+    void AddModel(const char* name)
+    {
+        Ref<engine::GameObject> model = MakeObject(name);
+        model->SetActive(false);
+        model->AddComponent(engine::TypeObjectOf<ZemmoHero>());
+        model->AddComponent(engine::TypeObjectOf<gamebattle::CBuffManager>());
+        model->AddComponent(engine::TypeObjectOf<gamebattle::CGiftMessages>());
+        Ref<gamedata::GameHero> entry = New<gamedata::GameHero>();
+        entry->name = String::New(name);
+        entry->obj = model;
+        entry->num = 1;
+        gamedata::LocalData::get_instance()->heros->Add(entry);
+    }
+
+    // The battle scene's manager for the mode, woken as the scene loads.
+    Ref<ZemmoManager> OpenBattle(WarType mode, bool onlong = true)
+    {
+        UIGlobal::warType = int32_t(mode);
+        Ref<engine::GameObject> scene = MakeObject("battle");
+        scene->SetActive(false);
+        Ref<ZemmoManager> battle =
+            engine::ComponentAs<ZemmoManager>(scene->AddComponent(engine::TypeObjectOf<ZemmoManager>()).Get());
+        battle->Onlong = onlong;
+        scene->SetActive(true);
+        // The opening screen's team for the left: three heroes on the first column.
+        if (battle->GameData->OneselfData->Count() == 1 && battle->GameData->OneselfData->Get(0)->hero->Count() == 0)
+            battle->GameData->OneselfData->Get(0)->hero = TeamOf({HeroOn(1, "hero_a"), HeroOn(2, "hero_a"), HeroOn(3, "hero_a")})->hero;
+        return battle;
+    }
+
+    // Frames until the condition holds, at most the seconds given; the states passed, in order.
+    std::vector<int> RunUntil(Ref<ZemmoManager> battle, const std::function<bool()>& done, float seconds)
+    {
+        std::vector<int> states{battle->warstate};
+        for (float t = 0; t < seconds && !done(); t += kStep)
+        {
+            Frame(kStep);
+            if (states.back() != battle->warstate)
+                states.push_back(battle->warstate);
+            KeepUnits(battle);
+        }
+        return states;
+    }
+
+    void KeepUnits(Ref<ZemmoManager> battle)
+    {
+        for (auto teams : {battle->Oneselfhero, battle->ZemmoMonsterTeam})
+            for (int32_t i = 0; i < teams->Count(); ++i)
+                teams->Get(i)->heroteam->ForEach([this](int32_t, Ref<ZemmoHero> hero) {
+                    if (engine::Object::op_Implicit(hero))
+                        m_Units.push_back(hero->get_gameObject().Get());
+                });
+    }
+
+    static std::vector<int> Cells(Ref<ZemmoTeam> team)
+    {
+        std::vector<int> cells;
+        team->heroteam->ForEach([&cells](int32_t cell, Ref<ZemmoHero>) { cells.push_back(cell); });
+        return cells;
+    }
+
+    tavrec::gc::ScannedVector<engine::Object*> m_Units;
+};
+
+TEST_F(BattleManagerTest, EachModePreparesItsInputAndSceneAndCreatesBothSides)
+{
+    struct Case
+    {
+        const char* what;
+        WarType mode;
+        int vsSlot;
+        // Expected: the map, the waves, the left teams, the right teams, the local player's side,
+        // whether this client computes, its player number, whether runes are used.
+        uint32_t map;
+        int waves;
+        int leftTeams;
+        int rightTeams;
+        int playerLR;
+        bool computes;
+        int playerNumber;
+        bool runes;
+    };
+    const Case cases[] = {
+        {"a chapter of three waves", WarType::Chapter, 0, 20001, 3, 1, 3, 1, false, 0, true},
+        {"an arena battle", WarType::Arena, 0, 20010, 1, 1, 1, 1, false, 0, true},
+        {"versus, no side chosen: this client computes", WarType::VSMODE, 0, 20010, 1, 1, 1, 1, true, 1, true},
+        {"versus on the right", WarType::VSPVP, 2, 20010, 1, 1, 1, 2, false, 2, true},
+        // Without its boss row the boss battle has no right side (and leaves, as below).
+        {"the boss battle: no runes", WarType::BossMode, 0, 20020, 1, 1, 0, 1, false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        UIGlobal::curSection = New<msg::Section>();
+        UIGlobal::curSection->set_SectionId(30001);
+        UIGlobal::VS_Slot = c.vsSlot;
+        UIGlobal::VSHero = TeamOf({HeroOn(2, "hero_a"), HeroOn(5, "hero_a")});
+        UIGlobal::enemyData->Add(TeamOf({HeroOn(1, "hero_a")}));
+        Ref<ZemmoManager> battle = OpenBattle(c.mode);
+        EXPECT_EQ(battle->GameData->PlayerLR, c.playerLR);
+        EXPECT_EQ(battle->Servercline->IS_Server, c.computes);
+        EXPECT_EQ(battle->Servercline->players_ID, c.playerNumber);
+        EXPECT_EQ(battle->mfuwen->Is_useFuwen, c.runes);
+        RunUntil(battle, [&] { return battle->warstate != ZemmoManager::Ready && battle->warstate != ZemmoManager::Loading_; }, 1);
+        EXPECT_EQ(battle->Map_ID, c.map);
+        EXPECT_EQ(battle->UIShowFuwen, !c.runes);
+        RunUntil(battle, [&] { return battle->LoadLeft && battle->LoadRight; }, 2);
+        EXPECT_TRUE(battle->LoadLeft);
+        EXPECT_TRUE(battle->LoadRight) << "the right side is complete";
+        EXPECT_EQ(battle->m_monwar_num, c.waves);
+        EXPECT_EQ(battle->Oneselfhero->Count(), c.leftTeams);
+        EXPECT_EQ(battle->ZemmoMonsterTeam->Count(), c.rightTeams);
+        TearDown();
+    }
+}
+
+TEST_F(BattleManagerTest, AChapterRunsFromTheSceneToTheFightAndItsTurnsArePaced)
+{
+    UIGlobal::curSection = New<msg::Section>();
+    UIGlobal::curSection->set_SectionId(30002);
+    Ref<ZemmoManager> battle = OpenBattle(WarType::Chapter);
+    EXPECT_EQ(battle->warstate, ZemmoManager::Loading_) << "woken";
+    EXPECT_TRUE(ReferenceEquals(ZemmoManager::_instance, battle));
+    const std::vector<int> states = RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+    // Start makes it ready and the same frame's update prepares the battle.
+    EXPECT_EQ(states, (std::vector<int>{ZemmoManager::Loading_, ZemmoManager::Init, ZemmoManager::Takesplace, ZemmoManager::War}));
+    EXPECT_FALSE(battle->Loading) << "the preloading ended the loading";
+    EXPECT_TRUE(battle->is_GameInit);
+    // The wave of two shades on cells 1 and 6 faces the player's six placeholder heroes off real data.
+    EXPECT_EQ(Cells(battle->ZemmoTeamRight), (std::vector<int>{1, 6}));
+    EXPECT_FALSE(battle->ZemmoTeamRight->Is_hasLeader) << "leader cell 0";
+    battle->ZemmoTeamRight->heroteam->ForEach([](int32_t cell, Ref<ZemmoHero> unit) {
+        EXPECT_EQ(unit->Leader, 0);
+        EXPECT_EQ(int32_t(unit->m_pos_ID), cell);
+        EXPECT_EQ(unit->TeamID, 2);
+        EXPECT_TRUE(unit->get_gameObject()->get_activeSelf()) << "on the field";
+        EXPECT_EQ(unit->herostate, ZemmoHeroState::stand);
+    });
+
+    // The first turn 2.0 s after the fight starts, the next 0.5 s after the hero stopped acting.
+    auto turns = [&] { return battle->mainwar.Get() != nullptr ? battle->mainwar->H_luenhui + 100 * battle->mainwar->m_bout : 0; };
+    auto secondsToNextTurn = [&](float most) {
+        const int before = turns();
+        float waited = 0;
+        for (; turns() == before && waited < most; waited += kStep)
+            Frame(kStep);
+        return waited;
+    };
+    EXPECT_NEAR(secondsToNextTurn(3), 2.0f + kStep, kStep + 1e-3f);
+    ASSERT_TRUE(engine::Object::op_Implicit(battle->m_at_Zemmo));
+    battle->m_at_Zemmo->herostate = ZemmoHeroState::attack_runing;
+    const int acting = turns();
+    for (int i = 0; i < 20; ++i)
+        Frame(kStep);
+    EXPECT_EQ(turns(), acting) << "no turn while the hero acts";
+    battle->m_at_Zemmo->herostate = ZemmoHeroState::stand;
+    EXPECT_NEAR(secondsToNextTurn(2), 0.5f + kStep, kStep + 1e-3f);
+
+    // Paused: the units stand, no turn runs.
+    battle->IsPlay = false;
+    const int paused = turns();
+    for (int i = 0; i < 40; ++i)
+        Frame(kStep);
+    EXPECT_EQ(turns(), paused);
+}
+
+TEST_F(BattleManagerTest, ABattleThatCannotBeSetUpLeavesForThePreviousScreen)
+{
+    struct Case
+    {
+        const char* what;
+        WarType mode;
+        bool onlong;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a mode without a creation step", WarType::Tiltyard, true, "battle mode 3 has no creation step"},
+        {"no mode at all", WarType::None, true, "battle mode 0 has no creation step"},
+        {"a wave list of only zeros", WarType::Chapter, true, "the battle has no right team"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        UIGlobal::curSection = New<msg::Section>();
+        UIGlobal::curSection->set_SectionId(30002);
+        if (c.mode == WarType::Chapter)
+            LoadTable("FB_Section", "30002,no wave,c,1,5,1,0,0,0,0,0,0,0,0,1,s,,20002\n");
+        ovrintest::LogCapture log;
+        Ref<ZemmoManager> battle = OpenBattle(c.mode, c.onlong);
+        RunUntil(battle, [&] { return battle->warstate == ZemmoManager::Over; }, 3);
+        EXPECT_EQ(battle->warstate, ZemmoManager::Over) << "never stuck in Init";
+        EXPECT_TRUE(log.HasMessageContaining(c.logged));
+        EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade2(MainUI)"});
+        TearDown();
+    }
+}
+
+TEST_F(BattleManagerTest, ABattleOffPlaceholderDataStillLoadsAndStarts)
+{
+    UIGlobal::curSection = New<msg::Section>();
+    UIGlobal::curSection->set_SectionId(30002);
+    ovrintest::LogCapture log;
+    Ref<ZemmoManager> battle = OpenBattle(WarType::Chapter, false);
+    RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+    EXPECT_EQ(battle->warstate, ZemmoManager::War);
+    EXPECT_TRUE(log.HasMessageContaining("runs off placeholder data"));
+    EXPECT_EQ(battle->listHers->Count(), 6) << "the six placeholder records";
+}
+
+TEST_F(BattleManagerTest, AChapterTalksOnlyTheFirstTime)
+{
+    for (int entry : {1, 2})
+    {
+        SCOPED_TRACE(entry);
+        UIGlobal::curSection = New<msg::Section>();
+        UIGlobal::curSection->set_SectionId(30002);
+        if (entry == 1)
+            UIGlobal::curTalk = 1;
+        Ref<ZemmoManager> battle = OpenBattle(WarType::Chapter);
+        RunUntil(battle, [&] { return battle->warstate == ZemmoManager::Init; }, 1);
+        EXPECT_EQ(battle->has_Dialogue, entry == 1);
+        EXPECT_EQ(UIGlobal::curTalk, 0);
+        engine::Object::DestroyImmediate(battle->get_gameObject());
+    }
+}
+
+TEST_F(BattleManagerTest, TheCameraIsRepositionedOrTheMainCameraFitted)
+{
+    for (bool preset : {true, false})
+    {
+        SCOPED_TRACE(preset ? "a preset camera" : "the main camera");
+        UIGlobal::curSection = New<msg::Section>();
+        UIGlobal::curSection->set_SectionId(30002);
+        Ref<engine::GameObject> camera = MakeObject(preset ? "preset" : "Main Camera");
+        camera->AddComponent(engine::TypeObjectOf<engine::Camera>());
+        Ref<ZemmoManager> battle = OpenBattle(WarType::Chapter);
+        if (preset)
+            battle->GameCamera = camera;
+        RunUntil(battle, [&] { return battle->warstate == ZemmoManager::Init; }, 1);
+        ASSERT_TRUE(ReferenceEquals(battle->GameCamera, camera));
+        Ref<engine::Camera> lens = engine::ComponentAs<engine::Camera>(camera->GetComponent(engine::TypeObjectOf<engine::Camera>()).Get());
+        if (preset)
+        {
+            const engine::Vector3 at = camera->get_transform()->get_position();
+            EXPECT_EQ(at.x, 0.0f);
+            EXPECT_EQ(at.y, 1000.0f);
+            EXPECT_EQ(at.z, -600.0f);
+        }
+        else
+            EXPECT_NEAR(lens->get_orthographicSize(), 1.6f / lens->get_aspect() * 320.0f, 1e-3f);
+        EXPECT_TRUE(ReferenceEquals(gamedata::LocalData::get_instance()->GameCamera, lens));
+        engine::Object::DestroyImmediate(battle->get_gameObject());
+        engine::Object::DestroyImmediate(camera);
+    }
+}
+}
+}

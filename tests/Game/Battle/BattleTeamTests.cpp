@@ -1,0 +1,191 @@
+// A side's team: the ring hand-out, who counts as fallen or dead, the totals; the manager's turn
+// ring from both teams, and its decision when teams fall.
+
+#include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/Rules/Cringnode.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "tests/Game/Battle/BattleFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace battletest
+{
+namespace
+{
+using gamebattle::WarType;
+using gamebattle::ZemmoHero;
+using gamebattle::ZemmoManager;
+using gamebattle::ZemmoTeam;
+using tavrec::vm::New;
+
+class BattleTeamTest : public BattleTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        m_Battle = StartBattle();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+    }
+
+    void TearDown() override
+    {
+        m_Battle = nullptr;
+        BattleTest::TearDown();
+    }
+
+    Ref<ZemmoManager> Battle() { return Ref<ZemmoManager>(m_Battle); }
+
+    // Fighters of the side on the cells, with the lives given (100 where none is).
+    void Side(int side, std::vector<int> cells, std::vector<int> lives = {})
+    {
+        for (size_t i = 0; i < cells.size(); ++i)
+            MakeFighter(side, cells[i])->Cur_lift = i < lives.size() ? lives[i] : 100;
+    }
+
+    // The ring's heroes as "side:cell", in acting order.
+    std::vector<std::string> RingOrder()
+    {
+        std::vector<std::string> order;
+        Ref<gamebattle::Cringnode> ring = Battle()->Heroring;
+        for (int32_t i = 0; i < ring->Nodelist->Count(); ++i)
+        {
+            Ref<ZemmoHero> hero = ring->Nodelist->Get(i)->hero;
+            order.push_back(std::to_string(hero->TeamID) + ":" + std::to_string(hero->m_pos_ID));
+        }
+        return order;
+    }
+
+    tavrec::gc::Root<ZemmoManager> m_Battle;
+};
+
+TEST_F(BattleTeamTest, TheTeamHandsOutItsLivingFightersInCellOrderThenNone)
+{
+    Side(2, {9, 2, 5, 7}, {100, 100, 100, 0});
+    Ref<ZemmoTeam> team = Battle()->ZemmoTeamRight;
+    std::vector<int> cells;
+    for (int call = 0; call < 5; ++call)
+    {
+        Ref<ZemmoHero> hero = team->OnrankingAttack();
+        cells.push_back(hero.Get() != nullptr ? int(hero->m_pos_ID) : 0);
+    }
+    EXPECT_EQ(cells, (std::vector<int>{2, 5, 9, 0, 0})) << "the dead one on cell 7 is passed";
+    EXPECT_EQ(team->m_rank, 9u) << "a call with none left keeps the last cell";
+}
+
+TEST_F(BattleTeamTest, FallenDeadAndTotalsAsTheBattleCountsThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> lives;
+        int leaderCell; // 0: no leader
+        bool fallen;
+        int countedDead;
+        int livingCount;
+    };
+    const Case cases[] = {
+        {"all living", {100, 50}, 0, false, 2, 2},
+        {"one at exactly 0 counts, one at -5 does not", {0, -5}, 0, true, 1, 0},
+        {"the leader fell while another lives", {0, 100}, 1, true, 2, 1},
+        {"the leader lives while the other fell", {100, 0}, 1, false, 2, 1},
+        {"an empty team has lost", {}, 0, true, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenSides(Battle());
+        std::vector<int> cells;
+        for (size_t i = 0; i < c.lives.size(); ++i)
+            cells.push_back(int(i) + 1);
+        Side(1, cells, c.lives);
+        Ref<ZemmoTeam> team = Battle()->ZemmoTeamLeft;
+        if (c.leaderCell != 0)
+        {
+            team->Is_hasLeader = true;
+            team->Leader = team->Find(c.leaderCell);
+        }
+        EXPECT_EQ(team->OnIsFail(), c.fallen);
+        EXPECT_EQ(team->OnDeadHero(), c.countedDead);
+        team->GetAllATK();
+        EXPECT_EQ(team->num_hero, c.livingCount);
+        if (c.livingCount == 0)
+            EXPECT_EQ(team->leve, 0.0f);
+    }
+}
+
+TEST_F(BattleTeamTest, TheTurnRingAlternatesFromTheSharedBattlesLeftOrTakesTheBossLast)
+{
+    struct Case
+    {
+        const char* what;
+        WarType mode;
+        int playerLR;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"the local player on the right, 3 against 5", WarType::Chapter, 2,
+         {"2:1", "1:1", "2:2", "1:2", "2:3", "1:3", "2:4", "2:5"}},
+        {"the local player on the left", WarType::Chapter, 1, {"1:1", "2:1", "1:2", "2:2", "1:3", "2:3", "2:4", "2:5"}},
+        {"the boss battle: all the player's heroes first", WarType::BossMode, 1,
+         {"1:1", "1:2", "1:3", "2:1", "2:2", "2:3", "2:4", "2:5"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenSides(Battle());
+        Side(1, {1, 2, 3});
+        Side(2, {1, 2, 3, 4, 5});
+        Battle()->wartype = c.mode;
+        Battle()->GameData->PlayerLR = c.playerLR;
+        Battle()->OnrankingAttack();
+        EXPECT_EQ(RingOrder(), c.order);
+        ASSERT_NE(Battle()->m_at_Zemmo.Get(), nullptr);
+        const std::string before = std::to_string(Battle()->m_at_Zemmo->TeamID) + ":" + std::to_string(Battle()->m_at_Zemmo->m_pos_ID);
+        EXPECT_EQ(before, c.order.back()) << "the first step reaches the first hero";
+    }
+}
+
+TEST_F(BattleTeamTest, AFallenTeamDecidesTheFightOrBringsTheNextTeam)
+{
+    struct Case
+    {
+        const char* what;
+        bool leftFalls;
+        bool rightFalls;
+        int leftTeams;
+        int rightWaves;
+        int outcome;
+        int state;
+    };
+    const Case cases[] = {
+        {"nobody fell", false, false, 1, 1, 0, ZemmoManager::War},
+        {"the last wave fell: won", false, true, 1, 1, 5, ZemmoManager::Haswar},
+        {"a wave fell, more to come", false, true, 1, 3, 2, ZemmoManager::Haswar},
+        {"the left's only team fell: lost", true, false, 1, 1, 4, ZemmoManager::Haswar},
+        {"the left fell with a team to come", true, false, 2, 1, 1, ZemmoManager::Haswar},
+        {"both fell, no wave left, a left team to come: won", true, true, 2, 1, 5, ZemmoManager::Haswar},
+        {"both fell, nothing left on either side: lost", true, true, 1, 1, 4, ZemmoManager::Haswar},
+        {"both fell, both bring their next", true, true, 2, 2, 3, ZemmoManager::Haswar},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenSides(Battle());
+        Battle()->warstate = ZemmoManager::War;
+        Battle()->FXServer = 0;
+        Battle()->m_Oneself_num = c.leftTeams;
+        Battle()->m_monwar_num = c.rightWaves;
+        Battle()->m_OneselfCurwar_num = Battle()->m_Curwar_num = 1;
+        Side(1, {1, 2}, {c.leftFalls ? 0 : 100, c.leftFalls ? -3 : 100});
+        Side(2, {4}, {c.rightFalls ? 0 : 100});
+        EXPECT_EQ(Battle()->OnWinfail(), c.outcome != 0);
+        EXPECT_EQ(Battle()->FXServer, c.outcome);
+        EXPECT_EQ(Battle()->warstate, c.state);
+    }
+}
+}
+}
