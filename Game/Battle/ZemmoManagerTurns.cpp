@@ -277,12 +277,7 @@ void ZemmoManager::OnButtonJixv()
     if (outcome == 1 || outcome == 3)
     {
         m_OneselfCurwar_num += 1;
-        if (m_OneselfCurwar_num - 1 < Oneselfhero->Count())
-        {
-            ZemmoTeamLeft = Oneselfhero->Get(m_OneselfCurwar_num - 1);
-            ZemmoTeamLeft->SetTeam(1);
-            OnrankingAttack();
-        }
+        OnVSWaringL(m_OneselfCurwar_num);
     }
     if (outcome < 1 || outcome > 3)
         return;
@@ -331,6 +326,108 @@ void ZemmoManager::OnWaring(int32_t n)
     }
     ZemmoTeamRight->SetTeam(2);
     OnrankingAttack();
+}
+
+void ZemmoManager::ReplaceTeamLR()
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    OnDingWinfail();
+    m_OneselfCurwar_num += 1;
+    m_Curwar_num += 1;
+    warstate = Haswar;
+    FXServer = 3;
+}
+
+void ZemmoManager::ReplaceTeamL(int32_t nub)
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    m_OneselfCurwar_num = nub;
+    warstate = Haswar;
+    OnDingWinfail();
+    FXServer = 1;
+}
+
+void ZemmoManager::ReplaceTeamR(int32_t nub)
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    m_Curwar_num = nub;
+    warstate = Haswar;
+    OnDingWinfail();
+    FXServer = 2;
+}
+
+namespace
+{
+// Why the side's team n cannot come onto the cells; empty when it can. Checked before anything
+// changes, so that a refused replacement leaves both sides as they were.
+std::string TurnsReplacementRefusal(Ref<WarScene> scene, ListOf<ZemmoTeam> teams, int32_t side, int32_t n)
+{
+    if (n < 1 || n > teams->Count() || teams->Get(n - 1).Get() == nullptr)
+        return "no team " + std::to_string(n) + " of " + std::to_string(teams->Count()) + " on side " + std::to_string(side);
+    if (!ovrinengine::Object::op_Implicit(scene))
+        return {}; // a headless battle has no cells to fill
+    ListOf<ZemmoHero> heroes = teams->Get(n - 1)->Heroes();
+    for (int32_t i = 0; i < heroes->Count(); ++i)
+        if (!ovrinengine::Object::op_Implicit(scene->CellOf(side, int32_t(heroes->Get(i)->m_pos_ID))))
+            return "cell " + std::to_string(heroes->Get(i)->m_pos_ID) + " of side " + std::to_string(side) + " has no object";
+    return {};
+}
+}
+
+bool ZemmoManager::OnVSWaringL(int32_t n)
+{
+    return BringTeamOn(1, n);
+}
+
+bool ZemmoManager::OnVSWaringR(int32_t n)
+{
+    return BringTeamOn(2, n);
+}
+
+bool ZemmoManager::BringTeamOn(int32_t side, int32_t n)
+{
+    ListOf<ZemmoTeam> teams = side == 1 ? Oneselfhero : ZemmoMonsterTeam;
+    if (std::string refusal = TurnsReplacementRefusal(warscene, teams, side, n); !refusal.empty())
+    {
+        gamelogin::Debuger::LogError(tavrec::vm::String::New(("team replacement refused: " + refusal).c_str()));
+        return false;
+    }
+    for (int32_t cell = 1; cell <= 9; ++cell)
+    {
+        TurnsTellCell(warscene, 1, cell, "OnCleat");
+        TurnsTellCell(warscene, 2, cell, "OnCleat");
+    }
+    // The other side stays: its cells record their heroes again.
+    const int32_t other = side == 1 ? 2 : 1;
+    ListOf<ZemmoHero> standing = (other == 1 ? ZemmoTeamLeft : ZemmoTeamRight)->Heroes();
+    for (int32_t i = 0; i < standing->Count(); ++i)
+        TurnsTellCell(warscene, other, int32_t(standing->Get(i)->m_pos_ID), "OnSetHero", standing->Get(i));
+    ListOf<ZemmoHero> old = (side == 1 ? ZemmoTeamLeft : ZemmoTeamRight)->Heroes();
+    for (int32_t i = 0; i < old->Count(); ++i)
+        old->Get(i)->get_gameObject()->SetActive(false);
+    Ref<ZemmoTeam> team = teams->Get(n - 1);
+    if (side == 1)
+        ZemmoTeamLeft = team;
+    else
+        ZemmoTeamRight = team;
+    ListOf<ZemmoHero> entering = team->Heroes();
+    for (int32_t i = 0; i < entering->Count(); ++i)
+    {
+        Ref<ZemmoHero> hero = entering->Get(i);
+        hero->get_transform()->set_localScale(ovrinengine::Vector3{side == 1 ? -1.0f : 1.0f, 1.0f, 1.0f});
+        hero->get_gameObject()->SetActive(true);
+        if (!ovrinengine::Object::op_Implicit(warscene))
+            continue;
+        hero->m_pos_cell = warscene->CellOf(side, int32_t(hero->m_pos_ID));
+        TurnsTellCell(warscene, side, int32_t(hero->m_pos_ID), "SendHero", hero);
+        hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
+    }
+    team->SetTeam(side);
+    OnrankingAttack();
+    return true;
 }
 
 void ZemmoManager::OnAllgongjiliL()

@@ -116,6 +116,15 @@ protected:
         BattleTest::TearDown();
     }
 
+    // A model the cache found nowhere (kept as none, not looked for again).
+    void AddMissingModel(const char* name)
+    {
+        Ref<gamedata::GameHero> entry = New<gamedata::GameHero>();
+        entry->name = String::New(name);
+        entry->num = 1;
+        gamedata::LocalData::get_instance()->heros->Add(entry);
+    }
+
     // A model in the cache: an inactive object with the unit's components.
     void AddModel(const char* name)
     {
@@ -373,6 +382,162 @@ TEST_F(BattleManagerTest, TheCameraIsRepositionedOrTheMainCameraFitted)
         engine::Object::DestroyImmediate(battle->get_gameObject());
         engine::Object::DestroyImmediate(camera);
     }
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// The preloading's and the spawners' steps, driven by hand: one MoveNext a step.
+class SpawningTest : public BattleManagerTest
+{
+protected:
+    // A manager of the mode that the frame does not run, its input given by the test.
+    Ref<ZemmoManager> HandBattle(WarType mode)
+    {
+        Ref<ZemmoManager> battle = ZemmoManager::Standalone();
+        m_Units.push_back(battle->get_gameObject().Get());
+        battle->wartype = mode;
+        ZemmoManager::_instance = battle;
+        return battle;
+    }
+
+    // Steps the coroutine to its end; the waits it yielded, in seconds.
+    static std::vector<float> Steps(Ref<tavrec::vm::corlib::IEnumerator> steps)
+    {
+        std::vector<float> waits;
+        while (steps->MoveNext() && waits.size() < 100)
+        {
+            Ref<engine::WaitForSeconds> wait = tavrec::vm::As<engine::WaitForSeconds>(steps->get_Current().Get());
+            waits.push_back(wait.Get() != nullptr ? wait->m_Seconds : -1.0f);
+        }
+        return waits;
+    }
+};
+
+TEST_F(SpawningTest, WavesSpawnAUnitAStepAndSkipZeros)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> waves;
+        size_t waits;
+        std::vector<std::vector<int>> cells;
+        std::vector<int> leaderCell; // 0: no leader
+    };
+    const Case cases[] = {
+        {"[t, 0, 0]: one team, six waits, the wolf leading", {7001, 0, 0}, 6, {{1, 2, 4}}, {1}},
+        {"[0, 0, 0]: none, at once", {0, 0, 0}, 0, {}, {}},
+        {"two teams: a monster id 0 still costs its wait", {7001, 7002}, 12, {{1, 2, 4}, {1, 6}}, {1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<ZemmoManager> battle = HandBattle(WarType::Chapter);
+        for (uint32_t id : c.waves)
+            battle->MonsterTeam->Add(id);
+        const std::vector<float> waits = Steps(battle->CreatMon());
+        KeepUnits(battle);
+        EXPECT_EQ(waits, std::vector<float>(c.waits, 0.02f));
+        EXPECT_TRUE(battle->LoadRight);
+        ASSERT_EQ(battle->ZemmoMonsterTeam->Count(), int32_t(c.cells.size()));
+        for (size_t t = 0; t < c.cells.size(); ++t)
+        {
+            Ref<ZemmoTeam> team = battle->ZemmoMonsterTeam->Get(int32_t(t));
+            EXPECT_EQ(Cells(team), c.cells[t]);
+            EXPECT_EQ(team->Is_hasLeader, c.leaderCell[t] != 0);
+            team->heroteam->ForEach([&](int32_t cell, Ref<ZemmoHero> unit) {
+                EXPECT_EQ(unit->Leader, cell == c.leaderCell[t] ? 1 : 0) << cell;
+                EXPECT_FALSE(unit->get_gameObject()->get_activeSelf()) << "out of sight until the wave enters";
+                EXPECT_EQ(unit->get_transform()->get_position().x, 1000.0f);
+            });
+            if (c.leaderCell[t] != 0)
+                EXPECT_TRUE(ReferenceEquals(team->Leader, team->Find(c.leaderCell[t])));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SpawningTest, AnActivityWaveWithoutALeaderIsShuffledInTheTableAndOneWithAKeepsItsOrder)
+{
+    Ref<ZemmoManager> battle = HandBattle(WarType::ChapterMode);
+    battle->MonsterTeam->Add(7002);
+    battle->MonsterTeam->Add(7001);
+    auto order = [](uint32_t id) {
+        std::vector<uint32_t> ids;
+        Ref<gamedata::ConfigsData::MonsterTeam> row = gamedata::ConfigsData::Getcfg_monsterteam(id);
+        for (int32_t k = 0; k < row->team->Count(); ++k)
+            ids.push_back(row->team->Get(k)->id);
+        return ids;
+    };
+    const std::vector<uint32_t> led = order(7001);
+    bool shuffled = false;
+    for (int battleNumber = 0; battleNumber < 8 && !shuffled; ++battleNumber)
+    {
+        const std::vector<uint32_t> before = order(7002);
+        battle->ZemmoMonsterTeam->Clear();
+        Steps(battle->CreatMonChapterMode());
+        KeepUnits(battle);
+        shuffled = order(7002) != before;
+        EXPECT_EQ(order(7001), led) << "a team with a leader keeps the table's order";
+    }
+    EXPECT_TRUE(shuffled) << "the leaderless row's cells move in the table";
+}
+
+TEST_F(SpawningTest, AMissingModelFallsBackOnTheUnitOnlyAndABadCellIsLeftOut)
+{
+    Ref<ZemmoManager> battle = HandBattle(WarType::Arena);
+    AddMissingModel("no_such_model");
+    tavrec::vm::ListOf<HeroProperty> records = TeamOf({HeroOn(1, "no_such_model"), HeroOn(10, "hero_a"), HeroOn(0, "hero_a"),
+                                           HeroOn(5, "hero_a", 1)})->hero;
+    ovrintest::LogCapture log;
+    Ref<ZemmoTeam> team = battle->CreatHeroTeam(records, true);
+    KeepUnits(battle);
+    for (int32_t i = 0; i < team->HeroCount(); ++i)
+        m_Units.push_back(team->Heroes()->Get(i)->get_gameObject().Get());
+    EXPECT_EQ(Cells(team), (std::vector<int>{1, 5})) << "cells 10 and 0 are left out";
+    EXPECT_EQ(log.CountMessagesContaining("outside 1 to 9"), 2u);
+    EXPECT_EQ(String::ToUtf8(team->Find(1)->hero_name), "hero_nvjing_09") << "the unit takes the fallback";
+    EXPECT_EQ(String::ToUtf8(records->Get(0)->cardName), "no_such_model") << "the screens' record keeps its own card";
+    EXPECT_TRUE(team->AI_Play);
+    EXPECT_TRUE(ReferenceEquals(team->Leader, team->Find(5)));
+    EXPECT_EQ(team->Find(5)->Leader, 1);
+}
+
+TEST_F(SpawningTest, ThePreloadingLoadsEveryModelAStepAndThenEndsTheLoading)
+{
+    Ref<ZemmoManager> battle = HandBattle(WarType::Chapter);
+    battle->Chapter_num = 30002; // one wave of two shades
+    for (const char* name : {"hero_b", "foe_a", "foe_b"})
+        AddModel(name);
+    battle->GameData->OneselfData->Add(TeamOf({HeroOn(1, "hero_a"), HeroOn(2, "hero_b")}));
+    battle->GameData->enemyData->Add(TeamOf({HeroOn(1, "foe_a"), HeroOn(2, "foe_b"), HeroOn(3, "foe_a")}));
+    Ref<tavrec::vm::corlib::IEnumerator> steps = battle->AddHeromoxing();
+    ASSERT_TRUE(steps->MoveNext()) << "the names are collected and the wave list read in the first step";
+    EXPECT_EQ(battle->MonsterTeam->Count(), 3);
+    EXPECT_TRUE(battle->Loading);
+    int loads = 0;
+    while (steps->MoveNext())
+        ++loads;
+    // 2 own + 3 opponents' + 2 monsters, one a step: seven waits in all, the last load ends it.
+    EXPECT_EQ(loads + 1, 7);
+    EXPECT_FALSE(battle->Loading);
+    size_t cached = 0;
+    Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+    for (const char* name : {"hero_a", "hero_b", "foe_a", "foe_b", "mon_shade"})
+        for (int32_t i = 0; i < local->heros->Count(); ++i)
+            cached += String::ToUtf8(local->heros->Get(i)->name) == name ? 1 : 0;
+    EXPECT_EQ(cached, 5u) << "each name once in the cache";
+}
+
+TEST_F(SpawningTest, AnEmptyPreloadingEndsAtOnce)
+{
+    Ref<ZemmoManager> battle = HandBattle(WarType::Arena);
+    EXPECT_FALSE(battle->AddHeromoxing()->MoveNext());
+    EXPECT_FALSE(battle->Loading);
 }
 }
 }

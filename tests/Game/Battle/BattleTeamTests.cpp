@@ -5,8 +5,10 @@
 #include "Game/Battle/Rules/Cringnode.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Support/LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -185,6 +187,147 @@ TEST_F(BattleTeamTest, AFallenTeamDecidesTheFightOrBringsTheNextTeam)
         EXPECT_EQ(Battle()->OnWinfail(), c.outcome != 0);
         EXPECT_EQ(Battle()->FXServer, c.outcome);
         EXPECT_EQ(Battle()->warstate, c.state);
+    }
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// Replacing a side's team on the scene's cells.
+class TeamReplacementTest : public BattleTeamTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleTeamTest::SetUp();
+        Ref<engine::GameObject> sceneObject = MakeObject("scene");
+        m_Scene = engine::ComponentAs<gamebattle::WarScene>(sceneObject->AddComponent(engine::TypeObjectOf<gamebattle::WarScene>()).Get());
+        for (int side : {1, 2})
+            for (int cell = 1; cell <= 9; ++cell)
+            {
+                Ref<engine::GameObject> marker = MakeObject("cell");
+                marker->get_transform()->set_position(engine::Vector3{side == 1 ? -30.0f : 30.0f, float(cell), 0.0f});
+                (side == 1 ? Scene()->CellLeft : Scene()->CellRight)->Add(marker);
+            }
+        Battle()->warscene = Scene();
+    }
+
+    void TearDown() override
+    {
+        m_Scene = nullptr;
+        BattleTeamTest::TearDown();
+    }
+
+    Ref<gamebattle::WarScene> Scene() { return Ref<gamebattle::WarScene>(m_Scene); }
+
+    // A new left team of fighters on the cells (not the right team's), made off the field.
+    Ref<ZemmoTeam> NewLeftTeam(std::vector<int> cells)
+    {
+        Ref<ZemmoTeam> team = New<ZemmoTeam>();
+        for (int cell : cells)
+        {
+            Ref<ZemmoHero> hero = MakeFighter(2, cell);
+            Battle()->ZemmoTeamRight->heroteam->Remove(cell); // not on the field yet
+            team->heroteam->Set(cell, hero);
+        }
+        return team;
+    }
+
+    tavrec::gc::Root<gamebattle::WarScene> m_Scene;
+};
+
+TEST_F(TeamReplacementTest, ANewLeftTeamTakesTheCellsAndTheRingWhileTheRightStays)
+{
+    Side(1, {1, 2});
+    Side(2, {4, 5});
+    Battle()->Oneselfhero->Add(Battle()->ZemmoTeamLeft);
+    Battle()->Oneselfhero->Add(NewLeftTeam({3, 6}));
+    Ref<ZemmoTeam> old = Battle()->ZemmoTeamLeft;
+    Ref<ZemmoTeam> right = Battle()->ZemmoTeamRight;
+    ASSERT_TRUE(Battle()->OnVSWaringL(2));
+    EXPECT_TRUE(ReferenceEquals(Battle()->ZemmoTeamLeft, Battle()->Oneselfhero->Get(1)));
+    EXPECT_TRUE(ReferenceEquals(Battle()->ZemmoTeamRight, right)) << "the right team stands";
+    EXPECT_FALSE(old->Find(1)->get_gameObject()->get_activeSelf()) << "the old left team is hidden";
+    Ref<ZemmoHero> entered = Battle()->ZemmoTeamLeft->Find(6);
+    EXPECT_EQ(entered->TeamID, 1);
+    EXPECT_EQ(entered->get_transform()->get_position().y, 6.0f) << "on its cell";
+    EXPECT_EQ(entered->get_transform()->get_localScale().x, -1.0f) << "facing right";
+    EXPECT_EQ(RingOrder(), (std::vector<std::string>{"1:3", "2:4", "1:6", "2:5"}));
+}
+
+TEST_F(TeamReplacementTest, AReplacementThatCannotBeDoneChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int team;
+        bool cellMissing;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a number past the side's teams", 3, false, "no team 3 of 2 on side 1"},
+        {"number 0", 0, false, "no team 0 of 2 on side 1"},
+        {"a hero's cell without an object", 2, true, "cell 6 of side 1 has no object"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenSides(Battle());
+        Battle()->Oneselfhero->Clear();
+        Side(1, {1, 2});
+        Side(2, {4});
+        Battle()->Oneselfhero->Add(Battle()->ZemmoTeamLeft);
+        Battle()->Oneselfhero->Add(NewLeftTeam({3, 6}));
+        if (c.cellMissing)
+            Scene()->CellLeft->Set(5, nullptr);
+        Battle()->OnrankingAttack();
+        const std::vector<std::string> ring = RingOrder();
+        Ref<ZemmoTeam> left = Battle()->ZemmoTeamLeft;
+        ovrintest::LogCapture log;
+        EXPECT_FALSE(Battle()->OnVSWaringL(c.team));
+        EXPECT_TRUE(log.HasMessageContaining(c.logged));
+        EXPECT_TRUE(ReferenceEquals(Battle()->ZemmoTeamLeft, left));
+        EXPECT_TRUE(left->Find(1)->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(Battle()->Oneselfhero->Get(1)->Find(3)->get_gameObject()->get_activeSelf() &&
+                     Battle()->Oneselfhero->Get(1)->Find(3)->TeamID == 1)
+            << "the new team did not come in";
+        EXPECT_EQ(RingOrder(), ring);
+    }
+}
+
+TEST_F(TeamReplacementTest, ReplacingASideMarksTheFallAndWhichSideMovesOn)
+{
+    struct Case
+    {
+        const char* what;
+        int side; // 0 both
+        int outcome;
+        int leftNumber;
+        int rightNumber;
+    };
+    const Case cases[] = {
+        {"both", 0, 3, 2, 2},
+        {"the left to team 1 again", 1, 1, 1, 1},
+        {"the right to team 2", 2, 2, 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Battle()->m_OneselfCurwar_num = Battle()->m_Curwar_num = 1;
+        Battle()->warstate = ZemmoManager::War;
+        if (c.side == 0)
+            Battle()->ReplaceTeamLR();
+        else if (c.side == 1)
+            Battle()->ReplaceTeamL(1);
+        else
+            Battle()->ReplaceTeamR(2);
+        EXPECT_EQ(Battle()->warstate, ZemmoManager::Haswar);
+        EXPECT_EQ(Battle()->FXServer, c.outcome);
+        EXPECT_EQ(Battle()->m_OneselfCurwar_num, c.leftNumber);
+        EXPECT_EQ(Battle()->m_Curwar_num, c.rightNumber);
     }
 }
 }
