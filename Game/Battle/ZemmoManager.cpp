@@ -397,6 +397,8 @@ void ZemmoManager::OnReady()
     // for ever, so it always runs (an empty list ends it at once).
     if (!Onlong)
         ManagerLog("battle scene " + tavrec::vm::String::ToUtf8(get_gameObject()->get_name()) + " runs off placeholder data");
+    if (mfuwen.Get() != nullptr && mfuwen->Is_useFuwen)
+        StartCoroutine(AddfewenEff());
     StartCoroutine(AddHeromoxing());
     WarFindTarget::get_instance();
     warstate = Init;

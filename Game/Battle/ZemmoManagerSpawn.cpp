@@ -11,11 +11,14 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/City.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Rune.tav.h"
+#include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace gamebattle
@@ -34,7 +37,56 @@ enum SpawnKind : int32_t
     kSpawnCityGarrison = 3,
     kSpawnOpponentTeams = 4,
     kPreloadModels = 5,
+    kPreloadRuneEffects = 6,
 };
+
+void SpawnLogError(const std::string& line);
+
+// The longest effect chain followed: a chain that comes back on itself, or names a missing effect
+// (whose lookup gives the table's first row), would never end.
+constexpr int32_t kSpawnLongestEffectChain = 20;
+
+void SpawnLoadEffect(StringRef name)
+{
+    if (name.Get() != nullptr)
+        gamedata::LocalData::get_instance()->AddHeroEff(name, 1);
+}
+
+// A rune's effect chain from its first effect, then its buff effects.
+void SpawnPreloadRune(uint32_t runeId)
+{
+    Ref<ConfigsData::TxtRuneSkill> rune = ConfigsData::Getcfg_runeSkill(runeId);
+    if (rune.Get() == nullptr)
+    {
+        SpawnLogError("no rune row " + std::to_string(runeId) + ": its effects are not preloaded");
+        return;
+    }
+    Ref<ConfigsData::TxtEff> effect = ConfigsData::Getcfg_TxtEff(rune->procedureEff);
+    if (effect.Get() != nullptr)
+    {
+        if (effect->name.Get() != nullptr)
+            gamedata::LocalData::get_instance()->FindFinGetObjEff(effect->name);
+        std::set<uint32_t> visited{effect->id};
+        for (int32_t rows = 1; effect->nextid >= 2; ++rows)
+        {
+            const uint32_t next = effect->nextid;
+            Ref<ConfigsData::TxtEff> row = ConfigsData::Getcfg_TxtEff(next);
+            if (row.Get() == nullptr || row->id != next || !visited.insert(next).second || rows >= kSpawnLongestEffectChain)
+            {
+                SpawnLogError("the effect chain of effect " + std::to_string(rune->procedureEff) + " does not end at " +
+                              std::to_string(next) + ": followed no further");
+                break;
+            }
+            effect = row;
+            gamelogin::Debuger::Log(tavrec::vm::String::New(("txtEff" + tavrec::vm::String::ToUtf8(effect->name)).c_str()));
+            SpawnLoadEffect(effect->name);
+        }
+    }
+    for (uint32_t buff : {rune->buff1, rune->buff2, rune->buff3})
+        if (buff != 0)
+            if (Ref<ConfigsData::HeroBuff> row = ConfigsData::Getcfg_herobuff(int32_t(buff)); row.Get() != nullptr && row->buffeff.Get() != nullptr)
+                SpawnLoadEffect(row->buffeff);
+}
 
 void SpawnLogError(const std::string& line)
 {
@@ -334,6 +386,11 @@ Ref<tavrec::vm::corlib::IEnumerator> ZemmoManager::CreatContendhero()
     return New<SpawnSteps>(this, kSpawnOpponentTeams);
 }
 
+Ref<tavrec::vm::corlib::IEnumerator> ZemmoManager::AddfewenEff()
+{
+    return New<SpawnSteps>(this, kPreloadRuneEffects);
+}
+
 Ref<tavrec::vm::corlib::IEnumerator> ZemmoManager::AddHeromoxing()
 {
     return New<SpawnSteps>(this, kPreloadModels);
@@ -379,6 +436,36 @@ bool ZemmoManager::SpawnSteps::MoveNextBody()
     if (!ovrinengine::Object::op_Implicit(owner))
         return false;
     m_Current = nullptr;
+    if (m_Kind == kPreloadRuneEffects)
+    {
+        // The first wait, then the ids, then a rune after each wait, the last collected first.
+        if (m_Cell == 0)
+        {
+            m_Cell = 1;
+            m_Current = New<ovrinengine::WaitForSeconds>(0.02f);
+            return true;
+        }
+        if (m_Ids.Get() == nullptr)
+        {
+            m_Ids = New<tavrec::vm::corlib::List<uint32_t>>();
+            if (Ref<msg::Runes> runes = gameui::UIGlobal::runesData.Get(); runes.Get() != nullptr && runes->get_Rune().Get() != nullptr)
+                for (int32_t i = 0; i < runes->get_Rune()->Count(); ++i)
+                    m_Ids->Add(runes->get_Rune()->Get(i)->get_Id());
+            ListOf<FightData> opponents = owner->GameData->enemyData;
+            for (int32_t t = 0; opponents.Get() != nullptr && t < opponents->Count(); ++t)
+                if (Ref<FightData> team = opponents->Get(t); team.Get() != nullptr && team->rune.Get() != nullptr)
+                    for (int32_t i = 0; i < team->rune->Count(); ++i)
+                        m_Ids->Add(team->rune->Get(i)->get_Id());
+            m_Wave = m_Ids->Count();
+        }
+        else
+            SpawnPreloadRune(m_Ids->Get(m_Wave));
+        if (m_Wave == 0)
+            return false;
+        --m_Wave;
+        m_Current = New<ovrinengine::WaitForSeconds>(0.02f);
+        return true;
+    }
     if (m_Kind == kPreloadModels)
     {
         Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();

@@ -14,6 +14,8 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Rune.tav.h"
+#include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -538,6 +540,144 @@ TEST_F(SpawningTest, AnEmptyPreloadingEndsAtOnce)
     Ref<ZemmoManager> battle = HandBattle(WarType::Arena);
     EXPECT_FALSE(battle->AddHeromoxing()->MoveNext());
     EXPECT_FALSE(battle->Loading);
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+TEST_F(BattleManagerTest, ThreeWavesComeInOneSecondAfterEachFallThenTheBattleIsWon)
+{
+    UIGlobal::curSection = New<msg::Section>();
+    UIGlobal::curSection->set_SectionId(30001);
+    Ref<ZemmoManager> battle = OpenBattle(WarType::Chapter);
+    RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+    ASSERT_EQ(battle->warstate, ZemmoManager::War);
+    for (int wave = 1; wave <= 3; ++wave)
+    {
+        SCOPED_TRACE(wave);
+        EXPECT_EQ(battle->m_Curwar_num, wave);
+        EXPECT_TRUE(ReferenceEquals(battle->ZemmoTeamRight, battle->ZemmoMonsterTeam->Get(wave - 1)));
+        tavrec::vm::ListOf<ZemmoHero> foes = battle->ZemmoTeamRight->Heroes();
+        for (int32_t i = 0; i < foes->Count(); ++i)
+            foes->Get(i)->Cur_lift = 0;
+        RunUntil(battle, [&] { return battle->warstate != ZemmoManager::War; }, 3);
+        ASSERT_EQ(battle->warstate, ZemmoManager::Haswar) << "the wave fell at the next turn";
+        if (wave == 3)
+        {
+            RunUntil(battle, [&] { return battle->warstate != ZemmoManager::Haswar; }, 1);
+            EXPECT_EQ(battle->FXServer, 5);
+            EXPECT_EQ(battle->warstate, ZemmoManager::Win);
+            EXPECT_TRUE(battle->Is_GameOver) << "the result panel comes after the third wave";
+            break;
+        }
+        EXPECT_EQ(battle->FXServer, 2);
+        float waited = 0;
+        for (; battle->warstate == ZemmoManager::Haswar && waited < 2; waited += kStep)
+            Frame(kStep);
+        // The frame that passes the second brings the wave in; the next one ends the scroll.
+        EXPECT_GE(waited, 1.0f) << "the next wave one second after the fall";
+        EXPECT_LE(waited, 1.0f + 3 * kStep + 1e-3f);
+        EXPECT_EQ(battle->warstate, ZemmoManager::Over);
+        Frame(kStep);
+        EXPECT_EQ(battle->warstate, ZemmoManager::War) << "the scroll is over at once without scenery";
+        EXPECT_EQ(battle->m_bout, 0) << "the round counter starts again";
+        if (battle->mainwar.Get() != nullptr)
+            EXPECT_EQ(battle->mainwar->m_bout, 0);
+        KeepUnits(battle);
+    }
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+std::string EffectRow(uint32_t id, uint32_t next)
+{
+    return std::to_string(id) + ",e" + std::to_string(id) + ",0,0,0,0,0," + std::to_string(next) + ",0,0,0,0\n";
+}
+
+std::string RuneRow(uint32_t id, uint32_t firstEffect)
+{
+    return std::to_string(id) + ",rune,1,1,1,d,i,1,1,1,0,0,0,0,0," + std::to_string(firstEffect) + ",r,0,0,0,1,0\n";
+}
+
+TEST_F(SpawningTest, EveryRuneEffectChainIsPreloadedAndBoundedLastRuneFirst)
+{
+    // 5001 -> 5002 -> end; 6001 -> 6002 -> 6001 again; 7001 -> ... -> 7030; 8001 -> a missing 8999.
+    std::string effects = EffectRow(5001, 5002) + EffectRow(5002, 0) + EffectRow(6001, 6002) + EffectRow(6002, 6001) +
+                          EffectRow(8001, 8999) + EffectRow(4001, 1);
+    for (uint32_t id = 7001; id <= 7030; ++id)
+        effects += EffectRow(id, id < 7030 ? id + 1 : 0);
+    LoadTable("TxtEff", effects);
+    LoadTable("RuneSkill", RuneRow(1, 5001) + RuneRow(2, 6001) + RuneRow(3, 7001) + RuneRow(4, 8001) + RuneRow(5, 4001));
+    Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+    local->Effhe = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+    for (uint32_t id : {4001u, 5001u, 5002u, 6001u, 6002u, 8001u})
+    {
+        Ref<gamedata::GameHero> entry = New<gamedata::GameHero>();
+        entry->name = String::New(("e" + std::to_string(id)).c_str());
+        local->Effhe->Add(entry);
+    }
+    for (uint32_t id = 7001; id <= 7030; ++id)
+    {
+        Ref<gamedata::GameHero> entry = New<gamedata::GameHero>();
+        entry->name = String::New(("e" + std::to_string(id)).c_str());
+        local->Effhe->Add(entry);
+    }
+    struct Case
+    {
+        const char* what;
+        uint32_t rune;
+        std::vector<std::string> followed;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"an effect ending its chain at once", 5, {}, false},
+        {"5001 -> 5002 -> end", 1, {"txtEffe5002"}, false},
+        {"a chain coming back to an effect visited", 2, {"txtEffe6002"}, true},
+        {"a chain naming a missing effect", 4, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<ZemmoManager> battle = HandBattle(WarType::Chapter);
+        UIGlobal::runesData->set_Rune(New<tavrec::vm::corlib::List<Ref<msg::Rune>>>());
+        Ref<msg::Rune> rune = New<msg::Rune>();
+        rune->set_Id(c.rune);
+        UIGlobal::runesData->get_Rune()->Add(rune);
+        ovrintest::LogCapture log;
+        const std::vector<float> waits = Steps(battle->AddfewenEff());
+        EXPECT_EQ(waits, std::vector<float>(2, 0.02f)) << "the first wait and one a rune";
+        std::vector<std::string> followed;
+        for (const auto& entry : log.Entries())
+            if (entry.message.rfind("txtEff", 0) == 0)
+                followed.push_back(entry.message.substr(0, entry.message.find('\n')));
+        EXPECT_EQ(followed, c.followed);
+        EXPECT_EQ(log.HasMessageContaining("does not end"), c.stopped);
+    }
+
+    SCOPED_TRACE("a chain of 30 rows, after an opponent's rune: the opponent's first");
+    Ref<ZemmoManager> battle = HandBattle(WarType::Chapter);
+    Ref<msg::Rune> theirs = New<msg::Rune>();
+    theirs->set_Id(1);
+    battle->GameData->enemyData->Add(TeamOf({}));
+    battle->GameData->enemyData->Get(0)->rune->Add(theirs);
+    UIGlobal::runesData->get_Rune()->Get(0)->set_Id(3);
+    ovrintest::LogCapture log;
+    EXPECT_EQ(Steps(battle->AddfewenEff()).size(), 3u);
+    std::vector<std::string> followed;
+    for (const auto& entry : log.Entries())
+        if (entry.message.rfind("txtEff", 0) == 0)
+            followed.push_back(entry.message.substr(0, entry.message.find('\n')));
+    ASSERT_EQ(followed.size(), 1u + 19u);
+    EXPECT_EQ(followed.front(), "txtEffe5002") << "the opponent's rune first";
+    EXPECT_EQ(followed.back(), "txtEffe7020") << "twenty rows of the long chain";
+    EXPECT_TRUE(log.HasMessageContaining("the effect chain of effect 7001 does not end at 7021"));
 }
 }
 }
