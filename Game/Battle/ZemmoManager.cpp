@@ -1,5 +1,6 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 
+#include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/PVPHeroData.tav.h"
@@ -37,12 +38,6 @@ void ManagerLog(const std::string& line)
     gamelogin::Debuger::Log(ManagedText(line));
 }
 
-// The on-screen debug log.
-void ManagerScreenLog(const std::string& line)
-{
-    if (Ref<gamedata::LogDebuger> screen = gamedata::LogDebuger::get_instance(); screen.Get() != nullptr)
-        screen->OnDebuger(ManagedText(line));
-}
 
 // The player's own team: the player's names, formation heroes and runes.
 Ref<FightData> PlayersOwnTeam()
@@ -86,16 +81,6 @@ int32_t CountOf(ListOf<FightData> teams)
     return teams.Get() != nullptr ? teams->Count() : 0;
 }
 
-// Sends a message by name to a cell object; a cell without a receiver ignores it.
-void TellCell(Ref<ovrinengine::GameObject> cell, const char* message, tavrec::vm::ObjectRef value = {})
-{
-    if (!ovrinengine::Object::op_Implicit(cell))
-        return;
-    if (value.Get() != nullptr)
-        cell->SendMessage(tavrec::vm::String::New(message), value, ovrinengine::SendMessageOptions::DontRequireReceiver);
-    else
-        cell->SendMessage(tavrec::vm::String::New(message), {}, ovrinengine::SendMessageOptions::DontRequireReceiver);
-}
 }
 
 Ref<ZemmoManager> ZemmoManager::StandaloneBody()
@@ -179,7 +164,7 @@ void ZemmoManager::ZemmoUpdateBody(float u_time)
         OnInit();
         break;
     case Clearinghouse:
-        ManagerScreenLog("OnClearinghouse");
+        managersteps::ScreenLog("OnClearinghouse");
         break;
     case Takesplace:
         OnTakesplace(u_time);
@@ -517,7 +502,7 @@ void ZemmoManager::OnInitBody()
         {
             ListOf<ZemmoHero> heroes = (side == 1 ? ZemmoTeamLeft : ZemmoTeamRight)->Heroes();
             for (int32_t i = 0; i < heroes->Count() && ovrinengine::Object::op_Implicit(warscene); ++i)
-                TellCell(warscene->CellOf(side, int32_t(heroes->Get(i)->m_pos_ID)), "SendHero", heroes->Get(i));
+                managersteps::TellCell(warscene, side, int32_t(heroes->Get(i)->m_pos_ID), "SendHero", heroes->Get(i));
         }
         local->OnCleat2(1);
         warstate = Takesplace;
@@ -579,10 +564,7 @@ void ZemmoManager::initvsMode()
 void ZemmoManager::OnOpenWar()
 {
     ZemmoTeamLeft->SetTeam(1);
-    for (int32_t cell = 1; cell <= 9; ++cell)
-        for (int32_t side : {1, 2})
-            if (ovrinengine::Object::op_Implicit(warscene))
-                TellCell(warscene->CellOf(side, cell), "OnCleat");
+    managersteps::ClearCells(warscene);
     for (int32_t side : {1, 2})
     {
         if (side == 2)
@@ -592,7 +574,7 @@ void ZemmoManager::OnOpenWar()
         {
             Ref<ZemmoHero> hero = heroes->Get(i);
             if (side == 2)
-                ManagerScreenLog("ID=====" + std::to_string(int32_t(hero->m_pos_ID) - 1));
+                managersteps::ScreenLog("ID=====" + std::to_string(int32_t(hero->m_pos_ID) - 1));
             if (ovrinengine::Object::op_Implicit(warscene))
                 hero->m_pos_cell = warscene->CellOf(side, int32_t(hero->m_pos_ID));
             hero->get_transform()->set_position(ovrinengine::Vector3{side == 1 ? -600.0f : 600.0f, 0.0f, 0.0f});

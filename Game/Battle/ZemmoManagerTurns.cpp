@@ -2,6 +2,7 @@
 // waves, and the result.
 #include "Game/Battle/ZemmoManager.tav.h"
 
+#include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/Rules/Cringnode.tav.h"
@@ -21,20 +22,6 @@ namespace gamebattle
 {
 namespace
 {
-void TurnsScreenLog(const char* line)
-{
-    if (Ref<gamedata::LogDebuger> screen = gamedata::LogDebuger::get_instance(); screen.Get() != nullptr)
-        screen->OnDebuger(tavrec::vm::String::New(line));
-}
-
-void TurnsTellCell(Ref<WarScene> scene, int32_t side, int32_t cell, const char* message, tavrec::vm::ObjectRef value = {})
-{
-    if (!ovrinengine::Object::op_Implicit(scene))
-        return;
-    if (Ref<ovrinengine::GameObject> target = scene->CellOf(side, cell); ovrinengine::Object::op_Implicit(target))
-        target->SendMessage(tavrec::vm::String::New(message), value, ovrinengine::SendMessageOptions::DontRequireReceiver);
-}
-
 bool TurnsActing(Ref<ZemmoHero> hero)
 {
     const ZemmoHeroState state = hero->herostate;
@@ -199,16 +186,12 @@ void ZemmoManager::Game_FW(int32_t)
 
 void ZemmoManager::OnDingWinfail()
 {
-    for (int32_t cell = 1; cell <= 9; ++cell)
-    {
-        TurnsTellCell(warscene, 1, cell, "OnCleat");
-        TurnsTellCell(warscene, 2, cell, "OnCleat");
-    }
+    managersteps::ClearCells(warscene);
 }
 
 void ZemmoManager::OnHaswar()
 {
-    TurnsScreenLog("OnHaswar");
+    managersteps::ScreenLog("OnHaswar");
     switch (wartype)
     {
     case WarType::Chapter:
@@ -293,14 +276,10 @@ void ZemmoManager::OnButtonJixv()
 
 void ZemmoManager::OnWaring(int32_t n)
 {
-    for (int32_t cell = 1; cell <= 9; ++cell)
-    {
-        TurnsTellCell(warscene, 1, cell, "OnCleat");
-        TurnsTellCell(warscene, 2, cell, "OnCleat");
-    }
+    managersteps::ClearCells(warscene);
     ListOf<ZemmoHero> left = ZemmoTeamLeft->Heroes();
     for (int32_t i = 0; i < left->Count(); ++i)
-        TurnsTellCell(warscene, 1, int32_t(left->Get(i)->m_pos_ID), "OnSetHero", left->Get(i));
+        managersteps::TellCell(warscene, 1, int32_t(left->Get(i)->m_pos_ID), "OnSetHero", left->Get(i));
     if (n < 1 || n > ZemmoMonsterTeam->Count())
     {
         gamelogin::Debuger::LogError(tavrec::vm::String::New(("no wave " + std::to_string(n) + " to bring in").c_str()));
@@ -314,12 +293,12 @@ void ZemmoManager::OnWaring(int32_t n)
     for (int32_t i = 0; i < entering->Count(); ++i)
     {
         Ref<ZemmoHero> hero = entering->Get(i);
-        TurnsScreenLog(("ID=====" + std::to_string(int32_t(hero->m_pos_ID) - 1)).c_str());
+        managersteps::ScreenLog(("ID=====" + std::to_string(int32_t(hero->m_pos_ID) - 1)));
         hero->get_gameObject()->SetActive(true);
         if (ovrinengine::Object::op_Implicit(warscene))
         {
             hero->m_pos_cell = warscene->CellOf(2, int32_t(hero->m_pos_ID));
-            TurnsTellCell(warscene, 2, int32_t(hero->m_pos_ID), "SendHero", hero);
+            managersteps::TellCell(warscene, 2, int32_t(hero->m_pos_ID), "SendHero", hero);
             if (ovrinengine::Object::op_Implicit(hero->m_pos_cell))
                 hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
         }
@@ -395,16 +374,12 @@ bool ZemmoManager::BringTeamOn(int32_t side, int32_t n)
         gamelogin::Debuger::LogError(tavrec::vm::String::New(("team replacement refused: " + refusal).c_str()));
         return false;
     }
-    for (int32_t cell = 1; cell <= 9; ++cell)
-    {
-        TurnsTellCell(warscene, 1, cell, "OnCleat");
-        TurnsTellCell(warscene, 2, cell, "OnCleat");
-    }
+    managersteps::ClearCells(warscene);
     // The other side stays: its cells record their heroes again.
     const int32_t other = side == 1 ? 2 : 1;
     ListOf<ZemmoHero> standing = (other == 1 ? ZemmoTeamLeft : ZemmoTeamRight)->Heroes();
     for (int32_t i = 0; i < standing->Count(); ++i)
-        TurnsTellCell(warscene, other, int32_t(standing->Get(i)->m_pos_ID), "OnSetHero", standing->Get(i));
+        managersteps::TellCell(warscene, other, int32_t(standing->Get(i)->m_pos_ID), "OnSetHero", standing->Get(i));
     ListOf<ZemmoHero> old = (side == 1 ? ZemmoTeamLeft : ZemmoTeamRight)->Heroes();
     for (int32_t i = 0; i < old->Count(); ++i)
         old->Get(i)->get_gameObject()->SetActive(false);
@@ -422,7 +397,7 @@ bool ZemmoManager::BringTeamOn(int32_t side, int32_t n)
         if (!ovrinengine::Object::op_Implicit(warscene))
             continue;
         hero->m_pos_cell = warscene->CellOf(side, int32_t(hero->m_pos_ID));
-        TurnsTellCell(warscene, side, int32_t(hero->m_pos_ID), "SendHero", hero);
+        managersteps::TellCell(warscene, side, int32_t(hero->m_pos_ID), "SendHero", hero);
         hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
     }
     team->SetTeam(side);
@@ -438,7 +413,7 @@ void ZemmoManager::OnAllgongjiliL()
 
 void ZemmoManager::OnOver()
 {
-    TurnsScreenLog("OnOver");
+    managersteps::ScreenLog("OnOver");
     if (FXServer != 1)
         ZemmoTeamLeft->OnRun();
     ZemmoTeamLeft->OnUpdate(m_Updatetime);
