@@ -332,3 +332,43 @@ TEST_F(TeamReplacementTest, ReplacingASideMarksTheFallAndWhichSideMovesOn)
 }
 }
 }
+
+namespace battletest
+{
+namespace
+{
+TEST_F(BattleTeamTest, SkippingWinsOnceAndADialogueStepWithoutLinesEndsAtOnce)
+{
+    Battle()->warstate = ZemmoManager::War;
+    Battle()->OnJumpOver();
+    Battle()->OnJumpOver();
+    EXPECT_EQ(Battle()->warstate, ZemmoManager::Win);
+    EXPECT_TRUE(Battle()->Is_GameOver);
+
+    struct Case
+    {
+        const char* what;
+        int step;
+        int state;
+    };
+    for (const Case c : {Case{"before a fight: it starts", 1, ZemmoManager::War}, Case{"after a fall", 2, ZemmoManager::Haswar}})
+    {
+        SCOPED_TRACE(c.what);
+        Battle()->warstate = ZemmoManager::Dialogue;
+        Battle()->cfgdialogue = nullptr;
+        Battle()->Dia_QH = c.step;
+        EXPECT_EQ(Battle()->GetDialogue(), 0u) << "no line";
+        Battle()->InWarruning();
+        EXPECT_EQ(Battle()->warstate, c.state);
+        EXPECT_EQ(Battle()->Dia_QH, 0);
+        EXPECT_EQ(Battle()->Ncfgdialogue, 0);
+    }
+    Battle()->cfgdialogue = New<tavrec::vm::corlib::List<uint32_t>>();
+    Battle()->cfgdialogue->Add(90001);
+    Battle()->cfgdialogue->Add(90002);
+    EXPECT_EQ(Battle()->GetDialogue(), 90001u);
+    EXPECT_EQ(Battle()->GetDialogue(), 90002u);
+    EXPECT_EQ(Battle()->GetDialogue(), 0u) << "the lines are done";
+}
+}
+}
