@@ -515,7 +515,8 @@ void ZemmoManager::LeaveBattle(StringRef why)
 {
     gamelogin::Debuger::LogError(ManagedText("the battle cannot be set up: " + tavrec::vm::String::ToUtf8(why) +
                                              "; back to the previous screen"));
-    warstate = Over;
+    // No handler runs in Loading: the battle stands still until the level changes.
+    warstate = int32_t(WarState::Loading);
     Is_GameOver = true;
     UIGlobal::OnLoade2(u"MainUI"_managed);
 }

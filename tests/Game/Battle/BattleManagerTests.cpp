@@ -319,8 +319,11 @@ TEST_F(BattleManagerTest, ABattleThatCannotBeSetUpLeavesForThePreviousScreen)
             LoadTable("FB_Section", "30002,no wave,c,1,5,1,0,0,0,0,0,0,0,0,1,s,,20002\n");
         ovrintest::LogCapture log;
         Ref<ZemmoManager> battle = OpenBattle(c.mode, c.onlong);
-        RunUntil(battle, [&] { return battle->warstate == ZemmoManager::Over; }, 3);
-        EXPECT_EQ(battle->warstate, ZemmoManager::Over) << "never stuck in Init";
+        RunUntil(battle, [&] { return battle->Is_GameOver; }, 3);
+        EXPECT_TRUE(battle->Is_GameOver) << "never stuck in Init";
+        for (int i = 0; i < 10; ++i)
+            Frame(kStep);
+        EXPECT_EQ(battle->warstate, ZemmoManager::Loading_) << "standing still until the level changes";
         EXPECT_TRUE(log.HasMessageContaining(c.logged));
         EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade2(MainUI)"});
         TearDown();
