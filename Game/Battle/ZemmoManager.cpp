@@ -28,19 +28,19 @@ using gameui::UIGlobal;
 
 namespace
 {
-StringRef ManagedText(const std::string& text)
+StringRef ManagerText(const std::string& text)
 {
     return tavrec::vm::String::New(text.c_str());
 }
 
 void ManagerLog(const std::string& line)
 {
-    gamelogin::Debuger::Log(ManagedText(line));
+    gamelogin::Debuger::Log(ManagerText(line));
 }
 
 
 // The player's own team: the player's names, formation heroes and runes.
-Ref<FightData> PlayersOwnTeam()
+Ref<FightData> ManagerOwnTeam()
 {
     Ref<FightData> team = New<FightData>();
     if (Ref<msg::PlayerData> player = UIGlobal::playerdata; player.Get() != nullptr)
@@ -58,7 +58,7 @@ Ref<FightData> PlayersOwnTeam()
     return team;
 }
 
-ListOf<FightData> OneTeam(Ref<FightData> team)
+ListOf<FightData> ManagerOneTeam(Ref<FightData> team)
 {
     ListOf<FightData> list = New<tavrec::vm::corlib::List<Ref<FightData>>>();
     if (team.Get() != nullptr)
@@ -67,7 +67,7 @@ ListOf<FightData> OneTeam(Ref<FightData> team)
 }
 
 // The index of the player's id among the teams' owners; -1 when absent.
-int32_t OwnerIndex(ListOf<FightData> teams, uint32_t playerId)
+int32_t ManagerOwnerIndex(ListOf<FightData> teams, uint32_t playerId)
 {
     if (teams.Get() != nullptr)
         for (int32_t i = 0; i < teams->Count(); ++i)
@@ -76,7 +76,7 @@ int32_t OwnerIndex(ListOf<FightData> teams, uint32_t playerId)
     return -1;
 }
 
-int32_t CountOf(ListOf<FightData> teams)
+int32_t ManagerTeamCount(ListOf<FightData> teams)
 {
     return teams.Get() != nullptr ? teams->Count() : 0;
 }
@@ -187,19 +187,19 @@ void ZemmoManager::PrepareInput()
     case WarType::HeroWar:
     case WarType::Wanted:
         data->enemyData->Clear();
-        data->OneselfData = OneTeam(PlayersOwnTeam());
+        data->OneselfData = ManagerOneTeam(ManagerOwnTeam());
         break;
     case WarType::Arena:
     case WarType::Contend:
         if (ListOf<FightData> given = UIGlobal::enemyData.Get(); given.Get() != nullptr)
             data->enemyData = given;
-        data->OneselfData = OneTeam(PlayersOwnTeam());
+        data->OneselfData = ManagerOneTeam(ManagerOwnTeam());
         break;
     case WarType::ChapterMode: {
         data->IS_Guide_ChapterMode = UIGlobal::UIGuideId.Get() != nullptr && UIGlobal::UIGuideId->Contains(3019);
         data->enemyData->Clear();
-        Ref<FightData> own = PlayersOwnTeam();
-        data->OneselfData = OneTeam(own);
+        Ref<FightData> own = ManagerOwnTeam();
+        data->OneselfData = ManagerOneTeam(own);
         if (data->IS_Guide_ChapterMode)
         {
             // The tutorial activity gives the player a second team of one guest hero to call in.
@@ -214,8 +214,8 @@ void ZemmoManager::PrepareInput()
     case WarType::VSMODE:
     case WarType::VSPVP:
     case WarType::VS_FriendPk: {
-        data->OneselfData = OneTeam(PlayersOwnTeam());
-        data->enemyData = OneTeam(UIGlobal::VSHero);
+        data->OneselfData = ManagerOneTeam(ManagerOwnTeam());
+        data->enemyData = ManagerOneTeam(UIGlobal::VSHero);
         M_Teamzhanghao = 3;
         Player_ID = 1;
         if (UIGlobal::VS_Slot == 1 || UIGlobal::VS_Slot == 2)
@@ -228,13 +228,13 @@ void ZemmoManager::PrepareInput()
             Servercline->players_ID = Player_ID;
         }
         else
-            Servercline->players_ID = Player_ID + CountOf(data->enemyData);
+            Servercline->players_ID = Player_ID + ManagerTeamCount(data->enemyData);
         break;
     }
     case WarType::VS_TeamPVPSeq: {
         UIGlobal::VS_Slot = 0;
         const uint32_t me = data->playerdata.Get() != nullptr ? data->playerdata->get_PlayerId() : 0;
-        if (int32_t i = OwnerIndex(UIGlobal::enemyData, me); i >= 0)
+        if (int32_t i = ManagerOwnerIndex(UIGlobal::enemyData, me); i >= 0)
         {
             Player_ID = i + 1;
             data->OneselfData = UIGlobal::enemyData;
@@ -245,7 +245,7 @@ void ZemmoManager::PrepareInput()
         else
         {
             data->enemyData = UIGlobal::enemyData;
-            if (int32_t j = OwnerIndex(UIGlobal::OneselfData, me); j >= 0)
+            if (int32_t j = ManagerOwnerIndex(UIGlobal::OneselfData, me); j >= 0)
             {
                 Player_ID = j + 1;
                 data->OneselfData = UIGlobal::OneselfData;
@@ -263,7 +263,7 @@ void ZemmoManager::PrepareInput()
             Servercline->AI_ComputerPlayers = true;
             Servercline->IS_Server = true;
         }
-        Servercline->players_ID = data->PlayerLR == 1 ? Player_ID : CountOf(data->enemyData) + Player_ID;
+        Servercline->players_ID = data->PlayerLR == 1 ? Player_ID : ManagerTeamCount(data->enemyData) + Player_ID;
         break;
     }
     default:
@@ -455,7 +455,7 @@ void ZemmoManager::OnInitBody()
             break;
         default:
             // Nothing would ever create the sides: leave rather than wait in Init for ever.
-            LeaveBattle(ManagedText("battle mode " + std::to_string(int32_t(wartype)) + " has no creation step"));
+            LeaveBattle(ManagerText("battle mode " + std::to_string(int32_t(wartype)) + " has no creation step"));
             return;
         }
         Is_InitOK = true;
@@ -469,7 +469,7 @@ void ZemmoManager::OnInitBody()
         const bool noLeft = Oneselfhero->Count() == 0 || Oneselfhero->Get(0)->HeroCount() == 0;
         if (noLeft || ZemmoMonsterTeam->Count() == 0 || ZemmoMonsterTeam->Get(0)->HeroCount() == 0)
         {
-            LeaveBattle(ManagedText(std::string("the battle has no ") + (noLeft ? "left" : "right") + " team"));
+            LeaveBattle(ManagerText(std::string("the battle has no ") + (noLeft ? "left" : "right") + " team"));
             return;
         }
         m_OneselfCurwar_num = 1;
@@ -513,7 +513,7 @@ void ZemmoManager::OnInitBody()
 
 void ZemmoManager::LeaveBattle(StringRef why)
 {
-    gamelogin::Debuger::LogError(ManagedText("the battle cannot be set up: " + tavrec::vm::String::ToUtf8(why) +
+    gamelogin::Debuger::LogError(ManagerText("the battle cannot be set up: " + tavrec::vm::String::ToUtf8(why) +
                                              "; back to the previous screen"));
     // No handler runs in Loading: the battle stands still until the level changes.
     warstate = int32_t(WarState::Loading);
