@@ -684,3 +684,59 @@ TEST_F(SpawningTest, EveryRuneEffectChainIsPreloadedAndBoundedLastRuneFirst)
 }
 }
 }
+
+namespace battletest
+{
+namespace
+{
+TEST_F(SpawningTest, TheWantedBossTakesItsWavesLeaderCellAtThePlayersLevel)
+{
+    // A double-size boss 9003 (the shade's row with size 2) and a wave of wolves led from cell 2.
+    std::string monsters = FileText(std::string(OVRIN_BATTLE_TABLES) + "/Monster.csv");
+    std::string shade = monsters.substr(monsters.find("9002,"));
+    shade = shade.substr(0, shade.find('\n'));
+    monsters += "9003" + shade.substr(4, shade.rfind(',') - 4) + ",2\n";
+    LoadTable("Monster", monsters);
+    LoadTable("MonsterTeam", "7001,wolves,9001:1,9002:1,0:0,9001:1,0:0,0:0,1,3\n"
+                             "7003,pack,9001:1,9001:1,9001:1,9001:1,9001:1,9001:1,2,5\n");
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> waves;
+        uint32_t boss;
+        size_t bossWave;
+        std::vector<int> bossWaveCells;
+    };
+    const Case cases[] = {
+        {"[a, 0, 0]: the first wave; a double boss empties its row's other cell", {7003, 0, 0}, 9003, 0, {1, 2, 3, 4, 6}},
+        {"[a, b, 0]: the second wave", {7001, 7003, 0}, 9003, 1, {1, 2, 3, 4, 6}},
+        {"a boss of size 1 empties nothing", {7003, 0, 0}, 9002, 0, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<ZemmoManager> battle = HandBattle(WarType::Wanted);
+        battle->GameData->playerdata = UIGlobal::playerdata; // level 50
+        battle->GameData->WantedMonster = c.boss;
+        battle->GameData->Wantedintensity = 2;
+        for (uint32_t id : c.waves)
+            battle->MonsterTeam->Add(id);
+        Steps(battle->CreatMonWantedMode());
+        KeepUnits(battle);
+        ASSERT_EQ(battle->ZemmoMonsterTeam->Count(), int32_t(c.bossWave + 1));
+        Ref<ZemmoTeam> wave = battle->ZemmoMonsterTeam->Get(int32_t(c.bossWave));
+        EXPECT_EQ(Cells(wave), c.bossWaveCells);
+        Ref<ZemmoHero> boss = wave->Find(2);
+        ASSERT_NE(boss.Get(), nullptr);
+        EXPECT_EQ(boss->ID, int32_t(c.boss));
+        EXPECT_EQ(boss->lv, 50.0f) << "the boss at the player's level";
+        EXPECT_TRUE(ReferenceEquals(wave->Leader, boss));
+        EXPECT_EQ(wave->Find(1)->lv, 40.0f) << "the others at four fifths";
+        if (c.bossWave == 1)
+            EXPECT_EQ(battle->ZemmoMonsterTeam->Get(0)->Find(1)->ID, 9001) << "an earlier wave keeps its own leader";
+        TearDown();
+        SetUp();
+    }
+}
+}
+}
