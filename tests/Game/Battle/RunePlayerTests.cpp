@@ -88,6 +88,33 @@ protected:
 
     static void Seed(uint32_t seed) { GetScriptRandomState() = ScriptRandomStateFromSeed(seed); }
 
+    // The headless chapter fight, its manager running with this fixture's rune share, which has
+    // dealt each side its first two cards; the refill countdown is 2. None when it cannot start.
+    Ref<ZemmoManager> RuneFight(battletool::Fight& fight)
+    {
+        std::string error;
+        if (!fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error))
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        Ref<ZemmoManager> battle = ZemmoManager::_instance;
+        RuneSkillRow(kOwnRune, 1);
+        RuneSkillRow(kOtherRune, 2);
+        battle->mainui = New<WarMainUI>();
+        battle->mfuwen->Is_useFuwen = true;
+        battle->mfuwen->N_luenghuigeshu = 2;
+        battle->mfuwen->m_luenhuishu = 2;
+        battle->runefield = Ref<ZemmoRuneField>(m_Field);
+        m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
+        if (battle->mainui->listnewfuwen->Count() != 4)
+        {
+            ADD_FAILURE() << "the first hands are " << battle->mainui->listnewfuwen->Count() << " cards";
+            return nullptr;
+        }
+        return battle;
+    }
+
     static void AIRow(uint32_t id, uint32_t main, uint32_t secondary)
     {
         auto row = New<ConfigsData::TxtRuneAI>();
@@ -710,16 +737,8 @@ TEST_F(RuneQueueTest, TheManagersTurnWaitsWhileADueEffectFires)
 TEST_F(RunePlayerTest, TheManagersTurnsMoveTheRefillCountdown)
 {
     battletool::Fight fight;
-    std::string error;
-    ASSERT_TRUE(fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error)) << error;
-    Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    battle->mainui = New<WarMainUI>();
-    battle->mfuwen->Is_useFuwen = true;
-    battle->mfuwen->N_luenghuigeshu = 2;
-    battle->mfuwen->m_luenhuishu = 2;
-    battle->runefield = Ref<ZemmoRuneField>(m_Field);
-    m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
-    ASSERT_EQ(battle->mainui->listnewfuwen->Count(), 4);
+    Ref<ZemmoManager> battle = RuneFight(fight);
+    ASSERT_NE(battle.Get(), nullptr);
     battle->OnBout();
     EXPECT_EQ(battle->mfuwen->m_luenhuishu, 1);
     EXPECT_EQ(battle->mainui->listnewfuwen->Count(), 4);
@@ -740,18 +759,8 @@ TEST_F(RunePlayerTest, TheManagersTurnsMoveTheRefillCountdown)
 TEST_F(RunePlayerTest, TheHeadlessBattleDrivesTheRuneShareFromItsTurns)
 {
     battletool::Fight fight;
-    std::string error;
-    ASSERT_TRUE(fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error)) << error;
-    Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    RuneSkillRow(kOwnRune, 1);
-    RuneSkillRow(kOtherRune, 2);
-    battle->mainui = New<WarMainUI>();
-    battle->mfuwen->Is_useFuwen = true;
-    battle->mfuwen->N_luenghuigeshu = 2;
-    battle->mfuwen->m_luenhuishu = 2;
-    battle->runefield = Ref<ZemmoRuneField>(m_Field);
-    m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
-    ASSERT_EQ(battle->mainui->listnewfuwen->Count(), 4);
+    Ref<ZemmoManager> battle = RuneFight(fight);
+    ASSERT_NE(battle.Get(), nullptr);
     Ref<ZemmoHero> owner;
     for (int cell = 1; cell <= 9 && owner.Get() == nullptr; ++cell)
         owner = gamebattle::ZemmoTeam::OfSide(1)->Find(cell);
