@@ -1,15 +1,21 @@
 #include "Game/Battle/FuwenCell.tav.h"
 
-#include "Game/Battle/CFuwenBase.tav.h"
+#include "Game/Battle/CSprite2DAnim.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
+#include "libtavrec/vm/String.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gamebattle
 {
@@ -37,9 +43,38 @@ bool Lives(Ref<ZemmoHero> hero)
 {
     return Object::op_Implicit(hero) && hero->Cur_lift >= 1;
 }
+
+ovrinengine::Vector3 One()
+{
+    return ovrinengine::Vector3{1.0f, 1.0f, 1.0f};
+}
+
+// A copy of the prefab at the place, unturned; none for a missing prefab.
+Ref<ovrinengine::GameObject> Place(Ref<ovrinengine::GameObject> prefab, ovrinengine::Vector3 at)
+{
+    if (!Object::op_Implicit(prefab))
+        return {};
+    return tavrec::vm::As<ovrinengine::GameObject>(Object::Instantiate(prefab, at, ovrinengine::Quaternion::get_identity()));
+}
 }
 
 using namespace runecell;
+
+void FuwenCell::Start()
+{
+    myTransform = get_transform();
+    Scale = ovrinengine::Vector3{0.5f, 0.5f, 0.5f};
+    No_eff = true;
+}
+
+void FuwenCell::SendHero(Ref<ZemmoHero> p_hero)
+{
+    hero = p_hero;
+    go = Place(HeroEff, get_transform()->get_position());
+    fuwenstate = FuwenState::Init;
+    if (Object::op_Implicit(p_hero))
+        p_hero->m_fuwenCell = this;
+}
 
 void FuwenCell::SendHero2(Ref<ZemmoHero> p_hero)
 {
@@ -107,6 +142,115 @@ void FuwenCell::OnCreatfuwen(uint32_t, StringRef p_icon, ListOf<WarFuwenBase> dr
             item->SetCanUse(false);
 }
 
+void FuwenCell::GetFuwen(Ref<FuwenSkill> skill, int32_t account)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (skill.Get() == nullptr || battle.Get() == nullptr)
+        return;
+    if (battle->wartype == WarType::Guide)
+    {
+        // The tutorial's steps bring their own skills (the story battle's); any other step an empty one.
+        const int32_t step = GameTime::get_yindaoID();
+        const std::string text = "FuwenCell: tutorial step " + std::to_string(step);
+        ovrinengine::Debug::Log(tavrec::vm::String::New(text.c_str()));
+        if (step < 1 || step > 4)
+            skill = tavrec::vm::New<FuwenSkill>();
+        skill->fuwencell = this;
+        skill->SetInit(hero, skill->runeId);
+        GameTime::set_cell_pos(0);
+        P_fuwenskillOne = skill;
+        battle->m_fuwenlist->Add(skill);
+        return;
+    }
+    skill->fuwencell = this;
+    skill->SetInit(hero, skill->runeId);
+    Ref<ServerClinet> link = battle->Servercline;
+    const bool own = link.Get() != nullptr && link->GetInternet() ? int32_t(skill->target) == TeamID : battle->M_Teamzhanghao == account;
+    if (own)
+    {
+        if (link.Get() != nullptr && link->GetInternet())
+            fuwenstate = FuwenState::fangxia;
+        P_fuwenskillOne = skill;
+        Show(sprite, skill->icon, 1.0f);
+    }
+    else
+    {
+        P_fuwenskillTwo = skill;
+        Show(sprite2, skill->icon, 1.0f);
+    }
+    battle->m_fuwenlist->Add(skill);
+}
+
+void FuwenCell::triggerRune(Ref<FuwenSkill> skill)
+{
+    const bool mine = skill.Get() != nullptr && skill.Get() == P_fuwenskillOne.Get();
+    const bool theirs = skill.Get() != nullptr && !mine && skill.Get() == P_fuwenskillTwo.Get();
+    if (!mine && !theirs)
+    {
+        // The cell no longer holds the skill: it ends, and the battle drops it.
+        P_fuwenskillOne = nullptr;
+        P_fuwenskillTwo = nullptr;
+        Show(sprite, StringRef(), 0.0f);
+        Show(sprite2, StringRef(), 0.0f);
+        if (skill.Get() != nullptr)
+            skill->Is_usbEnd = true;
+        Oncleat();
+        return;
+    }
+    if (mine)
+    {
+        tri_time += 4.0f * GameTime::get_deltaTime();
+        if (Object::op_Implicit(sprite))
+            sprite->get_transform()->set_localScale(ovrinengine::Vector3::Lerp(Scale, One(), tri_time));
+        if (tri_time <= 1.0f)
+            return;
+        Show(sprite, StringRef(), 0.0f);
+    }
+    Is_wangchang = true;
+    if (No_eff)
+    {
+        if (Object::op_Implicit(Eff_fuwenhas))
+            Object::Destroy(Eff_fuwenhas);
+        Ref<ovrinengine::Transform> at = Object::op_Implicit(panel) ? panel->get_transform() : get_transform();
+        Eff_fuwenhas = Place(Eff_baokai, at->get_position());
+        No_eff = false;
+        if (theirs)
+            Show(sprite2, StringRef(), 0.0f);
+    }
+    // The burst destroys itself when done; until then the rune waits.
+    if (Object::op_Implicit(Eff_fuwenhas))
+        return;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (theirs && (battle.Get() == nullptr || battle->warstate != ZemmoManager::War))
+        return;
+    skill->CreatEff();
+    skill->FindHeroS();
+    // The rune's talents may end the battle: look the manager up again.
+    battle = ZemmoManager::_instance;
+    if (battle.Get() != nullptr)
+    {
+        if (mine)
+            battle->GetFuwenallLeft(skill->runeId);
+        else
+            battle->GetFuwenallRight(skill->runeId);
+    }
+    skill->Is_usbEnd = true;
+    if (mine)
+    {
+        Show(sprite, StringRef(), 0.0f);
+        P_fuwenskillOne = nullptr;
+    }
+    else
+    {
+        P_fuwenskillTwo = nullptr;
+        Show(sprite2, StringRef(), 0.0f);
+    }
+    Oncleat();
+    No_eff = true;
+    // Every triggered rune grows from the start.
+    tri_time = 0.0f;
+}
+
 void FuwenCell::Oncleat()
 {
     Show(sprite, FrameName(), 0.0f);
@@ -150,6 +294,19 @@ void FuwenCell::Update()
             Show(sprite, FrameName(), Object::op_Implicit(sprite) ? sprite->get_alpha() : 0.0f);
             has_fuwen = false;
             m_ObjectFuwenD->Clear();
+        }
+    }
+    if (fuwenstate == FuwenState::Init && Object::op_Implicit(go))
+    {
+        // Halfway through the entry effect the hero stands on its cell; an effect without its
+        // animation leaves the hero where it stands.
+        Ref<CSprite2DAnim> anim =
+            ovrinengine::ComponentAs<CSprite2DAnim>(go->GetComponent(ovrinengine::TypeObjectOf<CSprite2DAnim>()).Get());
+        if (Object::op_Implicit(anim) && anim->spriteCount > 0 && anim->index / float(anim->spriteCount) > 0.5f)
+        {
+            if (Object::op_Implicit(hero) && Object::op_Implicit(hero->m_pos_cell))
+                hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
+            fuwenstate = FuwenState::none;
         }
     }
     if (fuwenstate == FuwenState::fangxia)

@@ -192,16 +192,22 @@ void ZemmoAtSkillHandOut(Ref<ZemmoBuff> record, ListOf<ZemmoHero> targets, Ref<Z
     {
         if (i >= targets->Count())
             continue;
-        Ref<ZemmoHero> target = targets->Get(i);
-        if (target.Get() == nullptr || !ovrinengine::Object::op_Implicit(target) || target->c_buffmanager.Get() == nullptr)
-            continue;
-        Ref<CBuffBase> live = record->ShenClone();
-        live->cbuffmanager = target->c_buffmanager;
-        target->c_buffmanager->AddBuff(live);
-        if (caster.Get() != nullptr && ovrinengine::Object::op_Implicit(caster) && caster->c_buffmanager.Get() != nullptr)
-            caster->c_buffmanager->AddOneSelfBuff(live);
+        record->GiveTo(targets->Get(i), caster);
     }
 }
+}
+
+Ref<CBuffBase> ZemmoBuff::GiveTo(Ref<ZemmoHero> target, Ref<ZemmoHero> caster)
+{
+    if (target.Get() == nullptr || !ovrinengine::Object::op_Implicit(target) || target->c_buffmanager.Get() == nullptr)
+        return {};
+    Ref<CBuffBase> live = ShenClone();
+    live->cbuffmanager = target->c_buffmanager;
+    target->c_buffmanager->AddBuff(live);
+    // Adding the buff may have run its effect and ended the caster: look it up again.
+    if (caster.Get() != nullptr && ovrinengine::Object::op_Implicit(caster) && caster->c_buffmanager.Get() != nullptr)
+        caster->c_buffmanager->AddOneSelfBuff(live);
+    return live;
 }
 
 void ZemmoAtSkill::OnFreeBuff()

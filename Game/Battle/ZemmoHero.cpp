@@ -296,16 +296,40 @@ void ZemmoHero::OnHurtHp(int32_t a)
 {
     if (Cur_lift < 1)
         return;
-    Cur_lift += a;
-    OnHpData();
-    ShowOnBar(u"hp"_managed, a);
-    Ref<CBuffManager> buffs = BuffsOf(this);
-    if (buffs.Get() == nullptr)
+    OnHurtHp(a, nullptr, 1);
+}
+
+void ZemmoHero::OnHurtHp(int32_t hp, Ref<ZemmoHero> attacker, int32_t parts)
+{
+    if (Is_god && hp < 0)
         return;
-    if (a <= 0)
-        buffs->OnSeTakeALast();
-    if (Cur_lift <= 0)
-        buffs->OnDeatEnd();
+    const bool living = Cur_lift >= 1;
+    Cur_lift += hp;
+    if (hp <= 0)
+    {
+        if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
+            buffs->OnSeTakeALast();
+        ++hitClips;
+    }
+    // Only the change that fells the hero runs its death: a fallen hero hit again does not die twice.
+    if (living && Cur_lift <= 0)
+    {
+        if (Ref<CGiftMessages> talents = TalentsOf(this); talents.Get() != nullptr)
+            talents->OnDeadGift(ovrinengine::Object::op_Implicit(attacker) ? attacker : Ref<ZemmoHero>());
+        // The death talents may have destroyed this hero's buffs: look them up again.
+        if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
+            buffs->OnDeatEnd();
+        ++deathClips;
+    }
+    OnHpData();
+    (void)parts;
+    ShowOnBar(u"hp"_managed, hp);
+}
+
+bool ZemmoHero::IsOnAttack()
+{
+    return herostate == ZemmoHeroState::attack_reserve || herostate == ZemmoHeroState::attack_runing ||
+           herostate == ZemmoHeroState::attack_end;
 }
 }
 

@@ -25,12 +25,6 @@ namespace gamebattle
 {
 namespace
 {
-bool TurnsActing(Ref<ZemmoHero> hero)
-{
-    const ZemmoHeroState state = hero->herostate;
-    return state == ZemmoHeroState::attack_reserve || state == ZemmoHeroState::attack_runing || state == ZemmoHeroState::attack_end;
-}
-
 // The id of the last action computed: the bout system's, the manager's own before the first turn.
 int32_t TurnsLastWarId(ZemmoManager* battle)
 {
@@ -102,7 +96,7 @@ void ZemmoManager::OnWar(float u_time)
         return;
     IS_xifanfuwen = false;
     Ref<ZemmoHero> acting = m_at_Zemmo;
-    if (acting.Get() == nullptr || (ovrinengine::Object::op_Implicit(acting) && TurnsActing(acting)))
+    if (acting.Get() == nullptr || (ovrinengine::Object::op_Implicit(acting) && acting->IsOnAttack()))
         return;
     if (AIData)
     {
@@ -136,7 +130,7 @@ void ZemmoManager::OnBout()
     // rune refill countdown) follows at once. The turn's handlers may have ended the battle.
     if (_instance.Get() != this || TurnsLastWarId(this) == before)
         return;
-    if (Ref<ZemmoHero> acting = bouts->m_at_Zemmo; acting.Get() == nullptr || !ovrinengine::Object::op_Implicit(acting) || !TurnsActing(acting))
+    if (Ref<ZemmoHero> acting = bouts->m_at_Zemmo; acting.Get() == nullptr || !ovrinengine::Object::op_Implicit(acting) || !acting->IsOnAttack())
         OnSetm_luenhuishu();
 }
 

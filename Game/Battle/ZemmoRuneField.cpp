@@ -1,16 +1,15 @@
 #include "Game/Battle/ZemmoRuneField.tav.h"
 
-#include "Game/Battle/CFuwenBase.tav.h"
 #include "Game/Battle/CRuneEnemyAI.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
-#include "Game/Battle/Rules/CALGRuneBase.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
-#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
+#include "Game/Battle/RuneDealer.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
-#include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
@@ -35,14 +34,6 @@ constexpr int32_t kRefillSteps = 3;
 bool PlaysASide(Ref<ZemmoManager> battle)
 {
     return battle->M_Teamzhanghao == 1 || battle->M_Teamzhanghao == 2;
-}
-
-// Hands a drawn card to the battle screen and marks the hands changed.
-void Show(Ref<ZemmoManager> battle, SRune card)
-{
-    if (battle->mainui != nullptr)
-        battle->mainui->Getupdataui(card.ID, card.DIR);
-    battle->UPdataFuwen = true;
 }
 
 bool HeroLives(Ref<ZemmoHero> hero)
@@ -107,17 +98,10 @@ void ZemmoRuneField::OninitFuwen(ListOf<msg::Rune> runes)
     if (battle == nullptr || battle->mfuwen == nullptr || !battle->mfuwen->Is_useFuwen)
         return;
     battle->mfuwen->OnsetFuwen(runes);
-    Initfuwen();
-    Initfuwen();
-}
-
-void ZemmoRuneField::InitfuwenBody()
-{
-    Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    if (battle == nullptr || HandLimit(battle) <= 0)
-        return;
-    Show(battle, battle->mfuwen->CALGRune->GetRunePlayOne(1, true));
-    Show(battle, battle->mfuwen->CALGRune->GetRunePlayOne(2, true));
+    battle->Initfuwen();
+    // The deal may have ended the battle.
+    if (Ref<ZemmoManager> still = ZemmoManager::_instance; still != nullptr)
+        still->Initfuwen();
 }
 
 void ZemmoRuneField::OnSetm_luenhuishu()
@@ -142,7 +126,7 @@ void ZemmoRuneField::OnSetm_luenhuishu()
     battle->UPdataFuwen = true;
     if (PlaysASide(battle))
     {
-        InitFuwen();
+        battle->InitFuwen();
         if (Object::op_Implicit(cruneEnemyAI))
             cruneEnemyAI->Initwar();
     }
@@ -159,69 +143,59 @@ void ZemmoRuneField::OnSetm_luenhuishu()
         still->mfuwen->m_luenhuishu = still->mfuwen->N_luenghuigeshu;
 }
 
-void ZemmoRuneField::InitFuwen()
-{
-    Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    if (battle == nullptr)
-        return;
-    const int32_t limit = HandLimit(battle);
-    const bool left = HandCount(battle, 1) < limit;
-    const bool right = HandCount(battle, 2) < limit;
-    if (left && right)
-        Show(battle, battle->mfuwen->CALGRune->GetRunePlayOne(0, false));
-    else if (left)
-        Show(battle, battle->mfuwen->CALGRune->GetRunePlayOne(1, true));
-    else if (right)
-        Show(battle, battle->mfuwen->CALGRune->GetRunePlayOne(2, true));
-}
-
 bool ZemmoRuneField::GetG_Fuwen(int32_t warId)
 {
-    if (m_fuwenlist->Count() == 0)
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr || battle->m_fuwenlist->Count() == 0)
         return true;
-    Ref<QueuedRune> first = m_fuwenlist->Get(0);
+    ListOf<FuwenSkill> queue = battle->m_fuwenlist;
+    Ref<FuwenSkill> first = queue->Get(0);
     if (first == nullptr)
     {
-        m_fuwenlist->RemoveAt(0);
+        queue->RemoveAt(0);
         return true;
     }
     if (first->ID_war > warId)
         return true;
     Fire(first);
-    // The trigger may have changed the queue: the effect is found again.
+    // The trigger may have changed the queue: the skill is found again.
     if (first->Is_usbEnd)
-        if (const int32_t at = m_fuwenlist->IndexOf(first); at >= 0)
-            m_fuwenlist->RemoveAt(at);
+        if (const int32_t at = queue->IndexOf(first); at >= 0)
+            queue->RemoveAt(at);
     return false;
 }
 
 bool ZemmoRuneField::Gethasfuwen(int32_t warId)
 {
-    for (int32_t i = m_fuwenlist->Count() - 1; i >= 0; --i)
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr)
+        return true;
+    ListOf<FuwenSkill> queue = battle->m_fuwenlist;
+    for (int32_t i = queue->Count() - 1; i >= 0; --i)
     {
-        if (i >= m_fuwenlist->Count())
+        if (i >= queue->Count())
             continue;
-        Ref<QueuedRune> effect = m_fuwenlist->Get(i);
-        if (effect == nullptr || effect->Is_usbEnd || effect->skill == nullptr || !HeroLives(effect->skill->heroone))
+        Ref<FuwenSkill> skill = queue->Get(i);
+        if (skill == nullptr || skill->Is_usbEnd || !HeroLives(skill->heroone))
         {
-            m_fuwenlist->RemoveAt(i);
+            queue->RemoveAt(i);
             continue;
         }
-        if (effect->ID_war > warId)
+        if (skill->ID_war > warId)
             continue;
-        Fire(effect);
+        Fire(skill);
         return false;
     }
     return true;
 }
 
-void ZemmoRuneField::Fire(Ref<QueuedRune> effect)
+void ZemmoRuneField::Fire(Ref<FuwenSkill> skill)
 {
-    m_fired->Add(effect);
-    if (triggerRune != nullptr)
-        triggerRune->Invoke(effect);
+    m_fired->Add(skill);
+    if (Ref<FuwenCell> cell = skill->fuwencell; Object::op_Implicit(cell))
+        cell->triggerRune(skill);
     else
-        effect->Is_usbEnd = true;
+        skill->Is_usbEnd = true;
 }
 
 void ZemmoRuneField::Onliangji(int32_t n)
@@ -241,7 +215,7 @@ void ZemmoRuneField::Onliangji2(int32_t n)
         return;
     if (HandCount(battle, n) >= HandLimit(battle))
         return;
-    Show(battle, battle->mfuwen->CALGRune->GetRunePlayOne(n, true));
+    runedealer::Deal(battle.Get(), n, true);
 }
 
 void ZemmoRuneField::ReceiveServerFrune(Ref<msg::FRuneData> frunedata, int32_t AI)
@@ -262,12 +236,14 @@ void ZemmoRuneField::ReceiveServerFrune(Ref<msg::FRuneData> frunedata, int32_t A
     placed->hero = hero;
     placed->account = AI;
     m_placed->Add(placed);
-    // The rune goes down on the hero's cell as a drop puts it there.
-    Ref<FuwenCell> cell = hero->m_fuwenCell;
-    if (!Object::op_Implicit(cell))
-        return;
-    Ref<gamedata::ConfigsData::TxtRuneSkill> row = gamedata::ConfigsData::Getcfg_runeSkill(placed->id);
-    cell->OnCreatfuwen(placed->id, row != nullptr ? StringRef(row->icon) : StringRef(), ListOf<WarFuwenBase>());
+    // The round system resolves the rune and hands its record on: here it goes to the hero's cell.
+    if (battle->mainwar == nullptr)
+    {
+        battle->mainwar = New<MainWarManager>();
+        battle->mainwar->InitCringnode();
+    }
+    Ref<MainWarManager> rounds = battle->mainwar;
+    rounds->RuneRuning(int32_t(placed->id), hero, AI);
 }
 
 void ZemmoRuneField::RefillSteps::CtorBody(Ref<ZemmoRuneField> owner, int32_t side)

@@ -1,6 +1,7 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 
 #include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 
@@ -30,6 +31,33 @@ void ZemmoTeam::OncleatBuff()
     heroteam->ForEach([](int32_t, Ref<ZemmoHero> hero) {
         if (hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero) && hero->c_buffmanager.Get() != nullptr)
             hero->c_buffmanager->OnCleat();
+    });
+}
+}
+
+namespace gamebattle
+{
+int32_t ZemmoTeam::get_AllAtk()
+{
+    return allatk;
+}
+
+int32_t ZemmoTeam::get_Defense()
+{
+    return defense;
+}
+
+float ZemmoTeam::get_Leve()
+{
+    return leve;
+}
+
+void ZemmoTeam::GetFuwenall(int32_t id)
+{
+    // A talent may end a fighter: each is looked up as it comes.
+    heroteam->ForEach([id](int32_t, Ref<ZemmoHero> hero) {
+        if (hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero) && hero->GiftMessages.Get() != nullptr)
+            hero->GiftMessages->GetFuwenall(id);
     });
 }
 }

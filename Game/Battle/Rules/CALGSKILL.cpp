@@ -5,14 +5,19 @@
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/Rules/WarFindTarget.tav.h"
+#include "Game/Battle/FuwenManager.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Time.h"
+#include "libtavrec/vm/String.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace gamebattle
 {
@@ -63,6 +68,58 @@ int32_t BaseDamage(int32_t attack, int32_t defence)
     const int32_t factor = ovrinengine::Random::Range(90, 110);
     const int32_t base = Trunc(float((attack - defence) * factor) * 0.01f);
     return base < 0 ? 1 : base;
+}
+
+// A rune's table rows are outside data: a missing one is said once per id and run.
+void ReportMissingRuneRow(const char* table, int64_t id)
+{
+    const std::string text = std::string("CALGSKILL: no ") + table + " row " + std::to_string(id) + "; the rune goes on without it";
+    ovrinengine::Debug::LogWarning(tavrec::vm::String::New(text.c_str()));
+}
+
+// The rune power of a side: 1 the left's, 2 the right's; none outside a battle.
+int32_t RunePower(int32_t side)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle.Get() == nullptr)
+        return 0;
+    return side == 1 ? battle->AllgongjiliL : battle->AllgongjiliR;
+}
+
+// The last level of the rune kind on the rune board's table, 0 when the kind has fewer than two.
+uint32_t HighestRuneLevel(uint32_t kind)
+{
+    Ref<FuwenManager> board = FuwenManager::_inst;
+    if (board.Get() == nullptr || !ovrinengine::Object::op_Implicit(board))
+        return 0;
+    board->initFuwen();
+    ListOf<FuwenManager::FuData> levels;
+    if (!board->cfg_fudata->TryGetValue(kind, &levels) || levels.Get() == nullptr || levels->Count() < 2)
+        return 0;
+    return levels->Get(levels->Count() - 1)->ID;
+}
+
+// One buff of a rune on the hero's cell.
+Ref<BuffData> RecordRuneBuff(Ref<ClreRune> rune, int32_t id, Ref<ZemmoHero> at, int32_t packed, int32_t value)
+{
+    Ref<BuffData> buff = tavrec::vm::New<BuffData>();
+    buff->pos_cell = int32_t(at->m_pos_ID);
+    buff->Team = at->TeamID;
+    buff->ID = id;
+    buff->Buff_num = packed;
+    buff->buffdata = value;
+    rune->buffData->Add(buff);
+    return buff;
+}
+
+// A buff's value as the rune talent changes it: a flat amount, or a percentage.
+int32_t TalentScaled(int32_t value, Ref<GiftRune> gift, int32_t percent)
+{
+    if (gift->is_baifen == 2)
+        return value + percent;
+    if (gift->is_baifen == 1)
+        return percent * value / 100;
+    return value;
 }
 }
 
@@ -317,5 +374,204 @@ int32_t CALGSKILL::Oncommoncri(int32_t damage, Ref<ZemmoHero> hero)
 int32_t CALGSKILL::Oncommonblo(int32_t damage)
 {
     return Trunc(float(damage) * 0.5f);
+}
+
+void CALGSKILL::RunFewen(uint32_t id, Ref<ZemmoHero> hero)
+{
+    bout = 0;
+    runeData = tavrec::vm::New<ClreRune>();
+    runeData->ID = int32_t(id);
+    F_hero = hero;
+    F_listhurt->Clear();
+    if (hero.Get() == nullptr || !ovrinengine::Object::op_Implicit(hero))
+    {
+        F_hero = nullptr;
+        return;
+    }
+    runeData->Team = hero->TeamID;
+    runeData->pos_cell = int32_t(hero->m_pos_ID);
+
+    Ref<gamedata::ConfigsData::TxtRuneSkill> row = gamedata::ConfigsData::Getcfg_runeSkill(id);
+    if (row.Get() == nullptr)
+    {
+        actionrules::ReportMissingRuneRow("rune-skill", id);
+        return;
+    }
+    Ref<GiftRune> gift = hero->GiftMessages.Get() != nullptr ? hero->GiftMessages->GetFuwen(int32_t(row->runeId))
+                                                             : tavrec::vm::New<GiftRune>();
+    int32_t percent = 100;
+    if (gift->Type == 4)
+    {
+        if (const uint32_t highest = actionrules::HighestRuneLevel(row->type); highest != 0)
+        {
+            if (Ref<gamedata::ConfigsData::TxtRuneSkill> raised = gamedata::ConfigsData::Getcfg_runeSkill(highest); raised.Get() != nullptr)
+                row = raised;
+            else
+                actionrules::ReportMissingRuneRow("rune-skill", highest);
+        }
+    }
+    else if (gift->Type == 3)
+    {
+        percent = gift->data;
+        if (gift->is_baifen == 2)
+            bout = gift->data;
+    }
+
+    ListOf<ZemmoHero> found = WarFindTarget::get_instance()->InitFuwen(hero, row->skillPos, row->targetNum, int32_t(row->target));
+    for (int32_t i = 0; i < found->Count(); ++i)
+        F_listhurt->Add(found->Get(i));
+    for (int32_t i = 0; i < F_listhurt->Count(); ++i)
+    {
+        const int32_t hurt = HurtFuwenSkill(row);
+        if (hurt < 1)
+            continue;
+        Ref<ZemmoHero> target = F_listhurt->Get(i);
+        Ref<RuneCell> cell = tavrec::vm::New<RuneCell>();
+        cell->pos_cell = int32_t(target->m_pos_ID);
+        cell->hurt = hurt;
+        cell->Team = target->TeamID;
+        runeData->skill->Add(cell);
+    }
+    for (uint32_t buff : {row->buff1, row->buff2, row->buff3})
+        if (buff != 0)
+            SetBuff(int32_t(buff), hero, gift, percent);
+}
+
+int32_t CALGSKILL::HurtFuwenSkill(Ref<gamedata::ConfigsData::TxtRuneSkill> row)
+{
+    if (row.Get() == nullptr)
+        return 0;
+    float x = 0.0f;
+    switch (row->specificHarms)
+    {
+    case 1:
+        heroOnAllpower(1);
+        x = float(Fuallhand) * 0.01f * float(row->PCTHarm) + float(row->realHarm);
+        break;
+    case 2:
+        heroOnAllpower(2);
+        x = float(int64_t(row->PCTHarm) * std::max(0, Fuallhand - defense)) * 0.01f + float(row->realHarm) * leve;
+        break;
+    default:
+        return 0;
+    }
+    return std::max(Trunc(x), 1);
+}
+
+void CALGSKILL::SetBuff(int32_t id, Ref<ZemmoHero> hero, Ref<GiftRune> gift, int32_t percent)
+{
+    Buffhurt1->Clear();
+    Ref<gamedata::ConfigsData::HeroBuff> row = gamedata::ConfigsData::Getcfg_herobuff(id);
+    if (row.Get() == nullptr)
+    {
+        actionrules::ReportMissingRuneRow("hero-buff", id);
+        return;
+    }
+    ListOf<ZemmoHero> found = WarFindTarget::get_instance()->InitFuwenBuff(F_hero, uint32_t(row->pos), uint32_t(row->target_num),
+                                                                             row->target);
+    for (int32_t i = 0; i < found->Count(); ++i)
+        Buffhurt1->Add(found->Get(i));
+
+    const int32_t rounds = bout + row->bout;
+    const int32_t triggers = bout + row->chufacishu;
+    const int32_t packed = (rounds < 1 ? 100 : rounds * 100) + (triggers < 1 ? 1 : triggers);
+    // A chain is one record on the rune's hero listing the chained cells; any other buff one per target.
+    if (row->type == 37)
+    {
+        std::string cells;
+        for (int32_t i = 0; i < Buffhurt1->Count(); ++i)
+            cells += std::to_string(Buffhurt1->Get(i)->m_pos_ID) + "F";
+        actionrules::RecordRuneBuff(runeData, row->id, hero, packed, actionrules::TalentScaled(Buffdata(row, hero), gift, percent))
+            ->stru_data = tavrec::vm::String::New(cells.c_str());
+        return;
+    }
+    for (int32_t i = 0; i < Buffhurt1->Count(); ++i)
+    {
+        Ref<ZemmoHero> target = Buffhurt1->Get(i);
+        actionrules::RecordRuneBuff(runeData, row->id, target, packed, actionrules::TalentScaled(Buffdata(row, target), gift, percent));
+    }
+}
+
+int32_t CALGSKILL::Buffdata(Ref<gamedata::ConfigsData::HeroBuff> row, Ref<ZemmoHero> hero)
+{
+    int32_t value = 0;
+    switch (row->gongshi)
+    {
+    case 1: value = OnbuffAllgongzili(row, hero); break;
+    case 2: value = Onxiedaizhe(row, hero); break;
+    case 3: value = Onkouxue(row, hero); break;
+    case 4: value = row->harm_num; break;
+    case 5: value = row->harmratio; break;
+    case 6: value = gongshi6(row, hero); break;
+    default: break;
+    }
+    return value != 0 ? value : row->bout;
+}
+
+int32_t CALGSKILL::OnbuffAllgongzili(Ref<gamedata::ConfigsData::HeroBuff> row, Ref<ZemmoHero> hero)
+{
+    if (hero->TeamID != 1 && hero->TeamID != 2)
+        return 0;
+    const int32_t power = actionrules::RunePower(hero->TeamID == 2 ? 2 : 1);
+    return Trunc(float(row->harm_num) + float(row->harmratio * power) * 0.01f);
+}
+
+int32_t CALGSKILL::Onxiedaizhe(Ref<gamedata::ConfigsData::HeroBuff> row, Ref<ZemmoHero> hero)
+{
+    return Trunc(float(row->harmratio * Trunc(hero->attack)) * 0.01f) + row->harm_num;
+}
+
+int32_t CALGSKILL::Onkouxue(Ref<gamedata::ConfigsData::HeroBuff> row, Ref<ZemmoHero> hero)
+{
+    const int32_t missing = hero->get_getMamlift() - hero->Cur_lift;
+    if (missing < 1 || row->shixue == 0 || row->harm_num == 0)
+        return 0;
+    return missing / row->shixue * row->harm_num;
+}
+
+int32_t CALGSKILL::gongshi6(Ref<gamedata::ConfigsData::HeroBuff> row, Ref<ZemmoHero> hero)
+{
+    int32_t value = Trunc(float(row->harm_num) + float(row->harmratio * actionrules::RunePower(1)) * 0.01f);
+    const int32_t missing = hero->get_getMamlift() - hero->Cur_lift;
+    if (missing >= 1 && row->shixue >= 1 && row->harm_num >= 1)
+        value += missing / row->shixue * row->harm_num;
+    return value;
+}
+
+namespace actionrules
+{
+// The side values of the rune formulas: the power of one side against the defence of the other, with
+// the level of the powered side.
+void LoadRuneSides(CALGSKILL* rules, int32_t poweredSide)
+{
+    const int32_t defended = poweredSide == 1 ? 2 : 1;
+    rules->Fuallhand = RunePower(poweredSide);
+    Ref<ZemmoTeam> defending = ZemmoTeam::OfSide(defended);
+    Ref<ZemmoTeam> powered = ZemmoTeam::OfSide(poweredSide);
+    rules->defense = defending.Get() != nullptr ? defending->get_Defense() : 0;
+    rules->leve = powered.Get() != nullptr ? powered->get_Leve() : 0.0f;
+}
+}
+
+void CALGSKILL::heroOnAllpower(int32_t)
+{
+    if (F_hero.Get() == nullptr)
+        return;
+    actionrules::LoadRuneSides(this, F_hero->TeamID == 2 ? 1 : 2);
+}
+
+void CALGSKILL::OnAllpower(int32_t)
+{
+    if (F_hero.Get() == nullptr)
+        return;
+    actionrules::LoadRuneSides(this, F_hero->TeamID == 2 ? 2 : 1);
+}
+
+Ref<ClreRune> CALGSKILL::GetRune()
+{
+    if (F_hero.Get() == nullptr || !ovrinengine::Object::op_Implicit(F_hero))
+        return runeData;
+    runeData->ID_war = F_hero->IsOnAttack() ? warAlg->ID_war : warAlg->ID_war + 1;
+    return runeData;
 }
 }

@@ -557,7 +557,8 @@ bool CBuffManager::HasFindBuff(int32_t kind)
 
 Ref<GameObject> CBuffManager::InstantiateObject(StringRef name)
 {
-    if (name.Get() == nullptr)
+    // A buff row without an effect name shows none.
+    if (name.Get() == nullptr || tavrec::vm::String::GetLength(name.Get()) == 0)
         return {};
     Ref<Object> prefab = gamedata::LocalData::get_instance()->FindFinGetObjEff(name);
     if (!Object::op_Implicit(prefab))

@@ -200,4 +200,41 @@ void MainWarManager::SendInternetwaralg(Ref<WarALG>, Ref<WarEndData>)
 {
     ++actionsSent;
 }
+
+void MainWarManager::RuneRuning(int32_t id, Ref<ZemmoHero> hero, int32_t account)
+{
+    if (AlgSkill.Get() == nullptr)
+        return;
+    AlgSkill->RunFewen(uint32_t(id), hero);
+    rune = AlgSkill->GetRune();
+    rune->account = account;
+    SendFuwen(rune);
+}
+
+void MainWarManager::SendFuwen(Ref<ClreRune> run)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    Ref<ServerClinet> link = battle.Get() != nullptr ? Ref<ServerClinet>(battle->Servercline) : Ref<ServerClinet>();
+    if (link.Get() != nullptr && link->GetInternet())
+    {
+        ++runesSent;
+        return;
+    }
+    ++runesApplied;
+    if (battle.Get() == nullptr)
+        return;
+    battle->GetSendFuwen(run);
+    // The cell's hand-over may have ended the battle: the manager is looked up again.
+    battle = ZemmoManager::_instance;
+    if (battle.Get() == nullptr)
+        return;
+    switch (battle->wartype)
+    {
+    case WarType::VSMODE:
+    case WarType::VSPVP:
+    case WarType::VS_TeamPVPSeq:
+    case WarType::VS_FriendPk: ++runesSent; break;
+    default: break;
+    }
+}
 }

@@ -41,10 +41,12 @@ using gamebattle::ZemmoTeam;
 const std::string kBattles = std::string(OVRIN_BATTLE_FOLDER) + "/battles";
 const std::string kChapter1 = kBattles + "/chapter1.json";
 const std::string kChapter1Golden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/chapter1.txt";
+const std::string kRunes = kBattles + "/runes.json";
+const std::string kRunesGolden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/runes.txt";
 
 bool IsTranscriptLine(const std::string& line)
 {
-    for (const char* start : {"fighter ", "round ", "result ", "end "})
+    for (const char* start : {"fighter ", "round ", "result ", "end ", "deal ", "bar ", "chain ", "place ", "rune ", "fire "})
         if (line.rfind(start, 0) == 0)
             return true;
     return false;
@@ -65,20 +67,31 @@ std::vector<std::string> FileLines(const std::string& path)
     return lines;
 }
 
-TEST(FightTranscript, TheToolPrintsTheGoldenTranscript)
+// The tool's transcript of the battle against its golden one (rewritten under OVRIN_WRITE_GOLDEN).
+void ExpectGoldenTranscript(const std::string& battle, const std::string& goldenPath)
 {
-    const std::vector<std::string> ours = TranscriptOf(std::string(OVRIN_BATTLE_TOOL) + " fight " + kChapter1 + " 2>/dev/null");
+    const std::vector<std::string> ours = TranscriptOf(std::string(OVRIN_BATTLE_TOOL) + " fight " + battle + " 2>/dev/null");
     if (std::getenv("OVRIN_WRITE_GOLDEN") != nullptr)
     {
-        std::ofstream golden(kChapter1Golden);
+        std::ofstream golden(goldenPath);
         for (const std::string& line : ours)
             golden << line << "\n";
     }
-    const std::vector<std::string> golden = FileLines(kChapter1Golden);
+    const std::vector<std::string> golden = FileLines(goldenPath);
     ASSERT_FALSE(golden.empty());
     ASSERT_EQ(ours.size(), golden.size());
     for (size_t i = 0; i < ours.size(); ++i)
         EXPECT_EQ(ours[i], golden[i]) << "line " << i + 1;
+}
+
+TEST(FightTranscript, TheToolPrintsTheGoldenTranscript)
+{
+    ExpectGoldenTranscript(kChapter1, kChapter1Golden);
+}
+
+TEST(FightTranscript, TheToolPrintsTheRuneBattlesGoldenTranscript)
+{
+    ExpectGoldenTranscript(kRunes, kRunesGolden);
 }
 
 class FightTest : public BattleTest
@@ -90,6 +103,21 @@ protected:
         std::string error;
         ASSERT_TRUE(fight.SetUp(path, error)) << error;
         fight.Run();
+    }
+
+    // The lines of the battle run twice, the second run's checked against the first's.
+    static std::vector<std::string> LinesOfTwoRuns(const std::string& path)
+    {
+        std::vector<std::string> first;
+        {
+            Fight fight;
+            RunBattle(fight, path);
+            first = fight.Lines();
+        }
+        Fight again;
+        RunBattle(again, path);
+        EXPECT_EQ(again.Lines(), first);
+        return first;
     }
 
     // An action's hits in the hit-list text of a scripted attack step.
@@ -125,16 +153,21 @@ TEST_F(FightTest, TheFirstFiveActionsAreTheOnesWorkedOutByHand)
 
 TEST_F(FightTest, TheSameBattleTwiceGivesIdenticalRecords)
 {
-    std::vector<std::string> first;
-    {
-        Fight fight;
-        RunBattle(fight, kChapter1);
-        first = fight.Lines();
-    }
-    Fight again;
-    RunBattle(again, kChapter1);
-    EXPECT_EQ(again.Lines(), first);
-    EXPECT_EQ(again.Lines().back().rfind("end ", 0), 0u);
+    const std::vector<std::string> lines = LinesOfTwoRuns(kChapter1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("end ", 0), 0u);
+}
+
+TEST_F(FightTest, TheRuneBattleTwiceAgreesLineByLine)
+{
+    const std::vector<std::string> first = LinesOfTwoRuns(kRunes);
+    const auto count = [&first](const char* start) {
+        return std::count_if(first.begin(), first.end(), [start](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    // The battle shows every kind of rune line: deals, merges, a chain, placements, records, firings.
+    for (const char* start : {"deal ", "bar ", "chain ", "place ", "rune ", "fire "})
+        EXPECT_GE(count(start), 1) << start;
+    EXPECT_EQ(count("rune "), count("fire ")) << "every placed rune fires";
 }
 
 TEST_F(FightTest, TheRecordsReplayedAsScriptedStepsEndWithTheSameLife)
@@ -231,6 +264,22 @@ struct RefusedCase
     const char* reason;
 };
 
+// Each battle file is refused, its error naming the reason.
+template <size_t N>
+void ExpectRefused(const RefusedCase (&cases)[N])
+{
+    ovrintest::LogCapture quiet;
+    for (const RefusedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BattleFile file(c.text);
+        Fight fight;
+        std::string error;
+        EXPECT_FALSE(fight.SetUp(file.Path(), error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
 TEST_F(FightTest, AFileThatHoldsNoBattleIsRefusedWithItsReason)
 {
     const RefusedCase cases[] = {
@@ -244,20 +293,78 @@ TEST_F(FightTest, AFileThatHoldsNoBattleIsRefusedWithItsReason)
          ChapterWith("monsters", "[{\"Cell\": 4, \"Id\": 9101, \"Lv\": 1}, {\"Cell\": 4, \"Id\": 9102, \"Lv\": 1}]"), "of its own"},
         {"tables that are not there", ChapterWith("tables", "\"/nonexistent\""), "no table /nonexistent/Hero.csv"},
     };
-    ovrintest::LogCapture quiet;
-    for (const RefusedCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        BattleFile file(c.text);
-        Fight fight;
-        std::string error;
-        EXPECT_FALSE(fight.SetUp(file.Path(), error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    }
+    ExpectRefused(cases);
     Fight missing;
     std::string error;
     EXPECT_FALSE(missing.SetUp(kBattles + "/none.json", error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+// The chapter's battle with the runes given, their tables the rune battle's.
+std::string ChapterWithRunes(const std::string& runes)
+{
+    std::string json = ChapterWith("seed", "1");
+    const std::string tables = "\"tables\": \"" + kBattles + "/runes\"";
+    std::string value = runes;
+    if (const size_t at = value.find("\"tables\": \"runes\""); at != std::string::npos)
+        value.replace(at, std::string("\"tables\": \"runes\"").size(), tables);
+    return json.insert(json.find('{') + 1, "\"runes\": " + value + ",");
+}
+
+TEST_F(FightTest, RunesThatHoldNoBattleAreRefusedWithTheirReason)
+{
+    const RefusedCase cases[] = {
+        {"runes not an object", ChapterWithRunes("[]"), "\"runes\" is not an object"},
+        {"rune tables that are not there", ChapterWithRunes("{\"tables\": \"/nonexistent\"}"), "no table /nonexistent/RuneSkill.csv"},
+        {"a placement on no bar",
+         ChapterWithRunes("{\"tables\": \"runes\", \"placements\": [{\"after\": 1, \"side\": 1, \"bar\": \"middle\", \"card\": 0, "
+                          "\"cell\": 1}]}"),
+         "a placement needs"},
+        {"a placement of side 3",
+         ChapterWithRunes("{\"tables\": \"runes\", \"placements\": [{\"after\": 1, \"side\": 3, \"bar\": \"left\", \"card\": 0, "
+                          "\"cell\": 1}]}"),
+         "a placement needs"},
+    };
+    ExpectRefused(cases);
+}
+
+TEST_F(FightTest, OddButValidRunesLeaveTheBattleGoingOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string runes;
+        int deals;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a hand of negative size deals nothing", "{\"tables\": \"runes\", \"hand\": -2, \"left\": [101], \"right\": [101]}", 0,
+         "a hand of -2 cards deals nothing"},
+        {"a rune id no row has is left out", "{\"tables\": \"runes\", \"left\": [4242, 101], \"right\": []}", 2, "4242"},
+        {"no runes at all", "{\"tables\": \"runes\"}", 0, nullptr},
+        {"a placement past the bar is skipped",
+         "{\"tables\": \"runes\", \"left\": [101], \"placements\": [{\"after\": 1, \"side\": 1, \"bar\": \"left\", "
+         "\"card\": 9, \"cell\": 1}]}",
+         2, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        BattleFile file(ChapterWithRunes(c.runes));
+        Fight fight;
+        RunBattle(fight, file.Path());
+        const std::vector<std::string>& lines = fight.Lines();
+        const auto starting = [&lines](const char* start) {
+            return std::count_if(lines.begin(), lines.end(), [start](const std::string& l) { return l.rfind(start, 0) == 0; });
+        };
+        EXPECT_EQ(starting("result "), 1);
+        // The opening deal's cards (refills come later, whose count the battle's length decides).
+        const auto firstAction = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("round ", 0) == 0; });
+        EXPECT_EQ(std::count_if(lines.begin(), firstAction, [](const std::string& l) { return l.rfind("deal ", 0) == 0; }), c.deals);
+        if (c.logged != nullptr)
+            EXPECT_TRUE(log.HasMessageContaining(c.logged));
+    }
 }
 
 struct OddBattleCase

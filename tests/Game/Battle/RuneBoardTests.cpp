@@ -5,6 +5,7 @@
 
 #include "Game/Battle/CFuwenBase.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/FuwenManager.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
@@ -333,7 +334,7 @@ TEST_F(RuneBoardTest, AnsweredDropsSpendTheirItemsAndOnlyTheWarStateTakesDrops)
     Merge();
     Ref<FuwenCell> cell = Cell(1, 2);
     cell->OnCreatfuwen(102, Managed("rune_icon"), Bar(false)->Get(0)->m_ObjectFuwen2);
-    cell->P_fuwenskillOne = New<CFuwenBase>();
+    cell->P_fuwenskillOne = New<gamebattle::FuwenSkill>();
     Frame(0.1f);
     Frame(0.1f);
     EXPECT_FALSE(cell->CHECK);

@@ -4,7 +4,7 @@
 // the failures that keep the hand; the refill countdown, the refill bursts, and the queue of placed
 // rune effects; and the bad battle data that leaves a side without runes while the battle goes on.
 
-#include "Game/Battle/CFuwenBase.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/CRuneEnemyAI.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/GameTime.tav.h"
@@ -32,9 +32,9 @@ namespace battletest
 {
 namespace
 {
-using gamebattle::CFuwenBase;
 using gamebattle::CRuneEnemyAI;
 using gamebattle::FuwenCell;
+using gamebattle::FuwenSkill;
 using gamebattle::WarFuwenBase;
 using gamebattle::WarMainUI;
 using gamebattle::ZemmoHero;
@@ -327,8 +327,10 @@ TEST_F(RunePlayerTest, AttemptsComeEveryThreeSecondsOfFightingAlternatingHands)
         EXPECT_EQ(m_AI->m_EnemfuwenL->Count(), s.left);
         EXPECT_EQ(m_AI->m_EnemfuwenR->Count(), s.right);
     }
-    // Each card went to a living hero of its side: right-hand cards on the right team's cells.
+    // Each card went to a living hero of its side: right-hand cards on the right team's cells, each
+    // resolved by the round system into a placed skill held on the hero's cell and queued.
     ASSERT_EQ(m_Field->m_placed->Count(), 3);
+    ASSERT_EQ(m_Battle->m_fuwenlist->Count(), 3);
     const int teams[] = {2, 1, 2};
     for (int i = 0; i < 3; ++i)
     {
@@ -336,7 +338,10 @@ TEST_F(RunePlayerTest, AttemptsComeEveryThreeSecondsOfFightingAlternatingHands)
         EXPECT_EQ(placed->hero->TeamID, teams[i]);
         EXPECT_EQ(placed->id, teams[i] == 2 ? kOwnRune : kOtherRune);
         EXPECT_EQ(placed->account, 2);
-        EXPECT_TRUE(placed->hero->m_fuwenCell->has_fuwen);
+        Ref<FuwenSkill> skill = m_Battle->m_fuwenlist->Get(i);
+        EXPECT_EQ(skill->runeId, placed->id);
+        EXPECT_EQ(Ref<FuwenCell>(skill->fuwencell).Get(), Ref<FuwenCell>(placed->hero->m_fuwenCell).Get());
+        EXPECT_EQ(skill->heroone.Get(), placed->hero.Get());
     }
 }
 
@@ -642,14 +647,14 @@ TEST_F(RunePlayerTest, ANegativeHandSizeDealsNothingWithOneLine)
 class RuneQueueTest : public RunePlayerTest
 {
 protected:
-    Ref<ZemmoRuneField::QueuedRune> Queue(int war, Ref<ZemmoHero> hero)
+    // A placed rune skill without a cell: it ends as it fires.
+    Ref<FuwenSkill> Queue(int war, Ref<ZemmoHero> hero)
     {
-        auto effect = New<ZemmoRuneField::QueuedRune>();
-        effect->skill = New<CFuwenBase>();
-        effect->skill->heroone = hero;
-        effect->ID_war = war;
-        m_Field->m_fuwenlist->Add(effect);
-        return effect;
+        auto skill = New<FuwenSkill>();
+        skill->heroone = hero;
+        skill->ID_war = war;
+        m_Battle->m_fuwenlist->Add(skill);
+        return skill;
     }
 };
 
@@ -658,18 +663,18 @@ TEST_F(RuneQueueTest, AQueuedEffectWaitsForItsActionAndADeadHerosIsDropped)
     Ref<ZemmoHero> living = Hero(2, 1);
     Ref<ZemmoHero> dead = Hero(2, 2);
     dead->Cur_lift = 0;
-    Ref<ZemmoRuneField::QueuedRune> due = Queue(5, living);
+    Ref<FuwenSkill> due = Queue(5, living);
     Queue(3, dead);
     // Before its action the first effect lets the turn run; the dead hero's one is dropped unfired.
     EXPECT_TRUE(m_Field->GetG_Fuwen(4));
     EXPECT_TRUE(m_Field->Gethasfuwen(4));
-    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 1);
+    EXPECT_EQ(m_Battle->m_fuwenlist->Count(), 1);
     EXPECT_EQ(m_Field->m_fired->Count(), 0);
     // At its action it fires, holds the turn and leaves the queue once ended.
     EXPECT_FALSE(m_Field->GetG_Fuwen(5));
     ASSERT_EQ(m_Field->m_fired->Count(), 1);
     EXPECT_EQ(m_Field->m_fired->Get(0).Get(), due.Get());
-    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 0);
+    EXPECT_EQ(m_Battle->m_fuwenlist->Count(), 0);
     EXPECT_TRUE(m_Field->GetG_Fuwen(5));
     EXPECT_TRUE(m_Field->Gethasfuwen(5));
 }
@@ -678,16 +683,51 @@ TEST_F(RuneQueueTest, TheAfterCheckFiresTheLastDueEffectAndSkipsTheRest)
 {
     Ref<ZemmoHero> hero = Hero(2, 1);
     Queue(2, hero);
-    Ref<ZemmoRuneField::QueuedRune> later = Queue(4, hero);
-    Ref<ZemmoRuneField::QueuedRune> last = Queue(3, hero);
+    Ref<FuwenSkill> later = Queue(4, hero);
+    Ref<FuwenSkill> last = Queue(3, hero);
     Queue(1, hero)->Is_usbEnd = true;
-    m_Field->m_fuwenlist->Add(Ref<ZemmoRuneField::QueuedRune>());
+    m_Battle->m_fuwenlist->Add(Ref<FuwenSkill>());
     EXPECT_FALSE(m_Field->Gethasfuwen(3));
     ASSERT_EQ(m_Field->m_fired->Count(), 1);
     EXPECT_EQ(m_Field->m_fired->Get(0).Get(), last.Get());
     // The ended and the null entries are gone; the not-yet-due one waits.
-    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 3);
-    EXPECT_EQ(m_Field->m_fuwenlist->Get(1).Get(), later.Get());
+    EXPECT_EQ(m_Battle->m_fuwenlist->Count(), 3);
+    EXPECT_EQ(m_Battle->m_fuwenlist->Get(1).Get(), later.Get());
+}
+
+TEST_F(RuneQueueTest, ADueSkillFiresThroughItsCellsTrigger)
+{
+    struct Case
+    {
+        const char* name;
+        // The cell still holds the skill (in its own side's slot) when it fires.
+        bool held;
+        // The first firing ended it, the turn running again at the next check.
+        bool endedAtOnce;
+    };
+    const Case cases[] = {
+        // The own side's rune first grows on its cell: the turn waits for it.
+        {"held by its cell", true, false},
+        // A cell that no longer holds the skill ends it and clears itself.
+        {"no longer held", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Battle->m_fuwenlist->Clear();
+        m_Field->m_fired->Clear();
+        Ref<FuwenCell> cell = FullRageHero(1, 3);
+        Ref<FuwenSkill> skill = Queue(2, cell->hero);
+        skill->fuwencell = cell;
+        cell->P_fuwenskillOne = c.held ? skill : Ref<FuwenSkill>();
+        cell->has_fuwen = true;
+        EXPECT_FALSE(m_Field->GetG_Fuwen(2));
+        ASSERT_EQ(m_Field->m_fired->Count(), 1);
+        EXPECT_EQ(skill->Is_usbEnd, c.endedAtOnce);
+        EXPECT_EQ(m_Battle->m_fuwenlist->Count(), c.endedAtOnce ? 0 : 1);
+        EXPECT_EQ(cell->has_fuwen, !c.endedAtOnce);
+        EXPECT_EQ(m_Field->GetG_Fuwen(2), c.endedAtOnce);
+    }
 }
 
 // The battle manager's own fight waits for the rune share before a turn: a due queued effect fires
@@ -712,7 +752,7 @@ TEST_F(RuneQueueTest, TheManagersTurnWaitsWhileADueEffectFires)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Field->m_fuwenlist->Clear();
+        m_Battle->m_fuwenlist->Clear();
         m_Field->m_fired->Clear();
         m_Battle->runefield = c.field ? Ref<ZemmoRuneField>(m_Field) : Ref<ZemmoRuneField>();
         m_Battle->warstate = ZemmoManager::War;
@@ -765,11 +805,10 @@ TEST_F(RunePlayerTest, TheHeadlessBattleDrivesTheRuneShareFromItsTurns)
     for (int cell = 1; cell <= 9 && owner.Get() == nullptr; ++cell)
         owner = gamebattle::ZemmoTeam::OfSide(1)->Find(cell);
     ASSERT_NE(owner.Get(), nullptr);
-    auto effect = New<ZemmoRuneField::QueuedRune>();
-    effect->skill = New<CFuwenBase>();
-    effect->skill->heroone = owner;
+    auto effect = New<FuwenSkill>();
+    effect->heroone = owner;
     effect->ID_war = 3;
-    m_Field->m_fuwenlist->Add(effect);
+    battle->m_fuwenlist->Add(effect);
     fight.Run();
     ASSERT_GT(fight.Actions().size(), 8u);
     int drawn[3] = {};
@@ -779,7 +818,7 @@ TEST_F(RunePlayerTest, TheHeadlessBattleDrivesTheRuneShareFromItsTurns)
     EXPECT_EQ(drawn[2], battle->mfuwen->m_Nfuwen);
     ASSERT_EQ(m_Field->m_fired->Count(), 1);
     EXPECT_EQ(m_Field->m_fired->Get(0).Get(), effect.Get());
-    EXPECT_EQ(m_Field->m_fuwenlist->Count(), 0);
+    EXPECT_EQ(battle->m_fuwenlist->Count(), 0);
     EXPECT_EQ(fight.Lines().back().rfind("end ", 0), 0u);
 }
 }

@@ -1,6 +1,7 @@
 #include "tests/Game/Battle/Tool/Fight.h"
 
 #include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/FuwenManager.tav.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
@@ -148,6 +149,12 @@ Ref<ZemmoHero> NewFighter(int team, int cell)
 Fight::~Fight()
 {
     m_Bouts = nullptr;
+    if (m_Runes != nullptr)
+        for (ovrinengine::Object* made : m_Runes->Made())
+            if (engine::Object::op_Implicit(made))
+                engine::Object::DestroyImmediate(made);
+    m_Runes.reset();
+    gamebattle::FuwenManager::_inst = nullptr;
     for (ovrinengine::Object* made : m_Made)
         if (engine::Object::op_Implicit(made))
             engine::Object::DestroyImmediate(made);
@@ -270,10 +277,23 @@ bool Fight::SetUp(const std::string& path, std::string& error)
     battle->Heroring->Build(left, right, gamebattle::WarType::Chapter, battle->GameData->PlayerLR);
     m_Bouts = New<MainWarManager>();
     m_Bouts->InitCringnode();
+    // Placements the battle receives resolve through the same round system as the actions.
+    battle->mainwar = Ref<MainWarManager>(m_Bouts);
     for (ListOf<ZemmoHero> side : {left, right})
         for (int32_t i = 0; i < side->Count(); ++i)
             m_Lines.push_back(FighterLine(side->Get(i)));
     GetScriptRandomState() = ScriptRandomStateFromSeed(root["seed"].get<uint32_t>());
+    battle->OnAllgongjiliL();
+    if (root.contains("runes"))
+    {
+        m_Runes = std::make_unique<FightRunes>();
+        if (!m_Runes->SetUp(root["runes"], folder, error))
+        {
+            error = path + ": " + error;
+            return false;
+        }
+        m_Runes->OpeningDeal(m_Lines);
+    }
     return true;
 }
 
@@ -286,10 +306,13 @@ void Fight::Run()
     const int most = (m_Bouts->m_Zhonbout + 1) * std::max(battle->Heroring->get_Count(), 1) + 1;
     for (int call = 0; call < most; ++call)
     {
+        const int32_t before = m_Bouts->AlgSkill->warAlg->ID_war;
+        // The runes due fire before the turn; they may end the battle.
+        if (m_Runes != nullptr)
+            m_Runes->BeforeTurn(before, m_Lines);
         battle = ZemmoManager::_instance;
         if (battle.Get() == nullptr || battle->warstate != ZemmoManager::War || battle->OnWinfail())
             break;
-        const int32_t before = m_Bouts->AlgSkill->warAlg->ID_war;
         // The battle manager's turn hooks for the runes on the field: a due rune effect fires
         // before the turn (the turn waits for it), and each action moves the refill countdown.
         if (!battle->RunesLetTurnRun(before))
@@ -301,6 +324,8 @@ void Fight::Run()
         m_Lines.push_back(ActionLine(m_Actions.back()));
         if (Ref<ZemmoManager> still = ZemmoManager::_instance; still.Get() != nullptr)
             still->OnSetm_luenhuishu();
+        if (m_Runes != nullptr)
+            m_Runes->AfterAction(int(m_Actions.size()), m_Bouts.Get(), m_Lines);
     }
     m_Lines.push_back(ResultLine());
     for (const FighterEnd& end : Ends())

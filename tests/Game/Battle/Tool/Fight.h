@@ -2,18 +2,21 @@
 // A battle run headless from a battle file, for GameBattleTool's "fight" and the battle tests:
 //   {"seed": <uint>, "tables": "<folder of the CSV tables, relative to the file unless absolute>",
 //    "player": {"heroes", "team", "formation"} (as PlayerJson.h reads them: the player's side, left),
-//    "monsters": [{"Cell", "Id", "Lv", "Kind"}...] (the right side, from the Monster table)}
+//    "monsters": [{"Cell", "Id", "Lv", "Kind"}...] (the right side, from the Monster table),
+//    "runes": {...} (optional, as FightRunes.h reads it: both sides' runes and their placements)}
 // The fighters are game objects with the unit components and no renderer; the bout system walks the
 // turn ring one action per call with the rules changing life and rage at once (AIData), under the
 // scripts' generator seeded from the file. Every action is kept as plain numbers and printed as one
-// line; the result and every fighter's end life follow.
+// line, with the rune lines between the actions; the result and every fighter's end life follow.
 
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "libtavrec/gc/Root.h"
+#include "tests/Game/Battle/Tool/FightRunes.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,5 +80,7 @@ private:
     tavrec::gc::Root<gamebattle::MainWarManager> m_Bouts;
     std::vector<std::string> m_Lines;
     std::vector<FightAction> m_Actions;
+    // The battle's runes; none for a battle without.
+    std::unique_ptr<FightRunes> m_Runes;
 };
 }

@@ -19,6 +19,7 @@
 #include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Game/Battle/Tool/PlayerJson.h"
@@ -38,6 +39,11 @@ using gamebattle::HeroProperty;
 
 // The tables the attribute records read, by their asset names.
 constexpr const char* kTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt"};
+
+// The battle's clock keeps itself across level loads; the tool loads no level.
+void KeepAcrossLoadsForTool(ovrinengine::Object*)
+{
+}
 
 std::string Escaped(StringRef text)
 {
@@ -171,6 +177,8 @@ int main(int argc, char** argv)
                              "       GameBattleTool fight <battle.json>\n");
         return 2;
     }
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
+                                   reinterpret_cast<const void*>(&KeepAcrossLoadsForTool));
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
     return command == "fight" ? FightBattle(argv[2]) : Attributes(argv[2], argv[3]);
 }
