@@ -17,6 +17,8 @@ set(OVRIN_LAYERS
     Platform/Ads
     Platform/Web
     Platform/Network
+    # The networking kit: our peer over ENet, its bit stream and addresses
+    Platform/NetKit
     Platform/Video
     Platform/Camera
     Platform/Fonts

@@ -2,6 +2,7 @@
 
 #include "Game/Battle/HeroRowColumns.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/HeroLevelFormulas.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Equiptment.tav.h"
@@ -104,7 +105,7 @@ const char* ColourCode(uint32_t color)
     }
 }
 
-// The level formulas: growth steps of level - 1 (unsigned) and the primary attributes' terms.
+// The level formulas (Game/Data/HeroLevelFormulas.h) over the row and the conversion rows 1 to 3.
 bool ApplyLevel(HeroProperty& r, Ref<HeroRow> row, uint32_t level, Missing& miss)
 {
     Ref<ConfigsData::Properties> p1 = RowOf(ConfigsData::cfg_properties.Get(), 1u, "cfg_properties", miss);
@@ -112,25 +113,14 @@ bool ApplyLevel(HeroProperty& r, Ref<HeroRow> row, uint32_t level, Missing& miss
     Ref<ConfigsData::Properties> p3 = RowOf(ConfigsData::cfg_properties.Get(), 3u, "cfg_properties", miss);
     if (miss)
         return false;
-    const float steps = float(uint32_t(level - 1));
-    const float s = row->str + row->addStr * steps;
-    const float d = row->dex + row->addDex * steps;
-    const float i = row->inte + row->addInt * steps;
-    r.str = s;
-    r.dex = d;
-    r.inte = i;
-    r.con = row->con + row->addCon * steps + s * p1->con + d * p2->con + i * p3->con;
-    r.phydef = row->phydef + row->addPhydef * steps + s * p1->phydef + d * p2->phydef + i * p3->phydef;
-    r.magdef = row->magdef + row->addMagdef * steps + s * p1->Magdef + d * p2->Magdef + i * p3->Magdef;
-    float primary = 0;
-    switch (row->stype)
-    {
-    case 1: primary = s * p1->attack; break;
-    case 2: primary = d * p2->attack; break;
-    case 3: primary = i * p3->attack; break;
-    default: break;
-    }
-    r.attack = row->attack + row->addAttack * steps + primary;
+    const gamedata::HeroLevelAttributes a = gamedata::HeroAtLevel(*row.Get(), *p1.Get(), *p2.Get(), *p3.Get(), level);
+    r.str = a.str;
+    r.dex = a.dex;
+    r.inte = a.inte;
+    r.con = a.con;
+    r.attack = a.attack;
+    r.phydef = a.phydef;
+    r.magdef = a.magdef;
     return true;
 }
 

@@ -94,7 +94,9 @@ Ref<corlib::IEnumerator> GameTime::CutImage()
 
 Ref<corlib::IEnumerator> GameTime::CutImage2()
 {
-    return New<ScreenShot>(u"LoadScene2"_managed);
+    // The second loading scene is not built yet: the switch goes to the level itself.
+    StringRef level = gameui::UIGlobal::LoadMap;
+    return New<ScreenShot>(level.Get() != nullptr ? level : StringRef(u"LoadScene2"_managed));
 }
 
 void GameTime::ScreenShot::CtorBody(StringRef scene)

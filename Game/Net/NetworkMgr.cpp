@@ -420,6 +420,8 @@ void NetworkMgr::Update()
         Ref<networksendhandler::SendHandler> sender = m_pSend;
         sender->SEND_CG_REQ_MSGID(pelloran::wexa::WexaSocket::kHeartBeatId);
     }
+    // A scene switch an answer asked for, after every answer of the frame is in.
+    gameui::UIGlobal::StartPendingLoad();
     DebugKeys(2);
 }
 

@@ -20,6 +20,8 @@
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
 
+#include "Game/Battle/GameTime.tav.h"
+#include "Game/Data/LocalData.tav.h"
 #include "Game/UI/StandInCalls.h"
 
 #include <initializer_list>
@@ -56,6 +58,9 @@ void UIGlobal::ResetBody()
     heroTeam = nullptr;
     newHero = 0;
     isLvUpNow = false;
+    isAltarNow = false;
+    isLoadPending = false;
+    isEnterCampFight = false;
     dungeronData = nullptr;
     curSection = nullptr;
     newSection = nullptr;
@@ -126,6 +131,19 @@ namespace gameui
 void UIGlobal::OnLoade2Body(StringRef level)
 {
     RecordCall(CallText("UIGlobal.OnLoade2", {ArgText(level)}));
+    LoadMap = level;
+    isLoadPending = true;
+}
+
+void UIGlobal::StartPendingLoadBody()
+{
+    if (!isLoadPending)
+        return;
+    isLoadPending = false;
+    // No loading scene waits for the level's start yet: the level loads whole, so it may begin at
+    // once.
+    gamedata::LocalData::get_instance()->LoadRun = true;
+    gamebattle::GameTime::GetTxe2();
 }
 
 }

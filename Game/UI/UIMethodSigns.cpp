@@ -111,6 +111,27 @@ void UIMethod::CheckHardFbBody()
                            });
 }
 
+bool UIMethod::HasSectionBoxBody(Ref<msg::Chapter> chapter)
+{
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::FB_Chapter>>> rows = ConfigsData::cfg_FB_Chapter;
+    Ref<ConfigsData::FB_Chapter> row;
+    if (chapter.Get() == nullptr || rows.Get() == nullptr || !rows->TryGetValue(chapter->get_ChapterId(), &row) || row.Get() == nullptr)
+        return false;
+    const int32_t stars = CurChapterAllScore(chapter->get_ChapterId());
+    const uint32_t demands[] = {row->demand10, row->demand20, row->demand30};
+    for (uint32_t k = 1; k <= 3; ++k)
+        if (!SignRewardTaken(chapter->get_Reward(), k) && stars >= 0 && demands[k - 1] <= uint32_t(stars))
+            return true;
+    return false;
+}
+
+bool UIMethod::HasChapterSignBody()
+{
+    Ref<msg::DungeonData> dungeon = UIGlobal::dungeronData;
+    return dungeon.Get() != nullptr &&
+           SignAnyOf(dungeon->get_Chapters(), [](Ref<msg::Chapter> chapter) { return HasSectionBox(chapter); });
+}
+
 bool UIMethod::HasTaskBody()
 {
     Ref<msg::TaskData> tasks = UIGlobal::taskData;

@@ -1,10 +1,915 @@
 #include "Runtime/Networking/NetworkManager.h"
 
+#include "Platform/NetKit/NetKitPeer.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Networking/NetworkMessageInfo.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(NetworkManager)
+
+namespace
+{
+constexpr uint16_t kDefaultFacilitatorPort = 50005;
+constexpr uint16_t kDefaultConnTesterPort = 10737;
+constexpr uint16_t kDefaultProxyPort = 10746;
+constexpr int kAllGroups = ~0;
+// A timestamped message: byte 27, 64 bits of time, then its own id at byte 9.
+constexpr uint32_t kTimestampedHeaderBytes = 10;
+
+NetKitSystemAddress NetworkManagerDefaultAddress(uint16_t port)
+{
+    NetKitSystemAddress address;
+    address.binaryAddress = 0;
+    address.port = port;
+    return address;
+}
+
+void NetworkManagerLogV(int mode, const Object* context, const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    LogEngineMessage(text.c_str(), 0, __FILE__, __LINE__, mode, context != nullptr ? context->GetInstanceID() : 0);
+}
+
+int NetworkManagerDebugLevel()
+{
+    const NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->GetDebugLevel() : 0;
+}
+
+bool NetworkManagerGroupBit(int mask, int group)
+{
+    group %= 256;
+    return group >= 0 && group < NetworkManager::kGroupCount && (mask & (1 << group)) != 0;
+}
+} // namespace
+
+void NetworkError(const Object* context, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    NetworkManagerLogV(kLogModeError, context, format, arguments);
+    va_end(arguments);
+}
+
+void NetworkInfo(const Object* context, const char* format, ...)
+{
+    if (NetworkManagerDebugLevel() < 1)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    NetworkManagerLogV(kLogModeNote, context, format, arguments);
+    va_end(arguments);
+}
+
+void NetworkLog(const Object* context, const char* format, ...)
+{
+    if (NetworkManagerDebugLevel() < 2)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    NetworkManagerLogV(kLogModeNote, context, format, arguments);
+    va_end(arguments);
+}
+
+void BroadcastNetworkMessage(const MessageIdentifier& message, int value)
+{
+    MessageData data{kMessageParameterInteger, intptr_t(value), nullptr};
+    BroadcastMessageToActiveObjects(message, data);
+}
+
+void BroadcastNetworkMessage(const MessageIdentifier& message)
+{
+    MessageData data{0, 0, nullptr};
+    BroadcastMessageToActiveObjects(message, data);
+}
+
+NetworkManager* GetNetworkManagerPtr()
+{
+    return static_cast<NetworkManager*>(PeekGameManagerSlot(kNetworkManagerSlot));
+}
+
+NetworkManager& GetNetworkManager()
+{
+    return *static_cast<NetworkManager*>(GetGameManagerBySlot(kNetworkManagerSlot));
+}
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_Peer(std::make_unique<NetKitPeer>()),
+      m_FacilitatorAddress(NetworkManagerDefaultAddress(kDefaultFacilitatorPort)),
+      m_ConnTesterAddress(NetworkManagerDefaultAddress(kDefaultConnTesterPort)),
+      m_ProxyAddress(NetworkManagerDefaultAddress(kDefaultProxyPort))
+{
+}
+
+NetworkManager::~NetworkManager() = default;
+
+// The prefab table of network instantiation ("m_AssetToPrefab") comes with it.
+template <class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_SendRate, "m_Sendrate");
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(NetworkManager)
+OVRIN_INSTANTIATE_TRANSFER(NetworkManager)
+
+bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress)
+{
+    Disconnect(0, true);
+    if (maxConnections < 0 || maxConnections > 0xFFFF)
+    {
+        ErrorStringFormat("Invalid maximum connection count %d", maxConnections);
+        return false;
+    }
+    if (!m_Peer->Startup(uint16_t(maxConnections), port, bindAddress))
+    {
+        ErrorStringFormat("Failed to initialize network interface. Is the listen port already in use?");
+        return false;
+    }
+    const std::string pass = password != nullptr ? password : "";
+    m_Peer->SetMaximumIncomingConnections(uint16_t(maxConnections));
+    m_Peer->SetIncomingPassword(pass.c_str(), uint32_t(pass.size()));
+    m_MaxConnections = maxConnections;
+    m_PeerType = kNetworkServer;
+    m_PlayerID = 0;
+    m_SendingEnabled = kAllGroups;
+    m_ViewIDAllocator = NetworkViewIDAllocator();
+    NetworkInfo(nullptr, "Server initialized on port %u\n", unsigned(GetPort()));
+    return true;
+}
+
+int NetworkManager::Connect(const char* host, uint16_t port, const char* password, const char* bindAddress)
+{
+    Disconnect(0, true);
+    const std::string pass = password != nullptr ? password : "";
+    if (!m_Peer->Startup(1, 0, bindAddress) ||
+        !m_Peer->Connect(host != nullptr ? host : "", port, pass.c_str(), uint32_t(pass.size())))
+    {
+        ErrorStringFormat("Failed to connect to %s:%u", host != nullptr ? host : "", unsigned(port));
+        m_Peer->Shutdown(0);
+        return -3;
+    }
+    m_ServerPassword = pass;
+    NetworkInfo(nullptr, "Running as client\n");
+    return 0;
+}
+
+uint64_t NetworkManager::GetTimestamp() const
+{
+    return NetKitPeer::GetTime();
+}
+
+NetKitSystemAddress NetworkManager::GetOwnAddress() const
+{
+    return m_Peer->GetOwnAddress();
+}
+
+uint16_t NetworkManager::GetPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetOwnAddress().port : 0;
+}
+
+bool NetworkManager::HasIncomingPassword() const
+{
+    return !m_Peer->GetIncomingPassword().empty();
+}
+
+const NetworkPlayerEntry* NetworkManager::FindPlayer(const NetKitSystemAddress& address) const
+{
+    for (const NetworkPlayerEntry& player : m_Players)
+    {
+        if (player.address == address)
+            return &player;
+    }
+    return nullptr;
+}
+
+int NetworkManager::GetPlayerIDFromAddress(const NetKitSystemAddress& address) const
+{
+    const NetworkPlayerEntry* player = FindPlayer(address);
+    return player != nullptr ? player->playerID : -1;
+}
+
+NetKitSystemAddress NetworkManager::GetPlayerAddress(int playerID) const
+{
+    for (const NetworkPlayerEntry& player : m_Players)
+    {
+        if (player.playerID == playerID)
+            return player.address;
+    }
+    return NetKitSystemAddress::Unassigned();
+}
+
+bool NetworkManager::GetReceivingGroupEnabled(const NetKitSystemAddress& address, int group) const
+{
+    const NetworkPlayerEntry* player = FindPlayer(address);
+    return player != nullptr && NetworkManagerGroupBit(player->receivingGroupMask, group);
+}
+
+bool NetworkManager::GetSendingGroupEnabled(const NetKitSystemAddress& address, int group) const
+{
+    const NetworkPlayerEntry* player = FindPlayer(address);
+    if (player == nullptr)
+    {
+        NetworkInfo(nullptr, "NetworkPlayer instance not found for address %s, probably not connected",
+                    address.ToString().c_str());
+        return false;
+    }
+    return NetworkManagerGroupBit(player->sendingGroupMask, group);
+}
+
+int NetworkManager::AllocateScopeIndex()
+{
+    int index = m_ScopeIndices.FindFirstClear();
+    if (index >= 0)
+    {
+        m_ScopeIndices.Set(index, true);
+        m_AllViews.VisitAllowingRemoval([index](NetworkView* view) {
+            view->SetInitState(index, false);
+            view->SetScope(index, true);
+        });
+        return index;
+    }
+    index = m_ScopeIndices.Count();
+    m_ScopeIndices.Resize(index + 1, true);
+    m_AllViews.VisitAllowingRemoval([index](NetworkView* view) { view->SetScope(index, true); });
+    return index;
+}
+
+void NetworkManager::AddSynchronizedView(NetworkView& view)
+{
+    m_SynchronizedViews.PushBack(view.GetListNode());
+}
+
+void NetworkManager::AddNonSynchronizedView(NetworkView& view)
+{
+    m_NonSynchronizedViews.PushBack(view.GetListNode());
+}
+
+void NetworkManager::AddToAllViews(NetworkView& view)
+{
+    m_AllViews.PushBack(view.GetAllViewsNode());
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
+{
+    // Disabled views are in neither list, and are not found.
+    for (List<NetworkView>* list : {&m_SynchronizedViews, &m_NonSynchronizedViews})
+    {
+        for (ListNode<NetworkView>* node = list->First(); node != nullptr; node = list->Next(*node))
+        {
+            if (node->GetOwner()->GetViewID() == viewID)
+                return node->GetOwner();
+        }
+    }
+    ErrorStringFormat("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
+    return nullptr;
+}
+
+void NetworkManager::NetworkUpdate()
+{
+    while (NetKitPacket* packet = m_Peer->Receive())
+    {
+        ProcessReceivedPacket(*packet);
+        m_Peer->DeallocatePacket(packet);
+    }
+    if (!m_Peer->IsActive())
+        return;
+    const TimeManager* time = PeekTimeManager();
+    const float now = time != nullptr ? float(time->GetRealtimeSinceStartup()) : float(NetKitPeer::GetTime() / 1000.0);
+    SendStates(now);
+    NetKitPeer::Sleep(0);
+}
+
+void NetworkManager::ProcessReceivedPacket(NetKitPacket& packet)
+{
+    if (packet.length == 0)
+        return;
+    uint8_t id = packet.data[0];
+    // A timestamped packet too short to hold its own id stays id 27, and goes unhandled.
+    if (id == kNetKitTimestamp && packet.length >= kTimestampedHeaderBytes)
+        id = packet.data[kTimestampedHeaderBytes - 1];
+    m_Packet = &packet;
+    ProcessPacket(id);
+    m_Packet = nullptr;
+}
+
+void NetworkManager::SendStates(float now)
+{
+    // With send rate 0 nothing is ever sent; with nobody to send to the clock stays as it was.
+    if (m_SendRate <= 0.0f || m_Players.empty() || !(now > m_LastSendTime + 1.0f / m_SendRate))
+        return;
+    const NetKitSystemAddress own = GetOwnAddress();
+    m_SynchronizedViews.VisitAllowingRemoval([&](NetworkView* view) {
+        if (!NetworkManagerGroupBit(m_SendingEnabled, view->GetGroup()))
+            return;
+        if (IsClient())
+        {
+            if (view->GetOwnerAddress() == own)
+                view->Send(m_ServerAddress, false);
+        }
+        else
+            view->SendToAllButOwner();
+    });
+    m_LastSendTime = now;
+}
+
+void NetworkManager::LogUnhandled(uint8_t id)
+{
+    NetworkError(nullptr, "Unhandled message %d from %s", int(id), m_Packet->systemAddress.ToString().c_str());
+}
+
+void NetworkManager::ProcessPacket(uint8_t id)
+{
+    if (m_Packet == nullptr)
+        return;
+    const NetKitSystemAddress& sender = m_Packet->systemAddress;
+    switch (id)
+    {
+    case kNetKitConnectedPong:
+        return;
+    case kNetKitConnectionRequestAccepted:
+        HandleConnectionAccepted();
+        return;
+    case kNetKitConnectionAttemptFailed:
+        ErrorStringFormat("The connection request to %s failed. Are you sure the server can be connected to?",
+                          sender.ToString().c_str());
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitAlreadyConnected:
+        NetworkError(nullptr,
+                     "Failed to connect to %s because this system is already connected. This can occur when the "
+                     "network connection is disconnected too quickly for the remote system to receive the "
+                     "disconnect notification, for example when using Network.Disconnect(0).",
+                     sender.ToString().c_str());
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitNewIncomingConnection:
+        HandleNewIncomingConnection();
+        return;
+    case kNetKitNoFreeIncomingConnections:
+        ErrorString("The system we attempted to connect to is not accepting new connections.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitDisconnectionNotification:
+    case kNetKitConnectionLost:
+        HandleConnectionEnded();
+        return;
+    case kNetKitPublicKeyMismatch:
+        ErrorString("We preset an RSA public key which does not match what the system we connected to is using.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitConnectionBanned:
+        ErrorString("We are banned from the system we attempted to connect to.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitInvalidPassword:
+        if (m_UseProxy && sender == m_ProxyAddress)
+            ErrorString("The proxy server is using a password and has refused our connection because we did not "
+                        "set it correctly.");
+        else
+            ErrorString("The remote system is using a password and has refused our connection because we did not "
+                        "set the correct password.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        return;
+    case kNetKitModifiedPacket:
+        ErrorString("A packet has been tampered with in transit.");
+        return;
+    case kNetKitPong:
+        LogStringFormat("Received pong from %s", sender.ToString().c_str());
+        return;
+    case kNetMsgStateUpdate:
+    case kNetMsgInitialState:
+        m_Stream.SetData(m_Packet->data, m_Packet->length);
+        MsgStateUpdate(sender);
+        return;
+    case kNetMsgClientInit:
+        MsgClientInit();
+        return;
+    case kNetMsgRequestClientInit:
+        HandleClientInitRequest();
+        return;
+    case kNetKitRemoteProcedureCall:
+        ProcessRPC();
+        return;
+    case kNetMsgRemoveRPCs:
+        MsgRemoveRPCs();
+        return;
+    default:
+        // 132 to 134 are only ever sent, 135 and 136 belong to the relay proxy, and 108, 253 and
+        // 254 only to the connection tester's own peer.
+        LogUnhandled(id);
+        return;
+    }
+}
+
+void NetworkManager::HandleConnectionAccepted()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    if (sender == m_FacilitatorAddress && IsServer())
+    {
+        NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
+        return;
+    }
+    // A client reached its server: ask for its player ID and view-ID batches.
+    m_Stream.Reset();
+    m_Stream.Write(uint8_t(kNetMsgRequestClientInit));
+    m_Stream.Write(int32_t(kNetworkProtocolVersion));
+    if (!m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, sender, false))
+    {
+        ErrorString("Failed to send client init to server.");
+        return;
+    }
+    m_ServerAddress = sender;
+    NetworkInfo(nullptr, "Connected to %s\n", sender.ToString().c_str());
+}
+
+void NetworkManager::HandleNewIncomingConnection()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    if (sender == m_ConnTesterAddress)
+        return;
+    if (IsServer())
+    {
+        NetworkInfo(nullptr, "New connection established (%s)", sender.ToString().c_str());
+        return;
+    }
+    m_Peer->CloseConnection(sender, true);
+    NetworkError(nullptr, "New incoming connection but not a server.");
+}
+
+void NetworkManager::HandleConnectionEnded()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    const int reason = m_Packet->data[0];
+    if (IsServer() && (sender == m_OldMasterServerAddress || sender == m_OldFacilitatorAddress))
+        return;
+    if (sender == m_ConnTesterAddress)
+        return;
+    if (m_UseProxy && sender == m_ProxyAddress)
+    {
+        NetworkLog(nullptr, "Lost connection to proxy server at %s", sender.ToString().c_str());
+        if (IsClient())
+            BroadcastNetworkMessage(kMsgOnDisconnectedFromServer, reason);
+        return;
+    }
+    if (IsServer())
+    {
+        NetworkInfo(nullptr, "A client has disconnected from this server. Player ID %d, IP %s",
+                    GetPlayerIDFromAddress(sender), sender.ToString().c_str());
+        ClientDisconnected(sender);
+        return;
+    }
+    LogString("The server has disconnected from the client. Most likely the server has shut down.");
+    BroadcastNetworkMessage(kMsgOnDisconnectedFromServer, reason);
+    // A handler may have disconnected already; the table is emptied either way.
+    m_PeerType = kNetworkDisconnected;
+    m_Players.clear();
+}
+
+void NetworkManager::HandleClientInitRequest()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    if (!IsServer())
+    {
+        LogUnhandled(kNetMsgRequestClientInit);
+        return;
+    }
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    int32_t version = 0;
+    if (!m_Stream.Read(version))
+    {
+        NetworkError(nullptr, "Malformed client initialization request from %s", sender.ToString().c_str());
+        return;
+    }
+    const int playerID = ++m_HighestPlayerID;
+    NetworkLog(nullptr, "Network protocol version %d connected", int(version));
+
+    NetworkPlayerEntry player;
+    player.playerID = playerID;
+    player.scopeIndex = AllocateScopeIndex();
+    player.address = sender;
+    player.guid = m_Packet->guid.ToString();
+    m_Players.push_back(player);
+
+    const int batchSize = m_ViewIDAllocator.GetBatchSize();
+    const int batchCount = batchSize > 0 ? (m_MinimumAllocatableViewIDs - 1) / batchSize + 1 : 0;
+    m_Stream.Reset();
+    m_Stream.Write(uint8_t(kNetMsgClientInit));
+    m_Stream.Write(int32_t(kNetworkProtocolVersion));
+    m_Stream.Write(int32_t(m_PlayerID));
+    m_Stream.Write(int32_t(playerID));
+    m_Stream.Write(int32_t(batchSize));
+    m_Stream.Write(int32_t(batchCount));
+    for (int i = 0; i < batchCount; ++i)
+        m_Stream.Write(int32_t(m_ViewIDAllocator.AllocateBatch(playerID)));
+    NetworkLog(nullptr, "Allocated %d batches of size %d for player %d", batchCount, batchSize, playerID);
+
+    if (m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, sender, false))
+        NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
+    else
+        ErrorString("Failed to send initialization message to new client");
+    SendRPCBuffer(player);
+    BroadcastNetworkMessage(kMsgOnPlayerConnected, playerID);
+}
+
+void NetworkManager::MsgClientInit()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    int32_t ignored = 0, serverPlayerID = 0, ownPlayerID = 0, batchSize = 0, batchCount = 0;
+    const bool header = m_Stream.Read(ignored) && m_Stream.Read(serverPlayerID) && m_Stream.Read(ownPlayerID) &&
+                        m_Stream.Read(batchSize) && m_Stream.Read(batchCount);
+    // The count comes from the network: it must fit what the packet still holds.
+    if (!header || batchCount < 0 || uint64_t(batchCount) * 32 > m_Stream.GetNumberOfUnreadBits())
+    {
+        NetworkError(nullptr, "Malformed initialization reply from %s", sender.ToString().c_str());
+        return;
+    }
+    m_PlayerID = ownPlayerID;
+    m_ViewIDAllocator.Initialize(batchSize, m_MinimumAllocatableViewIDs, serverPlayerID, ownPlayerID);
+    for (int32_t i = 0; i < batchCount; ++i)
+    {
+        uint32_t batch = 0;
+        m_Stream.Read(batch);
+        m_ViewIDAllocator.FeedAvailableBatch(batch);
+    }
+
+    NetworkPlayerEntry server;
+    server.playerID = serverPlayerID;
+    server.scopeIndex = 0;
+    server.address = sender;
+    m_Players.push_back(server);
+
+    m_PeerType = kNetworkClient;
+    m_SendingEnabled = kAllGroups;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
+    BroadcastNetworkMessage(kMsgOnConnectedToServer);
+    NetworkInfo(nullptr, "Set player ID to %d\n", int(m_PlayerID));
+}
+
+void NetworkManager::MsgStateUpdate(const NetKitSystemAddress& sender)
+{
+    NetworkMessageInfo info;
+    uint8_t id = 0;
+    m_Stream.Read(id);
+    if (id == kNetKitTimestamp)
+    {
+        uint64_t time = 0;
+        if (m_Stream.Read(time))
+            info.timestamp = double(time) / 1000.0;
+        m_Stream.Read(id);
+    }
+    if (!info.viewID.Read(m_Stream))
+    {
+        NetworkError(nullptr, "Received state update with a truncated view id from %s", sender.ToString().c_str());
+        return;
+    }
+    info.sender = GetPlayerIDFromAddress(sender);
+    NetworkView* view = ViewIDToNetworkView(info.viewID);
+    if (view == nullptr)
+    {
+        NetworkError(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist",
+                     info.viewID.ToString().c_str());
+        return;
+    }
+    if (!GetReceivingGroupEnabled(sender, view->GetGroup()))
+    {
+        NetworkInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                    info.viewID.ToString().c_str(), view->GetGroup());
+        return;
+    }
+    if (IsClient())
+    {
+        if (view->GetOwnerAddress().binaryAddress != 0)
+        {
+            NetworkError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (sender != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
+        {
+            NetworkError(view,
+                         "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                         sender.ToString().c_str());
+            return;
+        }
+    }
+    else if (view->GetOwnerAddress() != sender)
+    {
+        // Only a view's owner moves it: no player may move another's objects or the server's.
+        NetworkError(view, "State update for view '%s' was received from %s, which does not own it. Packet was ignored.",
+                     info.viewID.ToString().c_str(), sender.ToString().c_str());
+        return;
+    }
+    view->Unpack(m_Stream, info, id);
+}
+
+void NetworkManager::ClientDisconnected(const NetKitSystemAddress& address)
+{
+    const int playerID = GetPlayerIDFromAddress(address);
+    if (playerID == -1)
+    {
+        ErrorString("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    for (NetworkPlayerEntry& player : m_Players)
+    {
+        if (player.address == address)
+            player.disconnected = true;
+    }
+    BroadcastNetworkMessage(kMsgOnPlayerDisconnected, playerID);
+    // A handler may have changed the table: look the entry up again.
+    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
+    {
+        if (it->address != address)
+            continue;
+        if (IsScopeIndexInUse(it->scopeIndex))
+            m_ScopeIndices.Set(it->scopeIndex, false);
+        m_Players.erase(it);
+        return;
+    }
+}
+
+void NetworkManager::Disconnect(uint32_t blockMs, bool reset)
+{
+    m_Peer->Shutdown(blockMs);
+    const bool wasConnected = m_PeerType == kNetworkServer || m_PeerType == kNetworkClient;
+    if (reset)
+        m_Peer->SetIncomingPassword("", 0);
+    m_Players.clear();
+    m_PeerType = kNetworkDisconnected;
+    m_SendingEnabled = 0;
+    m_RPCBuffer.clear();
+    m_ServerAddress = NetKitSystemAddress::Unassigned();
+    m_ServerPassword.clear();
+    m_PlayerID = -1;
+    m_HighestPlayerID = 0;
+    m_LastSendTime = -1.0f;
+    m_ScopeIndices.Clear();
+    m_MaxConnections = 0;
+    m_AllViews.VisitAllowingRemoval([](NetworkView* view) { view->ClearInitState(); });
+    // Scripts hear of it last, when the manager is already in its disconnected state.
+    if (wasConnected)
+        BroadcastNetworkMessage(kMsgOnDisconnectedFromServer, kNetKitDisconnectionNotification);
+}
+
+void NetworkManager::CleanupOnQuit()
+{
+    const InputManager* input = PeekInputManager();
+    if (input == nullptr || !input->GetQuitRequested())
+        return;
+    Disconnect(100, true);
+    m_MinimumAllocatableViewIDs = 100;
+    m_FacilitatorAddress = NetworkManagerDefaultAddress(kDefaultFacilitatorPort);
+    m_ConnTesterAddress = NetworkManagerDefaultAddress(kDefaultConnTesterPort);
+    m_MaxConnections = 0;
+    m_ProxyAddress = NetworkManagerDefaultAddress(kDefaultProxyPort);
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
+}
+
+int GetLocalIPv4Addresses(char* output)
+{
+    constexpr int kSlots = 10;
+    constexpr int kSlotBytes = 16;
+    std::memset(output, 0, kSlots * kSlotBytes);
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+    {
+        ErrorStringFormat("Error getting interface addresses: %s", std::strerror(errno));
+        return 0;
+    }
+    int count = 0;
+    for (ifaddrs* entry = list; entry != nullptr && count < kSlots; entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        char* slot = output + count * kSlotBytes;
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, slot, kSlotBytes) == nullptr)
+        {
+            LogPrintf("%s: inet_ntop failed!\n", entry->ifa_name);
+            continue;
+        }
+        if (std::strcmp(slot, "127.0.0.1") == 0)
+        {
+            std::memset(slot, 0, kSlotBytes);
+            continue;
+        }
+        ++count;
+    }
+    freeifaddrs(list);
+    return count;
+}
+
+void ResolveDefaultHostAddress(NetKitSystemAddress& address, const char* hostName, const char*, const char* errorText)
+{
+    if (address.binaryAddress != 0)
+        return;
+    NetKitSystemAddress resolved;
+    if (hostName == nullptr || !NetKitSystemAddress::FromHost(hostName, address.port, resolved))
+    {
+        ErrorString(errorText != nullptr ? errorText : "");
+        return;
+    }
+    address.binaryAddress = resolved.binaryAddress;
+}
 
 void AddClassCallbacks_NetworkManager()
 {
     RegisterClassCallbacks(NetworkManager::kClassID, &NetworkManager::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void NetworkManager::RegisterRPC(const std::string& name, NetKitRPCHandler handler)
+{
+    m_Peer->RegisterRPC(name, handler);
+}
+
+void NetworkManager::ProcessRPC()
+{
+    if (const char* error = m_Peer->HandleRPCPacket(m_Packet->data, m_Packet->length, m_Packet->systemAddress))
+        NetworkError(nullptr, "%s", error);
+}
+
+bool NetworkManager::SendRPCTo(const NetworkPlayerEntry& player, const std::string& name, const uint8_t* payload,
+                               uint32_t bitCount, NetKitPriority priority, const uint64_t* timestamp)
+{
+    if (player.proxied)
+        return m_Peer->RPCThroughRelay(name, payload, bitCount, priority, kNetKitReliableOrdered, 0, m_ProxyAddress,
+                                       timestamp, kNetMsgProxyClientRelay, player.address);
+    return m_Peer->RPC(name, payload, bitCount, priority, kNetKitReliableOrdered, 0, player.address, false, timestamp);
+}
+
+void NetworkManager::PerformRPCRelay(const std::string& name, int mode, const NetworkViewID& viewID, int group,
+                                     uint64_t timestamp, const NetKitSystemAddress& sender, const uint8_t* payload,
+                                     uint32_t bitCount)
+{
+    const int target = mode & kRPCTargetMask;
+    NetworkLog(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
+    if (!IsServer())
+        return;
+    // A forwarded call keeps the time of the peer that first sent it.
+    if (target == kRPCTargetOthers || target == kRPCTargetAll)
+        BroadcastRPC(name, payload, bitCount, kNetKitHighPriority, sender, &timestamp, group);
+    if ((mode & kRPCBuffered) != 0)
+        AddRPCToBuffer(name, GetPlayerIDFromAddress(sender), viewID, group, payload, bitCount);
+}
+
+void NetworkManager::BroadcastRPC(const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                                  NetKitPriority priority, const NetKitSystemAddress& except, const uint64_t* timestamp,
+                                  int group)
+{
+    for (const NetworkPlayerEntry& player : GetPlayers())
+    {
+        if (player.address == except || player.disconnected || !GetSendingGroupEnabled(player.address, group))
+            continue;
+        if (!SendRPCTo(player, name, payload, bitCount, priority, timestamp))
+            NetworkError(nullptr, player.proxied ? "Couldn't send RPC function '%s' through proxy\n"
+                                                 : "Couldn't send RPC function '%s'\n",
+                         name.c_str());
+    }
+}
+
+void NetworkManager::PerformRPCSpecificTarget(const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                                              int playerID)
+{
+    const NetworkPlayerEntry* found = nullptr;
+    for (const NetworkPlayerEntry& player : m_Players)
+    {
+        if (player.playerID == playerID)
+        {
+            found = &player;
+            break;
+        }
+    }
+    if (found == nullptr)
+    {
+        NetworkError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(),
+                     playerID);
+        return;
+    }
+    const NetworkPlayerEntry player = *found;
+    // The call passed on carries the time this server sends it.
+    const uint64_t now = GetTimestamp();
+    if (player.proxied)
+        NetworkLog(nullptr, "Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
+                   player.address.ToString().c_str());
+    if (!SendRPCTo(player, name, payload, bitCount, kNetKitHighPriority, &now))
+        NetworkError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
+}
+
+void NetworkManager::AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
+                                    const uint8_t* payload, uint32_t bitCount)
+{
+    RPCBufferEntry entry;
+    entry.name = name;
+    entry.viewID = viewID;
+    entry.playerID = playerID;
+    entry.group = group;
+    entry.bitCount = bitCount;
+    entry.payload.assign((size_t(bitCount) + 7) / 8, 0);
+    if (bitCount > 0)
+    {
+        std::memcpy(entry.payload.data(), payload, entry.payload.size());
+        // A last partial byte holds its bits at the top (the stream's form); the rest is zero.
+        if (bitCount % 8 != 0)
+            entry.payload.back() &= uint8_t(0xFF00u >> (bitCount % 8));
+    }
+    m_RPCBuffer.push_back(std::move(entry));
+    NetworkInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());
+}
+
+void NetworkManager::SendRPCBuffer(const NetworkPlayerEntry& player)
+{
+    // One time for the whole replay: the time the server sends it.
+    const uint64_t now = GetTimestamp();
+    for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
+    {
+        const RPCBufferEntry& entry = m_RPCBuffer[i];
+        if (!SendRPCTo(player, entry.name, entry.payload.data(), entry.bitCount, kNetKitHighPriority, &now))
+            ErrorString(player.proxied ? "Couldn't send buffered RPCs to proxied client"
+                                       : "Couldn't send buffered RPCs to client");
+    }
+}
+
+void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (IsClient())
+    {
+        m_Stream.Reset();
+        m_Stream.Write(uint8_t(kNetMsgRemoveRPCs));
+        m_Stream.Write(int32_t(playerID));
+        if (!viewID.Write(m_Stream))
+        {
+            NetworkError(nullptr, "Failed to send remove RPCs command to network");
+            return;
+        }
+        m_Stream.Write(groupMask);
+        if (m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, m_ServerAddress, false))
+            NetworkInfo(nullptr, "Sent remove RPCs player command to server");
+        else
+            NetworkError(nullptr, "Failed to send remove RPCs command to network");
+        return;
+    }
+    const NetworkViewID anyView;
+    int removed = 0;
+    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+    {
+        const bool matches = NetworkManagerGroupBit(int(groupMask), it->group) &&
+                             (viewID == anyView || it->viewID == viewID) &&
+                             (playerID == -1 || it->playerID == playerID);
+        if (!matches)
+        {
+            ++it;
+            continue;
+        }
+        NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
+                    it->viewID.ToString().c_str(), it->playerID, it->group);
+        it = m_RPCBuffer.erase(it);
+        ++removed;
+    }
+    NetworkInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::MsgRemoveRPCs()
+{
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    int32_t playerID = 0;
+    NetworkViewID viewID;
+    uint32_t groupMask = 0;
+    if (!m_Stream.Read(playerID) || !viewID.Read(m_Stream) || !m_Stream.Read(groupMask))
+    {
+        NetworkError(nullptr, "Malformed remove RPCs command from %s", m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    RemoveRPCs(playerID, viewID, groupMask);
 }

@@ -1,13 +1,242 @@
 #pragma once
-// NetworkManager: the class record so far; the behaviour comes with its subsystem.
+// NetworkManager: the project-wide owner of the legacy multiplayer connection (manager slot 13).
+// It holds one kit peer, the table of connected players and their scope indices, and the view-ID
+// batches; every frame it drains what the peer received and dispatches it by message id. All of it
+// runs on the main thread.
 
+#include "Platform/NetKit/NetKitAddress.h"
+#include "Platform/NetKit/NetKitBitStream.h"
+#include "Platform/NetKit/NetKitMessageIDs.h"
+#include "Platform/NetKit/NetKitPeer.h"
+#include "Runtime/Networking/NetworkBitSet.h"
+#include "Runtime/Networking/NetworkViewID.h"
+#include "Runtime/Networking/NetworkViewIDAllocator.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class NetworkView;
+struct MessageIdentifier;
+
+// The engine's message ids, after the kit's own.
+enum NetworkEngineMessageID : uint8_t
+{
+    kNetMsgStateUpdate = 127,
+    kNetMsgInitialState = 128,
+    kNetMsgClientInit = 129,
+    kNetMsgRemoveRPCs = 130,
+    kNetMsgRequestClientInit = 131,
+    kNetMsgProxyInitRequest = 132,
+    kNetMsgProxyServerRelay = 133,
+    kNetMsgProxyClientRelay = 134,
+    kNetMsgProxyRelayedFromClient = 135,
+    kNetMsgProxyServiceRequest = 136,
+};
+
+enum NetworkPeerType
+{
+    kNetworkDisconnected = 0,
+    kNetworkServer = 1,
+    kNetworkClient = 2,
+};
+
+// A call the server keeps for players who join later.
+struct RPCBufferEntry
+{
+    std::string name;
+    NetworkViewID viewID; // all zero for a network instantiation
+    int playerID = -1;    // the sender's, -1 when it had no entry
+    int group = 0;
+    std::vector<uint8_t> payload; // whole bytes, the added bits zero
+    uint32_t bitCount = 0;
+};
+
+// The mode bits of a script call: the buffered bit over the target kind.
+enum NetworkRPCMode
+{
+    kRPCTargetSelf = 0,
+    kRPCTargetOthers = 1,
+    kRPCTargetAll = 2,
+    kRPCTargetPlayer = 3,
+    kRPCTargetMask = 3,
+    kRPCBuffered = 4,
+};
+
+struct NetworkPlayerEntry
+{
+    int playerID = -1;
+    int scopeIndex = 0;
+    NetKitSystemAddress address;
+    int receivingGroupMask = ~0;
+    int sendingGroupMask = ~0;
+    bool disconnected = false;
+    bool proxied = false;
+    std::string guid; // the kit GUID as decimal text; empty for the server's entry on a client
+};
 
 class NetworkManager : public GlobalGameManager
 {
     OVRIN_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager, 149)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
-    using Super::Super;
+    static constexpr int kNetworkProtocolVersion = 1;
+    // A group of 32 or more is never enabled.
+    static constexpr int kGroupCount = 32;
+
+    NetworkManager(MemoryLabel label, ObjectCreationMode mode);
+    ~NetworkManager() override;
+
+    // Our entries: a server on port (0: an ephemeral one) for up to maxConnections clients,
+    // refusing those without the password (empty: none); a client connection to host:port. The
+    // bind address (null: every interface) restricts the socket. Both end any connection first.
+    // StartServer answers false when the port cannot be bound; Connect answers 0 when the attempt
+    // started, -3 when it could not.
+    bool StartServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress = nullptr);
+    int Connect(const char* host, uint16_t port, const char* password, const char* bindAddress = nullptr);
+
+    void NetworkUpdate() override;
+    void NetworkOnApplicationQuit() override { CleanupOnQuit(); }
+    // Disconnects and restores the defaults, only while the application is quitting.
+    void CleanupOnQuit();
+    void Disconnect(uint32_t blockMs, bool reset = true);
+    // Handles the current packet (see the message-id table in the source).
+    void ProcessPacket(uint8_t id);
+    // Feeds one received packet through the frame's dispatch as if the peer had received it.
+    void ProcessReceivedPacket(NetKitPacket& packet);
+
+    bool IsServer() const { return m_PeerType == kNetworkServer; }
+    bool IsClient() const { return m_PeerType == kNetworkClient; }
+    int GetPeerType() const { return m_PeerType; }
+    int GetPlayerID() const { return m_PlayerID; }
+    int GetConnectionCount() const { return int(m_Players.size()); }
+    std::vector<NetworkPlayerEntry> GetPlayers() const { return m_Players; }
+    const NetworkPlayerEntry* FindPlayer(const NetKitSystemAddress& address) const;
+    int GetPlayerIDFromAddress(const NetKitSystemAddress& address) const;
+    NetKitSystemAddress GetPlayerAddress(int playerID) const;
+    bool GetReceivingGroupEnabled(const NetKitSystemAddress& address, int group) const;
+    bool GetSendingGroupEnabled(const NetKitSystemAddress& address, int group) const;
+    // Bit g set: views of group g have their state sent.
+    int GetSendingEnabledMask() const { return m_SendingEnabled; }
+    NetKitSystemAddress GetOwnAddress() const;
+    uint16_t GetPort() const;
+    bool HasIncomingPassword() const;
+    int GetMaxConnections() const { return m_MaxConnections; }
+    NetKitPeer& GetPeer() { return *m_Peer; }
+    uint64_t GetTimestamp() const;
+    NetworkViewIDAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    void SetMinimumAllocatableViewIDs(int count) { m_MinimumAllocatableViewIDs = count; }
+
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_SendRate; }
+    void SetSendRate(float rate) { m_SendRate = rate; }
+    float GetLastSendTime() const { return m_LastSendTime; }
+
+    // Calls by name through the kit peer.
+    void RegisterRPC(const std::string& name, NetKitRPCHandler handler);
+    // The server's forwarding (target kinds 1 and 2) and buffering of an arriving call.
+    void PerformRPCRelay(const std::string& name, int mode, const NetworkViewID& viewID, int group, uint64_t timestamp,
+                         const NetKitSystemAddress& sender, const uint8_t* payload, uint32_t bitCount);
+    // Every player but the excepted one whose sending mask has the group, each with its own send.
+    void BroadcastRPC(const std::string& name, const uint8_t* payload, uint32_t bitCount, NetKitPriority priority,
+                      const NetKitSystemAddress& except, const uint64_t* timestamp, int group);
+    void PerformRPCSpecificTarget(const std::string& name, const uint8_t* payload, uint32_t bitCount, int playerID);
+    void AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
+                        const uint8_t* payload, uint32_t bitCount);
+    void SendRPCBuffer(const NetworkPlayerEntry& player);
+    // Server: removes the buffered calls of the player (-1: any), the view (all zero: any) and the
+    // groups of the mask. Client: asks the server to.
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<RPCBufferEntry>& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // The first clear scope index, else a new one at the end; every view takes the player into
+    // scope, and a reused index gets a fresh initial state.
+    int AllocateScopeIndex();
+    bool IsScopeIndexInUse(int index) const { return m_ScopeIndices.Test(index); }
+    int GetScopeIndexCount() const { return m_ScopeIndices.Count(); }
+
+    // A view is in at most one of the first two lists (one shared link); every view is in the third.
+    void AddSynchronizedView(NetworkView& view);
+    void AddNonSynchronizedView(NetworkView& view);
+    void AddToAllViews(NetworkView& view);
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID);
+
+    // Addresses the connection-ended rules ignore on a server.
+    void SetOldMasterServerAddress(const NetKitSystemAddress& address) { m_OldMasterServerAddress = address; }
+    void SetOldFacilitatorAddress(const NetKitSystemAddress& address) { m_OldFacilitatorAddress = address; }
+    const NetKitSystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    const NetKitSystemAddress& GetConnectionTesterAddress() const { return m_ConnTesterAddress; }
+    const NetKitSystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+
+private:
+    void MsgStateUpdate(const NetKitSystemAddress& sender);
+    void HandleClientInitRequest();
+    void MsgClientInit();
+    void MsgRemoveRPCs();
+    void ProcessRPC();
+    bool SendRPCTo(const NetworkPlayerEntry& player, const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                   NetKitPriority priority, const uint64_t* timestamp);
+    void ClientDisconnected(const NetKitSystemAddress& address);
+    void HandleConnectionAccepted();
+    void HandleNewIncomingConnection();
+    void HandleConnectionEnded();
+    void SendStates(float now);
+    void LogUnhandled(uint8_t id);
+
+    int m_PeerType = kNetworkDisconnected;
+    float m_SendRate = 15.0f;
+    float m_LastSendTime = -1.0f;
+    int m_PlayerID = -1;
+    int m_HighestPlayerID = 0;
+    int m_MinimumAllocatableViewIDs = 100;
+    std::unique_ptr<NetKitPeer> m_Peer;
+    NetKitPacket* m_Packet = nullptr;
+    NetKitBitStream m_Stream;
+    NetKitSystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    std::vector<RPCBufferEntry> m_RPCBuffer;
+    std::vector<NetworkPlayerEntry> m_Players;
+    int m_DebugLevel = 0;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    int m_SendingEnabled = 0;
+    NetKitSystemAddress m_FacilitatorAddress;
+    NetKitSystemAddress m_OldMasterServerAddress;
+    NetKitSystemAddress m_OldFacilitatorAddress;
+    NetworkBitSet m_ScopeIndices;
+    List<NetworkView> m_SynchronizedViews;
+    List<NetworkView> m_NonSynchronizedViews;
+    List<NetworkView> m_AllViews;
+    NetKitSystemAddress m_ConnTesterAddress;
+    int m_MaxConnections = 0;
+    NetKitSystemAddress m_ProxyAddress;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
 };
+
+NetworkManager* GetNetworkManagerPtr();
+NetworkManager& GetNetworkManager();
+
+// The subsystem's three log levels, gated by the manager's debug level: errors always, Info from
+// level 1, Log at level 2. The object, when given, is the entry's context.
+void NetworkError(const Object* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void NetworkInfo(const Object* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void NetworkLog(const Object* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Engine messages with or without their one int argument, to every active game object.
+void BroadcastNetworkMessage(const MessageIdentifier& message, int value);
+void BroadcastNetworkMessage(const MessageIdentifier& message);
+
+// Fills up to ten 16-byte slots of output (160 bytes) with this machine's IPv4 addresses as dotted
+// text, never 127.0.0.1; answers their number.
+int GetLocalIPv4Addresses(char* output);
+// Gives an address whose IP is 0 the IP of hostName, keeping its port; logs errorText as an error
+// when the name does not resolve. An address with an IP is left as it is.
+void ResolveDefaultHostAddress(NetKitSystemAddress& address, const char* hostName, const char* secondHostName,
+                               const char* errorText);
 
 void AddClassCallbacks_NetworkManager();

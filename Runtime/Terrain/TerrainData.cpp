@@ -32,6 +32,12 @@ template <class TransferFunction> void TerrainData::Transfer(TransferFunction& t
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(TerrainData)
 
+void TerrainData::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
+}
+
 void TerrainData::AfterLoadThreaded()
 {
     Super::AfterLoadThreaded();
@@ -49,6 +55,7 @@ void TerrainData::AfterLoad(int mode)
     m_SplatDatabase.CheckResolutions(GetName(), GetInstanceID());
     m_SplatDatabase.AfterLoad(mode);
     m_DetailDatabase.MarkPrototypesChanged();
+    m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.UpdatePhysics();
     // Bit 1: the loading thread built the base map already.

@@ -38,6 +38,8 @@ public:
     // made and the base map built and uploaded here; read on the loading thread (mode 3): the base
     // map built there is only uploaded.
     void AfterLoad(int mode) override;
+    // Stored trees of unknown prototypes are dropped, positions clamped into the terrain.
+    void CheckConsistency() override;
     // On the thread that read the asset: builds the base map without registering or uploading it.
     void AfterLoadThreaded() override;
 

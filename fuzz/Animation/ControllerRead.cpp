@@ -4,13 +4,16 @@
 // nodes to children and blend data, parameters to their values), so an index the check let
 // through reads outside a blob under ASan. An accepted controller's state machines are then
 // advanced through parameter writes, delta times and goto requests drawn from the input's bytes:
-// while every value was finite, every state time and transition time stays finite. Accepted or
+// while every value was finite, every state time and transition time stays finite. Its layers are
+// evaluated after each step: while the inputs were finite, every output value is. Accepted or
 // refused, the controller writes again.
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/MemoryBlob.h"
+#include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
 #include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
@@ -19,6 +22,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tools/ContentWriter/SampleClipCurves.h"
 
 #include <cmath>
 #include <cstdint>
@@ -110,9 +114,23 @@ bool StateMachineMemoryIsFinite(const StateMachineMemory& m)
            std::isfinite(m.m_TransitionTime);
 }
 
-// Steps the bound animator's state machines; the first steps write finite values only.
+bool ControllerReadOutputIsFinite(const ValueArray& values)
+{
+    for (uint32_t i = 0; i < values.m_FloatValues.Size(); ++i)
+        if (!std::isfinite(values.m_FloatValues[i]))
+            return false;
+    const corvalt::BlobArray<corvalt::float4>* sections[] = {&values.m_PositionValues, &values.m_QuaternionValues,
+                                                            &values.m_ScaleValues};
+    for (const auto* section : sections)
+        for (uint32_t i = 0; i < section->Size(); ++i)
+            if (!corvalt::IsFinite((*section)[i]))
+                return false;
+    return true;
+}
+
+// Steps the bound animator's state machines and layers; the first steps write finite values only.
 void EvaluateControllerReadSteps(const ControllerConstant& constant, AnimatorRuntime& runtime, const AnimationSet& set,
-                                 const uint8_t* data, size_t size)
+                                 const ControllerBindings& bindings, const uint8_t* data, size_t size)
 {
     AvatarMemory* avatar = runtime.m_Memory;
     ControllerMemory* memory = avatar != nullptr ? avatar->m_ControllerMemory.Get() : nullptr;
@@ -157,7 +175,47 @@ void EvaluateControllerReadSteps(const ControllerConstant& constant, AnimatorRun
         for (uint32_t m = 0; finite && m < memory->m_StateMachineCount; ++m)
             if (const StateMachineMemory* machine = memory->m_StateMachineMemory.Get()[m].Get())
                 fuzzinput::Require(StateMachineMemoryIsFinite(*machine));
+        if (runtime.m_Output == nullptr || runtime.m_ClipMemories == nullptr || bindings.m_DefaultValues == nullptr)
+            continue;
+        EvaluateLayers(bindings, *runtime.m_Input, *runtime.m_Output, *avatar, *runtime.m_Scratch,
+                       *runtime.m_ClipMemories);
+        if (finite && runtime.m_Output->m_Values != nullptr)
+            fuzzinput::Require(ControllerReadOutputIsFinite(*runtime.m_Output->m_Values));
     }
+}
+
+// The clips an accepted controller's leaves play: clip indices below this count resolve, the others
+// are unresolved leaves. Each loops over a second of two dense curves.
+constexpr uint32_t kControllerReadClips = 8;
+
+struct ControllerReadClips
+{
+    corvalt::memory::ChainedAllocator allocator;
+    corvalt::ClipMuscleConstant* clips[kControllerReadClips] = {};
+    ClipBindingMap maps[kControllerReadClips];
+
+    ControllerReadClips()
+    {
+        corvalt::BlobTransferScope scope(&allocator, 0, "fuzz");
+        for (uint32_t i = 0; i < kControllerReadClips; ++i)
+        {
+            corvalt::ClipMuscleConstant* clip = scope.Create<corvalt::ClipMuscleConstant>();
+            corvalt::Clip* curves = scope.Create<corvalt::Clip>();
+            clip->m_Clip.Set(curves);
+            clip->m_StopTime = 1;
+            clip->m_LoopTime = i % 2 == 0;
+            clip->m_LoopBlend = i % 4 == 0;
+            sampleclips::WriteDenseClip(curves->m_DenseClip, 2, 1, 0, {0, 1, float(i), -float(i)});
+            clips[i] = clip;
+            maps[i].m_CurveCount = 2;
+        }
+    }
+};
+
+ControllerReadClips& FuzzClips()
+{
+    static ControllerReadClips clips;
+    return clips;
 }
 
 AnimatorController& StartOnce()
@@ -182,14 +240,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzinput::Require(walker.sum != (uint64_t(1) << 63));
         // The runtime records an Animator binds over it, then frees.
         corvalt::memory::CorvaltAllocator allocator(kMemAnimation);
-        AnimationSet* set = CreateAnimationSet(*constant, 0, allocator);
+        AnimationSet* set = CreateAnimationSet(*constant, kControllerReadClips, allocator);
+        for (uint32_t i = 0; set != nullptr && i < set->m_ClipCount; ++i)
+            set->m_Clips[i].m_Clip = FuzzClips().clips[i];
         AnimatorRuntime runtime;
         AnimatorBinding binding;
         binding.controller = constant;
         binding.animationSet = set;
         BindAnimatorRuntime(runtime, binding, allocator);
-        if (set != nullptr)
-            EvaluateControllerReadSteps(*constant, runtime, *set, data, size);
+        // The layer pass reads the bound values' defaults: the identity of each value type.
+        const ValueArrayConstant noCurves;
+        ValueArray* defaults = ValueArray::Create(runtime.m_CurveValues != nullptr ? *runtime.m_CurveValues : noCurves,
+                                                  allocator);
+        ControllerBindings bindings;
+        bindings.m_DefaultValues = defaults;
+        bindings.m_Avatar = runtime.m_AvatarConstant;
+        bindings.m_Controller = constant;
+        bindings.m_AnimationSet = set;
+        bindings.m_ClipBindings = FuzzClips().maps;
+        if (set != nullptr && runtime.m_AvatarConstant != nullptr)
+            EvaluateControllerReadSteps(*constant, runtime, *set, bindings, data, size);
+        ValueArray::Destroy(defaults, allocator);
         if (runtime.m_Memory != nullptr)
             ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator);
         UnbindAnimatorRuntime(runtime, allocator);

@@ -1,7 +1,8 @@
 // A terrain asset and a terrain collider read from arbitrary bytes as loading reads them (heights,
 // per-patch arrays, splats, alphamaps, tree and detail members of any counts), the collider placed
 // on the asset, one physics step beside a falling sphere, one culling pass of a renderer of the
-// asset from a camera placed by the input, 100 height samples and ray casts, then the asset
+// asset from a camera placed by the input, the tree partition over the stored trees with one tree
+// added to it, 100 height samples and ray casts, then the asset
 // destroyed under its collider. No input may crash or read outside an array, and no
 // non-finite value may reach Bullet: the kit aborts on one here.
 
@@ -19,6 +20,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeBinaryTree.h"
 #include "fuzz/Physics/PhysicsFuzzStart.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
@@ -74,6 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         renderer.EnforceNeighborLevels();
         renderer.Render(nullptr, fuzzinput::Take<int32_t>(data, size), true, nullptr);
         GetRendererScene().GetIntermediateRenderers().Clear();
+    }
+
+    {
+        TreeDatabase& trees = asset.GetTreeDatabase();
+        const Vector3f terrainPosition = TakeFuzzVector(data, size);
+        const Vector3f terrainSize = asset.GetHeightmap().GetSize();
+        TreeBinaryTree partition = TreeBinaryTree::Create(trees, terrainPosition, terrainSize, 500);
+        TreeInstance added;
+        added.position = TakeFuzzVector(data, size);
+        added.widthScale = fuzzinput::Take<float>(data, size);
+        added.heightScale = fuzzinput::Take<float>(data, size);
+        added.index = fuzzinput::Take<int32_t>(data, size);
+        if (trees.AddTree(added))
+            partition.GetRoot()->TryAddLastTree(terrainPosition, terrainSize, 500);
     }
 
     const ITerrainManager* terrains = GetITerrainManager();

@@ -1,9 +1,12 @@
 // The state machines of 64 independent animators advanced on the job scheduler's workers end bit
-// for bit as the same animators advanced one by one on the calling thread: an evaluation touches
-// only its own animator's records and reads the shared controller constant.
+// for bit as the same animators advanced one by one on the calling thread, and so do whole
+// evaluations (machines, then clips and layers into the output): an evaluation touches only its
+// own animator's records and reads the shared controller constant.
 
+#include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
 #include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
+#include "tests/Animation/LayerEvaluationSupport.h"
 #include "tests/Animation/StateMachineSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +26,8 @@ constexpr int kConcurrentAnimators = 64;
 constexpr int kConcurrentFrames = 12;
 
 // Animator a's parameters at frame f: each animator takes its own path through the states.
-void WriteConcurrentFrame(AnimatorFixture& animator, int a, int f)
+template <class Animator>
+void WriteConcurrentFrame(Animator& animator, int a, int f)
 {
     using namespace samplecontrollers;
     animator.Write(kSampleSpeed, float((a + f) % 5) * 0.5f);
@@ -35,16 +39,17 @@ void WriteConcurrentFrame(AnimatorFixture& animator, int a, int f)
     animator.input.m_DeltaTime = 0.02f + 0.01f * float(a % 4);
 }
 
+template <class Animator>
 struct ConcurrentStep
 {
-    AnimatorFixture* animator;
+    Animator* animator;
     int index;
     int frame;
 };
 
 int EvaluateConcurrentStep(void* data)
 {
-    ConcurrentStep& step = *static_cast<ConcurrentStep*>(data);
+    ConcurrentStep<AnimatorFixture>& step = *static_cast<ConcurrentStep<AnimatorFixture>*>(data);
     WriteConcurrentFrame(*step.animator, step.index, step.frame);
     AnimatorFixture& f = *step.animator;
     EvaluateStateMachines(*f.controller, f.input, *f.avatar, f.scratch, *f.set);
@@ -93,15 +98,26 @@ void ExpectSameMachine(AnimatorFixture& threaded, AnimatorFixture& alone, int a)
     const ValueArray& vy = alone.Values();
     EXPECT_EQ(std::memcmp(vx.m_BoolValues.Begin(), vy.m_BoolValues.Begin(), vx.m_BoolValues.Size()), 0);
 }
-} // namespace
-
-TEST(StateMachineConcurrency, AnimatorsOnWorkersEndAsAnimatorsOneByOne)
+// A whole evaluation: the machines, then the clips and layers into the output values.
+int EvaluateConcurrentAnimator(void* data)
 {
-    std::vector<std::unique_ptr<AnimatorFixture>> threaded = MakeAnimators();
-    std::vector<std::unique_ptr<AnimatorFixture>> alone = MakeAnimators();
+    ConcurrentStep<animationtest::LayerEvaluationFixture>& step =
+        *static_cast<ConcurrentStep<animationtest::LayerEvaluationFixture>*>(data);
+    animationtest::LayerEvaluationFixture& f = *step.animator;
+    WriteConcurrentFrame(f, step.index, step.frame);
+    EvaluateStateMachines(*f.controller, f.input, *f.memory, f.scratch, *f.set);
+    EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
+    return 0;
+}
+// Every frame: the threaded animators' steps as one job group on the workers, then the same steps
+// of the other animators one by one on this thread.
+template <class Animator>
+void RunConcurrentFrames(std::vector<std::unique_ptr<Animator>>& threaded, std::vector<std::unique_ptr<Animator>>& alone,
+                         int (*evaluate)(void*))
+{
     JobScheduler scheduler;
     scheduler.Init(4, 2, -1);
-    std::vector<ConcurrentStep> steps(kConcurrentAnimators);
+    std::vector<ConcurrentStep<Animator>> steps(kConcurrentAnimators);
     for (int f = 0; f < kConcurrentFrames; ++f)
     {
         // One group per frame, as the animator update runs one job step for all animators at once.
@@ -110,16 +126,60 @@ TEST(StateMachineConcurrency, AnimatorsOnWorkersEndAsAnimatorsOneByOne)
         for (int a = 0; a < kConcurrentAnimators; ++a)
         {
             steps[size_t(a)] = {threaded[size_t(a)].get(), a, f};
-            ASSERT_TRUE(scheduler.SubmitJob(group, &EvaluateConcurrentStep, &steps[size_t(a)], nullptr));
+            ASSERT_TRUE(scheduler.SubmitJob(group, evaluate, &steps[size_t(a)], nullptr));
         }
         scheduler.WaitForGroup(group);
         for (int a = 0; a < kConcurrentAnimators; ++a)
         {
-            ConcurrentStep step{alone[size_t(a)].get(), a, f};
-            EvaluateConcurrentStep(&step);
+            ConcurrentStep<Animator> step{alone[size_t(a)].get(), a, f};
+            evaluate(&step);
         }
     }
     scheduler.Shutdown();
+}
+} // namespace
+
+TEST(StateMachineConcurrency, EvaluationsOnWorkersEqualEvaluationsOneByOne)
+{
+    using animationtest::LayerEvaluationFixture;
+    std::vector<std::unique_ptr<LayerEvaluationFixture>> threaded, alone;
+    for (int a = 0; a < kConcurrentAnimators; ++a)
+    {
+        threaded.push_back(std::make_unique<LayerEvaluationFixture>());
+        alone.push_back(std::make_unique<LayerEvaluationFixture>());
+    }
+    RunConcurrentFrames(threaded, alone, &EvaluateConcurrentAnimator);
+    int differentOutputs = 0;
+    for (int a = 0; a < kConcurrentAnimators; ++a)
+    {
+        const LayerEvaluationFixture& x = *threaded[size_t(a)];
+        const LayerEvaluationFixture& y = *alone[size_t(a)];
+        const ValueArray& vx = *x.output.m_Values;
+        const ValueArray& vy = *y.output.m_Values;
+        ASSERT_EQ(vx.m_FloatValues.Size(), vy.m_FloatValues.Size());
+        EXPECT_EQ(std::memcmp(vx.m_FloatValues.Begin(), vy.m_FloatValues.Begin(), sizeof(float) * vx.m_FloatValues.Size()),
+                  0)
+            << "animator " << a;
+        const ControllerScratch& sx = *x.scratch.m_ControllerScratch;
+        const ControllerScratch& sy = *y.scratch.m_ControllerScratch;
+        ASSERT_EQ(sx.m_ClipListCount, sy.m_ClipListCount) << a;
+        for (uint32_t k = 0; k < sx.m_ClipListCount; ++k)
+        {
+            EXPECT_EQ(sx.m_ClipList[k].m_ClipID, sy.m_ClipList[k].m_ClipID) << a;
+            EXPECT_EQ(std::memcmp(&sx.m_ClipList[k].m_Weight, &sy.m_ClipList[k].m_Weight, sizeof(float)), 0) << a;
+        }
+        const ValueArray& first = *alone[0]->output.m_Values;
+        differentOutputs += std::memcmp(vy.m_FloatValues.Begin(), first.m_FloatValues.Begin(),
+                                        sizeof(float) * vy.m_FloatValues.Size()) != 0;
+    }
+    EXPECT_GT(differentOutputs, 0) << "the animators' parameter streams give them different poses";
+}
+
+TEST(StateMachineConcurrency, AnimatorsOnWorkersEndAsAnimatorsOneByOne)
+{
+    std::vector<std::unique_ptr<AnimatorFixture>> threaded = MakeAnimators();
+    std::vector<std::unique_ptr<AnimatorFixture>> alone = MakeAnimators();
+    RunConcurrentFrames(threaded, alone, &EvaluateConcurrentStep);
     int moved = 0;
     for (int a = 0; a < kConcurrentAnimators; ++a)
     {

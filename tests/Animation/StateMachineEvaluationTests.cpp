@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -297,4 +298,43 @@ TEST(StateMachineEvaluation, TheSampleControllerSynchronisesItsLayers)
     EXPECT_TRUE(f.Machine(0).m_InTransition);
     EXPECT_EQ(f.Machine(0).m_TransitionId, int32_t(kAnyStateTransitionBase));
     EXPECT_EQ(f.Machine(0).m_NextStateIndex, 0);
+}
+
+TEST(StateMachineEvaluation, AStepTooLargeForTheFloatsHoldsTheStateTime)
+{
+    struct Case
+    {
+        const char* why;
+        float speed;
+        float previousTime;
+        float deltaTime;
+        float expected;
+    };
+    const float huge = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {"a state so fast its duration is almost 0", 1e35f, 0.25f, 1e6f, 0.25f},
+        {"a time that would pass the largest float", 1, huge, huge, huge},
+        {"an ordinary step still advances", 2, 0.25f, 0.5f, 0.25f + 0.5f * 2 / 1.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        samplecontrollers::StatePlan state;
+        state.speed = c.speed;
+        state.trees = {{samplecontrollers::Leaf(500)}};
+        samplecontrollers::ControllerPlan plan;
+        plan.stateMachines = {{{state}}};
+        plan.layers = {{}};
+        animationtest::StateMachineFixture f(plan, {1.5f});
+        f.memory->m_CurrentStatePreviousTime = c.previousTime;
+        const float motionSetWeights[1] = {1};
+        StateMachineInput input;
+        input.m_DeltaTime = c.deltaTime;
+        input.m_Values = f.values;
+        input.m_MotionSetWeights = motionSetWeights;
+        EvaluateState(*f.controller->m_Values, f.State(0), input, *f.memory, f.output->m_Current,
+                      *f.scratch->m_BlendTrees, f.output->m_MotionSetCount, true, *f.set);
+        EXPECT_FLOAT_EQ(f.output->m_Current.m_Time, c.expected);
+        EXPECT_FLOAT_EQ(f.memory->m_CurrentStatePreviousTime, c.expected);
+    }
 }

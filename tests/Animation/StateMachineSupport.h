@@ -13,6 +13,27 @@
 
 namespace animationtest
 {
+inline const corvalt::animation::ValueConstant& FindParameter(const corvalt::animation::ControllerConstant& controller,
+                                                             uint32_t id)
+{
+    const corvalt::animation::ValueArrayConstant& parameters = *controller.m_Values;
+    return parameters.m_ValueArray[uint32_t(parameters.FindValueIndex(id))];
+}
+
+// Writes a parameter of any type from a number.
+inline void WriteParameter(const corvalt::animation::ControllerConstant& controller,
+                           corvalt::animation::ValueArray& values, uint32_t id, float value)
+{
+    using namespace corvalt::animation;
+    const ValueConstant& parameter = FindParameter(controller, id);
+    if (parameter.m_Type == kFloatType)
+        values.m_FloatValues[parameter.m_Index] = value;
+    else if (parameter.m_Type == kIntType)
+        values.m_IntValues[parameter.m_Index] = int32_t(value);
+    else
+        values.m_BoolValues[parameter.m_Index] = value != 0;
+}
+
 struct StateMachineFixture
 {
     corvalt::memory::ChainedAllocator constants;
@@ -115,23 +136,8 @@ struct AnimatorFixture
         return *scratch.m_ControllerScratch->m_StateMachineOutput[i];
     }
     corvalt::animation::ValueArray& Values() { return *memory->m_Values; }
-    const corvalt::animation::ValueConstant& Parameter(uint32_t id) const
-    {
-        const corvalt::animation::ValueArrayConstant& parameters = *controller->m_Values;
-        return parameters.m_ValueArray[uint32_t(parameters.FindValueIndex(id))];
-    }
-    // Writes a parameter of any type from a number.
-    void Write(uint32_t id, float value)
-    {
-        using namespace corvalt::animation;
-        const ValueConstant& parameter = Parameter(id);
-        if (parameter.m_Type == kFloatType)
-            Values().m_FloatValues[parameter.m_Index] = value;
-        else if (parameter.m_Type == kIntType)
-            Values().m_IntValues[parameter.m_Index] = int32_t(value);
-        else
-            Values().m_BoolValues[parameter.m_Index] = value != 0;
-    }
+    const corvalt::animation::ValueConstant& Parameter(uint32_t id) const { return FindParameter(*controller, id); }
+    void Write(uint32_t id, float value) { WriteParameter(*controller, Values(), id, value); }
     bool ReadBool(uint32_t id) { return Values().m_BoolValues[Parameter(id).m_Index]; }
 };
 } // namespace animationtest

@@ -138,4 +138,11 @@ void CardClickRecorder::Clicked(tavrec::vm::Ref<gameui::UIItemCard> card)
 {
     clicked->Add(card);
 }
+
+void LvUpTileClickRecorder::Clicked(tavrec::vm::Ref<msg::Item> it, tavrec::vm::Ref<ovrinengine::GameObject> go)
+{
+    log->Add(tag);
+    lastItem = it;
+    lastObject = go;
+}
 }

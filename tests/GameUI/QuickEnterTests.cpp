@@ -22,11 +22,14 @@
 #include "Game/UI/BattleMode/UIWanted.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Main/UIEnterButton.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIResetTransform.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
 #include "Runtime/ScriptBindings/ResourceTableHooks.h"
 #include "tests/GameUI/GameUITestScreens.tav.h"
@@ -825,6 +828,55 @@ TEST_F(QuickEnterTest, TheWayBackToStrengtheningChoosesTheTeamsFirstSlot)
     }
     gameui::UIEquiptment::instance = nullptr;
     UIGlobal::heroTeam = nullptr;
+}
+}
+}
+
+namespace uikittest
+{
+namespace
+{
+// The main city's feature buttons: a click starts its feature's navigation on the button
+// component, which loads the feature's screen at once and enters it a frame later; the camp battle's button
+// marks the versus screen for the camp battle first (its feature has no opening-level row here, so
+// nothing loads); a button the prefab lacks is left alone.
+TEST_F(QuickEnterTest, TheCitysFeatureButtonsEachEnterTheirFeature)
+{
+    Ref<engine::GameObject> city = MakeObject("City");
+    Ref<gameui::UIEnterButton> buttons = Add<gameui::UIEnterButton>(city);
+    struct Case
+    {
+        Ref<uikit::UIButton> gameui::UIEnterButton::*button;
+        const char* prefab;
+        UI identity;
+        int loaded;
+    };
+    const Case cases[] = {
+        {&gameui::UIEnterButton::bt_hero, "UIPrefabs/Hero", UI::HERO, 1},
+        {&gameui::UIEnterButton::bt_mail, "UIPrefabs/Mail", UI::EMAIL, 1},
+        {&gameui::UIEnterButton::bt_task, "UIPrefabs/Task", UI::TASK, 1},
+        {&gameui::UIEnterButton::bt_arena, "UIPrefabs/Arena", UI::ARENA, 1},
+        {&gameui::UIEnterButton::bt_friend, "UIPrefabs/Friend", UI::FRIEND, 1},
+        {&gameui::UIEnterButton::bt_shop, "UIPrefabs/Shop", UI::SHOP, 1},
+        {&gameui::UIEnterButton::bt_campFight, "UIPrefabs/VS", UI::VS, 0},
+    };
+    for (const Case& c : cases)
+        buttons.Get()->*c.button = Add<uikit::UIButton>(MakeObject(c.prefab + 10, city));
+    Frame(); // Start wires the clicks
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.prefab);
+        ResetStack();
+        MakePrefab(c.prefab, {{c.prefab + 10, c.identity}});
+        UIGlobal::isEnterCampFight = false;
+        uikit::EventDelegate::Execute((buttons.Get()->*c.button)->onClick);
+        EXPECT_EQ(Loaded(), c.loaded) << "loaded at the click";
+        EXPECT_TRUE(NavCalls().empty()) << "entered only on the next frame";
+        Frame();
+        EXPECT_EQ(UIGlobal::isEnterCampFight, c.button == &gameui::UIEnterButton::bt_campFight);
+        if (c.loaded)
+            EXPECT_EQ(Top()->curUI, c.identity);
+    }
 }
 }
 }

@@ -89,10 +89,12 @@ struct RedDotTables
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>> items{ConfigsData::cfg_ItemData.Get()};
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenRefineProperty>>> refinePrices{
         ConfigsData::cfg_openRefineProperty.Get()};
+    tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::FB_Chapter>>> chapters{ConfigsData::cfg_FB_Chapter.Get()};
     uint32_t second = gameui::UITimer::second;
 
     ~RedDotTables()
     {
+        ConfigsData::cfg_FB_Chapter = chapters.Get();
         ConfigsData::cfg_hero = heroes.Get();
         ConfigsData::cfg_ItemData = items.Get();
         ConfigsData::cfg_openRefineProperty = refinePrices.Get();
@@ -163,6 +165,12 @@ void RedDotNoState()
     };
     dungeon->set_Chapters(RedDotList<msg::Chapter>({chapter(101), chapter(200)}));
     UIGlobal::dungeronData = dungeon;
+    // The chapters' star boxes ask for 10, 20 and 30 stars; none is earned.
+    ConfigsData::cfg_FB_Chapter = RedDotRows<ConfigsData::FB_Chapter>({101, 200}, [](uint32_t, auto row) {
+        row->demand10 = 10;
+        row->demand20 = 20;
+        row->demand30 = 30;
+    });
     ConfigsData::cfg_OpenActivities = RedDotRows<ConfigsData::TxtOpenActivities>({4, 6, 7, 8, 10}, [](uint32_t id, auto row) {
         row->id = id;
         row->startTime = 0;
@@ -292,6 +300,12 @@ void WindowActivity8(uint32_t start, uint32_t end, uint32_t now)
     UIGlobal::activityInfo->set_CycleNum(10);
 }
 Ref<msg::PlayerData> Player() { return UIGlobal::playerdata.Get(); }
+Ref<ConfigsData::FB_Chapter> ChapterRow(uint32_t id)
+{
+    Ref<ConfigsData::FB_Chapter> row;
+    ConfigsData::cfg_FB_Chapter->TryGetValue(id, &row);
+    return row;
+}
 Ref<msg::ActivityInfo> Info() { return UIGlobal::activityInfo.Get(); }
 
 TEST_F(RedDotTest, EachPredicateAnswersFromThePlayersState)
@@ -315,6 +329,23 @@ TEST_F(RedDotTest, EachPredicateAnswersFromThePlayersState)
              UIGlobal::dungeronData->get_Chapters()->Add(c);
          },
          true, nullptr},
+        {"chapter boxes: no stars for any", &UIMethod::HasChapterSign, nothing, false, nullptr},
+        {"chapter boxes: the second chapter's third box asks for none", &UIMethod::HasChapterSign,
+         [] { ChapterRow(200)->demand30 = 0; }, true, nullptr},
+        {"chapter boxes: every box asks for none but all are taken", &UIMethod::HasChapterSign,
+         [] {
+             for (uint32_t id : {101u, 200u})
+                 ChapterRow(id)->demand10 = ChapterRow(id)->demand20 = ChapterRow(id)->demand30 = 0;
+             for (int i = 0; i < 2; ++i)
+                 UIGlobal::dungeronData->get_Chapters()->Get(i)->set_Reward(0x7);
+         },
+         false, nullptr},
+        {"chapter boxes: a chapter the table lacks", &UIMethod::HasChapterSign,
+         [] {
+             ConfigsData::cfg_FB_Chapter->Clear();
+             UIGlobal::dungeronData->get_Chapters()->Get(0)->set_Reward(0);
+         },
+         false, nullptr},
         {"task one short", &UIMethod::HasTask, nothing, false, nullptr},
         {"task done", &UIMethod::HasTask, [] { UIGlobal::taskData->get_Tasks()->Get(0)->set_Num(3); }, true, nullptr},
         {"task done and rewarded", &UIMethod::HasTask,

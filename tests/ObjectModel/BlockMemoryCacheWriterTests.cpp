@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/Support/CountingLabelAllocator.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -15,50 +16,12 @@
 
 namespace
 {
-// A host allocator for a custom label that counts what it serves and what comes back.
-class CountingAllocator : public BaseAllocator
-{
-public:
-    CountingAllocator() : BaseAllocator("COUNTING") {}
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        ++allocations;
-        lastSize = size;
-        void* pointer = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-        served.insert(pointer);
-        return pointer;
-    }
-    void Deallocate(void* pointer) override
-    {
-        ++deallocations;
-        served.erase(pointer);
-        std::free(pointer);
-    }
-    // The manager frees through the allocator that owns the block.
-    bool Contains(const void* pointer) override { return served.count(const_cast<void*>(pointer)) != 0; }
-
-    std::set<void*> served;
-
-    int allocations = 0;
-    int deallocations = 0;
-    size_t lastSize = 0;
-};
-
 const int32_t kCountingLabel = 97;
+using ovrintest::CountingAllocator;
 
 CountingAllocator& CountingLabelAllocator()
 {
-    // Never destroyed: the manager asks it about blocks freed during static destruction.
-    static CountingAllocator* allocator = []
-    {
-        CountingAllocator* instance = new CountingAllocator();
-        EngineMemoryManager& manager = EngineMemoryManager::Instance();
-        if (!manager.IsActive())
-            InitMainThreadAllocators();
-        manager.RegisterCustomLabelAllocator(kCountingLabel, instance);
-        return instance;
-    }();
-    return *allocator;
+    return ovrintest::CountingLabelAllocator<kCountingLabel>();
 }
 }
 

@@ -366,6 +366,28 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
+// The sign-in ends in the main city (main-city.txt over city.json): the first listed server is
+// entered from the auto-login panel, the player data answer loads "MainUI", and its heads-up display
+// shows the world's player with the mail count 3 (mails in states 1, 2, 3, 3, 1) and the mail and
+// task red dots, and at the double's 20:00:00 the world boss countdown "[00ff66]29:59"; the script
+// checks the labels. In the city the client asks only for the server's time; the shot equals its
+// golden.
+TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "main-city.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(FindRequest(run.requests, 2, "ID_Login", "GAME", "[^\n]*\"Uid\": \"city-rook\""), std::string::npos)
+        << run.requests;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"main-city", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
 // The version check's stamp of a time: "?tmp=" and the local minute and day of the year.
 std::string StampOf(std::time_t when)
 {

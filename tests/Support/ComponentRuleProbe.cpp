@@ -29,6 +29,14 @@ void RecordMessage(Object* receiver, int, MessageData&)
         Record(probe, Message->messageName);
 }
 
+// The network connection messages, with their int argument: "<name>.<message>:<value>".
+template <const MessageIdentifier* Message>
+void RecordMessageWithValue(Object* receiver, int, MessageData& data)
+{
+    Record(*static_cast<ComponentRuleProbe*>(receiver),
+           std::string(Message->messageName) + (data.type != 0 ? ":" + std::to_string(int(data.data)) : ""));
+}
+
 void RegisterProbeHandlers()
 {
     MessageRegistry* registry = MessageRegistry::Get();
@@ -36,6 +44,16 @@ void RegisterProbeHandlers()
                               &RecordMessage<&kMsgOnLevelWasLoaded>, 0);
     registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnDidModifyMotion,
                               &RecordMessage<&kMsgOnDidModifyMotion>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnPlayerConnected,
+                              &RecordMessageWithValue<&kMsgOnPlayerConnected>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnPlayerDisconnected,
+                              &RecordMessageWithValue<&kMsgOnPlayerDisconnected>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnConnectedToServer,
+                              &RecordMessageWithValue<&kMsgOnConnectedToServer>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnDisconnectedFromServer,
+                              &RecordMessageWithValue<&kMsgOnDisconnectedFromServer>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnFailedToConnect,
+                              &RecordMessageWithValue<&kMsgOnFailedToConnect>, 0);
 }
 }
 

@@ -3,6 +3,7 @@
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -15,5 +16,5 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &AddPhysicsModule, &AddTerrainModule, &RegisterObjectModelTestProbes});
+                      &RegisterMeshRenderersTypes, &AddPhysicsModule, &AddTerrainModule, &RegisterObjectModelTestProbes});
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
@@ -18,6 +19,6 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterMeshRenderersTypes, &RegisterSpritesTypes, &RegisterTextTypes, &RegisterIMGUITypes,
+                      &RegisterMeshRenderersTypes, &AddPhysicsModule, &RegisterSpritesTypes, &RegisterTextTypes, &RegisterIMGUITypes,
                       &RegisterUIModule, &RegisterMonoTypes, &RegisterObjectModelTestProbes});
 }

@@ -101,7 +101,8 @@ void ChangedHero(Ref<msg::Hero> hero, Ref<HeroProperty> property)
     if (hero->hasExp)
     {
         held->set_Exp(hero->get_Exp());
-        if (auto levelUp = OpenScreen<gameui::UIHeroLvUp>(UI::HEROLVUP); levelUp.Get() != nullptr)
+        // The level-up screen takes only its own hero's values: another hero's would land on it.
+        if (auto levelUp = OpenScreen<gameui::UIHeroLvUp>(UI::HEROLVUP); levelUp.Get() != nullptr && levelUp->curHeroCid == hero->get_Cid())
             levelUp->UpdataExp(hero->get_Exp());
     }
     if (hero->hasFight)
@@ -121,7 +122,7 @@ void ChangedHero(Ref<msg::Hero> hero, Ref<HeroProperty> property)
         CHeroData::UpdateLevelStats(property);
         if (InFront(UI::HEROLVUP))
         {
-            if (auto levelUp = Instance<gameui::UIHeroLvUp>(); levelUp.Get() != nullptr)
+            if (auto levelUp = Instance<gameui::UIHeroLvUp>(); levelUp.Get() != nullptr && levelUp->curHeroCid == hero->get_Cid())
                 levelUp->UpdataLv(hero->get_Lv());
             Tip("升级到" + std::to_string(hero->get_Lv()) + "级");
         }
@@ -161,7 +162,8 @@ void OnHero(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     if (auto bag = OpenScreen<gameui::UIHeroBag>(UI::HERO); bag.Get() != nullptr)
     {
         bag->SetHeroValue();
-        if (Ref<gameui::UIHeroMoreInformation> more = bag->moreInfo; more.Get() != nullptr && more->ui_self)
+        if (Ref<gameui::UIHeroMoreInformation> more = bag->moreInfo; ovrinengine::Object::op_Implicit(more) &&
+            ovrinengine::Object::op_Implicit(more->ui_self) && more->ui_self->get_activeSelf())
             more->Init();
     }
     if (auto team = OpenScreen<gameui::UITeamManager>(UI::TEAM); team.Get() != nullptr)

@@ -8,4 +8,9 @@ void UIBackMainScene::RecUI(int32_t backUI)
 {
     RecordCall(CallText("UIBackMainScene.RecUI", {ArgText(backUI)}));
 }
+
+void UIBackMainScene::Back()
+{
+    RecordCall("UIBackMainScene.Back");
+}
 }

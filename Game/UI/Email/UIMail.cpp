@@ -97,14 +97,20 @@ void UIMail::OnExitBody()
     SetLabelText(lb_content, u""_managed);
 }
 
-void UIMail::ShowNewNum()
+int32_t UIMail::UnreadCountBody()
 {
-    RecordCall("UIMail.ShowNewNum");
     int32_t unread = 0;
     if (ListOf<msg::Email> mails = StoredMails(); mails.Get() != nullptr)
         for (int32_t i = 0; i < mails->Count(); ++i)
             if (Ref<msg::Email> mail = mails->Get(i); mail.Get() != nullptr && mail->get_State() != kMailRead)
                 ++unread;
+    return unread;
+}
+
+void UIMail::ShowNewNum()
+{
+    RecordCall("UIMail.ShowNewNum");
+    const int32_t unread = UnreadCount();
     StringRef text = unread == 0 ? u""_managed : StringRef(tavrec::vm::String::New(std::to_string(unread).c_str()));
     for (int32_t i = 0; i < lb_newNum->Count(); ++i)
         SetLabelText(lb_newNum->Get(i), text);

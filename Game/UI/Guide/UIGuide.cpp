@@ -74,4 +74,14 @@ void UIGuide::ShowHero(uint32_t actorId)
     RecordCall(CallText("UIGuide.ShowHero", {ArgText(actorId)}));
 }
 
+void UIGuide::OnGuide()
+{
+    RecordCall("UIGuide.OnGuide");
+}
+
+void UIGuide::ID3008_Back()
+{
+    RecordCall("UIGuide.ID3008_Back");
+}
+
 }

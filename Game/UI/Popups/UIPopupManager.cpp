@@ -7,10 +7,12 @@
 #include "Game/UI/Common/UIBubblingTips.tav.h"
 #include "Game/UI/Common/UIConfirmTips.tav.h"
 #include "Game/UI/Common/UIDestroySelf.tav.h"
+#include "Game/UI/Hero/UIHeroMoreInformation.tav.h"
 #include "Game/UI/Popups/UIBox_ItemMsg.tav.h"
 #include "Game/UI/Popups/UIShowGetItems.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UISetPanelDepth.tav.h"
 #include "Managed/Engine/Application/Time.h"
 #include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
@@ -252,8 +254,22 @@ void UIPopupManager::ShowHeroBody(uint32_t heroId, StringRef desc, bool eff)
 
 void UIPopupManager::ShowHeroMoreInfoBody(uint32_t heroId)
 {
-    if (heroId != 0)
-        RecordCall(CallText("UIPopupManager.ShowHeroMoreInfo", {ArgText(heroId)}));
+    if (heroId == 0)
+        return;
+    RecordCall(CallText("UIPopupManager.ShowHeroMoreInfo", {ArgText(heroId)}));
+    Ref<UIPopupManager> manager = LiveManager();
+    Ref<UIHeroMoreInformation> sheet = manager.Get() != nullptr ? Ref<UIHeroMoreInformation>(manager->heroMoreInfo.Get()) : nullptr;
+    if (!Object::op_Implicit(sheet))
+        return;
+    if (Ref<uikit::UIPanel> own = sheet->get_gameObject()->GetComponent<uikit::UIPanel>(); Object::op_Implicit(own))
+        own->set_depth(UIGlobal::curDepth + 3);
+    if (Ref<UISetPanelDepth> depth = sheet->setPnael; Object::op_Implicit(depth))
+        depth->SetDepth();
+    sheet->Init(heroId);
+    // The sheet's fill may have run anything: look it up again.
+    sheet = manager->heroMoreInfo;
+    if (Object::op_Implicit(sheet) && Object::op_Implicit(sheet->ui_self))
+        sheet->ui_self->SetActive(true);
 }
 
 void UIPopupManager::PlayerInfoBody(Ref<msg::LookUpInfo> info)
@@ -298,6 +314,7 @@ void UIPopupManager::SetNull()
     panel = nullptr;
     confirmTips = nullptr;
     go_heroCardEff = nullptr;
+    heroMoreInfo = nullptr;
     ui_showGetItems = nullptr;
     ui_itemGuide = nullptr;
     opneAnim = nullptr;

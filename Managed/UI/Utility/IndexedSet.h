@@ -3,6 +3,7 @@
 
 #include "Managed/ClassLibrary/Collections.h"
 #include "Managed/UI/Utility/IndexedSet.tav.h"
+#include "Managed/UI/Utility/ListSort.h"
 
 namespace ovrinengine::ui::collections
 {
@@ -131,24 +132,6 @@ void IndexedSet<T>::Sort(tavrec::vm::Ref<tavrec::vm::corlib::Comparison<T>> sort
     int32_t count = get_Count();
     if (count < 2)
         return;
-    // A heap sort through the list's own accessors: in place, no allocation, any comparison.
-    auto less = [&](int32_t a, int32_t b) { return sortLayoutFunction->Invoke(m_List->Get(a), m_List->Get(b)) < 0; };
-    auto swap = [&](int32_t a, int32_t b) {
-        T held = m_List->Get(a);
-        m_List->Set(a, m_List->Get(b));
-        m_List->Set(b, held);
-    };
-    auto siftDown = [&](int32_t root, int32_t end) {
-        for (int32_t child = 2 * root + 1; child < end; child = 2 * root + 1)
-        {
-            if (child + 1 < end && less(child, child + 1))
-                ++child;
-            if (!less(root, child))
-                return;
-            swap(root, child);
-            root = child;
-        }
-    };
     // A comparison that throws leaves the elements moved: the map follows them whatever happens.
     struct Remap
     {
@@ -159,13 +142,7 @@ void IndexedSet<T>::Sort(tavrec::vm::Ref<tavrec::vm::corlib::Comparison<T>> sort
                 set->m_Dictionary->Set(set->m_List->Get(i), i);
         }
     } remap{this};
-    for (int32_t start = count / 2 - 1; start >= 0; --start)
-        siftDown(start, count);
-    for (int32_t end = count - 1; end > 0; --end)
-    {
-        swap(0, end);
-        siftDown(0, end);
-    }
+    HeapSortList(m_List.Get(), [&](T a, T b) { return sortLayoutFunction->Invoke(a, b) < 0; });
 }
 
 template <class T>

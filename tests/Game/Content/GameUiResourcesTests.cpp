@@ -315,13 +315,15 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LockedButton",  "GameScene/UI/LoginMainUI",
-                                   "UIPrefabs/Mail",          "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",
+                                   "UIPrefabs/Mail",          "UIPrefabs/MainUI",        "UIPrefabs/ShowGetItems",
+                                   "UIPrefabs/Task",
                                    "UIPrefabs/TestScreen"};
     std::vector<std::string> expected = {
         "atlas Common: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
         "atlas ItemGuide: material, texture, shader",
         "atlas ItemIcon: material, texture, shader",
+        "atlas MainCity: material, texture, shader",
         "font loaded",
     };
     for (const char* screen : screens)

@@ -388,6 +388,11 @@ TEST_F(Answers, ThePlayerDataReplacesAndLoadsTheCityOnlyFromTheLoginScreen)
         Answer(8, player);
         EXPECT_EQ(Held()->get_Gold(), uint32_t(front) + 1);
         EXPECT_EQ(Has(Calls(), "UIGlobal.OnLoade2(MainUI)"), front == UI::LOGIN);
+        // The switch waits for the connection manager's frame to end, after every answer of it.
+        EXPECT_EQ(UIGlobal::isLoadPending, front == UI::LOGIN);
+        if (front == UI::LOGIN)
+            EXPECT_EQ(String::ToUtf8(UIGlobal::LoadMap.Get()), "MainUI");
+        UIGlobal::isLoadPending = false;
     }
 }
 

@@ -33,6 +33,8 @@ protected:
     {
         NetClient::SetUp();
         UIGlobal::Reset();
+        // In the city: a player data answer switches no scene (the fixture has no engine to load one).
+        UIGlobal::currentUI = gameui::UI::MAIN;
         gameui::ClearRecordedCalls();
         NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&NetworkMgr::AnsNetWork>(manager.Get()));
     }

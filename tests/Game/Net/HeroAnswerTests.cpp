@@ -140,7 +140,7 @@ TEST_F(HeroAnswers, AKnownHeroTakesOnlyTheFieldsItCarries)
 TEST_F(HeroAnswers, TheLevelTipShowsOnlyWithTheLevelUpScreenInFront)
 {
     Make<gameui::UIBoxManager>();
-    Make<gameui::UIHeroLvUp>();
+    Make<gameui::UIHeroLvUp>()->curHeroCid = 1;
     Open(UI::HEROLVUP);
     for (UI front : {UI::HEROLVUP, UI::TEAM})
     {
@@ -156,6 +156,19 @@ TEST_F(HeroAnswers, TheLevelTipShowsOnlyWithTheLevelUpScreenInFront)
         EXPECT_EQ(Has(calls, "UIHeroLvUp.UpdataLv(12)"), front == UI::HEROLVUP);
         EXPECT_TRUE(Has(calls, "UIHeroLvUp.UpdataExp(30)"));
     }
+    // An answer for a hero the screen does not show leaves the screen alone.
+    UIGlobal::currentUI = UI::HEROLVUP;
+    Ref<gameui::UIHeroLvUp>(gameui::UIHeroLvUp::instance.Get())->curHeroCid = 2;
+    Calls();
+    Msg::Hero other;
+    other.set_cid(1);
+    other.set_lv(13);
+    other.set_exp(40);
+    Answer(26, other);
+    const auto calls = Calls();
+    EXPECT_FALSE(Has(calls, "UIHeroLvUp.UpdataLv(13)"));
+    EXPECT_FALSE(Has(calls, "UIHeroLvUp.UpdataExp(40)"));
+    EXPECT_EQ(Cached(1)->get_Lv(), 13u) << "the hero's own record still takes it";
 }
 
 TEST_F(HeroAnswers, TheAdvancementPlaysOnlyAfterTheAdvanceRequest)

@@ -511,6 +511,10 @@ class GameWorld:
         self.world = read_world(path)
         self.ports = ports
         self.clock = ServerClock()
+        # A world's "clock": {"fixed": t} starts the double at a set time (a script's shots then read
+        # the same countdowns on every run).
+        if "fixed" in self.world.get("clock", {}):
+            self.clock.fixed = self.world["clock"]["fixed"]
         self.pushes_sent = False
 
     def message(self, name, fields):

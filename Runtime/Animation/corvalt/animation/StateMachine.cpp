@@ -143,6 +143,9 @@ float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& s
     {
         previous = isCurrent ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
         time = previous + normalizedDelta;
+        // A step so large against the duration that the time leaves the floats holds it instead.
+        if (!std::isfinite(time) && std::isfinite(previous))
+            time = previous;
     }
     result.m_Time = time;
     result.m_PreviousTime = previous;

@@ -1,0 +1,86 @@
+#include "Game/UI/Hero/HeroScreenCommon.h"
+
+#include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "libtavrec/vm/String.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace gameui
+{
+using gamebattle::CHeroData;
+using gamebattle::HeroProperty;
+using gamedata::ConfigsData;
+using ovrinengine::Object;
+using tavrec::vm::Ref;
+
+Ref<ConfigsData::Hero> HeroRowOrLog(uint32_t actorId)
+{
+    Ref<ConfigsData::Hero> row;
+    Ref<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>> rows = ConfigsData::cfg_hero;
+    if (rows.Get() != nullptr && rows->TryGetValue(actorId, &row) && row.Get() != nullptr)
+        return row;
+    // Main thread only, as every screen.
+    static std::set<uint32_t> reported;
+    if (reported.insert(actorId).second)
+        gamelogin::Debuger::LogWarning(tavrec::vm::String::New(
+            ("cfg_hero has no row " + std::to_string(actorId) + "; the hero is shown with the fallback pictures").c_str()));
+    return Ref<ConfigsData::Hero>();
+}
+
+Ref<HeroProperty> StoredHeroRecord(uint32_t cid)
+{
+    Ref<tavrec::vm::corlib::Dictionary<uint32_t, Ref<HeroProperty>>> store = CHeroData::heros;
+    Ref<HeroProperty> record;
+    if (store.Get() != nullptr && store->TryGetValue(cid, &record) && record.Get() != nullptr && record->hero.Get() != nullptr)
+        return record;
+    return nullptr;
+}
+
+Ref<msg::Hero> HeroOfRecord(Ref<HeroProperty> record)
+{
+    return record.Get() != nullptr ? Ref<msg::Hero>(record->hero.Get()) : Ref<msg::Hero>();
+}
+
+uint32_t SteppedHeroCid(uint32_t cid, int32_t by)
+{
+    Ref<msg::HeroData> data = UIGlobal::heroData;
+    tavrec::vm::ListOf<msg::Hero> heroes =
+        data.Get() != nullptr ? tavrec::vm::ListOf<msg::Hero>(data->get_Hero()) : tavrec::vm::ListOf<msg::Hero>();
+    if (heroes.Get() == nullptr || heroes->Count() == 0)
+        return cid;
+    const int32_t count = heroes->Count();
+    int32_t at = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (Ref<msg::Hero>(heroes->Get(i))->get_Cid() == cid)
+            at = i;
+    const int32_t to = ((at + by) % count + count) % count;
+    return Ref<msg::Hero>(heroes->Get(to))->get_Cid();
+}
+
+void HeroScreenTip(const char* text)
+{
+    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
+        boxes->CommonTips(tavrec::vm::String::New(text));
+}
+
+void WireHeroScreenButton(Ref<uikit::UIButton> button, Ref<uikit::EventDelegate::Callback> callback)
+{
+    if (Object::op_Implicit(button))
+        uikit::EventDelegate::Add(button->onClick, callback);
+}
+
+std::string WholeNumberText(float value)
+{
+    // A value that rounds to zero shows "0", never "-0".
+    const double whole = std::round(double(value));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", whole == 0 ? 0.0 : whole);
+    return text;
+}
+}

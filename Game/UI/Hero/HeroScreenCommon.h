@@ -1,0 +1,41 @@
+#pragma once
+// What the hero screens share: a hero's table row, the owned heroes' stored records and their
+// order, the tip box, buttons' clicks, and the number format the values show in.
+//
+// The server may send a hero the client's content does not know yet: such a hero is shown with
+// the fallback pictures and empty numbers, and its id is logged once (not every frame).
+
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gameui
+{
+// The row of the table id, or null with the miss logged the first time this id is missed.
+tavrec::vm::Ref<gamedata::ConfigsData::Hero> HeroRowOrLog(uint32_t actorId);
+
+// The stored record of the owned hero (the hero store's, without formation bonuses), or null when
+// the store lacks it or it carries no hero.
+tavrec::vm::Ref<gamebattle::HeroProperty> StoredHeroRecord(uint32_t cid);
+tavrec::vm::Ref<msg::Hero> HeroOfRecord(tavrec::vm::Ref<gamebattle::HeroProperty> record);
+
+// The Cid of the owned hero `by` places after (negative: before) the last one of that Cid in the
+// player's hero list, wrapping around; from the first when none has it. The Cid itself without
+// heroes.
+uint32_t SteppedHeroCid(uint32_t cid, int32_t by);
+
+// The text in the common tip box, when there is one.
+void HeroScreenTip(const char* text);
+
+// The button's click runs the callback, when the prefab has the button.
+void WireHeroScreenButton(tavrec::vm::Ref<uikit::UIButton> button, tavrec::vm::Ref<uikit::EventDelegate::Callback> callback);
+
+// A value in the number format "0" the hero screens show values in: a whole number, halves
+// rounded away from zero.
+std::string WholeNumberText(float value);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The server clock's time of day and day of the week (0 Sunday), read from UITimer::ServerTime,
+// which already carries the server's zone.
+
+#include "Game/UI/UITimer.tav.h"
+#include "Managed/ClassLibrary/DateTime.h"
+
+#include <cstdint>
+
+namespace gameui
+{
+struct ServerClockParts
+{
+    int32_t hour;
+    int32_t minute;
+    int32_t second;
+    int32_t dayOfWeek;
+};
+
+inline ServerClockParts ServerClockNow()
+{
+    using namespace tavrec::vm::corlib;
+    DateTime now = UITimer::ServerTime;
+    const int64_t seconds = now.get_Ticks() / kTicksPerSecond;
+    const int64_t days = seconds / 86400;
+    const int32_t ofDay = int32_t(seconds % 86400);
+    // 0001-01-01 was a Monday.
+    return {ofDay / 3600, ofDay / 60 % 60, ofDay % 60, int32_t((days + 1) % 7)};
+}
+}

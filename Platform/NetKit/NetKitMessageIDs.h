@@ -1,0 +1,49 @@
+#pragma once
+// The kit's message ids that reach the application as the first byte of a packet, and its
+// reliabilities and priorities, by the kit's numbers.
+
+#include <cstdint>
+
+enum NetKitMessageID : uint8_t
+{
+    kNetKitConnectedPong = 1,
+    kNetKitRemoteProcedureCall = 11,
+    kNetKitConnectionRequestAccepted = 14,
+    kNetKitConnectionAttemptFailed = 15,
+    kNetKitAlreadyConnected = 16,
+    kNetKitNewIncomingConnection = 17,
+    kNetKitNoFreeIncomingConnections = 18,
+    kNetKitDisconnectionNotification = 19,
+    kNetKitConnectionLost = 20,
+    // Never produced: the kit has no encryption.
+    kNetKitPublicKeyMismatch = 21,
+    // Never produced: the kit keeps no ban list.
+    kNetKitConnectionBanned = 22,
+    kNetKitInvalidPassword = 23,
+    // Never produced: the kit has no encryption.
+    kNetKitModifiedPacket = 26,
+    // A timestamped message: this byte, the sender's 64-bit time in ms, then the message's id.
+    kNetKitTimestamp = 27,
+    kNetKitPong = 28,
+};
+
+enum NetKitReliability : uint8_t
+{
+    kNetKitUnreliable = 0,
+    kNetKitUnreliableSequenced = 1,
+    kNetKitReliable = 2,
+    kNetKitReliableOrdered = 3,
+    kNetKitReliableSequenced = 4,
+};
+
+// ENet has no send priorities: the kit takes them and sends every message in order of sending.
+enum NetKitPriority : uint8_t
+{
+    kNetKitSystemPriority = 0,
+    kNetKitHighPriority = 1,
+    kNetKitMediumPriority = 2,
+    kNetKitLowPriority = 3,
+};
+
+// Ordering channels 0 to 31.
+constexpr uint8_t kNetKitOrderingChannels = 32;

@@ -1,0 +1,230 @@
+#include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
+
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
+#include "Runtime/Animation/corvalt/HumanPose.h"
+#include "Runtime/Animation/corvalt/Skeleton.h"
+#include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/ClipSampling.h"
+#include "Runtime/Animation/corvalt/animation/MusclePoses.h"
+#include "Runtime/Animation/corvalt/animation/RootMotion.h"
+#include "Runtime/Animation/corvalt/animation/ValueMasks.h"
+
+#include <algorithm>
+
+namespace corvalt::animation
+{
+void ClearMotionRecord(MotionOutput& motion)
+{
+    motion.m_DX = motion.m_MotionX = motion.m_MotionStartX = motion.m_MotionStopX = xform{};
+    motion.m_PrevRootX = motion.m_PrevLeftFootX = motion.m_PrevRightFootX = motion.m_TargetX = xform{};
+    motion.m_GravityWeight = 0;
+}
+
+namespace
+{
+// The skeleton binding of one channel of an avatar node, or -1.
+int32_t RootBoneChannelBinding(const ControllerBindings& bindings, int32_t avatarNode, uint32_t channel)
+{
+    if (bindings.m_SkeletonBindings == nullptr || avatarNode < 0)
+        return -1;
+    return bindings.m_SkeletonBindings[size_t(avatarNode) * 3 + channel];
+}
+
+template <class Section>
+bool RootBoneSlotValid(const Section& section, int32_t slot)
+{
+    return slot >= 0 && uint32_t(slot) < section.Size();
+}
+
+// The additive form of a humanoid clip's pose: relative to the clip's first pose, with the motion
+// folded into the root, goals and motion identity.
+void MakeHumanClipAdditive(const ClipMuscleConstant& clip, HumanPose& pose, MotionOutput& motion,
+                           HumanPose& firstPose)
+{
+    GetHumanPoseFromStartValues(clip, firstPose);
+    if (clip.m_Mirror)
+        HumanPoseMirror(firstPose, firstPose);
+    pose.m_RootX = math::compose(motion.m_MotionX, pose.m_RootX);
+    HumanPoseSub(pose, pose, firstPose);
+    for (uint32_t g = 0; g < HumanPose::kGoalCount; ++g)
+        pose.m_GoalArray[g].m_X = xform{};
+    ClearMotionRecord(motion);
+}
+
+float ClipGravityWeight(const AnimationSet& set, const ClipMuscleConstant& clip, const ValueArray& values,
+                        const ValueArrayMask& clipMask)
+{
+    const int32_t slot = set.m_GravityWeightSlot;
+    if (slot >= 0 && uint32_t(slot) < values.m_FloatValues.Size() &&
+        uint32_t(slot) < clipMask.m_FloatValues.Size() && clipMask.m_FloatValues[uint32_t(slot)])
+        return values.m_FloatValues[uint32_t(slot)];
+    return clip.m_LoopBlendPositionY ? 1.0f : 0.0f;
+}
+} // namespace
+
+void TransferRootMotionBone(const ControllerBindings& bindings, const xform& motionX, ValueArray& values,
+                            AnimatorScratch& scratch)
+{
+    const AvatarConstant& avatar = *bindings.m_Avatar;
+    const skeleton::Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
+    skeleton::SkeletonPose* local = scratch.m_RootMotionPose[0];
+    skeleton::SkeletonPose* global = scratch.m_RootMotionPose[1];
+    if (chain == nullptr || chain->m_Count < 2 || local == nullptr || global == nullptr ||
+        local->m_X.Size() < chain->m_Count || global->m_X.Size() < chain->m_Count ||
+        avatar.m_RootMotionSkeletonIndexArray.Size() < chain->m_Count)
+        return;
+    const skeleton::SkeletonPose* avatarPose = avatar.m_AvatarSkeletonPose.Get();
+    const skeleton::SkeletonPose* chainPose = avatar.m_RootMotionSkeletonPose.Get();
+    const uint32_t last = chain->m_Count - 1;
+    auto restPose = [&](int32_t avatarNode, uint32_t node) -> xform
+    {
+        if (avatarPose != nullptr && avatarNode >= 0 && uint32_t(avatarNode) < avatarPose->m_X.Size())
+            return avatarPose->m_X[uint32_t(avatarNode)];
+        if (chainPose != nullptr && node < chainPose->m_X.Size())
+            return chainPose->m_X[node];
+        return xform{};
+    };
+
+    local->m_X[0] = xform{};
+    for (uint32_t node = last; node > 0; --node)
+    {
+        const int32_t avatarNode = avatar.m_RootMotionSkeletonIndexArray[node];
+        xform x = restPose(avatarNode, node);
+        const int32_t t = RootBoneChannelBinding(bindings, avatarNode, 0);
+        const int32_t q = RootBoneChannelBinding(bindings, avatarNode, 1);
+        const int32_t s = RootBoneChannelBinding(bindings, avatarNode, 2);
+        if (RootBoneSlotValid(values.m_PositionValues, t))
+            x.t = values.m_PositionValues[uint32_t(t)];
+        if (RootBoneSlotValid(values.m_QuaternionValues, q))
+            x.q = values.m_QuaternionValues[uint32_t(q)];
+        if (RootBoneSlotValid(values.m_ScaleValues, s))
+            x.s = values.m_ScaleValues[uint32_t(s)];
+        local->m_X[node] = x;
+    }
+    skeleton::SkeletonPoseComputeGlobal(chain, local, global);
+    local->m_X[0] = motionX;
+    if (avatar.m_RootMotionBoneIndex > 0 && last >= 1)
+        skeleton::SkeletonPoseComputeGlobalChain(chain, local, global, int32_t(last) - 1, 0);
+    // The bone keeps the global transform it had before the motion was placed at the root.
+    skeleton::SkeletonPoseComputeLocalChain(chain, global, local, int32_t(last), int32_t(last));
+    local->m_X[0] = xform{};
+
+    for (uint32_t node = 1; node <= last; ++node)
+    {
+        const int32_t avatarNode = avatar.m_RootMotionSkeletonIndexArray[node];
+        const int32_t t = RootBoneChannelBinding(bindings, avatarNode, 0);
+        const int32_t q = RootBoneChannelBinding(bindings, avatarNode, 1);
+        const int32_t s = RootBoneChannelBinding(bindings, avatarNode, 2);
+        if (RootBoneSlotValid(values.m_PositionValues, t))
+            values.m_PositionValues[uint32_t(t)] = local->m_X[node].t;
+        if (RootBoneSlotValid(values.m_QuaternionValues, q))
+            values.m_QuaternionValues[uint32_t(q)] = local->m_X[node].q;
+        if (RootBoneSlotValid(values.m_ScaleValues, s))
+            values.m_ScaleValues[uint32_t(s)] = local->m_X[node].s;
+    }
+}
+
+void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput& input, uint32_t layerIndex,
+                        bool additive, bool useCurrentState, uint32_t& clipCounter, AnimatorScratch& scratch,
+                        ValueArray* firstValues, ClipMemorySet& clipMemories, float* outWeights,
+                        float stateWeight)
+{
+    const ControllerConstant& controller = *bindings.m_Controller;
+    ControllerScratch& controllerScratch = *scratch.m_ControllerScratch;
+    if (layerIndex >= controller.m_LayerArray.Size())
+        return;
+    const LayerConstant& layer = *controller.m_LayerArray[layerIndex];
+    if (layer.m_StateMachineIndex == LayerConstant::kNoStateMachine ||
+        layer.m_StateMachineIndex >= controllerScratch.m_StateMachineCount)
+        return;
+    const StateMachineOutput& machine = *controllerScratch.m_StateMachineOutput[layer.m_StateMachineIndex];
+    if (layer.m_StateMachineMotionSetIndex >= machine.m_MotionSetCount)
+        return;
+    const StateBlendOutput& state = useCurrentState ? machine.m_Current : machine.m_Next;
+    const LeafClipSet& leaves = state.m_LeafSets[layer.m_StateMachineMotionSetIndex];
+
+    const AvatarConstant& avatar = *bindings.m_Avatar;
+    const AnimationSet& set = *bindings.m_AnimationSet;
+    const bool humanoid = IsHumanoidAvatar(avatar);
+    const bool rootBone = avatar.m_RootMotionBoneIndex != -1;
+    const bool needsMotion = humanoid || rootBone;
+    ClipSlotOutputs& slots = *controllerScratch.m_ClipSlots;
+    ValueArrayMask& clipMask = *controllerScratch.m_ClipValueMask;
+    float* sampled = clipMemories.m_Output->m_Values;
+
+    for (uint32_t i = 0; i < leaves.m_Count && clipCounter < slots.m_Count; ++i)
+    {
+        const uint32_t clipIndex = leaves.m_ClipIndices[i];
+        if (clipIndex >= set.m_ClipCount || clipIndex >= clipMemories.m_ClipCount)
+            continue;
+        const ClipMuscleConstant* clip = set.m_Clips[clipIndex].m_Clip;
+        ClipMemory* memory = clipMemories.m_Clips[clipIndex];
+        if (clip == nullptr || memory == nullptr || clip->m_Clip.Get() == nullptr)
+            continue;
+        const uint32_t k = clipCounter;
+        const bool reverse = leaves.m_Reverse[i] != 0;
+        const float cycleOffset = clip->m_CycleOffset + leaves.m_CycleOffsets[i];
+        ClipLeafInput leaf{state.m_Time, state.m_PreviousTime, kTargetRoot, 1, reverse, leaves.m_Mirror[i] != 0,
+                           leaves.m_CycleOffsets[i]};
+        MotionOutput* motion = needsMotion ? slots.m_Motions[k] : nullptr;
+        if (humanoid)
+            EvaluateHumanPreviousFrame(*clip, leaf, *motion, *memory);
+        else if (rootBone)
+            EvaluateGenericRootMotion(*clip, leaf, *motion, *memory);
+
+        ValueArray& values = (firstValues != nullptr && k == 0) ? *firstValues : *slots.m_Values[k];
+        float normalized = 0, cycles = 0;
+        const float clipTime = ComputeClipTime(state.m_Time, clip->m_StartTime, clip->m_StopTime, cycleOffset,
+                                               clip->m_LoopTime, reverse, normalized, cycles);
+        EvaluateClip(*clip->m_Clip, clipTime, *memory, sampled);
+        const ClipBindingMap& map = bindings.m_ClipBindings[clipIndex];
+        WriteClipValues(*bindings.m_DefaultValues, sampled, map, uint32_t(std::max(set.m_IntegerTableStride, 0)),
+                        values, clipMask);
+        OrMask(*controllerScratch.m_LayerWrittenMask, clipMask);
+        const bool loopBlend = clip->m_LoopTime && clip->m_LoopBlend;
+        if (additive || loopBlend)
+            WriteClipStartStopValues(*clip, map, clipMask, *controllerScratch.m_StartValues,
+                                     *controllerScratch.m_StopValues);
+
+        if (needsMotion)
+        {
+            if (humanoid)
+            {
+                leaf.m_TargetIndex = std::clamp(input.m_TargetIndex, 0, 5);
+                leaf.m_TargetNormalizedTime = input.m_TargetNormalizedTime;
+                HumanPose& pose = *slots.m_HumanPoses[k];
+                EvaluateHumanClip(*clip, leaf, sampled, SampledCurveCount(*clip->m_Clip, *memory), *motion, pose,
+                                  *memory);
+                if (additive)
+                    MakeHumanClipAdditive(*clip, pose, *motion, *scratch.m_HumanPose);
+            }
+            else if (additive)
+                ClearMotionRecord(*motion);
+            else
+            {
+                TransferRootMotionBone(bindings, motion->m_MotionStartX, *controllerScratch.m_StartValues, scratch);
+                TransferRootMotionBone(bindings, motion->m_MotionStopX, *controllerScratch.m_StopValues, scratch);
+                TransferRootMotionBone(bindings, motion->m_MotionX, values, scratch);
+            }
+            motion->m_GravityWeight = ClipGravityWeight(set, *clip, values, clipMask);
+        }
+        if (additive)
+            MakeValuesAdditive(*controllerScratch.m_StartValues, values, clipMask);
+        if (loopBlend)
+            ApplyValueLoopBlend(*controllerScratch.m_StartValues, *controllerScratch.m_StopValues, values,
+                                normalized, clipMask);
+
+        outWeights[k] = leaves.m_Weights[i] * stateWeight;
+        float previousNormalized = 0, previousCycles = 0;
+        const float previousClipTime =
+            ComputeClipTime(state.m_PreviousTime, clip->m_StartTime, clip->m_StopTime, cycleOffset,
+                            clip->m_LoopTime, reverse, previousNormalized, previousCycles);
+        if (controllerScratch.m_ClipList != nullptr &&
+            controllerScratch.m_ClipListCount < uint64_t(slots.m_Count) * controller.m_LayerArray.Size())
+            controllerScratch.m_ClipList[controllerScratch.m_ClipListCount++] = {
+                uint32_t(set.m_Clips[clipIndex].m_ClipID), layerIndex, outWeights[k], previousClipTime, clipTime,
+                reverse};
+        clipCounter = k + 1;
+    }
+}
+} // namespace corvalt::animation

@@ -1,0 +1,75 @@
+#pragma once
+// Packs single values of a view's state into the kit's bit stream, plainly or as a delta against
+// the state last sent or received (the baseline), and unpacks them again. In delta mode every pass
+// records the state as it now stands into the new-state buffer, which may be the baseline's own
+// buffer: each value's baseline is read before the value is recorded over it.
+//
+// Baseline and new state hold the pass's values in native little-endian form without padding:
+// bool and byte 1 byte, int and float 4, a view ID 12 (prefix, ID, type). A baseline value past the
+// baseline's end counts as zero. Unpacking a value the stream no longer holds clears ok and keeps
+// the baseline value (delta mode) or the value as it was (plain mode).
+
+#include "Runtime/Networking/NetworkViewID.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+class NetKitBitStream;
+
+class BitstreamPacker
+{
+public:
+    // Delta mode when newState is given, else plain mode (the baseline is then not read).
+    BitstreamPacker(NetKitBitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
+                    uint32_t baselineSize, bool reading);
+    BitstreamPacker(NetKitBitStream& stream, bool reading);
+    // The new state keeps just what this pass recorded.
+    ~BitstreamPacker();
+    BitstreamPacker(const BitstreamPacker&) = delete;
+    BitstreamPacker& operator=(const BitstreamPacker&) = delete;
+
+    void Serialize(bool& value);
+    void Serialize(char& value);
+    void Serialize(int32_t& value);
+    // A change below the threshold is not sent: the baseline value stays, so a slow drift goes out
+    // once its sum reaches the threshold.
+    void Serialize(float& value, float threshold);
+    void Serialize(Vector3f& value, float threshold);
+    void Serialize(Quaternionf& value, float threshold);
+    // A view ID beyond the compact form is refused with an error naming it; a zero ID of its type
+    // takes its place so the rest of the message stays readable.
+    void Serialize(NetworkViewID& value);
+    // Whole bytes at the current bit position; never against a baseline, in either mode.
+    void Serialize(char* bytes, uint32_t byteCount);
+
+    bool IsReading() const { return m_Reading; }
+    bool IsDeltaMode() const { return m_NewState != nullptr; }
+    bool HasChanged() const { return m_Changed; }
+    bool IsOk() const { return m_Ok; }
+    NetKitBitStream& GetStream() { return m_Stream; }
+
+private:
+    template <typename T> T ReadBaseline();
+    template <uint32_t Size> void Record(const void* bytes);
+    void GrowNewState(uint32_t size);
+    template <typename T> void SerializePlain(T& value);
+    template <typename T, typename Equal> void SerializeNumber(T& value, Equal equalsBaseline);
+    template <typename T, typename Write, typename Read> void SerializeDelta(T& value, bool unchanged, Write write, Read read);
+
+    NetKitBitStream& m_Stream;
+    uint32_t m_BaselineCursor = 0;
+    const uint8_t* m_Baseline = nullptr;
+    uint32_t m_BaselineSize = 0;
+    std::vector<uint8_t>* m_NewState = nullptr;
+    uint32_t m_NewStateCursor = 0;
+    bool m_Changed = false;
+    bool m_Reading = false;
+    bool m_Ok = true;
+};
+
+// The single-precision thresholds of the observed kinds.
+constexpr float kNetworkPositionThreshold = 0.00001f;
+constexpr float kNetworkRotationThreshold = 0.0001f;
+constexpr float kNetworkAnimationThreshold = 0.01f;

@@ -1,0 +1,14 @@
+#pragma once
+// The summed force of the wind zones acting on a box, as the tree shaders take it: direction in
+// x, y, z and strength in w. Wind zones are not built yet: the force comes from a query a caller
+// installs (tests, later the wind zones), and is zero without one.
+
+#include "Runtime/ObjectModel/Math/AABB.h"
+#include "Runtime/ObjectModel/Math/Vector4.h"
+
+using WindForceQuery = Vector4f (*)(const AABB& bounds);
+
+// Null restores the calm default.
+void SetWindForceQuery(WindForceQuery query);
+// The installed query's force at bounds, or (0, 0, 0, 0).
+Vector4f ComputeWindForce(const AABB& bounds);

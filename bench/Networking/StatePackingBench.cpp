@@ -1,0 +1,87 @@
+// Packing the deltas of 1,000 moving transforms (each against its own baseline, as a view keeps
+// it) against a plain loop writing the same ten floats of each transform into a byte buffer. The
+// transforms move between the timed runs, so both sides read the same state. Goal: within 2x.
+
+#include "Platform/NetKit/NetKitBitStream.h"
+#include "Runtime/Networking/BitstreamPacker.h"
+#include "Runtime/Networking/StateSynchronisation.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "bench/Support/BenchEngineStart.h"
+#include "bench/Support/BenchRatio.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int kTransforms = 1000;
+
+struct MovingTransforms
+{
+    MovingTransforms()
+    {
+        StartEngineAreasForBench({&RegisterObjectModelTypes});
+        for (int i = 0; i < kTransforms; ++i)
+        {
+            Transform* transform = CreateGameObjectFromScript("Moving")->QueryComponent<Transform>();
+            transform->SetLocalPosition(Vector3f(float(i), 0.0f, 0.0f));
+            transforms.push_back(transform);
+        }
+        baselines.resize(kTransforms);
+    }
+    void Move(int frame)
+    {
+        for (int i = 0; i < kTransforms; ++i)
+        {
+            const Vector3f position = transforms[size_t(i)]->GetLocalPosition();
+            transforms[size_t(i)]->SetLocalPosition(position + Vector3f(0.01f, (frame + i) % 3 == 0 ? 0.02f : 0.0f, 0.0f));
+        }
+    }
+    std::vector<Transform*> transforms;
+    std::vector<std::vector<uint8_t>> baselines;
+};
+
+void BM_PackTransformDeltas(benchmark::State& state)
+{
+    static MovingTransforms scene;
+    NetKitBitStream stream;
+    std::vector<uint8_t> plain;
+    plain.reserve(kTransforms * 10 * sizeof(float));
+    double oursSeconds = 0, peerSeconds = 0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        scene.Move(frames);
+        oursSeconds += SecondsOf([&] {
+            stream.Reset();
+            for (int i = 0; i < kTransforms; ++i)
+            {
+                std::vector<uint8_t>& baseline = scene.baselines[size_t(i)];
+                BitstreamPacker packer(stream, &baseline, baseline.data(), uint32_t(baseline.size()), false);
+                PackTransformState(*scene.transforms[size_t(i)], packer);
+            }
+            KeepValue(stream.GetData()[0]);
+        });
+        peerSeconds += SecondsOf([&] {
+            plain.clear();
+            for (Transform* transform : scene.transforms)
+            {
+                float values[10];
+                std::memcpy(values, &transform->GetLocalPosition(), 3 * sizeof(float));
+                std::memcpy(values + 3, &transform->GetLocalRotation(), 4 * sizeof(float));
+                std::memcpy(values + 7, &transform->GetLocalScale(), 3 * sizeof(float));
+                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+                plain.insert(plain.end(), bytes, bytes + sizeof values);
+            }
+            KeepValue(plain.data()[OpaqueValue(0)]);
+        });
+        ++frames;
+    }
+    ReportRatio(state, oursSeconds, peerSeconds, double(frames) * kTransforms, 2.0);
+}
+} // namespace
+
+BENCHMARK(BM_PackTransformDeltas);

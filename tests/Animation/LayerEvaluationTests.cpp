@@ -1,0 +1,277 @@
+// The layer pass: layers sampled and mixed in order into the animator's values (a single clip,
+// override and additive layers, a synchronised layer in transition, a transition interrupted out of
+// last frame's result), the feet speeds of a clip slot and the feet pivot weight.
+
+#include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
+#include "tests/Animation/LayerEvaluationSupport.h"
+#include "tests/Animation/RotationTestMath.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace corvalt;
+using namespace corvalt::animation;
+using namespace animationtest;
+
+namespace
+{
+constexpr uint32_t kNoClip = ~0u;
+using Drives = std::array<int16_t, kEvaluatedFloats>;
+
+// One layer of a case: the clip its only state plays (or none), the floats it drives, its weight.
+struct LayerPlay
+{
+    uint32_t clip = kNoClip;
+    Drives drives{-1, -1, -1};
+    float weight = 1;
+};
+
+// Machine 0 in a transition at the blend factor, every state playing nothing yet.
+StateMachineOutput& StartTransition(LayerEvaluationFixture& f, float blendFactor)
+{
+    f.ClearLeaves();
+    f.Machine(0).m_InTransition = true;
+    f.Output(0).m_BlendFactor = blendFactor;
+    return f.Output(0);
+}
+
+float Default(uint32_t c)
+{
+    return -100.0f - float(c);
+}
+} // namespace
+
+TEST(LayerEvaluation, LayersMixInOrderOverTheDefaults)
+{
+    struct Case
+    {
+        const char* why;
+        LayerPlay base, overriding, additive;
+    };
+    const Drives first2{0, 1, -1}, onlyFirst{0, -1, -1}, firstAndLast{0, -1, 2}, onlySecond{-1, 1, -1};
+    const Case cases[] = {
+        {"a single clip: its values, the rest defaults", {0, first2}, {}, {}},
+        {"override 0.5 halves what it writes, keeps layer 0 elsewhere", {0, first2}, {9, onlyFirst, 0.5f}, {}},
+        {"override over a value no earlier layer wrote starts from the default", {0, first2},
+         {9, firstAndLast, 0.5f}, {}},
+        {"a full override replaces", {0, first2}, {9, onlyFirst, 1.0f}, {}},
+        {"additive adds its weighted change from the clip's start", {0, first2}, {}, {10, onlySecond, 0.75f}},
+        {"override, then additive", {0, first2}, {9, firstAndLast, 0.25f}, {10, first2, 0.5f}},
+        {"nothing plays: every value is its default", {}, {}, {}},
+    };
+    const float time = 0.3f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        LayerEvaluationFixture f;
+        f.ClearLeaves();
+        const LayerPlay plays[] = {c.base, c.overriding, c.additive};
+        for (uint32_t l = 0; l < 3; ++l)
+        {
+            // Layers 0, 1 and 2 play machines 0, 1 and 2.
+            if (plays[l].clip != kNoClip)
+            {
+                f.floatCurves[plays[l].clip] = plays[l].drives;
+                f.SetLeaves(f.Output(l).m_Current, 0, {{plays[l].clip, 1}}, time);
+            }
+            f.controllerMemory->m_LayerWeights.Get()[l] = plays[l].weight;
+        }
+        f.RebuildMaps();
+        f.input.m_DeltaTime = 0.02f;
+        EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
+
+        for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+        {
+            float expected = Default(v);
+            if (c.base.clip != kNoClip && c.base.drives[v] >= 0)
+                expected = EvaluatedClipValue(c.base.clip, v, time);
+            if (c.overriding.clip != kNoClip && c.overriding.drives[v] >= 0)
+                expected += (EvaluatedClipValue(c.overriding.clip, v, time) - expected) * c.overriding.weight;
+            if (c.additive.clip != kNoClip && c.additive.drives[v] >= 0)
+                expected += c.additive.weight * (EvaluatedClipValue(c.additive.clip, v, time) -
+                                                 EvaluatedClipValue(c.additive.clip, v, 0));
+            EXPECT_NEAR(f.output.m_Values->m_FloatValues[v], expected, 1e-4f) << "value " << v;
+        }
+    }
+}
+
+TEST(LayerEvaluation, ASynchronisedLayerInTransitionFollowsItsMotionSet)
+{
+    // Machine 0 goes from a state to another at blend factor 0.4; layer 0 plays its motion set 0,
+    // the synchronised layer 3 (weight 0.25) its motion set 1, where only one of the states has a clip.
+    struct Case
+    {
+        const char* why;
+        bool currentHasSyncedClip;
+        float autoWeight; // what the machine gives a motion set with clips on one side only
+    };
+    const float blendFactor = 0.4f, time = 0.5f, syncedWeight = 0.25f;
+    const Case cases[] = {
+        {"the synchronised clip in the current state", true, 1 - blendFactor},
+        {"the synchronised clip in the next state", false, blendFactor},
+    };
+    const uint32_t currentClip = 0, nextClip = 4, syncedClip = 3;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        LayerEvaluationFixture f;
+        StateMachineOutput& output = StartTransition(f, blendFactor);
+        StateMachineMemory& machine = f.Machine(0);
+        f.SetLeaves(output.m_Current, 0, {{currentClip, 1}}, time);
+        f.SetLeaves(output.m_Next, 0, {{nextClip, 1}}, time);
+        f.SetLeaves(c.currentHasSyncedClip ? output.m_Current : output.m_Next, 1, {{syncedClip, 1}}, time);
+        machine.m_MotionSetAutoWeightArray.Get()[1] = c.autoWeight;
+        f.controllerMemory->m_LayerWeights.Get()[3] = syncedWeight;
+        EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
+
+        for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+        {
+            const float base = (1 - blendFactor) * EvaluatedClipValue(currentClip, v, time) +
+                               blendFactor * EvaluatedClipValue(nextClip, v, time);
+            const float synced = EvaluatedClipValue(syncedClip, v, time);
+            const float expected = base + (synced - base) * syncedWeight * c.autoWeight;
+            EXPECT_NEAR(f.output.m_Values->m_FloatValues[v], expected, 1e-4f) << "value " << v;
+        }
+        // A layer in transition keeps its result for a transition that interrupts this one.
+        const BlendingState& saved = f.controllerMemory->m_InteruptedTransitionsBlendingStateArray.Get()[3];
+        EXPECT_NEAR(saved.m_DynamicValuesBlending->m_FloatValues[0], EvaluatedClipValue(syncedClip, 0, time), 1e-4f);
+    }
+}
+
+TEST(LayerEvaluation, AnInterruptedTransitionBlendsFromLastFramesResult)
+{
+    struct Case
+    {
+        const char* why;
+        float blendFactor;
+        bool nextHasClip;
+    };
+    const Case cases[] = {
+        {"a third of the way into the new transition", 0.3f, true},
+        {"at its start the saved result alone", 0.0f, true},
+        {"into a state without clips the saved result fades to the defaults", 0.6f, false},
+    };
+    const float time = 0.2f;
+    const uint32_t currentClip = 0, nextClip = 7;
+    const float saved[kEvaluatedFloats] = {5.5f, -2.0f, 8.25f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        LayerEvaluationFixture f;
+        StateMachineOutput& output = StartTransition(f, c.blendFactor);
+        f.Machine(0).m_InInterruptedTransition = true;
+        f.SetLeaves(output.m_Current, 0, {{currentClip, 1}}, time);
+        if (c.nextHasClip)
+            f.SetLeaves(output.m_Next, 0, {{nextClip, 1}}, time);
+        BlendingState& state = f.controllerMemory->m_InteruptedTransitionsBlendingStateArray.Get()[0];
+        for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+        {
+            state.m_DynamicValuesBlending->m_FloatValues[v] = saved[v];
+            state.m_DynamicValuesBlendingMask->m_FloatValues[v] = true;
+        }
+        EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
+
+        for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+        {
+            // The saved result stands for the current state; the defaults make up a total below 1.
+            const float next = c.nextHasClip ? EvaluatedClipValue(nextClip, v, time) : Default(v);
+            const float expected = (1 - c.blendFactor) * saved[v] + c.blendFactor * next;
+            EXPECT_NEAR(f.output.m_Values->m_FloatValues[v], expected, 1e-4f) << "value " << v;
+            EXPECT_NEAR(state.m_DynamicValuesBlending->m_FloatValues[v], expected, 1e-4f)
+                << "this frame's result is saved for the next interruption";
+        }
+    }
+}
+
+TEST(LayerEvaluation, FeetSpeedsAreZeroWithoutAStepAndMaximaOtherwise)
+{
+    // The left foot's goal moves 0.3 along x from where it was and turns 0.2 rad about y; the right
+    // foot stays. The motion delta moves everything 0.1 further along x.
+    MotionOutput motion;
+    motion.m_DX.t = {0.1f, 0, 0, 0};
+    motion.m_PrevLeftFootX.t = {1, 0, 0, 0};
+    motion.m_PrevRightFootX.t = {-1, 0, 0, 0};
+    HumanPose pose;
+    pose.m_GoalArray[0].m_X.t = {1.3f, 0, 0, 0};
+    pose.m_GoalArray[0].m_X.q = AxisAngle(0, 1, 0, 0.2f);
+    pose.m_GoalArray[1].m_X.t = {-1.1f, 0, 0, 0};
+    struct Case
+    {
+        const char* why;
+        float deltaTime;
+        float4 before;
+        float4 expected;
+    };
+    const float dt = 0.5f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float leftRotation = 2 * std::atan(std::sin(0.1f) / std::cos(0.1f)) / dt;
+    const Case cases[] = {
+        {"a step: distance and angle over it", dt, {0, 0, 0, 0}, {0.4f / dt, leftRotation, 0.0f, 0}},
+        {"faster speeds of an earlier slot stay", dt, {9, 9, 9, 9}, {9, 9, 9, 9}},
+        {"a zero step leaves the speeds", 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"a negative step leaves the speeds", -0.1f, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"a step that is not a number leaves the speeds", nan, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        float4 speeds = c.before;
+        AccumulateFeetSpeeds(motion, pose, c.deltaTime, speeds);
+        EXPECT_NEAR(speeds.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(speeds.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(speeds.z, c.expected.z, 1e-4f);
+        EXPECT_NEAR(speeds.w, c.expected.w, 1e-4f);
+    }
+}
+
+TEST(LayerEvaluation, TheFeetPivotMovesTowardsTheSlowerFoot)
+{
+    struct Case
+    {
+        float left, right;
+    };
+    const Case cases[] = {{0, 1}, {1, 0}, {0, 0}, {2, 2}, {0, 100}};
+    for (const Case& c : cases)
+    {
+        const float expected = (c.left + 0.25f) / (c.left + c.right + 0.5f);
+        EXPECT_FLOAT_EQ(FeetPivotWeight(c.left, c.right), expected) << c.left << ", " << c.right;
+    }
+    EXPECT_NEAR(FeetPivotWeight(0, 1), 0.25f / 1.5f, 1e-7f);
+}
+
+TEST(LayerEvaluation, RootMotionComposesTheDeltaOntoTheAvatar)
+{
+    // A generic avatar with a root-motion node takes the delta unscaled.
+    AvatarConstant avatar;
+    avatar.m_RootMotionBoneIndex = 0;
+    MotionOutput motion;
+    motion.m_DX.t = {1, 0, 2, 0};
+    motion.m_DX.q = AxisAngle(0, 1, 0, 0.5f);
+    AnimatorOutput output;
+    output.m_Motion = &motion;
+    AvatarMemory memory;
+    memory.m_AvatarX.t = {3, 1, 0, 0};
+    memory.m_AvatarX.q = AxisAngle(0, 1, 0, 1.0f);
+    memory.m_AvatarX.s = {2, 2, 2, 1};
+    const xform before = memory.m_AvatarX;
+    AccumulateRootMotion(avatar, AnimatorInput{}, output, memory);
+    // t = X.t + X.q rotating (X.s × D.t); q = X.q · D.q; s = X.s × D.s.
+    const float c = std::cos(1.0f), s = std::sin(1.0f);
+    const float dx = 2 * 1, dz = 2 * 2;
+    EXPECT_NEAR(memory.m_AvatarX.t.x, before.t.x + c * dx + s * dz, 1e-5f);
+    EXPECT_NEAR(memory.m_AvatarX.t.z, before.t.z - s * dx + c * dz, 1e-5f);
+    EXPECT_NEAR(memory.m_AvatarX.t.y, 1.0f, 1e-6f);
+    const float4 q = AxisAngle(0, 1, 0, 1.5f);
+    EXPECT_NEAR(memory.m_AvatarX.q.y, q.y, 1e-6f);
+    EXPECT_NEAR(memory.m_AvatarX.q.w, q.w, 1e-6f);
+
+    avatar.m_RootMotionBoneIndex = -1;
+    const xform moved = memory.m_AvatarX;
+    AccumulateRootMotion(avatar, AnimatorInput{}, output, memory);
+    EXPECT_EQ(memory.m_AvatarX, moved) << "an avatar without root motion does not move";
+}
