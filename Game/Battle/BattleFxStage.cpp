@@ -76,7 +76,7 @@ std::string BattleFxAnchor(boneanim::BoneAnimation& animation, const char* bone)
 
 void BattleFxStage::Start()
 {
-    m_Battle = New<ZemmoManager>();
+    m_Battle = ZemmoManager::Standalone();
     m_Battle->warstate = ZemmoManager::War;
     ZemmoManager::_instance = m_Battle;
     const int32_t count = models.Get() != nullptr ? models->Length() : 0;
@@ -196,6 +196,8 @@ void BattleFxStage::OnDestroy()
 {
     if (ReferenceEquals(ZemmoManager::_instance.Get(), m_Battle.Get()))
         ZemmoManager::_instance = nullptr;
+    if (Object::op_Implicit(m_Battle))
+        Object::Destroy(m_Battle->get_gameObject());
 }
 
 Ref<boneanim::BoneAnimation> BattleFxStage::AnimationOf(int32_t model)

@@ -2,6 +2,7 @@
 
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/RuneAIPlacement.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
@@ -253,7 +254,7 @@ void CRuneEnemyAI::Releasetherune(Ref<FuwenCell> fwen, uint32_t m_fuwenID, Strin
     {
         if (!battle->Servercline->GetServer())
             return;
-        record->set_Lplayer(battle->PlayerLR);
+        record->set_Lplayer(battle->GameData->PlayerLR);
         record->set_Team(fwen->hero->TeamID);
         if (battle->mainui != nullptr)
             battle->mainui->SendRuneID(record);

@@ -332,3 +332,46 @@ bool ZemmoHero::IsOnAttack()
            herostate == ZemmoHeroState::attack_end;
 }
 }
+
+namespace gamebattle
+{
+void ZemmoHero::Herofix()
+{
+    Posstart = get_transform()->get_position();
+    m_time = 0;
+    herostate = ZemmoHeroState::takesplace;
+}
+
+void ZemmoHero::OnUpdate(float dt)
+{
+    switch (herostate)
+    {
+    case ZemmoHeroState::takesplace:
+        m_time += dt;
+        if (m_time > 1.0f)
+        {
+            herostate = ZemmoHeroState::stand;
+            PlayClip(u"stand"_managed);
+        }
+        break;
+    case ZemmoHeroState::cleat:
+        if (!Boss)
+            get_gameObject()->SetActive(false);
+        break;
+    default: // the actions arrive with the unit's walk and strike
+        break;
+    }
+}
+
+void ZemmoHero::OnFainfail()
+{
+    if (herostate != ZemmoHeroState::cleat)
+        herostate = ZemmoHeroState::dead;
+}
+
+void ZemmoHero::PlayClip(StringRef clip)
+{
+    if (ovrinengine::Object::op_Implicit(boneAnimation) && boneAnimation->GetClipCount() > 0)
+        boneAnimation->Play(clip);
+}
+}

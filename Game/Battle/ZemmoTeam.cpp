@@ -60,24 +60,4 @@ void ZemmoTeam::GetFuwenall(int32_t id)
             hero->GiftMessages->GetFuwenall(id);
     });
 }
-
-void ZemmoTeam::GetAllATK()
-{
-    allatk = 0;
-    defense = 0;
-    leve = 0.0f;
-    num_hero = 0;
-    for (int32_t cell = 1; cell <= 9; ++cell)
-    {
-        Ref<ZemmoHero> hero = Find(cell);
-        if (hero.Get() == nullptr || hero->Cur_lift < 1)
-            continue;
-        allatk += hero->get_getAttacak();
-        defense += hero->get_getPhydef() + hero->get_getMagdef();
-        leve += hero->lv;
-        num_hero += 1;
-    }
-    if (num_hero > 0)
-        leve /= float(num_hero);
-}
 }

@@ -1,5 +1,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 
+#include "Game/Battle/FightData.tav.h"
+
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
@@ -76,6 +78,12 @@ void UIGlobal::ResetBody()
     isNormalChapter = true;
     backGuide = false;
     bossId = 0;
+    enemyData = New<corlib::List<gamebattle::FightData>>();
+    OneselfData = New<corlib::List<gamebattle::FightData>>();
+    hasAI = false;
+    curTalk = 0;
+    bossCon = 0;
+    curCity = nullptr;
     isEnterFromLogin = false;
     test_isChangeAccount = false;
     isChechGuide = false;

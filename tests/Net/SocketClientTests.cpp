@@ -834,11 +834,13 @@ TEST_F(NetClient, DebugKeysOfADeveloperBuildSendTheirRequestsAndOpenSections)
     EXPECT_EQ(manager->sec, 10002u);
     // In a battle, F9 skips the rest of it.
     auto battle = New<gamebattle::ZemmoManager>();
+    battle->warstate = gamebattle::ZemmoManager::War;
     gamebattle::ZemmoManager::_instance = battle;
     nettest::EngineCalls::Press(290);
     Frame();
     nettest::EngineCalls::Release();
-    EXPECT_EQ(battle->jumpOvers, 1);
+    EXPECT_EQ(battle->warstate, gamebattle::ZemmoManager::Win);
+    EXPECT_TRUE(battle->Is_GameOver);
     gamebattle::ZemmoManager::_instance = nullptr;
     // The opener's last section ends its repeats with the confirm box; a further call opens nothing.
     Ref<corlib::List<StringRef>> confirms = gameui::UIPopupManager::confirms;

@@ -133,7 +133,7 @@ void CALGSKILL::ALGoperation(Ref<ZemmoHero> hero)
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     warAlg->ID_war += 1;
     warAlg->Oncleat();
-    warAlg->IDflow = battle.Get() != nullptr ? battle->PlayerLR : 1;
+    warAlg->IDflow = battle.Get() != nullptr ? battle->GameData->PlayerLR : 1;
     warAlg->War_mode = 1;
     warAlg->Team = hero->TeamID;
     warAlg->Pos_cell = int32_t(hero->m_pos_ID);

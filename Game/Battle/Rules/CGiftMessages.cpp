@@ -33,7 +33,7 @@ Ref<CGiftMessages> TalentsOf(Ref<ZemmoHero> hero)
 
 
 // The heroes of a side in the order they were added, the gone ones left out.
-ListOf<ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
+ListOf<ZemmoHero> GiftHeroesOf(Ref<ZemmoTeam> team)
 {
     auto heroes = tavrec::vm::New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
     if (team.Get() != nullptr)
@@ -345,7 +345,7 @@ void CGiftMessages::Setqidong()
         if (halo.Get() == nullptr)
             continue;
         const bool left = Exists(Zemmo) && halo->get_FirstTarget() == Zemmo->TeamID;
-        ListOf<ZemmoHero> heroes = HeroesOf(ZemmoTeam::OfSide(left ? 1 : 2));
+        ListOf<ZemmoHero> heroes = GiftHeroesOf(ZemmoTeam::OfSide(left ? 1 : 2));
         for (int32_t h = 0; h < heroes->Count(); ++h)
             if (Ref<CGiftMessages> talents = TalentsOf(heroes->Get(h)); talents.Get() != nullptr)
                 talents->AddGiftGuanghuan(halo);
@@ -488,7 +488,7 @@ void CGiftMessages::OnDeadGift(Ref<ZemmoHero> killer)
     const bool ownSide = gift->get_FirstTarget() == Zemmo->TeamID;
     if (gift->One_All == 2 && gift->propertyADD == 3)
     {
-        ListOf<ZemmoHero> heroes = HeroesOf(ZemmoTeam::OfSide(ownSide ? 1 : 2));
+        ListOf<ZemmoHero> heroes = GiftHeroesOf(ZemmoTeam::OfSide(ownSide ? 1 : 2));
         for (int32_t i = 0; i < heroes->Count(); ++i)
             heroes->Get(i)->OnHurtHp(Trunc(v));
         return;

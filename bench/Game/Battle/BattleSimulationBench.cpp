@@ -226,7 +226,7 @@ struct SimulationWork
     SimulationWork()
     {
         StartGameEngineForBench(1.0f / 30.0f);
-        battle = New<ZemmoManager>().Get();
+        battle = ZemmoManager::Standalone().Get();
         Ref<ZemmoManager> manager(battle.Get());
         manager->warstate = ZemmoManager::War;
         manager->AIData = true;

@@ -88,7 +88,7 @@ struct MergeWork
                 row->consumeValue = level;
                 ConfigsData::cfg_runeSkill->Set(row->runeId, row);
             }
-        battle = New<ZemmoManager>().Get();
+        battle = ZemmoManager::Standalone().Get();
         Ref<ZemmoManager>(battle.Get())->m_mofazhi = kMana;
         ZemmoManager::_instance = Ref<ZemmoManager>(battle.Get());
         auto go = New<engine::GameObject>(tavrec::vm::String::New("rune board"));
@@ -230,7 +230,7 @@ struct PlacementWork
     PlacementWork()
     {
         StartGameEngineForBench(1.0f / 30.0f);
-        battle = New<ZemmoManager>().Get();
+        battle = ZemmoManager::Standalone().Get();
         Ref<ZemmoManager> manager(battle.Get());
         ZemmoManager::_instance = manager;
         manager->ZemmoTeamLeft = New<ZemmoTeam>();

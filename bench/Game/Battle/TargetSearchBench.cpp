@@ -51,7 +51,7 @@ struct SearchWork
     SearchWork()
     {
         StartGameEngineForBench(1.0f / 30.0f);
-        battle = New<ZemmoManager>().Get();
+        battle = ZemmoManager::Standalone().Get();
         ZemmoManager::_instance = Ref<ZemmoManager>(battle.Get());
         Ref<ZemmoManager>(battle.Get())->ZemmoTeamLeft = New<ZemmoTeam>();
         Ref<ZemmoManager>(battle.Get())->ZemmoTeamRight = New<ZemmoTeam>();

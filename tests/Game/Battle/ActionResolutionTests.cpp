@@ -554,7 +554,9 @@ TEST_F(BoutSystemTest, ADecidedBattleMovesNothing)
     EXPECT_EQ(m_Bouts->m_bout, 0);
     EXPECT_EQ(m_Bouts->GetAtID(), 0);
     EXPECT_EQ(m_Bouts->actionsApplied, 0);
-    EXPECT_EQ(m_Battle->warstate, ZemmoManager::War);
+    // The manager's decision: the right side fell with no wave left, the fight pauses for the result.
+    EXPECT_EQ(m_Battle->warstate, ZemmoManager::Haswar);
+    EXPECT_EQ(m_Battle->FXServer, 5);
 }
 
 struct TurnCase

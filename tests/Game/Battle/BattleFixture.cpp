@@ -89,6 +89,8 @@ void BattleTest::TearDown()
         if (engine::Object::op_Implicit(m_Made[i - 1]))
             engine::Object::DestroyImmediate(m_Made[i - 1]);
     m_Made.clear();
+    if (engine::Object::op_Implicit(gamebattle::ZemmoManager::_instance.Get()))
+        engine::Object::DestroyImmediate(gamebattle::ZemmoManager::_instance->get_gameObject());
     gamebattle::ZemmoManager::_instance = nullptr;
     if (engine::Object::op_Implicit(gamebattle::GameTime::mInst.Get()))
         engine::Object::DestroyImmediate(gamebattle::GameTime::mInst->get_gameObject());
@@ -149,7 +151,7 @@ Ref<engine::GameObject> BattleTest::MakeMainCamera()
 
 Ref<gamebattle::ZemmoManager> BattleTest::StartBattle()
 {
-    auto battle = tavrec::vm::New<gamebattle::ZemmoManager>();
+    auto battle = gamebattle::ZemmoManager::Standalone();
     battle->warstate = gamebattle::ZemmoManager::War;
     battle->IsPlay = true;
     gamebattle::ZemmoManager::_instance = battle;

@@ -88,6 +88,33 @@ protected:
 
     static void Seed(uint32_t seed) { GetScriptRandomState() = ScriptRandomStateFromSeed(seed); }
 
+    // The headless chapter fight, its manager running with this fixture's rune share, which has
+    // dealt each side its first two cards; the refill countdown is 2. None when it cannot start.
+    Ref<ZemmoManager> RuneFight(battletool::Fight& fight)
+    {
+        std::string error;
+        if (!fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error))
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        Ref<ZemmoManager> battle = ZemmoManager::_instance;
+        RuneSkillRow(kOwnRune, 1);
+        RuneSkillRow(kOtherRune, 2);
+        battle->mainui = New<WarMainUI>();
+        battle->mfuwen->Is_useFuwen = true;
+        battle->mfuwen->N_luenghuigeshu = 2;
+        battle->mfuwen->m_luenhuishu = 2;
+        battle->runefield = Ref<ZemmoRuneField>(m_Field);
+        m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
+        if (battle->mainui->listnewfuwen->Count() != 4)
+        {
+            ADD_FAILURE() << "the first hands are " << battle->mainui->listnewfuwen->Count() << " cards";
+            return nullptr;
+        }
+        return battle;
+    }
+
     static void AIRow(uint32_t id, uint32_t main, uint32_t secondary)
     {
         auto row = New<ConfigsData::TxtRuneAI>();
@@ -394,8 +421,8 @@ TEST_F(RunePlayerTest, APlacementReachesTheBoardAsTheBattleIsPlayed)
         Ref<ZemmoHero> left = Hero(1, 4);
         m_Battle->Servercline = New<gamebattle::ServerClinet>();
         m_Battle->Servercline->internet = c.networked;
-        m_Battle->Servercline->server = c.drives;
-        m_Battle->PlayerLR = 2;
+        m_Battle->Servercline->IS_Server = c.drives;
+        m_Battle->GameData->PlayerLR = 2;
         m_AI->InitEnemyAI(RuneList({kOwnRune, kOtherRune}), 2);
         m_AI->m_EnemfuwenR->Clear();
         m_AI->RandomLR = true;
@@ -703,23 +730,77 @@ TEST_F(RuneQueueTest, ADueSkillFiresThroughItsCellsTrigger)
     }
 }
 
+// The battle manager's own fight waits for the rune share before a turn: a due queued effect fires
+// and holds the turn for that frame; without a rune share or with an effect not due yet the turn
+// runs at once.
+TEST_F(RuneQueueTest, TheManagersTurnWaitsWhileADueEffectFires)
+{
+    struct Case
+    {
+        const char* name;
+        bool field;
+        int effectWar; // -1: nothing queued
+        int framesToTurn;
+        int fired;
+    };
+    const Case cases[] = {
+        {"no rune share", false, -1, 1, 0},
+        {"an empty queue", true, -1, 1, 0},
+        {"an effect due now", true, 0, 2, 1},
+        {"an effect due after the next action", true, 1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Battle->m_fuwenlist->Clear();
+        m_Field->m_fired->Clear();
+        m_Battle->runefield = c.field ? Ref<ZemmoRuneField>(m_Field) : Ref<ZemmoRuneField>();
+        m_Battle->warstate = ZemmoManager::War;
+        m_Battle->m_at_Zemmo = Hero(1, 1);
+        // A turn that runs sets the wait before the next one.
+        m_Battle->G_WaitTime = 0;
+        if (c.effectWar >= 0)
+            Queue(c.effectWar, Hero(2, 1));
+        int frames = 0;
+        while (m_Battle->G_WaitTime == 0 && frames < 4)
+        {
+            m_Battle->OnWar(0.1f);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.framesToTurn);
+        EXPECT_EQ(m_Field->m_fired->Count(), c.fired);
+    }
+}
+
+// Each action the manager's turn computes (no hero acts it out yet) moves the rune share's refill
+// countdown, and its end refills a hand; a turn without an action leaves the countdown.
+TEST_F(RunePlayerTest, TheManagersTurnsMoveTheRefillCountdown)
+{
+    battletool::Fight fight;
+    Ref<ZemmoManager> battle = RuneFight(fight);
+    ASSERT_NE(battle.Get(), nullptr);
+    battle->OnBout();
+    EXPECT_EQ(battle->mfuwen->m_luenhuishu, 1);
+    EXPECT_EQ(battle->mainui->listnewfuwen->Count(), 4);
+    battle->OnBout();
+    EXPECT_EQ(battle->mfuwen->m_luenhuishu, 2) << "the countdown starts again after its refill";
+    EXPECT_EQ(battle->mainui->listnewfuwen->Count(), 5);
+    // A decided battle computes no action.
+    battle->warstate = ZemmoManager::Win;
+    for (int cell = 1; cell <= 9; ++cell)
+        if (Ref<ZemmoHero> hero = gamebattle::ZemmoTeam::OfSide(2)->Find(cell); hero.Get() != nullptr)
+            hero->Cur_lift = 0;
+    battle->OnBout();
+    EXPECT_EQ(battle->mfuwen->m_luenhuishu, 2);
+}
+
 // The headless battle calls the battle's rune share from its turn hooks: the countdown after each
 // action fills both hands, and a queued effect fires once its action has been applied.
 TEST_F(RunePlayerTest, TheHeadlessBattleDrivesTheRuneShareFromItsTurns)
 {
     battletool::Fight fight;
-    std::string error;
-    ASSERT_TRUE(fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error)) << error;
-    Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    RuneSkillRow(kOwnRune, 1);
-    RuneSkillRow(kOtherRune, 2);
-    battle->mainui = New<WarMainUI>();
-    battle->mfuwen->Is_useFuwen = true;
-    battle->mfuwen->N_luenghuigeshu = 2;
-    battle->mfuwen->m_luenhuishu = 2;
-    battle->runefield = Ref<ZemmoRuneField>(m_Field);
-    m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
-    ASSERT_EQ(battle->mainui->listnewfuwen->Count(), 4);
+    Ref<ZemmoManager> battle = RuneFight(fight);
+    ASSERT_NE(battle.Get(), nullptr);
     Ref<ZemmoHero> owner;
     for (int cell = 1; cell <= 9 && owner.Get() == nullptr; ++cell)
         owner = gamebattle::ZemmoTeam::OfSide(1)->Find(cell);

@@ -56,6 +56,7 @@ protected:
         if (kind == Battle::None)
             return;
         Ref<ZemmoManager> battle = New<ZemmoManager>();
+        battle->warstate = ZemmoManager::War;
         battle->wartype = kind == Battle::Boss ? WarType::BossMode : WarType::ChapterMode;
         if (kind == Battle::Boss)
         {
@@ -211,12 +212,12 @@ TEST_F(BossAnswers, BossFinishSkipsOnlyABossBattleThenOpensTheResultBox)
     {
         const char* name;
         Battle battle;
-        int32_t expectedSkips;
+        bool expectedSkipped;
     };
     const Case cases[] = {
-        {"no battle scene", Battle::None, 0},
-        {"the boss battle", Battle::Boss, 1},
-        {"a chapter battle", Battle::Chapter, 0},
+        {"no battle scene", Battle::None, false},
+        {"the boss battle", Battle::Boss, true},
+        {"a chapter battle", Battle::Chapter, false},
     };
     for (const Case& c : cases)
     {
@@ -236,7 +237,11 @@ TEST_F(BossAnswers, BossFinishSkipsOnlyABossBattleThenOpensTheResultBox)
         Answer(133, finish);
         EXPECT_EQ(Calls(), (std::vector<std::string>{"UIBoxManager.BossFinish(1200,3,5001/2;5002/1)"}));
         if (c.battle != Battle::None)
-            EXPECT_EQ(ZemmoManager::_instance->jumpOvers, c.expectedSkips);
+        {
+            // Skipped: won, the result panel asked for.
+            EXPECT_EQ(ZemmoManager::_instance->Is_GameOver, c.expectedSkipped);
+            EXPECT_EQ(ZemmoManager::_instance->warstate, c.expectedSkipped ? ZemmoManager::Win : ZemmoManager::War);
+        }
         EXPECT_TRUE(nettest::LogLines::Contains("BossFinish"));
         TearDown();
     }

@@ -9,7 +9,6 @@
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
-#include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
@@ -199,7 +198,8 @@ bool Fight::SetUp(const std::string& path, std::string& error)
     if (std::string rows; ReadTextFile(tables + "/HeroBuff.csv", rows))
         ConfigsData::ReadConfigText(tavrec::vm::String::New("HeroBuff"), tavrec::vm::String::New(rows.c_str()));
 
-    Ref<ZemmoManager> battle = New<ZemmoManager>();
+    Ref<ZemmoManager> battle = ZemmoManager::Standalone();
+    m_Made.push_back(battle->get_gameObject().Get());
     battle->warstate = ZemmoManager::War;
     battle->wartype = gamebattle::WarType::Chapter;
     battle->AIData = true;
@@ -274,7 +274,7 @@ bool Fight::SetUp(const std::string& path, std::string& error)
     }
 
     battle->Heroring = New<Cringnode>();
-    battle->Heroring->Build(left, right, gamebattle::WarType::Chapter, battle->PlayerLR);
+    battle->Heroring->Build(left, right, gamebattle::WarType::Chapter, battle->GameData->PlayerLR);
     m_Bouts = New<MainWarManager>();
     m_Bouts->InitCringnode();
     // Placements the battle receives resolve through the same round system as the actions.
@@ -315,16 +315,15 @@ void Fight::Run()
             break;
         // The battle manager's turn hooks for the runes on the field: a due rune effect fires
         // before the turn (the turn waits for it), and each action moves the refill countdown.
-        if (Ref<gamebattle::ZemmoRuneField> runes = battle->runefield; runes.Get() != nullptr)
-            if (!runes->GetG_Fuwen(before) || !runes->Gethasfuwen(before))
-                continue;
+        if (!battle->RunesLetTurnRun(before))
+            continue;
         m_Bouts->Boutsystem();
         if (m_Bouts->AlgSkill->warAlg->ID_war == before)
             continue;
         m_Actions.push_back(Kept(m_Bouts->waralg, m_Bouts->H_luenhui));
         m_Lines.push_back(ActionLine(m_Actions.back()));
-        if (Ref<ZemmoManager> still = ZemmoManager::_instance; still.Get() != nullptr && still->runefield.Get() != nullptr)
-            still->runefield->OnSetm_luenhuishu();
+        if (Ref<ZemmoManager> still = ZemmoManager::_instance; still.Get() != nullptr)
+            still->OnSetm_luenhuishu();
         if (m_Runes != nullptr)
             m_Runes->AfterAction(int(m_Actions.size()), m_Bouts.Get(), m_Lines);
     }

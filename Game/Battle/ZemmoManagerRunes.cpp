@@ -1,0 +1,111 @@
+// The battle manager's runes: the rune-triggered talents of a side, the opening deal and the
+// refill, and a rune record resolved here played onto its hero's cell.
+#include "Game/Battle/ZemmoManager.tav.h"
+
+#include "Game/Battle/FuwenCell.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
+#include "Game/Battle/Rules/CALGRuneBase.tav.h"
+#include "Game/Battle/Rules/MFuwen.tav.h"
+#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/RuneDealer.h"
+#include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoRuneField.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+
+#include <cstdint>
+
+namespace gamebattle
+{
+void ZemmoManager::GetFuwenallLeft(uint32_t id)
+{
+    if (ZemmoTeamLeft.Get() != nullptr)
+        ZemmoTeamLeft->GetFuwenall(int32_t(id));
+}
+
+void ZemmoManager::GetFuwenallRight(uint32_t id)
+{
+    if (ZemmoTeamRight.Get() != nullptr)
+        ZemmoTeamRight->GetFuwenall(int32_t(id));
+}
+
+namespace runedealer
+{
+void Deal(ZemmoManager* battle, int32_t side, bool chosen)
+{
+    Ref<CALGRuneBase> decks = battle->mfuwen.Get() != nullptr ? Ref<CALGRuneBase>(battle->mfuwen->CALGRune) : Ref<CALGRuneBase>();
+    if (decks.Get() == nullptr)
+        return;
+    const SRune dealt = decks->GetRunePlayOne(side, chosen);
+    if (Ref<WarMainUI> screen = battle->mainui; screen.Get() != nullptr)
+        screen->Getupdataui(dealt.ID, dealt.DIR);
+    battle->UPdataFuwen = true;
+}
+}
+
+void ZemmoManager::InitfuwenBody()
+{
+    // A hand that holds no card (a negative size is logged once) is dealt nothing.
+    if (ZemmoRuneField::HandLimit(this) <= 0)
+        return;
+    runedealer::Deal(this, 1, true);
+    runedealer::Deal(this, 2, true);
+}
+
+void ZemmoManager::InitFuwen()
+{
+    // A hand counts the cards drawn for it that are not on its bar yet.
+    const int32_t most = ZemmoRuneField::HandLimit(this);
+    const bool left = ZemmoRuneField::HandCount(this, 1) < most;
+    const bool right = ZemmoRuneField::HandCount(this, 2) < most;
+    if (left && right)
+        runedealer::Deal(this, 0, false);
+    else if (left || right)
+        runedealer::Deal(this, left ? 1 : 2, true);
+}
+
+void ZemmoManager::GetSendFuwen(Ref<ClreRune> run)
+{
+    if (run.Get() == nullptr)
+        return;
+    Ref<ZemmoTeam> team = ZemmoTeam::OfSide(run->Team);
+    Ref<ZemmoHero> hero = team.Get() != nullptr ? team->Find(run->pos_cell) : Ref<ZemmoHero>();
+    Ref<FuwenCell> cell = hero.Get() != nullptr ? Ref<FuwenCell>(hero->m_fuwenCell) : Ref<FuwenCell>();
+    if (!ovrinengine::Object::op_Implicit(cell))
+        return;
+    auto skill = New<FuwenSkill>();
+    skill->runeId = uint32_t(run->ID);
+    skill->ID_war = run->ID_war;
+    for (int32_t i = 0; i < run->skill->Count(); ++i)
+    {
+        Ref<RuneCell> hit = run->skill->Get(i);
+        Ref<ZemmoTeam> side = ZemmoTeam::OfSide(hit->Team);
+        auto entry = New<FuwenSkill::Hurtlist>();
+        entry->hero = side.Get() != nullptr ? side->Find(hit->pos_cell) : Ref<ZemmoHero>();
+        entry->hurt = hit->hurt;
+        skill->listhurt->Add(entry);
+    }
+    for (int32_t i = 0; i < run->buffData->Count(); ++i)
+    {
+        Ref<BuffData> laid = run->buffData->Get(i);
+        Ref<ZemmoTeam> side = ZemmoTeam::OfSide(laid->Team);
+        Ref<gamedata::ConfigsData::HeroBuff> row = gamedata::ConfigsData::Getcfg_herobuff(laid->ID);
+        if (side.Get() == nullptr || row.Get() == nullptr)
+            continue;
+        // The record packs a buff's rounds and triggers into one number.
+        auto record = New<ZemmoBuff>(row);
+        record->bout = laid->Buff_num / 100;
+        record->i_chufacishu = laid->Buff_num % 100;
+        record->buffdata = laid->buffdata;
+        record->stru_data = laid->stru_data;
+        auto entry = New<FuwenSkill::bufflist>();
+        entry->hero = side->Find(laid->pos_cell);
+        entry->buff = record;
+        skill->Buffhurt1->Add(entry);
+    }
+    cell->GetFuwen(skill, run->account);
+}
+}

@@ -1,0 +1,528 @@
+// The battle manager's fight: the entry walk, the turn pacing, the turn ring, fallen teams and
+// waves, and the result.
+#include "Game/Battle/ZemmoManager.tav.h"
+
+#include "Game/Battle/BattleManagerSteps.h"
+#include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/Rules/CALGSKILL.tav.h"
+#include "Game/Battle/Rules/Cringnode.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
+#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoRuneField.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gamebattle
+{
+namespace
+{
+// The id of the last action computed: the bout system's, the manager's own before the first turn.
+int32_t TurnsLastWarId(ZemmoManager* battle)
+{
+    Ref<MainWarManager> bouts = battle->mainwar;
+    if (bouts.Get() != nullptr && bouts->AlgSkill.Get() != nullptr && bouts->AlgSkill->warAlg.Get() != nullptr)
+        return bouts->AlgSkill->warAlg->ID_war;
+    return battle->ID_war;
+}
+
+// The team's heroes in the order its ring hand-out gives them (cell order, living ones).
+ListOf<ZemmoHero> TurnsRankedHeroes(Ref<ZemmoTeam> team)
+{
+    ListOf<ZemmoHero> heroes = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
+    if (team.Get() != nullptr)
+        for (Ref<ZemmoHero> hero = team->OnrankingAttack(); hero.Get() != nullptr; hero = team->OnrankingAttack())
+            heroes->Add(hero);
+    return heroes;
+}
+}
+
+void ZemmoManager::OnTakesplace(float u_time)
+{
+    Take += u_time;
+    ZemmoTeamLeft->OnUpdate(u_time);
+    ZemmoTeamRight->OnUpdate(u_time);
+    if (Take <= 0.5f)
+        return;
+    if (ZemmoTeamLeft->OnACState() && ZemmoTeamRight->OnACState())
+    {
+        if (has_Dialogue)
+        {
+            // The dialogue table arrives with the battle screen: a step without lines ends at once.
+            cfgdialogue = New<tavrec::vm::corlib::List<uint32_t>>();
+            Dia_QH = 1;
+            warstate = Dialogue;
+            if (GetDialogue() == 0)
+                InWarruning();
+        }
+        else
+            OnStartWar();
+    }
+    Take = 0;
+}
+
+void ZemmoManager::OnStartWar()
+{
+    Onreset();
+    wait_time = 0;
+    G_WaitTime = G_WaitTimeOne;
+    warstate = War;
+}
+
+void ZemmoManager::Onreset()
+{
+    ZemmoTeamRight->OncleatGift();
+    ZemmoTeamLeft->OncleatGift();
+    ZemmoTeamRight->Setqidong();
+    ZemmoTeamLeft->Setqidong();
+    ZemmoTeamRight->GetguanghuanData();
+    ZemmoTeamLeft->GetguanghuanData();
+}
+
+void ZemmoManager::OnWar(float u_time)
+{
+    ZemmoTeamLeft->OnUpdate(u_time);
+    ZemmoTeamRight->OnUpdate(u_time);
+    // The updates may have ended the battle.
+    if (warstate != War)
+        return;
+    IS_xifanfuwen = false;
+    Ref<ZemmoHero> acting = m_at_Zemmo;
+    if (acting.Get() == nullptr || (ovrinengine::Object::op_Implicit(acting) && acting->IsOnAttack()))
+        return;
+    if (AIData)
+    {
+        OnBout();
+        return;
+    }
+    IS_xifanfuwen = true;
+    wait_time += u_time;
+    if (RunesLetTurnRun(TurnsLastWarId(this)) && wait_time > G_WaitTime)
+    {
+        G_WaitTime = G_WaitTimeluenhui;
+        OnBout();
+        wait_time = 0;
+    }
+}
+
+void ZemmoManager::OnBout()
+{
+    if (OnWinfail())
+        return;
+    if (mainwar.Get() == nullptr)
+    {
+        mainwar = New<MainWarManager>();
+        mainwar->H_luenhui = ID_war;
+        mainwar->InitCringnode();
+    }
+    const int32_t before = TurnsLastWarId(this);
+    Ref<MainWarManager> bouts = mainwar;
+    bouts->OnNewBout();
+    // An action its hero does not act out has ended within its turn: the hero's action end (the
+    // rune refill countdown) follows at once. The turn's handlers may have ended the battle.
+    if (_instance.Get() != this || TurnsLastWarId(this) == before)
+        return;
+    if (Ref<ZemmoHero> acting = bouts->m_at_Zemmo; acting.Get() == nullptr || !ovrinengine::Object::op_Implicit(acting) || !acting->IsOnAttack())
+        OnSetm_luenhuishu();
+}
+
+void ZemmoManager::OnSetm_luenhuishuBody()
+{
+    if (Ref<ZemmoRuneField> runes = runefield; runes.Get() != nullptr)
+        runes->OnSetm_luenhuishu();
+}
+
+bool ZemmoManager::RunesLetTurnRun(int32_t warId)
+{
+    Ref<ZemmoRuneField> runes = runefield;
+    return runes.Get() == nullptr || (runes->GetG_Fuwen(warId) && runes->Gethasfuwen(warId));
+}
+
+void ZemmoManager::OnrankingAttack()
+{
+    ZemmoTeamLeft->m_rank = ZemmoTeamLeft->m_richnum = 0;
+    ZemmoTeamRight->m_rank = ZemmoTeamRight->m_richnum = 0;
+    Heroring->Oncleat();
+    Heroring->Build(TurnsRankedHeroes(ZemmoTeamLeft), TurnsRankedHeroes(ZemmoTeamRight), wartype, GameData->PlayerLR);
+    // The hero before the first, so that the first step reaches the first hero.
+    if (Ref<Cringnode::Node> last = Heroring->lastNode; last.Get() != nullptr)
+        m_at_Zemmo = last->hero;
+}
+
+bool ZemmoManager::OnWinfail()
+{
+    const bool left = ZemmoTeamLeft.Get() == nullptr || ZemmoTeamLeft->OnIsFail();
+    const bool right = ZemmoTeamRight.Get() == nullptr || ZemmoTeamRight->OnIsFail();
+    const bool leftHasNext = m_OneselfCurwar_num < m_Oneself_num;
+    const bool rightHasNext = m_Curwar_num < m_monwar_num;
+    if (left && right)
+    {
+        if (!rightHasNext)
+        {
+            FXServer = leftHasNext ? 5 : 4;
+            Game_FW(leftHasNext ? 2 : 3);
+        }
+        else if (!leftHasNext)
+        {
+            FXServer = 4;
+            gamelogin::Debuger::Log(u"4"_managed);
+            Game_FW(2);
+        }
+        else
+        {
+            // Both bring their next team: the fight pauses as after any fall.
+            FXServer = 3;
+            Game_FW(2);
+        }
+        return true;
+    }
+    if (left)
+    {
+        FXServer = leftHasNext ? 1 : 4;
+        Game_FW(3);
+        ZemmoTeamLeft->SetDead();
+        return true;
+    }
+    if (right)
+    {
+        FXServer = rightHasNext ? 2 : 5;
+        Game_FW(2);
+        ZemmoTeamRight->SetDead();
+        return true;
+    }
+    return false;
+}
+
+void ZemmoManager::Game_FW(int32_t)
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    // The dialogue table arrives with the battle screen: no step has lines yet.
+    warstate = Haswar;
+    OnDingWinfail();
+}
+
+void ZemmoManager::OnDingWinfail()
+{
+    managersteps::ClearCells(warscene);
+}
+
+void ZemmoManager::OnHaswar()
+{
+    managersteps::ScreenLog("OnHaswar");
+    switch (wartype)
+    {
+    case WarType::Chapter:
+    case WarType::Arena:
+    case WarType::Contend:
+    case WarType::ChapterMode:
+    case WarType::BossMode:
+    case WarType::HeroWar:
+    case WarType::Wanted:
+        ModeAIPlay();
+        break;
+    case WarType::functionaltest:
+        ZemmoTeamRight->OnUpdate(m_Updatetime);
+        ZemmoTeamLeft->OnUpdate(m_Updatetime);
+        if (m_monwar_num <= m_Curwar_num)
+        {
+            warstate = Win;
+            Is_GameOver = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ZemmoManager::ModeAIPlay()
+{
+    ZemmoTeamRight->OnUpdate(m_Updatetime);
+    ZemmoTeamLeft->OnUpdate(m_Updatetime);
+    switch (FXServer)
+    {
+    case 5:
+        warstate = Win;
+        Is_GameOver = true;
+        break;
+    case 4:
+        warstate = Fail;
+        ZemmoTeamRight->OncleatBuff();
+        ZemmoTeamLeft->OncleatBuff();
+        Is_GameOver = true;
+        break;
+    case 1:
+    case 2:
+    case 3:
+        // The next team comes in one second after the fall.
+        Has_time += GameTime::get_deltaTime();
+        if (Has_time > 1.0f)
+        {
+            OnButtonJixv();
+            Has_time = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ZemmoManager::OnButtonJixv()
+{
+    const int32_t outcome = FXServer;
+    if (outcome == 2 || outcome == 3)
+    {
+        m_Curwar_num += 1;
+        OnWaring(m_Curwar_num);
+    }
+    if (outcome == 1 || outcome == 3)
+    {
+        m_OneselfCurwar_num += 1;
+        OnVSWaringL(m_OneselfCurwar_num);
+    }
+    if (outcome < 1 || outcome > 3)
+        return;
+    warstate = Over;
+    ZemmoTeamRight->InitAt();
+    ZemmoTeamLeft->InitAt();
+    OnAllgongjiliL();
+    // The round shows 1 again.
+    m_bout = 0;
+    if (M_Teamzhanghao == 1 && mainwar.Get() != nullptr)
+        mainwar->m_bout = 0;
+}
+
+void ZemmoManager::OnWaring(int32_t n)
+{
+    managersteps::ClearCells(warscene);
+    ListOf<ZemmoHero> left = ZemmoTeamLeft->Heroes();
+    for (int32_t i = 0; i < left->Count(); ++i)
+        managersteps::TellCell(warscene, 1, int32_t(left->Get(i)->m_pos_ID), "OnSetHero", left->Get(i));
+    if (n < 1 || n > ZemmoMonsterTeam->Count())
+    {
+        gamelogin::Debuger::LogError(tavrec::vm::String::New(("no wave " + std::to_string(n) + " to bring in").c_str()));
+        return;
+    }
+    ListOf<ZemmoHero> gone = ZemmoTeamRight->Heroes();
+    for (int32_t i = 0; i < gone->Count(); ++i)
+        ovrinengine::Object::Destroy(gone->Get(i)->get_gameObject());
+    ZemmoTeamRight = ZemmoMonsterTeam->Get(n - 1);
+    ListOf<ZemmoHero> entering = ZemmoTeamRight->Heroes();
+    for (int32_t i = 0; i < entering->Count(); ++i)
+    {
+        Ref<ZemmoHero> hero = entering->Get(i);
+        managersteps::ScreenLog(("ID=====" + std::to_string(int32_t(hero->m_pos_ID) - 1)));
+        hero->get_gameObject()->SetActive(true);
+        if (ovrinengine::Object::op_Implicit(warscene))
+        {
+            hero->m_pos_cell = warscene->CellOf(2, int32_t(hero->m_pos_ID));
+            managersteps::TellCell(warscene, 2, int32_t(hero->m_pos_ID), "SendHero", hero);
+            if (ovrinengine::Object::op_Implicit(hero->m_pos_cell))
+                hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
+        }
+    }
+    ZemmoTeamRight->SetTeam(2);
+    OnrankingAttack();
+}
+
+void ZemmoManager::ReplaceTeamLR()
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    OnDingWinfail();
+    m_OneselfCurwar_num += 1;
+    m_Curwar_num += 1;
+    warstate = Haswar;
+    FXServer = 3;
+}
+
+void ZemmoManager::ReplaceTeamL(int32_t nub)
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    m_OneselfCurwar_num = nub;
+    warstate = Haswar;
+    OnDingWinfail();
+    FXServer = 1;
+}
+
+void ZemmoManager::ReplaceTeamR(int32_t nub)
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    m_Curwar_num = nub;
+    warstate = Haswar;
+    OnDingWinfail();
+    FXServer = 2;
+}
+
+namespace
+{
+// Why the side's team n cannot come onto the cells; empty when it can. Checked before anything
+// changes, so that a refused replacement leaves both sides as they were.
+std::string TurnsReplacementRefusal(Ref<WarScene> scene, ListOf<ZemmoTeam> teams, int32_t side, int32_t n)
+{
+    if (n < 1 || n > teams->Count() || teams->Get(n - 1).Get() == nullptr)
+        return "no team " + std::to_string(n) + " of " + std::to_string(teams->Count()) + " on side " + std::to_string(side);
+    if (!ovrinengine::Object::op_Implicit(scene))
+        return {}; // a headless battle has no cells to fill
+    ListOf<ZemmoHero> heroes = teams->Get(n - 1)->Heroes();
+    for (int32_t i = 0; i < heroes->Count(); ++i)
+        if (!ovrinengine::Object::op_Implicit(scene->CellOf(side, int32_t(heroes->Get(i)->m_pos_ID))))
+            return "cell " + std::to_string(heroes->Get(i)->m_pos_ID) + " of side " + std::to_string(side) + " has no object";
+    return {};
+}
+}
+
+bool ZemmoManager::OnVSWaringL(int32_t n)
+{
+    return BringTeamOn(1, n);
+}
+
+bool ZemmoManager::OnVSWaringR(int32_t n)
+{
+    return BringTeamOn(2, n);
+}
+
+bool ZemmoManager::BringTeamOn(int32_t side, int32_t n)
+{
+    ListOf<ZemmoTeam> teams = side == 1 ? Oneselfhero : ZemmoMonsterTeam;
+    if (std::string refusal = TurnsReplacementRefusal(warscene, teams, side, n); !refusal.empty())
+    {
+        gamelogin::Debuger::LogError(tavrec::vm::String::New(("team replacement refused: " + refusal).c_str()));
+        return false;
+    }
+    managersteps::ClearCells(warscene);
+    // The other side stays: its cells record their heroes again.
+    const int32_t other = side == 1 ? 2 : 1;
+    ListOf<ZemmoHero> standing = (other == 1 ? ZemmoTeamLeft : ZemmoTeamRight)->Heroes();
+    for (int32_t i = 0; i < standing->Count(); ++i)
+        managersteps::TellCell(warscene, other, int32_t(standing->Get(i)->m_pos_ID), "OnSetHero", standing->Get(i));
+    ListOf<ZemmoHero> old = (side == 1 ? ZemmoTeamLeft : ZemmoTeamRight)->Heroes();
+    for (int32_t i = 0; i < old->Count(); ++i)
+        old->Get(i)->get_gameObject()->SetActive(false);
+    Ref<ZemmoTeam> team = teams->Get(n - 1);
+    if (side == 1)
+        ZemmoTeamLeft = team;
+    else
+        ZemmoTeamRight = team;
+    ListOf<ZemmoHero> entering = team->Heroes();
+    for (int32_t i = 0; i < entering->Count(); ++i)
+    {
+        Ref<ZemmoHero> hero = entering->Get(i);
+        hero->get_transform()->set_localScale(ovrinengine::Vector3{side == 1 ? -1.0f : 1.0f, 1.0f, 1.0f});
+        hero->get_gameObject()->SetActive(true);
+        if (!ovrinengine::Object::op_Implicit(warscene))
+            continue;
+        hero->m_pos_cell = warscene->CellOf(side, int32_t(hero->m_pos_ID));
+        managersteps::TellCell(warscene, side, int32_t(hero->m_pos_ID), "SendHero", hero);
+        hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
+    }
+    team->SetTeam(side);
+    OnrankingAttack();
+    return true;
+}
+
+void ZemmoManager::OnAllgongjiliL()
+{
+    AllgongjiliL = ZemmoTeamLeft->GetAllATK();
+    AllgongjiliR = ZemmoTeamRight->GetAllATK();
+}
+
+void ZemmoManager::OnOver()
+{
+    managersteps::ScreenLog("OnOver");
+    if (FXServer != 1)
+        ZemmoTeamLeft->OnRun();
+    ZemmoTeamLeft->OnUpdate(m_Updatetime);
+    // The scenery scroll arrives with the battle scene: until then it is over at once.
+    ZemmoTeamLeft->OnStand();
+    ZemmoTeamRight->OnStand();
+    gamelogin::Debuger::Log(u"运行"_managed);
+    Onreset();
+    warstate = War;
+    wait_time = 0;
+    G_WaitTime = G_WaitTimeOne;
+}
+
+void ZemmoManager::OnWin()
+{
+    if (!Is_GameOver)
+    {
+        Is_GameOver = true;
+        ovrinengine::Time::set_timeScale(1);
+    }
+    ZemmoTeamLeft->OnUpdate(m_Updatetime);
+    ZemmoTeamLeft->OnWin();
+}
+
+void ZemmoManager::OnFail()
+{
+    if (!Is_GameOver)
+    {
+        Is_GameOver = true;
+        ovrinengine::Time::set_timeScale(1);
+    }
+}
+
+void ZemmoManager::OnJumpOver()
+{
+    warstate = Win;
+    Is_GameOver = true;
+}
+
+void ZemmoManager::SetShake(float strength)
+{
+    ++shakes;
+    shakeStrength = strength;
+}
+
+uint32_t ZemmoManager::GetDialogue()
+{
+    if (cfgdialogue.Get() == nullptr || Ncfgdialogue >= cfgdialogue->Count())
+        return 0;
+    return cfgdialogue->Get(Ncfgdialogue++);
+}
+
+void ZemmoManager::InWarruningBody()
+{
+    if (Dia_QH == 1)
+        OnStartWar();
+    else
+        warstate = Haswar;
+    Ncfgdialogue = 0;
+    Dia_QH = 0;
+}
+
+void ZemmoManager::OnStoryBody()
+{
+}
+
+void ZemmoManager::EndGameGuideBody()
+{
+}
+
+bool ServerClinet::GetInternet()
+{
+    return internet;
+}
+
+bool ServerClinet::GetServer()
+{
+    return IS_Server;
+}
+
+Ref<msg::CBoutData> ServerClinet::SetBoutdata()
+{
+    ++boutRecords;
+    return boutdata;
+}
+}

@@ -1,0 +1,172 @@
+#include "Game/Battle/ZemmoTeam.tav.h"
+
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+
+namespace gamebattle
+{
+namespace
+{
+bool TeamHeroLives(const Ref<ZemmoHero>& hero)
+{
+    return hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero) && hero->Cur_lift >= 1;
+}
+
+// Each fighter that still exists, in the order the fighters were added; living ones only when asked.
+template <typename Visit>
+void EachTeamHero(ZemmoTeam* team, bool livingOnly, Visit visit)
+{
+    team->heroteam->ForEach([&](int32_t, Ref<ZemmoHero> hero) {
+        if (hero.Get() == nullptr || !ovrinengine::Object::op_Implicit(hero))
+            return;
+        if (!livingOnly || hero->Cur_lift >= 1)
+            visit(hero);
+    });
+}
+}
+
+void ZemmoTeam::OnUpdate(float u_time)
+{
+    EachTeamHero(this, false, [u_time](Ref<ZemmoHero> hero) { hero->OnUpdate(u_time); });
+}
+
+void ZemmoTeam::SetHerofix()
+{
+    EachTeamHero(this, false, [](Ref<ZemmoHero> hero) { hero->Herofix(); });
+}
+
+void ZemmoTeam::InitAt()
+{
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->herostate = ZemmoHeroState::stand; });
+}
+
+void ZemmoTeam::SetTeam(int32_t side)
+{
+    EachTeamHero(this, true, [side](Ref<ZemmoHero> hero) { hero->TeamID = side; });
+}
+
+void ZemmoTeam::OnStand()
+{
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->PlayClip(u"stand"_managed); });
+}
+
+void ZemmoTeam::OnRun()
+{
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->PlayClip(u"run"_managed); });
+}
+
+void ZemmoTeam::OnWin()
+{
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) {
+        if (hero->herostate == ZemmoHeroState::stand)
+            hero->PlayClip(u"win"_managed);
+    });
+}
+
+void ZemmoTeam::SetDead()
+{
+    EachTeamHero(this, false, [](Ref<ZemmoHero> hero) { hero->OnFainfail(); });
+}
+
+void ZemmoTeam::OncleatGift()
+{
+    EachTeamHero(this, false, [](Ref<ZemmoHero> hero) {
+        if (hero->GiftMessages.Get() != nullptr)
+            hero->GiftMessages->OncleatGift();
+    });
+}
+
+void ZemmoTeam::Setqidong()
+{
+    EachTeamHero(this, false, [](Ref<ZemmoHero> hero) {
+        if (hero->GiftMessages.Get() != nullptr)
+            hero->GiftMessages->Setqidong();
+    });
+}
+
+void ZemmoTeam::GetguanghuanData()
+{
+    EachTeamHero(this, false, [](Ref<ZemmoHero> hero) {
+        if (hero->GiftMessages.Get() != nullptr)
+            hero->GiftMessages->GetguanghuanData();
+    });
+}
+
+int32_t ZemmoTeam::GetAllATK()
+{
+    allatk = 0;
+    defense = 0;
+    leve = 0;
+    num_hero = 0;
+    for (int32_t cell = 1; cell <= 9; ++cell)
+        if (Ref<ZemmoHero> hero = Find(cell); TeamHeroLives(hero))
+        {
+            allatk += hero->get_getAttacak();
+            defense += hero->get_getPhydef() + hero->get_getMagdef();
+            leve += hero->lv;
+            num_hero += 1;
+        }
+    if (num_hero > 0)
+        leve /= float(num_hero);
+    return allatk;
+}
+
+bool ZemmoTeam::OnIsFail()
+{
+    if (Is_hasLeader)
+        return Leader.Get() == nullptr || !ovrinengine::Object::op_Implicit(Leader) || Leader->Cur_lift < 1;
+    bool living = false;
+    EachTeamHero(this, true, [&living](Ref<ZemmoHero>) { living = true; });
+    return !living;
+}
+
+bool ZemmoTeam::OnACState()
+{
+    bool idle = true;
+    EachTeamHero(this, true, [&idle](Ref<ZemmoHero> hero) { idle = idle && hero->herostate == ZemmoHeroState::stand; });
+    return idle;
+}
+
+int32_t ZemmoTeam::OnDeadHero()
+{
+    int32_t counted = 0;
+    EachTeamHero(this, false, [&counted](Ref<ZemmoHero> hero) { counted += hero->Cur_lift >= 0 ? 1 : 0; });
+    return counted;
+}
+
+Ref<ZemmoHero> ZemmoTeam::OnrankingAttack()
+{
+    for (uint32_t cell = m_rank + 1; cell <= 9; ++cell)
+        if (Ref<ZemmoHero> hero = Find(int32_t(cell)); TeamHeroLives(hero))
+        {
+            m_rank = cell;
+            return hero;
+        }
+    return {};
+}
+
+void ZemmoTeam::initAttackhero()
+{
+    Ref<ZemmoManager> manager = ZemmoManager::_instance;
+    if (manager.Get() == nullptr)
+        return;
+    for (int32_t cell = 1; cell <= 9; ++cell)
+        if (Ref<ZemmoHero> hero = Find(cell); hero.Get() != nullptr)
+            manager->m_at_Zemmo = hero;
+}
+
+ListOf<ZemmoHero> ZemmoTeam::Heroes()
+{
+    ListOf<ZemmoHero> heroes = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
+    EachTeamHero(this, false, [&heroes](Ref<ZemmoHero> hero) { heroes->Add(hero); });
+    return heroes;
+}
+
+int32_t ZemmoTeam::HeroCount()
+{
+    int32_t count = 0;
+    EachTeamHero(this, false, [&count](Ref<ZemmoHero>) { ++count; });
+    return count;
+}
+}
