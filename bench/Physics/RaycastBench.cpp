@@ -17,7 +17,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "bench/Support/BenchEngineStart.h"
+#include "bench/Physics/PhysicsBenchStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RawBulletRays.h"
 
@@ -79,13 +79,7 @@ Scene& StartOnce()
 {
     static Scene scene = []
     {
-        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                  [] {
-                                      // The module's entry, and its classes registered from it.
-                                      AddPhysicsModule();
-                                      InitializeModules(nullptr);
-                                  }});
+        StartPhysicsBenchEngine();
         Scene made;
         made.manager = CreateObjectFromCode<PhysicsManager>();
         SetGameManagerSlot(kPhysicsManagerSlot, made.manager);

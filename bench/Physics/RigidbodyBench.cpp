@@ -20,7 +20,7 @@
 #include "Runtime/Physics/VertexWelding.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "bench/Support/BenchEngineStart.h"
+#include "bench/Physics/PhysicsBenchStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "tests/Physics/RawBulletPyramid.h"
 
@@ -66,11 +66,7 @@ struct BodyWorld
 PhysicsManager& StartBodiesOnce()
 {
     static PhysicsManager* manager = [] {
-        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, [] {
-                                      AddPhysicsModule();
-                                      InitializeModules(nullptr);
-                                  }});
+        StartPhysicsBenchEngine();
         auto* made = CreateObjectFromCode<PhysicsManager>();
         SetGameManagerSlot(kPhysicsManagerSlot, made);
         made->SetGravity(Vector3f(0, -10, 0));

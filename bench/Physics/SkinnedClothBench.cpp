@@ -20,7 +20,7 @@
 #include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "bench/Support/BenchEngineStart.h"
+#include "bench/Physics/PhysicsBenchStart.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <cstring>
@@ -45,12 +45,7 @@ struct SkinnedClothYard
 
     SkinnedClothYard()
     {
-        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                  &RegisterMeshRenderersTypes, [] {
-                                      AddPhysicsModule();
-                                      InitializeModules(nullptr);
-                                  }});
+        StartPhysicsBenchEngine();
         manager = CreateObjectFromCode<PhysicsManager>();
         SetGameManagerSlot(kPhysicsManagerSlot, manager);
         manager->AfterLoad(0);

@@ -11,7 +11,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
-#include "bench/Support/BenchEngineStart.h"
+#include "bench/Physics/PhysicsBenchStart.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -134,11 +134,7 @@ struct RawCar
 void StartWheelsOnce()
 {
     static const bool started = [] {
-        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, [] {
-                                      AddPhysicsModule();
-                                      InitializeModules(nullptr);
-                                  }});
+        StartPhysicsBenchEngine();
         return true;
     }();
     (void)started;
