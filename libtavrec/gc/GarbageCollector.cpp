@@ -577,9 +577,9 @@ void ExposeReachableHeapToLeakCheck()
         &bytes);
     // Other threads may still allocate between the two passes: what no longer fits becomes a root
     // region of its own.
-    ReachableHeapCopy copy{static_cast<char*>(std::malloc(bytes + bytes / 8 + 4096)), bytes + bytes / 8 + 4096, 0};
-    if (copy.block == nullptr)
-        copy.capacity = 0;
+    const size_t room = bytes + bytes / 8 + 4096;
+    char* block = static_cast<char*>(std::malloc(room));
+    ReachableHeapCopy copy{block, block != nullptr ? room : 0, 0};
     GC_call_with_alloc_lock(
         [](void* data) -> void* {
             GC_enumerate_reachable_objects_inner(
