@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <emmintrin.h>
+
 static_assert(sizeof(btScalar) == 4, "the physics kit is single precision: pkg-config bullet, never bullet-float64");
 
 namespace PhysicsKit
@@ -4375,6 +4377,10 @@ struct Cloth::Internal
     std::vector<btVector3> targets;
     std::vector<btVector3> targetNormals;
     std::vector<ClothConstrainCoefficients> coefficients;
+    // Where a particle array is read before it replaces the one it stands for: swapped with it, so
+    // that the targets a skinned cloth is handed every frame take no allocation.
+    std::vector<btVector3> readArea;
+    std::vector<ClothConstrainCoefficients> coefficientsReadArea;
 
     void RebuildLinks();
     // Lets go of the pins the test picks: an anchor is dropped, a one-way pin's particle gets its
@@ -4699,29 +4705,39 @@ void Cloth::PutToSleep()
 
 namespace
 {
-// The count particles of an array at a byte stride, or false (reported) for a non-finite value or,
-// for points, one outside the simulated space.
+// The count particles of an array at a byte stride into out, read through readArea (which then holds
+// out's old contents). A value that is not finite or, for points, lies outside the simulated space
+// leaves out as it was: false (reported). The check runs over the whole array without a branch, as
+// skinned cloth reads two arrays per cloth per frame.
 bool ReadClothParticleVectors(const void* data, uint32_t byteStride, int count, const char* what,
-                              std::vector<btVector3>& out, bool points = true)
+                              std::vector<btVector3>& out, std::vector<btVector3>& readArea,
+                              bool points = true)
 {
     if (data == nullptr || byteStride < sizeof(Vec3))
     {
         KIT_ERROR(kErrorInvalidParameter, what);
         return false;
     }
-    std::vector<btVector3> loaded(static_cast<size_t>(count));
+    // Within the cloth extent is finite as well. Each vector is read as (x, y, z, 0), the particle's
+    // form, and a lane beyond the limit (or NaN) marks the array unusable.
+    const __m128 limit = _mm_set1_ps(points ? kClothExtent : kLargestUsableValue);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 beyond = _mm_setzero_ps();
+    readArea.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        Vec3 v;
-        std::memcpy(&v, static_cast<const uint8_t*>(data) + size_t(i) * byteStride, sizeof(v));
-        if (!IsFinite(v) || (points && !WithinClothExtent(ToBullet(v))))
-        {
-            KIT_ERROR(kErrorInvalidParameter, what);
-            return false;
-        }
-        loaded[size_t(i)] = ToBullet(v);
+        const uint8_t* at = static_cast<const uint8_t*>(data) + size_t(i) * byteStride;
+        const __m128 v = _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at))),
+                                       _mm_load_ss(reinterpret_cast<const float*>(at + 8)));
+        beyond = _mm_or_ps(beyond, _mm_cmpnle_ps(_mm_and_ps(v, magnitude), limit));
+        _mm_storeu_ps(readArea[size_t(i)].m_floats, v);
     }
-    out.swap(loaded);
+    if (_mm_movemask_ps(beyond) != 0)
+    {
+        KIT_ERROR(kErrorInvalidParameter, what);
+        return false;
+    }
+    out.swap(readArea);
     return true;
 }
 } // namespace
@@ -4730,7 +4746,9 @@ void Cloth::SetPositions(const void* positions, uint32_t byteStride)
 {
     std::vector<btVector3> loaded;
     btSoftBody& body = *m_Internal->body;
-    if (!ReadClothParticleVectors(positions, byteStride, body.m_nodes.size(), "cloth positions are not finite or out of the simulated space", loaded))
+    if (!ReadClothParticleVectors(positions, byteStride, body.m_nodes.size(),
+                                  "cloth positions are not finite or out of the simulated space", loaded,
+                                  m_Internal->readArea))
         return;
     for (int i = 0; i < body.m_nodes.size(); ++i)
     {
@@ -4743,13 +4761,15 @@ void Cloth::SetPositions(const void* positions, uint32_t byteStride)
 void Cloth::SetConstrainPositions(const void* positions, uint32_t byteStride)
 {
     ReadClothParticleVectors(positions, byteStride, m_Internal->body->m_nodes.size(),
-                             "cloth constrain positions are not finite or out of the simulated space", m_Internal->targets);
+                             "cloth constrain positions are not finite or out of the simulated space",
+                             m_Internal->targets, m_Internal->readArea);
 }
 
 void Cloth::SetConstrainNormals(const void* normals, uint32_t byteStride)
 {
     ReadClothParticleVectors(normals, byteStride, m_Internal->body->m_nodes.size(),
-                             "cloth constrain normals are not finite", m_Internal->targetNormals, false);
+                             "cloth constrain normals are not finite", m_Internal->targetNormals,
+                             m_Internal->readArea, false);
 }
 
 void Cloth::SetConstrainCoefficients(const void* coefficients, uint32_t byteStride)
@@ -4760,7 +4780,10 @@ void Cloth::SetConstrainCoefficients(const void* coefficients, uint32_t byteStri
         KIT_ERROR(kErrorInvalidParameter, "cloth constrain coefficients are missing");
         return;
     }
-    std::vector<ClothConstrainCoefficients> loaded(count);
+    // Read through the read area and swapped in, as the particle arrays are: a fading skinned cloth
+    // sets its coefficients every frame.
+    std::vector<ClothConstrainCoefficients>& loaded = m_Internal->coefficientsReadArea;
+    loaded.resize(count);
     for (size_t i = 0; i < count; ++i)
     {
         ClothConstrainCoefficients& c = loaded[i];

@@ -159,10 +159,10 @@ void SkinnedCloth::ApplyCoefficients()
         return;
     if (m_FadeWeight != 1.0f)
     {
-        std::vector<ClothConstrainCoefficients> faded(m_Coefficients);
-        for (ClothConstrainCoefficients& c : faded)
+        m_FadedCoefficients.assign(m_Coefficients.begin(), m_Coefficients.end());
+        for (ClothConstrainCoefficients& c : m_FadedCoefficients)
             c.maxDistance *= m_FadeWeight;
-        m_KitCloth->SetConstrainCoefficients(faded.data(), sizeof(ClothConstrainCoefficients));
+        m_KitCloth->SetConstrainCoefficients(m_FadedCoefficients.data(), sizeof(ClothConstrainCoefficients));
     }
     else
         m_KitCloth->SetConstrainCoefficients(m_Coefficients.data(), sizeof(ClothConstrainCoefficients));

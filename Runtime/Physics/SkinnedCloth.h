@@ -88,6 +88,8 @@ private:
     float m_WorldAccelerationScale = 1.0f;
     BehaviourListNode m_LateUpdateNode;
     std::vector<ClothConstrainCoefficients> m_Coefficients;
+    // The coefficients scaled by the fade, kept between the frames of a fade.
+    std::vector<ClothConstrainCoefficients> m_FadedCoefficients;
 };
 } // namespace Ovrin
 

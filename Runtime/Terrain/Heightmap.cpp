@@ -1,11 +1,15 @@
 #include "Runtime/Terrain/Heightmap.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include <emmintrin.h>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
@@ -23,13 +27,6 @@ int SideForLevels(int levels)
 
 // A sample coordinate a script may hand in: NaN reads as 0 and values beyond any grid are pulled in
 // before the conversion to int, so moderately out-of-range values keep their clamped reads.
-// ifAllSet when mask is all ones, otherwise when it is zero: without a branch.
-float Pick(uint32_t mask, float ifAllSet, float otherwise)
-{
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(ifAllSet) & mask) |
-                                (std::bit_cast<uint32_t>(otherwise) & ~mask));
-}
-
 float ClampSampleCoordinate(float f)
 {
     constexpr float kLimit = 16777216.0f;
@@ -113,8 +110,7 @@ void Heightmap::RecomputeAllPatches()
 
 float Heightmap::SampleWorldHeight(int x, int z) const
 {
-    const size_t index = static_cast<size_t>(z) + static_cast<size_t>(x) * static_cast<size_t>(m_Height);
-    return static_cast<float>(m_Heights[index]) * m_Scale.y / kMaxSampleValue;
+    return static_cast<float>(m_Heights[SampleIndex(x, z)]) * m_Scale.y / kMaxSampleValue;
 }
 
 float Heightmap::GetHeight(int x, int z) const
@@ -127,25 +123,84 @@ float Heightmap::GetHeight(int x, int z) const
     return SampleWorldHeight(x, z);
 }
 
+namespace
+{
+// The height within a cell from its raw samples (h00, h01, h10, h11, as the grid stores them) and
+// fractions a, b: the samples made world heights together, each exactly as SampleWorldHeight makes
+// it, and the cell split on its (x, z)-(x + 1, z + 1) diagonal.
+float HeightmapHeightInCell(__m128i samples, float scaleY, float a, float b)
+{
+    const __m128 h = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), _mm_set1_ps(scaleY)),
+                                _mm_set1_ps(Heightmap::kMaxSampleValue));
+    // Both triangles' slopes at once: (h10 - h00, h11 - h10) below the diagonal (a > b), (h11 - h01,
+    // h01 - h00) above it. The side is picked rather than branched on, as it is a coin toss for
+    // scattered points.
+    const __m128 slopes = _mm_sub_ps(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 3, 3, 2)),
+                                     _mm_shuffle_ps(h, h, _MM_SHUFFLE(0, 1, 2, 0)));
+    const __m128 aOverB = _mm_cmpgt_ss(_mm_set_ss(a), _mm_set_ss(b));
+    const __m128 lower = _mm_shuffle_ps(aOverB, aOverB, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 picked =
+        _mm_or_ps(_mm_and_ps(lower, slopes), _mm_andnot_ps(lower, _mm_movehl_ps(slopes, slopes)));
+    const float slopeA = _mm_cvtss_f32(picked);
+    const float slopeB = _mm_cvtss_f32(_mm_shuffle_ps(picked, picked, _MM_SHUFFLE(1, 1, 1, 1)));
+    return _mm_cvtss_f32(h) + a * slopeA + b * slopeB;
+}
+
+// Two neighbouring samples of a column, (z, z + 1), widened to 32 bits: one read, as a grid stores
+// them side by side.
+__m128i HeightmapSamplePair(const int16_t* column)
+{
+    int32_t pair;
+    std::memcpy(&pair, column, sizeof(pair));
+    return _mm_cvtsi32_si128(pair);
+}
+
+// Sign-extends the samples (h00, h01) and (h10, h11) to the four 32-bit lanes HeightmapHeightInCell takes.
+__m128i HeightmapCellSamples(__m128i column0, __m128i column1)
+{
+    const __m128i packed = _mm_unpacklo_epi32(column0, column1);
+    return _mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16);
+}
+
+// As static_cast<int>, but NaN and values beyond int give INT_MIN rather than undefined behaviour.
+int HeightmapTruncate(float f)
+{
+    return _mm_cvttss_si32(_mm_set_ss(f));
+}
+} // namespace
+
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
-    const float fx = ClampSampleCoordinate(u * static_cast<float>(m_Width - 1));
-    const float fz = ClampSampleCoordinate(v * static_cast<float>(m_Height - 1));
-    const int ix = static_cast<int>(fx);
-    const int iz = static_cast<int>(fz);
-    const float a = fx - static_cast<float>(ix);
-    const float b = fz - static_cast<float>(iz);
-    const float h00 = GetHeight(ix, iz);
-    const float h10 = GetHeight(ix + 1, iz);
-    const float h01 = GetHeight(ix, iz + 1);
-    const float h11 = GetHeight(ix + 1, iz + 1);
-    // h00 + a * (h10 - h00) + b * (h11 - h10) below the diagonal (a > b), else
-    // h00 + a * (h11 - h01) + b * (h01 - h00): the operands are picked rather than branched on, as the
-    // side of the diagonal is a coin toss for scattered points.
-    const uint32_t lower = a > b ? ~0u : 0u;
-    const float ax = Pick(lower, h10, h11), an = Pick(lower, h00, h01);
-    const float bx = Pick(lower, h11, h01), bn = Pick(lower, h10, h00);
-    return h00 + a * (ax - an) + b * (bx - bn);
+    // An asset made from code has no grid until its heights are set.
+    if (m_Heights.empty())
+        return 0.0f;
+    const float fx = u * static_cast<float>(m_Width - 1);
+    const float fz = v * static_cast<float>(m_Height - 1);
+    const int ix = HeightmapTruncate(fx);
+    const int iz = HeightmapTruncate(fz);
+    if (static_cast<unsigned>(ix) < static_cast<unsigned>(m_Width - 1) &&
+        static_cast<unsigned>(iz) < static_cast<unsigned>(m_Height - 1))
+    {
+        // A cell inside the grid, where most calls land: its corners need no clamping.
+        const int16_t* corner = m_Heights.data() + SampleIndex(ix, iz);
+        return HeightmapHeightInCell(
+            HeightmapCellSamples(HeightmapSamplePair(corner), HeightmapSamplePair(corner + m_Height)),
+            m_Scale.y, fx - static_cast<float>(ix), fz - static_cast<float>(iz));
+    }
+    // The last row or column, beyond the grid, or NaN: coordinates pulled in and reads clamped.
+    const float cx = ClampSampleCoordinate(fx);
+    const float cz = ClampSampleCoordinate(fz);
+    const int jx = static_cast<int>(cx);
+    const int jz = static_cast<int>(cz);
+    const auto sample = [this](int x, int z)
+    {
+        x = std::clamp(x, 0, m_Width - 1);
+        z = std::clamp(z, 0, m_Height - 1);
+        return static_cast<int>(m_Heights[SampleIndex(x, z)]);
+    };
+    return HeightmapHeightInCell(
+        _mm_setr_epi32(sample(jx, jz), sample(jx, jz + 1), sample(jx + 1, jz), sample(jx + 1, jz + 1)),
+        m_Scale.y, cx - static_cast<float>(jx), cz - static_cast<float>(jz));
 }
 
 namespace

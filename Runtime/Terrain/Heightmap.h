@@ -139,6 +139,11 @@ public:
     static uint32_t PhysicsSampleWord(int16_t height, int materialIndex);
 
 private:
+    // Where sample (x, z) of the grid is stored: columns of m_Height samples.
+    size_t SampleIndex(int x, int z) const
+    {
+        return static_cast<size_t>(z) + static_cast<size_t>(x) * static_cast<size_t>(m_Height);
+    }
     float SampleWorldHeight(int x, int z) const;
     float ComputeMaximumHeightError(int x, int y, int level) const;
     std::pair<float, float> ComputeMinMax(int x, int y, int level) const;

@@ -601,6 +601,44 @@ TEST_F(PhysicsKitClothTest, ConstrainedParticlesStayWithinTheirLimitsAroundTheir
     }
 }
 
+// Each lane of each vector counts: points must lie within the simulated space (1e6 on each axis),
+// normals need only be finite.
+TEST_F(PhysicsKitClothTest, SkinnedTargetArraysAreCheckedInEveryLane)
+{
+    const ClothGrid grid(1);
+    ClothDesc desc = Describe(grid, 0);
+    cloth = scene->CreateCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        Vec3 last; // the fourth vector; the others are sound
+        bool pointsTaken, normalsTaken;
+    };
+    const Row rows[] = {
+        {"sound", {1, 2, 3}, true, true},
+        {"on the edge of the space", {-1e6f, 1e6f, -0.0f}, true, true},
+        {"beyond the space in x", {1.5e6f, 0, 0}, false, true},
+        {"beyond the space in z", {0, 0, -2e6f}, false, true},
+        {"NaN in y", {0, nan, 0}, false, false},
+        {"infinite in z", {0, 0, inf}, false, false},
+        {"beyond any usable value", {0, 2e18f, 0}, false, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::vector<Vec3> vectors(4, Vec3{0, 1, 0});
+        vectors[3] = row.last;
+        ovrintest::LogCapture log;
+        cloth->SetConstrainPositions(vectors.data(), sizeof(Vec3));
+        EXPECT_EQ(log.Entries().size(), row.pointsTaken ? 0u : 1u);
+        cloth->SetConstrainNormals(vectors.data(), sizeof(Vec3));
+        EXPECT_EQ(log.Entries().size(), (row.pointsTaken ? 0u : 1u) + (row.normalsTaken ? 0u : 1u));
+    }
+}
+
 TEST_F(PhysicsKitClothTest, SkinnedInputsThatAreNotFiniteAreRefusedAndTheLastOnesKept)
 {
     const ClothGrid grid(1);

@@ -169,6 +169,18 @@ TEST_F(HeightmapTest, UnusableCoordinatesFromScriptsStayInsideTheGrid)
     EXPECT_EQ(hill.GetInterpolatedHeight(u, 0.0f), ReferenceHeight(hillHeights, 513, 600.0f, u, 0.0f));
 }
 
+TEST_F(HeightmapTest, InterpolatedHeightsWhereInnerCellsMeetTheBorder)
+{
+    // The first and last cells, their outer edges and just beyond, on both axes: inner cells are read
+    // without clamping, the rest with it, and both agree with the reference.
+    const float coordinates[] = {-0.5f / 512.0f,   0.0f, 0.25f / 512.0f,      1.0f / 512.0f, 510.5f / 512.0f,
+                                 511.75f / 512.0f, 1.0f, 1.0f + 0.5f / 512.0f};
+    for (float u : coordinates)
+        for (float v : coordinates)
+            EXPECT_EQ(hill.GetInterpolatedHeight(u, v), ReferenceHeight(hillHeights, 513, 600.0f, u, v))
+                << u << ", " << v;
+}
+
 TEST(Heightmap, FlatGridHasUpNormalsAndNoErrorOnAnyLevel)
 {
     // Sums of equal heights round to a few ulps off zero above the ground.
