@@ -46,7 +46,7 @@ constexpr uint32_t kDailySignedBit = 0x80u;
 constexpr uint32_t kMonthlySignedBit = 0x80000000u;
 constexpr uint32_t kLastOnlineReward = 11;
 constexpr int32_t kOpenSignInActivity = 7, kGoldRollerActivity = 8, kLoopPayActivity = 4, kLimitedLvUpActivity = 6,
-                  kCtsConsumeActivity = 10;
+                  kCtsConsumeActivity = 10, kDayPayActivity = 3, kAddPayActivity = 1;
 
 // Reward k (from 1) taken: bit k - 1 of the flag word.
 bool SignRewardTaken(uint32_t flags, uint32_t k)
@@ -302,9 +302,42 @@ bool UIMethod::OpenSerActivity_ctsConsumeSignBody()
     });
 }
 
+namespace
+{
+// Some tier (key k) of the table reached by the amount paid with its bit k - 1 of the taken flags
+// clear; the amounts compare as floats.
+bool SignTopUpTierReady(Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenService>>> tiers, uint32_t taken, float paid)
+{
+    if (tiers.Get() == nullptr)
+        return false;
+    for (auto [k, tier] : *tiers.Get())
+        if (tier.Get() != nullptr && !SignRewardTaken(taken, k) && paid >= float(tier->parameter))
+            return true;
+    return false;
+}
+}
+
+bool UIMethod::OpenSerActivity_daySignBody()
+{
+    Ref<msg::ActivityInfo> info = UIGlobal::activityInfo;
+    return UIOpenServiceActivity::CheckTime(kDayPayActivity) && info.Get() != nullptr &&
+           SignTopUpTierReady(ConfigsData::cfg_open_DayPay, info->get_DatePrize(), info->get_DateRmb());
+}
+
+bool UIMethod::OpenSerActivity_addSignBody()
+{
+    Ref<msg::ActivityInfo> info = UIGlobal::activityInfo;
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    if (!UIOpenServiceActivity::CheckTime(kAddPayActivity) || info.Get() == nullptr || player.Get() == nullptr)
+        return false;
+    Ref<msg::VipInfo> vip = player->get_Vip();
+    return SignTopUpTierReady(ConfigsData::cfg_open_addPay, info->get_Addprize(), vip.Get() != nullptr ? vip->get_Rmb() : 0.0f);
+}
+
 bool UIMethod::OpenServiceSignBody()
 {
     return OpenSerGoldRollerSign() || OpenSerActivity_checkInSign() || OpenSerActivity_ctsConsumeSign() ||
-           OpenSerActivity_loopSign() || OpenSerActivity_lvUpSign();
+           OpenSerActivity_loopSign() || OpenSerActivity_lvUpSign() || OpenSerActivity_addSign() ||
+           OpenSerActivity_daySign();
 }
 }
