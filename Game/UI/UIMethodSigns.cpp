@@ -54,6 +54,14 @@ bool SignRewardTaken(uint32_t flags, uint32_t k)
     return k >= 1 && k <= 32 && ((flags >> (k - 1)) & 1u) != 0;
 }
 
+// The player's total topped up (the VIP record's), 0 without a record.
+float SignTopUpTotal()
+{
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    Ref<msg::VipInfo> vip = player.Get() != nullptr ? player->get_Vip() : nullptr;
+    return vip.Get() != nullptr ? vip->get_Rmb() : 0.0f;
+}
+
 template <class Record, class Each>
 bool SignAnyOf(Ref<corlib::List<Ref<Record>>> list, Each each)
 {
@@ -274,11 +282,9 @@ bool UIMethod::OpenSerGoldRollerSignBody()
 bool UIMethod::OpenSerActivity_loopSignBody()
 {
     Ref<msg::ActivityInfo> info = UIGlobal::activityInfo;
-    Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    if (!UIOpenServiceActivity::CheckTime(kLoopPayActivity) || info.Get() == nullptr || player.Get() == nullptr)
+    if (!UIOpenServiceActivity::CheckTime(kLoopPayActivity) || info.Get() == nullptr || UIGlobal::playerdata.Get() == nullptr)
         return false;
-    Ref<msg::VipInfo> vip = player->get_Vip();
-    const float paid = vip.Get() != nullptr ? vip->get_Rmb() : 0.0f;
+    const float paid = SignTopUpTotal();
     return SignAnyOf(info->get_LoopPrize(), [&](Ref<msg::LoopPrize> tier) { return float(tier->get_NextRmb()) <= paid; });
 }
 
@@ -327,11 +333,8 @@ bool UIMethod::OpenSerActivity_daySignBody()
 bool UIMethod::OpenSerActivity_addSignBody()
 {
     Ref<msg::ActivityInfo> info = UIGlobal::activityInfo;
-    Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    if (!UIOpenServiceActivity::CheckTime(kAddPayActivity) || info.Get() == nullptr || player.Get() == nullptr)
-        return false;
-    Ref<msg::VipInfo> vip = player->get_Vip();
-    return SignTopUpTierReady(ConfigsData::cfg_open_addPay, info->get_Addprize(), vip.Get() != nullptr ? vip->get_Rmb() : 0.0f);
+    return UIOpenServiceActivity::CheckTime(kAddPayActivity) && info.Get() != nullptr && UIGlobal::playerdata.Get() != nullptr &&
+           SignTopUpTierReady(ConfigsData::cfg_open_addPay, info->get_Addprize(), SignTopUpTotal());
 }
 
 bool UIMethod::OpenServiceSignBody()
