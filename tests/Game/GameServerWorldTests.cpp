@@ -142,16 +142,29 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-class GameServerWorld : public ::testing::Test
+// The double over a world of tests/Game/doubles/worlds, its request log in a folder of the test's.
+class WorldDoubleTest : public ::testing::Test
 {
 protected:
-    GameServerWorld()
-        : server("--world " OVRIN_GAME_WORLDS "/sample.json --log '" + log.File("requests.log") + "'")
+    explicit WorldDoubleTest(const std::string& world)
+        : server("--world " OVRIN_GAME_WORLDS "/" + world + " --log '" + log.File("requests.log") + "'")
     {
     }
 
     ovrintest::TemporaryFolder log;
     nettest::ServerDouble server;
+};
+
+class GameServerWorld : public WorldDoubleTest
+{
+protected:
+    GameServerWorld() : WorldDoubleTest("sample.json") {}
+};
+
+class GameServerCityWorld : public WorldDoubleTest
+{
+protected:
+    GameServerCityWorld() : WorldDoubleTest("city.json") {}
 };
 }
 
@@ -479,21 +492,6 @@ TEST_F(GameServerWorld, TwoClientsAndTheControlSocketAreServedAtOnce)
     first.Request(8, PlayerDataRequest(10001));
     EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(second.Answer().second))->get_Nickname()), "Bishop");
     EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(first.Answer().second))->get_Nickname()), "Rook");
-}
-
-namespace
-{
-class GameServerCityWorld : public ::testing::Test
-{
-protected:
-    GameServerCityWorld()
-        : server("--world " OVRIN_GAME_WORLDS "/city.json --log '" + log.File("requests.log") + "'")
-    {
-    }
-
-    ovrintest::TemporaryFolder log;
-    nettest::ServerDouble server;
-};
 }
 
 // The city's mails (city.json): an unopened one opens, then its two attachments join the bag (one
