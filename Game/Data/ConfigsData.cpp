@@ -349,6 +349,8 @@ void ConfigsData::StaticCtorBody()
     tables->cfg_OpenActivities = New<Dictionary<uint32_t, Ref<TxtOpenActivities>>>();
     tables->cfg_open_consumeRank = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
     tables->cfg_open_limitedLvUp = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
+    tables->cfg_open_DayPay = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
+    tables->cfg_open_addPay = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
     tables->cfg_open_cornucopia = New<Dictionary<uint32_t, Ref<TxtCornucopia>>>();
     tables->cfg_growUp = New<Dictionary<uint32_t, Ref<TxtGrowUp>>>();
     tables->cfg_open_ctsConsume = New<Dictionary<uint32_t, Ref<TxtCtsConsume>>>();

@@ -46,12 +46,20 @@ constexpr uint32_t kDailySignedBit = 0x80u;
 constexpr uint32_t kMonthlySignedBit = 0x80000000u;
 constexpr uint32_t kLastOnlineReward = 11;
 constexpr int32_t kOpenSignInActivity = 7, kGoldRollerActivity = 8, kLoopPayActivity = 4, kLimitedLvUpActivity = 6,
-                  kCtsConsumeActivity = 10;
+                  kCtsConsumeActivity = 10, kDayPayActivity = 3, kAddPayActivity = 1;
 
 // Reward k (from 1) taken: bit k - 1 of the flag word.
 bool SignRewardTaken(uint32_t flags, uint32_t k)
 {
     return k >= 1 && k <= 32 && ((flags >> (k - 1)) & 1u) != 0;
+}
+
+// The player's total topped up (the VIP record's), 0 without a record.
+float SignTopUpTotal()
+{
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    Ref<msg::VipInfo> vip = player.Get() != nullptr ? player->get_Vip() : nullptr;
+    return vip.Get() != nullptr ? vip->get_Rmb() : 0.0f;
 }
 
 template <class Record, class Each>
@@ -274,11 +282,9 @@ bool UIMethod::OpenSerGoldRollerSignBody()
 bool UIMethod::OpenSerActivity_loopSignBody()
 {
     Ref<msg::ActivityInfo> info = UIGlobal::activityInfo;
-    Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    if (!UIOpenServiceActivity::CheckTime(kLoopPayActivity) || info.Get() == nullptr || player.Get() == nullptr)
+    if (!UIOpenServiceActivity::CheckTime(kLoopPayActivity) || info.Get() == nullptr || UIGlobal::playerdata.Get() == nullptr)
         return false;
-    Ref<msg::VipInfo> vip = player->get_Vip();
-    const float paid = vip.Get() != nullptr ? vip->get_Rmb() : 0.0f;
+    const float paid = SignTopUpTotal();
     return SignAnyOf(info->get_LoopPrize(), [&](Ref<msg::LoopPrize> tier) { return float(tier->get_NextRmb()) <= paid; });
 }
 
@@ -302,9 +308,39 @@ bool UIMethod::OpenSerActivity_ctsConsumeSignBody()
     });
 }
 
+namespace
+{
+// Some tier (key k) of the table reached by the amount paid with its bit k - 1 of the taken flags
+// clear; the amounts compare as floats.
+bool SignTopUpTierReady(Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenService>>> tiers, uint32_t taken, float paid)
+{
+    if (tiers.Get() == nullptr)
+        return false;
+    for (auto [k, tier] : *tiers.Get())
+        if (tier.Get() != nullptr && !SignRewardTaken(taken, k) && paid >= float(tier->parameter))
+            return true;
+    return false;
+}
+}
+
+bool UIMethod::OpenSerActivity_daySignBody()
+{
+    Ref<msg::ActivityInfo> info = UIGlobal::activityInfo;
+    return UIOpenServiceActivity::CheckTime(kDayPayActivity) && info.Get() != nullptr &&
+           SignTopUpTierReady(ConfigsData::cfg_open_DayPay, info->get_DatePrize(), info->get_DateRmb());
+}
+
+bool UIMethod::OpenSerActivity_addSignBody()
+{
+    Ref<msg::ActivityInfo> info = UIGlobal::activityInfo;
+    return UIOpenServiceActivity::CheckTime(kAddPayActivity) && info.Get() != nullptr && UIGlobal::playerdata.Get() != nullptr &&
+           SignTopUpTierReady(ConfigsData::cfg_open_addPay, info->get_Addprize(), SignTopUpTotal());
+}
+
 bool UIMethod::OpenServiceSignBody()
 {
     return OpenSerGoldRollerSign() || OpenSerActivity_checkInSign() || OpenSerActivity_ctsConsumeSign() ||
-           OpenSerActivity_loopSign() || OpenSerActivity_lvUpSign();
+           OpenSerActivity_loopSign() || OpenSerActivity_lvUpSign() || OpenSerActivity_addSign() ||
+           OpenSerActivity_daySign();
 }
 }

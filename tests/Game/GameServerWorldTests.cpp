@@ -28,6 +28,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tavrec::vm;
 
@@ -140,16 +142,29 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-class GameServerWorld : public ::testing::Test
+// The double over a world of tests/Game/doubles/worlds, its request log in a folder of the test's.
+class WorldDoubleTest : public ::testing::Test
 {
 protected:
-    GameServerWorld()
-        : server("--world " OVRIN_GAME_WORLDS "/sample.json --log '" + log.File("requests.log") + "'")
+    explicit WorldDoubleTest(const std::string& world)
+        : server("--world " OVRIN_GAME_WORLDS "/" + world + " --log '" + log.File("requests.log") + "'")
     {
     }
 
     ovrintest::TemporaryFolder log;
     nettest::ServerDouble server;
+};
+
+class GameServerWorld : public WorldDoubleTest
+{
+protected:
+    GameServerWorld() : WorldDoubleTest("sample.json") {}
+};
+
+class GameServerCityWorld : public WorldDoubleTest
+{
+protected:
+    GameServerCityWorld() : WorldDoubleTest("city.json") {}
 };
 }
 
@@ -477,4 +492,59 @@ TEST_F(GameServerWorld, TwoClientsAndTheControlSocketAreServedAtOnce)
     first.Request(8, PlayerDataRequest(10001));
     EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(second.Answer().second))->get_Nickname()), "Bishop");
     EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(first.Answer().second))->get_Nickname()), "Rook");
+}
+
+// The city's mails (city.json): an unopened one opens, then its two attachments join the bag (one
+// to the potions' stack, one as a new stack) and the mail is removed; taking before opening, opening
+// twice, a mail without attachments, a gone mail and an unknown command are refused.
+TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("city-rook"));
+    // The login, then the world's pushes: the bag, the dungeon, the mailbox and the tasks.
+    for (int pushed : {2, 10, 44, 54, 110})
+        ASSERT_EQ(game.Answer().first, pushed);
+    const struct
+    {
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {"Cmd: 2 Id: 9001", {}},
+        {"Cmd: 1 Id: 9001",
+         {{53, "EmailId: 9001 Fid: 0 Name: \"System\" Title: \"Supplies\" Content: \"A letter from the city hall\" "
+               "Items { Id: 121001 Num: 3 } Items { Id: 2001 Num: 5 } State: 2"}}},
+        {"Cmd: 1 Id: 9001", {}},
+        {"Cmd: 2 Id: 9001",
+         {{20, "Items { NetId: 7 ItemId: 121001 Num: 5 } Items { NetId: 9 ItemId: 2001 Num: 5 }"}, {56, "Id: 9001"}}},
+        {"Cmd: 2 Id: 9001", {}},
+        {"Cmd: 2 Id: 9002", {}},
+        {"Cmd: 3 Id: 9002", {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(55, PeerBody("CmdEmail", row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 53 ? "Email" : answerId == 20 ? "ItemChange" : "DeleteEmail";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    // The refusals answered nothing: the next answer is a fresh one.
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged :
+         {R"("body": {"Cmd": 1, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "")",
+          R"("refused": "mail 9001 is not opened")", R"("refused": "mail 9001 is opened already")",
+          R"("refused": "no mail 9001")", R"("refused": "mail 9002 has no attachments")",
+          R"("refused": "CmdEmail Cmd is 1 or 2")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    for (const char* after : {R"({"NetId": 7, "ItemId": 121001, "Num": 5})", R"({"NetId": 9, "ItemId": 2001, "Num": 5})"})
+        EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
+    EXPECT_EQ(world.find(R"("EmailId": 9001)"), std::string::npos) << world;
 }

@@ -85,6 +85,8 @@ struct RedDotTables
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenService>>> limitedLvUp{
         ConfigsData::cfg_open_limitedLvUp.Get()};
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtCtsConsume>>> ctsConsume{ConfigsData::cfg_open_ctsConsume.Get()};
+    tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenService>>> dayPay{ConfigsData::cfg_open_DayPay.Get()};
+    tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenService>>> addPay{ConfigsData::cfg_open_addPay.Get()};
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>> heroes{ConfigsData::cfg_hero.Get()};
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>> items{ConfigsData::cfg_ItemData.Get()};
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenRefineProperty>>> refinePrices{
@@ -105,6 +107,8 @@ struct RedDotTables
         ConfigsData::cfg_OpenActivities = activities.Get();
         ConfigsData::cfg_open_limitedLvUp = limitedLvUp.Get();
         ConfigsData::cfg_open_ctsConsume = ctsConsume.Get();
+        ConfigsData::cfg_open_DayPay = dayPay.Get();
+        ConfigsData::cfg_open_addPay = addPay.Get();
         gameui::UITimer::second = second;
         UIGlobal::Reset();
     }
@@ -114,7 +118,8 @@ struct RedDotTables
 // level-up rewards not yet reached, 19 liveness points, the online rewards all taken, one task and
 // one achievement short of their counts, the altar's free draws spent, normal chapters only, the
 // roulette at 9 spins, the looping tier above the top-up, no level race prize, a spending day short,
-// and the one owned hero in the formation.
+// today's top-up of 49.5 below the daily tiers of 50 and 100, the total of 99.5 below the cumulative
+// tiers of 100 and 200, and the one owned hero in the formation.
 void RedDotNoState()
 {
     UIGlobal::Reset();
@@ -171,7 +176,7 @@ void RedDotNoState()
         row->demand20 = 20;
         row->demand30 = 30;
     });
-    ConfigsData::cfg_OpenActivities = RedDotRows<ConfigsData::TxtOpenActivities>({4, 6, 7, 8, 10}, [](uint32_t id, auto row) {
+    ConfigsData::cfg_OpenActivities = RedDotRows<ConfigsData::TxtOpenActivities>({1, 3, 4, 6, 7, 8, 10}, [](uint32_t id, auto row) {
         row->id = id;
         row->startTime = 0;
         row->endTime = 0;
@@ -181,8 +186,17 @@ void RedDotNoState()
         row->day = id;
         row->num = 60;
     });
+    ConfigsData::cfg_open_DayPay = RedDotRows<ConfigsData::TxtOpenService>({1, 2}, [](uint32_t id, auto row) {
+        row->id = id;
+        row->parameter = 50 * id;
+    });
+    ConfigsData::cfg_open_addPay = RedDotRows<ConfigsData::TxtOpenService>({1, 2}, [](uint32_t id, auto row) {
+        row->id = id;
+        row->parameter = 100 * id;
+    });
     auto info = New<msg::ActivityInfo>();
     info->set_CycleNum(9);
+    info->set_DateRmb(49.5f);
     auto loop = New<msg::LoopPrize>();
     loop->set_NextRmb(100);
     info->set_LoopPrize(RedDotList<msg::LoopPrize>({loop}));
@@ -473,7 +487,68 @@ TEST_F(RedDotTest, EachPredicateAnswersFromThePlayersState)
              Info()->get_SerialPrize()->Get(0)->set_Prize(1);
          },
          false, nullptr},
+        {"daily top-up: 49.5 of 50", &UIMethod::OpenSerActivity_daySign, nothing, false, nullptr},
+        {"daily top-up: 50 reached", &UIMethod::OpenSerActivity_daySign, [] { Info()->set_DateRmb(50.0f); }, true, nullptr},
+        {"daily top-up: tier 1 taken, tier 2 short", &UIMethod::OpenSerActivity_daySign,
+         [] {
+             Info()->set_DateRmb(99.5f);
+             Info()->set_DatePrize(1);
+         },
+         false, nullptr},
+        {"daily top-up: tier 1 taken, tier 2 reached", &UIMethod::OpenSerActivity_daySign,
+         [] {
+             Info()->set_DateRmb(100.0f);
+             Info()->set_DatePrize(1);
+         },
+         true, nullptr},
+        {"daily top-up: tier 2 taken, tier 1 reached and not", &UIMethod::OpenSerActivity_daySign,
+         [] {
+             Info()->set_DateRmb(50.0f);
+             Info()->set_DatePrize(2);
+         },
+         true, nullptr},
+        {"daily top-up: both taken", &UIMethod::OpenSerActivity_daySign,
+         [] {
+             Info()->set_DateRmb(100.0f);
+             Info()->set_DatePrize(3);
+         },
+         false, nullptr},
+        {"daily top-up: reached, the activity over", &UIMethod::OpenSerActivity_daySign,
+         [] {
+             Info()->set_DateRmb(100.0f);
+             ConfigsData::cfg_OpenActivities->Remove(3);
+         },
+         false, nullptr},
+        {"daily top-up: reached, no tiers", &UIMethod::OpenSerActivity_daySign,
+         [] {
+             Info()->set_DateRmb(100.0f);
+             ConfigsData::cfg_open_DayPay->Clear();
+         },
+         false, nullptr},
+        {"cumulative top-up: 99.5 of 100", &UIMethod::OpenSerActivity_addSign, nothing, false, nullptr},
+        {"cumulative top-up: 100 reached", &UIMethod::OpenSerActivity_addSign, [] { Player()->get_Vip()->set_Rmb(100.0f); }, true,
+         nullptr},
+        {"cumulative top-up: tier 1 taken, tier 2 short", &UIMethod::OpenSerActivity_addSign,
+         [] {
+             Player()->get_Vip()->set_Rmb(199.5f);
+             Info()->set_Addprize(1);
+         },
+         false, nullptr},
+        {"cumulative top-up: tier 1 taken, tier 2 reached", &UIMethod::OpenSerActivity_addSign,
+         [] {
+             Player()->get_Vip()->set_Rmb(200.0f);
+             Info()->set_Addprize(1);
+         },
+         true, nullptr},
+        {"cumulative top-up: reached, the activity over", &UIMethod::OpenSerActivity_addSign,
+         [] {
+             Player()->get_Vip()->set_Rmb(200.0f);
+             ConfigsData::cfg_OpenActivities->Remove(1);
+         },
+         false, nullptr},
+        {"cumulative top-up: no VIP record", &UIMethod::OpenSerActivity_addSign, [] { Player()->set_Vip(nullptr); }, false, nullptr},
         {"opening activities: nothing", &UIMethod::OpenServiceSign, nothing, false, nullptr},
+        {"opening activities: a daily top-up tier", &UIMethod::OpenServiceSign, [] { Info()->set_DateRmb(50.0f); }, true, nullptr},
         {"opening activities: the roulette", &UIMethod::OpenServiceSign, [] { Info()->set_CycleNum(10); }, true, nullptr},
         {"opening activities: the spending", &UIMethod::OpenServiceSign, [] { Info()->get_SerialPrize()->Get(0)->set_Gold(61); }, true,
          nullptr},
@@ -553,7 +628,8 @@ TEST_F(RedDotTest, RecordsNotYetArrivedAnswerNo)
     UIGlobal::heroData = nullptr;
     for (bool (*predicate)() : {&UIMethod::HasTask, &UIMethod::HasAchievement, &UIMethod::HasAltar, &UIMethod::HasCheckIn,
                                 &UIMethod::HasMonCheckIn, &UIMethod::HasLevelUpRewards, &UIMethod::HasLiveness, &UIMethod::HasOnline,
-                                &UIMethod::HasActivity, &UIMethod::OpenServiceSign, &HardChapterSign})
+                                &UIMethod::HasActivity, &UIMethod::OpenServiceSign, &UIMethod::OpenSerActivity_daySign,
+                                &UIMethod::OpenSerActivity_addSign, &HardChapterSign})
         EXPECT_FALSE(predicate());
     EXPECT_FALSE(UIMethod::HasHeroBattle(nullptr));
     EXPECT_FALSE(UIMethod::Icon_HeroAdvanced(nullptr));

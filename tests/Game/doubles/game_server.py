@@ -29,7 +29,7 @@ unknown ones get Result 1), the server time (the double's clock), and the exchan
 for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
 rank and glory lists, the camp-fight
 result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
-claims, changing the world as a server would and refusing what a server would (a claim twice, a
+claims, opening a mail and taking its attachments, changing the world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
@@ -803,6 +803,44 @@ def answer_gift_word(world, server, request):
     return []
 
 
+def answer_cmd_email(world, server, request):
+    """Cmd 1 opens an unopened mail (State 1 to 2, the mail answered whole); Cmd 2 takes an open
+    mail's attachments: each joins the bag's stack of that item (or a new stack), the changed stacks
+    are answered, then the mail's removal. An unknown mail, one in another state, a mail without
+    attachments and any other Cmd are refused."""
+    with world.lock:
+        player = world.player(server)
+        mails = player.setdefault("mail", [])
+        mail = next((entry for entry in mails if entry.get("EmailId") == request.Id), None)
+        if mail is None:
+            return refuse(server, "no mail %d" % request.Id)
+        if request.Cmd == 1:
+            if mail.get("State") != 1:
+                return refuse(server, "mail %d is opened already" % request.Id)
+            mail["State"] = 2
+            return [(53, world.message("Email", message_fields(mail)))]
+        if request.Cmd != 2:
+            return refuse(server, "CmdEmail Cmd is 1 or 2")
+        if mail.get("State") == 1:
+            return refuse(server, "mail %d is not opened" % request.Id)
+        attachments = mail.get("Items", [])
+        if not attachments:
+            return refuse(server, "mail %d has no attachments" % request.Id)
+        bag = player.setdefault("bag", [])
+        changed = []
+        for item in attachments:
+            stack = next((entry for entry in bag if entry.get("ItemId") == item["Id"]), None)
+            if stack is None:
+                stack = {"NetId": max([entry.get("NetId", 0) for entry in bag] + [0]) + 1, "ItemId": item["Id"], "Num": 0}
+                bag.append(stack)
+            stack["Num"] += item.get("Num", 0)
+            if stack not in changed:
+                changed.append(stack)
+        mails.remove(mail)
+        return [(20, world.message("ItemChange", {"Items": [dict(stack) for stack in changed]})),
+                (56, world.message("DeleteEmail", {"Id": request.Id}))]
+
+
 def answer_chessboard(world, server, request):
     """A move while moves are left and the last square is not reached: the next of the world's
     moves (never past 100), the board state and the square's items; else refused, the board
@@ -913,7 +951,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard, 111: answer_finish_task,
              140: answer_finish_achievement, 216: answer_time_lv_prize, 40: answer_equipt_intensify,
-             57: answer_set_all_formation}
+             57: answer_set_all_formation, 55: answer_cmd_email}
 
 
 def world_path(name):
