@@ -140,7 +140,8 @@ function(ovrin_small_unity_batches name)
     set_target_properties(${archive} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
-# ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY] [SWEEP] [COLLECTOR_STRESS [COLLECTOR_STRESS_EXCLUDE <pattern>]])
+# ovrin_add_test_area(<area> LIBS <libs>... [PLAIN] [CONCURRENCY] [SWEEP] [COLLECTOR_STRESS [COLLECTOR_STRESS_EXCLUDE <pattern>]]
+#                     [PRECOMPILED <header>...])
 # One test executable per area from tests/<area>/*.cpp.
 #  PLAIN: the area cannot run under ASan (the collector); it runs in the "none" build instead.
 #  CONCURRENCY: suites named *Concurrency* also run in the "thread" build.
@@ -150,10 +151,12 @@ endfunction()
 #  CollectorStress.<test>, with a collection every few managed allocations and allocation from an
 #  unregistered thread fatal. COLLECTOR_STRESS_EXCLUDE <pattern>: tests left out of that run
 #  (those that run no managed code, such as compiler checks).
+#  PRECOMPILED <header>...: headers most of the area's files include (its fixtures, the generated
+#  classes they use), named from an include root, precompiled with GoogleTest for every file.
 set(OVRIN_COLLECTOR_STRESS_INTERVAL 50 CACHE STRING "Managed allocations between collections in the stress run")
 set_property(GLOBAL PROPERTY OVRIN_TEST_TARGETS "")
 function(ovrin_add_test_area area)
-    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;SWEEP;COLLECTOR_STRESS" "COLLECTOR_STRESS_EXCLUDE" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;SWEEP;COLLECTOR_STRESS" "COLLECTOR_STRESS_EXCLUDE" "LIBS;PRECOMPILED" ${ARGN})
     set(filter "*")
     set(suite_word "")
     if(OVRIN_SANITIZE STREQUAL "address" AND ARG_PLAIN)
@@ -182,9 +185,14 @@ function(ovrin_add_test_area area)
     # Test files each keep their own helpers at file scope, so they are never compiled in batches.
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     # Each test file starts from one precompiled GoogleTest (and the standard library it brings):
-    # parsing it was most of the cost of a small test file, with either compiler. Without a
-    # timestamp in clang's, ccache can cache what uses it.
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    # parsing it was most of the cost of a small test file, with either compiler; so was parsing an
+    # area's fixtures and the generated classes behind them, which the area may precompile too.
+    # Without a timestamp in clang's, ccache can cache what uses it.
+    set(precompiled <gtest/gtest.h>)
+    foreach(header ${ARG_PRECOMPILED})
+        list(APPEND precompiled <${header}>)
+    endforeach()
+    target_precompile_headers(${target} PRIVATE ${precompiled})
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
     endif()
