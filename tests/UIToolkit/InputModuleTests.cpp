@@ -423,5 +423,17 @@ TEST_F(InputModuleTest, AFingerSlidingFromCToBDragsAAndDropsOnB)
     EXPECT_EQ(Take(), (Log{"B:drop", "A:enddrag", "B:exit"}));
     EXPECT_TRUE(g_ClickCounts.empty());
 }
+
+TEST_F(InputModuleTest, AFingerThatLandsAgainWithoutItsEndIsLiftedFirst)
+{
+    auto module = TouchModule();
+    const int finger = 0;
+    Finger(&finger, kTouchBegan, Over('B'));
+    EXPECT_EQ(Take(), (Log{"B:enter", "R:enter", "B:down"}));
+    // The platform lost the end: the same finger begins again, elsewhere.
+    Finger(&finger, kTouchBegan, Over('D'));
+    EXPECT_EQ(Take(), (Log{"B:up", "B:exit", "D:enter", "A:enter", "R:enter", "D:down", "A:potentialdrag"}));
+    EXPECT_TRUE(g_ClickCounts.empty());
+}
 }
 }
