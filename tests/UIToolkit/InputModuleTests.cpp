@@ -435,5 +435,27 @@ TEST_F(InputModuleTest, AFingerThatLandsAgainWithoutItsEndIsLiftedFirst)
     EXPECT_EQ(Take(), (Log{"B:up", "B:exit", "D:enter", "A:enter", "R:enter", "D:down", "A:potentialdrag"}));
     EXPECT_TRUE(g_ClickCounts.empty());
 }
+
+TEST_F(InputModuleTest, AScrollGoesToTheNearestScrollHandlerAndAPressWithoutDragHandlerDropsNothing)
+{
+    auto module = Standalone();
+    Mouse(Over('C') - 10);
+    Mouse(Over('C'));
+    Take();
+    // C has no scroll handler: A, its parent, takes the scroll.
+    m_Input->SetScrollDelta(Vector2f(0, 1));
+    Mouse(Over('C'));
+    m_Input->SetScrollDelta(Vector2f(0, 0));
+    EXPECT_EQ(Take(), Log{"A:scroll"});
+    // B handles neither drag nor drop, and no ancestor of it drags: press on B, release on D.
+    Mouse(Over('B'));
+    Take();
+    Mouse(Over('B'), 1);
+    m_Input->SetMousePosition(Vector2f(Over('D'), 100.0f));
+    m_Input->SetKeyState(kMouse0Key, 0);
+    Tick();
+    EXPECT_EQ(Take(), (Log{"B:down", "B:up", "B:exit", "R:exit", "D:enter", "A:enter", "R:enter"}));
+    EXPECT_TRUE(g_ClickCounts.empty());
+}
 }
 }
