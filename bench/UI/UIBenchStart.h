@@ -35,7 +35,7 @@ inline void StartToolkitForBench()
                               &RegisterUIModule, &RegisterMonoTypes});
     StartScriptingRuntime();
     MonoManager* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"OvrinEngine.dll", "OvrinEngine.UI.dll"});
+    manager->SetAssemblyNames({"OvrinEngine.dll", "OvrinEngine.UI.dll", "UIEventBench.dll"});
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
     SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());

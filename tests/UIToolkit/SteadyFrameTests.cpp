@@ -1,8 +1,16 @@
-// A frame of 500 images or 500 texts allocates nothing once warm, unchanged or with one recoloured:
-// counted in the managed heap's total and, in this build without the sanitizer's hooks, by
-// interposing malloc in this test program.
+// A frame of 500 images or 500 texts allocates nothing once warm, unchanged or with one recoloured,
+// nor does a still frame of the event system over 1,000 graphics: counted in the managed heap's
+// total and, in this build without the sanitizer's hooks, by interposing malloc in this test
+// program.
 
+#include "Managed/UI/EventSystems/EventSystem.tav.h"
+#include "Managed/UI/EventSystems/GraphicRaycaster.tav.h"
+#include "Managed/UI/EventSystems/StandaloneInputModule.tav.h"
 #include "Managed/UI/Graphics/Image.tav.h"
+#include "Runtime/GameManagers/Input/InputManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "Runtime/UICanvas/Canvas.h"
 #include "tests/UIToolkit/TextTestFixture.h"
 
 #include <gc/gc.h>
@@ -56,14 +64,19 @@ struct FrameAllocations
     int native = 0;
     size_t managed = 0;
 };
-FrameAllocations MeasureFrame()
+template <class Work>
+FrameAllocations MeasureFrame(Work work)
 {
     const size_t managedBefore = GC_get_total_bytes();
     s_Allocations = 0;
     s_Counting = true;
-    engine::Canvas::SendWillRenderCanvases();
+    work();
     s_Counting = false;
     return FrameAllocations{s_Allocations.load(), GC_get_total_bytes() - managedBefore};
+}
+FrameAllocations MeasureFrame()
+{
+    return MeasureFrame([] { engine::Canvas::SendWillRenderCanvases(); });
 }
 
 TEST_F(SteadyFrameTest, AFrameOfFiveHundredImagesAllocatesNothingOnceWarm)
@@ -141,6 +154,58 @@ TEST_F(SteadyFrameTest, AFrameOfFiveHundredTextsAllocatesNothingOnceWarm)
         EXPECT_EQ(made.managed, 0u) << c.frame;
     }
     EXPECT_GT(RendererOf(texts->Get(7).Get()).GetVertexCount(), 0);
+}
+
+// The mouse resting over 1,000 graphics of an overlay canvas: each frame the standalone module
+// raycasts all of them and sorts the hits, and sends nothing.
+TEST_F(SteadyFrameTest, AStillFrameOfTheEventSystemOverAThousandGraphicsAllocatesNothing)
+{
+    ReleaseScreenManager();
+    InitScreenManager(std::make_unique<ScreenManager>());
+    GetScreenManager()->SetScreenSize(800, 600);
+    InputManager* input = CreateObjectFromCode<InputManager>();
+    SetGameManagerSlot(kInputManagerSlot, input);
+    input->SetMousePosition(Vector2f(390, 300));
+
+    Ref<engine::GameObject> root = MakeObject("canvas");
+    Ref<engine::RectTransform> rect = Add<engine::RectTransform>(root.Get());
+    Ref<engine::Canvas> canvas = Add<engine::Canvas>(root.Get());
+    rect->set_pivot(engine::Vector2{0, 0});
+    rect->set_sizeDelta(engine::Vector2{800, 600});
+    Add<ui::GraphicRaycaster>(root.Get());
+    for (int i = 0; i < 1000; ++i)
+    {
+        Ref<PlainGraphic> graphic = MakeGraphicOf<PlainGraphic>("graphic", root.Get(), 40.0f + float(i % 50), 40, engine::Vector2{0.5f, 0.5f});
+        graphic->get_rectTransform()->set_anchoredPosition(engine::Vector2{400.0f + float(i % 7), 300.0f - float(i % 5)});
+    }
+    Ref<engine::GameObject> host = MakeObject("EventSystem");
+    Ref<engine::eventsystems::EventSystem> system = Add<engine::eventsystems::EventSystem>(host.Get());
+    Add<engine::eventsystems::StandaloneInputModule>(host.Get())->set_allowActivationOnMobileDevice(true);
+    Frame();
+    Native<::Canvas>(canvas.Get())->Prepare();
+    // Warm: the module becomes current, its records are made, the mouse moves onto the graphics
+    // and the hit lists reach their size.
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        if (frame == 2)
+            input->SetMousePosition(Vector2f(400, 300));
+        system->Update();
+        input->InputEndFrame();
+    }
+    EXPECT_TRUE(system->IsPointerOverGameObject());
+    for (const char* frame : {"still", "still again"})
+    {
+        const FrameAllocations made = MeasureFrame([&] {
+            system->Update();
+            input->InputEndFrame();
+        });
+        EXPECT_EQ(made.native, 0) << frame;
+        EXPECT_EQ(made.managed, 0u) << frame;
+    }
+    system->set_enabled(false);
+    SetGameManagerSlot(kInputManagerSlot, nullptr);
+    ::Object::DeleteObject(input);
+    ReleaseScreenManager();
 }
 }
 }

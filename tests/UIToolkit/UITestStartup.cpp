@@ -8,6 +8,7 @@
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"
+#include "Runtime/Physics/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
@@ -19,6 +20,6 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterMeshRenderersTypes, &AddPhysicsModule, &RegisterSpritesTypes, &RegisterTextTypes, &RegisterIMGUITypes,
+                      &RegisterMeshRenderersTypes, &AddPhysicsModule, &AddPhysics2DModule, &RegisterSpritesTypes, &RegisterTextTypes, &RegisterIMGUITypes,
                       &RegisterUIModule, &RegisterMonoTypes, &RegisterObjectModelTestProbes});
 }

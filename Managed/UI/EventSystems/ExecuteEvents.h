@@ -31,15 +31,20 @@ struct PooledHandlers
 };
 }
 
+namespace executeevents_detail
+{
+// A component that is no behaviour always receives; a behaviour only while enabled and active.
+inline bool IsLiveReceiver(Component* component)
+{
+    Ref<Behaviour> behaviour = tavrec::vm::As<Behaviour>(reinterpret_cast<TavrecObjectHeader*>(component));
+    return behaviour.Get() == nullptr || (behaviour->get_enabled() && behaviour->get_isActiveAndEnabled());
+}
+}
+
 template <class T>
 bool ExecuteEvents::ShouldSendToComponent(Component* component)
 {
-    if (tavrec::vm::As<T>(reinterpret_cast<TavrecObjectHeader*>(component)).Get() == nullptr)
-        return false;
-    Ref<Behaviour> behaviour = tavrec::vm::As<Behaviour>(reinterpret_cast<TavrecObjectHeader*>(component));
-    if (behaviour.Get() != nullptr)
-        return behaviour->get_enabled() && behaviour->get_isActiveAndEnabled();
-    return true;
+    return tavrec::vm::As<T>(reinterpret_cast<TavrecObjectHeader*>(component)).Get() != nullptr && executeevents_detail::IsLiveReceiver(component);
 }
 
 template <class T>
@@ -53,8 +58,10 @@ void ExecuteEvents::GetEventList(GameObject* go, tavrec::vm::corlib::List<tavrec
     for (int32_t i = 0; i < components.Count(); ++i)
     {
         Ref<Component> component = components.list->Get(i);
-        if (ShouldSendToComponent<T>(component.Get()))
-            results->Add(tavrec::vm::As<IEventSystemHandler>(reinterpret_cast<TavrecObjectHeader*>(component.Get())));
+        // One class test per component: the handler reference converts to its base interface as it is.
+        Ref<T> handler = tavrec::vm::As<T>(reinterpret_cast<TavrecObjectHeader*>(component.Get()));
+        if (handler.Get() != nullptr && executeevents_detail::IsLiveReceiver(component.Get()))
+            results->Add(Ref<IEventSystemHandler>(handler));
     }
 }
 
@@ -69,7 +76,8 @@ bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventF
     {
         try
         {
-            Ref<T> handler = tavrec::vm::As<T>(reinterpret_cast<TavrecObjectHeader*>(handlers.list->Get(i).Get()));
+            // GetEventList<T> put only T's there; an interface reference is the object's address.
+            Ref<T> handler(reinterpret_cast<T*>(handlers.list->Get(i).Get()));
             if (functor == nullptr)
                 tavrec::vm::Exception::ThrowNullReference();
             functor->Invoke(handler, eventData);
@@ -123,6 +131,9 @@ template <class R>
 tavrec::vm::Ref<R> ExecuteEvents::ValidateEventData(BaseEventData* data)
 {
     tavrec::vm::ObjectRef object = reinterpret_cast<TavrecObjectHeader*>(data);
+    // The record of exactly the type asked for, as every input module sends it, needs no class walk.
+    if (object.Get() != nullptr && object->klass == tavrec::vm::ClassOf<R>())
+        return reinterpret_cast<R*>(data);
     Ref<R> typed = tavrec::vm::As<R>(object.Get());
     if (typed.Get() != nullptr)
         return typed;
