@@ -1,0 +1,310 @@
+// Remote procedure calls reaching scripts: each parameter kind read from the call, the message info
+// made from the call itself, arrays of every element kind, the mismatches that refuse a call, and
+// which of a game object's scripts runs it.
+
+#include "Platform/NetKit/NetKitBitStream.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Platform/NetKit/NetKitPeer.h"
+#include "Runtime/Mono/NetworkRPCDelivery.h"
+#include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/NetworkViewID.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ovrintest
+{
+namespace
+{
+using RPCWriter = std::function<void(NetKitBitStream&)>;
+
+void WriteRPCFloats(NetKitBitStream& stream, std::initializer_list<float> values)
+{
+    for (float value : values)
+        stream.Write(value);
+}
+
+// Little-endian raw element bytes, as arrays travel.
+template <class T>
+void WriteRPCRaw(NetKitBitStream& stream, std::initializer_list<T> values)
+{
+    stream.Write(int32_t(values.size()));
+    for (const T& value : values)
+        stream.WriteBytes(&value, sizeof(T));
+}
+
+struct RPCRawViewID
+{
+    uint32_t levelPrefix, id, type;
+};
+struct RPCRawVector
+{
+    float x, y, z;
+};
+struct RPCRawRotation
+{
+    float x, y, z, w;
+};
+
+class NetworkRPCDeliveryTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        // Before the scripts: their RPC methods' names are registered with it as their classes are read.
+        manager = CreateObjectFromCode<NetworkManager>();
+        SetGameManagerSlot(kNetworkManagerSlot, manager);
+        target = &MakeGameObject("target");
+        AddScript(*target, Script("RPCReceiver"), true, false);
+        AddScript(*target, Script("RPCSecondReceiver"));
+        std::string error;
+        view = static_cast<NetworkView*>(AddComponentByClassName(*target, "NetworkView", error));
+        ASSERT_NE(view, nullptr) << error;
+        TakeEvents();
+    }
+    void TearDown() override
+    {
+        BridgeTest::TearDown();
+        Object::DeleteObject(manager);
+    }
+    // Offers the scripts the call whose parameters the writer puts in the stream; answers whether it ran.
+    bool Deliver(const char* name, const RPCWriter& write, uint64_t timestamp = 0)
+    {
+        NetKitBitStream stream;
+        write(stream);
+        return InvokeRPCOnScripts(*target, name, stream, NetKitSystemAddress::Unassigned(), NetworkViewID::Scene(7),
+                                  timestamp, view);
+    }
+    NetworkManager* manager = nullptr;
+    GameObject* target = nullptr;
+    NetworkView* view = nullptr;
+};
+
+TEST_F(NetworkRPCDeliveryTest, EachParameterKindIsReadInDeclarationOrder)
+{
+    struct Case
+    {
+        const char* name;
+        RPCWriter write;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"Say",
+         [](NetKitBitStream& s) {
+             s.WriteString("hello", 5);
+             s.Write(int32_t(3));
+         },
+         "target.first:Say:hello:3"},
+        {"TakeValues",
+         [](NetKitBitStream& s) {
+             s.WriteBit(true);
+             s.Write(int32_t(-9));
+             s.Write(2.5f);
+             s.Write(int32_t(4));
+             NetworkViewID::Allocated(120).Write(s);
+             WriteRPCFloats(s, {1.0f, 2.0f, 3.0f});
+             WriteRPCFloats(s, {0.0f, 0.5f, 0.0f, 0.75f});
+         },
+         "target.first:TakeValues:1:-9:2.5:4:0/120/0:1,2,3:0,0.5,0,0.75"},
+        // The message info reads nothing: made from the call, its time in seconds.
+        {"TakeInfo", [](NetKitBitStream& s) { s.Write(int32_t(8)); }, "target.first:TakeInfo:8:1.500:-1:0/7/1"},
+        // Bits after the last parameter are ignored.
+        {"TakeInfo",
+         [](NetKitBitStream& s) {
+             s.Write(int32_t(8));
+             s.Write(int32_t(99));
+         },
+         "target.first:TakeInfo:8:1.500:-1:0/7/1"},
+        // A string that does not decode (its count runs past the call) is null; the next int reads on.
+        {"Say", [](NetKitBitStream& s) { s.Write(uint32_t(100)); }, "target.first:Say:null:100"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_TRUE(Deliver(c.name, c.write, 1500)) << c.recorded;
+        EXPECT_EQ(TakeEvents(), Events{c.recorded});
+        EXPECT_EQ(log.EntryCount(), 0u) << c.recorded;
+    }
+}
+
+TEST_F(NetworkRPCDeliveryTest, ArraysOfEverySupportedElementCarryTheirRawBytes)
+{
+    struct Case
+    {
+        const char* name;
+        RPCWriter write;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"TakeBools", [](NetKitBitStream& s) { WriteRPCRaw<uint8_t>(s, {1, 0, 1}); }, "target.first:TakeBools:3 1 0 1"},
+        {"TakeBytes", [](NetKitBitStream& s) { WriteRPCRaw<uint8_t>(s, {7, 255}); }, "target.first:TakeBytes:2 7 255"},
+        {"TakeInts", [](NetKitBitStream& s) { WriteRPCRaw<int32_t>(s, {-1, 65536}); }, "target.first:TakeInts:2 -1 65536"},
+        {"TakeFloats", [](NetKitBitStream& s) { WriteRPCRaw<float>(s, {0.25f}); }, "target.first:TakeFloats:1 0.25"},
+        {"TakePlayers", [](NetKitBitStream& s) { WriteRPCRaw<int32_t>(s, {0, 3}); }, "target.first:TakePlayers:2 0 3"},
+        {"TakeViewIDs", [](NetKitBitStream& s) { WriteRPCRaw<RPCRawViewID>(s, {{2, 40, 1}}); },
+         "target.first:TakeViewIDs:1 2/40/1"},
+        {"TakeVectors", [](NetKitBitStream& s) { WriteRPCRaw<RPCRawVector>(s, {{1, 2, 3}, {4, 5, 6}}); },
+         "target.first:TakeVectors:2 1,2,3 4,5,6"},
+        {"TakeRotations", [](NetKitBitStream& s) { WriteRPCRaw<RPCRawRotation>(s, {{0.5f, 0, 0, 1}}); },
+         "target.first:TakeRotations:1 0.5,1"},
+        {"TakeInts", [](NetKitBitStream& s) { WriteRPCRaw<int32_t>(s, {}); }, "target.first:TakeInts:0"},
+        // Whole bytes from the current bit position, with no padding.
+        {"TakeBytes",
+         [](NetKitBitStream& s) {
+             s.Write(int32_t(1));
+             s.WriteBits(reinterpret_cast<const uint8_t*>("\x81"), 8);
+         },
+         "target.first:TakeBytes:1 129"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_TRUE(Deliver(c.name, c.write)) << c.recorded;
+        EXPECT_EQ(TakeEvents(), Events{c.recorded});
+        EXPECT_EQ(log.EntryCount(), 0u) << c.recorded;
+    }
+}
+
+TEST_F(NetworkRPCDeliveryTest, ParametersTheCallCannotCarryRefuseTheWholeCall)
+{
+    struct Case
+    {
+        const char* name;
+        RPCWriter write;
+    };
+    const Case cases[] = {
+        // A double mismatches even when the stream holds enough bits.
+        {"TakeDouble",
+         [](NetKitBitStream& s) {
+             s.Write(1.0);
+             s.Write(int32_t(1));
+         }},
+        // Single bytes travel only in arrays; arrays of strings not at all.
+        {"TakeByte", [](NetKitBitStream& s) { s.Write(int32_t(1)); }},
+        {"TakeStrings", [](NetKitBitStream& s) { s.Write(int32_t(0)); }},
+        // Too short for the int after the string.
+        {"Say", [](NetKitBitStream& s) { s.WriteString("hi", 2); }},
+        // Counts from the sender are checked before any allocation: negative, or beyond the call.
+        {"TakeInts", [](NetKitBitStream& s) { s.Write(int32_t(-1)); }},
+        {"TakeInts",
+         [](NetKitBitStream& s) {
+             s.Write(int32_t(0x40000000));
+             s.Write(int32_t(5));
+         }},
+        {"TakeVectors", [](NetKitBitStream& s) { WriteRPCRaw<float>(s, {1, 2}); }},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_FALSE(Deliver(c.name, c.write)) << c.name;
+        EXPECT_TRUE(TakeEvents().empty()) << c.name;
+        // The second script has Say too: its call is tried, and refused, after the first's.
+        const std::vector<std::string> classes = std::string(c.name) == "Say"
+                                                     ? std::vector<std::string>{"RPCReceiver", "RPCSecondReceiver"}
+                                                     : std::vector<std::string>{"RPCReceiver"};
+        const std::vector<CapturedLogEntry> entries = log.Entries();
+        ASSERT_EQ(entries.size(), classes.size()) << c.name;
+        for (size_t i = 0; i < classes.size(); ++i)
+        {
+            EXPECT_EQ(entries[i].message, "Failed to invoke arriving RPC method because the parameters didn't match "
+                                          "the function declaration. '" +
+                                              std::string(c.name) + "' of '" + classes[i] + "'.")
+                << c.name;
+            EXPECT_EQ(entries[i].instanceID, view->GetInstanceID());
+        }
+    }
+}
+
+TEST_F(NetworkRPCDeliveryTest, OnlyTheFirstScriptInComponentOrderRunsUnlessItsCallFails)
+{
+    {
+        // The second script's Say would match too: it is not called.
+        EXPECT_TRUE(Deliver("Say", [](NetKitBitStream& s) {
+            s.WriteString("x", 1);
+            s.Write(int32_t(1));
+        }));
+        EXPECT_EQ(TakeEvents(), Events{"target.first:Say:x:1"});
+    }
+    {
+        // The first raises: logged, and the second gets the call.
+        LogCapture log;
+        EXPECT_TRUE(Deliver("Fail", [](NetKitBitStream&) {}));
+        EXPECT_EQ(TakeEvents(), (Events{"target.first:Fail", "target.second:Fail"}));
+        EXPECT_TRUE(log.HasMessageContaining("the call failed"));
+    }
+    {
+        // A script without the method is passed over.
+        EXPECT_TRUE(Deliver("OnlySecond", [](NetKitBitStream&) {}));
+        EXPECT_EQ(TakeEvents(), Events{"target.second:OnlySecond"});
+    }
+}
+
+TEST_F(NetworkRPCDeliveryTest, AMethodWithoutTheAttributeStopsTheCallAndAnUnknownNameIsLogged)
+{
+    {
+        LogCapture log;
+        EXPECT_FALSE(Deliver("Plain", [](NetKitBitStream&) {}));
+        EXPECT_TRUE(TakeEvents().empty()) << "the second script, which has the attribute, is not tried";
+        const std::vector<CapturedLogEntry> entries = log.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].message, "RPC call failed because the function 'Plain' in 'RPCReceiver' does not have the "
+                                      "RPC attribute. You need to add the RPC attribute in front of the function "
+                                      "declaration");
+        EXPECT_EQ(entries[0].instanceID, view->GetInstanceID());
+    }
+    {
+        LogCapture log;
+        EXPECT_FALSE(Deliver("Nobody", [](NetKitBitStream&) {}));
+        const std::vector<CapturedLogEntry> entries = log.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].message,
+                  "RPC call failed because the function 'Nobody' does not exist in any script attached to'target'");
+    }
+}
+// The whole road: the RPC method's name was registered with the manager's peer when the script's
+// class was read, and a call message from a connected player runs the script of the view it names.
+TEST_F(NetworkRPCDeliveryTest, ACallMessageFromAPlayerReachesTheScriptOfItsView)
+{
+    ASSERT_TRUE(manager->StartServer(4, 0, "", "127.0.0.1"));
+    NetKitSystemAddress player;
+    ASSERT_TRUE(NetKitSystemAddress::FromHost("127.0.0.1", 40001, player));
+    NetKitBitStream request;
+    request.Write(uint8_t(kNetMsgRequestClientInit));
+    request.Write(int32_t(NetworkManager::kNetworkProtocolVersion));
+    NetKitPacket packet;
+    packet.systemAddress = player;
+    packet.guid.g = 42;
+    packet.storage.assign(request.GetData(), request.GetData() + request.GetNumberOfBytesUsed());
+    packet.data = packet.storage.data();
+    packet.length = uint32_t(packet.storage.size());
+    packet.bitSize = packet.length * 8;
+    {
+        LogCapture quiet; // the reply to the made-up address may not go out
+        manager->ProcessReceivedPacket(packet);
+    }
+    ASSERT_EQ(manager->GetPlayerIDFromAddress(player), 1);
+
+    view->SetViewID(NetworkViewID::Scene(7));
+    NetKitBitStream payload;
+    NetworkViewID::Scene(7).Write(payload);
+    const uint8_t mode = 0;
+    payload.WriteBits(&mode, 3);
+    payload.Write(int32_t(5));
+    NetKitBitStream message;
+    const uint64_t timestamp = 2500;
+    NetKitPeer::WriteRPCMessage(message, "TakeInfo", payload.GetData(), payload.GetNumberOfBitsUsed(), &timestamp);
+    LogCapture log;
+    EXPECT_EQ(manager->GetPeer().HandleRPCPacket(message.GetData(), message.GetNumberOfBytesUsed(), player), nullptr);
+    EXPECT_EQ(TakeEvents(), Events{"target.first:TakeInfo:5:2.500:1:0/7/1"});
+    EXPECT_EQ(log.EntryCount(), 0u);
+    manager->Disconnect(0);
+}
+}
+}
