@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Math/Quaternion.h"
 #include "Managed/Engine/Math/Vector3.h"
+#include "Managed/Engine/Networking/BitStream.tav.h"
 #include "Managed/Engine/Networking/NetworkMessageInfo.h"
 #include "Managed/Engine/Networking/NetworkPlayer.h"
 #include "Platform/NetKit/NetKitBitStream.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Networking/BitstreamPacker.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/StateSynchronisation.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
@@ -180,6 +182,37 @@ bool InvokeRPCOnViewScripts(NetworkView& view, const char* name, NetKitBitStream
     return InvokeRPCOnScripts(*gameObject, name, stream, sender, viewID, timestamp, &view);
 }
 
+// A script's OnSerializeNetworkView (with one parameter or two) over a managed stream lent the
+// packer for the call; nothing for a script that is inactive, has no instance or no such method.
+void SerializeScriptNetworkState(Object& object, BitstreamPacker& packer, const NetworkMessageInfo& info)
+{
+    MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&object);
+    if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+        return;
+    GameObject* gameObject = behaviour->GetGameObjectPtr();
+    ScriptingMethod method = behaviour->GetMethod(kSlotOnSerializeNetworkView);
+    TavrecClass* streamClass = GetCommonScriptingClasses().bitStream;
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || method == nullptr || streamClass == nullptr)
+        return;
+    // On the stack, which the collector scans, for the call's length.
+    auto* stream = static_cast<ovrinengine::BitStream*>(tavrec::api::ObjectAllocate(streamClass));
+    stream->m_Ptr = &packer;
+    ovrinengine::NetworkMessageInfo managedInfo{};
+    managedInfo.m_TimeStamp = info.timestamp;
+    managedInfo.m_Sender.index = info.sender;
+    managedInfo.m_ViewID = ManagedViewID(info.viewID);
+    ScriptingInvocation invocation(method);
+    invocation.object = behaviour->GetInstance();
+    invocation.logContextInstanceID = behaviour->GetInstanceID();
+    invocation.AddObject(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(stream)));
+    if (tavrec::api::MethodParameterCount(method) == 2)
+        invocation.AddValue(&managedInfo);
+    // An exception is logged against the script; what was packed before it stays.
+    invocation.Invoke();
+    // A stream the script kept must not reach the packer after this.
+    stream->m_Ptr = nullptr;
+}
+
 void RegisterRPCMethodName(const char* name)
 {
     NetworkView::RegisterRPCName(name);
@@ -302,4 +335,5 @@ void InstallNetworkRPCDelivery()
 {
     SetNetworkRPCScriptInvoker(&InvokeRPCOnViewScripts);
     SetScriptingMessageCallback(&RegisterRPCMethodName);
+    SetNetworkScriptStateSerializer(&SerializeScriptNetworkState);
 }

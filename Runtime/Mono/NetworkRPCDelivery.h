@@ -3,7 +3,7 @@
 // its view's game object in component order, and the first whose method of the call's name has
 // the RPC attribute runs it with its parameters read from the call. Installed as the networking
 // layer's script invoker, and the RPC methods' names registered with the network manager, by
-// InstallScriptingHooks.
+// InstallScriptingHooks, with the serializer of scripts' own state (OnSerializeNetworkView).
 
 #include "Platform/NetKit/NetKitAddress.h"
 #include "Runtime/Mono/ScriptingAPI.h"

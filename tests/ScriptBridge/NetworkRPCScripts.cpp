@@ -120,3 +120,23 @@ void RPCSecondReceiver::Fail() { RecordRPC(this, "second", "Fail"); }
 void RPCSecondReceiver::Plain() { RecordRPC(this, "second", "Plain"); }
 void RPCSecondReceiver::OnlySecond() { RecordRPC(this, "second", "OnlySecond"); }
 }
+
+namespace bridgetest
+{
+void NetworkStateScript::OnSerializeNetworkView(Ref<ovrinengine::BitStream> stream, ovrinengine::NetworkMessageInfo info)
+{
+    kept = stream;
+    stream->Serialize(flag);
+    stream->Serialize(letter);
+    stream->Serialize(small);
+    stream->Serialize(health);
+    stream->Serialize(speed, 0.5f);
+    stream->Serialize(spot);
+    stream->Serialize(turn);
+    stream->Serialize(owner);
+    stream->Serialize(target);
+    Record(this, (std::string("state:") + (stream->get_isReading() ? "reading" : "") +
+                  (stream->get_isWriting() ? "writing" : "") + ":" + std::to_string(info.get_sender().index))
+                     .c_str());
+}
+}

@@ -12,6 +12,7 @@
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/ScriptBridge/NetworkRPCScripts.tav.h"
 #include "tests/Support/LogCapture.h"
 
 #include <functional>
@@ -305,6 +306,120 @@ TEST_F(NetworkRPCDeliveryTest, ACallMessageFromAPlayerReachesTheScriptOfItsView)
     EXPECT_EQ(TakeEvents(), Events{"target.first:TakeInfo:5:2.500:1:0/7/1"});
     EXPECT_EQ(log.EntryCount(), 0u);
     manager->Disconnect(0);
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+// A view observing a script: what its OnSerializeNetworkView writes is the state sent, and what
+// arrives is read back into another peer's script, with the delta rules of the packer.
+class NetworkScriptStateTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        manager = CreateObjectFromCode<NetworkManager>();
+        SetGameManagerSlot(kNetworkManagerSlot, manager);
+        for (int i = 0; i < 2; ++i)
+        {
+            GameObject& peer = MakeGameObject(i == 0 ? "sender" : "receiver");
+            scripts[i] = &AddScript(peer, Script("NetworkStateScript"));
+            std::string error;
+            views[i] = static_cast<NetworkView*>(AddComponentByClassName(peer, "NetworkView", error));
+            ASSERT_NE(views[i], nullptr) << error;
+            views[i]->SetObserved(scripts[i]);
+            views[i]->SetViewID(NetworkViewID::Scene(3));
+        }
+        TakeEvents();
+    }
+    void TearDown() override
+    {
+        bridgetest::NetworkStateScript::kept = nullptr;
+        BridgeTest::TearDown();
+        Object::DeleteObject(manager);
+    }
+    static bridgetest::NetworkStateScript& Fields(MonoBehaviour* behaviour)
+    {
+        return *reinterpret_cast<bridgetest::NetworkStateScript*>(ToManagedObject(behaviour->GetInstance()));
+    }
+    // The receiver's view applies the message the sender packed.
+    void Deliver(NetKitBitStream& message, uint8_t id)
+    {
+        message.SetReadOffset(0);
+        uint8_t byte = 0;
+        uint64_t time = 0;
+        NetworkViewID viewID;
+        ASSERT_TRUE(message.Read(byte) && message.Read(time) && message.Read(byte) && viewID.Read(message));
+        NetworkMessageInfo info;
+        info.timestamp = 1.0;
+        info.sender = 4;
+        info.viewID = viewID;
+        views[1]->Unpack(message, info, id);
+    }
+    NetworkManager* manager = nullptr;
+    MonoBehaviour* scripts[2] = {};
+    NetworkView* views[2] = {};
+};
+
+TEST_F(NetworkScriptStateTest, TheScriptsFieldsTravelAsInitialStateAndDeltas)
+{
+    bridgetest::NetworkStateScript& sent = Fields(scripts[0]);
+    sent.flag = true;
+    sent.letter = u'Z';
+    sent.small = -300;
+    sent.health = 77;
+    sent.speed = 2.0f;
+    sent.spot = ovrinengine::Vector3{1.0f, 2.0f, 3.0f};
+    sent.turn = ovrinengine::Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
+    sent.owner.index = 2;
+    sent.target.b = 40;
+    NetKitBitStream message;
+    std::vector<uint8_t> baseline;
+    EXPECT_TRUE(views[0]->Pack(message, &baseline, nullptr, 0, kNetMsgInitialState));
+    EXPECT_EQ(TakeEvents(), Events{"sender.state:writing:-1"}) << "packing its own state, the view names no sender";
+    Deliver(message, kNetMsgInitialState);
+    EXPECT_EQ(TakeEvents(), Events{"receiver.state:reading:4"});
+    const bridgetest::NetworkStateScript& received = Fields(scripts[1]);
+    EXPECT_TRUE(received.flag);
+    EXPECT_EQ(received.letter, u'Z');
+    EXPECT_EQ(received.small, -300);
+    EXPECT_EQ(received.health, 77);
+    EXPECT_EQ(received.speed, 2.0f);
+    EXPECT_EQ(received.spot.z, 3.0f);
+    EXPECT_EQ(received.turn.w, 1.0f);
+    EXPECT_EQ(received.owner.index, 2);
+    EXPECT_EQ(received.target.b, 40);
+
+    // Against the baseline: a speed change below its 0.5 threshold is no change, and the receiver
+    // keeps the old value; a changed int is.
+    sent.speed = 2.25f;
+    NetKitBitStream unchanged;
+    std::vector<uint8_t> next;
+    EXPECT_FALSE(views[0]->Pack(unchanged, &next, baseline.data(), uint32_t(baseline.size()), kNetMsgStateUpdate));
+    sent.health = 70;
+    NetKitBitStream update;
+    EXPECT_TRUE(views[0]->Pack(update, &next, baseline.data(), uint32_t(baseline.size()), kNetMsgStateUpdate));
+    TakeEvents();
+    Deliver(update, kNetMsgStateUpdate);
+    EXPECT_EQ(received.health, 70);
+    EXPECT_EQ(received.speed, 2.0f);
+}
+
+TEST_F(NetworkScriptStateTest, AStreamKeptAfterTheCallDoesNothing)
+{
+    NetKitBitStream message;
+    views[0]->Pack(message, nullptr, nullptr, 0, kNetMsgInitialState);
+    ASSERT_NE(bridgetest::NetworkStateScript::kept.Get(), nullptr);
+    auto kept = bridgetest::NetworkStateScript::kept;
+    int32_t value = 5;
+    kept->Serialize(value);
+    EXPECT_EQ(value, 5);
+    EXPECT_FALSE(kept->get_isReading());
+    EXPECT_FALSE(kept->get_isWriting());
 }
 }
 }
