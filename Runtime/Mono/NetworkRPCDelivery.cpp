@@ -15,6 +15,7 @@
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/StateSynchronisation.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Metadata.h"
@@ -213,6 +214,50 @@ void SerializeScriptNetworkState(Object& object, BitstreamPacker& packer, const 
     stream->m_Ptr = nullptr;
 }
 
+// The scripts' OnNetworkInstantiate over a new hierarchy, depth first, each with a message info of
+// the sender and time; a behaviour without its script is reported. Scripts may destroy any of it:
+// everything is looked up again before its turn.
+void SendNetworkInstantiateMessage(Transform& transform, uint64_t timestamp, const NetKitSystemAddress& sender)
+{
+    const int32_t transformID = transform.GetInstanceID();
+    if (GameObject* gameObject = transform.GetGameObjectPtr())
+    {
+        const int32_t gameObjectID = gameObject->GetInstanceID();
+        std::vector<int32_t> behaviours;
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (ObjectCast<MonoBehaviour>(gameObject->GetComponentAtIndex(i)) != nullptr)
+                behaviours.push_back(gameObject->GetComponentAtIndex(i)->GetInstanceID());
+        for (int32_t behaviourID : behaviours)
+        {
+            MonoBehaviour* behaviour = StillAlive<MonoBehaviour>(behaviourID);
+            if (behaviour == nullptr)
+                continue;
+            if (behaviour->GetInstance() == nullptr)
+            {
+                GameObject* owner = StillAlive<GameObject>(gameObjectID);
+                NetworkError(owner, "Network instantiated object, %s, has a missing script component attached",
+                             owner != nullptr ? owner->GetName() : "");
+                continue;
+            }
+            if (ScriptingMethod method = behaviour->GetMethod(kSlotOnNetworkInstantiate))
+            {
+                NetKitBitStream empty;
+                InvokeRPCMethod(*behaviour, method, empty, sender, NetworkViewID(), timestamp, nullptr);
+            }
+        }
+    }
+    Transform* alive = StillAlive<Transform>(transformID);
+    if (alive == nullptr)
+        return;
+    std::vector<int32_t> children;
+    for (int i = 0; i < alive->GetChildrenCount(); ++i)
+        if (Transform* child = alive->GetChild(i))
+            children.push_back(child->GetInstanceID());
+    for (int32_t childID : children)
+        if (Transform* child = StillAlive<Transform>(childID))
+            SendNetworkInstantiateMessage(*child, timestamp, sender);
+}
+
 void RegisterRPCMethodName(const char* name)
 {
     NetworkView::RegisterRPCName(name);
@@ -336,4 +381,5 @@ void InstallNetworkRPCDelivery()
     SetNetworkRPCScriptInvoker(&InvokeRPCOnViewScripts);
     SetScriptingMessageCallback(&RegisterRPCMethodName);
     SetNetworkScriptStateSerializer(&SerializeScriptNetworkState);
+    SetNetworkInstantiateScriptNotifier(&SendNetworkInstantiateMessage);
 }

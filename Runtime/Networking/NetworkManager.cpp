@@ -122,17 +122,18 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
       m_ConnTesterAddress(NetworkManagerDefaultAddress(kDefaultConnTesterPort)),
       m_ProxyAddress(NetworkManagerDefaultAddress(kDefaultProxyPort))
 {
+    RegisterBuiltinRPCs();
 }
 
 NetworkManager::~NetworkManager() = default;
 
-// The prefab table of network instantiation ("m_AssetToPrefab") comes with it.
 template <class TransferFunction>
 void NetworkManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_DebugLevel, "m_DebugLevel");
     transfer.Transfer(m_SendRate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab", kMetaHidden);
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(NetworkManager)

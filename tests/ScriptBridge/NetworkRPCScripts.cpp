@@ -140,3 +140,13 @@ void NetworkStateScript::OnSerializeNetworkView(Ref<ovrinengine::BitStream> stre
                      .c_str());
 }
 }
+
+namespace bridgetest
+{
+void NetworkInstantiateListener::OnNetworkInstantiate(ovrinengine::NetworkMessageInfo info)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "instantiated:%.3f:%d", info.get_timestamp(), int(info.get_sender().index));
+    Record(this, text);
+}
+}

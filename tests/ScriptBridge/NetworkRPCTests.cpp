@@ -11,6 +11,7 @@
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/ScriptBridge/NetworkRPCScripts.tav.h"
 #include "tests/Support/LogCapture.h"
@@ -420,6 +421,48 @@ TEST_F(NetworkScriptStateTest, AStreamKeptAfterTheCallDoesNothing)
     EXPECT_EQ(value, 5);
     EXPECT_FALSE(kept->get_isReading());
     EXPECT_FALSE(kept->get_isWriting());
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+// A network instantiation wakes the clone, then tells its scripts with the call's time and sender,
+// depth first.
+TEST_F(NetworkScriptStateTest, InstantiatedScriptsHearOfIt)
+{
+    GameObject& prefab = MakeGameObject("spawned");
+    AddScript(prefab, Script("NetworkInstantiateListener"), true, false);
+    std::string error;
+    ASSERT_NE(AddComponentByClassName(prefab, "NetworkView", error), nullptr) << error;
+    GameObject& child = MakeGameObject("part");
+    AddScript(child, Script("NetworkInstantiateListener"), true, false);
+    child.FindTransform()->SetParent(prefab.FindTransform());
+    prefab.Activate();
+    child.Activate();
+    const AssetGUID guid{{1, 2, 3, 4}};
+    manager->AddAssetPrefab(guid, &prefab);
+    NetKitBitStream record;
+    record.Write(int32_t(0));
+    for (uint32_t word : guid.data)
+        record.Write(word);
+    record.Write(uint8_t(255));
+    for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        record.Write(value);
+    record.Write(int32_t(1));
+    NetworkViewID::Allocated(300).Write(record);
+    TakeEvents();
+    manager->NetworkInstantiate(record, NetKitSystemAddress::Unassigned(), 2000);
+    const Events events = TakeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find(".instantiated:2.000:-1"), std::string::npos) << events[0];
+    EXPECT_EQ(events[0].rfind("spawned", 0), 0u) << "the root first: " << events[0];
+    EXPECT_EQ(events[1].rfind("part", 0), 0u) << events[1];
+    NetworkView* clone = manager->ViewIDToNetworkView(NetworkViewID::Allocated(300));
+    ASSERT_NE(clone, nullptr);
+    DestroyObjectImmediate(clone->GetGameObjectPtr());
 }
 }
 }
