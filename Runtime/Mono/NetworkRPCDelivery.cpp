@@ -301,7 +301,10 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod method, NetKitBit
     ovrinengine::NetworkMessageInfo info{};
     info.m_TimeStamp = double(timestamp) / 1000.0;
     const NetworkManager* manager = GetNetworkManagerPtr();
-    info.m_Sender.index = manager != nullptr ? manager->GetPlayerIDFromAddress(sender) : -1;
+    // A call this peer made itself names this peer's player.
+    info.m_Sender.index = manager == nullptr                     ? -1
+                          : sender == manager->GetOwnAddress() ? manager->GetPlayerID()
+                                                               : manager->GetPlayerIDFromAddress(sender);
     info.m_ViewID = ManagedViewID(viewID);
 
     BitstreamPacker packer(stream, true);

@@ -195,7 +195,8 @@ void AssignViewIDsRecursive(Transform& transform, const NetworkViewID*& cursor, 
             AssignViewIDsRecursive(*child, cursor, count, assign);
 }
 
-void NetworkManager::NetworkInstantiate(NetKitBitStream& payload, const NetKitSystemAddress& sender, uint64_t timestamp)
+GameObject* NetworkManager::NetworkInstantiate(NetKitBitStream& payload, const NetKitSystemAddress& sender,
+                                               uint64_t timestamp)
 {
     BitstreamPacker packer(payload, true);
     int32_t group = 0;
@@ -219,13 +220,13 @@ void NetworkManager::NetworkInstantiate(NetKitBitStream& payload, const NetKitSy
     {
         NetworkError(nullptr, "Network.Instantiate received a truncated instantiation record from %s",
                      sender.ToString().c_str());
-        return;
+        return nullptr;
     }
     // The count comes from the sender: it must fit the view IDs the record can still hold.
     if (count < 0 || uint64_t(count) * kInstantiateViewIDMinimumBits > payload.GetNumberOfUnreadBits())
     {
         NetworkError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
-        return;
+        return nullptr;
     }
     InstantiateViewIDs viewIDs{size_t(count)};
     for (int32_t i = 0; i < count; ++i)
@@ -233,20 +234,20 @@ void NetworkManager::NetworkInstantiate(NetKitBitStream& payload, const NetKitSy
     if (!packer.IsOk())
     {
         NetworkError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
-        return;
+        return nullptr;
     }
 
     const auto found = m_AssetToPrefab.find(guid);
     if (found == m_AssetToPrefab.end())
     {
         NetworkError(nullptr, "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project");
-        return;
+        return nullptr;
     }
     GameObject* prefab = found->second.Resolve();
     if (prefab == nullptr)
     {
         NetworkError(nullptr, "Network.Instantiate sent component but found asset is not a prefab.");
-        return;
+        return nullptr;
     }
     Object* source = prefab;
     const uint8_t index = uint8_t(componentIndex);
@@ -255,7 +256,7 @@ void NetworkManager::NetworkInstantiate(NetKitBitStream& payload, const NetKitSy
         if (index >= prefab->GetComponentCount())
         {
             NetworkError(nullptr, "Network.Instantiate component index is out of bounds.");
-            return;
+            return nullptr;
         }
         source = prefab->GetComponentAtIndex(index);
     }
@@ -267,7 +268,7 @@ void NetworkManager::NetworkInstantiate(NetKitBitStream& payload, const NetKitSy
             cloneObject = component->GetGameObjectPtr();
     Transform* root = cloneObject != nullptr ? cloneObject->FindTransform() : nullptr;
     if (root == nullptr)
-        return;
+        return nullptr;
     const int32_t rootID = root->GetInstanceID();
     const NetworkViewID* cursor = viewIDs.Data();
     int remaining = count;
@@ -278,6 +279,8 @@ void NetworkManager::NetworkInstantiate(NetKitBitStream& payload, const NetKitSy
     // Waking runs scripts, which may destroy what was made: the root is looked up again.
     if (Transform* alive = StillAlive<Transform>(rootID); alive != nullptr && s_InstantiateNotifier != nullptr)
         s_InstantiateNotifier(*alive, timestamp, sender);
+    Transform* alive = StillAlive<Transform>(rootID);
+    return alive != nullptr ? alive->GetGameObjectPtr() : nullptr;
 }
 
 NetworkViewID NetworkManager::GetUnusedSceneViewID()
@@ -313,4 +316,136 @@ bool NetworkManager::WasViewIDAllocatedByMe(const NetworkViewID& viewID)
 int NetworkManager::GetViewIDOwner(const NetworkViewID& viewID)
 {
     return m_ViewIDAllocator.FindOwner(viewID.m_ID, viewID.m_Type);
+}
+
+NetworkViewID NetworkManager::AllocateViewID()
+{
+    if (!IsServer() && !IsClient())
+    {
+        NetworkError(nullptr, "Can't allocate a view ID since no connection was started.");
+        return NetworkViewID();
+    }
+    if (IsServer() && m_ViewIDAllocator.CountFree() == 0)
+        m_ViewIDAllocator.AllocateServerBatch();
+    uint32_t id = 0;
+    bool taken = m_ViewIDAllocator.TakeFreeID(id);
+    // The all-zero ID stands for "any view" and for instantiations: it is never handed out.
+    if (taken && id == 0)
+    {
+        if (IsServer() && m_ViewIDAllocator.CountFree() == 0)
+            m_ViewIDAllocator.AllocateServerBatch();
+        taken = m_ViewIDAllocator.TakeFreeID(id);
+    }
+    // A client short of IDs asks for the batches that bring it back to its minimum, once.
+    const int free = int(m_ViewIDAllocator.CountFree());
+    const int batchSize = m_ViewIDAllocator.GetBatchSize();
+    if (IsClient() && free < m_MinimumAllocatableViewIDs && m_ViewIDAllocator.GetAwaitedBatches() == 0 && batchSize > 0)
+    {
+        const int wanted = (m_MinimumAllocatableViewIDs - free - 1) / batchSize + 1;
+        for (int i = 0; i < wanted; ++i)
+            if (!m_Peer->RPC(kRPCRequestViewIDBatchName, nullptr, 0, kNetKitHighPriority, kNetKitReliableOrdered, 0,
+                             m_ServerAddress, false, nullptr))
+                NetworkError(nullptr, "Failed to request a view ID batch from the server");
+        m_ViewIDAllocator.SetAwaitedBatches(wanted);
+    }
+    if (!taken)
+    {
+        NetworkError(nullptr, "Failed to allocate view ID: no free view ID is left until the server sends a batch");
+        return NetworkViewID();
+    }
+    return NetworkViewID::Allocated(id);
+}
+
+GameObject* NetworkManager::Instantiate(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation,
+                                        int group)
+{
+    const auto asset = m_PrefabToAsset.find(prefab.GetInstanceID());
+    Transform* prefabRoot = prefab.FindTransform();
+    if (asset == m_PrefabToAsset.end() || prefabRoot == nullptr)
+    {
+        NetworkError(&prefab, "Network.Instantiate of '%s' failed because the prefab is not in the network manager's prefab table",
+                     prefab.GetName());
+        return nullptr;
+    }
+    if (!IsServer() && !IsClient())
+    {
+        NetworkError(&prefab, "Can't instantiate '%s' on the network since no connection was started.", prefab.GetName());
+        return nullptr;
+    }
+    int count = 0;
+    const NetworkViewID* unused = nullptr;
+    AssignViewIDsRecursive(*prefabRoot, unused, count, false);
+    NetKitBitStream record;
+    {
+        BitstreamPacker packer(record, false);
+        packer.Serialize(group);
+        for (uint32_t word : asset->second.data)
+        {
+            int32_t value = int32_t(word);
+            packer.Serialize(value);
+        }
+        char wholePrefab = char(kInstantiateWholePrefab);
+        packer.Serialize(wholePrefab);
+        Vector3f at = position;
+        Quaternionf turn = rotation;
+        packer.Serialize(at, 0.0f);
+        packer.Serialize(turn, 0.0f);
+        packer.Serialize(count);
+        for (int i = 0; i < count; ++i)
+        {
+            NetworkViewID id = AllocateViewID();
+            packer.Serialize(id);
+        }
+    }
+    const uint64_t now = GetTimestamp();
+    record.SetReadOffset(0);
+    GameObject* clone = NetworkInstantiate(record, GetOwnAddress(), now);
+    const int32_t cloneID = clone != nullptr ? clone->GetInstanceID() : 0;
+    // The new scripts may have ended the connection.
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr || (!manager->IsServer() && !manager->IsClient()))
+        return nullptr;
+    if (manager->IsClient())
+    {
+        if (!manager->m_Peer->RPC(kRPCNetworkInstantiateName, record.GetData(), record.GetNumberOfBitsUsed(),
+                                  kNetKitHighPriority, kNetKitReliableOrdered, 0, manager->m_ServerAddress, false, &now))
+            NetworkError(nullptr, "Couldn't send RPC function '%s'\n", kRPCNetworkInstantiateName);
+    }
+    else
+    {
+        manager->BroadcastRPC(kRPCNetworkInstantiateName, record.GetData(), record.GetNumberOfBitsUsed(),
+                              kNetKitHighPriority, GetOwnAddress(), &now, group);
+        manager->AddRPCToBuffer(kRPCNetworkInstantiateName, m_PlayerID, NetworkViewID(), group, record.GetData(),
+                                record.GetNumberOfBitsUsed());
+    }
+    return StillAlive<GameObject>(cloneID);
+}
+
+void NetworkManager::Destroy(const NetworkViewID& viewID)
+{
+    NetKitBitStream payload;
+    if (!viewID.Write(payload))
+    {
+        NetworkError(nullptr, "Can't destroy the view %s on the network: its view ID does not fit a message",
+                     viewID.ToString().c_str());
+        return;
+    }
+    int group = 0;
+    if (NetworkView* view = ViewIDToNetworkView(viewID))
+    {
+        group = view->GetGroup();
+        DestroyObjectImmediate(view->GetGameObjectPtr());
+    }
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (manager->IsClient())
+    {
+        if (!manager->m_Peer->RPC(kRPCNetworkDestroyName, payload.GetData(), payload.GetNumberOfBitsUsed(),
+                                  kNetKitHighPriority, kNetKitReliableOrdered, 0, manager->m_ServerAddress, false, nullptr))
+            NetworkError(nullptr, "Couldn't send RPC function '%s'\n", kRPCNetworkDestroyName);
+    }
+    else if (manager->IsServer())
+        manager->BroadcastRPC(kRPCNetworkDestroyName, payload.GetData(), payload.GetNumberOfBitsUsed(),
+                              kNetKitHighPriority, manager->GetOwnAddress(), nullptr, group);
 }

@@ -12,9 +12,12 @@
 #include "Runtime/Networking/NetworkBitSet.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 
 #include <cstdint>
 #include <map>
@@ -22,7 +25,6 @@
 #include <string>
 #include <vector>
 
-class GameObject;
 class NetworkView;
 class Transform;
 struct MessageIdentifier;
@@ -173,13 +175,28 @@ public:
     void AddAssetPrefab(const AssetGUID& guid, GameObject* prefab);
     const std::map<AssetGUID, PPtr<GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
     // Clones the prefab an instantiation record names at its position and rotation and gives its
-    // views the record's view IDs, depth first.
-    void NetworkInstantiate(NetKitBitStream& payload, const NetKitSystemAddress& sender, uint64_t timestamp);
+    // views the record's view IDs, depth first; answers the clone's game object, or null.
+    GameObject* NetworkInstantiate(NetKitBitStream& payload, const NetKitSystemAddress& sender, uint64_t timestamp);
     // One past the highest scene view ID of every view (1 without one), level prefix 0.
     NetworkViewID GetUnusedSceneViewID();
     // The view ID a scene view keeps: a usable scene view ID no other enabled view has, else a fresh one.
     NetworkViewID ValidateSceneViewID(NetworkView& view, const NetworkViewID& viewID);
     bool WasViewIDAllocatedByMe(const NetworkViewID& viewID);
+    // A fresh allocated view ID of this peer (all zero, logged, when none is free or no connection
+    // exists). A server gives itself batches; a client running below its minimum asks the server
+    // for the batches it lacks.
+    NetworkViewID AllocateViewID();
+
+    // Sends a script call to the view's peers as the mode says (the buffered bit over the target
+    // kind: 0 the server, 1 the others, 2 everyone, 3 the one player); the parameters are bits in
+    // the stream's own form. Everyone includes this peer, whose scripts run it at once.
+    void SendRPC(NetworkView& view, const std::string& name, int mode, int targetPlayerID, const uint8_t* parameters,
+                 uint32_t parameterBits);
+    // Clones the prefab here and on every peer with fresh view IDs, buffered for late joiners; the
+    // prefab must be in the table. Answers the clone's root game object, or null.
+    GameObject* Instantiate(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    // Destroys the view's game object here and on every peer.
+    void Destroy(const NetworkViewID& viewID);
     int GetViewIDOwner(const NetworkViewID& viewID);
 
     // The first clear scope index, else a new one at the end; every view takes the player into

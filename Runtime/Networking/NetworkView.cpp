@@ -430,16 +430,20 @@ void NetworkView::ReceiveRPC(const NetKitRPCParameters& call)
     view = ObjectCast<NetworkView>(Object::FindByInstanceIDUnlocked(viewInstance));
     if (view == nullptr)
         return;
+    InvokeRPCOnScripts(*view, call.functionName, stream, call.sender, viewID, call.remoteTimestamp);
+}
+
+bool NetworkView::InvokeRPCOnScripts(NetworkView& view, const char* name, NetKitBitStream& stream,
+                                     const NetKitSystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp)
+{
     if (s_RPCScriptInvoker != nullptr)
-    {
-        s_RPCScriptInvoker(*view, call.functionName, stream, call.sender, viewID, call.remoteTimestamp);
-        return;
-    }
+        return s_RPCScriptInvoker(view, name, stream, sender, viewID, timestamp);
     // Without the scripting layer no script has the method.
-    GameObject* gameObject = view->GetGameObjectPtr();
-    ErrorStringObjectFormat(view->GetInstanceID(),
+    GameObject* gameObject = view.GetGameObjectPtr();
+    ErrorStringObjectFormat(view.GetInstanceID(),
                             "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
-                            call.functionName, gameObject != nullptr ? gameObject->GetName() : "");
+                            name, gameObject != nullptr ? gameObject->GetName() : "");
+    return false;
 }
 
 void AddClassCallbacks_NetworkView()
