@@ -5,6 +5,7 @@
 #include "Managed/Engine/Networking/BitStream.tav.h"
 #include "Managed/Engine/Networking/NetworkMessageInfo.h"
 #include "Managed/Engine/Networking/NetworkPlayer.h"
+#include "Managed/Engine/Networking/NetworkViewID.h"
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -43,32 +44,6 @@ union RPCArgumentValue
     ovrinengine::Quaternion rotation;
     ovrinengine::NetworkMessageInfo info;
 };
-
-ovrinengine::NetworkViewID ManagedViewID(const NetworkViewID& viewID)
-{
-    ovrinengine::NetworkViewID managed{};
-    managed.a = int32_t(viewID.m_LevelPrefix);
-    managed.b = int32_t(viewID.m_ID);
-    managed.c = int32_t(viewID.m_Type);
-    return managed;
-}
-
-// The raw element size of the arrays a call carries; 0 for an element class it cannot carry.
-uint32_t RPCArrayElementSize(TavrecClass* element)
-{
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    if (element == nullptr)
-        return 0;
-    if (element == common.boolean || element == common.systemByte)
-        return 1;
-    if (element == common.int32 || element == common.single || element == common.networkPlayer)
-        return 4;
-    if (element == common.networkViewID || element == common.vector3)
-        return 12;
-    if (element == common.quaternion)
-        return 16;
-    return 0;
-}
 
 // The string parameter, or null when the stream holds no whole string.
 TavrecString* ReadRPCStringParameter(NetKitBitStream& stream)
@@ -153,7 +128,7 @@ bool AddRPCArgument(ScriptingInvocation& invocation, const TavrecType* type, Bit
     {
         NetworkViewID viewID;
         packer.Serialize(viewID);
-        value.viewID = ManagedViewID(viewID);
+        value.viewID = ovrinengine::ManagedNetworkViewID(viewID);
         return invocation.AddValue(&value.viewID);
     }
     if (klass == common.vector3)
@@ -201,7 +176,7 @@ void SerializeScriptNetworkState(Object& object, BitstreamPacker& packer, const 
     ovrinengine::NetworkMessageInfo managedInfo{};
     managedInfo.m_TimeStamp = info.timestamp;
     managedInfo.m_Sender.index = info.sender;
-    managedInfo.m_ViewID = ManagedViewID(info.viewID);
+    managedInfo.m_ViewID = ovrinengine::ManagedNetworkViewID(info.viewID);
     ScriptingInvocation invocation(method);
     invocation.object = behaviour->GetInstance();
     invocation.logContextInstanceID = behaviour->GetInstanceID();
@@ -264,6 +239,33 @@ void RegisterRPCMethodName(const char* name)
 }
 } // namespace
 
+// The raw element size of the arrays a call carries; 0 for an element class it cannot carry.
+uint32_t RPCArrayElementSize(TavrecClass* element)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (element == nullptr)
+        return 0;
+    if (element == common.boolean || element == common.systemByte)
+        return 1;
+    if (element == common.int32 || element == common.single || element == common.networkPlayer)
+        return 4;
+    if (element == common.networkViewID || element == common.vector3)
+        return 12;
+    if (element == common.quaternion)
+        return 16;
+    return 0;
+}
+
+uint32_t RPCArrayClassElementSize(TavrecClass* arrayClass)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    for (TavrecClass* element : {common.boolean, common.systemByte, common.int32, common.single, common.networkPlayer,
+                                 common.networkViewID, common.vector3, common.quaternion})
+        if (element != nullptr && arrayClass != nullptr && tavrec::api::ArrayClassOf(element, 1) == arrayClass)
+            return RPCArrayElementSize(element);
+    return 0;
+}
+
 RPCMethodLookup FindRPCMethod(MonoBehaviour* behaviour, const char* name, const NetworkView* view,
                               ScriptingMethod* method)
 {
@@ -305,7 +307,7 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod method, NetKitBit
     info.m_Sender.index = manager == nullptr                     ? -1
                           : sender == manager->GetOwnAddress() ? manager->GetPlayerID()
                                                                : manager->GetPlayerIDFromAddress(sender);
-    info.m_ViewID = ManagedViewID(viewID);
+    info.m_ViewID = ovrinengine::ManagedNetworkViewID(viewID);
 
     BitstreamPacker packer(stream, true);
     ScriptingInvocation invocation(method);

@@ -39,4 +39,9 @@ bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethod method, NetKitBit
                      const NetKitSystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
                      const NetworkView* view);
 
+// The raw bytes of one element of the arrays a call carries (bool, byte, int, float, NetworkPlayer,
+// NetworkViewID, Vector3, Quaternion), by element class or by array class; 0 for any other.
+uint32_t RPCArrayElementSize(TavrecClass* elementClass);
+uint32_t RPCArrayClassElementSize(TavrecClass* arrayClass);
+
 void InstallNetworkRPCDelivery();

@@ -15,6 +15,10 @@
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/ScriptBridge/NetworkRPCScripts.tav.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Tavrec/ThrownBy.h"
+#include "Managed/Engine/Networking/Network.tav.h"
+#include "Managed/Engine/Networking/NetworkView.tav.h"
+#include "libtavrec/api/RuntimeApi.h"
 
 #include <functional>
 #include <string>
@@ -463,6 +467,61 @@ TEST_F(NetworkScriptStateTest, InstantiatedScriptsHearOfIt)
     NetworkView* clone = manager->ViewIDToNetworkView(NetworkViewID::Allocated(300));
     ASSERT_NE(clone, nullptr);
     DestroyObjectImmediate(clone->GetGameObjectPtr());
+}
+}
+}
+
+namespace ovrintest
+{
+namespace
+{
+template <class T>
+TavrecObjectHeader* BoxedRPCArgument(T value)
+{
+    return tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<T>(), &value);
+}
+
+// The managed API's side: a server's call for everyone runs here too, its arguments written as
+// they are read; arguments no call carries raise and send nothing; the server's own IDs are its.
+TEST_F(NetworkRPCDeliveryTest, AScriptCallForEveryoneRunsHereWithItsArguments)
+{
+    ASSERT_TRUE(manager->StartServer(4, 0, "", "127.0.0.1"));
+    view->SetViewID(manager->AllocateViewID());
+    auto* managed = static_cast<ovrinengine::NetworkView*>(ToManagedObject(ObjectToScriptingWrapper(view)));
+    ASSERT_NE(managed, nullptr);
+    EXPECT_TRUE(managed->get_isMine());
+    EXPECT_TRUE(ovrinengine::Network::get_isServer());
+    EXPECT_EQ(ovrinengine::Network::get_player().index, 0);
+
+    auto args = tavrec::vm::ArrayOf<tavrec::vm::ObjectRef>::New(2);
+    args->Set(0, tavrec::vm::ObjectRef(reinterpret_cast<TavrecObjectHeader*>(tavrec::api::StringNewUtf8("hi"))));
+    args->Set(1, tavrec::vm::ObjectRef(BoxedRPCArgument<int32_t>(3)));
+    managed->RPC(tavrec::vm::StringRef(tavrec::api::StringNewUtf8("Say")), ovrinengine::RPCMode::AllBuffered, args);
+    EXPECT_EQ(TakeEvents(), Events{"target.first:Say:hi:3"});
+    ASSERT_EQ(manager->GetRPCBuffer().size(), 1u);
+
+    auto ints = tavrec::vm::ArrayOf<int32_t>::New(2);
+    ints->Set(0, 5);
+    ints->Set(1, -6);
+    auto arrayArgs = tavrec::vm::ArrayOf<tavrec::vm::ObjectRef>::New(1);
+    arrayArgs->Set(0, tavrec::vm::ObjectRef(reinterpret_cast<TavrecObjectHeader*>(ints.Get())));
+    managed->RPC(tavrec::vm::StringRef(tavrec::api::StringNewUtf8("TakeInts")), ovrinengine::RPCMode::All, arrayArgs);
+    EXPECT_EQ(TakeEvents(), Events{"target.first:TakeInts:2 5 -6"});
+
+    auto bad = tavrec::vm::ArrayOf<tavrec::vm::ObjectRef>::New(1);
+    bad->Set(0, tavrec::vm::ObjectRef(BoxedRPCArgument<double>(1.0)));
+    std::string message;
+    EXPECT_EQ(ThrownBy(
+                  [&] {
+                      managed->RPC(tavrec::vm::StringRef(tavrec::api::StringNewUtf8("TakeDouble")),
+                                   ovrinengine::RPCMode::All, bad);
+                  },
+                  &message),
+              "ArgumentException");
+    EXPECT_EQ(message.rfind("Unsupported RPC argument 0 of 'TakeDouble'", 0), 0u) << message;
+    EXPECT_TRUE(TakeEvents().empty());
+    EXPECT_EQ(manager->GetRPCBuffer().size(), 1u) << "nothing sent or buffered";
+    manager->Disconnect(0);
 }
 }
 }
