@@ -193,3 +193,49 @@ TEST(NetworkHarness, ALateJoinerGetsTheBufferedInstantiationCallAndFinalPosition
     EXPECT_EQ(HarnessFirstWord(lateReport, "player 0 ").empty(), false) << "a client's table holds the server";
 }
 } // namespace
+
+namespace
+{
+// With a tenth of the datagrams lost and every packet 50 ms late on both sides, reliable ordered
+// calls arrive complete and in order, state only ever moves forward, and the positions agree.
+TEST(NetworkHarness, UnderLossAndDelayCallsArriveInOrderAndStateOnlyMovesForward)
+{
+    HarnessPeer server;
+    HarnessPeer client;
+    ASSERT_TRUE(server.Started() && client.Started()) << HarnessProgram();
+    server.Command("loss 10 50");
+    client.Command("loss 10 50");
+    const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
+    ASSERT_FALSE(port.empty());
+    client.Command("connect " + port);
+    const std::string view = HarnessFirstWord(client.Command("instantiate"), "view ").substr(5);
+    ASSERT_FALSE(view.empty());
+    constexpr int kCalls = 10;
+    for (int i = 1; i <= kCalls; ++i)
+    {
+        client.Command("move 0.1 0 0 10");
+        client.Command("say step " + std::to_string(i));
+    }
+    std::vector<std::string> serverReport, clientReport;
+    bool done = false;
+    for (int attempt = 0; attempt < 300 && !done; ++attempt)
+    {
+        serverReport = server.Command("report");
+        clientReport = client.Command("report");
+        done = HarnessFirstWord(serverReport, "rpc Say step " + std::to_string(kCalls) + " ") != "" &&
+               std::fabs(HarnessViewX(serverReport, view) - HarnessViewX(clientReport, view)) <= 1e-5;
+        if (!done)
+            server.Command("pump 20");
+    }
+    PrintHarnessReport("server", serverReport);
+    EXPECT_TRUE(done);
+    std::vector<std::string> calls;
+    for (const std::string& line : serverReport)
+        if (line.rfind("rpc Say step ", 0) == 0)
+            calls.push_back(line);
+    ASSERT_EQ(calls.size(), size_t(kCalls));
+    for (int i = 0; i < kCalls; ++i)
+        EXPECT_EQ(calls[size_t(i)], "rpc Say step " + std::to_string(i + 1) + " from 1");
+    EXPECT_EQ(HarnessFirstWord(serverReport, "backward "), "backward 0");
+}
+} // namespace

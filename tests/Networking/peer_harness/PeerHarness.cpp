@@ -8,7 +8,10 @@
 //   move <dx> <dy> <dz> <n> move this peer's instantiated object by the step for n frames
 //   say <text> <number>     call Say(text, number) on that object for everyone, buffered
 //   pump <ms>               service the connection for ms milliseconds
-//   report                  the player table, the views with their positions, the calls received
+//   loss <percent> <ms>     drop that share of arriving datagrams and delay every packet (set
+//                           before server or connect)
+//   report                  the player table, the views with their positions, the calls received,
+//                           and "backward <n>": how often a view's x was seen to move back
 //   quit
 // A call reaching a view is printed as the scripts' Say would see it: "rpc Say <text> <number>
 // from <player>"; the harness stands in for the scripting layer.
@@ -45,6 +48,10 @@ namespace
 const AssetGUID kHarnessPlayerPrefab{{0x50, 0x4c, 0x41, 0x59}};
 std::vector<std::string> s_HarnessCalls;
 int32_t s_HarnessOwnObject = 0;
+// The first views' x as last seen, and how often it went back (the test moves objects forward).
+constexpr uint32_t kHarnessWatchedViews = 4;
+float s_HarnessLastX[kHarnessWatchedViews + 1] = {};
+int s_HarnessBackward = 0;
 
 // Stands for the scripts' [RPC] Say(string, int).
 bool HarnessReceiveCall(NetworkView&, const char* name, NetKitBitStream& stream, const NetKitSystemAddress& sender,
@@ -62,12 +69,26 @@ bool HarnessReceiveCall(NetworkView&, const char* name, NetKitBitStream& stream,
     return true;
 }
 
+// One frame of the connection, then the watched views' positions.
+void HarnessFrame(NetworkManager& manager)
+{
+    manager.NetworkUpdate();
+    for (uint32_t id = 1; id <= kHarnessWatchedViews; ++id)
+        if (NetworkView* view = manager.ViewIDToNetworkView(NetworkViewID::Allocated(id)))
+        {
+            const float x = view->GetGameObjectPtr()->FindTransform()->GetPosition().x;
+            if (x < s_HarnessLastX[id])
+                ++s_HarnessBackward;
+            s_HarnessLastX[id] = x;
+        }
+}
+
 void HarnessPump(NetworkManager& manager, uint64_t milliseconds)
 {
     const uint64_t until = NetKitPeer::GetTime() + milliseconds;
     do
     {
-        manager.NetworkUpdate();
+        HarnessFrame(manager);
         NetKitPeer::Sleep(1);
     } while (NetKitPeer::GetTime() < until);
 }
@@ -99,6 +120,7 @@ void HarnessReport(NetworkManager& manager)
         }
     for (const std::string& call : s_HarnessCalls)
         std::printf("%s\n", call.c_str());
+    std::printf("backward %d\n", s_HarnessBackward);
 }
 } // namespace
 
@@ -131,7 +153,7 @@ int main()
                 pending.append(bytes, size_t(got));
             }
             else
-                manager->NetworkUpdate();
+                HarnessFrame(*manager);
             continue;
         }
         const std::string line = pending.substr(0, end);
@@ -214,6 +236,14 @@ int main()
             unsigned milliseconds = 0;
             words >> milliseconds;
             HarnessPump(*manager, milliseconds);
+            std::printf("ok\n");
+        }
+        else if (command == "loss")
+        {
+            float percent = 0;
+            unsigned delay = 0;
+            words >> percent >> delay;
+            manager->GetPeer().SetSimulatedConditions(percent / 100.0f, delay);
             std::printf("ok\n");
         }
         else if (command == "report")
