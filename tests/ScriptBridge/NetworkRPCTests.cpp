@@ -30,6 +30,14 @@ namespace
 {
 using RPCWriter = std::function<void(NetKitBitStream&)>;
 
+// A call's name, the writer of its parameters and what the script records of it.
+struct RPCRecordedCase
+{
+    const char* name;
+    RPCWriter write;
+    const char* recorded;
+};
+
 void WriteRPCFloats(NetKitBitStream& stream, std::initializer_list<float> values)
 {
     for (float value : values)
@@ -91,16 +99,24 @@ protected:
     NetworkManager* manager = nullptr;
     GameObject* target = nullptr;
     NetworkView* view = nullptr;
+
+    // Each call, sent at 1.5 s, runs with nothing logged and records what it says.
+    template <size_t N>
+    void ExpectEachRuns(const RPCRecordedCase (&cases)[N])
+    {
+        for (const RPCRecordedCase& c : cases)
+        {
+            LogCapture log;
+            EXPECT_TRUE(Deliver(c.name, c.write, 1500)) << c.recorded;
+            EXPECT_EQ(TakeEvents(), Events{c.recorded});
+            EXPECT_EQ(log.EntryCount(), 0u) << c.recorded;
+        }
+    }
 };
 
 TEST_F(NetworkRPCDeliveryTest, EachParameterKindIsReadInDeclarationOrder)
 {
-    struct Case
-    {
-        const char* name;
-        RPCWriter write;
-        const char* recorded;
-    };
+    using Case = RPCRecordedCase;
     const Case cases[] = {
         {"Say",
          [](NetKitBitStream& s) {
@@ -131,23 +147,12 @@ TEST_F(NetworkRPCDeliveryTest, EachParameterKindIsReadInDeclarationOrder)
         // A string that does not decode (its count runs past the call) is null; the next int reads on.
         {"Say", [](NetKitBitStream& s) { s.Write(uint32_t(100)); }, "target.first:Say:null:100"},
     };
-    for (const Case& c : cases)
-    {
-        LogCapture log;
-        EXPECT_TRUE(Deliver(c.name, c.write, 1500)) << c.recorded;
-        EXPECT_EQ(TakeEvents(), Events{c.recorded});
-        EXPECT_EQ(log.EntryCount(), 0u) << c.recorded;
-    }
+    ExpectEachRuns(cases);
 }
 
 TEST_F(NetworkRPCDeliveryTest, ArraysOfEverySupportedElementCarryTheirRawBytes)
 {
-    struct Case
-    {
-        const char* name;
-        RPCWriter write;
-        const char* recorded;
-    };
+    using Case = RPCRecordedCase;
     const Case cases[] = {
         {"TakeBools", [](NetKitBitStream& s) { WriteRPCRaw<uint8_t>(s, {1, 0, 1}); }, "target.first:TakeBools:3 1 0 1"},
         {"TakeBytes", [](NetKitBitStream& s) { WriteRPCRaw<uint8_t>(s, {7, 255}); }, "target.first:TakeBytes:2 7 255"},
@@ -169,13 +174,7 @@ TEST_F(NetworkRPCDeliveryTest, ArraysOfEverySupportedElementCarryTheirRawBytes)
          },
          "target.first:TakeBytes:1 129"},
     };
-    for (const Case& c : cases)
-    {
-        LogCapture log;
-        EXPECT_TRUE(Deliver(c.name, c.write)) << c.recorded;
-        EXPECT_EQ(TakeEvents(), Events{c.recorded});
-        EXPECT_EQ(log.EntryCount(), 0u) << c.recorded;
-    }
+    ExpectEachRuns(cases);
 }
 
 TEST_F(NetworkRPCDeliveryTest, ParametersTheCallCannotCarryRefuseTheWholeCall)
