@@ -113,6 +113,29 @@ bool NetKitBitStream::IgnoreBits(uint32_t bitCount)
     return true;
 }
 
+void NetKitBitStream::WriteString(const char* utf8, uint32_t byteCount)
+{
+    Write(byteCount);
+    WriteBytes(utf8, byteCount);
+}
+
+bool NetKitBitStream::ReadString(char* output, uint32_t capacity, uint32_t* length)
+{
+    const uint32_t start = m_ReadOffset;
+    uint32_t byteCount = 0;
+    // The count comes from the sender: it must fit what the stream still holds.
+    if (!Read(byteCount) || uint64_t(byteCount) * 8 > GetNumberOfUnreadBits())
+    {
+        m_ReadOffset = start;
+        return false;
+    }
+    const uint32_t kept = byteCount < capacity ? byteCount : capacity;
+    ReadBytes(output, kept);
+    m_ReadOffset += (byteCount - kept) * 8;
+    *length = kept;
+    return true;
+}
+
 void NetKitBitStream::Write(const NetKitSystemAddress& address)
 {
     uint8_t stored[4];

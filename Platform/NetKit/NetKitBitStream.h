@@ -81,6 +81,14 @@ public:
     // Skips bits; fails (moving nothing) when fewer are left.
     bool IgnoreBits(uint32_t bitCount);
 
+    // The kit's string form: the UTF-8 byte count as a uint32 in network byte order, then the
+    // bytes as they are, from the current bit position (no compression, no terminator).
+    void WriteString(const char* utf8, uint32_t byteCount);
+    // Reads one string into output (at most capacity bytes; a longer one is cut there and the rest
+    // skipped), its length in *length. Fails, moving nothing, when the count or the bytes it
+    // announces are not all in the stream.
+    bool ReadString(char* output, uint32_t capacity, uint32_t* length);
+
     const uint8_t* GetData() const { return m_Data; }
     uint32_t GetNumberOfBitsUsed() const { return m_WriteOffset; }
     uint32_t GetNumberOfBytesUsed() const { return (m_WriteOffset + 7) / 8; }

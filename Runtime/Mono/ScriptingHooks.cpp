@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/NetworkRPCDelivery.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -279,6 +280,7 @@ void InstallScriptingHooks()
         GetScriptingThreadHooks() = kThreadHooks;
         GetScriptComponentHooks() = kComponentHooks;
         InstallAnimatedScriptFieldHooks();
+        InstallNetworkRPCDelivery();
         DynamicFontTextureHooks fontHooks = GetDynamicFontTextureHooks();
         fontHooks.textureRebuilt = &InvokeFontTextureRebuilt;
         SetDynamicFontTextureHooks(fontHooks);

@@ -122,17 +122,18 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
       m_ConnTesterAddress(NetworkManagerDefaultAddress(kDefaultConnTesterPort)),
       m_ProxyAddress(NetworkManagerDefaultAddress(kDefaultProxyPort))
 {
+    RegisterBuiltinRPCs();
 }
 
 NetworkManager::~NetworkManager() = default;
 
-// The prefab table of network instantiation ("m_AssetToPrefab") comes with it.
 template <class TransferFunction>
 void NetworkManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_DebugLevel, "m_DebugLevel");
     transfer.Transfer(m_SendRate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab", kMetaHidden);
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(NetworkManager)
@@ -912,4 +913,75 @@ void NetworkManager::MsgRemoveRPCs()
         return;
     }
     RemoveRPCs(playerID, viewID, groupMask);
+}
+
+void NetworkManager::SendRPC(NetworkView& view, const std::string& name, int mode, int targetPlayerID,
+                             const uint8_t* parameters, uint32_t parameterBits)
+{
+    if (!IsServer() && !IsClient())
+    {
+        NetworkError(&view, "Can't send RPC function '%s' since no connection was started.", name.c_str());
+        return;
+    }
+    const int target = mode & kRPCTargetMask;
+    const NetworkViewID viewID = view.GetViewID();
+    const int viewInstanceID = view.GetInstanceID();
+    const int group = view.GetGroup();
+    NetKitBitStream payload;
+    if (!viewID.Write(payload))
+    {
+        NetworkError(&view, "Can't send RPC function '%s': the view ID %s does not fit a message", name.c_str(),
+                     viewID.ToString().c_str());
+        return;
+    }
+    const uint8_t modeBits = uint8_t(mode & (kRPCTargetMask | kRPCBuffered));
+    payload.WriteBits(&modeBits, 3);
+    // A client's call for one player goes through the server, which passes it on.
+    const bool relay = target == kRPCTargetPlayer && IsClient();
+    if (target == kRPCTargetPlayer)
+        payload.WriteBit(relay);
+    if (relay)
+        payload.Write(int32_t(targetPlayerID));
+    const uint32_t parameterStart = payload.GetNumberOfBitsUsed();
+    if (parameterBits > 0)
+        payload.WriteStreamBits(parameters, parameterBits);
+    const uint64_t now = GetTimestamp();
+
+    if (IsClient())
+    {
+        if (!m_Peer->RPC(name, payload.GetData(), payload.GetNumberOfBitsUsed(), kNetKitHighPriority,
+                         kNetKitReliableOrdered, 0, m_ServerAddress, false, &now))
+            NetworkError(&view, "Couldn't send RPC function '%s'\n", name.c_str());
+    }
+    else
+    {
+        if (target == kRPCTargetOthers || target == kRPCTargetAll)
+            BroadcastRPC(name, payload.GetData(), payload.GetNumberOfBitsUsed(), kNetKitHighPriority,
+                         GetOwnAddress(), &now, group);
+        else if (target == kRPCTargetPlayer)
+        {
+            const NetworkPlayerEntry* player = nullptr;
+            for (const NetworkPlayerEntry& entry : m_Players)
+                if (entry.playerID == targetPlayerID)
+                {
+                    player = &entry;
+                    break;
+                }
+            if (player == nullptr)
+                NetworkError(&view, "Couldn't send RPC function '%s' because the player %d is not connected",
+                             name.c_str(), targetPlayerID);
+            else if (!SendRPCTo(*player, name, payload.GetData(), payload.GetNumberOfBitsUsed(), kNetKitHighPriority,
+                                &now))
+                NetworkError(&view, "Couldn't send RPC function '%s'\n", name.c_str());
+        }
+        if ((mode & kRPCBuffered) != 0)
+            AddRPCToBuffer(name, m_PlayerID, viewID, group, payload.GetData(), payload.GetNumberOfBitsUsed());
+    }
+    // Calls for everyone, and the server's calls for the server, run here too.
+    const bool runHere = target == kRPCTargetAll || (target == kRPCTargetSelf && IsServer());
+    NetworkView* alive = ObjectCast<NetworkView>(Object::FindByInstanceIDUnlocked(viewInstanceID));
+    if (!runHere || alive == nullptr)
+        return;
+    payload.SetReadOffset(parameterStart);
+    NetworkView::InvokeRPCOnScripts(*alive, name.c_str(), payload, GetOwnAddress(), viewID, now);
 }

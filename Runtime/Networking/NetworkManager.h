@@ -8,19 +8,31 @@
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitMessageIDs.h"
 #include "Platform/NetKit/NetKitPeer.h"
+#include "Runtime/Networking/AssetGUID.h"
 #include "Runtime/Networking/NetworkBitSet.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class NetworkView;
+class Transform;
 struct MessageIdentifier;
+
+// Runs the scripts' OnNetworkInstantiate over a new hierarchy, depth first; the scripting layer
+// installs it.
+using NetworkInstantiateScriptNotifier = void (*)(Transform& root, uint64_t timestamp, const NetKitSystemAddress& sender);
+void SetNetworkInstantiateScriptNotifier(NetworkInstantiateScriptNotifier notifier);
 
 // The engine's message ids, after the kit's own.
 enum NetworkEngineMessageID : uint8_t
@@ -89,6 +101,8 @@ public:
 
     NetworkManager(MemoryLabel label, ObjectCreationMode mode);
     ~NetworkManager() override;
+    // Rebuilds the prefab-to-asset map from "m_AssetToPrefab".
+    void AfterLoad(int mode) override;
 
     // Our entries: a server on port (0: an ephemeral one) for up to maxConnections clients,
     // refusing those without the password (empty: none); a client connection to host:port. The
@@ -122,6 +136,8 @@ public:
     // Bit g set: views of group g have their state sent.
     int GetSendingEnabledMask() const { return m_SendingEnabled; }
     NetKitSystemAddress GetOwnAddress() const;
+    // A client's server (its proxy when it connected through one); unassigned elsewhere.
+    const NetKitSystemAddress& GetServerAddress() const { return m_ServerAddress; }
     uint16_t GetPort() const;
     bool HasIncomingPassword() const;
     int GetMaxConnections() const { return m_MaxConnections; }
@@ -153,6 +169,35 @@ public:
     // groups of the mask. Client: asks the server to.
     void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
     const std::vector<RPCBufferEntry>& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // The prefabs network instantiation may clone, by asset GUID; a GUID already present keeps its
+    // first prefab.
+    void AddAssetPrefab(const AssetGUID& guid, GameObject* prefab);
+    const std::map<AssetGUID, PPtr<GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    // Clones the prefab an instantiation record names at its position and rotation and gives its
+    // views the record's view IDs, depth first; answers the clone's game object, or null.
+    GameObject* NetworkInstantiate(NetKitBitStream& payload, const NetKitSystemAddress& sender, uint64_t timestamp);
+    // One past the highest scene view ID of every view (1 without one), level prefix 0.
+    NetworkViewID GetUnusedSceneViewID();
+    // The view ID a scene view keeps: a usable scene view ID no other enabled view has, else a fresh one.
+    NetworkViewID ValidateSceneViewID(NetworkView& view, const NetworkViewID& viewID);
+    bool WasViewIDAllocatedByMe(const NetworkViewID& viewID);
+    // A fresh allocated view ID of this peer (all zero, logged, when none is free or no connection
+    // exists). A server gives itself batches; a client running below its minimum asks the server
+    // for the batches it lacks.
+    NetworkViewID AllocateViewID();
+
+    // Sends a script call to the view's peers as the mode says (the buffered bit over the target
+    // kind: 0 the server, 1 the others, 2 everyone, 3 the one player); the parameters are bits in
+    // the stream's own form. Everyone includes this peer, whose scripts run it at once.
+    void SendRPC(NetworkView& view, const std::string& name, int mode, int targetPlayerID, const uint8_t* parameters,
+                 uint32_t parameterBits);
+    // Clones the prefab here and on every peer with fresh view IDs, buffered for late joiners; the
+    // prefab must be in the table. Answers the clone's root game object, or null.
+    GameObject* Instantiate(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    // Destroys the view's game object here and on every peer.
+    void Destroy(const NetworkViewID& viewID);
+    int GetViewIDOwner(const NetworkViewID& viewID);
 
     // The first clear scope index, else a new one at the end; every view takes the player into
     // scope, and a reused index gets a fresh initial state.
@@ -187,6 +232,7 @@ private:
     void HandleConnectionEnded();
     void SendStates(float now);
     void LogUnhandled(uint8_t id);
+    void RegisterBuiltinRPCs();
 
     int m_PeerType = kNetworkDisconnected;
     float m_SendRate = 15.0f;
@@ -216,7 +262,14 @@ private:
     NetKitSystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
+    std::map<AssetGUID, PPtr<GameObject>> m_AssetToPrefab;
+    std::map<int32_t, AssetGUID> m_PrefabToAsset;
 };
+
+// Gives the network views of a hierarchy view IDs from the cursor, depth first (assign), or counts
+// them (count grows by one per view). Assigning ends with count 0 for an exact match, -1 for too few
+// IDs and above 0 for too many.
+void AssignViewIDsRecursive(Transform& transform, const NetworkViewID*& cursor, int& count, bool assign);
 
 NetworkManager* GetNetworkManagerPtr();
 NetworkManager& GetNetworkManager();

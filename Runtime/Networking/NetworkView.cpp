@@ -40,6 +40,7 @@ enum class NetworkObservedKind
     kRigidbody,
     kTransform,
     kAnimation,
+    kScript,
     kUnsupported,
 };
 
@@ -54,10 +55,13 @@ NetworkObservedKind NetworkObservedKindOf(const Component* observed)
         return NetworkObservedKind::kTransform;
     if (IsDerivedFromClassID(classID, kAnimationClassID))
         return NetworkObservedKind::kAnimation;
+    if (IsDerivedFromClassID(classID, kMonoBehaviourClassID))
+        return NetworkObservedKind::kScript;
     return NetworkObservedKind::kUnsupported;
 }
 
-bool NetworkViewSerializeObserved(Component& observed, NetworkObservedKind kind, BitstreamPacker& packer)
+bool NetworkViewSerializeObserved(Component& observed, NetworkObservedKind kind, BitstreamPacker& packer,
+                                  const NetworkMessageInfo& info)
 {
     switch (kind)
     {
@@ -68,6 +72,8 @@ bool NetworkViewSerializeObserved(Component& observed, NetworkObservedKind kind,
                                   : PackTransformState(static_cast<Transform&>(observed), packer);
     case NetworkObservedKind::kAnimation:
         return SerializeAnimationState(observed, packer);
+    case NetworkObservedKind::kScript:
+        return SerializeScriptState(observed, packer, info);
     default:
         return false;
     }
@@ -235,7 +241,10 @@ bool NetworkView::Pack(NetKitBitStream& stream, std::vector<uint8_t>* newState, 
                      Object::ClassIDToName(observed->GetClassID()).c_str());
         return false;
     }
-    return NetworkViewSerializeObserved(*observed, kind, packer);
+    // Packing its own state, a view tells the script no time and no sender.
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    return NetworkViewSerializeObserved(*observed, kind, packer, info);
 }
 
 void NetworkView::SendToPlayers(const std::vector<std::pair<NetKitSystemAddress, bool>>& players, bool initial)
@@ -316,7 +325,6 @@ void NetworkView::Send(const NetKitSystemAddress& target, bool broadcast)
 
 void NetworkView::Unpack(NetKitBitStream& stream, const NetworkMessageInfo& info, uint8_t messageID)
 {
-    (void)info; // scripts' own state comes with the script bridge
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
     if (messageID == kNetMsgInitialState)
     {
@@ -344,7 +352,7 @@ void NetworkView::Unpack(NetKitBitStream& stream, const NetworkMessageInfo& info
                               "supported as a synchronization type",
                               GetInstanceID());
         else
-            NetworkViewSerializeObserved(*observed, kind, packer);
+            NetworkViewSerializeObserved(*observed, kind, packer, info);
     }
     NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastReceivedState = std::move(newState);
@@ -422,16 +430,20 @@ void NetworkView::ReceiveRPC(const NetKitRPCParameters& call)
     view = ObjectCast<NetworkView>(Object::FindByInstanceIDUnlocked(viewInstance));
     if (view == nullptr)
         return;
+    InvokeRPCOnScripts(*view, call.functionName, stream, call.sender, viewID, call.remoteTimestamp);
+}
+
+bool NetworkView::InvokeRPCOnScripts(NetworkView& view, const char* name, NetKitBitStream& stream,
+                                     const NetKitSystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp)
+{
     if (s_RPCScriptInvoker != nullptr)
-    {
-        s_RPCScriptInvoker(*view, call.functionName, stream, call.sender, viewID, call.remoteTimestamp);
-        return;
-    }
+        return s_RPCScriptInvoker(view, name, stream, sender, viewID, timestamp);
     // Without the scripting layer no script has the method.
-    GameObject* gameObject = view->GetGameObjectPtr();
-    ErrorStringObjectFormat(view->GetInstanceID(),
+    GameObject* gameObject = view.GetGameObjectPtr();
+    ErrorStringObjectFormat(view.GetInstanceID(),
                             "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
-                            call.functionName, gameObject != nullptr ? gameObject->GetName() : "");
+                            name, gameObject != nullptr ? gameObject->GetName() : "");
+    return false;
 }
 
 void AddClassCallbacks_NetworkView()

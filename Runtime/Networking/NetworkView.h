@@ -83,6 +83,10 @@ public:
     static void RegisterRPCName(const char* name);
     // The kit's handler of every such call.
     static void ReceiveRPC(const NetKitRPCParameters& call);
+    // Offers a call to the scripts of the view's game object, the stream standing at its
+    // parameters; answers whether one ran it.
+    static bool InvokeRPCOnScripts(NetworkView& view, const char* name, NetKitBitStream& stream,
+                                   const NetKitSystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp);
 
     bool HasReceivedInitialState() const { return m_InitialStateReceived; }
     const std::vector<uint8_t>& GetLastSentState() const { return m_LastSentState; }

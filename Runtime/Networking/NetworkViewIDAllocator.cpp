@@ -42,3 +42,31 @@ int NetworkViewIDAllocator::FindOwner(uint32_t id, uint32_t type) const
     }
     return batch < m_BatchOwners.size() ? m_BatchOwners[batch] : -1;
 }
+
+void NetworkViewIDAllocator::AllocateServerBatch()
+{
+    const uint32_t batch = AllocateBatch(m_ServerPlayerID);
+    const uint32_t size = m_BatchSize > 0 ? uint32_t(m_BatchSize) : 0;
+    m_FreeRanges.emplace_back(uint32_t(uint64_t(batch) * size), size);
+}
+
+bool NetworkViewIDAllocator::TakeFreeID(uint32_t& id)
+{
+    for (auto& [first, count] : m_FreeRanges)
+    {
+        if (count == 0)
+            continue;
+        id = first++;
+        --count;
+        return true;
+    }
+    return false;
+}
+
+uint32_t NetworkViewIDAllocator::CountFree() const
+{
+    uint32_t free = 0;
+    for (const auto& range : m_FreeRanges)
+        free += range.second;
+    return free;
+}

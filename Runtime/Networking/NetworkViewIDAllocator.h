@@ -22,6 +22,13 @@ public:
     // IDs in them and the server for the rest; without, the recorded owner, or -1 for a batch
     // never allocated.
     int FindOwner(uint32_t id, uint32_t type) const;
+    // Server: a batch of its own, owned by the server's player in the batch owners table and free
+    // from its first ID (its own batches stay empty, so owners are still read from the table).
+    void AllocateServerBatch();
+    // Takes the lowest free ID of the oldest range that has one; false when none is free.
+    bool TakeFreeID(uint32_t& id);
+    // The IDs still free in every range.
+    uint32_t CountFree() const;
     // The batch of an allocated ID.
     uint32_t BatchOf(uint32_t id) const { return m_BatchSize > 0 ? id / uint32_t(m_BatchSize) : 0; }
 

@@ -77,3 +77,20 @@ bool SerializeAnimationState(Object& animation, BitstreamPacker& packer)
         provider->WriteStates(animation, records, count);
     return packer.HasChanged();
 }
+
+namespace
+{
+NetworkScriptStateSerializer s_ScriptStateSerializer = nullptr;
+}
+
+void SetNetworkScriptStateSerializer(NetworkScriptStateSerializer serializer)
+{
+    s_ScriptStateSerializer = serializer;
+}
+
+bool SerializeScriptState(Object& script, BitstreamPacker& packer, const NetworkMessageInfo& info)
+{
+    if (s_ScriptStateSerializer != nullptr)
+        s_ScriptStateSerializer(script, packer, info);
+    return packer.HasChanged();
+}

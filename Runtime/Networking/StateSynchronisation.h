@@ -6,6 +6,7 @@
 class BitstreamPacker;
 class Object;
 class Transform;
+struct NetworkMessageInfo;
 
 // Local position (threshold 0.00001), rotation (0.0001) and scale (0.00001).
 bool PackTransformState(Transform& transform, BitstreamPacker& packer);
@@ -17,3 +18,9 @@ bool SerializeRigidbodyState(Object& body, BitstreamPacker& packer);
 // Per animation state, in the component's order: enabled, weight (0.01) and time (0.01). Without a
 // registered provider nothing is packed and no change reported.
 bool SerializeAnimationState(Object& animation, BitstreamPacker& packer);
+
+// A script's own state: its OnSerializeNetworkView with a stream over the packer, through the
+// serializer the scripting layer installs. Without one (or without the method) nothing is packed.
+using NetworkScriptStateSerializer = void (*)(Object& script, BitstreamPacker& packer, const NetworkMessageInfo& info);
+void SetNetworkScriptStateSerializer(NetworkScriptStateSerializer serializer);
+bool SerializeScriptState(Object& script, BitstreamPacker& packer, const NetworkMessageInfo& info);

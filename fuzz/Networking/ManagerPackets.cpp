@@ -2,7 +2,8 @@
 // views (delta, unreliable, and one observing nothing): each input is a run of packets, each a
 // sender byte (the two players or a stranger), a 16-bit length and its bytes. No crash, no read
 // past a packet, whatever the message id, with or without the timestamp prefix; calls named "Say"
-// reach the views' delivery.
+// reach the views' delivery, and the built-in calls instantiate, destroy and hand out view-ID
+// batches (a view a call destroyed is made again for the next input).
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitPeer.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -78,12 +79,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NetworkManager& manager = StartOnce();
     if (!manager.StartServer(8, 0, "", "127.0.0.1"))
         return 0;
-    static NetworkView& delta = AddView("Delta", NetworkViewID::Allocated(60), NetworkView::kReliableDeltaCompressed, true);
-    static NetworkView& unreliable = AddView("Unreliable", NetworkViewID::Scene(1), NetworkView::kUnreliable, true);
-    static NetworkView& unobserved = AddView("Unobserved", NetworkViewID::Allocated(61), NetworkView::kUnreliable, false);
-    // The server's start forgot the owners: player 1 owns every view again.
-    for (NetworkView* view : {&delta, &unreliable, &unobserved})
+    struct FuzzView
+    {
+        const char* name;
+        NetworkViewID id;
+        int synchronization;
+        bool observesTransform;
+        int32_t instanceID;
+    };
+    static FuzzView views[] = {
+        {"Delta", NetworkViewID::Allocated(60), NetworkView::kReliableDeltaCompressed, true, 0},
+        {"Unreliable", NetworkViewID::Scene(1), NetworkView::kUnreliable, true, 0},
+        {"Unobserved", NetworkViewID::Allocated(61), NetworkView::kUnreliable, false, 0},
+    };
+    for (FuzzView& made : views)
+    {
+        NetworkView* view = ObjectCast<NetworkView>(Object::FindByInstanceIDUnlocked(made.instanceID));
+        if (view == nullptr)
+        {
+            view = &AddView(made.name, made.id, made.synchronization, made.observesTransform);
+            made.instanceID = view->GetInstanceID();
+        }
+        // The server's start forgot the owners: player 1 owns every view again.
         view->SetOwnerAddress(FuzzSender(1));
+    }
     // Two players, so that state and calls from them pass the group tests.
     for (uint8_t player = 1; player <= 2; ++player)
     {

@@ -228,3 +228,32 @@ TEST(NetKitAddress, TextFormsAndHostParsing)
     EXPECT_EQ(indexed, LoopbackAddress(1));
     EXPECT_NE(LoopbackAddress(2), LoopbackAddress(1));
 }
+
+TEST(NetKitBitStream, StringsAreACountedByteRunCutAtTheReadersCapacity)
+{
+    NetKitBitStream stream;
+    stream.WriteBit(true); // off a byte boundary
+    stream.WriteString("hello", 5);
+    stream.WriteString("abcdefgh", 8);
+    stream.Write(int32_t(7));
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 1u + 32 + 40 + 32 + 64 + 32);
+    bool bit = false;
+    ASSERT_TRUE(stream.ReadBit(bit));
+    char text[8] = {};
+    uint32_t length = 0;
+    ASSERT_TRUE(stream.ReadString(text, sizeof(text), &length));
+    EXPECT_EQ(std::string(text, length), "hello");
+    // A longer string is cut at the capacity, the rest skipped.
+    ASSERT_TRUE(stream.ReadString(text, 3, &length));
+    EXPECT_EQ(std::string(text, length), "abc");
+    int32_t after = 0;
+    ASSERT_TRUE(stream.Read(after));
+    EXPECT_EQ(after, 7);
+
+    // A count past the end of the stream fails and moves nothing.
+    NetKitBitStream shortStream;
+    shortStream.Write(uint32_t(100));
+    shortStream.WriteBytes("xy", 2);
+    EXPECT_FALSE(shortStream.ReadString(text, sizeof(text), &length));
+    EXPECT_EQ(shortStream.GetReadOffset(), 0u);
+}

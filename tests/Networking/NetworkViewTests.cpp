@@ -337,15 +337,33 @@ TEST_F(NetworkViewTest, StoredFieldsRoundTrip)
     EXPECT_EQ(read.GetObserved(), stored.GetObserved());
     EXPECT_EQ(read.GetViewID(), NetworkViewID::Scene(12));
 
-    // The manager stores its debug level and send rate, in that order.
+    // The manager stores its debug level, send rate and prefab table, in that order.
     m_Manager->SetDebugLevel(1);
     m_Manager->SetSendRate(30.0f);
     const std::vector<uint8_t> bytes = ovrintest::WriteObject(*m_Manager);
-    ASSERT_EQ(bytes.size(), 8u);
+    ASSERT_EQ(bytes.size(), 12u);
     EXPECT_EQ(bytes[0], 1);
     float rate = 0;
     std::memcpy(&rate, bytes.data() + 4, 4);
     EXPECT_EQ(rate, 30.0f);
+    EXPECT_EQ(bytes[8], 0) << "no prefab";
+
+    // A pair: the GUID's four words, then the prefab reference; read back in GUID order.
+    GameObject& prefab = m_Sweeper.MakeGameObject("Prefab");
+    m_Manager->AddAssetPrefab(AssetGUID{{9, 8, 7, 6}}, &prefab);
+    m_Manager->AddAssetPrefab(AssetGUID{{1, 2, 3, 4}}, &prefab);
+    m_Manager->AddAssetPrefab(AssetGUID{{9, 8, 7, 6}}, nullptr);
+    const std::vector<uint8_t> withPrefabs = ovrintest::WriteObject(*m_Manager);
+    uint32_t words[5] = {};
+    std::memcpy(words, withPrefabs.data() + 8, sizeof(words));
+    EXPECT_EQ(words[0], 2u);
+    EXPECT_EQ(words[1], 1u) << "the smaller GUID first";
+    EXPECT_EQ(words[4], 4u);
+    auto* copy = CreateObjectFromCode<NetworkManager>();
+    ovrintest::ReadObject(*copy, withPrefabs);
+    ASSERT_EQ(copy->GetAssetToPrefab().size(), 2u);
+    EXPECT_EQ(copy->GetAssetToPrefab().at(AssetGUID{{9, 8, 7, 6}}).Resolve(), &prefab) << "the first prefab kept";
+    Object::DeleteObject(copy);
 }
 } // namespace
 

@@ -1,0 +1,241 @@
+// Peers in processes of their own (tests/Networking/peer_harness), on 127.0.0.1, driven over
+// pipes: a server and two clients, the second joining late. Every answer is awaited with a
+// deadline; a peer that does not answer fails the test and is ended.
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+std::string HarnessProgram()
+{
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string path(self, length > 0 ? size_t(length) : 0);
+    return path.substr(0, path.rfind('/') + 1) + "NetworkPeerHarness";
+}
+
+class HarnessPeer
+{
+public:
+    HarnessPeer()
+    {
+        int toPeer[2] = {-1, -1};
+        int fromPeer[2] = {-1, -1};
+        if (pipe(toPeer) != 0 || pipe(fromPeer) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toPeer[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromPeer[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, toPeer[1]);
+        posix_spawn_file_actions_addclose(&actions, fromPeer[0]);
+        const std::string program = HarnessProgram();
+        char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+        if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, arguments, environ) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toPeer[0]);
+        close(fromPeer[1]);
+        m_In = toPeer[1];
+        m_Out = fromPeer[0];
+    }
+    ~HarnessPeer()
+    {
+        if (m_In >= 0)
+        {
+            Command("quit", 0);
+            close(m_In);
+        }
+        if (m_Out >= 0)
+            close(m_Out);
+        if (m_Pid > 0)
+        {
+            // Bounded: a peer that does not leave by itself is ended.
+            for (int i = 0; i < 300 && waitpid(m_Pid, nullptr, WNOHANG) == 0; ++i)
+                usleep(10000);
+            if (waitpid(m_Pid, nullptr, WNOHANG) == 0)
+            {
+                kill(m_Pid, SIGKILL);
+                waitpid(m_Pid, nullptr, 0);
+            }
+        }
+    }
+    bool Started() const { return m_Pid > 0; }
+
+    // The answer's lines before its "ok"; an "error" line, or none within the deadline, fails.
+    std::vector<std::string> Command(const std::string& command, int deadlineMs = 15000)
+    {
+        const std::string line = command + "\n";
+        if (write(m_In, line.data(), line.size()) != ssize_t(line.size()) || deadlineMs == 0)
+            return {};
+        std::vector<std::string> lines;
+        for (int waited = 0; waited < deadlineMs;)
+        {
+            const size_t end = m_Buffer.find('\n');
+            if (end != std::string::npos)
+            {
+                const std::string answer = m_Buffer.substr(0, end);
+                m_Buffer.erase(0, end + 1);
+                if (answer == "ok")
+                    return lines;
+                if (answer.rfind("error", 0) == 0)
+                {
+                    ADD_FAILURE() << command << ": " << answer;
+                    return lines;
+                }
+                lines.push_back(answer);
+                continue;
+            }
+            pollfd output{m_Out, POLLIN, 0};
+            if (poll(&output, 1, 10) <= 0)
+            {
+                waited += 10;
+                continue;
+            }
+            char bytes[4096];
+            const ssize_t got = read(m_Out, bytes, sizeof(bytes));
+            if (got <= 0)
+                break;
+            m_Buffer.append(bytes, size_t(got));
+        }
+        ADD_FAILURE() << command << ": no answer";
+        return lines;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_In = -1;
+    int m_Out = -1;
+    std::string m_Buffer;
+};
+
+std::string HarnessFirstWord(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return "";
+}
+
+// "view <id> <x> <y> <z>": x, or NaN when there is no such line.
+double HarnessViewX(const std::vector<std::string>& report, const std::string& id)
+{
+    const std::string line = HarnessFirstWord(report, "view " + id + " ");
+    if (line.empty())
+        return std::nan("");
+    std::istringstream words(line);
+    std::string word;
+    double x = 0;
+    words >> word >> word >> x;
+    return x;
+}
+
+void PrintHarnessReport(const char* peer, const std::vector<std::string>& report)
+{
+    std::printf("%s:\n", peer);
+    for (const std::string& line : report)
+        std::printf("  %s\n", line.c_str());
+}
+
+TEST(NetworkHarness, ALateJoinerGetsTheBufferedInstantiationCallAndFinalPosition)
+{
+    HarnessPeer server;
+    HarnessPeer first;
+    ASSERT_TRUE(server.Started() && first.Started()) << HarnessProgram();
+    const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
+    ASSERT_FALSE(port.empty());
+    EXPECT_EQ(first.Command("connect " + port), std::vector<std::string>{"player 1"});
+    const std::string view = HarnessFirstWord(first.Command("instantiate"), "view ").substr(5);
+    ASSERT_FALSE(view.empty());
+    first.Command("move 0.1 0.05 0 100");
+    first.Command("say hello 7");
+
+    HarnessPeer late;
+    ASSERT_TRUE(late.Started());
+    EXPECT_EQ(late.Command("connect " + port), std::vector<std::string>{"player 2"});
+    // Until the late joiner holds the call and the position the server holds, within the deadline.
+    std::vector<std::string> serverReport, firstReport, lateReport;
+    bool agreed = false;
+    for (int attempt = 0; attempt < 200 && !agreed; ++attempt)
+    {
+        serverReport = server.Command("report");
+        lateReport = late.Command("report");
+        const double serverX = HarnessViewX(serverReport, view);
+        agreed = HarnessFirstWord(lateReport, "rpc Say hello 7") != "" && std::fabs(HarnessViewX(lateReport, view) - serverX) <= 1e-5 &&
+                 std::fabs(serverX - 10.0) <= 1e-4;
+        if (!agreed)
+            late.Command("pump 20");
+    }
+    firstReport = first.Command("report");
+    PrintHarnessReport("server", serverReport);
+    PrintHarnessReport("client 1", firstReport);
+    PrintHarnessReport("client 2", lateReport);
+    EXPECT_TRUE(agreed);
+    EXPECT_NE(HarnessFirstWord(serverReport, "rpc Say hello 7 from 1"), "");
+    EXPECT_NE(HarnessFirstWord(firstReport, "rpc Say hello 7 from 1"), "") << "a call for everyone runs on its sender too";
+    EXPECT_NE(HarnessFirstWord(serverReport, "player 2 "), "");
+    EXPECT_EQ(HarnessFirstWord(lateReport, "player 0 ").empty(), false) << "a client's table holds the server";
+}
+} // namespace
+
+namespace
+{
+// With a tenth of the datagrams lost and every packet 50 ms late on both sides, reliable ordered
+// calls arrive complete and in order, state only ever moves forward, and the positions agree.
+TEST(NetworkHarness, UnderLossAndDelayCallsArriveInOrderAndStateOnlyMovesForward)
+{
+    HarnessPeer server;
+    HarnessPeer client;
+    ASSERT_TRUE(server.Started() && client.Started()) << HarnessProgram();
+    server.Command("loss 10 50");
+    client.Command("loss 10 50");
+    const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
+    ASSERT_FALSE(port.empty());
+    client.Command("connect " + port);
+    const std::string view = HarnessFirstWord(client.Command("instantiate"), "view ").substr(5);
+    ASSERT_FALSE(view.empty());
+    constexpr int kCalls = 10;
+    for (int i = 1; i <= kCalls; ++i)
+    {
+        client.Command("move 0.1 0 0 10");
+        client.Command("say step " + std::to_string(i));
+    }
+    std::vector<std::string> serverReport, clientReport;
+    bool done = false;
+    for (int attempt = 0; attempt < 300 && !done; ++attempt)
+    {
+        serverReport = server.Command("report");
+        clientReport = client.Command("report");
+        done = HarnessFirstWord(serverReport, "rpc Say step " + std::to_string(kCalls) + " ") != "" &&
+               std::fabs(HarnessViewX(serverReport, view) - HarnessViewX(clientReport, view)) <= 1e-5;
+        if (!done)
+            server.Command("pump 20");
+    }
+    PrintHarnessReport("server", serverReport);
+    EXPECT_TRUE(done);
+    std::vector<std::string> calls;
+    for (const std::string& line : serverReport)
+        if (line.rfind("rpc Say step ", 0) == 0)
+            calls.push_back(line);
+    ASSERT_EQ(calls.size(), size_t(kCalls));
+    for (int i = 0; i < kCalls; ++i)
+        EXPECT_EQ(calls[size_t(i)], "rpc Say step " + std::to_string(i + 1) + " from 1");
+    EXPECT_EQ(HarnessFirstWord(serverReport, "backward "), "backward 0");
+}
+} // namespace

@@ -1,0 +1,263 @@
+// One peer of the legacy multiplayer layer per process (the network manager is one per process),
+// driven line by line on standard input, each answer ending with a line "ok" (or "error <why>").
+// Between commands the peer keeps servicing its connection, as a player's frame loop would. Every
+// wait is bounded. Commands:
+//   server                  start a server on an ephemeral 127.0.0.1 port; answers "port <n>"
+//   connect <port>          connect to 127.0.0.1:<port>; answers "player <id>" once initialised
+//   instantiate             instantiate the player prefab here and everywhere; answers "view <id>"
+//   move <dx> <dy> <dz> <n> move this peer's instantiated object by the step for n frames
+//   say <text> <number>     call Say(text, number) on that object for everyone, buffered
+//   pump <ms>               service the connection for ms milliseconds
+//   loss <percent> <ms>     drop that share of arriving datagrams and delay every packet (set
+//                           before server or connect)
+//   report                  the player table, the views with their positions, the calls received,
+//                           and "backward <n>": how often a view's x was seen to move back
+//   quit
+// A call reaching a view is printed as the scripts' Say would see it: "rpc Say <text> <number>
+// from <player>"; the harness stands in for the scripting layer.
+
+#include "Platform/NetKit/NetKitBitStream.h"
+#include "Platform/NetKit/NetKitPeer.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/RegisterNetworkingTypes.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "tests/Support/EngineTestSupport.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+void ovrintest::StartEngineForTests()
+{
+    StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterNetworkingTypes});
+}
+
+namespace
+{
+const AssetGUID kHarnessPlayerPrefab{{0x50, 0x4c, 0x41, 0x59}};
+std::vector<std::string> s_HarnessCalls;
+int32_t s_HarnessOwnObject = 0;
+// The first views' x as last seen, and how often it went back (the test moves objects forward).
+constexpr uint32_t kHarnessWatchedViews = 4;
+float s_HarnessLastX[kHarnessWatchedViews + 1] = {};
+int s_HarnessBackward = 0;
+
+// Stands for the scripts' [RPC] Say(string, int).
+bool HarnessReceiveCall(NetworkView&, const char* name, NetKitBitStream& stream, const NetKitSystemAddress& sender,
+                        const NetworkViewID&, uint64_t)
+{
+    char text[4096];
+    uint32_t length = 0;
+    int32_t number = 0;
+    if (std::string(name) != "Say" || !stream.ReadString(text, sizeof(text), &length) || !stream.Read(number))
+        return false;
+    NetworkManager& manager = GetNetworkManager();
+    const int from = sender == manager.GetOwnAddress() ? manager.GetPlayerID() : manager.GetPlayerIDFromAddress(sender);
+    s_HarnessCalls.push_back("rpc Say " + std::string(text, length) + " " + std::to_string(number) + " from " +
+                             std::to_string(from));
+    return true;
+}
+
+// One frame of the connection, then the watched views' positions.
+void HarnessFrame(NetworkManager& manager)
+{
+    manager.NetworkUpdate();
+    for (uint32_t id = 1; id <= kHarnessWatchedViews; ++id)
+        if (NetworkView* view = manager.ViewIDToNetworkView(NetworkViewID::Allocated(id)))
+        {
+            const float x = view->GetGameObjectPtr()->FindTransform()->GetPosition().x;
+            if (x < s_HarnessLastX[id])
+                ++s_HarnessBackward;
+            s_HarnessLastX[id] = x;
+        }
+}
+
+void HarnessPump(NetworkManager& manager, uint64_t milliseconds)
+{
+    const uint64_t until = NetKitPeer::GetTime() + milliseconds;
+    do
+    {
+        HarnessFrame(manager);
+        NetKitPeer::Sleep(1);
+    } while (NetKitPeer::GetTime() < until);
+}
+
+// The player prefab: a transform observed by a network view. Made in play (its view, of the zero ID,
+// is never a target of anything).
+GameObject& MakeHarnessPrefab()
+{
+    GameObject* prefab = CreateObjectFromCode<GameObject>();
+    prefab->SetName("Player");
+    prefab->AddComponentInternal(*CreateObjectFromCode<Transform>());
+    auto* view = CreateObjectFromCode<NetworkView>();
+    prefab->AddComponentInternal(*view);
+    prefab->Activate();
+    view->SetObserved(prefab->FindTransform());
+    return *prefab;
+}
+
+void HarnessReport(NetworkManager& manager)
+{
+    for (const NetworkPlayerEntry& player : manager.GetPlayers())
+        std::printf("player %d %s\n", player.playerID, player.address.ToString().c_str());
+    // The views of allocated IDs in play (a miss is logged, and discarded).
+    for (uint32_t id = 1; id < 200; ++id)
+        if (NetworkView* view = manager.ViewIDToNetworkView(NetworkViewID::Allocated(id)))
+        {
+            const Vector3f position = view->GetGameObjectPtr()->FindTransform()->GetPosition();
+            std::printf("view %u %.7f %.7f %.7f\n", id, double(position.x), double(position.y), double(position.z));
+        }
+    for (const std::string& call : s_HarnessCalls)
+        std::printf("%s\n", call.c_str());
+    std::printf("backward %d\n", s_HarnessBackward);
+}
+} // namespace
+
+int main()
+{
+    SetPrintfHook(DiscardConsoleOutput);
+    ovrintest::StartEngineForTests();
+    auto* manager = CreateObjectFromCode<NetworkManager>();
+    SetGameManagerSlot(kNetworkManagerSlot, manager);
+    manager->SetSendRate(1000.0f);
+    SetNetworkRPCScriptInvoker(&HarnessReceiveCall);
+    NetworkView::RegisterRPCName("Say");
+    GameObject& prefab = MakeHarnessPrefab();
+    manager->AddAssetPrefab(kHarnessPlayerPrefab, &prefab);
+
+    std::string pending;
+    bool open = true;
+    while (open)
+    {
+        const size_t end = pending.find('\n');
+        if (end == std::string::npos)
+        {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (poll(&input, 1, 1) > 0)
+            {
+                char bytes[512];
+                const ssize_t got = read(STDIN_FILENO, bytes, sizeof(bytes));
+                if (got <= 0)
+                    break;
+                pending.append(bytes, size_t(got));
+            }
+            else
+                HarnessFrame(*manager);
+            continue;
+        }
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "server")
+        {
+            if (manager->StartServer(8, 0, "", "127.0.0.1"))
+                std::printf("port %u\nok\n", unsigned(manager->GetPort()));
+            else
+                std::printf("error no server\n");
+        }
+        else if (command == "connect")
+        {
+            unsigned port = 0;
+            words >> port;
+            manager->Connect("127.0.0.1", uint16_t(port), "");
+            const uint64_t deadline = NetKitPeer::GetTime() + 10000;
+            while (!manager->IsClient() && NetKitPeer::GetTime() < deadline)
+                HarnessPump(*manager, 1);
+            if (manager->IsClient())
+                std::printf("player %d\nok\n", manager->GetPlayerID());
+            else
+                std::printf("error not connected\n");
+        }
+        else if (command == "instantiate")
+        {
+            GameObject* clone = manager->Instantiate(prefab, Vector3f(0, 0, 0), Quaternionf::identity, 0);
+            NetworkView* view = clone != nullptr ? clone->QueryComponent<NetworkView>() : nullptr;
+            if (view == nullptr)
+            {
+                std::printf("error not instantiated\n");
+                continue;
+            }
+            s_HarnessOwnObject = clone->GetInstanceID();
+            std::printf("view %u\nok\n", view->GetViewID().m_ID);
+        }
+        else if (command == "move")
+        {
+            float dx = 0, dy = 0, dz = 0;
+            int frames = 0;
+            words >> dx >> dy >> dz >> frames;
+            GameObject* own = StillAlive<GameObject>(s_HarnessOwnObject);
+            if (own == nullptr)
+            {
+                std::printf("error nothing to move\n");
+                continue;
+            }
+            for (int i = 0; i < frames; ++i)
+            {
+                Transform* transform = own->FindTransform();
+                transform->SetPosition(transform->GetPosition() + Vector3f(dx, dy, dz));
+                HarnessPump(*manager, 2);
+            }
+            std::printf("ok\n");
+        }
+        else if (command == "say")
+        {
+            std::string text;
+            int32_t number = 0;
+            words >> text >> number;
+            GameObject* own = StillAlive<GameObject>(s_HarnessOwnObject);
+            NetworkView* view = own != nullptr ? own->QueryComponent<NetworkView>() : nullptr;
+            if (view == nullptr)
+            {
+                std::printf("error no view\n");
+                continue;
+            }
+            NetKitBitStream parameters;
+            parameters.WriteString(text.data(), uint32_t(text.size()));
+            parameters.Write(number);
+            manager->SendRPC(*view, "Say", kRPCTargetAll | kRPCBuffered, -1, parameters.GetData(),
+                             parameters.GetNumberOfBitsUsed());
+            std::printf("ok\n");
+        }
+        else if (command == "pump")
+        {
+            unsigned milliseconds = 0;
+            words >> milliseconds;
+            HarnessPump(*manager, milliseconds);
+            std::printf("ok\n");
+        }
+        else if (command == "loss")
+        {
+            float percent = 0;
+            unsigned delay = 0;
+            words >> percent >> delay;
+            manager->GetPeer().SetSimulatedConditions(percent / 100.0f, delay);
+            std::printf("ok\n");
+        }
+        else if (command == "report")
+        {
+            HarnessReport(*manager);
+            std::printf("ok\n");
+        }
+        else if (command == "quit")
+            open = false;
+        else
+            std::printf("error unknown command %s\n", command.c_str());
+        std::fflush(stdout);
+    }
+    std::fflush(stdout);
+    manager->Disconnect(100);
+    return 0;
+}
