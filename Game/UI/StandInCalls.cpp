@@ -38,7 +38,6 @@ constexpr const char* kStandInScreens[] = {
     "UIHallofFame",
     "UIHeroAdvanced",
     "UIHeroAwakeCompound",
-    "UIHeroBag",
     "UIHerosArms",
     "UIIntesify",
     "UIJewelInlay",
