@@ -36,8 +36,6 @@ constexpr const char* kStandInScreens[] = {
     "UIGrowUp",
     "UIGuide",
     "UIHallofFame",
-    "UIHeroAdvanced",
-    "UIHeroAwakeCompound",
     "UIHerosArms",
     "UIIntesify",
     "UIJewelInlay",

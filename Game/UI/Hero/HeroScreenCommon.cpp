@@ -2,7 +2,9 @@
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "libtavrec/vm/String.h"
 
@@ -73,6 +75,19 @@ void WireHeroScreenButton(Ref<uikit::UIButton> button, Ref<uikit::EventDelegate:
 {
     if (Object::op_Implicit(button))
         uikit::EventDelegate::Add(button->onClick, callback);
+}
+
+std::string HeroTalentPlaceColour(int32_t place)
+{
+    switch (place)
+    {
+    case 0: return Utf8Of(UIConstValue::get_White());
+    case 1: return Utf8Of(UIConstValue::get_Greed());
+    case 2: return Utf8Of(UIConstValue::get_Blue());
+    case 3: return Utf8Of(UIConstValue::get_Purple());
+    case 4: return Utf8Of(UIConstValue::get_Orange());
+    default: return std::string();
+    }
 }
 
 std::string WholeNumberText(float value)

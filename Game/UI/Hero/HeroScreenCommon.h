@@ -35,6 +35,10 @@ void HeroScreenTip(const char* text);
 // The button's click runs the callback, when the prefab has the button.
 void WireHeroScreenButton(tavrec::vm::Ref<uikit::UIButton> button, tavrec::vm::Ref<uikit::EventDelegate::Callback> callback);
 
+// The colour code of an awakened talent by its place in the hero's list (white to orange); none
+// from the sixth.
+std::string HeroTalentPlaceColour(int32_t place);
+
 // A value in the number format "0" the hero screens show values in: a whole number, halves
 // rounded away from zero.
 std::string WholeNumberText(float value);

@@ -120,7 +120,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
-        "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame", "UIHeroAdvanced", "UIHeroAwakeCompound",
+        "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UIHerosArms", "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMonCheckIn",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
