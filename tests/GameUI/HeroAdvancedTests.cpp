@@ -25,6 +25,8 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "libtavrec/gc/Root.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 
@@ -424,6 +426,41 @@ TEST_F(HeroAdvancedTest, AHeroTheTablesLackShowsEmptyColumnsAndSlots)
     m_Screen->ShowInfo();
     EXPECT_EQ(Label(m_Screen->lb_r_con), "");
     EXPECT_NE(Label(m_Screen->lb_needLv), "");
+}
+
+TEST_F(HeroAdvancedTest, TheModelSequenceEndsAfterAFailedDownloadAndCannotStartOver)
+{
+    static const bool bound = tavrec::vm::InternalCalls::Add(
+        "OvrinEngine.Application::get_persistentDataPath()",
+        reinterpret_cast<const void*>(+[]() -> TavrecString* { return tavrec::vm::String::New("/nonexistent/hero-advanced-test"); }));
+    (void)bound;
+    Own({kThreeMaterials}, 30, 0, {});
+    Ref<HeroProperty> record = Record(1);
+    record->cardName = Text("no_such_model");
+    Ref<engine::GameObject> stale = MakeObject("OldLeft", m_Screen->sp_heroBg_left->get_gameObject());
+    m_Screen->go_heroModel_L = stale.Get();
+    Ref<tavrec::vm::corlib::IEnumerator> steps = m_Screen->InitHeroModel();
+    try
+    {
+        EXPECT_TRUE(steps->MoveNext()) << "waits for the download";
+    }
+    catch (const TavrecExceptionWrapper& e)
+    {
+        FAIL() << Utf8(tavrec::vm::Exception::MessageOf(e.GetException()));
+    }
+    Frame();
+    EXPECT_FALSE(engine::Object::op_Implicit(stale)) << "the left model goes at the start";
+    bool done = false;
+    for (int i = 0; i < 40 && !done; ++i)
+    {
+        done = !steps->MoveNext();
+        if (!done)
+            Frame();
+    }
+    EXPECT_TRUE(done);
+    // No bundle and no packaged model in the fixture: nothing is placed.
+    EXPECT_FALSE(engine::Object::op_Implicit(m_Screen->go_heroModel_R));
+    EXPECT_THROW(steps->Reset(), TavrecExceptionWrapper);
 }
 
 TEST_F(HeroAdvancedTest, TheAwakeningPopupTakesThePlayersFirstStackAndAlwaysSends)

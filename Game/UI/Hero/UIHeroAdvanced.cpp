@@ -14,6 +14,12 @@
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/Hero/HeroScreenCommon.h"
 #include "Game/UI/Hero/UIHeroCardBase.tav.h"
+#include "Game/UI/Hero/UIModelManager.tav.h"
+#include "Game/Data/ResourcePaths.tav.h"
+#include "Game/UI/UISetModelQueue.tav.h"
+#include "Managed/Engine/Assets/AssetBundle.tav.h"
+#include "Managed/Engine/Assets/WWW.tav.h"
+#include "libtavrec/vm/Exception.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -75,8 +81,11 @@ Ref<UIHeroAdvancedSlot> AdvanceSlotAt(Ref<corlib::List<Ref<UIHeroAdvancedSlot>>>
 
 void AdvanceClearModel(Ref<GameObject> model)
 {
-    if (Object::op_Implicit(model))
-        Object::Destroy(model);
+    if (!Object::op_Implicit(model))
+        return;
+    if (Ref<UIModelManager> models = UIModelManager::instance; Object::op_Implicit(models))
+        models->DelModel(model);
+    Object::Destroy(model);
 }
 }
 
@@ -99,7 +108,7 @@ void UIHeroAdvanced::OnEnterBody()
 {
     ShowInfo();
     NeedItem();
-    SetHeroModel();
+    StartCoroutine(InitHeroModel());
 }
 
 void UIHeroAdvanced::Init()
@@ -268,7 +277,7 @@ void UIHeroAdvanced::Step(int32_t by)
     curHeroCid = SteppedHeroCid(curHeroCid, by);
     ShowInfo();
     NeedItem();
-    SetHeroModel();
+    StartCoroutine(InitHeroModel());
 }
 
 void UIHeroAdvanced::PlayAnim()
@@ -287,12 +296,95 @@ void UIHeroAdvanced::SetHeroModel()
     Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
     if (hero.Get() == nullptr)
         return;
-    if (Object::op_Implicit(sp_heroBg_left))
-        if (Ref<GameObject> prefab = UIMethod::InsHeroModel(hero->get_ActorId()); Object::op_Implicit(prefab))
-            go_heroModel_L = uikit::NGUITools::AddChild(sp_heroBg_left->get_gameObject(), prefab);
-    if (Object::op_Implicit(sp_heroBg_right))
-        if (Ref<GameObject> prefab = UIMethod::InsHeroModel(hero->get_ActorId() + 1); Object::op_Implicit(prefab))
-            go_heroModel_R = uikit::NGUITools::AddChild(sp_heroBg_right->get_gameObject(), prefab);
+    Ref<GameObject> prefab = UIMethod::InsHeroModel(hero->get_ActorId());
+    go_heroModel_L = PlaceModel(prefab, sp_heroBg_left);
+    ovrinengine::Resources::UnloadUnusedAssets();
+    go_heroModel_R = PlaceModel(prefab, sp_heroBg_right);
+}
+
+Ref<GameObject> UIHeroAdvanced::PlaceModel(Ref<GameObject> prefab, Ref<uikit::UISprite> background)
+{
+    if (!Object::op_Implicit(prefab) || !Object::op_Implicit(background))
+        return nullptr;
+    Ref<GameObject> model = tavrec::vm::As<GameObject>(Object::Instantiate(prefab));
+    if (!Object::op_Implicit(model))
+        return nullptr;
+    Ref<ovrinengine::Transform> at = model->get_transform();
+    at->set_parent(background->get_transform());
+    at->set_localScale(ovrinengine::Vector3{0.85f, 0.85f, 0.85f});
+    model->AddComponent<UISetModelQueue>()->SetReset(3, true);
+    at->set_localPosition(ovrinengine::Vector3{0.0f, -65.0f, 0.0f});
+    if (Ref<UIModelManager> models = UIModelManager::instance; Object::op_Implicit(models))
+        models->AddModel(model);
+    return model;
+}
+
+Ref<corlib::IEnumerator> UIHeroAdvanced::InitHeroModel()
+{
+    return New<InitHeroModelSteps>(this);
+}
+
+void UIHeroAdvanced::InitHeroModelSteps::CtorBody(Ref<UIHeroAdvanced> screen)
+{
+    m_Screen = screen;
+}
+
+bool UIHeroAdvanced::InitHeroModelSteps::MoveNextBody()
+{
+    Ref<UIHeroAdvanced> screen = m_Screen;
+    if (!Object::op_Implicit(screen))
+        return false;
+    Ref<HeroProperty> record = StoredHeroRecord(screen->curHeroCid);
+    if (m_Step == 0)
+    {
+        AdvanceClearModel(screen->go_heroModel_L);
+        screen->go_heroModel_L = nullptr;
+        if (record.Get() == nullptr)
+            return false;
+        m_Step = 1;
+        // A player without web requests takes the packaged model, as after a failed download.
+        try
+        {
+            www = New<ovrinengine::WWW>(gamedata::L_wwwLoad::WGetReadPath(record->cardName, gamedata::LoadType::HERO_MODE));
+        }
+        catch (const TavrecExceptionWrapper& failed)
+        {
+            LogLine("UIHeroAdvanced: no model download: " + Utf8Of(tavrec::vm::Exception::MessageOf(failed.GetException())));
+            www = nullptr;
+        }
+        return true;
+    }
+    Ref<ovrinengine::WWW> download = www;
+    if (download.Get() != nullptr && !download->get_isDone())
+        return true;
+    // The screen's hero may have changed or gone while the bundle loaded.
+    Ref<msg::Hero> hero = HeroOfRecord(record);
+    const bool loaded = download.Get() != nullptr && Utf8Of(download->get_error()).empty();
+    Ref<ovrinengine::AssetBundle> bundle = loaded ? download->get_assetBundle() : nullptr;
+    go = bundle.Get() != nullptr ? tavrec::vm::As<GameObject>(bundle->get_mainAsset()) : nullptr;
+    if (!Object::op_Implicit(go) && hero.Get() != nullptr)
+        go = UIMethod::InsHeroModel(hero->get_ActorId());
+    AdvanceClearModel(screen->go_heroModel_L);
+    screen->go_heroModel_L = screen->PlaceModel(go, screen->sp_heroBg_left);
+    AdvanceClearModel(screen->go_heroModel_R);
+    screen->go_heroModel_R = screen->PlaceModel(go, screen->sp_heroBg_right);
+    go = nullptr;
+    if (bundle.Get() != nullptr)
+        bundle->Unload(false);
+    www = nullptr;
+    m_Step = 2;
+    return false;
+}
+
+ObjectRef UIHeroAdvanced::InitHeroModelSteps::get_CurrentBody()
+{
+    return nullptr;
+}
+
+// A sequence cannot be started over.
+void UIHeroAdvanced::InitHeroModelSteps::ResetBody()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateNotSupported("The model sequence cannot be started over."));
 }
 
 void UIHeroAdvanced::SetNull()
