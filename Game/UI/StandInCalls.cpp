@@ -36,7 +36,6 @@ constexpr const char* kStandInScreens[] = {
     "UIGrowUp",
     "UIGuide",
     "UIHallofFame",
-    "UIHerosArms",
     "UIIntesify",
     "UIJewelInlay",
     "UILevelUpRewards",

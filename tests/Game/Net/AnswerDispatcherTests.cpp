@@ -121,7 +121,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
-        "UIHerosArms", "UIIntesify", "UIJewelInlay",
+        "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMonCheckIn",
         "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
