@@ -6,6 +6,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UIManager.tav.h"
 #include "libtavrec/vm/String.h"
 
 #include <cmath>
@@ -63,6 +64,20 @@ uint32_t SteppedHeroCid(uint32_t cid, int32_t by)
             at = i;
     const int32_t to = ((at + by) % count + count) % count;
     return Ref<msg::Hero>(heroes->Get(to))->get_Cid();
+}
+
+void RegisterHeroScreen(Ref<UIBase> screen)
+{
+    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
+        manager->RegisterUI(screen);
+}
+
+void UnregisterHeroScreen(Ref<UIBase> screen)
+{
+    Ref<UIBase> registered;
+    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
+        UIManager::mUIScript->TryGetValue(screen->ScreenName(), &registered) && registered.Get() == screen.Get())
+        manager->UnRegisterUI(screen->ScreenName());
 }
 
 void HeroScreenTip(const char* text)

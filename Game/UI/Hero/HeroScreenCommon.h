@@ -10,6 +10,7 @@
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
+#include "Game/UI/UIBase.tav.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,11 @@ tavrec::vm::Ref<msg::Hero> HeroOfRecord(tavrec::vm::Ref<gamebattle::HeroProperty
 // player's hero list, wrapping around; from the first when none has it. The Cid itself without
 // heroes.
 uint32_t SteppedHeroCid(uint32_t cid, int32_t by);
+
+// The screen in the screen registry, and out of it when it is the one registered under its name
+// (a second screen, refused by the registry, leaves the registered one alone).
+void RegisterHeroScreen(tavrec::vm::Ref<UIBase> screen);
+void UnregisterHeroScreen(tavrec::vm::Ref<UIBase> screen);
 
 // The text in the common tip box, when there is one.
 void HeroScreenTip(const char* text);

@@ -92,8 +92,7 @@ void AdvanceClearModel(Ref<GameObject> model)
 void UIHeroAdvanced::Awake()
 {
     instance = this;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
-        manager->RegisterUI(this);
+    RegisterHeroScreen(this);
 }
 
 void UIHeroAdvanced::StartBody()
@@ -416,11 +415,7 @@ void UIHeroAdvanced::SetNull()
 
 void UIHeroAdvanced::OnDestroy()
 {
-    // A second screen, refused by the registry, leaves the registered one alone.
-    Ref<UIBase> registered;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
-        UIManager::mUIScript->TryGetValue(ScreenName(), &registered) && registered.Get() == this)
-        manager->UnRegisterUI(ScreenName());
+    UnregisterHeroScreen(this);
     if (Ref<UIHeroAdvanced> shown = instance; shown.Get() == this)
         instance = nullptr;
     SetNull();

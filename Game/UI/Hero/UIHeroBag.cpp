@@ -128,8 +128,7 @@ void HeroBagSetToggle(Ref<uikit::UIToggle> toggle, bool on)
 void UIHeroBag::Awake()
 {
     instance = this;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
-        manager->RegisterUI(this);
+    RegisterHeroScreen(this);
 }
 
 void UIHeroBag::StartBody()
@@ -313,11 +312,7 @@ void UIHeroBag::SetNull()
 
 void UIHeroBag::OnDestroy()
 {
-    // A second screen, refused by the registry, leaves the registered one alone.
-    Ref<UIBase> registered;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
-        UIManager::mUIScript->TryGetValue(ScreenName(), &registered) && registered.Get() == this)
-        manager->UnRegisterUI(ScreenName());
+    UnregisterHeroScreen(this);
     if (Ref<UIHeroBag> shown = instance; shown.Get() == this)
         instance = nullptr;
     SetNull();

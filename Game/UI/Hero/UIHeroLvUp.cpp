@@ -139,8 +139,7 @@ Ref<GameObject> LvUpObjectOf(Ref<ovrinengine::Component> component)
 void UIHeroLvUp::Awake()
 {
     instance = this;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
-        manager->RegisterUI(this);
+    RegisterHeroScreen(this);
 }
 
 void UIHeroLvUp::StartBody()
@@ -562,11 +561,7 @@ void UIHeroLvUp::SetNull()
 
 void UIHeroLvUp::OnDestroy()
 {
-    // A second screen, refused by the registry, leaves the registered one alone.
-    Ref<UIBase> registered;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
-        UIManager::mUIScript->TryGetValue(ScreenName(), &registered) && registered.Get() == this)
-        manager->UnRegisterUI(ScreenName());
+    UnregisterHeroScreen(this);
     if (Ref<UIHeroLvUp> shown = instance; shown.Get() == this)
         instance = nullptr;
     SetNull();

@@ -129,8 +129,7 @@ std::string RoadTwoDigits(int64_t value)
 void UIHerosArms::Awake()
 {
     instance = this;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
-        manager->RegisterUI(this);
+    RegisterHeroScreen(this);
 }
 
 void UIHerosArms::StartBody()
@@ -415,10 +414,7 @@ void UIHerosArms::OnDestroy()
     if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
-    Ref<UIBase> registered;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
-        UIManager::mUIScript->TryGetValue(ScreenName(), &registered) && registered.Get() == this)
-        manager->UnRegisterUI(ScreenName());
+    UnregisterHeroScreen(this);
     if (Ref<UIHerosArms> shown = instance; shown.Get() == this)
         instance = nullptr;
     if (rankGoList.Get() != nullptr)
