@@ -95,6 +95,7 @@ void UIGlobal::ResetBody()
     commonTips = New<corlib::List<StringRef>>();
     isGuideDialouge = false;
     itemData = New<msg::ItemData>();
+    adamWarData = New<corlib::List<Ref<msg::Item>>>();
     heroData = New<msg::HeroData>();
     emailData = New<msg::EmailData>();
     altar = New<msg::Altar>();

@@ -546,5 +546,26 @@ TEST_F(HeroLvUpTest, SteppingWrapsAroundThePlayersHeroes)
     m_Screen->OnNext();
     EXPECT_EQ(m_Screen->curHeroCid, 1u);
 }
+TEST_F(HeroLvUpTest, TheCardBackgroundTakesTheHerosColour)
+{
+    m_Screen->sp_heroBg = Add<uikit::UISprite>(MakeObject("CardBg", m_Screen->get_gameObject())).Get();
+    Own(40, 20, 0, {});
+    struct Case
+    {
+        uint32_t colour;
+        const char* sprite;
+    };
+    for (const Case& c : {Case{1, "ui_yxjj_xkp_lv"}, Case{2, "ui_yxjj_xkp_lv"}, Case{5, "ui_yxjj_xkp_cheng"}, Case{0, ""}, Case{6, ""}})
+    {
+        SCOPED_TRACE(c.colour);
+        Ref<HeroProperty> record;
+        CHeroData::heros->TryGetValue(1u, &record);
+        record->color = c.colour;
+        m_Screen->next = false;
+        m_Screen->SetHeroModel();
+        EXPECT_EQ(Utf8(m_Screen->sp_heroBg->get_spriteName()), c.sprite);
+        EXPECT_TRUE(m_Screen->next) << "stepping is allowed again";
+    }
+}
 }
 }

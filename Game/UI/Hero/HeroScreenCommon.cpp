@@ -2,8 +2,11 @@
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UIManager.tav.h"
 #include "libtavrec/vm/String.h"
 
 #include <cmath>
@@ -63,6 +66,20 @@ uint32_t SteppedHeroCid(uint32_t cid, int32_t by)
     return Ref<msg::Hero>(heroes->Get(to))->get_Cid();
 }
 
+void RegisterHeroScreen(Ref<UIBase> screen)
+{
+    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
+        manager->RegisterUI(screen);
+}
+
+void UnregisterHeroScreen(Ref<UIBase> screen)
+{
+    Ref<UIBase> registered;
+    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
+        UIManager::mUIScript->TryGetValue(screen->ScreenName(), &registered) && registered.Get() == screen.Get())
+        manager->UnRegisterUI(screen->ScreenName());
+}
+
 void HeroScreenTip(const char* text)
 {
     if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
@@ -73,6 +90,19 @@ void WireHeroScreenButton(Ref<uikit::UIButton> button, Ref<uikit::EventDelegate:
 {
     if (Object::op_Implicit(button))
         uikit::EventDelegate::Add(button->onClick, callback);
+}
+
+std::string HeroTalentPlaceColour(int32_t place)
+{
+    switch (place)
+    {
+    case 0: return Utf8Of(UIConstValue::get_White());
+    case 1: return Utf8Of(UIConstValue::get_Greed());
+    case 2: return Utf8Of(UIConstValue::get_Blue());
+    case 3: return Utf8Of(UIConstValue::get_Purple());
+    case 4: return Utf8Of(UIConstValue::get_Orange());
+    default: return std::string();
+    }
 }
 
 std::string WholeNumberText(float value)

@@ -10,6 +10,7 @@
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
+#include "Game/UI/UIBase.tav.h"
 
 #include <cstdint>
 #include <string>
@@ -29,11 +30,20 @@ tavrec::vm::Ref<msg::Hero> HeroOfRecord(tavrec::vm::Ref<gamebattle::HeroProperty
 // heroes.
 uint32_t SteppedHeroCid(uint32_t cid, int32_t by);
 
+// The screen in the screen registry, and out of it when it is the one registered under its name
+// (a second screen, refused by the registry, leaves the registered one alone).
+void RegisterHeroScreen(tavrec::vm::Ref<UIBase> screen);
+void UnregisterHeroScreen(tavrec::vm::Ref<UIBase> screen);
+
 // The text in the common tip box, when there is one.
 void HeroScreenTip(const char* text);
 
 // The button's click runs the callback, when the prefab has the button.
 void WireHeroScreenButton(tavrec::vm::Ref<uikit::UIButton> button, tavrec::vm::Ref<uikit::EventDelegate::Callback> callback);
+
+// The colour code of an awakened talent by its place in the hero's list (white to orange); none
+// from the sixth.
+std::string HeroTalentPlaceColour(int32_t place);
 
 // A value in the number format "0" the hero screens show values in: a whole number, halves
 // rounded away from zero.

@@ -20,6 +20,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
 #include "Game/UI/UIMethod.tav.h"
+#include "Game/UI/UISetModelQueue.tav.h"
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Rendering/ParticleSystem.tav.h"
 #include "Managed/TweenKit/iTween.tav.h"
@@ -139,8 +140,7 @@ Ref<GameObject> LvUpObjectOf(Ref<ovrinengine::Component> component)
 void UIHeroLvUp::Awake()
 {
     instance = this;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager))
-        manager->RegisterUI(this);
+    RegisterHeroScreen(this);
 }
 
 void UIHeroLvUp::StartBody()
@@ -512,11 +512,20 @@ void UIHeroLvUp::SetHeroModel()
     if (Object::op_Implicit(go_heroModel))
         Object::Destroy(go_heroModel);
     go_heroModel = nullptr;
-    Ref<msg::Hero> hero = HeroOfRecord(StoredHeroRecord(curHeroCid));
+    Ref<HeroProperty> record = StoredHeroRecord(curHeroCid);
+    Ref<msg::Hero> hero = HeroOfRecord(record);
+    if (record.Get() != nullptr && Object::op_Implicit(sp_heroBg))
+        sp_heroBg->set_spriteName(UIMethod::SetHeroModelBg(record->color));
     Ref<GameObject> parent = LvUpObjectOf(sp_heroBg);
     if (hero.Get() != nullptr && Object::op_Implicit(parent))
         if (Ref<GameObject> prefab = UIMethod::InsHeroModel(hero->get_ActorId()); Object::op_Implicit(prefab))
+        {
             go_heroModel = uikit::NGUITools::AddChild(parent, prefab);
+            Ref<ovrinengine::Transform> at = go_heroModel->get_transform();
+            at->set_localScale(ovrinengine::Vector3{0.85f, 0.85f, 0.85f});
+            at->set_localPosition(ovrinengine::Vector3{0.0f, -80.0f, 0.0f});
+            go_heroModel->AddComponent<UISetModelQueue>();
+        }
     next = true;
 }
 
@@ -562,11 +571,7 @@ void UIHeroLvUp::SetNull()
 
 void UIHeroLvUp::OnDestroy()
 {
-    // A second screen, refused by the registry, leaves the registered one alone.
-    Ref<UIBase> registered;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
-        UIManager::mUIScript->TryGetValue(ScreenName(), &registered) && registered.Get() == this)
-        manager->UnRegisterUI(ScreenName());
+    UnregisterHeroScreen(this);
     if (Ref<UIHeroLvUp> shown = instance; shown.Get() == this)
         instance = nullptr;
     SetNull();

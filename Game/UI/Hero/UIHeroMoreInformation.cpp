@@ -46,20 +46,6 @@ void SheetShowButton(Ref<uikit::UIButton> button, bool shown)
     if (Object::op_Implicit(button))
         button->get_gameObject()->SetActive(shown);
 }
-
-// The code of a talent's colour by its place in the list; none from the sixth.
-std::string SheetPlaceColour(int32_t place)
-{
-    switch (place)
-    {
-    case 0: return Utf8Of(UIConstValue::get_White());
-    case 1: return Utf8Of(UIConstValue::get_Greed());
-    case 2: return Utf8Of(UIConstValue::get_Blue());
-    case 3: return Utf8Of(UIConstValue::get_Purple());
-    case 4: return Utf8Of(UIConstValue::get_Orange());
-    default: return std::string();
-    }
-}
 }
 
 void UIHeroMoreInformation::Start()
@@ -179,7 +165,7 @@ StringRef UIHeroMoreInformation::Info4(Ref<HeroProperty> _hp)
             continue;
         const bool locked = entry->Juexing_LV >= 0 && int64_t(_hp->color) < int64_t(entry->Juexing_LV);
         Ref<ConfigsData::TxtGift> gift = ConfigsData::GetTxtGift(entry->Gift_id);
-        text += locked ? Utf8Of(UIConstValue::get_Gray()) : SheetPlaceColour(i);
+        text += locked ? Utf8Of(UIConstValue::get_Gray()) : HeroTalentPlaceColour(i);
         if (gift.Get() != nullptr)
             text += Utf8Of(gift->name) + " " + Utf8Of(gift->describe);
         if (i != entries->Count() - 1)
