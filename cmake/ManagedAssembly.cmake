@@ -128,8 +128,9 @@ function(ovrin_managed_assembly target)
         set(compiled ${target}Archive)
     endif()
     target_sources(${compiled} PRIVATE ${outputs} ${registration})
-    # The registration includes every header of the assembly: it stays out of unity batches.
-    set_source_files_properties(${registration} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # The registration includes every header of the assembly: it stays out of unity batches, and of
+    # a test target's precompiled header (compiled with other flags below, it could not use it).
+    set_source_files_properties(${registration} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
     if(OVRIN_BUILD_TESTS AND NOT OVRIN_SANITIZE STREQUAL "fuzz" AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
         # The largest files of the tree, mostly tables run once at start-up: the test builds leave
         # them unoptimised, a third off their compile (the longest of the gcc builds). The player,

@@ -163,7 +163,7 @@ void ParseTag(TextUnits text, int32_t& position, FormatChange& change)
         switch (attribute)
         {
         case kTagColor:
-            change.flags |= kFormatColor;
+            change.flags |= kFormatTextColor;
             change.format.color = ParseColor(ReadValue(text, position, true));
             break;
         case kTagSize:
@@ -293,7 +293,7 @@ void FormatStack::Apply(const FormatChange& change)
         next.style |= 1;
     if ((change.flags & kFormatItalic) != 0)
         next.style |= 2;
-    if ((change.flags & kFormatColor) != 0)
+    if ((change.flags & kFormatTextColor) != 0)
         next.color = change.format.color;
     if ((change.flags & kFormatSize) != 0)
         next.size = change.format.size;

@@ -39,7 +39,7 @@ enum FormatChangeFlags : int32_t
 {
     kFormatBold = 0x1,
     kFormatItalic = 0x2,
-    kFormatColor = 0x4,
+    kFormatTextColor = 0x4,
     kFormatSize = 0x8,
     kFormatMaterial = 0x10,
     kFormatQuad = 0x20,
