@@ -286,7 +286,8 @@ TEST_F(BattleManagerTest, AChapterRunsFromTheSceneToTheFightAndItsTurnsArePaced)
     };
     EXPECT_NEAR(secondsToNextTurn(3), 2.0f + kStep, kStep + 1e-3f);
     ASSERT_TRUE(engine::Object::op_Implicit(battle->m_at_Zemmo));
-    battle->m_at_Zemmo->herostate = ZemmoHeroState::attack_runing;
+    // Held chosen to act (the action itself would end within the frames below).
+    battle->m_at_Zemmo->herostate = ZemmoHeroState::attack_reserve;
     const int acting = turns();
     for (int i = 0; i < 20; ++i)
         Frame(kStep);
