@@ -23,6 +23,7 @@
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -348,6 +349,56 @@ TEST_F(BattleManagerTest, ABattleOffPlaceholderDataStillLoadsAndStarts)
     EXPECT_EQ(battle->warstate, ZemmoManager::War);
     EXPECT_TRUE(log.HasMessageContaining("runs off placeholder data"));
     EXPECT_EQ(battle->listHers->Count(), 6) << "the six placeholder records";
+}
+
+TEST_F(BattleManagerTest, AShownBattleIsFoughtByItsHeroesActionsToItsResult)
+{
+    // The fight's skills, and the monsters' normal attacks as copies of its plain strike.
+    std::string skills = FileText(std::string(OVRIN_BATTLE_FOLDER) + "/battles/tables/HeroSkill.csv");
+    const std::string first = skills.substr(0, skills.find('\n') + 1);
+    for (const char* id : {"3002", "3003"})
+        skills += id + first.substr(first.find(','));
+    LoadTable("HeroSkill", skills);
+    UIGlobal::curSection = New<msg::Section>();
+    UIGlobal::curSection->set_SectionId(30002);
+    Ref<ZemmoManager> battle = OpenBattle(WarType::Chapter);
+    FightData own = battle->GameData->OneselfData->Get(0);
+    // Strong enough to end the wave within a few rounds.
+    for (int32_t i = 0; i < own.hero->Count(); ++i)
+    {
+        Ref<HeroProperty>(own.hero->Get(i))->id_Pugong = 3001;
+        Ref<HeroProperty>(own.hero->Get(i))->attack = 1500;
+        Ref<HeroProperty>(own.hero->Get(i))->hit = 5000;
+    }
+    RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+    ASSERT_EQ(battle->warstate, ZemmoManager::War);
+    ASSERT_FALSE(battle->AIData) << "shown: the rules leave the life to the strikes";
+
+    // Every acting hero walks off its place and back; the life changes only with its strikes.
+    int walks = 0, deaths = 0;
+    tavrec::gc::ScannedVector<ZemmoHero*> seenDead;
+    RunUntil(battle, [&] {
+        for (auto teams : {battle->Oneselfhero, battle->ZemmoMonsterTeam})
+            for (int32_t i = 0; i < teams->Count(); ++i)
+                teams->Get(i)->heroteam->ForEach([&](int32_t, Ref<ZemmoHero> hero) {
+                    if (!engine::Object::op_Implicit(hero))
+                        return;
+                    if (hero->herostate == ZemmoHeroState::attack_runing && hero->m_jingshen)
+                        ++walks;
+                    if (hero->herostate == ZemmoHeroState::dead &&
+                        std::find(seenDead.begin(), seenDead.end(), hero.Get()) == seenDead.end())
+                    {
+                        seenDead.push_back(hero.Get());
+                        ++deaths;
+                    }
+                });
+        return battle->warstate == ZemmoManager::Win || battle->warstate == ZemmoManager::Fail;
+    }, 120);
+    EXPECT_TRUE(battle->warstate == ZemmoManager::Win || battle->warstate == ZemmoManager::Fail) << battle->warstate;
+    EXPECT_GT(walks, 0) << "heroes reached their striking places";
+    EXPECT_GE(deaths, 1) << "the fallen side's heroes died on the field";
+    Ref<ZemmoTeam> fallen = battle->warstate == ZemmoManager::Win ? battle->ZemmoTeamRight : battle->ZemmoTeamLeft;
+    EXPECT_TRUE(fallen->OnIsFail());
 }
 
 TEST_F(BattleManagerTest, AChapterTalksOnlyTheFirstTime)
