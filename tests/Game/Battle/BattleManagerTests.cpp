@@ -9,7 +9,9 @@
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
@@ -21,6 +23,7 @@
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 
 #include <algorithm>
@@ -40,6 +43,7 @@ using gamebattle::WarType;
 using gamebattle::ZemmoHero;
 using gamebattle::ZemmoHeroState;
 using gamebattle::ZemmoManager;
+using gamebattle::ZemmoRuneField;
 using gamebattle::ZemmoTeam;
 using gameui::UIGlobal;
 using tavrec::vm::New;
@@ -399,6 +403,55 @@ TEST_F(BattleManagerTest, AShownBattleIsFoughtByItsHeroesActionsToItsResult)
     EXPECT_GE(deaths, 1) << "the fallen side's heroes died on the field";
     Ref<ZemmoTeam> fallen = battle->warstate == ZemmoManager::Win ? battle->ZemmoTeamRight : battle->ZemmoTeamLeft;
     EXPECT_TRUE(fallen->OnIsFail());
+}
+
+TEST_F(BattleManagerTest, ItsSetUpDealsThePlayersRunesAndGivesAnAutoBattleItsRunePlayer)
+{
+    struct Case
+    {
+        bool autoBattle;
+        WarType mode;
+        int cards; // each hand after the set-up
+    };
+    const Case cases[] = {{false, WarType::Chapter, 2}, {true, WarType::Chapter, 2}, {false, WarType::BossMode, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + (c.autoBattle ? " auto" : ""));
+        gamedata::ConfigsData::cfg_runeSkill->Clear();
+        // Each battle's start empties the model cache: the next one finds its models again.
+        gamedata::LocalData::get_instance()->Load = false;
+        gamedata::LocalData::get_instance()->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+        for (const char* model : {"mon_wolf", "mon_shade", "hero_a", "hero_nvjing_09"})
+            AddModel(model);
+        // One rune for the own team's deck, one for the other's.
+        RuneSkillRow(41, 1);
+        RuneSkillRow(42, 2);
+        UIGlobal::curSection = New<msg::Section>();
+        UIGlobal::curSection->set_SectionId(30002);
+        Ref<ZemmoManager> battle = OpenBattle(c.mode);
+        battle->mainui = New<gamebattle::WarMainUI>();
+        FightData own = battle->GameData->OneselfData->Get(0);
+        own.rune = RuneList({41, 42});
+        own.AI_play = c.autoBattle;
+        battle->GameData->OneselfData->Set(0, own);
+        RunUntil(battle, [&] { return battle->warstate == ZemmoManager::Takesplace; }, 5);
+        if (c.mode == WarType::BossMode)
+        {
+            EXPECT_EQ(ZemmoRuneField::HandCount(battle, 1), 0) << "the boss battle plays no runes";
+            engine::Object::DestroyImmediate(battle->get_gameObject());
+            continue;
+        }
+        ASSERT_EQ(battle->warstate, ZemmoManager::Takesplace);
+        Ref<ZemmoRuneField> runes = battle->runefield;
+        ASSERT_TRUE(engine::Object::op_Implicit(runes));
+        EXPECT_TRUE(ReferenceEquals(runes->get_gameObject(), battle->get_gameObject()));
+        EXPECT_EQ(ZemmoRuneField::HandCount(battle, 1), c.cards);
+        EXPECT_EQ(ZemmoRuneField::HandCount(battle, 2), c.cards);
+        EXPECT_EQ(engine::Object::op_Implicit(runes->cruneonselfAI), c.autoBattle) << "auto battle's rune player";
+        EXPECT_FALSE(engine::Object::op_Implicit(runes->cruneEnemyAI)) << "the monsters' side plays no runes";
+        engine::Object::DestroyImmediate(battle->get_gameObject());
+    }
+    gamedata::ConfigsData::cfg_runeSkill->Clear();
 }
 
 TEST_F(BattleManagerTest, AChapterTalksOnlyTheFirstTime)
