@@ -214,6 +214,21 @@ void ZemmoHero::PlayClip(StringRef clip)
         boneAnimation->Play(clip);
 }
 
+void ZemmoHero::TakeAction(int32_t kind)
+{
+    if (kind == 2)
+    {
+        useSkill = zemmoatskill;
+        IsSkillAt = true;
+        m_rungat = false;
+    }
+    else if (kind == 1)
+    {
+        useSkill = zemmoatpugong;
+        IsSkillAt = false;
+    }
+}
+
 void ZemmoHero::OnplayAttack()
 {
     m_IsAttack = false;

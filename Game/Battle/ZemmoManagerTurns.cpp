@@ -549,17 +549,7 @@ void ZemmoManager::Receivedata(Ref<WarALG> data)
         return;
     }
     m_at_Zemmo = acting;
-    if (data->War_type == 2)
-    {
-        acting->useSkill = acting->zemmoatskill;
-        acting->IsSkillAt = true;
-        acting->m_rungat = false;
-    }
-    else if (data->War_type == 1)
-    {
-        acting->useSkill = acting->zemmoatpugong;
-        acting->IsSkillAt = false;
-    }
+    acting->TakeAction(data->War_type);
     Ref<ZemmoAtSkill> use = acting->useSkill;
     if (use.Get() == nullptr)
         return;

@@ -122,7 +122,11 @@ Ref<engine::GameObject> BattleTest::MakeObject(const char* name)
 
 Ref<boneanim::BoneAnimation> BattleTest::MakeAnimation(const bonekit::BoneCharacter& character)
 {
-    Ref<engine::GameObject> go = MakeObject("hero");
+    return AddAnimation(MakeObject("hero"), character);
+}
+
+Ref<boneanim::BoneAnimation> BattleTest::AddAnimation(Ref<engine::GameObject> go, const bonekit::BoneCharacter& character)
+{
     Ref<boneanim::BoneAnimation> animation =
         engine::ComponentAs<boneanim::BoneAnimation>(go->AddComponent(engine::TypeObjectOf<boneanim::BoneAnimation>()).Get());
     const std::vector<uint8_t> bytes = bonekit::EncodeCharacter(character);

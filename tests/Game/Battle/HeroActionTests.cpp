@@ -84,17 +84,8 @@ protected:
     // A hero of the side on the cell at the place, with a character of clipCount clips.
     Ref<ZemmoHero> Hero(int team, int cell, Vector3 at, int clipCount = 7)
     {
-        Ref<boneanim::BoneAnimation> animation = MakeAnimation(ActionCharacter(clipCount));
-        Ref<engine::GameObject> go = animation->get_gameObject();
-        auto hero = engine::ComponentAs<ZemmoHero>(go->AddComponent(engine::TypeObjectOf<ZemmoHero>()).Get());
-        auto buffs = engine::ComponentAs<CBuffManager>(go->AddComponent(engine::TypeObjectOf<CBuffManager>()).Get());
-        auto talents = engine::ComponentAs<CGiftMessages>(go->AddComponent(engine::TypeObjectOf<CGiftMessages>()).Get());
-        hero->c_buffmanager = buffs;
-        hero->GiftMessages = talents;
-        buffs->hero = hero;
-        talents->Zemmo = hero;
-        hero->TeamID = team;
-        hero->m_pos_ID = uint32_t(cell);
+        Ref<ZemmoHero> hero = MakeFighter(team, cell);
+        hero->boneAnimation = AddAnimation(hero->get_gameObject(), ActionCharacter(clipCount));
         hero->hero_name = Managed("hero");
         hero->life = 1000;
         {
@@ -104,15 +95,13 @@ protected:
         hero->herostate = ZemmoHeroState::stand;
         hero->OnPlayAnimStand();
         hero->get_transform()->set_position(at);
-        ZemmoTeam::OfSide(team)->heroteam->Set(cell, hero);
         return hero;
     }
 
     // The action of the hero's normal attack (or skill) on the targets, each hit of the damage.
     static void Prepare(Ref<ZemmoHero> hero, std::initializer_list<Ref<ZemmoHero>> targets, int damage, bool skill = false)
     {
-        hero->IsSkillAt = skill;
-        hero->useSkill = skill ? hero->zemmoatskill : hero->zemmoatpugong;
+        hero->TakeAction(skill ? 2 : 1);
         Ref<ZemmoAtSkill> use = hero->useSkill;
         use->listhurt->Clear();
         use->listhurtH->Clear();
