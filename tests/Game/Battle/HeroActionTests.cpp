@@ -8,6 +8,7 @@
 #include "Game/Battle/HerosAnimation.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/Cringnode.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
@@ -34,6 +35,7 @@ namespace
 {
 using namespace gamebattle;
 using engine::Vector3;
+using gamedata::ConfigsData;
 using tavrec::vm::New;
 
 constexpr float kStep = 0.05f;
@@ -472,6 +474,58 @@ TEST_F(StrikeSplitTest, StrikePointsAndHitKindsTable)
         EXPECT_EQ(struck->Cur_lift, c.kind == 7 ? 940 : c.life);
         EXPECT_EQ(struck->IsRat, c.dodged);
     }
+}
+
+TEST_F(StrikeSplitTest, AHitLaysItsBuffsOnTheStruckHeroAsCastByTheActingOne)
+{
+    auto row = New<ConfigsData::HeroBuff>();
+    row->id = 77;
+    row->type = 12;
+    row->bout = 1;
+    if (ConfigsData::cfg_HeroBuff.Get() == nullptr)
+        ConfigsData::cfg_HeroBuff = New<tavrec::vm::corlib::Dictionary<int32_t, Ref<ConfigsData::HeroBuff>>>();
+    ConfigsData::cfg_HeroBuff->Set(77, row);
+    Ref<ZemmoHero> attacker = Hero(1, 1, {0, 0, 0});
+    Ref<ZemmoHero> struck = Hero(2, 1, {0, 0, 0});
+    Battle()->m_at_Zemmo = attacker;
+    attacker->Cur_lift = 500;
+    auto hit = New<HurtHero>();
+    hit->Hero = struck;
+    hit->hurt = 40;
+    hit->hurttype = 8;
+    hit->Drains = 6;
+    hit->hurtrebound = 4;
+    hit->Fury = 25;
+    // Rounds x 100 + triggers.
+    auto laid = New<BuffData>();
+    laid->ID = 77;
+    laid->Buff_num = 305;
+    laid->buffdata = 9;
+    hit->buffData->Add(laid);
+    struck->OnShow(hit, attacker, 1);
+    EXPECT_EQ(struck->Cur_lift, 960);
+    EXPECT_EQ(struck->m_fury, 25);
+    EXPECT_EQ(attacker->Cur_lift, 500 + 6 - 4) << "its lifesteal and the reflected damage";
+    ASSERT_EQ(struck->c_buffmanager->Carrier->Count(), 1);
+    Ref<CBuffBase> buff = struck->c_buffmanager->Carrier->Get(0);
+    EXPECT_EQ(buff->bout, 3);
+    EXPECT_EQ(buff->i_chufacishu, 5);
+    EXPECT_EQ(buff->buffdata, 9);
+    ASSERT_EQ(attacker->c_buffmanager->Spellcaster->Count(), 1);
+    EXPECT_EQ(Ref<CBuffBase>(attacker->c_buffmanager->Spellcaster->Get(0)).Get(), buff.Get());
+
+    // A fallen caster hands the buffs it cast to the next hero of the turn ring.
+    Ref<ZemmoHero> next = Hero(1, 2, {0, 0, 0});
+    auto first = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
+    first->Add(attacker);
+    first->Add(next);
+    Battle()->Heroring->Build(first, New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(), WarType::Chapter, 1);
+    attacker->OnHurtHp(-1000, struck, 1);
+    EXPECT_EQ(attacker->herostate, ZemmoHeroState::dead);
+    EXPECT_EQ(attacker->c_buffmanager->Spellcaster->Count(), 0);
+    ASSERT_EQ(next->c_buffmanager->Spellcaster->Count(), 1);
+    EXPECT_EQ(Ref<CBuffBase>(next->c_buffmanager->Spellcaster->Get(0)).Get(), buff.Get());
+    ConfigsData::cfg_HeroBuff->Remove(77);
 }
 
 TEST_F(StrikeSplitTest, ATutorialBattleStunsTheTargetBeforeItsFight)
