@@ -288,6 +288,23 @@ TEST_F(HeroActionTest, ClipsByTheCharactersClipCount)
     }
 }
 
+TEST_F(HeroActionTest, APauseKeepsTheClipAndItsPlace)
+{
+    Ref<ZemmoHero> hero = Hero(1, 1, {0, 0, 0});
+    hero->OnPlayAnimAttack();
+    for (int i = 0; i < 8; ++i)
+        Step({hero});
+    const float at = hero->boneAnimation->get_Item(Managed("hero_attack"))->get_normalizedTime();
+    EXPECT_GT(at, 0.3f);
+    hero->OnPlayAnimStop();
+    EXPECT_FALSE(hero->boneAnimation->get_isPlaying());
+    for (int i = 0; i < 8; ++i)
+        Step({hero});
+    hero->OnPlayAnimRuning();
+    EXPECT_TRUE(hero->boneAnimation->IsPlaying(Managed("hero_attack")));
+    EXPECT_NEAR(hero->boneAnimation->get_Item(Managed("hero_attack"))->get_normalizedTime(), at, 1e-4f);
+}
+
 TEST_F(HeroActionTest, TheDodgeStepFollowsTheManagersCurveForHalfASecond)
 {
     auto keys = tavrec::vm::ArrayOf<engine::Keyframe>::New(3);
