@@ -274,22 +274,67 @@ ListOf<ZemmoHero> ZemmoAtSkill::FindAtHerosTest()
 
 void ZemmoAtSkill::OnAttack()
 {
+    for (int32_t n = 0; n < newHurt->Count(); ++n)
+        OnAttack(n);
+}
+
+void ZemmoAtSkill::OnAttack(int32_t n)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle.Get() != nullptr && battle->wartype == WarType::Guide && battle->warstate != ZemmoManager::War && n >= 0 &&
+        n < listhurt->Count())
+        if (Ref<ZemmoHero> target = listhurt->Get(n); ovrinengine::Object::op_Implicit(target) && target->c_buffmanager.Get() != nullptr)
+        {
+            Ref<CBuffBase> stun = New<CBuffBase>();
+            stun->ID = 10012;
+            stun->Buff_name = u"眩晕"_managed;
+            stun->card = u"yun"_managed;
+            stun->type = 2;
+            stun->bout = 1;
+            stun->buffdata = 0;
+            stun->eff_name = u"yun"_managed;
+            stun->result = 1;
+            stun->addres = 1;
+            target->c_buffmanager->AddBuff(stun);
+        }
+    if (n < 0 || n >= newHurt->Count())
+        return;
+    ListOf<HurtHero> strikes = newHurt->Get(n);
+    if (strikes.Get() == nullptr || strikes->Count() == 0)
+        return;
     if (isshake == 1)
-        if (Ref<ZemmoManager> battle = ZemmoManager::_instance; battle.Get() != nullptr)
+        if (battle = ZemmoManager::_instance; battle.Get() != nullptr)
             battle->SetShake(1);
-    // A shown hit may change the lists: each step reads them again.
-    for (int32_t i = 0; i < newHurt->Count(); ++i)
-    {
-        ListOf<HurtHero> hits = newHurt->Get(i);
-        if (hits.Get() == nullptr || hits->Count() == 0)
-            continue;
-        Ref<HurtHero> first = hits->Get(0);
-        Ref<ZemmoHero> target = first.Get() != nullptr ? Ref<ZemmoHero>(first->Hero) : Ref<ZemmoHero>();
-        if (target == nullptr)
-            continue;
-        hits->RemoveAt(0);
-        target->OnShow(first, heroone, N_cuthurts);
-    }
+    Ref<HurtHero> first = strikes->Get(0);
+    Ref<ZemmoHero> target = first.Get() != nullptr ? Ref<ZemmoHero>(first->Hero) : Ref<ZemmoHero>();
+    if (!ovrinengine::Object::op_Implicit(target))
+        return;
+    strikes->RemoveAt(0);
+    target->OnShow(first, heroone, N_cuthurts);
+}
+
+ZemmoAttackType ZemmoAtSkill::get_ZemmoAttack()
+{
+    zemmoAttack = AttackType >= 1 && AttackType <= 5 ? ZemmoAttackType(AttackType) : ZemmoAttackType::shortrange;
+    return zemmoAttack;
+}
+
+float ZemmoAtSkill::GetOpentime()
+{
+    return GetBool() ? open->Get(N_Cur) : 2.0f;
+}
+
+bool ZemmoAtSkill::GetBool()
+{
+    return N_Cur >= 0 && N_Cur < open->Count();
+}
+
+ListOf<ZemmoHero> ZemmoAtSkill::OnGetAtHero(int32_t n)
+{
+    auto one = New<corlib::List<Ref<ZemmoHero>>>();
+    if (n >= 0 && n < listhurt->Count())
+        one->Add(listhurt->Get(n));
+    return one;
 }
 
 void ZemmoAtSkill::GetEFF()

@@ -6,70 +6,13 @@
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
-
-namespace gamebattle
-{
-void ZemmoHero::GetUsbDri()
-{
-    const bool own = useSkill.Get() != nullptr && useSkill->target == 1;
-    m_Usbobject = own != Is_chaos ? 1 : 2;
-}
-
-void ZemmoHero::SetAddAttackBody() {}
-
-void ZemmoHero::Playanmshouji()
-{
-    ++hitReactions;
-}
-
-void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero> attacker, int32_t)
-{
-    if (hurt.Get() == nullptr)
-        return;
-    shown->Add(hurt);
-    switch (hurt->hurttype)
-    {
-    case 5: // blocked
-    case 6: // critical
-    case 8: // plain
-    case 9: // on an absorb shield: the damage still applies
-        OnHurtHp(-hurt->hurt);
-        break;
-    case 7:
-        Onreplyhp(hurt->hurt);
-        break;
-    case 4:
-        IsRat = true;
-        break;
-    default: // immune (1 to 3), nothing (0)
-        break;
-    }
-    // Each step may end the attacker (a death pass, a handler): look it up again before each use.
-    if (hurt->hurt >= 1 && hurt->Drains >= 1 && ovrinengine::Object::op_Implicit(attacker))
-        attacker->OnHurtHp(hurt->Drains);
-    if (hurt->hurtrebound >= 1 && ovrinengine::Object::op_Implicit(attacker))
-        attacker->Onfangtan(-hurt->hurtrebound);
-    m_fury += hurt->Fury;
-    Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    if (Boss && hurt->hurt >= 1 && battle.Get() != nullptr && battle->wartype == WarType::BossMode)
-        if (Ref<InitbossData> boss = battle->BossZemmoHero; boss.Get() != nullptr)
-            boss->bossdamage += hurt->hurt;
-}
-
-void ZemmoHero::OnplayAttack()
-{
-    if (useSkill.Get() == nullptr)
-        return;
-    useSkill->Setfenliu();
-    useSkill->N_Cur = 0;
-}
-}
 
 namespace gamebattle
 {
@@ -90,6 +33,89 @@ std::string Signed(int32_t amount)
 }
 }
 
+void ZemmoHero::GetUsbDri()
+{
+    const bool own = useSkill.Get() != nullptr && useSkill->target == 1;
+    m_Usbobject = own != Is_chaos ? 1 : 2;
+}
+
+void ZemmoHero::SetAddAttackBody() {}
+
+void ZemmoHero::Playanmshouji()
+{
+    ++hitReactions;
+}
+
+void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero> attacker, int32_t parts)
+{
+    if (hurt.Get() == nullptr)
+        return;
+    shown->Add(hurt);
+    // The attacker only when it still exists: its death pass or a handler may have destroyed it.
+    auto living = [&attacker] { return ovrinengine::Object::op_Implicit(attacker) ? attacker : Ref<ZemmoHero>(); };
+    switch (hurt->hurttype)
+    {
+    case 5: // blocked
+    case 6: // critical
+    case 8: // plain
+        OnHurtHp(-hurt->hurt, living(), parts);
+        break;
+    case 9: // on an absorb shield: what passed it still applies, in one part
+        OnHurtHp(-hurt->hurt, living(), 1);
+        break;
+    case 7:
+        Onreplyhp(hurt->hurt);
+        break;
+    case 4:
+        IsRat = true;
+        break;
+    default: // immune (1 to 3), nothing (0)
+        break;
+    }
+    if (hurt->hurt >= 1 && hurt->Drains >= 1 && living().Get() != nullptr)
+        attacker->OnHurtHp(hurt->Drains);
+    if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr && buffs->Lchain->GetBout())
+        buffs->Lchain->Gethrat(hurt->hurt, parts);
+    if (hurt->hurtrebound >= 1 && living().Get() != nullptr)
+        attacker->Onfangtan(-hurt->hurtrebound);
+    m_fury += hurt->Fury;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    for (int32_t i = 0; hurt->buffData.Get() != nullptr && i < hurt->buffData->Count(); ++i)
+    {
+        Ref<BuffData> laid = hurt->buffData->Get(i);
+        Ref<gamedata::ConfigsData::HeroBuff> row =
+            laid.Get() != nullptr ? gamedata::ConfigsData::Getcfg_herobuff(laid->ID) : Ref<gamedata::ConfigsData::HeroBuff>();
+        Ref<CBuffManager> buffs = BuffsOf(this);
+        if (row.Get() == nullptr || buffs.Get() == nullptr)
+            continue;
+        // The record packs a buff's rounds and triggers into one number.
+        Ref<ZemmoBuff> record = tavrec::vm::New<ZemmoBuff>(row);
+        record->buffdata = laid->buffdata;
+        record->bout = laid->Buff_num / 100;
+        record->i_chufacishu = laid->Buff_num % 100;
+        Ref<CBuffBase> buff = record->ShenClone();
+        buff->cbuffmanager = buffs;
+        buffs->AddBuff(buff);
+        if (battle.Get() != nullptr && ovrinengine::Object::op_Implicit(battle->m_at_Zemmo))
+            if (Ref<CBuffManager> caster = battle->m_at_Zemmo->c_buffmanager; caster.Get() != nullptr)
+                caster->AddOneSelfBuff(buff);
+    }
+    battle = ZemmoManager::_instance;
+    if (Boss && hurt->hurt >= 1 && battle.Get() != nullptr && battle->wartype == WarType::BossMode)
+        if (Ref<InitbossData> boss = battle->BossZemmoHero; boss.Get() != nullptr)
+            boss->bossdamage += hurt->hurt;
+}
+
+void HurtHero::Delete()
+{
+    Hero = nullptr;
+    hurt = hurttype = Drains = hurtrebound = 0;
+}
+
+}
+
+namespace gamebattle
+{
 void ZemmoHero::ShowOnBar(StringRef what, int32_t amount)
 {
     barShown->Add(tavrec::vm::String::New((tavrec::vm::String::ToUtf8(what) + " " + Signed(amount)).c_str()));
@@ -310,6 +336,7 @@ void ZemmoHero::OnHurtHp(int32_t hp, Ref<ZemmoHero> attacker, int32_t parts)
         if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
             buffs->OnSeTakeALast();
         ++hitClips;
+        OnPlayAnimShouji();
     }
     // Only the change that fells the hero runs its death: a fallen hero hit again does not die twice.
     if (living && Cur_lift <= 0)
@@ -320,6 +347,7 @@ void ZemmoHero::OnHurtHp(int32_t hp, Ref<ZemmoHero> attacker, int32_t parts)
         if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
             buffs->OnDeatEnd();
         ++deathClips;
+        OnPlayAnimdead();
     }
     OnHpData();
     (void)parts;
@@ -333,45 +361,3 @@ bool ZemmoHero::IsOnAttack()
 }
 }
 
-namespace gamebattle
-{
-void ZemmoHero::Herofix()
-{
-    Posstart = get_transform()->get_position();
-    m_time = 0;
-    herostate = ZemmoHeroState::takesplace;
-}
-
-void ZemmoHero::OnUpdate(float dt)
-{
-    switch (herostate)
-    {
-    case ZemmoHeroState::takesplace:
-        m_time += dt;
-        if (m_time > 1.0f)
-        {
-            herostate = ZemmoHeroState::stand;
-            PlayClip(u"stand"_managed);
-        }
-        break;
-    case ZemmoHeroState::cleat:
-        if (!Boss)
-            get_gameObject()->SetActive(false);
-        break;
-    default: // the actions arrive with the unit's walk and strike
-        break;
-    }
-}
-
-void ZemmoHero::OnFainfail()
-{
-    if (herostate != ZemmoHeroState::cleat)
-        herostate = ZemmoHeroState::dead;
-}
-
-void ZemmoHero::PlayClip(StringRef clip)
-{
-    if (ovrinengine::Object::op_Implicit(boneAnimation) && boneAnimation->GetClipCount() > 0)
-        boneAnimation->Play(clip);
-}
-}

@@ -8,6 +8,7 @@
 #include "Game/Battle/Rules/WarFindTarget.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
@@ -62,6 +63,14 @@ FightData ManagerOwnTeam()
         team.rune = New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
     team.AI_play = false;
     return team;
+}
+
+// The runes of a side's first team; an empty list where it has none.
+ListOf<msg::Rune> ManagerRunesOf(ListOf<FightData> teams)
+{
+    if (teams.Get() != nullptr && teams->Count() > 0 && teams->Get(0).rune.Get() != nullptr)
+        return teams->Get(0).rune;
+    return New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
 }
 
 ListOf<FightData> ManagerOneTeam(const FightData& team)
@@ -486,6 +495,11 @@ void ZemmoManager::OnInitBody()
             else if (GameData->PlayerLR == 1)
                 M_Teamzhanghao = 1;
         }
+        // The battle's share of the runes lives on its object; the player's runes deal the first hands.
+        if (!ovrinengine::Object::op_Implicit(runefield))
+            runefield = ovrinengine::ComponentAs<ZemmoRuneField>(
+                get_gameObject()->AddComponent(ovrinengine::TypeObjectOf<ZemmoRuneField>()).Get());
+        runefield->OninitFuwen(ManagerRunesOf(GameData->OneselfData));
         N_Heros = ZemmoTeamLeft->HeroCount();
         m_Curwar_num = 1;
         ZemmoTeamRight = ZemmoMonsterTeam->Get(0);
@@ -500,6 +514,13 @@ void ZemmoManager::OnInitBody()
             ZemmoTeamRight->initAttackhero();
         OnrankingAttack();
         local->Load = true;
+        // A side the computer plays gets its rune player; the deal above may have ended the battle.
+        if (Ref<ZemmoRuneField> runes = runefield; ovrinengine::Object::op_Implicit(runes))
+        {
+            runes->SetRunePlayer(1, ZemmoTeamLeft->AI_Play, ManagerRunesOf(GameData->OneselfData));
+            if (ovrinengine::Object::op_Implicit(runes))
+                runes->SetRunePlayer(2, ZemmoTeamRight->AI_Play, ManagerRunesOf(GameData->enemyData));
+        }
     }
     if (local->Load && local->LoadRun)
     {

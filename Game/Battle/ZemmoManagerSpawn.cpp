@@ -191,6 +191,7 @@ Ref<ZemmoTeam> ZemmoManager::CreatHeroTeam(ListOf<HeroProperty> Herslist, bool A
         }
         else
             unit->Leader = 0;
+        unit->InitHero();
         unit->hero_name = model;
         unit->get_gameObject()->SetActive(false);
         team->heroteam->Set(int32_t(record->formatSlot), unit);
@@ -353,6 +354,7 @@ void ZemmoManager::InitBossData()
         team->heroteam->Set(5, boss);
         boss->m_pos_ID = 5;
         boss->Boss = true;
+        boss->InitHero();
         boss->get_gameObject()->SetActive(false);
         boss->get_transform()->set_position(G_Vec3);
         boss->Cur_lift = int32_t(uint32_t(uint64_t(BossZemmoHero->Init_HP)));
@@ -553,6 +555,7 @@ bool ZemmoManager::SpawnSteps::MoveNextBody()
                 }
                 else
                     unit->Leader = 0;
+                unit->InitHero();
                 m_Team->heroteam->Set(int32_t(cell), unit);
                 unit->m_pos_ID = cell;
                 unit->get_gameObject()->SetActive(false);

@@ -10,6 +10,7 @@
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -524,5 +525,73 @@ Ref<msg::CBoutData> ServerClinet::SetBoutdata()
 {
     ++boutRecords;
     return boutdata;
+}
+}
+
+namespace gamebattle
+{
+void ZemmoManager::Receivedata(Ref<WarALG> data)
+{
+    if (Ref<ZemmoHero> last = m_at_Zemmo; ovrinengine::Object::op_Implicit(last))
+        last->IsSkillAt = false;
+    if (M_Teamzhanghao == 2 || data.Get() == nullptr)
+        return;
+    ID_war = data->ID_war;
+    if (m_bout < data->Rounds)
+        m_bout = data->Rounds;
+    Ref<ZemmoTeam> side = data->Team == 1 ? ZemmoTeamLeft : ZemmoTeamRight;
+    Ref<ZemmoHero> acting = side.Get() != nullptr ? side->Find(data->Pos_cell) : Ref<ZemmoHero>();
+    if (acting.Get() == nullptr)
+    {
+        gamelogin::Debuger::LogError(tavrec::vm::String::New(("ZemmoManager: no hero on cell " + std::to_string(data->Pos_cell) +
+                                                              " of side " + std::to_string(data->Team) + " acts: the action is skipped")
+                                                                 .c_str()));
+        return;
+    }
+    m_at_Zemmo = acting;
+    acting->TakeAction(data->War_type);
+    Ref<ZemmoAtSkill> use = acting->useSkill;
+    if (use.Get() == nullptr)
+        return;
+    use->Fury = data->Fury;
+    use->listhurt->Clear();
+    use->listhurtH->Clear();
+    for (int32_t i = 0; i < data->warData->Count(); ++i)
+    {
+        Ref<WarData> entry = data->warData->Get(i);
+        Ref<ZemmoTeam> struckSide = entry->Team == 1 ? ZemmoTeamLeft : ZemmoTeamRight;
+        Ref<HurtHero> hit = New<HurtHero>();
+        hit->Hero = struckSide.Get() != nullptr ? struckSide->Find(entry->Pos_cell) : Ref<ZemmoHero>();
+        hit->hurt = entry->hurt;
+        hit->hurtrebound = entry->hurtrebound;
+        hit->hurttype = entry->hurttype;
+        hit->Fury = entry->Fury;
+        hit->Drains = entry->Drains;
+        for (int32_t b = 0; entry->buffData.Get() != nullptr && b < entry->buffData->Count(); ++b)
+            hit->buffData->Add(entry->buffData->Get(b));
+        use->listhurtH->Add(hit);
+        use->listhurt->Add(hit->Hero);
+    }
+    acting->OnplayAttack();
+}
+
+void ZemmoManager::Thefinalblow()
+{
+    IS_Thefinalblow = true;
+    if (Ref<ZemmoTeam> left = ZemmoTeamLeft; left.Get() != nullptr)
+        left->Thefinalblow();
+    if (Ref<ZemmoTeam> right = ZemmoTeamRight; right.Get() != nullptr)
+        right->Thefinalblow();
+}
+
+void ZemmoManager::Therelapse()
+{
+    if (!IS_Thefinalblow)
+        return;
+    if (Ref<ZemmoTeam> left = ZemmoTeamLeft; left.Get() != nullptr)
+        left->Therelapse();
+    if (Ref<ZemmoTeam> right = ZemmoTeamRight; right.Get() != nullptr)
+        right->Therelapse();
+    IS_Thefinalblow = false;
 }
 }

@@ -48,20 +48,30 @@ void ZemmoTeam::SetTeam(int32_t side)
 
 void ZemmoTeam::OnStand()
 {
-    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->PlayClip(u"stand"_managed); });
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->OnPlayAnimStand(); });
 }
 
 void ZemmoTeam::OnRun()
 {
-    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->PlayClip(u"run"_managed); });
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->OnPlayAnimRun(); });
 }
 
 void ZemmoTeam::OnWin()
 {
     EachTeamHero(this, true, [](Ref<ZemmoHero> hero) {
         if (hero->herostate == ZemmoHeroState::stand)
-            hero->PlayClip(u"win"_managed);
+            hero->OnPlayAnimWin();
     });
+}
+
+void ZemmoTeam::Thefinalblow()
+{
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->Thefinalblow(); });
+}
+
+void ZemmoTeam::Therelapse()
+{
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->Therelapse(); });
 }
 
 void ZemmoTeam::SetDead()

@@ -148,19 +148,10 @@ void Cplayback::OnplayAttackBody(Ref<Cplayback> step)
     if (!playbacksteps::Exists(attacker))
         return;
 
-    if (attack->attacktype == 2)
-    {
-        attacker->useSkill = attacker->zemmoatskill;
-        attacker->IsSkillAt = true;
-        attacker->m_rungat = false;
-    }
-    else if (attack->attacktype == 1)
-    {
-        attacker->useSkill = attacker->zemmoatpugong;
-        attacker->IsSkillAt = false;
+    attacker->TakeAction(attack->attacktype);
+    if (attack->attacktype == 1)
         if (Ref<ZemmoAtSkill> normal = attacker->zemmoatpugong; normal.Get() != nullptr)
             normal->Fury = 25;
-    }
     Ref<ZemmoAtSkill> skill = attacker->useSkill;
     if (skill.Get() == nullptr)
         return;

@@ -191,9 +191,12 @@ Ref<WarEndData> MainWarManager::SetInternetEndData(int32_t warId)
     return warEndData;
 }
 
-void MainWarManager::Sendwaralg(Ref<WarALG>)
+void MainWarManager::Sendwaralg(Ref<WarALG> alg)
 {
     ++actionsApplied;
+    // A computed battle has applied the action already; a shown one plays it.
+    if (Ref<ZemmoManager> battle = ZemmoManager::_instance; battle.Get() != nullptr && !battle->AIData)
+        battle->Receivedata(alg);
 }
 
 void MainWarManager::SendInternetwaralg(Ref<WarALG>, Ref<WarEndData>)

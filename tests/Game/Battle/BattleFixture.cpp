@@ -46,6 +46,11 @@ int32_t ScreenHeight()
 {
     return 32;
 }
+// The player's data folder: one that holds nothing, so every download lookup misses.
+TavrecString* PersistentDataPath()
+{
+    return tavrec::vm::String::FromUtf8("/nonexistent/battle-tests");
+}
 TavrecObjectHeader* RecordLevelLoad(TavrecString* name, int32_t, engine::ManagedBoolean, engine::ManagedBoolean)
 {
     g_LevelsLoaded.push_back(tavrec::vm::String::ToUtf8(name));
@@ -63,6 +68,7 @@ void StartOnce()
     tavrec::vm::InternalCalls::Add("OvrinEngine.Application::get_isPlaying()", reinterpret_cast<const void*>(&ApplicationPlaying));
     tavrec::vm::InternalCalls::Add("OvrinEngine.Screen::get_width()", reinterpret_cast<const void*>(&ScreenWidth));
     tavrec::vm::InternalCalls::Add("OvrinEngine.Screen::get_height()", reinterpret_cast<const void*>(&ScreenHeight));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Application::get_persistentDataPath()", reinterpret_cast<const void*>(&PersistentDataPath));
     tavrec::vm::InternalCalls::Add("OvrinEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
                                    reinterpret_cast<const void*>(&RecordLevelLoad));
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
@@ -116,7 +122,11 @@ Ref<engine::GameObject> BattleTest::MakeObject(const char* name)
 
 Ref<boneanim::BoneAnimation> BattleTest::MakeAnimation(const bonekit::BoneCharacter& character)
 {
-    Ref<engine::GameObject> go = MakeObject("hero");
+    return AddAnimation(MakeObject("hero"), character);
+}
+
+Ref<boneanim::BoneAnimation> BattleTest::AddAnimation(Ref<engine::GameObject> go, const bonekit::BoneCharacter& character)
+{
     Ref<boneanim::BoneAnimation> animation =
         engine::ComponentAs<boneanim::BoneAnimation>(go->AddComponent(engine::TypeObjectOf<boneanim::BoneAnimation>()).Get());
     const std::vector<uint8_t> bytes = bonekit::EncodeCharacter(character);

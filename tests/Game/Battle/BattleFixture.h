@@ -36,6 +36,8 @@ protected:
     Ref<engine::GameObject> MakeObject(const char* name);
     // An object with a bone animation of the character loaded.
     Ref<boneanim::BoneAnimation> MakeAnimation(const bonekit::BoneCharacter& character);
+    // The same on an object of the test's.
+    static Ref<boneanim::BoneAnimation> AddAnimation(Ref<engine::GameObject> go, const bonekit::BoneCharacter& character);
     // A material of a shader without passes (nothing here draws).
     Ref<engine::Material> MakeMaterial();
     // An enabled camera on an object tagged as the main camera's.

@@ -9,7 +9,9 @@
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
@@ -21,8 +23,10 @@
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -39,6 +43,7 @@ using gamebattle::WarType;
 using gamebattle::ZemmoHero;
 using gamebattle::ZemmoHeroState;
 using gamebattle::ZemmoManager;
+using gamebattle::ZemmoRuneField;
 using gamebattle::ZemmoTeam;
 using gameui::UIGlobal;
 using tavrec::vm::New;
@@ -286,7 +291,8 @@ TEST_F(BattleManagerTest, AChapterRunsFromTheSceneToTheFightAndItsTurnsArePaced)
     };
     EXPECT_NEAR(secondsToNextTurn(3), 2.0f + kStep, kStep + 1e-3f);
     ASSERT_TRUE(engine::Object::op_Implicit(battle->m_at_Zemmo));
-    battle->m_at_Zemmo->herostate = ZemmoHeroState::attack_runing;
+    // Held chosen to act (the action itself would end within the frames below).
+    battle->m_at_Zemmo->herostate = ZemmoHeroState::attack_reserve;
     const int acting = turns();
     for (int i = 0; i < 20; ++i)
         Frame(kStep);
@@ -347,6 +353,105 @@ TEST_F(BattleManagerTest, ABattleOffPlaceholderDataStillLoadsAndStarts)
     EXPECT_EQ(battle->warstate, ZemmoManager::War);
     EXPECT_TRUE(log.HasMessageContaining("runs off placeholder data"));
     EXPECT_EQ(battle->listHers->Count(), 6) << "the six placeholder records";
+}
+
+TEST_F(BattleManagerTest, AShownBattleIsFoughtByItsHeroesActionsToItsResult)
+{
+    // The fight's skills, and the monsters' normal attacks as copies of its plain strike.
+    std::string skills = FileText(std::string(OVRIN_BATTLE_FOLDER) + "/battles/tables/HeroSkill.csv");
+    const std::string first = skills.substr(0, skills.find('\n') + 1);
+    for (const char* id : {"3002", "3003"})
+        skills += id + first.substr(first.find(','));
+    LoadTable("HeroSkill", skills);
+    UIGlobal::curSection = New<msg::Section>();
+    UIGlobal::curSection->set_SectionId(30002);
+    Ref<ZemmoManager> battle = OpenBattle(WarType::Chapter);
+    FightData own = battle->GameData->OneselfData->Get(0);
+    // Strong enough to end the wave within a few rounds.
+    for (int32_t i = 0; i < own.hero->Count(); ++i)
+    {
+        Ref<HeroProperty>(own.hero->Get(i))->id_Pugong = 3001;
+        Ref<HeroProperty>(own.hero->Get(i))->attack = 1500;
+        Ref<HeroProperty>(own.hero->Get(i))->hit = 5000;
+    }
+    RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+    ASSERT_EQ(battle->warstate, ZemmoManager::War);
+    ASSERT_FALSE(battle->AIData) << "shown: the rules leave the life to the strikes";
+
+    // Every acting hero walks off its place and back; the life changes only with its strikes.
+    int walks = 0, deaths = 0;
+    tavrec::gc::ScannedVector<ZemmoHero*> seenDead;
+    RunUntil(battle, [&] {
+        for (auto teams : {battle->Oneselfhero, battle->ZemmoMonsterTeam})
+            for (int32_t i = 0; i < teams->Count(); ++i)
+                teams->Get(i)->heroteam->ForEach([&](int32_t, Ref<ZemmoHero> hero) {
+                    if (!engine::Object::op_Implicit(hero))
+                        return;
+                    if (hero->herostate == ZemmoHeroState::attack_runing && hero->m_jingshen)
+                        ++walks;
+                    if (hero->herostate == ZemmoHeroState::dead &&
+                        std::find(seenDead.begin(), seenDead.end(), hero.Get()) == seenDead.end())
+                    {
+                        seenDead.push_back(hero.Get());
+                        ++deaths;
+                    }
+                });
+        return battle->warstate == ZemmoManager::Win || battle->warstate == ZemmoManager::Fail;
+    }, 120);
+    EXPECT_TRUE(battle->warstate == ZemmoManager::Win || battle->warstate == ZemmoManager::Fail) << battle->warstate;
+    EXPECT_GT(walks, 0) << "heroes reached their striking places";
+    EXPECT_GE(deaths, 1) << "the fallen side's heroes died on the field";
+    Ref<ZemmoTeam> fallen = battle->warstate == ZemmoManager::Win ? battle->ZemmoTeamRight : battle->ZemmoTeamLeft;
+    EXPECT_TRUE(fallen->OnIsFail());
+}
+
+TEST_F(BattleManagerTest, ItsSetUpDealsThePlayersRunesAndGivesAnAutoBattleItsRunePlayer)
+{
+    struct Case
+    {
+        bool autoBattle;
+        WarType mode;
+        int cards; // each hand after the set-up
+    };
+    const Case cases[] = {{false, WarType::Chapter, 2}, {true, WarType::Chapter, 2}, {false, WarType::BossMode, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + (c.autoBattle ? " auto" : ""));
+        gamedata::ConfigsData::cfg_runeSkill->Clear();
+        // Each battle's start empties the model cache: the next one finds its models again.
+        gamedata::LocalData::get_instance()->Load = false;
+        gamedata::LocalData::get_instance()->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+        for (const char* model : {"mon_wolf", "mon_shade", "hero_a", "hero_nvjing_09"})
+            AddModel(model);
+        // One rune for the own team's deck, one for the other's.
+        RuneSkillRow(41, 1);
+        RuneSkillRow(42, 2);
+        UIGlobal::curSection = New<msg::Section>();
+        UIGlobal::curSection->set_SectionId(30002);
+        Ref<ZemmoManager> battle = OpenBattle(c.mode);
+        battle->mainui = New<gamebattle::WarMainUI>();
+        FightData own = battle->GameData->OneselfData->Get(0);
+        own.rune = RuneList({41, 42});
+        own.AI_play = c.autoBattle;
+        battle->GameData->OneselfData->Set(0, own);
+        RunUntil(battle, [&] { return battle->warstate == ZemmoManager::Takesplace; }, 5);
+        if (c.mode == WarType::BossMode)
+        {
+            EXPECT_EQ(ZemmoRuneField::HandCount(battle, 1), 0) << "the boss battle plays no runes";
+            engine::Object::DestroyImmediate(battle->get_gameObject());
+            continue;
+        }
+        ASSERT_EQ(battle->warstate, ZemmoManager::Takesplace);
+        Ref<ZemmoRuneField> runes = battle->runefield;
+        ASSERT_TRUE(engine::Object::op_Implicit(runes));
+        EXPECT_TRUE(ReferenceEquals(runes->get_gameObject(), battle->get_gameObject()));
+        EXPECT_EQ(ZemmoRuneField::HandCount(battle, 1), c.cards);
+        EXPECT_EQ(ZemmoRuneField::HandCount(battle, 2), c.cards);
+        EXPECT_EQ(engine::Object::op_Implicit(runes->cruneonselfAI), c.autoBattle) << "auto battle's rune player";
+        EXPECT_FALSE(engine::Object::op_Implicit(runes->cruneEnemyAI)) << "the monsters' side plays no runes";
+        engine::Object::DestroyImmediate(battle->get_gameObject());
+    }
+    gamedata::ConfigsData::cfg_runeSkill->Clear();
 }
 
 TEST_F(BattleManagerTest, AChapterTalksOnlyTheFirstTime)

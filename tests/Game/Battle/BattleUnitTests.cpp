@@ -267,14 +267,14 @@ TEST_F(BattleUnitTest, ASkillUseShowsOneHitPerTargetThatHasOne)
     EXPECT_EQ(targets[1]->shown->Count(), 1);
     EXPECT_EQ(targets[2]->shown->Count(), 0);
     EXPECT_EQ(Ref<HurtHero>(targets[0]->shown->Get(0))->hurt, 10) << "the oldest first";
-    EXPECT_EQ(battle->shakes, 1);
+    EXPECT_EQ(battle->shakes, 3) << "one shake per target with a strike left, gone or not";
     EXPECT_FLOAT_EQ(battle->shakeStrength, 1.0f);
     use->isshake = 0;
     use->OnAttack();
     EXPECT_EQ(Ref<HurtHero>(targets[1]->shown->Get(1))->hurt, 21);
     EXPECT_EQ(Ref<tavrec::vm::corlib::List<Ref<HurtHero>>>(use->newHurt->Get(0))->Count(), 0);
     EXPECT_EQ(Ref<tavrec::vm::corlib::List<Ref<HurtHero>>>(use->newHurt->Get(3))->Count(), 1) << "a destroyed fighter's hit stays";
-    EXPECT_EQ(battle->shakes, 1);
+    EXPECT_EQ(battle->shakes, 3);
     use->OnAttack();
     EXPECT_EQ(targets[0]->shown->Count(), 2);
 }

@@ -309,6 +309,7 @@ TEST_F(PlaybackTest, AHitSplitsIntoStrikesThatAddUpToIt)
     hit->hurtrebound = 7;
     hit->Fury = 25;
     skill->listhurtH->Add(hit);
+    skill->listhurt->Add(hit->Hero);
     m_Attacker->Cur_lift = 500;
     m_Attacker->OnplayAttack();
     ASSERT_EQ(skill->newHurt->Count(), 1);

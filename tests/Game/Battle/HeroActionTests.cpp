@@ -1,0 +1,574 @@
+// The battle hero's action on a stepped clock: the striking place by approach, the walk at 3000
+// units a second, strikes at the clip's strike points or at its "skill" triggers, the walk back
+// and the action's end, the dodge step, the final-blow lighting, the death fade; and a skill use's
+// hits split into strikes and applied one strike at a time.
+
+#include "Game/Battle/CZemmoMove.tav.h"
+#include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/HerosAnimation.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/Cringnode.tav.h"
+#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/LocalData.tav.h"
+#include "Managed/Engine/Animation/AnimationCurve.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace battletest
+{
+namespace
+{
+using namespace gamebattle;
+using engine::Vector3;
+using gamedata::ConfigsData;
+using tavrec::vm::New;
+
+constexpr float kStep = 0.05f;
+
+// A character of the first clipCount of stand, attack, shouji, die, skill, run, win (1 s each, the
+// skill clip with "skill" triggers at frames 6, 12, 18 and 24), its anchors at its origin.
+bonekit::BoneCharacter ActionCharacter(int clipCount)
+{
+    static const char* const kClips[] = {"hero_stand", "hero_attack", "hero_shouji", "hero_die", "hero_skill", "hero_run", "hero_win"};
+    bonewriter::BoneCharacterBuilder builder("atlas");
+    bonekit::BoneLocal body;
+    body.image = builder.AddImage("body", 0, 0, 1, 1);
+    builder.AddBone("root", "", body);
+    for (const char* name : {"pos_center", "pos_target", "pos_weapon"})
+        builder.AddBone(name, "root", bonekit::BoneLocal{});
+    for (int i = 0; i < clipCount; ++i)
+    {
+        builder.AddClip(kClips[i], 30, 30).RotationKey("root", 0, 0).RotationKey("root", 29, 10);
+        if (std::string(kClips[i]) == "hero_skill")
+            for (int frame : {6, 12, 18, 24})
+                builder.Trigger(frame, "skill", "pos_weapon");
+    }
+    return builder.Character();
+}
+
+bool Near(Vector3 a, Vector3 b)
+{
+    return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f && std::fabs(a.z - b.z) < 0.01f;
+}
+
+std::string Text(Vector3 v)
+{
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+class HeroActionTest : public BattleTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        StartBattle();
+        // The manager stands still: the tests drive the heroes' updates themselves.
+        Battle()->warstate = ZemmoManager::Loading_;
+        OpenSides(Battle());
+    }
+
+    // A hero of the side on the cell at the place, with a character of clipCount clips.
+    Ref<ZemmoHero> Hero(int team, int cell, Vector3 at, int clipCount = 7)
+    {
+        Ref<ZemmoHero> hero = MakeFighter(team, cell);
+        hero->boneAnimation = AddAnimation(hero->get_gameObject(), ActionCharacter(clipCount));
+        hero->hero_name = Managed("hero");
+        hero->life = 1000;
+        {
+            ovrintest::LogCapture quiet; // no skill table: the instances stay unloaded
+            hero->InitHero();
+        }
+        hero->herostate = ZemmoHeroState::stand;
+        hero->OnPlayAnimStand();
+        hero->get_transform()->set_position(at);
+        return hero;
+    }
+
+    // The action of the hero's normal attack (or skill) on the targets, each hit of the damage.
+    static void Prepare(Ref<ZemmoHero> hero, std::initializer_list<Ref<ZemmoHero>> targets, int damage, bool skill = false)
+    {
+        hero->TakeAction(skill ? 2 : 1);
+        Ref<ZemmoAtSkill> use = hero->useSkill;
+        use->listhurt->Clear();
+        use->listhurtH->Clear();
+        for (const Ref<ZemmoHero>& target : targets)
+        {
+            auto hit = New<HurtHero>();
+            hit->Hero = target;
+            hit->hurt = damage;
+            hit->hurttype = 8;
+            use->listhurtH->Add(hit);
+            use->listhurt->Add(target);
+        }
+    }
+
+    // One frame: the clock and the bone animations, then the heroes given.
+    static void Step(std::initializer_list<Ref<ZemmoHero>> heroes)
+    {
+        Frame(kStep);
+        for (const Ref<ZemmoHero>& hero : heroes)
+            hero->OnUpdate(kStep);
+    }
+
+    // The running battle's manager.
+    static Ref<ZemmoManager> Battle() { return ZemmoManager::_instance; }
+};
+
+TEST_F(HeroActionTest, TheStrikingPlaceByApproach)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t attackType;
+        bool skill;
+        int side;
+        float targetHeight;
+        Vector3 place;
+        int approach;
+    };
+    // The left hero stands at x -300, the right at 300; the middle marker at (-200, 40).
+    const Case cases[] = {
+        {"remote: no walk", 2, false, 1, 0, {-300, 0, -10}, 2},
+        {"remote to the middle, target 5 higher: from its place", 4, false, 1, 5, {-300, 0, -10}, 4},
+        {"remote to the middle, target 6 higher: the middle line", 4, false, 1, 6, {0, 6, -10}, 4},
+        {"to the middle line at the target's height", 3, false, 1, 8, {0, 8, -10}, 3},
+        {"to the field's middle marker", 5, false, 1, 8, {0, 40, -10}, 5},
+        {"to the target", 1, false, 1, 8, {300, 8, -10}, 1},
+        {"an unknown approach goes to the target", 9, false, 1, 8, {300, 8, -10}, 1},
+        {"a skill from the left lies short and higher", 1, true, 1, 0, {270, 20, -10}, 1},
+        {"a skill from the right lies short and higher", 1, true, 2, 0, {-270, 20, -10}, 1},
+    };
+    Ref<engine::GameObject> field = MakeObject("field");
+    Battle()->warscene = engine::ComponentAs<WarScene>(field->AddComponent(engine::TypeObjectOf<WarScene>()).Get());
+    for (int i = 0; i < 3; ++i)
+    {
+        Ref<engine::GameObject> marker = MakeObject("cell");
+        marker->get_transform()->set_position(i == 1 ? Vector3{-200, 40, 0} : Vector3{-250, 0, 0});
+        Battle()->warscene->CellLeft->Add(marker);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenSides(Battle());
+        const float x = c.side == 1 ? -300.0f : 300.0f;
+        Ref<ZemmoHero> hero = Hero(c.side, 1, {x, 0, 0});
+        Ref<ZemmoHero> target = Hero(3 - c.side, 1, {-x, c.targetHeight, 0});
+        hero->jn_movepos = 30;
+        hero->jn_moveposY = 20;
+        Prepare(hero, {target}, 10, c.skill);
+        hero->useSkill->AttackType = c.attackType;
+        hero->OnplayAttack();
+        EXPECT_EQ(hero->herostate, ZemmoHeroState::attack_runing);
+        EXPECT_TRUE(Near(hero->m_EndMovePos, c.place)) << Text(hero->m_EndMovePos);
+        EXPECT_EQ(int(hero->useSkill->zemmoAttack), c.approach);
+        EXPECT_TRUE(ReferenceEquals(hero->m_target, target));
+    }
+}
+
+TEST_F(HeroActionTest, AnActionWalksStrikesAtItsPointWalksBackAndEnds)
+{
+    Ref<ZemmoHero> hero = Hero(1, 1, {-300, 0, 0});
+    Ref<ZemmoHero> target = Hero(2, 1, {300, 0, 0});
+    Prepare(hero, {target}, 120);
+    hero->useSkill->Fury = 25;
+    hero->OnplayAttack();
+    ASSERT_EQ(hero->herostate, ZemmoHeroState::attack_runing);
+    // 3000 units a second: after 0.1 s half of the 600.
+    Step({hero, target});
+    Step({hero, target});
+    EXPECT_NEAR(hero->get_transform()->get_position().x, 0.0f, 1.0f);
+    float t = 0.1f, arrived = -1, struck = -1, ended = -1;
+    for (; t < 4 && hero->herostate != ZemmoHeroState::stand; t += kStep)
+    {
+        Step({hero, target});
+        if (arrived < 0 && hero->m_jingshen)
+            arrived = t;
+        if (struck < 0 && target->Cur_lift < 1000)
+            struck = t;
+        if (ended < 0 && hero->herostate == ZemmoHeroState::attack_end)
+            ended = t;
+    }
+    EXPECT_NEAR(arrived, 0.2f, kStep + 1e-3f) << "the walk of 600 units";
+    // The clip starts again on arrival; the strike point is 0.6 of its 1 s.
+    EXPECT_NEAR(struck - arrived, 0.6f, kStep + 1e-3f);
+    EXPECT_EQ(target->Cur_lift, 1000 - 120);
+    // The clip ends at 1 s, then 0.2 s of walk back.
+    EXPECT_NEAR(ended - arrived, 1.2f, 2 * kStep + 1e-3f);
+    EXPECT_EQ(hero->herostate, ZemmoHeroState::stand);
+    EXPECT_TRUE(Near(hero->get_transform()->get_position(), {-300, 0, 0})) << Text(hero->get_transform()->get_position());
+    EXPECT_EQ(hero->m_fury, 25) << "the action's rage when it is over";
+    EXPECT_EQ(target->shown->Count(), 1);
+}
+
+TEST_F(HeroActionTest, ActionEdgesTable)
+{
+    struct Case
+    {
+        const char* name;
+        bool targets;
+        uint32_t attackType;
+        bool dropLife;
+        int framesToEnd; // frames of update until attack_end; 0: already on OnplayAttack
+    };
+    const Case cases[] = {
+        {"no target ends in the same frame", false, 1, false, 0},
+        {"life down to 0 while walking ends in the next frame", true, 1, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenSides(Battle());
+        Ref<ZemmoHero> hero = Hero(1, 1, {-300, 0, 0});
+        Ref<ZemmoHero> target = Hero(2, 1, {300, 0, 0});
+        if (c.targets)
+            Prepare(hero, {target}, 50);
+        else
+            Prepare(hero, {}, 50);
+        hero->useSkill->AttackType = c.attackType;
+        hero->OnplayAttack();
+        if (c.dropLife)
+        {
+            Step({hero});
+            hero->Cur_lift = 0;
+        }
+        for (int i = 0; i < c.framesToEnd; ++i)
+            Step({hero});
+        EXPECT_EQ(hero->herostate, ZemmoHeroState::attack_end);
+        EXPECT_EQ(target->Cur_lift, 1000) << "no strike";
+        if (!c.dropLife)
+            EXPECT_TRUE(Near(hero->get_transform()->get_position(), {-300, 0, 0})) << "no walk";
+        Step({hero});
+        EXPECT_EQ(hero->herostate, ZemmoHeroState::stand);
+    }
+
+    // A striking place where the walk starts is reached in the first frame.
+    OpenSides(Battle());
+    auto move = New<CZemmoMove>();
+    Ref<ZemmoHero> hero = Hero(1, 1, {-300, 0, 0});
+    move->Init(hero, {-300, 0, 0});
+    EXPECT_TRUE(move->OnMovegoto(kStep));
+    EXPECT_TRUE(move->OnMovebreak(kStep));
+}
+
+TEST_F(HeroActionTest, ClipsByTheCharactersClipCount)
+{
+    struct Case
+    {
+        int clips;
+        bool runs;
+        bool wins;
+        bool skillIsAttack;
+    };
+    const Case cases[] = {{4, false, false, true}, {5, false, false, false}, {6, true, false, false}, {7, true, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clips);
+        Ref<ZemmoHero> hero = Hero(1, 1, {0, 0, 0}, c.clips);
+        hero->OnPlayAnimRun();
+        EXPECT_EQ(hero->boneAnimation->IsPlaying(Managed("hero_run")), c.runs);
+        hero->OnPlayAnimWin();
+        EXPECT_EQ(hero->boneAnimation->IsPlaying(Managed("hero_win")), c.wins);
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(hero->anim->m_AnimSkill), c.skillIsAttack ? "hero_attack" : "hero_skill");
+    }
+}
+
+TEST_F(HeroActionTest, APauseKeepsTheClipAndItsPlace)
+{
+    Ref<ZemmoHero> hero = Hero(1, 1, {0, 0, 0});
+    hero->OnPlayAnimAttack();
+    for (int i = 0; i < 8; ++i)
+        Step({hero});
+    const float at = hero->boneAnimation->get_Item(Managed("hero_attack"))->get_normalizedTime();
+    EXPECT_GT(at, 0.3f);
+    hero->OnPlayAnimStop();
+    EXPECT_FALSE(hero->boneAnimation->get_isPlaying());
+    for (int i = 0; i < 8; ++i)
+        Step({hero});
+    hero->OnPlayAnimRuning();
+    EXPECT_TRUE(hero->boneAnimation->IsPlaying(Managed("hero_attack")));
+    EXPECT_NEAR(hero->boneAnimation->get_Item(Managed("hero_attack"))->get_normalizedTime(), at, 1e-4f);
+}
+
+TEST_F(HeroActionTest, TheDodgeStepFollowsTheManagersCurveForHalfASecond)
+{
+    auto keys = tavrec::vm::ArrayOf<engine::Keyframe>::New(3);
+    keys->Data()[0].Ctor(0.0f, 0.0f);
+    keys->Data()[1].Ctor(0.5f, 1.0f);
+    keys->Data()[2].Ctor(1.0f, 0.0f);
+    Battle()->curveRat = New<engine::AnimationCurve>(keys);
+    // The battle clock's first frame has no time yet.
+    GameTime::Instance();
+    Frame(kStep);
+    for (int side : {1, 2})
+    {
+        SCOPED_TRACE(side);
+        Ref<ZemmoHero> hero = Hero(side, 1, {0, 0, 0});
+        hero->IsRat = true;
+        std::vector<float> offsets;
+        for (int i = 0; i < 11; ++i)
+        {
+            Step({hero});
+            offsets.push_back(hero->boneAnimation->get_transform()->get_localPosition().x);
+        }
+        const float away = side == 1 ? -50.0f : 50.0f;
+        EXPECT_NEAR(offsets[4], away, 0.5f) << "the curve's top at a quarter second";
+        EXPECT_FALSE(hero->IsRat) << "over after half a second";
+        EXPECT_NEAR(offsets.back(), 0.0f, 1e-3f) << "back at rest";
+    }
+}
+
+TEST_F(HeroActionTest, TriggerDrivenSkillsStrikeOncePerTriggerAndTarget)
+{
+    struct Case
+    {
+        uint32_t useId;
+        int shownEach; // strikes each target received
+    };
+    // Four triggers over two targets of two strikes each; without IS_useID the strike point alone.
+    const Case cases[] = {{1, 2}, {2, 2}, {0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.useId);
+        OpenSides(Battle());
+        Ref<ZemmoHero> hero = Hero(1, 1, {-300, 0, 0});
+        Ref<ZemmoHero> first = Hero(2, 1, {300, 0, 0});
+        Ref<ZemmoHero> second = Hero(2, 2, {300, 0, 0});
+        Prepare(hero, {first, second}, 100, true);
+        Ref<ZemmoAtSkill> skill = hero->useSkill;
+        skill->skill = New<gamedata::ConfigsData::HeroSkill>();
+        skill->skill->IS_useID = c.useId;
+        skill->Sum_Skill = 2;
+        skill->AttackType = 2;
+        hero->OnplayAttack();
+        for (float t = 0; t < 3 && hero->herostate != ZemmoHeroState::stand; t += kStep)
+            Step({hero, first, second});
+        EXPECT_EQ(hero->herostate, ZemmoHeroState::stand) << "the action ends";
+        EXPECT_EQ(first->shown->Count(), c.shownEach);
+        EXPECT_EQ(second->shown->Count(), c.shownEach);
+        EXPECT_EQ(first->Cur_lift, c.shownEach == 2 ? 900 : 1000 - Ref<HurtHero>(first->shown->Get(0))->hurt);
+    }
+}
+
+TEST_F(HeroActionTest, TheFinalBlowDimsAllButTheAttackerUntilItsActionEnds)
+{
+    Ref<ZemmoHero> hero = Hero(1, 1, {-300, 0, 0});
+    Ref<ZemmoHero> target = Hero(2, 1, {300, 0, 0});
+    Ref<ZemmoHero> bystander = Hero(2, 2, {300, 100, 0});
+    Prepare(hero, {target}, 10, true);
+    hero->useSkill->AttackType = 2;
+    hero->OnplayAttack();
+    EXPECT_TRUE(Battle()->IS_Thefinalblow);
+    EXPECT_FLOAT_EQ(hero->boneAnimation->mMeshColor.r, 1.0f);
+    EXPECT_FLOAT_EQ(target->boneAnimation->mMeshColor.r, 1.0f) << "its targets are lit again";
+    EXPECT_FLOAT_EQ(bystander->boneAnimation->mMeshColor.r, 0.4f);
+    for (float t = 0; t < 3 && hero->herostate != ZemmoHeroState::stand; t += kStep)
+        Step({hero, target, bystander});
+    EXPECT_FALSE(Battle()->IS_Thefinalblow);
+    EXPECT_FLOAT_EQ(bystander->boneAnimation->mMeshColor.r, 1.0f);
+}
+
+TEST_F(HeroActionTest, AFallenHeroFadesForFourSecondsAndGoesButABossStays)
+{
+    for (bool boss : {false, true})
+    {
+        SCOPED_TRACE(boss);
+        Ref<ZemmoHero> hero = Hero(2, 5, {0, 0, 0});
+        hero->Boss = boss;
+        hero->OnHurtHp(-2000, nullptr, 1);
+        EXPECT_EQ(hero->herostate, ZemmoHeroState::dead);
+        EXPECT_TRUE(hero->boneAnimation->IsPlaying(Managed("hero_die")));
+        for (int i = 0; i < 40; ++i)
+            Step({hero});
+        EXPECT_NEAR(hero->boneAnimation->mMeshColor.a, boss ? 1.0f : 0.5f, 1e-3f) << "half way at 2 s";
+        for (int i = 0; i < 41; ++i)
+            Step({hero});
+        EXPECT_EQ(hero->herostate, ZemmoHeroState::cleat);
+        Step({hero});
+        EXPECT_EQ(hero->get_gameObject()->get_activeSelf(), boss);
+    }
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+class StrikeSplitTest : public HeroActionTest
+{
+};
+
+TEST_F(StrikeSplitTest, AHitSplitsIntoStrikesThatKeepItsSumOverSeeds)
+{
+    struct Case
+    {
+        int hurt;
+        int low; // the drawn parts' range
+        int high;
+    };
+    // 100 div 3 is 33: parts of 27 to 36 (26 excluded); -100 gives -33, parts of -36 to -27.
+    const Case cases[] = {{100, 27, 36}, {-100, -36, -27}, {2, 0, 0}};
+    Ref<ZemmoHero> target = Hero(2, 1, {0, 0, 0});
+    auto use = New<ZemmoAtSkill>();
+    use->Sum_Skill = 3;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hurt);
+        for (uint32_t seed = 1; seed <= 1000; ++seed)
+        {
+            GetScriptRandomState() = ScriptRandomStateFromSeed(seed);
+            auto hit = New<HurtHero>();
+            hit->Hero = target;
+            hit->hurt = c.hurt;
+            hit->Fury = 25;
+            use->listhurtH->Clear();
+            use->listhurtH->Add(hit);
+            use->Setfenliu();
+            tavrec::vm::ListOf<HurtHero> strikes = use->newHurt->Get(0);
+            ASSERT_EQ(strikes->Count(), 3);
+            int sum = 0;
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                Ref<HurtHero> strike = strikes->Get(k);
+                if (k < 2 && (strike->hurt < c.low || strike->hurt > c.high))
+                    FAIL() << "seed " << seed << " strike " << k << " " << strike->hurt;
+                if (strike->Fury != (k == 0 ? 25 : 0))
+                    FAIL() << "the rage rides with the first strike only";
+                sum += strike->hurt;
+            }
+            if (sum != c.hurt)
+                FAIL() << "seed " << seed << " sums to " << sum;
+        }
+    }
+}
+
+TEST_F(StrikeSplitTest, StrikePointsAndHitKindsTable)
+{
+    auto use = New<ZemmoAtSkill>();
+    EXPECT_FLOAT_EQ(use->GetOpentime(), 0.6f);
+    EXPECT_TRUE(use->GetBool());
+    use->N_Cur = 1;
+    EXPECT_FLOAT_EQ(use->GetOpentime(), 2.0f) << "past the last point: never reached";
+    EXPECT_FALSE(use->GetBool());
+
+    struct Case
+    {
+        int kind;
+        int life;   // the struck hero's life after a hit of 40
+        bool dodged;
+    };
+    const Case cases[] = {{1, 1000, false}, {2, 1000, false}, {3, 1000, false}, {4, 1000, true}, {5, 960, false},
+                          {6, 960, false},  {7, 1000, false}, {8, 960, false},  {9, 960, false}, {11, 1000, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        OpenSides(Battle());
+        Ref<ZemmoHero> attacker = Hero(1, 1, {0, 0, 0});
+        Ref<ZemmoHero> struck = Hero(2, 1, {0, 0, 0});
+        if (c.kind == 7)
+            struck->Cur_lift = 900;
+        auto hit = New<HurtHero>();
+        hit->Hero = struck;
+        hit->hurt = 40;
+        hit->hurttype = c.kind;
+        struck->OnShow(hit, attacker, 1);
+        EXPECT_EQ(struck->Cur_lift, c.kind == 7 ? 940 : c.life);
+        EXPECT_EQ(struck->IsRat, c.dodged);
+    }
+}
+
+TEST_F(StrikeSplitTest, AHitLaysItsBuffsOnTheStruckHeroAsCastByTheActingOne)
+{
+    auto row = New<ConfigsData::HeroBuff>();
+    row->id = 77;
+    row->type = 12;
+    row->bout = 1;
+    if (ConfigsData::cfg_HeroBuff.Get() == nullptr)
+        ConfigsData::cfg_HeroBuff = New<tavrec::vm::corlib::Dictionary<int32_t, Ref<ConfigsData::HeroBuff>>>();
+    ConfigsData::cfg_HeroBuff->Set(77, row);
+    Ref<ZemmoHero> attacker = Hero(1, 1, {0, 0, 0});
+    Ref<ZemmoHero> struck = Hero(2, 1, {0, 0, 0});
+    Battle()->m_at_Zemmo = attacker;
+    attacker->Cur_lift = 500;
+    auto hit = New<HurtHero>();
+    hit->Hero = struck;
+    hit->hurt = 40;
+    hit->hurttype = 8;
+    hit->Drains = 6;
+    hit->hurtrebound = 4;
+    hit->Fury = 25;
+    // Rounds x 100 + triggers.
+    auto laid = New<BuffData>();
+    laid->ID = 77;
+    laid->Buff_num = 305;
+    laid->buffdata = 9;
+    hit->buffData->Add(laid);
+    struck->OnShow(hit, attacker, 1);
+    EXPECT_EQ(struck->Cur_lift, 960);
+    EXPECT_EQ(struck->m_fury, 25);
+    EXPECT_EQ(attacker->Cur_lift, 500 + 6 - 4) << "its lifesteal and the reflected damage";
+    ASSERT_EQ(struck->c_buffmanager->Carrier->Count(), 1);
+    Ref<CBuffBase> buff = struck->c_buffmanager->Carrier->Get(0);
+    EXPECT_EQ(buff->bout, 3);
+    EXPECT_EQ(buff->i_chufacishu, 5);
+    EXPECT_EQ(buff->buffdata, 9);
+    ASSERT_EQ(attacker->c_buffmanager->Spellcaster->Count(), 1);
+    EXPECT_EQ(Ref<CBuffBase>(attacker->c_buffmanager->Spellcaster->Get(0)).Get(), buff.Get());
+
+    // A fallen caster hands the buffs it cast to the next hero of the turn ring.
+    Ref<ZemmoHero> next = Hero(1, 2, {0, 0, 0});
+    auto first = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
+    first->Add(attacker);
+    first->Add(next);
+    Battle()->Heroring->Build(first, New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(), WarType::Chapter, 1);
+    attacker->OnHurtHp(-1000, struck, 1);
+    EXPECT_EQ(attacker->herostate, ZemmoHeroState::dead);
+    EXPECT_EQ(attacker->c_buffmanager->Spellcaster->Count(), 0);
+    ASSERT_EQ(next->c_buffmanager->Spellcaster->Count(), 1);
+    EXPECT_EQ(Ref<CBuffBase>(next->c_buffmanager->Spellcaster->Get(0)).Get(), buff.Get());
+    ConfigsData::cfg_HeroBuff->Remove(77);
+}
+
+TEST_F(StrikeSplitTest, ATutorialBattleStunsTheTargetBeforeItsFight)
+{
+    // The stun's effect is known to be missing: nothing is loaded for it.
+    Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+    local->Effhe = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+    auto missing = New<gamedata::GameHero>();
+    missing->name = Managed("yun");
+    local->Effhe->Add(missing);
+    for (int state : {ZemmoManager::Takesplace, ZemmoManager::War})
+    {
+        SCOPED_TRACE(state);
+        OpenSides(Battle());
+        Battle()->wartype = WarType::Guide;
+        Battle()->warstate = state;
+        Ref<ZemmoHero> attacker = Hero(1, 1, {0, 0, 0});
+        Ref<ZemmoHero> struck = Hero(2, 1, {0, 0, 0});
+        Prepare(attacker, {struck}, 10);
+        attacker->useSkill->Setfenliu();
+        attacker->useSkill->OnAttack(0);
+        EXPECT_EQ(struck->c_buffmanager->HasFindBuff(2), state != ZemmoManager::War);
+        EXPECT_EQ(struck->Cur_lift, 990);
+        Battle()->warstate = ZemmoManager::Loading_;
+    }
+    local->Effhe = nullptr;
+}
+}
+}
