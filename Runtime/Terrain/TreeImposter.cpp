@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
