@@ -84,6 +84,16 @@ World& StartOnce()
     }();
     return world;
 }
+// A tree of the input: any position, scales and prototype index.
+TreeInstance TakeStoredTerrainTree(const uint8_t*& data, size_t& size)
+{
+    TreeInstance tree;
+    tree.position = TakeFuzzVector(data, size);
+    tree.widthScale = fuzzinput::Take<float>(data, size);
+    tree.heightScale = fuzzinput::Take<float>(data, size);
+    tree.index = fuzzinput::Take<int32_t>(data, size);
+    return tree;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -115,11 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Vector3f terrainPosition = TakeFuzzVector(data, size);
         const Vector3f terrainSize = asset.GetHeightmap().GetSize();
         TreeBinaryTree partition = TreeBinaryTree::Create(trees, terrainPosition, terrainSize, 500);
-        TreeInstance added;
-        added.position = TakeFuzzVector(data, size);
-        added.widthScale = fuzzinput::Take<float>(data, size);
-        added.heightScale = fuzzinput::Take<float>(data, size);
-        added.index = fuzzinput::Take<int32_t>(data, size);
+        const TreeInstance added = TakeStoredTerrainTree(data, size);
         if (trees.AddTree(added))
             partition.GetRoot()->TryAddLastTree(terrainPosition, terrainSize, 500);
     }
@@ -138,11 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         renderer.SetDistances(
             TreeRenderer::ComputeDistances(billboard, distance, fuzzinput::Take<float>(data, size), true));
         renderer.Cull(TakeFuzzVector(data, size), planes);
-        TreeInstance added;
-        added.position = TakeFuzzVector(data, size);
-        added.widthScale = fuzzinput::Take<float>(data, size);
-        added.heightScale = fuzzinput::Take<float>(data, size);
-        added.index = fuzzinput::Take<int32_t>(data, size);
+        const TreeInstance added = TakeStoredTerrainTree(data, size);
         if (trees.AddTree(added))
             renderer.InjectTree();
         renderer.Cull(TakeFuzzVector(data, size), planes);

@@ -28,6 +28,7 @@
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
+#include "tests/Terrain/TerrainTestSupport.h"
 
 namespace
 {
@@ -55,8 +56,7 @@ protected:
         ovrintest::StartEngineForTests();
         GLES30SceneTest::SetUp();
         Fragmora::InitializeGlobals();
-        mapper = CreateObjectFromCode<ScriptMapper>();
-        SetGameManagerSlot(kScriptMapperSlot, mapper);
+        shaders = std::make_unique<terraintest::TestShaderMapper>();
         scene = std::make_unique<ovrintest::TestScene>();
         AddShader(ImposterTestShader("Test/TreeImposter", ""));
         Shader* tree = AddShader(ImposterTestShader("Test/Tree", "Test/TreeImposter"));
@@ -77,8 +77,7 @@ protected:
         scene.reset();
         for (Object* object : objects)
             Object::DeleteObject(object);
-        SetGameManagerSlot(kScriptMapperSlot, nullptr);
-        Object::DeleteObject(mapper);
+        shaders.reset();
         GLES30SceneTest::TearDown();
     }
     template <class T> T* Track(T* object)
@@ -86,13 +85,7 @@ protected:
         objects.push_back(object);
         return object;
     }
-    Shader* AddShader(const std::string& text)
-    {
-        Shader* shader = Track(CreateObjectFromCode<Shader>());
-        EXPECT_TRUE(shader->SetScript(text));
-        mapper->AddShader(shader, shader->GetName());
-        return shader;
-    }
+    Shader* AddShader(const std::string& text) { return shaders->Add(text); }
     // A quad standing on the pivot: x from -1 to 1, y from 0 to 4.
     void AddPrototype(Material& material)
     {
@@ -109,7 +102,7 @@ protected:
         data->GetTreeDatabase().GetPrototypes().push_back(TreePrototype{PPtr<GameObject>(&prefab), 1.0f});
     }
 
-    ScriptMapper* mapper = nullptr;
+    std::unique_ptr<terraintest::TestShaderMapper> shaders;
     std::unique_ptr<ovrintest::TestScene> scene;
     TerrainData* data = nullptr;
     std::unique_ptr<TreeImposter> imposter;

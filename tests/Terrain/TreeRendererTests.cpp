@@ -64,8 +64,7 @@ protected:
         FakeDeviceTest::SetUp();
         renderToTexture = GetGraphicsCaps().hasRenderToTexture;
         GetGraphicsCaps().hasRenderToTexture = false;
-        mapper = CreateObjectFromCode<ScriptMapper>();
-        SetGameManagerSlot(kScriptMapperSlot, mapper);
+        shaders = std::make_unique<terraintest::TestShaderMapper>();
         scene = std::make_unique<ovrintest::TestScene>();
         data = CreateObjectFromCode<TerrainData>();
         data->GetHeightmap().SetScale(Vector3f(16.0f, 10.0f, 16.0f));
@@ -87,20 +86,12 @@ protected:
         scene.reset();
         for (Object* object : objects)
             Object::DeleteObject(object);
-        SetGameManagerSlot(kScriptMapperSlot, nullptr);
-        Object::DeleteObject(mapper);
+        shaders.reset();
         SetWindForceQuery(nullptr);
         GetGraphicsCaps().hasRenderToTexture = renderToTexture;
         FakeDeviceTest::TearDown();
     }
-    Shader* AddShader(const std::string& text)
-    {
-        Shader* shader = CreateObjectFromCode<Shader>();
-        objects.push_back(shader);
-        shader->SetScript(text);
-        mapper->AddShader(shader, shader->GetName());
-        return shader;
-    }
+    Shader* AddShader(const std::string& text) { return shaders->Add(text); }
     // A prototype of a one-sub-mesh mesh with the bounds (none when withMesh is false).
     void AddPrototype(const char* name, const AABB& bounds, bool withMesh = true)
     {
@@ -154,7 +145,7 @@ protected:
     }
 
     bool renderToTexture = false;
-    ScriptMapper* mapper = nullptr;
+    std::unique_ptr<terraintest::TestShaderMapper> shaders;
     Material* leafMaterial = nullptr;
     std::unique_ptr<ovrintest::TestScene> scene;
     TerrainData* data = nullptr;
