@@ -600,3 +600,65 @@ TEST(TreeImposterAngles, RedrawOnATenthOfADegreeAndTiltWithThePitch)
         EXPECT_NEAR(first, 1.0f - std::cos(c.pitchDegrees * degree), 1e-5f) << c.pitchDegrees;
     }
 }
+
+TEST_F(TreeRendererTest, InTheFadeZoneAMeshTreeSquashesAndCastsNoShadows)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    Plant(52.5f, 0.0f);
+    Plant(20.0f, 0.0f);
+    TreeRenderer& renderer = MakeRenderer();
+    ASSERT_NE(renderer.GetImposter(), nullptr);
+    ASSERT_TRUE(renderer.GetImposter()->IsActive());
+    Camera& camera = NewCamera(Vector3f(0.0f, 2.0f, 0.0f));
+    camera.GetGameObjectPtr()->FindTransform()->SetRotation(
+        AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 3.14159265f / 2.0f));
+    renderer.Render(camera, {}, 50.0f, 5000.0f, 5.0f, 0);
+    EXPECT_EQ(renderer.GetDistances().squaredFullTreeDistance, 3025.0f);
+    ASSERT_EQ(renderer.GetFullTrees().size(), 2u);
+    struct Case
+    {
+        size_t tree;
+        float squash;
+        bool shadows;
+    };
+    for (const Case& c : {Case{0, 0.52f, false}, Case{1, 1.0f, true}})
+    {
+        const TreeMeshIntermediateRenderer* tree = renderer.GetTreeRenderer(c.tree);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NEAR(*tree->GetCustomProperties()->FindFloat(Fragmora::PropertyID("_SquashAmount")), c.squash, 1e-5f)
+            << c.tree;
+        EXPECT_EQ(tree->GetCastShadows(), c.shadows) << c.tree;
+        EXPECT_EQ(tree->GetReceiveShadows(), c.shadows) << c.tree;
+    }
+    // The billboard material shows the imposter's atlas; the camera's billboard properties are set.
+    Material* billboard = renderer.GetBillboardMaterial();
+    ASSERT_NE(billboard, nullptr);
+    EXPECT_STREQ(billboard->GetShader()->GetName(), "Hidden/TerrainEngine/BillboardTree");
+    const float* distances = renderer.GetBillboardProperties().FindVector(Fragmora::PropertyID("_TreeBillboardDistances"));
+    ASSERT_NE(distances, nullptr);
+    EXPECT_EQ(distances[0], 25000000.0f);
+    // Render textures gone: the imposter is made again, inactive, and nothing beyond 50 is drawn.
+    GetGraphicsCaps().hasRenderToTexture = false;
+    renderer.Render(camera, {}, 50.0f, 5000.0f, 5.0f, 0);
+    ASSERT_NE(renderer.GetImposter(), nullptr);
+    EXPECT_FALSE(renderer.GetImposter()->IsActive());
+    EXPECT_EQ(renderer.GetFullTrees(), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(renderer.GetSingleBillboards().empty());
+    EXPECT_EQ(renderer.GetSingleBillboardMesh(), nullptr);
+}
+
+TEST_F(TreeRendererTest, WithoutTheBillboardShaderItSaysSoAndFallsBackToDiffuse)
+{
+    shaders.reset();
+    shaders = std::make_unique<terraintest::TestShaderMapper>();
+    AddShader(terraintest::ShaderText("Diffuse", {"_MainTex"}, ""));
+    Plant(10.0f, 0.0f);
+    ovrintest::LogCapture log;
+    TreeRenderer& renderer = MakeRenderer();
+    EXPECT_EQ(log.CountMessagesContaining("Unable to find shaders used for the terrain engine. Please include "
+                                          "Nature/Terrain/Diffuse shader in Graphics settings."),
+              1u);
+    ASSERT_NE(renderer.GetBillboardMaterial(), nullptr);
+    ASSERT_NE(renderer.GetBillboardMaterial()->GetShader(), nullptr);
+    EXPECT_STREQ(renderer.GetBillboardMaterial()->GetShader()->GetName(), "Diffuse");
+}
