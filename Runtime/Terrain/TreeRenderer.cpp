@@ -101,6 +101,30 @@ void SetBillboardTriangles(Mesh& mesh, const std::vector<uint16_t>& indices)
 }
 } // namespace
 
+TreeBillboardRenderer::TreeBillboardRenderer(std::vector<TreeBillboardRenderer*>& submitted) : m_Submitted(&submitted)
+{
+    submitted.push_back(this);
+}
+
+TreeBillboardRenderer::~TreeBillboardRenderer()
+{
+    if (m_Submitted != nullptr)
+        m_Submitted->erase(std::remove(m_Submitted->begin(), m_Submitted->end(), this), m_Submitted->end());
+}
+
+void TreeBillboardRenderer::Detach()
+{
+    m_Submitted = nullptr;
+    OnMeshLost();
+}
+
+void TreeRendererArena::MoveBlocksInto(std::vector<std::unique_ptr<std::byte[]>>& blocks)
+{
+    for (std::unique_ptr<std::byte[]>& block : m_Blocks)
+        blocks.push_back(std::move(block));
+    Reset();
+}
+
 void* TreeRendererArena::Allocate(size_t size, size_t alignment)
 {
     size_t offset = (m_Used + alignment - 1) / alignment * alignment;
@@ -148,12 +172,44 @@ TreeRenderer::TreeRenderer(PPtr<TerrainData> terrainData, const Vector3f& terrai
 
 TreeRenderer::~TreeRenderer()
 {
+    DetachSubmittedBillboards();
     DropBatchMeshes();
     Object::DeleteObject(m_SingleBillboardMesh.Resolve());
     Object::DeleteObject(m_BillboardMaterial.Resolve());
     DeleteTreeRenderers();
+    FreeRetiredTreeRenderers();
     m_Imposter.reset();
     m_Partition.Reset();
+}
+
+void TreeRenderer::DetachSubmittedBillboards()
+{
+    for (TreeBillboardRenderer* renderer : m_SubmittedBillboards)
+        renderer->Detach();
+    m_SubmittedBillboards.clear();
+}
+
+void TreeRenderer::RetireTreeRenderers()
+{
+    for (SceneNode& node : m_SceneNodes)
+        if (auto* renderer = static_cast<TreeMeshIntermediateRenderer*>(node.renderer))
+        {
+            renderer->OnMeshLost();
+            m_RetiredRenderers.push_back(renderer);
+        }
+    m_Arena.MoveBlocksInto(m_RetiredBlocks);
+    m_SceneNodes.clear();
+    m_NodeBounds.clear();
+    m_RendererRanges.clear();
+    m_PreparedTrees.clear();
+}
+
+void TreeRenderer::FreeRetiredTreeRenderers()
+{
+    for (TreeMeshIntermediateRenderer* renderer : m_RetiredRenderers)
+        renderer->Release();
+    m_RetiredRenderers.clear();
+    m_RetiredBlocks.clear();
 }
 
 TerrainData* TreeRenderer::GetTerrainData() const
@@ -264,10 +320,11 @@ void TreeRenderer::ReloadTrees()
 {
     if (GetDatabase() == nullptr)
         return;
+    DetachSubmittedBillboards();
     BuildPartition();
     // The partition's nodes went with it: the list names none of them any more.
     m_VisibleBatches.clear();
-    DeleteTreeRenderers();
+    RetireTreeRenderers();
     m_FullTrees.clear();
     m_SingleBillboards.clear();
     const size_t trees = GetDatabase()->GetInstances().size();
@@ -280,6 +337,8 @@ void TreeRenderer::InjectTree()
     TreeDatabase* database = GetDatabase();
     if (database == nullptr || database->GetInstances().empty())
         return;
+    // A leaf taking the tree, or a new partition, deletes batch meshes a camera may still draw.
+    DetachSubmittedBillboards();
     TreeBinaryNode* root = m_Partition.GetRoot();
     if (root == nullptr || !root->TryAddLastTree(m_TerrainPosition, m_TerrainSize, kMaxTreesPerLeaf))
     {
@@ -416,6 +475,9 @@ void TreeRenderer::Cull(const Vector3f& cameraPosition, const Plane planes[6])
 {
     if (GetDatabase() == nullptr)
         return;
+    // A new frame of this camera: what the last one kept for it is drawn.
+    DetachSubmittedBillboards();
+    FreeRetiredTreeRenderers();
     std::vector<TreeBinaryNode*> previous;
     previous.swap(m_VisibleBatches);
     for (TreeBinaryNode* leaf : previous)
@@ -623,10 +685,9 @@ void TreeRenderer::DrawBillboardMesh(Mesh& mesh, int layer, Camera& camera)
 {
     Matrix4x4f identity;
     identity.SetIdentity();
-    MeshIntermediateRenderer* renderer =
-        CreateMeshIntermediateRenderer(identity, &mesh, m_BillboardMaterial, layer, true, true, 0, &camera);
-    if (renderer == nullptr)
-        return;
+    auto* renderer = new TreeBillboardRenderer(m_SubmittedBillboards);
+    renderer->Initialize(identity, &mesh, mesh.GetBounds(), m_BillboardMaterial, layer, true, true, 0);
+    camera.GetIntermediateRenderers().Add(renderer, layer);
     // The one-frame renderer outlives nothing of ours but may outlive this frame's block: a copy.
     renderer->GetEmbeddedPropertyBlock() = m_BillboardProperties;
     renderer->UseEmbeddedPropertyBlock();
@@ -677,29 +738,37 @@ void TreeRenderer::PrepareMeshTrees(Camera& camera, int layer, bool billboardsAv
     const int32_t squashNormalID = Fragmora::PropertyID("_SquashPlaneNormal");
     const int32_t squashAmountID = Fragmora::PropertyID("_SquashAmount");
     const int32_t windID = Fragmora::PropertyID("_Wind");
-    for (int32_t index : m_FullTrees)
+    // By position: the wind's query may run code that reloads the trees and empties the list.
+    for (size_t full = 0; full < m_FullTrees.size(); ++full)
     {
+        const int32_t index = m_FullTrees[full];
         if (size_t(index) >= m_RendererRanges.size() || size_t(index) >= instances.size())
             continue;
         const auto [firstNode, nodeCount] = m_RendererRanges[size_t(index)];
-        const TreeInstance& tree = instances[size_t(index)];
+        // A copy: the wind's query below may run code that edits the lists.
+        const TreeInstance tree = instances[size_t(index)];
         if (firstNode < 0 || nodeCount == 0 || tree.index < 0 || size_t(tree.index) >= prototypes.size())
             continue;
-        const TreePrototypeData& prototype = prototypes[size_t(tree.index)];
-        Mesh* mesh = prototype.mesh.Resolve();
+        Mesh* mesh = prototypes[size_t(tree.index)].mesh.Resolve();
         if (mesh == nullptr)
             continue;
+        const Vector3f e = prototypes[size_t(tree.index)].bounds.GetExtent();
         const float t = ComputeFade(m_Distances, tree.temporaryDistance);
         const float squash = t + kTreeMinimumSquash * (1.0f - t);
-        const float bend = t * prototype.bendFactor;
         const Vector3f q = TreeBinaryNode::WorldPosition(tree, m_TerrainPosition, m_TerrainSize);
-        const Vector3f& e = prototype.bounds.GetExtent();
         const float ws = tree.widthScale, hs = tree.heightScale;
+        const int32_t meshID = mesh->GetInstanceID();
         const Vector4f wind = ComputeWindForce(AABB(q, Vector3f(ws * e.x, hs * e.y, ws * e.z)));
-        // The wind's query may run code; the lists it could have changed are read afresh.
-        if (GetDatabase() != database || size_t(index) >= database->GetInstances().size() ||
-            prototype.mesh.Resolve() != mesh)
+        if (GetDatabase() != database)
+            return;
+        // Looked up afresh: the prototype and its mesh must still be the ones the tree had.
+        if (size_t(tree.index) >= database->GetPrototypeData().size() ||
+            m_SceneNodes.size() < size_t(firstNode) + size_t(nodeCount))
             continue;
+        const TreePrototypeData& prototype = database->GetPrototypeData()[size_t(tree.index)];
+        if (ResolveInstanceIDAs<Mesh>(meshID) != mesh || prototype.mesh.Resolve() != mesh)
+            continue;
+        const float bend = t * prototype.bendFactor;
         const Matrix4x4f bendMatrix = ComputeBendMatrix(wind, bend, q, time);
         const ColorRGBAf color(float(TreeColorChannel(tree.color.r, tree.lightmapColor.r)) / 255.0f,
                                float(TreeColorChannel(tree.color.g, tree.lightmapColor.g)) / 255.0f,

@@ -39,6 +39,22 @@ public:
     void Release() override { this->~TreeMeshIntermediateRenderer(); }
 };
 
+// One billboard mesh's draw in a camera's one-frame list. It leaves the tree renderer's list when
+// the camera releases it; the tree renderer detaches those still listed before it deletes their
+// meshes (a script between culling and drawing may edit the trees).
+class TreeBillboardRenderer final : public MeshIntermediateRenderer
+{
+public:
+    explicit TreeBillboardRenderer(std::vector<TreeBillboardRenderer*>& submitted);
+    ~TreeBillboardRenderer() override;
+    void Release() override { delete this; }
+    // The mesh is going: draw nothing, and no longer tell the list.
+    void Detach();
+
+private:
+    std::vector<TreeBillboardRenderer*>* m_Submitted;
+};
+
 // Storage in 8,192-byte blocks handed out in order and given back only all together.
 class TreeRendererArena
 {
@@ -46,6 +62,8 @@ public:
     static constexpr size_t kBlockSize = 8192;
     void* Allocate(size_t size, size_t alignment);
     void Reset() { m_Blocks.clear(); m_Used = kBlockSize; }
+    // Hands the blocks over to be freed later, and starts empty.
+    void MoveBlocksInto(std::vector<std::unique_ptr<std::byte[]>>& blocks);
     size_t GetBlockCount() const { return m_Blocks.size(); }
 
 private:
@@ -137,6 +155,10 @@ private:
     void DrawSingleBillboards(int layer, Camera& camera);
     void PrepareMeshTrees(Camera& camera, int layer, bool billboardsAvailable);
     void DropBatchMeshes();
+    void DetachSubmittedBillboards();
+    // The mesh trees a camera may still hold from its culling: drawn as nothing, freed next frame.
+    void RetireTreeRenderers();
+    void FreeRetiredTreeRenderers();
 
     PPtr<TerrainData> m_TerrainData;
     bool m_Usable = false;
@@ -161,5 +183,8 @@ private:
     std::vector<AABB> m_NodeBounds;
     // Per tree in database order: its first scene node and count; (-1, 0) without renderers.
     std::vector<std::pair<int32_t, int32_t>> m_RendererRanges;
+    std::vector<TreeMeshIntermediateRenderer*> m_RetiredRenderers;
+    std::vector<std::unique_ptr<std::byte[]>> m_RetiredBlocks;
+    std::vector<TreeBillboardRenderer*> m_SubmittedBillboards;
     int m_BatchOrderings = 0;
 };

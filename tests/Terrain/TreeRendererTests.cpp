@@ -662,3 +662,37 @@ TEST_F(TreeRendererTest, WithoutTheBillboardShaderItSaysSoAndFallsBackToDiffuse)
     ASSERT_NE(renderer.GetBillboardMaterial()->GetShader(), nullptr);
     EXPECT_STREQ(renderer.GetBillboardMaterial()->GetShader()->GetName(), "Diffuse");
 }
+
+TEST_F(TreeRendererTest, EditsBetweenCullingAndDrawingLeaveTheCameraNothingDangling)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    Plant(10.0f, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        Plant(600.0f + 10.0f * float(i), 600.0f);
+    TreeRenderer& renderer = MakeRenderer();
+    Camera& camera = NewCamera(Vector3f(0.0f, 2.0f, 0.0f));
+    camera.GetGameObjectPtr()->FindTransform()->SetRotation(
+        AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 3.14159265f / 4.0f));
+    renderer.Render(camera, {}, 50.0f, 5000.0f, 5.0f, 0);
+    ASSERT_EQ(renderer.GetSingleBillboards().size(), 4u);
+    IntermediateRenderers& list = camera.GetIntermediateRenderers();
+    ASSERT_EQ(list.Count(), 1u);
+    auto* batch = static_cast<MeshIntermediateRenderer*>(list.GetNodes()[0].renderer);
+    EXPECT_NE(batch->GetMesh(), nullptr);
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    renderer.CollectTreeRenderers(nodes, bounds);
+    ASSERT_EQ(nodes.size(), 1u);
+    // A script adds a tree and reloads the others before the camera draws: the billboards it holds
+    // lost their mesh and the mesh tree it culled draws nothing, but both are still there to be released.
+    Plant(620.0f, 610.0f);
+    renderer.InjectTree();
+    EXPECT_EQ(batch->GetMesh(), nullptr);
+    renderer.ReloadTrees();
+    EXPECT_EQ(static_cast<MeshIntermediateRenderer*>(nodes[0].renderer)->GetMesh(), nullptr);
+    list.Clear();
+    // The next frame frees what the last one kept and draws the new trees.
+    renderer.Render(camera, {}, 50.0f, 5000.0f, 5.0f, 0);
+    EXPECT_EQ(renderer.CountBillboards(), 5u);
+    list.Clear();
+}
