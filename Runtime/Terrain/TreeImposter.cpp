@@ -80,8 +80,9 @@ TreeImposter::TreeImposter(TreeDatabase& database)
         return;
     RenderTexture* texture = CreateImposterRenderTexture(width, kCellHeight);
     m_Texture = PPtr<RenderTexture>(texture);
+    // Made inactive and activated with its camera disabled: the render manager never lists it.
     GameObject* cameraObject =
-        CreateGameObjectWithComponentList("Imposter Camera", 1, kHideAndDontSave, "Camera", nullptr);
+        CreateGameObjectWithComponentList("Imposter Camera", 0, kHideAndDontSave, "Camera", nullptr);
     m_CameraObject = PPtr<GameObject>(cameraObject);
     Camera* camera = GetCamera();
     if (camera == nullptr)
@@ -92,6 +93,7 @@ TreeImposter::TreeImposter(TreeDatabase& database)
     camera->SetOrthographic(true);
     camera->SetCullingMask(0);
     camera->SetEnabled(false);
+    cameraObject->Activate();
     m_Active = true;
 }
 
