@@ -78,6 +78,7 @@ public:
     void RemoveFromManager() override;
 
     void SetColor(const ColorRGBAf& color);
+    const ColorRGBAf& GetColor() const { return m_Color; }
     // The values light culling reads are set only here, so that the light manager's record of the light
     // follows them (the derived values too).
     void SetType(int type);

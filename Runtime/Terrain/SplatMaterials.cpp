@@ -17,12 +17,6 @@ constexpr const char* kSplatFallbackShaderName = "Diffuse";
 constexpr const char* kSplatPropertyNames[4] = {"_Splat0", "_Splat1", "_Splat2", "_Splat3"};
 constexpr const char* kSplatNormalPropertyNames[4] = {"_Normal0", "_Normal1", "_Normal2", "_Normal3"};
 
-Shader* FindSplatShader(const char* name)
-{
-    ScriptMapper* mapper = GetScriptMapper();
-    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
-}
-
 // Interned on each use: the name table may be cleared and filled again between engine runs.
 int32_t SplatMainTexID()
 {
@@ -39,6 +33,18 @@ void ApplySplatTemplate(Material& material, Material& templateMaterial)
     material.CopyPropertiesFromMaterial(templateMaterial);
     material.SetShaderKeywords(templateMaterial.GetShaderKeywords());
 }
+}
+
+Shader* FindTerrainEngineShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapper();
+    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
+}
+
+void ReportMissingTerrainEngineShaders()
+{
+    ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader "
+                "in Graphics settings.");
 }
 
 void SplatMaterials::Cleanup()
@@ -81,22 +87,21 @@ void SplatMaterials::ResolveShaders(Material* templateMaterial)
         }
     }
     if (baseMap == nullptr)
-        baseMap = FindSplatShader(kSplatFallbackShaderName);
+        baseMap = FindTerrainEngineShader(kSplatFallbackShaderName);
     if (firstPass == nullptr)
-        firstPass = FindSplatShader(kSplatFirstPassShaderName);
+        firstPass = FindTerrainEngineShader(kSplatFirstPassShaderName);
     if (addPass == nullptr)
-        addPass = FindSplatShader(kSplatAddPassShaderName);
+        addPass = FindTerrainEngineShader(kSplatAddPassShaderName);
     bool fellBack = false;
     for (Shader** pass : {&firstPass, &addPass})
     {
         if (*pass != nullptr)
             continue;
-        *pass = FindSplatShader(kSplatFallbackShaderName);
+        *pass = FindTerrainEngineShader(kSplatFallbackShaderName);
         fellBack = true;
     }
     if (fellBack)
-        ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader "
-                    "in Graphics settings.");
+        ReportMissingTerrainEngineShaders();
     m_BaseMapShader = PPtr<Shader>(baseMap);
     m_FirstPassShader = PPtr<Shader>(firstPass);
     m_AddPassShader = PPtr<Shader>(addPass);

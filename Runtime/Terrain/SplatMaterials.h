@@ -12,6 +12,11 @@
 
 class TerrainData;
 
+// A terrain engine shader by name through the script mapper; null when it is missing.
+Shader* FindTerrainEngineShader(const char* name);
+// The one error every terrain engine piece logs when it falls back to "Diffuse".
+void ReportMissingTerrainEngineShaders();
+
 class SplatMaterials
 {
 public:

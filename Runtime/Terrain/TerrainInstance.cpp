@@ -88,6 +88,7 @@ TerrainInstance::CameraRenderers* TerrainInstance::GetRenderers(Camera& camera, 
     CameraRenderers entry;
     entry.cameraID = camera.GetInstanceID();
     entry.heightmap = std::make_unique<TerrainRenderer>(m_TerrainData, GetPosition(), lightmapIndex);
+    entry.trees = std::make_unique<TreeRenderer>(m_TerrainData, GetPosition(), lightmapIndex);
     entry.lastUsedFrame = frame;
     m_Renderers.push_back(std::move(entry));
     return &m_Renderers.back();
@@ -131,6 +132,9 @@ void TerrainInstance::ApplyDelayedChanges()
     if ((pending & kTerrainDelayedHeightmapUpdate) != 0)
         for (CameraRenderers& entry : m_Renderers)
             entry.heightmap->RefreshPrecomputedErrors();
+    if ((pending & (kTerrainHeightmap | kTerrainTreeInstances)) != 0)
+        for (CameraRenderers& entry : m_Renderers)
+            entry.trees->ReloadTrees();
     if ((pending & kTerrainHeightmap) != 0)
     {
         DropAllDetailPatches();
@@ -171,7 +175,10 @@ void TerrainInstance::SetLightmapIndex(int index)
 {
     lightmapIndex = index;
     for (CameraRenderers& entry : m_Renderers)
+    {
         entry.heightmap->SetLightmapIndex(index);
+        entry.trees->SetLightmapIndex(index);
+    }
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
@@ -205,11 +212,31 @@ float TerrainInstance::SampleHeight(const Vector3f& worldPosition) const
 bool TerrainInstance::AddTreeInstance(const TreeInstance& tree)
 {
     TerrainData* data = GetTerrainData();
-    return data != nullptr && data->GetTreeDatabase().AddTree(tree);
+    if (data == nullptr)
+        return false;
+    const bool wasEmpty = data->GetTreeDatabase().GetInstances().empty();
+    if (!data->GetTreeDatabase().AddTree(tree))
+        return false;
+    // The notice of the addition may have run handlers: the entries are read afresh.
+    for (CameraRenderers& entry : m_Renderers)
+    {
+        if (wasEmpty)
+        {
+            entry.trees.reset();
+            entry.trees = std::make_unique<TreeRenderer>(m_TerrainData, GetPosition(), lightmapIndex);
+        }
+        else
+            entry.trees->InjectTree();
+    }
+    return true;
 }
 
 int TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
 {
     TerrainData* data = GetTerrainData();
-    return data != nullptr ? data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) : 0;
+    const int removed = data != nullptr ? data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) : 0;
+    if (removed > 0)
+        for (CameraRenderers& entry : m_Renderers)
+            entry.trees->ReloadTrees();
+    return removed;
 }

@@ -2,7 +2,7 @@
 // TerrainInstance: the native state of a managed Terrain component — its render settings, its
 // terrain asset and neighbours, and one height-field renderer per camera that sees it. It takes
 // the asset's change notices, applies them before the next render, and answers height queries.
-// Trees and details keep their settings here; their renderers come with the tree and detail engines.
+// Details keep their settings here; their renderer comes with the detail engine.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 class Camera;
 class GameObject;
@@ -38,6 +39,8 @@ public:
         // By instance ID: the camera may be destroyed while its entry waits to be collected.
         int32_t cameraID = 0;
         std::unique_ptr<TerrainRenderer> heightmap;
+        // Declared after the height field's: an entry's tree renderer goes first.
+        std::unique_ptr<TreeRenderer> trees;
         int32_t lastUsedFrame = 0;
     };
 
@@ -69,7 +72,8 @@ public:
     // Relative to the terrain's height (its y not added); 0 without an asset. Points outside read
     // the clamped edge.
     float SampleHeight(const Vector3f& worldPosition) const;
-    // False without an asset or with a prototype index the asset lacks.
+    // False without an asset or with a prototype index the asset lacks. The first tree of an asset
+    // makes the tree renderers anew; later ones join them.
     bool AddTreeInstance(const TreeInstance& tree);
     int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
     // Whether the game object's layer is in the mask.

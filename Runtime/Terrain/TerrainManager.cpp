@@ -7,12 +7,29 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
+bool DrawsTrees(const TerrainInstance& terrain)
+{
+    return (terrain.editorRenderFlags & kTerrainRenderTrees) != 0 && terrain.drawTreesAndFoliage &&
+           double(terrain.treeDistance) > 0.001;
+}
+
+TreeRenderer* FindTreeRenderer(const TerrainInstance& terrain, const Camera& camera)
+{
+    for (const TerrainInstance::CameraRenderers& entry : terrain.GetCameraRenderers())
+        if (entry.cameraID == camera.GetInstanceID())
+            return entry.trees.get();
+    return nullptr;
+}
+
 // The asset's heightmap, or null when the object is no terrain asset.
 Heightmap* HeightmapOf(const Object* terrainData)
 {
@@ -169,13 +186,35 @@ void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
     for (TerrainInstance* terrain : m_VisibleTerrains)
         if (TerrainRenderer* renderer = drawnHeightmap(terrain))
             renderer->EnforceNeighborLevels();
-    for (TerrainInstance* terrain : m_VisibleTerrains)
+    std::vector<Light*> lights;
+    // Drawing may run code that disables a terrain: each is looked up in the visible list again.
+    for (size_t i = 0; i < m_VisibleTerrains.size(); ++i)
+    {
+        TerrainInstance* terrain = m_VisibleTerrains[i];
+        const GameObject* gameObject = terrain->GetGameObject();
+        const int layer = gameObject != nullptr ? static_cast<int>(gameObject->GetLayer()) : 0;
+        GetLightManager().CollectLightsForObject(lights, kLightDirectional, layer);
         if (TerrainRenderer* renderer = drawnHeightmap(terrain))
-        {
-            const GameObject* gameObject = terrain->GetGameObject();
-            renderer->Render(&camera, gameObject != nullptr ? static_cast<int>(gameObject->GetLayer()) : 0,
-                             terrain->castShadows, terrain->materialTemplate.Resolve());
-        }
+            renderer->Render(&camera, layer, terrain->castShadows, terrain->materialTemplate.Resolve());
+        if (i >= m_VisibleTerrains.size() || m_VisibleTerrains[i] != terrain || !DrawsTrees(*terrain))
+            continue;
+        if (TreeRenderer* trees = FindTreeRenderer(*terrain, camera))
+            trees->Render(camera, lights, terrain->treeBillboardDistance, terrain->treeDistance,
+                          terrain->treeCrossFadeLength, layer);
+    }
+}
+
+void TerrainManager::CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds)
+{
+    const int frame = GetPolledTime().GetFrameCount();
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        TerrainInstance::CameraRenderers* renderers = terrain->GetRenderers(camera, frame);
+        if (renderers != nullptr && renderers->trees != nullptr)
+            renderers->trees->CollectTreeRenderers(nodes, bounds);
+    }
 }
 
 void InitializeTerrainManager()

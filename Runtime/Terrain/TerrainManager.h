@@ -22,8 +22,10 @@ public:
     void UnlinkCollider(const Object* terrainData, Collider* collider) override;
     void GetTreeInstances(const Object* terrainData, std::vector<TerrainTreeInstance>& trees) const override;
     // Per camera: every terrain's LOD selection, then the neighbour links, then the repair across
-    // them, then each terrain drawn.
+    // them, then each terrain drawn, its height field and then its trees.
     void CullAllTerrains(Camera& camera, uint32_t cullingMask) override;
+    // Before the camera culls its scene: the mesh trees every terrain's tree renderer prepared.
+    void CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) override;
     void SetLightmapIndexOnAllTerrains(int index) override;
     // A terrain enabled again keeps its place in the list and becomes the active terrain.
     void AddTerrain(TerrainInstance* terrain) override;

@@ -12,3 +12,7 @@ using WindForceQuery = Vector4f (*)(const AABB& bounds);
 void SetWindForceQuery(WindForceQuery query);
 // The installed query's force at bounds, or (0, 0, 0, 0).
 Vector4f ComputeWindForce(const AABB& bounds);
+
+// Improved gradient noise of |a| and |b| in about [-1, 1]: the turbulence that makes planted trees
+// sway out of step with each other. The same arguments give the same value in every process.
+float WindNoise(float a, float b);

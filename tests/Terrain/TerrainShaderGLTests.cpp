@@ -101,3 +101,46 @@ TEST_F(TerrainShaderGL, TheEngineShaderTextsDeclareWhatTheMaterialsBind)
     ASSERT_NE(byOldName, nullptr);
     EXPECT_STREQ(byOldName->GetName(), "Nature/Terrain/Diffuse");
 }
+
+TEST_F(TerrainShaderGL, TheTreeShaderTextsBuildAndNameTheirImposterShaders)
+{
+    struct Case
+    {
+        const char* file;
+        const char* name;
+        std::vector<std::string> properties;
+    };
+    const Case cases[] = {
+        {"TerrainEngine-BillboardTree.shader", "Hidden/TerrainEngine/BillboardTree", {"_MainTex"}},
+        {"Nature-SoftOcclusionLeavesImposter.shader", "Hidden/Nature/Soft Occlusion Leaves Imposter",
+         {"_MainTex", "_Color", "_HalfOverCutoff"}},
+        {"Nature-SoftOcclusionBarkImposter.shader", "Hidden/Nature/Soft Occlusion Bark Imposter",
+         {"_MainTex", "_Color", "_HalfOverCutoff"}},
+        {"Nature-SoftOcclusionLeaves.shader", "Nature/Soft Occlusion Leaves", {"_MainTex", "_Color", "_Cutoff"}},
+        {"Nature-SoftOcclusionBark.shader", "Nature/Soft Occlusion Bark", {"_MainTex", "_Color", "_Cutoff"}},
+    };
+    for (const Case& c : cases)
+    {
+        ovrintest::LogCapture log;
+        Shader* shader = AddShader(c.file);
+        EXPECT_STREQ(shader->GetName(), c.name) << c.file << log.ConsoleText();
+        EXPECT_NE(shader->GetShaderLabShader(), nullptr) << c.file << log.ConsoleText();
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        objects.push_back(material);
+        for (const std::string& property : c.properties)
+            EXPECT_TRUE(material->HasProperty(Fragmora::PropertyID(property.c_str()))) << c.file << " " << property;
+        // The pass's programs compile and link on the device.
+        EXPECT_NE(material->SetPass(0), nullptr) << c.file << log.ConsoleText();
+        EXPECT_FALSE(log.HasMessageContaining(c.name)) << c.file << log.ConsoleText();
+        EXPECT_FALSE(log.HasMessageContaining("compil")) << c.file << log.ConsoleText();
+    }
+    // The planted trees' shaders lead the tree database to their imposter pictures.
+    for (const char* name : {"Nature/Soft Occlusion Leaves", "Nature/Soft Occlusion Bark"})
+    {
+        Shader* tree = mapper->FindShader(name);
+        ASSERT_NE(tree, nullptr) << name;
+        Shader* imposter = tree->GetDependencyShader("BillboardShader");
+        ASSERT_NE(imposter, nullptr) << name;
+        EXPECT_NE(std::string(imposter->GetName()).find("Imposter"), std::string::npos) << name;
+    }
+}
