@@ -164,7 +164,10 @@ def build_flags():
             path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
             kept = []
             for index, word in enumerate(words):
-                if word in ("-D", "-U", "-I", "-isystem") and index + 1 < len(words):
+                if word == "-include" and index + 1 < len(words):
+                    # A test target's precompiled header, which the build includes first.
+                    kept += [word, os.path.normpath(os.path.join(entry["directory"], words[index + 1]))]
+                elif word in ("-D", "-U", "-I", "-isystem") and index + 1 < len(words):
                     kept += [word, words[index + 1]]
                 elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
                     kept.append(word)
@@ -261,28 +264,42 @@ def run_query(path, query_file, flags):
 
 
 GTEST = re.compile(r"^\s*#\s*include\s+<gtest/gtest\.h>", re.MULTILINE)
+FORCED_INCLUDE = re.compile(r"^\s*#\s*include\s+(<[^>]+>|\"[^\"]+\")", re.MULTILINE)
 
 
-def precompiled_gtest(paths, flags, folder, pool):
-    """Per file that includes GoogleTest, the arguments that load it precompiled with the file's own
-    flags (parsing it was most of a test file's time). A file whose header did not build goes without."""
-    header = os.path.join(folder, "gtest.h")
-    with open(header, "w", encoding="utf-8") as text:
-        text.write("#include <gtest/gtest.h>\n")
+def precompiled_headers(paths, flags, folder, pool):
+    """Per file, its flags with what it includes first precompiled (parsing that was most of a test
+    file's time): the headers its build precompiles for it (a test target's fixtures and GoogleTest,
+    given as -include of the build's header), else GoogleTest where the file includes it. The
+    headers precompiled are linted in every file as when included. A file whose header did not
+    build keeps its flags (the build's header then included as text)."""
     users = {}
     for path in paths:
+        own = list(flags.get(path, []))
+        if "-include" in own:
+            at = own.index("-include")
+            try:
+                with open(own[at + 1], encoding="utf-8", errors="replace") as text:
+                    headers = tuple(FORCED_INCLUDE.findall(text.read()))
+            except OSError:
+                continue
+            users[path] = (headers, tuple(own[:at] + own[at + 2:]))
+            continue
         with open(path, encoding="utf-8", errors="replace") as text:
             if GTEST.search(text.read()):
-                users[path] = tuple(flags.get(path, []))
-    variants = {variant: os.path.join(folder, f"gtest{index}.pch")
-                for index, variant in enumerate(sorted(set(users.values())))}
+                users[path] = (("<gtest/gtest.h>",), tuple(own))
+    variants = {variant: os.path.join(folder, f"precompiled{index}") for index, variant in enumerate(sorted(set(users.values())))}
 
     def build(variant):
-        command = [CLANG, "-x", "c++-header", header, "-o", variants[variant]] + COMPILE_ARGS + list(variant)
+        headers, rest = variant
+        with open(variants[variant] + ".h", "w", encoding="utf-8") as text:
+            text.writelines(f"#include {header}\n" for header in headers)
+        command = [CLANG, "-x", "c++-header", variants[variant] + ".h", "-o", variants[variant] + ".pch"] + COMPILE_ARGS + list(rest)
         return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
     built = {variant for variant, made in zip(variants, pool.map(build, variants)) if made}
-    return {path: ["-include-pch", variants[variant]] for path, variant in users.items() if variant in built}
+    return {path: list(variant[1]) + ["-include-pch", variants[variant] + ".pch"]
+            for path, variant in users.items() if variant in built}
 
 
 FILES_PER_BATCH = 4
@@ -333,14 +350,14 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
         query = os.path.join(folder, "managed_pointers.query")
         with open(query, "w", encoding="utf-8") as text:
             text.write(QUERY)
-        gtest = precompiled_gtest(paths, flags, folder, pool)
-        # The files of one of the lint's batches load the same precompiled GoogleTest, or none.
+        precompiled = precompiled_headers(paths, flags, folder, pool)
+        # The files of one of the lint's batches load the same precompiled headers, or none.
         for path, batch in own.items():
-            if path in gtest:
-                gtest.setdefault(batch, gtest[path])
+            if path in precompiled:
+                precompiled.setdefault(batch, precompiled[path])
 
         def parse(path):
-            return run_query(path, query, flags.get(path, []) + gtest.get(path, []))
+            return run_query(path, query, precompiled.get(path, flags.get(path, [])))
 
         results = dict(zip(units, pool.map(parse, units)))
         broken = {unit for unit, (_, unit_errors) in results.items() if unit_errors and unit not in paths}
