@@ -47,7 +47,8 @@ A world's "pushes" list (GameWorld.after_login) is sent unasked right after each
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
 A world's "clock": {"fixed": t, "at": [{"request": "ID_CmdEmail", "count": 2, "fixed": t2}]} starts at t
-and jumps to t2 once the second ID_CmdEmail is answered, sending the new server time unasked.
+and jumps to t2 once the second ID_CmdEmail is answered (refusals do not count), sending the new
+server time unasked after that answer.
   {"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": n}  the next answer cut after n bytes, then closed
   {"cmd": "fault", "server": "GAME", "kind": "hold" | "fin" | "rst" | "refuse" | "none"}
 """
@@ -518,7 +519,7 @@ class GameWorld:
         if "fixed" in self.world.get("clock", {}):
             self.clock.fixed = self.world["clock"]["fixed"]
         self.pushes_sent = False
-        # Requests answered so far by name, for the clock's "at" rules.
+        # Requests answered (not refused) so far by name, for the clock's "at" rules.
         self.requests_seen = {}
 
     def message(self, name, fields):
@@ -546,12 +547,15 @@ class GameWorld:
             return self.fault(server, msg_id, "request before the login")
         handler = EXCHANGES.get(msg_id)
         frames = handler(self, server, request) if handler is not None else []
-        return frames + self.clock_turns(msg_id)
+        with server.accepted:
+            refused = bool(server.requests[-1].get("refused"))
+        return frames + self.clock_turns(msg_id) if frames and not refused else frames
 
     def clock_turns(self, msg_id):
         """A world's clock "at" rules: {"request": "ID_CmdEmail", "count": n, "fixed": t} sets the
-        clock to t when the n-th request of that name (the first by default) comes, after its
-        answer, and tells the client the new time unasked, so a script reaches a set time with no waiting."""
+        clock to t once the n-th answered request of that name (the first by default) is answered,
+        and tells the client the new time unasked after that answer, so a script reaches a set time
+        with no waiting."""
         name = NAMES.get(msg_id, "")
         with self.lock:
             turns = self.world.get("clock", {}).get("at", [])
