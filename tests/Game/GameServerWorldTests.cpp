@@ -496,7 +496,8 @@ TEST_F(GameServerWorld, TwoClientsAndTheControlSocketAreServedAtOnce)
 
 // The city's mails (city.json): an unopened one opens, then its two attachments join the bag (one
 // to the potions' stack, one as a new stack) and the mail is removed; taking before opening, opening
-// twice, a mail without attachments, a gone mail and an unknown command are refused.
+// twice, a mail without attachments, a gone mail and an unknown command are refused; the take turns
+// the world's clock from 19:57:10 to 20:00:00.
 TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
 {
     Connection game(server.GamePort());
@@ -533,9 +534,15 @@ TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
                 EXPECT_EQ(PeerText(kind, body), text);
         }
     }
-    // The refusals answered nothing: the next answer is a fresh one.
+    // The take, the world's second answered mail request, turned the clock ("clock" "at"): the new
+    // time came unasked after its answer. The refusals answered nothing: the next answer is a fresh one.
+    auto [turnId, turn] = game.Answer();
+    ASSERT_EQ(turnId, 6);
+    EXPECT_EQ(msg::MsgServerTime::Deserialize(Stream(turn))->get_Servertime(), 1798804800u);
     game.Request(6, "");
-    EXPECT_EQ(game.Answer().first, 6);
+    auto [timeId, time] = game.Answer();
+    ASSERT_EQ(timeId, 6);
+    EXPECT_EQ(msg::MsgServerTime::Deserialize(Stream(time))->get_Servertime(), 1798804800u);
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* logged :
          {R"("body": {"Cmd": 1, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "")",

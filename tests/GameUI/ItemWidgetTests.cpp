@@ -303,6 +303,7 @@ TEST_F(ItemWidgetTest, AMailAttachmentIsAnItemOrACurrencyShownWhole)
         EXPECT_EQ(Utf8(mail->lb_num->get_text()), c.count);
         EXPECT_EQ(Utf8(mail->sp_color->get_spriteName()), c.frame);
         EXPECT_EQ(Utf8(mail->sp_icon->get_spriteName()), c.icon);
+        EXPECT_EQ(mail->sp_icon->get_enabled(), *c.icon != '\0') << "an id without an icon draws none";
         EXPECT_FALSE(lines.HasMessageContaining("找不到")) << "a currency is no miss";
     }
 }

@@ -348,6 +348,31 @@ TEST_F(MailScreenTest, ADeletedMailsNeighbourOpens)
     }
 }
 
+// The content's screen keeps its row and cell templates hidden inside itself: their copies show,
+// and a deleted row leaves the grid's shown rows at once, so the grid closes the gap that frame.
+TEST_F(MailScreenTest, CopiesOfTemplatesHiddenInTheScreenShow)
+{
+    for (Ref<engine::GameObject> hidden : {Ref<engine::GameObject>(m_Screen->go_mail), Ref<engine::GameObject>(m_Screen->go_item_mail)})
+    {
+        hidden->get_transform()->set_parent(m_Screen->get_transform());
+        hidden->SetActive(false);
+    }
+    Store({{1, 2, {{1001, 1}, {1002, 2}}}, {2, 2, {}}, {3, 2, {}}});
+    Enter();
+    Press(0);
+    ASSERT_EQ(Rows(), (std::vector<uint32_t>{1, 2, 3}));
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(Row(i)->get_gameObject()->get_activeInHierarchy()) << i;
+    ASSERT_EQ(m_Screen->itemList->Count(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(m_Screen->itemList->Get(i)->get_activeInHierarchy()) << i;
+
+    Ref<engine::GameObject> first = Row(0)->get_gameObject();
+    m_Screen->DeleteMail(1);
+    EXPECT_FALSE(first->get_activeSelf()) << "the grid, which skips hidden children, no longer counts it";
+    EXPECT_EQ(Rows(), (std::vector<uint32_t>{2, 3}));
+}
+
 TEST_F(MailScreenTest, DeletingTheOnlyMailBlanksThePane)
 {
     Store({{1, 2, {{1001, 1}}}});

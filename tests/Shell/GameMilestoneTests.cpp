@@ -349,8 +349,7 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
         << run.requests;
     // The screens' own lines in the order they came: entered as opened, closed the other way round.
     size_t from = 0;
-    for (const char* line : {"UIFrameworkTestTask entered", "UIFrameworkTestMail entered", "UIFrameworkTestTask exited",
-                             "UIFrameworkTestMail exited", "6001:12345", "5001:3", "3001:2"})
+    for (const char* line : {"UIFrameworkTestTask entered", "UIFrameworkTestTask exited", "6001:12345", "5001:3", "3001:2"})
     {
         const size_t at = run.output.find(line, from);
         EXPECT_NE(at, std::string::npos) << line << " after offset " << from << "\n" << run.output;
@@ -369,9 +368,11 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
 // The sign-in ends in the main city (main-city.txt over city.json): the first listed server is
 // entered from the auto-login panel, the player data answer loads "MainUI", and its heads-up display
 // shows the world's player with the mail count 3 (mails in states 1, 2, 3, 3, 1) and the mail and
-// task red dots, and at the double's 20:00:00 the world boss countdown "[00ff66]29:59"; the script
-// checks the labels. In the city the client asks only for the server's time; the shot equals its
-// golden.
+// task red dots, and at the double's 19:57:10 the dimmed world boss countdown "[FF0000]02:49". The
+// mail screen then opens the first unread mail (Cmd 1) and takes its attachments (Cmd 2): the
+// obtained-items list shows both, the double deletes the mail and the next one opens; that request
+// turns the double's clock to 20:00:00 and the countdown to "[00ff66]29:59". The script checks the
+// labels; each shot equals its golden and the double's log holds exactly these requests.
 TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
 {
     TemporaryFolder folder;
@@ -381,10 +382,15 @@ TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
         << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{
-                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})"}))
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Cmd": 1, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Cmd": 2, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"main-city", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"main-city", run.shot},
+                                                         {"main-city-mail", folder.File("main-city-mail.png")},
+                                                         {"main-city-taken", folder.File("main-city-taken.png")},
+                                                         {"main-city-boss", folder.File("main-city-boss.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

@@ -144,8 +144,12 @@ void UIMail::DeleteMail(uint32_t id)
         mailList->RemoveAt(i);
         if (i < mailGOList->Count())
         {
+            // Switched off first: the grid closes the gap this frame, before the row is gone.
             if (Ref<GameObject> gone = mailGOList->Get(i); Object::op_Implicit(gone))
+            {
+                gone->SetActive(false);
                 Object::Destroy(gone);
+            }
             mailGOList->RemoveAt(i);
         }
         // The neighbour opens as a press would open it; the press may send and run handlers.
@@ -237,7 +241,12 @@ void UIMail::CreateEmail()
     for (int32_t i = 0; i < count && Object::op_Implicit(go_mail) && Object::op_Implicit(grid); ++i)
     {
         Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_mail);
+        // Making a row runs its scripts, which may have closed the screen.
+        if (!Object::op_Implicit(this) || !Object::op_Implicit(go))
+            return;
         mailGOList->Add(go);
+        // The template may be kept hidden in the screen.
+        go->SetActive(true);
         Ref<UIMailMsg> row = go->GetComponent<UIMailMsg>();
         if (!Object::op_Implicit(row))
             continue;
@@ -294,6 +303,9 @@ void UIMail::ShowItem()
         if (entry.Get() == nullptr)
             continue;
         Ref<GameObject> go = uikit::NGUITools::AddChild(itemGrid->get_gameObject(), go_item_mail);
+        if (!Object::op_Implicit(this) || !Object::op_Implicit(go))
+            return;
+        go->SetActive(true);
         if (Ref<UIItemBase> cell = go->GetComponent<UIItemBase>(); Object::op_Implicit(cell))
         {
             cell->itemId = entry->get_Id();

@@ -28,8 +28,12 @@ void UIItem_mail::InitBody()
     case 1006: frame = "ui_fbjsjm_exp"; break;
     default: break;
     }
+    // An id with no icon of its own draws none: the atlas has no blank sprite to draw.
     if (Object::op_Implicit(sp_icon))
+    {
         sp_icon->set_spriteName(String::New(icon));
+        sp_icon->set_enabled(*icon != '\0');
+    }
     if (Object::op_Implicit(lb_num))
         lb_num->set_text(String::New(std::to_string(itemNum).c_str()));
     if (frame != nullptr && Object::op_Implicit(sp_color))

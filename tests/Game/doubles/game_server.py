@@ -46,6 +46,9 @@ A world's "pushes" list (GameWorld.after_login) is sent unasked right after each
                                                              139 achievements), the first player's by default
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
+A world's "clock": {"fixed": t, "at": [{"request": "ID_CmdEmail", "count": 2, "fixed": t2}]} starts at t
+and jumps to t2 once the second ID_CmdEmail is answered (refusals do not count), sending the new
+server time unasked after that answer.
   {"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": n}  the next answer cut after n bytes, then closed
   {"cmd": "fault", "server": "GAME", "kind": "hold" | "fin" | "rst" | "refuse" | "none"}
 """
@@ -512,10 +515,12 @@ class GameWorld:
         self.ports = ports
         self.clock = ServerClock()
         # A world's "clock": {"fixed": t} starts the double at a set time (a script's shots then read
-        # the same countdowns on every run).
+        # the same countdowns on every run); its "at" rules change it at given requests.
         if "fixed" in self.world.get("clock", {}):
             self.clock.fixed = self.world["clock"]["fixed"]
         self.pushes_sent = False
+        # Requests answered (not refused) so far by name, for the clock's "at" rules.
+        self.requests_seen = {}
 
     def message(self, name, fields):
         kind = CLASSES["Msg." + name]
@@ -541,7 +546,25 @@ class GameWorld:
         if "accid" not in server.session:
             return self.fault(server, msg_id, "request before the login")
         handler = EXCHANGES.get(msg_id)
-        return handler(self, server, request) if handler is not None else []
+        frames = handler(self, server, request) if handler is not None else []
+        with server.accepted:
+            refused = bool(server.requests[-1].get("refused"))
+        return frames + self.clock_turns(msg_id) if frames and not refused else frames
+
+    def clock_turns(self, msg_id):
+        """A world's clock "at" rules: {"request": "ID_CmdEmail", "count": n, "fixed": t} sets the
+        clock to t once the n-th answered request of that name (the first by default) is answered,
+        and tells the client the new time unasked after that answer, so a script reaches a set time
+        with no waiting."""
+        name = NAMES.get(msg_id, "")
+        with self.lock:
+            turns = self.world.get("clock", {}).get("at", [])
+            seen = self.requests_seen[name] = self.requests_seen.get(name, 0) + 1
+            due = [turn for turn in turns if turn.get("request") == name and int(turn.get("count", 1)) == seen]
+        if not due:
+            return []
+        self.clock.fixed = due[-1]["fixed"]
+        return answer_server_time(self, None, None)
 
     def fault(self, server, msg_id, text):
         with server.accepted:
@@ -1017,6 +1040,7 @@ def handle_world_command(servers, server, command):
                 if op == "seed":
                     world.world = read_world(world_path(command["file"]))
                     world.pushes_sent = False
+                    world.requests_seen = {}
                     return {"ok": True}
             return {"ok": False, "error": "world ops: get, set, seed"}
         if cmd == "clock":
