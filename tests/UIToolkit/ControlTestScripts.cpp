@@ -1,13 +1,25 @@
-#include "tests/UIToolkit/ControlTestScripts.tav.h"
+#include "tests/UIToolkit/ControlTestScripts.h"
 
+#include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/UI/Controls/Selectable.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
 
 namespace uitest
 {
+std::vector<std::string> g_ToggleLog;
+
 void ClickCounter::OnClick()
 {
     ++clicks;
     if (tavrec::vm::Ref<ovrinengine::ui::Selectable> target = makeNonInteractable; target.Get() != nullptr)
         target->set_interactable(false);
+}
+
+void ToggleListener::OnValue(bool value)
+{
+    g_ToggleLog.push_back(tavrec::vm::String::ToUtf8(label.Get()) + (value ? ":true" : ":false"));
+    if (throwOnValue)
+        tavrec::vm::Exception::Throw(tavrec::vm::New<ovrinengine::OvrinException>(u"listener failed"_managed).Get());
 }
 }

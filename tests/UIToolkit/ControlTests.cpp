@@ -5,15 +5,17 @@
 #include "Managed/Engine/Events/Events.tav.h"
 #include "Managed/UI/Controls/Button.tav.h"
 #include "Managed/UI/Controls/Selectable.h"
+#include "Managed/UI/Controls/Toggle.tav.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/EventSystems/EventSystem.tav.h"
 #include "Managed/UI/EventSystems/ExecuteEvents.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/UICanvas/CanvasGroup.h"
-#include "tests/UIToolkit/ControlTestScripts.tav.h"
+#include "tests/UIToolkit/ControlTestScripts.h"
 #include "tests/UIToolkit/GraphicTestFixture.h"
 #include "libtavrec/gc/Root.h"
+#include "libtavrec/vm/Exception.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ using ui::Button;
 using ui::ColorBlock;
 using ui::Navigation;
 using ui::Selectable;
+using ui::Toggle;
+using ui::ToggleGroup;
 
 constexpr float kHighlighted = 245 / 255.0f;
 constexpr float kPressed = 200 / 255.0f;
@@ -438,6 +442,137 @@ TEST_F(ControlTest, ASubmitClicksShowsPressedAndReturnsAfterTheFadeInUnscaledTim
     ExecuteEvents::Execute<ISubmitHandler>(go.Get(), Base().Get(), ExecuteEvents::get_submitHandler());
     EXPECT_EQ(counter->clicks, 3);
     EXPECT_NEAR(Shown(button.Get()).a, kDisabledAlpha, 1e-5f);
+}
+
+class ToggleTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        g_ToggleLog.clear();
+        m_Group = Add<ToggleGroup>(MakeObject("group").Get());
+    }
+    void TearDown() override
+    {
+        m_Group = nullptr;
+        ControlTest::TearDown();
+    }
+    // A toggle in the test's group (or none), logging its values under its name.
+    Ref<Toggle> MakeToggle(const char* name, bool on, bool inGroup = true)
+    {
+        Ref<Toggle> toggle = Control<Toggle>(name);
+        toggle->set_isOn(on);
+        if (inGroup)
+            toggle->set_group(Ref<ToggleGroup>(m_Group.Get()));
+        Ref<ToggleListener> listener = Add<ToggleListener>(toggle->get_gameObject().Get());
+        listener->label = Text(name);
+        Ref<Toggle::ToggleEvent>(toggle->onValueChanged)
+            ->AddListener(ovrinengine::events::OvrinAction1<bool>::New<&ToggleListener::OnValue>(listener).Get());
+        return toggle;
+    }
+    void Click(Toggle* toggle, PointerEventData::InputButton button = PointerEventData::InputButton::Left)
+    {
+        ExecuteEvents::Execute<IPointerClickHandler>(toggle->get_gameObject().Get(), Pointer(button, toggle->get_gameObject().Get()).Get(),
+                                                     ExecuteEvents::get_pointerClickHandler());
+    }
+    static std::vector<std::string> Log()
+    {
+        std::vector<std::string> log = g_ToggleLog;
+        g_ToggleLog.clear();
+        return log;
+    }
+
+    tavrec::gc::Root<ToggleGroup> m_Group;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ToggleTest, AGroupTurnsTheOthersOffFirstAndKeepsTheLastOneOn)
+{
+    Ref<Toggle> a = MakeToggle("A", true);
+    Ref<Toggle> b = MakeToggle("B", false);
+    b->set_isOn(true);
+    EXPECT_EQ(Log(), (Lines{"A:false", "B:true"}));
+    Click(b.Get());
+    EXPECT_TRUE(b->get_isOn()) << "the only toggle on stays on";
+    EXPECT_EQ(Log(), (Lines{"B:true"}));
+    b->set_isOn(true);
+    EXPECT_EQ(Log(), Lines{}) << "an unchanged value fires nothing";
+    Click(b.Get(), PointerEventData::InputButton::Right);
+    ExecuteEvents::Execute<ISubmitHandler>(a->get_gameObject().Get(), Base().Get(), ExecuteEvents::get_submitHandler());
+    EXPECT_EQ(Log(), (Lines{"B:false", "A:true"})) << "a right click does nothing, a submit toggles";
+
+    m_Group->set_allowSwitchOff(true);
+    Click(a.Get());
+    EXPECT_FALSE(a->get_isOn());
+    EXPECT_FALSE(m_Group->AnyTogglesOn());
+}
+
+TEST_F(ToggleTest, AllOffKeepsTheFlagEvenWhenAListenerThrows)
+{
+    Ref<Toggle> a = MakeToggle("A", true);
+    Ref<Toggle> b = MakeToggle("B", false);
+    Log();
+    m_Group->SetAllTogglesOff();
+    EXPECT_FALSE(a->get_isOn());
+    EXPECT_EQ(Log(), (Lines{"A:false"}));
+    EXPECT_FALSE(m_Group->get_allowSwitchOff());
+
+    b->set_isOn(true);
+    Log();
+    Ref<ToggleListener>(ovrinengine::ComponentAs<ToggleListener>(b->get_gameObject()->GetComponent(engine::TypeObjectOf<ToggleListener>()).Get()))
+        ->throwOnValue = true;
+    EXPECT_THROW(m_Group->SetAllTogglesOff(), TavrecExceptionWrapper);
+    EXPECT_FALSE(m_Group->get_allowSwitchOff()) << "restored on the exception's way out too";
+}
+
+TEST_F(ToggleTest, JoiningAGroupAndDrivingAnUnregisteredToggle)
+{
+    Ref<Toggle> a = MakeToggle("A", true);
+    // A toggle that is on, assigned to the group while active, turns the others off.
+    Ref<Toggle> c = MakeToggle("C", true, false);
+    Log();
+    c->set_group(Ref<ToggleGroup>(m_Group.Get()));
+    EXPECT_FALSE(a->get_isOn());
+    EXPECT_TRUE(c->get_isOn());
+    // A disabled toggle set on keeps both on when it is enabled again in the same group.
+    a->set_enabled(false);
+    a->set_isOn(true);
+    a->set_enabled(true);
+    EXPECT_TRUE(a->get_isOn());
+    EXPECT_TRUE(c->get_isOn());
+
+    Ref<Toggle> outsider = MakeToggle("outsider", false, false);
+    try
+    {
+        m_Group->NotifyToggleOn(outsider);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const TavrecExceptionWrapper& error)
+    {
+        const std::string message = tavrec::vm::String::ToUtf8(tavrec::vm::Exception::MessageOf(error.GetException()));
+        EXPECT_NE(message.find("Toggle outsider"), std::string::npos) << message;
+        EXPECT_NE(message.find("is not part of ToggleGroup group"), std::string::npos) << message;
+    }
+}
+
+TEST_F(ToggleTest, TheCheckMarkFadesOrJumps)
+{
+    Ref<Toggle> toggle = MakeToggle("T", false, false);
+    Ref<PlainGraphic> mark = MakeGraphicOf<PlainGraphic>("mark", toggle->get_gameObject().Get(), 10, 10);
+    toggle->graphic = mark;
+    toggle->toggleTransition = Toggle::ToggleTransition::None;
+    toggle->set_isOn(true);
+    toggle->set_isOn(false);
+    EXPECT_EQ(mark->get_canvasRenderer()->GetColor().a, 0) << "a jump";
+    toggle->toggleTransition = Toggle::ToggleTransition::Fade;
+    toggle->set_isOn(true);
+    EXPECT_LT(mark->get_canvasRenderer()->GetColor().a, 1) << "a fade";
+    GetTimeManager().SetTimeScale(0);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(mark->get_canvasRenderer()->GetColor().a, 1) << "after 0.1 s of unscaled time";
 }
 }
 }

@@ -1,0 +1,13 @@
+#pragma once
+// The control tests' scripts (ControlTestScripts.tav) and the log their toggle listeners write.
+
+#include "tests/UIToolkit/ControlTestScripts.tav.h"
+
+#include <string>
+#include <vector>
+
+namespace uitest
+{
+// "<label>:true" or "<label>:false" per value event, in order; the tests clear it.
+extern std::vector<std::string> g_ToggleLog;
+}
