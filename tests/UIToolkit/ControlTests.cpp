@@ -315,20 +315,20 @@ TEST_F(ControlTest, NavigationStepsToTheBestScoredNeighbour)
 {
     Ref<Selectable> a = Control<Selectable>("A", 0);
     Ref<Selectable> b = Control<Selectable>("B", 100);
-    Ref<Selectable> c = Control<Selectable>("C", 200);
+    Control<Selectable>("C", 200);
     m_System->SetSelectedGameObject(a->get_gameObject());
     const struct
     {
         MoveDirection dir;
-        Selectable* expected;
+        const char* expected;
     } steps[] = {
-        {MoveDirection::Right, b.Get()}, {MoveDirection::Right, c.Get()}, {MoveDirection::Right, c.Get()},
-        {MoveDirection::Up, c.Get()},    {MoveDirection::None, c.Get()},  {MoveDirection::Left, b.Get()},
+        {MoveDirection::Right, "B"}, {MoveDirection::Right, "C"}, {MoveDirection::Right, "C"},
+        {MoveDirection::Up, "C"},    {MoveDirection::None, "C"},  {MoveDirection::Left, "B"},
     };
     for (const auto& step : steps)
     {
         ExecuteEvents::Execute<IMoveHandler>(Selected().Get(), Move(step.dir).Get(), ExecuteEvents::get_moveHandler());
-        EXPECT_EQ(Selected().Get(), step.expected->get_gameObject().Get()) << static_cast<int>(step.dir);
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(Selected()->get_name().Get()), step.expected) << static_cast<int>(step.dir);
     }
     EXPECT_EQ(b->FindSelectableOnUp().Get(), nullptr);
     EXPECT_EQ(a->FindSelectableOnLeft().Get(), nullptr) << "behind the edge point";
@@ -366,7 +366,7 @@ TEST_F(ControlTest, NavigationScoresModesAndLinks)
     EXPECT_EQ(below->FindSelectableOnUp().Get(), from.Get());
 
     // Explicit with a null link does nothing, even with a control to the right.
-    Ref<Selectable> right = Control<Selectable>("right", 150);
+    Control<Selectable>("right", 150);
     Navigation links = from->get_navigation();
     links.set_mode(Navigation::Mode::Explicit);
     links.set_selectOnDown(below);
@@ -381,11 +381,9 @@ TEST_F(ControlTest, NavigationScoresModesAndLinks)
     // A control turned 90 degrees: its right is the world's up.
     Ref<Selectable> turned = Control<Selectable>("turned", 0, -300);
     Ref<Selectable> above = Control<Selectable>("above", 0, -200);
-    Ref<Selectable> beside = Control<Selectable>("beside", 120, -300);
+    Control<Selectable>("beside", 120, -300);
     turned->get_transform()->set_rotation(engine::Quaternion::Euler(0, 0, 90));
     EXPECT_EQ(turned->FindSelectableOnRight().Get(), above.Get());
-    (void)beside;
-    (void)right;
 }
 
 TEST_F(ControlTest, AButtonClicksOnceOnTheLeftButtonAndWhileUsable)
