@@ -8,6 +8,7 @@
 namespace uitest
 {
 std::vector<std::string> g_ToggleLog;
+std::vector<float> g_SliderValues;
 
 void ClickCounter::OnClick()
 {
@@ -22,4 +23,6 @@ void ToggleListener::OnValue(bool value)
     if (throwOnValue)
         tavrec::vm::Exception::Throw(tavrec::vm::New<ovrinengine::OvrinException>(u"listener failed"_managed).Get());
 }
+
+void ValueListener::OnValue(float value) { g_SliderValues.push_back(value); }
 }

@@ -10,4 +10,6 @@ namespace uitest
 {
 // "<label>:true" or "<label>:false" per value event, in order; the tests clear it.
 extern std::vector<std::string> g_ToggleLog;
+// Each value a ValueListener is sent, in order; the tests clear it.
+extern std::vector<float> g_SliderValues;
 }

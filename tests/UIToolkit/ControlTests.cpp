@@ -5,6 +5,7 @@
 #include "Managed/Engine/Events/Events.tav.h"
 #include "Managed/UI/Controls/Button.tav.h"
 #include "Managed/UI/Controls/Selectable.h"
+#include "Managed/UI/Controls/Slider.tav.h"
 #include "Managed/UI/Controls/Toggle.tav.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/EventSystems/EventSystem.tav.h"
@@ -17,6 +18,8 @@
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Exception.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@ using ui::Button;
 using ui::ColorBlock;
 using ui::Navigation;
 using ui::Selectable;
+using ui::Slider;
 using ui::Toggle;
 using ui::ToggleGroup;
 
@@ -571,6 +575,161 @@ TEST_F(ToggleTest, TheCheckMarkFadesOrJumps)
     for (int i = 0; i < 3; ++i)
         Step();
     EXPECT_EQ(mark->get_canvasRenderer()->GetColor().a, 1) << "after 0.1 s of unscaled time";
+}
+
+class SliderTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        g_SliderValues.clear();
+        // A 200 x 20 slider from the origin, a handle area filling it and a 20 wide handle.
+        Ref<PlainGraphic> body = MakeGraphicOf<PlainGraphic>("slider", nullptr, 200, 20);
+        m_Slider = Add<Slider>(body->get_gameObject().Get());
+        Ref<engine::RectTransform> area = MakeRect("handle area", body->get_rectTransform().Get());
+        area->set_anchorMin({0, 0});
+        area->set_anchorMax({1, 1});
+        area->set_sizeDelta({0, 0});
+        m_Handle = MakeRect("handle", area.Get());
+        m_Handle->set_sizeDelta({20, 0});
+        m_Slider->set_handleRect(Ref<engine::RectTransform>(m_Handle.Get()));
+        Ref<ValueListener> listener = Add<ValueListener>(body->get_gameObject().Get());
+        Ref<Slider::SliderEvent>(m_Slider->get_onValueChanged())
+            ->AddListener(ovrinengine::events::OvrinAction1<float>::New<&ValueListener::OnValue>(listener).Get());
+    }
+    void TearDown() override
+    {
+        m_Slider = nullptr;
+        m_Handle = nullptr;
+        ControlTest::TearDown();
+    }
+    static std::vector<float> Values()
+    {
+        std::vector<float> values = g_SliderValues;
+        g_SliderValues.clear();
+        return values;
+    }
+    void Press(float x, bool drag = false)
+    {
+        Ref<PointerEventData> data = Pointer(PointerEventData::InputButton::Left, nullptr);
+        data->set_position({x, 10});
+        if (drag)
+            ExecuteEvents::Execute<IDragHandler>(m_Slider->get_gameObject().Get(), data.Get(), ExecuteEvents::get_dragHandler());
+        else
+            ExecuteEvents::Execute<IPointerDownHandler>(m_Slider->get_gameObject().Get(), data.Get(), ExecuteEvents::get_pointerDownHandler());
+    }
+
+    tavrec::gc::Root<Slider> m_Slider;
+    tavrec::gc::Root<engine::RectTransform> m_Handle;
+};
+
+TEST_F(SliderTest, ValuesAreClampedRoundedAndReportedOnlyOnAChange)
+{
+    EXPECT_EQ(m_Slider->get_value(), 1) << "a new slider stands at its maximum";
+    EXPECT_EQ(m_Slider->get_minValue(), 0);
+    EXPECT_EQ(m_Slider->get_direction(), Slider::Direction::LeftToRight);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float min, max;
+        bool whole;
+        float set, expected;
+        bool normalized = false;
+    } cases[] = {
+        {0, 10, true, 3.5f, 4},   {0, 10, true, 2.5f, 3},      {0, 10, false, 12, 10},        {0, 10, false, -1, 0},
+        {10, 20, false, 0.5f, 15, true}, {10, 20, false, 2, 20, true}, {10, 20, false, -1, 10, true},
+        {0, 10, false, nan, 5},   {0, 10, false, inf, 5},     {10, 20, false, nan, 15, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Slider->set_wholeNumbers(false);
+        m_Slider->set_minValue(-100);
+        m_Slider->set_maxValue(100);
+        m_Slider->set_value(c.normalized && !std::isfinite(c.set) ? 15 : 5);
+        m_Slider->set_minValue(c.min);
+        m_Slider->set_maxValue(c.max);
+        m_Slider->set_wholeNumbers(c.whole);
+        Values();
+        if (c.normalized)
+            m_Slider->set_normalizedValue(c.set);
+        else
+            m_Slider->set_value(c.set);
+        EXPECT_FLOAT_EQ(m_Slider->get_value(), c.expected) << c.set;
+        EXPECT_TRUE(std::isfinite(m_Handle->get_anchorMin().x)) << c.set;
+    }
+    Values();
+    m_Slider->set_value(m_Slider->get_value());
+    m_Slider->set_value(nan);
+    EXPECT_EQ(Values(), std::vector<float>{}) << "no change, no event";
+    m_Slider->set_maxValue(12);
+    EXPECT_EQ(Values(), std::vector<float>{12}) << "a lowered maximum pulls the value down and reports it";
+}
+
+TEST_F(SliderTest, MovesStepAlongTheAxisAndTheHandleFollows)
+{
+    m_Slider->set_maxValue(10);
+    const struct
+    {
+        bool whole;
+        Slider::Direction direction;
+        float from;
+        MoveDirection move;
+        float expected;
+    } cases[] = {
+        {true, Slider::Direction::LeftToRight, 5, MoveDirection::Right, 6},
+        {false, Slider::Direction::LeftToRight, 5, MoveDirection::Right, 6},
+        {false, Slider::Direction::LeftToRight, 0, MoveDirection::Left, 0},
+        {false, Slider::Direction::RightToLeft, 5, MoveDirection::Right, 4},
+        {false, Slider::Direction::LeftToRight, 5, MoveDirection::Up, 5},
+        {false, Slider::Direction::BottomToTop, 5, MoveDirection::Up, 6},
+        {false, Slider::Direction::TopToBottom, 5, MoveDirection::Up, 4},
+    };
+    for (const auto& c : cases)
+    {
+        m_Slider->set_wholeNumbers(c.whole);
+        m_Slider->set_direction(c.direction);
+        m_Slider->set_value(c.from);
+        ExecuteEvents::Execute<IMoveHandler>(m_Slider->get_gameObject().Get(), Move(c.move).Get(), ExecuteEvents::get_moveHandler());
+        EXPECT_FLOAT_EQ(m_Slider->get_value(), c.expected) << static_cast<int>(c.direction) << " " << static_cast<int>(c.move);
+    }
+    // Right to left at the minimum: the handle at the right end.
+    m_Slider->set_direction(Slider::Direction::RightToLeft);
+    m_Slider->set_value(0);
+    EXPECT_EQ(m_Handle->get_anchorMin().x, 1);
+    EXPECT_EQ(m_Handle->get_anchorMax().x, 1);
+    EXPECT_EQ(m_Handle->get_anchorMin().y, 0);
+    EXPECT_EQ(m_Handle->get_anchorMax().y, 1);
+}
+
+TEST_F(SliderTest, APressBesideTheHandleJumpsAndAGrabStaysUnderThePointer)
+{
+    m_Slider->set_value(0);
+    Values();
+    Press(150);
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.75f) << "jumps to the pointer";
+    // The handle is centred at x = 150: a grab 5 to its right keeps the value, then follows.
+    Press(155);
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.75f);
+    Press(175, true);
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.85f);
+    ExecuteEvents::Execute<IPointerDownHandler>(m_Slider->get_gameObject().Get(), Pointer(PointerEventData::InputButton::Right, nullptr).Get(),
+                                                ExecuteEvents::get_pointerDownHandler());
+    EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.85f) << "the right button does nothing";
+}
+
+TEST_F(SliderTest, SetDirectionFlipsTheLayout)
+{
+    Ref<engine::RectTransform> own = tavrec::vm::As<engine::RectTransform>(m_Slider->get_transform().Get());
+    m_Slider->SetDirection(Slider::Direction::BottomToTop, true);
+    EXPECT_EQ(own->get_sizeDelta().x, 20);
+    EXPECT_EQ(own->get_sizeDelta().y, 200) << "the axes swap";
+    m_Slider->SetDirection(Slider::Direction::TopToBottom, false);
+    EXPECT_EQ(own->get_sizeDelta().y, 200) << "without the layouts only the direction changes";
+    m_Slider->set_direction(static_cast<Slider::Direction>(7));
+    m_Slider->set_value(0);
+    EXPECT_EQ(m_Handle->get_anchorMin().x, 0) << "out of range reads as horizontal, not reversed";
 }
 }
 }
