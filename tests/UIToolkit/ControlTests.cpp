@@ -135,6 +135,15 @@ TEST_F(ControlTest, ANewSelectableHasItsDefaults)
     EXPECT_EQ(Selectable::get_allSelectables()->Count(), 0);
 }
 
+TEST_F(ControlTest, OneSelectableOfAnyClassPerGameObject)
+{
+    Ref<engine::GameObject> go = MakeObject("Controls");
+    ASSERT_TRUE(engine::Object::op_Implicit(go->AddComponent(engine::TypeObjectOf<Toggle>())));
+    ovrintest::LogCapture log;
+    EXPECT_FALSE(engine::Object::op_Implicit(go->AddComponent(engine::TypeObjectOf<Button>())));
+    EXPECT_TRUE(log.HasMessageContaining("A GameObject can only contain one 'Selectable' component")) << log.ConsoleText();
+}
+
 TEST_F(ControlTest, EventSequencesGiveTheirStates)
 {
     enum Event
