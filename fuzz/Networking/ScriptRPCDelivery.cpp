@@ -16,6 +16,7 @@
 #include "libtavrec/vm/String.h"
 
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 
