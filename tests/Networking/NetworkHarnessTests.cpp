@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ std::string HarnessProgram()
 class HarnessPeer
 {
 public:
-    HarnessPeer()
+    // extraVariable ("NAME=value"): one more variable in the peer's environment.
+    explicit HarnessPeer(const char* extraVariable = nullptr)
     {
         int toPeer[2] = {-1, -1};
         int fromPeer[2] = {-1, -1};
@@ -47,7 +49,13 @@ public:
         posix_spawn_file_actions_addclose(&actions, fromPeer[0]);
         const std::string program = HarnessProgram();
         char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-        if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, arguments, environ) != 0)
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            environment.push_back(*variable);
+        if (extraVariable != nullptr)
+            environment.push_back(const_cast<char*>(extraVariable));
+        environment.push_back(nullptr);
+        if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
             m_Pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(toPeer[0]);
@@ -237,5 +245,67 @@ TEST(NetworkHarness, UnderLossAndDelayCallsArriveInOrderAndStateOnlyMovesForward
     for (int i = 0; i < kCalls; ++i)
         EXPECT_EQ(calls[size_t(i)], "rpc Say step " + std::to_string(i + 1) + " from 1");
     EXPECT_EQ(HarnessFirstWord(serverReport, "backward "), "backward 0");
+}
+} // namespace
+
+namespace
+{
+// Four servers with a client each, all at once, the scripts' collector running every 50 managed
+// allocations in every peer: each server receives each of its client's reliable ordered calls
+// once, in order, and the same final position.
+TEST(NetworkHarness, FourPairsAtOnceUnderCollectorStressLoseAndDuplicateNoCall)
+{
+    constexpr int kPairs = 4;
+    constexpr int kCalls = 6;
+    const char* stress = "TAVREC_GC_STRESS=50";
+    std::vector<std::unique_ptr<HarnessPeer>> servers, clients;
+    for (int pair = 0; pair < kPairs; ++pair)
+    {
+        servers.push_back(std::make_unique<HarnessPeer>(stress));
+        clients.push_back(std::make_unique<HarnessPeer>(stress));
+        ASSERT_TRUE(servers.back()->Started() && clients.back()->Started()) << HarnessProgram();
+    }
+    std::vector<std::string> views(kPairs);
+    for (int pair = 0; pair < kPairs; ++pair)
+    {
+        const std::string port = HarnessFirstWord(servers[size_t(pair)]->Command("server"), "port ").substr(5);
+        ASSERT_FALSE(port.empty());
+        clients[size_t(pair)]->Command("connect " + port);
+        views[size_t(pair)] = HarnessFirstWord(clients[size_t(pair)]->Command("instantiate"), "view ").substr(5);
+        ASSERT_FALSE(views[size_t(pair)].empty());
+    }
+    // Round the pairs, so that every peer's traffic overlaps the others'.
+    for (int i = 1; i <= kCalls; ++i)
+        for (int pair = 0; pair < kPairs; ++pair)
+        {
+            clients[size_t(pair)]->Command("move 0.1 0 0 2");
+            clients[size_t(pair)]->Command("say pair" + std::to_string(pair) + "step " + std::to_string(i));
+        }
+    for (int pair = 0; pair < kPairs; ++pair)
+    {
+        HarnessPeer& server = *servers[size_t(pair)];
+        HarnessPeer& client = *clients[size_t(pair)];
+        const std::string last = "rpc Say pair" + std::to_string(pair) + "step " + std::to_string(kCalls) + " ";
+        std::vector<std::string> serverReport, clientReport;
+        bool done = false;
+        for (int attempt = 0; attempt < 300 && !done; ++attempt)
+        {
+            serverReport = server.Command("report");
+            clientReport = client.Command("report");
+            done = HarnessFirstWord(serverReport, last) != "" &&
+                   std::fabs(HarnessViewX(serverReport, views[size_t(pair)]) -
+                             HarnessViewX(clientReport, views[size_t(pair)])) <= 1e-5;
+            if (!done)
+                server.Command("pump 20");
+        }
+        EXPECT_TRUE(done) << "pair " << pair;
+        std::vector<std::string> calls;
+        for (const std::string& line : serverReport)
+            if (line.rfind("rpc Say ", 0) == 0)
+                calls.push_back(line);
+        ASSERT_EQ(calls.size(), size_t(kCalls)) << "pair " << pair;
+        for (int i = 0; i < kCalls; ++i)
+            EXPECT_EQ(calls[size_t(i)], "rpc Say pair" + std::to_string(pair) + "step " + std::to_string(i + 1) + " from 1");
+    }
 }
 } // namespace

@@ -13,22 +13,27 @@
 //   report                  the player table, the views with their positions, the calls received,
 //                           and "backward <n>": how often a view's x was seen to move back
 //   quit
-// A call reaching a view is printed as the scripts' Say would see it: "rpc Say <text> <number>
-// from <player>"; the harness stands in for the scripting layer.
+// The player prefab carries the script HarnessPlayer (HarnessScripts.tav), which its network view
+// observes: the position travels through the script's OnSerializeNetworkView, and a call reaches
+// the script's [RPC] Say, which keeps it as "rpc Say <text> <number> from <player>".
 
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitPeer.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
-#include "Runtime/Networking/RegisterNetworkingTypes.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Networking/peer_harness/HarnessScripts.tav.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/ScriptedEngineStart.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -38,9 +43,28 @@
 #include <string>
 #include <vector>
 
+// What the script runtime's start-up and its threads' attachment allocate is reachable only
+// through the collector's heap, which the leak checker does not scan.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\n";
+}
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
+// The player's own start-up: every area registered, the scripting hooks (the calls' delivery to
+// scripts among them) installed.
 void ovrintest::StartEngineForTests()
 {
-    StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterNetworkingTypes});
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    InitEngineRuntimeOnce();
+    CreatePersistentManager();
+    InitializeEngine();
 }
 
 namespace
@@ -52,22 +76,6 @@ int32_t s_HarnessOwnObject = 0;
 constexpr uint32_t kHarnessWatchedViews = 4;
 float s_HarnessLastX[kHarnessWatchedViews + 1] = {};
 int s_HarnessBackward = 0;
-
-// Stands for the scripts' [RPC] Say(string, int).
-bool HarnessReceiveCall(NetworkView&, const char* name, NetKitBitStream& stream, const NetKitSystemAddress& sender,
-                        const NetworkViewID&, uint64_t)
-{
-    char text[4096];
-    uint32_t length = 0;
-    int32_t number = 0;
-    if (std::string(name) != "Say" || !stream.ReadString(text, sizeof(text), &length) || !stream.Read(number))
-        return false;
-    NetworkManager& manager = GetNetworkManager();
-    const int from = sender == manager.GetOwnAddress() ? manager.GetPlayerID() : manager.GetPlayerIDFromAddress(sender);
-    s_HarnessCalls.push_back("rpc Say " + std::string(text, length) + " " + std::to_string(number) + " from " +
-                             std::to_string(from));
-    return true;
-}
 
 // One frame of the connection, then the watched views' positions.
 void HarnessFrame(NetworkManager& manager)
@@ -93,17 +101,24 @@ void HarnessPump(NetworkManager& manager, uint64_t milliseconds)
     } while (NetKitPeer::GetTime() < until);
 }
 
-// The player prefab: a transform observed by a network view. Made in play (its view, of the zero ID,
-// is never a target of anything).
+// The player prefab: a transform, the player script and a network view observing the script. Made
+// in play (its view, of the zero ID, is never a target of anything).
 GameObject& MakeHarnessPrefab()
 {
+    auto* script = CreateObjectFromCode<MonoScript>();
+    script->SetScriptClassName("HarnessPlayer");
+    script->SetAssemblyName("NetHarness.dll");
+    script->AfterLoad(0);
     GameObject* prefab = CreateObjectFromCode<GameObject>();
     prefab->SetName("Player");
     prefab->AddComponentInternal(*CreateObjectFromCode<Transform>());
+    auto* player = CreateObjectFromCode<MonoBehaviour>();
+    player->SetScript(script);
+    prefab->AddComponentInternal(*player);
     auto* view = CreateObjectFromCode<NetworkView>();
     prefab->AddComponentInternal(*view);
     prefab->Activate();
-    view->SetObserved(prefab->FindTransform());
+    view->SetObserved(player);
     return *prefab;
 }
 
@@ -124,15 +139,34 @@ void HarnessReport(NetworkManager& manager)
 }
 } // namespace
 
+namespace netharness
+{
+void HarnessPlayer::Say(StringRef text, int32_t number, ovrinengine::NetworkMessageInfo info)
+{
+    const std::string said = text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
+    s_HarnessCalls.push_back("rpc Say " + said + " " + std::to_string(number) + " from " +
+                             std::to_string(info.get_sender().index));
+}
+
+void HarnessPlayer::OnSerializeNetworkView(Ref<ovrinengine::BitStream> stream, ovrinengine::NetworkMessageInfo)
+{
+    ovrinengine::Vector3 position = get_transform()->get_position();
+    stream->Serialize(position);
+    if (stream->get_isReading())
+        get_transform()->set_position(position);
+}
+} // namespace netharness
+
 int main()
 {
     SetPrintfHook(DiscardConsoleOutput);
+    // The network manager comes first: the scripts' RPC methods are registered with it as their
+    // classes are read.
     ovrintest::StartEngineForTests();
     auto* manager = CreateObjectFromCode<NetworkManager>();
     SetGameManagerSlot(kNetworkManagerSlot, manager);
     manager->SetSendRate(1000.0f);
-    SetNetworkRPCScriptInvoker(&HarnessReceiveCall);
-    NetworkView::RegisterRPCName("Say");
+    ovrintest::StartScriptedEngineOnce({"OvrinEngine", "NetHarness"});
     GameObject& prefab = MakeHarnessPrefab();
     manager->AddAssetPrefab(kHarnessPlayerPrefab, &prefab);
 
@@ -259,5 +293,8 @@ int main()
     }
     std::fflush(stdout);
     manager->Disconnect(100);
+    MonoScript* script = prefab.QueryComponent<MonoBehaviour>()->GetScript();
+    DestroyObjectImmediate(&prefab);
+    DestroyObjectImmediate(script);
     return 0;
 }
