@@ -33,9 +33,8 @@ public:
     }
     // The constant as read or built, refused or not (what the write pass writes).
     corvalt::animation::ControllerConstant* GetStoredConstant() const { return m_Controller; }
-    // The name behind an identifier of the constant; empty when unknown.
-    std::string StringFromID(uint32_t id) const;
-    const std::vector<PPtr<AnimationClip>>& GetAnimationClips() const { return m_AnimationClips; }
+    std::string StringFromID(uint32_t id) const override;
+    std::vector<PPtr<AnimationClip>> GetAnimationClips() const override { return m_AnimationClips; }
     std::vector<PPtr<AnimationClip>> GetWatchedClips() const override { return m_AnimationClips; }
 
     corvalt::memory::ChainedAllocator& GetBlobAllocator() { return m_BlobAllocator; }

@@ -8,6 +8,8 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/UserList.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace corvalt::animation
@@ -26,6 +28,10 @@ public:
     // The compiled state machines; null without them or when the stored ones were refused, and
     // an Animator then stays unbound as without a controller.
     virtual const corvalt::animation::ControllerConstant* GetControllerConstant() const { return nullptr; }
+    // The clips in clip-index order: a blend tree leaf's clip index is a position in this list.
+    virtual std::vector<PPtr<AnimationClip>> GetAnimationClips() const { return {}; }
+    // The name behind an identifier the constant uses; empty when unknown.
+    virtual std::string StringFromID(uint32_t) const { return {}; }
     // The clips whose changes the controller must hear of, in list order.
     virtual std::vector<PPtr<AnimationClip>> GetWatchedClips() const { return {}; }
 
