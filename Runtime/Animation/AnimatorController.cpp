@@ -7,14 +7,13 @@
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(AnimatorController)
 
-AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
-{
-}
+AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
 AnimatorController::~AnimatorController()
 {
     // The Animators drop their records while the constant still exists.
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_Controller = nullptr;
     m_BlobAllocator.Reset();
 }
@@ -28,20 +27,26 @@ std::string AnimatorController::StringFromID(uint32_t id) const
 void AnimatorController::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
-    if (m_Controller != nullptr)
+    if (m_Controller != nullptr && !HasAnimationSetBindings())
+    {
         LinkClipUsers();
+        GetAnimationSetBindings();
+    }
 }
 
 void AnimatorController::SetAnimationClips(std::vector<PPtr<AnimationClip>> clips)
 {
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_AnimationClips = std::move(clips);
     LinkClipUsers();
 }
 
-void AnimatorController::SetControllerConstant(corvalt::animation::ControllerConstant* constant, uint32_t size)
+void AnimatorController::SetControllerConstant(corvalt::animation::ControllerConstant* constant,
+                                               uint32_t size)
 {
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_Controller = constant;
     m_ControllerSize = size;
     CheckConstant();
@@ -62,8 +67,7 @@ void AnimatorController::CheckConstant()
     }
 }
 
-template <class TransferFunction>
-void AnimatorController::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void AnimatorController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
@@ -71,12 +75,13 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     {
         // A read replaces the constant and everything it reached: no user may still hold it.
         NotifyUsers(kMsgOnDidModifyAnimatorController);
+        ClearAnimationSetBindings();
         m_Controller = nullptr;
         m_BlobAllocator.Reset();
     }
     TRANSFER(m_ControllerSize);
-    corvalt::TransferBlobRoot(transfer, m_BlobAllocator, m_Controller, m_ControllerSize, GetInstanceID(), GetName(),
-                              "m_Controller");
+    corvalt::TransferBlobRoot(transfer, m_BlobAllocator, m_Controller, m_ControllerSize, GetInstanceID(),
+                              GetName(), "m_Controller");
     TRANSFER(m_TOS);
     TRANSFER(m_AnimationClips);
     transfer.Align();
@@ -88,16 +93,20 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(AnimatorController)
 
 namespace
 {
-// A clip of the controller changed: its Animators rebind.
+// A clip of the controller changed: its Animators rebind, and the bindings, which point into the
+// clip, are built anew at the next request.
 void ForwardClipChangeToAnimators(Object* receiver, int, MessageData&)
 {
-    static_cast<AnimatorController*>(receiver)->NotifyUsers(kMsgOnDidModifyAnimatorController);
+    auto* controller = static_cast<AnimatorController*>(receiver);
+    controller->NotifyUsers(kMsgOnDidModifyAnimatorController);
+    controller->ClearAnimationSetBindings();
 }
 
 void InitializeAnimatorControllerClass()
 {
     if (MessageRegistry* registry = MessageRegistry::Get())
-        registry->RegisterHandler(AnimatorController::kClassID, kMsgOnDidModifyMotion, &ForwardClipChangeToAnimators, 0);
+        registry->RegisterHandler(AnimatorController::kClassID, kMsgOnDidModifyMotion,
+                                  &ForwardClipChangeToAnimators, 0);
 }
 } // namespace
 

@@ -3,7 +3,8 @@
 // blob allocator; a stored constant is checked once as it is read and refused, with one error
 // naming the controller, when the evaluation could not trust it. Its Animators hear through
 // "OnDidModifyAnimatorController" of every change of the constant, before the old one goes, and
-// of every change of its clips.
+// of every change of its clips. Its animation set bindings are built once at load and again at the
+// next request after a change of the constant, the clip list or a clip.
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"

@@ -12,7 +12,10 @@ AnimatorOverrideController::AnimatorOverrideController(MemoryLabel label, Object
 }
 
 // The base node unlinks and the entries go before the base class tells the users once more.
-AnimatorOverrideController::~AnimatorOverrideController() = default;
+AnimatorOverrideController::~AnimatorOverrideController()
+{
+    ClearAnimationSetBindings();
+}
 
 RuntimeAnimatorController* AnimatorOverrideController::GetBaseController() const
 {
@@ -117,6 +120,7 @@ void AnimatorOverrideController::AfterLoad(int)
 void AnimatorOverrideController::SetBaseController(RuntimeAnimatorController* controller)
 {
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_Controller = controller;
     m_ClipLinksStale = true;
     RefreshLinks();
@@ -125,6 +129,7 @@ void AnimatorOverrideController::SetBaseController(RuntimeAnimatorController* co
 void AnimatorOverrideController::SetOverrides(const std::vector<AnimationClipOverride>& overrides)
 {
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_Clips.Clear();
     m_Clips.Reserve(uint32_t(overrides.size()));
     for (const AnimationClipOverride& entry : overrides)
@@ -139,13 +144,17 @@ void AnimatorOverrideController::HandleSourceModified()
     // The links are not rewritten here, inside the sender's walk of its users, but at the next bind.
     m_ClipLinksStale = true;
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
 }
 
 template <class TransferFunction> void AnimatorOverrideController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     if constexpr (TransferFunction::IsReading())
+    {
         NotifyUsers(kMsgOnDidModifyAnimatorController);
+        ClearAnimationSetBindings();
+    }
     TRANSFER(m_Controller);
     TRANSFER(m_Clips);
 }

@@ -2,7 +2,8 @@
 // AnimatorOverrideController: plays the state machines of a base controller with some of its clips
 // replaced. It has no constant of its own: it hands out the base's constant and names, and a clip
 // list of the base's length in which every clip with an override entry that resolves is replaced,
-// so the base constant's clip indices stay valid.
+// so the base constant's clip indices stay valid. It builds its own animation set bindings of
+// that list on request and drops them at every change of the base, the entries or a clip.
 //
 // The stored entries are kept as they are while the base is missing (a load order that asks the
 // override first, or a base in a bundle not yet loaded): the controller then answers no constant

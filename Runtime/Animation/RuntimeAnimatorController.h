@@ -4,6 +4,7 @@
 // it hears of its clips' changes through mutual links with their user lists.
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/StateMachine/AnimationAllocators.h"
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/UserList.h"
@@ -14,6 +15,7 @@
 
 namespace corvalt::animation
 {
+struct AnimationSetBindings;
 struct ControllerConstant;
 }
 
@@ -35,6 +37,13 @@ public:
     // The clips whose changes the controller must hear of, in list order.
     virtual std::vector<PPtr<AnimationClip>> GetWatchedClips() const { return {}; }
 
+    // The merged bindings of the clips for the constant, built on the first request after a
+    // change; null without a constant. They point into the clips, so any change of the constant,
+    // the clip list or a clip drops them.
+    const corvalt::animation::AnimationSetBindings* GetAnimationSetBindings();
+    void ClearAnimationSetBindings();
+    bool HasAnimationSetBindings() const { return m_SetBindings != nullptr; }
+
     // Links the controller anew with every watched clip that resolves, once per listing.
     void LinkClipUsers();
     void NotifyUsers(const MessageIdentifier& message);
@@ -43,6 +52,8 @@ public:
     const UserList& GetClipLinks() const { return m_ClipLinks; }
 
 private:
+    corvalt::memory::CorvaltAllocator m_SetBindingsAllocator;
+    corvalt::animation::AnimationSetBindings* m_SetBindings = nullptr;
     UserList m_Users{this};
     UserList m_ClipLinks{this};
 };
