@@ -7,7 +7,9 @@
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(AnimatorController)
 
-AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+}
 
 AnimatorController::~AnimatorController()
 {
@@ -42,8 +44,7 @@ void AnimatorController::SetAnimationClips(std::vector<PPtr<AnimationClip>> clip
     LinkClipUsers();
 }
 
-void AnimatorController::SetControllerConstant(corvalt::animation::ControllerConstant* constant,
-                                               uint32_t size)
+void AnimatorController::SetControllerConstant(corvalt::animation::ControllerConstant* constant, uint32_t size)
 {
     NotifyUsers(kMsgOnDidModifyAnimatorController);
     ClearAnimationSetBindings();
@@ -67,7 +68,8 @@ void AnimatorController::CheckConstant()
     }
 }
 
-template <class TransferFunction> void AnimatorController::Transfer(TransferFunction& transfer)
+template <class TransferFunction>
+void AnimatorController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
@@ -80,8 +82,8 @@ template <class TransferFunction> void AnimatorController::Transfer(TransferFunc
         m_BlobAllocator.Reset();
     }
     TRANSFER(m_ControllerSize);
-    corvalt::TransferBlobRoot(transfer, m_BlobAllocator, m_Controller, m_ControllerSize, GetInstanceID(),
-                              GetName(), "m_Controller");
+    corvalt::TransferBlobRoot(transfer, m_BlobAllocator, m_Controller, m_ControllerSize, GetInstanceID(), GetName(),
+                              "m_Controller");
     TRANSFER(m_TOS);
     TRANSFER(m_AnimationClips);
     transfer.Align();
@@ -105,8 +107,7 @@ void ForwardClipChangeToAnimators(Object* receiver, int, MessageData&)
 void InitializeAnimatorControllerClass()
 {
     if (MessageRegistry* registry = MessageRegistry::Get())
-        registry->RegisterHandler(AnimatorController::kClassID, kMsgOnDidModifyMotion,
-                                  &ForwardClipChangeToAnimators, 0);
+        registry->RegisterHandler(AnimatorController::kClassID, kMsgOnDidModifyMotion, &ForwardClipChangeToAnimators, 0);
 }
 } // namespace
 

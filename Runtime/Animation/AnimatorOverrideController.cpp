@@ -147,7 +147,8 @@ void AnimatorOverrideController::HandleSourceModified()
     ClearAnimationSetBindings();
 }
 
-template <class TransferFunction> void AnimatorOverrideController::Transfer(TransferFunction& transfer)
+template <class TransferFunction>
+void AnimatorOverrideController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     if constexpr (TransferFunction::IsReading())

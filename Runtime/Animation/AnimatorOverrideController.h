@@ -28,7 +28,8 @@ struct AnimationClipOverride
     PPtr<AnimationClip> m_OverrideClip;
 
     static const char* GetTypeString() { return "AnimationClipOverride"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(m_OriginalClip);
         TRANSFER(m_OverrideClip);

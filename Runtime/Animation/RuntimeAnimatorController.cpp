@@ -52,6 +52,5 @@ void RuntimeAnimatorController::NotifyUsers(const MessageIdentifier& message)
 
 void RegisterClassCallbacks_RuntimeAnimatorController()
 {
-    RegisterClassCallbacks(RuntimeAnimatorController::kClassID, &RuntimeAnimatorController::RegisterClass,
-                           nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(RuntimeAnimatorController::kClassID, &RuntimeAnimatorController::RegisterClass, nullptr, nullptr, nullptr);
 }

@@ -56,7 +56,8 @@ int32_t SetBindingFloatCount(const GenericBinding& binding)
     return binding.attribute == kBindTransformRotation ? 4 : 3;
 }
 
-template <class T> T* NewSetBindingArray(memory::Allocator& allocator, size_t count)
+template <class T>
+T* NewSetBindingArray(memory::Allocator& allocator, size_t count)
 {
     return count != 0 ? memory::NewRecords<T>(allocator, count) : nullptr;
 }
