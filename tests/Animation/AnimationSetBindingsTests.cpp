@@ -9,6 +9,7 @@
 #include "Runtime/Animation/corvalt/Clip.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
 #include <gtest/gtest.h>
@@ -323,4 +324,54 @@ TEST_F(AnimationSetBindingsTest, ControllersCacheTheirBindings)
     EXPECT_EQ(over->GetOverrides().Size(), 1u) << "a missing base keeps the entries";
     over->SetBaseController(controller);
     EXPECT_NE(over->GetAnimationSetBindings(), nullptr) << "built again when the base returns";
+}
+
+// Every change of what the bindings point into drops them; the next request builds them from what
+// is left (ASan: nothing read from a freed clip or constant).
+TEST_F(AnimationSetBindingsTest, EveryChangeOfTheirSourcesDropsTheBindingsOfBothControllers)
+{
+    struct Sources
+    {
+        AnimatorController* controller;
+        AnimatorOverrideController* over;
+        AnimationClip* base;
+        AnimationClip* replacement;
+    };
+    const struct
+    {
+        const char* name;
+        void (*change)(Sources&);
+        bool controllerDrops = true; // the replacement is the override controller's alone
+    } cases[] = {
+        {"a base clip changed", [](Sources& s) { s.base->ClearCurves(); }},
+        {"a base clip destroyed", [](Sources& s) { Object::DeleteObject(s.base); }},
+        {"the replacement destroyed", [](Sources& s) { Object::DeleteObject(s.replacement); }, false},
+        {"a new constant",
+         [](Sources& s) {
+             s.controller->SetControllerConstant(BuildSampleController(s.controller->GetBlobAllocator()), 0);
+         }},
+        {"a new clip list", [](Sources& s) { s.controller->SetAnimationClips({s.base}); }},
+        {"the controller read again",
+         [](Sources& s) { ovrintest::ReadObject(*s.controller, ovrintest::WriteObject(*s.controller)); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sources sources{m_Sweeper.Keep(CreateObjectFromCode<AnimatorController>()),
+                        m_Sweeper.Keep(CreateObjectFromCode<AnimatorOverrideController>()),
+                        MakeClip({{TransformCurve(1, 1), {}}}), MakeClip({{TransformCurve(2, 2), {}}})};
+        sources.controller->SetControllerConstant(BuildSampleController(sources.controller->GetBlobAllocator()), 0);
+        sources.controller->SetAnimationClips({sources.base, PPtr<AnimationClip>()});
+        sources.over->SetBaseController(sources.controller);
+        sources.over->SetOverrides({{sources.base, sources.replacement}});
+        ASSERT_NE(sources.controller->GetAnimationSetBindings(), nullptr);
+        ASSERT_NE(sources.over->GetAnimationSetBindings(), nullptr);
+        c.change(sources);
+        EXPECT_EQ(sources.controller->HasAnimationSetBindings(), !c.controllerDrops);
+        EXPECT_FALSE(sources.over->HasAnimationSetBindings());
+        for (RuntimeAnimatorController* played : {(RuntimeAnimatorController*)sources.controller,
+                                                  (RuntimeAnimatorController*)sources.over})
+            if (const AnimationSetBindings* rebuilt = played->GetAnimationSetBindings())
+                EXPECT_EQ(rebuilt->m_AnimationSet->m_ClipCount, played->GetAnimationClips().size());
+    }
 }
