@@ -15,6 +15,7 @@ AnimatorController::~AnimatorController()
 {
     // The Animators drop their records while the constant still exists.
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_Controller = nullptr;
     m_BlobAllocator.Reset();
 }
@@ -28,13 +29,17 @@ std::string AnimatorController::StringFromID(uint32_t id) const
 void AnimatorController::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
-    if (m_Controller != nullptr)
+    if (m_Controller != nullptr && !HasAnimationSetBindings())
+    {
         LinkClipUsers();
+        GetAnimationSetBindings();
+    }
 }
 
 void AnimatorController::SetAnimationClips(std::vector<PPtr<AnimationClip>> clips)
 {
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_AnimationClips = std::move(clips);
     LinkClipUsers();
 }
@@ -42,6 +47,7 @@ void AnimatorController::SetAnimationClips(std::vector<PPtr<AnimationClip>> clip
 void AnimatorController::SetControllerConstant(corvalt::animation::ControllerConstant* constant, uint32_t size)
 {
     NotifyUsers(kMsgOnDidModifyAnimatorController);
+    ClearAnimationSetBindings();
     m_Controller = constant;
     m_ControllerSize = size;
     CheckConstant();
@@ -71,6 +77,7 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     {
         // A read replaces the constant and everything it reached: no user may still hold it.
         NotifyUsers(kMsgOnDidModifyAnimatorController);
+        ClearAnimationSetBindings();
         m_Controller = nullptr;
         m_BlobAllocator.Reset();
     }
@@ -88,10 +95,13 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(AnimatorController)
 
 namespace
 {
-// A clip of the controller changed: its Animators rebind.
+// A clip of the controller changed: its Animators rebind, and the bindings, which point into the
+// clip, are built anew at the next request.
 void ForwardClipChangeToAnimators(Object* receiver, int, MessageData&)
 {
-    static_cast<AnimatorController*>(receiver)->NotifyUsers(kMsgOnDidModifyAnimatorController);
+    auto* controller = static_cast<AnimatorController*>(receiver);
+    controller->NotifyUsers(kMsgOnDidModifyAnimatorController);
+    controller->ClearAnimationSetBindings();
 }
 
 void InitializeAnimatorControllerClass()

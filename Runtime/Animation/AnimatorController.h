@@ -3,7 +3,8 @@
 // blob allocator; a stored constant is checked once as it is read and refused, with one error
 // naming the controller, when the evaluation could not trust it. Its Animators hear through
 // "OnDidModifyAnimatorController" of every change of the constant, before the old one goes, and
-// of every change of its clips.
+// of every change of its clips. Its animation set bindings are built once at load and again at the
+// next request after a change of the constant, the clip list or a clip.
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -33,9 +34,8 @@ public:
     }
     // The constant as read or built, refused or not (what the write pass writes).
     corvalt::animation::ControllerConstant* GetStoredConstant() const { return m_Controller; }
-    // The name behind an identifier of the constant; empty when unknown.
-    std::string StringFromID(uint32_t id) const;
-    const std::vector<PPtr<AnimationClip>>& GetAnimationClips() const { return m_AnimationClips; }
+    std::string StringFromID(uint32_t id) const override;
+    std::vector<PPtr<AnimationClip>> GetAnimationClips() const override { return m_AnimationClips; }
     std::vector<PPtr<AnimationClip>> GetWatchedClips() const override { return m_AnimationClips; }
 
     corvalt::memory::ChainedAllocator& GetBlobAllocator() { return m_BlobAllocator; }

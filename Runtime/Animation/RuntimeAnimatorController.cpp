@@ -1,16 +1,20 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 
+#include "Runtime/Animation/Binding/AnimationSetBindings.h"
+
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 
 OVRIN_IMPLEMENT_ABSTRACT_OBJECT_CLASS(RuntimeAnimatorController)
 
-RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_SetBindingsAllocator(label)
 {
 }
 
 RuntimeAnimatorController::~RuntimeAnimatorController()
 {
+    ClearAnimationSetBindings();
     NotifyUsers(kMsgOnDidModifyAnimatorController);
     m_ClipLinks.Clear();
     m_Users.Clear();
@@ -24,6 +28,21 @@ void RuntimeAnimatorController::LinkClipUsers()
     for (const PPtr<AnimationClip>& reference : clips)
         if (AnimationClip* clip = reference.Resolve()) // may load the clip
             clip->AddUser(m_ClipLinks);
+}
+
+const corvalt::animation::AnimationSetBindings* RuntimeAnimatorController::GetAnimationSetBindings()
+{
+    if (m_SetBindings == nullptr)
+        if (const corvalt::animation::ControllerConstant* constant = GetControllerConstant())
+            m_SetBindings = corvalt::animation::AnimationSetBindings::Create(constant, GetAnimationClips(),
+                                                                             m_SetBindingsAllocator);
+    return m_SetBindings;
+}
+
+void RuntimeAnimatorController::ClearAnimationSetBindings()
+{
+    corvalt::animation::AnimationSetBindings::Destroy(m_SetBindings, m_SetBindingsAllocator);
+    m_SetBindings = nullptr;
 }
 
 void RuntimeAnimatorController::NotifyUsers(const MessageIdentifier& message)

@@ -6,10 +6,12 @@
 // advanced through parameter writes, delta times and goto requests drawn from the input's bytes:
 // while every value was finite, every state time and transition time stays finite. Its layers are
 // evaluated after each step: while the inputs were finite, every output value is. Accepted or
-// refused, the controller writes again.
+// refused, the controller writes again. An accepted controller also builds its animation set
+// bindings.
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Binding/AnimationSetBindings.h"
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/MemoryBlob.h"
@@ -238,6 +240,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Walker walker;
         walker.Controller(*constant);
         fuzzinput::Require(walker.sum != (uint64_t(1) << 63));
+        // The merged bindings of its clips (references from the bytes, resolving to nothing) give
+        // every layer a mask.
+        if (const AnimationSetBindings* merged = controller.GetAnimationSetBindings())
+            for (uint32_t l = 0; l < merged->m_AnimationSet->m_LayerCount; ++l)
+                fuzzinput::Require(merged->m_AnimationSet->m_LayerMasks[l] != nullptr);
         // The runtime records an Animator binds over it, then frees.
         corvalt::memory::CorvaltAllocator allocator(kMemAnimation);
         AnimationSet* set = CreateAnimationSet(*constant, kControllerReadClips, allocator);
