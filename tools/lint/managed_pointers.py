@@ -432,6 +432,15 @@ def sees_managed_class(path, folders, seen):
     return False
 
 
+def names_missing_generated_header(path, folders):
+    """Whether the file includes a generated class header (.tav.h) that neither its folder nor any
+    of the folders holds: the one of a build not configured here, so the file cannot parse."""
+    with open(path, encoding="utf-8", errors="replace") as text:
+        names = [name for name in INCLUDE.findall(text.read()) if name.endswith(".tav.h")]
+    return any(not any(os.path.isfile(os.path.join(folder, name)) for folder in [os.path.dirname(path)] + folders)
+               for name in names)
+
+
 def tree_sources(flags):
     # Tracked files and new ones not yet added; the others cannot hold a managed reference.
     # Generated headers are checked through the sources that include them.
@@ -536,8 +545,13 @@ def main(arguments):
     # parse is named as not linted rather than failing the run, as no build says how it compiles.
     unlisted = {path for path in paths if path not in flags}
     flags.update({path: extra + folders for path in unlisted})
-    reports, errors, unparsed = lint(paths, flags, jobs, batches, set() if given else unlisted,
-                                     batch_files=not given)
+    # Such a file that needs a generated header no build made is not even tried (a benchmark's
+    # classes when no benchmark build is configured): its parse could only fail.
+    hopeless = set() if given else {path for path in unlisted
+                                    if names_missing_generated_header(path, include_folders(flags[path]))}
+    reports, errors, unparsed = lint([path for path in paths if path not in hopeless], flags, jobs, batches,
+                                     set() if given else unlisted - hopeless, batch_files=not given)
+    unparsed = sorted(set(unparsed) | hopeless)
     for error in errors:
         print(error)
     for path in unparsed:
