@@ -35,6 +35,12 @@ constexpr float kDetailDitherTable[64] = {
     34, 18, 46, 30, 11, 59, 7,  55, 10, 58, 6,  54, 43, 27, 39, 23, 42, 26, 38, 22,
 };
 
+// Written so that NaN reads as 0: the dither converts to an integer.
+float ClampDetailDensity(float density)
+{
+    return density > 0.0f ? std::min(density, 1.0f) : 0.0f;
+}
+
 int DitheredDetailCount(float density, int storedCount, int row, int column)
 {
     const float entry = kDetailDitherTable[(column % 8) * 8 + (row % 8)];
@@ -357,6 +363,7 @@ void DetailDatabase::CountPatchGeometry(const DetailPatch& patch, int mode, floa
 {
     vertexCount = 0;
     indexCount = 0;
+    density = ClampDetailDensity(density);
     const int samples = m_PatchSamples;
     const size_t cells = size_t(std::max(samples, 0)) * size_t(std::max(samples, 0));
     for (size_t i = 0; i < patch.layerIndices.size(); ++i)
@@ -401,6 +408,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int x, int z, const Vector3f& ter
                                    uint32_t vertexCount, uint32_t indexCount)
 {
     const DetailPatch& patch = m_Patches[size_t(x + z * m_PatchCount)];
+    density = ClampDetailDensity(density);
     const Heightmap* heightmap = m_Owner != nullptr ? &m_Owner->GetHeightmap() : nullptr;
     const bool billboard = mode == DetailPrototype::kBillboardGrass;
     std::vector<Vector3f> positions(vertexCount);
