@@ -19,6 +19,7 @@
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeWind.h"
 
@@ -54,17 +55,6 @@ uint8_t DetailColorByte(float value)
     if (value > 1.0f)
         return 255;
     return static_cast<uint8_t>(value * 255.0f + 0.5f);
-}
-
-// The texture atlas object of a fresh database, or of a preloaded pack (without an ID).
-Texture2D* NewUnregisteredDetailAtlas()
-{
-    void* memory = AllocLabelled(sizeof(Texture2D), kMemTerrain, 16, __FILE__, __LINE__);
-    if (memory == nullptr)
-        return nullptr;
-    Texture2D* texture = new (memory) Texture2D(kMemTerrain, kCreateObjectFromNonMainThread);
-    texture->Reset();
-    return texture;
 }
 
 // 1 when any texture has a colour space other than 0.
@@ -179,15 +169,7 @@ void ModulateColors32(const ColorRGBA32* prototypeColors, ColorRGBA32* output, C
 
 DetailDatabase::~DetailDatabase()
 {
-    Texture2D* atlas = GetAtlas();
-    if (atlas != nullptr && atlas->GetInstanceID() == 0)
-    {
-        // Never registered: the registry does not know it.
-        atlas->~Texture2D();
-        FreeLabelled(atlas, kMemTerrain);
-    }
-    else
-        Object::DeleteObject(atlas);
+    Object::DeleteObject(GetAtlas());
     m_Atlas = nullptr;
 }
 
@@ -285,17 +267,11 @@ void DetailDatabase::PackPreloadedAtlas()
             return;
         textures.push_back(texture);
     }
-    Texture2D* atlas = NewUnregisteredDetailAtlas();
+    Texture2D* atlas = NewUnregisteredTerrainTexture();
     if (atlas == nullptr)
         return;
     // A database packs its preloaded atlas once, right after reading; an earlier one is replaced.
-    if (Texture2D* previous = GetAtlas(); previous != nullptr && previous->GetInstanceID() == 0)
-    {
-        previous->~Texture2D();
-        FreeLabelled(previous, kMemTerrain);
-    }
-    else
-        Object::DeleteObject(previous);
+    Object::DeleteObject(GetAtlas());
     SetAtlas(atlas);
     m_PreloadedAtlasLayout.assign(textures.size(), Rectf(0.0f, 0.0f, 0.0f, 0.0f));
     atlas->SetColorSpaceNoApply(DetailAtlasColorSpace(textures));
