@@ -36,6 +36,12 @@ constexpr float kDetailDitherTable[64] = {
     34, 18, 46, 30, 11, 59, 7,  55, 10, 58, 6,  54, 43, 27, 39, 23, 42, 26, 38, 22,
 };
 
+// Whether the patch holds the counts of layer position layer, without overflowing for huge cells.
+bool DetailLayerHasCounts(const DetailPatch& patch, size_t layer, size_t cells)
+{
+    return cells == 0 || patch.numberOfObjects.size() / cells > layer;
+}
+
 // Written so that NaN reads as 0: the dither converts to an integer.
 float ClampDetailDensity(float density)
 {
@@ -301,7 +307,7 @@ void DetailDatabase::ValidatePatches(const char* assetName, int32_t assetID)
         for (size_t i = 0; i < patch.layerIndices.size(); ++i)
         {
             const bool known = patch.layerIndices[i] < m_DetailPrototypes.size();
-            const bool counted = patch.numberOfObjects.size() >= (i + 1) * cells;
+            const bool counted = DetailLayerHasCounts(patch, i, cells);
             if (!known || !counted)
             {
                 dropped = true;
@@ -345,19 +351,19 @@ void DetailDatabase::CountPatchGeometry(const DetailPatch& patch, int mode, floa
     for (size_t i = 0; i < patch.layerIndices.size(); ++i)
     {
         const DetailPrototype* prototype = TakenLayerPrototype(patch, i, mode);
-        if (prototype == nullptr || patch.numberOfObjects.size() < (i + 1) * cells)
+        if (prototype == nullptr || !DetailLayerHasCounts(patch, i, cells))
             continue;
-        uint32_t sum = 0;
+        uint64_t sum = 0;
         for (int j = 0; j < samples; ++j)
             for (int k = 0; k < samples; ++k)
             {
                 const int stored = patch.numberOfObjects[(i * size_t(samples) + size_t(j)) * size_t(samples) + size_t(k)];
                 if (stored != 0)
-                    sum += uint32_t(std::max(DitheredDetailCount(density, stored, j, k), 0));
+                    sum += uint64_t(std::max(DitheredDetailCount(density, stored, j, k), 0));
             }
         const uint32_t pv = uint32_t(prototype->vertices.size());
         const uint32_t cap = (kMaxPatchVertices - vertexCount) / pv;
-        const uint32_t n = std::min(sum, cap);
+        const uint32_t n = uint32_t(std::min<uint64_t>(sum, cap));
         vertexCount += n * pv;
         indexCount += n * uint32_t(prototype->triangles.size());
     }
@@ -406,7 +412,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int x, int z, const Vector3f& ter
     for (size_t i = 0; i < patch.layerIndices.size(); ++i)
     {
         const DetailPrototype* prototype = TakenLayerPrototype(patch, i, mode);
-        if (prototype == nullptr || patch.numberOfObjects.size() < (i + 1) * cells)
+        if (prototype == nullptr || !DetailLayerHasCounts(patch, i, cells))
             continue;
         const uint32_t pv = uint32_t(prototype->vertices.size());
         const uint32_t pi = uint32_t(prototype->triangles.size());
@@ -419,7 +425,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int x, int z, const Vector3f& ter
                     continue;
                 const int m = std::min(stored, int((kMaxPatchVertices - v) / pv));
                 int count = DitheredDetailCount(density, m, j, k);
-                m_Random.SetSeed(uint32_t((x * P + z) * 1013 + cellIndex));
+                m_Random.SetSeed((uint32_t(x) * uint32_t(P) + uint32_t(z)) * 1013u + uint32_t(cellIndex));
                 for (; count > 0; --count)
                 {
                     // Kept within what the counting pass reserved.

@@ -486,3 +486,54 @@ TEST(DetailColors, ModulateScalesEachChannelByTheInstanceColour)
     EXPECT_EQ(out[2].g, 80);
     EXPECT_EQ(out[2].a, 0);
 }
+
+TEST_F(DetailDatabaseTest, AReloadedAssetBuildsByteIdenticalPatchMeshes)
+{
+    Details().GetDetailPrototypes() = {Quad(Texture(4, 1)), Quad(Texture(8, 2), DetailPrototype::kBillboardGrass)};
+    Details().SetPatchCount(2);
+    DetailPatch patch;
+    patch.layerIndices = {0, 1};
+    patch.numberOfObjects.assign(128, 3);
+    Details().GetPatches().assign(4, patch);
+    TerrainData* reloaded = CreateObjectFromCode<TerrainData>();
+    objects.push_back(reloaded);
+    ovrintest::ReadObject(*reloaded, ovrintest::WriteObject(*data));
+    reloaded->AfterLoad(0);
+    Details().RebuildPrototypes();
+    reloaded->GetDetailDatabase().RebuildPrototypes();
+    const Vector3f size = data->GetHeightmap().GetSize();
+    EXPECT_EQ(reloaded->GetHeightmap().GetSize(), size);
+    for (int mode : {DetailPrototype::kBillboardGrass, DetailPrototype::kGrass})
+    {
+        Mesh* original = Details().MakePatchMesh(1, 1, size, mode, 0.75f);
+        Mesh* again = reloaded->GetDetailDatabase().MakePatchMesh(1, 1, size, mode, 0.75f);
+        ASSERT_NE(original, nullptr) << mode;
+        ASSERT_NE(again, nullptr) << mode;
+        objects.push_back(original);
+        objects.push_back(again);
+        const VertexData& a = original->GetVertexData();
+        const VertexData& b = again->GetVertexData();
+        ASSERT_EQ(a.GetDataSize(), b.GetDataSize()) << mode;
+        EXPECT_EQ(std::memcmp(a.GetDataPointer(), b.GetDataPointer(), a.GetDataSize()), 0) << mode;
+        EXPECT_EQ(original->GetIndexBuffer(), again->GetIndexBuffer()) << mode;
+    }
+}
+
+TEST_F(DetailDatabaseTest, HugeStoredSampleCountsDropTheLayersInsteadOfOverflowing)
+{
+    Details().GetDetailPrototypes() = {Quad(Texture(4, 1))};
+    Details().RebuildPrototypes();
+    for (int samples : {0x7FFFFFFF, 1 << 16, -3})
+    {
+        OnePatch({0, 0, 0, 0}, {1, 1, 1, 1});
+        Details().SetPatchSamples(samples);
+        ovrintest::LogCapture log;
+        Details().ValidatePatches("Meadow", 0);
+        uint32_t vertices = 0, indices = 0;
+        if (!Details().GetPatches().empty())
+            Details().CountPatchGeometry(Details().GetPatches()[0], DetailPrototype::kGrass, 1.0f, vertices, indices);
+        EXPECT_EQ(vertices, 0u) << samples;
+        EXPECT_EQ(Build(DetailPrototype::kGrass, 1.0f), nullptr) << samples;
+        EXPECT_EQ(log.EntryCount(), 1u) << samples;
+    }
+}
