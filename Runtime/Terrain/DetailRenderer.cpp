@@ -55,6 +55,13 @@ Vector3f DetailUnitOrZero(const Vector3f& v)
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& terrainPosition, uint8_t lightmapIndex)
     : m_TerrainData(terrainData), m_LightmapIndex(lightmapIndex), m_TerrainPosition(terrainPosition)
 {
+}
+
+void DetailRenderer::EnsureMaterials()
+{
+    if (m_MaterialsMade)
+        return;
+    m_MaterialsMade = true;
     bool missing = false;
     const int32_t cutoffID = Fragmora::PropertyID("_Cutoff");
     for (int mode = 0; mode < kModeCount; ++mode)
@@ -141,6 +148,7 @@ void DetailRenderer::ReleaseResources()
         Object::DeleteObject(material.Resolve());
         material = PPtr<Material>();
     }
+    m_MaterialsMade = false;
     for (DetailPatchMap<DetailRenderPatch>& map : m_Patches)
         for (auto& [index, patch] : map)
         {
@@ -202,6 +210,7 @@ void DetailRenderer::Render(Camera& camera, float detailDistance, int layer, flo
     if (patchCount <= 0 || database.GetPatches().size() < size_t(patchCount) * size_t(patchCount))
         return;
 
+    EnsureMaterials();
     database.EnsurePrototypesCurrent();
     // Preparing the prototypes may have run code: look everything up again.
     data = m_TerrainData.Resolve();

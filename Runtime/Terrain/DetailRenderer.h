@@ -71,10 +71,14 @@ public:
     const DetailRenderStats& GetLastStats() const { return m_LastStats; }
 
 private:
+    // The three materials, made at the first render with patches: a terrain without details needs
+    // no detail shaders. Missing ones are reported once.
+    void EnsureMaterials();
     void ErasePatch(DetailPatchMap<DetailRenderPatch>& map, DetailPatchMap<DetailRenderPatch>::iterator it);
     void DeletePatchMesh(DetailRenderPatch& patch);
 
     PPtr<Material> m_Materials[kModeCount];
+    bool m_MaterialsMade = false;
     PPtr<TerrainData> m_TerrainData;
     Vector3f m_TerrainSize{0.0f, 0.0f, 0.0f};
     uint8_t m_LightmapIndex;

@@ -133,9 +133,15 @@ TEST(DetailWindow, CentreRadiusAndClampByCase)
 
 TEST_F(DetailRendererTest, NoPatchesDrawsNothingWhileTheCounterRuns)
 {
+    // Without details no detail shader is looked for.
+    shaders.reset();
+    shaders = std::make_unique<terraintest::TestShaderMapper>();
+    ovrintest::LogCapture log;
     DetailRenderer& r = Make();
     Camera& camera = NewCamera(Vector3f(8.0f, 20.0f, 8.0f));
     r.Render(camera, 80.0f, 0, 1.0f, true);
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    EXPECT_EQ(r.GetMaterial(0), nullptr);
     r.Render(camera, 80.0f, 0, 1.0f, true);
     EXPECT_EQ(r.GetRenderCounter(), 2);
     EXPECT_EQ(camera.GetIntermediateRenderers().Count(), 0u);
@@ -264,9 +270,11 @@ TEST_F(DetailRendererTest, MissingShadersFallBackWithOneErrorAndNoBillboardsWith
     Fill(2);
     ovrintest::LogCapture log;
     DetailRenderer& r = Make();
-    EXPECT_EQ(log.CountMessagesContaining("Unable to find shaders used for the terrain engine."), 1u);
     Camera& camera = NewCamera(Vector3f(8.0f, 20.0f, 8.0f));
     r.Render(camera, 80.0f, 0, 1.0f, true);
+    camera.GetIntermediateRenderers().Clear();
+    r.Render(camera, 80.0f, 0, 1.0f, true);
+    EXPECT_EQ(log.CountMessagesContaining("Unable to find shaders used for the terrain engine."), 1u);
     EXPECT_EQ(Built(r, DetailPrototype::kBillboardGrass), 0u);
     EXPECT_EQ(camera.GetIntermediateRenderers().Count(), 4u);
     camera.GetIntermediateRenderers().Clear();
