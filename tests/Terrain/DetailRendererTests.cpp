@@ -88,6 +88,14 @@ protected:
         return camera;
     }
     static size_t Built(const DetailRenderer& r, int mode) { return r.GetPatches(mode).size(); }
+    // Draws in the camera's list whose mesh went with its patch.
+    static size_t DrawsWithoutMesh(const IntermediateRenderers& list)
+    {
+        size_t lost = 0;
+        for (size_t i = 0; i < list.Count(); ++i)
+            lost += static_cast<MeshIntermediateRenderer*>(list.GetNodes()[i].renderer)->GetMesh() == nullptr;
+        return lost;
+    }
 
     std::unique_ptr<terraintest::TestShaderMapper> shaders;
     std::unique_ptr<ovrintest::TestScene> scene;
@@ -221,9 +229,7 @@ TEST_F(DetailRendererTest, APatchLeavingTheWindowIsDrawnOnceMoreAndErased)
     EXPECT_EQ(r.GetPatches(DetailPrototype::kGrass).count(0), 0u);
     EXPECT_EQ(Built(r, DetailPrototype::kGrass), 16u);
     IntermediateRenderers& list = camera.GetIntermediateRenderers();
-    size_t lost = 0;
-    for (size_t i = 0; i < list.Count(); ++i)
-        lost += static_cast<MeshIntermediateRenderer*>(list.GetNodes()[i].renderer)->GetMesh() == nullptr;
+    const size_t lost = DrawsWithoutMesh(list);
     EXPECT_GE(lost, 2u);
     list.Clear();
 }
@@ -251,9 +257,7 @@ TEST_F(DetailRendererTest, ChangedPatchesAreDroppedAndTheirDrawsLoseTheMesh)
     r.DropChangedPatches();
     EXPECT_EQ(Built(r, DetailPrototype::kGrass), 3u);
     EXPECT_EQ(r.GetPatches(DetailPrototype::kGrass).count(3), 0u);
-    size_t lost = 0;
-    for (size_t i = 0; i < list.Count(); ++i)
-        lost += static_cast<MeshIntermediateRenderer*>(list.GetNodes()[i].renderer)->GetMesh() == nullptr;
+    const size_t lost = DrawsWithoutMesh(list);
     EXPECT_EQ(lost, 2u);
     r.ReleaseResources();
     EXPECT_EQ(r.GetMaterial(0), nullptr);
