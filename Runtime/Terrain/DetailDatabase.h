@@ -1,7 +1,7 @@
 #pragma once
 // DetailDatabase: a terrain's detail (grass and detail mesh) patches and prototypes and its waving
-// grass settings; its stored block also carries the tree database's two lists. The detail
-// renderer's behaviour comes with the details; here the data is kept and round-tripped.
+// grass settings; its stored block also carries the tree database's two lists. It prepares the
+// prototypes' geometry, packs their textures into one atlas and builds the mesh of one patch.
 
 #include <cstdint>
 #include <vector>
@@ -11,12 +11,42 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Math/Rect.h"
+#include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/Serialize/TransferTraits.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
+class Mesh;
 class TerrainData;
+
+// The placement generator of detail instances: xorshift-128, reseeded per cell so that a patch's
+// mesh is the same every time it is built.
+struct DetailRandom
+{
+    explicit DetailRandom(uint32_t seed = 0) { SetSeed(seed); }
+    void SetSeed(uint32_t seed)
+    {
+        x = seed;
+        y = x * 1812433253u + 1u;
+        z = y * 1812433253u + 1u;
+        w = z * 1812433253u + 1u;
+    }
+    uint32_t Next()
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        return w;
+    }
+    // In [0, 1]: the low 23 bits over about 2^23 - 1.
+    float NextFloat();
+
+    uint32_t x, y, z, w;
+};
 
 // A byte list padded to 4 after its bytes; the type tree marks the padding on the list's "Array"
 // node, where the stored form has always had it.
@@ -52,7 +82,7 @@ struct DetailPatch
     AABB bounds{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
     std::vector<uint8_t> layerIndices;
     std::vector<uint8_t> numberOfObjects;
-    // Runtime only: the patch's mesh needs rebuilding.
+    // Runtime only: the detail renderers drop this patch's meshes when told to remove changed ones.
     bool dirty = false;
 };
 
@@ -98,12 +128,32 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int32_t renderMode = kGrass;
     int32_t usePrototypeMesh = 0;
+
+    // One instance's geometry, made by DetailDatabase::RebuildPrototypes and never stored; no
+    // vertices means the prototype is unusable and makes no instances.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    // Already inside the prototype's rectangle of the atlas.
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
 };
+
+// Per channel (p × (c + 1)) >> 8 of the prototype colours p and the instance colour c, written at
+// output[first..first + count).
+void ModulateColors32(const ColorRGBA32* prototypeColors, ColorRGBA32* output, ColorRGBA32 instanceColor,
+                      uint32_t first, uint32_t count);
 
 class DetailDatabase
 {
 public:
+    // A patch mesh stays within 16-bit indices.
+    static constexpr uint32_t kMaxPatchVertices = 50000;
+    static constexpr int kAtlasMaximumSize = 2048;
+
     DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_Trees(trees) {}
+    // Deletes the atlas.
+    ~DetailDatabase();
     DetailDatabase(const DetailDatabase&) = delete;
     DetailDatabase& operator=(const DetailDatabase&) = delete;
 
@@ -140,11 +190,49 @@ public:
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
     void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
 
+    void SetPatchCount(int count) { m_PatchCount = count; }
+    void SetPatchSamples(int samples) { m_PatchSamples = samples; }
+    DetailRandom& GetRandom() { return m_Random; }
+    // Null before the first rebuild or preloaded pack, or once someone destroyed it.
+    Texture2D* GetAtlas() const;
+    const std::vector<Rectf>& GetPreloadedAtlasLayout() const { return m_PreloadedAtlasLayout; }
+
     // The prototypes' meshes and textures are stale; the detail renderer rebuilds them on use.
     void MarkPrototypesChanged() { m_PrototypesDirty = true; }
     bool ArePrototypesChanged() const { return m_PrototypesDirty; }
+    void EnsurePrototypesCurrent()
+    {
+        if (m_PrototypesDirty)
+            RebuildPrototypes();
+    }
+    // Prepares every prototype's geometry and fills the atlas, finishing a preloaded one.
+    void RebuildPrototypes();
+    // On the thread that read the asset: packs the stored prototype textures into an atlas that
+    // has no instance ID yet; nothing when one of them does not resolve.
+    void PackPreloadedAtlas();
+    // Stored patches are not checked by the transfer: a layer naming a prototype the list lacks,
+    // or whose counts are short, is dropped with one error naming the asset; a grid of the wrong
+    // size empties the patches.
+    void ValidatePatches(const char* assetName, int32_t assetID);
+
+    bool PatchHasNoObjects(int x, int z) const { return m_Patches[size_t(x + z * m_PatchCount)].numberOfObjects.empty(); }
+    bool PatchNeedsReload(int x, int z) const { return m_Patches[size_t(x + z * m_PatchCount)].dirty; }
+
+    // Totals of the patch's instances of the mode, capped at kMaxPatchVertices.
+    void CountPatchGeometry(const DetailPatch& patch, int mode, float density, uint32_t& vertexCount,
+                            uint32_t& indexCount) const;
+    // A new mesh of the patch's instances of the mode in terrain space, owned by the caller; null
+    // when there are none.
+    Mesh* MakePatchMesh(int x, int z, const Vector3f& terrainSize, int mode, float density);
+    void FillPatchMesh(Mesh& mesh, int x, int z, const Vector3f& terrainSize, int mode, float density,
+                       uint32_t vertexCount, uint32_t indexCount);
 
 private:
+    // Fills each prototype's geometry; textures[i] is the atlas source of prototype i or null.
+    void ExtractPrototypeGeometry(std::vector<Texture2D*>& textures);
+    void SetAtlas(Texture2D* atlas);
+    const DetailPrototype* TakenLayerPrototype(const DetailPatch& patch, size_t layer, int mode) const;
+
     TerrainData* m_Owner;
     TreeDatabase* m_Trees;
     std::vector<DetailPatch> m_Patches;
@@ -157,5 +245,10 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
-    bool m_PrototypesDirty = false;
+    std::vector<Rectf> m_PreloadedAtlasLayout;
+    DetailRandom m_Random{0};
+    // Owned; its ID tells a destroyed atlas from a live one (0 while it is unregistered).
+    mutable Texture2D* m_Atlas = nullptr;
+    int32_t m_AtlasID = 0;
+    bool m_PrototypesDirty = true;
 };

@@ -33,18 +33,6 @@ int32_t SplatTruncate(float value)
 
 // One splat's texture as the blend reads it: a mip level as packed RGBA32 texels and 16.16
 // coordinates wrapping by mask.
-// A texture object without an instance ID: the reading thread may make it; the first upload
-// registers it. (The object registry's factories always register.)
-Texture2D* NewUnregisteredSplatBaseMap()
-{
-    void* memory = AllocLabelled(sizeof(Texture2D), kMemTerrain, 16, __FILE__, __LINE__);
-    if (memory == nullptr)
-        return nullptr;
-    Texture2D* texture = new (memory) Texture2D(kMemTerrain, kCreateObjectFromNonMainThread);
-    texture->Reset();
-    return texture;
-}
-
 struct SplatSampler
 {
     std::vector<uint32_t> texels;
@@ -221,7 +209,7 @@ void SplatDatabase::RebuildBaseMap(bool upload)
     {
         m_BaseMapID = 0;
         // Unregistered until its upload: the reading thread may build it.
-        m_BaseMap = NewUnregisteredSplatBaseMap();
+        m_BaseMap = NewUnregisteredTerrainTexture();
         if (m_BaseMap == nullptr)
             return;
         m_BaseMap->InitTexture(resolution, resolution, kTexFormatRGBA32,
@@ -361,4 +349,14 @@ void SplatDatabase::UploadBaseMap()
         m_BaseMap->SetWrapMode(kSplatWrapClamp);
     }
     m_BaseMap->AfterLoad(0);
+}
+
+Texture2D* NewUnregisteredTerrainTexture()
+{
+    void* memory = AllocLabelled(sizeof(Texture2D), kMemTerrain, 16, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return nullptr;
+    Texture2D* texture = new (memory) Texture2D(kMemTerrain, kCreateObjectFromNonMainThread);
+    texture->Reset();
+    return texture;
 }

@@ -35,6 +35,11 @@ struct SplatPrototype
 // then its mips rebuilt and uploaded; an error when the texture has no readable level 0.
 void FillTextureWithColor(Texture2D& texture, const ColorRGBAf& colour);
 
+// A texture object without an instance ID (the base map, a preloaded detail atlas): the reading
+// thread may make it; the first upload registers it. (The object registry's factories always
+// register.)
+Texture2D* NewUnregisteredTerrainTexture();
+
 class SplatDatabase
 {
 public:

@@ -43,6 +43,7 @@ void TerrainData::AfterLoadThreaded()
     Super::AfterLoadThreaded();
     m_SplatDatabase.RebuildBaseMap(false);
     m_DetailDatabase.MarkPrototypesChanged();
+    m_DetailDatabase.PackPreloadedAtlas();
 }
 
 void TerrainData::AfterLoad(int mode)
@@ -54,7 +55,10 @@ void TerrainData::AfterLoad(int mode)
         m_Heightmap.CheckAfterLoad(GetName(), GetInstanceID());
     m_SplatDatabase.CheckResolutions(GetName(), GetInstanceID());
     m_SplatDatabase.AfterLoad(mode);
+    m_DetailDatabase.ValidatePatches(GetName(), GetInstanceID());
     m_DetailDatabase.MarkPrototypesChanged();
+    if ((mode & 2) != 0)
+        m_DetailDatabase.EnsurePrototypesCurrent();
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.UpdatePhysics();

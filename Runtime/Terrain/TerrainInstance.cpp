@@ -61,6 +61,13 @@ void TerrainInstance::Flush()
     m_Renderers.clear();
 }
 
+void TerrainInstance::DropAllDetailPatches()
+{
+    ++m_DetailPatchDrops;
+    for (CameraRenderers& entry : m_Renderers)
+        entry.details->DropAllPatches();
+}
+
 bool TerrainInstance::IsOnLayerOf(uint32_t cullingMask) const
 {
     const GameObject* gameObject = GetGameObject();
@@ -89,6 +96,7 @@ TerrainInstance::CameraRenderers* TerrainInstance::GetRenderers(Camera& camera, 
     entry.cameraID = camera.GetInstanceID();
     entry.heightmap = std::make_unique<TerrainRenderer>(m_TerrainData, GetPosition(), lightmapIndex);
     entry.trees = std::make_unique<TreeRenderer>(m_TerrainData, GetPosition(), lightmapIndex);
+    entry.details = std::make_unique<DetailRenderer>(m_TerrainData, GetPosition(), uint8_t(lightmapIndex));
     entry.lastUsedFrame = frame;
     m_Renderers.push_back(std::move(entry));
     return &m_Renderers.back();
@@ -116,7 +124,11 @@ void TerrainInstance::CollectUnusedRenderers(int frame)
 void TerrainInstance::OnTerrainChanged(int32_t flags)
 {
     if ((flags & kTerrainRemoveDirtyDetailsImmediately) != 0)
+    {
         ++m_DirtyDetailRemovals;
+        for (CameraRenderers& entry : m_Renderers)
+            entry.details->DropChangedPatches();
+    }
     if ((flags & kTerrainFlushEverythingImmediately) != 0)
     {
         Flush();
@@ -178,6 +190,7 @@ void TerrainInstance::SetLightmapIndex(int index)
     {
         entry.heightmap->SetLightmapIndex(index);
         entry.trees->SetLightmapIndex(index);
+        entry.details->SetLightmapIndex(uint8_t(index));
     }
 }
 

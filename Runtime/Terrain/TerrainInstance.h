@@ -2,7 +2,6 @@
 // TerrainInstance: the native state of a managed Terrain component — its render settings, its
 // terrain asset and neighbours, and one height-field renderer per camera that sees it. It takes
 // the asset's change notices, applies them before the next render, and answers height queries.
-// Details keep their settings here; their renderer comes with the detail engine.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
@@ -41,6 +41,7 @@ public:
         std::unique_ptr<TerrainRenderer> heightmap;
         // Declared after the height field's: an entry's tree renderer goes first.
         std::unique_ptr<TreeRenderer> trees;
+        std::unique_ptr<DetailRenderer> details;
         int32_t lastUsedFrame = 0;
     };
 
@@ -91,7 +92,7 @@ public:
     TerrainInstance* GetRight() const { return m_Right; }
     TerrainInstance* GetTop() const { return m_Top; }
     TerrainInstance* GetBottom() const { return m_Bottom; }
-    // How many times the detail patches were dropped (the detail engine's stand-in).
+    // How many times the detail patches were dropped.
     int GetDetailPatchDrops() const { return m_DetailPatchDrops; }
     int GetDirtyDetailRemovals() const { return m_DirtyDetailRemovals; }
 
@@ -114,7 +115,7 @@ public:
     int32_t editorRenderFlags = kTerrainRenderAll;
 
 private:
-    void DropAllDetailPatches() { ++m_DetailPatchDrops; }
+    void DropAllDetailPatches();
 
     PPtr<TerrainData> m_TerrainData;
     Vector3f m_CachedPosition{0.0f, 0.0f, 0.0f};

@@ -22,12 +22,30 @@ bool DrawsTrees(const TerrainInstance& terrain)
            double(terrain.treeDistance) > 0.001;
 }
 
-TreeRenderer* FindTreeRenderer(const TerrainInstance& terrain, const Camera& camera)
+bool DrawsDetails(const TerrainInstance& terrain)
+{
+    return (terrain.editorRenderFlags & kTerrainRenderDetails) != 0 && terrain.drawTreesAndFoliage &&
+           double(terrain.detailObjectDistance) > 0.001;
+}
+
+const TerrainInstance::CameraRenderers* FindCameraRenderers(const TerrainInstance& terrain, const Camera& camera)
 {
     for (const TerrainInstance::CameraRenderers& entry : terrain.GetCameraRenderers())
         if (entry.cameraID == camera.GetInstanceID())
-            return entry.trees.get();
+            return &entry;
     return nullptr;
+}
+
+TreeRenderer* FindTreeRenderer(const TerrainInstance& terrain, const Camera& camera)
+{
+    const TerrainInstance::CameraRenderers* entry = FindCameraRenderers(terrain, camera);
+    return entry != nullptr ? entry->trees.get() : nullptr;
+}
+
+DetailRenderer* FindDetailRenderer(const TerrainInstance& terrain, const Camera& camera)
+{
+    const TerrainInstance::CameraRenderers* entry = FindCameraRenderers(terrain, camera);
+    return entry != nullptr ? entry->details.get() : nullptr;
 }
 
 // The asset's heightmap, or null when the object is no terrain asset.
@@ -196,11 +214,16 @@ void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
         GetLightManager().CollectLightsForObject(lights, kLightDirectional, layer);
         if (TerrainRenderer* renderer = drawnHeightmap(terrain))
             renderer->Render(&camera, layer, terrain->castShadows, terrain->materialTemplate.Resolve());
-        if (i >= m_VisibleTerrains.size() || m_VisibleTerrains[i] != terrain || !DrawsTrees(*terrain))
+        auto stillVisible = [&] { return i < m_VisibleTerrains.size() && m_VisibleTerrains[i] == terrain; };
+        if (stillVisible() && DrawsTrees(*terrain))
+            if (TreeRenderer* trees = FindTreeRenderer(*terrain, camera))
+                trees->Render(camera, lights, terrain->treeBillboardDistance, terrain->treeDistance,
+                              terrain->treeCrossFadeLength, layer);
+        if (!stillVisible() || !DrawsDetails(*terrain))
             continue;
-        if (TreeRenderer* trees = FindTreeRenderer(*terrain, camera))
-            trees->Render(camera, lights, terrain->treeBillboardDistance, terrain->treeDistance,
-                          terrain->treeCrossFadeLength, layer);
+        if (DetailRenderer* details = FindDetailRenderer(*terrain, camera))
+            details->Render(camera, terrain->detailObjectDistance, layer, terrain->detailObjectDensity,
+                            terrain->collectDetailPatches);
     }
 }
 

@@ -3,8 +3,8 @@
 // on the asset, one physics step beside a falling sphere, one culling pass of a renderer of the
 // asset from a camera placed by the input, the tree partition over the stored trees with one tree
 // added to it, a tree renderer over them (the stored prototypes drawing a mesh prefab of the
-// target's) culling once, taking in an added tree and culling again, 100 height samples and ray
-// casts, then the asset
+// target's) culling once, taking in an added tree and culling again, every detail patch built in
+// every mode, 100 height samples and ray casts, then the asset
 // destroyed under its collider. No input may crash or read outside an array, and no
 // non-finite value may reach Bullet: the kit aborts on one here.
 
@@ -152,6 +152,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<AABB> bounds;
         renderer.CollectTreeRenderers(nodes, bounds);
         fuzzinput::Require(nodes.size() == bounds.size());
+    }
+
+    {
+        // Every stored patch built in every mode at a density of the input, after the prototypes.
+        DetailDatabase& details = asset.GetDetailDatabase();
+        details.EnsurePrototypesCurrent();
+        const float density = fuzzinput::Take<float>(data, size);
+        const Vector3f terrainSize = asset.GetHeightmap().GetSize();
+        for (int z = 0; z < details.GetPatchCount(); ++z)
+            for (int x = 0; x < details.GetPatchCount(); ++x)
+                for (int mode = 0; mode < 3; ++mode)
+                    if (Mesh* mesh = details.MakePatchMesh(x, z, terrainSize, mode, density))
+                    {
+                        fuzzinput::Require(mesh->GetVertexCount() <= DetailDatabase::kMaxPatchVertices);
+                        Object::DeleteObject(mesh);
+                    }
     }
 
     const ITerrainManager* terrains = GetITerrainManager();

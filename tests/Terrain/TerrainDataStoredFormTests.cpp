@@ -192,8 +192,10 @@ TEST_F(TerrainDataStoredForm, EveryMemberRoundTrips)
     source->GetSplatDatabase().GetSplatPrototypes().resize(2);
     DetailPatch patch;
     patch.layerIndices = {1, 2, 3, 4, 5};
-    patch.numberOfObjects = {6};
-    source->GetDetailDatabase().GetPatches() = {patch, patch};
+    patch.numberOfObjects.assign(5 * 64, 6);
+    source->GetDetailDatabase().GetDetailPrototypes().resize(6);
+    source->GetDetailDatabase().SetPatchCount(2);
+    source->GetDetailDatabase().GetPatches() = {patch, patch, patch, patch};
     source->GetDetailDatabase().GetRandomRotations() = {Vector3f(1.0f, 0.0f, 0.0f),
                                                         Vector3f(0.0f, 1.0f, 0.0f)};
     source->GetDetailDatabase().SetWavingGrassTint(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
@@ -219,7 +221,8 @@ TEST_F(TerrainDataStoredForm, EveryMemberRoundTrips)
     EXPECT_EQ(data->GetDetailDatabase().GetWavingGrassSpeed(), 0.75f);
     EXPECT_EQ(data->GetTreeDatabase().GetInstances().size(), 3u);
     EXPECT_EQ(data->GetTreeDatabase().GetPrototypes()[1].bendFactor, 0.25f);
-    EXPECT_TRUE(data->GetDetailDatabase().ArePrototypesChanged());
+    // Read on the loading thread (bit 2): the prototypes are prepared at once.
+    EXPECT_FALSE(data->GetDetailDatabase().ArePrototypesChanged());
     Object::DeleteObject(source);
 }
 

@@ -102,7 +102,7 @@ TEST_F(TerrainShaderGL, TheEngineShaderTextsDeclareWhatTheMaterialsBind)
     EXPECT_STREQ(byOldName->GetName(), "Nature/Terrain/Diffuse");
 }
 
-TEST_F(TerrainShaderGL, TheTreeShaderTextsBuildAndNameTheirImposterShaders)
+TEST_F(TerrainShaderGL, TheTreeAndDetailShaderTextsBuildAndTheTreesNameTheirImposterShaders)
 {
     struct Case
     {
@@ -118,6 +118,11 @@ TEST_F(TerrainShaderGL, TheTreeShaderTextsBuildAndNameTheirImposterShaders)
          {"_MainTex", "_Color", "_HalfOverCutoff"}},
         {"Nature-SoftOcclusionLeaves.shader", "Nature/Soft Occlusion Leaves", {"_MainTex", "_Color", "_Cutoff"}},
         {"Nature-SoftOcclusionBark.shader", "Nature/Soft Occlusion Bark", {"_MainTex", "_Color", "_Cutoff"}},
+        {"TerrainEngine-DetailBillboardWavingDoublePass.shader",
+         "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", {"_MainTex", "_Cutoff"}},
+        {"TerrainEngine-DetailVertexlit.shader", "Hidden/TerrainEngine/Details/Vertexlit", {"_MainTex", "_Cutoff"}},
+        {"TerrainEngine-DetailWavingDoublePass.shader", "Hidden/TerrainEngine/Details/WavingDoublePass",
+         {"_MainTex", "_Cutoff"}},
     };
     for (const Case& c : cases)
     {
