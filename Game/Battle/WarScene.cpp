@@ -169,4 +169,13 @@ void WarScene::DecorationSteps::PlaceEntry(Ref<WarScene> scene, Ref<gamedata::Co
     ++m_Index;
     m_Waited = 0;
 }
+
+void WarScene::FitUnit(Ref<ovrinengine::Transform> unit)
+{
+    if (!Object::op_Implicit(unit))
+        return;
+    const ovrinengine::Vector3 scale = unit->get_localScale();
+    const auto sized = [this](float axis) { return axis < 0 ? -unitScale : unitScale; };
+    unit->set_localScale(ovrinengine::Vector3{sized(scale.x), sized(scale.y), sized(scale.z)});
+}
 }
