@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-namespace battletool
+namespace gamebattle::playerjson
 {
 using tavrec::vm::ListOf;
 using tavrec::vm::New;
