@@ -175,7 +175,7 @@ void WarScene::FitUnit(Ref<ovrinengine::Transform> unit)
     if (!Object::op_Implicit(unit))
         return;
     const ovrinengine::Vector3 scale = unit->get_localScale();
-    const auto sized = [this](float axis) { return axis < 0 ? -unitScale : unitScale; };
-    unit->set_localScale(ovrinengine::Vector3{sized(scale.x), sized(scale.y), sized(scale.z)});
+    const float size = unitScale;
+    unit->set_localScale(ovrinengine::Vector3{scale.x < 0 ? -size : size, scale.y < 0 ? -size : size, scale.z < 0 ? -size : size});
 }
 }
