@@ -14,9 +14,8 @@
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #include "libtavrec/vm/String.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -81,7 +80,7 @@ bool BattleFileWave(const nlohmann::json& monsters, std::string& row, std::strin
 }
 }
 
-bool ReadBattleFile(const std::string& path, std::string& error)
+bool ParseBattleFile(const std::string& path, nlohmann::json& root, std::string& tables, std::string& error)
 {
     std::string text;
     if (!BattleFileText(path, text))
@@ -89,34 +88,48 @@ bool ReadBattleFile(const std::string& path, std::string& error)
         error = "cannot read " + path;
         return false;
     }
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    root = nlohmann::json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object() || !root.contains("seed") || !root["seed"].is_number_unsigned())
     {
         error = path + ": not a battle (a JSON object with an unsigned \"seed\")";
         return false;
     }
+    // The tables' folder: relative to the battle file, unless absolute.
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string named = root.contains("tables") && root["tables"].is_string() ? root["tables"].get<std::string>() : "";
-    const std::string tables = !named.empty() && named[0] == '/' ? named : folder + named;
+    tables = !named.empty() && named[0] == '/' ? named : folder + named;
+    return true;
+}
+
+bool LoadBattleTables(const std::string& tables, std::string& error)
+{
+    std::vector<std::pair<const char*, std::string>> loaded;
+    for (const char* table : kBattleFileTables)
+        if (!BattleFileText(tables + "/" + table + ".csv", loaded.emplace_back(table, "").second))
+        {
+            error = "no table " + tables + "/" + table + ".csv";
+            return false;
+        }
+    if (std::string rows; BattleFileText(tables + "/HeroBuff.csv", rows))
+        loaded.emplace_back("HeroBuff", std::move(rows));
+    for (const auto& [table, rows] : loaded)
+        BattleFileTable(table, rows);
+    return true;
+}
+
+bool ReadBattleFile(const std::string& path, std::string& error)
+{
+    nlohmann::json root;
+    std::string tables;
+    if (!ParseBattleFile(path, root, tables, error))
+        return false;
     std::string wave;
     if (!BattleFileWave(playerjson::Items(root, "monsters"), wave, error))
     {
         error = path + ": " + error;
         return false;
     }
-    // Every table is read before any is loaded: a missing one changes nothing.
-    std::vector<std::pair<const char*, std::string>> loaded;
-    for (const char* table : kBattleFileTables)
-    {
-        if (!BattleFileText(tables + "/" + table + ".csv", loaded.emplace_back(table, "").second))
-        {
-            error = path + ": no table " + tables + "/" + table + ".csv";
-            return false;
-        }
-    }
-    if (std::string rows; BattleFileText(tables + "/HeroBuff.csv", rows))
-        loaded.emplace_back("HeroBuff", std::move(rows));
     const nlohmann::json player = root.contains("player") ? root["player"] : nlohmann::json::object();
     ListOf<msg::Hero> heroes;
     Ref<msg::HeroTeam> team = playerjson::ReadPlayer(player.dump(), heroes, error);
@@ -125,9 +138,12 @@ bool ReadBattleFile(const std::string& path, std::string& error)
         error = path + ": the player: " + error;
         return false;
     }
+    if (!LoadBattleTables(tables, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
 
-    for (const auto& [table, rows] : loaded)
-        BattleFileTable(table, rows);
     BattleFileTable("MonsterTeam", wave);
     BattleFileTable("FB_Section", std::to_string(kBattleFileSection) + ",battle file,c,1,5,1," + std::to_string(kBattleFileTeam) +
                                       ",0,0,0,0,0,0,0,1,s,,0\n");

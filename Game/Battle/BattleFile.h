@@ -7,6 +7,8 @@
 // the player's heroes and team, a section of one wave made of the monsters, the scripts' generator
 // seeded.
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace gamebattle
@@ -15,6 +17,12 @@ namespace gamebattle
 // read already. A file that cannot be used is logged as an error and leaves the input empty, so
 // the battle leaves for the previous screen instead of starting.
 bool ReadCommandLineBattleFile();
+
+// The file's JSON (an object with an unsigned "seed") and its tables' folder; false with the reason.
+bool ParseBattleFile(const std::string& path, nlohmann::json& root, std::string& tables, std::string& error);
+// The battle's tables from the folder, every one read before any is loaded; false with the reason
+// (nothing loaded) when one is missing.
+bool LoadBattleTables(const std::string& tables, std::string& error);
 
 // Reads the file into the battle's input; false with the reason.
 bool ReadBattleFile(const std::string& path, std::string& error);
