@@ -29,7 +29,7 @@ namespace
 {
 // The tables a battle reads; the hero buff table only where the folder has one.
 constexpr const char* kBattleFileTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt", "Monster"};
-// The section and the wave's team the monsters become.
+// The section and the waves' teams (one id a wave) the monsters become.
 constexpr uint32_t kBattleFileSection = 90001;
 constexpr uint32_t kBattleFileTeam = 90001;
 
@@ -49,8 +49,8 @@ void BattleFileTable(const char* name, const std::string& rows)
     ConfigsData::ReadConfigText(tavrec::vm::String::New(name), tavrec::vm::String::New(rows.c_str()));
 }
 
-// The monsters as one wave's team row: "id,name,<id:kind> for cells 1 to 6,leader,level".
-bool BattleFileWave(const nlohmann::json& monsters, std::string& row, std::string& error)
+// A wave's monsters as its team row: "id,name,<id:kind> for cells 1 to 6,leader,level".
+bool BattleFileWave(const nlohmann::json& monsters, uint32_t id, std::string& row, std::string& error)
 {
     uint32_t cells[6][2] = {};
     uint32_t level = 1;
@@ -72,10 +72,42 @@ bool BattleFileWave(const nlohmann::json& monsters, std::string& row, std::strin
         // A wave fights at one level: the highest the file gives.
         level = std::max(level, playerjson::Number(monster, "Lv"));
     }
-    row = std::to_string(kBattleFileTeam) + ",battle file";
+    row += std::to_string(id) + ",battle file";
     for (const auto& cell : cells)
         row += "," + std::to_string(cell[0]) + ":" + std::to_string(cell[1]);
     row += ",0," + std::to_string(level) + "\n";
+    return true;
+}
+
+// The waves' team rows and the section row that fights them: "monsters" first, then each list of
+// "waves" (a section has three waves at most).
+bool BattleFileWaves(const nlohmann::json& root, std::string& teams, std::string& section, std::string& error)
+{
+    std::vector<const nlohmann::json*> waves{&playerjson::Items(root, "monsters")};
+    for (const nlohmann::json& wave : playerjson::Items(root, "waves"))
+        waves.push_back(&wave);
+    if (waves.size() > 3)
+    {
+        error = std::to_string(waves.size()) + " waves (a battle has three at most)";
+        return false;
+    }
+    std::string ids;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const uint32_t id = kBattleFileTeam + uint32_t(i);
+        if (i < waves.size() && !waves[i]->is_array())
+        {
+            error = "wave " + std::to_string(i + 1) + " is not a list of monsters";
+            return false;
+        }
+        if (i < waves.size() && !BattleFileWave(*waves[i], id, teams, error))
+        {
+            error = "wave " + std::to_string(i + 1) + ": " + error;
+            return false;
+        }
+        ids += "," + std::to_string(i < waves.size() ? id : 0);
+    }
+    section = std::to_string(kBattleFileSection) + ",battle file,c,1,5," + std::to_string(waves.size()) + ids + ",0,0,0,0,0,1,s,,0\n";
     return true;
 }
 }
@@ -124,8 +156,8 @@ bool ReadBattleFile(const std::string& path, std::string& error)
     std::string tables;
     if (!ParseBattleFile(path, root, tables, error))
         return false;
-    std::string wave;
-    if (!BattleFileWave(playerjson::Items(root, "monsters"), wave, error))
+    std::string teams, section;
+    if (!BattleFileWaves(root, teams, section, error))
     {
         error = path + ": " + error;
         return false;
@@ -144,9 +176,8 @@ bool ReadBattleFile(const std::string& path, std::string& error)
         return false;
     }
 
-    BattleFileTable("MonsterTeam", wave);
-    BattleFileTable("FB_Section", std::to_string(kBattleFileSection) + ",battle file,c,1,5,1," + std::to_string(kBattleFileTeam) +
-                                      ",0,0,0,0,0,0,0,1,s,,0\n");
+    BattleFileTable("MonsterTeam", teams);
+    BattleFileTable("FB_Section", section);
     using gameui::UIGlobal;
     UIGlobal::warType = int32_t(WarType::Chapter);
     if (UIGlobal::playerdata.Get() == nullptr)

@@ -2,9 +2,10 @@
 // A battle file as the player's -battle option gives it (the fight tool's form):
 //   {"seed": <uint>, "tables": "<folder of the CSV tables, relative to the file unless absolute>",
 //    "player": {"heroes", "team", "formation"} (as PlayerJson.h reads them: the left side),
-//    "monsters": [{"Cell", "Id", "Lv", "Kind"}...] (one wave on the right, cells 1 to 6)}
+//    "monsters": [{"Cell", "Id", "Lv", "Kind"}...] (the first wave on the right, cells 1 to 6),
+//    "waves": [[{"Cell", "Id", "Lv", "Kind"}...]...] (optional: the waves after it, two at most)}
 // It becomes a chapter battle's input as the opening screens would leave it: the tables loaded,
-// the player's heroes and team, a section of one wave made of the monsters, the scripts' generator
+// the player's heroes and team, a section of the waves made of the monsters, the scripts' generator
 // seeded.
 
 #include <nlohmann/json.hpp>

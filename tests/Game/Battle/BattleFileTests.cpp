@@ -90,6 +90,25 @@ TEST_F(BattleFileTest, AGoodFileBecomesAChapterOfOneWaveWithThePlayersTeam)
     EXPECT_TRUE(gamedata::LocalData::get_instance()->LoadRun) << "the level may begin";
 }
 
+TEST_F(BattleFileTest, LaterWavesFollowTheFirstInTheSection)
+{
+    std::string error;
+    ASSERT_TRUE(gamebattle::ReadBattleFile(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter3waves.json", error)) << error;
+    auto section = gamedata::ConfigsData::Getcfg_section(UIGlobal::curSection->get_SectionId());
+    ASSERT_NE(section.Get(), nullptr);
+    EXPECT_EQ(section->war_num, 3u);
+    const uint32_t firsts[] = {9101, 0, 0};
+    const uint32_t seconds[] = {9102, 9103, 9102};
+    for (int32_t wave = 0; wave < 3; ++wave)
+    {
+        SCOPED_TRACE(wave + 1);
+        auto team = gamedata::ConfigsData::Getcfg_monsterteam(section->MonsterTeam->Get(wave));
+        ASSERT_NE(team.Get(), nullptr);
+        EXPECT_EQ(team->team->Get(0)->id, firsts[wave]);
+        EXPECT_EQ(team->team->Get(wave == 0 ? 4 : 1)->id, seconds[wave]);
+    }
+}
+
 TEST_F(BattleFileTest, AFileThatCannotBeUsedIsRefusedWithItsReasonAndChangesNothing)
 {
     struct Case
@@ -102,9 +121,11 @@ TEST_F(BattleFileTest, AFileThatCannotBeUsedIsRefusedWithItsReasonAndChangesNoth
         {"no file", "", "cannot read "},
         {"not JSON", "{", "not a battle"},
         {"no seed", R"({"monsters": []})", "not a battle"},
-        {"a cell past the wave", Battle(R"([{"Cell": 7, "Id": 9102}])"), "a monster stands on cell 7"},
+        {"a cell past the wave", Battle(R"([{"Cell": 7, "Id": 9102}])"), "wave 1: a monster stands on cell 7"},
         {"cell 0", Battle(R"([{"Cell": 0, "Id": 9102}])"), "a monster stands on cell 0"},
         {"one cell twice", Battle(R"([{"Cell": 2, "Id": 9102}, {"Cell": 2, "Id": 9101}])"), "two monsters on cell 2"},
+        {"four waves", R"({"seed": 1, "monsters": [], "waves": [[], [], []]})", "4 waves (a battle has three at most)"},
+        {"a wave not a list", R"({"seed": 1, "monsters": [], "waves": [{}]})", "wave 2 is not a list of monsters"},
         {"no tables", Battle(R"([{"Cell": 2, "Id": 9102}])", "/nonexistent"), "no table /nonexistent/Hero.csv"},
     };
     for (const Case& c : cases)
