@@ -97,15 +97,14 @@ TEST_F(BattleFileTest, LaterWavesFollowTheFirstInTheSection)
     auto section = gamedata::ConfigsData::Getcfg_section(UIGlobal::curSection->get_SectionId());
     ASSERT_NE(section.Get(), nullptr);
     EXPECT_EQ(section->war_num, 3u);
-    const uint32_t firsts[] = {9101, 0, 0};
-    const uint32_t seconds[] = {9102, 9103, 9102};
+    const uint32_t monsters[] = {9102, 9101, 9102};
     for (int32_t wave = 0; wave < 3; ++wave)
     {
         SCOPED_TRACE(wave + 1);
         auto team = gamedata::ConfigsData::Getcfg_monsterteam(section->MonsterTeam->Get(wave));
         ASSERT_NE(team.Get(), nullptr);
-        EXPECT_EQ(team->team->Get(0)->id, firsts[wave]);
-        EXPECT_EQ(team->team->Get(wave == 0 ? 4 : 1)->id, seconds[wave]);
+        EXPECT_EQ(team->team->Get(0)->id, 0u);
+        EXPECT_EQ(team->team->Get(1)->id, monsters[wave]) << "on cell 2";
     }
 }
 
