@@ -5,6 +5,7 @@
 // shutdown; materials find them under fixed global names with their "_TexelSize" vectors.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ObjectModel/Math/XorShift128.h"
 
 #include <cstdint>
 
@@ -27,16 +28,6 @@ using BuiltinTexelFill = void (*)(uint8_t* texel, int x, int y, int width, int h
 Texture2D* CreateBuiltinTexture2D(int width, int height, int format, bool mipMaps, BuiltinTexelFill texel);
 
 // The xorshift128 generator of the random-rotation texture, in the state seed 0 gives.
-struct BuiltinRandom
+struct BuiltinRandom : XorShift128
 {
-    uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
-    uint32_t Next()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
 };

@@ -4,33 +4,18 @@
 
 #include <cstdint>
 
-class Rand
+#include "Runtime/ObjectModel/Math/XorShift128.h"
+
+class Rand : public XorShift128
 {
 public:
     explicit Rand(uint32_t seed = 0) { Seed(seed); }
-    void Seed(uint32_t seed)
-    {
-        x = seed;
-        y = x * 1812433253u + 1u;
-        z = y * 1812433253u + 1u;
-        w = z * 1812433253u + 1u;
-    }
-    uint32_t Get()
-    {
-        uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
+    uint32_t Get() { return Next(); }
     // In [0, 1): the low 23 bits times one step above 2^-23.
     static float ToFloat(uint32_t value) { return float(value & 0x7FFFFFu) * 1.1920930e-7f; }
     // The 8-bit blend weight that goes with a draw: the top eight of the float's 23 bits.
     static uint32_t ToByte(uint32_t value) { return (value >> 15) & 0xFFu; }
     float GetFloat() { return ToFloat(Get()); }
-
-    uint32_t x, y, z, w;
 };
 
 // r weights min: r = 0 gives max.

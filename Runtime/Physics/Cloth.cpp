@@ -30,7 +30,7 @@ constexpr const char* kClothAtMostOne = "value must be smaller than or equal to 
 constexpr uint32_t kClothCookedMeshFlags = PhysicsKit::kClothMesh16BitIndices;
 constexpr uint32_t kMetaClothVector = 0x200000; // the node flag of a stored Vector3f
 
-ClothRandom g_ClothRandom{1, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
+ClothRandom g_ClothRandom{{1, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu}};
 
 // Copies the first count values of a mesh channel (absent: the buffer is freed).
 template <class T>
@@ -69,24 +69,6 @@ void AppendClothParentAttributes(std::vector<T>& buffer, uint32_t base, uint32_t
     }
 }
 } // namespace
-
-void ClothRandom::Seed(uint32_t seed)
-{
-    x = seed;
-    y = x * 1812433253u + 1u;
-    z = y * 1812433253u + 1u;
-    w = z * 1812433253u + 1u;
-}
-
-uint32_t ClothRandom::Get()
-{
-    const uint32_t t = x ^ (x << 11);
-    x = y;
-    y = z;
-    z = w;
-    w = w ^ (w >> 19) ^ t ^ (t >> 8);
-    return w;
-}
 
 float ClothRandom::GetFraction()
 {

@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Math/XorShift128.h"
 #include "Runtime/ObjectModel/Math/Vector4.h"
 
 #include <cstdint>
@@ -172,11 +173,9 @@ private:
 
 // The one generator of every cloth's random acceleration (xorshift-128), reseeded with 1 at start
 // and after every scene load so that random accelerations repeat from scene to scene.
-struct ClothRandom
+struct ClothRandom : XorShift128
 {
-    uint32_t x, y, z, w;
-    void Seed(uint32_t seed);
-    uint32_t Get();
+    uint32_t Get() { return Next(); }
     // Uniform in [0, 1], both ends included.
     float GetFraction();
 };

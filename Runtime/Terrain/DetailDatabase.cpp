@@ -425,7 +425,7 @@ void DetailDatabase::FillPatchMesh(Mesh& mesh, int x, int z, const Vector3f& ter
                     continue;
                 const int m = std::min(stored, int((kMaxPatchVertices - v) / pv));
                 int count = DitheredDetailCount(density, m, j, k);
-                m_Random.SetSeed((uint32_t(x) * uint32_t(P) + uint32_t(z)) * 1013u + uint32_t(cellIndex));
+                m_Random.Seed((uint32_t(x) * uint32_t(P) + uint32_t(z)) * 1013u + uint32_t(cellIndex));
                 for (; count > 0; --count)
                 {
                     // Kept within what the counting pass reserved.

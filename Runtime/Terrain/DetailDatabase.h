@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Math/XorShift128.h"
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/Serialize/TransferTraits.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -23,29 +24,11 @@ class TerrainData;
 
 // The placement generator of detail instances: xorshift-128, reseeded per cell so that a patch's
 // mesh is the same every time it is built.
-struct DetailRandom
+struct DetailRandom : XorShift128
 {
-    explicit DetailRandom(uint32_t seed = 0) { SetSeed(seed); }
-    void SetSeed(uint32_t seed)
-    {
-        x = seed;
-        y = x * 1812433253u + 1u;
-        z = y * 1812433253u + 1u;
-        w = z * 1812433253u + 1u;
-    }
-    uint32_t Next()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
+    explicit DetailRandom(uint32_t seed = 0) { Seed(seed); }
     // In [0, 1]: the low 23 bits over about 2^23 - 1.
     float NextFloat();
-
-    uint32_t x, y, z, w;
 };
 
 // A byte list padded to 4 after its bytes; the type tree marks the padding on the list's "Array"

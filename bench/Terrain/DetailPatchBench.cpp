@@ -93,7 +93,7 @@ uint32_t PlainDetailPatchBuild(const DetailPatchScene& scene, Mesh& mesh)
         for (int k = 0; k < samples; ++k)
         {
             const int cellIndex = j * samples + k;
-            random.SetSeed(uint32_t(cellIndex));
+            random.Seed(uint32_t(cellIndex));
             for (int n = 0; n < patch.numberOfObjects[size_t(cellIndex)] && positions.size() + 4 <= cap; ++n)
             {
                 const float u = float(k) * cell + random.NextFloat() * cell;

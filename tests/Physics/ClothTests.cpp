@@ -178,9 +178,9 @@ TEST_F(ClothTest, TheRandomGeneratorStartsAtItsSeedAndRestartsAfterALevelLoad)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Ovrin::GetClothRandom().Get(), first[size_t(i)]) << i;
     // A draw with all ones in its low 23 bits gives exactly 1, all zeros exactly 0.
-    Ovrin::ClothRandom top{0, 0, 0, 0x7FFFF0u};
+    Ovrin::ClothRandom top{{0, 0, 0, 0x7FFFF0u}};
     EXPECT_EQ(top.GetFraction(), 1.0f);
-    Ovrin::ClothRandom bottom{0, 0, 0, 0};
+    Ovrin::ClothRandom bottom{{0, 0, 0, 0}};
     EXPECT_EQ(bottom.GetFraction(), 0.0f);
 }
 
