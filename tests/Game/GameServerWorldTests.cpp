@@ -166,6 +166,12 @@ class GameServerCityWorld : public WorldDoubleTest
 protected:
     GameServerCityWorld() : WorldDoubleTest("city.json") {}
 };
+
+class GameServerHeroesWorld : public WorldDoubleTest
+{
+protected:
+    GameServerHeroesWorld() : WorldDoubleTest("heroes.json") {}
+};
 }
 
 TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
@@ -554,4 +560,50 @@ TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
     for (const char* after : {R"({"NetId": 7, "ItemId": 121001, "Num": 5})", R"({"NetId": 9, "ItemId": 2001, "Num": 5})"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
     EXPECT_EQ(world.find(R"("EmailId": 9001)"), std::string::npos) << world;
+}
+
+// The heroes' fragments (heroes.json): a stack at its summon count compounds into its hero (the
+// stack deleted, the hero joining with the player's next Cid); one piece short, an item that
+// compounds into nothing, an unknown stack and the same stack again are refused.
+TEST_F(GameServerHeroesWorld, FragmentsAtTheSummonCountCompoundIntoTheirHero)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("city-rook"));
+    // The login, then the world's pushes: the bag, the dungeon, the mailbox, the tasks, the heroes
+    // and the team.
+    for (int pushed : {2, 10, 44, 54, 110, 23, 38})
+        ASSERT_EQ(game.Answer().first, pushed);
+    const struct
+    {
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {"Id: 32 Num: 1", {}},
+        {"Id: 41 Num: 1", {}},
+        {"Id: 99 Num: 1", {}},
+        {"Id: 31 Num: 1", {{21, "NetId: 31"}, {26, "PlayerId: 10001 Cid: 26 ActorId: 102 Lv: 1 Quality: 1 Exp: 0"}}},
+        {"Id: 31 Num: 1", {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(34, PeerBody("CompoundItem", row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 21 ? "DeleteItem" : "Hero", body), text);
+        }
+    }
+    // The refusals answered nothing: the next answer is a fresh one.
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "29 of 30 pieces")", R"("refused": "item 5101 compounds into nothing")",
+                               R"("refused": "no item 99")", R"("refused": "no item 31")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_EQ(world.find(R"("ItemId": 7002)"), std::string::npos) << world;
+    EXPECT_NE(world.find(R"("nextCid": 27)"), std::string::npos) << world;
 }

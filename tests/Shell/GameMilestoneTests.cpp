@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -417,6 +418,63 @@ TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
                                                          {"main-city-mail", folder.File("main-city-mail.png")},
                                                          {"main-city-taken", folder.File("main-city-taken.png")},
                                                          {"main-city-boss", folder.File("main-city-boss.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The sheet's life, attack and defences of a hero row at a level as the independent model of the
+// formulas (tests/GameUI/hero_formulas.py) computes them over the content's tables, rounded as the
+// sheet shows them, in the script's escaped form; empty when the model has no such row.
+std::string HeroSheetAttributesOfTheModel(uint32_t heroId, uint32_t level)
+{
+    int status = -1;
+    const std::string lines = RunCommandOutput("/usr/bin/python3 '" + SourceDir() + "/tests/GameUI/hero_formulas.py' '" + SourceDir() +
+                                                   "/Game/Content/Tables' " + std::to_string(level),
+                                               &status);
+    std::istringstream rows(lines);
+    for (std::string row; std::getline(rows, row);)
+    {
+        std::istringstream fields(row);
+        uint32_t id = 0, lv = 0;
+        float str = 0, dex = 0, inte = 0, con = 0, attack = 0, phydef = 0, magdef = 0;
+        if (!(fields >> id >> lv >> str >> dex >> inte >> con >> attack >> phydef >> magdef) || id != heroId || lv != level)
+            continue;
+        auto shown = [](float value) { return std::to_string(std::lround(value)); };
+        return "生命    " + shown(con) + "\\n物攻    " + shown(attack) + "\\n物防    " + shown(phydef) + "\\n法防    " + shown(magdef);
+    }
+    return {};
+}
+
+// The hero screens from the main city (heroes.txt over heroes.json): the bag sorts three ways, the
+// fragment row at its summon count summons Reed Archer (the double logs the compound, the hero
+// joins as Cid 26), the sheet shows Ashen Squire's attributes at level 8 as the model of the
+// formulas computes them (the script checks the labels against the values this test derives), and
+// level-up takes three taps (a use request each) and one auto-use run (one quick-use request with
+// both stacks' counts). Each step's shot equals its golden.
+TEST(GameMilestone, HeroScreensSortSummonShowTheSheetAndLevelUp)
+{
+    const std::string model = HeroSheetAttributesOfTheModel(101, 8);
+    ASSERT_FALSE(model.empty());
+    std::ifstream scriptFile(SourceDir() + "/tests/Game/scripts/heroes.txt");
+    const std::string script((std::istreambuf_iterator<char>(scriptFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(script.find("lb_info3\" text \"" + model + "\\n"), std::string::npos) << model;
+
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "heroes.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string use =
+        R"({"body": {"Id": 41, "Num": 1, "Target": 21}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "", "server": "GAME", "time": 0})";
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 31, "Num": 1}, "fault": "", "id": 34, "name": "ID_CompoundItem", "refused": "", "server": "GAME", "time": 0})",
+                  use, use, use,
+                  R"({"body": {"Id": 21, "Items": [{"Id": 5101, "Num": 4, "Prob": 0}, {"Id": 5102, "Num": 1, "Prob": 0}]}, "fault": "", "id": 72, "name": "ID_QuickUseItem", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    EXPECT_TRUE(std::regex_search(run.world, std::regex(R"("Cid": 26, "ActorId": 102)"))) << run.world;
+    EXPECT_EQ(run.world.find("\"ItemId\": 7002"), std::string::npos) << "the used-up fragments are gone\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {
+        {"heroes-bag", folder.File("heroes-bag.png")}, {"heroes-sheet", folder.File("heroes-sheet.png")}, {"heroes", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

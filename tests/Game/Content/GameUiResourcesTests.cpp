@@ -314,6 +314,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/CommonShop",
                                    "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
+                                   "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LockedButton",  "GameScene/UI/LoginMainUI",
                                    "UIPrefabs/Mail",          "UIPrefabs/MainUI",        "UIPrefabs/ShowGetItems",
                                    "UIPrefabs/Task",

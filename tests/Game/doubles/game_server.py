@@ -29,7 +29,7 @@ unknown ones get Result 1), the server time (the double's clock), and the exchan
 for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
 rank and glory lists, the camp-fight
 result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
-claims, opening a mail and taking its attachments, changing the world as a server would and refusing what a server would (a claim twice, a
+claims, opening a mail and taking its attachments, compounding fragments into a hero, changing the world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
@@ -964,6 +964,39 @@ def answer_set_all_formation(world, server, request):
         return [(57, world.message("SetAllFormation", {"Format": player["formation"]}))]
 
 
+def answer_compound_item(world, server, request):
+    """Fragments compound into the hero the world's "compounds" names for their item (by item id:
+    {"hero", "need"}): the stack held gives up "need" pieces per compound (a used-up stack is
+    deleted) and the hero joins with the player's next Cid; too few pieces or a hero of the same
+    actor already owned are refused."""
+    with world.lock:
+        player = world.player(server)
+        bag = player.setdefault("bag", [])
+        stack = next((item for item in bag if item.get("NetId") == request.Id), None)
+        if stack is None:
+            return refuse(server, "no item %d" % request.Id)
+        recipe = world.world.get("compounds", {}).get(str(stack.get("ItemId")))
+        if recipe is None:
+            return refuse(server, "item %d compounds into nothing" % stack.get("ItemId"))
+        heroes = player.setdefault("heroes", [])
+        count = max(request.Num, 1)
+        if stack.get("Num", 0) < recipe["need"] * count:
+            return refuse(server, "%d of %d pieces" % (stack.get("Num", 0), recipe["need"] * count))
+        if any(hero.get("ActorId") == recipe["hero"] for hero in heroes):
+            return refuse(server, "hero %d is owned" % recipe["hero"])
+        stack["Num"] -= recipe["need"] * count
+        if stack["Num"] == 0:
+            bag.remove(stack)
+            changed = (21, world.message("DeleteItem", {"NetId": stack["NetId"]}))
+        else:
+            changed = (20, world.message("ItemChange", {"Items": [message_fields(stack)]}))
+        cid = player.get("nextCid", 1)
+        player["nextCid"] = cid + 1
+        hero = {"Cid": cid, "ActorId": recipe["hero"], "PlayerId": server.session["accid"], "Lv": 1, "Quality": 1, "Exp": 0}
+        heroes.append(hero)
+        return [changed, (26, world.message("Hero", hero))]
+
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -974,7 +1007,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard, 111: answer_finish_task,
              140: answer_finish_achievement, 216: answer_time_lv_prize, 40: answer_equipt_intensify,
-             57: answer_set_all_formation, 55: answer_cmd_email}
+             57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
 
 
 def world_path(name):
