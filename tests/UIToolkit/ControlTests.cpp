@@ -589,13 +589,34 @@ TEST_F(ToggleTest, TheCheckMarkFadesOrJumps)
     EXPECT_EQ(mark->get_canvasRenderer()->GetColor().a, 1) << "after 0.1 s of unscaled time";
 }
 
-class SliderTest : public ControlTest
+// The values a control's event sent since the last call, in order.
+std::vector<float> Values()
+{
+    std::vector<float> values = g_SliderValues;
+    g_SliderValues.clear();
+    return values;
+}
+
+// The controls of a value: the slider and the scrollbar.
+class ValueControlTest : public ControlTest
+{
+protected:
+    // Every value the event sends goes to Values().
+    template <class Event>
+    void ListenForValues(Event* event, engine::GameObject* host)
+    {
+        g_SliderValues.clear();
+        Ref<ValueListener> listener = Add<ValueListener>(host);
+        event->AddListener(ovrinengine::events::OvrinAction1<float>::New<&ValueListener::OnValue>(listener).Get());
+    }
+};
+
+class SliderTest : public ValueControlTest
 {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        g_SliderValues.clear();
         // A 200 x 20 slider from the origin, a handle area filling it and a 20 wide handle.
         Ref<PlainGraphic> body = MakeGraphicOf<PlainGraphic>("slider", nullptr, 200, 20);
         m_Slider = Add<Slider>(body->get_gameObject().Get());
@@ -606,21 +627,13 @@ protected:
         m_Handle = MakeRect("handle", area.Get());
         m_Handle->set_sizeDelta({20, 0});
         m_Slider->set_handleRect(Ref<engine::RectTransform>(m_Handle.Get()));
-        Ref<ValueListener> listener = Add<ValueListener>(body->get_gameObject().Get());
-        Ref<Slider::SliderEvent>(m_Slider->get_onValueChanged())
-            ->AddListener(ovrinengine::events::OvrinAction1<float>::New<&ValueListener::OnValue>(listener).Get());
+        ListenForValues(m_Slider->get_onValueChanged().Get(), body->get_gameObject().Get());
     }
     void TearDown() override
     {
         m_Slider = nullptr;
         m_Handle = nullptr;
         ControlTest::TearDown();
-    }
-    static std::vector<float> Values()
-    {
-        std::vector<float> values = g_SliderValues;
-        g_SliderValues.clear();
-        return values;
     }
     void Press(float x, bool drag = false)
     {
@@ -744,13 +757,12 @@ TEST_F(SliderTest, SetDirectionFlipsTheLayout)
     EXPECT_EQ(m_Handle->get_anchorMin().x, 0) << "out of range reads as horizontal, not reversed";
 }
 
-class ScrollbarTest : public ControlTest
+class ScrollbarTest : public ValueControlTest
 {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        g_SliderValues.clear();
         // A 200 x 20 track from the origin and a handle on it whose anchors alone give its place.
         Ref<PlainGraphic> track = MakeGraphicOf<PlainGraphic>("scrollbar", nullptr, 200, 20);
         m_Scrollbar = Add<Scrollbar>(track->get_gameObject().Get());
@@ -758,21 +770,13 @@ protected:
         m_Handle->set_sizeDelta({0, 0});
         m_Handle->set_anchoredPosition({0, 0});
         m_Scrollbar->set_handleRect(Ref<engine::RectTransform>(m_Handle.Get()));
-        Ref<ValueListener> listener = Add<ValueListener>(track->get_gameObject().Get());
-        Ref<Scrollbar::ScrollEvent>(m_Scrollbar->get_onValueChanged())
-            ->AddListener(ovrinengine::events::OvrinAction1<float>::New<&ValueListener::OnValue>(listener).Get());
+        ListenForValues(m_Scrollbar->get_onValueChanged().Get(), track->get_gameObject().Get());
     }
     void TearDown() override
     {
         m_Scrollbar = nullptr;
         m_Handle = nullptr;
         ControlTest::TearDown();
-    }
-    static std::vector<float> Values()
-    {
-        std::vector<float> values = g_SliderValues;
-        g_SliderValues.clear();
-        return values;
     }
     // One frame, its end-of-frame coroutine steps included.
     static void Frame()

@@ -36,6 +36,12 @@ inline AxisMove AxisMoveOf(Selectable& control, eventsystems::MoveDirection move
     }
 }
 
+// The change of value a Forward or Backward move makes: reversed controls grow the other way.
+inline float AxisStep(AxisMove move, bool reverse, float step)
+{
+    return (move == AxisMove::Forward) != reverse ? step : -step;
+}
+
 // In automatic mode a move along the control's own axis never leaves it.
 inline bool KeepsMovesAlong(Selectable& control, bool controlHorizontal, bool moveHorizontal)
 {

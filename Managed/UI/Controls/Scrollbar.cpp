@@ -269,26 +269,11 @@ void Scrollbar::Repeat::ResetBody()
 
 void Scrollbar::OnMoveBody(Ref<AxisEventData> eventData)
 {
-    if (!IsActive() || !IsInteractable())
-    {
+    const AxisMove move = IsActive() && IsInteractable() ? AxisMoveOf(*this, eventData->get_moveDir(), get_axis() == Axis::Horizontal) : AxisMove::Navigate;
+    if (move == AxisMove::Navigate)
         Selectable::OnMoveBody(eventData);
-        return;
-    }
-    const float step = get_reverseValue() ? -get_stepSize() : get_stepSize();
-    switch (AxisMoveOf(*this, eventData->get_moveDir(), get_axis() == Axis::Horizontal))
-    {
-    case AxisMove::Forward:
-        Set(get_value() + step, true);
-        break;
-    case AxisMove::Backward:
-        Set(get_value() - step, true);
-        break;
-    case AxisMove::Navigate:
-        Selectable::OnMoveBody(eventData);
-        break;
-    case AxisMove::Nothing:
-        break;
-    }
+    else if (move != AxisMove::Nothing)
+        Set(get_value() + AxisStep(move, get_reverseValue(), get_stepSize()), true);
 }
 
 Ref<Selectable> Scrollbar::FindSelectableOnLeftBody()
