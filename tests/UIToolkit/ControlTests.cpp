@@ -989,6 +989,28 @@ TEST_F(ScrollbarTest, MovesStepAlongTheAxisAndNavigateAcrossIt)
     EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.5f);
 }
 
+TEST_F(ScrollbarTest, WithoutAHandleTheValueStillChangesAndNothingIsDriven)
+{
+    m_Scrollbar->set_handleRect(nullptr);
+    m_Scrollbar->set_value(0.3f);
+    EXPECT_EQ(Values(), std::vector<float>{0.3f}) << "the event still fires";
+    const engine::Vector2 anchorBefore = m_Handle->get_anchorMin();
+    ExecuteEvents::Execute<IBeginDragHandler>(Target(), At(150).Get(), ExecuteEvents::get_beginDragHandler());
+    ExecuteEvents::Execute<IDragHandler>(Target(), At(150).Get(), ExecuteEvents::get_dragHandler());
+    Ref<PointerEventData> press = At(190);
+    ExecuteEvents::Execute<IPointerDownHandler>(Target(), press.Get(), ExecuteEvents::get_pointerDownHandler());
+    Frame();
+    ExecuteEvents::Execute<IPointerUpHandler>(Target(), press.Get(), ExecuteEvents::get_pointerUpHandler());
+    Frame();
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.3f) << "no drag and no click steps without a handle to measure against";
+    EXPECT_EQ(m_Handle->get_anchorMin().x, anchorBefore.x) << "the former handle is no longer driven";
+    // A handle with no parent drives nothing either.
+    Ref<engine::RectTransform> loose = MakeRect("loose");
+    m_Scrollbar->set_handleRect(loose);
+    m_Scrollbar->set_value(0.9f);
+    EXPECT_EQ(loose->get_anchorMin().x, 0.5f);
+}
+
 TEST_F(ScrollbarTest, SetDirectionFlipsTheLayout)
 {
     Ref<engine::RectTransform> own = tavrec::vm::As<engine::RectTransform>(m_Scrollbar->get_transform().Get());
