@@ -744,6 +744,18 @@ TEST_F(SliderTest, APressBesideTheHandleJumpsAndAGrabStaysUnderThePointer)
     EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.85f) << "the right button does nothing";
 }
 
+TEST_F(SliderTest, AStoredNonFiniteValueNeverReachesTheHandle)
+{
+    m_Slider->set_maxValue(10);
+    m_Slider->set_value(4);
+    m_Slider->get_gameObject()->SetActive(false);
+    m_Slider->m_Value = std::numeric_limits<float>::quiet_NaN();
+    m_Slider->get_gameObject()->SetActive(true);
+    EXPECT_EQ(m_Slider->get_value(), 0) << "the minimum";
+    EXPECT_EQ(m_Handle->get_anchorMin().x, 0);
+    EXPECT_EQ(m_Handle->get_anchorMax().x, 0);
+}
+
 TEST_F(SliderTest, SetDirectionFlipsTheLayout)
 {
     Ref<engine::RectTransform> own = tavrec::vm::As<engine::RectTransform>(m_Slider->get_transform().Get());
@@ -1009,6 +1021,23 @@ TEST_F(ScrollbarTest, WithoutAHandleTheValueStillChangesAndNothingIsDriven)
     m_Scrollbar->set_handleRect(loose);
     m_Scrollbar->set_value(0.9f);
     EXPECT_EQ(loose->get_anchorMin().x, 0.5f);
+}
+
+TEST_F(ScrollbarTest, AStoredNonFiniteValueOrSizeNeverReachesTheHandle)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    m_Scrollbar->set_value(0);
+    Values();
+    m_Scrollbar->get_gameObject()->SetActive(false);
+    // As stored data read into a disabled scrollbar would leave them.
+    m_Scrollbar->m_Value = nan;
+    m_Scrollbar->m_Size = std::numeric_limits<float>::infinity();
+    m_Scrollbar->get_gameObject()->SetActive(true);
+    EXPECT_EQ(m_Scrollbar->get_value(), 1) << "a new scrollbar's value";
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_size(), 0.2f) << "and size";
+    EXPECT_FLOAT_EQ(HandleX().first, 0.8f);
+    EXPECT_FLOAT_EQ(HandleX().second, 1);
+    EXPECT_TRUE(Values().empty()) << "enabling reports nothing";
 }
 
 TEST_F(ScrollbarTest, SetDirectionFlipsTheLayout)

@@ -134,6 +134,12 @@ void Scrollbar::UpdateVisuals()
 void Scrollbar::OnEnableBody()
 {
     Selectable::OnEnableBody();
+    // No setter lets a non-finite value or size in, but stored data may hold one: it reads as a new
+    // scrollbar's, so NaN never reaches the handle's anchors.
+    if (!std::isfinite(m_Value))
+        m_Value = 1;
+    if (!std::isfinite(m_Size))
+        m_Size = 0.2f;
     UpdateCachedReferences();
     Set(m_Value, false);
     UpdateVisuals();

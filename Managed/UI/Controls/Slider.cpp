@@ -184,6 +184,10 @@ void Slider::UpdateVisuals()
 void Slider::OnEnableBody()
 {
     Selectable::OnEnableBody();
+    // No setter lets a non-finite value in, but stored data may hold one: it reads as the minimum,
+    // so NaN never reaches the fill's and the handle's anchors.
+    if (!std::isfinite(m_Value))
+        m_Value = m_MinValue;
     UpdateCachedReferences();
     Set(m_Value, false);
     UpdateVisuals();
