@@ -953,6 +953,14 @@ TEST_F(ScrollbarTest, AHeldPressStepsBySizeEachFrameTowardsThePointer)
     for (int i = 0; i < 4; ++i)
         Frame();
     EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.4f);
+    // So does the start of a drag.
+    m_Scrollbar->set_value(0);
+    ExecuteEvents::Execute<IPointerDownHandler>(Target(), press.Get(), ExecuteEvents::get_pointerDownHandler());
+    ExecuteEvents::Execute<IBeginDragHandler>(Target(), press.Get(), ExecuteEvents::get_beginDragHandler());
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.2f) << "only the step within the press";
+    ExecuteEvents::Execute<IPointerUpHandler>(Target(), press.Get(), ExecuteEvents::get_pointerUpHandler());
     // Two presses without a release between them run one repeat, not two.
     m_Scrollbar->set_value(0);
     Values();
