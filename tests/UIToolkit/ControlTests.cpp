@@ -4,6 +4,7 @@
 
 #include "Managed/Engine/Events/Events.tav.h"
 #include "Managed/UI/Controls/Button.tav.h"
+#include "Managed/UI/Controls/Scrollbar.tav.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Controls/Slider.tav.h"
 #include "Managed/UI/Controls/Toggle.tav.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace uitest
@@ -31,6 +33,7 @@ using namespace ovrinengine::eventsystems;
 using ui::Button;
 using ui::ColorBlock;
 using ui::Navigation;
+using ui::Scrollbar;
 using ui::Selectable;
 using ui::Slider;
 using ui::Toggle;
@@ -586,13 +589,34 @@ TEST_F(ToggleTest, TheCheckMarkFadesOrJumps)
     EXPECT_EQ(mark->get_canvasRenderer()->GetColor().a, 1) << "after 0.1 s of unscaled time";
 }
 
-class SliderTest : public ControlTest
+// The values a control's event sent since the last call, in order.
+std::vector<float> Values()
+{
+    std::vector<float> values = g_SliderValues;
+    g_SliderValues.clear();
+    return values;
+}
+
+// The controls of a value: the slider and the scrollbar.
+class ValueControlTest : public ControlTest
+{
+protected:
+    // Every value the event sends goes to Values().
+    template <class Event>
+    void ListenForValues(Event* event, engine::GameObject* host)
+    {
+        g_SliderValues.clear();
+        Ref<ValueListener> listener = Add<ValueListener>(host);
+        event->AddListener(ovrinengine::events::OvrinAction1<float>::New<&ValueListener::OnValue>(listener).Get());
+    }
+};
+
+class SliderTest : public ValueControlTest
 {
 protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        g_SliderValues.clear();
         // A 200 x 20 slider from the origin, a handle area filling it and a 20 wide handle.
         Ref<PlainGraphic> body = MakeGraphicOf<PlainGraphic>("slider", nullptr, 200, 20);
         m_Slider = Add<Slider>(body->get_gameObject().Get());
@@ -603,21 +627,13 @@ protected:
         m_Handle = MakeRect("handle", area.Get());
         m_Handle->set_sizeDelta({20, 0});
         m_Slider->set_handleRect(Ref<engine::RectTransform>(m_Handle.Get()));
-        Ref<ValueListener> listener = Add<ValueListener>(body->get_gameObject().Get());
-        Ref<Slider::SliderEvent>(m_Slider->get_onValueChanged())
-            ->AddListener(ovrinengine::events::OvrinAction1<float>::New<&ValueListener::OnValue>(listener).Get());
+        ListenForValues(m_Slider->get_onValueChanged().Get(), body->get_gameObject().Get());
     }
     void TearDown() override
     {
         m_Slider = nullptr;
         m_Handle = nullptr;
         ControlTest::TearDown();
-    }
-    static std::vector<float> Values()
-    {
-        std::vector<float> values = g_SliderValues;
-        g_SliderValues.clear();
-        return values;
     }
     void Press(float x, bool drag = false)
     {
@@ -728,6 +744,18 @@ TEST_F(SliderTest, APressBesideTheHandleJumpsAndAGrabStaysUnderThePointer)
     EXPECT_FLOAT_EQ(m_Slider->get_value(), 0.85f) << "the right button does nothing";
 }
 
+TEST_F(SliderTest, AStoredNonFiniteValueNeverReachesTheHandle)
+{
+    m_Slider->set_maxValue(10);
+    m_Slider->set_value(4);
+    m_Slider->get_gameObject()->SetActive(false);
+    m_Slider->m_Value = std::numeric_limits<float>::quiet_NaN();
+    m_Slider->get_gameObject()->SetActive(true);
+    EXPECT_EQ(m_Slider->get_value(), 0) << "the minimum";
+    EXPECT_EQ(m_Handle->get_anchorMin().x, 0);
+    EXPECT_EQ(m_Handle->get_anchorMax().x, 0);
+}
+
 TEST_F(SliderTest, SetDirectionFlipsTheLayout)
 {
     Ref<engine::RectTransform> own = tavrec::vm::As<engine::RectTransform>(m_Slider->get_transform().Get());
@@ -739,6 +767,298 @@ TEST_F(SliderTest, SetDirectionFlipsTheLayout)
     m_Slider->set_direction(static_cast<Slider::Direction>(7));
     m_Slider->set_value(0);
     EXPECT_EQ(m_Handle->get_anchorMin().x, 0) << "out of range reads as horizontal, not reversed";
+}
+
+class ScrollbarTest : public ValueControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        // A 200 x 20 track from the origin and a handle on it whose anchors alone give its place.
+        Ref<PlainGraphic> track = MakeGraphicOf<PlainGraphic>("scrollbar", nullptr, 200, 20);
+        m_Scrollbar = Add<Scrollbar>(track->get_gameObject().Get());
+        m_Handle = MakeRect("handle", track->get_rectTransform().Get());
+        m_Handle->set_sizeDelta({0, 0});
+        m_Handle->set_anchoredPosition({0, 0});
+        m_Scrollbar->set_handleRect(Ref<engine::RectTransform>(m_Handle.Get()));
+        ListenForValues(m_Scrollbar->get_onValueChanged().Get(), track->get_gameObject().Get());
+    }
+    void TearDown() override
+    {
+        m_Scrollbar = nullptr;
+        m_Handle = nullptr;
+        ControlTest::TearDown();
+    }
+    // One frame, its end-of-frame coroutine steps included.
+    static void Frame()
+    {
+        Step();
+        GetDelayedCallManager().Update(kEndOfFrame);
+    }
+    Ref<PointerEventData> At(float x, float y = 10)
+    {
+        Ref<PointerEventData> data = Pointer(PointerEventData::InputButton::Left, nullptr);
+        data->set_position({x, y});
+        return data;
+    }
+    engine::GameObject* Target() { return m_Scrollbar->get_gameObject().Get(); }
+    // The handle's extent along x, from its anchors.
+    std::pair<float, float> HandleX() { return {m_Handle->get_anchorMin().x, m_Handle->get_anchorMax().x}; }
+
+    tavrec::gc::Root<Scrollbar> m_Scrollbar;
+    tavrec::gc::Root<engine::RectTransform> m_Handle;
+};
+
+TEST_F(ScrollbarTest, ValuesAreClampedSteppedAndReportedOnlyOnAChange)
+{
+    EXPECT_EQ(m_Scrollbar->get_value(), 1) << "a new scrollbar stands at 1";
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_size(), 0.2f);
+    EXPECT_EQ(m_Scrollbar->get_numberOfSteps(), 0);
+    EXPECT_EQ(m_Scrollbar->get_direction(), Scrollbar::Direction::LeftToRight);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        int steps;
+        float set;
+        float expected;
+    } cases[] = {
+        {3, 0.74f, 0.5f}, {3, 0.75f, 1}, {3, 0.25f, 0.5f}, {0, 0.37f, 0.37f}, {1, 0.37f, 0.37f}, {11, 0.33f, 0.3f},
+        {0, -1, 0},       {0, 2, 1},     {0, nan, 0.6f},   {0, inf, 0.6f},    {3, -inf, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        m_Scrollbar->set_numberOfSteps(0);
+        m_Scrollbar->set_value(0.6f);
+        m_Scrollbar->set_numberOfSteps(c.steps);
+        m_Scrollbar->set_value(c.set);
+        EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), c.expected) << c.steps << " " << c.set;
+    }
+    // A non-finite value neither fires nor reaches the handle.
+    m_Scrollbar->set_numberOfSteps(0);
+    m_Scrollbar->set_value(0.5f);
+    Values();
+    m_Scrollbar->set_value(nan);
+    m_Scrollbar->set_size(nan);
+    EXPECT_TRUE(Values().empty());
+    EXPECT_FLOAT_EQ(HandleX().first, 0.4f);
+    EXPECT_FLOAT_EQ(HandleX().second, 0.6f);
+    // The old stored value against the new stepped one.
+    m_Scrollbar->set_numberOfSteps(3);
+    Values();
+    m_Scrollbar->set_value(0.6f);
+    EXPECT_TRUE(Values().empty()) << "rounds to the stored 0.5: silent";
+    m_Scrollbar->set_value(0.5f);
+    EXPECT_EQ(Values(), std::vector<float>{0.5f}) << "the stepped value did not change, the stored one did";
+    m_Scrollbar->set_value(0.5f);
+    EXPECT_TRUE(Values().empty());
+    m_Scrollbar->set_size(1.5f);
+    EXPECT_EQ(m_Scrollbar->get_size(), 1);
+}
+
+TEST_F(ScrollbarTest, TheHandleCoversSizeAtValueByDirection)
+{
+    struct Case
+    {
+        Scrollbar::Direction direction;
+        float value;
+        float min;
+        float max;
+    } cases[] = {
+        {Scrollbar::Direction::LeftToRight, 0.5f, 0.4f, 0.6f},
+        {Scrollbar::Direction::LeftToRight, 0, 0, 0.2f},
+        {Scrollbar::Direction::RightToLeft, 0, 0.8f, 1},
+        {Scrollbar::Direction::BottomToTop, 1, 0.8f, 1},
+        {Scrollbar::Direction::TopToBottom, 0, 0.8f, 1},
+        {static_cast<Scrollbar::Direction>(9), 0, 0, 0.2f},
+    };
+    for (const Case& c : cases)
+    {
+        m_Scrollbar->set_direction(c.direction);
+        m_Scrollbar->set_value(c.value);
+        const bool vertical = c.direction == Scrollbar::Direction::BottomToTop || c.direction == Scrollbar::Direction::TopToBottom;
+        const engine::Vector2 min = m_Handle->get_anchorMin();
+        const engine::Vector2 max = m_Handle->get_anchorMax();
+        EXPECT_FLOAT_EQ(vertical ? min.y : min.x, c.min) << static_cast<int>(c.direction);
+        EXPECT_FLOAT_EQ(vertical ? max.y : max.x, c.max) << static_cast<int>(c.direction);
+        EXPECT_EQ(vertical ? min.x : min.y, 0) << "the full thickness";
+        EXPECT_EQ(vertical ? max.x : max.y, 1) << "the full thickness";
+    }
+}
+
+TEST_F(ScrollbarTest, AGrabStaysUnderThePointerAndOneBesideTheHandleCentresIt)
+{
+    auto drag = [&](float begin, float to) {
+        ExecuteEvents::Execute<IBeginDragHandler>(Target(), At(begin).Get(), ExecuteEvents::get_beginDragHandler());
+        ExecuteEvents::Execute<IDragHandler>(Target(), At(to).Get(), ExecuteEvents::get_dragHandler());
+    };
+    // At 0 the handle spans x 0 to 40; the remaining length is 160.
+    m_Scrollbar->set_value(0);
+    drag(30, 110);
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.5f) << "grabbed 10 right of its centre, the handle spans 80 to 120";
+    drag(190, 150);
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 130 / 160.0f) << "beside the handle: its centre comes under the pointer";
+    m_Scrollbar->set_direction(Scrollbar::Direction::RightToLeft);
+    m_Scrollbar->set_value(0);
+    drag(100, 100);
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.5f);
+    m_Scrollbar->set_size(1);
+    drag(10, 190);
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.5f) << "a handle covering the track cannot be dragged";
+    m_Scrollbar->set_size(0.2f);
+    ExecuteEvents::Execute<IDragHandler>(Target(), Pointer(PointerEventData::InputButton::Right, nullptr).Get(), ExecuteEvents::get_dragHandler());
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.5f) << "the right button does nothing";
+}
+
+TEST_F(ScrollbarTest, AHeldPressStepsBySizeEachFrameTowardsThePointer)
+{
+    struct Case
+    {
+        Scrollbar::Direction direction;
+        float from;
+        float x;
+        std::vector<float> steps;
+    } cases[] = {
+        // Left to right from 0, pressed at 150: the handle reaches it at 0.8 (128 to 168).
+        {Scrollbar::Direction::LeftToRight, 0, 150, {0.2f, 0.4f, 0.6f, 0.8f}},
+        {Scrollbar::Direction::LeftToRight, 1, 10, {0.8f, 0.6f, 0.4f, 0.2f, 0}},
+        // Right to left the value grows towards the left.
+        {Scrollbar::Direction::RightToLeft, 0, 50, {0.2f, 0.4f, 0.6f, 0.8f}},
+    };
+    for (const Case& c : cases)
+    {
+        m_Scrollbar->set_direction(c.direction);
+        m_Scrollbar->set_value(c.from);
+        Values();
+        Ref<PointerEventData> press = At(c.x);
+        ExecuteEvents::Execute<IPointerDownHandler>(Target(), press.Get(), ExecuteEvents::get_pointerDownHandler());
+        EXPECT_EQ(Values().size(), 1u) << "the first step runs within the press";
+        for (int i = 0; i < 8; ++i)
+            Frame();
+        std::vector<float> got = Values();
+        got.insert(got.begin(), c.steps.front());
+        ASSERT_EQ(got.size(), c.steps.size()) << static_cast<int>(c.direction) << " from " << c.from;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.steps[i], 1e-5f) << i;
+        ExecuteEvents::Execute<IPointerUpHandler>(Target(), press.Get(), ExecuteEvents::get_pointerUpHandler());
+    }
+    // A release ends the repeat at the next step.
+    m_Scrollbar->set_direction(Scrollbar::Direction::LeftToRight);
+    m_Scrollbar->set_value(0);
+    Ref<PointerEventData> press = At(190);
+    ExecuteEvents::Execute<IPointerDownHandler>(Target(), press.Get(), ExecuteEvents::get_pointerDownHandler());
+    Frame();
+    ExecuteEvents::Execute<IPointerUpHandler>(Target(), press.Get(), ExecuteEvents::get_pointerUpHandler());
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.4f);
+    // So does the start of a drag.
+    m_Scrollbar->set_value(0);
+    ExecuteEvents::Execute<IPointerDownHandler>(Target(), press.Get(), ExecuteEvents::get_pointerDownHandler());
+    ExecuteEvents::Execute<IBeginDragHandler>(Target(), press.Get(), ExecuteEvents::get_beginDragHandler());
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.2f) << "only the step within the press";
+    ExecuteEvents::Execute<IPointerUpHandler>(Target(), press.Get(), ExecuteEvents::get_pointerUpHandler());
+    // Two presses without a release between them run one repeat, not two.
+    m_Scrollbar->set_value(0);
+    Values();
+    ExecuteEvents::Execute<IPointerDownHandler>(Target(), press.Get(), ExecuteEvents::get_pointerDownHandler());
+    ExecuteEvents::Execute<IPointerDownHandler>(Target(), press.Get(), ExecuteEvents::get_pointerDownHandler());
+    Frame();
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.6f);
+    ExecuteEvents::Execute<IPointerUpHandler>(Target(), press.Get(), ExecuteEvents::get_pointerUpHandler());
+}
+
+TEST_F(ScrollbarTest, MovesStepAlongTheAxisAndNavigateAcrossIt)
+{
+    struct Case
+    {
+        int steps;
+        Scrollbar::Direction direction;
+        float from;
+        MoveDirection move;
+        float expected;
+    } cases[] = {
+        {0, Scrollbar::Direction::LeftToRight, 0.5f, MoveDirection::Right, 0.6f},
+        {0, Scrollbar::Direction::LeftToRight, 0.5f, MoveDirection::Left, 0.4f},
+        {3, Scrollbar::Direction::LeftToRight, 0, MoveDirection::Right, 0.5f},
+        {0, Scrollbar::Direction::RightToLeft, 0.5f, MoveDirection::Right, 0.4f},
+        {0, Scrollbar::Direction::LeftToRight, 0.5f, MoveDirection::Up, 0.5f},
+        {0, Scrollbar::Direction::BottomToTop, 0.5f, MoveDirection::Up, 0.6f},
+        {0, Scrollbar::Direction::TopToBottom, 0.5f, MoveDirection::Up, 0.4f},
+        {0, Scrollbar::Direction::TopToBottom, 0.5f, MoveDirection::Down, 0.6f},
+    };
+    for (const Case& c : cases)
+    {
+        m_Scrollbar->set_numberOfSteps(c.steps);
+        m_Scrollbar->set_direction(c.direction);
+        m_Scrollbar->set_value(c.from);
+        ExecuteEvents::Execute<IMoveHandler>(Target(), Move(c.move).Get(), ExecuteEvents::get_moveHandler());
+        EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), c.expected) << c.steps << " " << static_cast<int>(c.direction) << " " << static_cast<int>(c.move);
+    }
+    // An up move on a horizontal scrollbar navigates to the control above.
+    m_Scrollbar->set_numberOfSteps(0);
+    m_Scrollbar->set_direction(Scrollbar::Direction::LeftToRight);
+    m_Scrollbar->set_value(0.5f);
+    Ref<Button> above = Control<Button>("above", 100, 200);
+    m_Scrollbar->Select();
+    ExecuteEvents::Execute<IMoveHandler>(Target(), Move(MoveDirection::Up).Get(), ExecuteEvents::get_moveHandler());
+    EXPECT_EQ(Selected().Get(), above->get_gameObject().Get());
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.5f);
+}
+
+TEST_F(ScrollbarTest, WithoutAHandleTheValueStillChangesAndNothingIsDriven)
+{
+    m_Scrollbar->set_handleRect(nullptr);
+    m_Scrollbar->set_value(0.3f);
+    EXPECT_EQ(Values(), std::vector<float>{0.3f}) << "the event still fires";
+    const engine::Vector2 anchorBefore = m_Handle->get_anchorMin();
+    ExecuteEvents::Execute<IBeginDragHandler>(Target(), At(150).Get(), ExecuteEvents::get_beginDragHandler());
+    ExecuteEvents::Execute<IDragHandler>(Target(), At(150).Get(), ExecuteEvents::get_dragHandler());
+    Ref<PointerEventData> press = At(190);
+    ExecuteEvents::Execute<IPointerDownHandler>(Target(), press.Get(), ExecuteEvents::get_pointerDownHandler());
+    Frame();
+    ExecuteEvents::Execute<IPointerUpHandler>(Target(), press.Get(), ExecuteEvents::get_pointerUpHandler());
+    Frame();
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_value(), 0.3f) << "no drag and no click steps without a handle to measure against";
+    EXPECT_EQ(m_Handle->get_anchorMin().x, anchorBefore.x) << "the former handle is no longer driven";
+    // A handle with no parent drives nothing either.
+    Ref<engine::RectTransform> loose = MakeRect("loose");
+    m_Scrollbar->set_handleRect(loose);
+    m_Scrollbar->set_value(0.9f);
+    EXPECT_EQ(loose->get_anchorMin().x, 0.5f);
+}
+
+TEST_F(ScrollbarTest, AStoredNonFiniteValueOrSizeNeverReachesTheHandle)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    m_Scrollbar->set_value(0);
+    Values();
+    m_Scrollbar->get_gameObject()->SetActive(false);
+    // As stored data read into a disabled scrollbar would leave them.
+    m_Scrollbar->m_Value = nan;
+    m_Scrollbar->m_Size = std::numeric_limits<float>::infinity();
+    m_Scrollbar->get_gameObject()->SetActive(true);
+    EXPECT_EQ(m_Scrollbar->get_value(), 1) << "a new scrollbar's value";
+    EXPECT_FLOAT_EQ(m_Scrollbar->get_size(), 0.2f) << "and size";
+    EXPECT_FLOAT_EQ(HandleX().first, 0.8f);
+    EXPECT_FLOAT_EQ(HandleX().second, 1);
+    EXPECT_TRUE(Values().empty()) << "enabling reports nothing";
+}
+
+TEST_F(ScrollbarTest, SetDirectionFlipsTheLayout)
+{
+    Ref<engine::RectTransform> own = tavrec::vm::As<engine::RectTransform>(m_Scrollbar->get_transform().Get());
+    m_Scrollbar->SetDirection(Scrollbar::Direction::BottomToTop, true);
+    EXPECT_EQ(own->get_sizeDelta().x, 20);
+    EXPECT_EQ(own->get_sizeDelta().y, 200) << "the axes swap";
+    m_Scrollbar->SetDirection(Scrollbar::Direction::TopToBottom, false);
+    EXPECT_EQ(own->get_sizeDelta().y, 200) << "without the layouts only the direction changes";
+    EXPECT_EQ(own->get_pivot().y, 0) << "and the pivot stays";
+    m_Scrollbar->SetDirection(Scrollbar::Direction::BottomToTop, true);
+    EXPECT_EQ(own->get_pivot().y, 1) << "a change of sense mirrors the pivot";
 }
 }
 }

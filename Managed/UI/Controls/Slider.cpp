@@ -5,6 +5,7 @@
 #include "Managed/Engine/Math/Rect.h"
 #include "Managed/Engine/Math/Vector2.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UI/Controls/AxisControl.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/Graphics/Image.tav.h"
@@ -15,7 +16,6 @@
 namespace ovrinengine::ui
 {
 using eventsystems::AxisEventData;
-using eventsystems::MoveDirection;
 using eventsystems::PointerEventData;
 using tavrec::vm::Ref;
 
@@ -184,6 +184,10 @@ void Slider::UpdateVisuals()
 void Slider::OnEnableBody()
 {
     Selectable::OnEnableBody();
+    // No setter lets a non-finite value in, but stored data may hold one: it reads as the minimum,
+    // so NaN never reaches the fill's and the handle's anchors.
+    if (!std::isfinite(m_Value))
+        m_Value = m_MinValue;
     UpdateCachedReferences();
     Set(m_Value, false);
     UpdateVisuals();
@@ -258,68 +262,28 @@ void Slider::UpdateDrag(Ref<PointerEventData> eventData, Ref<Camera> cam)
 
 void Slider::OnMoveBody(Ref<AxisEventData> eventData)
 {
-    if (!IsActive() || !IsInteractable())
-    {
+    const AxisMove move = IsActive() && IsInteractable() ? AxisMoveOf(*this, eventData->get_moveDir(), get_axis() == Axis::Horizontal) : AxisMove::Navigate;
+    if (move == AxisMove::Navigate)
         Selectable::OnMoveBody(eventData);
-        return;
-    }
-    const bool horizontal = get_axis() == Axis::Horizontal;
-    const float step = get_reverseValue() ? -get_stepSize() : get_stepSize();
-    switch (eventData->get_moveDir())
-    {
-    case MoveDirection::Left:
-        if (horizontal && FindSelectableOnLeft().Get() == nullptr)
-            Set(get_value() - step, true);
-        else
-            Selectable::OnMoveBody(eventData);
-        break;
-    case MoveDirection::Right:
-        if (horizontal && FindSelectableOnRight().Get() == nullptr)
-            Set(get_value() + step, true);
-        else
-            Selectable::OnMoveBody(eventData);
-        break;
-    case MoveDirection::Up:
-        if (!horizontal && FindSelectableOnUp().Get() == nullptr)
-            Set(get_value() + step, true);
-        else
-            Selectable::OnMoveBody(eventData);
-        break;
-    case MoveDirection::Down:
-        if (!horizontal && FindSelectableOnDown().Get() == nullptr)
-            Set(get_value() - step, true);
-        else
-            Selectable::OnMoveBody(eventData);
-        break;
-    default:
-        break;
-    }
+    else if (move != AxisMove::Nothing)
+        Set(get_value() + AxisStep(move, get_reverseValue(), get_stepSize()), true);
 }
 
-// Along its own axis in automatic mode the slider takes the move itself.
 Ref<Selectable> Slider::FindSelectableOnLeftBody()
 {
-    if (get_navigation().get_mode() == Navigation::Mode::Automatic && get_axis() == Axis::Horizontal)
-        return nullptr;
-    return Selectable::FindSelectableOnLeftBody();
+    return KeepsMovesAlong(*this, get_axis() == Axis::Horizontal, true) ? nullptr : Selectable::FindSelectableOnLeftBody();
 }
 Ref<Selectable> Slider::FindSelectableOnRightBody()
 {
-    if (get_navigation().get_mode() == Navigation::Mode::Automatic && get_axis() == Axis::Horizontal)
-        return nullptr;
-    return Selectable::FindSelectableOnRightBody();
+    return KeepsMovesAlong(*this, get_axis() == Axis::Horizontal, true) ? nullptr : Selectable::FindSelectableOnRightBody();
 }
 Ref<Selectable> Slider::FindSelectableOnUpBody()
 {
-    if (get_navigation().get_mode() == Navigation::Mode::Automatic && get_axis() == Axis::Vertical)
-        return nullptr;
-    return Selectable::FindSelectableOnUpBody();
+    return KeepsMovesAlong(*this, get_axis() == Axis::Horizontal, false) ? nullptr : Selectable::FindSelectableOnUpBody();
 }
 Ref<Selectable> Slider::FindSelectableOnDownBody()
 {
-    if (get_navigation().get_mode() == Navigation::Mode::Automatic && get_axis() == Axis::Vertical)
-        return nullptr;
-    return Selectable::FindSelectableOnDownBody();
+    return KeepsMovesAlong(*this, get_axis() == Axis::Horizontal, false) ? nullptr : Selectable::FindSelectableOnDownBody();
 }
 
 void Slider::SetDirection(Direction value, bool includeRectLayouts)
@@ -327,12 +291,7 @@ void Slider::SetDirection(Direction value, bool includeRectLayouts)
     const Axis oldAxis = get_axis();
     const bool oldReverse = get_reverseValue();
     set_direction(value);
-    if (!includeRectLayouts)
-        return;
-    Ref<RectTransform> own = tavrec::vm::As<RectTransform>(get_transform().Get());
-    if (get_axis() != oldAxis)
-        RectTransformUtility::FlipLayoutAxes(own, true, true);
-    if (get_reverseValue() != oldReverse)
-        RectTransformUtility::FlipLayoutOnAxis(own, static_cast<int32_t>(get_axis()), true, true);
+    if (includeRectLayouts)
+        FlipLayoutForDirection(*this, static_cast<int32_t>(oldAxis), oldReverse, static_cast<int32_t>(get_axis()), get_reverseValue());
 }
 }
