@@ -69,8 +69,14 @@ void BM_BroadcastChainFrames_VsIdleFrames(benchmark::State& state)
     withChain = Host("with the chain").Get();
     tavrec::gc::Root<gameui::UIResetTransform> idle;
     idle = Host("idle").Get();
+    // The chain starts each next link on the box service itself: it lives on the chain's object,
+    // whose deactivation ends the stretch's chain.
     tavrec::gc::Root<gameui::UIBoxManager> box;
-    box = tavrec::vm::New<gameui::UIBoxManager>().Get();
+    box = engine::ComponentAs<gameui::UIBoxManager>(
+              withChain->get_gameObject()->AddComponent(engine::TypeObjectOf<gameui::UIBoxManager>()).Get())
+              .Get();
+    // The idle twin carries the same components, so only the chain differs.
+    idle->get_gameObject()->AddComponent(engine::TypeObjectOf<gameui::UIBoxManager>());
     auto frames = [] {
         for (int i = 0; i < kFrames; ++i)
             Frame();
