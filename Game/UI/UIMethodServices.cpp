@@ -1,4 +1,4 @@
-// UIMethod's shared services: reward lists with their level growth and claim flags, merged refine lines, the
+// UIMethod's shared services: reward lists with their level growth, claim flags, tips, merged refine lines, the
 // dungeon's star sums and furthest sections, closing every screen at once, and the chat filter.
 
 #include "Game/Data/ConfigsData.tav.h"
@@ -178,6 +178,18 @@ ListOf<Reward> UIMethod::GetRewardBody(uint32_t listId, RewardType type)
 uint32_t UIMethod::GetBinaryBody(uint32_t value, int32_t num)
 {
     return (value >> ((uint32_t(num) - 1u) & 31u)) & 1u;
+}
+
+StringRef UIMethod::TipsBody(uint32_t id)
+{
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::UIBoxTips>>> rows = ConfigsData::cfg_boxTip;
+    Ref<ConfigsData::UIBoxTips> row;
+    if (rows.Get() != nullptr && rows->TryGetValue(id, &row) && row.Get() != nullptr)
+        return row->cncontent.Get() != nullptr ? StringRef(row->cncontent) : StringRef(u""_managed);
+    static std::set<uint32_t> logged;
+    if (logged.insert(id).second)
+        gamelogin::Debuger::LogError(String::New(("Can't Find The TipsId:" + std::to_string(id)).c_str()));
+    return u""_managed;
 }
 
 ListOf<Reward> UIMethod::GetRewardBody(uint32_t listId, uint32_t lv, RewardType type)

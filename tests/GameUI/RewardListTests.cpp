@@ -1,12 +1,14 @@
 // The reward lists at their kind's level: list 0, the kinds that keep the table's counts, growth by
 // the player's level and by the current section, a hero road without its record, a list a table
-// lacks, fresh copies on every call; and the claim flags.
+// lacks, fresh copies on every call; the claim flags; and the tips of static labels.
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/HeroLoad.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
+#include "Game/UI/Event/UILableTips.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/GameUI/GameUITestSupport.h"
@@ -244,6 +246,54 @@ TEST_F(RewardListTest, AClaimFlagIsItsBitCountingFromOne)
     };
     for (const Case& c : cases)
         EXPECT_EQ(UIMethod::GetBinary(c.value, c.num), c.set) << c.value << " flag " << c.num;
+}
+
+class TipTextTest : public ScriptFrameTest
+{
+protected:
+    using TipRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::UIBoxTips>>;
+    void SetUp() override
+    {
+        ScriptFrameTest::SetUp();
+        m_TipsWas = ConfigsData::cfg_boxTip.Get();
+        ConfigsData::cfg_boxTip = New<TipRows>();
+        Ref<ConfigsData::UIBoxTips> tip = New<ConfigsData::UIBoxTips>();
+        tip->id = 10202;
+        tip->cncontent = Text("已达上限");
+        tip->encontent = Text("At the cap");
+        ConfigsData::cfg_boxTip->Set(10202, tip);
+    }
+    void TearDown() override
+    {
+        ConfigsData::cfg_boxTip = m_TipsWas.Get();
+        ScriptFrameTest::TearDown();
+    }
+
+private:
+    tavrec::gc::Root<TipRows> m_TipsWas;
+};
+
+TEST_F(TipTextTest, ALabelShowsItsTipAndAnIdTheTableLacksShowsNothingLoggedOnce)
+{
+    GameLogOn logOn;
+    ovrintest::LogCapture log;
+    struct Case
+    {
+        int32_t id;
+        const char* text;
+    } cases[] = {{10202, "已达上限"}, {777001, ""}, {777001, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        Ref<engine::GameObject> go = MakeObject("Static");
+        Ref<uikit::UILabel> label = Add<uikit::UILabel>(go);
+        label->set_text(Text("prefab"));
+        Ref<gameui::UILableTips> tips = Add<gameui::UILableTips>(go);
+        tips->tipsId = c.id;
+        tips->Start();
+        EXPECT_EQ(Utf8(label->get_text()), c.text);
+    }
+    EXPECT_EQ(log.CountMessagesContaining("Can't Find The TipsId:777001"), 1u);
 }
 }
 }
