@@ -63,8 +63,7 @@ protected:
         section->sectionLv = 6;
         ConfigsData::cfg_FB_Section->Set(10101, section);
         SetPlayerLevel(1);
-        UIGlobal::herosRoad = nullptr;
-        UIGlobal::curSection = nullptr;
+        SetCurrent(0, 0);
     }
     void TearDown() override
     {
@@ -105,6 +104,24 @@ protected:
         player->set_Lv(lv);
         UIGlobal::playerdata = player.Get();
     }
+    // The player's hero-road floor and current section; 0 for no record.
+    static void SetCurrent(uint32_t roadFloor, uint32_t sectionId)
+    {
+        Ref<msg::HeroLoad> road;
+        if (roadFloor != 0)
+        {
+            road = New<msg::HeroLoad>();
+            road->set_CurFloor(roadFloor);
+        }
+        UIGlobal::herosRoad = road.Get();
+        Ref<msg::Section> section;
+        if (sectionId != 0)
+        {
+            section = New<msg::Section>();
+            section->set_SectionId(sectionId);
+        }
+        UIGlobal::curSection = section.Get();
+    }
     static std::vector<uint32_t> Counts(ListOf<ConfigsData::TxtReward> rewards)
     {
         std::vector<uint32_t> counts;
@@ -142,20 +159,7 @@ TEST_F(RewardListTest, EachKindGrowsItsCountsByItsOwnLevel)
     {
         SCOPED_TRACE(c.name);
         SetPlayerLevel(c.playerLv);
-        Ref<msg::HeroLoad> road;
-        if (c.roadFloor != 0)
-        {
-            road = New<msg::HeroLoad>();
-            road->set_CurFloor(c.roadFloor);
-        }
-        UIGlobal::herosRoad = road.Get();
-        Ref<msg::Section> section;
-        if (c.sectionId != 0)
-        {
-            section = New<msg::Section>();
-            section->set_SectionId(c.sectionId);
-        }
-        UIGlobal::curSection = section.Get();
+        SetCurrent(c.roadFloor, c.sectionId);
         ovrintest::LogCapture log;
         EXPECT_EQ(Counts(UIMethod::GetReward(kList, c.kind)), c.counts);
         EXPECT_EQ(log.CountMessagesContaining("!!!!!!!!!!Err:"), 0u);
@@ -178,20 +182,7 @@ TEST_F(RewardListTest, ALevelThatCannotBeWorkedOutIsLoggedOnceAndTakenAsOne)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Ref<msg::HeroLoad> road;
-        if (c.roadFloor != 0)
-        {
-            road = New<msg::HeroLoad>();
-            road->set_CurFloor(c.roadFloor);
-        }
-        UIGlobal::herosRoad = road.Get();
-        Ref<msg::Section> section;
-        if (c.sectionId != 0)
-        {
-            section = New<msg::Section>();
-            section->set_SectionId(c.sectionId);
-        }
-        UIGlobal::curSection = section.Get();
+        SetCurrent(c.roadFloor, c.sectionId);
         ovrintest::LogCapture log;
         EXPECT_EQ(Counts(UIMethod::GetReward(kList, c.kind)), (std::vector<uint32_t>{100, 30, 5}));
         EXPECT_EQ(log.CountMessagesContaining("!!!!!!!!!!Err:"), 1u);
