@@ -1,9 +1,10 @@
-// UIMethod's shared services: reward lists with their level growth, merged refine lines, the
+// UIMethod's shared services: reward lists with their level growth, claim flags, tips, merged refine lines, the
 // dungeon's star sums and furthest sections, closing every screen at once, and the chat filter.
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/HeroLoad.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
@@ -14,7 +15,9 @@
 #include "Game/UI/UIManager.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 namespace gameui
 {
@@ -26,6 +29,18 @@ using RewardList = corlib::List<Ref<Reward>>;
 namespace
 {
 constexpr uint32_t kServicesLastNormalSection = 19999, kServicesFirstHardSection = 20001;
+
+// A list id a kind's table lacks is logged once per table and id; the caller gets no rewards.
+void ServicesLogMissingRewardList(uint32_t listId, UIMethod::RewardType type)
+{
+    static std::set<std::pair<int32_t, uint32_t>> logged;
+    if (!logged.emplace(int32_t(type), listId).second)
+        return;
+    gamelogin::Debuger::LogError(String::New(("no reward list " + std::to_string(listId) + " of kind " +
+                                              std::to_string(int32_t(type))).c_str()));
+}
+
+Ref<ConfigsData::FB_Section> ServicesSectionRow(uint32_t sectionId);
 
 Ref<ConfigsData::TxtFB_Reward> ServicesRewardRow(uint32_t listId, UIMethod::RewardType type)
 {
@@ -44,7 +59,45 @@ Ref<ConfigsData::TxtFB_Reward> ServicesRewardRow(uint32_t listId, UIMethod::Rewa
     // rewards, never handed out for this one.
     if (type == UIMethod::RewardType::OTHER && table.Get() != nullptr)
         ConfigsData::Getcfg_Reward(listId);
+    else if (table.Get() != nullptr)
+        ServicesLogMissingRewardList(listId, type);
     return nullptr;
+}
+
+// The level a kind's rewards grow by; 0 with the failure's text for a missing record or row.
+uint32_t ServicesRewardLevel(UIMethod::RewardType type, std::string& failure)
+{
+    if (type == UIMethod::RewardType::HEROSROAD)
+    {
+        Ref<msg::HeroLoad> road = UIGlobal::herosRoad;
+        if (road.Get() == nullptr)
+        {
+            failure = "no hero-road record";
+            return 0;
+        }
+        Ref<ConfigsData::TxtHerosRoad> floor;
+        if (ConfigsData::cfg_herosRoad.Get() == nullptr || !ConfigsData::cfg_herosRoad->TryGetValue(road->get_CurFloor(), &floor) ||
+            floor.Get() == nullptr)
+        {
+            failure = "no hero-road floor " + std::to_string(road->get_CurFloor());
+            return 0;
+        }
+        return floor->lv;
+    }
+    if (type == UIMethod::RewardType::OTHER)
+    {
+        Ref<msg::Section> current = UIGlobal::curSection;
+        if (current.Get() == nullptr)
+            return 1;
+        Ref<ConfigsData::FB_Section> row = ServicesSectionRow(current->get_SectionId());
+        if (row.Get() == nullptr)
+        {
+            failure = "no dungeon section " + std::to_string(current->get_SectionId());
+            return 0;
+        }
+        return row->sectionLv;
+    }
+    return 1;
 }
 
 // The table row of a cleared section; null for one the table lacks.
@@ -108,6 +161,35 @@ void ServicesHideSubWindow(Ref<UIBase> screen, const char* field)
         Object::op_Implicit(window) && window->get_activeSelf())
         window->SetActive(false);
 }
+}
+
+ListOf<Reward> UIMethod::GetRewardBody(uint32_t listId, RewardType type)
+{
+    std::string failure;
+    uint32_t lv = ServicesRewardLevel(type, failure);
+    if (!failure.empty())
+    {
+        gamelogin::Debuger::Log(String::New(("!!!!!!!!!!Err:" + failure).c_str()));
+        lv = 1;
+    }
+    return GetReward(listId, lv, type);
+}
+
+uint32_t UIMethod::GetBinaryBody(uint32_t value, int32_t num)
+{
+    return (value >> ((uint32_t(num) - 1u) & 31u)) & 1u;
+}
+
+StringRef UIMethod::TipsBody(uint32_t id)
+{
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::UIBoxTips>>> rows = ConfigsData::cfg_boxTip;
+    Ref<ConfigsData::UIBoxTips> row;
+    if (rows.Get() != nullptr && rows->TryGetValue(id, &row) && row.Get() != nullptr)
+        return row->cncontent.Get() != nullptr ? StringRef(row->cncontent) : StringRef(u""_managed);
+    static std::set<uint32_t> logged;
+    if (logged.insert(id).second)
+        gamelogin::Debuger::LogError(String::New(("Can't Find The TipsId:" + std::to_string(id)).c_str()));
+    return u""_managed;
 }
 
 ListOf<Reward> UIMethod::GetRewardBody(uint32_t listId, uint32_t lv, RewardType type)
