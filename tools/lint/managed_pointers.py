@@ -165,8 +165,12 @@ def build_flags():
             kept = []
             for index, word in enumerate(words):
                 if word == "-include" and index + 1 < len(words):
-                    # A test target's precompiled header, which the build includes first.
-                    kept += [word, os.path.normpath(os.path.join(entry["directory"], words[index + 1]))]
+                    # A test target's precompiled header, which the build includes first (clang's
+                    # command passes it through the driver: -Xclang -include -Xclang <file>).
+                    header = words[index + 1]
+                    if header == "-Xclang" and index + 2 < len(words):
+                        header = words[index + 2]
+                    kept += [word, os.path.normpath(os.path.join(entry["directory"], header))]
                 elif word in ("-D", "-U", "-I", "-isystem") and index + 1 < len(words):
                     kept += [word, words[index + 1]]
                 elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
