@@ -35,6 +35,10 @@ namespace GUIStyleBindings
 {
 void Init(ovrinengine::GUIStyle* self);
 }
+namespace AnimationCurveBindings
+{
+void Cleanup(ovrinengine::AnimationCurve* self);
+}
 
 // The native objects behind the engine value wrappers the read made go at the end of the input,
 // as their finalizers would free them when the collector next runs: each input then frees what it
@@ -71,6 +75,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // A store the compiler must make, so the reference to the gradient bindings stays.
     [[maybe_unused]] void (*volatile gradientBindings)(ovrinengine::Gradient*) = &GradientBindings::Init;
     [[maybe_unused]] void (*volatile styleBindings)(ovrinengine::GUIStyle*) = &GUIStyleBindings::Init;
+    // The curve's bindings too: a curve the read made is freed through its Cleanup internal call.
+    [[maybe_unused]] void (*volatile curveBindings)(ovrinengine::AnimationCurve*) = &AnimationCurveBindings::Cleanup;
     Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
     Runtime::ExpectAssemblies({"ScriptTest"});
     InstallTestScriptSerialization();
