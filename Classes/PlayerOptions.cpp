@@ -37,6 +37,7 @@ const char* PlayerUsage()
            "  -resources <url>   the game's resource server (http://, https:// or file://)\n"
            "  -audio-out <file>  write the audio output to a WAV file instead of the sound device\n"
            "  -level <name>      start on the build settings' level of that name (level 0 loads first)\n"
+           "  -battle <file>     play the battle file on the level \"MainGame\" (the fight tool's form)\n"
            "  -test-camera       a test-pattern camera, \"Test Pattern\", one frame per engine frame\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"
@@ -83,7 +84,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                 return false;
         }
         else if (name == "frames" || name == "width" || name == "height" || name == "screenshot" || name == "input" ||
-                 name == "gate" || name == "resources" || name == "audio-out" || name == "level")
+                 name == "gate" || name == "resources" || name == "audio-out" || name == "level" || name == "battle")
         {
             if (i + 1 >= argc)
             {
@@ -131,6 +132,15 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                 }
                 options.level = value;
             }
+            else if (name == "battle")
+            {
+                if (*value == '\0')
+                {
+                    error = "-battle needs a file name";
+                    return false;
+                }
+                options.battle = value;
+            }
             else if (name == "screenshot" || name == "input")
             {
                 if (*value == '\0')
@@ -150,6 +160,9 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             return false;
         }
     }
+    // A battle is fought on the battle level.
+    if (!options.battle.empty() && options.level.empty())
+        options.level = "MainGame";
     if (options.headless && options.window)
     {
         error = "-headless and -window exclude each other";

@@ -25,6 +25,9 @@ struct PlayerOptions
     std::string audioOutPath;  // empty: the sound device
     // The build settings' level the player starts on, after level 0; empty: level 0.
     std::string level;
+    // A battle file played on the battle level (the manager reads it from the command line);
+    // empty: none.
+    std::string battle;
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

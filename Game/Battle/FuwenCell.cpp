@@ -74,6 +74,9 @@ void FuwenCell::SendHero(Ref<ZemmoHero> p_hero)
     fuwenstate = FuwenState::Init;
     if (Object::op_Implicit(p_hero))
         p_hero->m_fuwenCell = this;
+    // Without an entry effect nothing would ever bring the hero onto its cell.
+    if (!Object::op_Implicit(go) && Object::op_Implicit(p_hero) && Object::op_Implicit(p_hero->m_pos_cell))
+        p_hero->get_transform()->set_position(p_hero->m_pos_cell->get_transform()->get_position());
 }
 
 void FuwenCell::SendHero2(Ref<ZemmoHero> p_hero)

@@ -169,4 +169,13 @@ void WarScene::DecorationSteps::PlaceEntry(Ref<WarScene> scene, Ref<gamedata::Co
     ++m_Index;
     m_Waited = 0;
 }
+
+void WarScene::FitUnit(Ref<ovrinengine::Transform> unit)
+{
+    if (!Object::op_Implicit(unit))
+        return;
+    const ovrinengine::Vector3 scale = unit->get_localScale();
+    const float size = unitScale;
+    unit->set_localScale(ovrinengine::Vector3{scale.x < 0 ? -size : size, scale.y < 0 ? -size : size, scale.z < 0 ? -size : size});
+}
 }

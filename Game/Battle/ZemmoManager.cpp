@@ -1,5 +1,6 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 
+#include "Game/Battle/BattleFile.h"
 #include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/FightData.tav.h"
@@ -39,6 +40,13 @@ StringRef ManagerText(const std::string& text)
 void ManagerLog(const std::string& line)
 {
     gamelogin::Debuger::Log(ManagerText(line));
+}
+
+const char* ManagerStateName(int32_t state)
+{
+    static const char* const names[] = {"Loading", "Ready", "Stand", "Move", "War", "Haswar", "Win",
+                                        "Fail", "Init", "Clearinghouse", "Takesplace", "Over", "Dialogue"};
+    return state >= 0 && state <= 12 ? names[state] : "unknown";
 }
 
 
@@ -106,6 +114,8 @@ Ref<ZemmoManager> ZemmoManager::StandaloneBody()
 
 void ZemmoManager::Awake()
 {
+    // A developer run's battle file stands in for the opening screens' values.
+    ReadCommandLineBattleFile();
     M_Teamzhanghao = 1;
     _instance = this;
     Chapter_num = uint32_t(Test_Chapter);
@@ -132,7 +142,18 @@ void ZemmoManager::Start()
 void ZemmoManager::Update()
 {
     m_Updatetime = ovrinengine::Time::get_deltaTime();
+    if (m_LoggedState < 0)
+        ManagerLog(std::string("ZemmoManager: state ") + ManagerStateName(warstate));
+    m_LoggedState = warstate;
     ZemmoUpdate(m_Updatetime);
+    // The handler may have destroyed the battle.
+    if (!ovrinengine::Object::op_Implicit(this) || warstate == m_LoggedState)
+        return;
+    ManagerLog(std::string("ZemmoManager: state ") + ManagerStateName(m_LoggedState) + " -> " + ManagerStateName(warstate));
+    m_LoggedState = warstate;
+    if (warstate == Win || warstate == Fail)
+        ManagerLog(std::string("ZemmoManager: result ") + (warstate == Win ? "Win" : "Fail") + " after round " +
+                   std::to_string(m_bout) + ", wave " + std::to_string(m_Curwar_num) + " of " + std::to_string(m_monwar_num));
 }
 
 void ZemmoManager::OnDestroy()
@@ -611,6 +632,8 @@ void ZemmoManager::OnOpenWar()
             hero->get_transform()->set_position(ovrinengine::Vector3{side == 1 ? -600.0f : 600.0f, 0.0f, 0.0f});
             if (side == 1 && ovrinengine::Object::op_Implicit(hero->boneAnimation))
                 hero->boneAnimation->get_transform()->set_localScale(ovrinengine::Vector3{-1.0f, 1.0f, 1.0f});
+            if (ovrinengine::Object::op_Implicit(warscene))
+                warscene->FitUnit(hero->get_transform());
             hero->get_gameObject()->SetActive(true);
         }
     }

@@ -5,6 +5,8 @@
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -15,6 +17,7 @@
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Managed/BoneKit/BoneAnimation.tav.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 
@@ -122,6 +125,21 @@ Ref<ZemmoHero> SpawnUnit(ZemmoManager* manager, StringRef name, bool& fellBack)
     Ref<ZemmoHero> unit;
     if (ovrinengine::Object::op_Implicit(manager->instance))
         unit = ovrinengine::ComponentAs<ZemmoHero>(manager->instance->GetComponent(ovrinengine::TypeObjectOf<ZemmoHero>()).Get());
+    // A bare character (the content's bone models) becomes a unit: the unit with its buff and
+    // talent managers, as a hero prefab carries them.
+    if (!ovrinengine::Object::op_Implicit(unit) && ovrinengine::Object::op_Implicit(manager->instance) &&
+        ovrinengine::Object::op_Implicit(manager->instance->GetComponent(ovrinengine::TypeObjectOf<boneanim::BoneAnimation>())))
+    {
+        Ref<ovrinengine::GameObject> bare = manager->instance;
+        bare->AddComponent(ovrinengine::TypeObjectOf<CBuffManager>());
+        if (ovrinengine::Object::op_Implicit(bare))
+            bare->AddComponent(ovrinengine::TypeObjectOf<CGiftMessages>());
+        if (ovrinengine::Object::op_Implicit(bare))
+            bare->AddComponent(ovrinengine::TypeObjectOf<ZemmoHero>());
+        // Waking the parts may destroy the object.
+        if (ovrinengine::Object::op_Implicit(bare))
+            unit = ovrinengine::ComponentAs<ZemmoHero>(bare->GetComponent(ovrinengine::TypeObjectOf<ZemmoHero>()).Get());
+    }
     if (!ovrinengine::Object::op_Implicit(unit))
     {
         SpawnLogError("model " + tavrec::vm::String::ToUtf8(name) + " has no battle unit: the unit is left out");

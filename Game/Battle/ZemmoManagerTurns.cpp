@@ -324,6 +324,7 @@ void ZemmoManager::OnWaring(int32_t n)
         hero->get_gameObject()->SetActive(true);
         if (ovrinengine::Object::op_Implicit(warscene))
         {
+            warscene->FitUnit(hero->get_transform());
             hero->m_pos_cell = warscene->CellOf(2, int32_t(hero->m_pos_ID));
             managersteps::TellCell(warscene, 2, int32_t(hero->m_pos_ID), "SendHero", hero);
             if (ovrinengine::Object::op_Implicit(hero->m_pos_cell))
@@ -423,6 +424,7 @@ bool ZemmoManager::BringTeamOn(int32_t side, int32_t n)
         hero->get_gameObject()->SetActive(true);
         if (!ovrinengine::Object::op_Implicit(warscene))
             continue;
+        warscene->FitUnit(hero->get_transform());
         hero->m_pos_cell = warscene->CellOf(side, int32_t(hero->m_pos_ID));
         managersteps::TellCell(warscene, side, int32_t(hero->m_pos_ID), "SendHero", hero);
         hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
@@ -537,6 +539,16 @@ void ZemmoManager::Receivedata(Ref<WarALG> data)
     if (M_Teamzhanghao == 2 || data.Get() == nullptr)
         return;
     ID_war = data->ID_war;
+    {
+        std::string line = "ZemmoManager: action " + std::to_string(data->ID_war) + " round " + std::to_string(data->Rounds) +
+                           " team " + std::to_string(data->Team) + " cell " + std::to_string(data->Pos_cell) + " " +
+                           (data->War_type == 2 ? "skill" : "attack") + " rage " + std::to_string(data->Fury);
+        for (int32_t i = 0; data->warData.Get() != nullptr && i < data->warData->Count(); ++i)
+            if (Ref<WarData> hit = data->warData->Get(i); hit.Get() != nullptr)
+                line += " | " + std::to_string(hit->Team) + ":" + std::to_string(hit->Pos_cell) + " kind " +
+                        std::to_string(hit->hurttype) + " hurt " + std::to_string(hit->hurt);
+        gamelogin::Debuger::Log(tavrec::vm::String::New(line.c_str()));
+    }
     if (m_bout < data->Rounds)
         m_bout = data->Rounds;
     Ref<ZemmoTeam> side = data->Team == 1 ? ZemmoTeamLeft : ZemmoTeamRight;

@@ -291,6 +291,32 @@ TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
+// A battle file played on the battle level as `./build.sh run -battle FILE` plays it: the manager
+// goes from Ready through the fight to Win, each state change and action logged with the result
+// line, the heroes' strikes on the one monster among them; the last frame, both grids with the
+// winners on their cells, equals its golden. 16:9 so the main camera is fitted to 288.
+TEST(GameMilestone, BattleFilePlaysToItsResultOnTheBattleLevel)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentOptions(
+        folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/short.json' -frames 300 -width 320 -height 180");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("-battle: "), run.output.find("-battle: " + SourceDir())) << "the file was read";
+    std::vector<std::string> states;
+    const std::regex change("ZemmoManager: state (?:[A-Za-z]+ -> )?([A-Za-z]+)");
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), change); it != std::sregex_iterator(); ++it)
+        states.push_back((*it)[1]);
+    const std::vector<std::string> expected{"Ready", "Init", "Takesplace", "War", "Haswar", "Win"};
+    EXPECT_EQ(states, expected) << run.output;
+    EXPECT_NE(run.output.find("ZemmoManager: result Win"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ZemmoManager: action "), std::string::npos) << "each action is logged";
+    EXPECT_NE(run.output.find(" team 1 cell "), std::string::npos) << "the heroes acted";
+    EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
+
+    const std::string mismatch = MatchOrWriteGolden(run.shot, SourceDir() + "/tests/Game/golden/battle.png", folder);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
 // The requests after the sign-in (its server list, login and player data) and without heartbeats,
 // one line each, their times masked.
 std::vector<std::string> RequestsAfterSignIn(const std::string& requests)

@@ -235,6 +235,17 @@ GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::str
     return run;
 }
 
+GameScriptRun RunGameContentOptions(const TemporaryFolder& folder, const std::string& options)
+{
+    GameScriptRun run;
+    if (!WriteGameContent(SourceDir() + "/Game/Content", folder.File("game") + "/Data", run.output))
+        return run;
+    run.shot = folder.File("last.png");
+    run.output += RunCommandOutput(PlayerCommand(folder, folder.File("game"), "", options + " -screenshot '" + run.shot + "'"),
+                                   &run.exitCode);
+    return run;
+}
+
 GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& script, const std::string& environment)
 {
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;

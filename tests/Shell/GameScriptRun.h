@@ -54,6 +54,11 @@ GameScriptRun RunGameContentScript(const TemporaryFolder& folder, const std::str
 GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::string& bundle, const std::string& script,
                                    const std::string& options, std::string output = "");
 
+// The headless player on the game's content without servers or script: the data folder written
+// from Game/Content into folder/game/Data and the player run there with the options given, its
+// last frame written to shot (folder/last.png).
+GameScriptRun RunGameContentOptions(const TemporaryFolder& folder, const std::string& options);
+
 // The game-server double over the world the script's "# world: <file>" names (the sample world
 // otherwise), logging its requests to folder/game-requests.log; RequestsOf reads that log.
 SignInDouble StartWorldDouble(const TemporaryFolder& folder, const std::string& script);

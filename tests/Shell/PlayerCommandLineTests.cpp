@@ -69,6 +69,11 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     EXPECT_TRUE(Parse({}).options.audioOutPath.empty());
     EXPECT_EQ(Parse({"-level", "BoxesTest"}).options.level, "BoxesTest");
     EXPECT_TRUE(Parse({}).options.level.empty());
+    // A battle file is fought on the battle level unless another level is named.
+    Parsed battle = Parse({"-battle", "b.json"});
+    EXPECT_EQ(battle.options.battle, "b.json");
+    EXPECT_EQ(battle.options.level, "MainGame");
+    EXPECT_EQ(Parse({"-battle", "b.json", "-level", "GuideGame"}).options.level, "GuideGame");
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -98,6 +103,8 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-level", ""}, "-level needs a level name on one line"},
         {{"-level", "a\nb"}, "-level needs a level name on one line"},
         {{"-level"}, "-level needs a value"},
+        {{"-battle", ""}, "-battle needs a file name"},
+        {{"-battle"}, "-battle needs a value"},
         {{"-audiokitdebuglevel", "x"}, "-audiokitdebuglevel: \"x\" is not a whole number (0 to 2147483647)"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},

@@ -1,5 +1,6 @@
 #include "tests/Game/Battle/Tool/Fight.h"
 
+#include "Game/Battle/BattleFile.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/FuwenManager.tav.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
@@ -41,9 +42,6 @@ using gamebattle::ZemmoTeam;
 using gamedata::ConfigsData;
 using tavrec::vm::ListOf;
 using tavrec::vm::New;
-
-// The tables a battle reads; the hero buff table only when the folder has one.
-constexpr const char* kFightTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt", "Monster"};
 
 const char* HurtKindName(int kind)
 {
@@ -169,34 +167,12 @@ void Fight::Add(Ref<ZemmoHero> hero)
 
 bool Fight::SetUp(const std::string& path, std::string& error)
 {
-    std::string text;
-    if (!ReadTextFile(path, text))
-    {
-        error = "cannot read " + path;
+    nlohmann::json root;
+    std::string tables;
+    if (!gamebattle::ParseBattleFile(path, root, tables, error) || !gamebattle::LoadBattleTables(tables, error))
         return false;
-    }
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object() || !root.contains("seed") || !root["seed"].is_number_unsigned())
-    {
-        error = path + ": not a battle (a JSON object with an unsigned \"seed\")";
-        return false;
-    }
+    // The runes name their tables from the file's folder.
     const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    // The tables' folder: relative to the battle file, unless absolute.
-    const std::string named = root.contains("tables") && root["tables"].is_string() ? root["tables"].get<std::string>() : "";
-    const std::string tables = !named.empty() && named[0] == '/' ? named : folder + named;
-    for (const char* table : kFightTables)
-    {
-        std::string rows;
-        if (!ReadTextFile(tables + "/" + table + ".csv", rows))
-        {
-            error = "no table " + tables + "/" + table + ".csv";
-            return false;
-        }
-        ConfigsData::ReadConfigText(tavrec::vm::String::New(table), tavrec::vm::String::New(rows.c_str()));
-    }
-    if (std::string rows; ReadTextFile(tables + "/HeroBuff.csv", rows))
-        ConfigsData::ReadConfigText(tavrec::vm::String::New("HeroBuff"), tavrec::vm::String::New(rows.c_str()));
 
     Ref<ZemmoManager> battle = ZemmoManager::Standalone();
     m_Made.push_back(battle->get_gameObject().Get());

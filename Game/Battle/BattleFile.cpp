@@ -1,0 +1,213 @@
+#include "Game/Battle/BattleFile.h"
+
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/PlayerJson.h"
+#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/LocalData.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Runtime/ObjectModel/Utilities/CommandLine.h"
+#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "libtavrec/vm/String.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace gamebattle
+{
+using gamedata::ConfigsData;
+
+namespace
+{
+// The tables a battle reads; the hero buff table only where the folder has one.
+constexpr const char* kBattleFileTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt", "Monster"};
+// The section and the waves' teams (one id a wave) the monsters become.
+constexpr uint32_t kBattleFileSection = 90001;
+constexpr uint32_t kBattleFileTeam = 90001;
+
+bool BattleFileText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+void BattleFileTable(const char* name, const std::string& rows)
+{
+    ConfigsData::ReadConfigText(tavrec::vm::String::New(name), tavrec::vm::String::New(rows.c_str()));
+}
+
+// A wave's monsters as its team row: "id,name,<id:kind> for cells 1 to 6,leader,level".
+bool BattleFileWave(const nlohmann::json& monsters, uint32_t id, std::string& row, std::string& error)
+{
+    uint32_t cells[6][2] = {};
+    uint32_t level = 1;
+    for (const nlohmann::json& monster : monsters)
+    {
+        const uint32_t cell = playerjson::Number(monster, "Cell");
+        if (!monster.is_object() || cell < 1 || cell > 6)
+        {
+            error = "a monster stands on cell " + std::to_string(cell) + " (a wave has cells 1 to 6)";
+            return false;
+        }
+        if (cells[cell - 1][0] != 0)
+        {
+            error = "two monsters on cell " + std::to_string(cell);
+            return false;
+        }
+        cells[cell - 1][0] = playerjson::Number(monster, "Id");
+        cells[cell - 1][1] = playerjson::Number(monster, "Kind");
+        // A wave fights at one level: the highest the file gives.
+        level = std::max(level, playerjson::Number(monster, "Lv"));
+    }
+    row += std::to_string(id) + ",battle file";
+    for (const auto& cell : cells)
+        row += "," + std::to_string(cell[0]) + ":" + std::to_string(cell[1]);
+    row += ",0," + std::to_string(level) + "\n";
+    return true;
+}
+
+// The waves' team rows and the section row that fights them: "monsters" first, then each list of
+// "waves" (a section has three waves at most).
+bool BattleFileWaves(const nlohmann::json& root, std::string& teams, std::string& section, std::string& error)
+{
+    std::vector<const nlohmann::json*> waves{&playerjson::Items(root, "monsters")};
+    for (const nlohmann::json& wave : playerjson::Items(root, "waves"))
+        waves.push_back(&wave);
+    if (waves.size() > 3)
+    {
+        error = std::to_string(waves.size()) + " waves (a battle has three at most)";
+        return false;
+    }
+    std::string ids;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const uint32_t id = kBattleFileTeam + uint32_t(i);
+        if (i < waves.size() && !waves[i]->is_array())
+        {
+            error = "wave " + std::to_string(i + 1) + " is not a list of monsters";
+            return false;
+        }
+        if (i < waves.size() && !BattleFileWave(*waves[i], id, teams, error))
+        {
+            error = "wave " + std::to_string(i + 1) + ": " + error;
+            return false;
+        }
+        ids += "," + std::to_string(i < waves.size() ? id : 0);
+    }
+    section = std::to_string(kBattleFileSection) + ",battle file,c,1,5," + std::to_string(waves.size()) + ids + ",0,0,0,0,0,1,s,,0\n";
+    return true;
+}
+}
+
+bool ParseBattleFile(const std::string& path, nlohmann::json& root, std::string& tables, std::string& error)
+{
+    std::string text;
+    if (!BattleFileText(path, text))
+    {
+        error = "cannot read " + path;
+        return false;
+    }
+    root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object() || !root.contains("seed") || !root["seed"].is_number_unsigned())
+    {
+        error = path + ": not a battle (a JSON object with an unsigned \"seed\")";
+        return false;
+    }
+    // The tables' folder: relative to the battle file, unless absolute.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string named = root.contains("tables") && root["tables"].is_string() ? root["tables"].get<std::string>() : "";
+    tables = !named.empty() && named[0] == '/' ? named : folder + named;
+    return true;
+}
+
+bool LoadBattleTables(const std::string& tables, std::string& error)
+{
+    std::vector<std::pair<const char*, std::string>> loaded;
+    for (const char* table : kBattleFileTables)
+        if (!BattleFileText(tables + "/" + table + ".csv", loaded.emplace_back(table, "").second))
+        {
+            error = "no table " + tables + "/" + table + ".csv";
+            return false;
+        }
+    if (std::string rows; BattleFileText(tables + "/HeroBuff.csv", rows))
+        loaded.emplace_back("HeroBuff", std::move(rows));
+    for (const auto& [table, rows] : loaded)
+        BattleFileTable(table, rows);
+    return true;
+}
+
+bool ReadBattleFile(const std::string& path, std::string& error)
+{
+    nlohmann::json root;
+    std::string tables;
+    if (!ParseBattleFile(path, root, tables, error))
+        return false;
+    std::string teams, section;
+    if (!BattleFileWaves(root, teams, section, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+    const nlohmann::json player = root.contains("player") ? root["player"] : nlohmann::json::object();
+    ListOf<msg::Hero> heroes;
+    Ref<msg::HeroTeam> team = playerjson::ReadPlayer(player.dump(), heroes, error);
+    if (team.Get() == nullptr)
+    {
+        error = path + ": the player: " + error;
+        return false;
+    }
+    if (!LoadBattleTables(tables, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+
+    BattleFileTable("MonsterTeam", teams);
+    BattleFileTable("FB_Section", section);
+    using gameui::UIGlobal;
+    UIGlobal::warType = int32_t(WarType::Chapter);
+    if (UIGlobal::playerdata.Get() == nullptr)
+        UIGlobal::playerdata = New<msg::PlayerData>();
+    UIGlobal::curSection = New<msg::Section>();
+    UIGlobal::curSection->set_SectionId(kBattleFileSection);
+    UIGlobal::heroTeam = team;
+    CHeroData::InitHeroProperty(heroes, CHeroData::heros);
+    CHeroData::InitSlotProperty(team, CHeroData::slotProperty);
+    CHeroData::InitSlotGift(team, CHeroData::heros, CHeroData::slotGiftProperty);
+    GetScriptRandomState() = ScriptRandomStateFromSeed(root["seed"].get<uint32_t>());
+    // The level was started whole, as the screens' level loading starts it.
+    gamedata::LocalData::get_instance()->LoadRun = true;
+    return true;
+}
+
+bool ReadCommandLineBattleFile()
+{
+    static bool s_Read = false;
+    const std::string path = GetFirstCommandLineValue("battle");
+    if (s_Read || path.empty())
+        return false;
+    s_Read = true;
+    std::string error;
+    if (!ReadBattleFile(path, error))
+    {
+        gamelogin::Debuger::LogError(tavrec::vm::String::New(("-battle: " + error).c_str()));
+        return false;
+    }
+    gamelogin::Debuger::Log(tavrec::vm::String::New(("-battle: " + path).c_str()));
+    return true;
+}
+}
