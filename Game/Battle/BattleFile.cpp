@@ -11,7 +11,7 @@
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "Managed/Engine/Application/Time.h"
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 
 #include <bit>
 

@@ -28,7 +28,7 @@
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/ScriptBridge/ServiceScripts.tav.h"
 #include "tests/Support/FreshProcess.h"

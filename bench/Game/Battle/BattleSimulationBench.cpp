@@ -13,7 +13,7 @@
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"

@@ -15,7 +15,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Application/Time.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
 

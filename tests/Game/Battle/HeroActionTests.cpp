@@ -19,7 +19,7 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Managed/Engine/Animation/AnimationCurve.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"

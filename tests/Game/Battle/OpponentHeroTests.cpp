@@ -7,7 +7,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"

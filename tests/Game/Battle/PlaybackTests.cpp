@@ -7,7 +7,7 @@
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"

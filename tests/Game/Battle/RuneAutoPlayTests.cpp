@@ -16,7 +16,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 

@@ -7,7 +7,7 @@
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Application/Time.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 

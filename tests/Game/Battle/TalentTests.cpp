@@ -9,7 +9,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "tests/Game/Battle/BattleFixture.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "tests/Game/Battle/BattleFixture.h"
 
 #include <map>

@@ -80,15 +80,17 @@ inline void Hold()
     s_HeldOwner = nullptr;
 }
 
-inline void Install()
+// False where the clock's binding is refused: the engine's own is linked, which the scripts' stubs
+// call directly and which reads the time manager (time at rest without one).
+inline bool Install()
 {
     s_Holding = false;
     InternalCalls::Add("OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",
                        reinterpret_cast<const void*>(&StartCoroutineCall));
     InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)", reinterpret_cast<const void*>(&InvokeCall));
     InternalCalls::Add("OvrinEngine.MonoBehaviour::Internal_CancelInvokeAll()", reinterpret_cast<const void*>(&CancelAllCall));
-    InternalCalls::Add("OvrinEngine.Time::get_realtimeSinceStartup()", reinterpret_cast<const void*>(&RealTimeCall));
     InternalCalls::Add("OvrinEngine.Application::get_temporaryCachePath()", reinterpret_cast<const void*>(&CacheCall));
+    return InternalCalls::Add("OvrinEngine.Time::get_realtimeSinceStartup()", reinterpret_cast<const void*>(&RealTimeCall));
 }
 
 inline void Clear()

@@ -110,7 +110,8 @@ public:
     {
         downloadstandin::Install();
         nettest::LogLines::Install();
-        framedriver::Install();
+        // A request's timeout is measured on the driver's clock.
+        ASSERT_TRUE(framedriver::Install()) << "the engine's own clock binding is linked into the game's tests";
         m_Root = fs::temp_directory_path() / ("downloadupdate-" + std::to_string(::getpid()));
         fs::remove_all(m_Root);
         downloadstandin::s_Live = true;

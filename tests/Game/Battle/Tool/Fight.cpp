@@ -13,7 +13,7 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/ScriptBindings/ScriptRandom.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/Tool/PlayerJson.h"
 #include "tests/Game/Battle/Tool/ToolText.h"
