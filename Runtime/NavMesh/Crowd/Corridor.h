@@ -10,8 +10,8 @@
 class dtCorridor
 {
 public:
-    static const uint8_t kValid = 0x01;
-    static const uint8_t kPartial = 0x02;
+    static constexpr uint8_t kValid = 0x01;
+    static constexpr uint8_t kPartial = 0x02;
 
     dtCorridor() = default;
     ~dtCorridor();

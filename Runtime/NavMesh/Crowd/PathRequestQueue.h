@@ -9,7 +9,7 @@
 class dtPathRequestQueue
 {
 public:
-    static const int kSlotCount = 8;
+    static constexpr int kSlotCount = 8;
 
     dtPathRequestQueue() = default;
     ~dtPathRequestQueue();
