@@ -36,3 +36,120 @@ struct CrowdLevel : TestMesh
 
 inline const float kCrowdNaN = std::numeric_limits<float>::quiet_NaN();
 } // namespace navtest
+
+#include <vector>
+
+#include "Runtime/NavMesh/Core/NavGeometry.h"
+#include "Runtime/NavMesh/Crowd/Crowd.h"
+
+namespace navtest
+{
+// A room 20 x 20 of 2 x 2 cells split by a wall (column 5, x 10 to 12) with a doorway in rows 4 and
+// 5 (z 8 to 12). The wall's cells have flag 2, which the agents' walkable mask 1 leaves out.
+struct RoomLevel : TestMesh
+{
+    RoomLevel() : TestMesh(16, gridParams(16, 128, 20.0f))
+    {
+        TileSpec plan;
+        plan.size = 20.0f;
+        plan.cellsX = 10;
+        plan.cellsZ = 10;
+        tile = add(plan);
+        for (int row = 0; row < 10; ++row)
+            if (row != 4 && row != 5)
+                mesh->getTileByRef(tile)->polys[5 + row * 10].flags = 2;
+    }
+    dtTileRef tile = 0;
+};
+
+inline dtAgentParameters crowdAgentParameters(float radius = 0.5f, float maxSpeed = 3.5f, int32_t priority = 50,
+                                              uint8_t flags = 7)
+{
+    dtAgentParameters p = {};
+    p.radius = radius;
+    p.height = 2.0f;
+    p.maxAcceleration = 8.0f;
+    p.maxSpeed = maxSpeed;
+    p.priority = priority;
+    p.updateFlags = flags;
+    p.avoidanceType = 0;
+    p.walkableMask = 1;
+    return p;
+}
+
+// A crowd bound to a mesh with the manager's numbers (capacity 4, budget 100) and the presets the
+// manager would set.
+struct TestCrowd
+{
+    explicit TestCrowd(const dtNavMesh* mesh, int capacity = 4)
+    {
+        okay = crowd.init(capacity, 100) && crowd.setNavMesh(mesh, 0.5f);
+        const uint8_t quality[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        for (int i = 0; i < 4; ++i)
+        {
+            dtAvoidanceParams params = *crowd.getAvoidanceParams(i + 1);
+            params.gridSize = quality[i][0];
+            params.adaptiveRings = quality[i][1];
+            params.adaptiveDepth = quality[i][2];
+            crowd.setAvoidanceParams(i + 1, params);
+        }
+    }
+    // Adds an agent and sends it to target; -1 when it could not be added.
+    int32_t walker(const float* start, const float* target, const dtAgentParameters& params = crowdAgentParameters())
+    {
+        int32_t handle = -1;
+        if (!crowd.addAgent(handle, start, params))
+            return -1;
+        dtPolyRef polygon = 0;
+        float nearest[3];
+        crowd.getNavMeshQuery()->findNearestPoly(target, crowd.getQueryExtents(), crowd.getAgentFilter(handle),
+                                                 &polygon, nearest);
+        crowd.requestMoveTarget(handle, polygon, nearest);
+        targets.push_back({nearest[0], nearest[1], nearest[2]});
+        handles.push_back(handle);
+        return handle;
+    }
+    int arrivedCount(float within = 0.6f) const
+    {
+        int arrived = 0;
+        for (size_t i = 0; i < handles.size(); ++i)
+            if (const dtAgentRecord* agent = crowd.getAgent(handles[i]))
+                arrived += dtVdist2DSqr(agent->position, targets[i].data()) < within * within ? 1 : 0;
+        return arrived;
+    }
+    // The smallest x,z distance between two agents, as a share of their radii's sum.
+    float smallestSeparation() const
+    {
+        float smallest = 1e30f;
+        for (size_t i = 0; i < handles.size(); ++i)
+            for (size_t j = i + 1; j < handles.size(); ++j)
+            {
+                const dtAgentRecord* a = crowd.getAgent(handles[i]);
+                const dtAgentRecord* b = crowd.getAgent(handles[j]);
+                if (a == nullptr || b == nullptr)
+                    continue;
+                const float d = std::sqrt(dtVdist2DSqr(a->position, b->position));
+                smallest = std::min(smallest, d / (a->params.radius + b->params.radius));
+            }
+        return smallest;
+    }
+    // Two groups of perRow x rows agents, left (x from 1) and right (x from 19), each sent to the
+    // mirrored place on the other side.
+    void crossingGroups(int perRow, int rows, float spacing = 1.5f)
+    {
+        for (int side = 0; side < 2; ++side)
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < perRow; ++c)
+                {
+                    const float x = 1.0f + c * spacing;
+                    const float z = 1.0f + r * spacing;
+                    const float left[3] = {x, 0, z}, right[3] = {20.0f - x, 0, z};
+                    walker(side == 0 ? left : right, side == 0 ? right : left);
+                }
+    }
+    dtAgentCrowd crowd;
+    bool okay = false;
+    std::vector<int32_t> handles;
+    std::vector<std::vector<float>> targets;
+};
+} // namespace navtest

@@ -91,6 +91,25 @@ dtCorridor::~dtCorridor()
     release();
 }
 
+dtCorridor& dtCorridor::operator=(dtCorridor&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    release();
+    dtVcopy(m_position, other.m_position);
+    dtVcopy(m_target, other.m_target);
+    m_mesh = other.m_mesh;
+    m_path = other.m_path;
+    m_count = other.m_count;
+    m_capacity = other.m_capacity;
+    m_flags = other.m_flags;
+    m_meshStamp = other.m_meshStamp;
+    other.m_path = nullptr;
+    other.m_count = 0;
+    other.m_capacity = 0;
+    return *this;
+}
+
 bool dtCorridor::init(const dtNavMesh* mesh, int capacity)
 {
     release();

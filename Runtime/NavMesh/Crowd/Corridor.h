@@ -17,6 +17,9 @@ public:
     ~dtCorridor();
     dtCorridor(const dtCorridor&) = delete;
     dtCorridor& operator=(const dtCorridor&) = delete;
+    // Moves hand the path buffer over (the crowd's agent arrays grow by moving their records).
+    dtCorridor(dtCorridor&& other) noexcept { *this = static_cast<dtCorridor&&>(other); }
+    dtCorridor& operator=(dtCorridor&& other) noexcept;
 
     // False when the path buffer cannot be allocated (a previous buffer is freed first).
     bool init(const dtNavMesh* mesh, int capacity);

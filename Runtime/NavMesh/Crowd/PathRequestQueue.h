@@ -35,6 +35,11 @@ public:
     // Handles run on from here; 0 is skipped. A restored queue or a test starts elsewhere.
     void setNextHandle(int32_t handle) { m_nextHandle = handle != 0 ? handle : 1; }
     const dtNavMeshQuery* getNavQuery() const { return m_query; }
+    void setHeightQuery(const dtHeightQuery* heightQuery)
+    {
+        if (m_query != nullptr)
+            m_query->setHeightQuery(heightQuery);
+    }
 
 private:
     struct Slot

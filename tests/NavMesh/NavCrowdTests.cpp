@@ -1,0 +1,402 @@
+// The crowd: slots and capacities, refused input, move requests, the step's scenarios on a room with
+// a doorway and on two tiles joined by a jump, and the profiler.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Runtime/NavMesh/Crowd/Crowd.h"
+#include "tests/NavMesh/CrowdTestLevels.h"
+
+using namespace navtest;
+
+namespace
+{
+const float kInf = std::numeric_limits<float>::infinity();
+
+TEST(NavCrowd, CapacityDoublesAndHandlesStay)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    ASSERT_TRUE(test.okay);
+    EXPECT_EQ(test.crowd.getAgentCapacity(), 4);
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 5; ++i)
+    {
+        const float p[3] = {1.0f + i, 0, 3};
+        int32_t handle = -1;
+        ASSERT_TRUE(test.crowd.addAgent(handle, p, crowdAgentParameters()));
+        handles.push_back(handle);
+    }
+    EXPECT_EQ(handles, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(test.crowd.getAgentCapacity(), 8);
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_NE(test.crowd.getAgent(handles[i]), nullptr);
+        EXPECT_FLOAT_EQ(test.crowd.getAgent(handles[i])->position[0], 1.0f + i);
+    }
+    // A removed slot is the next one handed out.
+    int32_t removed = handles[2];
+    test.crowd.removeAgent(removed);
+    EXPECT_EQ(removed, -1);
+    EXPECT_EQ(test.crowd.getAgent(2), nullptr);
+    int32_t again = -1;
+    const float p[3] = {5, 0, 5};
+    EXPECT_TRUE(test.crowd.addAgent(again, p, crowdAgentParameters()));
+    EXPECT_EQ(again, 2);
+}
+
+TEST(NavCrowd, AgentOffTheMeshIsNotAdded)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    int32_t handle = 7;
+    // Beside the mesh, and above it by more than the extents' 0.75.
+    const float away[3] = {50, 0, 50}, above[3] = {3, 3, 3};
+    EXPECT_FALSE(test.crowd.addAgent(handle, away, crowdAgentParameters()));
+    EXPECT_EQ(handle, -1);
+    EXPECT_FALSE(test.crowd.addAgent(handle, above, crowdAgentParameters()));
+    const float good[3] = {3, 0, 3};
+    EXPECT_TRUE(test.crowd.addAgent(handle, good, crowdAgentParameters()));
+    EXPECT_EQ(handle, 0);
+}
+
+TEST(NavCrowd, NonFiniteInputIsRefused)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float good[3] = {3, 0, 3}, bad[3] = {nan, 0, 3}, huge[3] = {3, kInf, 3};
+    struct
+    {
+        const char* name;
+        dtAgentParameters params;
+    } cases[] = {{"NaN radius", crowdAgentParameters(nan)},
+                 {"infinite speed", crowdAgentParameters(0.5f, kInf)},
+                 {"negative radius", crowdAgentParameters(-1.0f)},
+                 {"no such preset", crowdAgentParameters()}};
+    cases[3].params.avoidanceType = 5;
+    for (const auto& c : cases)
+    {
+        int32_t handle = 3;
+        EXPECT_FALSE(test.crowd.addAgent(handle, good, c.params)) << c.name;
+        EXPECT_EQ(handle, -1) << c.name;
+    }
+    int32_t handle = -1;
+    EXPECT_FALSE(test.crowd.addAgent(handle, bad, crowdAgentParameters()));
+    EXPECT_FALSE(test.crowd.addAgent(handle, huge, crowdAgentParameters()));
+    ASSERT_TRUE(test.crowd.addAgent(handle, good, crowdAgentParameters()));
+    for (const auto& c : cases)
+        EXPECT_FALSE(test.crowd.updateAgentParameters(handle, c.params)) << c.name;
+    EXPECT_EQ(test.crowd.getAgent(handle)->params.radius, 0.5f);
+    const dtPolyRef polygon = test.crowd.getAgent(handle)->corridor.getFirstPoly();
+    EXPECT_FALSE(test.crowd.requestMoveTarget(handle, polygon, bad));
+    EXPECT_FALSE(test.crowd.adjustMoveTarget(handle, polygon, bad));
+    EXPECT_FALSE(test.crowd.requestMoveTarget(handle, 0, good));
+    EXPECT_FALSE(test.crowd.setAgentPosition(handle, bad));
+    EXPECT_FALSE(test.crowd.requestMoveTarget(99, polygon, good));
+    EXPECT_EQ(test.crowd.getMoveRequestCount(), 0);
+
+    int32_t obstacle = -1;
+    ASSERT_TRUE(test.crowd.addObstacle(obstacle));
+    EXPECT_FALSE(test.crowd.setObstaclePosition(obstacle, bad));
+    EXPECT_FALSE(test.crowd.setObstacleVelocity(obstacle, huge));
+    EXPECT_FALSE(test.crowd.setObstacleShape(obstacle, nan, 1.0f));
+    EXPECT_FALSE(test.crowd.setObstacleShape(obstacle, 1.0f, -kInf));
+    // A step of a non-finite length does nothing.
+    test.crowd.update(nan, nullptr);
+    test.crowd.update(kInf, nullptr);
+    EXPECT_FLOAT_EQ(test.crowd.getAgent(handle)->position[0], 3.0f);
+}
+
+TEST(NavCrowd, StepWithoutAgentsKeepsRequests)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {3, 0, 3}, b[3] = {17, 0, 3};
+    int32_t handle = test.walker(a, b);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(test.crowd.getMoveRequestCount(), 1);
+    test.crowd.removeAgent(handle);
+    test.crowd.update(0.1f, nullptr);
+    EXPECT_EQ(test.crowd.getMoveRequestCount(), 1);
+}
+
+TEST(NavCrowd, RequestBecomesACorridorThroughTheDoor)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {3, 0, 3}, b[3] = {17, 0, 3};
+    const int32_t handle = test.walker(a, b);
+    test.crowd.update(0.1f, nullptr);
+    const dtAgentRecord* agent = test.crowd.getAgent(handle);
+    EXPECT_EQ(test.crowd.getMoveRequestCount(), 0);
+    EXPECT_EQ(agent->state, DT_CROWDAGENT_STATE_WALKING);
+    EXPECT_TRUE(agent->corridor.isValid());
+    EXPECT_FALSE(agent->corridor.isStale());
+    EXPECT_GT(agent->corridor.getPathCount(), 3);
+    EXPECT_GT(agent->cornerCount, 0);
+    // Round the wall through the doorway: longer than the straight 14.
+    EXPECT_GT(test.crowd.getRemainingDistance(handle), 15.0f);
+    EXPECT_LT(test.crowd.getRemainingDistance(handle), 25.0f);
+}
+
+struct CrossingCase
+{
+    const char* name;
+    int perRow, rows;
+    // The smallest separation over the run, as a share of the radii's sum.
+    float separation;
+};
+
+TEST(NavCrowd, CrowdsCrossTheRoomBothWaysThroughTheDoor)
+{
+    // Ten a side squeeze through a doorway four wide from both ways at once: the crush there is
+    // deeper than overlap removal's four passes undo, but the doorway drains.
+    const CrossingCase cases[] = {{"three a side", 1, 3, 0.85f}, {"ten a side", 2, 5, 0.5f}};
+    for (const CrossingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RoomLevel level;
+        TestCrowd test(level.mesh);
+        test.crossingGroups(c.perRow, c.rows);
+        const int total = 2 * c.perRow * c.rows;
+        ASSERT_EQ(static_cast<int>(test.handles.size()), total);
+        float smallest = 1e30f;
+        int steps = 0;
+        for (; steps < 900 && test.arrivedCount() < total; ++steps)
+        {
+            test.crowd.update(0.1f, nullptr);
+            smallest = std::min(smallest, test.smallestSeparation());
+            for (int32_t handle : test.handles)
+            {
+                // Every agent stands on a polygon within climb (0.5).
+                const dtAgentRecord* agent = test.crowd.getAgent(handle);
+                const float extents[3] = {0.01f, 0.5f, 0.01f};
+                dtPolyRef below = 0;
+                float nearest[3];
+                test.crowd.getNavMeshQuery()->findNearestPoly(agent->position, extents,
+                                                              test.crowd.getAgentFilter(handle), &below, nearest);
+                ASSERT_NE(below, 0u) << "agent " << handle << " at step " << steps;
+            }
+        }
+        EXPECT_EQ(test.arrivedCount(), total) << "after " << steps << " steps";
+        EXPECT_GE(smallest, c.separation);
+    }
+}
+
+TEST(NavCrowd, BrakingStopsAtTheEnd)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {1, 0, 3}, b[3] = {8, 0, 3};
+    const int32_t braking = test.walker(a, b);
+    const float c[3] = {1, 0, 15}, d[3] = {8, 0, 15};
+    const int32_t plain = test.walker(c, d, crowdAgentParameters(0.5f, 3.5f, 50, 3));
+    bool plainSlowed = false;
+    for (int step = 0; step < 60; ++step)
+    {
+        test.crowd.update(0.1f, nullptr);
+        const dtAgentRecord* agent = test.crowd.getAgent(plain);
+        if (agent->state == DT_CROWDAGENT_STATE_WALKING && agent->desiredSpeed < 3.5f)
+            plainSlowed = true;
+    }
+    const dtAgentRecord* stopped = test.crowd.getAgent(braking);
+    EXPECT_EQ(stopped->velocity[0], 0.0f);
+    EXPECT_NEAR(stopped->position[0], 8.0f, 1e-4f);
+    EXPECT_EQ(stopped->corridor.getPathCount(), 1);
+    EXPECT_FALSE(plainSlowed) << "without braking the desired speed never drops";
+}
+
+TEST(NavCrowd, ObstacleIsAvoided)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    int32_t obstacle = -1;
+    ASSERT_TRUE(test.crowd.addObstacle(obstacle));
+    const float at[3] = {5, 0, 3};
+    ASSERT_TRUE(test.crowd.setObstaclePosition(obstacle, at));
+    ASSERT_TRUE(test.crowd.setObstacleShape(obstacle, 1.0f, 2.0f));
+    const float a[3] = {1, 0, 3}, b[3] = {9, 0, 3};
+    const int32_t handle = test.walker(a, b);
+    float closest = 1e30f;
+    for (int step = 0; step < 60; ++step)
+    {
+        test.crowd.update(0.1f, nullptr);
+        closest = std::min(closest, std::sqrt(dtVdist2DSqr(test.crowd.getAgent(handle)->position, at)));
+    }
+    EXPECT_EQ(test.arrivedCount(), 1);
+    EXPECT_GE(closest, 0.9f * 1.5f);
+    test.crowd.removeObstacle(obstacle);
+    EXPECT_EQ(obstacle, -1);
+}
+
+TEST(NavCrowd, ProfilerTimesTheLabelledPhases)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    test.crossingGroups(1, 2);
+    CrowdPhaseTimes times;
+    test.crowd.update(0.1f, &times);
+    EXPECT_GE(times.getSampleTime(CrowdProfiler::kLabelMoveRequests), 0);
+    EXPECT_GE(times.getSampleTime(CrowdProfiler::kLabelGrid), 0);
+    EXPECT_EQ(times.getSampleTime(99), -1);
+    CrowdProfiler quiet;
+    EXPECT_EQ(quiet.getSampleTime(CrowdProfiler::kLabelGrid), -1);
+    EXPECT_EQ(quiet.enabled, 1);
+    EXPECT_EQ(quiet.timersEnabled, 1);
+    test.crowd.update(0.1f, &quiet);
+}
+
+struct SliceCase
+{
+    int workers, agents, slices;
+};
+
+TEST(NavCrowd, SliceCounts)
+{
+    const SliceCase cases[] = {{8, 99, 1}, {0, 2000, 1}, {1, 500, 8}, {8, 2000, 16}, {2, 100, 2},
+                               {2, 500, 10}, {1, 49, 1}, {1, 150, 3}};
+    for (const SliceCase& c : cases)
+        EXPECT_EQ(countCrowdJobs(c.workers, c.agents), c.slices) << c.workers << " workers, " << c.agents;
+    int firsts[16], sizes[16];
+    splitCrowdJobs(103, 4, firsts, sizes);
+    EXPECT_EQ((std::vector<int>(sizes, sizes + 4)), (std::vector<int>{25, 26, 26, 26}));
+    EXPECT_EQ((std::vector<int>(firsts, firsts + 4)), (std::vector<int>{0, 25, 51, 77}));
+}
+
+// Two tiles joined only by a jump (west, height 5) to (east, height 0).
+struct JumpCrowdLevel : TestMesh
+{
+    JumpCrowdLevel()
+    {
+        const JumpTiles tiles = jumpTiles();
+        west = add(tiles.west);
+        east = add(tiles.east);
+    }
+    dtTileRef west = 0, east = 0;
+};
+
+dtAgentParameters linkWalker()
+{
+    dtAgentParameters p = crowdAgentParameters(0.5f, 2.5f);
+    p.walkableMask = 0xFFFF;
+    return p;
+}
+
+TEST(NavCrowd, AgentsUseALinkOneAtATime)
+{
+    JumpCrowdLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {6, 5, 1.5f}, b[3] = {6, 5, 3.0f}, target[3] = {14, 0, 2};
+    test.walker(a, target, linkWalker());
+    test.walker(b, target, linkWalker());
+    int bothOnLink = 0, everOnLink = 0, waited = 0;
+    for (int step = 0; step < 200 && test.arrivedCount() < 2; ++step)
+    {
+        test.crowd.update(0.05f, nullptr);
+        int onLink = 0;
+        for (int32_t handle : test.handles)
+        {
+            const dtAgentRecord* agent = test.crowd.getAgent(handle);
+            onLink += agent->state == DT_CROWDAGENT_STATE_OFFMESH ? 1 : 0;
+            waited += agent->state == DT_CROWDAGENT_STATE_WAITING ? 1 : 0;
+            if (agent->state == DT_CROWDAGENT_STATE_OFFMESH)
+            {
+                EXPECT_EQ(test.crowd.getRemainingDistance(handle), kInf);
+                EXPECT_NE(test.crowd.getLinkTraversal(handle)->link, 0u);
+            }
+        }
+        bothOnLink += onLink > 1 ? 1 : 0;
+        everOnLink += onLink;
+    }
+    EXPECT_EQ(test.arrivedCount(), 2);
+    EXPECT_EQ(bothOnLink, 0);
+    EXPECT_GT(everOnLink, 0);
+    EXPECT_GT(waited, 0) << "the second agent waited for the first";
+}
+
+TEST(NavCrowd, LinkProgressPausesWhenStoppedAndRemovalFreesTheLink)
+{
+    JumpCrowdLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {6, 5, 2}, target[3] = {14, 0, 2};
+    int32_t first = test.walker(a, target, linkWalker());
+    int step = 0;
+    while (step++ < 100 && test.crowd.getAgent(first)->state != DT_CROWDAGENT_STATE_OFFMESH)
+        test.crowd.update(0.05f, nullptr);
+    ASSERT_EQ(test.crowd.getAgent(first)->state, DT_CROWDAGENT_STATE_OFFMESH);
+    const dtLinkTraversal* traversal = test.crowd.getLinkTraversal(first);
+    const dtPolyRef link = traversal->link;
+    EXPECT_TRUE(test.crowd.isLinkInUse(link));
+    // The jump is 4 long: ta = min(2.25 x 0.5, 0.15 x 4) = 0.6; progress grows by 5 per second.
+    EXPECT_FLOAT_EQ(traversal->length, 4.0f);
+    // The step that entered the link advanced it once already.
+    EXPECT_FLOAT_EQ(traversal->progress, 0.25f);
+    test.crowd.update(0.05f, nullptr);
+    const float progress = traversal->progress;
+    EXPECT_FLOAT_EQ(progress, 0.5f);
+    test.crowd.stopAgent(first);
+    test.crowd.update(0.05f, nullptr);
+    EXPECT_EQ(traversal->progress, progress);
+    test.crowd.resumeAgent(first);
+    test.crowd.update(0.05f, nullptr);
+    EXPECT_FLOAT_EQ(traversal->progress, 0.75f);
+    test.crowd.removeAgent(first);
+    EXPECT_FALSE(test.crowd.isLinkInUse(link));
+}
+
+TEST(NavCrowd, AgentWithoutSpeedWaitsAtALink)
+{
+    JumpCrowdLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {7.5f, 5, 2}, target[3] = {14, 0, 2};
+    const int32_t handle = test.walker(a, target, linkWalker());
+    dtAgentParameters still = linkWalker();
+    still.maxSpeed = 0.0f;
+    ASSERT_TRUE(test.crowd.updateAgentParameters(handle, still));
+    for (int step = 0; step < 20; ++step)
+        test.crowd.update(0.05f, nullptr);
+    EXPECT_EQ(test.crowd.getAgent(handle)->state, DT_CROWDAGENT_STATE_WAITING);
+    EXPECT_NE(test.crowd.getAgent(handle)->state, DT_CROWDAGENT_STATE_OFFMESH);
+    EXPECT_EQ(test.crowd.getLinkTraversal(handle)->link, 0u);
+}
+
+TEST(NavCrowd, ShutPolygonInvalidatesTheCorridor)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {3, 0, 9}, b[3] = {17, 0, 9};
+    const int32_t handle = test.walker(a, b);
+    test.crowd.update(0.1f, nullptr);
+    ASSERT_TRUE(test.crowd.getAgent(handle)->corridor.isValid());
+    // Shut the doorway.
+    level.mesh->getTileByRef(level.tile)->polys[5 + 4 * 10].flags = 2;
+    level.mesh->getTileByRef(level.tile)->polys[5 + 5 * 10].flags = 2;
+    for (int step = 0; step < 30 && test.crowd.getAgent(handle)->corridor.isValid(); ++step)
+        test.crowd.update(0.1f, nullptr);
+    EXPECT_FALSE(test.crowd.getAgent(handle)->corridor.isValid());
+}
+
+TEST(NavCrowd, TwoCrowdsInOneProcessDoNotShareQueries)
+{
+    RoomLevel level;
+    TestCrowd alone(level.mesh), first(level.mesh), second(level.mesh);
+    for (TestCrowd* test : {&alone, &first, &second})
+        test->crossingGroups(2, 2);
+    for (int step = 0; step < 40; ++step)
+    {
+        alone.crowd.update(0.1f, nullptr);
+        first.crowd.update(0.1f, nullptr);
+        second.crowd.update(0.1f, nullptr);
+    }
+    for (size_t i = 0; i < alone.handles.size(); ++i)
+    {
+        const float* p = alone.crowd.getAgent(alone.handles[i])->position;
+        EXPECT_EQ(std::memcmp(p, first.crowd.getAgent(first.handles[i])->position, 12), 0);
+        EXPECT_EQ(std::memcmp(p, second.crowd.getAgent(second.handles[i])->position, 12), 0);
+    }
+}
+} // namespace
