@@ -1,0 +1,100 @@
+// The crowd step on the job workers gives bit for bit the positions of the serial step, for several
+// agent counts and worker counts: every per-slice phase writes only its own agents and reads others
+// from a copy taken before the phase.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/NavMesh/Crowd/Crowd.h"
+#include "Runtime/ObjectModel/Threads/JobScheduler.h"
+#include "tests/NavMesh/CrowdTestLevels.h"
+
+using namespace navtest;
+
+namespace
+{
+// Puts a scheduler of workerCount workers (none for 0) in the process's place for the scope.
+class ScopedCrowdScheduler
+{
+public:
+    explicit ScopedCrowdScheduler(int workerCount)
+    {
+        if (workerCount > 0)
+        {
+            m_scheduler.Init(workerCount, JobScheduler::kGroupCount, -1);
+            m_previous = ExchangeJobScheduler(&m_scheduler);
+        }
+        else
+            m_previous = ExchangeJobScheduler(nullptr);
+        m_started = workerCount > 0;
+    }
+    ~ScopedCrowdScheduler()
+    {
+        ExchangeJobScheduler(m_previous);
+        if (m_started)
+            m_scheduler.Shutdown();
+    }
+
+private:
+    JobScheduler m_scheduler;
+    JobScheduler* m_previous = nullptr;
+    bool m_started = false;
+};
+
+struct CrowdRun
+{
+    std::vector<float> positions;
+    int slices = 0;
+};
+
+// perRow x rows agents a side crossing the room for steps steps.
+CrowdRun crossRoom(int workers, int perRow, int rows, int steps)
+{
+    ScopedCrowdScheduler scheduler(workers);
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    test.crossingGroups(perRow, rows, 1.1f);
+    CrowdRun run;
+    for (int step = 0; step < steps; ++step)
+        test.crowd.update(0.1f, nullptr);
+    run.slices = test.crowd.getLastJobCount();
+    for (int32_t handle : test.handles)
+    {
+        const dtAgentRecord* agent = test.crowd.getAgent(handle);
+        run.positions.insert(run.positions.end(), agent->position, agent->position + 3);
+        run.positions.insert(run.positions.end(), agent->velocity, agent->velocity + 3);
+    }
+    return run;
+}
+
+TEST(NavCrowdConcurrency, WorkersGiveTheSerialResult)
+{
+    // 120 agents make two slices; 160 with 8 workers make three.
+    const CrowdRun serial120 = crossRoom(0, 6, 10, 30);
+    const CrowdRun serial160 = crossRoom(0, 8, 10, 30);
+    EXPECT_EQ(serial120.slices, 1);
+    struct
+    {
+        int perRow, workers, slices;
+        const CrowdRun& serial;
+    } const cases[] = {{6, 1, 2, serial120}, {6, 2, 2, serial120}, {6, 8, 2, serial120}, {8, 8, 3, serial160}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << 20 * c.perRow << " agents, " << c.workers << " workers");
+        const CrowdRun parallel = crossRoom(c.workers, c.perRow, 10, 30);
+        EXPECT_EQ(parallel.slices, c.slices);
+        ASSERT_EQ(c.serial.positions.size(), parallel.positions.size());
+        EXPECT_EQ(std::memcmp(c.serial.positions.data(), parallel.positions.data(),
+                              parallel.positions.size() * sizeof(float)),
+                  0);
+    }
+}
+
+TEST(NavCrowdConcurrency, FewAgentsStayOnTheCallingThread)
+{
+    const CrowdRun run = crossRoom(8, 7, 7, 2);
+    EXPECT_EQ(run.slices, 1) << "98 agents";
+}
+} // namespace
