@@ -142,7 +142,7 @@ struct TestCrowd
                 for (int c = 0; c < perRow; ++c)
                 {
                     const float x = 1.0f + c * spacing;
-                    const float z = 1.0f + r * spacing;
+                    const float z = 1.25f + r * spacing;
                     const float left[3] = {x, 0, z}, right[3] = {20.0f - x, 0, z};
                     walker(side == 0 ? left : right, side == 0 ? right : left);
                 }
