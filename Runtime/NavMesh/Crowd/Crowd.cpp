@@ -437,13 +437,25 @@ dtMoveRequest* dtAgentCrowd::appendMoveRequest(int32_t slot, uint8_t state)
     return &request;
 }
 
-bool dtAgentCrowd::requestMoveTarget(int32_t handle, dtPolyRef polygon, const float* point)
+dtMoveRequest* dtAgentCrowd::moveRequestFor(int32_t handle, dtPolyRef polygon, const float* point, uint8_t state)
 {
     if (!validAgent(handle) || polygon == 0 || point == nullptr || !dtVisfinite(point))
-        return false;
+        return nullptr;
     dtMoveRequest* request = findMoveRequest(handle);
     if (request == nullptr)
-        request = appendMoveRequest(handle, DT_MOVEREQUEST_REQUESTING);
+        request = appendMoveRequest(handle, state);
+    if (request == nullptr)
+        return nullptr;
+    dtAgentRecord& agent = m_agents[handle];
+    if (agent.state != DT_CROWDAGENT_STATE_OFFMESH)
+        agent.state = DT_CROWDAGENT_STATE_WALKING;
+    agent.moveRequestPending = 1;
+    return request;
+}
+
+bool dtAgentCrowd::requestMoveTarget(int32_t handle, dtPolyRef polygon, const float* point)
+{
+    dtMoveRequest* request = moveRequestFor(handle, polygon, point, DT_MOVEREQUEST_REQUESTING);
     if (request == nullptr)
         return false;
     request->goalPolygon = polygon;
@@ -454,28 +466,16 @@ bool dtAgentCrowd::requestMoveTarget(int32_t handle, dtPolyRef polygon, const fl
     request->adjustPolygon = 0;
     request->tempPath[0] = polygon;
     request->tempPathCount = 1;
-    dtAgentRecord& agent = m_agents[handle];
-    if (agent.state != DT_CROWDAGENT_STATE_OFFMESH)
-        agent.state = DT_CROWDAGENT_STATE_WALKING;
-    agent.moveRequestPending = 1;
     return true;
 }
 
 bool dtAgentCrowd::adjustMoveTarget(int32_t handle, dtPolyRef polygon, const float* point)
 {
-    if (!validAgent(handle) || polygon == 0 || point == nullptr || !dtVisfinite(point))
-        return false;
-    dtMoveRequest* request = findMoveRequest(handle);
-    if (request == nullptr)
-        request = appendMoveRequest(handle, DT_MOVEREQUEST_ADJUST_ONLY);
+    dtMoveRequest* request = moveRequestFor(handle, polygon, point, DT_MOVEREQUEST_ADJUST_ONLY);
     if (request == nullptr)
         return false;
     request->adjustPolygon = polygon;
     dtVcopy(request->adjustPoint, point);
-    dtAgentRecord& agent = m_agents[handle];
-    if (agent.state != DT_CROWDAGENT_STATE_OFFMESH)
-        agent.state = DT_CROWDAGENT_STATE_WALKING;
-    agent.moveRequestPending = 1;
     return true;
 }
 

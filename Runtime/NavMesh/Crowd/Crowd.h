@@ -189,6 +189,9 @@ private:
     void rebuildGrid();
     dtMoveRequest* findMoveRequest(int32_t slot);
     dtMoveRequest* appendMoveRequest(int32_t slot, uint8_t state);
+    // The agent's request (a new one in state when it has none), the agent made walking and pending;
+    // null for bad input or a full list.
+    dtMoveRequest* moveRequestFor(int32_t handle, dtPolyRef polygon, const float* point, uint8_t state);
     void updateMoveRequests();
     void updateTopologyOptimization(float dt);
     void takeSnapshot();
