@@ -211,6 +211,31 @@ TEST(NavCrowd, BrakingStopsAtTheEnd)
     EXPECT_FALSE(plainSlowed) << "without braking the desired speed never drops";
 }
 
+TEST(NavCrowd, OverlapRemovalByPriorityAndSlot)
+{
+    RoomLevel level;
+    {
+        // Idle and overlapping: the more important agent stays, the other takes the whole push.
+        TestCrowd test(level.mesh);
+        int32_t important = -1, minor = -1;
+        const float a[3] = {3, 0, 3.25f}, b[3] = {3.6f, 0, 3.25f};
+        ASSERT_TRUE(test.crowd.addAgent(important, a, crowdAgentParameters(0.5f, 3.5f, 60)));
+        ASSERT_TRUE(test.crowd.addAgent(minor, b, crowdAgentParameters(0.5f, 3.5f, 40)));
+        test.crowd.update(0.1f, nullptr);
+        EXPECT_EQ(test.crowd.getAgent(important)->position[0], 3.0f);
+        EXPECT_GT(test.crowd.getAgent(minor)->position[0], 3.6f);
+    }
+    {
+        // On the same spot, both heading +x: the higher slot goes to +z, the lower to -z.
+        TestCrowd test(level.mesh);
+        const float a[3] = {3, 0, 3.25f}, target[3] = {8, 0, 3.25f};
+        const int32_t lower = test.walker(a, target), higher = test.walker(a, target);
+        test.crowd.update(0.1f, nullptr);
+        EXPECT_GT(test.crowd.getAgent(higher)->position[2], 3.25f);
+        EXPECT_LT(test.crowd.getAgent(lower)->position[2], 3.25f);
+    }
+}
+
 TEST(NavCrowd, ObstacleIsAvoided)
 {
     RoomLevel level;
