@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -404,6 +406,39 @@ TEST(NavCrowd, ShutPolygonInvalidatesTheCorridor)
     for (int step = 0; step < 30 && test.crowd.getAgent(handle)->corridor.isValid(); ++step)
         test.crowd.update(0.1f, nullptr);
     EXPECT_FALSE(test.crowd.getAgent(handle)->corridor.isValid());
+}
+
+TEST(NavCrowd, ConnectionChangesMakeCorridorsStaleAndAReplanUsesThem)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    dtAgentParameters params = crowdAgentParameters();
+    params.walkableMask = 1 | (1 << 2); // the floor and area 2's connections
+    const float a[3] = {7, 0, 3.25f}, b[3] = {15, 0, 3.25f};
+    const int32_t handle = test.walker(a, b, params);
+    test.crowd.update(0.1f, nullptr);
+    const dtAgentRecord* agent = test.crowd.getAgent(handle);
+    ASSERT_FALSE(agent->corridor.isStale());
+
+    // A jump across the wall: the mesh's change counter moves on.
+    const float from[3] = {9.5f, 0, 3.25f}, to[3] = {12.5f, 0, 3.25f};
+    const dtPolyRef jump = level.mesh->addDynamicOffMeshConnection(from, to, 1, 1, 2);
+    ASSERT_NE(jump, 0u);
+    EXPECT_TRUE(agent->corridor.isStale());
+    // What an agent component does on a stale path: ask again.
+    dtPolyRef polygon = 0;
+    float nearest[3];
+    test.crowd.getNavMeshQuery()->findNearestPoly(b, test.crowd.getQueryExtents(), test.crowd.getAgentFilter(handle),
+                                                  &polygon, nearest);
+    ASSERT_TRUE(test.crowd.requestMoveTarget(handle, polygon, nearest));
+    test.crowd.update(0.1f, nullptr);
+    EXPECT_FALSE(agent->corridor.isStale());
+    const dtPolyRef* path = agent->corridor.getPath();
+    EXPECT_NE(std::find(path, path + agent->corridor.getPathCount(), jump), path + agent->corridor.getPathCount());
+    EXPECT_EQ(test.crowd.getRemainingDistance(handle), kInf) << "the corners end at the jump";
+
+    level.mesh->removeDynamicOffMeshConnection(jump);
+    EXPECT_TRUE(agent->corridor.isStale());
 }
 
 TEST(NavCrowd, TwoCrowdsInOneProcessDoNotShareQueries)
