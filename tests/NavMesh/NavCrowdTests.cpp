@@ -153,6 +153,76 @@ struct CrossingCase
     float separation;
 };
 
+TEST(NavCrowd, UnreachableTargetGivesAPartialCorridorEndingClosest)
+{
+    RoomLevel level;
+    // The doorway shut: the right half cannot be reached.
+    level.mesh->getTileByRef(level.tile)->polys[5 + 4 * 10].flags = 2;
+    level.mesh->getTileByRef(level.tile)->polys[5 + 5 * 10].flags = 2;
+    TestCrowd test(level.mesh);
+    const float a[3] = {3, 0, 9.25f}, b[3] = {17, 0, 9.25f};
+    const int32_t handle = test.walker(a, b);
+    test.crowd.update(0.1f, nullptr);
+    const dtAgentRecord* agent = test.crowd.getAgent(handle);
+    EXPECT_TRUE(agent->corridor.isPartial());
+    EXPECT_TRUE(agent->corridor.isValid());
+    // The closest point of the last reachable polygon: the wall's face at x = 10.
+    EXPECT_FLOAT_EQ(agent->corridor.getTarget()[0], 10.0f);
+    EXPECT_FLOAT_EQ(agent->corridor.getTarget()[2], 9.25f);
+}
+
+TEST(NavCrowd, SecondRequestWhileSearchingRestarts)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    // One search iteration a step: the first search is still running when the second request comes.
+    ASSERT_TRUE(test.crowd.init(4, 1));
+    ASSERT_TRUE(test.crowd.setNavMesh(level.mesh, 0.5f));
+    const float a[3] = {3, 0, 3.25f}, first[3] = {17, 0, 17.25f}, second[3] = {3, 0, 17.25f};
+    const int32_t handle = test.walker(a, first);
+    test.crowd.update(0.1f, nullptr);
+    EXPECT_EQ(test.crowd.getMoveRequestCount(), 1);
+    dtPolyRef polygon = 0;
+    float nearest[3];
+    test.crowd.getNavMeshQuery()->findNearestPoly(second, test.crowd.getQueryExtents(),
+                                                  test.crowd.getAgentFilter(handle), &polygon, nearest);
+    ASSERT_TRUE(test.crowd.requestMoveTarget(handle, polygon, nearest));
+    for (int step = 0; step < 100 && test.crowd.getMoveRequestCount() > 0; ++step)
+        test.crowd.update(0.1f, nullptr);
+    EXPECT_EQ(test.crowd.getMoveRequestCount(), 0);
+    EXPECT_EQ(test.crowd.getAgent(handle)->corridor.getLastPoly(), polygon);
+}
+
+TEST(NavCrowd, AdjustAndResetTheTarget)
+{
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {3, 0, 3.25f}, b[3] = {7, 0, 3.25f}, moved[3] = {7, 0, 5.25f};
+    const int32_t handle = test.walker(a, b);
+    test.crowd.update(0.1f, nullptr);
+    const dtAgentRecord* agent = test.crowd.getAgent(handle);
+    dtPolyRef polygon = 0;
+    float nearest[3];
+    test.crowd.getNavMeshQuery()->findNearestPoly(moved, test.crowd.getQueryExtents(),
+                                                  test.crowd.getAgentFilter(handle), &polygon, nearest);
+    ASSERT_TRUE(test.crowd.adjustMoveTarget(handle, polygon, nearest));
+    test.crowd.update(0.1f, nullptr);
+    EXPECT_FLOAT_EQ(agent->corridor.getTarget()[2], 5.25f);
+    EXPECT_EQ(agent->corridor.getLastPoly(), polygon);
+    test.crowd.resetMoveTarget(handle);
+    EXPECT_EQ(agent->state, DT_CROWDAGENT_STATE_IDLE);
+    EXPECT_EQ(agent->corridor.getPathCount(), 1);
+    EXPECT_EQ(agent->desiredVelocity[0], 0.0f);
+    // An idle agent is placed where it is told, on the surface.
+    const float there[3] = {4, 1, 4.25f};
+    ASSERT_TRUE(test.crowd.setAgentPosition(handle, there));
+    EXPECT_FLOAT_EQ(agent->position[0], 4.0f);
+    EXPECT_FLOAT_EQ(agent->position[1], 0.0f);
+    EXPECT_TRUE(test.crowd.replaceAgent(handle));
+    EXPECT_TRUE(agent->corridor.isStale());
+    EXPECT_TRUE(agent->corridor.isPartial());
+}
+
 TEST(NavCrowd, CrowdsCrossTheRoomBothWaysThroughTheDoor)
 {
     // Agents meeting in a doorway four wide from both ways at once press closer than overlap
