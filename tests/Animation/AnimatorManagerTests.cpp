@@ -1,0 +1,177 @@
+// The animator manager's lists (joining by update mode and controller, removal that moves the last
+// entry into the hole), when its passes run, and the batched update over a list: unbound Animators
+// bound on the way, state machines advanced by the frame time times the speed, triggers consumed, a
+// destroyed or controller-less Animator skipped.
+
+#include "Runtime/Animation/StateMachine/AnimatorManager.h"
+#include "tests/Animation/AnimatorUpdateSupport.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using animationtest::AnimatorUpdateScene;
+using animationtest::kUpdateFirstState;
+using animationtest::kUpdateSecondState;
+using animationtest::kUpdateTrigger;
+
+namespace
+{
+class AnimatorManagerTest : public ::testing::Test
+{
+protected:
+    AnimatorManager& Manager() { return *GetAnimatorManager(); }
+    std::vector<Animator*> Normal()
+    {
+        const DynamicArray<Animator*>& list = Manager().GetNormalList();
+        return {list.begin(), list.end()};
+    }
+
+    AnimatorUpdateScene s;
+};
+
+TEST_F(AnimatorManagerTest, AnAnimatorJoinsTheListOfItsUpdateModeOnlyWithAController)
+{
+    Animator& normal = s.Make("Normal");
+    Animator& unscaled = s.Make("Unscaled", Animator::kUpdateModeUnscaledTime);
+    Animator& physics = s.Make("Physics", Animator::kUpdateModeFixedStep);
+    Animator& none = s.Make("NoController", 0, false);
+    EXPECT_EQ(Normal(), (std::vector<Animator*>{&normal, &unscaled}));
+    ASSERT_EQ(Manager().GetPhysicsList().Size(), 1u);
+    EXPECT_EQ(Manager().GetPhysicsList()[0], &physics);
+    EXPECT_EQ(physics.GetPhysicsListIndex(), 0);
+    EXPECT_EQ(physics.GetNormalListIndex(), -1);
+    EXPECT_EQ(none.GetNormalListIndex(), -1);
+    EXPECT_EQ(none.GetPhysicsListIndex(), -1);
+
+    // A changed mode moves it to the other list.
+    normal.SetUpdateMode(Animator::kUpdateModeFixedStep);
+    EXPECT_EQ(Normal(), (std::vector<Animator*>{&unscaled}));
+    EXPECT_EQ(unscaled.GetNormalListIndex(), 0);
+    EXPECT_EQ(Manager().GetPhysicsList().Size(), 2u);
+    EXPECT_EQ(normal.GetPhysicsListIndex(), 1);
+}
+
+TEST_F(AnimatorManagerTest, RemovalMovesTheLastIntoTheHoleAndReindexesIt)
+{
+    Animator& first = s.Make("First");
+    Animator& second = s.Make("Second");
+    Animator& third = s.Make("Third");
+    first.SetEnabled(false);
+    EXPECT_EQ(Normal(), (std::vector<Animator*>{&third, &second}));
+    EXPECT_EQ(first.GetNormalListIndex(), -1);
+    EXPECT_EQ(third.GetNormalListIndex(), 0);
+    EXPECT_EQ(second.GetNormalListIndex(), 1);
+    second.GetGameObject().SetActive(false);
+    EXPECT_EQ(Normal(), (std::vector<Animator*>{&third}));
+    third.SetRuntimeAnimatorController(nullptr);
+    EXPECT_TRUE(Normal().empty());
+    first.SetEnabled(true);
+    EXPECT_EQ(Normal(), (std::vector<Animator*>{&first}));
+    EXPECT_EQ(first.GetNormalListIndex(), 0);
+}
+
+TEST_F(AnimatorManagerTest, ADestroyedAnimatorLeavesItsList)
+{
+    Animator& first = s.Make("First");
+    Animator& second = s.Make("Second");
+    DestroyObjectImmediate(&first.GetGameObject());
+    EXPECT_EQ(Normal(), (std::vector<Animator*>{&second}));
+    EXPECT_EQ(second.GetNormalListIndex(), 0);
+}
+
+TEST_F(AnimatorManagerTest, TheNormalListRunsWhileTimeMovesOrUnscaledTimeMovesInAPausedWorld)
+{
+    const struct
+    {
+        float deltaTime;
+        float timeScale;
+        double unscaledDeltaTime;
+        bool advancing;
+    } cases[] = {
+        {0.02f, 1, 0.02, true},  {0.02f, 0.5f, 0.04, true}, {0, 0, 0.02, true},
+        {0, 1, 0.02, false},     {0, 0, 0, false},          {0, 1e-7f, 0.02, true},
+        {0, 1e-5f, 0.02, false}, {-0.01f, 0, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.deltaTime << " " << c.timeScale << " " << c.unscaledDeltaTime);
+        EXPECT_EQ(AnimatorManager::IsTimeAdvancing(c.deltaTime, c.timeScale, c.unscaledDeltaTime), c.advancing);
+    }
+}
+
+TEST_F(AnimatorManagerTest, AnUnboundAnimatorIsBoundByItsFirstUpdateAndATriggerMovesItsStateOnce)
+{
+    Animator& animator = s.Make("Hero");
+    EXPECT_FALSE(animator.IsBound());
+    animator.Update(0.1f);
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_EQ(AnimatorUpdateScene::CurrentState(animator), kUpdateFirstState);
+    EXPECT_EQ(animator.SetTrigger(kUpdateTrigger), Animator::kParameterWritten);
+    animator.Update(0.1f);
+    EXPECT_EQ(AnimatorUpdateScene::CurrentState(animator), kUpdateSecondState);
+    // The transition used the trigger: it is clear again.
+    const auto& values = *animator.GetRuntime().m_Memory->m_ControllerMemory->m_Values;
+    EXPECT_FALSE(values.m_BoolValues[0]);
+    // No root motion source: nothing moved.
+    EXPECT_EQ(animator.GetDeltaPosition(), Vector3f::zero);
+}
+
+TEST_F(AnimatorManagerTest, TheFrameTimeIsTheDeltaTimesTheSpeedAndTheUnscaledDeltaInUnscaledMode)
+{
+    const struct
+    {
+        int32_t updateMode;
+        float speed;
+        float deltaTime;
+        float unscaledDeltaTime;
+        float expected;
+    } cases[] = {
+        {0, 1, 0.1f, 0.3f, 0.1f},
+        {0, 2, 0.1f, 0.3f, 0.2f},
+        {Animator::kUpdateModeFixedStep, 1, 0.1f, 0.3f, 0.1f},
+        {Animator::kUpdateModeUnscaledTime, 1, 0.1f, 0.3f, 0.3f},
+        {Animator::kUpdateModeUnscaledTime, 0.5f, 0.1f, 0, 0}, // Update(t) passes no unscaled time
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.updateMode << " " << c.speed);
+        Animator& animator = s.Make("Timed", c.updateMode);
+        animator.SetSpeed(c.speed);
+        Animator* list[] = {&animator};
+        AnimatorManager::UpdateAnimators(list, 1, c.deltaTime, true, false, c.unscaledDeltaTime);
+        ASSERT_TRUE(animator.IsBound());
+        EXPECT_FLOAT_EQ(animator.GetRuntime().m_Input->m_DeltaTime, c.expected);
+    }
+}
+
+TEST_F(AnimatorManagerTest, AMissingControllerIsListedAndSkipped)
+{
+    Animator& animator = s.Make("Orphan");
+    Animator& other = s.Make("Other");
+    AnimatorController* gone = CreateObjectFromCode<AnimatorController>();
+    animator.SetRuntimeAnimatorController(gone);
+    DestroyObjectImmediate(gone);
+    EXPECT_EQ(Normal(), (std::vector<Animator*>{&other, &animator}));
+    ovrintest::LogCapture log;
+    Animator* list[] = {&animator, &other};
+    AnimatorManager::UpdateAnimators(list, 2, 0.1f, true, true, 0.1f);
+    EXPECT_TRUE(animator.IsBound()); // an empty avatar, no controller records
+    EXPECT_FALSE(animator.HasEvaluationRecords());
+    EXPECT_TRUE(other.HasEvaluationRecords());
+    EXPECT_EQ(log.EntryCount(), 0u);
+}
+
+TEST_F(AnimatorManagerTest, TheWriteBackPassClearsTheFirstEvaluationOnlyWithTimeMoving)
+{
+    Animator& animator = s.Make("Hero");
+    Animator* list[] = {&animator};
+    AnimatorManager::UpdateAnimators(list, 1, 0, true, true, 0);
+    ASSERT_TRUE(animator.HasEvaluationRecords());
+    EXPECT_TRUE(animator.GetRuntime().m_Memory->m_FirstEval);
+    AnimatorManager::UpdateAnimators(list, 1, 0.1f, true, true, 0);
+    EXPECT_FALSE(animator.GetRuntime().m_Memory->m_FirstEval);
+}
+} // namespace
