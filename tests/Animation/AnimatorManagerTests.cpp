@@ -1,12 +1,15 @@
 // The animator manager's lists (joining by update mode and controller, removal that moves the last
 // entry into the hole), when its passes run, and the batched update over a list: unbound Animators
 // bound on the way, state machines advanced by the frame time times the speed, triggers consumed, a
-// destroyed or controller-less Animator skipped.
+// destroyed or controller-less Animator skipped; the played clips' events fired, an event that
+// destroys its Animator ending only that Animator's events.
 
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "tests/Animation/AnimatorUpdateSupport.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/Animation/Legacy/AnimationEvent.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/ContentWriter/SampleAnimationClips.h"
 
 #include <gtest/gtest.h>
 
@@ -173,5 +176,70 @@ TEST_F(AnimatorManagerTest, TheWriteBackPassClearsTheFirstEvaluationOnlyWithTime
     EXPECT_TRUE(animator.GetRuntime().m_Memory->m_FirstEval);
     AnimatorManager::UpdateAnimators(list, 1, 0.1f, true, true, 0);
     EXPECT_FALSE(animator.GetRuntime().m_Memory->m_FirstEval);
+}
+} // namespace
+
+namespace
+{
+struct FiredAnimationEvent
+{
+    int32_t target;
+    float time;
+};
+std::vector<FiredAnimationEvent> s_FiredAnimatorEvents;
+// The Animator whose first event destroys its game object; 0 for none.
+int32_t s_AnimatorDestroyedByItsEvent = 0;
+
+bool RecordAnimatorEvent(const AnimationEvent& event, AnimationState*, Component* target)
+{
+    s_FiredAnimatorEvents.push_back({target->GetInstanceID(), event.time});
+    if (target->GetInstanceID() == s_AnimatorDestroyedByItsEvent)
+        DestroyObjectImmediate(target->GetGameObjectPtr());
+    return true;
+}
+
+class AnimatorEventTest : public AnimatorManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimationClip* clip = s.sweeper.Keep(CreateObjectFromCode<AnimationClip>());
+        SampleClipShape shape;
+        shape.objectReferenceCurves = false;
+        FillSampleAnimationClip(*clip, shape); // events at 0.25 and 0.75 of a clip of 1 second
+        s.controller->SetAnimationClips({clip, clip});
+        s_FiredAnimatorEvents.clear();
+        s_AnimatorDestroyedByItsEvent = 0;
+        SetAnimationEventFireFunction(&RecordAnimatorEvent);
+    }
+    void TearDown() override { SetAnimationEventFireFunction(nullptr); }
+};
+
+TEST_F(AnimatorEventTest, ThePlayedClipsEventsFireOnceForTheTimeTheyPassed)
+{
+    Animator& animator = s.Make("Hero");
+    animator.Update(0.1f);
+    EXPECT_TRUE(s_FiredAnimatorEvents.empty());
+    animator.Update(0.2f); // 0.1 to 0.3: the event at 0.25
+    ASSERT_EQ(s_FiredAnimatorEvents.size(), 1u);
+    EXPECT_EQ(s_FiredAnimatorEvents[0].target, animator.GetInstanceID());
+    EXPECT_EQ(s_FiredAnimatorEvents[0].time, 0.25f);
+    animator.Update(0.2f);
+    EXPECT_EQ(s_FiredAnimatorEvents.size(), 1u);
+}
+
+TEST_F(AnimatorEventTest, AnEventThatDestroysItsAnimatorEndsOnlyThatAnimatorsEvents)
+{
+    std::vector<Animator*> list{&s.Make("First"), &s.Make("Second"), &s.Make("Third")};
+    const int32_t second = list[1]->GetInstanceID(), third = list[2]->GetInstanceID();
+    s_AnimatorDestroyedByItsEvent = list[0]->GetInstanceID();
+    // 0 to 0.8 passes both events of each Animator's clip.
+    AnimatorManager::UpdateAnimators(list.data(), uint32_t(list.size()), 0.8f, true, true, 0.8f);
+    EXPECT_EQ(Animator::FindAlive(s_AnimatorDestroyedByItsEvent), nullptr);
+    std::vector<int32_t> targets;
+    for (const FiredAnimationEvent& fired : s_FiredAnimatorEvents)
+        targets.push_back(fired.target);
+    EXPECT_EQ(targets, (std::vector<int32_t>{s_AnimatorDestroyedByItsEvent, second, second, third, third}));
+    EXPECT_EQ(Normal().size(), 2u);
 }
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Animators for the manager and batched-update tests: components on active game objects playing a
 // controller of two states whose one transition leaves the first on a trigger, with a float beside
-// it. The controller has no clips: its state machines advance while no clip plays.
+// it; the first state's blend plays the controller's first clip while the float is 0. Without clips
+// its state machines advance while no clip plays.
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -31,6 +32,12 @@ inline corvalt::animation::ControllerConstant* BuildTriggeredController(corvalt:
         *c->m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_ConditionConstantArray[0];
     condition.m_ConditionMode = kConditionIf;
     condition.m_EventID = uint32_t(kUpdateTrigger);
+    // The first state's two leaves play the controller's clips 0 and 1.
+    LeafInfoConstant& leaves = c->m_StateMachineArray[0]->m_StateConstantArray[0]->m_LeafInfoArray.Get()[0];
+    leaves.m_IDArray.Allocate(2);
+    leaves.m_IDArray[0] = 201;
+    leaves.m_IDArray[1] = 202;
+    leaves.m_IndexOffset = 0;
     return c;
 }
 
