@@ -7,6 +7,7 @@
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "tests/Animation/AnimatorUpdateSupport.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Animation/Legacy/AnimationEvent.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/SampleAnimationClips.h"
@@ -165,6 +166,21 @@ TEST_F(AnimatorManagerTest, AMissingControllerIsListedAndSkipped)
     EXPECT_FALSE(animator.HasEvaluationRecords());
     EXPECT_TRUE(other.HasEvaluationRecords());
     EXPECT_EQ(log.EntryCount(), 0u);
+}
+
+TEST_F(AnimatorManagerTest, TheNextPassStartsWhereverTheObjectEndedUp)
+{
+    Animator& animator = s.Make("Hero");
+    animator.Update(0.1f);
+    Transform& transform = *animator.GetGameObject().QueryComponent<Transform>();
+    const Quaternionf turned = NormalizeSafe(Quaternionf(0, 0.6f, 0, 0.8f));
+    transform.SetPositionAndRotation(Vector3f(1, 2, 3), turned);
+    animator.Update(0.1f);
+    const corvalt::xform& avatarX = animator.GetRuntime().m_Memory->m_AvatarX;
+    EXPECT_EQ(avatarX.t, (corvalt::float4{1, 2, 3, 0}));
+    EXPECT_FLOAT_EQ(avatarX.q.y, turned.y);
+    EXPECT_FLOAT_EQ(avatarX.q.w, turned.w);
+    EXPECT_EQ(avatarX.s, (corvalt::float4{1, 1, 1, 1})) << "scale is not copied";
 }
 
 TEST_F(AnimatorManagerTest, TheWriteBackPassClearsTheFirstEvaluationOnlyWithTimeMoving)
