@@ -76,6 +76,8 @@ public:
         Animator* own = AsAnimator(animator);
         if (own == nullptr)
             return false;
+        if (!own->GetHasTransformHierarchy())
+            return own->MapAvatarSkeletonNodes(hashes, count, out);
         for (int i = 0; i < count; ++i)
         {
             const int node = own->FindSkeletonNode(hashes[i]);
@@ -461,6 +463,85 @@ void Animator::BuildSkeletonIfNeeded()
     m_SkeletonBuilt = true;
 }
 
+const corvalt::skeleton::Skeleton* Animator::GetAvatarSkeleton()
+{
+    if (!IsBound())
+        Bind();
+    const corvalt::animation::AvatarConstant* avatar = m_Runtime.m_AvatarConstant;
+    if (avatar == nullptr)
+        if (Avatar* asset = m_Avatar.Resolve())
+            avatar = asset->GetConstant();
+    return avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+}
+
+bool Animator::MapAvatarSkeletonNodes(const uint32_t* hashes, int count, uint16_t* out)
+{
+    const corvalt::skeleton::Skeleton* skeleton = GetAvatarSkeleton();
+    if (skeleton == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t node = corvalt::skeleton::FindNodeByID(*skeleton, hashes[i]);
+        out[i] = uint16_t(node); // -1 as 0xFFFF
+        if (node >= 0)
+            continue;
+        const Avatar* avatar = m_Avatar.Resolve();
+        ErrorStringObjectFormat(avatar != nullptr ? avatar->GetInstanceID() : 0,
+                                "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the "
+                                "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                                "SkinnedMeshRenderer.",
+                                avatar != nullptr ? avatar->GetName() : "");
+        return false;
+    }
+    return true;
+}
+
+bool Animator::TakeAvatarSkeletonPose()
+{
+    using namespace corvalt;
+    const skeleton::Skeleton* avatarSkeleton = GetAvatarSkeleton();
+    if (avatarSkeleton == nullptr || avatarSkeleton->m_Count == 0)
+        return false;
+    const uint32_t count = avatarSkeleton->m_Count;
+    const skeleton::SkeletonPose* evaluated = nullptr;
+    if (m_Runtime.m_Memory != nullptr && m_Runtime.m_Memory->m_SkeletonPoseOutputReady && m_Runtime.m_Output != nullptr)
+        evaluated = m_Runtime.m_Output->m_SkeletonPose;
+    skeleton::SkeletonPose* rest = nullptr;
+    if (evaluated == nullptr)
+    {
+        // Before the first evaluation: the default pose placed at the Animator's world transform.
+        const animation::AvatarConstant* avatar = m_Runtime.m_AvatarConstant;
+        const skeleton::SkeletonPose* defaults = avatar != nullptr ? avatar->m_DefaultPose.Get() : nullptr;
+        GameObject* gameObject = GetGameObjectPtr();
+        const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+        if (defaults == nullptr || defaults->m_X.Size() < count || transform == nullptr)
+            return false;
+        rest = animation::CreateSkeletonPose(*avatarSkeleton, m_RuntimeAllocator);
+        if (rest == nullptr)
+            return false;
+        skeleton::SkeletonPoseCopy(defaults, rest);
+        const Vector3f position = transform->GetPosition();
+        const Quaternionf rotation = transform->GetRotation();
+        const Vector3f scale = transform->GetLossyScale();
+        rest->m_X[0] = {{position.x, position.y, position.z, 0},
+                        {rotation.x, rotation.y, rotation.z, rotation.w},
+                        {scale.x, scale.y, scale.z, 1}};
+        skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, rest, rest);
+        evaluated = rest;
+    }
+    m_PoseMatrices.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const xform& x = evaluated->m_X[i];
+        m_PoseMatrices[i].SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), NormalizeSafe(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)),
+                                 Vector3f(x.s.x, x.s.y, x.s.z));
+    }
+    animation::DestroySkeletonPose(rest, m_RuntimeAllocator);
+    m_Pose.worldMatrices = m_PoseMatrices.data();
+    m_Pose.nodeCount = int32_t(count);
+    return true;
+}
+
 int Animator::FindSkeletonNode(uint32_t pathHash)
 {
     BuildSkeletonIfNeeded();
@@ -478,6 +559,13 @@ int Animator::GetSkeletonNodeCount()
 
 bool Animator::GetNodeWorldMatrix(int node, Matrix4x4f& out)
 {
+    if (!m_HasTransformHierarchy)
+    {
+        if (node < 0 || !TakeAvatarSkeletonPose() || node >= m_Pose.nodeCount)
+            return false;
+        out = m_PoseMatrices[size_t(node)];
+        return true;
+    }
     BuildSkeletonIfNeeded();
     if (node < 0 || size_t(node) >= m_NodeTransforms.size())
         return false;
@@ -490,6 +578,8 @@ bool Animator::GetNodeWorldMatrix(int node, Matrix4x4f& out)
 
 const AnimatorSkeletonPose* Animator::UpdatePose()
 {
+    if (!m_HasTransformHierarchy)
+        return TakeAvatarSkeletonPose() ? &m_Pose : nullptr;
     BuildSkeletonIfNeeded();
     if (m_NodeTransforms.empty())
         return nullptr;

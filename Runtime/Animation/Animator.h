@@ -1,9 +1,9 @@
 #pragma once
-// Animator: the component whose skeleton drives the skinned renderers below it. Until the
-// state-machine layer comes, its skeleton stands in as its own transform hierarchy: each node is
-// named by the hash of its path below the Animator ("" for the Animator's own transform,
-// "Hips/Spine" for a grandchild), and its pose is the nodes' world matrices. The module's skeleton
-// services (IAnimation) work on it.
+// Animator: the component whose skeleton drives the skinned renderers below it. With a transform
+// hierarchy its skeleton is that hierarchy: each node is named by the hash of its path below the
+// Animator ("" for the Animator's own transform, "Hips/Spine" for a grandchild), and its pose is the
+// nodes' world matrices. Without one (an optimised rig) its skeleton is the avatar's, posed by the
+// evaluation. The module's skeleton services (IAnimation) work on either.
 
 #include "Runtime/Animation/Binding/AvatarBindingSet.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
@@ -73,6 +73,11 @@ public:
     bool GetNodeWorldMatrix(int node, Matrix4x4f& out);
     // Takes every node's world matrix now; null without a skeleton.
     const AnimatorSkeletonPose* UpdatePose();
+    // Without a transform hierarchy the skeleton is the avatar's: its nodes are named by the bone
+    // name hashes and its pose is the evaluated one, or before the first evaluation the default
+    // pose at the Animator's world transform. The node of each hash; at the first hash the
+    // skeleton lacks, writes 0xFFFF there, reports it and answers false.
+    bool MapAvatarSkeletonNodes(const uint32_t* hashes, int count, uint16_t* out);
 
     // Setting either unbinds; the next Bind builds the records for the new one.
     void SetAvatar(Avatar* avatar);
@@ -196,6 +201,10 @@ private:
     void BuildEvaluationBindings(const corvalt::animation::AnimationSetBindings& setBindings);
 
     void BuildSkeletonIfNeeded();
+    // The bound avatar's skeleton (binding first), else the avatar asset's; null for none.
+    const corvalt::skeleton::Skeleton* GetAvatarSkeleton();
+    // The avatar skeleton's world matrices into the pose; false without skeleton or pose.
+    bool TakeAvatarSkeletonPose();
     // The controller records exist: what parameters and states are read from and written to.
     bool HasControllerRecords() const;
 

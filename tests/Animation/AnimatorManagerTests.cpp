@@ -2,18 +2,24 @@
 // entry into the hole), when its passes run, and the batched update over a list: unbound Animators
 // bound on the way, state machines advanced by the frame time times the speed, triggers consumed, a
 // destroyed or controller-less Animator skipped; the played clips' events fired, an event that
-// destroys its Animator ending only that Animator's events.
+// destroys its Animator ending only that Animator's events; and an optimised rig's bones taken from
+// its avatar's skeleton, posed by default until the first evaluation and then as evaluated.
 
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "tests/Animation/AnimatorUpdateSupport.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Legacy/AnimationEvent.h"
+#include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
 #include "tests/Support/LogCapture.h"
 #include "tools/ContentWriter/SampleAnimationClips.h"
+#include "tools/ContentWriter/SampleAvatars.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 using animationtest::AnimatorUpdateScene;
@@ -257,5 +263,81 @@ TEST_F(AnimatorEventTest, AnEventThatDestroysItsAnimatorEndsOnlyThatAnimatorsEve
         targets.push_back(fired.target);
     EXPECT_EQ(targets, (std::vector<int32_t>{s_AnimatorDestroyedByItsEvent, second, second, third, third}));
     EXPECT_EQ(Normal().size(), 2u);
+}
+} // namespace
+
+namespace
+{
+// An Animator without a transform hierarchy over the generic sample avatar (a chain of nodes 10, 11
+// and 12, one unit apart in its default pose and two apart in its skeleton pose), at (5, 0, 0).
+class OptimisedRigTest : public AnimatorManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        avatar = s.sweeper.Keep(CreateObjectFromCode<Avatar>());
+        avatar->SetName("Rig");
+        corvalt::animation::AvatarConstant* built = BuildSampleAvatar(avatar->GetBlobAllocator(), false);
+        for (uint32_t i = 0; i < 3; ++i)
+            built->m_AvatarSkeletonPose->m_X[i].t = {0, 2.0f * float(i), 0, 0};
+        avatar->SetConstant(built, 0);
+        animator = &s.Make("Rig");
+        animator->SetHasTransformHierarchy(false);
+        animator->SetAvatar(avatar);
+        animator->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(5, 0, 0));
+    }
+    Vector3f NodePosition(uint16_t node)
+    {
+        Matrix4x4f world;
+        EXPECT_TRUE(GetIAnimation()->GetBoneWorldMatrices(*animator, &node, 1, &world));
+        return world.GetPosition();
+    }
+
+    Avatar* avatar = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(OptimisedRigTest, BoneHashesMapToTheAvatarsNodesUpToTheFirstMissingOne)
+{
+    IAnimation& module = *GetIAnimation();
+    uint16_t nodes[5] = {0x7777, 0x7777, 0x7777, 0x7777, 0x7777};
+    const uint32_t found[] = {12, 10, 11};
+    EXPECT_TRUE(module.MapBoneNameHashes(*animator, found, 3, nodes));
+    EXPECT_EQ(std::vector<uint16_t>(nodes, nodes + 3), (std::vector<uint16_t>{2, 0, 1}));
+    EXPECT_TRUE(module.MapBoneNameHashes(*animator, found, 0, nodes));
+
+    std::fill(std::begin(nodes), std::end(nodes), uint16_t(0x7777));
+    const uint32_t thirdMissing[] = {10, 11, 99, 12, 10};
+    ovrintest::LogCapture log;
+    EXPECT_FALSE(module.MapBoneNameHashes(*animator, thirdMissing, 5, nodes));
+    EXPECT_EQ(std::vector<uint16_t>(nodes, nodes + 5), (std::vector<uint16_t>{0, 1, 0xFFFF, 0x7777, 0x7777}));
+    EXPECT_EQ(log.EntryCount(), 1u);
+    EXPECT_TRUE(log.HasMessageContaining("The input bones do not match the skeleton of the Avatar(Rig)."));
+}
+
+TEST_F(OptimisedRigTest, BonesTakeTheDefaultPoseAtTheAnimatorUntilTheFirstEvaluationAndThenTheEvaluatedPose)
+{
+    EXPECT_EQ(NodePosition(2), Vector3f(5, 3, 0)) << "the default pose, nodes one apart";
+    const auto* pose = static_cast<const AnimatorSkeletonPose*>(GetIAnimation()->GetSkeletonPose(*animator));
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->nodeCount, 3);
+    animator->Update(0.1f);
+    EXPECT_TRUE(animator->GetRuntime().m_Memory->m_SkeletonPoseOutputReady);
+    EXPECT_EQ(NodePosition(0), Vector3f(5, 0, 0)) << "the root at the avatar's place";
+    EXPECT_EQ(NodePosition(2), Vector3f(5, 6, 0)) << "the evaluated pose, nodes two apart";
+    uint16_t outside = 3;
+    Matrix4x4f unused;
+    EXPECT_FALSE(GetIAnimation()->GetBoneWorldMatrices(*animator, &outside, 1, &unused));
+}
+
+TEST_F(OptimisedRigTest, AnAnimatorWithAHierarchyKeepsItsTransformSkeleton)
+{
+    animator->SetHasTransformHierarchy(true);
+    animator->Update(0.1f);
+    EXPECT_FALSE(animator->GetRuntime().m_Memory->m_SkeletonPoseOutputReady) << "no output pose for a generic avatar";
+    const uint32_t self = Animator::StringToHash("");
+    uint16_t node = 0x7777;
+    EXPECT_TRUE(GetIAnimation()->MapBoneNameHashes(*animator, &self, 1, &node));
+    EXPECT_EQ(node, 0);
 }
 } // namespace

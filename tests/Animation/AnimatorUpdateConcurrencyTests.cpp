@@ -1,10 +1,11 @@
 // 200 Animators in one list, updated by the batched update with their controller jobs on four
 // workers, end bit for bit as 200 more updated with no scheduler (every job on this thread): each
-// job touches only its own Animator's records and reads the shared controller constant.
+// job touches only its own Animator's records and reads the shared controller constant and clip.
 
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "tests/Animation/AnimatorUpdateSupport.h"
+#include "tools/ContentWriter/SampleAnimationClips.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,12 @@ void UpdateConcurrencyList(std::vector<Animator*>& list, int frame)
 TEST(AnimatorUpdateConcurrency, AListUpdatedOnWorkersEqualsTheSameListUpdatedOnOneThread)
 {
     AnimatorUpdateScene s;
+    AnimationClip* clip = s.sweeper.Keep(CreateObjectFromCode<AnimationClip>());
+    SampleClipShape shape;
+    shape.events = false;
+    shape.objectReferenceCurves = false;
+    FillSampleAnimationClip(*clip, shape);
+    s.controller->SetAnimationClips({clip, clip});
     std::vector<Animator*> threaded, alone;
     for (int a = 0; a < kUpdateConcurrencyAnimators; ++a)
     {
@@ -77,8 +84,15 @@ TEST(AnimatorUpdateConcurrency, AListUpdatedOnWorkersEqualsTheSameListUpdatedOnO
         const float timesY[] = {my.m_CurrentStatePreviousTime, my.m_NextStatePreviousTime, my.m_CurrentStateDuration,
                                 my.m_TransitionTime};
         EXPECT_EQ(std::memcmp(timesX, timesY, sizeof(timesX)), 0);
+        // The first state's clip sampled into the output values.
+        const auto& vx = *x.GetRuntime().m_Output->m_Values;
+        const auto& vy = *y.GetRuntime().m_Output->m_Values;
+        ASSERT_EQ(vx.m_FloatValues.Size(), vy.m_FloatValues.Size());
+        EXPECT_EQ(std::memcmp(vx.m_FloatValues.Begin(), vy.m_FloatValues.Begin(), sizeof(float) * vx.m_FloatValues.Size()),
+                  0);
         movedOn += AnimatorUpdateScene::CurrentState(x) == animationtest::kUpdateSecondState ? 1 : 0;
     }
+    EXPECT_NE(threaded[0]->GetRuntime().m_Output->m_Values->m_FloatValues.Size(), 0u);
     // The frames' triggers sent some Animators on and not others, so the comparison covers both states.
     EXPECT_GT(movedOn, 0);
     EXPECT_LT(movedOn, kUpdateConcurrencyAnimators);

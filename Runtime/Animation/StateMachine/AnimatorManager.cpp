@@ -138,36 +138,41 @@ bool AnimatorManager::IsTimeAdvancing(float deltaTime, float timeScale, double u
     return std::fabs(timeScale) < 1e-6f && unscaledDeltaTime > 0;
 }
 
-void AnimatorManager::FixedControllerPass()
+void AnimatorManager::UpdatePhysicsList(bool controllerPass)
 {
     const TimeManager* time = PeekTimeManager();
     if (time != nullptr && !m_PhysicsList.Empty() && time->GetFixedDeltaTime() != 0)
-        UpdateAnimators(m_PhysicsList.Data(), m_PhysicsList.Size(), time->GetFixedDeltaTime(), true, false, 0);
+        UpdateAnimators(m_PhysicsList.Data(), m_PhysicsList.Size(), time->GetFixedDeltaTime(), controllerPass,
+                        !controllerPass, 0);
+}
+
+void AnimatorManager::UpdateNormalList(bool controllerPass)
+{
+    const TimeManager* time = PeekTimeManager();
+    if (time != nullptr && !m_NormalList.Empty() &&
+        IsTimeAdvancing(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
+        UpdateAnimators(m_NormalList.Data(), m_NormalList.Size(), time->GetDeltaTime(), controllerPass,
+                        !controllerPass, float(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::FixedControllerPass()
+{
+    UpdatePhysicsList(true);
 }
 
 void AnimatorManager::FixedWriteBackPass()
 {
-    const TimeManager* time = PeekTimeManager();
-    if (time != nullptr && !m_PhysicsList.Empty() && time->GetFixedDeltaTime() != 0)
-        UpdateAnimators(m_PhysicsList.Data(), m_PhysicsList.Size(), time->GetFixedDeltaTime(), false, true, 0);
+    UpdatePhysicsList(false);
 }
 
 void AnimatorManager::ControllerPass()
 {
-    const TimeManager* time = PeekTimeManager();
-    if (time != nullptr && !m_NormalList.Empty() &&
-        IsTimeAdvancing(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
-        UpdateAnimators(m_NormalList.Data(), m_NormalList.Size(), time->GetDeltaTime(), true, false,
-                        float(time->GetUnscaledDeltaTime()));
+    UpdateNormalList(true);
 }
 
 void AnimatorManager::WriteBackPass()
 {
-    const TimeManager* time = PeekTimeManager();
-    if (time != nullptr && !m_NormalList.Empty() &&
-        IsTimeAdvancing(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
-        UpdateAnimators(m_NormalList.Data(), m_NormalList.Size(), time->GetDeltaTime(), false, true,
-                        float(time->GetUnscaledDeltaTime()));
+    UpdateNormalList(false);
 }
 
 void AnimatorManager::UpdateAnimators(Animator* const* animators, uint32_t count, float deltaTime, bool controllerPass,

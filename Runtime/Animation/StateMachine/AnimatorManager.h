@@ -46,6 +46,10 @@ public:
                                 bool writePass, float unscaledDeltaTime);
 
 private:
+    // One pass over the list, when its time moves.
+    void UpdatePhysicsList(bool controllerPass);
+    void UpdateNormalList(bool controllerPass);
+
     DynamicArray<Animator*> m_NormalList;
     DynamicArray<Animator*> m_PhysicsList;
 };
