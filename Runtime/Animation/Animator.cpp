@@ -195,6 +195,9 @@ void Animator::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kMetaAnimatorToggle);
     TRANSFER(m_AllowConstantClipSamplingOptimization);
+    // A listed Animator whose update mode or controller was read joins the list they now pick.
+    if constexpr (TransferFunction::IsReading())
+        RejoinManager();
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Animator)
 

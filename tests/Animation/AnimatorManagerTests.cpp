@@ -9,6 +9,7 @@
 #include "tests/Animation/AnimatorUpdateSupport.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Legacy/AnimationEvent.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
@@ -62,6 +63,20 @@ TEST_F(AnimatorManagerTest, AnAnimatorJoinsTheListOfItsUpdateModeOnlyWithAContro
     EXPECT_EQ(unscaled.GetNormalListIndex(), 0);
     EXPECT_EQ(Manager().GetPhysicsList().Size(), 2u);
     EXPECT_EQ(normal.GetPhysicsListIndex(), 1);
+}
+
+TEST_F(AnimatorManagerTest, AReadUpdateModeMovesTheAnimatorToItsList)
+{
+    Animator& physics = s.Make("Physics", Animator::kUpdateModeFixedStep);
+    Animator& normal = s.Make("Normal");
+    // A copy's bytes: the game object link stays.
+    const std::vector<uint8_t> fixedStep = ovrintest::WriteObject(physics, kTransferObjectCopy);
+    ovrintest::ReadObject(normal, fixedStep, kTransferObjectCopy);
+    ASSERT_NE(normal.GetGameObjectPtr(), nullptr);
+    EXPECT_STREQ(normal.GetGameObject().GetName(), "Normal");
+    EXPECT_TRUE(Normal().empty());
+    EXPECT_EQ(normal.GetPhysicsListIndex(), 1);
+    EXPECT_EQ(Manager().GetPhysicsList().Size(), 2u);
 }
 
 TEST_F(AnimatorManagerTest, RemovalMovesTheLastIntoTheHoleAndReindexesIt)
