@@ -11,6 +11,8 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/Animation/Legacy/AnimationEvent.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
 #include "tests/Support/LogCapture.h"
@@ -125,6 +127,47 @@ TEST_F(AnimatorManagerTest, TheNormalListRunsWhileTimeMovesOrUnscaledTimeMovesIn
         SCOPED_TRACE(testing::Message() << c.deltaTime << " " << c.timeScale << " " << c.unscaledDeltaTime);
         EXPECT_EQ(AnimatorManager::IsTimeAdvancing(c.deltaTime, c.timeScale, c.unscaledDeltaTime), c.advancing);
     }
+}
+
+// The frame passes read the time manager: a paused world (time scale 0) still updates the normal list
+// by the unscaled frame delta, which only Animators in unscaled-time mode take.
+TEST_F(AnimatorManagerTest, APausedWorldUpdatesTheNormalListForTheAnimatorsOnUnscaledTime)
+{
+    ASSERT_EQ(PeekTimeManager(), nullptr);
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    SetGameManagerSlot(kTimeManagerSlot, time);
+    time->SetFixedFrameStep(0.1f);
+    Animator& scaled = s.Make("Scaled");
+    Animator& unscaled = s.Make("Unscaled", Animator::kUpdateModeUnscaledTime);
+    const struct
+    {
+        float timeScale;
+        float scaledDelta, unscaledDelta; // the evaluation's delta time of each
+    } frames[] = {{1, 0.1f, 0.1f}, {0, 0, 0.1f}, {0.5f, 0.05f, 0.1f}};
+    time->Update(); // the first frame is held, the next one is a short step after the pause
+    time->Update();
+    for (const auto& frame : frames)
+    {
+        SCOPED_TRACE(frame.timeScale);
+        time->SetTimeScale(frame.timeScale);
+        time->Update();
+        Manager().ControllerPass();
+        Manager().WriteBackPass();
+        ASSERT_TRUE(scaled.HasEvaluationRecords());
+        ASSERT_TRUE(unscaled.HasEvaluationRecords());
+        EXPECT_FLOAT_EQ(scaled.GetRuntime().m_Input->m_DeltaTime, frame.scaledDelta);
+        EXPECT_FLOAT_EQ(unscaled.GetRuntime().m_Input->m_DeltaTime, frame.unscaledDelta);
+    }
+    // The frame passes leave the physics list; its passes step it by the fixed time step.
+    Animator& physics = s.Make("Physics", Animator::kUpdateModeFixedStep);
+    Manager().ControllerPass();
+    EXPECT_FALSE(physics.IsBound());
+    Manager().FixedControllerPass();
+    Manager().FixedWriteBackPass();
+    ASSERT_TRUE(physics.HasEvaluationRecords());
+    EXPECT_FLOAT_EQ(physics.GetRuntime().m_Input->m_DeltaTime, time->GetFixedDeltaTime());
+    SetGameManagerSlot(kTimeManagerSlot, nullptr);
+    DestroyObjectImmediate(time);
 }
 
 TEST_F(AnimatorManagerTest, AnUnboundAnimatorIsBoundByItsFirstUpdateAndATriggerMovesItsStateOnce)
