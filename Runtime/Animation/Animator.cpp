@@ -802,18 +802,16 @@ int Animator::WriteTransformsJob(void* data)
     const skeleton::Skeleton* avatarSkeleton = avatar.m_AvatarSkeleton.Get();
     const skeleton::SkeletonPose* defaultPose = avatar.m_AvatarSkeletonPose.Get();
     skeleton::SkeletonPose* pose = runtime.m_Output->m_SkeletonPose;
-    if (avatarSkeleton == nullptr || avatarSkeleton->m_Count == 0 || pose == nullptr || defaultPose == nullptr)
+    if (avatarSkeleton == nullptr || avatarSkeleton->m_Count == 0 || pose == nullptr || defaultPose == nullptr ||
+        defaultPose->m_X.Size() < avatarSkeleton->m_Count || pose->m_X.Size() < avatarSkeleton->m_Count)
         return 0;
-    const bool humanoid = animator.IsHumanoid();
-    const uint32_t count = avatarSkeleton->m_Count;
-    const int32_t* humanNodes =
-        humanoid && avatar.m_HumanSkeletonReverseIndexArray.Size() >= count ? avatar.m_HumanSkeletonReverseIndexArray.Begin()
-                                                                            : nullptr;
-    for (uint32_t i = 1; i < count; ++i)
-        if (humanNodes == nullptr || humanNodes[i] == -1) // the human's nodes come from retargeting
-            pose->m_X[i] = defaultPose->m_X[i];
-    if (!humanoid)
-        pose->m_X[0] = runtime.m_Memory->m_AvatarX;
+    // A humanoid's skeleton pose is its human pose retargeted, which this pass does not make: until
+    // then its skinned meshes keep the default pose at the Animator.
+    if (animator.IsHumanoid())
+        return 0;
+    for (uint32_t i = 1; i < avatarSkeleton->m_Count; ++i)
+        pose->m_X[i] = defaultPose->m_X[i];
+    pose->m_X[0] = runtime.m_Memory->m_AvatarX;
     skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, pose, pose);
     runtime.m_Memory->m_SkeletonPoseOutputReady = true;
     return 0;

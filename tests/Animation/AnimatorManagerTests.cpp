@@ -388,6 +388,17 @@ TEST_F(OptimisedRigTest, BonesTakeTheDefaultPoseAtTheAnimatorUntilTheFirstEvalua
     EXPECT_FALSE(GetIAnimation()->GetBoneWorldMatrices(*animator, &outside, 1, &unused));
 }
 
+TEST_F(OptimisedRigTest, AHumanoidRigKeepsItsDefaultPoseAsNoRetargetingPosesIt)
+{
+    Avatar* human = s.sweeper.Keep(CreateObjectFromCode<Avatar>());
+    human->SetConstant(BuildSampleAvatar(human->GetBlobAllocator(), true), 0);
+    animator->SetAvatar(human);
+    animator->Update(0.1f);
+    ASSERT_TRUE(animator->HasEvaluationRecords());
+    EXPECT_FALSE(animator->GetRuntime().m_Memory->m_SkeletonPoseOutputReady);
+    EXPECT_EQ(NodePosition(2), Vector3f(5, 3, 0)) << "the default pose at the Animator";
+}
+
 TEST_F(OptimisedRigTest, AnAnimatorWithAHierarchyKeepsItsTransformSkeleton)
 {
     animator->SetHasTransformHierarchy(true);
