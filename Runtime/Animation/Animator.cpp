@@ -1,15 +1,23 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Binding/AnimationSetBindings.h"
 #include "Runtime/Animation/Binding/TransformPaths.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/Animation/StateMachine/NameHashing.h"
+#include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
+#include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/SupportedMessages.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -68,6 +76,8 @@ public:
         Animator* own = AsAnimator(animator);
         if (own == nullptr)
             return false;
+        if (!own->GetHasTransformHierarchy())
+            return own->MapAvatarSkeletonNodes(hashes, count, out);
         for (int i = 0; i < count; ++i)
         {
             const int node = own->FindSkeletonNode(hashes[i]);
@@ -90,6 +100,7 @@ void ClearBindingsOnAssetChange(Object* receiver, int, MessageData&)
 void InitializeAnimatorClass()
 {
     SetIAnimation(&s_SkeletonModule);
+    CreateAnimatorManager();
     if (MessageRegistry* registry = MessageRegistry::Get())
         for (const MessageIdentifier* message :
              {&kMsgOnDidModifyAnimatorController, &kMsgOnDidModifyMotion, &kMsgOnDidModifyAvatar})
@@ -104,6 +115,7 @@ void InitializeAnimatorClass()
 
 void CleanupAnimatorClass()
 {
+    DestroyAnimatorManager();
     if (GetIAnimation() == &s_SkeletonModule)
         SetIAnimation(nullptr);
 }
@@ -116,6 +128,7 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mo
 
 Animator::~Animator()
 {
+    RemoveFromManager();
     Unbind();
 }
 
@@ -134,6 +147,13 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
 {
     Unbind();
     m_Controller = controller;
+    RejoinManager(); // gaining or losing a controller changes whether it is listed
+}
+
+void Animator::SetUpdateMode(int32_t mode)
+{
+    m_UpdateMode = mode;
+    RejoinManager(); // the mode picks the list
 }
 
 RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
@@ -175,6 +195,9 @@ void Animator::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kMetaAnimatorToggle);
     TRANSFER(m_AllowConstantClipSamplingOptimization);
+    // A listed Animator whose update mode or controller was read joins the list they now pick.
+    if constexpr (TransferFunction::IsReading())
+        RejoinManager();
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Animator)
 
@@ -188,15 +211,20 @@ void Animator::Bind()
         binding.avatar = avatar->GetConstant();
         m_AvatarNode.SetTarget(avatar->GetUserList());
     }
+    // The controller's merged bindings are shared by its Animators; without them no controller
+    // records are made.
+    const AnimationSetBindings* setBindings = nullptr;
     if (RuntimeAnimatorController* controller = m_Controller.Resolve())
     {
         binding.controller = controller->GetControllerConstant();
         m_ControllerNode.SetTarget(controller->GetUserList());
+        if (binding.controller != nullptr)
+            setBindings = controller->GetAnimationSetBindings();
     }
-    if (binding.controller != nullptr)
+    if (setBindings != nullptr && setBindings->m_AnimationSet != nullptr)
     {
-        m_AnimationSet = CreateAnimationSet(*binding.controller, 0, m_RuntimeAllocator);
-        binding.animationSet = m_AnimationSet;
+        binding.animationSet = setBindings->m_AnimationSet;
+        binding.curveValues = setBindings->m_AnimationSet->m_AnimatedValues;
     }
     binding.hasTransformHierarchy = m_HasTransformHierarchy;
     if (GameObject* gameObject = GetGameObjectPtr())
@@ -220,15 +248,32 @@ void Animator::Bind()
                         ? AvatarBindingSet::CreateTransformBindings(*root, *m_Runtime.m_AvatarConstant, m_RuntimeAllocator)
                         : AvatarBindingSet::CreateSkinnedMeshBindings(*root, *m_Runtime.m_AvatarConstant,
                                                                       m_RuntimeAllocator);
+    if (setBindings != nullptr && HasControllerRecords())
+        BuildEvaluationBindings(*setBindings);
+}
+
+void Animator::BuildEvaluationBindings(const corvalt::animation::AnimationSetBindings& setBindings)
+{
+    using namespace corvalt::animation;
+    const ValueArrayConstant* curves = m_Runtime.m_CurveValues;
+    m_DefaultValues = curves != nullptr ? ValueArray::Create(*curves, m_RuntimeAllocator) : nullptr;
+    if (m_DefaultValues == nullptr)
+        return;
+    m_EvaluationBindings.m_DefaultValues = m_DefaultValues;
+    m_EvaluationBindings.m_Avatar = m_Runtime.m_AvatarConstant;
+    m_EvaluationBindings.m_Controller = m_Runtime.m_ControllerConstant;
+    m_EvaluationBindings.m_AnimationSet = m_Runtime.m_AnimationSet;
+    m_EvaluationBindings.m_ClipBindings = setBindings.m_ClipBindings;
 }
 
 void Animator::Unbind()
 {
     AvatarBindingSet::Destroy(m_AvatarBindings, m_RuntimeAllocator);
     m_AvatarBindings = nullptr;
+    corvalt::animation::ValueArray::Destroy(m_DefaultValues, m_RuntimeAllocator);
+    m_DefaultValues = nullptr;
+    m_EvaluationBindings = {};
     corvalt::animation::UnbindAnimatorRuntime(m_Runtime, m_RuntimeAllocator);
-    corvalt::animation::DestroyAnimationSet(m_AnimationSet, m_RuntimeAllocator);
-    m_AnimationSet = nullptr;
     m_ControllerNode.Clear();
     m_AvatarNode.Clear();
 }
@@ -421,6 +466,85 @@ void Animator::BuildSkeletonIfNeeded()
     m_SkeletonBuilt = true;
 }
 
+const corvalt::skeleton::Skeleton* Animator::GetAvatarSkeleton()
+{
+    if (!IsBound())
+        Bind();
+    const corvalt::animation::AvatarConstant* avatar = m_Runtime.m_AvatarConstant;
+    if (avatar == nullptr)
+        if (Avatar* asset = m_Avatar.Resolve())
+            avatar = asset->GetConstant();
+    return avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+}
+
+bool Animator::MapAvatarSkeletonNodes(const uint32_t* hashes, int count, uint16_t* out)
+{
+    const corvalt::skeleton::Skeleton* skeleton = GetAvatarSkeleton();
+    if (skeleton == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t node = corvalt::skeleton::FindNodeByID(*skeleton, hashes[i]);
+        out[i] = uint16_t(node); // -1 as 0xFFFF
+        if (node >= 0)
+            continue;
+        const Avatar* avatar = m_Avatar.Resolve();
+        ErrorStringObjectFormat(avatar != nullptr ? avatar->GetInstanceID() : 0,
+                                "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the "
+                                "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                                "SkinnedMeshRenderer.",
+                                avatar != nullptr ? avatar->GetName() : "");
+        return false;
+    }
+    return true;
+}
+
+bool Animator::TakeAvatarSkeletonPose()
+{
+    using namespace corvalt;
+    const skeleton::Skeleton* avatarSkeleton = GetAvatarSkeleton();
+    if (avatarSkeleton == nullptr || avatarSkeleton->m_Count == 0)
+        return false;
+    const uint32_t count = avatarSkeleton->m_Count;
+    const skeleton::SkeletonPose* evaluated = nullptr;
+    if (m_Runtime.m_Memory != nullptr && m_Runtime.m_Memory->m_SkeletonPoseOutputReady && m_Runtime.m_Output != nullptr)
+        evaluated = m_Runtime.m_Output->m_SkeletonPose;
+    skeleton::SkeletonPose* rest = nullptr;
+    if (evaluated == nullptr)
+    {
+        // Before the first evaluation: the default pose placed at the Animator's world transform.
+        const animation::AvatarConstant* avatar = m_Runtime.m_AvatarConstant;
+        const skeleton::SkeletonPose* defaults = avatar != nullptr ? avatar->m_DefaultPose.Get() : nullptr;
+        GameObject* gameObject = GetGameObjectPtr();
+        const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+        if (defaults == nullptr || defaults->m_X.Size() < count || transform == nullptr)
+            return false;
+        rest = animation::CreateSkeletonPose(*avatarSkeleton, m_RuntimeAllocator);
+        if (rest == nullptr)
+            return false;
+        skeleton::SkeletonPoseCopy(defaults, rest);
+        const Vector3f position = transform->GetPosition();
+        const Quaternionf rotation = transform->GetRotation();
+        const Vector3f scale = transform->GetLossyScale();
+        rest->m_X[0] = {{position.x, position.y, position.z, 0},
+                        {rotation.x, rotation.y, rotation.z, rotation.w},
+                        {scale.x, scale.y, scale.z, 1}};
+        skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, rest, rest);
+        evaluated = rest;
+    }
+    m_PoseMatrices.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const xform& x = evaluated->m_X[i];
+        m_PoseMatrices[i].SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), NormalizeSafe(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)),
+                                 Vector3f(x.s.x, x.s.y, x.s.z));
+    }
+    animation::DestroySkeletonPose(rest, m_RuntimeAllocator);
+    m_Pose.worldMatrices = m_PoseMatrices.data();
+    m_Pose.nodeCount = int32_t(count);
+    return true;
+}
+
 int Animator::FindSkeletonNode(uint32_t pathHash)
 {
     BuildSkeletonIfNeeded();
@@ -438,6 +562,13 @@ int Animator::GetSkeletonNodeCount()
 
 bool Animator::GetNodeWorldMatrix(int node, Matrix4x4f& out)
 {
+    if (!m_HasTransformHierarchy)
+    {
+        if (node < 0 || !TakeAvatarSkeletonPose() || node >= m_Pose.nodeCount)
+            return false;
+        out = m_PoseMatrices[size_t(node)];
+        return true;
+    }
     BuildSkeletonIfNeeded();
     if (node < 0 || size_t(node) >= m_NodeTransforms.size())
         return false;
@@ -450,6 +581,8 @@ bool Animator::GetNodeWorldMatrix(int node, Matrix4x4f& out)
 
 const AnimatorSkeletonPose* Animator::UpdatePose()
 {
+    if (!m_HasTransformHierarchy)
+        return TakeAvatarSkeletonPose() ? &m_Pose : nullptr;
     BuildSkeletonIfNeeded();
     if (m_NodeTransforms.empty())
         return nullptr;
@@ -460,6 +593,239 @@ const AnimatorSkeletonPose* Animator::UpdatePose()
     m_Pose.worldMatrices = m_PoseMatrices.data();
     m_Pose.nodeCount = int32_t(m_PoseMatrices.size());
     return &m_Pose;
+}
+
+Animator* Animator::FindAlive(int32_t instanceID)
+{
+    return ObjectCast<Animator>(Object::FindByInstanceIDLocked(instanceID));
+}
+
+void Animator::AddToManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManager())
+        manager->AddAnimator(*this);
+}
+
+void Animator::RemoveFromManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManager())
+        manager->RemoveAnimator(*this);
+}
+
+void Animator::RejoinManager()
+{
+    if (!IsAddedToManager())
+        return;
+    RemoveFromManager();
+    AddToManager();
+}
+
+void Animator::Update(float deltaTime)
+{
+    Animator* self = this;
+    AnimatorManager::UpdateAnimators(&self, 1, deltaTime, true, true, 0);
+}
+
+bool Animator::IsHumanoid() const
+{
+    return m_Runtime.m_AvatarConstant != nullptr && corvalt::animation::IsHumanoidAvatar(*m_Runtime.m_AvatarConstant);
+}
+
+bool Animator::HasRootMotionSource() const
+{
+    return m_Runtime.m_AvatarConstant != nullptr &&
+           (IsHumanoid() || corvalt::animation::HasRootMotion(*m_Runtime.m_AvatarConstant));
+}
+
+bool Animator::HasEvaluationRecords() const
+{
+    return m_Runtime.m_Memory != nullptr && !m_Runtime.m_Memory->m_ControllerMemory.IsNull();
+}
+
+bool Animator::PrepareForUpdate()
+{
+    if (!IsBound())
+        Bind();
+    return IsBound();
+}
+
+bool* Animator::PassFlags() const
+{
+    const corvalt::animation::AnimatorScratch* scratch = m_Runtime.m_Scratch;
+    return scratch != nullptr && scratch->m_ControllerScratch != nullptr ? scratch->m_ControllerScratch->m_Flags
+                                                                          : nullptr;
+}
+
+void Animator::SetFrameTime(float deltaTime, float unscaledDeltaTime)
+{
+    const float frameTime = m_UpdateMode == kUpdateModeUnscaledTime && IsWorldPlaying() ? unscaledDeltaTime : deltaTime;
+    if (m_Runtime.m_Input != nullptr)
+        m_Runtime.m_Input->m_DeltaTime = frameTime * m_Speed;
+}
+
+int Animator::EvaluateControllerJob(void* data)
+{
+    using namespace corvalt;
+    using namespace corvalt::animation;
+    Animator& animator = *static_cast<Animator*>(data);
+    animator.m_DeltaPosition = Vector3f::zero;
+    animator.m_DeltaRotation = Quaternionf::identity;
+    AnimatorRuntime& runtime = animator.m_Runtime;
+    if (runtime.m_Input == nullptr || runtime.m_Output == nullptr || runtime.m_Scratch == nullptr ||
+        runtime.m_Memory == nullptr || runtime.m_AvatarConstant == nullptr)
+        return 0;
+    AvatarMemory& memory = *runtime.m_Memory;
+    if (runtime.m_ControllerConstant != nullptr && runtime.m_AnimationSet != nullptr)
+    {
+        EvaluateStateMachines(*runtime.m_ControllerConstant, *runtime.m_Input, memory, *runtime.m_Scratch,
+                              *runtime.m_AnimationSet);
+        if (runtime.m_ClipMemories != nullptr && animator.m_EvaluationBindings.m_DefaultValues != nullptr)
+            EvaluateLayers(animator.m_EvaluationBindings, *runtime.m_Input, *runtime.m_Output, memory,
+                           *runtime.m_Scratch, *runtime.m_ClipMemories);
+    }
+    // The root's delta is taken before the avatar root moves by it.
+    MotionOutput* motion = runtime.m_Output->m_Motion;
+    if (!animator.HasRootMotionSource() || motion == nullptr)
+        return 0;
+    float scale = 1;
+    if (animator.IsHumanoid())
+    {
+        scale = runtime.m_AvatarConstant->m_Human->m_Scale;
+        motion->m_TargetX.t = motion->m_TargetX.t * scale;
+    }
+    const float4 rotation = math::normalize(memory.m_AvatarX.q);
+    const float4 delta = math::rotate(rotation, motion->m_DX.t * memory.m_AvatarX.s * scale);
+    animator.m_DeltaPosition = Vector3f(delta.x, delta.y, delta.z);
+    animator.m_DeltaRotation = Quaternionf(motion->m_DX.q.x, motion->m_DX.q.y, motion->m_DX.q.z, motion->m_DX.q.w);
+    AccumulateRootMotion(*runtime.m_AvatarConstant, *runtime.m_Input, *runtime.m_Output, memory);
+    return 0;
+}
+
+void Animator::FireAnimationEvents()
+{
+    RuntimeAnimatorController* controller = m_Controller.Resolve();
+    if (controller == nullptr)
+        return;
+    // Held by value: a handler may change the controller's list.
+    const std::vector<PPtr<AnimationClip>> clips = controller->GetAnimationClips();
+    const int32_t self = GetInstanceID();
+    for (uint32_t i = 0;; ++i)
+    {
+        // A handler may destroy this Animator or clear its records.
+        if (FindAlive(self) != this || !HasEvaluationRecords())
+            return;
+        const corvalt::animation::ControllerScratch* scratch =
+            m_Runtime.m_Scratch != nullptr ? m_Runtime.m_Scratch->m_ControllerScratch : nullptr;
+        if (scratch == nullptr || scratch->m_ClipList == nullptr || i >= scratch->m_ClipListCount)
+            return;
+        const corvalt::animation::ClipListEntry record = scratch->m_ClipList[i];
+        if (record.m_ClipID >= clips.size())
+            continue;
+        AnimationClip* clip = clips[record.m_ClipID].Resolve();
+        if (clip == nullptr || !clip->HasEvents())
+            continue;
+        if (record.m_Reverse)
+            clip->FireEvents(record.m_Time, record.m_PreviousTime, *this);
+        else
+            clip->FireEvents(record.m_PreviousTime, record.m_Time, *this);
+    }
+}
+
+void Animator::ApplyMotion()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    const int32_t self = GetInstanceID();
+    if ((gameObject->GetSupportedMessages() & kSupportsAnimatorMove) != 0)
+    {
+        MessageData none{0, 0, nullptr};
+        SendMessageToGameObject(kMsgOnAnimatorMove, none);
+    }
+    else if (m_ApplyRootMotion && HasRootMotionSource())
+        ApplyBuiltinRootMotion(*transform);
+    // The next pass starts from wherever the object ended up; a handler may have destroyed it.
+    if (FindAlive(self) != this || m_Runtime.m_Memory == nullptr)
+        return;
+    gameObject = GetGameObjectPtr();
+    transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    const Vector3f position = transform->GetPosition();
+    const Quaternionf rotation = transform->GetRotation();
+    m_Runtime.m_Memory->m_AvatarX.t = {position.x, position.y, position.z, 0};
+    m_Runtime.m_Memory->m_AvatarX.q = {rotation.x, rotation.y, rotation.z, rotation.w};
+}
+
+void Animator::ApplyBuiltinRootMotion(Transform& transform)
+{
+    const corvalt::xform avatarX = m_Runtime.m_Memory->m_AvatarX;
+    const corvalt::float4 q = corvalt::math::normalize(avatarX.q);
+    const corvalt::animation::MotionOutput* motion = m_Runtime.m_Output != nullptr ? m_Runtime.m_Output->m_Motion : nullptr;
+    AnimatorMoveInfo info;
+    info.deltaPosition = m_DeltaPosition;
+    info.rotation = Quaternionf(q.x, q.y, q.z, q.w);
+    info.gravityWeight = motion != nullptr ? motion->m_GravityWeight : 0.0f;
+    const int32_t self = GetInstanceID();
+    const int32_t transformID = transform.GetInstanceID();
+    MessageData data{kMessageParameterAnimatorMove, reinterpret_cast<intptr_t>(&info), nullptr};
+    SendMessageToGameObject(kMsgOnAnimatorMoveBuiltin, data);
+    if (info.consumed || FindAlive(self) != this)
+        return;
+    if (Transform* target = ObjectCast<Transform>(Object::FindByInstanceIDLocked(transformID)))
+        target->SetPositionAndRotation(Vector3f(avatarX.t.x, avatarX.t.y, avatarX.t.z), info.rotation);
+}
+
+void Animator::SendAnimatorIK(int32_t layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || (gameObject->GetSupportedMessages() & kSupportsAnimatorIK) == 0)
+        return;
+    MessageData data{kMessageParameterInteger, intptr_t(layer), nullptr};
+    SendMessageToGameObject(kMsgOnAnimatorIK, data);
+}
+
+int Animator::WriteTransformsJob(void* data)
+{
+    using namespace corvalt;
+    Animator& animator = *static_cast<Animator*>(data);
+    bool* flags = animator.PassFlags();
+    if (flags == nullptr || !flags[kWriteBackFlag])
+        return 0;
+    flags[kWriteBackFlag] = false;
+    animation::AnimatorRuntime& runtime = animator.m_Runtime;
+    if (animator.m_HasTransformHierarchy || runtime.m_Output == nullptr || runtime.m_Memory == nullptr)
+        return 0;
+    // Without a hierarchy the skinned meshes read the skeleton's global pose.
+    const animation::AvatarConstant& avatar = *runtime.m_AvatarConstant;
+    const skeleton::Skeleton* avatarSkeleton = avatar.m_AvatarSkeleton.Get();
+    const skeleton::SkeletonPose* defaultPose = avatar.m_AvatarSkeletonPose.Get();
+    skeleton::SkeletonPose* pose = runtime.m_Output->m_SkeletonPose;
+    if (avatarSkeleton == nullptr || avatarSkeleton->m_Count == 0 || pose == nullptr || defaultPose == nullptr ||
+        defaultPose->m_X.Size() < avatarSkeleton->m_Count || pose->m_X.Size() < avatarSkeleton->m_Count)
+        return 0;
+    // A humanoid's skeleton pose is its human pose retargeted, which this pass does not make: until
+    // then its skinned meshes keep the default pose at the Animator.
+    if (animator.IsHumanoid())
+        return 0;
+    for (uint32_t i = 1; i < avatarSkeleton->m_Count; ++i)
+        pose->m_X[i] = defaultPose->m_X[i];
+    pose->m_X[0] = runtime.m_Memory->m_AvatarX;
+    skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, pose, pose);
+    runtime.m_Memory->m_SkeletonPoseOutputReady = true;
+    return 0;
+}
+
+void Animator::FinishWriteBack(float deltaTime)
+{
+    corvalt::animation::AvatarMemory* memory = m_Runtime.m_Memory;
+    if (memory == nullptr)
+        return;
+    const corvalt::skeleton::SkeletonPose* pose = m_Runtime.m_Output != nullptr ? m_Runtime.m_Output->m_SkeletonPose : nullptr;
+    if (!m_HasTransformHierarchy && m_AvatarBindings != nullptr && memory->m_SkeletonPoseOutputReady && pose != nullptr)
+        m_AvatarBindings->WriteExposedTransforms(*pose);
+    memory->m_FirstEval = memory->m_FirstEval && deltaTime == 0;
 }
 
 void RegisterClassCallbacks_Animator()

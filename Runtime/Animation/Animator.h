@@ -1,24 +1,42 @@
 #pragma once
-// Animator: the component whose skeleton drives the skinned renderers below it. Until the
-// state-machine layer comes, its skeleton stands in as its own transform hierarchy: each node is
-// named by the hash of its path below the Animator ("" for the Animator's own transform,
-// "Hips/Spine" for a grandchild), and its pose is the nodes' world matrices. The module's skeleton
-// services (IAnimation) work on it.
+// Animator: the component whose skeleton drives the skinned renderers below it. With a transform
+// hierarchy its skeleton is that hierarchy: each node is named by the hash of its path below the
+// Animator ("" for the Animator's own transform, "Hips/Spine" for a grandchild), and its pose is the
+// nodes' world matrices. Without one (an optimised rig) its skeleton is the avatar's, posed by the
+// evaluation. The module's skeleton services (IAnimation) work on either.
 
 #include "Runtime/Animation/Binding/AvatarBindingSet.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/UserList.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+class AnimatorManager;
+namespace corvalt::animation
+{
+struct AnimationSetBindings;
+}
 class Avatar;
 class RuntimeAnimatorController;
 class Transform;
+
+// Sent with "OnAnimatorMoveBuiltin": the move the built-in root motion is about to make. A handler
+// that moves the object itself sets consumed.
+struct AnimatorMoveInfo
+{
+    Vector3f deltaPosition;
+    Quaternionf rotation;
+    float gravityWeight = 0;
+    bool consumed = false;
+};
 
 // A pose as the skin-matrix jobs read it: one world matrix per skeleton node.
 struct AnimatorSkeletonPose
@@ -55,6 +73,11 @@ public:
     bool GetNodeWorldMatrix(int node, Matrix4x4f& out);
     // Takes every node's world matrix now; null without a skeleton.
     const AnimatorSkeletonPose* UpdatePose();
+    // Without a transform hierarchy the skeleton is the avatar's: its nodes are named by the bone
+    // name hashes and its pose is the evaluated one, or before the first evaluation the default
+    // pose at the Animator's world transform. The node of each hash; at the first hash the
+    // skeleton lacks, writes 0xFFFF there, reports it and answers false.
+    bool MapAvatarSkeletonNodes(const uint32_t* hashes, int count, uint16_t* out);
 
     // Setting either unbinds; the next Bind builds the records for the new one.
     void SetAvatar(Avatar* avatar);
@@ -69,7 +92,9 @@ public:
     void SetCullingMode(int32_t mode) { m_CullingMode = mode; }
     // 0 scaled frame time, 1 fixed step, 2 unscaled frame time; others as 0.
     int32_t GetUpdateMode() const { return m_UpdateMode; }
-    void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
+    void SetUpdateMode(int32_t mode);
+    static constexpr int32_t kUpdateModeFixedStep = 1;
+    static constexpr int32_t kUpdateModeUnscaledTime = 2;
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
@@ -124,8 +149,62 @@ public:
     void GotoState(int32_t layer, int32_t stateHash, float normalizedTime, float transitionDuration,
                    float transitionTime);
 
+    // The live Animator of that instance ID, or null once it is destroyed: scripts called between
+    // the update's steps may destroy any Animator.
+    static Animator* FindAlive(int32_t instanceID);
+    // Evaluates and writes back this Animator alone, now, by deltaTime (as scripts step it by hand).
+    void Update(float deltaTime);
+    // The playback rate: the controller pass advances by the frame time times the speed.
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    // The root's move and turn of the last controller pass (zero and identity without root motion).
+    Vector3f GetDeltaPosition() const { return m_DeltaPosition; }
+    Quaternionf GetDeltaRotation() const { return m_DeltaRotation; }
+    // Its place in the manager's normal and physics lists; -1 when not there.
+    int32_t GetNormalListIndex() const { return m_NormalListIndex; }
+    int32_t GetPhysicsListIndex() const { return m_PhysicsListIndex; }
+    // Whether the write-back pass writes this Animator's pose (until renderers report visibility,
+    // always).
+    bool IsVisible() const { return m_Visible; }
+    // A humanoid avatar, or a generic one with a root-motion bone: evaluation moves the avatar root.
+    bool HasRootMotionSource() const;
+    bool IsHumanoid() const;
+    // Records exist for the controller pass: evaluation memory with its controller part. Scripts
+    // called during an update may clear them.
+    bool HasEvaluationRecords() const;
+    // Joins the manager's list for its update mode, and leaves it.
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
 private:
+    // The batched update's steps (AnimatorManager::UpdateAnimators).
+    friend class AnimatorManager;
+    // Binds when unbound; true when bound afterwards.
+    bool PrepareForUpdate();
+    // Stores this pass's delta time (the frame time times the speed) in the evaluation input.
+    void SetFrameTime(float deltaTime, float unscaledDeltaTime);
+    // Worker side: one Animator's state machines, clips and root motion.
+    static int EvaluateControllerJob(void* animator);
+    void FireAnimationEvents();
+    void ApplyMotion();
+    void ApplyBuiltinRootMotion(Transform& transform);
+    void SendAnimatorIK(int32_t layer);
+    // Worker side: the pose written to the bound transforms or the skeleton, once per set flag.
+    static int WriteTransformsJob(void* animator);
+    // Main thread, after the pose is written: exposed transforms and the first-evaluation flag.
+    void FinishWriteBack(float deltaTime);
+    // The pass flags in the controller's scratch: human pass (0) and write-back (1).
+    bool* PassFlags() const;
+    static constexpr int kHumanPassFlag = 0;
+    static constexpr int kWriteBackFlag = 1;
+    void RejoinManager();
+    void BuildEvaluationBindings(const corvalt::animation::AnimationSetBindings& setBindings);
+
     void BuildSkeletonIfNeeded();
+    // The bound avatar's skeleton (binding first), else the avatar asset's; null for none.
+    const corvalt::skeleton::Skeleton* GetAvatarSkeleton();
+    // The avatar skeleton's world matrices into the pose; false without skeleton or pose.
+    bool TakeAvatarSkeletonPose();
     // The controller records exist: what parameters and states are read from and written to.
     bool HasControllerRecords() const;
 
@@ -138,11 +217,19 @@ private:
     bool m_HasTransformHierarchy = true;
     corvalt::memory::CorvaltAllocator m_RuntimeAllocator;
     corvalt::animation::AnimatorRuntime m_Runtime;
-    // The controller's clip slots and parameter map, sized from its constant at bind time.
-    corvalt::animation::AnimationSet* m_AnimationSet = nullptr;
     AvatarBindingSet* m_AvatarBindings = nullptr;
     UserListNode m_AvatarNode{this};
     UserListNode m_ControllerNode{this};
+
+    // What evaluation reads of the controller's merged bindings; valid while bound with a controller.
+    corvalt::animation::ControllerBindings m_EvaluationBindings;
+    corvalt::animation::ValueArray* m_DefaultValues = nullptr;
+    float m_Speed = 1;
+    bool m_Visible = true;
+    Vector3f m_DeltaPosition = Vector3f(0, 0, 0);
+    Quaternionf m_DeltaRotation = Quaternionf::identity;
+    int32_t m_NormalListIndex = -1;
+    int32_t m_PhysicsListIndex = -1;
 
     bool m_SkeletonBuilt = false;
     std::vector<uint32_t> m_NodeHashes;

@@ -612,9 +612,9 @@ uint32_t MonoBehaviour::GetSupportedMessages()
     if (takes(kMsgOnWillRenderObject))
         mask |= 0x10;
     if (takes(kMsgOnAnimatorMove))
-        mask |= 0x40;
+        mask |= kSupportsAnimatorMove;
     if (takes(kMsgOnAnimatorIK))
-        mask |= 0x80;
+        mask |= kSupportsAnimatorIK;
     if (takes(kMsgOnCollisionEnter2D) || takes(kMsgOnCollisionExit2D) || takes(kMsgOnCollisionStay2D))
         mask |= kSupportsCollision2D;
     return mask;

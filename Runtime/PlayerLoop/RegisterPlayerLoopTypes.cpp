@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/RegisterPlayerLoopTypes.h"
 
 #include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadLevelOperation.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -131,6 +132,11 @@ void RegisterPlayerLoopTypes()
     // The legacy animation manager runs in each fixed step and in the frame; it picks its list by
     // the time manager's fixed-step flag.
     GetPlayerLoopModuleHooks().AnimationUpdate = &AnimationManager::Update;
+    // The animator manager's passes: controller then write-back, in each fixed step and in the frame.
+    GetPlayerLoopModuleHooks().AnimatorFixedUpdatePass2 = &AnimatorFixedWriteBackHook;
+    GetPlayerLoopModuleHooks().AnimatorUpdatePass2 = &AnimatorWriteBackHook;
+    GetPlayerLoopModuleHooks().AnimatorUpdatePass1 = &AnimatorControllerHook;
+    GetPlayerLoopModuleHooks().AnimatorFixedUpdatePass1 = &AnimatorFixedControllerHook;
     InstallAudioSessionSettings();
 }
 

@@ -1,6 +1,6 @@
 // The native halves of OvrinEngine.Animator and AnimationInfo: name hashing, triggers (a refused
 // write reports its message and returns), a layer's current state, Play's jump request, the
-// controller, and a clip by its instance ID.
+// controller, stepping it by hand, and a clip by its instance ID.
 
 #include "Managed/Engine/Animation/AnimationClip.h"
 #include "Managed/Engine/Animation/Animator.h"
@@ -65,6 +65,11 @@ ovrinengine::RuntimeAnimatorController* get_runtimeAnimatorController(Managed* s
         ObjectToScriptingWrapper(Component(self).GetRuntimeAnimatorController()));
 }
 
+void Update(Managed* self, float deltaTime)
+{
+    Component(self).Update(deltaTime);
+}
+
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::StringToHash>(&StringToHash),
     Bind<Managed::Calls::SetTriggerString>(&WriteTrigger<&::Animator::SetTrigger>),
@@ -72,6 +77,7 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::GetCurrentAnimatorStateInfo>(&GetCurrentAnimatorStateInfo),
     Bind<Managed::Calls::Play>(&Play),
     Bind<Managed::Calls::get_runtimeAnimatorController>(&get_runtimeAnimatorController),
+    Bind<Managed::Calls::Update>(&Update),
 };
 } // namespace AnimatorBindings
 

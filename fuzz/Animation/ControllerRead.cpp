@@ -7,12 +7,15 @@
 // while every value was finite, every state time and transition time stays finite. Its layers are
 // evaluated after each step: while the inputs were finite, every output value is. Accepted or
 // refused, the controller writes again. An accepted controller also builds its animation set
-// bindings.
+// bindings, and an Animator plays it through a few frames of the animator manager's passes with
+// trigger writes and jumps between them: no crash, and every state time and output value finite.
 
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Binding/AnimationSetBindings.h"
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
+#include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/MemoryBlob.h"
 #include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
@@ -23,6 +26,8 @@
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "fuzz/Support/FuzzInput.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 
@@ -229,6 +234,60 @@ AnimatorController& StartOnce()
     }();
     return *controller;
 }
+
+// One Animator on an active game object, kept for the whole run.
+Animator& FuzzAnimator()
+{
+    static ovrintest::ObjectSweeper* sweeper = new ovrintest::ObjectSweeper();
+    static Animator* animator = [] {
+        GameObject& gameObject = sweeper->MakeGameObject("FuzzAnimator");
+        Animator* component = CreateObjectFromCode<Animator>();
+        gameObject.AddComponentInternal(*component);
+        return component;
+    }();
+    return *animator;
+}
+
+// The animator manager's passes over an Animator playing the accepted controller, a few frames of
+// them, with trigger writes and jumps between the frames as a script makes them.
+void UpdateControllerReadAnimator(AnimatorController& controller, const uint8_t* data, size_t size)
+{
+    Animator& animator = FuzzAnimator();
+    animator.SetRuntimeAnimatorController(&controller);
+    const ValueArrayConstant* parameters =
+        controller.GetControllerConstant() != nullptr ? controller.GetControllerConstant()->m_Values.Get() : nullptr;
+    constexpr uint32_t kFrames = 4;
+    for (uint32_t frame = 0; frame < kFrames; ++frame)
+    {
+        auto pick = [&](uint32_t salt) { return size == 0 ? 0u : uint32_t(data[(frame * 57 + salt) % size]); };
+        const uint32_t choice = pick(11);
+        if (parameters != nullptr && parameters->m_ValueArray.Size() != 0)
+        {
+            const int32_t id = int32_t(parameters->m_ValueArray[pick(13) % parameters->m_ValueArray.Size()].m_ID);
+            if (choice % 2 == 0)
+                animator.SetTrigger(id);
+            else
+                animator.ResetTrigger(id);
+        }
+        animator.SetTrigger(int32_t(pick(17) * 0x01000193u)); // a name the controller may lack
+        if (choice % 3 == 0)
+            animator.GotoState(int32_t(choice % 4) - 1, int32_t(pick(19) * 0x01000193u),
+                               kControllerReadFloats[pick(23) % 8], 0, 0);
+        Animator* list[] = {&animator};
+        const float delta = kControllerReadDeltas[pick(29) % 6];
+        AnimatorManager::UpdateAnimators(list, 1, delta, true, true, delta);
+        if (!animator.HasEvaluationRecords())
+            continue;
+        const ControllerMemory& memory = *animator.GetRuntime().m_Memory->m_ControllerMemory;
+        for (uint32_t m = 0; m < memory.m_StateMachineCount; ++m)
+            if (const StateMachineMemory* machine = memory.m_StateMachineMemory.Get()[m].Get())
+                fuzzinput::Require(StateMachineMemoryIsFinite(*machine));
+        if (const ValueArray* values = animator.GetRuntime().m_Output->m_Values)
+            fuzzinput::Require(ControllerReadOutputIsFinite(*values));
+    }
+    // The next input reads into the controller again: nothing of this one stays bound.
+    animator.SetRuntimeAnimatorController(nullptr);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -272,6 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator);
         UnbindAnimatorRuntime(runtime, allocator);
         DestroyAnimationSet(set, allocator);
+        UpdateControllerReadAnimator(controller, data, size);
     }
     std::vector<uint8_t> written;
     WriteObjectToBuffer(controller, written, kTransferObjectCopy);

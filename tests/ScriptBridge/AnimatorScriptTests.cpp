@@ -1,6 +1,6 @@
 // OvrinEngine.Animator and its value types as scripts use them: name hashes, triggers and their
-// reports, a layer's current state and its names, Play's defaults, the controller, a clip by its
-// instance ID, and an animator that is gone.
+// reports, a layer's current state and its names, Play's defaults, an update by hand, the
+// controller, a clip by its instance ID, and an animator that is gone.
 
 #include "Managed/Engine/Animation/AnimationClip.h"
 #include "Managed/Engine/Animation/Animator.h"
@@ -144,6 +144,19 @@ TEST_F(AnimatorScriptTest, PlayWithoutLayerOrTimeSearchesTheLayersAndStartsAnoth
     EXPECT_EQ(log.CountMessagesContaining("Animator.GotoState: State could not be found"), 1u);
 }
 
+TEST_F(AnimatorScriptTest, UpdateByHandTakesTheJumpAndAdvancesTheNewState)
+{
+    managed->Play(u"Run"_managed);
+    EXPECT_TRUE(managed->GetCurrentAnimatorStateInfo(0).IsName(u"Idle"_managed)) << "the jump waits for an update";
+    managed->Update(0);
+    EXPECT_TRUE(managed->GetCurrentAnimatorStateInfo(0).IsName(u"Run"_managed));
+    const auto& machine = *native->GetRuntime().m_Memory->m_ControllerMemory->m_StateMachineMemory.Get()[0];
+    EXPECT_FALSE(machine.m_ActiveGotoState);
+    managed->Update(0.25f);
+    EXPECT_TRUE(managed->GetCurrentAnimatorStateInfo(0).IsName(u"Run"_managed));
+    EXPECT_FLOAT_EQ(native->GetRuntime().m_Input->m_DeltaTime, 0.25f);
+}
+
 TEST_F(AnimatorScriptTest, TheControllerAndClipsAreTheirEngineObjects)
 {
     tavrec::vm::Ref<engine::RuntimeAnimatorController> played = managed->get_runtimeAnimatorController();
@@ -184,5 +197,6 @@ TEST_F(AnimatorScriptTest, AnAnimatorThatIsGoneThrows)
     EXPECT_EQ(ThrownBy([&] { managed->SetTrigger(u"Jump"_managed); }), "NullReferenceException");
     EXPECT_EQ(ThrownBy([&] { managed->GetCurrentAnimatorStateInfo(0); }), "NullReferenceException");
     EXPECT_EQ(ThrownBy([&] { managed->Play(u"Run"_managed); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { managed->Update(0.1f); }), "NullReferenceException");
 }
 } // namespace ovrintest

@@ -63,4 +63,8 @@ Ref<RuntimeAnimatorController> Animator::get_runtimeAnimatorController()
 {
     return Calls::get_runtimeAnimatorController::Call(this);
 }
+void Animator::Update(float deltaTime)
+{
+    Calls::Update::Call(this, deltaTime);
+}
 }

@@ -12,4 +12,5 @@ struct Calls
                               void(Animator*, int32_t, int32_t, float)>;
     using get_runtimeAnimatorController = InternalCall<"OvrinEngine.Animator::get_runtimeAnimatorController()",
                                                        RuntimeAnimatorController*(Animator*)>;
+    using Update = InternalCall<"OvrinEngine.Animator::Update(System.Single)", void(Animator*, float)>;
 };

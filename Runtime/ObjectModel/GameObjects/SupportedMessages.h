@@ -8,3 +8,7 @@
 // OnCollisionStay2D, OnCollisionExit2D): a script with one of them, or a native class with a handler
 // of its own. The 2D contacts of pairs where no side has it are neither measured nor sent.
 inline constexpr uint32_t kSupportsCollision2D = 0x100;
+// A script on the game object takes "OnAnimatorMove" (its Animator then moves nothing itself) or
+// "OnAnimatorIK" (the Animator's IK passes call it).
+inline constexpr uint32_t kSupportsAnimatorMove = 0x40;
+inline constexpr uint32_t kSupportsAnimatorIK = 0x80;
