@@ -136,6 +136,20 @@ bool NetKitBitStream::ReadString(char* output, uint32_t capacity, uint32_t* leng
     return true;
 }
 
+bool NetKitBitStream::ReadString(std::string& output)
+{
+    const uint32_t start = m_ReadOffset;
+    uint32_t byteCount = 0;
+    if (!Read(byteCount) || uint64_t(byteCount) * 8 > GetNumberOfUnreadBits())
+    {
+        m_ReadOffset = start;
+        return false;
+    }
+    output.resize(byteCount);
+    ReadBytes(output.data(), byteCount);
+    return true;
+}
+
 void NetKitBitStream::Write(const NetKitSystemAddress& address)
 {
     uint8_t stored[4];

@@ -25,6 +25,13 @@ enum NetKitMessageID : uint8_t
     // A timestamped message: this byte, the sender's 64-bit time in ms, then the message's id.
     kNetKitTimestamp = 27,
     kNetKitPong = 28,
+    // The table client's requests and a table server's answers (NetKitDatabase.h).
+    kNetKitDatabaseQueryRequest = 75,
+    kNetKitDatabaseUpdateRow = 76,
+    kNetKitDatabaseRemoveRow = 77,
+    kNetKitDatabaseQueryReply = 78,
+    kNetKitDatabaseUnknownTable = 79,
+    kNetKitDatabaseIncorrectPassword = 80,
 };
 
 enum NetKitReliability : uint8_t

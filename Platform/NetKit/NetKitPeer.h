@@ -70,6 +70,8 @@ public:
     // Queued packets are dropped.
     void Shutdown(uint32_t blockMs);
     bool IsActive() const { return m_Host != nullptr; }
+    // The connections the peer was started for, incoming and outgoing together.
+    uint16_t GetMaximumNumberOfPeers() const { return m_MaxConnections; }
 
     void SetMaximumIncomingConnections(uint16_t count) { m_MaxIncoming = count; }
     uint16_t GetMaximumIncomingConnections() const { return m_MaxIncoming; }

@@ -3,6 +3,7 @@
 #include "Platform/NetKit/NetKitPeer.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkMessageInfo.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/NetworkViewID.h"
@@ -147,7 +148,7 @@ bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* 
         ErrorStringFormat("Invalid maximum connection count %d", maxConnections);
         return false;
     }
-    if (!m_Peer->Startup(uint16_t(maxConnections), port, bindAddress))
+    if (!m_Peer->Startup(uint16_t(maxConnections + kServiceConnections), port, bindAddress))
     {
         ErrorStringFormat("Failed to initialize network interface. Is the listen port already in use?");
         return false;
@@ -315,6 +316,12 @@ void NetworkManager::ProcessReceivedPacket(NetKitPacket& packet)
     // A timestamped packet too short to hold its own id stays id 27, and goes unhandled.
     if (id == kNetKitTimestamp && packet.length >= kTimestampedHeaderBytes)
         id = packet.data[kTimestampedHeaderBytes - 1];
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master != nullptr && packet.systemAddress == master->GetMasterServerAddress())
+    {
+        master->ProcessPacket(packet);
+        return;
+    }
     m_Packet = &packet;
     ProcessPacket(id);
     m_Packet = nullptr;
@@ -661,6 +668,11 @@ void NetworkManager::ClientDisconnected(const NetKitSystemAddress& address)
 
 void NetworkManager::Disconnect(uint32_t blockMs, bool reset)
 {
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+    {
+        master->UnregisterHost();
+        master->DisconnectQueryPeer();
+    }
     m_Peer->Shutdown(blockMs);
     const bool wasConnected = m_PeerType == kNetworkServer || m_PeerType == kNetworkClient;
     if (reset)
@@ -682,6 +694,18 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool reset)
         BroadcastNetworkMessage(kMsgOnDisconnectedFromServer, kNetKitDisconnectionNotification);
 }
 
+void NetworkManager::ChangeFacilitator(const NetKitSystemAddress& address)
+{
+    const bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_OldFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (!wasConnected)
+        return;
+    if (!m_Peer->Connect(address.ToString(false).c_str(), address.port, "", 0, 12, 500))
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
 void NetworkManager::CleanupOnQuit()
 {
     const InputManager* input = PeekInputManager();
@@ -695,6 +719,7 @@ void NetworkManager::CleanupOnQuit()
     m_ProxyAddress = NetworkManagerDefaultAddress(kDefaultProxyPort);
     m_UseProxy = false;
     m_ProxyPassword.clear();
+    m_UseNat = false;
 }
 
 int GetLocalIPv4Addresses(char* output)

@@ -104,6 +104,10 @@ public:
     // Rebuilds the prefab-to-asset map from "m_AssetToPrefab".
     void AfterLoad(int mode) override;
 
+    // A server's peer holds room for these beside its players: the master server, the
+    // facilitator, the connection tester and the relay proxy.
+    static constexpr int kServiceConnections = 4;
+
     // Our entries: a server on port (0: an ephemeral one) for up to maxConnections clients,
     // refusing those without the password (empty: none); a client connection to host:port. The
     // bind address (null: every interface) restricts the socket. Both end any connection first.
@@ -211,6 +215,11 @@ public:
     void AddToAllViews(NetworkView& view);
     NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID);
 
+    bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool useNat) { m_UseNat = useNat; }
+    // The master server moved the facilitator: the current one is closed and becomes the old one;
+    // a connection that was up is made to the new address at once, else it is used next time.
+    void ChangeFacilitator(const NetKitSystemAddress& address);
     // Addresses the connection-ended rules ignore on a server.
     void SetOldMasterServerAddress(const NetKitSystemAddress& address) { m_OldMasterServerAddress = address; }
     void SetOldFacilitatorAddress(const NetKitSystemAddress& address) { m_OldFacilitatorAddress = address; }
@@ -250,6 +259,7 @@ private:
     int m_DebugLevel = 0;
     NetworkViewIDAllocator m_ViewIDAllocator;
     int m_SendingEnabled = 0;
+    bool m_UseNat = false;
     NetKitSystemAddress m_FacilitatorAddress;
     NetKitSystemAddress m_OldMasterServerAddress;
     NetKitSystemAddress m_OldFacilitatorAddress;

@@ -2,6 +2,8 @@
 // pipes: a server and two clients, the second joining late. Every answer is awaited with a
 // deadline; a peer that does not answer fails the test and is ended.
 
+#include "tests/Networking/NetTestProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -23,115 +25,16 @@ extern char** environ;
 
 namespace
 {
-std::string HarnessProgram()
-{
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, length > 0 ? size_t(length) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "NetworkPeerHarness";
-}
-
-class HarnessPeer
+class HarnessPeer : public ovrintest::NetTestProcess
 {
 public:
-    // extraVariable ("NAME=value"): one more variable in the peer's environment.
-    explicit HarnessPeer(const char* extraVariable = nullptr)
-    {
-        int toPeer[2] = {-1, -1};
-        int fromPeer[2] = {-1, -1};
-        if (pipe(toPeer) != 0 || pipe(fromPeer) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toPeer[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromPeer[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, toPeer[1]);
-        posix_spawn_file_actions_addclose(&actions, fromPeer[0]);
-        const std::string program = HarnessProgram();
-        char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-        std::vector<char*> environment;
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            environment.push_back(*variable);
-        if (extraVariable != nullptr)
-            environment.push_back(const_cast<char*>(extraVariable));
-        environment.push_back(nullptr);
-        if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(toPeer[0]);
-        close(fromPeer[1]);
-        m_In = toPeer[1];
-        m_Out = fromPeer[0];
-    }
-    ~HarnessPeer()
-    {
-        if (m_In >= 0)
-        {
-            Command("quit", 0);
-            close(m_In);
-        }
-        if (m_Out >= 0)
-            close(m_Out);
-        if (m_Pid > 0)
-        {
-            // Bounded: a peer that does not leave by itself is ended.
-            for (int i = 0; i < 300 && waitpid(m_Pid, nullptr, WNOHANG) == 0; ++i)
-                usleep(10000);
-            if (waitpid(m_Pid, nullptr, WNOHANG) == 0)
-            {
-                kill(m_Pid, SIGKILL);
-                waitpid(m_Pid, nullptr, 0);
-            }
-        }
-    }
-    bool Started() const { return m_Pid > 0; }
-
-    // The answer's lines before its "ok"; an "error" line, or none within the deadline, fails.
-    std::vector<std::string> Command(const std::string& command, int deadlineMs = 15000)
-    {
-        const std::string line = command + "\n";
-        if (write(m_In, line.data(), line.size()) != ssize_t(line.size()) || deadlineMs == 0)
-            return {};
-        std::vector<std::string> lines;
-        for (int waited = 0; waited < deadlineMs;)
-        {
-            const size_t end = m_Buffer.find('\n');
-            if (end != std::string::npos)
-            {
-                const std::string answer = m_Buffer.substr(0, end);
-                m_Buffer.erase(0, end + 1);
-                if (answer == "ok")
-                    return lines;
-                if (answer.rfind("error", 0) == 0)
-                {
-                    ADD_FAILURE() << command << ": " << answer;
-                    return lines;
-                }
-                lines.push_back(answer);
-                continue;
-            }
-            pollfd output{m_Out, POLLIN, 0};
-            if (poll(&output, 1, 10) <= 0)
-            {
-                waited += 10;
-                continue;
-            }
-            char bytes[4096];
-            const ssize_t got = read(m_Out, bytes, sizeof(bytes));
-            if (got <= 0)
-                break;
-            m_Buffer.append(bytes, size_t(got));
-        }
-        ADD_FAILURE() << command << ": no answer";
-        return lines;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    int m_In = -1;
-    int m_Out = -1;
-    std::string m_Buffer;
+    explicit HarnessPeer(const char* extraVariable = nullptr) : NetTestProcess("NetworkPeerHarness", extraVariable) {}
 };
+
+std::string HarnessProgram()
+{
+    return ovrintest::NetTestProgram("NetworkPeerHarness");
+}
 
 std::string HarnessFirstWord(const std::vector<std::string>& lines, const std::string& prefix)
 {
