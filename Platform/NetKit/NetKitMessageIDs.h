@@ -25,6 +25,15 @@ enum NetKitMessageID : uint8_t
     // A timestamped message: this byte, the sender's 64-bit time in ms, then the message's id.
     kNetKitTimestamp = 27,
     kNetKitPong = 28,
+    // NAT punch-through (NetKitNatPunchthrough.h): a client's request to its facilitator, the
+    // facilitator's introduction of the two sides, and the outcomes the application sees.
+    kNetKitNatPunchthroughRequest = 67,
+    kNetKitNatIntroduction = 68,
+    kNetKitNatTargetNotConnected = 69,
+    kNetKitNatTargetUnresponsive = 70,
+    kNetKitNatConnectionToTargetLost = 71,
+    kNetKitNatPunchthroughFailed = 73,
+    kNetKitNatPunchthroughSucceeded = 74,
     // The table client's requests and a table server's answers (NetKitDatabase.h).
     kNetKitDatabaseQueryRequest = 75,
     kNetKitDatabaseUpdateRow = 76,

@@ -28,6 +28,10 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(NetworkManager)
 namespace
 {
 constexpr uint16_t kDefaultFacilitatorPort = 50005;
+// The facilitator an unset address (IP 0) is resolved from.
+constexpr const char* kDefaultFacilitatorHost = "facilitator.ovrin.net";
+constexpr uint32_t kConnectAttempts = 12;
+constexpr uint32_t kConnectIntervalMs = 500;
 constexpr uint16_t kDefaultConnTesterPort = 10737;
 constexpr uint16_t kDefaultProxyPort = 10746;
 constexpr int kAllGroups = ~0;
@@ -162,12 +166,58 @@ bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* 
     m_SendingEnabled = kAllGroups;
     m_ViewIDAllocator = NetworkViewIDAllocator();
     NetworkInfo(nullptr, "Server initialized on port %u\n", unsigned(GetPort()));
+    if (m_UseNat)
+    {
+        m_Peer->AttachPlugin(m_NatPunchthrough);
+        if (!ConnectToFacilitator())
+            ErrorStringFormat("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+    }
     return true;
+}
+
+bool NetworkManager::ConnectToFacilitator()
+{
+    ResolveDefaultHostAddress(m_FacilitatorAddress, kDefaultFacilitatorHost, nullptr,
+                              "Cannot resolve facilitator address, make sure you are connected to the internet before "
+                              "connecting to a server.");
+    // An unresolved address (IP 0) is never dialled: on this system it would reach the local host.
+    return m_FacilitatorAddress.binaryAddress != 0 &&
+           m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, "", 0,
+                           kConnectAttempts, kConnectIntervalMs);
+}
+
+int NetworkManager::ConnectThroughNat(NetKitGUID target, const char* password, const char* bindAddress)
+{
+    Disconnect(0, true);
+    // The facilitator's connection and the server's.
+    if (!m_Peer->Startup(2, 0, bindAddress))
+    {
+        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                    "existing connections.");
+        return -3;
+    }
+    m_UseNat = true;
+    m_NatTargetGUID = target;
+    m_ServerPassword = password != nullptr ? password : "";
+    m_Peer->AttachPlugin(m_NatPunchthrough);
+    if (!ConnectToFacilitator())
+    {
+        ErrorStringFormat("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        m_Peer->Shutdown(0);
+        return -3;
+    }
+    NetworkInfo(nullptr, "Running as client. No player ID set yet.");
+    return 0;
 }
 
 int NetworkManager::Connect(const char* host, uint16_t port, const char* password, const char* bindAddress)
 {
     Disconnect(0, true);
+    if (m_UseNat)
+    {
+        m_UseNat = false;
+        m_Peer->DetachPlugin(m_NatPunchthrough);
+    }
     const std::string pass = password != nullptr ? password : "";
     if (!m_Peer->Startup(1, 0, bindAddress) ||
         !m_Peer->Connect(host != nullptr ? host : "", port, pass.c_str(), uint32_t(pass.size())))
@@ -411,6 +461,12 @@ void NetworkManager::ProcessPacket(uint8_t id)
     case kNetKitPong:
         LogStringFormat("Received pong from %s", sender.ToString().c_str());
         return;
+    case kNetKitNatTargetNotConnected:
+    case kNetKitNatConnectionToTargetLost:
+    case kNetKitNatPunchthroughFailed:
+    case kNetKitNatPunchthroughSucceeded:
+        HandleNatOutcome(id);
+        return;
     case kNetMsgStateUpdate:
     case kNetMsgInitialState:
         m_Stream.SetData(m_Packet->data, m_Packet->length);
@@ -436,9 +492,68 @@ void NetworkManager::ProcessPacket(uint8_t id)
     }
 }
 
+void NetworkManager::HandleNatOutcome(uint8_t id)
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    NetKitBitStream stream(m_Packet->data, m_Packet->length);
+    stream.IgnoreBits(8);
+    if (id == kNetKitNatPunchthroughSucceeded)
+    {
+        uint8_t asked = 0;
+        stream.Read(asked);
+        if (asked == 0)
+        {
+            NetworkInfo(nullptr, "Successfully accepted NAT punchthrough connection from %s\n", sender.ToString().c_str());
+            return;
+        }
+        // Only a punch-through this client asked for leads anywhere: an unasked-for notice must not
+        // make the peer connect to an address of the sender's choosing.
+        if (!m_UseNat || IsServer())
+        {
+            NetworkError(nullptr, "Unhandled message %d from %s", int(id), sender.ToString().c_str());
+            return;
+        }
+        NetworkInfo(nullptr, "Successfully performed NAT punchthrough to %s\n", sender.ToString().c_str());
+        m_ServerAddress = sender;
+        if (!m_Peer->Connect(sender.ToString(false).c_str(), sender.port, m_ServerPassword.c_str(),
+                             uint32_t(m_ServerPassword.size()), kConnectAttempts, kConnectIntervalMs))
+            ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                        "existing connections.");
+        return;
+    }
+    if (id == kNetKitNatPunchthroughFailed)
+    {
+        bool asked = false;
+        if (stream.ReadBit(asked) && asked)
+        {
+            ErrorStringFormat("Initiating NAT punchthrough attempt to target %s failed\n", m_Packet->guid.ToString().c_str());
+            BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+        }
+        else
+            ErrorStringFormat("Receiving NAT punchthrough attempt from target %s failed\n", m_Packet->guid.ToString().c_str());
+        return;
+    }
+    NetKitGUID target;
+    stream.Read(target.g);
+    if (id == kNetKitNatTargetNotConnected)
+        ErrorStringFormat("NAT target %s not connected to NAT facilitator %s\n", target.ToString().c_str(),
+                          sender.ToString().c_str());
+    else
+        ErrorStringFormat("Connection to target %s lost\n", target.ToString().c_str());
+    BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
+}
+
 void NetworkManager::HandleConnectionAccepted()
 {
     const NetKitSystemAddress sender = m_Packet->systemAddress;
+    if (m_UseNat && sender == m_FacilitatorAddress && !IsServer())
+    {
+        NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
+        NetworkInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_NatTargetGUID.ToString().c_str(),
+                    sender.ToString().c_str());
+        m_NatPunchthrough.OpenNAT(*m_Peer, m_NatTargetGUID, m_FacilitatorAddress);
+        return;
+    }
     if (sender == m_FacilitatorAddress && IsServer())
     {
         NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
@@ -479,6 +594,14 @@ void NetworkManager::HandleConnectionEnded()
         return;
     if (sender == m_ConnTesterAddress)
         return;
+    if (IsServer() && sender == m_FacilitatorAddress)
+    {
+        if (ConnectToFacilitator())
+            LogString("Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            ErrorStringFormat("Failed to reconnect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        return;
+    }
     if (m_UseProxy && sender == m_ProxyAddress)
     {
         NetworkLog(nullptr, "Lost connection to proxy server at %s", sender.ToString().c_str());
@@ -702,7 +825,7 @@ void NetworkManager::ChangeFacilitator(const NetKitSystemAddress& address)
     m_FacilitatorAddress = address;
     if (!wasConnected)
         return;
-    if (!m_Peer->Connect(address.ToString(false).c_str(), address.port, "", 0, 12, 500))
+    if (!m_Peer->Connect(address.ToString(false).c_str(), address.port, "", 0, kConnectAttempts, kConnectIntervalMs))
         ErrorString("Internal problem connecting to new facilitator address");
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/NetKit/NetKitAddress.h"
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitMessageIDs.h"
+#include "Platform/NetKit/NetKitNatPunchthrough.h"
 #include "Platform/NetKit/NetKitPeer.h"
 #include "Runtime/Networking/AssetGUID.h"
 #include "Runtime/Networking/NetworkBitSet.h"
@@ -115,6 +116,10 @@ public:
     // started, -3 when it could not.
     bool StartServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress = nullptr);
     int Connect(const char* host, uint16_t port, const char* password, const char* bindAddress = nullptr);
+    // A client connection to the server of the GUID through NAT punch-through: the peer connects to
+    // the facilitator, which introduces it to the server, and then to the punched address. Answers
+    // as Connect does. A server started with use NAT set keeps a connection to the facilitator.
+    int ConnectThroughNat(NetKitGUID target, const char* password, const char* bindAddress = nullptr);
 
     void NetworkUpdate() override;
     void NetworkOnApplicationQuit() override { CleanupOnQuit(); }
@@ -217,6 +222,9 @@ public:
 
     bool GetUseNat() const { return m_UseNat; }
     void SetUseNat(bool useNat) { m_UseNat = useNat; }
+    NetKitGUID GetNatTargetGUID() const { return m_NatTargetGUID; }
+    // IP 0: resolved from the default facilitator host before use.
+    void SetFacilitatorAddress(const NetKitSystemAddress& address) { m_FacilitatorAddress = address; }
     // The master server moved the facilitator: the current one is closed and becomes the old one;
     // a connection that was up is made to the new address at once, else it is used next time.
     void ChangeFacilitator(const NetKitSystemAddress& address);
@@ -239,6 +247,8 @@ private:
     void HandleConnectionAccepted();
     void HandleNewIncomingConnection();
     void HandleConnectionEnded();
+    bool ConnectToFacilitator();
+    void HandleNatOutcome(uint8_t id);
     void SendStates(float now);
     void LogUnhandled(uint8_t id);
     void RegisterBuiltinRPCs();
@@ -260,6 +270,8 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     int m_SendingEnabled = 0;
     bool m_UseNat = false;
+    NetKitGUID m_NatTargetGUID;
+    NetKitNatPunchthroughClient m_NatPunchthrough;
     NetKitSystemAddress m_FacilitatorAddress;
     NetKitSystemAddress m_OldMasterServerAddress;
     NetKitSystemAddress m_OldFacilitatorAddress;

@@ -19,9 +19,7 @@
 #include "Platform/NetKit/NetKitDatabase.h"
 #include "Platform/NetKit/NetKitMessageIDs.h"
 #include "Platform/NetKit/NetKitPeer.h"
-
-#include <poll.h>
-#include <unistd.h>
+#include "tests/Networking/doubles/DoubleLoop.h"
 
 #include <cstdio>
 #include <cstring>
@@ -231,47 +229,14 @@ bool Command(DoubleState& state, const std::string& text)
         words >> state.mode;
     }
     else
-    {
-        std::printf("error unknown command %s\n", command.c_str());
-        std::fflush(stdout);
-        return true;
-    }
-    std::printf("ok\n");
-    std::fflush(stdout);
-    return true;
+        return DoubleUnknownCommand(command);
+    return DoubleOk();
 }
 } // namespace
 
 int main()
 {
     DoubleState state;
-    if (!state.peer.Startup(32, 0, "127.0.0.1"))
-    {
-        std::printf("error cannot bind\n");
-        return 1;
-    }
-    state.peer.SetMaximumIncomingConnections(32);
-    std::printf("port %u\nok\n", unsigned(state.peer.GetOwnAddress().port));
-    std::fflush(stdout);
-    std::string pending;
-    for (;;)
-    {
-        Service(state);
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (poll(&input, 1, 2) <= 0)
-            continue;
-        char bytes[1024];
-        const ssize_t got = read(STDIN_FILENO, bytes, sizeof(bytes));
-        // The test went away: so does the double.
-        if (got <= 0)
-            return 0;
-        pending.append(bytes, size_t(got));
-        for (size_t end; (end = pending.find('\n')) != std::string::npos;)
-        {
-            const std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (!Command(state, line))
-                return 0;
-        }
-    }
+    return RunDouble(
+        state.peer, [&] { Service(state); }, [&](const std::string& line) { return Command(state, line); });
 }
