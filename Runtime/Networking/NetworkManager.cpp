@@ -30,6 +30,11 @@ namespace
 constexpr uint16_t kDefaultFacilitatorPort = 50005;
 // The facilitator an unset address (IP 0) is resolved from.
 constexpr const char* kDefaultFacilitatorHost = "facilitator.ovrin.net";
+// The relay proxy an unset address (IP 0) is resolved from.
+constexpr const char* kDefaultProxyHost = "proxy.ovrin.net";
+constexpr int32_t kRelayRequestVersion = 1;
+// A relayed message: byte 135, the client's address (48 bits), then the client's own message.
+constexpr uint32_t kRelayedMessageOffset = 7;
 constexpr uint32_t kConnectAttempts = 12;
 constexpr uint32_t kConnectIntervalMs = 500;
 constexpr uint16_t kDefaultConnTesterPort = 10737;
@@ -166,6 +171,16 @@ bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* 
     m_SendingEnabled = kAllGroups;
     m_ViewIDAllocator = NetworkViewIDAllocator();
     NetworkInfo(nullptr, "Server initialized on port %u\n", unsigned(GetPort()));
+    if (m_UseProxy)
+    {
+        ResolveDefaultHostAddress(m_ProxyAddress, kDefaultProxyHost, nullptr,
+                                  "Cannot resolve proxy address, make sure you are connected to the internet before "
+                                  "connecting to a server.");
+        if (m_ProxyAddress.binaryAddress == 0 ||
+            !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
+                             uint32_t(m_ProxyPassword.size()), kConnectAttempts, kConnectIntervalMs))
+            ErrorStringFormat("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+    }
     if (m_UseNat)
     {
         m_Peer->AttachPlugin(m_NatPunchthrough);
@@ -173,6 +188,52 @@ bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* 
             ErrorStringFormat("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
     }
     return true;
+}
+
+int NetworkManager::ConnectThroughProxy(const char* host, uint16_t port, const std::string& password,
+                                        const char* bindAddress)
+{
+    ResolveDefaultHostAddress(m_ProxyAddress, kDefaultProxyHost, nullptr,
+                              "Cannot resolve proxy address, make sure you are connected to the internet before "
+                              "connecting to a server.");
+    NetKitSystemAddress server;
+    if (m_ProxyAddress.binaryAddress == 0 || !NetKitParseHostText(host, port, server) ||
+        !m_Peer->Startup(1, 0, bindAddress) ||
+        !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
+                         uint32_t(m_ProxyPassword.size()), kConnectAttempts, kConnectIntervalMs))
+    {
+        ErrorStringFormat("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+        m_Peer->Shutdown(0);
+        return -2;
+    }
+    NetworkInfo(nullptr, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+    m_ServerAddress = server;
+    m_ServerPassword = password;
+    NetworkInfo(nullptr, "Running as client. No player ID set yet.");
+    return 0;
+}
+
+void NetworkManager::SendProxiedInitRequest()
+{
+    m_Stream.Reset();
+    m_Stream.Write(uint8_t(kNetMsgProxyInitRequest));
+    m_Stream.Write(kRelayRequestVersion);
+    m_Stream.Write(m_ServerAddress);
+    m_Stream.WriteBit(!m_ServerPassword.empty());
+    if (!m_ServerPassword.empty())
+    {
+        m_Stream.Write(int32_t(m_ServerPassword.size()));
+        m_Stream.WriteBytes(m_ServerPassword.data(), uint32_t(m_ServerPassword.size()));
+    }
+    m_Stream.WriteBit(m_UseNat);
+    m_Stream.Write(kRelayRequestVersion);
+    NetworkInfo(nullptr, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+    if (!m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, m_ProxyAddress, false))
+    {
+        ErrorString("Failed to send client init to server.");
+        return;
+    }
+    NetworkInfo(nullptr, "Connected to %s\n", m_ProxyAddress.ToString().c_str());
 }
 
 bool NetworkManager::ConnectToFacilitator()
@@ -212,6 +273,8 @@ int NetworkManager::ConnectThroughNat(NetKitGUID target, const char* password, c
 
 int NetworkManager::Connect(const char* host, uint16_t port, const char* password, const char* bindAddress)
 {
+    // Through the proxy an empty password keeps the server password set before.
+    const std::string previousPassword = m_ServerPassword;
     Disconnect(0, true);
     if (m_UseNat)
     {
@@ -219,6 +282,8 @@ int NetworkManager::Connect(const char* host, uint16_t port, const char* passwor
         m_Peer->DetachPlugin(m_NatPunchthrough);
     }
     const std::string pass = password != nullptr ? password : "";
+    if (m_UseProxy)
+        return ConnectThroughProxy(host, port, pass.empty() ? previousPassword : pass, bindAddress);
     if (!m_Peer->Startup(1, 0, bindAddress) ||
         !m_Peer->Connect(host != nullptr ? host : "", port, pass.c_str(), uint32_t(pass.size())))
     {
@@ -484,6 +549,12 @@ void NetworkManager::ProcessPacket(uint8_t id)
     case kNetMsgRemoveRPCs:
         MsgRemoveRPCs();
         return;
+    case kNetMsgProxyRelayedFromClient:
+        HandleRelayedMessage();
+        return;
+    case kNetMsgProxyServiceRequest:
+        HandleRelayServiceReply();
+        return;
     default:
         // 132 to 134 are only ever sent, 135 and 136 belong to the relay proxy, and 108, 253 and
         // 254 only to the connection tester's own peer.
@@ -559,6 +630,16 @@ void NetworkManager::HandleConnectionAccepted()
         NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
         return;
     }
+    if (sender == m_ProxyAddress && IsServer())
+    {
+        SendRelayServiceRequest();
+        return;
+    }
+    if (m_UseProxy && sender == m_ProxyAddress)
+    {
+        SendProxiedInitRequest();
+        return;
+    }
     // A client reached its server: ask for its player ID and view-ID batches.
     m_Stream.Reset();
     m_Stream.Write(uint8_t(kNetMsgRequestClientInit));
@@ -623,7 +704,7 @@ void NetworkManager::HandleConnectionEnded()
     m_Players.clear();
 }
 
-void NetworkManager::HandleClientInitRequest()
+void NetworkManager::HandleClientInitRequest(const NetKitSystemAddress* relayedClient)
 {
     const NetKitSystemAddress sender = m_Packet->systemAddress;
     if (!IsServer())
@@ -631,8 +712,11 @@ void NetworkManager::HandleClientInitRequest()
         LogUnhandled(kNetMsgRequestClientInit);
         return;
     }
-    m_Stream.SetData(m_Packet->data, m_Packet->length);
-    m_Stream.IgnoreBits(8);
+    if (relayedClient == nullptr)
+    {
+        m_Stream.SetData(m_Packet->data, m_Packet->length);
+        m_Stream.IgnoreBits(8);
+    }
     int32_t version = 0;
     if (!m_Stream.Read(version))
     {
@@ -645,13 +729,20 @@ void NetworkManager::HandleClientInitRequest()
     NetworkPlayerEntry player;
     player.playerID = playerID;
     player.scopeIndex = AllocateScopeIndex();
-    player.address = sender;
+    player.address = relayedClient != nullptr ? *relayedClient : sender;
+    player.proxied = relayedClient != nullptr;
     player.guid = m_Packet->guid.ToString();
     m_Players.push_back(player);
 
     const int batchSize = m_ViewIDAllocator.GetBatchSize();
     const int batchCount = batchSize > 0 ? (m_MinimumAllocatableViewIDs - 1) / batchSize + 1 : 0;
     m_Stream.Reset();
+    if (relayedClient != nullptr)
+    {
+        NetworkInfo(nullptr, "Registering new proxied client %s", relayedClient->ToString().c_str());
+        m_Stream.Write(uint8_t(kNetMsgProxyClientRelay));
+        m_Stream.Write(*relayedClient);
+    }
     m_Stream.Write(uint8_t(kNetMsgClientInit));
     m_Stream.Write(int32_t(kNetworkProtocolVersion));
     m_Stream.Write(int32_t(m_PlayerID));
@@ -668,6 +759,109 @@ void NetworkManager::HandleClientInitRequest()
         ErrorString("Failed to send initialization message to new client");
     SendRPCBuffer(player);
     BroadcastNetworkMessage(kMsgOnPlayerConnected, playerID);
+}
+
+void NetworkManager::SendRelayServiceRequest()
+{
+    if (!m_UseProxy)
+    {
+        ErrorString("Connected to proxy server but proxy support not enabled.");
+        return;
+    }
+    m_Stream.Reset();
+    m_Stream.Write(uint8_t(kNetMsgProxyServiceRequest));
+    m_Stream.Write(kRelayRequestVersion);
+    if (!m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, m_ProxyAddress, false))
+        ErrorString("Failed to send server init to proxy server.");
+    else
+        NetworkInfo(nullptr, "Sending init req. to proxy server at %s", m_ProxyAddress.ToString().c_str());
+}
+
+void NetworkManager::HandleRelayServiceReply()
+{
+    const NetKitSystemAddress sender = m_Packet->systemAddress;
+    // Only the proxy this server asked answers for it.
+    if (!IsServer() || !m_UseProxy || sender != m_ProxyAddress)
+    {
+        LogUnhandled(kNetMsgProxyServiceRequest);
+        return;
+    }
+    m_Stream.SetData(m_Packet->data, m_Packet->length);
+    m_Stream.IgnoreBits(8);
+    int32_t version = 0;
+    uint16_t port = 0;
+    if (!m_Stream.Read(version) || !m_Stream.Read(port))
+    {
+        NetworkError(nullptr, "Malformed relay service reply from %s", sender.ToString().c_str());
+        return;
+    }
+    NetworkLog(nullptr, "Proxy version %d", int(version));
+    if (port == 0)
+    {
+        NetworkLog(nullptr, "Failed to initialize relay service from proxy server. No available ports reported.");
+        BroadcastNetworkMessage(kMsgOnServerInitialized, -1);
+        return;
+    }
+    m_RelayPort = port;
+    m_RelayProxy = sender;
+    NetworkLog(nullptr, "Successfully initialized relay service from proxy server. Using port %u.", unsigned(port));
+    BroadcastNetworkMessage(kMsgOnServerInitialized, -2);
+}
+
+void NetworkManager::HandleRelayedMessage()
+{
+    const NetKitSystemAddress proxy = m_Packet->systemAddress;
+    const uint32_t length = m_Packet->length;
+    const uint8_t* data = m_Packet->data;
+    // The inner id: byte 7, or byte 16 behind a timestamp; a packet too short for it has none.
+    int inner = length > kRelayedMessageOffset ? data[kRelayedMessageOffset] : -1;
+    if (inner == kNetKitTimestamp)
+        inner = length > kRelayedMessageOffset + 9 ? data[kRelayedMessageOffset + 9] : -1;
+    // A relayed message speaks for another player: it is believed only from the proxy whose relay
+    // service this server set up, and only when it holds the client's message whole.
+    if (!IsServer() || m_RelayProxy.IsUnassigned() || proxy != m_RelayProxy || inner < 0)
+    {
+        NetworkError(nullptr, "Unhandled relayed message %d from %s", inner, proxy.ToString().c_str());
+        return;
+    }
+    m_Stream.SetData(data, length);
+    m_Stream.IgnoreBits(8);
+    NetKitSystemAddress client;
+    m_Stream.Read(client);
+    switch (inner)
+    {
+    case kNetKitRemoteProcedureCall:
+        if (const char* error = m_Peer->HandleRPCPacket(data + kRelayedMessageOffset, length - kRelayedMessageOffset, client))
+            NetworkError(nullptr, "Error receiving proxy RPC: %s", error);
+        return;
+    case kNetKitDisconnectionNotification:
+        NetworkInfo(nullptr, "A proxied client has disconnected from this server. Player ID %d, IP %s",
+                    GetPlayerIDFromAddress(client), client.ToString().c_str());
+        ClientDisconnected(client);
+        return;
+    case kNetMsgStateUpdate:
+    case kNetMsgInitialState:
+        NetworkLog(nullptr, "State update from client %s, through proxy", client.ToString().c_str());
+        m_Stream.SetData(data + kRelayedMessageOffset, length - kRelayedMessageOffset);
+        MsgStateUpdate(client);
+        return;
+    case kNetMsgRequestClientInit:
+    {
+        int32_t version = 0;
+        m_Stream.IgnoreBits(8);
+        if (!m_Stream.Read(version))
+        {
+            NetworkError(nullptr, "Unhandled relayed message %d from %s", inner, proxy.ToString().c_str());
+            return;
+        }
+        NetworkLog(nullptr, "Proxy version %d", int(version));
+        HandleClientInitRequest(&client);
+        return;
+    }
+    default:
+        NetworkError(nullptr, "Unhandled relayed message %d from %s", inner, proxy.ToString().c_str());
+        return;
+    }
 }
 
 void NetworkManager::MsgClientInit()
@@ -806,6 +1000,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool reset)
     m_RPCBuffer.clear();
     m_ServerAddress = NetKitSystemAddress::Unassigned();
     m_ServerPassword.clear();
+    m_RelayProxy = NetKitSystemAddress::Unassigned();
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;

@@ -234,10 +234,25 @@ public:
     const NetKitSystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     const NetKitSystemAddress& GetConnectionTesterAddress() const { return m_ConnTesterAddress; }
     const NetKitSystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    // IP 0: resolved from the default proxy host before use.
+    void SetProxyAddress(const NetKitSystemAddress& address) { m_ProxyAddress = address; }
+    // With use proxy a server asks the proxy for a relay service when it starts, and a client
+    // reaches its server through the proxy.
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    // The port the proxy relays to this server (0: none yet).
+    uint16_t GetRelayPort() const { return m_RelayPort; }
 
 private:
     void MsgStateUpdate(const NetKitSystemAddress& sender);
-    void HandleClientInitRequest();
+    // relayedClient: a request the proxy relayed for that client, m_Stream left before its
+    // protocol version.
+    void HandleClientInitRequest(const NetKitSystemAddress* relayedClient = nullptr);
+    void HandleRelayServiceReply();
+    void HandleRelayedMessage();
+    void SendRelayServiceRequest();
     void MsgClientInit();
     void MsgRemoveRPCs();
     void ProcessRPC();
@@ -248,6 +263,8 @@ private:
     void HandleNewIncomingConnection();
     void HandleConnectionEnded();
     bool ConnectToFacilitator();
+    int ConnectThroughProxy(const char* host, uint16_t port, const std::string& password, const char* bindAddress);
+    void SendProxiedInitRequest();
     void HandleNatOutcome(uint8_t id);
     void SendStates(float now);
     void LogUnhandled(uint8_t id);
@@ -284,6 +301,10 @@ private:
     NetKitSystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    // The proxy whose relay service this server set up: the only sender whose relayed messages
+    // (135) speak for clients.
+    NetKitSystemAddress m_RelayProxy;
     std::map<AssetGUID, PPtr<GameObject>> m_AssetToPrefab;
     std::map<int32_t, AssetGUID> m_PrefabToAsset;
 };

@@ -54,6 +54,8 @@ void RegisterProbeHandlers()
                               &RecordMessageWithValue<&kMsgOnDisconnectedFromServer>, 0);
     registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnFailedToConnect,
                               &RecordMessageWithValue<&kMsgOnFailedToConnect>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnServerInitialized,
+                              &RecordMessageWithValue<&kMsgOnServerInitialized>, 0);
     registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnMasterServerEvent,
                               &RecordMessageWithValue<&kMsgOnMasterServerEvent>, 0);
     registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnFailedToConnectToMasterServer,
