@@ -36,9 +36,11 @@ struct MasterFuzzManagers
 
 MasterFuzzManagers& MasterFuzzStartOnce()
 {
-    static MasterFuzzManagers managers = [] {
+    static MasterFuzzManagers managers = []
+    {
         SetPrintfHook(DiscardConsoleOutput);
-        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterNetworkingTypes});
+        ovrintest::StartEngineAreas(
+            {&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterNetworkingTypes});
         auto* network = CreateObjectFromCode<NetworkManager>();
         SetGameManagerSlot(kNetworkManagerSlot, network);
         network->SetDebugLevel(2);
