@@ -34,6 +34,9 @@ enum NetKitMessageID : uint8_t
     kNetKitNatConnectionToTargetLost = 71,
     kNetKitNatPunchthroughFailed = 73,
     kNetKitNatPunchthroughSucceeded = 74,
+    // NAT type detection (NetKitNatTypeDetection.h): the request to a tester, its answer.
+    kNetKitNatTypeDetectionRequest = 107,
+    kNetKitNatTypeDetectionResult = 108,
     // The table client's requests and a table server's answers (NetKitDatabase.h).
     kNetKitDatabaseQueryRequest = 75,
     kNetKitDatabaseUpdateRow = 76,

@@ -56,11 +56,6 @@ const NetKitCellType kMasterServerCellTypes[MasterServerInterface::kHostCellCoun
     kNetKitCellNumber, kNetKitCellText,  kNetKitCellNumber, kNetKitCellNumber,
     kNetKitCellNumber, kNetKitCellBytes, kNetKitCellNumber, kNetKitCellText};
 
-double MasterServerMonotonicSeconds()
-{
-    return double(NetKitPeer::GetTime()) / 1000.0;
-}
-
 // A number from the network as an int: out-of-range values clamp, NaN is 0.
 int MasterServerCellInt(const NetKitCell* cell)
 {
@@ -92,7 +87,7 @@ MasterServerInterface& GetMasterServerInterface()
 }
 
 MasterServerInterface::MasterServerInterface(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_QueryPeer(std::make_unique<NetKitPeer>()), m_Clock(&MasterServerMonotonicSeconds)
+    : Super(label, mode), m_QueryPeer(std::make_unique<NetKitPeer>()), m_Clock(&NetworkMonotonicSeconds)
 {
     m_MasterServerAddress.binaryAddress = 0;
     m_MasterServerAddress.port = kDefaultMasterServerPort;

@@ -8,6 +8,7 @@
 #include "Platform/NetKit/NetKitAddress.h"
 #include "Platform/NetKit/NetKitDatabase.h"
 #include "Platform/NetKit/NetKitPeer.h"
+#include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 
 #include <cstdint>
@@ -81,10 +82,8 @@ public:
     NetKitPeer& GetQueryPeer() { return *m_QueryPeer; }
     const NetKitCellUpdate* GetHostCells() const { return m_HostCells; }
 
-    // Seconds on a monotonic clock (a wall-clock change must not stall or rush the updates); tests
-    // give their own.
-    using Clock = double (*)();
-    void SetClock(Clock clock) { m_Clock = clock; }
+    // The monotonic clock unless a test gives its own (null restores it).
+    void SetClock(NetworkClock clock) { m_Clock = clock != nullptr ? clock : &NetworkMonotonicSeconds; }
 
 private:
     double Now() const { return m_Clock(); }
@@ -117,7 +116,7 @@ private:
     bool m_IsDedicatedServer = false;
     double m_LastQueryTime = -1e9;
     std::string m_DefaultHostName = kDefaultMasterServerHost;
-    Clock m_Clock;
+    NetworkClock m_Clock;
 };
 
 MasterServerInterface* GetMasterServerInterfacePtr();

@@ -3,6 +3,7 @@
 #include "Platform/NetKit/NetKitPeer.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Networking/ConnectionTester.h"
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkMessageInfo.h"
 #include "Runtime/Networking/NetworkView.h"
@@ -35,6 +36,8 @@ constexpr const char* kDefaultProxyHost = "proxy.ovrin.net";
 constexpr int32_t kRelayRequestVersion = 1;
 // A relayed message: byte 135, the client's address (48 bits), then the client's own message.
 constexpr uint32_t kRelayedMessageOffset = 7;
+// The connection tester an unset address (IP 0) is resolved from.
+constexpr const char* kDefaultConnTesterHost = "connectiontester.ovrin.net";
 constexpr uint32_t kConnectAttempts = 12;
 constexpr uint32_t kConnectIntervalMs = 500;
 constexpr uint16_t kDefaultConnTesterPort = 10737;
@@ -136,6 +139,21 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
 }
 
 NetworkManager::~NetworkManager() = default;
+
+double NetworkMonotonicSeconds()
+{
+    return double(NetKitPeer::GetTime()) / 1000.0;
+}
+
+void NetworkManager::StartConnectionTest(int testState, NetworkClock clock)
+{
+    m_ConnectionTester.reset();
+    ResolveDefaultHostAddress(m_ConnTesterAddress, kDefaultConnTesterHost, nullptr,
+                              "Cannot resolve connection tester address, you must be connected to the internet before "
+                              "performing this or set the address to something accessible to you.");
+    m_ConnectionTester = std::make_unique<ConnectionTester>(m_ConnTesterAddress, testState, clock);
+    m_LastTesterStatus = m_ConnectionTester->GetStatus();
+}
 
 template <class TransferFunction>
 void NetworkManager::Transfer(TransferFunction& transfer)
@@ -410,6 +428,8 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
 
 void NetworkManager::NetworkUpdate()
 {
+    if (m_ConnectionTester)
+        m_LastTesterStatus = m_ConnectionTester->Update();
     while (NetKitPacket* packet = m_Peer->Receive())
     {
         ProcessReceivedPacket(*packet);
@@ -657,7 +677,14 @@ void NetworkManager::HandleNewIncomingConnection()
 {
     const NetKitSystemAddress sender = m_Packet->systemAddress;
     if (sender == m_ConnTesterAddress)
+    {
+        if (m_ConnectionTester)
+        {
+            m_ConnectionTester->ReachedGamePeer();
+            m_LastTesterStatus = m_ConnectionTester->GetStatus();
+        }
         return;
+    }
     if (IsServer())
     {
         NetworkInfo(nullptr, "New connection established (%s)", sender.ToString().c_str());
@@ -1033,6 +1060,7 @@ void NetworkManager::CleanupOnQuit()
     m_MinimumAllocatableViewIDs = 100;
     m_FacilitatorAddress = NetworkManagerDefaultAddress(kDefaultFacilitatorPort);
     m_ConnTesterAddress = NetworkManagerDefaultAddress(kDefaultConnTesterPort);
+    m_ConnectionTester.reset();
     m_MaxConnections = 0;
     m_ProxyAddress = NetworkManagerDefaultAddress(kDefaultProxyPort);
     m_UseProxy = false;

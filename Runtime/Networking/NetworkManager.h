@@ -26,8 +26,14 @@
 #include <string>
 #include <vector>
 
+class ConnectionTester;
 class NetworkView;
 class Transform;
+
+// Seconds of the monotonic clock, for the subsystem's intervals and time-outs (a wall-clock change
+// must not end them at once or never); tests give their own.
+using NetworkClock = double (*)();
+double NetworkMonotonicSeconds();
 struct MessageIdentifier;
 
 // Runs the scripts' OnNetworkInstantiate over a new hierarchy, depth first; the scripting layer
@@ -233,6 +239,13 @@ public:
     void SetOldFacilitatorAddress(const NetKitSystemAddress& address) { m_OldFacilitatorAddress = address; }
     const NetKitSystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     const NetKitSystemAddress& GetConnectionTesterAddress() const { return m_ConnTesterAddress; }
+    void SetConnectionTesterAddress(const NetKitSystemAddress& address) { m_ConnTesterAddress = address; }
+    // Starts a connection test (ConnectionTester's states: 1 the NAT type, 2 the public address)
+    // against the tester address, ending any running one; the manager polls it every frame.
+    void StartConnectionTest(int testState, NetworkClock clock = nullptr);
+    // The last status the tester reported (-1 before any).
+    int GetLastTesterStatus() const { return m_LastTesterStatus; }
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
     const NetKitSystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
     // IP 0: resolved from the default proxy host before use.
     void SetProxyAddress(const NetKitSystemAddress& address) { m_ProxyAddress = address; }
@@ -297,6 +310,8 @@ private:
     List<NetworkView> m_NonSynchronizedViews;
     List<NetworkView> m_AllViews;
     NetKitSystemAddress m_ConnTesterAddress;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int m_LastTesterStatus = -1;
     int m_MaxConnections = 0;
     NetKitSystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
