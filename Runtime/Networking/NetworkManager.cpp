@@ -8,6 +8,7 @@
 #include "Runtime/Networking/NetworkMessageInfo.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/NetworkViewID.h"
+#include "Runtime/Networking/PingWorker.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
@@ -63,7 +64,8 @@ void NetworkManagerLogV(int mode, const Object* context, const char* format, va_
     std::string text(length > 0 ? size_t(length) : 0, '\0');
     if (length > 0)
         std::vsnprintf(text.data(), text.size() + 1, format, arguments);
-    LogEngineMessage(text.c_str(), 0, __FILE__, __LINE__, mode, context != nullptr ? context->GetInstanceID() : 0);
+    LogEngineMessage(text.c_str(), 0, __FILE__, __LINE__, mode,
+                     context != nullptr ? context->GetInstanceID() : 0);
 }
 
 int NetworkManagerDebugLevel()
@@ -138,7 +140,23 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     RegisterBuiltinRPCs();
 }
 
-NetworkManager::~NetworkManager() = default;
+NetworkManager::~NetworkManager()
+{
+    StopPingWorker();
+    for (PingTime* record : m_PingQueue)
+        record->Release();
+}
+
+void NetworkManager::QueuePing(PingTime& record)
+{
+    record.Retain();
+    m_PingQueue.push_back(&record);
+}
+
+void NetworkManager::StopPingWorker()
+{
+    m_PingWorker.WaitForExit(kRequestQuitAndJoin);
+}
 
 double NetworkMonotonicSeconds()
 {
@@ -148,15 +166,15 @@ double NetworkMonotonicSeconds()
 void NetworkManager::StartConnectionTest(int testState, NetworkClock clock)
 {
     m_ConnectionTester.reset();
-    ResolveDefaultHostAddress(m_ConnTesterAddress, kDefaultConnTesterHost, nullptr,
-                              "Cannot resolve connection tester address, you must be connected to the internet before "
-                              "performing this or set the address to something accessible to you.");
+    ResolveDefaultHostAddress(
+        m_ConnTesterAddress, kDefaultConnTesterHost, nullptr,
+        "Cannot resolve connection tester address, you must be connected to the internet before "
+        "performing this or set the address to something accessible to you.");
     m_ConnectionTester = std::make_unique<ConnectionTester>(m_ConnTesterAddress, testState, clock);
     m_LastTesterStatus = m_ConnectionTester->GetStatus();
 }
 
-template <class TransferFunction>
-void NetworkManager::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void NetworkManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_DebugLevel, "m_DebugLevel");
@@ -167,7 +185,8 @@ void NetworkManager::Transfer(TransferFunction& transfer)
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(NetworkManager)
 OVRIN_INSTANTIATE_TRANSFER(NetworkManager)
 
-bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress)
+bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* password,
+                                 const char* bindAddress)
 {
     Disconnect(0, true);
     if (maxConnections < 0 || maxConnections > 0xFFFF)
@@ -191,19 +210,22 @@ bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* 
     NetworkInfo(nullptr, "Server initialized on port %u\n", unsigned(GetPort()));
     if (m_UseProxy)
     {
-        ResolveDefaultHostAddress(m_ProxyAddress, kDefaultProxyHost, nullptr,
-                                  "Cannot resolve proxy address, make sure you are connected to the internet before "
-                                  "connecting to a server.");
+        ResolveDefaultHostAddress(
+            m_ProxyAddress, kDefaultProxyHost, nullptr,
+            "Cannot resolve proxy address, make sure you are connected to the internet before "
+            "connecting to a server.");
         if (m_ProxyAddress.binaryAddress == 0 ||
-            !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
-                             uint32_t(m_ProxyPassword.size()), kConnectAttempts, kConnectIntervalMs))
+            !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port,
+                             m_ProxyPassword.c_str(), uint32_t(m_ProxyPassword.size()), kConnectAttempts,
+                             kConnectIntervalMs))
             ErrorStringFormat("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
     }
     if (m_UseNat)
     {
         m_Peer->AttachPlugin(m_NatPunchthrough);
         if (!ConnectToFacilitator())
-            ErrorStringFormat("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+            ErrorStringFormat("Failed to connect to NAT facilitator at %s\n",
+                              m_FacilitatorAddress.ToString().c_str());
     }
     return true;
 }
@@ -211,9 +233,10 @@ bool NetworkManager::StartServer(int maxConnections, uint16_t port, const char* 
 int NetworkManager::ConnectThroughProxy(const char* host, uint16_t port, const std::string& password,
                                         const char* bindAddress)
 {
-    ResolveDefaultHostAddress(m_ProxyAddress, kDefaultProxyHost, nullptr,
-                              "Cannot resolve proxy address, make sure you are connected to the internet before "
-                              "connecting to a server.");
+    ResolveDefaultHostAddress(
+        m_ProxyAddress, kDefaultProxyHost, nullptr,
+        "Cannot resolve proxy address, make sure you are connected to the internet before "
+        "connecting to a server.");
     NetKitSystemAddress server;
     if (m_ProxyAddress.binaryAddress == 0 || !NetKitParseHostText(host, port, server) ||
         !m_Peer->Startup(1, 0, bindAddress) ||
@@ -245,7 +268,8 @@ void NetworkManager::SendProxiedInitRequest()
     }
     m_Stream.WriteBit(m_UseNat);
     m_Stream.Write(kRelayRequestVersion);
-    NetworkInfo(nullptr, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+    NetworkInfo(nullptr, "Sending init req. to %s, relayed through proxy",
+                m_ServerAddress.ToString().c_str());
     if (!m_Peer->Send(m_Stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, m_ProxyAddress, false))
     {
         ErrorString("Failed to send client init to server.");
@@ -256,9 +280,10 @@ void NetworkManager::SendProxiedInitRequest()
 
 bool NetworkManager::ConnectToFacilitator()
 {
-    ResolveDefaultHostAddress(m_FacilitatorAddress, kDefaultFacilitatorHost, nullptr,
-                              "Cannot resolve facilitator address, make sure you are connected to the internet before "
-                              "connecting to a server.");
+    ResolveDefaultHostAddress(
+        m_FacilitatorAddress, kDefaultFacilitatorHost, nullptr,
+        "Cannot resolve facilitator address, make sure you are connected to the internet before "
+        "connecting to a server.");
     // An unresolved address (IP 0) is never dialled: on this system it would reach the local host.
     return m_FacilitatorAddress.binaryAddress != 0 &&
            m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, "", 0,
@@ -271,8 +296,9 @@ int NetworkManager::ConnectThroughNat(NetKitGUID target, const char* password, c
     // The facilitator's connection and the server's.
     if (!m_Peer->Startup(2, 0, bindAddress))
     {
-        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                    "existing connections.");
+        ErrorString(
+            "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+            "existing connections.");
         return -3;
     }
     m_UseNat = true;
@@ -281,7 +307,8 @@ int NetworkManager::ConnectThroughNat(NetKitGUID target, const char* password, c
     m_Peer->AttachPlugin(m_NatPunchthrough);
     if (!ConnectToFacilitator())
     {
-        ErrorStringFormat("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        ErrorStringFormat("Failed to connect to NAT facilitator at %s\n",
+                          m_FacilitatorAddress.ToString().c_str());
         m_Peer->Shutdown(0);
         return -3;
     }
@@ -384,10 +411,12 @@ int NetworkManager::AllocateScopeIndex()
     if (index >= 0)
     {
         m_ScopeIndices.Set(index, true);
-        m_AllViews.VisitAllowingRemoval([index](NetworkView* view) {
-            view->SetInitState(index, false);
-            view->SetScope(index, true);
-        });
+        m_AllViews.VisitAllowingRemoval(
+            [index](NetworkView* view)
+            {
+                view->SetInitState(index, false);
+                view->SetScope(index, true);
+            });
         return index;
     }
     index = m_ScopeIndices.Count();
@@ -422,12 +451,23 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
                 return node->GetOwner();
         }
     }
-    ErrorStringFormat("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
+    ErrorStringFormat("View ID %s not found during lookup. Strange behaviour may occur",
+                      viewID.ToString().c_str());
     return nullptr;
 }
 
 void NetworkManager::NetworkUpdate()
 {
+    if (!m_PingQueue.empty() && !m_PingWorker.IsRunning())
+    {
+        m_PingWorker.WaitForExit();
+        PingTime* record = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingWorker.SetName("OvrinPingWorker");
+        // The queue's reference passes to the worker.
+        if (!m_PingWorker.Run(&PingThreadRoutine, record))
+            record->Release();
+    }
     if (m_ConnectionTester)
         m_LastTesterStatus = m_ConnectionTester->Update();
     while (NetKitPacket* packet = m_Peer->Receive())
@@ -438,7 +478,8 @@ void NetworkManager::NetworkUpdate()
     if (!m_Peer->IsActive())
         return;
     const TimeManager* time = PeekTimeManager();
-    const float now = time != nullptr ? float(time->GetRealtimeSinceStartup()) : float(NetKitPeer::GetTime() / 1000.0);
+    const float now =
+        time != nullptr ? float(time->GetRealtimeSinceStartup()) : float(NetKitPeer::GetTime() / 1000.0);
     SendStates(now);
     NetKitPeer::Sleep(0);
 }
@@ -468,23 +509,26 @@ void NetworkManager::SendStates(float now)
     if (m_SendRate <= 0.0f || m_Players.empty() || !(now > m_LastSendTime + 1.0f / m_SendRate))
         return;
     const NetKitSystemAddress own = GetOwnAddress();
-    m_SynchronizedViews.VisitAllowingRemoval([&](NetworkView* view) {
-        if (!NetworkManagerGroupBit(m_SendingEnabled, view->GetGroup()))
-            return;
-        if (IsClient())
+    m_SynchronizedViews.VisitAllowingRemoval(
+        [&](NetworkView* view)
         {
-            if (view->GetOwnerAddress() == own)
-                view->Send(m_ServerAddress, false);
-        }
-        else
-            view->SendToAllButOwner();
-    });
+            if (!NetworkManagerGroupBit(m_SendingEnabled, view->GetGroup()))
+                return;
+            if (IsClient())
+            {
+                if (view->GetOwnerAddress() == own)
+                    view->Send(m_ServerAddress, false);
+            }
+            else
+                view->SendToAllButOwner();
+        });
     m_LastSendTime = now;
 }
 
 void NetworkManager::LogUnhandled(uint8_t id)
 {
-    NetworkError(nullptr, "Unhandled message %d from %s", int(id), m_Packet->systemAddress.ToString().c_str());
+    NetworkError(nullptr, "Unhandled message %d from %s", int(id),
+                 m_Packet->systemAddress.ToString().c_str());
 }
 
 void NetworkManager::ProcessPacket(uint8_t id)
@@ -505,11 +549,12 @@ void NetworkManager::ProcessPacket(uint8_t id)
         BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
         return;
     case kNetKitAlreadyConnected:
-        NetworkError(nullptr,
-                     "Failed to connect to %s because this system is already connected. This can occur when the "
-                     "network connection is disconnected too quickly for the remote system to receive the "
-                     "disconnect notification, for example when using Network.Disconnect(0).",
-                     sender.ToString().c_str());
+        NetworkError(
+            nullptr,
+            "Failed to connect to %s because this system is already connected. This can occur when the "
+            "network connection is disconnected too quickly for the remote system to receive the "
+            "disconnect notification, for example when using Network.Disconnect(0).",
+            sender.ToString().c_str());
         BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
         return;
     case kNetKitNewIncomingConnection:
@@ -524,7 +569,8 @@ void NetworkManager::ProcessPacket(uint8_t id)
         HandleConnectionEnded();
         return;
     case kNetKitPublicKeyMismatch:
-        ErrorString("We preset an RSA public key which does not match what the system we connected to is using.");
+        ErrorString(
+            "We preset an RSA public key which does not match what the system we connected to is using.");
         BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
         return;
     case kNetKitConnectionBanned:
@@ -533,11 +579,13 @@ void NetworkManager::ProcessPacket(uint8_t id)
         return;
     case kNetKitInvalidPassword:
         if (m_UseProxy && sender == m_ProxyAddress)
-            ErrorString("The proxy server is using a password and has refused our connection because we did not "
-                        "set it correctly.");
+            ErrorString(
+                "The proxy server is using a password and has refused our connection because we did not "
+                "set it correctly.");
         else
-            ErrorString("The remote system is using a password and has refused our connection because we did not "
-                        "set the correct password.");
+            ErrorString(
+                "The remote system is using a password and has refused our connection because we did not "
+                "set the correct password.");
         BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
         return;
     case kNetKitModifiedPacket:
@@ -594,7 +642,8 @@ void NetworkManager::HandleNatOutcome(uint8_t id)
         stream.Read(asked);
         if (asked == 0)
         {
-            NetworkInfo(nullptr, "Successfully accepted NAT punchthrough connection from %s\n", sender.ToString().c_str());
+            NetworkInfo(nullptr, "Successfully accepted NAT punchthrough connection from %s\n",
+                        sender.ToString().c_str());
             return;
         }
         // Only a punch-through this client asked for leads anywhere: an unasked-for notice must not
@@ -608,8 +657,9 @@ void NetworkManager::HandleNatOutcome(uint8_t id)
         m_ServerAddress = sender;
         if (!m_Peer->Connect(sender.ToString(false).c_str(), sender.port, m_ServerPassword.c_str(),
                              uint32_t(m_ServerPassword.size()), kConnectAttempts, kConnectIntervalMs))
-            ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                        "existing connections.");
+            ErrorString(
+                "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                "existing connections.");
         return;
     }
     if (id == kNetKitNatPunchthroughFailed)
@@ -617,11 +667,13 @@ void NetworkManager::HandleNatOutcome(uint8_t id)
         bool asked = false;
         if (stream.ReadBit(asked) && asked)
         {
-            ErrorStringFormat("Initiating NAT punchthrough attempt to target %s failed\n", m_Packet->guid.ToString().c_str());
+            ErrorStringFormat("Initiating NAT punchthrough attempt to target %s failed\n",
+                              m_Packet->guid.ToString().c_str());
             BroadcastNetworkMessage(kMsgOnFailedToConnect, id);
         }
         else
-            ErrorStringFormat("Receiving NAT punchthrough attempt from target %s failed\n", m_Packet->guid.ToString().c_str());
+            ErrorStringFormat("Receiving NAT punchthrough attempt from target %s failed\n",
+                              m_Packet->guid.ToString().c_str());
         return;
     }
     NetKitGUID target;
@@ -707,7 +759,8 @@ void NetworkManager::HandleConnectionEnded()
         if (ConnectToFacilitator())
             LogString("Connection lost to NAT facilitator, reconnecting.\n");
         else
-            ErrorStringFormat("Failed to reconnect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+            ErrorStringFormat("Failed to reconnect to NAT facilitator at %s\n",
+                              m_FacilitatorAddress.ToString().c_str());
         return;
     }
     if (m_UseProxy && sender == m_ProxyAddress)
@@ -825,13 +878,15 @@ void NetworkManager::HandleRelayServiceReply()
     NetworkLog(nullptr, "Proxy version %d", int(version));
     if (port == 0)
     {
-        NetworkLog(nullptr, "Failed to initialize relay service from proxy server. No available ports reported.");
+        NetworkLog(nullptr,
+                   "Failed to initialize relay service from proxy server. No available ports reported.");
         BroadcastNetworkMessage(kMsgOnServerInitialized, -1);
         return;
     }
     m_RelayPort = port;
     m_RelayProxy = sender;
-    NetworkLog(nullptr, "Successfully initialized relay service from proxy server. Using port %u.", unsigned(port));
+    NetworkLog(nullptr, "Successfully initialized relay service from proxy server. Using port %u.",
+               unsigned(port));
     BroadcastNetworkMessage(kMsgOnServerInitialized, -2);
 }
 
@@ -858,7 +913,8 @@ void NetworkManager::HandleRelayedMessage()
     switch (inner)
     {
     case kNetKitRemoteProcedureCall:
-        if (const char* error = m_Peer->HandleRPCPacket(data + kRelayedMessageOffset, length - kRelayedMessageOffset, client))
+        if (const char* error =
+                m_Peer->HandleRPCPacket(data + kRelayedMessageOffset, length - kRelayedMessageOffset, client))
             NetworkError(nullptr, "Error receiving proxy RPC: %s", error);
         return;
     case kNetKitDisconnectionNotification:
@@ -897,8 +953,8 @@ void NetworkManager::MsgClientInit()
     m_Stream.SetData(m_Packet->data, m_Packet->length);
     m_Stream.IgnoreBits(8);
     int32_t ignored = 0, serverPlayerID = 0, ownPlayerID = 0, batchSize = 0, batchCount = 0;
-    const bool header = m_Stream.Read(ignored) && m_Stream.Read(serverPlayerID) && m_Stream.Read(ownPlayerID) &&
-                        m_Stream.Read(batchSize) && m_Stream.Read(batchCount);
+    const bool header = m_Stream.Read(ignored) && m_Stream.Read(serverPlayerID) &&
+                        m_Stream.Read(ownPlayerID) && m_Stream.Read(batchSize) && m_Stream.Read(batchCount);
     // The count comes from the network: it must fit what the packet still holds.
     if (!header || batchCount < 0 || uint64_t(batchCount) * 32 > m_Stream.GetNumberOfUnreadBits())
     {
@@ -942,7 +998,8 @@ void NetworkManager::MsgStateUpdate(const NetKitSystemAddress& sender)
     }
     if (!info.viewID.Read(m_Stream))
     {
-        NetworkError(nullptr, "Received state update with a truncated view id from %s", sender.ToString().c_str());
+        NetworkError(nullptr, "Received state update with a truncated view id from %s",
+                     sender.ToString().c_str());
         return;
     }
     info.sender = GetPlayerIDFromAddress(sender);
@@ -955,21 +1012,24 @@ void NetworkManager::MsgStateUpdate(const NetKitSystemAddress& sender)
     }
     if (!GetReceivingGroupEnabled(sender, view->GetGroup()))
     {
-        NetworkInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
-                    info.viewID.ToString().c_str(), view->GetGroup());
+        NetworkInfo(
+            view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+            info.viewID.ToString().c_str(), view->GetGroup());
         return;
     }
     if (IsClient())
     {
         if (view->GetOwnerAddress().binaryAddress != 0)
         {
-            NetworkError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            NetworkError(
+                view, "State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
         if (sender != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
         {
             NetworkError(view,
-                         "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                         "State update was received from someone else than the server. Packet was ignored. "
+                         "Sender was %s",
                          sender.ToString().c_str());
             return;
         }
@@ -977,8 +1037,10 @@ void NetworkManager::MsgStateUpdate(const NetKitSystemAddress& sender)
     else if (view->GetOwnerAddress() != sender)
     {
         // Only a view's owner moves it: no player may move another's objects or the server's.
-        NetworkError(view, "State update for view '%s' was received from %s, which does not own it. Packet was ignored.",
-                     info.viewID.ToString().c_str(), sender.ToString().c_str());
+        NetworkError(
+            view,
+            "State update for view '%s' was received from %s, which does not own it. Packet was ignored.",
+            info.viewID.ToString().c_str(), sender.ToString().c_str());
         return;
     }
     view->Unpack(m_Stream, info, id);
@@ -1047,7 +1109,8 @@ void NetworkManager::ChangeFacilitator(const NetKitSystemAddress& address)
     m_FacilitatorAddress = address;
     if (!wasConnected)
         return;
-    if (!m_Peer->Connect(address.ToString(false).c_str(), address.port, "", 0, kConnectAttempts, kConnectIntervalMs))
+    if (!m_Peer->Connect(address.ToString(false).c_str(), address.port, "", 0, kConnectAttempts,
+                         kConnectIntervalMs))
         ErrorString("Internal problem connecting to new facilitator address");
 }
 
@@ -1061,6 +1124,7 @@ void NetworkManager::CleanupOnQuit()
     m_FacilitatorAddress = NetworkManagerDefaultAddress(kDefaultFacilitatorPort);
     m_ConnTesterAddress = NetworkManagerDefaultAddress(kDefaultConnTesterPort);
     m_ConnectionTester.reset();
+    StopPingWorker();
     m_MaxConnections = 0;
     m_ProxyAddress = NetworkManagerDefaultAddress(kDefaultProxyPort);
     m_UseProxy = false;
@@ -1082,7 +1146,8 @@ int GetLocalIPv4Addresses(char* output)
     int count = 0;
     for (ifaddrs* entry = list; entry != nullptr && count < kSlots; entry = entry->ifa_next)
     {
-        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 || entry->ifa_addr->sa_family != AF_INET)
+        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 ||
+            entry->ifa_addr->sa_family != AF_INET)
             continue;
         char* slot = output + count * kSlotBytes;
         const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
@@ -1102,7 +1167,8 @@ int GetLocalIPv4Addresses(char* output)
     return count;
 }
 
-void ResolveDefaultHostAddress(NetKitSystemAddress& address, const char* hostName, const char*, const char* errorText)
+void ResolveDefaultHostAddress(NetKitSystemAddress& address, const char* hostName, const char*,
+                               const char* errorText)
 {
     if (address.binaryAddress != 0)
         return;
@@ -1117,7 +1183,8 @@ void ResolveDefaultHostAddress(NetKitSystemAddress& address, const char* hostNam
 
 void AddClassCallbacks_NetworkManager()
 {
-    RegisterClassCallbacks(NetworkManager::kClassID, &NetworkManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(NetworkManager::kClassID, &NetworkManager::RegisterClass, nullptr, nullptr,
+                           nullptr);
 }
 
 void NetworkManager::RegisterRPC(const std::string& name, NetKitRPCHandler handler)
@@ -1127,25 +1194,29 @@ void NetworkManager::RegisterRPC(const std::string& name, NetKitRPCHandler handl
 
 void NetworkManager::ProcessRPC()
 {
-    if (const char* error = m_Peer->HandleRPCPacket(m_Packet->data, m_Packet->length, m_Packet->systemAddress))
+    if (const char* error =
+            m_Peer->HandleRPCPacket(m_Packet->data, m_Packet->length, m_Packet->systemAddress))
         NetworkError(nullptr, "%s", error);
 }
 
-bool NetworkManager::SendRPCTo(const NetworkPlayerEntry& player, const std::string& name, const uint8_t* payload,
-                               uint32_t bitCount, NetKitPriority priority, const uint64_t* timestamp)
+bool NetworkManager::SendRPCTo(const NetworkPlayerEntry& player, const std::string& name,
+                               const uint8_t* payload, uint32_t bitCount, NetKitPriority priority,
+                               const uint64_t* timestamp)
 {
     if (player.proxied)
-        return m_Peer->RPCThroughRelay(name, payload, bitCount, priority, kNetKitReliableOrdered, 0, m_ProxyAddress,
-                                       timestamp, kNetMsgProxyClientRelay, player.address);
-    return m_Peer->RPC(name, payload, bitCount, priority, kNetKitReliableOrdered, 0, player.address, false, timestamp);
+        return m_Peer->RPCThroughRelay(name, payload, bitCount, priority, kNetKitReliableOrdered, 0,
+                                       m_ProxyAddress, timestamp, kNetMsgProxyClientRelay, player.address);
+    return m_Peer->RPC(name, payload, bitCount, priority, kNetKitReliableOrdered, 0, player.address, false,
+                       timestamp);
 }
 
-void NetworkManager::PerformRPCRelay(const std::string& name, int mode, const NetworkViewID& viewID, int group,
-                                     uint64_t timestamp, const NetKitSystemAddress& sender, const uint8_t* payload,
-                                     uint32_t bitCount)
+void NetworkManager::PerformRPCRelay(const std::string& name, int mode, const NetworkViewID& viewID,
+                                     int group, uint64_t timestamp, const NetKitSystemAddress& sender,
+                                     const uint8_t* payload, uint32_t bitCount)
 {
     const int target = mode & kRPCTargetMask;
-    NetworkLog(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
+    NetworkLog(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target,
+               sender.ToString().c_str());
     if (!IsServer())
         return;
     // A forwarded call keeps the time of the peer that first sent it.
@@ -1156,22 +1227,23 @@ void NetworkManager::PerformRPCRelay(const std::string& name, int mode, const Ne
 }
 
 void NetworkManager::BroadcastRPC(const std::string& name, const uint8_t* payload, uint32_t bitCount,
-                                  NetKitPriority priority, const NetKitSystemAddress& except, const uint64_t* timestamp,
-                                  int group)
+                                  NetKitPriority priority, const NetKitSystemAddress& except,
+                                  const uint64_t* timestamp, int group)
 {
     for (const NetworkPlayerEntry& player : GetPlayers())
     {
         if (player.address == except || player.disconnected || !GetSendingGroupEnabled(player.address, group))
             continue;
         if (!SendRPCTo(player, name, payload, bitCount, priority, timestamp))
-            NetworkError(nullptr, player.proxied ? "Couldn't send RPC function '%s' through proxy\n"
-                                                 : "Couldn't send RPC function '%s'\n",
+            NetworkError(nullptr,
+                         player.proxied ? "Couldn't send RPC function '%s' through proxy\n"
+                                        : "Couldn't send RPC function '%s'\n",
                          name.c_str());
     }
 }
 
-void NetworkManager::PerformRPCSpecificTarget(const std::string& name, const uint8_t* payload, uint32_t bitCount,
-                                              int playerID)
+void NetworkManager::PerformRPCSpecificTarget(const std::string& name, const uint8_t* payload,
+                                              uint32_t bitCount, int playerID)
 {
     const NetworkPlayerEntry* found = nullptr;
     for (const NetworkPlayerEntry& player : m_Players)
@@ -1184,8 +1256,8 @@ void NetworkManager::PerformRPCSpecificTarget(const std::string& name, const uin
     }
     if (found == nullptr)
     {
-        NetworkError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(),
-                     playerID);
+        NetworkError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected",
+                     name.c_str(), playerID);
         return;
     }
     const NetworkPlayerEntry player = *found;
@@ -1198,8 +1270,8 @@ void NetworkManager::PerformRPCSpecificTarget(const std::string& name, const uin
         NetworkError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
 }
 
-void NetworkManager::AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
-                                    const uint8_t* payload, uint32_t bitCount)
+void NetworkManager::AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID,
+                                    int group, const uint8_t* payload, uint32_t bitCount)
 {
     RPCBufferEntry entry;
     entry.name = name;
@@ -1263,8 +1335,8 @@ void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint3
             ++it;
             continue;
         }
-        NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
-                    it->viewID.ToString().c_str(), it->playerID, it->group);
+        NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.",
+                    it->name.c_str(), it->viewID.ToString().c_str(), it->playerID, it->group);
         it = m_RPCBuffer.erase(it);
         ++removed;
     }
@@ -1280,7 +1352,8 @@ void NetworkManager::MsgRemoveRPCs()
     uint32_t groupMask = 0;
     if (!m_Stream.Read(playerID) || !viewID.Read(m_Stream) || !m_Stream.Read(groupMask))
     {
-        NetworkError(nullptr, "Malformed remove RPCs command from %s", m_Packet->systemAddress.ToString().c_str());
+        NetworkError(nullptr, "Malformed remove RPCs command from %s",
+                     m_Packet->systemAddress.ToString().c_str());
         return;
     }
     RemoveRPCs(playerID, viewID, groupMask);
@@ -1301,8 +1374,8 @@ void NetworkManager::SendRPC(NetworkView& view, const std::string& name, int mod
     NetKitBitStream payload;
     if (!viewID.Write(payload))
     {
-        NetworkError(&view, "Can't send RPC function '%s': the view ID %s does not fit a message", name.c_str(),
-                     viewID.ToString().c_str());
+        NetworkError(&view, "Can't send RPC function '%s': the view ID %s does not fit a message",
+                     name.c_str(), viewID.ToString().c_str());
         return;
     }
     const uint8_t modeBits = uint8_t(mode & (kRPCTargetMask | kRPCBuffered));
@@ -1341,8 +1414,8 @@ void NetworkManager::SendRPC(NetworkView& view, const std::string& name, int mod
             if (player == nullptr)
                 NetworkError(&view, "Couldn't send RPC function '%s' because the player %d is not connected",
                              name.c_str(), targetPlayerID);
-            else if (!SendRPCTo(*player, name, payload.GetData(), payload.GetNumberOfBitsUsed(), kNetKitHighPriority,
-                                &now))
+            else if (!SendRPCTo(*player, name, payload.GetData(), payload.GetNumberOfBitsUsed(),
+                                kNetKitHighPriority, &now))
                 NetworkError(&view, "Couldn't send RPC function '%s'\n", name.c_str());
         }
         if ((mode & kRPCBuffered) != 0)

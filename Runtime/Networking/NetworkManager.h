@@ -13,14 +13,16 @@
 #include "Runtime/Networking/NetworkBitSet.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
-#include "Runtime/ObjectModel/Math/Quaternion.h"
-#include "Runtime/ObjectModel/Math/Vector3.h"
-#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +30,7 @@
 
 class ConnectionTester;
 class NetworkView;
+class PingTime;
 class Transform;
 
 // Seconds of the monotonic clock, for the subsystem's intervals and time-outs (a wall-clock change
@@ -38,7 +41,8 @@ struct MessageIdentifier;
 
 // Runs the scripts' OnNetworkInstantiate over a new hierarchy, depth first; the scripting layer
 // installs it.
-using NetworkInstantiateScriptNotifier = void (*)(Transform& root, uint64_t timestamp, const NetKitSystemAddress& sender);
+using NetworkInstantiateScriptNotifier = void (*)(Transform& root, uint64_t timestamp,
+                                                  const NetKitSystemAddress& sender);
 void SetNetworkInstantiateScriptNotifier(NetworkInstantiateScriptNotifier notifier);
 
 // The engine's message ids, after the kit's own.
@@ -120,7 +124,8 @@ public:
     // bind address (null: every interface) restricts the socket. Both end any connection first.
     // StartServer answers false when the port cannot be bound; Connect answers 0 when the attempt
     // started, -3 when it could not.
-    bool StartServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress = nullptr);
+    bool StartServer(int maxConnections, uint16_t port, const char* password,
+                     const char* bindAddress = nullptr);
     int Connect(const char* host, uint16_t port, const char* password, const char* bindAddress = nullptr);
     // A client connection to the server of the GUID through NAT punch-through: the peer connects to
     // the facilitator, which introduces it to the server, and then to the punched address. Answers
@@ -171,12 +176,15 @@ public:
     // Calls by name through the kit peer.
     void RegisterRPC(const std::string& name, NetKitRPCHandler handler);
     // The server's forwarding (target kinds 1 and 2) and buffering of an arriving call.
-    void PerformRPCRelay(const std::string& name, int mode, const NetworkViewID& viewID, int group, uint64_t timestamp,
-                         const NetKitSystemAddress& sender, const uint8_t* payload, uint32_t bitCount);
+    void PerformRPCRelay(const std::string& name, int mode, const NetworkViewID& viewID, int group,
+                         uint64_t timestamp, const NetKitSystemAddress& sender, const uint8_t* payload,
+                         uint32_t bitCount);
     // Every player but the excepted one whose sending mask has the group, each with its own send.
-    void BroadcastRPC(const std::string& name, const uint8_t* payload, uint32_t bitCount, NetKitPriority priority,
-                      const NetKitSystemAddress& except, const uint64_t* timestamp, int group);
-    void PerformRPCSpecificTarget(const std::string& name, const uint8_t* payload, uint32_t bitCount, int playerID);
+    void BroadcastRPC(const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                      NetKitPriority priority, const NetKitSystemAddress& except, const uint64_t* timestamp,
+                      int group);
+    void PerformRPCSpecificTarget(const std::string& name, const uint8_t* payload, uint32_t bitCount,
+                                  int playerID);
     void AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
                         const uint8_t* payload, uint32_t bitCount);
     void SendRPCBuffer(const NetworkPlayerEntry& player);
@@ -191,7 +199,8 @@ public:
     const std::map<AssetGUID, PPtr<GameObject>>& GetAssetToPrefab() const { return m_AssetToPrefab; }
     // Clones the prefab an instantiation record names at its position and rotation and gives its
     // views the record's view IDs, depth first; answers the clone's game object, or null.
-    GameObject* NetworkInstantiate(NetKitBitStream& payload, const NetKitSystemAddress& sender, uint64_t timestamp);
+    GameObject* NetworkInstantiate(NetKitBitStream& payload, const NetKitSystemAddress& sender,
+                                   uint64_t timestamp);
     // One past the highest scene view ID of every view (1 without one), level prefix 0.
     NetworkViewID GetUnusedSceneViewID();
     // The view ID a scene view keeps: a usable scene view ID no other enabled view has, else a fresh one.
@@ -205,11 +214,12 @@ public:
     // Sends a script call to the view's peers as the mode says (the buffered bit over the target
     // kind: 0 the server, 1 the others, 2 everyone, 3 the one player); the parameters are bits in
     // the stream's own form. Everyone includes this peer, whose scripts run it at once.
-    void SendRPC(NetworkView& view, const std::string& name, int mode, int targetPlayerID, const uint8_t* parameters,
-                 uint32_t parameterBits);
+    void SendRPC(NetworkView& view, const std::string& name, int mode, int targetPlayerID,
+                 const uint8_t* parameters, uint32_t parameterBits);
     // Clones the prefab here and on every peer with fresh view IDs, buffered for late joiners; the
     // prefab must be in the table. Answers the clone's root game object, or null.
-    GameObject* Instantiate(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    GameObject* Instantiate(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation,
+                            int group);
     // Destroys the view's game object here and on every peer.
     void Destroy(const NetworkViewID& viewID);
     int GetViewIDOwner(const NetworkViewID& viewID);
@@ -245,6 +255,13 @@ public:
     void StartConnectionTest(int testState, NetworkClock clock = nullptr);
     // The last status the tester reported (-1 before any).
     int GetLastTesterStatus() const { return m_LastTesterStatus; }
+    // Queues a ping request (the queue takes a reference of its own); the update hands the queue's
+    // front to the ping worker whenever it is idle, one request at a time.
+    void QueuePing(PingTime& record);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    bool IsPingWorkerRunning() const { return m_PingWorker.IsRunning(); }
+    // Waits for the request in flight (a second at most).
+    void StopPingWorker();
     ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
     const NetKitSystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
     // IP 0: resolved from the default proxy host before use.
@@ -269,14 +286,15 @@ private:
     void MsgClientInit();
     void MsgRemoveRPCs();
     void ProcessRPC();
-    bool SendRPCTo(const NetworkPlayerEntry& player, const std::string& name, const uint8_t* payload, uint32_t bitCount,
-                   NetKitPriority priority, const uint64_t* timestamp);
+    bool SendRPCTo(const NetworkPlayerEntry& player, const std::string& name, const uint8_t* payload,
+                   uint32_t bitCount, NetKitPriority priority, const uint64_t* timestamp);
     void ClientDisconnected(const NetKitSystemAddress& address);
     void HandleConnectionAccepted();
     void HandleNewIncomingConnection();
     void HandleConnectionEnded();
     bool ConnectToFacilitator();
-    int ConnectThroughProxy(const char* host, uint16_t port, const std::string& password, const char* bindAddress);
+    int ConnectThroughProxy(const char* host, uint16_t port, const std::string& password,
+                            const char* bindAddress);
     void SendProxiedInitRequest();
     void HandleNatOutcome(uint8_t id);
     void SendStates(float now);
@@ -311,6 +329,8 @@ private:
     List<NetworkView> m_AllViews;
     NetKitSystemAddress m_ConnTesterAddress;
     std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    std::deque<PingTime*> m_PingQueue;
+    Thread m_PingWorker;
     int m_LastTesterStatus = -1;
     int m_MaxConnections = 0;
     NetKitSystemAddress m_ProxyAddress;
