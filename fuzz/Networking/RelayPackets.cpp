@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/Networking/FuzzPackets.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
 
@@ -46,19 +47,6 @@ NetworkManager& RelayFuzzStartOnce()
     return *manager;
 }
 
-void RelayFuzzFeed(NetworkManager& manager, const NetKitSystemAddress& sender, const uint8_t* bytes,
-                   size_t length)
-{
-    NetKitPacket packet;
-    packet.systemAddress = sender;
-    packet.guid.g = 1;
-    // Exactly the packet's bytes in their own block: a read past them is the sanitizer's to see.
-    packet.storage.assign(bytes, bytes + length);
-    packet.data = packet.storage.data();
-    packet.length = uint32_t(length);
-    packet.bitSize = packet.length * 8;
-    manager.ProcessReceivedPacket(packet);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -68,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const NetKitSystemAddress proxy = manager.GetProxyAddress();
     const uint8_t reply[] = {136, 0, 0, 0, 1, 0x9C, 0x40};
-    RelayFuzzFeed(manager, proxy, reply, sizeof reply);
+    FeedNetworkFuzzPacket(manager, proxy, reply, sizeof reply);
     while (size >= 3)
     {
         const uint8_t flags = fuzzinput::Take<uint8_t>(data, size);
@@ -77,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const NetKitSystemAddress sender = (flags & 1) != 0 ? RelayFuzzAddress(6, 4000) : proxy;
         if (length > 0 && (flags & 2) != 0)
         {
-            RelayFuzzFeed(manager, sender, data, length);
+            FeedNetworkFuzzPacket(manager, sender, data, length);
         }
         else if (length > 0)
         {
@@ -85,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             relayed.Write(uint8_t(kNetMsgProxyRelayedFromClient));
             relayed.Write(RelayFuzzAddress(8, uint16_t(4000 + flags % 4)));
             relayed.WriteBytes(data, uint32_t(length));
-            RelayFuzzFeed(manager, sender, relayed.GetData(), relayed.GetNumberOfBytesUsed());
+            FeedNetworkFuzzPacket(manager, sender, relayed.GetData(), relayed.GetNumberOfBytesUsed());
         }
         data += length;
         size -= length;

@@ -28,11 +28,7 @@ protected:
     void SetUp() override
     {
         NetworkManagerTest::SetUp();
-        const std::vector<std::string> greeting = m_Tester.Answer("start");
-        ASSERT_EQ(greeting.size(), 1u);
-        NetKitSystemAddress address;
-        NetKitSystemAddress::FromHost("127.0.0.1", uint16_t(std::stoi(greeting[0].substr(5))), address);
-        m_Manager->SetConnectionTesterAddress(address);
+        m_Manager->SetConnectionTesterAddress(ovrintest::LoopbackDoubleAddress(m_Tester));
     }
     // Runs a test until it ends (10 s at most); answers its status.
     int RunTest(int testState, NetworkClock clock = nullptr)

@@ -280,21 +280,12 @@ protected:
         NetworkLoopbackTest::SetUp();
         m_Master = CreateObjectFromCode<MasterServerInterface>();
         SetGameManagerSlot(kMasterServerInterfaceSlot, m_Master);
-        m_Master->SetMasterServerAddress(DoubleAddress(m_Double));
+        m_Master->SetMasterServerAddress(ovrintest::LoopbackDoubleAddress(m_Double));
     }
     void TearDown() override
     {
         m_Master->SetClock(nullptr);
         NetworkLoopbackTest::TearDown();
-    }
-    static NetKitSystemAddress DoubleAddress(ovrintest::NetTestProcess& server)
-    {
-        std::vector<std::string> greeting = server.Answer("start");
-        NetKitSystemAddress address;
-        EXPECT_EQ(greeting.size(), 1u);
-        if (!greeting.empty())
-            NetKitSystemAddress::FromHost("127.0.0.1", uint16_t(std::stoi(greeting[0].substr(5))), address);
-        return address;
     }
     template <class Done> void PumpBoth(Done done)
     {
@@ -392,7 +383,7 @@ TEST_F(MasterServerLoopbackTest, AQueryReadsTheRegisteredRowAndARedirectRepeatsI
 
     // The query peer alone is redirected (the game peer's registration stays where it is).
     ovrintest::NetTestProcess second("NetworkMasterServerDouble");
-    const NetKitSystemAddress secondAddress = DoubleAddress(second);
+    const NetKitSystemAddress secondAddress = ovrintest::LoopbackDoubleAddress(second);
     second.Command("inject sample-game fresh");
     m_Manager->Disconnect(0);
     ovrintest::ProbeEvents().clear();

@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         NetworkManagerTest::SetUp();
-        const std::vector<std::string> greeting = m_Facilitator.Answer("start");
-        ASSERT_EQ(greeting.size(), 1u);
-        NetKitSystemAddress::FromHost("127.0.0.1", uint16_t(std::stoi(greeting[0].substr(5))),
-                                      m_FacilitatorAddress);
+        m_FacilitatorAddress = ovrintest::LoopbackDoubleAddress(m_Facilitator);
         m_Manager->SetFacilitatorAddress(m_FacilitatorAddress);
     }
     void TearDown() override

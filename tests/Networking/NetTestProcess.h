@@ -4,6 +4,8 @@
 // "error <why>", which fails the test. Every wait has a deadline; a program that does not leave
 // when told is ended.
 
+#include "Platform/NetKit/NetKitAddress.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -137,4 +139,18 @@ private:
     std::string m_Buffer;
 };
 
+// A server double's address: 127.0.0.1 and the port of its greeting "port <n>"; the unassigned
+// address (and a failure) when it printed none.
+inline NetKitSystemAddress LoopbackDoubleAddress(NetTestProcess& server)
+{
+    const std::vector<std::string> greeting = server.Answer("start");
+    NetKitSystemAddress address;
+    if (greeting.size() != 1 || greeting[0].rfind("port ", 0) != 0)
+    {
+        ADD_FAILURE() << "no port from the double";
+        return address;
+    }
+    NetKitSystemAddress::FromHost("127.0.0.1", uint16_t(std::stoi(greeting[0].substr(5))), address);
+    return address;
+}
 } // namespace ovrintest

@@ -116,10 +116,7 @@ protected:
     void SetUp() override
     {
         NetworkManagerTest::SetUp();
-        const std::vector<std::string> greeting = m_Proxy.Answer("start");
-        ASSERT_EQ(greeting.size(), 1u);
-        NetKitSystemAddress::FromHost("127.0.0.1", uint16_t(std::stoi(greeting[0].substr(5))),
-                                      m_ProxyAddress);
+        m_ProxyAddress = ovrintest::LoopbackDoubleAddress(m_Proxy);
         m_Manager->SetUseProxy(true);
         m_Manager->SetProxyAddress(m_ProxyAddress);
         StartServer();
