@@ -49,11 +49,9 @@ NetworkView& AddView(const char* name, NetworkViewID id, int synchronization, bo
 
 NetworkManager& StartOnce()
 {
-    static NetworkManager* manager = []
-    {
+    static NetworkManager* manager = [] {
         SetPrintfHook(DiscardConsoleOutput);
-        ovrintest::StartEngineAreas(
-            {&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterNetworkingTypes});
+        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterNetworkingTypes});
         auto* made = CreateObjectFromCode<NetworkManager>();
         SetGameManagerSlot(kNetworkManagerSlot, made);
         made->SetDebugLevel(2);
