@@ -212,3 +212,50 @@ TEST(NetworkHarness, FourPairsAtOnceUnderCollectorStressLoseAndDuplicateNoCall)
     }
 }
 } // namespace
+
+TEST(NetworkHarness, AServerRegistersAClientFindsItAndPunchesThroughToIt)
+{
+    ovrintest::NetTestProcess masterServer("NetworkMasterServerDouble");
+    ovrintest::NetTestProcess facilitator("NetworkFacilitatorDouble");
+    const std::string masterPort = std::to_string(ovrintest::LoopbackDoubleAddress(masterServer).port);
+    const std::string facilitatorPort = std::to_string(ovrintest::LoopbackDoubleAddress(facilitator).port);
+    HarnessPeer server;
+    HarnessPeer client;
+    ASSERT_TRUE(server.Started() && client.Started()) << HarnessProgram();
+    server.Command("nat " + facilitatorPort);
+    const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
+    ASSERT_FALSE(port.empty());
+    EXPECT_NE(HarnessFirstWord(server.Command("register " + masterPort + " sample-game Sample Come and play"),
+                               "registered "),
+              "");
+
+    const std::vector<std::string> hosts = client.Command("hostlist " + masterPort + " sample-game");
+    PrintHarnessReport("client's host list", hosts);
+    ASSERT_EQ(hosts.size(), 1u);
+    std::istringstream row(hosts[0]);
+    std::string word, name, addresses, guid;
+    int players = 0, limit = 0, hostPort = 0;
+    row >> word >> name >> players >> limit >> addresses >> hostPort;
+    EXPECT_EQ(name, "Sample");
+    EXPECT_EQ(players, 1);
+    EXPECT_EQ(limit, 9);
+    EXPECT_EQ(std::to_string(hostPort), port);
+    EXPECT_NE(hosts[0].find(" Come and play "), std::string::npos);
+    guid = hosts[0].substr(hosts[0].rfind(' ') + 1);
+
+    client.Command("nat " + facilitatorPort);
+    const std::vector<std::string> joined = client.Command("natconnect " + guid);
+    PrintHarnessReport("client", joined);
+    EXPECT_EQ(HarnessFirstWord(joined, "player "), "player 1");
+    EXPECT_EQ(HarnessFirstWord(joined, "server "), "server 127.0.0.1:" + port);
+    const std::vector<std::string> serverReport = server.Command("report");
+    PrintHarnessReport("server", serverReport);
+    EXPECT_NE(HarnessFirstWord(serverReport, "player 1 "), "");
+    // Both ends on 127.0.0.1: each measures the other with the ping worker.
+    for (HarnessPeer* peer : {&client, &server})
+    {
+        const std::vector<std::string> pinged = peer->Command("ping");
+        PrintHarnessReport(peer == &client ? "client's ping to the server" : "server's ping to the client", pinged);
+        EXPECT_NE(HarnessFirstWord(pinged, "ping "), "");
+    }
+}
