@@ -259,3 +259,50 @@ TEST(NetworkHarness, AServerRegistersAClientFindsItAndPunchesThroughToIt)
         EXPECT_NE(HarnessFirstWord(pinged, "ping "), "");
     }
 }
+
+// The first client reaches the server only through the proxy double: the same scenario, the same
+// results as directly.
+TEST(NetworkHarness, AClientThroughTheRelayProxyPlaysTheScenarioAsADirectOneDoes)
+{
+    ovrintest::NetTestProcess proxy("NetworkProxyDouble");
+    const std::string proxyPort = std::to_string(ovrintest::LoopbackDoubleAddress(proxy).port);
+    HarnessPeer server;
+    HarnessPeer first;
+    ASSERT_TRUE(server.Started() && first.Started()) << HarnessProgram();
+    server.Command("proxy " + proxyPort);
+    const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
+    ASSERT_FALSE(port.empty());
+    first.Command("proxy " + proxyPort);
+    EXPECT_EQ(first.Command("connect " + port), std::vector<std::string>{"player 1"});
+    const std::string view = HarnessFirstWord(first.Command("instantiate"), "view ").substr(5);
+    ASSERT_FALSE(view.empty());
+    first.Command("move 0.1 0.05 0 100");
+    first.Command("say hello 7");
+
+    HarnessPeer late;
+    ASSERT_TRUE(late.Started());
+    EXPECT_EQ(late.Command("connect " + port), std::vector<std::string>{"player 2"});
+    std::vector<std::string> serverReport, firstReport, lateReport;
+    bool agreed = false;
+    for (int attempt = 0; attempt < 200 && !agreed; ++attempt)
+    {
+        serverReport = server.Command("report");
+        lateReport = late.Command("report");
+        const double serverX = HarnessViewX(serverReport, view);
+        agreed = HarnessFirstWord(lateReport, "rpc Say hello 7") != "" &&
+                 std::fabs(HarnessViewX(lateReport, view) - serverX) <= 1e-5 && std::fabs(serverX - 10.0) <= 1e-4;
+        if (!agreed)
+            late.Command("pump 20");
+    }
+    firstReport = first.Command("report");
+    PrintHarnessReport("server", serverReport);
+    PrintHarnessReport("client 1 (through the proxy)", firstReport);
+    PrintHarnessReport("client 2", lateReport);
+    EXPECT_TRUE(agreed);
+    EXPECT_NE(HarnessFirstWord(serverReport, "rpc Say hello 7 from 1"), "");
+    EXPECT_NE(HarnessFirstWord(firstReport, "rpc Say hello 7 from 1"), "");
+    EXPECT_NE(HarnessFirstWord(serverReport, "player 2 "), "");
+    EXPECT_NEAR(HarnessViewX(firstReport, view), 10.0, 1e-4);
+    // Client 1's server is the proxy.
+    EXPECT_EQ(HarnessFirstWord(firstReport, "player 0 "), "player 0 127.0.0.1:" + proxyPort);
+}

@@ -10,6 +10,7 @@
 //   pump <ms>               service the connection for ms milliseconds
 //   loss <percent> <ms>     drop that share of arriving datagrams and delay every packet (set
 //                           before server or connect)
+//   proxy <port>            use the relay proxy at 127.0.0.1:<port> (set before server or connect)
 //   nat <port>              use NAT punch-through with the facilitator at 127.0.0.1:<port> (set
 //                           before server)
 //   register <port> <type> <name> <comment...>
@@ -322,6 +323,14 @@ int main()
             unsigned delay = 0;
             words >> percent >> delay;
             manager->GetPeer().SetSimulatedConditions(percent / 100.0f, delay);
+            std::printf("ok\n");
+        }
+        else if (command == "proxy")
+        {
+            unsigned port = 0;
+            words >> port;
+            manager->SetUseProxy(true);
+            manager->SetProxyAddress(HarnessLoopback(port));
             std::printf("ok\n");
         }
         else if (command == "nat")
