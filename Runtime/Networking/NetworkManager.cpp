@@ -39,6 +39,7 @@ constexpr int32_t kRelayRequestVersion = 1;
 constexpr uint32_t kRelayedMessageOffset = 7;
 // The connection tester an unset address (IP 0) is resolved from.
 constexpr const char* kDefaultConnTesterHost = "connectiontester.ovrin.net";
+constexpr double kNatPingTimeoutSeconds = 5.0;
 constexpr uint32_t kConnectAttempts = 12;
 constexpr uint32_t kConnectIntervalMs = 500;
 constexpr uint16_t kDefaultConnTesterPort = 10737;
@@ -456,8 +457,20 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
     return nullptr;
 }
 
+void NetworkManager::SetNatPingPending(bool pending)
+{
+    m_NatPingPending = pending;
+    m_NatPingStart = m_Clock();
+}
+
 void NetworkManager::NetworkUpdate()
 {
+    if (m_NatPingPending && m_Clock() - m_NatPingStart > kNatPingTimeoutSeconds)
+    {
+        m_NatPingPending = false;
+        NetworkError(nullptr, "Unable to connect internally to NAT target(s), no response.");
+        BroadcastNetworkMessage(kMsgOnFailedToConnect, -5);
+    }
     if (!m_PingQueue.empty() && !m_PingWorker.IsRunning())
     {
         m_PingWorker.WaitForExit();
@@ -593,6 +606,14 @@ void NetworkManager::ProcessPacket(uint8_t id)
         return;
     case kNetKitPong:
         LogStringFormat("Received pong from %s", sender.ToString().c_str());
+        if (m_NatPingPending)
+        {
+            // The answering address is the target's: connect to it (the outcome is not looked at).
+            m_NatPingPending = false;
+            const NetKitSystemAddress target = sender;
+            const std::string password = m_ServerPassword;
+            Connect(target.ToString(false).c_str(), target.port, password.c_str());
+        }
         return;
     case kNetKitNatTargetNotConnected:
     case kNetKitNatConnectionToTargetLost:
@@ -1090,6 +1111,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool reset)
     m_ServerAddress = NetKitSystemAddress::Unassigned();
     m_ServerPassword.clear();
     m_RelayProxy = NetKitSystemAddress::Unassigned();
+    m_NatPingPending = false;
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0f;

@@ -239,6 +239,12 @@ public:
     bool GetUseNat() const { return m_UseNat; }
     void SetUseNat(bool useNat) { m_UseNat = useNat; }
     NetKitGUID GetNatTargetGUID() const { return m_NatTargetGUID; }
+    // A NAT ping is out: the first pong connects to its sender; none within 5 seconds is
+    // "OnFailedToConnect" -5.
+    void SetNatPingPending(bool pending);
+    bool IsNatPingPending() const { return m_NatPingPending; }
+    // The monotonic clock of the NAT ping's time-out unless a test gives its own (null restores it).
+    void SetClock(NetworkClock clock) { m_Clock = clock != nullptr ? clock : &NetworkMonotonicSeconds; }
     // IP 0: resolved from the default facilitator host before use.
     void SetFacilitatorAddress(const NetKitSystemAddress& address) { m_FacilitatorAddress = address; }
     // The master server moved the facilitator: the current one is closed and becomes the old one;
@@ -320,6 +326,9 @@ private:
     bool m_UseNat = false;
     NetKitGUID m_NatTargetGUID;
     NetKitNatPunchthroughClient m_NatPunchthrough;
+    bool m_NatPingPending = false;
+    double m_NatPingStart = 0;
+    NetworkClock m_Clock = &NetworkMonotonicSeconds;
     NetKitSystemAddress m_FacilitatorAddress;
     NetKitSystemAddress m_OldMasterServerAddress;
     NetKitSystemAddress m_OldFacilitatorAddress;

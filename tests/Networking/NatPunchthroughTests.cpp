@@ -189,3 +189,49 @@ TEST_F(NetworkManagerTest, NatNotificationsForTheOtherSideOnlyLogAndAFailedFacil
     EXPECT_TRUE(log.HasMessageContaining("Cannot resolve facilitator address"));
     EXPECT_TRUE(log.HasMessageContaining("Failed to reconnect to NAT facilitator at 0.0.0.0:50005"));
 }
+
+namespace
+{
+double s_NatPingTestNow = 0;
+double NatPingTestClock()
+{
+    return s_NatPingTestNow;
+}
+} // namespace
+
+TEST_F(NetworkManagerTest, AnUnansweredNatPingFailsAfterFiveSecondsAndAPongConnectsToItsSender)
+{
+    ovrintest::LogCapture log;
+    s_NatPingTestNow = 50;
+    m_Manager->SetClock(&NatPingTestClock);
+    m_Manager->SetNatPingPending(true);
+    s_NatPingTestNow += 4;
+    m_Manager->NetworkUpdate();
+    EXPECT_TRUE(Received("OnFailedToConnect").empty());
+    s_NatPingTestNow += 2;
+    m_Manager->NetworkUpdate();
+    EXPECT_EQ(Received("OnFailedToConnect"), std::vector<std::string>{"OnFailedToConnect:-5"});
+    EXPECT_TRUE(log.HasMessageContaining("Unable to connect internally to NAT target(s), no response."));
+    EXPECT_FALSE(m_Manager->IsNatPingPending());
+
+    // A pong while the ping is out: a connection attempt to the answering address.
+    NetKitPeer target;
+    ASSERT_TRUE(target.Startup(1, 0, "127.0.0.1"));
+    target.SetMaximumIncomingConnections(1);
+    m_Manager->SetNatPingPending(true);
+    Feed({kNetKitPong}, target.GetOwnAddress());
+    EXPECT_FALSE(m_Manager->IsNatPingPending());
+    bool reached = false;
+    const uint64_t deadline = NetKitPeer::GetTime() + 10000;
+    while (!reached && NetKitPeer::GetTime() < deadline)
+    {
+        m_Manager->NetworkUpdate();
+        while (NetKitPacket* packet = target.Receive())
+        {
+            reached = reached || packet->data[0] == kNetKitNewIncomingConnection;
+            target.DeallocatePacket(packet);
+        }
+    }
+    EXPECT_TRUE(reached);
+    m_Manager->SetClock(nullptr);
+}
