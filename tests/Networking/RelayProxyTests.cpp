@@ -180,3 +180,77 @@ TEST_F(RelayProxyLoopbackTest, AClientJoinsAndLeavesThroughTheProxyAndAForgedRel
     Pump([&] { return m_Manager->GetPlayers().size() == players - 1; });
     EXPECT_TRUE(log.HasMessageContaining("A proxied client has disconnected from this server. Player ID 1"));
 }
+
+namespace
+{
+int s_ProxyResolutions = 0;
+bool ResolveProxyToLoopback(const char*, uint32_t& binaryAddress)
+{
+    ++s_ProxyResolutions;
+    NetKitSystemAddress loopback;
+    NetKitSystemAddress::FromHost("127.0.0.1", 0, loopback);
+    binaryAddress = loopback.binaryAddress;
+    return true;
+}
+
+// The server password a 132 carries, or "-" for none; "?" when it is not a 132.
+std::string ProxiedInitPassword(const NetKitPacket& packet)
+{
+    NetKitBitStream stream(packet.data, packet.length);
+    uint8_t id = 0;
+    int32_t version = 0;
+    NetKitSystemAddress server;
+    bool hasPassword = false;
+    if (!stream.Read(id) || id != kNetMsgProxyInitRequest || !stream.Read(version) || !stream.Read(server) ||
+        !stream.ReadBit(hasPassword))
+        return "?";
+    if (!hasPassword)
+        return "-";
+    int32_t length = 0;
+    std::string password;
+    if (!stream.Read(length) || length < 0 || length > 64)
+        return "?";
+    password.resize(size_t(length));
+    stream.ReadBytes(password.data(), uint32_t(length));
+    return password;
+}
+} // namespace
+
+TEST_F(NetworkManagerTest, TheProxyAddressIsResolvedOnceAndAnEmptyPasswordKeepsTheServerPassword)
+{
+    // The proxy's default host resolves (to loopback) once; a resolved address is not asked again.
+    NetKitSetHostResolver(&ResolveProxyToLoopback);
+    s_ProxyResolutions = 0;
+    NetKitPeer proxy;
+    ASSERT_TRUE(proxy.Startup(2, 0, "127.0.0.1"));
+    proxy.SetMaximumIncomingConnections(2);
+    NetKitSystemAddress unresolved;
+    unresolved.binaryAddress = 0;
+    unresolved.port = proxy.GetOwnAddress().port;
+    m_Manager->SetUseProxy(true);
+    m_Manager->SetProxyAddress(unresolved);
+
+    std::vector<std::string> passwords;
+    const auto connectAndHear = [&](const char* password)
+    {
+        EXPECT_EQ(m_Manager->Connect("127.0.0.1", 4000, password, "127.0.0.1"), 0);
+        const size_t before = passwords.size();
+        const uint64_t deadline = NetKitPeer::GetTime() + 10000;
+        while (passwords.size() == before && NetKitPeer::GetTime() < deadline)
+        {
+            m_Manager->NetworkUpdate();
+            while (NetKitPacket* packet = proxy.Receive())
+            {
+                if (packet->data[0] == kNetMsgProxyInitRequest)
+                    passwords.push_back(ProxiedInitPassword(*packet));
+                proxy.DeallocatePacket(packet);
+            }
+        }
+    };
+    connectAndHear("secret");
+    connectAndHear("");
+    NetKitSetHostResolver(nullptr);
+    EXPECT_EQ(passwords, (std::vector<std::string>{"secret", "secret"}));
+    EXPECT_EQ(s_ProxyResolutions, 1);
+    EXPECT_EQ(m_Manager->GetProxyAddress(), proxy.GetOwnAddress());
+}
