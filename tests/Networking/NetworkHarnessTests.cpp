@@ -64,44 +64,68 @@ void PrintHarnessReport(const char* peer, const std::vector<std::string>& report
         std::printf("  %s\n", line.c_str());
 }
 
-TEST(NetworkHarness, ALateJoinerGetsTheBufferedInstantiationCallAndFinalPosition)
+// The late-joiner scenario: client 1 (through the relay proxy at proxyPort, when given) instantiates
+// the player prefab, moves it for 100 frames and calls Say buffered for everyone; client 2 joins
+// late, until it holds the call and the position the server holds, within the deadline.
+struct LateJoinerReports
+{
+    std::string view;
+    bool agreed = false;
+    std::vector<std::string> server, first, late;
+};
+
+void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& reports)
 {
     HarnessPeer server;
     HarnessPeer first;
     ASSERT_TRUE(server.Started() && first.Started()) << HarnessProgram();
+    if (!proxyPort.empty())
+    {
+        server.Command("proxy " + proxyPort);
+        first.Command("proxy " + proxyPort);
+    }
     const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
     ASSERT_FALSE(port.empty());
     EXPECT_EQ(first.Command("connect " + port), std::vector<std::string>{"player 1"});
-    const std::string view = HarnessFirstWord(first.Command("instantiate"), "view ").substr(5);
-    ASSERT_FALSE(view.empty());
+    reports.view = HarnessFirstWord(first.Command("instantiate"), "view ").substr(5);
+    ASSERT_FALSE(reports.view.empty());
     first.Command("move 0.1 0.05 0 100");
     first.Command("say hello 7");
 
     HarnessPeer late;
     ASSERT_TRUE(late.Started());
     EXPECT_EQ(late.Command("connect " + port), std::vector<std::string>{"player 2"});
-    // Until the late joiner holds the call and the position the server holds, within the deadline.
-    std::vector<std::string> serverReport, firstReport, lateReport;
-    bool agreed = false;
-    for (int attempt = 0; attempt < 200 && !agreed; ++attempt)
+    for (int attempt = 0; attempt < 200 && !reports.agreed; ++attempt)
     {
-        serverReport = server.Command("report");
-        lateReport = late.Command("report");
-        const double serverX = HarnessViewX(serverReport, view);
-        agreed = HarnessFirstWord(lateReport, "rpc Say hello 7") != "" && std::fabs(HarnessViewX(lateReport, view) - serverX) <= 1e-5 &&
-                 std::fabs(serverX - 10.0) <= 1e-4;
-        if (!agreed)
+        reports.server = server.Command("report");
+        reports.late = late.Command("report");
+        const double serverX = HarnessViewX(reports.server, reports.view);
+        reports.agreed = HarnessFirstWord(reports.late, "rpc Say hello 7") != "" &&
+                         std::fabs(HarnessViewX(reports.late, reports.view) - serverX) <= 1e-5 &&
+                         std::fabs(serverX - 10.0) <= 1e-4;
+        if (!reports.agreed)
             late.Command("pump 20");
     }
-    firstReport = first.Command("report");
-    PrintHarnessReport("server", serverReport);
-    PrintHarnessReport("client 1", firstReport);
-    PrintHarnessReport("client 2", lateReport);
-    EXPECT_TRUE(agreed);
-    EXPECT_NE(HarnessFirstWord(serverReport, "rpc Say hello 7 from 1"), "");
-    EXPECT_NE(HarnessFirstWord(firstReport, "rpc Say hello 7 from 1"), "") << "a call for everyone runs on its sender too";
-    EXPECT_NE(HarnessFirstWord(serverReport, "player 2 "), "");
-    EXPECT_EQ(HarnessFirstWord(lateReport, "player 0 ").empty(), false) << "a client's table holds the server";
+    reports.first = first.Command("report");
+    PrintHarnessReport("server", reports.server);
+    PrintHarnessReport(proxyPort.empty() ? "client 1" : "client 1 (through the proxy)", reports.first);
+    PrintHarnessReport("client 2", reports.late);
+}
+
+void ExpectLateJoinerOutcome(const LateJoinerReports& reports)
+{
+    EXPECT_TRUE(reports.agreed);
+    EXPECT_NE(HarnessFirstWord(reports.server, "rpc Say hello 7 from 1"), "");
+    EXPECT_NE(HarnessFirstWord(reports.first, "rpc Say hello 7 from 1"), "") << "a call for everyone runs on its sender too";
+    EXPECT_NE(HarnessFirstWord(reports.server, "player 2 "), "");
+    EXPECT_EQ(HarnessFirstWord(reports.late, "player 0 ").empty(), false) << "a client's table holds the server";
+}
+
+TEST(NetworkHarness, ALateJoinerGetsTheBufferedInstantiationCallAndFinalPosition)
+{
+    LateJoinerReports reports;
+    PlayLateJoinerScenario("", reports);
+    ExpectLateJoinerOutcome(reports);
 }
 } // namespace
 
@@ -266,43 +290,10 @@ TEST(NetworkHarness, AClientThroughTheRelayProxyPlaysTheScenarioAsADirectOneDoes
 {
     ovrintest::NetTestProcess proxy("NetworkProxyDouble");
     const std::string proxyPort = std::to_string(ovrintest::LoopbackDoubleAddress(proxy).port);
-    HarnessPeer server;
-    HarnessPeer first;
-    ASSERT_TRUE(server.Started() && first.Started()) << HarnessProgram();
-    server.Command("proxy " + proxyPort);
-    const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
-    ASSERT_FALSE(port.empty());
-    first.Command("proxy " + proxyPort);
-    EXPECT_EQ(first.Command("connect " + port), std::vector<std::string>{"player 1"});
-    const std::string view = HarnessFirstWord(first.Command("instantiate"), "view ").substr(5);
-    ASSERT_FALSE(view.empty());
-    first.Command("move 0.1 0.05 0 100");
-    first.Command("say hello 7");
-
-    HarnessPeer late;
-    ASSERT_TRUE(late.Started());
-    EXPECT_EQ(late.Command("connect " + port), std::vector<std::string>{"player 2"});
-    std::vector<std::string> serverReport, firstReport, lateReport;
-    bool agreed = false;
-    for (int attempt = 0; attempt < 200 && !agreed; ++attempt)
-    {
-        serverReport = server.Command("report");
-        lateReport = late.Command("report");
-        const double serverX = HarnessViewX(serverReport, view);
-        agreed = HarnessFirstWord(lateReport, "rpc Say hello 7") != "" &&
-                 std::fabs(HarnessViewX(lateReport, view) - serverX) <= 1e-5 && std::fabs(serverX - 10.0) <= 1e-4;
-        if (!agreed)
-            late.Command("pump 20");
-    }
-    firstReport = first.Command("report");
-    PrintHarnessReport("server", serverReport);
-    PrintHarnessReport("client 1 (through the proxy)", firstReport);
-    PrintHarnessReport("client 2", lateReport);
-    EXPECT_TRUE(agreed);
-    EXPECT_NE(HarnessFirstWord(serverReport, "rpc Say hello 7 from 1"), "");
-    EXPECT_NE(HarnessFirstWord(firstReport, "rpc Say hello 7 from 1"), "");
-    EXPECT_NE(HarnessFirstWord(serverReport, "player 2 "), "");
-    EXPECT_NEAR(HarnessViewX(firstReport, view), 10.0, 1e-4);
+    LateJoinerReports reports;
+    PlayLateJoinerScenario(proxyPort, reports);
+    ExpectLateJoinerOutcome(reports);
+    EXPECT_NEAR(HarnessViewX(reports.first, reports.view), 10.0, 1e-4);
     // Client 1's server is the proxy.
-    EXPECT_EQ(HarnessFirstWord(firstReport, "player 0 "), "player 0 127.0.0.1:" + proxyPort);
+    EXPECT_EQ(HarnessFirstWord(reports.first, "player 0 "), "player 0 127.0.0.1:" + proxyPort);
 }
