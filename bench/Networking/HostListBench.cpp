@@ -10,6 +10,7 @@
 #include "Platform/NetKit/NetKitDatabase.h"
 #include "Platform/NetKit/NetKitMessageIDs.h"
 #include "Platform/NetKit/NetKitPeer.h"
+#include "bench/Networking/RawENetHosts.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <enet/enet.h>
@@ -222,43 +223,13 @@ size_t PlainSplit(const uint8_t* at, const uint8_t* end)
     return table.size();
 }
 
-struct RawHostList
+struct RawHostList : RawENetHosts
 {
-    ENetHost* server = nullptr;
-    ENetHost* client = nullptr;
-    ENetPeer* toServer = nullptr;
-    ENetPeer* toClient = nullptr;
     std::vector<uint8_t> request, reply;
     size_t rowsRead = 0;
 
     explicit RawHostList(const NetKitTable& table)
     {
-        if (enet_initialize() != 0)
-            FailHostListBench("ENet does not start");
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        constexpr size_t kChannels = 34;
-        server = enet_host_create(&address, 4, kChannels, 0, 0);
-        client = enet_host_create(&address, 1, kChannels, 0, 0);
-        if (server == nullptr || client == nullptr)
-            FailHostListBench("the raw ENet hosts cannot bind 127.0.0.1");
-        ENetAddress serverAddress = server->address;
-        enet_address_set_host_ip(&serverAddress, "127.0.0.1");
-        toServer = enet_host_connect(client, &serverAddress, kChannels, 0);
-        ENetEvent event;
-        const uint64_t deadline = NetKitPeer::GetTime() + kHostListConnectLimitMs;
-        while ((toClient == nullptr || toServer->state != ENET_PEER_STATE_CONNECTED) &&
-               NetKitPeer::GetTime() < deadline)
-        {
-            while (enet_host_service(server, &event, 0) > 0)
-                if (event.type == ENET_EVENT_TYPE_CONNECT)
-                    toClient = event.peer;
-            while (enet_host_service(client, &event, 0) > 0)
-            {
-            }
-        }
-        if (toClient == nullptr || toServer->state != ENET_PEER_STATE_CONNECTED)
-            FailHostListBench("the raw ENet hosts never connected");
         NetKitBitStream query;
         query.Write(uint8_t(kNetKitDatabaseQueryRequest));
         query.WriteBytes(kHostListProtocol, sizeof kHostListProtocol);
@@ -267,17 +238,6 @@ struct RawHostList
         answer.Write(uint8_t(kNetKitDatabaseQueryReply));
         table.Serialize(answer);
         reply = StreamBytes(answer);
-    }
-    ~RawHostList()
-    {
-        enet_host_destroy(client);
-        enet_host_destroy(server);
-        enet_deinitialize();
-    }
-    static void SendBytes(ENetHost* host, ENetPeer* peer, const std::vector<uint8_t>& bytes)
-    {
-        enet_peer_send(peer, 2, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(host);
     }
     void Query()
     {
