@@ -7,6 +7,29 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace
+{
+bool NetKitSystemResolve(const char* name, uint32_t& binaryAddress)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr)
+        return false;
+    binaryAddress = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+NetKitHostResolver s_NetKitHostResolver = &NetKitSystemResolve;
+} // namespace
+
+void NetKitSetHostResolver(NetKitHostResolver resolver)
+{
+    s_NetKitHostResolver = resolver != nullptr ? resolver : &NetKitSystemResolve;
+}
+
 bool NetKitSystemAddress::FromHost(const char* host, uint16_t port, NetKitSystemAddress& address)
 {
     if (host == nullptr || *host == '\0')
@@ -18,14 +41,10 @@ bool NetKitSystemAddress::FromHost(const char* host, uint16_t port, NetKitSystem
     }
     else if (inet_pton(AF_INET, host, &parsed) != 1)
     {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_DGRAM;
-        addrinfo* found = nullptr;
-        if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr)
+        uint32_t resolved = 0;
+        if (!s_NetKitHostResolver(host, resolved))
             return false;
-        parsed = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-        freeaddrinfo(found);
+        parsed.s_addr = resolved;
     }
     address.binaryAddress = parsed.s_addr;
     address.port = port;

@@ -27,6 +27,11 @@ struct NetKitSystemAddress
     bool operator!=(const NetKitSystemAddress& other) const { return !(*this == other); }
 };
 
+// Resolves a DNS name to its first IPv4 address (network byte order). The system's resolver
+// unless one is put in place (null restores it): tests resolve without a network.
+using NetKitHostResolver = bool (*)(const char* name, uint32_t& binaryAddress);
+void NetKitSetHostResolver(NetKitHostResolver resolver);
+
 // Host text with an optional ":port" (which overrides defaultPort): dotted numbers, "localhost" or
 // a DNS name.
 bool NetKitParseHostText(const char* text, uint16_t defaultPort, NetKitSystemAddress& address);

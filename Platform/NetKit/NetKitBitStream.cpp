@@ -1,6 +1,7 @@
 #include "Platform/NetKit/NetKitBitStream.h"
 
 #include <algorithm>
+#include <cstring>
 
 NetKitBitStream::NetKitBitStream(const uint8_t* data, uint32_t byteCount)
 {
@@ -51,6 +52,15 @@ bool NetKitBitStream::ReadHighFirst(uint32_t& value, uint32_t count)
 void NetKitBitStream::WriteBits(const uint8_t* input, uint32_t bitCount)
 {
     ReserveBits(bitCount);
+    // Whole bytes at a byte boundary are the bytes themselves.
+    if ((m_WriteOffset & 7) == 0 && bitCount >= 8)
+    {
+        const uint32_t bytes = bitCount / 8;
+        std::memcpy(m_Data + m_WriteOffset / 8, input, bytes);
+        input += bytes;
+        m_WriteOffset += bytes * 8;
+        bitCount -= bytes * 8;
+    }
     while (bitCount > 0)
     {
         const uint32_t taken = std::min<uint32_t>(bitCount, 8);
@@ -89,6 +99,14 @@ bool NetKitBitStream::ReadBits(uint8_t* output, uint32_t bitCount)
 {
     if (bitCount > GetNumberOfUnreadBits())
         return false;
+    if ((m_ReadOffset & 7) == 0 && bitCount >= 8)
+    {
+        const uint32_t bytes = bitCount / 8;
+        std::memcpy(output, m_Data + m_ReadOffset / 8, bytes);
+        output += bytes;
+        m_ReadOffset += bytes * 8;
+        bitCount -= bytes * 8;
+    }
     while (bitCount > 0)
     {
         const uint32_t taken = std::min<uint32_t>(bitCount, 8);
@@ -133,6 +151,20 @@ bool NetKitBitStream::ReadString(char* output, uint32_t capacity, uint32_t* leng
     ReadBytes(output, kept);
     m_ReadOffset += (byteCount - kept) * 8;
     *length = kept;
+    return true;
+}
+
+bool NetKitBitStream::ReadString(std::string& output)
+{
+    const uint32_t start = m_ReadOffset;
+    uint32_t byteCount = 0;
+    if (!Read(byteCount) || uint64_t(byteCount) * 8 > GetNumberOfUnreadBits())
+    {
+        m_ReadOffset = start;
+        return false;
+    }
+    output.resize(byteCount);
+    ReadBytes(output.data(), byteCount);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -88,6 +89,9 @@ public:
     // skipped), its length in *length. Fails, moving nothing, when the count or the bytes it
     // announces are not all in the stream.
     bool ReadString(char* output, uint32_t capacity, uint32_t* length);
+    // The same into a string, whole; the count is checked against the stream before any memory is
+    // taken.
+    bool ReadString(std::string& output);
 
     const uint8_t* GetData() const { return m_Data; }
     uint32_t GetNumberOfBitsUsed() const { return m_WriteOffset; }

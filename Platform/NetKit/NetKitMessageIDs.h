@@ -25,6 +25,25 @@ enum NetKitMessageID : uint8_t
     // A timestamped message: this byte, the sender's 64-bit time in ms, then the message's id.
     kNetKitTimestamp = 27,
     kNetKitPong = 28,
+    // NAT punch-through (NetKitNatPunchthrough.h): a client's request to its facilitator, the
+    // facilitator's introduction of the two sides, and the outcomes the application sees.
+    kNetKitNatPunchthroughRequest = 67,
+    kNetKitNatIntroduction = 68,
+    kNetKitNatTargetNotConnected = 69,
+    kNetKitNatTargetUnresponsive = 70,
+    kNetKitNatConnectionToTargetLost = 71,
+    kNetKitNatPunchthroughFailed = 73,
+    kNetKitNatPunchthroughSucceeded = 74,
+    // NAT type detection (NetKitNatTypeDetection.h): the request to a tester, its answer.
+    kNetKitNatTypeDetectionRequest = 107,
+    kNetKitNatTypeDetectionResult = 108,
+    // The table client's requests and a table server's answers (NetKitDatabase.h).
+    kNetKitDatabaseQueryRequest = 75,
+    kNetKitDatabaseUpdateRow = 76,
+    kNetKitDatabaseRemoveRow = 77,
+    kNetKitDatabaseQueryReply = 78,
+    kNetKitDatabaseUnknownTable = 79,
+    kNetKitDatabaseIncorrectPassword = 80,
 };
 
 enum NetKitReliability : uint8_t

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -30,6 +31,9 @@ enum PeerControlMessage : uint8_t
 // The data word of an ENet disconnect: an orderly end, or a refusal already reported.
 constexpr uint32_t kPeerDisconnectOrderly = 1;
 constexpr uint32_t kPeerDisconnectRefused = 2;
+
+// What a punch datagram holds (no ENet header begins so).
+constexpr uint8_t kPeerPunchDatagram[4] = {'N', 'K', 'P', 'H'};
 
 // Slots beyond the maximum connections, so a full peer can still answer 18.
 constexpr size_t kPeerRefusalSlots = 4;
@@ -81,8 +85,11 @@ void NetKitPeer::SetSimulatedConditions(float lossFraction, uint32_t delayMs)
         m_Host->intercept = m_LossFraction > 0 ? &NetKitPeer::InterceptDatagram : nullptr;
 }
 
-int NetKitPeer::InterceptDatagram(ENetHost*, ENetEvent*)
+int NetKitPeer::InterceptDatagram(ENetHost* host, ENetEvent*)
 {
+    if (host->receivedDataLength == sizeof(kPeerPunchDatagram) &&
+        std::memcmp(host->receivedData, kPeerPunchDatagram, sizeof(kPeerPunchDatagram)) == 0)
+        return 1;
     NetKitPeer* peer = g_NetKitServicingPeer;
     if (peer == nullptr || peer->m_LossFraction <= 0)
         return 0;
@@ -386,11 +393,47 @@ NetKitPacket* NetKitPeer::Receive()
     if (m_Host == nullptr)
         return nullptr;
     Service();
-    if (m_Queue.empty() || m_Queue.front()->deliverAt > GetTime())
-        return nullptr;
-    NetKitPacket* packet = m_Queue.front().release();
-    m_Queue.pop_front();
-    return packet;
+    while (!m_Queue.empty() && m_Queue.front()->deliverAt <= GetTime())
+    {
+        std::unique_ptr<NetKitPacket> packet = std::move(m_Queue.front());
+        m_Queue.pop_front();
+        bool consumed = false;
+        // A plugin's handling may detach plugins: the list is read afresh each step.
+        for (size_t i = 0; i < m_Plugins.size() && !consumed; ++i)
+            consumed = m_Plugins[i]->OnReceive(*this, *packet);
+        if (!consumed)
+            return packet.release();
+    }
+    return nullptr;
+}
+
+void NetKitPeer::AttachPlugin(NetKitPlugin& plugin)
+{
+    if (!IsAttached(plugin))
+        m_Plugins.push_back(&plugin);
+}
+
+void NetKitPeer::DetachPlugin(NetKitPlugin& plugin)
+{
+    std::erase(m_Plugins, &plugin);
+}
+
+bool NetKitPeer::IsAttached(const NetKitPlugin& plugin) const
+{
+    return std::find(m_Plugins.begin(), m_Plugins.end(), &plugin) != m_Plugins.end();
+}
+
+bool NetKitPeer::SendPunchDatagram(const NetKitSystemAddress& address)
+{
+    if (m_Host == nullptr)
+        return false;
+    ENetAddress target{};
+    target.host = address.binaryAddress;
+    target.port = address.port;
+    ENetBuffer buffer{};
+    buffer.data = const_cast<uint8_t*>(kPeerPunchDatagram);
+    buffer.dataLength = sizeof(kPeerPunchDatagram);
+    return enet_socket_send(m_Host->socket, &target, &buffer, 1) == int(sizeof(kPeerPunchDatagram));
 }
 
 void NetKitPeer::DeallocatePacket(NetKitPacket* packet)

@@ -55,6 +55,17 @@ struct NetKitPacket
     uint64_t deliverAt = 0; // the kit's time from which the caller may receive it
 };
 
+class NetKitPeer;
+
+// A plugin sees every packet its peer receives before the application does, and may rewrite it;
+// it answers true when it consumed the packet, which then never reaches the application.
+class NetKitPlugin
+{
+public:
+    virtual ~NetKitPlugin() = default;
+    virtual bool OnReceive(NetKitPeer& peer, NetKitPacket& packet) = 0;
+};
+
 class NetKitPeer
 {
 public:
@@ -70,6 +81,8 @@ public:
     // Queued packets are dropped.
     void Shutdown(uint32_t blockMs);
     bool IsActive() const { return m_Host != nullptr; }
+    // The connections the peer was started for, incoming and outgoing together.
+    uint16_t GetMaximumNumberOfPeers() const { return m_MaxConnections; }
 
     void SetMaximumIncomingConnections(uint16_t count) { m_MaxIncoming = count; }
     uint16_t GetMaximumIncomingConnections() const { return m_MaxIncoming; }
@@ -115,6 +128,15 @@ public:
     const char* HandleRPCPacket(const uint8_t* data, uint32_t length, const NetKitSystemAddress& sender);
     static void WriteRPCMessage(NetKitBitStream& stream, const std::string& name, const uint8_t* payload,
                                 uint32_t bitCount, const uint64_t* timestamp);
+
+    // Attaching a plugin twice attaches it once; the peer never owns it.
+    void AttachPlugin(NetKitPlugin& plugin);
+    void DetachPlugin(NetKitPlugin& plugin);
+    bool IsAttached(const NetKitPlugin& plugin) const;
+
+    // One datagram outside any connection, which a kit peer at the address drops unseen: it opens
+    // this side's NAT mapping towards the address. False when inactive or not sent.
+    bool SendPunchDatagram(const NetKitSystemAddress& address);
 
     // Services the host and answers the next packet (or null). The caller hands it back through
     // DeallocatePacket.
@@ -168,5 +190,6 @@ private:
     uint32_t m_DelayMs = 0;
     std::mt19937_64 m_LossRandom;
     std::map<std::string, NetKitRPCHandler> m_RPCHandlers;
+    std::vector<NetKitPlugin*> m_Plugins;
     std::string m_RPCError;
 };

@@ -283,6 +283,15 @@ void NetworkView::SendToPlayers(const std::vector<std::pair<NetKitSystemAddress,
                                : "Sending state update relay message through proxy, destination is %s",
                        address.ToString().c_str());
         }
+        else if (manager.IsClient() && manager.GetUseProxy())
+        {
+            // A client behind the proxy: the proxy passes what follows 133 on to the server.
+            NetKitBitStream relayed;
+            relayed.Write(uint8_t(kNetMsgProxyServerRelay));
+            relayed.WriteBytes(stream.GetData(), stream.GetNumberOfBytesUsed());
+            if (!manager.GetPeer().Send(relayed, kNetKitHighPriority, reliability, 0, address, false))
+                NetworkError(this, initial ? "Failed to send initial update" : "Failed to send state update");
+        }
         else if (!manager.GetPeer().Send(stream, kNetKitHighPriority, reliability, 0, address, false))
             NetworkError(this, initial ? "Failed to send initial update" : "Failed to send state update");
     }

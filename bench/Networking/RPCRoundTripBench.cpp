@@ -7,6 +7,7 @@
 
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitPeer.h"
+#include "bench/Networking/RawENetHosts.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <enet/enet.h>
@@ -128,54 +129,11 @@ void KitRoundTrips(KitPair& kit)
 }
 
 // The peer: two ENet hosts connected directly, sending the very bytes of the kit's call messages.
-struct RawENetPair
+struct RawENetPair : RawENetHosts
 {
-    ENetHost* server = nullptr;
-    ENetHost* client = nullptr;
-    ENetPeer* toServer = nullptr;
-    ENetPeer* toClient = nullptr;
     std::vector<uint8_t> ping, pong;
 
-    RawENetPair()
-    {
-        if (enet_initialize() != 0)
-            FailRoundTripBench("ENet does not start");
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        address.port = 0;
-        // As many channels as the kit opens, so both sides' packets carry the same per-channel state.
-        constexpr size_t kChannels = 34;
-        server = enet_host_create(&address, 4, kChannels, 0, 0);
-        client = enet_host_create(&address, 1, kChannels, 0, 0);
-        if (server == nullptr || client == nullptr)
-            FailRoundTripBench("the raw ENet hosts cannot bind 127.0.0.1");
-        ENetAddress serverAddress = server->address;
-        enet_address_set_host_ip(&serverAddress, "127.0.0.1");
-        toServer = enet_host_connect(client, &serverAddress, kChannels, 0);
-        ENetEvent event;
-        const uint64_t deadline = NetKitPeer::GetTime() + kConnectLimitMs;
-        while ((toClient == nullptr || toServer->state != ENET_PEER_STATE_CONNECTED) && NetKitPeer::GetTime() < deadline)
-        {
-            while (enet_host_service(server, &event, 0) > 0)
-            {
-                if (event.type == ENET_EVENT_TYPE_CONNECT)
-                    toClient = event.peer;
-            }
-            while (enet_host_service(client, &event, 0) > 0)
-            {
-            }
-        }
-        if (toClient == nullptr || toServer->state != ENET_PEER_STATE_CONNECTED)
-            FailRoundTripBench("the raw ENet hosts never connected");
-        ping = CallBytes("Ping");
-        pong = CallBytes("Pong");
-    }
-    ~RawENetPair()
-    {
-        enet_host_destroy(client);
-        enet_host_destroy(server);
-        enet_deinitialize();
-    }
+    RawENetPair() : ping(CallBytes("Ping")), pong(CallBytes("Pong")) {}
     static std::vector<uint8_t> CallBytes(const char* name)
     {
         NetKitBitStream payload;
@@ -184,12 +142,10 @@ struct RawENetPair
         NetKitPeer::WriteRPCMessage(message, name, payload.GetData(), payload.GetNumberOfBitsUsed(), nullptr);
         return std::vector<uint8_t>(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
     }
-    // The kit's ordering channel 0 is ENet's channel 2.
-    static void SendBytes(ENetHost* host, ENetPeer* peer, std::vector<uint8_t>& bytes, int32_t value)
+    static void SendCall(ENetHost* host, ENetPeer* peer, std::vector<uint8_t>& bytes, int32_t value)
     {
         std::memcpy(&bytes[bytes.size() - sizeof value], &value, sizeof value);
-        enet_peer_send(peer, 2, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(host);
+        SendBytes(host, peer, bytes);
     }
 };
 
@@ -198,7 +154,7 @@ void RawRoundTrips(RawENetPair& raw)
     ENetEvent event;
     for (int i = 0; i < kRoundTrips; ++i)
     {
-        RawENetPair::SendBytes(raw.client, raw.toServer, raw.ping, i);
+        RawENetPair::SendCall(raw.client, raw.toServer, raw.ping, i);
         bool answered = false;
         while (!answered)
         {
@@ -209,7 +165,7 @@ void RawRoundTrips(RawENetPair& raw)
                 int32_t value = 0;
                 std::memcpy(&value, event.packet->data + event.packet->dataLength - sizeof value, sizeof value);
                 enet_packet_destroy(event.packet);
-                RawENetPair::SendBytes(raw.server, raw.toClient, raw.pong, value + 1);
+                RawENetPair::SendCall(raw.server, raw.toClient, raw.pong, value + 1);
             }
             while (enet_host_service(raw.client, &event, 0) > 0)
             {

@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "fuzz/Networking/FuzzPackets.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "tests/Support/EngineTestSupport.h"
 
@@ -60,18 +61,6 @@ NetworkManager& StartOnce()
     return *manager;
 }
 
-void FeedPacket(NetworkManager& manager, const NetKitSystemAddress& sender, const uint8_t* bytes, size_t length)
-{
-    NetKitPacket packet;
-    packet.systemAddress = sender;
-    packet.guid.g = 1;
-    // Exactly the packet's bytes in their own block: a read past them is the sanitizer's to see.
-    packet.storage.assign(bytes, bytes + length);
-    packet.data = packet.storage.data();
-    packet.length = uint32_t(length);
-    packet.bitSize = packet.length * 8;
-    manager.ProcessReceivedPacket(packet);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -107,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint8_t player = 1; player <= 2; ++player)
     {
         const uint8_t request[] = {131, 0, 0, 0, 1};
-        FeedPacket(manager, FuzzSender(player), request, sizeof request);
+        FeedNetworkFuzzPacket(manager, FuzzSender(player), request, sizeof request);
     }
     while (size >= 3)
     {
@@ -115,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t length = fuzzinput::Take<uint16_t>(data, size);
         length = length < size ? length : size;
         if (length > 0)
-            FeedPacket(manager, FuzzSender(sender), data, length);
+            FeedNetworkFuzzPacket(manager, FuzzSender(sender), data, length);
         data += length;
         size -= length;
     }

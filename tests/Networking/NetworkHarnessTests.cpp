@@ -2,6 +2,8 @@
 // pipes: a server and two clients, the second joining late. Every answer is awaited with a
 // deadline; a peer that does not answer fails the test and is ended.
 
+#include "tests/Networking/NetTestProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -23,115 +25,16 @@ extern char** environ;
 
 namespace
 {
-std::string HarnessProgram()
-{
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, length > 0 ? size_t(length) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "NetworkPeerHarness";
-}
-
-class HarnessPeer
+class HarnessPeer : public ovrintest::NetTestProcess
 {
 public:
-    // extraVariable ("NAME=value"): one more variable in the peer's environment.
-    explicit HarnessPeer(const char* extraVariable = nullptr)
-    {
-        int toPeer[2] = {-1, -1};
-        int fromPeer[2] = {-1, -1};
-        if (pipe(toPeer) != 0 || pipe(fromPeer) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toPeer[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromPeer[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, toPeer[1]);
-        posix_spawn_file_actions_addclose(&actions, fromPeer[0]);
-        const std::string program = HarnessProgram();
-        char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-        std::vector<char*> environment;
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            environment.push_back(*variable);
-        if (extraVariable != nullptr)
-            environment.push_back(const_cast<char*>(extraVariable));
-        environment.push_back(nullptr);
-        if (posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(toPeer[0]);
-        close(fromPeer[1]);
-        m_In = toPeer[1];
-        m_Out = fromPeer[0];
-    }
-    ~HarnessPeer()
-    {
-        if (m_In >= 0)
-        {
-            Command("quit", 0);
-            close(m_In);
-        }
-        if (m_Out >= 0)
-            close(m_Out);
-        if (m_Pid > 0)
-        {
-            // Bounded: a peer that does not leave by itself is ended.
-            for (int i = 0; i < 300 && waitpid(m_Pid, nullptr, WNOHANG) == 0; ++i)
-                usleep(10000);
-            if (waitpid(m_Pid, nullptr, WNOHANG) == 0)
-            {
-                kill(m_Pid, SIGKILL);
-                waitpid(m_Pid, nullptr, 0);
-            }
-        }
-    }
-    bool Started() const { return m_Pid > 0; }
-
-    // The answer's lines before its "ok"; an "error" line, or none within the deadline, fails.
-    std::vector<std::string> Command(const std::string& command, int deadlineMs = 15000)
-    {
-        const std::string line = command + "\n";
-        if (write(m_In, line.data(), line.size()) != ssize_t(line.size()) || deadlineMs == 0)
-            return {};
-        std::vector<std::string> lines;
-        for (int waited = 0; waited < deadlineMs;)
-        {
-            const size_t end = m_Buffer.find('\n');
-            if (end != std::string::npos)
-            {
-                const std::string answer = m_Buffer.substr(0, end);
-                m_Buffer.erase(0, end + 1);
-                if (answer == "ok")
-                    return lines;
-                if (answer.rfind("error", 0) == 0)
-                {
-                    ADD_FAILURE() << command << ": " << answer;
-                    return lines;
-                }
-                lines.push_back(answer);
-                continue;
-            }
-            pollfd output{m_Out, POLLIN, 0};
-            if (poll(&output, 1, 10) <= 0)
-            {
-                waited += 10;
-                continue;
-            }
-            char bytes[4096];
-            const ssize_t got = read(m_Out, bytes, sizeof(bytes));
-            if (got <= 0)
-                break;
-            m_Buffer.append(bytes, size_t(got));
-        }
-        ADD_FAILURE() << command << ": no answer";
-        return lines;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    int m_In = -1;
-    int m_Out = -1;
-    std::string m_Buffer;
+    explicit HarnessPeer(const char* extraVariable = nullptr) : NetTestProcess("NetworkPeerHarness", extraVariable) {}
 };
+
+std::string HarnessProgram()
+{
+    return ovrintest::NetTestProgram("NetworkPeerHarness");
+}
 
 std::string HarnessFirstWord(const std::vector<std::string>& lines, const std::string& prefix)
 {
@@ -161,44 +64,68 @@ void PrintHarnessReport(const char* peer, const std::vector<std::string>& report
         std::printf("  %s\n", line.c_str());
 }
 
-TEST(NetworkHarness, ALateJoinerGetsTheBufferedInstantiationCallAndFinalPosition)
+// The late-joiner scenario: client 1 (through the relay proxy at proxyPort, when given) instantiates
+// the player prefab, moves it for 100 frames and calls Say buffered for everyone; client 2 joins
+// late, until it holds the call and the position the server holds, within the deadline.
+struct LateJoinerReports
+{
+    std::string view;
+    bool agreed = false;
+    std::vector<std::string> server, first, late;
+};
+
+void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& reports)
 {
     HarnessPeer server;
     HarnessPeer first;
     ASSERT_TRUE(server.Started() && first.Started()) << HarnessProgram();
+    if (!proxyPort.empty())
+    {
+        server.Command("proxy " + proxyPort);
+        first.Command("proxy " + proxyPort);
+    }
     const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
     ASSERT_FALSE(port.empty());
     EXPECT_EQ(first.Command("connect " + port), std::vector<std::string>{"player 1"});
-    const std::string view = HarnessFirstWord(first.Command("instantiate"), "view ").substr(5);
-    ASSERT_FALSE(view.empty());
+    reports.view = HarnessFirstWord(first.Command("instantiate"), "view ").substr(5);
+    ASSERT_FALSE(reports.view.empty());
     first.Command("move 0.1 0.05 0 100");
     first.Command("say hello 7");
 
     HarnessPeer late;
     ASSERT_TRUE(late.Started());
     EXPECT_EQ(late.Command("connect " + port), std::vector<std::string>{"player 2"});
-    // Until the late joiner holds the call and the position the server holds, within the deadline.
-    std::vector<std::string> serverReport, firstReport, lateReport;
-    bool agreed = false;
-    for (int attempt = 0; attempt < 200 && !agreed; ++attempt)
+    for (int attempt = 0; attempt < 200 && !reports.agreed; ++attempt)
     {
-        serverReport = server.Command("report");
-        lateReport = late.Command("report");
-        const double serverX = HarnessViewX(serverReport, view);
-        agreed = HarnessFirstWord(lateReport, "rpc Say hello 7") != "" && std::fabs(HarnessViewX(lateReport, view) - serverX) <= 1e-5 &&
-                 std::fabs(serverX - 10.0) <= 1e-4;
-        if (!agreed)
+        reports.server = server.Command("report");
+        reports.late = late.Command("report");
+        const double serverX = HarnessViewX(reports.server, reports.view);
+        reports.agreed = HarnessFirstWord(reports.late, "rpc Say hello 7") != "" &&
+                         std::fabs(HarnessViewX(reports.late, reports.view) - serverX) <= 1e-5 &&
+                         std::fabs(serverX - 10.0) <= 1e-4;
+        if (!reports.agreed)
             late.Command("pump 20");
     }
-    firstReport = first.Command("report");
-    PrintHarnessReport("server", serverReport);
-    PrintHarnessReport("client 1", firstReport);
-    PrintHarnessReport("client 2", lateReport);
-    EXPECT_TRUE(agreed);
-    EXPECT_NE(HarnessFirstWord(serverReport, "rpc Say hello 7 from 1"), "");
-    EXPECT_NE(HarnessFirstWord(firstReport, "rpc Say hello 7 from 1"), "") << "a call for everyone runs on its sender too";
-    EXPECT_NE(HarnessFirstWord(serverReport, "player 2 "), "");
-    EXPECT_EQ(HarnessFirstWord(lateReport, "player 0 ").empty(), false) << "a client's table holds the server";
+    reports.first = first.Command("report");
+    PrintHarnessReport("server", reports.server);
+    PrintHarnessReport(proxyPort.empty() ? "client 1" : "client 1 (through the proxy)", reports.first);
+    PrintHarnessReport("client 2", reports.late);
+}
+
+void ExpectLateJoinerOutcome(const LateJoinerReports& reports)
+{
+    EXPECT_TRUE(reports.agreed);
+    EXPECT_NE(HarnessFirstWord(reports.server, "rpc Say hello 7 from 1"), "");
+    EXPECT_NE(HarnessFirstWord(reports.first, "rpc Say hello 7 from 1"), "") << "a call for everyone runs on its sender too";
+    EXPECT_NE(HarnessFirstWord(reports.server, "player 2 "), "");
+    EXPECT_EQ(HarnessFirstWord(reports.late, "player 0 ").empty(), false) << "a client's table holds the server";
+}
+
+TEST(NetworkHarness, ALateJoinerGetsTheBufferedInstantiationCallAndFinalPosition)
+{
+    LateJoinerReports reports;
+    PlayLateJoinerScenario("", reports);
+    ExpectLateJoinerOutcome(reports);
 }
 } // namespace
 
@@ -309,3 +236,64 @@ TEST(NetworkHarness, FourPairsAtOnceUnderCollectorStressLoseAndDuplicateNoCall)
     }
 }
 } // namespace
+
+TEST(NetworkHarness, AServerRegistersAClientFindsItAndPunchesThroughToIt)
+{
+    ovrintest::NetTestProcess masterServer("NetworkMasterServerDouble");
+    ovrintest::NetTestProcess facilitator("NetworkFacilitatorDouble");
+    const std::string masterPort = std::to_string(ovrintest::LoopbackDoubleAddress(masterServer).port);
+    const std::string facilitatorPort = std::to_string(ovrintest::LoopbackDoubleAddress(facilitator).port);
+    HarnessPeer server;
+    HarnessPeer client;
+    ASSERT_TRUE(server.Started() && client.Started()) << HarnessProgram();
+    server.Command("nat " + facilitatorPort);
+    const std::string port = HarnessFirstWord(server.Command("server"), "port ").substr(5);
+    ASSERT_FALSE(port.empty());
+    EXPECT_NE(HarnessFirstWord(server.Command("register " + masterPort + " sample-game Sample Come and play"),
+                               "registered "),
+              "");
+
+    const std::vector<std::string> hosts = client.Command("hostlist " + masterPort + " sample-game");
+    PrintHarnessReport("client's host list", hosts);
+    ASSERT_EQ(hosts.size(), 1u);
+    std::istringstream row(hosts[0]);
+    std::string word, name, addresses, guid;
+    int players = 0, limit = 0, hostPort = 0;
+    row >> word >> name >> players >> limit >> addresses >> hostPort;
+    EXPECT_EQ(name, "Sample");
+    EXPECT_EQ(players, 1);
+    EXPECT_EQ(limit, 9);
+    EXPECT_EQ(std::to_string(hostPort), port);
+    EXPECT_NE(hosts[0].find(" Come and play "), std::string::npos);
+    guid = hosts[0].substr(hosts[0].rfind(' ') + 1);
+
+    client.Command("nat " + facilitatorPort);
+    const std::vector<std::string> joined = client.Command("natconnect " + guid);
+    PrintHarnessReport("client", joined);
+    EXPECT_EQ(HarnessFirstWord(joined, "player "), "player 1");
+    EXPECT_EQ(HarnessFirstWord(joined, "server "), "server 127.0.0.1:" + port);
+    const std::vector<std::string> serverReport = server.Command("report");
+    PrintHarnessReport("server", serverReport);
+    EXPECT_NE(HarnessFirstWord(serverReport, "player 1 "), "");
+    // Both ends on 127.0.0.1: each measures the other with the ping worker.
+    for (HarnessPeer* peer : {&client, &server})
+    {
+        const std::vector<std::string> pinged = peer->Command("ping");
+        PrintHarnessReport(peer == &client ? "client's ping to the server" : "server's ping to the client", pinged);
+        EXPECT_NE(HarnessFirstWord(pinged, "ping "), "");
+    }
+}
+
+// The first client reaches the server only through the proxy double: the same scenario, the same
+// results as directly.
+TEST(NetworkHarness, AClientThroughTheRelayProxyPlaysTheScenarioAsADirectOneDoes)
+{
+    ovrintest::NetTestProcess proxy("NetworkProxyDouble");
+    const std::string proxyPort = std::to_string(ovrintest::LoopbackDoubleAddress(proxy).port);
+    LateJoinerReports reports;
+    PlayLateJoinerScenario(proxyPort, reports);
+    ExpectLateJoinerOutcome(reports);
+    EXPECT_NEAR(HarnessViewX(reports.first, reports.view), 10.0, 1e-4);
+    // Client 1's server is the proxy.
+    EXPECT_EQ(HarnessFirstWord(reports.first, "player 0 "), "player 0 127.0.0.1:" + proxyPort);
+}

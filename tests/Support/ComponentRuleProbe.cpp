@@ -54,6 +54,14 @@ void RegisterProbeHandlers()
                               &RecordMessageWithValue<&kMsgOnDisconnectedFromServer>, 0);
     registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnFailedToConnect,
                               &RecordMessageWithValue<&kMsgOnFailedToConnect>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnServerInitialized,
+                              &RecordMessageWithValue<&kMsgOnServerInitialized>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnMasterServerEvent,
+                              &RecordMessageWithValue<&kMsgOnMasterServerEvent>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnFailedToConnectToMasterServer,
+                              &RecordMessageWithValue<&kMsgOnFailedToConnectToMasterServer>, 0);
+    registry->RegisterHandler(ComponentRuleProbe::kClassID, kMsgOnDisconnectedFromMasterServer,
+                              &RecordMessageWithValue<&kMsgOnDisconnectedFromMasterServer>, 0);
 }
 }
 

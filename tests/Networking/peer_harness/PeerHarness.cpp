@@ -10,6 +10,19 @@
 //   pump <ms>               service the connection for ms milliseconds
 //   loss <percent> <ms>     drop that share of arriving datagrams and delay every packet (set
 //                           before server or connect)
+//   proxy <port>            use the relay proxy at 127.0.0.1:<port> (set before server or connect)
+//   nat <port>              use NAT punch-through with the facilitator at 127.0.0.1:<port> (set
+//                           before server)
+//   register <port> <type> <name> <comment...>
+//                           register this server with the master server at 127.0.0.1:<port>;
+//                           answers "registered <row ID>"
+//   hostlist <port> <type>  the host list of the type from the master server at 127.0.0.1:<port>:
+//                           one line "host <name> <players> <limit> <addresses> <port> <comment>
+//                           <GUID>" per row, the addresses joined by commas
+//   natconnect <guid>       connect to the server of the GUID through the facilitator (see nat);
+//                           answers "player <id>" and "server <address>" once initialised
+//   ping                    the round-trip time to 127.0.0.1 by the ping worker: "ping <ms>" (-1
+//                           when there was no answer)
 //   report                  the player table, the views with their positions, the calls received,
 //                           and "backward <n>": how often a view's x was seen to move back
 //   quit
@@ -22,8 +35,10 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/PingWorker.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -39,6 +54,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +97,8 @@ int s_HarnessBackward = 0;
 void HarnessFrame(NetworkManager& manager)
 {
     manager.NetworkUpdate();
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        master->NetworkUpdate();
     for (uint32_t id = 1; id <= kHarnessWatchedViews; ++id)
         if (NetworkView* view = manager.ViewIDToNetworkView(NetworkViewID::Allocated(id)))
         {
@@ -120,6 +138,31 @@ GameObject& MakeHarnessPrefab()
     prefab->Activate();
     view->SetObserved(player);
     return *prefab;
+}
+
+NetKitSystemAddress HarnessLoopback(unsigned port)
+{
+    NetKitSystemAddress address;
+    NetKitSystemAddress::FromHost("127.0.0.1", uint16_t(port), address);
+    return address;
+}
+
+// Pumps until done answers true, 10 s at most; answers done().
+template <class Done> bool HarnessPumpUntil(NetworkManager& manager, Done done)
+{
+    const uint64_t deadline = NetKitPeer::GetTime() + 10000;
+    while (!done() && NetKitPeer::GetTime() < deadline)
+        HarnessPump(manager, 1);
+    return done();
+}
+
+void HarnessPrintHost(const HostData& host)
+{
+    std::string addresses;
+    for (const std::string& ip : host.IP)
+        addresses += (addresses.empty() ? "" : ",") + ip;
+    std::printf("host %s %d %d %s %d %s %s\n", host.gameName.c_str(), host.connectedPlayers, host.playerLimit,
+                addresses.empty() ? "-" : addresses.c_str(), host.port, host.comment.c_str(), host.serverText.c_str());
 }
 
 void HarnessReport(NetworkManager& manager)
@@ -169,6 +212,8 @@ int main()
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "NetHarness"});
     GameObject& prefab = MakeHarnessPrefab();
     manager->AddAssetPrefab(kHarnessPlayerPrefab, &prefab);
+    auto* master = CreateObjectFromCode<MasterServerInterface>();
+    SetGameManagerSlot(kMasterServerInterfaceSlot, master);
 
     std::string pending;
     bool open = true;
@@ -279,6 +324,72 @@ int main()
             words >> percent >> delay;
             manager->GetPeer().SetSimulatedConditions(percent / 100.0f, delay);
             std::printf("ok\n");
+        }
+        else if (command == "proxy")
+        {
+            unsigned port = 0;
+            words >> port;
+            manager->SetUseProxy(true);
+            manager->SetProxyAddress(HarnessLoopback(port));
+            std::printf("ok\n");
+        }
+        else if (command == "nat")
+        {
+            unsigned port = 0;
+            words >> port;
+            manager->SetUseNat(true);
+            manager->SetFacilitatorAddress(HarnessLoopback(port));
+            std::printf("ok\n");
+        }
+        else if (command == "register")
+        {
+            unsigned port = 0;
+            std::string type, name, comment;
+            words >> port >> type >> name;
+            std::getline(words >> std::ws, comment);
+            master->SetMasterServerAddress(HarnessLoopback(port));
+            master->RegisterHost(type, name, comment);
+            if (HarnessPumpUntil(*manager, [&] { return master->GetRowID() != -1; }))
+                std::printf("registered %d\nok\n", master->GetRowID());
+            else
+                std::printf("error not registered\n");
+        }
+        else if (command == "hostlist")
+        {
+            unsigned port = 0;
+            std::string type;
+            words >> port >> type;
+            master->SetMasterServerAddress(HarnessLoopback(port));
+            master->ClearHostList();
+            master->QueryHostList(type);
+            HarnessPumpUntil(*manager, [&] { return !master->IsQueryPending() && !master->GetHostList().empty(); });
+            for (const HostData& host : master->GetHostList())
+                HarnessPrintHost(host);
+            std::printf("ok\n");
+        }
+        else if (command == "natconnect")
+        {
+            std::string guid;
+            words >> guid;
+            NetKitGUID target;
+            target.g = std::strtoull(guid.c_str(), nullptr, 10);
+            if (manager->ConnectThroughNat(target, "", "127.0.0.1") == 0 &&
+                HarnessPumpUntil(*manager, [&] { return manager->IsClient(); }))
+                std::printf("player %d\nserver %s\nok\n", manager->GetPlayerID(),
+                            manager->GetServerAddress().ToString().c_str());
+            else
+                std::printf("error not connected\n");
+        }
+        else if (command == "ping")
+        {
+            auto* record = new PingTime("127.0.0.1");
+            manager->QueuePing(*record);
+            // Until the worker stored a time, or ended without one.
+            HarnessPumpUntil(*manager, [&] {
+                return record->IsDone() || (manager->GetQueuedPingCount() == 0 && !manager->IsPingWorkerRunning());
+            });
+            std::printf("ping %d\nok\n", record->GetTime());
+            record->Release();
         }
         else if (command == "report")
         {
