@@ -22,7 +22,6 @@
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
-#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/ShadowCasterCulling.h"
@@ -102,24 +101,6 @@ int PassIndexOf(uint32_t passData)
 int LightModeOf(uint32_t passData)
 {
     return int((passData >> 8) & 0xFF);
-}
-
-// The camera renderables with queue keys in [from, to], in key order; a renderable removed by an
-// earlier one's call is skipped.
-void InvokeRenderables(int from, int to, const CameraCullResults& results)
-{
-    RenderManager* manager = GetRenderManagerPtr();
-    if (manager == nullptr || from > to)
-        return;
-    const RenderManager::RenderableMap& map = manager->GetRenderables();
-    std::vector<std::pair<int32_t, Renderable*>> due(map.lower_bound(from), map.upper_bound(to));
-    for (const auto& entry : due)
-    {
-        const auto range = manager->GetRenderables().equal_range(entry.first);
-        if (std::any_of(range.first, range.second,
-                        [&](const auto& listed) { return listed.second == entry.second; }))
-            entry.second->RenderRenderable(results);
-    }
 }
 
 // Writes a field of a key at a fixed bit position counted from the most significant bit of the
@@ -614,18 +595,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         object.subShaderIndex = plan.subShader;
 
         // The node's slice of the camera's per-object light lists.
-        request.indices = nullptr;
-        request.count = 0;
-        if (results != nullptr && !results->nodes.empty() &&
-            results->lightIndexStarts.size() == results->nodes.size() + 1)
-        {
-            const size_t node = size_t(entry.node - results->nodes.data());
-            if (node < results->nodes.size())
-            {
-                request.indices = results->lightIndices.data() + results->lightIndexStarts[node];
-                request.count = results->lightIndexStarts[node + 1] - results->lightIndexStarts[node];
-            }
-        }
+        NodeLightIndices(results, *entry.node, request.indices, request.count);
         request.objectLightmapped = lightmapped;
         request.vertexLitOnly = plan.vertexLit;
         request.noAddPass = plan.noAddPass;
@@ -746,7 +716,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             batcher.Flush();
             if (!loop.SkipsQueueCallbacks() && results != nullptr)
             {
-                InvokeRenderables(invokedUpTo, data.queue, *results);
+                InvokeCameraRenderables(invokedUpTo, data.queue, *results);
                 invokedUpTo = data.queue + 1;
             }
             lastQueue = data.queue;
@@ -884,7 +854,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         if (shadowed.texture != nullptr)
             RenderBufferManager::Get().ReleaseTempBuffer(shadowed.texture);
     if (!loop.SkipsQueueCallbacks() && results != nullptr)
-        InvokeRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
+        InvokeCameraRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
     device->SetSRGBWrite(false);
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
 }

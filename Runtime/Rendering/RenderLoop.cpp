@@ -7,14 +7,18 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialProperties.h"
 #include "Runtime/Shaders/Shader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -160,8 +164,8 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
     BuildEntries(results);
     const bool linear = QueryPlayerColorSpace() == 1;
 
-    // Every path draws with the forward loop until the vertex-lit and pre-pass loops exist.
-    if (renderingPath != 1 && !m_WarnedPath)
+    // The light pre-pass loop does not exist yet: its cameras draw with the forward loop.
+    if (renderingPath == kRenderPathPrePass && !m_WarnedPath)
     {
         m_WarnedPath = true;
         WarningStringObject("The camera's rendering path draws with the forward loop for now",
@@ -172,20 +176,59 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
         m_WarnedFilters = true;
         WarningStringObject("The camera's image filters do not run yet", m_Camera.GetInstanceID());
     }
+    const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     m_QueueStart = 0;
     m_QueueEnd = kLastOpaqueQueue + 1;
-    ForwardRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
+    if (vertexLit)
+        VertexLitRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
+    else
+        ForwardRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
 
     device->SetSRGBWrite(linear);
     m_Camera.RenderSkybox();
     device->SetSRGBWrite(false);
 
+    // Transparent objects of the pre-pass path draw with the forward loop.
     m_QueueStart = kLastOpaqueQueue + 1;
     m_QueueEnd = kTransparentQueueEnd;
-    ForwardRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
+    if (vertexLit)
+        VertexLitRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
+    else
+        ForwardRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
 
     m_CullResults = nullptr;
     device->SetWireframe(wireframe);
+}
+
+void InvokeCameraRenderables(int from, int to, const CameraCullResults& results)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || from > to)
+        return;
+    const RenderManager::RenderableMap& map = manager->GetRenderables();
+    std::vector<std::pair<int32_t, Renderable*>> due(map.lower_bound(from), map.upper_bound(to));
+    for (const auto& entry : due)
+    {
+        const auto range = manager->GetRenderables().equal_range(entry.first);
+        if (std::any_of(range.first, range.second,
+                        [&](const auto& listed) { return listed.second == entry.second; }))
+            entry.second->RenderRenderable(results);
+    }
+}
+
+void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node, const int32_t*& indices,
+                      int& count)
+{
+    indices = nullptr;
+    count = 0;
+    if (results == nullptr || results->nodes.empty() ||
+        results->lightIndexStarts.size() != results->nodes.size() + 1)
+        return;
+    const size_t index = size_t(&node - results->nodes.data());
+    if (index >= results->nodes.size())
+        return;
+    indices = results->lightIndices.data() + results->lightIndexStarts[index];
+    count = results->lightIndexStarts[index + 1] - results->lightIndexStarts[index];
 }
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results,

@@ -1,10 +1,8 @@
 #pragma once
 // The render loop of one camera: DoRenderLoop turns the culled renderers into one entry per
 // material slot, splits them at queue 2500 into an opaque and a transparent list, and draws the
-// opaque list, the sky and the transparent list with the forward loop. Paths 0 and 2 draw with the
-// forward loop too until their own loops exist; lights and lightmaps are not there yet, so base
-// passes draw with ambient light only and add passes are skipped.
-
+// opaque list, the sky and the transparent list with the camera's path: the vertex-lit loop for
+// path 0, the forward loop otherwise (the light pre-pass path has no loop of its own yet).
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
@@ -60,6 +58,9 @@ struct RenderPassEntry
 };
 inline constexpr uint32_t kPassFirstFlag = 1u << 24;
 inline constexpr uint32_t kPassMultiFlag = 1u << 25;
+// The vertex-lit loop's pass data: bits 0-7 the pass index, bit 16 the first pass, bit 17 several.
+inline constexpr uint32_t kVertexLitPassFirstFlag = 1u << 16;
+inline constexpr uint32_t kVertexLitPassMultiFlag = 1u << 17;
 
 // A pass entry with the keys of its list's order packed into words, most significant bit first:
 // ordering by the words and then the entry index gives the order of CompareForwardOpaque or
@@ -112,6 +113,8 @@ struct ForwardLoopScratch
     std::vector<uint8_t> lightBlocks;
     // A shader run's qualifying passes, without and with additional per-pixel lights.
     std::vector<uint32_t> runPasses[2];
+    // The vertex-lit loop's pass entries (it shares the object data and light blocks above).
+    std::vector<RenderPassEntry> vertexLitPasses;
 };
 
 class RenderLoop
@@ -169,6 +172,22 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& 
 // front (transparent), drawn through the batcher with the camera renderables at their queues.
 void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
                              bool clearCamera);
+
+// The vertex-lit loop over one list: only the vertex-lit passes, vertex lights, no shadows.
+void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
+                               bool clearCamera);
+bool ShouldRenderVertexLitPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                               bool useRGBMVertexLightmaps);
+bool CompareVertexLitOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
+bool CompareVertexLitTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
+                                 const RenderPassEntry& b);
+
+// The camera renderables with queue keys in [from, to], in key order; a renderable removed by an
+// earlier one's call is skipped.
+void InvokeCameraRenderables(int from, int to, const CameraCullResults& results);
+// The node's slice of the camera's per-object light lists (null and 0 when it has none).
+void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node, const int32_t*& indices,
+                      int& count);
 
 // Whether the forward loop draws a pass of this light mode.
 bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,

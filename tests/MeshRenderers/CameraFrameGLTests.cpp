@@ -597,12 +597,12 @@ void InstallLitRenderSettings(std::vector<Object*>& owned, const float (&ambient
 }
 
 // A forward camera at the origin clearing to black.
-void AddForwardCamera(TestScene& scene)
+void AddForwardCamera(TestScene& scene, int renderingPath = kRenderPathForward)
 {
     Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
     camera.SetClearFlags(kCameraClearSolidColor);
     camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-    camera.SetRenderingPathSetting(kRenderPathForward);
+    camera.SetRenderingPathSetting(renderingPath);
 }
 
 // An active object at the position drawing the shape (with its normals, when given) in the material.
@@ -1161,10 +1161,13 @@ Texture2D* MakeEngineTexture(const RawTexels& square, std::vector<Object*>& owne
     return texture;
 }
 
-std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
+// The vertex-lit cases draw on a forward camera under the LOD limit, or on a vertex-lit camera,
+// whose loop picks the vertex-lit subshader itself.
+std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting,
+                                            int renderingPath = kRenderPathForward)
 {
     const bool lightmapped = IsLightmapped(lighting);
-    diffuse.SetMaximumLOD(IsVertexLit(lighting) ? kDiffuseVertexLitLOD : -1);
+    diffuse.SetMaximumLOD(IsVertexLit(lighting) && renderingPath == kRenderPathForward ? kDiffuseVertexLitLOD : -1);
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
     std::vector<Object*> owned;
@@ -1187,7 +1190,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         owned.push_back(material);
         material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kDiffuseColor[0], kDiffuseColor[1],
                                                                       kDiffuseColor[2], kDiffuseColor[3]));
-        AddForwardCamera(scene);
+        AddForwardCamera(scene, renderingPath);
         Texture2D* cookie = MakeEngineTexture(CookieTexels(), owned);
         cookie->Apply(false, false);
         Texture2D* spotCookie = MakeEngineTexture(SpotCookieTexels(), owned);
@@ -1321,6 +1324,13 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
             EXPECT_GT(LargestDifference(drawn, withoutCookie), 2);
         m_Device->InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
+        if (IsVertexLit(lighting))
+        {
+            const std::vector<uint8_t> vertexLitPath =
+                DrawDiffuseEngineFrame(*m_Device, *diffuse, lighting, kRenderPathVertexLit);
+            m_Device->InvalidateState();
+            EXPECT_LE(LargestDifference(vertexLitPath, peer), 1) << "on the vertex-lit path";
+        }
         // The sphere covers the centre; the corner keeps the clear colour.
         const Pixel centre = At(drawn, kSceneSize / 2, kSceneSize / 2);
         EXPECT_GT(int(centre[0]) + int(centre[1]) + int(centre[2]), 60);

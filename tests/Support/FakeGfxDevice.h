@@ -495,5 +495,8 @@ public:
     {
         Log("RestoreAfterContextLoss");
     }
+
+private:
+    int32_t m_SavedShaderCapsLevel = 0;
 };
 }
