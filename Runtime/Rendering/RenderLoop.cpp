@@ -2,11 +2,13 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
@@ -171,11 +173,6 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
         WarningStringObject("The camera's rendering path draws with the forward loop for now",
                             m_Camera.GetInstanceID());
     }
-    if (!m_Camera.GetImageFilters().empty() && !m_WarnedFilters)
-    {
-        m_WarnedFilters = true;
-        WarningStringObject("The camera's image filters do not run yet", m_Camera.GetInstanceID());
-    }
     const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     m_QueueStart = 0;
     m_QueueEnd = kLastOpaqueQueue + 1;
@@ -188,6 +185,13 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
     m_Camera.RenderSkybox();
     device->SetSRGBWrite(false);
 
+    // The filters' scripts may destroy the camera, and this loop with it.
+    if (!RenderImageFilters(m_Camera.GetCurrentTargetTexture(), true))
+    {
+        device->SetWireframe(wireframe);
+        return;
+    }
+
     // Transparent objects of the pre-pass path draw with the forward loop.
     m_QueueStart = kLastOpaqueQueue + 1;
     m_QueueEnd = kTransparentQueueEnd;
@@ -198,6 +202,38 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
 
     m_CullResults = nullptr;
     device->SetWireframe(wireframe);
+}
+
+bool RenderLoop::RenderImageFilters(RenderTexture* target, bool opaqueOnly)
+{
+    Camera& camera = m_Camera;
+    const int32_t cameraID = camera.GetInstanceID();
+    const bool usesTexture = camera.NeedsImageFilterTexture();
+    // Nothing to run: no device calls at all.
+    if (m_ImageFilters.Empty() && !usesTexture)
+        return true;
+    // A camera that drew straight onto the back buffer hands its picture over by a copy.
+    const bool grab = !m_ImageFilters.Empty() && !usesTexture && camera.GetTargetTexture() == nullptr &&
+                      camera.GetCurrentTargetTexture() == nullptr;
+    if (grab)
+        if (RenderTexture* source = opaqueOnly ? m_ImageFilters.GetFirstTexture()
+                                               : m_ImageFilters.GetTargetAfterOpaque(usesTexture, true))
+        {
+            const RectInt rect = RoundRectToIntRect(camera.ComputePixelRect(false));
+            if (RenderTexture::CreateIfNeeded(source) != nullptr)
+            {
+                source->GrabFromFramebuffer(rect.x, rect.y, std::min(rect.width, source->GetWidth()),
+                                            std::min(rect.height, source->GetHeight()));
+                if (GfxDevice* device = CurrentGfxDevice())
+                    source->CorrectTexelSizeSign(device->UsesOpenGLTextureCoords());
+            }
+        }
+    if (!m_ImageFilters.Run(cameraID, target, usesTexture, opaqueOnly, grab, camera.IsHDRThisFrame()))
+        return false;
+    if (opaqueOnly && !grab)
+        if (RenderTexture* next = m_ImageFilters.GetTargetAfterOpaque(usesTexture, true))
+            camera.SetCurrentTargetTexture(next);
+    return true;
 }
 
 void InvokeCameraRenderables(int from, int to, const CameraCullResults& results)

@@ -2,12 +2,14 @@
 // The render loop of one camera: DoRenderLoop turns the culled renderers into one entry per
 // material slot, splits them at queue 2500 into an opaque and a transparent list, and draws the
 // opaque list, the sky and the transparent list with the camera's path: the vertex-lit loop for
-// path 0, the forward loop otherwise (the light pre-pass path has no loop of its own yet).
+// path 0, the forward loop otherwise (the light pre-pass path has no loop of its own yet); the
+// after-opaque image filters run between the sky and the transparent list.
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Math/Vector4.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+#include "Runtime/Rendering/ImageFilters.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,7 @@
 class BaseRenderer;
 class Camera;
 class Material;
+class RenderTexture;
 class Shader;
 struct CameraCullResults;
 struct TransformInfo;
@@ -140,6 +143,10 @@ public:
     // Fills the two lists from the cull results (the first half of Render).
     void BuildEntries(const CameraCullResults& results);
     ForwardLoopScratch& GetForwardScratch() { return m_ForwardScratch; }
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    // Runs the after-opaque (opaqueOnly) or the final filters into target; false when their scripts
+    // destroyed the camera (and this loop with it).
+    bool RenderImageFilters(RenderTexture* target, bool opaqueOnly);
     // The cull results kept between the camera's frames (null when none are kept, also while a
     // cull and render of the camera holds them).
     std::unique_ptr<CameraCullResults> TakeCullResults();
@@ -160,10 +167,10 @@ private:
     RenderObjectList m_OpaqueObjects;
     RenderObjectList m_TransparentObjects;
     ForwardLoopScratch m_ForwardScratch;
+    ImageFilters m_ImageFilters;
     std::unique_ptr<CameraCullResults> m_KeptCullResults;
-    // The stand-ins for the missing loops and filters say so once per camera.
+    // The stand-in for the missing light pre-pass loop says so once per camera.
     bool m_WarnedPath = false;
-    bool m_WarnedFilters = false;
 };
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks);
