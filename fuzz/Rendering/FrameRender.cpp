@@ -3,8 +3,9 @@
 // them, and a whole frame rendered on the recording device: clear, shadow maps and their
 // collection, forward loop over an opaque quad (whose additive lights cast shadows as well), a
 // transparent and a shadowed quad, sky and fog, through any rendering path the camera reads, and
-// image filters of any order and kind whose calls blit, add or remove filters. No input may crash
-// or overflow a cast, no shadow matrix handed to the shaders is other than finite, and every
+// image filters of any order and kind whose calls blit, add or remove filters, and a projector of
+// any planes, sizes, layers and queue casting onto the quads. No input may crash
+// or overflow a cast, no shadow or projector matrix handed to the shaders is other than finite, and every
 // temporary texture goes back to the pool.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
@@ -26,11 +27,13 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/Projector.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/Skybox.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
@@ -59,6 +62,7 @@ struct Objects
     Skybox* skybox;
     Camera* camera;
     Light* lights[3];
+    Projector* projector;
 };
 
 // The quality level's shadow values of the current input, any integers and any distance.
@@ -207,6 +211,11 @@ const Objects& StartOnce()
             MakeMaterial(*made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
         made.skybox->SetMaterial(sky);
         made.settings->SetSkyboxMaterial(sky);
+        GameObject& caster = MakeActive("projector");
+        caster.FindTransform()->SetPosition(Vector3f(0, 0, 1));
+        made.projector = &AddTo<Projector>(caster);
+        made.projector->m_Material = PPtr<Material>(MakeMaterial(
+            *made.kept, "Shader \"J\" { SubShader { Pass { Blend DstColor Zero Color (0.5, 0.5, 0.5, 1) } } }"));
         g_FilterScript.camera = made.camera;
         g_FilterScript.material = MakeMaterial(
             *made.kept, "Shader \"B\" { SubShader { Pass { Color (1, 1, 1, 1) } Pass { Color (0, 0, 0, 1) } } }");
@@ -226,6 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadPiece(*objects.camera, data, size);
     for (Light* light : objects.lights)
         ReadPiece(*light, data, size);
+    ReadPiece(*objects.projector, data, size);
+    // Membership as read, under the material's queue it has now.
+    const bool projecting = objects.projector->GetEnabled();
+    objects.projector->SetEnabled(!projecting);
+    objects.projector->SetEnabled(projecting);
     g_Quality.shadows = fuzzinput::Take<int8_t>(data, size);
     g_Quality.cascades = fuzzinput::Take<int8_t>(data, size);
     g_Quality.projection = fuzzinput::Take<int8_t>(data, size);
@@ -258,5 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int m = 0; m < 4; ++m)
         for (int k = 0; k < 16; ++k)
             fuzzinput::Require(std::isfinite(builtins.matrices[kShaderMatWorldToShadow + m][k]));
+    for (int m : {int(kShaderMatProjector), int(kShaderMatProjectorDistance), int(kShaderMatProjectorClip)})
+        for (int k = 0; k < 16; ++k)
+            fuzzinput::Require(std::isfinite(builtins.matrices[m][k]));
     return 0;
 }
