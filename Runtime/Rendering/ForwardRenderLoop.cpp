@@ -271,46 +271,13 @@ struct ForwardPassPlan
 
 bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b)
 {
-    const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
-    const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
-    if (ea.sortingLayer != eb.sortingLayer)
-        return ea.sortingLayer < eb.sortingLayer;
-    if (ea.sortingOrder != eb.sortingOrder)
-        return ea.sortingOrder < eb.sortingOrder;
-    if (ea.queue != eb.queue)
-        return ea.queue < eb.queue;
-    bool decided = false;
-    const bool before = ComparePassOrder(ea, eb, a.passData, b.passData, decided);
-    if (decided)
-        return before;
-    if (ea.sortDistance != eb.sortDistance)
-        return ea.sortDistance > eb.sortDistance;
-    if (ea.distanceSortOrder != eb.distanceSortOrder)
-        return ea.distanceSortOrder > eb.distanceSortOrder;
-    return a.objectIndex < b.objectIndex;
+    return CompareRenderPasses(entries, a, b, true, &ComparePassOrder);
 }
 
 bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
                                const RenderPassEntry& b)
 {
-    const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
-    const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
-    if (ea.sortingLayer != eb.sortingLayer)
-        return ea.sortingLayer < eb.sortingLayer;
-    if (ea.sortingOrder != eb.sortingOrder)
-        return ea.sortingOrder < eb.sortingOrder;
-    if (ea.queue != eb.queue)
-        return ea.queue < eb.queue;
-    // Farther first; one object's passes stay together.
-    if (ea.sortDistance != eb.sortDistance)
-        return ea.sortDistance < eb.sortDistance;
-    if (ea.distanceSortOrder != eb.distanceSortOrder)
-        return ea.distanceSortOrder < eb.distanceSortOrder;
-    bool decided = false;
-    const bool before = ComparePassOrder(ea, eb, a.passData, b.passData, decided);
-    if (decided)
-        return before;
-    return a.objectIndex < b.objectIndex;
+    return CompareRenderPasses(entries, a, b, false, &ComparePassOrder);
 }
 
 namespace

@@ -200,6 +200,46 @@ void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node,
 bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
                              bool useRGBMVertexLightmaps, bool vertexLitSubShader, bool allowAddPasses);
 
+// The frame the loops' pass orders share: sorting layer, sorting order and queue; then in the
+// opaque list the loop's pass keys (passOrder, which clears decided when they are all equal) and
+// the distance, nearer first; in the transparent list the distance, farther first, so that one
+// object's passes stay together, and then the pass keys; the entry index last.
+template <class PassOrder>
+bool CompareRenderPasses(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b,
+                         bool isOpaque, PassOrder passOrder)
+{
+    const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
+    const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
+    if (ea.sortingLayer != eb.sortingLayer)
+        return ea.sortingLayer < eb.sortingLayer;
+    if (ea.sortingOrder != eb.sortingOrder)
+        return ea.sortingOrder < eb.sortingOrder;
+    if (ea.queue != eb.queue)
+        return ea.queue < eb.queue;
+    bool decided = false;
+    if (isOpaque)
+    {
+        const bool before = passOrder(ea, eb, a.passData, b.passData, decided);
+        if (decided)
+            return before;
+        if (ea.sortDistance != eb.sortDistance)
+            return ea.sortDistance > eb.sortDistance;
+        if (ea.distanceSortOrder != eb.distanceSortOrder)
+            return ea.distanceSortOrder > eb.distanceSortOrder;
+    }
+    else
+    {
+        if (ea.sortDistance != eb.sortDistance)
+            return ea.sortDistance < eb.sortDistance;
+        if (ea.distanceSortOrder != eb.distanceSortOrder)
+            return ea.distanceSortOrder < eb.distanceSortOrder;
+        const bool before = passOrder(ea, eb, a.passData, b.passData, decided);
+        if (decided)
+            return before;
+    }
+    return a.objectIndex < b.objectIndex;
+}
+
 // Strict weak orders over the pass entries of one list; both end on the entry index.
 bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
 bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
