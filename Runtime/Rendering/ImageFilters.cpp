@@ -291,11 +291,6 @@ bool ImageFilters::Run(int cameraID, RenderTexture* destination, bool needFirst,
     return true;
 }
 
-bool ImageFilters::IsRunningFilter()
-{
-    return s_RunningFilter.running;
-}
-
 void ImageFilters::ResetUnsupportedErrorForTests()
 {
     s_UnsupportedErrorLogged = false;

@@ -50,8 +50,6 @@ public:
     // destination (null: the back buffer).
     static void Blit(RenderTexture* source, RenderTexture* destination, Material* material, int pass,
                      bool setTarget);
-    // Whether a filter call is running, and its textures (the destination shares the source's depth).
-    static bool IsRunningFilter();
 
     // The error of a device that cannot run filters is logged once per process; tests reset it.
     static void ResetUnsupportedErrorForTests();

@@ -1473,6 +1473,13 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
         const std::vector<uint8_t> peer = RawDiffuseFrame(framebuffer, lighting, true);
         device.InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
+        if (IsVertexLit(lighting))
+        {
+            const std::vector<uint8_t> vertexLitPath =
+                DrawDiffuseEngineFrame(device, *diffuse, lighting, kRenderPathVertexLit);
+            device.InvalidateState();
+            EXPECT_LE(LargestDifference(vertexLitPath, peer), 1) << "on the vertex-lit path";
+        }
         const size_t centre = (size_t(kSceneSize / 2) * kSceneSize + kSceneSize / 2) * 4;
         EXPECT_GT(int(drawn[centre]) + int(drawn[centre + 1]) + int(drawn[centre + 2]), 60);
     }
