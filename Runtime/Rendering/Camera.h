@@ -215,8 +215,8 @@ public:
     void RemoveImageFilter(const ImageFilter& filter);
     // Both lists, the after-opaque one first.
     std::vector<ImageFilter> GetImageFilters();
-    // Whether the camera draws into the filters' first texture whatever its filters (the light
-    // pre-pass path, or after-opaque filters the back buffer cannot take).
+    // Whether the camera draws into the filters' first texture whatever its final filters
+    // (after-opaque filters the back buffer cannot take).
     bool NeedsImageFilterTexture();
     // IsHDRUsable as taken by the frame's set-up.
     bool IsHDRThisFrame() const { return m_HDRThisFrame; }

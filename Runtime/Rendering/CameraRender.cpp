@@ -441,8 +441,8 @@ std::vector<ImageFilter> Camera::GetImageFilters()
 
 bool Camera::NeedsImageFilterTexture()
 {
-    if (GetRenderingPath() == kRenderPathPrePass)
-        return true;
+    // The light pre-pass path will draw into the first texture once it has a loop of its own; its
+    // stand-in, the forward loop, draws into the camera's target.
     const bool multisampledTextures =
         GetGraphicsCaps().hasMultisampledRenderTextures && RenderingQualityAntiAliasing() > 1;
     return !multisampledTextures && !GetRenderLoop().GetImageFilters().GetAfterOpaque().empty();

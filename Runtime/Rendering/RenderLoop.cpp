@@ -212,10 +212,12 @@ bool RenderLoop::RenderImageFilters(RenderTexture* target, bool opaqueOnly)
     // Nothing to run: no device calls at all.
     if (m_ImageFilters.Empty() && !usesTexture)
         return true;
-    // A camera that drew straight onto the back buffer hands its picture over by a copy.
+    // A camera that drew straight onto the back buffer hands its picture over by a copy (none for a
+    // group without filters: the final group's copy would replace it).
     const bool grab = !m_ImageFilters.Empty() && !usesTexture && camera.GetTargetTexture() == nullptr &&
                       camera.GetCurrentTargetTexture() == nullptr;
-    if (grab)
+    const bool groupEmpty = (opaqueOnly ? m_ImageFilters.GetAfterOpaque() : m_ImageFilters.GetFinal()).empty();
+    if (grab && !groupEmpty)
         if (RenderTexture* source = opaqueOnly ? m_ImageFilters.GetFirstTexture()
                                                : m_ImageFilters.GetTargetAfterOpaque(usesTexture, true))
         {

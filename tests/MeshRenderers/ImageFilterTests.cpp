@@ -264,6 +264,22 @@ TEST_F(ImageFilterTest, AFilterDestroyingItsCameraEndsTheFrameWithEveryTextureBa
     }
 }
 
+// A depth-only camera on the back buffer draws over what is there: its filters get the picture
+// grabbed from the frame buffer into the camera's texture, once.
+TEST_F(ImageFilterTest, ACameraDrawingOntoTheBackBufferHandsItsPictureOverByAGrab)
+{
+    Camera& camera = MakeFilterCamera();
+    camera.SetClearFlags(kCameraClearDepthOnly);
+    AddFilter(camera, "a");
+    const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
+    Frame();
+    ASSERT_EQ(Names(), "a ");
+    EXPECT_NE(g_FilterCalls[0].source, nullptr);
+    EXPECT_EQ(g_FilterCalls[0].destination, nullptr);
+    EXPECT_EQ(device.Count("GrabIntoRenderTexture"), 1);
+    EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
+}
+
 // On a device without non-power-of-two render textures the filters are skipped with one error,
 // however many cameras have them.
 TEST_F(ImageFilterTest, ADeviceThatCannotRunFiltersSaysSoOnce)
