@@ -534,24 +534,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         const BaseRenderer& renderer = *entry.node->renderer;
         // The entry keeps the renderer's lightmap index byte.
         const bool lightmapped = entry.lightmapIndex < BaseRenderer::kLightmappedWithoutTexture;
-        ForwardObjectData& object = objects.emplace_back();
-        object.invScale = entry.node->transform.invScale;
-        object.lodFade = entry.node->lodFade;
-        object.lightBlockOffset = -1;
-        object.subShaderIndex = -1;
-        object.renderer = entry.node->renderer;
-        object.transform = &entry.node->transform;
-        object.material = entry.material;
-        object.shader = entry.shader;
-        object.staticallyBatched = entry.staticBatchIndex != 0;
-        object.lightmapScaleOffset =
-            object.staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
-        object.propertyBlockHash = renderer.GetPropertyBlockHash();
-        object.queue = entry.queue;
-        object.subsetIndex = entry.subsetIndex;
-        object.lightmapIndex = entry.lightmapIndex;
-        object.rendererType = renderer.GetRendererType();
-        object.hasCustomProperties = renderer.GetCustomProperties() != nullptr;
+        ForwardObjectData& object = objects.emplace_back(MakeForwardObjectData(entry));
         // Entries come in runs of one shader: the subshader and its qualifying passes are chosen
         // once per run (for objects with and without additional per-pixel lights).
         if (!plan.Matches(entry.shader, entry.subShaderIndex, lightmapped))
@@ -673,20 +656,14 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     BatchRenderer batcher;
     PassStateKey previous;
     const VertexChannelAssigns* channels = nullptr;
-    int invokedUpTo = loop.GetQueueStart();
-    int lastQueue = loop.GetQueueStart();
+    QueueRenderables queues(loop);
     for (const ForwardPassKey& passEntry : passes)
     {
         const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
-        if (data.queue > lastQueue)
+        if (queues.IsLaterQueue(data.queue))
         {
             batcher.Flush();
-            if (!loop.SkipsQueueCallbacks() && results != nullptr)
-            {
-                InvokeCameraRenderables(invokedUpTo, data.queue, *results);
-                invokedUpTo = data.queue + 1;
-            }
-            lastQueue = data.queue;
+            queues.Enter(data.queue);
         }
         BaseRenderer& renderer = *data.renderer;
         const TransformInfo& transform = *data.transform;
@@ -820,8 +797,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     for (const LightShadow& shadowed : shadowedLights)
         if (shadowed.texture != nullptr)
             RenderBufferManager::Get().ReleaseTempBuffer(shadowed.texture);
-    if (!loop.SkipsQueueCallbacks() && results != nullptr)
-        InvokeCameraRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
+    queues.Finish();
     device->SetSRGBWrite(false);
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
 }

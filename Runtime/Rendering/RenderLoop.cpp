@@ -5,6 +5,7 @@
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
@@ -252,6 +253,51 @@ void InvokeCameraRenderables(int from, int to, const CameraCullResults& results)
                         [&](const auto& listed) { return listed.second == entry.second; }))
             entry.second->RenderRenderable(results);
     }
+}
+
+QueueRenderables::QueueRenderables(const RenderLoop& loop)
+    : m_Loop(loop), m_InvokedUpTo(loop.GetQueueStart()), m_LastQueue(loop.GetQueueStart())
+{
+}
+
+void QueueRenderables::Enter(int queue)
+{
+    if (!m_Loop.SkipsQueueCallbacks() && m_Loop.GetCullResults() != nullptr)
+    {
+        InvokeCameraRenderables(m_InvokedUpTo, queue, *m_Loop.GetCullResults());
+        m_InvokedUpTo = queue + 1;
+    }
+    m_LastQueue = queue;
+}
+
+void QueueRenderables::Finish()
+{
+    if (!m_Loop.SkipsQueueCallbacks() && m_Loop.GetCullResults() != nullptr)
+        InvokeCameraRenderables(m_InvokedUpTo, m_Loop.GetQueueEnd() - 1, *m_Loop.GetCullResults());
+}
+
+ForwardObjectData MakeForwardObjectData(const RenderObjectEntry& entry)
+{
+    BaseRenderer& renderer = *entry.node->renderer;
+    ForwardObjectData object;
+    object.invScale = entry.node->transform.invScale;
+    object.lodFade = entry.node->lodFade;
+    object.lightBlockOffset = -1;
+    object.subShaderIndex = -1;
+    object.renderer = &renderer;
+    object.transform = &entry.node->transform;
+    object.material = entry.material;
+    object.shader = entry.shader;
+    object.staticallyBatched = entry.staticBatchIndex != 0;
+    object.lightmapScaleOffset =
+        object.staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+    object.propertyBlockHash = renderer.GetPropertyBlockHash();
+    object.queue = entry.queue;
+    object.subsetIndex = entry.subsetIndex;
+    object.lightmapIndex = entry.lightmapIndex;
+    object.rendererType = renderer.GetRendererType();
+    object.hasCustomProperties = renderer.GetCustomProperties() != nullptr;
+    return object;
 }
 
 void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node, const int32_t*& indices,

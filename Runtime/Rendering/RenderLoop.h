@@ -192,6 +192,26 @@ bool CompareVertexLitTransparent(const RenderObjectList& entries, const RenderPa
 // The camera renderables with queue keys in [from, to], in key order; a renderable removed by an
 // earlier one's call is skipped.
 void InvokeCameraRenderables(int from, int to, const CameraCullResults& results);
+
+// The camera renderables a loop invokes as its sorted draws reach their queues: a draw of a later
+// queue than the last first flushes the batch, then Enter runs the renderables up to its queue;
+// Finish runs the rest of the loop's range. Nothing when the loop skips them.
+class QueueRenderables
+{
+public:
+    explicit QueueRenderables(const RenderLoop& loop);
+    bool IsLaterQueue(int queue) const { return queue > m_LastQueue; }
+    void Enter(int queue);
+    void Finish();
+
+private:
+    const RenderLoop& m_Loop;
+    int m_InvokedUpTo;
+    int m_LastQueue;
+};
+
+// An entry's per-object data (no light block, no subshader yet).
+ForwardObjectData MakeForwardObjectData(const RenderObjectEntry& entry);
 // The node's slice of the camera's per-object light lists (null and 0 when it has none).
 void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node, const int32_t*& indices,
                       int& count);

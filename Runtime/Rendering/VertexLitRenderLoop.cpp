@@ -158,27 +158,9 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];
-        BaseRenderer& renderer = *entry.node->renderer;
         // Stricter than the forward loop: an index past the list, or without a texture, is unlit.
         const bool lightmapped = HasLightmapTexture(lightmaps, entry.lightmapIndex);
-        ForwardObjectData& object = objects.emplace_back();
-        object.invScale = entry.node->transform.invScale;
-        object.lodFade = entry.node->lodFade;
-        object.lightBlockOffset = -1;
-        object.renderer = &renderer;
-        object.transform = &entry.node->transform;
-        object.material = entry.material;
-        object.shader = entry.shader;
-        object.staticallyBatched = entry.staticBatchIndex != 0;
-        object.lightmapScaleOffset =
-            object.staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
-        object.propertyBlockHash = renderer.GetPropertyBlockHash();
-        object.queue = entry.queue;
-        object.subsetIndex = entry.subsetIndex;
-        object.lightmapIndex = entry.lightmapIndex;
-        object.rendererType = renderer.GetRendererType();
-        object.hasCustomProperties = renderer.GetCustomProperties() != nullptr;
-        object.subShaderIndex = -1;
+        ForwardObjectData& object = objects.emplace_back(MakeForwardObjectData(entry));
         Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
         if (parsed == nullptr)
             continue;
@@ -232,20 +214,14 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
     BatchRenderer batcher;
     VertexLitStateKey previous;
     const VertexChannelAssigns* channels = nullptr;
-    int invokedUpTo = loop.GetQueueStart();
-    int lastQueue = loop.GetQueueStart();
+    QueueRenderables queues(loop);
     for (const RenderPassEntry& passEntry : passes)
     {
         const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
-        if (data.queue > lastQueue)
+        if (queues.IsLaterQueue(data.queue))
         {
             batcher.Flush();
-            if (!loop.SkipsQueueCallbacks() && results != nullptr)
-            {
-                InvokeCameraRenderables(invokedUpTo, data.queue, *results);
-                invokedUpTo = data.queue + 1;
-            }
-            lastQueue = data.queue;
+            queues.Enter(data.queue);
         }
         BaseRenderer& renderer = *data.renderer;
         const TransformInfo& transform = *data.transform;
@@ -289,6 +265,5 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
     batcher.Flush();
     device->SetSRGBWrite(false);
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
-    if (!loop.SkipsQueueCallbacks() && results != nullptr)
-        InvokeCameraRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
+    queues.Finish();
 }
