@@ -654,13 +654,6 @@ void Camera::UpdateVelocity(float deltaTime)
     m_LastPosition = position;
 }
 
-void Camera::RemoveImageFilter(const ImageFilter& filter)
-{
-    std::erase_if(m_ImageFilters, [&filter](const ImageFilter& listed) {
-        return listed.behaviour == filter.behaviour && listed.render == filter.render;
-    });
-}
-
 void RegisterClassCallbacks_Camera()
 {
     RegisterClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &InitializeCameraClass, nullptr, nullptr);

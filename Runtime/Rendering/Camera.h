@@ -208,11 +208,18 @@ public:
     // Position and velocity at the start of a render.
     void UpdateVelocity(float deltaTime);
 
-    // Appended; the filters run in the order they were added.
-    void AddImageFilter(const ImageFilter& filter) { m_ImageFilters.push_back(filter); }
+    // The render loop's filter lists (CameraRender.cpp): ordered by the behaviours' component
+    // order, the after-opaque ones apart.
+    void AddImageFilter(const ImageFilter& filter);
     // Removes the filters of that behaviour and callback.
     void RemoveImageFilter(const ImageFilter& filter);
-    const std::vector<ImageFilter>& GetImageFilters() const { return m_ImageFilters; }
+    // Both lists, the after-opaque one first.
+    std::vector<ImageFilter> GetImageFilters();
+    // Whether the camera draws into the filters' first texture whatever its final filters
+    // (after-opaque filters the back buffer cannot take).
+    bool NeedsImageFilterTexture();
+    // IsHDRUsable as taken by the frame's set-up.
+    bool IsHDRThisFrame() const { return m_HDRThisFrame; }
 
     // Renderers submitted for this camera alone.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
@@ -311,7 +318,6 @@ private:
     bool m_IsCulling = false;
     // The ID the render manager lists, kept for the destructor (the object's own is gone by then).
     int32_t m_RegisteredID = 0;
-    std::vector<ImageFilter> m_ImageFilters;
     std::unique_ptr<RenderLoop> m_RenderLoop;
 };
 

@@ -15,6 +15,7 @@
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/FlareLayer.h"
+#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
@@ -168,8 +169,33 @@ void Camera::SetupRender(int flags)
     if (device == nullptr)
         return;
     m_HDRThisFrame = IsHDRUsable();
-    // No image filter textures until the filters run: the camera draws into its own target.
-    m_CurrentTargetTexture = GetTargetTexture();
+    ImageFilters& filters = GetRenderLoop().GetImageFilters();
+    const bool needFirst = NeedsImageFilterTexture();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    RenderTexture* const targetTexture = GetTargetTexture();
+    if (flags & kRenderFlagPrepareImageFilters)
+    {
+        const int antiAliasing = targetTexture != nullptr && caps.hasMultisampledRenderTextures &&
+                                         GetRenderingPath() != kRenderPathPrePass
+                                     ? targetTexture->GetAntiAliasing()
+                                     : 1;
+        filters.Prepare(needFirst, m_HDRThisFrame, antiAliasing);
+    }
+    // With filters the camera draws into their first texture, unless it draws straight onto the back
+    // buffer (multisampled, or over what is there) and the filters grab the picture from it.
+    const bool onBackBuffer = m_ColorSurfaces[0] == nullptr || m_ColorSurfaces[0] == device->GetBackBufferColorSurface();
+    const bool straight = !needFirst && targetTexture == nullptr && onBackBuffer &&
+                          ((caps.hasMultisampledRenderTextures && RenderingQualityAntiAliasing() > 1) ||
+                           (m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor));
+    RenderTexture* const filterTexture =
+        straight ? nullptr
+                 : (flags & kRenderFlagFiltersFinalTarget ? filters.GetFinalTexture() : filters.GetFirstTexture());
+    m_CurrentTargetTexture = filterTexture != nullptr ? filterTexture : targetTexture;
+    // A depth-only or keeping camera draws over the target's earlier contents (copied once a frame).
+    if ((flags & kRenderFlagPrepareImageFilters) && filterTexture != nullptr && targetTexture != nullptr &&
+        filterTexture == filters.GetFirstTexture() &&
+        (m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing))
+        ImageFilters::BlitCopy(targetTexture, filterTexture);
     RenderManager* manager = GetRenderManagerPtr();
     const RectInt viewport = RoundRectToIntRect(ComputePixelRect(false));
     if (manager != nullptr)
@@ -398,6 +424,30 @@ void Camera::RenderFlareLayerAndCallbacks()
         manager->InvokeOnRenderObjectCallbacks();
 }
 
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    GetRenderLoop().GetImageFilters().Add(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    GetRenderLoop().GetImageFilters().Remove(filter);
+}
+
+std::vector<ImageFilter> Camera::GetImageFilters()
+{
+    return GetRenderLoop().GetImageFilters().GetAll();
+}
+
+bool Camera::NeedsImageFilterTexture()
+{
+    // The light pre-pass path will draw into the first texture once it has a loop of its own; its
+    // stand-in, the forward loop, draws into the camera's target.
+    const bool multisampledTextures =
+        GetGraphicsCaps().hasMultisampledRenderTextures && RenderingQualityAntiAliasing() > 1;
+    return !multisampledTextures && !GetRenderLoop().GetImageFilters().GetAfterOpaque().empty();
+}
+
 RenderLoop& Camera::GetRenderLoop()
 {
     if (m_RenderLoop == nullptr)
@@ -520,7 +570,13 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
     if (alive == nullptr)
         return;
     if (alive->IsValidForRendering())
+    {
         DoRenderLoop(alive->GetRenderLoop(), alive->GetRenderingPath(), results, false);
+        // The after-opaque filters' scripts may have destroyed it.
+        alive = ResolveInstanceIDAs<Camera>(cameraID);
+        if (alive == nullptr)
+            return;
+    }
     if (!(flags & kRenderFlagNoMessages))
     {
         MessageData data = {};
@@ -533,12 +589,21 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
         device->SetNormalizationBackface(0, false);
     Shader::DeleteAllParsedShaders();
 
-    if (((flags & kRenderFlagFromScript) || alive->GetEnabled()) &&
-        results.replacementShader.Resolve() == nullptr)
-        alive->RenderFlareLayerAndCallbacks();
+    if ((flags & kRenderFlagFromScript) || alive->GetEnabled())
+    {
+        if (results.replacementShader.Resolve() == nullptr)
+            alive->RenderFlareLayerAndCallbacks();
+        alive = ResolveInstanceIDAs<Camera>(cameraID);
+        if (alive == nullptr)
+            return;
+        // The final filters write the camera's own target; their scripts may destroy the camera.
+        if (!alive->GetRenderLoop().RenderImageFilters(alive->GetTargetTexture(), false))
+            return;
+    }
     alive = ResolveInstanceIDAs<Camera>(cameraID);
     if (alive == nullptr)
         return;
+    alive->SetCurrentTargetTexture(alive->GetTargetTexture());
     alive->SetRendering(false);
     const RenderingHooks& hooks = GetRenderingHooks();
     if (!(flags & kRenderFlagNoMessages) && ((flags & kRenderFlagFromScript) || alive->GetEnabled()) &&
@@ -552,5 +617,8 @@ void CameraRender(Camera& camera, CameraCullResults& results, int flags)
     }
     if (!(flags & kRenderFlagKeepIntermediates))
         alive->GetIntermediateRenderers().Clear();
+    // A frame whose final filters did not run (a disabled camera rendered by the manager) still
+    // returns their textures.
+    alive->GetRenderLoop().GetImageFilters().ReleaseTextures();
     ReleaseDepthTextures(*alive);
 }

@@ -22,7 +22,6 @@
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderLoopHelpers.h"
-#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/ShadowCasterCulling.h"
@@ -102,24 +101,6 @@ int PassIndexOf(uint32_t passData)
 int LightModeOf(uint32_t passData)
 {
     return int((passData >> 8) & 0xFF);
-}
-
-// The camera renderables with queue keys in [from, to], in key order; a renderable removed by an
-// earlier one's call is skipped.
-void InvokeRenderables(int from, int to, const CameraCullResults& results)
-{
-    RenderManager* manager = GetRenderManagerPtr();
-    if (manager == nullptr || from > to)
-        return;
-    const RenderManager::RenderableMap& map = manager->GetRenderables();
-    std::vector<std::pair<int32_t, Renderable*>> due(map.lower_bound(from), map.upper_bound(to));
-    for (const auto& entry : due)
-    {
-        const auto range = manager->GetRenderables().equal_range(entry.first);
-        if (std::any_of(range.first, range.second,
-                        [&](const auto& listed) { return listed.second == entry.second; }))
-            entry.second->RenderRenderable(results);
-    }
 }
 
 // Writes a field of a key at a fixed bit position counted from the most significant bit of the
@@ -290,46 +271,13 @@ struct ForwardPassPlan
 
 bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b)
 {
-    const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
-    const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
-    if (ea.sortingLayer != eb.sortingLayer)
-        return ea.sortingLayer < eb.sortingLayer;
-    if (ea.sortingOrder != eb.sortingOrder)
-        return ea.sortingOrder < eb.sortingOrder;
-    if (ea.queue != eb.queue)
-        return ea.queue < eb.queue;
-    bool decided = false;
-    const bool before = ComparePassOrder(ea, eb, a.passData, b.passData, decided);
-    if (decided)
-        return before;
-    if (ea.sortDistance != eb.sortDistance)
-        return ea.sortDistance > eb.sortDistance;
-    if (ea.distanceSortOrder != eb.distanceSortOrder)
-        return ea.distanceSortOrder > eb.distanceSortOrder;
-    return a.objectIndex < b.objectIndex;
+    return CompareRenderPasses(entries, a, b, true, &ComparePassOrder);
 }
 
 bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
                                const RenderPassEntry& b)
 {
-    const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
-    const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
-    if (ea.sortingLayer != eb.sortingLayer)
-        return ea.sortingLayer < eb.sortingLayer;
-    if (ea.sortingOrder != eb.sortingOrder)
-        return ea.sortingOrder < eb.sortingOrder;
-    if (ea.queue != eb.queue)
-        return ea.queue < eb.queue;
-    // Farther first; one object's passes stay together.
-    if (ea.sortDistance != eb.sortDistance)
-        return ea.sortDistance < eb.sortDistance;
-    if (ea.distanceSortOrder != eb.distanceSortOrder)
-        return ea.distanceSortOrder < eb.distanceSortOrder;
-    bool decided = false;
-    const bool before = ComparePassOrder(ea, eb, a.passData, b.passData, decided);
-    if (decided)
-        return before;
-    return a.objectIndex < b.objectIndex;
+    return CompareRenderPasses(entries, a, b, false, &ComparePassOrder);
 }
 
 namespace
@@ -586,24 +534,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         const BaseRenderer& renderer = *entry.node->renderer;
         // The entry keeps the renderer's lightmap index byte.
         const bool lightmapped = entry.lightmapIndex < BaseRenderer::kLightmappedWithoutTexture;
-        ForwardObjectData& object = objects.emplace_back();
-        object.invScale = entry.node->transform.invScale;
-        object.lodFade = entry.node->lodFade;
-        object.lightBlockOffset = -1;
-        object.subShaderIndex = -1;
-        object.renderer = entry.node->renderer;
-        object.transform = &entry.node->transform;
-        object.material = entry.material;
-        object.shader = entry.shader;
-        object.staticallyBatched = entry.staticBatchIndex != 0;
-        object.lightmapScaleOffset =
-            object.staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
-        object.propertyBlockHash = renderer.GetPropertyBlockHash();
-        object.queue = entry.queue;
-        object.subsetIndex = entry.subsetIndex;
-        object.lightmapIndex = entry.lightmapIndex;
-        object.rendererType = renderer.GetRendererType();
-        object.hasCustomProperties = renderer.GetCustomProperties() != nullptr;
+        ForwardObjectData& object = objects.emplace_back(MakeForwardObjectData(entry));
         // Entries come in runs of one shader: the subshader and its qualifying passes are chosen
         // once per run (for objects with and without additional per-pixel lights).
         if (!plan.Matches(entry.shader, entry.subShaderIndex, lightmapped))
@@ -614,18 +545,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         object.subShaderIndex = plan.subShader;
 
         // The node's slice of the camera's per-object light lists.
-        request.indices = nullptr;
-        request.count = 0;
-        if (results != nullptr && !results->nodes.empty() &&
-            results->lightIndexStarts.size() == results->nodes.size() + 1)
-        {
-            const size_t node = size_t(entry.node - results->nodes.data());
-            if (node < results->nodes.size())
-            {
-                request.indices = results->lightIndices.data() + results->lightIndexStarts[node];
-                request.count = results->lightIndexStarts[node + 1] - results->lightIndexStarts[node];
-            }
-        }
+        NodeLightIndices(results, *entry.node, request.indices, request.count);
         request.objectLightmapped = lightmapped;
         request.vertexLitOnly = plan.vertexLit;
         request.noAddPass = plan.noAddPass;
@@ -736,20 +656,14 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     BatchRenderer batcher;
     PassStateKey previous;
     const VertexChannelAssigns* channels = nullptr;
-    int invokedUpTo = loop.GetQueueStart();
-    int lastQueue = loop.GetQueueStart();
+    QueueRenderables queues(loop);
     for (const ForwardPassKey& passEntry : passes)
     {
         const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
-        if (data.queue > lastQueue)
+        if (queues.IsLaterQueue(data.queue))
         {
             batcher.Flush();
-            if (!loop.SkipsQueueCallbacks() && results != nullptr)
-            {
-                InvokeRenderables(invokedUpTo, data.queue, *results);
-                invokedUpTo = data.queue + 1;
-            }
-            lastQueue = data.queue;
+            queues.Enter(data.queue);
         }
         BaseRenderer& renderer = *data.renderer;
         const TransformInfo& transform = *data.transform;
@@ -883,8 +797,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     for (const LightShadow& shadowed : shadowedLights)
         if (shadowed.texture != nullptr)
             RenderBufferManager::Get().ReleaseTempBuffer(shadowed.texture);
-    if (!loop.SkipsQueueCallbacks() && results != nullptr)
-        InvokeRenderables(invokedUpTo, loop.GetQueueEnd() - 1, *results);
+    queues.Finish();
     device->SetSRGBWrite(false);
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
 }

@@ -2,19 +2,26 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialProperties.h"
 #include "Runtime/Shaders/Shader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -160,32 +167,152 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
     BuildEntries(results);
     const bool linear = QueryPlayerColorSpace() == 1;
 
-    // Every path draws with the forward loop until the vertex-lit and pre-pass loops exist.
-    if (renderingPath != 1 && !m_WarnedPath)
+    // The light pre-pass loop does not exist yet: its cameras draw with the forward loop.
+    if (renderingPath == kRenderPathPrePass && !m_WarnedPath)
     {
         m_WarnedPath = true;
         WarningStringObject("The camera's rendering path draws with the forward loop for now",
                             m_Camera.GetInstanceID());
     }
-    if (!m_Camera.GetImageFilters().empty() && !m_WarnedFilters)
-    {
-        m_WarnedFilters = true;
-        WarningStringObject("The camera's image filters do not run yet", m_Camera.GetInstanceID());
-    }
+    const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     m_QueueStart = 0;
     m_QueueEnd = kLastOpaqueQueue + 1;
-    ForwardRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
+    if (vertexLit)
+        VertexLitRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
+    else
+        ForwardRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
 
     device->SetSRGBWrite(linear);
     m_Camera.RenderSkybox();
     device->SetSRGBWrite(false);
 
+    // The filters' scripts may destroy the camera, and this loop with it.
+    if (!RenderImageFilters(m_Camera.GetCurrentTargetTexture(), true))
+    {
+        device->SetWireframe(wireframe);
+        return;
+    }
+
+    // Transparent objects of the pre-pass path draw with the forward loop.
     m_QueueStart = kLastOpaqueQueue + 1;
     m_QueueEnd = kTransparentQueueEnd;
-    ForwardRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
+    if (vertexLit)
+        VertexLitRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
+    else
+        ForwardRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
 
     m_CullResults = nullptr;
     device->SetWireframe(wireframe);
+}
+
+bool RenderLoop::RenderImageFilters(RenderTexture* target, bool opaqueOnly)
+{
+    Camera& camera = m_Camera;
+    const int32_t cameraID = camera.GetInstanceID();
+    const bool usesTexture = camera.NeedsImageFilterTexture();
+    // Nothing to run: no device calls at all.
+    if (m_ImageFilters.Empty() && !usesTexture)
+        return true;
+    // A camera that drew straight onto the back buffer hands its picture over by a copy (none for a
+    // group without filters: the final group's copy would replace it).
+    const bool grab = !m_ImageFilters.Empty() && !usesTexture && camera.GetTargetTexture() == nullptr &&
+                      camera.GetCurrentTargetTexture() == nullptr;
+    const bool groupEmpty = (opaqueOnly ? m_ImageFilters.GetAfterOpaque() : m_ImageFilters.GetFinal()).empty();
+    if (grab && !groupEmpty)
+        if (RenderTexture* source = opaqueOnly ? m_ImageFilters.GetFirstTexture()
+                                               : m_ImageFilters.GetTargetAfterOpaque(usesTexture, true))
+        {
+            const RectInt rect = RoundRectToIntRect(camera.ComputePixelRect(false));
+            if (RenderTexture::CreateIfNeeded(source) != nullptr)
+            {
+                source->GrabFromFramebuffer(rect.x, rect.y, std::min(rect.width, source->GetWidth()),
+                                            std::min(rect.height, source->GetHeight()));
+                if (GfxDevice* device = CurrentGfxDevice())
+                    source->CorrectTexelSizeSign(device->UsesOpenGLTextureCoords());
+            }
+        }
+    if (!m_ImageFilters.Run(cameraID, target, usesTexture, opaqueOnly, grab, camera.IsHDRThisFrame()))
+        return false;
+    if (opaqueOnly && !grab)
+        if (RenderTexture* next = m_ImageFilters.GetTargetAfterOpaque(usesTexture, true))
+            camera.SetCurrentTargetTexture(next);
+    return true;
+}
+
+void InvokeCameraRenderables(int from, int to, const CameraCullResults& results)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || from > to)
+        return;
+    const RenderManager::RenderableMap& map = manager->GetRenderables();
+    std::vector<std::pair<int32_t, Renderable*>> due(map.lower_bound(from), map.upper_bound(to));
+    for (const auto& entry : due)
+    {
+        const auto range = manager->GetRenderables().equal_range(entry.first);
+        if (std::any_of(range.first, range.second,
+                        [&](const auto& listed) { return listed.second == entry.second; }))
+            entry.second->RenderRenderable(results);
+    }
+}
+
+QueueRenderables::QueueRenderables(const RenderLoop& loop)
+    : m_Loop(loop), m_InvokedUpTo(loop.GetQueueStart()), m_LastQueue(loop.GetQueueStart())
+{
+}
+
+void QueueRenderables::Enter(int queue)
+{
+    if (!m_Loop.SkipsQueueCallbacks() && m_Loop.GetCullResults() != nullptr)
+    {
+        InvokeCameraRenderables(m_InvokedUpTo, queue, *m_Loop.GetCullResults());
+        m_InvokedUpTo = queue + 1;
+    }
+    m_LastQueue = queue;
+}
+
+void QueueRenderables::Finish()
+{
+    if (!m_Loop.SkipsQueueCallbacks() && m_Loop.GetCullResults() != nullptr)
+        InvokeCameraRenderables(m_InvokedUpTo, m_Loop.GetQueueEnd() - 1, *m_Loop.GetCullResults());
+}
+
+ForwardObjectData MakeForwardObjectData(const RenderObjectEntry& entry)
+{
+    BaseRenderer& renderer = *entry.node->renderer;
+    ForwardObjectData object;
+    object.invScale = entry.node->transform.invScale;
+    object.lodFade = entry.node->lodFade;
+    object.lightBlockOffset = -1;
+    object.subShaderIndex = -1;
+    object.renderer = &renderer;
+    object.transform = &entry.node->transform;
+    object.material = entry.material;
+    object.shader = entry.shader;
+    object.staticallyBatched = entry.staticBatchIndex != 0;
+    object.lightmapScaleOffset =
+        object.staticallyBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+    object.propertyBlockHash = renderer.GetPropertyBlockHash();
+    object.queue = entry.queue;
+    object.subsetIndex = entry.subsetIndex;
+    object.lightmapIndex = entry.lightmapIndex;
+    object.rendererType = renderer.GetRendererType();
+    object.hasCustomProperties = renderer.GetCustomProperties() != nullptr;
+    return object;
+}
+
+void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node, const int32_t*& indices,
+                      int& count)
+{
+    indices = nullptr;
+    count = 0;
+    if (results == nullptr || results->nodes.empty() ||
+        results->lightIndexStarts.size() != results->nodes.size() + 1)
+        return;
+    const size_t index = size_t(&node - results->nodes.data());
+    if (index >= results->nodes.size())
+        return;
+    indices = results->lightIndices.data() + results->lightIndexStarts[index];
+    count = results->lightIndexStarts[index + 1] - results->lightIndexStarts[index];
 }
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results,

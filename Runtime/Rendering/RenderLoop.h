@@ -1,15 +1,15 @@
 #pragma once
 // The render loop of one camera: DoRenderLoop turns the culled renderers into one entry per
 // material slot, splits them at queue 2500 into an opaque and a transparent list, and draws the
-// opaque list, the sky and the transparent list with the forward loop. Paths 0 and 2 draw with the
-// forward loop too until their own loops exist; lights and lightmaps are not there yet, so base
-// passes draw with ambient light only and add passes are skipped.
-
+// opaque list, the sky and the transparent list with the camera's path: the vertex-lit loop for
+// path 0, the forward loop otherwise (the light pre-pass path has no loop of its own yet); the
+// after-opaque image filters run between the sky and the transparent list.
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/ObjectModel/Math/Vector4.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
+#include "Runtime/Rendering/ImageFilters.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +18,7 @@
 class BaseRenderer;
 class Camera;
 class Material;
+class RenderTexture;
 class Shader;
 struct CameraCullResults;
 struct TransformInfo;
@@ -60,6 +61,9 @@ struct RenderPassEntry
 };
 inline constexpr uint32_t kPassFirstFlag = 1u << 24;
 inline constexpr uint32_t kPassMultiFlag = 1u << 25;
+// The vertex-lit loop's pass data: bits 0-7 the pass index, bit 16 the first pass, bit 17 several.
+inline constexpr uint32_t kVertexLitPassFirstFlag = 1u << 16;
+inline constexpr uint32_t kVertexLitPassMultiFlag = 1u << 17;
 
 // A pass entry with the keys of its list's order packed into words, most significant bit first:
 // ordering by the words and then the entry index gives the order of CompareForwardOpaque or
@@ -112,6 +116,8 @@ struct ForwardLoopScratch
     std::vector<uint8_t> lightBlocks;
     // A shader run's qualifying passes, without and with additional per-pixel lights.
     std::vector<uint32_t> runPasses[2];
+    // The vertex-lit loop's pass entries (it shares the object data and light blocks above).
+    std::vector<RenderPassEntry> vertexLitPasses;
 };
 
 class RenderLoop
@@ -137,6 +143,10 @@ public:
     // Fills the two lists from the cull results (the first half of Render).
     void BuildEntries(const CameraCullResults& results);
     ForwardLoopScratch& GetForwardScratch() { return m_ForwardScratch; }
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    // Runs the after-opaque (opaqueOnly) or the final filters into target; false when their scripts
+    // destroyed the camera (and this loop with it).
+    bool RenderImageFilters(RenderTexture* target, bool opaqueOnly);
     // The cull results kept between the camera's frames (null when none are kept, also while a
     // cull and render of the camera holds them).
     std::unique_ptr<CameraCullResults> TakeCullResults();
@@ -157,10 +167,10 @@ private:
     RenderObjectList m_OpaqueObjects;
     RenderObjectList m_TransparentObjects;
     ForwardLoopScratch m_ForwardScratch;
+    ImageFilters m_ImageFilters;
     std::unique_ptr<CameraCullResults> m_KeptCullResults;
-    // The stand-ins for the missing loops and filters say so once per camera.
+    // The stand-in for the missing light pre-pass loop says so once per camera.
     bool m_WarnedPath = false;
-    bool m_WarnedFilters = false;
 };
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks);
@@ -170,9 +180,85 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& 
 void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
                              bool clearCamera);
 
+// The vertex-lit loop over one list: only the vertex-lit passes, vertex lights, no shadows.
+void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
+                               bool clearCamera);
+bool ShouldRenderVertexLitPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                               bool useRGBMVertexLightmaps);
+bool CompareVertexLitOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
+bool CompareVertexLitTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
+                                 const RenderPassEntry& b);
+
+// The camera renderables with queue keys in [from, to], in key order; a renderable removed by an
+// earlier one's call is skipped.
+void InvokeCameraRenderables(int from, int to, const CameraCullResults& results);
+
+// The camera renderables a loop invokes as its sorted draws reach their queues: a draw of a later
+// queue than the last first flushes the batch, then Enter runs the renderables up to its queue;
+// Finish runs the rest of the loop's range. Nothing when the loop skips them.
+class QueueRenderables
+{
+public:
+    explicit QueueRenderables(const RenderLoop& loop);
+    bool IsLaterQueue(int queue) const { return queue > m_LastQueue; }
+    void Enter(int queue);
+    void Finish();
+
+private:
+    const RenderLoop& m_Loop;
+    int m_InvokedUpTo;
+    int m_LastQueue;
+};
+
+// An entry's per-object data (no light block, no subshader yet).
+ForwardObjectData MakeForwardObjectData(const RenderObjectEntry& entry);
+// The node's slice of the camera's per-object light lists (null and 0 when it has none).
+void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node, const int32_t*& indices,
+                      int& count);
+
 // Whether the forward loop draws a pass of this light mode.
 bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
                              bool useRGBMVertexLightmaps, bool vertexLitSubShader, bool allowAddPasses);
+
+// The frame the loops' pass orders share: sorting layer, sorting order and queue; then in the
+// opaque list the loop's pass keys (passOrder, which clears decided when they are all equal) and
+// the distance, nearer first; in the transparent list the distance, farther first, so that one
+// object's passes stay together, and then the pass keys; the entry index last.
+template <class PassOrder>
+bool CompareRenderPasses(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b,
+                         bool isOpaque, PassOrder passOrder)
+{
+    const RenderObjectEntry& ea = entries[uint32_t(a.objectIndex)];
+    const RenderObjectEntry& eb = entries[uint32_t(b.objectIndex)];
+    if (ea.sortingLayer != eb.sortingLayer)
+        return ea.sortingLayer < eb.sortingLayer;
+    if (ea.sortingOrder != eb.sortingOrder)
+        return ea.sortingOrder < eb.sortingOrder;
+    if (ea.queue != eb.queue)
+        return ea.queue < eb.queue;
+    bool decided = false;
+    if (isOpaque)
+    {
+        const bool before = passOrder(ea, eb, a.passData, b.passData, decided);
+        if (decided)
+            return before;
+        if (ea.sortDistance != eb.sortDistance)
+            return ea.sortDistance > eb.sortDistance;
+        if (ea.distanceSortOrder != eb.distanceSortOrder)
+            return ea.distanceSortOrder > eb.distanceSortOrder;
+    }
+    else
+    {
+        if (ea.sortDistance != eb.sortDistance)
+            return ea.sortDistance < eb.sortDistance;
+        if (ea.distanceSortOrder != eb.distanceSortOrder)
+            return ea.distanceSortOrder < eb.distanceSortOrder;
+        const bool before = passOrder(ea, eb, a.passData, b.passData, decided);
+        if (decided)
+            return before;
+    }
+    return a.objectIndex < b.objectIndex;
+}
 
 // Strict weak orders over the pass entries of one list; both end on the entry index.
 bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);

@@ -18,6 +18,12 @@ void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
         device->SetWorldMatrixAndType(matrix.GetPtr(), transformType);
 }
 
+bool HasLightmapTexture(const LightmapSettings* settings, int lightmapIndex)
+{
+    return settings != nullptr && lightmapIndex >= 0 && size_t(lightmapIndex) < settings->GetTextureIdTable().size() &&
+           settings->GetTextureIdTable()[size_t(lightmapIndex)].ids[0] != 0;
+}
+
 bool ApplyLightmapState(const LightmapSettings* settings, int lightmapIndex, const Vector4f& scaleOffset,
                         bool setMatrix)
 {
@@ -27,11 +33,7 @@ bool ApplyLightmapState(const LightmapSettings* settings, int lightmapIndex, con
     static const int kDirLightmapOn = ShaderKeywordMap::GetOrCreate("DIRLIGHTMAP_ON");
     ShaderKeywordSet& keywords = GlobalShaderKeywords();
     GfxDevice* device = CurrentGfxDevice();
-    const LightmapSettings::TextureIDs* row = nullptr;
-    if (settings != nullptr && lightmapIndex >= 0 &&
-        size_t(lightmapIndex) < settings->GetTextureIdTable().size())
-        row = &settings->GetTextureIdTable()[size_t(lightmapIndex)];
-    if (device == nullptr || row == nullptr || row->ids[0] == 0)
+    if (device == nullptr || !HasLightmapTexture(settings, lightmapIndex))
     {
         keywords.Enable(kLightmapOff);
         keywords.Enable(kDirLightmapOff);
@@ -39,6 +41,7 @@ bool ApplyLightmapState(const LightmapSettings* settings, int lightmapIndex, con
         keywords.Disable(kDirLightmapOn);
         return false;
     }
+    const LightmapSettings::TextureIDs* row = &settings->GetTextureIdTable()[size_t(lightmapIndex)];
     const bool directional = settings->m_LightmapsMode == kDirectionalLightmapsMode;
     keywords.Enable(kLightmapOn);
     keywords.Disable(kLightmapOff);

@@ -14,6 +14,8 @@ class VBO;
 struct VertexChannelAssigns;
 
 void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
+// Whether the index names a lightmap of the list that has its texture.
+bool HasLightmapTexture(const LightmapSettings* settings, int lightmapIndex);
 // The lightmap keywords, textures ("ovrin_Lightmap", "ovrin_LightmapInd", "ovrin_LightmapThird", black where
 // missing) and "ovrin_LightmapST" of a pass; with setMatrix also the fixed-function "ovrin_LightmapMatrix".
 // An index without a lightmap texture (255, 254, past the table, a lost texture) sets the "_OFF" keywords,

@@ -70,6 +70,9 @@ enum BuiltinMatrixIndex
     kShaderMatWorldToCamera = 3,
     kShaderMatCameraToWorld = 4,
     kShaderMatWorldToShadow = 5, // then 1 to 3
+    kShaderMatProjector = 10,
+    kShaderMatProjectorDistance = 11,
+    kShaderMatProjectorClip = 12,
     kShaderMatLightMatrix0 = 14,
 };
 

@@ -2,8 +2,11 @@
 // through the asset reader, woken, the quality level's shadow values taken from the bytes after
 // them, and a whole frame rendered on the recording device: clear, shadow maps and their
 // collection, forward loop over an opaque quad (whose additive lights cast shadows as well), a
-// transparent and a shadowed quad, sky and fog. No input may crash or overflow a cast, and no
-// shadow matrix handed to the shaders is other than finite.
+// transparent and a shadowed quad, sky and fog, through any rendering path the camera reads, and
+// image filters of any order and kind whose calls blit, add or remove filters, and a projector of
+// any planes, sizes, layers and queue casting onto the quads. No input may crash
+// or overflow a cast, no shadow or projector matrix handed to the shaders is other than finite, and every
+// temporary texture goes back to the pool.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -12,6 +15,8 @@
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -20,12 +25,15 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/Projector.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/Skybox.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
@@ -54,6 +62,7 @@ struct Objects
     Skybox* skybox;
     Camera* camera;
     Light* lights[3];
+    Projector* projector;
 };
 
 // The quality level's shadow values of the current input, any integers and any distance.
@@ -83,6 +92,42 @@ void InstallShadowQuality()
     caps.maxCubeMapSize = 1024;
     for (int format : {0, 1, 3})
         caps.supportsRenderTextureFormat[format] = true;
+}
+
+// What each filter call of the current input does, in call order (cycling).
+struct FilterScript
+{
+    Camera* camera = nullptr;
+    Material* material = nullptr;
+    std::vector<uint8_t> actions;
+    size_t calls = 0;
+} g_FilterScript;
+
+void ScriptedFilter(Behaviour& behaviour, Object* source, Object* destination)
+{
+    FilterScript& script = g_FilterScript;
+    const uint8_t action = script.actions.empty() ? 0 : script.actions[script.calls++ % script.actions.size()];
+    auto* from = static_cast<RenderTexture*>(source);
+    auto* to = static_cast<RenderTexture*>(destination);
+    const ImageFilter self = {&behaviour, &ScriptedFilter, (action & 0x10) != 0, (action & 0x20) != 0};
+    switch (action & 7)
+    {
+    case 1:
+        ImageFilters::Blit(from, to, script.material, int(int8_t(action)) >> 6, true);
+        break;
+    case 2:
+        script.camera->RemoveImageFilter(self);
+        break;
+    case 3:
+        if (script.calls < 64)
+            script.camera->AddImageFilter(self);
+        break;
+    case 4:
+        ImageFilters::BlitCopy(from, to);
+        break;
+    default:
+        break; // writes nothing
+    }
 }
 
 Material* MakeMaterial(std::vector<Object*>& kept, const char* text)
@@ -166,6 +211,16 @@ const Objects& StartOnce()
             MakeMaterial(*made.kept, "Shader \"S\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
         made.skybox->SetMaterial(sky);
         made.settings->SetSkyboxMaterial(sky);
+        GameObject& caster = MakeActive("projector");
+        caster.FindTransform()->SetPosition(Vector3f(0, 0, 1));
+        made.projector = &AddTo<Projector>(caster);
+        made.projector->m_Material = PPtr<Material>(MakeMaterial(
+            *made.kept, "Shader \"J\" { SubShader { Pass { Blend DstColor Zero Color (0.5, 0.5, 0.5, 1) } } }"));
+        g_FilterScript.camera = made.camera;
+        g_FilterScript.material = MakeMaterial(
+            *made.kept, "Shader \"B\" { SubShader { Pass { Color (1, 1, 1, 1) } Pass { Color (0, 0, 0, 1) } } }");
+        for (int format : {0, 2, 7})
+            GetGraphicsCaps().supportsRenderTextureFormat[format] = true;
         return made;
     }();
     return objects;
@@ -180,10 +235,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadPiece(*objects.camera, data, size);
     for (Light* light : objects.lights)
         ReadPiece(*light, data, size);
+    ReadPiece(*objects.projector, data, size);
+    // Membership as read, under the material's queue it has now.
+    const bool projecting = objects.projector->GetEnabled();
+    objects.projector->SetEnabled(!projecting);
+    objects.projector->SetEnabled(projecting);
     g_Quality.shadows = fuzzinput::Take<int8_t>(data, size);
     g_Quality.cascades = fuzzinput::Take<int8_t>(data, size);
     g_Quality.projection = fuzzinput::Take<int8_t>(data, size);
     g_Quality.distance = fuzzinput::Take<float>(data, size);
+    // Up to four filters of the camera and its sky, after opaque geometry or not, each transforming
+    // to LDR or not, and what their calls do.
+    Camera& camera = *objects.camera;
+    for (const ImageFilter& filter : camera.GetImageFilters())
+        camera.RemoveImageFilter(filter);
+    g_FilterScript.actions.clear();
+    g_FilterScript.calls = 0;
+    const int filterCount = fuzzinput::Take<uint8_t>(data, size) % 5;
+    for (int i = 0; i < filterCount; ++i)
+    {
+        const uint8_t kind = fuzzinput::Take<uint8_t>(data, size);
+        Behaviour* behaviour = (kind & 1) != 0 ? static_cast<Behaviour*>(objects.skybox) : &camera;
+        camera.AddImageFilter({behaviour, &ScriptedFilter, (kind & 2) != 0, (kind & 4) != 0});
+        g_FilterScript.actions.push_back(fuzzinput::Take<uint8_t>(data, size));
+    }
+    const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
     UpdateAllRenderers();
     RendererSceneApplyPendingChanges();
     objects.device->log.clear();
@@ -191,9 +267,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RenderManagerInstance().RenderCameras();
     // Whatever was read, no camera is left marked as rendering.
     fuzzinput::Require(!objects.camera->IsRendering());
+    fuzzinput::Require(RenderBufferManager::Get().GetTakenCount() == takenBefore);
     const BuiltinShaderParamValues& builtins = objects.device->GetBuiltinParamValues();
     for (int m = 0; m < 4; ++m)
         for (int k = 0; k < 16; ++k)
             fuzzinput::Require(std::isfinite(builtins.matrices[kShaderMatWorldToShadow + m][k]));
+    for (int m : {int(kShaderMatProjector), int(kShaderMatProjectorDistance), int(kShaderMatProjectorClip)})
+        for (int k = 0; k < 16; ++k)
+            fuzzinput::Require(std::isfinite(builtins.matrices[m][k]));
     return 0;
 }

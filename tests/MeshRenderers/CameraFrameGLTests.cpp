@@ -12,10 +12,13 @@
 #include "Runtime/MeshTexture/Cubemap.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -43,7 +46,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -597,12 +602,13 @@ void InstallLitRenderSettings(std::vector<Object*>& owned, const float (&ambient
 }
 
 // A forward camera at the origin clearing to black.
-void AddForwardCamera(TestScene& scene)
+Camera& AddForwardCamera(TestScene& scene, int renderingPath = kRenderPathForward)
 {
     Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
     camera.SetClearFlags(kCameraClearSolidColor);
     camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-    camera.SetRenderingPathSetting(kRenderPathForward);
+    camera.SetRenderingPathSetting(renderingPath);
+    return camera;
 }
 
 // An active object at the position drawing the shape (with its normals, when given) in the material.
@@ -630,7 +636,21 @@ MeshRenderer& AddMeshObject(TestScene& scene, std::vector<Object*>& owned, const
     return renderer;
 }
 
-std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::vector<uint8_t> (*read)())
+// The material the lit frames' camera filter blits its picture with (null: a plain copy).
+Material* s_FrameFilterMaterial = nullptr;
+void BlitFrameFilter(Behaviour&, Object* source, Object* destination)
+{
+    auto* from = static_cast<RenderTexture*>(source);
+    auto* to = static_cast<RenderTexture*>(destination);
+    if (s_FrameFilterMaterial != nullptr)
+        ImageFilters::Blit(from, to, s_FrameFilterMaterial, -1, true);
+    else
+        ImageFilters::BlitCopy(from, to);
+}
+
+// With filtered, the camera's picture goes through a filter of BlitFrameFilter.
+std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::vector<uint8_t> (*read)(),
+                                        bool filtered = false)
 {
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
@@ -645,7 +665,14 @@ std::vector<uint8_t> DrawLitEngineFrame(GfxDevice& device, bool withLamp, std::v
         material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kLitColor[0], kLitColor[1], kLitColor[2], kLitColor[3]));
         owned.push_back(material);
         owned.push_back(shader);
-        AddForwardCamera(scene);
+        Camera& camera = AddForwardCamera(scene);
+        if (filtered)
+        {
+            // A light stands in for the script behaviour that would own the filter.
+            Light& behaviour = scene.AddComponent<Light>(*camera.GetGameObjectPtr());
+            behaviour.SetEnabled(false);
+            camera.AddImageFilter({&behaviour, &BlitFrameFilter, false, false});
+        }
         auto addLight = [&](int type, const glm::vec3& position, const glm::quat& turn, const glm::vec3& color,
                             float intensity, int renderMode)
         {
@@ -749,6 +776,51 @@ TEST_F(CameraFrameGL, ObjectsUnderADirectionalAndAPointLightReadBackAsRawGL)
             EXPECT_GT(LargestDifference(drawn, sunOnly), 8);
         }
     }
+}
+
+// A camera filter that inverts the colours gives the frame drawn without it, inverted; one that
+// copies with "Hidden/BlitCopy" gives it unchanged.
+TEST_F(CameraFrameGL, ACameraFilterInvertsTheFrameAndTheBlitCopyKeepsIt)
+{
+    const char* copyText = FindContentShaderText("Internal-BlitCopy.shader");
+    ASSERT_NE(copyText, nullptr);
+    Shader* copy = CreateObjectFromCode<Shader>();
+    ASSERT_TRUE(copy->SetScript(copyText));
+    EXPECT_STREQ(copy->GetName(), "Hidden/BlitCopy");
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    mapper->AddShader(copy, "Hidden/BlitCopy");
+    Shader* invert = CreateObjectFromCode<Shader>();
+    ASSERT_TRUE(invert->SetScript("Shader \"Invert\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } "
+                                  "SubShader { Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off } "
+                                  "SetTexture [_MainTex] { combine one - texture } } } }"));
+    Material* inverting = Material::CreateMaterialForShader(invert, 0);
+
+    const std::vector<uint8_t> plain = DrawLitEngineFrame(*m_Device, true, &GLES30SceneTest::ReadFrame);
+    m_Device->InvalidateState();
+    s_FrameFilterMaterial = nullptr;
+    const std::vector<uint8_t> copied = DrawLitEngineFrame(*m_Device, true, &GLES30SceneTest::ReadFrame, true);
+    m_Device->InvalidateState();
+    s_FrameFilterMaterial = inverting;
+    const std::vector<uint8_t> inverted = DrawLitEngineFrame(*m_Device, true, &GLES30SceneTest::ReadFrame, true);
+    m_Device->InvalidateState();
+    s_FrameFilterMaterial = nullptr;
+    EXPECT_LE(LargestDifference(copied, plain), 1);
+    ASSERT_EQ(inverted.size(), plain.size());
+    int worst = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        if (i % 4 != 3)
+            worst = std::max(worst, std::abs(int(inverted[i]) - (255 - int(plain[i]))));
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(LargestDifference(inverted, plain), 100);
+
+    // The pool's textures hold this device's surfaces.
+    RenderBufferManager::Get().Cleanup();
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(inverting);
+    Object::DeleteObject(invert);
+    Object::DeleteObject(mapper);
+    Object::DeleteObject(copy);
 }
 
 TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)
@@ -1161,10 +1233,13 @@ Texture2D* MakeEngineTexture(const RawTexels& square, std::vector<Object*>& owne
     return texture;
 }
 
-std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting)
+// The vertex-lit cases draw on a forward camera under the LOD limit, or on a vertex-lit camera,
+// whose loop picks the vertex-lit subshader itself.
+std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, DiffuseLighting lighting,
+                                            int renderingPath = kRenderPathForward)
 {
     const bool lightmapped = IsLightmapped(lighting);
-    diffuse.SetMaximumLOD(IsVertexLit(lighting) ? kDiffuseVertexLitLOD : -1);
+    diffuse.SetMaximumLOD(IsVertexLit(lighting) && renderingPath == kRenderPathForward ? kDiffuseVertexLitLOD : -1);
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
     std::vector<Object*> owned;
@@ -1187,7 +1262,7 @@ std::vector<uint8_t> DrawDiffuseEngineFrame(GfxDevice& device, Shader& diffuse, 
         owned.push_back(material);
         material->SetColor(Fragmora::PropertyID("_Color"), ColorRGBAf(kDiffuseColor[0], kDiffuseColor[1],
                                                                       kDiffuseColor[2], kDiffuseColor[3]));
-        AddForwardCamera(scene);
+        AddForwardCamera(scene, renderingPath);
         Texture2D* cookie = MakeEngineTexture(CookieTexels(), owned);
         cookie->Apply(false, false);
         Texture2D* spotCookie = MakeEngineTexture(SpotCookieTexels(), owned);
@@ -1321,6 +1396,13 @@ TEST_F(CameraFrameGL, TheDiffuseShaderLightsASphereAsRawGLUnderTheSunAndFromItsL
             EXPECT_GT(LargestDifference(drawn, withoutCookie), 2);
         m_Device->InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
+        if (IsVertexLit(lighting))
+        {
+            const std::vector<uint8_t> vertexLitPath =
+                DrawDiffuseEngineFrame(*m_Device, *diffuse, lighting, kRenderPathVertexLit);
+            m_Device->InvalidateState();
+            EXPECT_LE(LargestDifference(vertexLitPath, peer), 1) << "on the vertex-lit path";
+        }
         // The sphere covers the centre; the corner keeps the clear colour.
         const Pixel centre = At(drawn, kSceneSize / 2, kSceneSize / 2);
         EXPECT_GT(int(centre[0]) + int(centre[1]) + int(centre[2]), 60);
@@ -1391,6 +1473,13 @@ TEST(CameraFrameES2, FramesWithSkyFogAmbientAndLightsReadBackAsRawGL)
         const std::vector<uint8_t> peer = RawDiffuseFrame(framebuffer, lighting, true);
         device.InvalidateState();
         EXPECT_LE(LargestDifference(drawn, peer), 1);
+        if (IsVertexLit(lighting))
+        {
+            const std::vector<uint8_t> vertexLitPath =
+                DrawDiffuseEngineFrame(device, *diffuse, lighting, kRenderPathVertexLit);
+            device.InvalidateState();
+            EXPECT_LE(LargestDifference(vertexLitPath, peer), 1) << "on the vertex-lit path";
+        }
         const size_t centre = (size_t(kSceneSize / 2) * kSceneSize + kSceneSize / 2) * 4;
         EXPECT_GT(int(drawn[centre]) + int(drawn[centre + 1]) + int(drawn[centre + 2]), 60);
     }

@@ -7,12 +7,14 @@
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
@@ -544,4 +546,163 @@ TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixel
         << "each point light draws within its rectangle";
     const Vector4f& lastPosition = device.GetBuiltinParamValues().vectors[kShaderVecWorldSpaceLightPos0];
     EXPECT_EQ(lastPosition.w, 1.0f) << "the last draw was a point light's";
+}
+
+TEST_F(RenderLoopTest, VertexLitPassesByLightMode)
+{
+    using namespace Fragmora;
+    struct Case
+    {
+        int lightMode;
+        bool lightmapped, rgbm;
+        uint32_t required;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {kLightModeAlways, false, false, 0, true},        {kLightModeAlways, true, false, 0, true},
+        {kLightModeVertex, false, false, 0, true},        {kLightModeVertex, true, false, 0, false},
+        {kLightModeVertexLM, true, false, 0, true},       {kLightModeVertexLM, false, false, 0, false},
+        {kLightModeVertexLM, true, true, 0, false},       {kLightModeVertexLMRGBM, true, true, 0, true},
+        {kLightModeVertexLMRGBM, true, false, 0, false},  {kLightModeForwardBase, false, false, 0, false},
+        {kLightModeForwardAdd, false, false, 0, false},   {kLightModePrepassBase, false, false, 0, false},
+        {kLightModePrepassFinal, false, false, 0, false}, {kLightModeVertex, false, false, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShouldRenderVertexLitPass(0, c.required, c.lightMode, c.lightmapped, c.rgbm), c.drawn)
+            << LightModeName(c.lightMode) << " lightmapped " << c.lightmapped << " rgbm " << c.rgbm;
+}
+
+// First passes of an opaque queue before second ones; a transparent object's passes together,
+// farthest first; static batches ascending (the forward loop runs them descending).
+TEST_F(RenderLoopTest, VertexLitOrdersKeepTransparentPassesTogetherAndStaticBatchesAscending)
+{
+    Material* material = MakeMaterial(ShaderWithPasses("Two", 2));
+    RenderObjectList entries;
+    VisibleNode nodes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        RenderObjectEntry entry{};
+        entry.material = material;
+        entry.shader = material->GetShader();
+        entry.queue = 2000;
+        entry.sortDistance = -1.0f - float(i) * 15.0f; // object 0 is nearest
+        entry.node = &nodes[i];
+        entries.PushBack(entry);
+    }
+    std::vector<RenderPassEntry> passes;
+    for (int object = 0; object < 2; ++object)
+        for (uint32_t pass = 0; pass < 2; ++pass)
+            passes.push_back({object, kVertexLitPassMultiFlag | (pass == 0 ? kVertexLitPassFirstFlag : 0u) | pass});
+    auto order = [&](bool opaque)
+    {
+        std::vector<RenderPassEntry> sorted = passes;
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b) {
+                      return opaque ? CompareVertexLitOpaque(entries, a, b)
+                                    : CompareVertexLitTransparent(entries, a, b);
+                  });
+        std::string text;
+        for (const RenderPassEntry& entry : sorted)
+            text += std::to_string(entry.objectIndex) + "." + std::to_string(entry.passData & 0xFF) + " ";
+        return text;
+    };
+    EXPECT_EQ(order(true), "0.0 1.0 0.1 1.1 ");
+    EXPECT_EQ(order(false), "1.0 1.1 0.0 0.1 ");
+
+    // Batched slots: the lower batch index first here, the higher in the forward loop.
+    passes = {{1, kVertexLitPassFirstFlag}, {2, kVertexLitPassFirstFlag}};
+    entries[1].staticBatchIndex = 7;
+    entries[2].staticBatchIndex = 3;
+    EXPECT_EQ(order(true), "2.0 1.0 ");
+    const RenderPassEntry forwardA = {1, kPassFirstFlag}, forwardB = {2, kPassFirstFlag};
+    EXPECT_TRUE(CompareForwardOpaque(entries, forwardA, forwardB));
+}
+
+namespace
+{
+// A vertex-lit pass that lights (the device gets a material) and a lightmapped one that does not.
+const char* kVertexAndLightmapPasses =
+    "Shader \"VertexLit\" { SubShader { "
+    "Pass { Tags { \"LightMode\" = \"Vertex\" } Material { Diffuse (1, 1, 1, 1) } Lighting On } "
+    "Pass { Tags { \"LightMode\" = \"VertexLM\" } Color (1, 1, 1, 1) } } }";
+}
+
+// The vertex-lit path draws both lists with the vertex-lit loop: forward-only passes draw nothing,
+// "ALWAYS" passes draw in both lists.
+TEST_F(RenderLoopTest, AVertexLitCameraDrawsBothListsWithTheVertexLitPassesOnly)
+{
+    Camera& camera = MakeCamera();
+    Material* forwardOnly = MakeMaterial("Shader \"F\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+                                         "Color (1, 1, 1, 1) } } }");
+    Material* always = MakeMaterial(ShaderWithPasses("Always", 1));
+    Material* alwaysTransparent = MakeMaterial(ShaderWithPasses("AlwaysTransparent", 1, "Transparent"));
+    MakeRenderer("F", Vector3f(0, 0, 5), forwardOnly);
+    MakeRenderer("A", Vector3f(0.2f, 0, 6), always);
+    MakeRenderer("T", Vector3f(-0.2f, 0, 7), alwaysTransparent);
+    SetDynamicBatching(false);
+    camera.SetRenderingPathSetting(kRenderPathForward);
+    Frame();
+    EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 3) << ::testing::PrintToString(device.log);
+    camera.SetRenderingPathSetting(kRenderPathVertexLit);
+    ASSERT_EQ(camera.GetRenderingPath(), kRenderPathVertexLit);
+    Frame();
+    EXPECT_EQ(camera.GetRenderLoop().GetOpaqueObjects().Size(), 2u);
+    EXPECT_EQ(camera.GetRenderLoop().GetTransparentObjects().Size(), 1u);
+    EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 2) << ::testing::PrintToString(device.log);
+    EXPECT_EQ(CountOf(device.log, "Clear"), 1);
+    // The wireframe state is read once and put back once.
+    EXPECT_EQ(CountOf(device.log, "GetWireframe"), 1);
+    EXPECT_EQ(CountOf(device.log, "SetWireframe"), 1);
+}
+
+// Lightmapped here means an index into the lightmap list whose entry has its texture: index 0
+// draws "VERTEXLM"; 1 (below 254 but past the list), 254 and 255 draw "VERTEX", lit by the scene's
+// light.
+TEST_F(RenderLoopTest, VertexLitLightmapIndicesPastTheListDrawTheVertexPass)
+{
+    Camera& camera = MakeCamera();
+    camera.SetRenderingPathSetting(kRenderPathVertexLit);
+    Texture2D* lightmap = Keep(CreateObjectFromCode<Texture2D>());
+    LightmapSettings* lightmaps = Keep(CreateObjectFromCode<LightmapSettings>());
+    lightmaps->m_Lightmaps.push_back({PPtr<Texture2D>(lightmap), {}, {}});
+    lightmaps->RebuildTextureIdTable();
+    SetGameManagerSlot(kLightmapSettingsSlot, lightmaps);
+    Material* material = MakeMaterial(kVertexAndLightmapPasses);
+    MeshRenderer& renderer = MakeRenderer("Lit", Vector3f(0, 0, 5), material);
+    GameObject& lamp = scene.MakeActive("Lamp");
+    Light& light = scene.AddComponent<Light>(lamp);
+    light.SetType(kLightDirectional);
+    light.SetCullingMask(~0u);
+    light.RefreshDerivedState();
+    light.RefreshTransformCache();
+    for (int index : {0, 1, 254, 255})
+    {
+        SCOPED_TRACE(index);
+        renderer.SetLightmapIndex(index);
+        Frame();
+        EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 1) << ::testing::PrintToString(device.log);
+        EXPECT_EQ(CountOf(device.log, "SetMaterial"), index == 0 ? 0 : 1) << "the lit pass";
+        EXPECT_GE(CountOf(device.log, "SetLight"), 1) << "the vertex lights, in either pass";
+    }
+    SetGameManagerSlot(kLightmapSettingsSlot, nullptr);
+}
+
+// An object with two qualifying passes never merges with the previous draw; one pass of one
+// material does.
+TEST_F(RenderLoopTest, VertexLitObjectsOfTwoPassesAreNotBatched)
+{
+    Camera& camera = MakeCamera();
+    camera.SetRenderingPathSetting(kRenderPathVertexLit);
+    Material* two = MakeMaterial(ShaderWithPasses("Two", 2));
+    Material* one = MakeMaterial(ShaderWithPasses("One", 1));
+    for (int i = 0; i < 4; ++i)
+        MakeRenderer("Q", Vector3f(float(i) - 1.5f, 0, 6), one);
+    Frame();
+    EXPECT_EQ(device.GetFrameStats().batches, 1) << ::testing::PrintToString(device.log);
+    EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 0);
+    for (int i = 0; i < 4; ++i)
+        MakeRenderer("Q", Vector3f(float(i) - 1.5f, 1, 6), two);
+    Frame();
+    EXPECT_EQ(device.GetFrameStats().batches, 1);
+    EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 8);
 }

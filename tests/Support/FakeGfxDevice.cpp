@@ -1,5 +1,7 @@
 #include "tests/Support/FakeGfxDevice.h"
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
 #include <algorithm>
 
 namespace ovrintest
@@ -80,9 +82,17 @@ FakeGfxDevice::FakeGfxDevice(int rendererKind)
 {
     m_RendererKind = rendererKind;
     m_UsesOpenGLTextureCoords = rendererKind != kRendererMetal;
+    // Every device it stands for runs shaders of level 30: cameras keep the path they ask for
+    // (a level-0 device would put them all on the vertex-lit path).
+    m_SavedShaderCapsLevel = GetGraphicsCaps().shaderCapsLevel;
+    if (GetGraphicsCaps().shaderCapsLevel == 0)
+        GetGraphicsCaps().shaderCapsLevel = 30;
 }
 
-FakeGfxDevice::~FakeGfxDevice() = default;
+FakeGfxDevice::~FakeGfxDevice()
+{
+    GetGraphicsCaps().shaderCapsLevel = m_SavedShaderCapsLevel;
+}
 
 int FakeGfxDevice::Count(const std::string& call) const
 {

@@ -69,6 +69,7 @@ public:
 
     mutable std::vector<std::string> log;
     std::vector<Vector3f> immediateVertices;
+    std::vector<Vector3f> immediateTexCoords;
     bool valid = true;
     bool recovers = true;
     int recoveryAttempts = 0;
@@ -441,8 +442,9 @@ public:
     {
         Log("ImmediateColor");
     }
-    void ImmediateTexCoordAll(float /*x*/, float /*y*/, float /*z*/) override
+    void ImmediateTexCoordAll(float x, float y, float z) override
     {
+        immediateTexCoords.emplace_back(x, y, z);
         Log("ImmediateTexCoordAll");
     }
     void ImmediateTexCoord(int /*unit*/, float /*x*/, float /*y*/, float /*z*/) override
@@ -495,5 +497,8 @@ public:
     {
         Log("RestoreAfterContextLoss");
     }
+
+private:
+    int32_t m_SavedShaderCapsLevel = 0;
 };
 }

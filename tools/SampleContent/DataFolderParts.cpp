@@ -37,10 +37,19 @@ const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/liberation/Liber
 
 namespace
 {
-// The default resources' shaders that the rendering looks up through the script mapper, by their
-// names ("Hidden/" and the file's name without ".shader").
-const char* const kMappedBuiltinShaders[] = {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader",
-                                             "Camera-DepthTexture.shader", "Camera-DepthNormalTexture.shader"};
+// The default resources' shaders that the rendering looks up through the script mapper, and the
+// names it looks them up by.
+struct MappedBuiltinShader
+{
+    const char* file;
+    const char* name;
+};
+const MappedBuiltinShader kMappedBuiltinShaders[] = {
+    {"Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur"},
+    {"Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated"},
+    {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
+    {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
+    {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}};
 
 // The scripting manager lists the folder's assemblies (and its scripts) before it wakes.
 void PrepareScriptingManager(GameManager& manager, void* context)
@@ -181,14 +190,15 @@ bool PlaceDefaultResources(ContentFileSet& files, MadeObjects& made, ScriptMappe
             skinImages[name] = image;
         }
         // The default resources' shaders carry their texts (the error shader at local ID 17); the
-        // ones the rendering finds by name (the shadow blurs, the depth textures) are in the mapper.
+        // ones the rendering finds by name (the shadow blurs, the depth textures, the blit copy) are
+        // in the mapper.
         if (const char* shaderText = FindContentShaderText(row.name);
             shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
         {
             static_cast<TextAsset*>(object)->SetScriptText(shaderText);
-            for (const char* hidden : kMappedBuiltinShaders)
-                if (mapper != nullptr && name == hidden)
-                    mapper->AddShader(static_cast<Shader*>(object), "Hidden/" + name.substr(0, name.size() - 7));
+            for (const MappedBuiltinShader& hidden : kMappedBuiltinShaders)
+                if (mapper != nullptr && name == hidden.file)
+                    mapper->AddShader(static_cast<Shader*>(object), hidden.name);
         }
         files.Place(*object, kDefaultResourcesFile, row.localFileID);
     }
