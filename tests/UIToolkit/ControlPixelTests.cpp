@@ -28,19 +28,12 @@ namespace ui = ovrinengine::ui;
 using ovrintest::RawQuad;
 using tavrec::vm::Ref;
 
-// One canvas unit is one pixel: the scene's 16 pixels are canvas x and y from -8 to 8.
-float ControlClip(float canvas)
-{
-    return canvas / (ovrintest::kSceneSize / 2.0f);
-}
-
 class ControlPixelTest : public uitest::ToolkitPixelTest
 {
 protected:
     void SetUp() override
     {
         ToolkitPixelTest::SetUp();
-        m_Material = static_cast<engine::Material*>(ToManagedObject(ObjectToScriptingWrapper(&UIMaterial())));
         auto host = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("event system"));
         m_Made.push_back(host.Get());
         m_System = engine::ComponentAs<events::EventSystem>(host->AddComponent(engine::TypeObjectOf<events::EventSystem>()).Get()).Get();
@@ -82,7 +75,6 @@ protected:
         return DrawOverlays();
     }
 
-    tavrec::gc::Root<engine::Material> m_Material;
     tavrec::gc::Root<events::EventSystem> m_System;
 };
 
@@ -146,9 +138,9 @@ TEST_F(ControlPixelTest, ASliderAtItsEndsAndHalfway)
         const char* name;
         std::vector<RawQuad> quads;
     } cases[] = {
-        {0, "slider-0", {{-1, ControlClip(-7), {0, 0, 1, 1}}}},
-        {0.5f, "slider-half", {{-1, 0, {1, 0, 0, 1}}, {ControlClip(-1), ControlClip(1), {0, 0, 1, 1}}}},
-        {1, "slider-1", {{-1, 1, {1, 0, 0, 1}}, {ControlClip(7), 1, {0, 0, 1, 1}}}},
+        {0, "slider-0", {{-1, Clip(-7), {0, 0, 1, 1}}}},
+        {0.5f, "slider-half", {{-1, 0, {1, 0, 0, 1}}, {Clip(-1), Clip(1), {0, 0, 1, 1}}}},
+        {1, "slider-1", {{-1, 1, {1, 0, 0, 1}}, {Clip(7), 1, {0, 0, 1, 1}}}},
     };
     for (const auto& c : cases)
     {
