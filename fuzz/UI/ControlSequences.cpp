@@ -1,10 +1,10 @@
 // Sequences over the interactive controls (buttons, toggles in groups, sliders and scrollbars):
 // pointer enters, presses, releases, clicks and drags at any position (NaN among them), moves,
 // submits and selections, frames that run the controls' coroutines, and property changes of any
-// value (interactable, values, bounds, sizes, steps, directions and transitions out of range,
-// navigation modes, toggle groups and canvas groups), with listeners that destroy or disable their
-// own control inside its event. Nothing may crash, and every value stays finite and within its
-// bounds, and no handle is driven to a non-finite anchor.
+// value (interactable; values and bounds, NaN and infinities among them; sizes, steps, directions
+// and transitions out of range; navigation modes, toggle groups and canvas groups), with listeners
+// that destroy or disable their own control inside its event. Nothing may crash, every value stays
+// finite and within its bounds, and no handle is driven to a non-finite anchor.
 
 #include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
@@ -40,7 +40,6 @@ namespace ui = ovrinengine::ui;
 using fuzzinput::Take;
 using tavrec::vm::Ref;
 using uifuzz::Add;
-using uifuzz::TakeFiniteFloat;
 using uifuzz::TakeFloat;
 
 extern "C" const char* __lsan_default_suppressions()
@@ -255,9 +254,9 @@ void Step(ui::Selectable* control, events::EventSystem* system, Groups& groups, 
     case 12:
         if (Ref<ui::Slider> slider = As<ui::Slider>(control); slider.Get() != nullptr)
         {
-            slider->set_minValue(TakeFiniteFloat(data, size));
+            slider->set_minValue(TakeFloat(data, size));
             if (engine::Object::op_Implicit(slider))
-                slider->set_maxValue(TakeFiniteFloat(data, size));
+                slider->set_maxValue(TakeFloat(data, size));
             if (engine::Object::op_Implicit(slider))
                 slider->set_wholeNumbers((operation & 0x20) != 0);
         }

@@ -756,6 +756,28 @@ TEST_F(SliderTest, AStoredNonFiniteValueNeverReachesTheHandle)
     EXPECT_EQ(m_Handle->get_anchorMax().x, 0);
 }
 
+TEST_F(SliderTest, NonFiniteBoundsNeverReachTheHandle)
+{
+    m_Slider->set_maxValue(10);
+    m_Slider->set_value(5);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (float bound : {nan, inf, -inf})
+    {
+        m_Slider->set_minValue(bound);
+        m_Slider->set_maxValue(bound);
+        EXPECT_EQ(m_Slider->get_minValue(), 0) << bound << " keeps the old minimum";
+        EXPECT_EQ(m_Slider->get_maxValue(), 10) << bound << " keeps the old maximum";
+        EXPECT_FLOAT_EQ(m_Handle->get_anchorMin().x, 0.5f) << bound;
+    }
+    // Stored ones read as the minimum.
+    m_Slider->get_gameObject()->SetActive(false);
+    m_Slider->m_MaxValue = nan;
+    m_Slider->get_gameObject()->SetActive(true);
+    EXPECT_EQ(m_Slider->get_normalizedValue(), 0);
+    EXPECT_EQ(m_Handle->get_anchorMin().x, 0);
+    EXPECT_EQ(m_Handle->get_anchorMax().x, 0);
+}
+
 TEST_F(SliderTest, SetDirectionFlipsTheLayout)
 {
     Ref<engine::RectTransform> own = tavrec::vm::As<engine::RectTransform>(m_Slider->get_transform().Get());

@@ -55,9 +55,11 @@ void Slider::set_direction(Direction value)
         UpdateVisuals();
 }
 float Slider::get_minValue() { return m_MinValue; }
+// A non-finite bound would make every normalised value NaN and drive NaN anchors into the handle:
+// the old bound stays.
 void Slider::set_minValue(float value)
 {
-    if (!SetPropertyUtility::SetStruct(m_MinValue, value))
+    if (!std::isfinite(value) || !SetPropertyUtility::SetStruct(m_MinValue, value))
         return;
     Set(m_Value, true);
     UpdateVisuals();
@@ -65,7 +67,7 @@ void Slider::set_minValue(float value)
 float Slider::get_maxValue() { return m_MaxValue; }
 void Slider::set_maxValue(float value)
 {
-    if (!SetPropertyUtility::SetStruct(m_MaxValue, value))
+    if (!std::isfinite(value) || !SetPropertyUtility::SetStruct(m_MaxValue, value))
         return;
     Set(m_Value, true);
     UpdateVisuals();
@@ -82,7 +84,8 @@ float Slider::get_value() { return m_WholeNumbers ? std::round(m_Value) : m_Valu
 void Slider::set_value(float value) { Set(value, true); }
 float Slider::get_normalizedValue()
 {
-    if (Mathf::Approximately(m_MinValue, m_MaxValue))
+    // Stored bounds that are not finite read as the minimum, as a stored value that is not does.
+    if (!std::isfinite(m_MinValue) || !std::isfinite(m_MaxValue) || Mathf::Approximately(m_MinValue, m_MaxValue))
         return 0;
     return Mathf::InverseLerp(m_MinValue, m_MaxValue, get_value());
 }
