@@ -31,6 +31,7 @@
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Metadata.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -933,8 +934,11 @@ void MonoBehaviour::StopCoroutineRecord(Coroutine* record)
 {
     if (record == nullptr || record->GetBehaviour() != this)
         return;
+    // Cancelling its next step drops that step's reference, often the record's last: a record the
+    // cancel freed has left the list, and only one still on it is stopped.
     GetDelayedCallManager().CancelCalls(GetInstanceID(), &Coroutine::ContinueCallback, &Coroutine::MatchesRecord, record);
-    Coroutine::Stop(record);
+    if (std::find(m_Coroutines.begin(), m_Coroutines.end(), record) != m_Coroutines.end())
+        Coroutine::Stop(record);
 }
 
 void MonoBehaviour::StopAllCoroutines()

@@ -35,6 +35,7 @@ public:
     bool GetIgnoreParentGroups() const { return m_IgnoreParentGroups; }
     // Stored as CheckConsistency keeps it: in [0, 1], NaN as 1.
     void SetAlpha(float alpha);
+    void SetInteractable(bool value) { m_Interactable = value; }
     void SetBlocksRaycasts(bool value) { m_BlocksRaycasts = value; }
     void SetIgnoreParentGroups(bool value) { m_IgnoreParentGroups = value; }
 

@@ -24,9 +24,11 @@ namespace fuzzengine
 {
 // What the runtime's start-up and its metadata allocate is reachable only through the collector's
 // heap, which the leak checker does not scan: a target's __lsan_default_suppressions returns this.
+// An interface call's cache keeps the entries it replaces for the process (another thread may
+// still read one), unreachable once replaced.
 inline constexpr char kScriptingLeakSuppressions[] =
     "leak:tavrec::vm::Runtime::Initialize\nleak:tavrec::vm::Thread::AttachCurrent\nleak:tavrec::vm::MetadataCache::\n"
-    "leak:StartScriptingRuntime\nleak:MonoManager::AfterLoad\n";
+    "leak:StartScriptingRuntime\nleak:MonoManager::AfterLoad\nleak:tavrec::vm::VirtualCall<*>::InterfaceMethod\n";
 
 // The scripting manager lists the assemblies (the engine API first).
 inline void StartEngineWithScripting(std::vector<std::string> assemblies = {"OvrinEngine.dll"})

@@ -541,6 +541,30 @@ const TavrecType* MethodTypeParameter(uint16_t number)
     return &MethodParameters().types[number];
 }
 
+namespace
+{
+// The members, fields and slots of a class whose parent has completed; then those of the
+// subclasses that waited for them.
+void CompleteMembers(ClassDescription& d, TavrecClass* k)
+{
+    if (k->parent != nullptr && k->instanceSize < k->parent->instanceSize && !k->isValueType)
+        DeclarationFault(d, "smaller than its parent", "");
+    TakePendingMembers(d);
+    ApplyMethodAttributes(d);
+    BuildGenerics(d, k);
+    BuildFields(d, k);
+    BuildMethods(d, k);
+    BuildVtable(d, k);
+    BuildPropertiesAndEvents(d, k);
+    d.completed = true;
+    d.completing = false;
+    std::vector<ClassDescription*> waiting = std::move(d.waitingSubclasses);
+    d.waitingSubclasses.clear();
+    for (ClassDescription* subclass : waiting)
+        CompleteMembers(*subclass, subclass->record);
+}
+}
+
 void CompleteClass(TavrecClass* record)
 {
     auto found = Declarations().find(record);
@@ -597,18 +621,15 @@ void CompleteClass(TavrecClass* record)
         flags |= kTypeAttrSerializable;
     k->flags = flags;
     k->blittable = k->isValueType;
-    if (k->parent != nullptr && k->instanceSize < k->parent->instanceSize && !k->isValueType)
-        DeclarationFault(d, "smaller than its parent", "");
 
-    TakePendingMembers(d);
-    ApplyMethodAttributes(d);
-    BuildGenerics(d, k);
-    BuildFields(d, k);
-    BuildMethods(d, k);
-    BuildVtable(d, k);
-    BuildPropertiesAndEvents(d, k);
-    d.completed = true;
-    d.completing = false;
+    // A parent still completing is further up this call: one of its members named this class (a
+    // static of it, a list of it). Its slots are not built yet and this class copies them, so the
+    // members wait for the parent's; the records made so far are all a type of this class needs.
+    auto parent = k->parent != nullptr ? Declarations().find(k->parent) : Declarations().end();
+    if (parent != Declarations().end() && !parent->second->completed)
+        parent->second->waitingSubclasses.push_back(&d);
+    else
+        CompleteMembers(d, k);
 }
 
 void ThrowMissingBody(const TavrecObjectHeader* receiver, const TavrecMethod* method)

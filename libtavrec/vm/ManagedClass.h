@@ -510,6 +510,9 @@ struct ClassDescription
     std::vector<TavrecEvent> events;
     bool completed = false;
     bool completing = false;
+    // Subclasses whose members wait for this class's: one of its members completed them while its
+    // own slots were still being built.
+    std::vector<ClassDescription*> waitingSubclasses;
 };
 
 // Fills a method entry's return and parameter types from a body in the calling convention.

@@ -4,6 +4,7 @@
 #include "libtavrec/vm/ClassRecordCheck.h"
 #include "libtavrec/vm/Type.h"
 #include "tests/Tavrec/GenericStaticField.tav.h"
+#include "tests/Tavrec/SubclassInParentStatic.tav.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +45,40 @@ TEST(Registration, StaticFieldOfAnInstanceStillCompletingNamesItsGenericClass)
     EXPECT_EQ(Type::GetGenericClass(all->type)->typeDefinition, instance->genericClass->typeDefinition);
     EXPECT_TRUE(Type::IsReference(all->type));
     EXPECT_EQ(ClassRecordCheck::FindProblem(ClassOf<zoo::records::Member>()), "");
+}
+
+namespace zoo::layout
+{
+int32_t Shelf::DepthBody()
+{
+    return 1;
+}
+int32_t Shelf::WidthBody()
+{
+    return 2;
+}
+int32_t Drawer::WidthBody()
+{
+    return 3;
+}
+int32_t Drawer::HandlesBody()
+{
+    return 4;
+}
+}
+
+// The parent completes first and its static field completes the subclass on the way: the
+// subclass's slots are still laid out after the parent's, its override in the inherited slot.
+TEST(Registration, SubclassNamedByItsParentsMembersWaitsForTheParentsSlots)
+{
+    TavrecClass* shelf = ClassOf<zoo::layout::Shelf>();
+    TavrecClass* drawer = ClassOf<zoo::layout::Drawer>();
+    ASSERT_EQ(drawer->parent, shelf);
+    ASSERT_EQ(drawer->vtableCount, shelf->vtableCount + 1);
+    const uint16_t width = Class::GetMethodFromName(shelf, "Width", 0)->slot;
+    EXPECT_EQ(drawer->vtable[width]->declaringClass, drawer);
+    EXPECT_EQ(drawer->vtable[shelf->vtableCount]->declaringClass, drawer);
+    EXPECT_STREQ(drawer->vtable[shelf->vtableCount]->name, "Handles");
+    EXPECT_EQ(ClassRecordCheck::FindProblem(shelf), "");
+    EXPECT_EQ(ClassRecordCheck::FindProblem(drawer), "");
 }

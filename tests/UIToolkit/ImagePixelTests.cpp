@@ -35,21 +35,9 @@ namespace ui = ovrinengine::ui;
 using ovrintest::RawQuad;
 using tavrec::vm::Ref;
 
-// One canvas unit is one pixel: the scene's 16 pixels are canvas x and y from -8 to 8.
-float Clip(float canvas)
-{
-    return canvas / (ovrintest::kSceneSize / 2.0f);
-}
-
 class ImagePixelTest : public uitest::ToolkitPixelTest
 {
 protected:
-    void SetUp() override
-    {
-        ToolkitPixelTest::SetUp();
-        m_Material = static_cast<engine::Material*>(ToManagedObject(ObjectToScriptingWrapper(&UIMaterial())));
-    }
-
     // An image over canvas x in [x0, x1], y in [y0, y1] under parent (the canvas for null), whose
     // rectangle is (x0, y0)-(x1, y1) in canvas units.
     Ref<ui::Image> MakeImage(engine::GameObject* parent, float x0, float y0, float x1, float y1, engine::Color color)
@@ -143,7 +131,6 @@ protected:
     ovrintest::RawTexture m_Raw;
     tavrec::gc::Root<engine::Sprite> m_NinePatch;
     tavrec::gc::Root<engine::Texture2D> m_NinePatchTexture;
-    tavrec::gc::Root<engine::Material> m_Material;
     tavrec::gc::ScannedMap<engine::GameObject*, engine::Vector2> m_Centres;
 };
 

@@ -64,7 +64,6 @@ protected:
         if (m_OwnScreen)
             InitScreenManager();
         GetScreenManager()->SetScreenSize(float(m_Frame.width), float(m_Frame.height));
-        m_Material = static_cast<engine::Material*>(ToManagedObject(ObjectToScriptingWrapper(&UIMaterial())));
     }
     void TearDown() override
     {
@@ -98,7 +97,6 @@ protected:
     }
 
     bool m_OwnScreen = false;
-    tavrec::gc::Root<engine::Material> m_Material;
     ovrintest::RawTexture m_White{{255, 255, 255, 255}, 1, 1, false, false};
 };
 

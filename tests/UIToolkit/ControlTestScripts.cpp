@@ -1,0 +1,28 @@
+#include "tests/UIToolkit/ControlTestScripts.h"
+
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/UI/Controls/Selectable.h"
+#include "libtavrec/vm/Exception.h"
+#include "libtavrec/vm/String.h"
+
+namespace uitest
+{
+std::vector<std::string> g_ToggleLog;
+std::vector<float> g_SliderValues;
+
+void ClickCounter::OnClick()
+{
+    ++clicks;
+    if (tavrec::vm::Ref<ovrinengine::ui::Selectable> target = makeNonInteractable; target.Get() != nullptr)
+        target->set_interactable(false);
+}
+
+void ToggleListener::OnValue(bool value)
+{
+    g_ToggleLog.push_back(tavrec::vm::String::ToUtf8(label.Get()) + (value ? ":true" : ":false"));
+    if (throwOnValue)
+        tavrec::vm::Exception::Throw(tavrec::vm::New<ovrinengine::OvrinException>(u"listener failed"_managed).Get());
+}
+
+void ValueListener::OnValue(float value) { g_SliderValues.push_back(value); }
+}
