@@ -813,6 +813,25 @@ def answer_online_prize(world, server, request):
         return [(203, world.message("OnLinePrize", dict(online)))]
 
 
+MON_SIGNED_TODAY = 1 << 31
+
+
+def answer_mon_sign_prize(world, server, request):
+    """Today's sign-in of the month: the next day of the run (the lowest clear bit of 0 to 30) and
+    bit 31 (signed today) are set and the player's change carries the new MonSign; a second
+    sign-in the same day, or a month signed through, is refused (no answer is read)."""
+    with world.lock:
+        player = world.player(server)
+        sign = player.get("MonSign", 0)
+        if sign & MON_SIGNED_TODAY:
+            return refuse(server, "signed in today already")
+        day = next((bit for bit in range(31) if not sign & (1 << bit)), None)
+        if day is None:
+            return refuse(server, "every day of the month is signed")
+        player["MonSign"] = sign | (1 << day) | MON_SIGNED_TODAY
+        return [(33, world.message("PlayerChange", {"MonSign": player["MonSign"]}))]
+
+
 def answer_gift_word(world, server, request):
     """A known, unused code is used up; an unknown or used one is refused (no answer is read)."""
     with world.lock:
@@ -1005,9 +1024,9 @@ WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "A
 EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 103: answer_search_friend,
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
              113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
-             203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard, 111: answer_finish_task,
-             140: answer_finish_achievement, 216: answer_time_lv_prize, 40: answer_equipt_intensify,
-             57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
+             203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
+             111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
+             40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
 
 
 def world_path(name):
