@@ -40,7 +40,6 @@ constexpr const char* kStandInScreens[] = {
     "UIJewelInlay",
     "UILevelUpRewards",
     "UILuckyRoller",
-    "UIOnlineRewards",
     "UIOpenSerAddPay",
     "UIOpenSerCornucopia",
     "UIOpenSerCtsConsume",

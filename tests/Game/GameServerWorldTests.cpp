@@ -439,6 +439,12 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         if (id == row.answerId)
             EXPECT_EQ(PeerText(row.answerClass, body), row.answer) << row.id << " " << row.request;
     }
+    // The online step's time reached on the double's clock makes it ready.
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000600})"), R"({"ok": true, "now": 1700000600})");
+    game.Request(203, "");
+    auto [onlineId, online] = game.Answer();
+    EXPECT_EQ(onlineId, 203);
+    EXPECT_EQ(PeerText("OnLinePrize", online), "Id: 5 Time: 1700001200 State: 0");
     // The refused requests were answered by nothing: the next answer is a fresh one.
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6);

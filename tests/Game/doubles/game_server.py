@@ -800,11 +800,13 @@ def answer_liveness_prize(world, server, request):
 
 
 def answer_online_prize(world, server, request):
-    """The ready step is collected and the next one starts its wait (600 s); a step not ready, or
-    none left (Id 11), is refused and the state answered unchanged."""
+    """The ready step (State 1, or its Time reached on the double's clock) is collected and the
+    next one starts its wait (600 s); a step not ready, or none left (Id 11), is refused and the
+    state answered unchanged."""
     with world.lock:
         online = world.player(server).setdefault("online", {"Id": 1, "State": 0, "Time": 0})
-        if online.get("State") == 1 and online.get("Id", 1) < 11:
+        ready = online.get("State") == 1 or online.get("Time", 0) <= world.clock.now()
+        if ready and online.get("Id", 1) < 11:
             online["Id"] = online.get("Id", 1) + 1
             online["State"] = 0
             online["Time"] = world.clock.now() + 600
