@@ -11,7 +11,8 @@
 namespace gamedata
 {
 template <class Row>
-tavrec::vm::Ref<Row> TableRowOf(tavrec::vm::Ref<tavrec::vm::corlib::Dictionary<uint32_t, tavrec::vm::Ref<Row>>> rows, uint32_t id)
+tavrec::vm::Ref<Row>
+TableRowOf(tavrec::vm::Ref<tavrec::vm::corlib::Dictionary<uint32_t, tavrec::vm::Ref<Row>>> rows, uint32_t id)
 {
     tavrec::vm::Ref<Row> row;
     if (rows.Get() == nullptr || !rows->TryGetValue(id, &row))
@@ -20,7 +21,8 @@ tavrec::vm::Ref<Row> TableRowOf(tavrec::vm::Ref<tavrec::vm::corlib::Dictionary<u
 }
 
 template <class Row>
-std::vector<uint32_t> TableKeysOf(tavrec::vm::Ref<tavrec::vm::corlib::Dictionary<uint32_t, tavrec::vm::Ref<Row>>> rows)
+std::vector<uint32_t>
+TableKeysOf(tavrec::vm::Ref<tavrec::vm::corlib::Dictionary<uint32_t, tavrec::vm::Ref<Row>>> rows)
 {
     std::vector<uint32_t> keys;
     if (rows.Get() != nullptr)

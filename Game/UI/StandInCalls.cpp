@@ -39,7 +39,6 @@ constexpr const char* kStandInScreens[] = {
     "UIIntesify",
     "UIJewelInlay",
     "UILevelUpRewards",
-    "UILuckyRoller",
     "UIOpenSerAddPay",
     "UIOpenSerCornucopia",
     "UIOpenSerCtsConsume",

@@ -397,6 +397,11 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         // Today's monthly sign-in: the next day of the run and the signed-today bit; a second one refused.
         {208, nullptr, "", 33, "PlayerChange", "MonSign: 2147483649"},
         {208, nullptr, "", 0, nullptr, nullptr},
+        // A spin of the silver wheel: 3,000 of the 5,200 silver paid, the prize of the world's default
+        // seed drawn; a second spin, with 2,200 left, refused.
+        {187, nullptr, "", 33, "PlayerChange", "Silver: 2200"},
+        {0, nullptr, "", 187, "Roulette", "Id: 3"},
+        {187, nullptr, "", 0, nullptr, nullptr},
         // Tasks and achievements: the lists come whole (pushed below), a complete one's reward once.
         {111, "FinishTask", "Id: 1001", 109, "Task", "TaskId: 1001 Type: 4 State: 1"},
         {111, "FinishTask", "Id: 1001", 0, nullptr, nullptr}, // over already
@@ -463,12 +468,14 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
           "\"refused\": \"gift word \\\"WELCOME\\\" used already\"",
           "\"refused\": \"no friend request from 10003\"",
           "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",
-          "\"refused\": \"no chessboard move left\"", "\"refused\": \"signed in today already\""})
+          "\"refused\": \"no chessboard move left\"", "\"refused\": \"signed in today already\"",
+          "\"refused\": \"2200 silver, a spin costs 3000\""})
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
     // The world after: the heroes, the friend lists and the claims.
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     for (const char* after :
-         {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("MonSign": 2147483649)", R"("used_by": [10001])",
+         {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("MonSign": 2147483649)", R"("roller_draws": [3])",
+          R"("used_by": [10001])",
           R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 101})",
           R"("Eq": {"Id": 5001, "Lv": 13})"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;

@@ -70,8 +70,9 @@ protected:
             chests->Set(score, chest);
         }
         // Not in id order: rows follow the table's order.
-        for (const ActivityRow& row : {ActivityRow{7, "Arena", 6, 3, 10}, ActivityRow{2, "Quiz", 3, 1, 20},
-                                       ActivityRow{5, "Stamina", 14, 2, 5}, ActivityRow{9, "Nothing", 0, 1, 15}})
+        for (const ActivityRow& row :
+             {ActivityRow{7, "Arena", 6, 3, 10}, ActivityRow{2, "Quiz", 3, 1, 20},
+              ActivityRow{5, "Stamina", 14, 2, 5}, ActivityRow{9, "Nothing", 0, 1, 15}})
             AddActivity(row);
 
         Ref<engine::GameObject> prefabs = MakeObject("Prefabs");
@@ -135,7 +136,8 @@ protected:
         return entry;
     }
     // The player's record: the score, the claim flags and the entries (id, times done).
-    static void Store(uint32_t score, uint32_t prize, std::initializer_list<std::pair<uint32_t, uint32_t>> done = {})
+    static void Store(uint32_t score, uint32_t prize,
+                      std::initializer_list<std::pair<uint32_t, uint32_t>> done = {})
     {
         auto record = tavrec::vm::New<msg::Liveness>();
         record->set_Score(score);
@@ -162,7 +164,8 @@ protected:
         {
             const bool button = Chest(i)->bt_get->get_gameObject()->get_activeSelf();
             const bool got = Chest(i)->go_hasGet->get_activeSelf();
-            states += std::string(i > 0 ? " " : "") + (got ? (button ? "both" : "got") : (button ? "get" : "-"));
+            states +=
+                std::string(i > 0 ? " " : "") + (got ? (button ? "both" : "got") : (button ? "get" : "-"));
         }
         return states;
     }
@@ -288,7 +291,8 @@ TEST_F(LivenessScreenTest, AnEntryAnswerRefillsOnlyItsRow)
     // An activity no row shows changes nothing.
     m_Screen->UpdateMsg(Entry(42, 1));
     EXPECT_EQ(Utf8(Row(1)->lb_num->get_text()), "0/1");
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UILiveness.UpdateMsg(7)", "UILiveness.UpdateMsg(42)"}));
+    EXPECT_EQ(gameui::RecordedCalls(),
+              (std::vector<std::string>{"UILiveness.UpdateMsg(7)", "UILiveness.UpdateMsg(42)"}));
 }
 
 TEST_F(LivenessScreenTest, TheStaminaRowShowsThePurchaseBoxAndAnUnknownKindDoesNothing)
@@ -313,7 +317,8 @@ TEST_F(LivenessScreenTest, TheDispatchersCallsOnAScreenWithoutItsPartsDoNothingE
     bare->UpdateRewards();
     bare->UpdateMsg(Entry(7, 1));
     EXPECT_EQ(gameui::RecordedCalls(),
-              (std::vector<std::string>{"UILiveness.UpdateSlider", "UILiveness.UpdateRewards", "UILiveness.UpdateMsg(7)"}));
+              (std::vector<std::string>{"UILiveness.UpdateSlider", "UILiveness.UpdateRewards",
+                                        "UILiveness.UpdateMsg(7)"}));
 }
 }
 }

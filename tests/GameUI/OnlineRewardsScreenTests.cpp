@@ -119,9 +119,13 @@ protected:
         for (int32_t i = 0; i < m_Screen->msgs->Count(); ++i)
         {
             Ref<UIOnlineMsg> row = Row(i);
-            const bool got = row->go_hasGet->get_activeSelf(), button = row->bt_get->get_gameObject()->get_activeSelf();
+            const bool got = row->go_hasGet->get_activeSelf(),
+                       button = row->bt_get->get_gameObject()->get_activeSelf();
             const std::string time = Utf8(row->lb_time->get_text());
-            states.push_back(got ? "got" : button ? (row->canGet ? "get" : "button?") : time.empty() ? "wait" : time);
+            states.push_back(got            ? "got"
+                             : button       ? (row->canGet ? "get" : "button?")
+                             : time.empty() ? "wait"
+                                            : time);
         }
         return states;
     }
@@ -140,12 +144,14 @@ TEST_F(OnlineRewardsScreenTest, RowsFollowTheCurrentWaveAndItsCountdown)
     ASSERT_EQ(m_Screen->msgs->Count(), int32_t(kWaves));
     EXPECT_EQ(Utf8(Row(2)->lb_title->get_text()), "第3波奖励");
     ASSERT_EQ(Row(2)->grid->get_transform()->get_childCount(), 2);
-    Ref<gameui::UILevelUpItem> cell = Row(2)->grid->get_transform()->GetChild(1)->GetComponent<gameui::UILevelUpItem>();
+    Ref<gameui::UILevelUpItem> cell =
+        Row(2)->grid->get_transform()->GetChild(1)->GetComponent<gameui::UILevelUpItem>();
     EXPECT_EQ(cell->itemId, 1002u);
     EXPECT_EQ(cell->itemNum, 30u);
     EXPECT_EQ(cell->recType, 1u);
     Frame(); // the first step, 0 s after the state
-    EXPECT_EQ(States(), (std::vector<std::string>{"got", "还有[00ff66]01:02:05[-]可领取", "wait", "wait", "wait", "wait"}));
+    EXPECT_EQ(States(), (std::vector<std::string>{"got", "还有[00ff66]01:02:05[-]可领取", "wait", "wait",
+                                                  "wait", "wait"}));
     // The clock moves on; each second's step rewrites the countdown, and at its end the button shows.
     gameui::UITimer::second = kNow + 3724;
     for (int i = 0; i < 8; ++i)
@@ -162,7 +168,8 @@ TEST_F(OnlineRewardsScreenTest, RowsFollowTheCurrentWaveAndItsCountdown)
     StoreOnline(3, kNow + 3725 + 360000);
     m_Screen->UpdateState();
     Frame();
-    EXPECT_EQ(States(), (std::vector<std::string>{"got", "got", "还有[00ff66]100:00:00[-]可领取", "wait", "wait", "wait"}));
+    EXPECT_EQ(States(), (std::vector<std::string>{"got", "got", "还有[00ff66]100:00:00[-]可领取", "wait",
+                                                  "wait", "wait"}));
     EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIOnlineRewards.UpdateState"}));
 }
 

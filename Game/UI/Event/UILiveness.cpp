@@ -50,7 +50,8 @@ constexpr uint32_t kLivenessPointsPerChest = 20;
 // The navigation steps start a frame's sliver later, the liveness screen staying open below.
 constexpr float kLivenessEnterDelay = 0.001f;
 // The shop and VIP shop pages the rows open.
-constexpr uint32_t kLivenessShopSilver = 0, kLivenessShopGold = 1, kLivenessShopArena = 2, kLivenessVipShopShop = 2;
+constexpr uint32_t kLivenessShopSilver = 0, kLivenessShopGold = 1, kLivenessShopArena = 2,
+                   kLivenessVipShopShop = 2;
 
 Ref<msg::Liveness> HeldLivenessRecord()
 {
@@ -192,7 +193,8 @@ void UILiveness::UpdateSlider()
         else if (k > partial)
             segment->set_value(0.0f);
         else
-            segment->set_value(float(int64_t(score) - int64_t(kLivenessPointsPerChest) * k) / float(kLivenessPointsPerChest));
+            segment->set_value(float(int64_t(score) - int64_t(kLivenessPointsPerChest) * k) /
+                               float(kLivenessPointsPerChest));
     }
 }
 
@@ -206,13 +208,15 @@ void UILiveness::UpdateRewards()
 
 void UILiveness::UpdateMsg(Ref<msg::LivenessData> task)
 {
-    RecordCall(CallText("UILiveness.UpdateMsg", {task.Get() != nullptr ? ArgText(task->get_Id()) : std::string("null")}));
+    RecordCall(CallText("UILiveness.UpdateMsg",
+                        {task.Get() != nullptr ? ArgText(task->get_Id()) : std::string("null")}));
     if (task.Get() == nullptr)
         return;
     for (int32_t i = 0; i < msgs->Count(); ++i)
     {
         Ref<UILivenessMsg> row = msgs->Get(i);
-        Ref<ConfigsData::TxtLiveness> info = Object::op_Implicit(row) ? Ref<ConfigsData::TxtLiveness>(row->localInfo) : nullptr;
+        Ref<ConfigsData::TxtLiveness> info =
+            Object::op_Implicit(row) ? Ref<ConfigsData::TxtLiveness>(row->localInfo) : nullptr;
         if (info.Get() != nullptr && info->id == task->get_Id())
         {
             row->UpdateMsg();
@@ -241,14 +245,17 @@ void UILivenessMsg::Init(uint32_t id, Ref<ConfigsData::TxtLiveness> info)
                 icon->set_atlas(atlases->item_other);
         icon->set_spriteName(info->icon);
     }
-    SetLabelText(lb_name, corlib::Concat({UIConstValue::get_Orange().Get(), info->title.Get(), u"\n"_managed,
-                                                      UIConstValue::get_Greed().Get(), u" + "_managed,
-                                                      String::New(std::to_string(info->livenessNum).c_str()), u"[-]"_managed,
-                                                      UIConstValue::get_White().Get(), u"活跃值[-]"_managed}));
+    SetLabelText(lb_name,
+                 corlib::Concat({UIConstValue::get_Orange().Get(), info->title.Get(), u"\n"_managed,
+                                 UIConstValue::get_Greed().Get(), u" + "_managed,
+                                 String::New(std::to_string(info->livenessNum).c_str()), u"[-]"_managed,
+                                 UIConstValue::get_White().Get(), u"活跃值[-]"_managed}));
     ShowLivenessPart(go_finish, false);
     if (Ref<msg::LivenessData> entry = LivenessEntryOf(id); entry.Get() != nullptr)
     {
-        SetLabelText(lb_num, String::New((std::to_string(entry->get_Num()) + "/" + std::to_string(info->num)).c_str()));
+        SetLabelText(
+            lb_num,
+            String::New((std::to_string(entry->get_Num()) + "/" + std::to_string(info->num)).c_str()));
         ShowLivenessPart(go_finish, entry->get_Num() == info->num);
     }
 }
@@ -272,17 +279,39 @@ void UILivenessMsg::OnClick()
         StartCoroutine(UIQuickEnter::EnterTeam(kLivenessEnterDelay));
         SelectFirstEquipmentSlot(eventType);
         return;
-    case 3: step = UIQuickEnter::EnterDailyQuiz(kLivenessEnterDelay); break;
-    case 4: step = UIQuickEnter::EnterDungeon(kLivenessEnterDelay, true); break;
-    case 5: step = UIQuickEnter::EnterActivityFB(kLivenessEnterDelay); break;
-    case 6: step = UIQuickEnter::EnterArena(kLivenessEnterDelay); break;
-    case 7: step = UIQuickEnter::EnterCity(kLivenessEnterDelay); break;
-    case 8: step = UIQuickEnter::EnterHerosArms(kLivenessEnterDelay); break;
-    case 9: step = UIQuickEnter::EnterTask(kLivenessEnterDelay); break;
-    case 10: step = UIQuickEnter::EnterShop(kLivenessShopSilver, kLivenessEnterDelay); break;
-    case 11: step = UIQuickEnter::EnterShop(kLivenessShopArena, kLivenessEnterDelay); break;
-    case 12: step = UIQuickEnter::EnterShop(kLivenessShopGold, kLivenessEnterDelay); break;
-    case 13: step = UIQuickEnter::EnterVipShop(kLivenessVipShopShop, kLivenessEnterDelay); break;
+    case 3:
+        step = UIQuickEnter::EnterDailyQuiz(kLivenessEnterDelay);
+        break;
+    case 4:
+        step = UIQuickEnter::EnterDungeon(kLivenessEnterDelay, true);
+        break;
+    case 5:
+        step = UIQuickEnter::EnterActivityFB(kLivenessEnterDelay);
+        break;
+    case 6:
+        step = UIQuickEnter::EnterArena(kLivenessEnterDelay);
+        break;
+    case 7:
+        step = UIQuickEnter::EnterCity(kLivenessEnterDelay);
+        break;
+    case 8:
+        step = UIQuickEnter::EnterHerosArms(kLivenessEnterDelay);
+        break;
+    case 9:
+        step = UIQuickEnter::EnterTask(kLivenessEnterDelay);
+        break;
+    case 10:
+        step = UIQuickEnter::EnterShop(kLivenessShopSilver, kLivenessEnterDelay);
+        break;
+    case 11:
+        step = UIQuickEnter::EnterShop(kLivenessShopArena, kLivenessEnterDelay);
+        break;
+    case 12:
+        step = UIQuickEnter::EnterShop(kLivenessShopGold, kLivenessEnterDelay);
+        break;
+    case 13:
+        step = UIQuickEnter::EnterVipShop(kLivenessVipShopShop, kLivenessEnterDelay);
+        break;
     case 14:
         if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
             boxes->CommonBuy(int32_t(UICommonShop::ShopType::POWER));
@@ -291,10 +320,17 @@ void UILivenessMsg::OnClick()
         UIGlobal::isEnterCampFight = true;
         step = UIQuickEnter::EnterVS(kLivenessEnterDelay);
         break;
-    case 16: step = UIQuickEnter::EnterBoss(kLivenessEnterDelay); break;
-    case 17: step = UIQuickEnter::EnterAltar(kLivenessEnterDelay); break;
-    case 18: step = UIQuickEnter::EnterCompound(kLivenessEnterDelay, true); break;
-    default: return;
+    case 16:
+        step = UIQuickEnter::EnterBoss(kLivenessEnterDelay);
+        break;
+    case 17:
+        step = UIQuickEnter::EnterAltar(kLivenessEnterDelay);
+        break;
+    case 18:
+        step = UIQuickEnter::EnterCompound(kLivenessEnterDelay, true);
+        break;
+    default:
+        return;
     }
     StartCoroutine(step);
 }
@@ -318,7 +354,8 @@ void UILivenessRewards::Init(uint32_t chest)
     slot = chest;
     itemId = 0;
     itemNum = 0;
-    if (Ref<ConfigsData::TxtLivenessReward> row = gamedata::TableRowOf(ConfigsData::cfg_livenessRewards.Get(), kLivenessPointsPerChest * chest);
+    if (Ref<ConfigsData::TxtLivenessReward> row =
+            gamedata::TableRowOf(ConfigsData::cfg_livenessRewards.Get(), kLivenessPointsPerChest * chest);
         row.Get() != nullptr)
     {
         itemId = row->itemId;
@@ -337,7 +374,5 @@ void UILivenessRewards::OnGet()
         send->SEND_CG_REQ_REQ_GET_LIVENESS_PRIZE(kLivenessPointsPerChest * slot);
 }
 
-void UILivenessRewards::OnClickBody()
-{
-}
+void UILivenessRewards::OnClickBody() {}
 }

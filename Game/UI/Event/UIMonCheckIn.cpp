@@ -103,7 +103,8 @@ void UIMonCheckIn::Init()
     ShowMonSignedDays(lb_time);
     for (uint32_t day : gamedata::TableKeysOf(ConfigsData::cfg_monCheckInRewards.Get()))
     {
-        Ref<ConfigsData::TxtMonCheckIn> row = gamedata::TableRowOf(ConfigsData::cfg_monCheckInRewards.Get(), day);
+        Ref<ConfigsData::TxtMonCheckIn> row =
+            gamedata::TableRowOf(ConfigsData::cfg_monCheckInRewards.Get(), day);
         if (row.Get() == nullptr || !Object::op_Implicit(go_msg) || !Object::op_Implicit(grid))
             continue;
         Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_msg);
@@ -164,7 +165,8 @@ void UIMonCheckInMsg::Init(uint32_t day, Ref<ConfigsData::TxtMonCheckIn> mLocal)
         if (IsMonthlyPrizeDay(day))
         {
             const uint32_t month = uint32_t(ServerClockNow().month);
-            if (Ref<ConfigsData::TxtMonCheckInChange> change = gamedata::TableRowOf(ConfigsData::cfg_monCheckInChange.Get(), month);
+            if (Ref<ConfigsData::TxtMonCheckInChange> change =
+                    gamedata::TableRowOf(ConfigsData::cfg_monCheckInChange.Get(), month);
                 change.Get() != nullptr)
             {
                 prize->itemId = change->itemId;
@@ -182,9 +184,11 @@ void UIMonCheckInMsg::Init(uint32_t day, Ref<ConfigsData::TxtMonCheckIn> mLocal)
     {
         const bool bonus = mLocal->vip != 0;
         if (bonus)
-            vip->set_text(corlib::Concat({UIConstValue::get_Yellow().Get(), u"V"_managed, String::New(std::to_string(mLocal->vip).c_str()),
-                                          u" [-]"_managed, UIConstValue::get_Greed().Get(),
-                                          String::New(std::to_string(mLocal->multiple).c_str()), u"倍"_managed}));
+            vip->set_text(
+                corlib::Concat({UIConstValue::get_Yellow().Get(), u"V"_managed,
+                                String::New(std::to_string(mLocal->vip).c_str()), u" [-]"_managed,
+                                UIConstValue::get_Greed().Get(),
+                                String::New(std::to_string(mLocal->multiple).c_str()), u"倍"_managed}));
         vip->get_gameObject()->SetActive(bonus);
     }
 }

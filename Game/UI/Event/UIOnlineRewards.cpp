@@ -52,10 +52,12 @@ uint32_t CurrentOnlineWave()
 // "[00ff66]HH:MM:SS" of the seconds left, each part of at least two digits (hours not limited).
 StringRef OnlineCountdownText(int32_t remaining)
 {
-    const int32_t hours = remaining / 3600, minutes = (remaining - hours * 3600) / 60, seconds = remaining % 60;
+    const int32_t hours = remaining / 3600, minutes = (remaining - hours * 3600) / 60,
+                  seconds = remaining % 60;
     char clock[32];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", hours, minutes, seconds);
-    return corlib::Concat({u"还有"_managed, UIConstValue::get_Greed().Get(), String::New(clock), u"[-]可领取"_managed});
+    return corlib::Concat(
+        {u"还有"_managed, UIConstValue::get_Greed().Get(), String::New(clock), u"[-]可领取"_managed});
 }
 
 void ShowOnlinePart(Ref<GameObject> part, bool shown)
@@ -171,7 +173,9 @@ void UIOnlineMsg::Init(uint32_t wave)
     SetLabelText(lb_title, String::New(("第" + std::to_string(wave) + "波奖励").c_str()));
     Ref<ConfigsData::TxtOnlineRewards> row = gamedata::TableRowOf(ConfigsData::cfg_onlineRewards.Get(), wave);
     ListOf<ConfigsData::TxtItem> items = row.Get() != nullptr ? row->items : nullptr;
-    for (int32_t i = 0; items.Get() != nullptr && i < items->Count() && Object::op_Implicit(go_item) && Object::op_Implicit(grid); ++i)
+    for (int32_t i = 0; items.Get() != nullptr && i < items->Count() && Object::op_Implicit(go_item) &&
+                        Object::op_Implicit(grid);
+         ++i)
     {
         Ref<ConfigsData::TxtItem> reward = items->Get(i);
         if (reward.Get() == nullptr)

@@ -122,7 +122,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UIIntesify", "UIJewelInlay",
-        "UILevelUpRewards", "UILuckyRoller",
+        "UILevelUpRewards",
         "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
         "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
         "UIOpenServiceLimitedLvUp", "UIShop",

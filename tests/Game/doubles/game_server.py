@@ -29,7 +29,8 @@ unknown ones get Result 1), the server time (the double's clock), and the exchan
 for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
 rank and glory lists, the camp-fight
 result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
-claims, opening a mail and taking its attachments, compounding fragments into a hero, changing the world as a server would and refusing what a server would (a claim twice, a
+claims, the monthly sign-in, the silver wheel's seeded draws, opening a mail and taking its
+attachments, compounding fragments into a hero, changing the world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
@@ -521,6 +522,8 @@ class GameWorld:
         self.pushes_sent = False
         # Requests answered (not refused) so far by name, for the clock's "at" rules.
         self.requests_seen = {}
+        # The silver wheel's generator, seeded from the world's "roller" at the first spin.
+        self.roller_draws = None
 
     def message(self, name, fields):
         kind = CLASSES["Msg." + name]
@@ -834,6 +837,28 @@ def answer_mon_sign_prize(world, server, request):
         return [(33, world.message("PlayerChange", {"MonSign": player["MonSign"]}))]
 
 
+ROLLER_COST = 3000
+
+
+def answer_roulette(world, server, request):
+    """A spin of the silver wheel: 3,000 silver paid (the player's change carries the new Silver)
+    and a prize drawn from the world's "roller" {"prizes": ids, "seed": n} by a generator of that
+    seed, so a script's spins draw the same prizes on every run; each draw is kept in the player's
+    "roller_draws". Less silver than a spin costs is refused."""
+    with world.lock:
+        player = world.player(server)
+        if player.get("Silver", 0) < ROLLER_COST:
+            return refuse(server, "%d silver, a spin costs %d" % (player.get("Silver", 0), ROLLER_COST))
+        roller = world.world.setdefault("roller", {})
+        if world.roller_draws is None:
+            world.roller_draws = random.Random(roller.get("seed", 1))
+        prize = world.roller_draws.choice(roller.get("prizes", list(range(1, 9))))
+        player["Silver"] -= ROLLER_COST
+        player.setdefault("roller_draws", []).append(prize)
+        return [(33, world.message("PlayerChange", {"Silver": player["Silver"]})),
+                (187, world.message("Roulette", {"Id": prize}))]
+
+
 def answer_gift_word(world, server, request):
     """A known, unused code is used up; an unknown or used one is refused (no answer is read)."""
     with world.lock:
@@ -1025,7 +1050,7 @@ WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "A
 # Request id: its answer frames, from the world and the signed-in account.
 EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 103: answer_search_friend,
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
-             113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
+             113: answer_rank_datas, 147: answer_camp_fight_result, 187: answer_roulette, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
@@ -1095,6 +1120,7 @@ def handle_world_command(servers, server, command):
                     world.world = read_world(world_path(command["file"]))
                     world.pushes_sent = False
                     world.requests_seen = {}
+                    world.roller_draws = None
                     return {"ok": True}
             return {"ok": False, "error": "world ops: get, set, seed"}
         if cmd == "clock":
