@@ -14,6 +14,7 @@
 #include "Game/UI/Common/UICommonShop.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/GridRows.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -138,10 +139,7 @@ void UILiveness::OnEnterBody()
 
 void UILiveness::OnExitBody()
 {
-    for (int32_t i = 0; i < go_msgs->Count(); ++i)
-        if (Ref<GameObject> row = go_msgs->Get(i); Object::op_Implicit(row))
-            Object::Destroy(row);
-    go_msgs->Clear();
+    DestroyGridRows(go_msgs);
     msgs->Clear();
 }
 
@@ -155,19 +153,15 @@ void UILiveness::Init()
         if (row.Get() == nullptr)
             continue;
         all += float(row->livenessNum);
-        if (!Object::op_Implicit(go_livenessMsg) || !Object::op_Implicit(grid))
-            continue;
-        Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_livenessMsg);
-        // Making a row runs its scripts, which may have closed the screen.
-        if (!Object::op_Implicit(this) || !Object::op_Implicit(go))
-            return;
-        go->SetActive(true);
-        go_msgs->Add(go);
-        if (Ref<UILivenessMsg> msg = go->GetComponent<UILivenessMsg>(); Object::op_Implicit(msg))
+        bool alive = true;
+        if (Ref<UILivenessMsg> msg = AddGridRow<UILivenessMsg>(this, grid, go_livenessMsg, go_msgs, alive);
+            msg.Get() != nullptr)
         {
             msg->Init(id, row);
             msgs->Add(msg);
         }
+        if (!alive)
+            return;
     }
     if (Object::op_Implicit(grid))
         grid->repositionNow = true;

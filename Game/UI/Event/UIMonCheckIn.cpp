@@ -7,6 +7,7 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/GridRows.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/ServerClock.h"
@@ -82,10 +83,7 @@ void UIMonCheckIn::OnEnterBody()
 
 void UIMonCheckIn::OnExitBody()
 {
-    for (int32_t i = 0; i < go_msgList->Count(); ++i)
-        if (Ref<GameObject> day = go_msgList->Get(i); Object::op_Implicit(day))
-            Object::Destroy(day);
-    go_msgList->Clear();
+    DestroyGridRows(go_msgList);
     msgList->Clear();
 }
 
@@ -105,19 +103,17 @@ void UIMonCheckIn::Init()
     {
         Ref<ConfigsData::TxtMonCheckIn> row =
             gamedata::TableRowOf(ConfigsData::cfg_monCheckInRewards.Get(), day);
-        if (row.Get() == nullptr || !Object::op_Implicit(go_msg) || !Object::op_Implicit(grid))
+        if (row.Get() == nullptr)
             continue;
-        Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_msg);
-        // Making a day runs its scripts, which may have closed the screen.
-        if (!Object::op_Implicit(this) || !Object::op_Implicit(go))
-            return;
-        go->SetActive(true);
-        go_msgList->Add(go);
-        if (Ref<UIMonCheckInMsg> msg = go->GetComponent<UIMonCheckInMsg>(); Object::op_Implicit(msg))
+        bool alive = true;
+        if (Ref<UIMonCheckInMsg> msg = AddGridRow<UIMonCheckInMsg>(this, grid, go_msg, go_msgList, alive);
+            msg.Get() != nullptr)
         {
             msg->Init(day, row);
             msgList->Add(msg);
         }
+        if (!alive)
+            return;
     }
     if (Object::op_Implicit(grid))
         grid->repositionNow = true;

@@ -6,6 +6,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/GridRows.h"
 #include "Game/UI/Items/UILevelUpItem.tav.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/StandInCalls.h"
@@ -86,11 +87,7 @@ void UIOnlineRewards::OnEnterBody()
 
 void UIOnlineRewards::OnExitBody()
 {
-    for (int32_t i = 0; go_msgs.Get() != nullptr && i < go_msgs->Count(); ++i)
-        if (Ref<GameObject> row = go_msgs->Get(i); Object::op_Implicit(row))
-            Object::Destroy(row);
-    if (go_msgs.Get() != nullptr)
-        go_msgs->Clear();
+    DestroyGridRows(go_msgs);
     if (msgs.Get() != nullptr)
         msgs->Clear();
 }
@@ -102,19 +99,15 @@ void UIOnlineRewards::Init()
         return;
     for (uint32_t wave : gamedata::TableKeysOf(ConfigsData::cfg_onlineRewards.Get()))
     {
-        if (!Object::op_Implicit(go_rewards) || !Object::op_Implicit(grid))
-            break;
-        Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_rewards);
-        // Making a row runs its scripts, which may have closed the screen.
-        if (!Object::op_Implicit(this) || !Object::op_Implicit(go))
-            return;
-        go->SetActive(true);
-        go_msgs->Add(go);
-        if (Ref<UIOnlineMsg> row = go->GetComponent<UIOnlineMsg>(); Object::op_Implicit(row))
+        bool alive = true;
+        if (Ref<UIOnlineMsg> row = AddGridRow<UIOnlineMsg>(this, grid, go_rewards, go_msgs, alive);
+            row.Get() != nullptr)
         {
             row->Init(wave);
             msgs->Add(row);
         }
+        if (!alive)
+            return;
     }
     if (Object::op_Implicit(grid))
         grid->repositionNow = true;
@@ -173,24 +166,22 @@ void UIOnlineMsg::Init(uint32_t wave)
     SetLabelText(lb_title, String::New(("第" + std::to_string(wave) + "波奖励").c_str()));
     Ref<ConfigsData::TxtOnlineRewards> row = gamedata::TableRowOf(ConfigsData::cfg_onlineRewards.Get(), wave);
     ListOf<ConfigsData::TxtItem> items = row.Get() != nullptr ? row->items : nullptr;
-    for (int32_t i = 0; items.Get() != nullptr && i < items->Count() && Object::op_Implicit(go_item) &&
-                        Object::op_Implicit(grid);
-         ++i)
+    for (int32_t i = 0; items.Get() != nullptr && i < items->Count(); ++i)
     {
         Ref<ConfigsData::TxtItem> reward = items->Get(i);
         if (reward.Get() == nullptr)
             continue;
-        Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_item);
-        if (!Object::op_Implicit(this) || !Object::op_Implicit(go))
-            return;
-        go->SetActive(true);
-        if (Ref<UILevelUpItem> cell = go->GetComponent<UILevelUpItem>(); Object::op_Implicit(cell))
+        bool alive = true;
+        if (Ref<UILevelUpItem> cell = AddGridRow<UILevelUpItem>(this, grid, go_item, nullptr, alive);
+            cell.Get() != nullptr)
         {
             cell->itemId = reward->itemId;
             cell->itemNum = reward->itemNum;
             cell->recType = kOnlineRewardItemKind;
             cell->UIItemBase::Init();
         }
+        if (!alive)
+            return;
     }
     if (Object::op_Implicit(grid))
         grid->repositionNow = true;
