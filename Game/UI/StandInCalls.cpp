@@ -44,7 +44,6 @@ constexpr const char* kStandInScreens[] = {
     "UIOpenSerCtsConsume",
     "UIOpenSerDayPay",
     "UIOpenSerLoopPay",
-    "UIOpenSerLuckyRoller",
     "UIOpenServiceActivity",
     "UIOpenServiceConsumeRank",
     "UIOpenServiceLimitedLvUp",

@@ -10,6 +10,7 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/Event/RollerSpin.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/StandInCalls.h"
@@ -18,8 +19,6 @@
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Application/Time.tav.h"
-#include "Managed/Engine/Math/Quaternion.h"
-#include "Managed/TweenKit/iTween.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/TweenRotation.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
@@ -27,7 +26,6 @@
 #include "Managed/UIKit/UITexture.tav.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 namespace gameui
@@ -42,10 +40,8 @@ namespace corlib = tavrec::vm::corlib;
 namespace
 {
 constexpr int32_t kRouletteRequest = 187;
-constexpr uint32_t kRollerHeroCard = 202101;
 // The bubble's tips: ids 20001 to 20010 of the box-tip table.
 constexpr int32_t kRollerFirstTip = 20001, kRollerTipsEnd = 20011;
-constexpr uint32_t kRollerExpItem = 1006;
 
 Ref<msg::PlayerData> RollerPlayer()
 {
@@ -167,15 +163,12 @@ void UILuckyRoller::OnBegin()
         return;
     }
     Ref<UIRollerAnim> wheel = rollerAnim;
-    Ref<ConfigsData::TxtLuckyRoller> row = gamedata::TableRowOf(ConfigsData::cfg_luckyRoller.Get(), getId);
+    Ref<ConfigsData::TxtLuckyRoller> row =
+        RollerPrizeRow(ConfigsData::cfg_luckyRoller.Get(), getId, "UILuckyRoller");
     isBegin = true;
     if (row.Get() == nullptr)
     {
         // A draw the wheel cannot show: it stops where it is and the visit goes on.
-        static std::set<uint32_t> logged;
-        if (logged.insert(getId).second)
-            gamelogin::Debuger::LogError(String::New(
-                ("UILuckyRoller: no wheel row for the drawn prize " + std::to_string(getId)).c_str()));
         if (Object::op_Implicit(wheel))
             wheel->Halt();
         SetBeginButton(true);
@@ -184,15 +177,12 @@ void UILuckyRoller::OnBegin()
         return;
     }
     if (Object::op_Implicit(wheel))
-        wheel->End(ovrinengine::Random::Range(row->minAngle, row->maxAngle));
+        wheel->End(RollerPrizeAngle(row));
 }
 
 void UILuckyRoller::SetBeginButton(bool isTrue)
 {
-    if (Object::op_Implicit(bt_begin))
-        bt_begin->set_isEnabled(isTrue);
-    if (Object::op_Implicit(lb_needSilver))
-        lb_needSilver->get_gameObject()->SetActive(isBegin);
+    SetRollerButton(bt_begin, lb_needSilver, isTrue, isBegin);
 }
 
 void UILuckyRoller::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
@@ -210,23 +200,10 @@ void UILuckyRoller::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
 
 void UILuckyRoller::PoupItem()
 {
-    Ref<ConfigsData::TxtLuckyRoller> row = gamedata::TableRowOf(ConfigsData::cfg_luckyRoller.Get(), getId);
-    if (row.Get() != nullptr)
-    {
-        Ref<ConfigsData::ItemDateTxt> item = ConfigsData::GetItemData(row->itemId);
-        if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-            boxes->CommonTips(corlib::Concat({UIConstValue::get_Greed().Get(), u"获得"_managed,
-                                              item.Get() != nullptr ? StringRef(item->Name) : u""_managed,
-                                              u"×"_managed, RollerCount(row->itemNum)}));
-        Ref<msg::PlayerData> player = RollerPlayer();
-        if (row->itemId == kRollerExpItem && player.Get() != nullptr && player->get_Lv() >= 2 &&
-            player->get_Exp() < row->itemNum)
-        {
-            UIGlobal::isLvUpNow = true;
-            if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-                StartCoroutine(boxes->PlayerLvUp());
-        }
-    }
+    if (Ref<ConfigsData::TxtLuckyRoller> row =
+            gamedata::TableRowOf(ConfigsData::cfg_luckyRoller.Get(), getId);
+        row.Get() != nullptr)
+        AnnounceRollerPrize(this, row);
     UpdateSilver();
     UpdateGold();
 }
@@ -246,31 +223,17 @@ void UIRollerAnim::Start() {}
 
 void UIRollerAnim::Begin()
 {
-    if (Ref<UILuckyRoller> owner = UILuckyRoller::instance; Object::op_Implicit(owner))
-        owner->SetBeginButton(false);
-    tweenkit::iTween::RotateAdd(get_gameObject(),
-                                tweenkit::iTween::HashOf("z", -180.0f, "time", 0.5f, "oncomplete",
-                                                         "OnComplete", "easetype", "easeInCirc"));
+    RollerBegin(get_gameObject(), UILuckyRoller::instance.Get());
 }
 
 void UIRollerAnim::OnComplete()
 {
-    if (Object::op_Implicit(tw))
-        tw->set_enabled(true);
-    if (Ref<UILuckyRoller> owner = UILuckyRoller::instance; Object::op_Implicit(owner))
-        owner->SetBeginButton(true);
+    RollerAtSpeed(tw, UILuckyRoller::instance.Get());
 }
 
 void UIRollerAnim::End(float z)
 {
-    if (Ref<UILuckyRoller> owner = UILuckyRoller::instance; Object::op_Implicit(owner))
-        owner->SetBeginButton(false);
-    if (Object::op_Implicit(tw))
-        tw->set_enabled(false);
-    get_transform()->set_localRotation(ovrinengine::Quaternion::Euler(0.0f, 0.0f, z));
-    tweenkit::iTween::RotateAdd(get_gameObject(),
-                                tweenkit::iTween::HashOf("z", -360.0f, "time", 2.0f, "oncomplete",
-                                                         "OnCompleteEnd", "easetype", "easeOutCirc"));
+    RollerEnd(get_gameObject(), tw, UILuckyRoller::instance.Get(), z);
 }
 
 void UIRollerAnim::Halt()
@@ -281,10 +244,6 @@ void UIRollerAnim::Halt()
 
 void UIRollerAnim::OnCompleteEnd()
 {
-    if (Ref<UILuckyRoller> owner = UILuckyRoller::instance; Object::op_Implicit(owner))
-        owner->PoupItem();
-    gamelogin::Debuger::Log(u"得到物品"_managed);
-    if (Ref<UILuckyRoller> owner = UILuckyRoller::instance; Object::op_Implicit(owner))
-        owner->SetBeginButton(true);
+    RollerAtRest(UILuckyRoller::instance.Get());
 }
 }

@@ -124,7 +124,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards",
         "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
-        "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
+        "UIOpenSerLoopPay", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
         "UIOpenServiceLimitedLvUp", "UIShop",
         "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop"};
