@@ -402,6 +402,13 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         {187, nullptr, "", 33, "PlayerChange", "Silver: 2200"},
         {0, nullptr, "", 187, "Roulette", "Id: 3"},
         {187, nullptr, "", 0, nullptr, nullptr},
+        // A gold roulette spin: 50 of the 80 gold, a spin more in CycleNum, the prize of the gold
+        // wheel's own generator; a second spin (30 gold) and the bonus (1 spin of 10) refused.
+        {214, nullptr, "", 33, "PlayerChange", "Gold: 30"},
+        {0, nullptr, "", 211, "ActivityInfo", "CycleNum: 1"},
+        {0, nullptr, "", 214, "GoldRoulette", "Id: 3"},
+        {214, nullptr, "", 0, nullptr, nullptr},
+        {215, nullptr, "", 0, nullptr, nullptr},
         // Tasks and achievements: the lists come whole (pushed below), a complete one's reward once.
         {111, "FinishTask", "Id: 1001", 109, "Task", "TaskId: 1001 Type: 4 State: 1"},
         {111, "FinishTask", "Id: 1001", 0, nullptr, nullptr}, // over already
@@ -469,13 +476,14 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
           "\"refused\": \"no friend request from 10003\"",
           "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",
           "\"refused\": \"no chessboard move left\"", "\"refused\": \"signed in today already\"",
-          "\"refused\": \"2200 silver, a spin costs 3000\""})
+          "\"refused\": \"2200 silver, a spin costs 3000\"", "\"refused\": \"30 gold, a spin costs 50\"",
+          "\"refused\": \"1 of the 10 spins a bonus takes\""})
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
     // The world after: the heroes, the friend lists and the claims.
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     for (const char* after :
          {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("MonSign": 2147483649)", R"("roller_draws": [3])",
-          R"("used_by": [10001])",
+          R"("goldRoller_draws": [3])", R"("CycleNum": 1)", R"("used_by": [10001])",
           R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 101})",
           R"("Eq": {"Id": 5001, "Lv": 13})"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;

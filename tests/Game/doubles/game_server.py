@@ -29,8 +29,9 @@ unknown ones get Result 1), the server time (the double's clock), and the exchan
 for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
 rank and glory lists, the camp-fight
 result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
-claims, the monthly sign-in, the silver wheel's seeded draws, opening a mail and taking its
-attachments, compounding fragments into a hero, changing the world as a server would and refusing what a server would (a claim twice, a
+claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
+bonus, opening a mail and taking its attachments, compounding fragments into a hero, changing the
+world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
@@ -522,8 +523,8 @@ class GameWorld:
         self.pushes_sent = False
         # Requests answered (not refused) so far by name, for the clock's "at" rules.
         self.requests_seen = {}
-        # The silver wheel's generator, seeded from the world's "roller" at the first spin.
-        self.roller_draws = None
+        # The prize wheels' generators by wheel, each seeded from its world record at its first spin.
+        self.wheel_draws = {}
 
     def message(self, name, fields):
         kind = CLASSES["Msg." + name]
@@ -837,26 +838,54 @@ def answer_mon_sign_prize(world, server, request):
         return [(33, world.message("PlayerChange", {"MonSign": player["MonSign"]}))]
 
 
-ROLLER_COST = 3000
+def spin_wheel(world, server, wheel, currency, cost):
+    """One spin of a prize wheel: cost of the currency paid and a prize drawn from the world's
+    wheel record {"prizes": ids, "seed": n} by a generator of that seed, so a script's spins draw
+    the same prizes on every run; each draw is kept in the player's "<wheel>_draws". Returns the
+    player's change and the prize, or None (refused) when the player has less than a spin costs.
+    The lock is held."""
+    player = world.player(server)
+    if player.get(currency, 0) < cost:
+        refuse(server, "%d %s, a spin costs %d" % (player.get(currency, 0), currency.lower(), cost))
+        return None
+    if wheel not in world.wheel_draws:
+        world.wheel_draws[wheel] = random.Random(world.world.get(wheel, {}).get("seed", 1))
+    prize = world.wheel_draws[wheel].choice(world.world.get(wheel, {}).get("prizes", list(range(1, 9))))
+    player[currency] -= cost
+    player.setdefault(wheel + "_draws", []).append(prize)
+    return (33, world.message("PlayerChange", {currency: player[currency]})), prize
 
 
 def answer_roulette(world, server, request):
-    """A spin of the silver wheel: 3,000 silver paid (the player's change carries the new Silver)
-    and a prize drawn from the world's "roller" {"prizes": ids, "seed": n} by a generator of that
-    seed, so a script's spins draw the same prizes on every run; each draw is kept in the player's
-    "roller_draws". Less silver than a spin costs is refused."""
+    """The silver wheel: 3,000 silver a spin, its prizes from the world's "roller"."""
     with world.lock:
-        player = world.player(server)
-        if player.get("Silver", 0) < ROLLER_COST:
-            return refuse(server, "%d silver, a spin costs %d" % (player.get("Silver", 0), ROLLER_COST))
-        roller = world.world.setdefault("roller", {})
-        if world.roller_draws is None:
-            world.roller_draws = random.Random(roller.get("seed", 1))
-        prize = world.roller_draws.choice(roller.get("prizes", list(range(1, 9))))
-        player["Silver"] -= ROLLER_COST
-        player.setdefault("roller_draws", []).append(prize)
-        return [(33, world.message("PlayerChange", {"Silver": player["Silver"]})),
-                (187, world.message("Roulette", {"Id": prize}))]
+        spin = spin_wheel(world, server, "roller", "Silver", 3000)
+        if spin is None:
+            return []
+        return [spin[0], (187, world.message("Roulette", {"Id": spin[1]}))]
+
+
+def answer_gold_roulette(world, server, request):
+    """The gold roulette: 50 gold a spin, its prizes from the world's "goldRoller"; the spin counts
+    in the activity record's CycleNum, sent as the activity's change."""
+    with world.lock:
+        spin = spin_wheel(world, server, "goldRoller", "Gold", 50)
+        if spin is None:
+            return []
+        activity = world.player(server).setdefault("activity", {})
+        activity["CycleNum"] = activity.get("CycleNum", 0) + 1
+        return [spin[0], (211, world.message("ActivityInfo", {"CycleNum": activity["CycleNum"]})),
+                (214, world.message("GoldRoulette", {"Id": spin[1]}))]
+
+
+def answer_get_gold_roulette(world, server, request):
+    """The gold roulette's bonus: ten spins of CycleNum used up for it; fewer are refused."""
+    with world.lock:
+        activity = world.player(server).setdefault("activity", {})
+        if activity.get("CycleNum", 0) < 10:
+            return refuse(server, "%d of the 10 spins a bonus takes" % activity.get("CycleNum", 0))
+        activity["CycleNum"] -= 10
+        return [(211, world.message("ActivityInfo", {"CycleNum": activity["CycleNum"]}))]
 
 
 def answer_gift_word(world, server, request):
@@ -1052,6 +1081,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
              113: answer_rank_datas, 147: answer_camp_fight_result, 187: answer_roulette, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
+             214: answer_gold_roulette, 215: answer_get_gold_roulette,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
 
@@ -1120,7 +1150,7 @@ def handle_world_command(servers, server, command):
                     world.world = read_world(world_path(command["file"]))
                     world.pushes_sent = False
                     world.requests_seen = {}
-                    world.roller_draws = None
+                    world.wheel_draws = {}
                     return {"ok": True}
             return {"ok": False, "error": "world ops: get, set, seed"}
         if cmd == "clock":
