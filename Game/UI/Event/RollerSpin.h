@@ -79,4 +79,26 @@ template <class Owner> void RollerAtRest(tavrec::vm::Ref<Owner> owner)
     if (ovrinengine::Object::op_Implicit(owner))
         owner->SetBeginButton(true);
 }
+
+// The tap that stops a spinning wheel: it comes to rest inside the drawn prize's sector; a prize
+// the table lacks stops it where it is, frees the button and puts the labels right. The owner is
+// idle again either way.
+template <class Owner, class Wheel>
+void RollerStopTap(tavrec::vm::Ref<Owner> owner, tavrec::vm::Ref<Wheel> wheel,
+                   tavrec::vm::Ref<RollerRows> rows, const char* who)
+{
+    tavrec::vm::Ref<gamedata::ConfigsData::TxtLuckyRoller> row = RollerPrizeRow(rows, owner->getId, who);
+    owner->isBegin = true;
+    if (row.Get() == nullptr)
+    {
+        if (ovrinengine::Object::op_Implicit(wheel))
+            wheel->Halt();
+        owner->SetBeginButton(true);
+        owner->UpdateSilver();
+        owner->UpdateGold();
+        return;
+    }
+    if (ovrinengine::Object::op_Implicit(wheel))
+        wheel->End(RollerPrizeAngle(row));
+}
 }

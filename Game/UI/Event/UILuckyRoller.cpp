@@ -162,22 +162,8 @@ void UILuckyRoller::OnBegin()
         SetLabelText(lb_silver, UIMethod::SetNum(silver - kRollerCost));
         return;
     }
-    Ref<UIRollerAnim> wheel = rollerAnim;
-    Ref<ConfigsData::TxtLuckyRoller> row =
-        RollerPrizeRow(ConfigsData::cfg_luckyRoller.Get(), getId, "UILuckyRoller");
-    isBegin = true;
-    if (row.Get() == nullptr)
-    {
-        // A draw the wheel cannot show: it stops where it is and the visit goes on.
-        if (Object::op_Implicit(wheel))
-            wheel->Halt();
-        SetBeginButton(true);
-        UpdateSilver();
-        UpdateGold();
-        return;
-    }
-    if (Object::op_Implicit(wheel))
-        wheel->End(RollerPrizeAngle(row));
+    RollerStopTap(Ref<UILuckyRoller>(this), Ref<UIRollerAnim>(rollerAnim), ConfigsData::cfg_luckyRoller.Get(),
+                  "UILuckyRoller");
 }
 
 void UILuckyRoller::SetBeginButton(bool isTrue)

@@ -173,22 +173,8 @@ void UIOpenSerLuckyRoller::OnBegin()
         SetLabelText(lb_gold, UIMethod::SetNum(gold - kSpinGold));
         return;
     }
-    Ref<UIRoller_GoldAnim> wheel = rollerAnim;
-    Ref<ConfigsData::TxtLuckyRoller> row =
-        RollerPrizeRow(ConfigsData::cfg_open_goldRoller.Get(), getId, "UIOpenSerLuckyRoller");
-    isBegin = true;
-    if (row.Get() == nullptr)
-    {
-        // A draw the wheel cannot show: it stops where it is and the visit goes on.
-        if (Object::op_Implicit(wheel))
-            wheel->Halt();
-        SetBeginButton(true);
-        UpdateSilver();
-        UpdateGold();
-        return;
-    }
-    if (Object::op_Implicit(wheel))
-        wheel->End(RollerPrizeAngle(row));
+    RollerStopTap(Ref<UIOpenSerLuckyRoller>(this), Ref<UIRoller_GoldAnim>(rollerAnim),
+                  ConfigsData::cfg_open_goldRoller.Get(), "UIOpenSerLuckyRoller");
 }
 
 void UIOpenSerLuckyRoller::SetBeginButton(bool isTrue)
