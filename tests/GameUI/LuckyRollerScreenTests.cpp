@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace uikittest
@@ -278,6 +279,35 @@ TEST_F(LuckyRollerScreenTest, ThePortraitsTipsNeverRepeatTwiceInARowAndOtherAnsw
     }
     m_Screen->AnsNetWork(186, nullptr);
     EXPECT_EQ(m_Screen->getId, 1u);
+}
+
+TEST_F(LuckyRollerScreenTest, ExperienceThatCrossedALevelShowsTheLevelUpBox)
+{
+    AddItem(1006, "Experience", "icon_gem");
+    Ref<WheelRows> wheel = ConfigsData::cfg_luckyRoller;
+    Ref<ConfigsData::TxtLuckyRoller> row;
+    ASSERT_TRUE(wheel->TryGetValue(1, &row));
+    row->itemId = 1006;
+    row->itemNum = 500;
+    // Level, experience after the prize, whether the level-up box runs.
+    for (auto [lv, exp, box] :
+         {std::tuple{5u, 120u, true}, std::tuple{5u, 620u, false}, std::tuple{1u, 120u, false}})
+    {
+        SCOPED_TRACE(std::to_string(lv) + "/" + std::to_string(exp));
+        StorePlayer(3000, 0);
+        Ref<msg::PlayerData> player = UIGlobal::playerdata;
+        player->set_Lv(lv);
+        player->set_Exp(exp);
+        UIGlobal::isLvUpNow = false;
+        Enter();
+        m_Screen->getId = 1;
+        m_Screen->PoupItem();
+        EXPECT_EQ(bool(UIGlobal::isLvUpNow), box);
+        const std::vector<std::string> calls = gameui::RecordedCalls();
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), "UIBoxManager.CommonTips([00ff66]获得Experience×500)"),
+            calls.end());
+    }
 }
 }
 }
