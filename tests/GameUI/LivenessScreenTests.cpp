@@ -305,6 +305,11 @@ TEST_F(LivenessScreenTest, TheStaminaRowShowsThePurchaseBoxAndAnUnknownKindDoesN
     Row(3)->SendMessage(Text("OnClick"));
     Frame();
     EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIBoxManager.CommonBuy(1)"}));
+    // The arena row starts its navigation step on the row, the liveness screen left open below.
+    Row(0)->SendMessage(Text("OnClick"));
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIBoxManager.CommonBuy(1)"}));
     EXPECT_EQ(UILiveness::instance.Get(), m_Screen.Get()) << "the screen stays open";
 }
 
