@@ -82,12 +82,6 @@ uint32_t LivenessPrize()
     return held.Get() != nullptr ? held->get_Prize() : 0;
 }
 
-void ShowLivenessPart(Ref<GameObject> part, bool shown)
-{
-    if (Object::op_Implicit(part))
-        part->SetActive(shown);
-}
-
 // The equipment view of the team screen just opened: the first equipment slot chosen and its
 // refining (type 1) or strengthening (type 2) tab switched on; nothing while either is not loaded.
 void SelectFirstEquipmentSlot(uint32_t eventType)
@@ -175,7 +169,7 @@ void UILiveness::UpdateSlider()
     const uint32_t score = LivenessScore();
     const int32_t reached = int32_t(std::min(score / kLivenessPointsPerChest, kLivenessChests));
     for (int32_t k = 0; k < go_sl->Count(); ++k)
-        ShowLivenessPart(go_sl->Get(k), k < reached);
+        ShowPart(go_sl->Get(k), k < reached);
     const int32_t partial = reached == int32_t(kLivenessChests) ? reached - 1 : reached;
     for (int32_t k = 0; k < sl_all->Count(); ++k)
     {
@@ -244,13 +238,13 @@ void UILivenessMsg::Init(uint32_t id, Ref<ConfigsData::TxtLiveness> info)
                                  UIConstValue::get_Greed().Get(), u" + "_managed,
                                  String::New(std::to_string(info->livenessNum).c_str()), u"[-]"_managed,
                                  UIConstValue::get_White().Get(), u"活跃值[-]"_managed}));
-    ShowLivenessPart(go_finish, false);
+    ShowPart(go_finish, false);
     if (Ref<msg::LivenessData> entry = LivenessEntryOf(id); entry.Get() != nullptr)
     {
         SetLabelText(
             lb_num,
             String::New((std::to_string(entry->get_Num()) + "/" + std::to_string(info->num)).c_str()));
-        ShowLivenessPart(go_finish, entry->get_Num() == info->num);
+        ShowPart(go_finish, entry->get_Num() == info->num);
     }
 }
 
@@ -357,7 +351,7 @@ void UILivenessRewards::Init(uint32_t chest)
     }
     UIItemBase::InitBody();
     const bool claimed = UIMethod::GetBinary(LivenessPrize(), int32_t(chest)) != 0;
-    ShowLivenessPart(go_hasGet, claimed);
+    ShowPart(go_hasGet, claimed);
     if (Object::op_Implicit(bt_get))
         bt_get->get_gameObject()->SetActive(!claimed && LivenessScore() >= kLivenessPointsPerChest * chest);
 }

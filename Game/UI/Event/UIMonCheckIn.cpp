@@ -174,8 +174,7 @@ void UIMonCheckInMsg::Init(uint32_t day, Ref<ConfigsData::TxtMonCheckIn> mLocal)
         if (Object::op_Implicit(prize) && Object::op_Implicit(prize->sp_color))
             prize->sp_color->set_spriteName(UIMethod::SetItemColorIcon(mLocal->itemColor));
     }
-    if (Object::op_Implicit(go_hasCheckIn))
-        go_hasCheckIn->SetActive(day >= 1 && day <= kMonSignDays && (StoredMonSign() >> (day - 1) & 1u) != 0);
+    ShowPart(go_hasCheckIn, day >= 1 && day <= kMonSignDays && (StoredMonSign() >> (day - 1) & 1u) != 0);
     if (Ref<uikit::UILabel> vip = lb_vip; Object::op_Implicit(vip))
     {
         const bool bonus = mLocal->vip != 0;

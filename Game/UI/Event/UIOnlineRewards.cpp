@@ -60,12 +60,6 @@ StringRef OnlineCountdownText(int32_t remaining)
     return corlib::Concat(
         {u"还有"_managed, UIConstValue::get_Greed().Get(), String::New(clock), u"[-]可领取"_managed});
 }
-
-void ShowOnlinePart(Ref<GameObject> part, bool shown)
-{
-    if (Object::op_Implicit(part))
-        part->SetActive(shown);
-}
 }
 
 void UIOnlineRewards::Awake()
@@ -193,7 +187,7 @@ void UIOnlineMsg::State()
     const uint32_t current = CurrentOnlineWave();
     if (Object::op_Implicit(bt_get))
         bt_get->get_gameObject()->SetActive(false);
-    ShowOnlinePart(go_hasGet, current > id);
+    ShowPart(go_hasGet, current > id);
     if (current == id)
     {
         CancelInvoke(u"SetTime"_managed);
