@@ -1,6 +1,8 @@
 #pragma once
-// A label's text set when the prefab has the label: the screens' fields are optional.
+// A label's text set, and a part shown or hidden, when the prefab has it: the screens' fields are
+// optional.
 
+#include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 
 namespace gameui
@@ -9,5 +11,11 @@ inline void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, tavrec::vm::Stri
 {
     if (ovrinengine::Object::op_Implicit(label))
         label->set_text(text);
+}
+
+inline void ShowPart(tavrec::vm::Ref<ovrinengine::GameObject> part, bool shown)
+{
+    if (ovrinengine::Object::op_Implicit(part))
+        part->SetActive(shown);
 }
 }

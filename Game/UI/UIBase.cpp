@@ -38,6 +38,15 @@ StringRef UIBase::ScreenName()
     return Managed(tavrec::vm::Class::GetName(tavrec::vm::Object::GetClass(reinterpret_cast<TavrecObjectHeader*>(this))));
 }
 
+void UIBase::UnRegisterSelf()
+{
+    Ref<UIBase> registered;
+    if (Ref<UIManager> manager = UIManager::instance; ovrinengine::Object::op_Implicit(manager) &&
+        UIManager::mUIScript.Get() != nullptr && UIManager::mUIScript->TryGetValue(ScreenName(), &registered) &&
+        registered.Get() == this)
+        manager->UnRegisterUI(ScreenName());
+}
+
 bool UIBase::IsComplete()
 {
     const char* missing = nullptr;

@@ -1,6 +1,7 @@
 // UIMethod's pictures and models from the packaged resources, with their fallbacks.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/TableRows.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 
@@ -16,15 +17,6 @@ using ovrinengine::Texture;
 
 namespace
 {
-template <class Row>
-Ref<Row> PictureRowOf(Ref<corlib::Dictionary<uint32_t, Ref<Row>>> rows, uint32_t id)
-{
-    Ref<Row> row;
-    if (rows.Get() == nullptr || !rows->TryGetValue(id, &row))
-        return nullptr;
-    return row;
-}
-
 template <class T>
 Ref<T> LoadResourceOf(TavrecString* path)
 {
@@ -74,13 +66,13 @@ Ref<Texture> UIMethod::SearchHeroBGTextureBody(uint32_t heroId)
 
 Ref<Texture> UIMethod::SearchChapterMiniMapTextureBody(uint32_t chapterId)
 {
-    Ref<ConfigsData::FB_Chapter> row = PictureRowOf<ConfigsData::FB_Chapter>(ConfigsData::cfg_FB_Chapter.Get(), chapterId);
+    Ref<ConfigsData::FB_Chapter> row = gamedata::TableRowOf<ConfigsData::FB_Chapter>(ConfigsData::cfg_FB_Chapter.Get(), chapterId);
     return LoadWithFallback<Texture>("Texture/miniMap/", row.Get() != nullptr ? row->card : nullptr, "Texture/miniMap/minimap_chuanbo_06");
 }
 
 Ref<Texture> UIMethod::SearchCityTextureBody(uint32_t cityId)
 {
-    Ref<ConfigsData::TxtCity> row = PictureRowOf<ConfigsData::TxtCity>(ConfigsData::cfg_city.Get(), cityId);
+    Ref<ConfigsData::TxtCity> row = gamedata::TableRowOf<ConfigsData::TxtCity>(ConfigsData::cfg_city.Get(), cityId);
     return LoadWithFallback<Texture>("Texture/City/", row.Get() != nullptr ? row->cityIcon : nullptr, "Texture/City/item_chengzhen_02");
 }
 

@@ -394,6 +394,21 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         // The ready online step is collected; the next is not ready, and the state comes back as it is.
         {203, nullptr, "", 203, "OnLinePrize", "Id: 4 Time: 1700000600 State: 0"},
         {203, nullptr, "", 203, "OnLinePrize", "Id: 4 Time: 1700000600 State: 0"},
+        // Today's monthly sign-in: the next day of the run and the signed-today bit; a second one refused.
+        {208, nullptr, "", 33, "PlayerChange", "MonSign: 2147483649"},
+        {208, nullptr, "", 0, nullptr, nullptr},
+        // A spin of the silver wheel: 3,000 of the 5,200 silver paid, the prize of the world's default
+        // seed drawn; a second spin, with 2,200 left, refused.
+        {187, nullptr, "", 33, "PlayerChange", "Silver: 2200"},
+        {0, nullptr, "", 187, "Roulette", "Id: 3"},
+        {187, nullptr, "", 0, nullptr, nullptr},
+        // A gold roulette spin: 50 of the 80 gold, a spin more in CycleNum, the prize of the gold
+        // wheel's own generator; a second spin (30 gold) and the bonus (1 spin of 10) refused.
+        {214, nullptr, "", 33, "PlayerChange", "Gold: 30"},
+        {0, nullptr, "", 211, "ActivityInfo", "CycleNum: 1"},
+        {0, nullptr, "", 214, "GoldRoulette", "Id: 3"},
+        {214, nullptr, "", 0, nullptr, nullptr},
+        {215, nullptr, "", 0, nullptr, nullptr},
         // Tasks and achievements: the lists come whole (pushed below), a complete one's reward once.
         {111, "FinishTask", "Id: 1001", 109, "Task", "TaskId: 1001 Type: 4 State: 1"},
         {111, "FinishTask", "Id: 1001", 0, nullptr, nullptr}, // over already
@@ -436,6 +451,12 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         if (id == row.answerId)
             EXPECT_EQ(PeerText(row.answerClass, body), row.answer) << row.id << " " << row.request;
     }
+    // The online step's time reached on the double's clock makes it ready.
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000600})"), R"({"ok": true, "now": 1700000600})");
+    game.Request(203, "");
+    auto [onlineId, online] = game.Answer();
+    EXPECT_EQ(onlineId, 203);
+    EXPECT_EQ(PeerText("OnLinePrize", online), "Id: 5 Time: 1700001200 State: 0");
     // The refused requests were answered by nothing: the next answer is a fresh one.
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6);
@@ -454,12 +475,15 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
           "\"refused\": \"gift word \\\"WELCOME\\\" used already\"",
           "\"refused\": \"no friend request from 10003\"",
           "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",
-          "\"refused\": \"no chessboard move left\""})
+          "\"refused\": \"no chessboard move left\"", "\"refused\": \"signed in today already\"",
+          "\"refused\": \"2200 silver, a spin costs 3000\"", "\"refused\": \"30 gold, a spin costs 50\"",
+          "\"refused\": \"1 of the 10 spins a bonus takes\""})
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
     // The world after: the heroes, the friend lists and the claims.
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     for (const char* after :
-         {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("used_by": [10001])",
+         {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("MonSign": 2147483649)", R"("roller_draws": [3])",
+          R"("goldRoller_draws": [3])", R"("CycleNum": 1)", R"("used_by": [10001])",
           R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 101})",
           R"("Eq": {"Id": 5001, "Lv": 13})"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;

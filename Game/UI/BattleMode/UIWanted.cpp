@@ -338,11 +338,7 @@ void UIWanted::OnRefresh()
 
 void UIWanted::OnDestroy()
 {
-    // A second wanted screen, refused by the registry, leaves the registered one alone.
-    Ref<UIBase> registered;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
-        UIManager::mUIScript->TryGetValue(ScreenName(), &registered) && registered.Get() == this)
-        manager->UnRegisterUI(ScreenName());
+    UnRegisterSelf();
     if (Ref<UIWanted> loaded = instance; loaded.Get() == this)
         instance = nullptr;
     SetNull();

@@ -1,6 +1,7 @@
 #include "Game/UI/Common/UIGetItemGuide.tav.h"
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/TableRows.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
@@ -48,15 +49,6 @@ const SystemRow* FindSystem(uint32_t systemId)
     return nullptr;
 }
 
-template <class Row>
-Ref<Row> RowOf(Ref<corlib::Dictionary<uint32_t, Ref<Row>>> rows, uint32_t id)
-{
-    Ref<Row> row;
-    if (rows.Get() == nullptr || !rows->TryGetValue(id, &row))
-        return nullptr;
-    return row;
-}
-
 // The level a system opens at: 0 for a system outside the table (and, logged, for an opening row
 // the table lacks).
 uint32_t OpeningLevel(uint32_t systemId)
@@ -64,7 +56,7 @@ uint32_t OpeningLevel(uint32_t systemId)
     const SystemRow* system = FindSystem(systemId);
     if (system == nullptr)
         return 0;
-    Ref<ConfigsData::TxtOpenLv> row = RowOf(ConfigsData::cfg_openLv.Get(), system->openLvRow);
+    Ref<ConfigsData::TxtOpenLv> row = gamedata::TableRowOf(ConfigsData::cfg_openLv.Get(), system->openLvRow);
     if (row.Get() == nullptr)
     {
         LogLine("UIGetItemGuide: no opening level row " + std::to_string(system->openLvRow) + " for system " + std::to_string(systemId));
@@ -111,7 +103,7 @@ void UIGetItemGuide::Init(uint32_t sectionId)
     section_id = sectionId;
     type = 0;
     Ref<ConfigsData::FB_Section> section =
-        RowOf(ConfigsData::cfg_FB_Section.Get(), sectionId);
+        gamedata::TableRowOf(ConfigsData::cfg_FB_Section.Get(), sectionId);
     if (section.Get() == nullptr)
     {
         LogLine("UIGetItemGuide: no section " + std::to_string(sectionId));
@@ -120,7 +112,7 @@ void UIGetItemGuide::Init(uint32_t sectionId)
     else
     {
         Ref<ConfigsData::FB_Chapter> chapter =
-            RowOf(ConfigsData::cfg_FB_Chapter.Get(), section->id_Chapter);
+            gamedata::TableRowOf(ConfigsData::cfg_FB_Chapter.Get(), section->id_Chapter);
         if (chapter.Get() == nullptr)
         {
             LogLine("UIGetItemGuide: no chapter " + std::to_string(section->id_Chapter) + " of section " + std::to_string(sectionId));
@@ -137,7 +129,7 @@ void UIGetItemGuide::InitSystem(uint32_t system)
     type = 1;
     systemId = system;
     Ref<ConfigsData::TxtItemSystemGuide> row =
-        RowOf(ConfigsData::cfg_itemSystemGuide.Get(), system);
+        gamedata::TableRowOf(ConfigsData::cfg_itemSystemGuide.Get(), system);
     if (row.Get() == nullptr)
         LogLine("UIGetItemGuide: no item system guide row " + std::to_string(system));
     SetLabelText(lb_section, row.Get() != nullptr ? Utf8Of(row->name) : std::string());

@@ -209,11 +209,7 @@ void UIMail::UpdateCurEmail(Ref<msg::Email> em)
 
 void UIMail::OnDestroy()
 {
-    // A second mail screen, refused by the registry, leaves the registered one alone.
-    Ref<UIBase> registered;
-    if (Ref<UIManager> manager = UIManager::instance; Object::op_Implicit(manager) && UIManager::mUIScript.Get() != nullptr &&
-        UIManager::mUIScript->TryGetValue(ScreenName(), &registered) && registered.Get() == this)
-        manager->UnRegisterUI(ScreenName());
+    UnRegisterSelf();
     if (Ref<UIMail> loaded = instance; loaded.Get() == this)
         instance = nullptr;
     SetNull();

@@ -34,4 +34,9 @@ void UIEquiptment::OnIntesify()
     RecordCall("UIEquiptment.OnIntesify");
 }
 
+void UIEquiptment::OnRefine()
+{
+    RecordCall("UIEquiptment.OnRefine");
+}
+
 }

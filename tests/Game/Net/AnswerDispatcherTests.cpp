@@ -122,9 +122,9 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UIIntesify", "UIJewelInlay",
-        "UILevelUpRewards", "UILiveness", "UILuckyRoller", "UIMonCheckIn",
-        "UIOnlineRewards", "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
-        "UIOpenSerLoopPay", "UIOpenSerLuckyRoller", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
+        "UILevelUpRewards",
+        "UIOpenSerAddPay", "UIOpenSerCornucopia", "UIOpenSerCtsConsume", "UIOpenSerDayPay",
+        "UIOpenSerLoopPay", "UIOpenServiceActivity", "UIOpenServiceConsumeRank",
         "UIOpenServiceLimitedLvUp", "UIShop",
         "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop"};

@@ -29,7 +29,9 @@ unknown ones get Result 1), the server time (the double's clock), and the exchan
 for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
 rank and glory lists, the camp-fight
 result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
-claims, opening a mail and taking its attachments, compounding fragments into a hero, changing the world as a server would and refusing what a server would (a claim twice, a
+claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
+bonus, opening a mail and taking its attachments, compounding fragments into a hero, changing the
+world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
@@ -521,6 +523,8 @@ class GameWorld:
         self.pushes_sent = False
         # Requests answered (not refused) so far by name, for the clock's "at" rules.
         self.requests_seen = {}
+        # The prize wheels' generators by wheel, each seeded from its world record at its first spin.
+        self.wheel_draws = {}
 
     def message(self, name, fields):
         kind = CLASSES["Msg." + name]
@@ -800,17 +804,88 @@ def answer_liveness_prize(world, server, request):
 
 
 def answer_online_prize(world, server, request):
-    """The ready step is collected and the next one starts its wait (600 s); a step not ready, or
-    none left (Id 11), is refused and the state answered unchanged."""
+    """The ready step (State 1, or its Time reached on the double's clock) is collected and the
+    next one starts its wait (600 s); a step not ready, or none left (Id 11), is refused and the
+    state answered unchanged."""
     with world.lock:
         online = world.player(server).setdefault("online", {"Id": 1, "State": 0, "Time": 0})
-        if online.get("State") == 1 and online.get("Id", 1) < 11:
+        ready = online.get("State") == 1 or online.get("Time", 0) <= world.clock.now()
+        if ready and online.get("Id", 1) < 11:
             online["Id"] = online.get("Id", 1) + 1
             online["State"] = 0
             online["Time"] = world.clock.now() + 600
         else:
             refuse(server, "no online prize step ready")
         return [(203, world.message("OnLinePrize", dict(online)))]
+
+
+MON_SIGNED_TODAY = 1 << 31
+
+
+def answer_mon_sign_prize(world, server, request):
+    """Today's sign-in of the month: the next day of the run (the lowest clear bit of 0 to 30) and
+    bit 31 (signed today) are set and the player's change carries the new MonSign; a second
+    sign-in the same day, or a month signed through, is refused (no answer is read)."""
+    with world.lock:
+        player = world.player(server)
+        sign = player.get("MonSign", 0)
+        if sign & MON_SIGNED_TODAY:
+            return refuse(server, "signed in today already")
+        day = next((bit for bit in range(31) if not sign & (1 << bit)), None)
+        if day is None:
+            return refuse(server, "every day of the month is signed")
+        player["MonSign"] = sign | (1 << day) | MON_SIGNED_TODAY
+        return [(33, world.message("PlayerChange", {"MonSign": player["MonSign"]}))]
+
+
+def spin_wheel(world, server, wheel, currency, cost):
+    """One spin of a prize wheel: cost of the currency paid and a prize drawn from the world's
+    wheel record {"prizes": ids, "seed": n} by a generator of that seed, so a script's spins draw
+    the same prizes on every run; each draw is kept in the player's "<wheel>_draws". Returns the
+    player's change and the prize, or None (refused) when the player has less than a spin costs.
+    The lock is held."""
+    player = world.player(server)
+    if player.get(currency, 0) < cost:
+        refuse(server, "%d %s, a spin costs %d" % (player.get(currency, 0), currency.lower(), cost))
+        return None
+    if wheel not in world.wheel_draws:
+        world.wheel_draws[wheel] = random.Random(world.world.get(wheel, {}).get("seed", 1))
+    prize = world.wheel_draws[wheel].choice(world.world.get(wheel, {}).get("prizes", list(range(1, 9))))
+    player[currency] -= cost
+    player.setdefault(wheel + "_draws", []).append(prize)
+    return (33, world.message("PlayerChange", {currency: player[currency]})), prize
+
+
+def answer_roulette(world, server, request):
+    """The silver wheel: 3,000 silver a spin, its prizes from the world's "roller"."""
+    with world.lock:
+        spin = spin_wheel(world, server, "roller", "Silver", 3000)
+        if spin is None:
+            return []
+        return [spin[0], (187, world.message("Roulette", {"Id": spin[1]}))]
+
+
+def answer_gold_roulette(world, server, request):
+    """The gold roulette: 50 gold a spin, its prizes from the world's "goldRoller"; the spin counts
+    in the activity record's CycleNum, sent as the activity's change."""
+    with world.lock:
+        spin = spin_wheel(world, server, "goldRoller", "Gold", 50)
+        if spin is None:
+            return []
+        activity = world.player(server).setdefault("activity", {})
+        activity["CycleNum"] = activity.get("CycleNum", 0) + 1
+        return [spin[0], (211, world.message("ActivityInfo", {"CycleNum": activity["CycleNum"]})),
+                (214, world.message("GoldRoulette", {"Id": spin[1]}))]
+
+
+def answer_get_gold_roulette(world, server, request):
+    """The gold roulette's bonus: ten spins of CycleNum used up for it; fewer are refused."""
+    with world.lock:
+        activity = world.player(server).setdefault("activity", {})
+        if activity.get("CycleNum", 0) < 10:
+            return refuse(server, "%d of the 10 spins a bonus takes" % activity.get("CycleNum", 0))
+        activity["CycleNum"] -= 10
+        return [(211, world.message("ActivityInfo", {"CycleNum": activity["CycleNum"]}))]
 
 
 def answer_gift_word(world, server, request):
@@ -1004,10 +1079,11 @@ WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "A
 # Request id: its answer frames, from the world and the signed-in account.
 EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 103: answer_search_friend,
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
-             113: answer_rank_datas, 147: answer_camp_fight_result, 200: answer_liveness_prize,
-             203: answer_online_prize, 207: answer_gift_word, 209: answer_chessboard, 111: answer_finish_task,
-             140: answer_finish_achievement, 216: answer_time_lv_prize, 40: answer_equipt_intensify,
-             57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
+             113: answer_rank_datas, 147: answer_camp_fight_result, 187: answer_roulette, 200: answer_liveness_prize,
+             203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
+             214: answer_gold_roulette, 215: answer_get_gold_roulette,
+             111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
+             40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
 
 
 def world_path(name):
@@ -1074,6 +1150,7 @@ def handle_world_command(servers, server, command):
                     world.world = read_world(world_path(command["file"]))
                     world.pushes_sent = False
                     world.requests_seen = {}
+                    world.wheel_draws = {}
                     return {"ok": True}
             return {"ok": False, "error": "world ops: get, set, seed"}
         if cmd == "clock":
