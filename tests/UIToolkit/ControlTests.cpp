@@ -13,6 +13,7 @@
 #include "Managed/UI/EventSystems/ExecuteEvents.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/UICanvas/CanvasGroup.h"
 #include "tests/UIToolkit/ControlTestScripts.h"
 #include "tests/UIToolkit/GraphicTestFixture.h"
@@ -456,6 +457,24 @@ TEST_F(ControlTest, ASubmitClicksShowsPressedAndReturnsAfterTheFadeInUnscaledTim
     ExecuteEvents::Execute<ISubmitHandler>(go.Get(), Base().Get(), ExecuteEvents::get_submitHandler());
     EXPECT_EQ(counter->clicks, 3);
     EXPECT_NEAR(Shown(button.Get()).a, kDisabledAlpha, 1e-5f);
+}
+
+// Each submit runs its own return to the current state: a second within the first's fade stops
+// nothing, and both end.
+TEST_F(ControlTest, TwoSubmitsRunTwoReturns)
+{
+    Ref<Button> button = Control<Button>("button", 0, 0, 0.1f);
+    GetTimeManager().SetTimeScale(0);
+    ::MonoBehaviour* behaviour = Native<::MonoBehaviour>(button.Get());
+    ASSERT_NE(behaviour, nullptr);
+    Ref<engine::GameObject> go = button->get_gameObject();
+    ExecuteEvents::Execute<ISubmitHandler>(go.Get(), Base().Get(), ExecuteEvents::get_submitHandler());
+    ExecuteEvents::Execute<ISubmitHandler>(go.Get(), Base().Get(), ExecuteEvents::get_submitHandler());
+    EXPECT_EQ(behaviour->CoroutineList().size(), 2u);
+    for (int i = 0; i < 4; ++i)
+        Step();
+    EXPECT_TRUE(behaviour->CoroutineList().empty());
+    EXPECT_NEAR(Shown(button.Get()).r, 1, 1e-5f) << "back to normal";
 }
 
 class ToggleTest : public ControlTest
