@@ -32,6 +32,11 @@ void CleanupProceduralMaterialClass()
 
 ProceduralMaterial::ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
+ProceduralMaterial::~ProceduralMaterial()
+{
+    ReleaseSubstanceHandle();
+}
+
 void ProceduralMaterial::SetHash(const uint8_t hash[16])
 {
     std::memcpy(m_Hash, hash, sizeof m_Hash);
@@ -87,7 +92,7 @@ void ProceduralMaterial::ResolveReferences(int mode)
         if (input.internalType != kImageInput)
             continue;
         if (m_InputSourceTextures.size() <= image)
-            m_InputSourceTextures.resize(image + 1);
+            m_InputSourceTextures.resize(image + 1), m_TextureInputRecords.resize(image + 1);
         m_InputSourceTextures[image++] = PPtr<Texture2D>(ResolveField(input.value.texture, mode));
     }
     for (PPtr<ProceduralTexture>& reference : m_Textures)

@@ -1,11 +1,14 @@
 #pragma once
 // ProceduralMaterial: a material whose textures the procedural-texture kit generates from a graph
-// in a package. What is here: its fields, the resolution of its references, its after-load step
-// and the instance copy a renderer takes of it. The texture system, its worker, linking, the kit's
-// inputs and the stored form come with the procedural materials' subsystem; until then nothing is
-// queued or generated.
+// in a package. What is here: its fields, the resolution of its references, its after-load step,
+// the instance copy a renderer takes of it, its inputs (set by name, applied with the value rules,
+// sent to the kit engine handle) and the handle's release. The texture system, its worker, linking
+// and the stored form come with the procedural materials' subsystem; until then nothing is queued
+// or generated, and an input set by name is applied at once.
 
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Platform/ProceduralKit/ProceduralKit.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/Shaders/Material.h"
 
 #include <cfloat>
@@ -33,6 +36,16 @@ struct SubstanceEnumItem
 // One input of the graph.
 struct SubstanceInput
 {
+    // "flags" bits; the others are carried unchanged.
+    enum : uint32_t
+    {
+        kFlagNeverHint = 0x1,
+        kFlagChanged = 0x2,     // not sent to the kit yet
+        kFlagHintPending = 0x4,
+        kFlagResend = 0x8,      // sent again: new, read, or the handle was released
+        kFlagClamp = 0x10,
+    };
+
     std::string name; // "$outputsize", "$randomseed" and "$time" are built in
     std::string label;
     std::string group;
@@ -51,6 +64,17 @@ struct SubstanceInput
     std::set<uint32_t> alteredTexturesUID;
 };
 
+// The record linking makes, shared by every material linked together (their user count).
+struct SubstanceLinkedData
+{
+    void* binary = nullptr; // the package's own when the material has kFlagPackageOwnsLinkedData
+    ProceduralKit::Handle* handle = nullptr;
+    int userCount = 0;
+};
+
+// The components of an input's "internalType" (0 for an image, 6, 7 and unknown types).
+uint32_t SubstanceComponentCount(int32_t internalType);
+
 class ProceduralMaterial : public Material
 {
     OVRIN_DECLARE_OBJECT_CLASS(ProceduralMaterial, Material, 185)
@@ -64,11 +88,15 @@ public:
         kFlagForceGenerate = 0x40,
         kFlagPackageOwnsLinkedData = 0x80,
         kFlagBroken = 0x800, // never queued, linked or generated
+        kFlagInputChangedSinceLoad = 0x10000, // the disk cache is neither read nor written
     };
+    static constexpr int kBehaviorCachedQueued = 4;
+    static constexpr int kBehaviorCachedNotQueued = 5;
     // "m_LoadingBehavior" 3: baked, the package may be absent.
     static constexpr int kBehaviorBakedAndDiscarded = 3;
 
     ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode);
+    ~ProceduralMaterial() override;
 
     void AfterLoad(int mode) override;
     // Mode 0 resolves (and loads) on the main thread; mode 1 takes only objects in memory or
@@ -108,6 +136,37 @@ public:
     // The image inputs' source textures, in input order, as the last resolution found them.
     std::vector<Texture2D*> GetInputSourceTextures() const;
 
+    // The first input of the name (same length and bytes), or null. Callers hold InputMutex().
+    SubstanceInput* FindInput(const std::string& name);
+    // Main thread: sets the input of the name to v's four scalars (v's texture is not carried);
+    // an unknown name is ignored.
+    void SetInputValue(const std::string& name, const SubstanceValue& value);
+    // Applies a value with the input's rules (enumeration snap, integer rounding, clamp), marks
+    // a change, and unlinks the material when a constant "$outputsize" or "$randomseed" is set.
+    // `value` is left as applied. Any thread; an unknown name is ignored.
+    void ApplyInputValue(const std::string& name, SubstanceValue& value);
+    // Main thread, every frame for a time-driven material: "$time" follows the clock at most once
+    // per "m_AnimationUpdateRate" milliseconds, and at once when the clock went back.
+    void UpdateAnimation(float time);
+    // Worker: pass 0 sends the values of the inputs that changed or must be resent, pass 1 their
+    // hints; `altered` collects the base identifiers of the outputs they change. Linked only.
+    void ApplyInputsToKit(int pass, bool& changed, std::set<uint32_t>& altered);
+    // Asks for the textures again (the texture system's queue; nothing until it exists).
+    void RequestRegeneration();
+
+    // The kit engine handle of the linked record, or null.
+    ProceduralKit::Handle* GetSubstanceHandle() const { return m_LinkedData ? m_LinkedData->handle : nullptr; }
+    // Takes a user of the record linking made.
+    void SetLinkedData(SubstanceLinkedData* linked);
+    // Leaves the record (releasing the handle and, unless the package owns it, the binary, with the
+    // last user) and marks every input to be sent again.
+    void ReleaseSubstanceHandle();
+    float GetLastAnimationTime() const { return m_LastAnimationTime; }
+    void SetLastAnimationTime(float time) { m_LastAnimationTime = time; }
+
+    // The one lock of every material's inputs (recursive).
+    static Mutex& InputMutex();
+
 private:
     template <class T>
     T* ResolveField(PPtr<T>& reference, int mode);
@@ -122,7 +181,10 @@ private:
     uint8_t m_Hash[16] = {};
     // Kept as references, not pointers: any of these objects may be destroyed before the material.
     std::vector<PPtr<Texture2D>> m_InputSourceTextures; // the image inputs' slots as far as built
+    std::vector<ProceduralKit::SubstanceTextureInput> m_TextureInputRecords; // the slots' kit records
     int32_t m_AnimationUpdateRate = 42;
+    float m_LastAnimationTime = 0.0f;
+    SubstanceLinkedData* m_LinkedData = nullptr;
     uint32_t m_Flags = 0;
     int32_t m_LoadingBehavior = 1;
 };
