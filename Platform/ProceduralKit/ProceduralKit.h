@@ -198,8 +198,8 @@ Result LinkerHandlePushAssemblyMemory(LinkerHandle* handle, const void* data, si
 Result LinkerHandleShuffleOutput(LinkerHandle* handle, uint32_t formatCode, uint32_t mipmaps, uint32_t mode,
                                  const ShuffleDescriptor& descriptor, uint32_t* outputIdentifier);
 Result LinkerHandleSetConstantInput(LinkerHandle* handle, uint32_t inputIdentifier, const int32_t values[4]);
-// Mode 2 clears the selection (identifier 0); mode 1 selects one output. Without a selection every
-// output of every assembly is linked.
+// Mode 2 clears the selection (identifier 0); mode 1 selects one output, and with it the shuffles
+// made over it. Without a selection every output of every assembly is linked (no shuffle).
 Result LinkerHandleSelectOutputs(LinkerHandle* handle, uint32_t mode, uint32_t outputIdentifier);
 // The linked data lives until the linker handle is released or links again. It carries its size
 // and checksum in its header.

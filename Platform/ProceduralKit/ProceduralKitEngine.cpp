@@ -233,20 +233,26 @@ Result HandleInit(Handle** handle, Context* context, const void* linkedData, siz
                 for (uint32_t o = 0; o < linked.assemblies[a].outputIdentifiers.size(); ++o)
                     addRaw(a, o);
         }
+        auto selected = [&](uint32_t identifier) { return FindIn(linked.selected, identifier) >= 0; };
         for (uint32_t identifier : linked.selected)
         {
-            const auto shuffle = std::find_if(linked.shuffles.begin(), linked.shuffles.end(),
-                                              [&](const LinkedShuffle& s) { return s.identifier == identifier; });
-            if (shuffle == linked.shuffles.end())
-            {
-                bool found = false;
-                for (uint32_t a = 0; a < linked.assemblies.size() && !found; ++a)
-                    if (const int o = FindIn(linked.assemblies[a].outputIdentifiers, identifier); o >= 0)
-                        addRaw(a, static_cast<uint32_t>(o)), found = true;
-                if (!found)
-                    return kResultBadData;
+            bool found = false;
+            for (uint32_t a = 0; a < linked.assemblies.size() && !found; ++a)
+                if (const int o = FindIn(linked.assemblies[a].outputIdentifiers, identifier); o >= 0)
+                    addRaw(a, static_cast<uint32_t>(o)), found = true;
+            if (!found && std::none_of(linked.shuffles.begin(), linked.shuffles.end(),
+                                       [&](const LinkedShuffle& s) { return s.identifier == identifier; }))
+                return kResultBadData;
+        }
+        // A shuffle is offered when it or an output it reads is selected.
+        for (auto shuffle = linked.shuffles.begin(); shuffle != linked.shuffles.end(); ++shuffle)
+        {
+            if (linked.selected.empty() ||
+                (!selected(shuffle->identifier) &&
+                 std::none_of(std::begin(shuffle->descriptor.channels), std::end(shuffle->descriptor.channels),
+                              [&](const ShuffleDescriptor::Channel& c) { return selected(c.output); })))
                 continue;
-            }
+            const uint32_t identifier = shuffle->identifier;
             HandleOutput& output = made->outputs.emplace_back();
             output.identifier = identifier;
             output.formatCode = shuffle->formatCode;

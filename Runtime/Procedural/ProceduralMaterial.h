@@ -67,7 +67,8 @@ struct SubstanceInput
 // The record linking makes, shared by every material linked together (their user count).
 struct SubstanceLinkedData
 {
-    void* binary = nullptr; // the package's own when the material has kFlagPackageOwnsLinkedData
+    void* binary = nullptr;  // 32-byte aligned (std::aligned_alloc) unless the package keeps it
+    bool ownsBinary = true;  // false for the copy an archive keeps (SubstanceArchive::SaveLinkedData)
     ProceduralKit::Handle* handle = nullptr;
     int userCount = 0;
 };
@@ -158,8 +159,8 @@ public:
     ProceduralKit::Handle* GetSubstanceHandle() const { return m_LinkedData ? m_LinkedData->handle : nullptr; }
     // Takes a user of the record linking made.
     void SetLinkedData(SubstanceLinkedData* linked);
-    // Leaves the record (releasing the handle and, unless the package owns it, the binary, with the
-    // last user) and marks every input to be sent again.
+    // Leaves the record (releasing the handle and the binary it owns with the last user) and marks
+    // every input to be sent again.
     void ReleaseSubstanceHandle();
     float GetLastAnimationTime() const { return m_LastAnimationTime; }
     void SetLastAnimationTime(float time) { m_LastAnimationTime = time; }

@@ -18,7 +18,7 @@ constexpr const char* kMaterialOutputSizeInput = "$outputsize";
 constexpr const char* kMaterialRandomSeedInput = "$randomseed";
 constexpr const char* kMaterialTimeInput = "$time";
 
-bool IsIntegerInternalType(int32_t type)
+bool IsIntegerInputType(int32_t type)
 {
     return type == 4 || type == 8 || type == 9 || type == 10;
 }
@@ -101,7 +101,7 @@ void ProceduralMaterial::ApplyInputValue(const std::string& name, SubstanceValue
         if (!allowed)
             value.scalar[0] = static_cast<float>(input->enumValues.front().value);
     }
-    else if (IsIntegerInternalType(input->internalType))
+    else if (IsIntegerInputType(input->internalType))
     {
         const bool clamp = (input->flags & SubstanceInput::kFlagClamp) != 0;
         const int32_t low = TruncatedInteger(input->minimum);
@@ -207,7 +207,7 @@ void ProceduralMaterial::ApplyInputsToKit(int pass, bool& changed, std::set<uint
             const uint32_t type = static_cast<uint32_t>(input.internalType);
             if (input.internalType >= 0 && input.internalType <= 3)
                 result = HandleSetInput(handle, 0, input.internalIndex, type, input.value.scalar, nullptr);
-            else if (IsIntegerInternalType(input.internalType))
+            else if (IsIntegerInputType(input.internalType))
             {
                 int32_t wholes[4];
                 for (int c = 0; c < 4; ++c)
@@ -248,7 +248,9 @@ void ProceduralMaterial::ReleaseSubstanceHandle()
         if (linked->userCount <= 1)
         {
             ProceduralKit::HandleRelease(linked->handle);
-            if ((m_Flags & kFlagPackageOwnsLinkedData) == 0)
+            // Who owns the binary is the record's: a material linked alone whose archive could
+            // not keep the binary holds a copy of its own even with kFlagPackageOwnsLinkedData.
+            if (linked->ownsBinary)
                 std::free(linked->binary);
             delete linked;
         }

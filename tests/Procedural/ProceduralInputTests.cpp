@@ -232,6 +232,7 @@ TEST_F(ProceduralInputTest, ASharedRecordGoesWithItsLastUserAndAPackageBinarySta
 
     SubstanceLinkedData* packaged = MakeLinkedData(context);
     void* binary = packaged->binary;
+    packaged->ownsBinary = false;
     m_Material->SetFlags(ProceduralMaterial::kFlagPackageOwnsLinkedData);
     m_Material->SetLinkedData(packaged);
     m_Material->ReleaseSubstanceHandle();

@@ -516,8 +516,10 @@ TEST(ProceduralKitLinker, ShufflesConstantsAndSelectionShapeTheLinkedOutputs)
 
     EXPECT_EQ(kit.InputIndex("$outputsize"), -1); // linked in as a constant
     EXPECT_EQ(kit.InputIndex("$randomseed"), 0);
-    OutputDescription output;
+    OutputDescription output; // the selected outputs, then the shuffles over them
     ASSERT_EQ(HandleGetOutputDesc(kit.handle, 0, &output), kResultOk);
+    EXPECT_EQ(output.identifier, 10u);
+    ASSERT_EQ(HandleGetOutputDesc(kit.handle, 1, &output), kResultOk);
     EXPECT_EQ(output.identifier, 106u);
     EXPECT_EQ(output.formatCode, kFormatDXT5);
     EXPECT_TRUE(output.mipmaps);
