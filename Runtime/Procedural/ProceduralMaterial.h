@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ public:
         kFlagForceGenerate = 0x40,
         kFlagPackageOwnsLinkedData = 0x80,
         kFlagBroken = 0x800, // never queued, linked or generated
+        kFlagRegenerateAll = 0x1000, // every output at each computation
         kFlagInputChangedSinceLoad = 0x10000, // the disk cache is neither read nor written
     };
     static constexpr int kBehaviorCachedQueued = 4;
@@ -154,6 +156,15 @@ public:
     void ApplyInputsToKit(int pass, bool& changed, std::set<uint32_t>& altered);
     // Asks for the textures again (the texture system's queue; nothing until it exists).
     void RequestRegeneration();
+
+    // One generation step on the thread that runs it: the changed inputs and the outputs they
+    // alter (with those never shown, or all under kFlagRegenerateAll) go to the kit, which computes
+    // them into `outputs` through the system's output callback. True when the outputs must be
+    // delivered (a broken material delivers nothing at once); false when nothing was computed.
+    bool Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs);
+    // Pushes, for the pass (0 values, 1 hints), the current identifiers of the textures whose base
+    // identifier is altered and not cached, entering them in the system's output map.
+    void ApplyOutputsToKit(bool& changed, int pass, std::set<uint32_t>& altered, const std::set<uint32_t>& cached);
 
     // The kit engine handle of the linked record, or null.
     ProceduralKit::Handle* GetSubstanceHandle() const { return m_LinkedData ? m_LinkedData->handle : nullptr; }

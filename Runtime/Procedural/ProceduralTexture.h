@@ -1,9 +1,11 @@
 #pragma once
 // ProceduralTexture: the texture that receives one output of a procedural material. What is here:
 // the material it belongs to, the kit outputs that feed it and its alpha (base identifiers in the
-// high words, the identifiers linking gave in the low words), and the format and mip setting it is
-// linked with. Its pixels and stored form come with the procedural materials' subsystem.
+// high words, the identifiers linking gave in the low words), the format and mip setting it is
+// linked with, and its pixels on the device: a one-texel placeholder until its material's outputs
+// arrive, then the generated pixels. Baked pixels and the stored form come with the subsystem.
 
+#include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/MeshTexture/Texture.h"
 
 #include <cstdint>
@@ -15,7 +17,38 @@ class ProceduralTexture : public Texture
     OVRIN_DECLARE_OBJECT_CLASS(ProceduralTexture, Texture, 186)
 public:
     using Super::Super;
-    OVRIN_TEXTURE_WITHOUT_IMAGE(2)
+    ~ProceduralTexture() override;
+
+    // What is on the device.
+    enum UploadState
+    {
+        kUploadNothing = 0,
+        kUploadPlaceholder = 1,
+        kUploadBaked = 3,
+        kUploadGenerated = 4,
+    };
+
+    int GetDimension() const override { return 2; }
+    bool ExtractImage(ImageReference&, int) const override { return false; }
+    int GetDataWidth() const override { return m_UploadedWidth; }
+    int GetDataHeight() const override { return m_UploadedHeight; }
+    bool HasMipMap() const override { return m_UploadedMipCount != 1; }
+    int CountMipmaps() const override { return m_UploadedMipCount; }
+    void UnloadFromDevice(bool) override { DeleteDeviceTexture(); }
+    void ReloadToDevice() override {}
+    // Shows the placeholder while nothing is on the device, and resolves the upload format.
+    void AfterLoad(int mode) override;
+
+    // Main thread: the pixels of one generated output (the caller keeps them). Same size, mip
+    // count and format replace the device texture in place; any change makes it anew.
+    void UploadGeneratedData(const ProceduralKit::SubstanceTextureData& data);
+    // One opaque blue texel (ARGB32 255, 0, 0, 255).
+    void UploadPlaceholder();
+    void DeleteDeviceTexture();
+    int GetUploadState() const { return m_UploadState; }
+    // So that the next upload makes the device texture anew.
+    void ResetUploadedFormat();
+    int GetUploadedFormat() const { return m_UploadedFormat; }
 
     // Takes the material as its own when it has none yet.
     void AttachMaterial(ProceduralMaterial& material);
@@ -64,6 +97,12 @@ private:
     int32_t m_Format = 0;
     int32_t m_ResolvedFormat = 33;
     uint32_t m_PreShuffleOutputID = 0;
+    bool m_OnDevice = false;
+    int32_t m_UploadState = kUploadNothing;
+    int32_t m_UploadedWidth = 0;
+    int32_t m_UploadedHeight = 0;
+    int32_t m_UploadedMipCount = 0;
+    int32_t m_UploadedFormat = 60;
 };
 
 // The engine texture format of an output "Format" code.

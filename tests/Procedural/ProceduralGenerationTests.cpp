@@ -1,0 +1,241 @@
+// A procedural material generated on the calling thread through the texture system: linked when it
+// has no handle, its changed inputs and the outputs they alter pushed to the kit, the results
+// uploaded to its textures (a placeholder before, in place after when nothing but the pixels
+// changed). What the device receives is recorded by a fake device.
+
+#include "Platform/ProceduralKit/ProceduralKit.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
+#include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/LogCapture.h"
+#include "tools/ProceduralPackage/PackageDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Upload
+{
+    TextureID texture = 0;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0, format = 0, mipCount = 0, skipped = 0;
+    uint32_t flags = 0;
+};
+
+class UploadRecordingDevice : public ovrintest::FakeGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usage,
+                         int colorSpace) override
+    {
+        FakeGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
+                                       uploadFlags, skipMipLevels, usage, colorSpace);
+        uploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format, mipCount,
+                           skipMipLevels, uploadFlags});
+    }
+    std::vector<Upload> uploads;
+};
+
+const char* kTintPackage = R"(input $outputsize int2 2 2
+input tint float3 1 0.5 0.25
+input shade float1 0.5
+node wall solid : tint.0 tint.1 tint.2 1
+node floor solid : shade shade shade 1
+output wall wall id 1
+output floor floor id 2
+)";
+
+class ProceduralGenerationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = CurrentGfxDevice();
+        SetCurrentGfxDevice(&m_Device);
+        ovrintest::StartEngineForTests();
+        m_System = std::make_unique<SubstanceSystem>();
+    }
+    void TearDown() override
+    {
+        for (auto id = m_Made.rbegin(); id != m_Made.rend(); ++id)
+            if (Object* alive = ResolveInstanceID(*id))
+                Object::DeleteObject(alive);
+        m_System.reset();
+        Texture::ReapplyMasterTextureLimit(0, false);
+        SetCurrentGfxDevice(m_Previous);
+    }
+    template <class T>
+    T* Make()
+    {
+        T* object = CreateObjectFromCode<T>();
+        m_Made.push_back(object->GetInstanceID());
+        return object;
+    }
+    // Textures of outputs 1 (altered by "tint") and 2 (by "shade"), as their after-load left them.
+    // The material's values are sent at the first step: a size of 2^sizeLog2, the package's tint
+    // and shade.
+    ProceduralMaterial* MakeMaterial(float sizeLog2 = 2)
+    {
+        auto* archive = Make<SubstanceArchive>();
+        archive->SetPackageData(ProceduralPackage::PackageFromDescription(kTintPackage));
+        ProceduralMaterial* material = Make<ProceduralMaterial>();
+        material->SetPackage(PPtr<SubstanceArchive>(archive));
+        material->SetPrototypeName("tiles");
+        std::vector<PPtr<ProceduralTexture>> textures;
+        for (uint32_t base : {1u, 2u})
+        {
+            ProceduralTexture* texture = Make<ProceduralTexture>();
+            texture->SetSubstanceTextureUID64(uint64_t{base} << 32);
+            texture->SetOutputFormat(1); // resolves to RGBA32
+            texture->ResolveUploadFormat();
+            texture->SetAlphaSourceGrayscale(false); // the alpha of its own output
+            textures.push_back(PPtr<ProceduralTexture>(texture));
+        }
+        material->SetTextures(textures);
+        const char* names[] = {"$outputsize", "tint", "shade"};
+        const int32_t types[] = {8, 2, 0};
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            SubstanceInput input;
+            input.name = names[i];
+            input.internalType = types[i];
+            input.internalIndex = i;
+            input.alteredTexturesUID = {i == 0 ? 1u : i};
+            if (i == 0)
+                input.alteredTexturesUID = {1, 2};
+            material->GetInputs().push_back(input);
+        }
+        const float values[3][3] = {{sizeLog2, sizeLog2, 0}, {1.0f, 0.5f, 0.25f}, {0.5f, 0, 0}};
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            std::copy(values[i], values[i] + 3, material->GetInputs()[i].value.scalar);
+        }
+        material->SetFlags(0);
+        material->ResolveReferences(0);
+        m_Device.uploads.clear();
+        return material;
+    }
+    std::vector<uint8_t> FirstPixel(const Upload& upload) { return {upload.pixels.begin(), upload.pixels.begin() + 4}; }
+
+    ovrintest::LogCapture log;
+    UploadRecordingDevice m_Device;
+    std::unique_ptr<SubstanceSystem> m_System;
+
+private:
+    GfxDevice* m_Previous = nullptr;
+    std::vector<int32_t> m_Made;
+};
+
+TEST_F(ProceduralGenerationTest, ANewTextureShowsTheBluePlaceholder)
+{
+    ProceduralTexture* texture = Make<ProceduralTexture>();
+    ASSERT_EQ(m_Device.uploads.size(), 1u);
+    const Upload& upload = m_Device.uploads[0];
+    EXPECT_EQ(upload.pixels, (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(upload.format, 5); // ARGB32: opaque blue
+    EXPECT_EQ(upload.width, 1);
+    EXPECT_EQ(upload.mipCount, 1);
+    EXPECT_EQ(upload.flags, 1u);
+    EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadPlaceholder);
+    EXPECT_EQ(texture->GetDataWidth(), 0);
+    EXPECT_EQ(texture->GetResolvedFormat(), 33); // "Format" 0
+    texture->SetOutputFormat(7); // no format: reads as 0
+    EXPECT_EQ(texture->GetOutputFormat(), 0);
+}
+
+TEST_F(ProceduralGenerationTest, TheFirstStepUploadsEveryOutputAndAnUnchangedOneComputesNothing)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    EXPECT_TRUE(m_System->GenerateNow(*material));
+    ASSERT_NE(material->GetSubstanceHandle(), nullptr) << log.ConsoleText();
+    ASSERT_EQ(m_Device.uploads.size(), 2u) << log.ConsoleText();
+    // Textures in graph order, each created anew (it showed the placeholder), 4 x 4 RGBA32.
+    std::vector<ProceduralTexture*> textures = material->GetTextures();
+    EXPECT_EQ(m_Device.uploads[0].texture, textures[0]->GetTextureID());
+    EXPECT_EQ(FirstPixel(m_Device.uploads[0]), (std::vector<uint8_t>{255, 128, 64, 255}));
+    EXPECT_EQ(FirstPixel(m_Device.uploads[1]), (std::vector<uint8_t>{128, 128, 128, 255}));
+    for (const Upload& upload : m_Device.uploads)
+    {
+        EXPECT_EQ(upload.flags, 1u);
+        EXPECT_EQ(upload.width, 4);
+        EXPECT_EQ(upload.format, 4);
+        EXPECT_EQ(upload.mipCount, 1);
+        EXPECT_EQ(upload.pixels.size(), 64u);
+    }
+    EXPECT_EQ(textures[0]->GetUploadState(), ProceduralTexture::kUploadGenerated);
+
+    m_Device.uploads.clear();
+    EXPECT_FALSE(m_System->GenerateNow(*material)); // nothing changed, everything shown
+    EXPECT_TRUE(m_Device.uploads.empty());
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+
+TEST_F(ProceduralGenerationTest, AnInputSetByNameRegeneratesTheOutputsItAltersInPlace)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    m_System->GenerateNow(*material);
+    m_Device.uploads.clear();
+    SubstanceValue green;
+    green.scalar[1] = 1.0f;
+    material->SetInputValue("tint", green);
+    EXPECT_TRUE(m_System->GenerateNow(*material));
+    ASSERT_EQ(m_Device.uploads.size(), 1u);
+    EXPECT_EQ(m_Device.uploads[0].texture, material->GetTextures()[0]->GetTextureID());
+    EXPECT_EQ(m_Device.uploads[0].flags, 0u); // same size, mips and format: replaced in place
+    EXPECT_EQ(FirstPixel(m_Device.uploads[0]), (std::vector<uint8_t>{0, 255, 0, 255}));
+    // A different size makes the texture anew.
+    m_Device.uploads.clear();
+    SubstanceValue size;
+    size.scalar[0] = 3, size.scalar[1] = 1;
+    material->SetInputValue("$outputsize", size);
+    EXPECT_TRUE(m_System->GenerateNow(*material));
+    ASSERT_EQ(m_Device.uploads.size(), 2u);
+    EXPECT_EQ(m_Device.uploads[0].flags, 1u);
+    EXPECT_EQ(m_Device.uploads[0].width, 8);
+    EXPECT_EQ(m_Device.uploads[0].height, 2);
+}
+
+TEST_F(ProceduralGenerationTest, RegenerateAllComputesEveryStepAndABrokenMaterialIsDeliveredAtOnce)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    material->SetFlags(ProceduralMaterial::kFlagRegenerateAll);
+    for (int step = 0; step < 3; ++step)
+    {
+        m_Device.uploads.clear();
+        EXPECT_TRUE(m_System->GenerateNow(*material));
+        EXPECT_EQ(m_Device.uploads.size(), 2u) << step;
+    }
+    ProceduralMaterial* broken = MakeMaterial();
+    broken->SetFlags(ProceduralMaterial::kFlagBroken);
+    EXPECT_TRUE(m_System->GenerateNow(*broken));
+    EXPECT_EQ(broken->GetSubstanceHandle(), nullptr);
+    EXPECT_TRUE(m_Device.uploads.empty());
+}
+
+TEST_F(ProceduralGenerationTest, AFullChainOf256IsUploadedWithNineLevelsAndTheLimitSkipsNoSingleLevel)
+{
+    ProceduralMaterial* material = MakeMaterial(8);
+    material->GetTextures()[0]->SetMipmaps(1);
+    Texture::ReapplyMasterTextureLimit(2, false);
+    m_System->GenerateNow(*material);
+    ASSERT_EQ(m_Device.uploads.size(), 2u) << log.ConsoleText();
+    EXPECT_EQ(m_Device.uploads[0].mipCount, 9);
+    EXPECT_EQ(m_Device.uploads[0].skipped, 2);
+    EXPECT_EQ(m_Device.uploads[0].pixels.size(), ProceduralKit::OutputByteSize(256, 256, 0));
+    EXPECT_EQ(material->GetTextures()[0]->CountMipmaps(), 9);
+    EXPECT_TRUE(material->GetTextures()[0]->HasMipMap());
+    EXPECT_EQ(m_Device.uploads[1].mipCount, 1);
+    EXPECT_EQ(m_Device.uploads[1].skipped, 0);
+    EXPECT_FALSE(material->GetTextures()[1]->HasMipMap());
+}
+} // namespace
