@@ -14,10 +14,12 @@
 #include <cfloat>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+class ImageBuffer;
 class ProceduralTexture;
 class SubstanceArchive;
 class Texture2D;
@@ -165,6 +167,15 @@ public:
     // Pushes, for the pass (0 values, 1 hints), the current identifiers of the textures whose base
     // identifier is altered and not cached, entering them in the system's output map.
     void ApplyOutputsToKit(bool& changed, int pass, std::set<uint32_t>& altered, const std::set<uint32_t>& cached);
+    // The kit asks for the pixels of the image input at its handle index: the input's slot is
+    // prepared for the request's size and format (kit codes 0, 1, 8, 9, 12, 16, 17, 24; 16 and 24
+    // with 16-bit channels) and filled from the source texture, mirrored to the kit's top row first
+    // (transparent black without a source, opaque red when it cannot be read).
+    void ApplyTextureInput(uint32_t kitInputIndex, const ProceduralKit::SubstanceTextureInput& request);
+    // Frees the converted images (the records and 16-bit buffers stay until prepared again).
+    void ReleaseTextureInputImages();
+    // The kit record of an image slot, or null.
+    const ProceduralKit::SubstanceTextureInput* GetTextureInputRecord(size_t slot) const;
 
     // The kit engine handle of the linked record, or null.
     ProceduralKit::Handle* GetSubstanceHandle() const { return m_LinkedData ? m_LinkedData->handle : nullptr; }
@@ -192,8 +203,16 @@ private:
     std::vector<SubstanceInput> m_Inputs;
     uint8_t m_Hash[16] = {};
     // Kept as references, not pointers: any of these objects may be destroyed before the material.
-    std::vector<PPtr<Texture2D>> m_InputSourceTextures; // the image inputs' slots as far as built
-    std::vector<ProceduralKit::SubstanceTextureInput> m_TextureInputRecords; // the slots' kit records
+    // One image input's slot: its source, the image converted for the kit, the kit's record of it
+    // (whose address the kit keeps until it computes: slots never move) and 16-bit channels.
+    struct TextureInputSlot
+    {
+        PPtr<Texture2D> source;
+        std::unique_ptr<ImageBuffer> converted;
+        ProceduralKit::SubstanceTextureInput record;
+        std::vector<uint16_t> buffer;
+    };
+    std::vector<std::unique_ptr<TextureInputSlot>> m_TextureInputs; // the image inputs' slots as far as built
     int32_t m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0.0f;
     SubstanceLinkedData* m_LinkedData = nullptr;

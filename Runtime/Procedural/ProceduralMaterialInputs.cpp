@@ -2,6 +2,7 @@
 // kit engine handle as values and hints; "$time" follows the clock; the linked record's release.
 #include "Runtime/Procedural/ProceduralMaterial.h"
 
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -216,8 +217,8 @@ void ProceduralMaterial::ApplyInputsToKit(int pass, bool& changed, std::set<uint
             }
             else if (isImage)
             {
-                if (imageSlot < m_TextureInputRecords.size())
-                    result = HandleSetInput(handle, 0, input.internalIndex, type, &m_TextureInputRecords[imageSlot],
+                if (imageSlot < m_TextureInputs.size())
+                    result = HandleSetInput(handle, 0, input.internalIndex, type, &m_TextureInputs[imageSlot]->record,
                                             nullptr);
                 else
                     ErrorStringObject("failed to apply substance input image", id);

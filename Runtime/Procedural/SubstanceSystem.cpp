@@ -24,6 +24,7 @@ SubstanceSystem::SubstanceSystem()
     ContextInit(&m_KitContext, this, kEngineApiVersion, 0);
     ContextSetCallback(m_KitContext, kCallbackMalloc, &SubstanceSystem::OnMalloc);
     ContextSetCallback(m_KitContext, kCallbackFree, &SubstanceSystem::OnFree);
+    ContextSetCallback(m_KitContext, kCallbackInputImageLock, &SubstanceSystem::OnInputImageLock);
     ContextSetCallback(m_KitContext, kCallbackOutputCompleted, &SubstanceSystem::OnOutputCompleted);
     s_SubstanceSystem = this;
 }
@@ -75,14 +76,31 @@ void SubstanceSystem::OnOutputCompleted(ProceduralKit::Handle* handle, uint32_t 
     slot = data;
 }
 
+void SubstanceSystem::OnInputImageLock(ProceduralKit::Handle* handle, uint32_t, uint32_t inputIdentifier, uint32_t,
+                                       ProceduralKit::SubstanceTextureInput* request)
+{
+    using namespace ProceduralKit;
+    auto* system = static_cast<SubstanceSystem*>(ContextUserData(HandleContext(handle)));
+    if (system == nullptr || system->m_CurrentMaterial == nullptr || request == nullptr)
+        return;
+    // The material knows its inputs by handle index; the kit asks by identifier.
+    InputDescription description;
+    for (uint32_t index = 0; HandleGetInputDesc(handle, index, &description) == kResultOk; ++index)
+        if (description.identifier == inputIdentifier)
+            return system->m_CurrentMaterial->ApplyTextureInput(index, *request);
+}
+
 bool SubstanceSystem::GenerateNow(ProceduralMaterial& material)
 {
     if (material.GetSubstanceHandle() == nullptr && (material.GetFlags() & ProceduralMaterial::kFlagBroken) == 0)
         PackSubstances({&material}, m_KitContext);
     SubstanceOutputs outputs;
     m_CurrentOutputs = &outputs;
+    m_CurrentMaterial = &material;
     const bool delivered = material.Generate(outputs);
     m_CurrentOutputs = nullptr;
+    m_CurrentMaterial = nullptr;
+    material.ReleaseTextureInputImages(); // the end of its (one-material) batch
     for (auto& [texture, data] : outputs)
         texture->UploadGeneratedData(data);
     FreeOutputs(outputs);

@@ -39,10 +39,13 @@ public:
 
 private:
     static void OnOutputCompleted(ProceduralKit::Handle* handle, uint32_t outputIndex);
+    static void OnInputImageLock(ProceduralKit::Handle* handle, uint32_t, uint32_t inputIdentifier, uint32_t,
+                                 ProceduralKit::SubstanceTextureInput* request);
 
     ProceduralKit::Context* m_KitContext = nullptr;
     std::map<uint32_t, ProceduralTexture*> m_OutputTextureMap;
     SubstanceOutputs* m_CurrentOutputs = nullptr; // the outputs of the material being generated
+    ProceduralMaterial* m_CurrentMaterial = nullptr;
 };
 
 // The system, or null before one was made (start-up makes it; tests may make their own).

@@ -5,6 +5,7 @@
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
@@ -239,3 +240,159 @@ TEST_F(ProceduralGenerationTest, AFullChainOf256IsUploadedWithNineLevelsAndTheLi
     EXPECT_FALSE(material->GetTextures()[1]->HasMipMap());
 }
 } // namespace
+
+namespace
+{
+// A 64 x 32 RGBA32 texture whose pixel (x, y) (rows bottom to top) is (x, y, x + y, 200).
+Texture2D* MakeSourceTexture(std::vector<int32_t>& made)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    made.push_back(texture->GetInstanceID());
+    EXPECT_TRUE(texture->InitTexture(64, 32, 4, 0, 1, 0));
+    uint8_t* pixels = texture->GetRawImageData();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            uint8_t* pixel = pixels + (y * 64 + x) * 4;
+            pixel[0] = uint8_t(x), pixel[1] = uint8_t(y), pixel[2] = uint8_t(x + y), pixel[3] = 200;
+        }
+    return texture;
+}
+
+ProceduralKit::SubstanceTextureInput Request(uint32_t width, uint32_t height, int8_t format)
+{
+    ProceduralKit::SubstanceTextureInput request;
+    request.requestWidth = width, request.requestHeight = height, request.requestFormat = format;
+    request.requestMipCount = 1;
+    request.more[0] = 7; // carried over
+    return request;
+}
+} // namespace
+
+class ProceduralImageInputTest : public ProceduralGenerationTest
+{
+protected:
+    // The test material with an image input at kit index 3, whose source is `source`.
+    ProceduralMaterial* MakeImageMaterial(Texture2D* source)
+    {
+        ProceduralMaterial* material = MakeMaterial();
+        SubstanceInput image;
+        image.name = "picture";
+        image.type = 8;
+        image.internalType = 5;
+        image.internalIndex = 3;
+        image.value.texture = PPtr<Texture2D>(source);
+        material->GetInputs().push_back(image);
+        material->ResolveReferences(0);
+        return material;
+    }
+    std::vector<int32_t> m_Sources;
+    ~ProceduralImageInputTest() override
+    {
+        for (int32_t id : m_Sources)
+            if (Object* alive = ResolveInstanceID(id))
+                Object::DeleteObject(alive);
+    }
+};
+
+TEST_F(ProceduralImageInputTest, SixteenBitRequestsGetTheMirroredImageWithEachByteTimes257)
+{
+    ProceduralMaterial* material = MakeImageMaterial(MakeSourceTexture(m_Sources));
+    struct Row
+    {
+        int8_t code;
+        size_t values; // 16-bit values, 0 for an 8-bit request
+        int channels;
+    };
+    for (const Row row : {Row{24, 6144, 3}, Row{16, 8192, 4}, Row{0, 0, 4}, Row{8, 0, 3}})
+    {
+        SCOPED_TRACE(int(row.code));
+        material->ApplyTextureInput(3, Request(64, 32, row.code));
+        const ProceduralKit::SubstanceTextureInput* record = material->GetTextureInputRecord(0);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->width, 64);
+        EXPECT_EQ(record->height, 32);
+        EXPECT_EQ(record->format, uint8_t(row.code));
+        EXPECT_EQ(record->more[0], 7);
+        ASSERT_NE(record->pixels, nullptr);
+        // The kit's row 0 is the texture's top row (y = 31).
+        auto expected = [&](int x, int y, int c) { return c == 0 ? x : (c == 1 ? 31 - y : (c == 2 ? x + 31 - y : 200)); };
+        for (int y = 0; y < 32; y += 7)
+            for (int x = 0; x < 64; x += 9)
+                for (int c = 0; c < row.channels; ++c)
+                {
+                    const size_t index = (size_t(y) * 64 + x) * row.channels + c;
+                    if (row.values)
+                        ASSERT_EQ(static_cast<const uint16_t*>(record->pixels)[index], expected(x, y, c) * 257);
+                    else
+                        ASSERT_EQ(static_cast<const uint8_t*>(record->pixels)[index], expected(x, y, c));
+                }
+    }
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    // An unlisted code changes nothing.
+    const ProceduralKit::SubstanceTextureInput before = *material->GetTextureInputRecord(0);
+    material->ApplyTextureInput(3, Request(16, 16, 2));
+    EXPECT_TRUE(log.HasMessageContaining("Failed to push Substance texture input : unsupported format"));
+    EXPECT_EQ(material->GetTextureInputRecord(0)->width, before.width);
+    EXPECT_EQ(material->GetTextureInputRecord(0)->pixels, before.pixels);
+    // No input at that index.
+    material->ApplyTextureInput(9, Request(16, 16, 0));
+    EXPECT_EQ(log.CountMessagesContaining("Failed to push Substance texture input"), 2u);
+}
+
+TEST_F(ProceduralImageInputTest, NoSourceIsTransparentBlackAndAnUnreadableOneOpaqueRed)
+{
+    ProceduralMaterial* empty = MakeImageMaterial(nullptr);
+    empty->ApplyTextureInput(3, Request(8, 4, 0));
+    const auto* black = static_cast<const uint8_t*>(empty->GetTextureInputRecord(0)->pixels);
+    EXPECT_EQ(std::count(black, black + 8 * 4 * 4, 0), 8 * 4 * 4);
+    EXPECT_EQ(log.EntryCount(), 0u);
+
+    Texture2D* unread = CreateObjectFromCode<Texture2D>(); // no pixels in memory
+    m_Sources.push_back(unread->GetInstanceID());
+    ProceduralMaterial* material = MakeImageMaterial(unread);
+    material->ApplyTextureInput(3, Request(8, 4, 0));
+    const auto* red = static_cast<const uint8_t*>(material->GetTextureInputRecord(0)->pixels);
+    for (int p = 0; p < 32; ++p)
+        ASSERT_EQ(std::vector<uint8_t>(red + p * 4, red + p * 4 + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_TRUE(log.HasMessageContaining("Incorrect ProceduralMaterial input"));
+    EXPECT_TRUE(log.HasMessageContaining("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport"));
+    // After the batch the converted image goes; the next request converts again.
+    material->ReleaseTextureInputImages();
+    material->ApplyTextureInput(3, Request(8, 4, 0));
+    EXPECT_NE(material->GetTextureInputRecord(0)->pixels, nullptr);
+}
+
+TEST_F(ProceduralImageInputTest, AGeneratedImageInputReadsTheSourceThroughTheKit)
+{
+    auto* archive = Make<SubstanceArchive>();
+    archive->SetPackageData(ProceduralPackage::PackageFromDescription(
+        "input $outputsize int2 3 2\ninput picture image format 16\nnode i image : picture\noutput o i id 1\n"));
+    ProceduralMaterial* material = Make<ProceduralMaterial>();
+    material->SetPackage(PPtr<SubstanceArchive>(archive));
+    ProceduralTexture* texture = Make<ProceduralTexture>();
+    texture->SetSubstanceTextureUID64(uint64_t{1} << 32);
+    texture->SetOutputFormat(1);
+    texture->ResolveUploadFormat();
+    texture->SetAlphaSourceGrayscale(false);
+    material->SetTextures({PPtr<ProceduralTexture>(texture)});
+    SubstanceInput size, picture;
+    size.name = "$outputsize", size.internalType = 8, size.internalIndex = 0;
+    size.value.scalar[0] = 3, size.value.scalar[1] = 2;
+    picture.name = "picture", picture.type = 8, picture.internalType = 5, picture.internalIndex = 1;
+    picture.value.texture = PPtr<Texture2D>(MakeSourceTexture(m_Sources));
+    material->GetInputs() = {size, picture};
+    material->SetFlags(0);
+    material->ResolveReferences(0);
+    m_Device.uploads.clear();
+    ASSERT_TRUE(m_System->GenerateNow(*material));
+    ASSERT_EQ(m_Device.uploads.size(), 1u) << log.ConsoleText();
+    const Upload& upload = m_Device.uploads[0];
+    ASSERT_EQ(upload.width, 8);
+    ASSERT_EQ(upload.height, 4);
+    // The kit asked for 8 x 4 pixels (the output size): the source scaled to them, top row first.
+    const std::vector<uint8_t> first(upload.pixels.begin(), upload.pixels.begin() + 4);
+    EXPECT_EQ(first[3], 200);
+    EXPECT_GT(first[1], 24); // from the top rows of the source
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
