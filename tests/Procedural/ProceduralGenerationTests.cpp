@@ -4,15 +4,12 @@
 // changed). What the device receives is recorded by a fake device.
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
 #include "Runtime/Procedural/SubstanceSystem.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/FakeGfxDevice.h"
-#include "tests/Support/LogCapture.h"
+#include "tests/Procedural/ProceduralTestFixture.h"
 #include "tools/ProceduralPackage/PackageDescription.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +21,7 @@
 
 namespace
 {
-struct Upload
-{
-    TextureID texture = 0;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0, format = 0, mipCount = 0, skipped = 0;
-    uint32_t flags = 0;
-};
-
-class UploadRecordingDevice : public ovrintest::FakeGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
-                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usage,
-                         int colorSpace) override
-    {
-        FakeGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
-                                       uploadFlags, skipMipLevels, usage, colorSpace);
-        uploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format, mipCount,
-                           skipMipLevels, uploadFlags});
-    }
-    std::vector<Upload> uploads;
-};
+using Upload = ovrintest::RecordedUpload;
 
 const char* kTintPackage = R"(input $outputsize int2 2 2
 input tint float3 1 0.5 0.25
@@ -56,31 +32,19 @@ output wall wall id 1
 output floor floor id 2
 )";
 
-class ProceduralGenerationTest : public ::testing::Test
+class ProceduralGenerationTest : public ovrintest::ProceduralEngineTest
 {
 protected:
     void SetUp() override
     {
-        m_Previous = CurrentGfxDevice();
-        SetCurrentGfxDevice(&m_Device);
-        ovrintest::StartEngineForTests();
+        ProceduralEngineTest::SetUp();
         m_System = std::make_unique<SubstanceSystem>();
     }
     void TearDown() override
     {
-        for (auto id = m_Made.rbegin(); id != m_Made.rend(); ++id)
-            if (Object* alive = ResolveInstanceID(*id))
-                Object::DeleteObject(alive);
+        ProceduralEngineTest::TearDown();
         m_System.reset();
         Texture::ReapplyMasterTextureLimit(0, false);
-        SetCurrentGfxDevice(m_Previous);
-    }
-    template <class T>
-    T* Make()
-    {
-        T* object = CreateObjectFromCode<T>();
-        m_Made.push_back(object->GetInstanceID());
-        return object;
     }
     // Textures of outputs 1 (altered by "tint") and 2 (by "shade"), as their after-load left them.
     // The material's values are sent at the first step: a size of 2^sizeLog2, the package's tint
@@ -128,13 +92,7 @@ protected:
     }
     std::vector<uint8_t> FirstPixel(const Upload& upload) { return {upload.pixels.begin(), upload.pixels.begin() + 4}; }
 
-    ovrintest::LogCapture log;
-    UploadRecordingDevice m_Device;
     std::unique_ptr<SubstanceSystem> m_System;
-
-private:
-    GfxDevice* m_Previous = nullptr;
-    std::vector<int32_t> m_Made;
 };
 
 TEST_F(ProceduralGenerationTest, ANewTextureShowsTheBluePlaceholder)
@@ -243,11 +201,9 @@ TEST_F(ProceduralGenerationTest, AFullChainOf256IsUploadedWithNineLevelsAndTheLi
 
 namespace
 {
-// A 64 x 32 RGBA32 texture whose pixel (x, y) (rows bottom to top) is (x, y, x + y, 200).
-Texture2D* MakeSourceTexture(std::vector<int32_t>& made)
+// Fills a 64 x 32 RGBA32 texture: pixel (x, y) (rows bottom to top) is (x, y, x + y, 200).
+Texture2D* FillSourceTexture(Texture2D* texture)
 {
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    made.push_back(texture->GetInstanceID());
     EXPECT_TRUE(texture->InitTexture(64, 32, 4, 0, 1, 0));
     uint8_t* pixels = texture->GetRawImageData();
     for (int y = 0; y < 32; ++y)
@@ -286,18 +242,11 @@ protected:
         material->ResolveReferences(0);
         return material;
     }
-    std::vector<int32_t> m_Sources;
-    ~ProceduralImageInputTest() override
-    {
-        for (int32_t id : m_Sources)
-            if (Object* alive = ResolveInstanceID(id))
-                Object::DeleteObject(alive);
-    }
 };
 
 TEST_F(ProceduralImageInputTest, SixteenBitRequestsGetTheMirroredImageWithEachByteTimes257)
 {
-    ProceduralMaterial* material = MakeImageMaterial(MakeSourceTexture(m_Sources));
+    ProceduralMaterial* material = MakeImageMaterial(FillSourceTexture(Make<Texture2D>()));
     struct Row
     {
         int8_t code;
@@ -348,8 +297,7 @@ TEST_F(ProceduralImageInputTest, NoSourceIsTransparentBlackAndAnUnreadableOneOpa
     EXPECT_EQ(std::count(black, black + 8 * 4 * 4, 0), 8 * 4 * 4);
     EXPECT_EQ(log.EntryCount(), 0u);
 
-    Texture2D* unread = CreateObjectFromCode<Texture2D>(); // no pixels in memory
-    m_Sources.push_back(unread->GetInstanceID());
+    Texture2D* unread = Make<Texture2D>(); // no pixels in memory
     ProceduralMaterial* material = MakeImageMaterial(unread);
     material->ApplyTextureInput(3, Request(8, 4, 0));
     const auto* red = static_cast<const uint8_t*>(material->GetTextureInputRecord(0)->pixels);
@@ -380,7 +328,7 @@ TEST_F(ProceduralImageInputTest, AGeneratedImageInputReadsTheSourceThroughTheKit
     size.name = "$outputsize", size.internalType = 8, size.internalIndex = 0;
     size.value.scalar[0] = 3, size.value.scalar[1] = 2;
     picture.name = "picture", picture.type = 8, picture.internalType = 5, picture.internalIndex = 1;
-    picture.value.texture = PPtr<Texture2D>(MakeSourceTexture(m_Sources));
+    picture.value.texture = PPtr<Texture2D>(FillSourceTexture(Make<Texture2D>()));
     material->GetInputs() = {size, picture};
     material->SetFlags(0);
     material->ResolveReferences(0);

@@ -3,13 +3,10 @@
 // hints to a kit engine handle (here one linked from a package of the content tool).
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/FakeGfxDevice.h"
-#include "tests/Support/LogCapture.h"
+#include "tests/Procedural/ProceduralTestFixture.h"
 #include "tools/ProceduralPackage/PackageDescription.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +19,14 @@
 
 namespace
 {
-class ProceduralInputTest : public ::testing::Test
+class ProceduralInputTest : public ovrintest::ProceduralEngineTest
 {
 protected:
     void SetUp() override
     {
-        m_Previous = CurrentGfxDevice();
-        SetCurrentGfxDevice(&m_Device);
-        ovrintest::StartEngineForTests();
-        m_Material = CreateObjectFromCode<ProceduralMaterial>();
+        ProceduralEngineTest::SetUp();
+        m_Material = Make<ProceduralMaterial>();
         m_Material->GetInputs().reserve(16); // the tests keep references to the inputs they add
-    }
-    void TearDown() override
-    {
-        Object::DeleteObject(m_Material);
-        for (int32_t id : m_Made)
-            if (Object* alive = ResolveInstanceID(id))
-                Object::DeleteObject(alive);
-        SetCurrentGfxDevice(m_Previous);
     }
     SubstanceInput& AddInput(const std::string& name, int32_t internalType, uint32_t flags = 0)
     {
@@ -62,13 +49,7 @@ protected:
         return {input->value.scalar, input->value.scalar + 4};
     }
 
-    ovrintest::LogCapture log;
     ProceduralMaterial* m_Material = nullptr;
-    std::vector<int32_t> m_Made;
-
-private:
-    ovrintest::FakeGfxDevice m_Device;
-    GfxDevice* m_Previous = nullptr;
 };
 
 TEST_F(ProceduralInputTest, EachKindOfInputTakesItsValueRule)
@@ -143,8 +124,7 @@ TEST_F(ProceduralInputTest, OnlyADifferentValueCountsAsAChangeAndBehaviour4Loses
 TEST_F(ProceduralInputTest, SettingByNameCarriesTheScalarsAloneAndIgnoresUnknownNames)
 {
     AddInput("tint", 3);
-    Texture2D* picture = CreateObjectFromCode<Texture2D>();
-    m_Made.push_back(picture->GetInstanceID());
+    Texture2D* picture = Make<Texture2D>();
     SubstanceInput& mask = AddInput("mask", 5);
     mask.type = 8;
     SubstanceValue value = Value(0.1f, 0.2f, 0.3f, 0.4f);
@@ -219,8 +199,7 @@ TEST_F(ProceduralInputTest, ASharedRecordGoesWithItsLastUserAndAPackageBinarySta
 {
     ProceduralKit::Context* context = nullptr;
     ProceduralKit::ContextInit(&context, nullptr, ProceduralKit::kEngineApiVersion, 0);
-    ProceduralMaterial* other = CreateObjectFromCode<ProceduralMaterial>();
-    m_Made.push_back(other->GetInstanceID());
+    ProceduralMaterial* other = Make<ProceduralMaterial>();
     SubstanceLinkedData* shared = MakeLinkedData(context);
     m_Material->SetLinkedData(shared);
     other->SetLinkedData(shared);

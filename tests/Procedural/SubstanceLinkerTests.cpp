@@ -3,14 +3,11 @@
 // and the failures that break a material. The archive's stored linked data.
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
 #include "Runtime/Procedural/SubstanceLinker.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/FakeGfxDevice.h"
-#include "tests/Support/LogCapture.h"
+#include "tests/Procedural/ProceduralTestFixture.h"
 #include "tools/ProceduralPackage/PackageDescription.h"
 
 #include <gtest/gtest.h>
@@ -32,32 +29,20 @@ output diffuse wall id 1
 output height grain id 2
 )";
 
-class SubstanceLinkerTest : public ::testing::Test
+class SubstanceLinkerTest : public ovrintest::ProceduralEngineTest
 {
 protected:
     void SetUp() override
     {
-        m_Previous = CurrentGfxDevice();
-        SetCurrentGfxDevice(&m_Device);
-        ovrintest::StartEngineForTests();
+        ProceduralEngineTest::SetUp();
         ContextInit(&m_Context, nullptr, kEngineApiVersion, 0);
         m_Archive = Make<SubstanceArchive>();
         m_Archive->SetPackageData(ProceduralPackage::PackageFromDescription(kWallPackage));
     }
     void TearDown() override
     {
-        for (auto id = m_Made.rbegin(); id != m_Made.rend(); ++id)
-            if (Object* alive = ResolveInstanceID(*id))
-                Object::DeleteObject(alive);
+        ProceduralEngineTest::TearDown();
         ContextRelease(m_Context);
-        SetCurrentGfxDevice(m_Previous);
-    }
-    template <class T>
-    T* Make()
-    {
-        T* object = CreateObjectFromCode<T>();
-        m_Made.push_back(object->GetInstanceID());
-        return object;
     }
     // A material of the archive with one texture per base output, and the package's three inputs.
     ProceduralMaterial* MakeMaterial(const std::string& prototype, std::vector<uint32_t> outputs = {1, 2},
@@ -119,14 +104,8 @@ protected:
         return (material.GetFlags() & ProceduralMaterial::kFlagBroken) != 0;
     }
 
-    ovrintest::LogCapture log;
     Context* m_Context = nullptr;
     SubstanceArchive* m_Archive = nullptr;
-
-private:
-    ovrintest::FakeGfxDevice m_Device;
-    GfxDevice* m_Previous = nullptr;
-    std::vector<int32_t> m_Made;
 };
 
 TEST_F(SubstanceLinkerTest, AMaterialIsIdentifiedShuffledAndGivenAHandle)
