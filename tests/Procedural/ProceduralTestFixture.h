@@ -4,6 +4,7 @@
 // last made first.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
