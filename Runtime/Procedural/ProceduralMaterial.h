@@ -93,6 +93,7 @@ public:
         kFlagPackageOwnsLinkedData = 0x80,
         kFlagBroken = 0x800, // never queued, linked or generated
         kFlagRegenerateAll = 0x1000, // every output at each computation
+        kFlagCacheWritten = 0x8000,  // its cache files were written
         kFlagInputChangedSinceLoad = 0x10000, // the disk cache is neither read nor written
     };
     static constexpr int kBehaviorCachedQueued = 4;

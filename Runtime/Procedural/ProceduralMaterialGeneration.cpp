@@ -6,21 +6,29 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceCacheFile.h"
 #include "Runtime/Procedural/SubstanceSystem.h"
 
 #include <algorithm>
 #include <memory>
 
-bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& /*outputs: filled by the system's output callback*/)
+bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs)
 {
     using namespace ProceduralKit;
     if (m_Flags & kFlagBroken)
         return true;
+    // `outputs` is the system's current item: the cache read and the output callback fill it.
+    std::set<uint32_t> cached;
+    if (ReadProceduralCache(*this, cached, outputs))
+    {
+        for (SubstanceInput& input : m_Inputs)
+            input.flags &= ~SubstanceInput::kFlagResend;
+        return true;
+    }
     Handle* handle = GetSubstanceHandle();
     if (handle == nullptr)
-        return false;
-    // The disk cache (behaviours 4 and 5) and the system's per-material budget come with them.
-    const std::set<uint32_t> cached;
+        return !outputs.empty();
+    // The system's per-material budget comes with its worker.
     bool changed = false;
     std::set<uint32_t> altered;
     ApplyInputsToKit(0, changed, altered);
@@ -39,6 +47,7 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::Su
     if (HandleStart(handle, 0) != kResultOk)
         ErrorStringObject("Failed to start substance computation", GetInstanceID());
     HandleFlush(handle);
+    WriteProceduralCache(*this, outputs, cached);
     return true;
 }
 

@@ -1,13 +1,19 @@
 #include "Runtime/Procedural/SubstanceCacheFile.h"
 
 #include "Platform/System/BackupExclusion.h"
+#include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 namespace
 {
@@ -116,4 +122,107 @@ bool WriteSubstanceCacheFile(const std::string& folder, const ProceduralTexture&
     if (written)
         SetExcludedFromBackup(path);
     return written;
+}
+
+namespace
+{
+bool UsesDiskCache(const ProceduralMaterial& material)
+{
+    const int behavior = material.GetLoadingBehavior();
+    return (behavior == ProceduralMaterial::kBehaviorCachedQueued ||
+            behavior == ProceduralMaterial::kBehaviorCachedNotQueued) &&
+           (material.GetFlags() & ProceduralMaterial::kFlagInputChangedSinceLoad) == 0;
+}
+
+void DropCacheFile(const std::string& folder, const std::string& name, std::vector<std::string>& listed)
+{
+    std::error_code ignored;
+    std::filesystem::remove(folder + "/" + name, ignored);
+    listed.erase(std::remove(listed.begin(), listed.end(), name), listed.end());
+}
+
+void RemoveCacheFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+} // namespace
+
+std::string GetSubstanceCacheFolder(const ProceduralMaterial& material)
+{
+    std::string name;
+    for (int i = 0; i < 16; ++i)
+        name += std::to_string(static_cast<int>(material.GetHash()[i]));
+    return GetAssetBundleCache().GetCurrent().GetEntryPath(name, true);
+}
+
+bool ReadProceduralCache(ProceduralMaterial& material, std::set<uint32_t>& cached,
+                         std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs)
+{
+    if (!UsesDiskCache(material))
+        return false;
+    const std::string folder = GetSubstanceCacheFolder(material);
+    std::vector<std::string> listed;
+    int32_t lastUsed = 0;
+    if (folder.empty() || !AssetBundleCache::ReadInfoFile(folder, &lastUsed, &listed) || listed.empty())
+        return false;
+    bool every = true;
+    for (ProceduralTexture* texture : material.GetTextures())
+    {
+        if (texture == nullptr)
+            continue;
+        ProceduralKit::SubstanceTextureData data;
+        if (ReadSubstanceCacheFile(folder, *texture, data))
+        {
+            cached.insert(texture->GetBaseOutputID());
+            ProceduralKit::SubstanceTextureData& slot = outputs[texture];
+            SubstanceSystem::OnFree(slot.pixels);
+            slot = data;
+            continue;
+        }
+        DropCacheFile(folder, SubstanceCacheFileName(texture->GetBaseOutputID()), listed);
+        every = false;
+    }
+    if (listed.empty())
+    {
+        RemoveCacheFolder(folder);
+        return false;
+    }
+    const int32_t now = CurrentUnixTime();
+    AssetBundleCache::WriteInfoFile(folder, listed, now);
+    GetAssetBundleCache().GetCurrent().UpdateEntry(folder, now);
+    return every;
+}
+
+void WriteProceduralCache(ProceduralMaterial& material,
+                          const std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs,
+                          const std::set<uint32_t>& cached)
+{
+    if (!UsesDiskCache(material) || (material.GetFlags() & ProceduralMaterial::kFlagCacheWritten))
+        return;
+    const std::string folder = GetSubstanceCacheFolder(material);
+    if (folder.empty())
+        return;
+    std::vector<std::string> listed;
+    int32_t lastUsed = 0;
+    AssetBundleCache::ReadInfoFile(folder, &lastUsed, &listed);
+    for (const auto& [texture, data] : outputs)
+    {
+        if (cached.count(texture->GetBaseOutputID()))
+            continue;
+        const std::string name = SubstanceCacheFileName(texture->GetBaseOutputID());
+        const size_t size = SubstanceOutputDataSize(data);
+        if (size != 0 && GetAssetBundleCache().GetCurrent().MakeRoom(static_cast<uint32_t>(size + kSubstanceCacheHeaderBytes)) &&
+            WriteSubstanceCacheFile(folder, *texture, data))
+        {
+            if (std::find(listed.begin(), listed.end(), name) == listed.end())
+                listed.push_back(name);
+        }
+        else
+            DropCacheFile(folder, name, listed);
+    }
+    if (listed.empty())
+        return RemoveCacheFolder(folder);
+    AssetBundleCache::WriteInfoFile(folder, listed, CurrentUnixTime());
+    material.SetFlags(material.GetFlags() | ProceduralMaterial::kFlagCacheWritten);
 }

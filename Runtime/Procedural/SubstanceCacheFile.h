@@ -10,8 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
+class ProceduralMaterial;
 class ProceduralTexture;
 
 // "3000000000.cache" for the base identifier 3000000000.
@@ -35,3 +38,17 @@ constexpr size_t kSubstanceCacheHeaderBytes = 16;
 // The checks of a read: the header's size is the rest of the file and what its record describes.
 // Fills `record` (without pixels) when they hold.
 bool ParseSubstanceCacheHeader(const uint8_t* header, uint64_t fileLength, ProceduralKit::SubstanceTextureData& record);
+
+// The material's folder in the current asset-bundle cache, named by the 16 bytes of its hash in
+// decimal without separators, made when missing; empty when it cannot be made.
+std::string GetSubstanceCacheFolder(const ProceduralMaterial& material);
+// Behaviours 4 and 5 with no input changed since load: every texture's file read into `outputs`
+// (the base identifiers read into `cached`); a file that fails is deleted and dropped from the
+// folder's "__info" list. True only when every texture came from the cache.
+bool ReadProceduralCache(ProceduralMaterial& material, std::set<uint32_t>& cached,
+                         std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs);
+// Behaviours 4 and 5, once (0x8000), with no input changed since load: each generated output not
+// read from the cache is written and listed in "__info"; an empty list removes the folder.
+void WriteProceduralCache(ProceduralMaterial& material,
+                          const std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs,
+                          const std::set<uint32_t>& cached);

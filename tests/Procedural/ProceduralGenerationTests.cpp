@@ -7,14 +7,19 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/AssetFiles/WebStream/AssetBundleCache.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceCacheFile.h"
 #include "Runtime/Procedural/SubstanceSystem.h"
 #include "tests/Procedural/ProceduralTestFixture.h"
+#include "tests/Support/TestSupport.h"
 #include "tools/ProceduralPackage/PackageDescription.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,4 +348,89 @@ TEST_F(ProceduralImageInputTest, AGeneratedImageInputReadsTheSourceThroughTheKit
     EXPECT_EQ(first[3], 200);
     EXPECT_GT(first[1], 24); // from the top rows of the source
     EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+
+// Materials whose loading behaviour keeps their outputs on disk, in a user-data folder of the test.
+class ProceduralDiskCacheTest : public ProceduralGenerationTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv("OVRIN_USER_DATA_PATH", m_UserData.Path().c_str(), 1);
+        ProceduralGenerationTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ProceduralGenerationTest::TearDown();
+        unsetenv("OVRIN_USER_DATA_PATH");
+    }
+    ProceduralMaterial* MakeCachedMaterial(int behavior = 4)
+    {
+        ProceduralMaterial* material = MakeMaterial();
+        const uint8_t hash[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255};
+        material->SetHash(hash);
+        material->SetLoadingBehavior(behavior);
+        return material;
+    }
+    std::vector<std::string> Listed(const ProceduralMaterial& material)
+    {
+        std::vector<std::string> names;
+        int32_t lastUsed = 0;
+        AssetBundleCache::ReadInfoFile(GetSubstanceCacheFolder(material), &lastUsed, &names);
+        return names;
+    }
+    ovrintest::TemporaryFolder m_UserData;
+};
+
+TEST_F(ProceduralDiskCacheTest, ASecondMaterialOfTheHashReadsEveryOutputWithoutComputing)
+{
+    ProceduralMaterial* first = MakeCachedMaterial();
+    ASSERT_TRUE(m_System->GenerateNow(*first));
+    const std::string folder = GetSubstanceCacheFolder(*first);
+    EXPECT_NE(folder.find("/123456789101112131415255"), std::string::npos) << folder;
+    EXPECT_EQ(Listed(*first), (std::vector<std::string>{"1.cache", "2.cache"}));
+    EXPECT_TRUE(first->GetFlags() & ProceduralMaterial::kFlagCacheWritten);
+    const std::vector<Upload> generated = m_Device.uploads;
+
+    ProceduralMaterial* second = MakeCachedMaterial();
+    for (const SubstanceInput& input : second->GetInputs())
+        ASSERT_TRUE(input.flags & SubstanceInput::kFlagResend);
+    ASSERT_TRUE(m_System->GenerateNow(*second));
+    ASSERT_EQ(m_Device.uploads.size(), 2u);
+    EXPECT_EQ(m_Device.uploads[0].pixels, generated[0].pixels);
+    EXPECT_EQ(m_Device.uploads[1].pixels, generated[1].pixels);
+    for (const SubstanceInput& input : second->GetInputs())
+        EXPECT_EQ(input.flags & SubstanceInput::kFlagResend, 0u) << input.name; // nothing sent to the kit
+    EXPECT_EQ(second->GetFlags() & ProceduralMaterial::kFlagCacheWritten, 0u); // nothing written again
+}
+
+TEST_F(ProceduralDiskCacheTest, ATruncatedFileIsDeletedAndItsOutputComputedAndWrittenAgain)
+{
+    ProceduralMaterial* first = MakeCachedMaterial();
+    m_System->GenerateNow(*first);
+    const std::string path = GetSubstanceCacheFolder(*first) + "/2.cache";
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+
+    ProceduralMaterial* second = MakeCachedMaterial();
+    m_Device.uploads.clear();
+    ASSERT_TRUE(m_System->GenerateNow(*second));
+    ASSERT_EQ(m_Device.uploads.size(), 2u) << log.ConsoleText();
+    EXPECT_EQ(FirstPixel(m_Device.uploads[1]), (std::vector<uint8_t>{128, 128, 128, 255})); // computed
+    EXPECT_EQ(Listed(*second), (std::vector<std::string>{"1.cache", "2.cache"}));
+    EXPECT_EQ(std::filesystem::file_size(path), 16u + 4 * 4 * 4);
+}
+
+TEST_F(ProceduralDiskCacheTest, OtherBehavioursAndChangedInputsNeitherReadNorWrite)
+{
+    ProceduralMaterial* plain = MakeCachedMaterial(1);
+    m_System->GenerateNow(*plain);
+    EXPECT_TRUE(Listed(*plain).empty());
+    ProceduralMaterial* changed = MakeCachedMaterial(5);
+    SubstanceValue shade;
+    shade.scalar[0] = 0.25f;
+    changed->SetInputValue("shade", shade);
+    ASSERT_TRUE(changed->GetFlags() & ProceduralMaterial::kFlagInputChangedSinceLoad);
+    m_System->GenerateNow(*changed);
+    EXPECT_TRUE(Listed(*changed).empty());
+    EXPECT_EQ(changed->GetFlags() & ProceduralMaterial::kFlagCacheWritten, 0u);
 }
