@@ -102,11 +102,15 @@ struct Handle
     std::vector<uint32_t> pushed; // output identifiers for the next start
     std::map<uint32_t, SubstanceTextureData> results;
     uint32_t memoryBudget = 0;
+    // The node images of a computation, kept for the next (regrown when one needs more).
+    float* arena = nullptr;
+    size_t arenaFloats = 0;
 
     ~Handle()
     {
         for (auto& [identifier, data] : results)
             KitFree(*context, data.pixels);
+        KitFree(*context, arena);
     }
 };
 
@@ -517,17 +521,28 @@ Result Compute(Handle& handle, std::pmr::memory_resource* memory)
         if (std::find(run.needed.begin(), run.needed.end(), 1) == run.needed.end())
             continue;
         const size_t floats = static_cast<size_t>(run.width) * run.height * 4;
-        std::pmr::vector<float> scratch(floats, memory);
+        // One scratch image and one per needed node, in the handle's arena: every node writes all
+        // of its pixels, so nothing is cleared.
+        const size_t total = (static_cast<size_t>(std::count(run.needed.begin(), run.needed.end(), 1)) + 1) * floats;
+        if (handle.arenaFloats < total)
+        {
+            KitFree(*handle.context, handle.arena);
+            handle.arenaFloats = 0;
+            handle.arena = static_cast<float*>(KitAllocate(*handle.context, total * sizeof(float), 64));
+            if (handle.arena == nullptr)
+                return kResultOutOfMemory;
+            handle.arenaFloats = total;
+        }
+        float* const scratch = handle.arena;
+        float* next = handle.arena + floats;
         run.images.assign(package.nodes.size(), FloatImage{});
-        std::pmr::vector<std::pmr::vector<float>> nodeImages(memory);
-        nodeImages.reserve(package.nodes.size());
         for (uint32_t n = 0; n < package.nodes.size(); ++n)
         {
-            nodeImages.emplace_back(run.needed[n] ? floats : 0, 0.0f);
             if (!run.needed[n])
                 continue;
             const PackageNode& node = package.nodes[n];
-            run.images[n] = FloatImage{nodeImages.back().data(), run.width, run.height};
+            run.images[n] = FloatImage{next, run.width, run.height};
+            next += floats;
             float parameters[64];
             for (size_t p = 0; p < node.parameters.size(); ++p)
             {
@@ -558,7 +573,7 @@ Result Compute(Handle& handle, std::pmr::memory_resource* memory)
                     record && record->pixels && ImageFormatPixelBytes(record->format) != 0)
                     image = {record->pixels, record->width, record->height, record->format};
             }
-            EvaluateNode(node.op, parameters, sources, image, run.images[n], scratch.data());
+            EvaluateNode(node.op, parameters, sources, image, run.images[n], scratch);
             if (node.op == kOpImageInput && handle.context->onInputImageUnlock)
                 handle.context->onInputImageUnlock(&handle, 0, imageIdentifier, 0);
         }

@@ -129,7 +129,9 @@ std::vector<uint8_t> WriteLinkedData(const LinkedData& linked)
         AppendValue(body, id);
 
     std::vector<uint8_t> bytes;
-    bytes.insert(bytes.end(), kLinkedMagic, kLinkedMagic + 4);
+    bytes.reserve(kLinkedHeaderSize + body.size());
+    for (char c : kLinkedMagic)
+        AppendValue(bytes, c);
     AppendValue(bytes, uint16_t{1}), AppendValue(bytes, static_cast<uint16_t>(kLinkedHeaderSize));
     AppendValue(bytes, static_cast<uint32_t>(kLinkedHeaderSize + body.size()));
     AppendValue(bytes, Crc32(body.data(), body.size()));

@@ -2,9 +2,10 @@
 // ProceduralMaterial: a material whose textures the procedural-texture kit generates from a graph
 // in a package. What is here: its fields, the resolution of its references, its after-load step,
 // the instance copy a renderer takes of it, its inputs (set by name, applied with the value rules,
-// sent to the kit engine handle) and the handle's release. The texture system, its worker, linking
-// and the stored form come with the procedural materials' subsystem; until then nothing is queued
-// or generated, and an input set by name is applied at once.
+// sent to the kit engine handle), its generation step with its image inputs and disk cache, and the
+// linked handle's release. The texture system's worker and queues and the stored form come with
+// the procedural materials' subsystem: until then nothing is queued, an input set by name is
+// applied at once, and a generation runs when SubstanceSystem::GenerateNow is called.
 
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
