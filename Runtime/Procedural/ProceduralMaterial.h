@@ -186,6 +186,10 @@ public:
     // Leaves the record (releasing the handle and the binary it owns with the last user) and marks
     // every input to be sent again.
     void ReleaseSubstanceHandle();
+    // Kit memory budget levels (SubstanceBudgetLevelToBytes) while generated and between.
+    int GetProcessingBudgetLevel() const { return m_ProcessingBudgetLevel; }
+    void SetProcessingBudgetLevel(int level) { m_ProcessingBudgetLevel = level; }
+    int GetIdleBudgetLevel() const { return m_IdleBudgetLevel; }
     float GetLastAnimationTime() const { return m_LastAnimationTime; }
     void SetLastAnimationTime(float time) { m_LastAnimationTime = time; }
 
@@ -196,6 +200,8 @@ private:
     template <class T>
     T* ResolveField(PPtr<T>& reference, int mode);
 
+    int32_t m_ProcessingBudgetLevel = 0;
+    int32_t m_IdleBudgetLevel = 4;
     PPtr<SubstanceArchive> m_SubstancePackage;
     std::string m_PrototypeName;
     int32_t m_Width = 9;

@@ -28,7 +28,8 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::Su
     Handle* handle = GetSubstanceHandle();
     if (handle == nullptr)
         return !outputs.empty();
-    // The system's per-material budget comes with its worker.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->BeginMaterialBudget();
     bool changed = false;
     std::set<uint32_t> altered;
     ApplyInputsToKit(0, changed, altered);

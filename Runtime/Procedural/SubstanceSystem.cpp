@@ -1,5 +1,6 @@
 #include "Runtime/Procedural/SubstanceSystem.h"
 
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
@@ -25,6 +26,7 @@ SubstanceSystem::SubstanceSystem()
     ContextSetCallback(m_KitContext, kCallbackMalloc, &SubstanceSystem::OnMalloc);
     ContextSetCallback(m_KitContext, kCallbackFree, &SubstanceSystem::OnFree);
     ContextSetCallback(m_KitContext, kCallbackInputImageLock, &SubstanceSystem::OnInputImageLock);
+    ContextSetCallback(m_KitContext, kCallbackRaiseMemoryBudget, &SubstanceSystem::OnRaiseMemoryBudget);
     ContextSetCallback(m_KitContext, kCallbackOutputCompleted, &SubstanceSystem::OnOutputCompleted);
     s_SubstanceSystem = this;
 }
@@ -35,6 +37,62 @@ SubstanceSystem::~SubstanceSystem()
         ProceduralKit::ContextRelease(m_KitContext);
     if (s_SubstanceSystem == this)
         s_SubstanceSystem = nullptr;
+}
+
+uint32_t SubstanceBudgetLevelToBytes(int level)
+{
+    switch (level)
+    {
+    case 0: return 64u << 20;
+    case 1: return 128u << 20;
+    case 2: return 256u << 20;
+    case 3: return 0;
+    default: return 1;
+    }
+}
+
+void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterial& material, bool useProcessingLevel, bool raiseLevel)
+{
+    using namespace ProceduralKit;
+    Handle* handle = material.GetSubstanceHandle();
+    if (handle == nullptr)
+        return;
+    if (raiseLevel)
+        material.SetProcessingBudgetLevel(material.GetProcessingBudgetLevel() + 1);
+    SubstanceHardwareResources resources;
+    resources.bytes[4] = 9; // the one processor the kit may use
+    for (int slot = 1; slot < 32; ++slot)
+        resources.bytes[4 + slot] = 1;
+    uint32_t budget = SubstanceBudgetLevelToBytes(material.GetIdleBudgetLevel());
+    if (useProcessingLevel)
+    {
+        budget = SubstanceBudgetLevelToBytes(material.GetProcessingBudgetLevel());
+        if (budget == 1)
+            budget = 64u << 20;
+    }
+    resources.SetMemoryBudget(budget);
+    if (HandleSetHardwareResources(handle, 0, &resources, nullptr, nullptr) != kResultOk)
+        ErrorStringObject("Failed to set substance memory budget", material.GetInstanceID());
+    if (!raiseLevel && HandleStart(handle, 0) != kResultOk)
+        ErrorStringObject("Failed to update substance memory budget", material.GetInstanceID());
+}
+
+void SubstanceSystem::BeginMaterialBudget()
+{
+    if (m_CurrentMaterial == nullptr)
+        return;
+    ProceduralMaterial* previous = ResolveInstanceIDAs<ProceduralMaterial>(m_BudgetMaterialID);
+    if (previous && previous->GetSubstanceHandle() != m_CurrentMaterial->GetSubstanceHandle())
+        UpdateMemoryBudget(*previous, false, false);
+    m_BudgetMaterialID = m_CurrentMaterial->GetInstanceID();
+    UpdateMemoryBudget(*m_CurrentMaterial, true, false);
+}
+
+void SubstanceSystem::OnRaiseMemoryBudget(ProceduralKit::Handle* handle, uint32_t, uint32_t)
+{
+    auto* system = static_cast<SubstanceSystem*>(ProceduralKit::ContextUserData(ProceduralKit::HandleContext(handle)));
+    if (system && system->m_CurrentMaterial && system->m_CurrentMaterial->GetProcessingBudgetLevel() != 3)
+        system->UpdateMemoryBudget(*system->m_CurrentMaterial, true, true);
 }
 
 void* SubstanceSystem::OnMalloc(size_t size, size_t alignment)
@@ -101,6 +159,7 @@ bool SubstanceSystem::GenerateNow(ProceduralMaterial& material)
     m_CurrentOutputs = nullptr;
     m_CurrentMaterial = nullptr;
     material.ReleaseTextureInputImages(); // the end of its (one-material) batch
+    UpdateMemoryBudget(material, false, false);
     for (auto& [texture, data] : outputs)
         texture->UploadGeneratedData(data);
     FreeOutputs(outputs);

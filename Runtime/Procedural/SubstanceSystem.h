@@ -33,12 +33,20 @@ public:
     // Frees the pixels of the outputs and empties the map.
     static void FreeOutputs(SubstanceOutputs& outputs);
 
+    // Sets the material's kit budget: its processing level's (raised by one first with
+    // raiseLevel) or its idle level's; without raiseLevel the handle takes it at once.
+    void UpdateMemoryBudget(ProceduralMaterial& material, bool useProcessingLevel, bool raiseLevel);
+    // Before a computation: the material generated last goes back to its idle budget, the one
+    // being generated gets its processing budget.
+    void BeginMaterialBudget();
+
     // The kit's memory: 16-byte aligned or more, null (logged) when it fails.
     static void* OnMalloc(size_t size, size_t alignment);
     static void OnFree(void* pointer);
 
 private:
     static void OnOutputCompleted(ProceduralKit::Handle* handle, uint32_t outputIndex);
+    static void OnRaiseMemoryBudget(ProceduralKit::Handle* handle, uint32_t currentBudget, uint32_t neededBytes);
     static void OnInputImageLock(ProceduralKit::Handle* handle, uint32_t, uint32_t inputIdentifier, uint32_t,
                                  ProceduralKit::SubstanceTextureInput* request);
 
@@ -46,7 +54,11 @@ private:
     std::map<uint32_t, ProceduralTexture*> m_OutputTextureMap;
     SubstanceOutputs* m_CurrentOutputs = nullptr; // the outputs of the material being generated
     ProceduralMaterial* m_CurrentMaterial = nullptr;
+    int32_t m_BudgetMaterialID = 0; // by ID: the material may be gone
 };
+
+// 0: 64 MiB, 1: 128 MiB, 2: 256 MiB, 3: no limit (0), any other level 1 byte.
+uint32_t SubstanceBudgetLevelToBytes(int level);
 
 // The system, or null before one was made (start-up makes it; tests may make their own).
 SubstanceSystem* GetSubstanceSystem();

@@ -434,3 +434,33 @@ TEST_F(ProceduralDiskCacheTest, OtherBehavioursAndChangedInputsNeitherReadNorWri
     EXPECT_TRUE(Listed(*changed).empty());
     EXPECT_EQ(changed->GetFlags() & ProceduralMaterial::kFlagCacheWritten, 0u);
 }
+
+TEST_F(ProceduralGenerationTest, BudgetsRiseThrough64128And256MiBToNoLimitAndRestAtTheIdleLevel)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    m_System->GenerateNow(*material);
+    ProceduralKit::Handle* handle = material->GetSubstanceHandle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(ProceduralKit::HandleMemoryBudget(handle), 1u); // idle level 4 after the step
+    m_System->UpdateMemoryBudget(*material, true, false);
+    EXPECT_EQ(ProceduralKit::HandleMemoryBudget(handle), 64u << 20);
+    const uint32_t raised[] = {128u << 20, 256u << 20, 0, 64u << 20}; // level 4 reads as 64 MiB
+    for (uint32_t budget : raised)
+    {
+        m_System->UpdateMemoryBudget(*material, true, true);
+        EXPECT_EQ(ProceduralKit::HandleMemoryBudget(handle), budget) << material->GetProcessingBudgetLevel();
+    }
+    EXPECT_EQ(SubstanceBudgetLevelToBytes(-1), 1u);
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+
+TEST_F(ProceduralGenerationTest, AComputationOverItsBudgetRaisesTheLevelUntilItFits)
+{
+    // 2048 x 2048: two node images of 64 MiB and the outputs need more than 64 and 128 MiB.
+    ProceduralMaterial* material = MakeMaterial(11);
+    material->GetTextures()[1]->SetSubstanceTextureUID64(uint64_t{1} << 32); // both show the wall
+    ASSERT_TRUE(m_System->GenerateNow(*material));
+    EXPECT_EQ(material->GetProcessingBudgetLevel(), 2);
+    ASSERT_EQ(m_Device.uploads.size(), 2u) << log.ConsoleText();
+    EXPECT_EQ(m_Device.uploads[0].width, 2048);
+}
