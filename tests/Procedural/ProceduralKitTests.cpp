@@ -351,6 +351,72 @@ TEST(ProceduralKitGenerators, NeighbourFiltersMatchTheirDefinitions)
     }
 }
 
+// Two whole graphs against the models of their nodes composed: a brick wall (bricks under a
+// multiplied value noise, and the noise's normal) and cells warped by a gradient noise through
+// levels, at three seeds.
+TEST(ProceduralKitGenerators, WholeGraphsMatchTheirNodesModelsComposed)
+{
+    const std::vector<GeneratorCase> cases = GeneratorCases();
+    auto model = [&](const char* name, uint32_t seed) {
+        for (const GeneratorCase& c : cases)
+            if (std::string(c.name) == name)
+                return c.model(seed);
+        return PixelModel();
+    };
+    constexpr int kSide = 32;
+    for (uint32_t seed : {1u, 99u, 4000000000u})
+    {
+        SCOPED_TRACE(seed);
+        KitSession kit;
+        ASSERT_EQ(kit.Push(ProceduralPackage::PackageFromDescription(
+                      SizeLine(5) + "input $randomseed int1 " + std::to_string(static_cast<int64_t>(static_cast<int32_t>(seed))) +
+                      "\nnode b bricks : 4 2 0.2 0.8 0.3 0.2 1 0.9 0.9 0.9 1\nnode g valuenoise : 4 $randomseed\n"
+                      "node w blend g b : 3 0.5\nnode n normal g : 3\n"
+                      "node c cells : 5 $randomseed\nnode q gradientnoise : 3 $randomseed\n"
+                      "node x warp c q : 0.25\nnode l levels x : 0.1 0.9 2 0 1\n"
+                      "output wall w id 1\noutput bump n id 2\noutput stones l id 3\n")),
+                  kResultOk);
+        ASSERT_EQ(kit.Open(), kResultOk);
+        const PixelModel bricks = model("bricks", seed), grain = model("valuenoise", seed);
+        const PixelModel cells = model("cells", seed), gradient = model("gradientnoise", seed);
+        auto at = [](const PixelModel& m, int x, int y, float* p) {
+            m((((x % kSide) + kSide) % kSide + 0.5f) / kSide, (((y % kSide) + kSide) % kSide + 0.5f) / kSide, p);
+        };
+        ExpectModel(kit.Compute(1), kSide, [&](float u, float v, float* p) {
+            float fb[4], fg[4];
+            bricks(u, v, fb), grain(u, v, fg);
+            for (int c = 0; c < 4; ++c)
+                p[c] = ModelLerp(fb[c], fg[c] * fb[c], 0.5f);
+        }, 1, "wall");
+        const std::vector<uint8_t> bump = kit.Compute(2);
+        ASSERT_EQ(bump.size(), size_t{kSide} * kSide * 4);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                float l[4], r[4], up[4], down[4];
+                at(grain, x - 1, y, l), at(grain, x + 1, y, r), at(grain, x, y - 1, up), at(grain, x, y + 1, down);
+                const float nx = (l[0] - r[0]) * 3, ny = (down[0] - up[0]) * 3, length = std::sqrt(nx * nx + ny * ny + 1);
+                ASSERT_NEAR(bump[(y * kSide + x) * 4 + 0], ModelByte(0.5f + 0.5f * nx / length), 1) << x << "," << y;
+                ASSERT_NEAR(bump[(y * kSide + x) * 4 + 1], ModelByte(0.5f + 0.5f * ny / length), 1) << x << "," << y;
+            }
+        const std::vector<uint8_t> stones = kit.Compute(3);
+        ASSERT_EQ(stones.size(), size_t{kSide} * kSide * 4);
+        int worst = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                float q[4], c[4];
+                at(gradient, x, y, q);
+                const int sx = x + int(std::floor((q[0] - 0.5f) * 0.25f * kSide + 0.5f));
+                const int sy = y + int(std::floor((q[1] - 0.5f) * 0.25f * kSide + 0.5f));
+                at(cells, sx, sy, c);
+                const float t = std::pow(std::min(1.0f, std::max(0.0f, (c[0] - 0.1f) / 0.8f)), 0.5f);
+                worst = std::max(worst, std::abs(int(stones[(y * kSide + x) * 4]) - int(ModelByte(t))));
+            }
+        EXPECT_LE(worst, 1);
+    }
+}
+
 // ---- the package format ----
 
 const char* kBrickDescription = R"(# a time-driven brick wall
