@@ -64,8 +64,15 @@ private:
     const Context& m_Context;
 };
 
+int FindIn(const std::vector<uint32_t>& identifiers, uint32_t identifier)
+{
+    const auto found = std::find(identifiers.begin(), identifiers.end(), identifier);
+    return found == identifiers.end() ? -1 : static_cast<int>(found - identifiers.begin());
+}
+} // namespace
+
 // An input of the linked data and where its value lives.
-struct HandleInput
+struct EngineHandleInput
 {
     uint32_t assembly = 0;
     uint32_t packageIndex = 0; // in the assembly's package
@@ -73,7 +80,7 @@ struct HandleInput
 };
 
 // An output the handle computes: a shuffle over the outputs of one assembly.
-struct HandleOutput
+struct EngineHandleOutput
 {
     uint32_t identifier = 0;
     uint32_t assembly = 0;
@@ -83,19 +90,12 @@ struct HandleOutput
     ShuffleDescriptor descriptor;
 };
 
-int FindIn(const std::vector<uint32_t>& identifiers, uint32_t identifier)
-{
-    const auto found = std::find(identifiers.begin(), identifiers.end(), identifier);
-    return found == identifiers.end() ? -1 : static_cast<int>(found - identifiers.begin());
-}
-} // namespace
-
 struct Handle
 {
     Context* context = nullptr;
     LinkedData linked;
-    std::vector<HandleInput> inputs;   // exposed, in linked order; constants excluded
-    std::vector<HandleOutput> outputs; // selected, or all
+    std::vector<EngineHandleInput> inputs;   // exposed, in linked order; constants excluded
+    std::vector<EngineHandleOutput> outputs; // selected, or all
     // Per assembly, per package input: the value (integers as whole floats) and an image record.
     std::vector<std::vector<std::array<float, 4>>> values;
     std::vector<std::vector<const SubstanceTextureInput*>> images;
@@ -224,7 +224,7 @@ Result HandleInit(Handle** handle, Context* context, const void* linkedData, siz
             }
         }
         auto addRaw = [&](uint32_t assembly, uint32_t index) {
-            HandleOutput& output = made->outputs.emplace_back();
+            EngineHandleOutput& output = made->outputs.emplace_back();
             output.identifier = linked.assemblies[assembly].outputIdentifiers[index];
             output.assembly = assembly;
             output.usage = linked.assemblies[assembly].package.outputs[index].usage;
@@ -257,7 +257,7 @@ Result HandleInit(Handle** handle, Context* context, const void* linkedData, siz
                               [&](const ShuffleDescriptor::Channel& c) { return selected(c.output); })))
                 continue;
             const uint32_t identifier = shuffle->identifier;
-            HandleOutput& output = made->outputs.emplace_back();
+            EngineHandleOutput& output = made->outputs.emplace_back();
             output.identifier = identifier;
             output.formatCode = shuffle->formatCode;
             output.mipmaps = shuffle->mipmaps;
@@ -292,7 +292,7 @@ Result HandleGetInputDesc(Handle* handle, uint32_t index, InputDescription* desc
         return kResultInvalidArgument;
     if (index >= handle->inputs.size())
         return kResultNoMoreItems;
-    const HandleInput& input = handle->inputs[index];
+    const EngineHandleInput& input = handle->inputs[index];
     const PackageInput& source = handle->linked.assemblies[input.assembly].package.inputs[input.packageIndex];
     *description = InputDescription{};
     description->identifier = input.identifier;
@@ -312,7 +312,7 @@ Result HandleGetOutputDesc(Handle* handle, uint32_t index, OutputDescription* de
         return kResultInvalidArgument;
     if (index >= handle->outputs.size())
         return kResultNoMoreItems;
-    const HandleOutput& output = handle->outputs[index];
+    const EngineHandleOutput& output = handle->outputs[index];
     *description = {output.identifier, output.usage, output.formatCode, output.mipmaps};
     return kResultOk;
 }
@@ -321,7 +321,7 @@ Result HandleSetInput(Handle* handle, uint32_t flags, uint32_t index, uint32_t t
 {
     if (!handle || index >= handle->inputs.size())
         return kResultInvalidArgument;
-    const HandleInput& input = handle->inputs[index];
+    const EngineHandleInput& input = handle->inputs[index];
     const PackageInput& source = handle->linked.assemblies[input.assembly].package.inputs[input.packageIndex];
     if (type != source.type)
         return kResultInvalidArgument;
@@ -363,7 +363,7 @@ Result HandlePushOutputs(Handle* handle, uint32_t flags, const uint32_t* identif
         return kResultInvalidArgument;
     for (uint32_t i = 0; i < count; ++i)
         if (std::none_of(handle->outputs.begin(), handle->outputs.end(),
-                         [&](const HandleOutput& output) { return output.identifier == identifiers[i]; }))
+                         [&](const EngineHandleOutput& output) { return output.identifier == identifiers[i]; }))
             return kResultUnknownIdentifier;
     if (flags & kFlagHint)
         return kResultOk;
@@ -426,7 +426,7 @@ void MarkNeeded(const Package& package, uint32_t node, std::pmr::vector<uint8_t>
 
 // Level 0 from the float images of the shuffle's sources, then each level from the one above
 // (the rounded mean of 2 x 2 texels, a single texel along a side of 1).
-void ComposeOutput(const HandleOutput& output, const LinkedAssembly& assembly, const AssemblyRun& run,
+void ComposeOutput(const EngineHandleOutput& output, const LinkedAssembly& assembly, const AssemblyRun& run,
                    uint8_t* pixels, uint32_t mipCount)
 {
     const FloatImage* channelImages[4];
@@ -483,7 +483,7 @@ Result Compute(Handle& handle, std::pmr::memory_resource* memory)
     for (uint32_t identifier : handle.pushed)
     {
         const auto output = std::find_if(handle.outputs.begin(), handle.outputs.end(),
-                                         [&](const HandleOutput& o) { return o.identifier == identifier; });
+                                         [&](const EngineHandleOutput& o) { return o.identifier == identifier; });
         const LinkedAssembly& assembly = linked.assemblies[output->assembly];
         for (const ShuffleDescriptor::Channel& channel : output->descriptor.channels)
             MarkNeeded(assembly.package,
@@ -501,7 +501,7 @@ Result Compute(Handle& handle, std::pmr::memory_resource* memory)
     for (uint32_t identifier : handle.pushed)
     {
         const auto output = std::find_if(handle.outputs.begin(), handle.outputs.end(),
-                                         [&](const HandleOutput& o) { return o.identifier == identifier; });
+                                         [&](const EngineHandleOutput& o) { return o.identifier == identifier; });
         neededBytes += OutputByteSize(runs[output->assembly].width, runs[output->assembly].height, output->mipmaps ? 0 : 1);
     }
     const uint32_t askedBytes = static_cast<uint32_t>(std::min<uint64_t>(neededBytes, UINT32_MAX));
@@ -579,7 +579,7 @@ Result Compute(Handle& handle, std::pmr::memory_resource* memory)
         }
         for (uint32_t o = 0; o < handle.outputs.size(); ++o)
         {
-            const HandleOutput& output = handle.outputs[o];
+            const EngineHandleOutput& output = handle.outputs[o];
             if (output.assembly != a ||
                 std::find(handle.pushed.begin(), handle.pushed.end(), output.identifier) == handle.pushed.end())
                 continue;

@@ -36,21 +36,12 @@ struct KitBench
     Context* context = nullptr;
     Handle* handle = nullptr;
     int mortar = -1;
+    std::vector<uint8_t> m_Linked;
     KitBench()
     {
         ContextInit(&context, nullptr, kEngineApiVersion, 0);
-        const std::vector<uint8_t> package = ProceduralPackage::PackageFromDescription(kBrickBench);
-        LinkerContext* linkerContext = nullptr;
-        LinkerHandle* linker = nullptr;
-        LinkerContextInit(&linkerContext, kLinkerApiVersion, kLinkerTarget);
-        LinkerHandleInit(&linker, linkerContext);
-        LinkerHandlePushAssemblyMemory(linker, package.data(), package.size());
-        const void* data = nullptr;
-        size_t size = 0;
-        LinkerHandleLink(linker, &data, &size);
-        HandleInit(&handle, context, data, size, nullptr);
-        LinkerHandleRelease(linker);
-        LinkerContextRelease(linkerContext);
+        m_Linked = ProceduralPackage::LinkedDataOf(ProceduralPackage::PackageFromDescription(kBrickBench));
+        HandleInit(&handle, context, m_Linked.data(), m_Linked.size(), nullptr);
         InputDescription description;
         for (uint32_t i = 0; HandleGetInputDesc(handle, i, &description) == kResultOk; ++i)
             if (std::string(description.name) == "mortar")

@@ -148,19 +148,10 @@ SubstanceLinkedData* MakeLinkedData(ProceduralKit::Context* context)
         ProceduralPackage::PackageFromDescription("input $outputsize int2 2 2\ninput $randomseed int1 3\n"
                                                   "input tint float3 0 0 0\ninput count int2 1 1\n"
                                                   "node n solid : tint.0 tint.1 tint.2 1\noutput o n\n");
-    LinkerContext* linkerContext = nullptr;
-    LinkerHandle* linker = nullptr;
-    LinkerContextInit(&linkerContext, kLinkerApiVersion, kLinkerTarget);
-    LinkerHandleInit(&linker, linkerContext);
-    LinkerHandlePushAssemblyMemory(linker, package.data(), package.size());
-    const void* data = nullptr;
-    size_t size = 0;
-    LinkerHandleLink(linker, &data, &size);
+    const std::vector<uint8_t> bytes = ProceduralPackage::LinkedDataOf(package);
     auto* linked = new SubstanceLinkedData;
-    linked->binary = std::aligned_alloc(32, (size + 31) / 32 * 32);
-    std::memcpy(linked->binary, data, size);
-    LinkerHandleRelease(linker);
-    LinkerContextRelease(linkerContext);
+    linked->binary = std::aligned_alloc(32, (bytes.size() + 31) / 32 * 32);
+    std::memcpy(linked->binary, bytes.data(), bytes.size());
     EXPECT_EQ(HandleInit(&linked->handle, context, linked->binary, 0, nullptr), kResultOk);
     return linked;
 }

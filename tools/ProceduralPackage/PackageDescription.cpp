@@ -283,3 +283,23 @@ std::vector<uint8_t> PackageFromDescription(const std::string& text)
     return WritePackage(package);
 }
 } // namespace ProceduralPackage
+
+std::vector<uint8_t> ProceduralPackage::LinkedDataOf(const std::vector<uint8_t>& package)
+{
+    using namespace ProceduralKit;
+    LinkerContext* context = nullptr;
+    LinkerHandle* linker = nullptr;
+    const void* data = nullptr;
+    size_t size = 0;
+    std::vector<uint8_t> linked;
+    if (LinkerContextInit(&context, kLinkerApiVersion, kLinkerTarget) == kResultOk &&
+        LinkerHandleInit(&linker, context) == kResultOk &&
+        LinkerHandlePushAssemblyMemory(linker, package.data(), package.size()) == kResultOk &&
+        LinkerHandleLink(linker, &data, &size) == kResultOk)
+        linked.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    if (linker)
+        LinkerHandleRelease(linker);
+    if (context)
+        LinkerContextRelease(context);
+    return linked;
+}

@@ -22,4 +22,6 @@ bool ParseDescription(const std::string& text, ProceduralKit::Package& package, 
 // The package's bytes; throws std::invalid_argument with the reason on a bad description (for
 // tests and content writers, whose descriptions are their own).
 std::vector<uint8_t> PackageFromDescription(const std::string& text);
+// The linked data of the package linked alone, every output offered; empty when it does not link.
+std::vector<uint8_t> LinkedDataOf(const std::vector<uint8_t>& package);
 } // namespace ProceduralPackage
