@@ -175,6 +175,8 @@ using UIDCollisionCallback = void (*)(uint32_t kind, uint32_t previous, uint32_t
 // Engine contexts. Without callbacks 5 and 6 the kit allocates with the C library's aligned
 // allocation.
 Result ContextInit(Context** context, void* userData, uint32_t apiVersion, uint32_t reserved);
+// Handles made in the context may outlive its release: it goes with the last of them, its user data
+// null from the release on.
 Result ContextRelease(Context* context);
 void* ContextUserData(const Context* context);
 // The callback's type must be the one of its kind.

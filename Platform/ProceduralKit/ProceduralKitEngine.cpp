@@ -18,6 +18,10 @@ namespace ProceduralKit
 struct Context
 {
     void* userData = nullptr;
+    // Handles made in the context: a released context lives on (without its user data) until the
+    // last of them is released, so their memory still returns through its callbacks.
+    int handles = 0;
+    bool released = false;
     MallocCallback onMalloc = nullptr;
     FreeCallback onFree = nullptr;
     OutputCompletedCallback onOutputCompleted = nullptr;
@@ -166,9 +170,12 @@ Result ContextInit(Context** context, void* userData, uint32_t apiVersion, uint3
 
 Result ContextRelease(Context* context)
 {
-    if (!context)
+    if (!context || context->released)
         return kResultInvalidArgument;
-    delete context;
+    context->released = true;
+    context->userData = nullptr;
+    if (context->handles == 0)
+        delete context;
     return kResultOk;
 }
 
@@ -192,7 +199,7 @@ OVRIN_KIT_SET_CALLBACK(InputImageUnlockCallback, kCallbackInputImageUnlock, onIn
 
 Result HandleInit(Handle** handle, Context* context, const void* linkedData, size_t size, const void*)
 {
-    if (!handle || !context || !linkedData)
+    if (!handle || !context || context->released || !linkedData)
         return kResultInvalidArgument;
     try
     {
@@ -268,6 +275,7 @@ Result HandleInit(Handle** handle, Context* context, const void* linkedData, siz
                     output.assembly = a, output.usage = linked.assemblies[a].package.outputs[o].usage;
         }
         *handle = made.release();
+        ++context->handles;
         return kResultOk;
     }
     catch (const std::bad_alloc&)
@@ -280,7 +288,10 @@ Result HandleRelease(Handle* handle)
 {
     if (!handle)
         return kResultInvalidArgument;
+    Context* context = handle->context;
     delete handle;
+    if (--context->handles == 0 && context->released)
+        delete context;
     return kResultOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -40,5 +41,7 @@ const void* SubstanceArchive::GetLinkedData(const std::string& prototype) const
 
 void AddClassCallbacks_SubstanceArchive()
 {
-    RegisterClassCallbacks(SubstanceArchive::kClassID, &SubstanceArchive::RegisterClass, nullptr, nullptr, nullptr);
+    // The class brings the one procedural texture system into existence for the whole run.
+    RegisterClassCallbacks(SubstanceArchive::kClassID, &SubstanceArchive::RegisterClass, &CreateSubstanceSystem, nullptr,
+                           &DestroySubstanceSystem);
 }

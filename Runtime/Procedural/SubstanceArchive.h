@@ -1,8 +1,9 @@
 #pragma once
 // SubstanceArchive: the asset that carries a procedural-texture package, the graphs materials are
 // generated from. Linking pushes its bytes into the kit's linker and keeps per-run marks here, and
-// materials linked alone may keep their linked binary in it, by prototype name. The stored form
-// and the texture system its class brings into existence come with the procedural subsystem.
+// materials linked alone may keep their linked binary in it, by prototype name. Its class's
+// initialisation makes the one procedural texture system, its cleanup destroys it. The stored form
+// comes with the procedural subsystem.
 
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
 

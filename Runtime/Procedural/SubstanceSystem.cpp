@@ -11,12 +11,23 @@
 
 namespace
 {
-SubstanceSystem* s_SubstanceSystem = nullptr;
+std::unique_ptr<SubstanceSystem> s_SubstanceSystem;
 } // namespace
 
 SubstanceSystem* GetSubstanceSystem()
 {
-    return s_SubstanceSystem;
+    return s_SubstanceSystem.get();
+}
+
+void CreateSubstanceSystem()
+{
+    if (!s_SubstanceSystem)
+        s_SubstanceSystem = std::make_unique<SubstanceSystem>();
+}
+
+void DestroySubstanceSystem()
+{
+    s_SubstanceSystem.reset();
 }
 
 SubstanceSystem::SubstanceSystem()
@@ -28,15 +39,12 @@ SubstanceSystem::SubstanceSystem()
     ContextSetCallback(m_KitContext, kCallbackInputImageLock, &SubstanceSystem::OnInputImageLock);
     ContextSetCallback(m_KitContext, kCallbackRaiseMemoryBudget, &SubstanceSystem::OnRaiseMemoryBudget);
     ContextSetCallback(m_KitContext, kCallbackOutputCompleted, &SubstanceSystem::OnOutputCompleted);
-    s_SubstanceSystem = this;
 }
 
 SubstanceSystem::~SubstanceSystem()
 {
     if (m_KitContext)
-        ProceduralKit::ContextRelease(m_KitContext);
-    if (s_SubstanceSystem == this)
-        s_SubstanceSystem = nullptr;
+        ProceduralKit::ContextRelease(m_KitContext); // materials' handles may outlive it
 }
 
 uint32_t SubstanceBudgetLevelToBytes(int level)

@@ -1,5 +1,6 @@
 #pragma once
-// SubstanceSystem: the one object that generates procedural materials' textures. What is here:
+// SubstanceSystem: the one object that generates procedural materials' textures (made at start-up
+// by the SubstanceArchive class). What is here:
 // its kit context with the callbacks the kit calls (memory, finished outputs, image requests, the
 // budget), the map from output identifiers to the textures being generated, and a generation of
 // one material on the calling thread that links it when needed and uploads what it produced. The
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class ProceduralMaterial;
 class ProceduralTexture;
@@ -60,5 +62,8 @@ private:
 // 0: 64 MiB, 1: 128 MiB, 2: 256 MiB, 3: no limit (0), any other level 1 byte.
 uint32_t SubstanceBudgetLevelToBytes(int level);
 
-// The system, or null before one was made (start-up makes it; tests may make their own).
+// The one system: made by the SubstanceArchive class's initialisation, destroyed by its cleanup;
+// null before and after.
 SubstanceSystem* GetSubstanceSystem();
+void CreateSubstanceSystem();
+void DestroySubstanceSystem();

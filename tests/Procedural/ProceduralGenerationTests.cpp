@@ -43,12 +43,12 @@ protected:
     void SetUp() override
     {
         ProceduralEngineTest::SetUp();
-        m_System = std::make_unique<SubstanceSystem>();
+        m_System = GetSubstanceSystem(); // made by the archive class's initialisation
+        ASSERT_NE(m_System, nullptr);
     }
     void TearDown() override
     {
         ProceduralEngineTest::TearDown();
-        m_System.reset();
         Texture::ReapplyMasterTextureLimit(0, false);
     }
     // Textures of outputs 1 (altered by "tint") and 2 (by "shade"), as their after-load left them.
@@ -97,7 +97,7 @@ protected:
     }
     std::vector<uint8_t> FirstPixel(const Upload& upload) { return {upload.pixels.begin(), upload.pixels.begin() + 4}; }
 
-    std::unique_ptr<SubstanceSystem> m_System;
+    SubstanceSystem* m_System = nullptr;
 };
 
 TEST_F(ProceduralGenerationTest, ANewTextureShowsTheBluePlaceholder)

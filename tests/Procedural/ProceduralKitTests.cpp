@@ -80,7 +80,8 @@ struct KitSession
             HandleRelease(handle);
         LinkerHandleRelease(linker);
         LinkerContextRelease(linkerContext);
-        ContextRelease(context);
+        if (context)
+            ContextRelease(context);
         Current() = nullptr;
     }
     Result Push(const std::vector<uint8_t>& package)
@@ -694,6 +695,26 @@ TEST(ProceduralKitEngine, StartComputesThePushedOutputsAndReportsEachOnce)
     kit.completed.clear();
     ASSERT_EQ(HandleStart(kit.handle, 0), kResultOk);
     EXPECT_TRUE(kit.completed.empty());
+}
+
+TEST(ProceduralKitEngine, AHandleOutlivesItsReleasedContext)
+{
+    KitSession kit;
+    ASSERT_EQ(kit.Push(ProceduralPackage::PackageFromDescription(kBrickDescription)), kResultOk);
+    ASSERT_EQ(kit.Open(), kResultOk);
+    ASSERT_FALSE(kit.Compute(10).empty());
+    const uint32_t both[2] = {10, 11};
+    HandlePushOutputs(kit.handle, kFlagOutputs, both, 2, nullptr);
+    ASSERT_EQ(HandleStart(kit.handle, 0), kResultOk); // results left waiting in the handle
+    ASSERT_EQ(ContextRelease(kit.context), kResultOk);
+    EXPECT_EQ(ContextUserData(kit.context), nullptr);
+    Handle* another = nullptr;
+    const std::vector<uint8_t> linked = ProceduralPackage::LinkedDataOf(ProceduralPackage::PackageFromDescription(kBrickDescription));
+    EXPECT_EQ(HandleInit(&another, kit.context, linked.data(), linked.size(), nullptr), kResultInvalidArgument);
+    EXPECT_FALSE(kit.Compute(11).empty()); // still computes, without callbacks to a user
+    HandleRelease(kit.handle); // frees the context with it (ASan sees a leak or a use after free otherwise)
+    kit.handle = nullptr;
+    kit.context = nullptr;
 }
 
 // Image inputs: the kit asks through callback 9 with the request, then reads the record the value
