@@ -67,9 +67,52 @@ ProceduralTexture::~ProceduralTexture()
 void ProceduralTexture::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
-    if (m_UploadState == kUploadNothing)
+    if (m_BakedParameters.width != 0 && !m_BakedData.empty())
+    {
+        if (m_UploadState == kUploadNothing || m_UploadState == kUploadPlaceholder)
+            UploadBakedData();
+    }
+    else if (m_UploadState == kUploadNothing)
         UploadPlaceholder();
     ResolveUploadFormat();
+}
+
+void ProceduralTexture::SetBakedData(std::vector<uint8_t> bytes, const BakedParameters& parameters)
+{
+    m_BakedData = std::move(bytes);
+    m_BakedParameters = parameters;
+}
+
+void ProceduralTexture::UploadBakedData()
+{
+    GfxDevice* device = CurrentGfxDevice();
+    const BakedParameters& baked = m_BakedParameters;
+    // Stored bytes that do not hold what the parameters describe are not uploaded: the device
+    // would read past them.
+    const size_t size = baked.width > 0 && baked.height > 0 && baked.mipLevels > 0
+                            ? CalculateMipChainSize(baked.width, baked.height, baked.textureFormat, baked.mipLevels)
+                            : 0;
+    if (device == nullptr || size == 0 || size > m_BakedData.size())
+        return;
+    DeleteDeviceTexture();
+    const int colorSpace = GetActiveTextureColorSpace();
+    device->UploadTexture2D(EnsureTextureID(), 2, m_BakedData.data(), static_cast<int>(size), baked.width,
+                            baked.height, baked.textureFormat, baked.mipLevels, kUploadCreate, 0, m_LightmapFormat,
+                            colorSpace);
+    m_OnDevice = true;
+    m_UploadState = kUploadBaked;
+    m_TextureSettings.Apply(m_TexID, 2, baked.mipLevels != 1, colorSpace);
+    m_UploadedWidth = baked.width, m_UploadedHeight = baked.height;
+    m_UploadedMipCount = baked.mipLevels, m_UploadedFormat = baked.textureFormat;
+    m_BakedData.clear(); // the capacity stays
+}
+
+void ProceduralTexture::ReloadToDevice()
+{
+    // Baked pixels already handed to the device come back only with the object read again from its
+    // file, which comes with the stored form.
+    if (m_BakedParameters.width != 0 && !m_BakedData.empty())
+        UploadBakedData();
 }
 
 void ProceduralTexture::DeleteDeviceTexture()
@@ -126,6 +169,15 @@ void ProceduralTexture::UploadGeneratedData(const ProceduralKit::SubstanceTextur
     m_OnDevice = true;
     m_UploadedWidth = data.width, m_UploadedHeight = data.height;
     m_UploadedMipCount = mipCount, m_UploadedFormat = format;
+    // A material that regenerates everything keeps its 32-bit outputs as baked pixels: level 0
+    // only, so the parameters say one level (they would otherwise describe bytes not kept).
+    ProceduralMaterial* material = GetCachedMaterial();
+    if (material && (material->GetFlags() & ProceduralMaterial::kFlagRegenerateAll))
+    {
+        const uint8_t* pixels = static_cast<const uint8_t*>(data.pixels);
+        m_BakedData.assign(pixels, pixels + size_t{data.width} * data.height * 4);
+        m_BakedParameters = {data.width, data.height, 1, format};
+    }
     m_TextureSettings.Apply(m_TexID, 2, mipCount != 1, colorSpace);
     m_UploadState = kUploadGenerated;
 }

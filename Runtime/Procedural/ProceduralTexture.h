@@ -9,6 +9,7 @@
 #include "Runtime/MeshTexture/Texture.h"
 
 #include <cstdint>
+#include <vector>
 
 class ProceduralMaterial;
 
@@ -35,7 +36,8 @@ public:
     bool HasMipMap() const override { return m_UploadedMipCount != 1; }
     int CountMipmaps() const override { return m_UploadedMipCount; }
     void UnloadFromDevice(bool) override { DeleteDeviceTexture(); }
-    void ReloadToDevice() override {}
+    // After the device lost its textures: the baked pixels again, when the texture keeps them.
+    void ReloadToDevice() override;
     // Shows the placeholder while nothing is on the device, and resolves the upload format.
     void AfterLoad(int mode) override;
 
@@ -46,6 +48,20 @@ public:
     void UploadPlaceholder();
     void DeleteDeviceTexture();
     int GetUploadState() const { return m_UploadState; }
+
+    // Pixels stored with the texture ("m_BakedData") and what they are ("m_BakedParameters"):
+    // shown at load instead of the placeholder, then emptied once on the device.
+    struct BakedParameters
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t mipLevels = 0;
+        int32_t textureFormat = 60;
+    };
+    void SetBakedData(std::vector<uint8_t> bytes, const BakedParameters& parameters);
+    const std::vector<uint8_t>& GetBakedData() const { return m_BakedData; }
+    const BakedParameters& GetBakedParameters() const { return m_BakedParameters; }
+    void UploadBakedData();
     // So that the next upload makes the device texture anew.
     void ResetUploadedFormat();
     int GetUploadedFormat() const { return m_UploadedFormat; }
@@ -103,6 +119,8 @@ private:
     int32_t m_UploadedHeight = 0;
     int32_t m_UploadedMipCount = 0;
     int32_t m_UploadedFormat = 60;
+    std::vector<uint8_t> m_BakedData;
+    BakedParameters m_BakedParameters;
 };
 
 // The engine texture format of an output "Format" code.

@@ -464,3 +464,47 @@ TEST_F(ProceduralGenerationTest, AComputationOverItsBudgetRaisesTheLevelUntilItF
     ASSERT_EQ(m_Device.uploads.size(), 2u) << log.ConsoleText();
     EXPECT_EQ(m_Device.uploads[0].width, 2048);
 }
+
+TEST_F(ProceduralGenerationTest, BakedPixelsReplaceThePlaceholderOnceAndAreThenLetGo)
+{
+    ProceduralTexture* texture = Make<ProceduralTexture>();
+    m_Device.uploads.clear();
+    // Width 0: the placeholder stays.
+    texture->SetBakedData({1, 2, 3, 4}, {0, 1, 1, 4});
+    texture->AfterLoad(0);
+    EXPECT_TRUE(m_Device.uploads.empty());
+    EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadPlaceholder);
+    // Parameters describing more than the bytes: not uploaded.
+    texture->SetBakedData(std::vector<uint8_t>(16 * 4, 7), {4, 4, 3, 4});
+    texture->AfterLoad(0);
+    EXPECT_TRUE(m_Device.uploads.empty());
+    // 4 x 4 RGBA32, one level.
+    texture->SetBakedData(std::vector<uint8_t>(16 * 4, 7), {4, 4, 1, 4});
+    texture->AfterLoad(0);
+    ASSERT_EQ(m_Device.uploads.size(), 1u);
+    EXPECT_EQ(m_Device.uploads[0].width, 4);
+    EXPECT_EQ(m_Device.uploads[0].flags, 1u);
+    EXPECT_EQ(m_Device.uploads[0].pixels, std::vector<uint8_t>(64, 7));
+    EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadBaked);
+    EXPECT_TRUE(texture->GetBakedData().empty());
+    EXPECT_EQ(texture->CountMipmaps(), 1);
+    // A device reload has nothing left to upload; a later load keeps what is shown.
+    texture->UnloadFromDevice(false);
+    texture->ReloadToDevice();
+    EXPECT_EQ(m_Device.uploads.size(), 1u);
+}
+
+TEST_F(ProceduralGenerationTest, RegeneratingEverythingKeepsLevel0AsBakedPixels)
+{
+    ProceduralMaterial* material = MakeMaterial(3);
+    material->SetFlags(ProceduralMaterial::kFlagRegenerateAll);
+    material->GetTextures()[0]->SetMipmaps(1);
+    ASSERT_TRUE(m_System->GenerateNow(*material));
+    ProceduralTexture* texture = material->GetTextures()[0];
+    EXPECT_EQ(texture->CountMipmaps(), 4); // 8 x 8 with its full chain on the device
+    EXPECT_EQ(texture->GetBakedData().size(), 8u * 8 * 4);
+    EXPECT_EQ(texture->GetBakedParameters().mipLevels, 1); // what the kept bytes hold
+    EXPECT_EQ(texture->GetBakedParameters().textureFormat, 4);
+    EXPECT_EQ(std::vector<uint8_t>(texture->GetBakedData().begin(), texture->GetBakedData().begin() + 4),
+              (std::vector<uint8_t>{255, 128, 64, 255}));
+}
