@@ -22,6 +22,8 @@ set(OVRIN_LAYERS
     Platform/Video
     Platform/Camera
     Platform/Fonts
+    # The procedural-texture kit: packages, linker, engine handles and generators of our own
+    Platform/ProceduralKit
     Platform/PhysicsKit
     # The audio kit: our mixer over OpenAL Soft and the decoders
     Platform/AudioKit

@@ -1,5 +1,6 @@
 #include "Runtime/Procedural/ProceduralMaterial.h"
 
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
@@ -31,6 +32,11 @@ void CleanupProceduralMaterialClass()
 }
 
 ProceduralMaterial::ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+ProceduralMaterial::~ProceduralMaterial()
+{
+    ReleaseSubstanceHandle();
+}
 
 void ProceduralMaterial::SetHash(const uint8_t hash[16])
 {
@@ -64,8 +70,8 @@ std::vector<ProceduralTexture*> ProceduralMaterial::GetTextures() const
 std::vector<Texture2D*> ProceduralMaterial::GetInputSourceTextures() const
 {
     std::vector<Texture2D*> textures;
-    for (const PPtr<Texture2D>& reference : m_InputSourceTextures)
-        textures.push_back(reference.Resolve());
+    for (const std::unique_ptr<TextureInputSlot>& slot : m_TextureInputs)
+        textures.push_back(slot->source.Resolve());
     return textures;
 }
 
@@ -86,9 +92,9 @@ void ProceduralMaterial::ResolveReferences(int mode)
     {
         if (input.internalType != kImageInput)
             continue;
-        if (m_InputSourceTextures.size() <= image)
-            m_InputSourceTextures.resize(image + 1);
-        m_InputSourceTextures[image++] = PPtr<Texture2D>(ResolveField(input.value.texture, mode));
+        while (m_TextureInputs.size() <= image)
+            m_TextureInputs.push_back(std::make_unique<TextureInputSlot>());
+        m_TextureInputs[image++]->source = PPtr<Texture2D>(ResolveField(input.value.texture, mode));
     }
     for (PPtr<ProceduralTexture>& reference : m_Textures)
     {

@@ -1,19 +1,26 @@
 #pragma once
 // ProceduralMaterial: a material whose textures the procedural-texture kit generates from a graph
-// in a package. What is here: its fields, the resolution of its references, its after-load step
-// and the instance copy a renderer takes of it. The texture system, its worker, linking, the kit's
-// inputs and the stored form come with the procedural materials' subsystem; until then nothing is
-// queued or generated.
+// in a package. What is here: its fields, the resolution of its references, its after-load step,
+// the instance copy a renderer takes of it, its inputs (set by name, applied with the value rules,
+// sent to the kit engine handle), its generation step with its image inputs and disk cache, and the
+// linked handle's release. The texture system's worker and queues and the stored form come with
+// the procedural materials' subsystem: until then nothing is queued, an input set by name is
+// applied at once, and a generation runs when SubstanceSystem::GenerateNow is called.
 
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Platform/ProceduralKit/ProceduralKit.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/Shaders/Material.h"
 
 #include <cfloat>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+class ImageBuffer;
 class ProceduralTexture;
 class SubstanceArchive;
 class Texture2D;
@@ -33,6 +40,16 @@ struct SubstanceEnumItem
 // One input of the graph.
 struct SubstanceInput
 {
+    // "flags" bits; the others are carried unchanged.
+    enum : uint32_t
+    {
+        kFlagNeverHint = 0x1,
+        kFlagChanged = 0x2,     // not sent to the kit yet
+        kFlagHintPending = 0x4,
+        kFlagResend = 0x8,      // sent again: new, read, or the handle was released
+        kFlagClamp = 0x10,
+    };
+
     std::string name; // "$outputsize", "$randomseed" and "$time" are built in
     std::string label;
     std::string group;
@@ -51,6 +68,18 @@ struct SubstanceInput
     std::set<uint32_t> alteredTexturesUID;
 };
 
+// The record linking makes, shared by every material linked together (their user count).
+struct SubstanceLinkedData
+{
+    void* binary = nullptr;  // 32-byte aligned (std::aligned_alloc) unless the package keeps it
+    bool ownsBinary = true;  // false for the copy an archive keeps (SubstanceArchive::SaveLinkedData)
+    ProceduralKit::Handle* handle = nullptr;
+    int userCount = 0;
+};
+
+// The components of an input's "internalType" (0 for an image, 6, 7 and unknown types).
+uint32_t SubstanceComponentCount(int32_t internalType);
+
 class ProceduralMaterial : public Material
 {
     OVRIN_DECLARE_OBJECT_CLASS(ProceduralMaterial, Material, 185)
@@ -64,11 +93,17 @@ public:
         kFlagForceGenerate = 0x40,
         kFlagPackageOwnsLinkedData = 0x80,
         kFlagBroken = 0x800, // never queued, linked or generated
+        kFlagRegenerateAll = 0x1000, // every output at each computation
+        kFlagCacheWritten = 0x8000,  // its cache files were written
+        kFlagInputChangedSinceLoad = 0x10000, // the disk cache is neither read nor written
     };
+    static constexpr int kBehaviorCachedQueued = 4;
+    static constexpr int kBehaviorCachedNotQueued = 5;
     // "m_LoadingBehavior" 3: baked, the package may be absent.
     static constexpr int kBehaviorBakedAndDiscarded = 3;
 
     ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode);
+    ~ProceduralMaterial() override;
 
     void AfterLoad(int mode) override;
     // Mode 0 resolves (and loads) on the main thread; mode 1 takes only objects in memory or
@@ -108,10 +143,65 @@ public:
     // The image inputs' source textures, in input order, as the last resolution found them.
     std::vector<Texture2D*> GetInputSourceTextures() const;
 
+    // The first input of the name (same length and bytes), or null. Callers hold InputMutex().
+    SubstanceInput* FindInput(const std::string& name);
+    // Main thread: sets the input of the name to v's four scalars (v's texture is not carried);
+    // an unknown name is ignored.
+    void SetInputValue(const std::string& name, const SubstanceValue& value);
+    // Applies a value with the input's rules (enumeration snap, integer rounding, clamp), marks
+    // a change, and unlinks the material when a constant "$outputsize" or "$randomseed" is set.
+    // `value` is left as applied. Any thread; an unknown name is ignored.
+    void ApplyInputValue(const std::string& name, SubstanceValue& value);
+    // Main thread, every frame for a time-driven material: "$time" follows the clock at most once
+    // per "m_AnimationUpdateRate" milliseconds, and at once when the clock went back.
+    void UpdateAnimation(float time);
+    // Worker: pass 0 sends the values of the inputs that changed or must be resent, pass 1 their
+    // hints; `altered` collects the base identifiers of the outputs they change. Linked only.
+    void ApplyInputsToKit(int pass, bool& changed, std::set<uint32_t>& altered);
+    // Asks for the textures again (the texture system's queue; nothing until it exists).
+    void RequestRegeneration();
+
+    // One generation step on the thread that runs it: the changed inputs and the outputs they
+    // alter (with those never shown, or all under kFlagRegenerateAll) go to the kit, which computes
+    // them into `outputs` through the system's output callback. True when the outputs must be
+    // delivered (a broken material delivers nothing at once); false when nothing was computed.
+    bool Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs);
+    // Pushes, for the pass (0 values, 1 hints), the current identifiers of the textures whose base
+    // identifier is altered and not cached, entering them in the system's output map.
+    void ApplyOutputsToKit(bool& changed, int pass, std::set<uint32_t>& altered, const std::set<uint32_t>& cached);
+    // The kit asks for the pixels of the image input at its handle index: the input's slot is
+    // prepared for the request's size and format (kit codes 0, 1, 8, 9, 12, 16, 17, 24; 16 and 24
+    // with 16-bit channels) and filled from the source texture, mirrored to the kit's top row first
+    // (transparent black without a source, opaque red when it cannot be read).
+    void ApplyTextureInput(uint32_t kitInputIndex, const ProceduralKit::SubstanceTextureInput& request);
+    // Frees the converted images (the records and 16-bit buffers stay until prepared again).
+    void ReleaseTextureInputImages();
+    // The kit record of an image slot, or null.
+    const ProceduralKit::SubstanceTextureInput* GetTextureInputRecord(size_t slot) const;
+
+    // The kit engine handle of the linked record, or null.
+    ProceduralKit::Handle* GetSubstanceHandle() const { return m_LinkedData ? m_LinkedData->handle : nullptr; }
+    // Takes a user of the record linking made.
+    void SetLinkedData(SubstanceLinkedData* linked);
+    // Leaves the record (releasing the handle and the binary it owns with the last user) and marks
+    // every input to be sent again.
+    void ReleaseSubstanceHandle();
+    // Kit memory budget levels (SubstanceBudgetLevelToBytes) while generated and between.
+    int GetProcessingBudgetLevel() const { return m_ProcessingBudgetLevel; }
+    void SetProcessingBudgetLevel(int level) { m_ProcessingBudgetLevel = level; }
+    int GetIdleBudgetLevel() const { return m_IdleBudgetLevel; }
+    float GetLastAnimationTime() const { return m_LastAnimationTime; }
+    void SetLastAnimationTime(float time) { m_LastAnimationTime = time; }
+
+    // The one lock of every material's inputs (recursive).
+    static Mutex& InputMutex();
+
 private:
     template <class T>
     T* ResolveField(PPtr<T>& reference, int mode);
 
+    int32_t m_ProcessingBudgetLevel = 0;
+    int32_t m_IdleBudgetLevel = 4;
     PPtr<SubstanceArchive> m_SubstancePackage;
     std::string m_PrototypeName;
     int32_t m_Width = 9;
@@ -121,8 +211,19 @@ private:
     std::vector<SubstanceInput> m_Inputs;
     uint8_t m_Hash[16] = {};
     // Kept as references, not pointers: any of these objects may be destroyed before the material.
-    std::vector<PPtr<Texture2D>> m_InputSourceTextures; // the image inputs' slots as far as built
+    // One image input's slot: its source, the image converted for the kit, the kit's record of it
+    // (whose address the kit keeps until it computes: slots never move) and 16-bit channels.
+    struct TextureInputSlot
+    {
+        PPtr<Texture2D> source;
+        std::unique_ptr<ImageBuffer> converted;
+        ProceduralKit::SubstanceTextureInput record;
+        std::vector<uint16_t> buffer;
+    };
+    std::vector<std::unique_ptr<TextureInputSlot>> m_TextureInputs; // the image inputs' slots as far as built
     int32_t m_AnimationUpdateRate = 42;
+    float m_LastAnimationTime = 0.0f;
+    SubstanceLinkedData* m_LinkedData = nullptr;
     uint32_t m_Flags = 0;
     int32_t m_LoadingBehavior = 1;
 };

@@ -1,15 +1,12 @@
 // Procedural materials: how their references resolve (and what marks them broken), and the copy a
 // renderer takes of one, made by the procedural class's own instance copy.
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
-#include "tests/Support/EngineTestSupport.h"
-#include "tests/Support/FakeGfxDevice.h"
-#include "tests/Support/LogCapture.h"
+#include "tests/Procedural/ProceduralTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,29 +14,13 @@
 
 namespace
 {
-class ProceduralMaterialTest : public ::testing::Test
+class ProceduralMaterialTest : public ovrintest::ProceduralEngineTest
 {
 protected:
     void SetUp() override
     {
-        m_Previous = CurrentGfxDevice();
-        SetCurrentGfxDevice(&m_Device);
-        ovrintest::StartEngineForTests();
+        ProceduralEngineTest::SetUp();
         m_Renderer = Make<Texture2D>(); // any object stands for the renderer: only its ID counts
-    }
-    void TearDown() override
-    {
-        for (int32_t id : m_Made)
-            if (Object* alive = ResolveInstanceID(id))
-                Object::DeleteObject(alive);
-        SetCurrentGfxDevice(m_Previous);
-    }
-    template <class T>
-    T* Make()
-    {
-        T* object = CreateObjectFromCode<T>();
-        m_Made.push_back(object->GetInstanceID());
-        return object;
     }
     // A material as if loaded: a package, two output textures and an image input, then resolved.
     ProceduralMaterial* MakeLoaded(int behavior = 1)
@@ -73,17 +54,11 @@ protected:
     Material* Instantiate(Material* shared)
     {
         Material* copy = Material::GetInstantiatedMaterial(shared, m_Renderer, true);
-        m_Made.push_back(copy->GetInstanceID());
+        Adopt(copy);
         return copy;
     }
 
-    ovrintest::LogCapture log;
     Object* m_Renderer = nullptr;
-
-private:
-    ovrintest::FakeGfxDevice m_Device;
-    GfxDevice* m_Previous = nullptr;
-    std::vector<int32_t> m_Made;
 };
 
 TEST_F(ProceduralMaterialTest, ResolvingClearsWhatIsMissingAndMarksTheMaterialBroken)

@@ -1,0 +1,197 @@
+// A procedural material's generation step: what must be computed, its pushes to the kit, the
+// computation.
+#include "Runtime/Procedural/ProceduralMaterial.h"
+
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceCacheFile.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
+
+#include <algorithm>
+#include <memory>
+
+bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs)
+{
+    using namespace ProceduralKit;
+    if (m_Flags & kFlagBroken)
+        return true;
+    // `outputs` is the system's current item: the cache read and the output callback fill it.
+    std::set<uint32_t> cached;
+    if (ReadProceduralCache(*this, cached, outputs))
+    {
+        for (SubstanceInput& input : m_Inputs)
+            input.flags &= ~SubstanceInput::kFlagResend;
+        return true;
+    }
+    Handle* handle = GetSubstanceHandle();
+    if (handle == nullptr)
+        return !outputs.empty();
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->BeginMaterialBudget();
+    bool changed = false;
+    std::set<uint32_t> altered;
+    ApplyInputsToKit(0, changed, altered);
+    if (m_Flags & kFlagRegenerateAll)
+        for (ProceduralTexture* texture : GetTextures())
+            if (texture)
+                altered.insert(texture->GetBaseOutputID());
+    ApplyOutputsToKit(changed, 0, altered, cached);
+    ApplyInputsToKit(1, changed, altered);
+    ApplyOutputsToKit(changed, 1, altered, cached);
+    if ((m_Flags & kFlagRegenerateAll) == 0 && !changed)
+    {
+        HandleFlush(handle);
+        return false;
+    }
+    if (HandleStart(handle, 0) != kResultOk)
+        ErrorStringObject("Failed to start substance computation", GetInstanceID());
+    HandleFlush(handle);
+    WriteProceduralCache(*this, outputs, cached);
+    return true;
+}
+
+void ProceduralMaterial::ApplyOutputsToKit(bool& changed, int pass, std::set<uint32_t>& altered,
+                                           const std::set<uint32_t>& cached)
+{
+    using namespace ProceduralKit;
+    const std::vector<ProceduralTexture*> textures = GetTextures();
+    if (pass == 0)
+        for (ProceduralTexture* texture : textures)
+            if (texture && texture->GetDataWidth() == 0) // never shown generated or baked pixels
+            {
+                altered.insert(texture->GetBaseOutputID());
+                changed = true;
+            }
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system == nullptr)
+        return;
+    std::map<uint32_t, ProceduralTexture*>& outputMap = system->GetOutputTextureMap();
+    outputMap.clear();
+    std::vector<uint32_t> pushed;
+    for (ProceduralTexture* texture : textures)
+        if (texture && altered.count(texture->GetBaseOutputID()) && !cached.count(texture->GetBaseOutputID()))
+        {
+            outputMap[texture->GetCurrentOutputID()] = texture;
+            pushed.push_back(texture->GetCurrentOutputID());
+        }
+    if (pushed.empty())
+    {
+        altered.clear();
+        changed = false;
+        return;
+    }
+    const uint32_t flags = pass == 0 ? kFlagOutputs : (kFlagOutputs | kFlagHint);
+    if (HandlePushOutputs(GetSubstanceHandle(), flags, pushed.data(), static_cast<uint32_t>(pushed.size()), nullptr) !=
+        kResultOk)
+        ErrorStringObject("Failed to apply substance texture outputs", GetInstanceID());
+}
+
+namespace
+{
+struct KitImageFormat
+{
+    uint32_t kitCode;
+    int engineFormat;
+    bool sixteenBits;
+};
+
+// The engine format a kit image request is converted to.
+constexpr KitImageFormat kKitImageFormats[] = {
+    {0, 4, false}, {1, 10, false}, {8, 3, false}, {9, 11, false},
+    {12, 1, false}, {16, 4, true}, {17, 12, false}, {24, 3, true},
+};
+
+void FillImage(ImageBuffer& image, uint8_t red, uint8_t alpha)
+{
+    image.ClearImage(ColorRGBA32(red, 0, 0, alpha));
+}
+} // namespace
+
+const ProceduralKit::SubstanceTextureInput* ProceduralMaterial::GetTextureInputRecord(size_t slot) const
+{
+    return slot < m_TextureInputs.size() ? &m_TextureInputs[slot]->record : nullptr;
+}
+
+void ProceduralMaterial::ApplyTextureInput(uint32_t kitInputIndex, const ProceduralKit::SubstanceTextureInput& request)
+{
+    const int32_t id = GetInstanceID();
+    size_t slotIndex = 0;
+    bool found = false;
+    for (const SubstanceInput& input : m_Inputs)
+    {
+        if (input.internalIndex == kitInputIndex)
+        {
+            found = true;
+            break;
+        }
+        slotIndex += input.internalType == 5;
+    }
+    if (!found || slotIndex >= m_TextureInputs.size())
+    {
+        ErrorStringObject("Failed to push Substance texture input", id);
+        return;
+    }
+    const KitImageFormat* format = nullptr;
+    for (const KitImageFormat& candidate : kKitImageFormats)
+        if (static_cast<int>(candidate.kitCode) == request.requestFormat)
+            format = &candidate;
+    if (format == nullptr)
+    {
+        ErrorStringObject("Failed to push Substance texture input : unsupported format", id);
+        return;
+    }
+    TextureInputSlot& slot = *m_TextureInputs[slotIndex];
+    const uint32_t width = std::min<uint32_t>(request.requestWidth, 0xFFFF);
+    const uint32_t height = std::min<uint32_t>(request.requestHeight, 0xFFFF);
+    const int channels = format->engineFormat == 4 ? 4 : 3;
+    if (!(slot.converted && slot.record.width == width && slot.record.height == height &&
+          slot.record.format == static_cast<uint8_t>(request.requestFormat)))
+    {
+        slot.record = request;
+        slot.record.width = static_cast<uint16_t>(width), slot.record.height = static_cast<uint16_t>(height);
+        slot.record.format = static_cast<uint8_t>(request.requestFormat);
+        slot.record.zero = 0;
+        slot.record.mipCount = request.requestMipCount;
+        slot.converted = std::make_unique<ImageBuffer>(static_cast<int>(width), static_cast<int>(height),
+                                                       format->engineFormat);
+        slot.buffer.clear();
+        if (format->sixteenBits)
+            slot.buffer.resize(size_t{width} * height * channels);
+        slot.record.pixels = format->sixteenBits ? static_cast<const void*>(slot.buffer.data())
+                                                 : static_cast<const void*>(slot.converted->GetImageData());
+    }
+    ImageBuffer& image = *slot.converted;
+    if (Texture2D* source = slot.source.Resolve())
+    {
+        if (!image.IsEmpty() && source->ExtractImage(image, 0))
+            image.FlipImageY(); // the kit reads the top row first
+        else
+        {
+            ErrorStringObject("Incorrect ProceduralMaterial input", id);
+            if (source->IsReadable() && source->GetRawImageData() != nullptr)
+                ErrorStringObject("ProceduralMaterial: Texture input is compressed in undecompressable format, you "
+                                  "should switch it to RAW, then reimport the material",
+                                  source->GetInstanceID());
+            else
+                ErrorStringObject("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport",
+                                  source->GetInstanceID());
+            FillImage(image, 255, 255);
+        }
+    }
+    else
+        FillImage(image, 0, 0);
+    if (format->sixteenBits && !image.IsEmpty())
+    {
+        const uint8_t* bytes = image.GetImageData();
+        for (size_t i = 0; i < slot.buffer.size(); ++i)
+            slot.buffer[i] = static_cast<uint16_t>(bytes[i] * 257);
+    }
+}
+
+void ProceduralMaterial::ReleaseTextureInputImages()
+{
+    for (std::unique_ptr<TextureInputSlot>& slot : m_TextureInputs)
+        slot->converted.reset();
+}
