@@ -6,6 +6,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/MeshTexture/Image/ImageDecoding.h"
 #include "tests/Shell/GameScriptRun.h"
+#include "tests/Shell/ShotShares.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,21 +44,6 @@ std::vector<TreeFlightLine> TreeFlightLines(const std::string& output)
             lines.push_back(l);
     }
     return lines;
-}
-
-// The share of the rows [top, bottom) (fractions of the frame from the top) whose pixels pass.
-template <class Test> float ShareOfRows(const ImageBuffer& image, float top, float bottom, Test test)
-{
-    int passed = 0, total = 0;
-    // Decoded rows run bottom to top.
-    for (int row = int(top * image.GetHeight()); row < int(bottom * image.GetHeight()); ++row)
-        for (int column = 0; column < image.GetWidth(); ++column, ++total)
-        {
-            const uint8_t* argb =
-                image.GetImageData() + size_t(image.GetHeight() - 1 - row) * size_t(image.GetRowBytes()) + size_t(column) * 4;
-            passed += test(argb[1], argb[2], argb[3]) ? 1 : 0;
-        }
-    return total > 0 ? float(passed) / float(total) : 0.0f;
 }
 } // namespace
 
@@ -97,8 +83,8 @@ TEST(SampleTrees, EachFrameCountsTheMeshTreesBillboardsAndPatchesDrawnAndTheyCha
     const auto green = [](int r, int g, int b) { return g > r + 15 && g > b + 15; };
     // The sky above the forest, the forest's green below: the near trees at the bottom, the far
     // billboards towards the horizon.
-    EXPECT_GT(ShareOfRows(shot, 0.0f, 0.15f, clear), 0.99f);
-    EXPECT_GT(ShareOfRows(shot, 0.45f, 0.6f, green), 0.8f);
-    EXPECT_GT(ShareOfRows(shot, 0.85f, 1.0f, green), 0.8f);
+    EXPECT_GT(ShareOf(shot, 0.0f, 0.0f, 1.0f, 0.15f, clear), 0.99f);
+    EXPECT_GT(ShareOf(shot, 0.0f, 0.45f, 1.0f, 0.6f, green), 0.8f);
+    EXPECT_GT(ShareOf(shot, 0.0f, 0.85f, 1.0f, 1.0f, green), 0.8f);
 }
 } // namespace ovrintest

@@ -81,6 +81,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -556,8 +557,8 @@ const char* const kTreeLevelShaders[][2] = {
     {"TerrainEngine-DetailWavingDoublePass.shader", "Hidden/TerrainEngine/Details/WavingDoublePass"},
 };
 
-// A small splat texture of the colour, each texel a little lighter or darker so the tiling shows.
-Texture2D* MakeSplatTexture(MadeObjects& made, const char* name, const unsigned char (&rgb)[3])
+// A small generated terrain texture: texel writes the ARGB bytes of each (x, y).
+Texture2D* MakeTerrainTexture(MadeObjects& made, const char* name, const std::function<void(int, int, uint8_t*)>& texel)
 {
     auto* texture = MakeUnawakened<Texture2D>(made);
     texture->SetName(name);
@@ -565,13 +566,19 @@ Texture2D* MakeSplatTexture(MadeObjects& made, const char* name, const unsigned 
     uint8_t* argb = texture->GetRawImageData();
     for (int y = 0; y < kSampleSplatTextureSize; ++y)
         for (int x = 0; x < kSampleSplatTextureSize; ++x, argb += 4)
-        {
-            const int shade = ((x / 4 + y / 4) % 2 == 0 ? 12 : -12) + ((x * 7 + y * 13) % 5 - 2) * 3;
-            argb[0] = 255;
-            for (int c = 0; c < 3; ++c)
-                argb[1 + c] = uint8_t(std::clamp(int(rgb[c]) + shade, 0, 255));
-        }
+            texel(x, y, argb);
     return texture;
+}
+
+// A small splat texture of the colour, each texel a little lighter or darker so the tiling shows.
+Texture2D* MakeSplatTexture(MadeObjects& made, const char* name, const unsigned char (&rgb)[3])
+{
+    return MakeTerrainTexture(made, name, [&rgb](int x, int y, uint8_t* argb) {
+        const int shade = ((x / 4 + y / 4) % 2 == 0 ? 12 : -12) + ((x * 7 + y * 13) % 5 - 2) * 3;
+        argb[0] = 255;
+        for (int c = 0; c < 3; ++c)
+            argb[1 + c] = uint8_t(std::clamp(int(rgb[c]) + shade, 0, 255));
+    });
 }
 
 // A tree standing on its pivot, flat shaded: a square trunk (submesh 0, the bark) under a crown
@@ -633,12 +640,12 @@ void PlantSampleTrees(MadeObjects& made, TerrainData& data, const std::vector<Sh
         return static_cast<Shader*>(nullptr);
     };
     const auto material = [&](const char* name, const char* shaderName, const float (&colour)[4]) {
-        auto* made_ = MakeUnawakened<Material>(made);
-        made_->SetName(name);
-        made_->SetShader(shader(shaderName));
-        made_->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) = ToColor(colour);
-        keep(made_);
-        return made_;
+        auto* result = MakeUnawakened<Material>(made);
+        result->SetName(name);
+        result->SetShader(shader(shaderName));
+        result->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) = ToColor(colour);
+        keep(result);
+        return result;
     };
     const float barkColour[4] = {0.45f, 0.3f, 0.18f, 1.0f};
     const float pineColour[4] = {0.15f, 0.45f, 0.2f, 1.0f};
@@ -687,18 +694,12 @@ void PlantSampleTrees(MadeObjects& made, TerrainData& data, const std::vector<Sh
     for (const auto& colour : kSampleGrassBladeColours)
     {
         // A blade texture: opaque in a tapering middle, clear at the sides and the tip.
-        auto* texture = MakeUnawakened<Texture2D>(made);
-        texture->SetName("Grass Blade");
-        texture->InitTexture(kSampleSplatTextureSize, kSampleSplatTextureSize, kTexFormatARGB32, 0, 1, 0);
-        uint8_t* argb = texture->GetRawImageData();
-        for (int y = 0; y < kSampleSplatTextureSize; ++y)
-            for (int x = 0; x < kSampleSplatTextureSize; ++x, argb += 4)
-            {
-                const int half = (kSampleSplatTextureSize - y) / 3;
-                argb[0] = std::abs(2 * x + 1 - kSampleSplatTextureSize) <= 2 * half ? 255 : 0;
-                for (int c = 0; c < 3; ++c)
-                    argb[1 + c] = colour[c];
-            }
+        Texture2D* texture = MakeTerrainTexture(made, "Grass Blade", [&colour](int x, int y, uint8_t* argb) {
+            const int half = (kSampleSplatTextureSize - y) / 3;
+            argb[0] = std::abs(2 * x + 1 - kSampleSplatTextureSize) <= 2 * half ? 255 : 0;
+            for (int c = 0; c < 3; ++c)
+                argb[1 + c] = colour[c];
+        });
         keep(texture);
         DetailPrototype grass;
         grass.prototypeTexture = PPtr<Texture2D>(texture);
