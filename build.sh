@@ -23,6 +23,10 @@
 #                  with a 513 x 513 terrain of a hill and a valley in two splats and a ball dropped
 #                  onto it, printing the ball's rest height over Terrain.SampleHeight every ten
 #                  frames (30 frames) and writing the last frame to terrain.png
+# ./build.sh trees [player options] the trees milestone: the headless player on the terrain level
+#                  planted with 2,000 trees of two prototypes and two grass layers, the camera flying
+#                  over them, printing per frame the mesh trees, billboards and detail patches drawn
+#                  (60 frames) and writing the last frame to trees.png
 # ./build.sh physics-2d [player options] the 2D physics milestone: the headless player on the sample
 #                  2D level where a box stack and a cart on two hinged wheels fall onto an edge floor,
 #                  printing the scripts' lines (90 frames) and writing the last frame to physics-2d.png
@@ -390,6 +394,13 @@ terrain)
     OVRIN_BUNDLE_PATH="$root/build/release/TerrainSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 30 \
         -screenshot terrain.png "$@" | grep --line-buffered '^TerrainRestLog: '
     ;;
+trees)
+    shift
+    sample_bundle TreesSampleBundle --trees
+    # What each frame drew as the camera flies; the shot of the last frame in the current folder.
+    OVRIN_BUNDLE_PATH="$root/build/release/TreesSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 60 \
+        -screenshot trees.png "$@" | grep --line-buffered '^TreeFlight: '
+    ;;
 physics-2d)
     shift
     sample_bundle Physics2DSampleBundle --physics-2d
@@ -475,7 +486,7 @@ bench)
     python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|physics-2d [player options]|goldens|test|fuzz|bench" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|physics-2d [player options]|trees [player options]|goldens|test|fuzz|bench" >&2
     exit 2
     ;;
 esac

@@ -24,6 +24,15 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/WheelCollider.h"
+#include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainInstance.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+#include "Game/Sample/SampleTrees.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
@@ -34,7 +43,9 @@
 #include "Game/UI/UIWindowAnimation.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -581,6 +592,44 @@ void TerrainRestLog::Update()
                   static_cast<double>(terrainY), static_cast<double>(below),
                   static_cast<double>(at.y - terrainY - below));
     Say(text);
+}
+
+void TreeFlight::Update()
+{
+    // The camera and the terrain's renderers are the engine's own: found through this behaviour.
+    auto* self = ObjectCast<::Component>(::Object::FindByInstanceIDUnlocked(GetInstanceID()));
+    ::Camera* camera = self != nullptr ? self->QueryComponent<::Camera>() : nullptr;
+    if (camera == nullptr)
+        return;
+    ::Transform& transform = *self->QueryComponent<::Transform>();
+    // The frame before drew from where the camera stands now.
+    if (frames > 0)
+    {
+        size_t meshTrees = 0, billboards = 0;
+        int patches = 0;
+        const ITerrainManager* terrains = GetITerrainManager();
+        if (const TerrainInstance* terrain = terrains != nullptr ? terrains->GetActiveTerrain() : nullptr)
+            for (const TerrainInstance::CameraRenderers& renderers : terrain->GetCameraRenderers())
+                if (renderers.cameraID == camera->GetInstanceID())
+                {
+                    meshTrees = renderers.trees != nullptr ? renderers.trees->CountMeshTrees() : 0;
+                    billboards = renderers.trees != nullptr ? renderers.trees->CountBillboards() : 0;
+                    patches = renderers.details != nullptr ? renderers.details->GetLastStats().drawnPatches : 0;
+                }
+        const Vector3f at = transform.GetPosition();
+        char text[200];
+        std::snprintf(text, sizeof(text),
+                      "TreeFlight: frame %d from (%.2f, %.2f, %.2f) drew %zu mesh trees, %zu billboards, %d detail patches",
+                      frames, static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z), meshTrees,
+                      billboards, patches);
+        Say(text);
+    }
+    const float t = float(std::min(frames, kSampleFlightFrames)) / float(kSampleFlightFrames);
+    const Vector3f start(kSampleFlightStart[0], kSampleFlightStart[1], kSampleFlightStart[2]);
+    const Vector3f end(kSampleFlightEnd[0], kSampleFlightEnd[1], kSampleFlightEnd[2]);
+    transform.SetPositionAndRotation(start + (end - start) * t,
+                                     AxisAngleToQuaternion(Vector3f(1, 0, 0), kSampleFlightPitch * 0.017453292f));
+    ++frames;
 }
 
 void CollisionLog2D::OnCollisionEnter2D(Ref<ovrinengine::Collision2D> collision)

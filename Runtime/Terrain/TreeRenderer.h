@@ -129,6 +129,8 @@ public:
     const std::vector<int32_t>& GetSingleBillboards() const { return m_SingleBillboards; }
     // Trees drawn as billboards in the last frame, batched and single.
     size_t CountBillboards() const;
+    // Trees drawn as meshes in the last frame.
+    size_t CountMeshTrees() const { return m_PreparedTrees.size(); }
     const std::vector<std::pair<int32_t, int32_t>>& GetRendererRanges() const { return m_RendererRanges; }
     TreeMeshIntermediateRenderer* GetTreeRenderer(size_t sceneNode) const;
     Mesh* GetSingleBillboardMesh() const;

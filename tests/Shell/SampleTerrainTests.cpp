@@ -6,6 +6,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/MeshTexture/Image/ImageDecoding.h"
 #include "tests/Shell/GameScriptRun.h"
+#include "tests/Shell/ShotShares.h"
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,21 +42,6 @@ std::vector<TerrainRest> TerrainRestLines(const std::string& output)
             lines.push_back(r);
     }
     return lines;
-}
-
-// The share of a frame's rectangle (fractions of the frame, rows from the top) whose pixels pass.
-template <class Test> float ShareOf(const ImageBuffer& image, float left, float top, float right, float bottom, Test test)
-{
-    int passed = 0, total = 0;
-    // Decoded rows run bottom to top.
-    for (int row = int(top * image.GetHeight()); row < int(bottom * image.GetHeight()); ++row)
-        for (int column = int(left * image.GetWidth()); column < int(right * image.GetWidth()); ++column, ++total)
-        {
-            const uint8_t* argb =
-                image.GetImageData() + size_t(image.GetHeight() - 1 - row) * size_t(image.GetRowBytes()) + size_t(column) * 4;
-            passed += test(argb[1], argb[2], argb[3]) ? 1 : 0;
-        }
-    return total > 0 ? float(passed) / float(total) : 0.0f;
 }
 } // namespace
 

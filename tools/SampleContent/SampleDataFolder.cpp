@@ -46,9 +46,13 @@
 #include "Runtime/Physics/WheelCollider.h"
 #include "Game/Sample/SampleJoints.h"
 #include "Game/Sample/SampleTerrain.h"
+#include "Game/Sample/SampleTrees.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/ObjectModel/Math/XorShift128.h"
 #include "Runtime/Physics/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics/Physics2D/EdgeCollider2D.h"
@@ -77,7 +81,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -105,6 +112,7 @@ const char* const kSampleWalkerDriverClass = "WalkerDriver";
 const char* const kSampleJointBreakLogClass = "JointBreakLog";
 const char* const kSampleCarLogClass = "CarLog";
 const char* const kSampleTerrainRestLogClass = "TerrainRestLog";
+const char* const kSampleTreeFlightClass = "TreeFlight";
 const char* const kSampleCollisionLog2DClass = "CollisionLog2D";
 const char* const kSampleGroundProbe2DClass = "GroundProbe2D";
 const char* const kSampleKitLevels[] = {"widgets", "controls", "tweens", nullptr};
@@ -240,6 +248,8 @@ struct SceneAssets
     TerrainData* terrainData = nullptr;
     MonoScript* terrainScript = nullptr;
     MonoScript* terrainRestLogScript = nullptr;
+    // The trees level's camera flight, when the level has it.
+    MonoScript* treeFlightScript = nullptr;
     std::vector<std::pair<MeshFilter*, const char*>> checkFilters;
     // The sprite renderers, which take the default resources' sprite material once it is made.
     std::vector<SpriteRenderer*> spriteRenderers;
@@ -522,6 +532,8 @@ int32_t PlaceJointsLevel(ContentFileSet& files, MadeObjects& made, int32_t local
 struct TerrainAssets
 {
     std::vector<Shader*> shaders;
+    // The name each shader is in the script mapper by, in the order of shaders.
+    std::vector<const char*> shaderNames;
     TerrainData* data = nullptr;
 };
 
@@ -532,9 +544,21 @@ const char* const kTerrainShaders[][2] = {
     {"TerrainEngine-BaseMap.shader", "Hidden/TerrainEngine/Splatmap/BaseMap"},
     {"TerrainEngine-FirstPass.shader", "Nature/Terrain/Diffuse"},
 };
+// The trees level's further shaders: the far trees' billboards, the trees' bark and leaves (each after
+// the imposter shader it names) and the three detail modes'.
+const char* const kTreeLevelShaders[][2] = {
+    {"TerrainEngine-BillboardTree.shader", "Hidden/TerrainEngine/BillboardTree"},
+    {"Nature-SoftOcclusionBarkImposter.shader", "Hidden/Nature/Soft Occlusion Bark Imposter"},
+    {"Nature-SoftOcclusionLeavesImposter.shader", "Hidden/Nature/Soft Occlusion Leaves Imposter"},
+    {"Nature-SoftOcclusionBark.shader", "Nature/Soft Occlusion Bark"},
+    {"Nature-SoftOcclusionLeaves.shader", "Nature/Soft Occlusion Leaves"},
+    {"TerrainEngine-DetailBillboardWavingDoublePass.shader", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass"},
+    {"TerrainEngine-DetailVertexlit.shader", "Hidden/TerrainEngine/Details/Vertexlit"},
+    {"TerrainEngine-DetailWavingDoublePass.shader", "Hidden/TerrainEngine/Details/WavingDoublePass"},
+};
 
-// A small splat texture of the colour, each texel a little lighter or darker so the tiling shows.
-Texture2D* MakeSplatTexture(MadeObjects& made, const char* name, const unsigned char (&rgb)[3])
+// A small generated terrain texture: texel writes the ARGB bytes of each (x, y).
+Texture2D* MakeTerrainTexture(MadeObjects& made, const char* name, const std::function<void(int, int, uint8_t*)>& texel)
 {
     auto* texture = MakeUnawakened<Texture2D>(made);
     texture->SetName(name);
@@ -542,24 +566,181 @@ Texture2D* MakeSplatTexture(MadeObjects& made, const char* name, const unsigned 
     uint8_t* argb = texture->GetRawImageData();
     for (int y = 0; y < kSampleSplatTextureSize; ++y)
         for (int x = 0; x < kSampleSplatTextureSize; ++x, argb += 4)
-        {
-            const int shade = ((x / 4 + y / 4) % 2 == 0 ? 12 : -12) + ((x * 7 + y * 13) % 5 - 2) * 3;
-            argb[0] = 255;
-            for (int c = 0; c < 3; ++c)
-                argb[1 + c] = uint8_t(std::clamp(int(rgb[c]) + shade, 0, 255));
-        }
+            texel(x, y, argb);
     return texture;
 }
 
+// A small splat texture of the colour, each texel a little lighter or darker so the tiling shows.
+Texture2D* MakeSplatTexture(MadeObjects& made, const char* name, const unsigned char (&rgb)[3])
+{
+    return MakeTerrainTexture(made, name, [&rgb](int x, int y, uint8_t* argb) {
+        const int shade = ((x / 4 + y / 4) % 2 == 0 ? 12 : -12) + ((x * 7 + y * 13) % 5 - 2) * 3;
+        argb[0] = 255;
+        for (int c = 0; c < 3; ++c)
+            argb[1 + c] = uint8_t(std::clamp(int(rgb[c]) + shade, 0, 255));
+    });
+}
+
+// A tree standing on its pivot, flat shaded: a square trunk (submesh 0, the bark) under a crown
+// (submesh 1, the leaves), a tall four-sided cone for the pine and an eight-faced one for the broadleaf.
+Mesh* MakeTreeMesh(MadeObjects& made, const char* name, bool pine)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint32_t> parts[2];
+    const auto triangle = [&](int part, const Vector3f& a, const Vector3f& b, const Vector3f& c) {
+        const Vector3f normal = NormalizeSafe(Cross(b - a, c - a));
+        for (const Vector3f& corner : {a, b, c})
+        {
+            parts[part].push_back(uint32_t(positions.size()));
+            positions.push_back(corner);
+            normals.push_back(normal);
+        }
+    };
+    const float trunk = 0.15f, trunkTop = pine ? 1.0f : 1.4f;
+    const Vector3f around[4] = {{1, 0, 1}, {1, 0, -1}, {-1, 0, -1}, {-1, 0, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f a = around[i] * trunk, b = around[(i + 1) % 4] * trunk, up(0, trunkTop, 0);
+        triangle(0, a, b, a + up);
+        triangle(0, a + up, b, b + up);
+    }
+    const Vector3f top = pine ? Vector3f(0, 4.0f, 0) : Vector3f(0, 3.4f, 0);
+    const Vector3f waist = pine ? Vector3f(0, 0.8f, 0) : Vector3f(0, 2.2f, 0);
+    const Vector3f bottom(0, 1.0f, 0);
+    const float crown = pine ? 1.1f : 1.3f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f a = waist + around[i] * crown, b = waist + around[(i + 1) % 4] * crown;
+        triangle(1, a, b, top);
+        triangle(1, b, a, pine ? waist : bottom);
+    }
+    auto* mesh = MakeUnawakened<Mesh>(made);
+    mesh->SetName(name);
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    // The soft occlusion shaders read the vertex colour's alpha as the light reaching the point.
+    const std::vector<ColorRGBA32> white(positions.size(), ColorRGBA32(255, 255, 255, 255));
+    mesh->SetColors32(white.data(), uint32_t(white.size()));
+    mesh->SetSubMeshCount(2, false);
+    for (uint32_t part = 0; part < 2; ++part)
+        mesh->SetTriangles(parts[part].data(), uint32_t(parts[part].size()), part, kPrimitiveTriangles);
+    return mesh;
+}
+
+// The trees level's planting (SampleTrees.h) of the terrain: the two prototypes, each an inactive
+// prefab of a tree mesh in a bark and a leaves material, the trees spread from one seed over the
+// whole terrain on its ground, and the two grass layers in every patch.
+void PlantSampleTrees(MadeObjects& made, TerrainData& data, const std::vector<Shader*>& shaders,
+                      const std::function<void(Object*)>& keep)
+{
+    const auto shader = [&](const char* name) {
+        for (size_t i = 0; i < std::size(kTreeLevelShaders); ++i)
+            if (std::strcmp(kTreeLevelShaders[i][1], name) == 0)
+                return shaders[std::size(kTerrainShaders) + i];
+        return static_cast<Shader*>(nullptr);
+    };
+    const auto material = [&](const char* name, const char* shaderName, const float (&colour)[4]) {
+        auto* result = MakeUnawakened<Material>(made);
+        result->SetName(name);
+        result->SetShader(shader(shaderName));
+        result->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_Color")) = ToColor(colour);
+        keep(result);
+        return result;
+    };
+    const float barkColour[4] = {0.45f, 0.3f, 0.18f, 1.0f};
+    const float pineColour[4] = {0.15f, 0.45f, 0.2f, 1.0f};
+    const float broadleafColour[4] = {0.35f, 0.65f, 0.2f, 1.0f};
+    Material* bark = material("Tree Bark", "Nature/Soft Occlusion Bark", barkColour);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    for (const bool pine : {true, false})
+    {
+        const char* name = pine ? "Pine" : "Broadleaf";
+        Mesh* mesh = MakeTreeMesh(made, name, pine);
+        keep(mesh);
+        Material* leaves = material(pine ? "Pine Leaves" : "Broadleaf Leaves", "Nature/Soft Occlusion Leaves",
+                                    pine ? pineColour : broadleafColour);
+        GameObject* prefab =
+            made.Keep(CreateGameObjectWithComponentList(name, 0, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr));
+        prefab->SetActive(false);
+        prefab->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh));
+        auto* renderer = prefab->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(2);
+        renderer->SetMaterialAtIndex(PPtr<Material>(bark), 0);
+        renderer->SetMaterialAtIndex(PPtr<Material>(leaves), 1);
+        for (Object* part : std::initializer_list<Object*>{prefab, prefab->QueryComponent<Transform>(),
+                                                           prefab->QueryComponent<MeshFilter>(), renderer})
+            keep(part);
+        trees.GetPrototypes().push_back(TreePrototype{PPtr<GameObject>(prefab), 1.0f});
+    }
+    XorShift128 random;
+    random.Seed(kSampleTreeSeed);
+    const auto unit = [&random] { return float(random.Next() & 0xFFFFFF) / float(0x1000000); };
+    for (int i = 0; i < kSampleTreeCount; ++i)
+    {
+        TreeInstance tree;
+        const float u = unit(), v = unit();
+        tree.position = Vector3f(u, SampleTerrainHeight(kSampleTerrainOrigin[0] + u * kSampleTerrainSize[0],
+                                                        kSampleTerrainOrigin[2] + v * kSampleTerrainSize[2]),
+                                 v);
+        tree.heightScale = 0.8f + 0.4f * unit();
+        tree.widthScale = tree.heightScale * (0.9f + 0.2f * unit());
+        tree.color = ColorRGBA32(255, 255, 255, 255);
+        tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        tree.index = i % 2;
+        trees.GetInstances().push_back(tree);
+    }
+
+    DetailDatabase& details = data.GetDetailDatabase();
+    for (const auto& colour : kSampleGrassBladeColours)
+    {
+        // A blade texture: opaque in a tapering middle, clear at the sides and the tip.
+        Texture2D* texture = MakeTerrainTexture(made, "Grass Blade", [&colour](int x, int y, uint8_t* argb) {
+            const int half = (kSampleSplatTextureSize - y) / 3;
+            argb[0] = std::abs(2 * x + 1 - kSampleSplatTextureSize) <= 2 * half ? 255 : 0;
+            for (int c = 0; c < 3; ++c)
+                argb[1 + c] = colour[c];
+        });
+        keep(texture);
+        DetailPrototype grass;
+        grass.prototypeTexture = PPtr<Texture2D>(texture);
+        grass.minWidth = 0.4f;
+        grass.maxWidth = 0.7f;
+        grass.minHeight = 0.3f;
+        grass.maxHeight = 0.6f;
+        grass.renderMode = DetailPrototype::kGrass;
+        details.GetDetailPrototypes().push_back(grass);
+    }
+    details.SetPatchCount(kSampleGrassPatches);
+    details.SetPatchSamples(kSampleGrassSamples);
+    const int samples = kSampleGrassSamples * kSampleGrassSamples;
+    for (int z = 0; z < kSampleGrassPatches; ++z)
+        for (int x = 0; x < kSampleGrassPatches; ++x)
+        {
+            DetailPatch patch;
+            patch.layerIndices = {0, 1};
+            // Each layer's count per sample: 1 or 2, in a pattern that differs between the layers.
+            for (int layer = 0; layer < 2; ++layer)
+                for (int sample = 0; sample < samples; ++sample)
+                    patch.numberOfObjects.push_back(uint8_t(1 + (sample + x + 3 * z + layer) % 2));
+            details.GetPatches().push_back(std::move(patch));
+        }
+}
+
 TerrainAssets MakeTerrainAssets(MadeObjects& made, ContentFileSet& files, PreloadData& preload, int32_t& assetID,
-                                Shader& diffuse)
+                                Shader& diffuse, bool trees)
 {
     TerrainAssets assets;
-    const auto keep = [&](Object* asset) {
+    const std::function<void(Object*)> keep = [&](Object* asset) {
         preload.m_Assets.emplace_back(asset);
         files.Place(*asset, "sharedassets0.assets", assetID++);
     };
+    std::vector<std::pair<const char*, const char*>> shaderFiles;
     for (const auto& [file, name] : kTerrainShaders)
+        shaderFiles.emplace_back(file, name);
+    if (trees)
+        for (const auto& [file, name] : kTreeLevelShaders)
+            shaderFiles.emplace_back(file, name);
+    for (const auto& [file, name] : shaderFiles)
     {
         auto* shader = MakeUnawakened<Shader>(made);
         shader->SetName(name);
@@ -571,6 +752,7 @@ TerrainAssets MakeTerrainAssets(MadeObjects& made, ContentFileSet& files, Preloa
             shader->GetDependencies().emplace_back(before);
         keep(shader);
         assets.shaders.push_back(shader);
+        assets.shaderNames.push_back(name);
     }
     Texture2D* grass = MakeSplatTexture(made, "Terrain Grass", kSampleGrassColour);
     Texture2D* rock = MakeSplatTexture(made, "Terrain Rock", kSampleRockColour);
@@ -625,6 +807,8 @@ TerrainAssets MakeTerrainAssets(MadeObjects& made, ContentFileSet& files, Preloa
     splats.GetAlphaTextures().push_back(PPtr<Texture2D>(alphamap));
     splats.SetAlphamapResolution(mapSide);
     splats.SetBaseMapResolution(256);
+    if (trees)
+        PlantSampleTrees(made, *assets.data, assets.shaders, keep);
     keep(assets.data);
     return assets;
 }
@@ -638,6 +822,12 @@ int32_t PlaceTerrainLevel(ContentFileSet& files, MadeObjects& made, int32_t loca
     files.Place(*ground->QueryComponent<TerrainCollider>(), kMainData, localID++);
     MonoBehaviour* terrain = AddScriptBehaviour(*ground, *assets.terrainScript);
     SetScriptField(InstanceOf(*terrain), "m_TerrainData", EngineWrapper(assets.terrainData, "TerrainData"));
+    if (assets.treeFlightScript != nullptr)
+    {
+        SetScriptField(InstanceOf(*terrain), "m_TreeBillboardDistance", kSampleTreeBillboardDistance);
+        SetScriptField(InstanceOf(*terrain), "m_TreeCrossFadeLength", kSampleTreeCrossFade);
+        SetScriptField(InstanceOf(*terrain), "m_DetailObjectDistance", kSampleGrassDistance);
+    }
     files.Place(*terrain, kMainData, localID++);
 
     const float floorY =
@@ -1340,6 +1530,8 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
     files.Place(*camera, kMainData, localID++);
     if (assets.probeScript != nullptr)
         files.Place(*AddScriptBehaviour(*eye, *assets.probeScript), kMainData, localID++);
+    if (assets.treeFlightScript != nullptr)
+        files.Place(*AddScriptBehaviour(*eye, *assets.treeFlightScript), kMainData, localID++);
     std::string audioError;
     if (Component* listener = AddComponentByClassName(*eye, "AudioListener", audioError))
         files.Place(*listener, kMainData, localID++);
@@ -1604,12 +1796,17 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     TerrainAssets terrain;
     if (options.terrain && options.scene && options.sampleScript)
     {
-        terrain = MakeTerrainAssets(made, files, *preload0, assetID, *scene.diffuse);
+        terrain = MakeTerrainAssets(made, files, *preload0, assetID, *scene.diffuse, options.trees);
         scene.terrainData = terrain.data;
         scene.terrainScript = made.Keep(kitcontent::MakeScript("Terrain", "OvrinEngine.dll", "OvrinEngine"));
         scene.terrainRestLogScript = MakeScript(made, kSampleTerrainRestLogClass, kSampleScriptAssembly);
         listing.scripts.push_back(scene.terrainScript);
         listing.scripts.push_back(scene.terrainRestLogScript);
+        if (options.trees)
+        {
+            scene.treeFlightScript = MakeScript(made, kSampleTreeFlightClass, kSampleScriptAssembly);
+            listing.scripts.push_back(scene.treeFlightScript);
+        }
     }
     MonoScript* networkScript = nullptr;
     MonoScript* signInScript = nullptr;
@@ -1648,7 +1845,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                 for (size_t i = 0; i < kit.shaders.size(); ++i)
                     mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
                 for (size_t i = 0; i < terrain.shaders.size(); ++i)
-                    mapper->AddShader(terrain.shaders[i], kTerrainShaders[i][1]);
+                    mapper->AddShader(terrain.shaders[i], terrain.shaderNames[i]);
             }
             // Soft shadows are tested over two cascades, whatever the level.
             if (QualitySettings* quality = ObjectCast<QualitySettings>(&manager);
@@ -1693,6 +1890,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     if (scene.collisionLogScript != nullptr)
         for (MonoScript* script : {scene.collisionLogScript, scene.hitLogScript, scene.walkerDriverScript})
             files.Place(*script, kMainData, localID++);
+    if (scene.treeFlightScript != nullptr)
+        files.Place(*scene.treeFlightScript, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     if (scene.collisionLogScript != nullptr)

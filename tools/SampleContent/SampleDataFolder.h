@@ -68,6 +68,10 @@ struct SampleDataOptions
     // the engine's Terrain script and a terrain collider, and a ball with a rigid body dropped onto
     // the valley's floor, whose "TerrainRestLog" logs its height over the terrain.
     bool terrain = false;
+    // With the terrain level, its trees of Game/Sample/SampleTrees.h: 2,000 trees of two prototypes
+    // and two grass layers on the terrain, and the main camera's "TreeFlight" flying over them and
+    // logging the mesh trees, billboards and detail patches each frame drew.
+    bool trees = false;
     // The 2D physics level of Game/Sample/SamplePhysics2D.h in level 0 (alone: no rendered scene, no
     // mover): its orthographic camera's ground probe, the edge floor, the box stack and the cart on
     // two hinged wheels, each body a sprite renderer of a sprite the writer draws, with its

@@ -1,5 +1,5 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
-// --sound-check | --physics | --joints | --terrain | --physics-2d | --uikit <level>]: writes the player's sample content into
+// --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | --uikit <level>]: writes the player's sample content into
 // <bundle folder>/Data, every object made by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
@@ -12,7 +12,9 @@
 // logging the collisions and the controller's hits); with --joints the joints level (a door pushed
 // off its hinge, its script logging the break, and a car on four wheel colliders rolling down a ramp,
 // its script logging where it is, and a cloth flag pinned to a pole); with --terrain the terrain level (a 513 x 513 hill and valley of
-// two splats, a ball dropped onto it whose script logs its rest height); with --physics-2d the 2D physics level (a box
+// two splats, a ball dropped onto it whose script logs its rest height); with --trees the terrain level
+// planted with 2,000 trees of two prototypes and two grass layers, the camera's script flying over them
+// and logging what each frame drew; with --physics-2d the 2D physics level (a box
 // stack and a cart on two hinged wheels falling onto an edge floor, drawn by sprites, their scripts
 // logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with --uikit a UI kit test level ("widgets",
 // "tweens") in place of the rendered scene.
@@ -32,7 +34,8 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
-                         "[--ray-probe | --nav-mesh | --sound-check | --physics | --joints | --terrain | --physics-2d | --uikit <level>]\n");
+                         "[--ray-probe | --nav-mesh | --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | "
+                         "--uikit <level>]\n");
     return 2;
 }
 
@@ -78,6 +81,8 @@ int main(int argc, char** argv)
             options.joints = ++levels == 1;
         else if (option == "--terrain")
             options.terrain = ++levels == 1;
+        else if (option == "--trees")
+            options.terrain = options.trees = ++levels == 1;
         else if (option == "--physics-2d")
         {
             options.physics2D = ++levels == 1;
