@@ -1,5 +1,6 @@
 #pragma once
-// NavMeshObstacle: the class record so far; the behaviour comes with its subsystem.
+// NavMeshObstacle: the class record and the operations the navigation manager calls; the crowd
+// cylinder comes with the obstacle's own behaviour.
 
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 
@@ -8,6 +9,10 @@ class NavMeshObstacle : public Behaviour
     OVRIN_DECLARE_OBJECT_CLASS(NavMeshObstacle, Behaviour, 208)
 public:
     using Super::Super;
+
+    // What the manager calls when the crowd changes; the obstacle has no crowd presence yet.
+    void OnNavMeshChanged() {}
+    void RemoveFromCrowd() {}
 };
 
 void RegisterClassCallbacks_NavMeshObstacle();

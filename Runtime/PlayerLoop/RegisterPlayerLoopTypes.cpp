@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Mono/ScriptingHooks.h"
 #include "Runtime/ObjectModel/BaseClasses/BuiltinResourceLookup.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
@@ -131,6 +132,9 @@ void RegisterPlayerLoopTypes()
     // The legacy animation manager runs in each fixed step and in the frame; it picks its list by
     // the time manager's fixed-step flag.
     GetPlayerLoopModuleHooks().AnimationUpdate = &AnimationManager::Update;
+    // The navigation manager fills its slot while it exists (from its class's initialisation to its
+    // clean-up).
+    SetNavMeshUpdateHookSlot(&GetPlayerLoopModuleHooks().NavMeshUpdate);
     InstallAudioSessionSettings();
 }
 
