@@ -30,19 +30,19 @@ void AppendToNavMeshList(std::vector<Component*>& list, Component& component, in
     list.push_back(&component);
 }
 
-// The last element takes the freed place; the caller's index becomes -1. The moved component's
-// own stored index follows once the components keep one.
+// The last element takes the freed place and is returned (null when nothing moved); the caller's
+// index becomes -1.
 template <class Component>
-void RemoveFromNavMeshList(std::vector<Component*>& list, int& index)
+Component* RemoveFromNavMeshList(std::vector<Component*>& list, int& index)
 {
-    if (index < 0 || index >= static_cast<int>(list.size()))
-    {
-        index = -1;
-        return;
-    }
-    list[static_cast<size_t>(index)] = list.back();
-    list.pop_back();
+    const int removed = index;
     index = -1;
+    if (removed < 0 || removed >= static_cast<int>(list.size()))
+        return nullptr;
+    Component* moved = list.back();
+    list[static_cast<size_t>(removed)] = moved;
+    list.pop_back();
+    return removed < static_cast<int>(list.size()) ? moved : nullptr;
 }
 
 struct AvoidancePresetQuality
@@ -73,7 +73,9 @@ void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& index)
 
 void NavMeshManager::UnregisterAgent(int& index)
 {
-    RemoveFromNavMeshList(m_Agents, index);
+    const int freed = index;
+    if (NavMeshAgent* moved = RemoveFromNavMeshList(m_Agents, index))
+        moved->SetManagerIndex(freed);
 }
 
 void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)

@@ -79,8 +79,13 @@ TEST_F(NavMeshManagerTest, UnregisteringMovesTheLastIntoTheFreedPlace)
     EXPECT_TRUE(manager.GetObstacles().empty());
     EXPECT_TRUE(manager.GetOffMeshLinks().empty());
     EXPECT_EQ(linkIndex, -1);
+    EXPECT_EQ(agents[2]->GetManagerIndex(), 0) << "the moved agent's own index follows";
+    // They were listed by this manager, not the global one their destruction would leave.
     for (NavMeshAgent* agent : agents)
+    {
+        agent->SetManagerIndex(-1);
         Object::DeleteObject(agent);
+    }
     Object::DeleteObject(obstacle);
     Object::DeleteObject(link);
 }
