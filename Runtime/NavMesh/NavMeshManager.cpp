@@ -85,7 +85,9 @@ void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
 
 void NavMeshManager::UnregisterObstacle(int& index)
 {
-    RemoveFromNavMeshList(m_Obstacles, index);
+    const int freed = index;
+    if (NavMeshObstacle* moved = RemoveFromNavMeshList(m_Obstacles, index))
+        moved->SetManagerIndex(freed);
 }
 
 void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
