@@ -30,8 +30,8 @@ void AppendToNavMeshList(std::vector<Component*>& list, Component& component, in
     list.push_back(&component);
 }
 
-// The last element takes the freed place and is returned (null when nothing moved); the caller's
-// index becomes -1.
+// The last element takes the freed place and is returned (null when nothing moved), for its stored
+// index to follow; the caller's index becomes -1.
 template <class Component>
 Component* RemoveFromNavMeshList(std::vector<Component*>& list, int& index)
 {
@@ -97,7 +97,9 @@ void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
 
 void NavMeshManager::UnregisterOffMeshLink(int& index)
 {
-    RemoveFromNavMeshList(m_OffMeshLinks, index);
+    const int freed = index;
+    if (OffMeshLink* moved = RemoveFromNavMeshList(m_OffMeshLinks, index))
+        moved->SetManagerIndex(freed);
 }
 
 bool NavMeshManager::HasNavMesh() const
