@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
@@ -207,5 +209,37 @@ TEST_F(OffMeshLinkTest, ABakedLinkStampsItsConnectionAndAStaleOneIsLeftAlone)
     EXPECT_EQ(stale.GetConnectionRef(), 0u);
     EXPECT_EQ(Mesh().getChangeCounter(), changes);
     EXPECT_EQ(con->costModifier, 3.0f);
+}
+
+TEST_F(OffMeshLinkTest, AnAgentOnALinkKeepsTraversingWhenTheLinkMakesItsConnectionAgain)
+{
+    // A link from the ledge down to the east floor, nearer than the baked jump.
+    OffMeshLink& link = MakeLink([](OffMeshLink& l) { l.m_AutoUpdatePositions = true; }, Vector3f(8, 5, 6),
+                                 Vector3f(12, 0, 6));
+    ASSERT_NE(link.GetConnectionRef(), 0u);
+    GameObject& walker = m_Scene->MakeGameObject("walker");
+    walker.FindTransform()->SetPosition(Vector3f(6, 5, 6));
+    NavMeshAgent& agent = m_Scene->AddComponent<NavMeshAgent>(walker);
+    walker.Activate();
+    ASSERT_TRUE(agent.IsInCrowd());
+    ASSERT_TRUE(agent.SetDestination(Vector3f(15, 0, 6)));
+    NavMeshManager& manager = *GetNavMeshManager();
+    int frames = 0;
+    for (; frames < 100 && agent.GetOffMeshConnectionRef() == 0; ++frames)
+        manager.Step(0.05f);
+    ASSERT_EQ(agent.GetOffMeshConnectionRef(), link.GetConnectionRef()) << "on the link after " << frames;
+
+    // The far end moves by the connection's radius: the link makes its connection again (the mesh
+    // may hand out the same reference), and the agent goes on with the link's current one.
+    const dtPolyRef before = link.GetConnectionRef();
+    const float radius = Mesh().getDynamicOffMeshConnection(before)->con.rad;
+    link.m_End.Resolve()->SetPosition(Vector3f(12 + radius, 0, 6));
+    manager.Step(0.05f);
+    ASSERT_NE(link.GetConnectionRef(), 0u);
+    EXPECT_EQ(agent.GetOffMeshConnectionRef(), link.GetConnectionRef());
+    for (frames = 0; frames < 200 && std::fabs(walker.FindTransform()->GetPosition().x - 15.0f) > 0.1f; ++frames)
+        manager.Step(0.05f);
+    EXPECT_NEAR(walker.FindTransform()->GetPosition().x, 15.0f, 0.1f) << "reached the east floor";
+    EXPECT_NEAR(walker.FindTransform()->GetPosition().y, 0.0f, 0.1f);
 }
 } // namespace
