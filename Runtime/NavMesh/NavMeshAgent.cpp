@@ -6,6 +6,7 @@
 
 #include "Runtime/NavMesh/Core/NavMeshQuery.h"
 #include "Runtime/NavMesh/Crowd/Crowd.h"
+#include "Runtime/NavMesh/NavMeshComponentValues.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
@@ -22,7 +23,6 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(NavMeshAgent)
 
 namespace
 {
-constexpr float kNavAgentMinimumSize = 1e-5f;
 constexpr float kNavAgentMaximumSpeed = 1e15f;
 constexpr float kNavAgentTurnSpeedSquared = 0.001f;
 constexpr float kNavAgentUnknownYaw = std::numeric_limits<float>::infinity();
@@ -31,21 +31,10 @@ constexpr float kNavAgentPi = 3.14159265358979323846f;
 // Off while the agents write their own transforms back, so that they do not react to themselves.
 bool s_NavMeshAgentsHandleTransformChanges = true;
 
-// At least the minimum; a NaN becomes the minimum too.
-float AtLeastNavAgentMinimum(float value)
-{
-    return value >= kNavAgentMinimumSize ? value : kNavAgentMinimumSize;
-}
-
 // Not above 0 (or NaN) becomes 0.
 float PositiveOrZero(float value)
 {
     return value > 0.0f ? value : 0.0f;
-}
-
-bool IsFiniteNavPoint(const Vector3f& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 void OnNavMeshAgentTransformChanged(Object* receiver, int, MessageData& data)
@@ -118,8 +107,8 @@ void NavMeshAgent::Reset()
 void NavMeshAgent::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Radius = AtLeastNavAgentMinimum(m_Radius);
-    m_Height = AtLeastNavAgentMinimum(m_Height);
+    m_Radius = AtLeastNavMeshMinimumSize(m_Radius);
+    m_Height = AtLeastNavMeshMinimumSize(m_Height);
     m_Speed = std::isnan(m_Speed) ? 0.0f : std::clamp(m_Speed, 0.0f, kNavAgentMaximumSpeed);
     m_Acceleration = PositiveOrZero(m_Acceleration);
     m_AngularSpeed = PositiveOrZero(m_AngularSpeed);
@@ -183,8 +172,8 @@ void NavMeshAgent::FillCrowdAgentParams(dtAgentParameters& params) const
     const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().FindTransform() : nullptr;
     const Vector3f scale = transform != nullptr ? transform->GetLossyScale() : Vector3f(1, 1, 1);
     params = {};
-    params.radius = AtLeastNavAgentMinimum(m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
-    params.height = AtLeastNavAgentMinimum(m_Height * std::fabs(scale.y));
+    params.radius = AtLeastNavMeshMinimumSize(m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
+    params.height = AtLeastNavMeshMinimumSize(m_Height * std::fabs(scale.y));
     params.maxAcceleration = m_Acceleration;
     params.maxSpeed = m_Speed;
     params.priority = 99 - avoidancePriority;
@@ -220,7 +209,7 @@ void NavMeshAgent::AddToCrowd()
     const Vector3f position = GetGroundPosition();
     dtAgentParameters params;
     FillCrowdAgentParams(params);
-    if (!IsFiniteNavPoint(position) || !crowd.addAgent(m_CrowdHandle, &position.x, params))
+    if (!IsFiniteNavMeshPoint(position) || !crowd.addAgent(m_CrowdHandle, &position.x, params))
     {
         m_CrowdHandle = -1;
         WarningStringObject("Failed to create agent because it is not close enough to the NavMesh", GetInstanceID());
@@ -258,7 +247,7 @@ bool NavMeshAgent::SetDestination(const Vector3f& target)
         return false;
     }
     // A point that is not finite would reach the search: refused, and not recorded for the re-plan.
-    if (!IsFiniteNavPoint(target))
+    if (!IsFiniteNavMeshPoint(target))
         return false;
     m_RequestedDestination = target;
     m_HasRequestedDestination = true;
@@ -414,7 +403,7 @@ void NavMeshAgent::OnTransformChanged(uint32_t mask)
     if ((mask & kPositionChanged) != 0)
     {
         const Vector3f position = GetGroundPosition();
-        if (IsFiniteNavPoint(position))
+        if (IsFiniteNavMeshPoint(position))
             crowd->setAgentPosition(m_CrowdHandle, &position.x);
     }
     if ((mask & kRotationChanged) != 0)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/NavMesh/Crowd/Crowd.h"
+#include "Runtime/NavMesh/NavMeshComponentValues.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -17,20 +18,8 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(NavMeshObstacle)
 
 namespace
 {
-constexpr float kNavObstacleMinimumSize = 1e-5f;
 // The supported-messages bit for which the physics layer sends "OnDidVelocityChange".
 constexpr uint32_t kNavObstacleWantsVelocityChanges = 32;
-
-// At least the minimum; a NaN becomes the minimum too.
-float AtLeastNavObstacleMinimum(float value)
-{
-    return value >= kNavObstacleMinimumSize ? value : kNavObstacleMinimumSize;
-}
-
-bool IsFiniteNavObstacleVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 void OnNavMeshObstacleTransformChanged(Object* receiver, int, MessageData& data)
 {
@@ -96,8 +85,8 @@ void NavMeshObstacle::Reset()
 void NavMeshObstacle::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Radius = AtLeastNavObstacleMinimum(m_Radius);
-    m_Height = AtLeastNavObstacleMinimum(m_Height);
+    m_Radius = AtLeastNavMeshMinimumSize(m_Radius);
+    m_Height = AtLeastNavMeshMinimumSize(m_Height);
     // Not above 0 (or NaN) becomes 0; an infinite threshold would never carve again.
     m_MoveThreshold = m_MoveThreshold > 0.0f && std::isfinite(m_MoveThreshold) ? m_MoveThreshold : 0.0f;
 }
@@ -158,13 +147,13 @@ float NavMeshObstacle::GetScaledHeight() const
 
 void NavMeshObstacle::SetRadius(float radius)
 {
-    m_Radius = AtLeastNavObstacleMinimum(radius);
+    m_Radius = AtLeastNavMeshMinimumSize(radius);
     WriteCrowdShape();
 }
 
 void NavMeshObstacle::SetHeight(float height)
 {
-    m_Height = AtLeastNavObstacleMinimum(height);
+    m_Height = AtLeastNavMeshMinimumSize(height);
     WriteCrowdShape();
 }
 
@@ -238,7 +227,7 @@ void NavMeshObstacle::OnTransformChanged(uint32_t mask)
 
 void NavMeshObstacle::OnDidVelocityChange(const Vector3f& velocity)
 {
-    if (!IsFiniteNavObstacleVector(velocity))
+    if (!IsFiniteNavMeshPoint(velocity))
         return;
     m_Velocity = velocity;
     if (dtAgentCrowd* crowd = NavObstacleCrowd(); crowd != nullptr && m_CrowdHandle != -1)
@@ -252,7 +241,7 @@ bool NavMeshObstacle::NeedsCarveUpdate() const
         return false;
     const Vector3f position = transform->GetPosition();
     const Vector3f scale = transform->GetLossyScale();
-    if (!IsFiniteNavObstacleVector(position) || !IsFiniteNavObstacleVector(scale))
+    if (!IsFiniteNavMeshPoint(position) || !IsFiniteNavMeshPoint(scale))
         return false;
     if ((m_ChangeFlags & kForcedUpdateFlag) != 0)
         return true;
@@ -292,7 +281,7 @@ bool NavMeshObstacle::GetCarveData(CarveShape& shape)
     for (int i = 0; i < 16; ++i)
         if (!std::isfinite(shape.localToWorld.m_Data[i]))
             return false;
-    return IsFiniteNavObstacleVector(shape.extents);
+    return IsFiniteNavMeshPoint(shape.extents);
 }
 
 void RegisterClassCallbacks_NavMeshObstacle()

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
+#include "Runtime/NavMesh/NavMeshComponentValues.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
@@ -22,11 +23,6 @@ dtNavMesh* OffMeshLinkMesh()
 {
     const NavMeshSettings* settings = GetNavMeshSettings();
     return settings != nullptr ? settings->GetInternalNavMesh() : nullptr;
-}
-
-bool IsFiniteOffMeshLinkPoint(const Vector3f& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 } // namespace
 
@@ -147,7 +143,7 @@ void OffMeshLink::CreateConnection()
     if (start == nullptr || end == nullptr || mesh == nullptr)
         return;
     const Vector3f from = start->GetPosition(), to = end->GetPosition();
-    if (!IsFiniteOffMeshLinkPoint(from) || !IsFiniteOffMeshLinkPoint(to))
+    if (!IsFiniteNavMeshPoint(from) || !IsFiniteNavMeshPoint(to))
         return;
     m_ConnectionRef = mesh->addDynamicOffMeshConnection(&from.x, &to.x, static_cast<uint32_t>(GetInstanceID()),
                                                         m_BiDirectional ? 1 : 0,

@@ -14,40 +14,23 @@
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
-#include "tests/NavMesh/CrowdTestLevels.h"
+#include "tests/NavMesh/NavRoomSceneTest.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Support/ManagerTestSupport.h"
-#include "tests/Support/SceneTestSupport.h"
 
 namespace
 {
 using namespace navtest;
 using ovrintest::LogCapture;
-using ovrintest::TestScene;
 
 const float kNavAgentTestInf = std::numeric_limits<float>::infinity();
 
-// The room level loaded into the global manager, and a scene for the agents.
-class NavMeshAgentTest : public ovrintest::ManagerTest
+class NavMeshAgentTest : public NavRoomSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        GetNavMeshManager()->LoadNavMesh(m_Level.mesh, nullptr);
-        ASSERT_TRUE(GetNavMeshManager()->HasNavMesh());
-    }
-    void TearDown() override
-    {
-        m_Scene.reset();
-        GetNavMeshManager()->CleanupNavMesh();
-        ManagerTest::TearDown();
-    }
     // An agent on an active game object at position, enabled (so in the crowd when it can be).
     NavMeshAgent& MakeAgent(const Vector3f& position, const char* name = "agent")
     {
-        GameObject& gameObject = m_Scene->MakeGameObject(name);
-        gameObject.FindTransform()->SetPosition(position);
+        GameObject& gameObject = MakeAt(name, position);
         NavMeshAgent& agent = m_Scene->AddComponent<NavMeshAgent>(gameObject);
         gameObject.Activate();
         return agent;
@@ -68,9 +51,6 @@ protected:
         QuaternionToEuler(agent.GetGameObject().FindTransform()->GetRotation(), euler);
         return euler.y;
     }
-
-    RoomLevel m_Level;
-    std::unique_ptr<TestScene> m_Scene = std::make_unique<TestScene>();
 };
 
 TEST_F(NavMeshAgentTest, TheStoredFieldsAreInTheirOrderWithTheirDefaults)

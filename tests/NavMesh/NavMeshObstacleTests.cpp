@@ -14,34 +14,17 @@
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageIdentifier.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
-#include "tests/NavMesh/CrowdTestLevels.h"
-#include "tests/Support/ManagerTestSupport.h"
-#include "tests/Support/SceneTestSupport.h"
+#include "tests/NavMesh/NavRoomSceneTest.h"
 
 namespace
 {
-using navtest::RoomLevel;
-using ovrintest::TestScene;
 
-class NavMeshObstacleTest : public ovrintest::ManagerTest
+class NavMeshObstacleTest : public navtest::NavRoomSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        GetNavMeshManager()->LoadNavMesh(m_Level.mesh, nullptr);
-        ASSERT_TRUE(GetNavMeshManager()->HasNavMesh());
-    }
-    void TearDown() override
-    {
-        m_Scene.reset();
-        GetNavMeshManager()->CleanupNavMesh();
-        ManagerTest::TearDown();
-    }
     NavMeshObstacle& MakeObstacle(const Vector3f& position, const Vector3f& scale = Vector3f(1, 1, 1))
     {
-        GameObject& gameObject = m_Scene->MakeGameObject("obstacle");
-        gameObject.FindTransform()->SetPosition(position);
+        GameObject& gameObject = MakeAt("obstacle", position);
         gameObject.FindTransform()->SetLocalScale(scale);
         NavMeshObstacle& obstacle = m_Scene->AddComponent<NavMeshObstacle>(gameObject);
         gameObject.Activate();
@@ -52,9 +35,6 @@ protected:
         return GetNavMeshManager()->GetCrowd()->getObstacle(obstacle.GetCrowdHandle());
     }
     static Transform& TransformOf(NavMeshObstacle& obstacle) { return *obstacle.GetGameObject().FindTransform(); }
-
-    RoomLevel m_Level;
-    std::unique_ptr<TestScene> m_Scene = std::make_unique<TestScene>();
 };
 
 TEST_F(NavMeshObstacleTest, TheStoredFieldsTheirDefaultsAndClamps)
