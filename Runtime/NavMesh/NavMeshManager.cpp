@@ -58,12 +58,17 @@ NavMeshManager::NavMeshManager() : m_Profiler(std::make_unique<CrowdProfiler>())
 {
 }
 
-// The components outlive no manager they registered with, yet may already be gone at shut-down: the
-// crowd goes without calling them.
+// Components still listed (a shut-down before their scene went) leave the crowd and forget their
+// place, so that nothing of theirs names a later manager's crowd or list.
 NavMeshManager::~NavMeshManager()
 {
-    if (m_Crowd != nullptr)
-        m_Crowd->purge();
+    CleanupNavMesh();
+    for (NavMeshAgent* agent : m_Agents)
+        agent->SetManagerIndex(-1);
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->SetManagerIndex(-1);
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->SetManagerIndex(-1);
 }
 
 void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& index)

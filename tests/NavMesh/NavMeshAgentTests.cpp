@@ -314,3 +314,22 @@ TEST_F(NavMeshAgentTest, RemovingTheFirstOfThreeMovesTheThirdIntoItsPlace)
     EXPECT_FALSE(first.IsInCrowd());
 }
 } // namespace
+
+namespace
+{
+TEST_F(NavMeshAgentTest, AManagerDestroyedBeforeItsAgentsLeavesThemOutsideAnyCrowd)
+{
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3));
+    ASSERT_TRUE(agent.IsInCrowd());
+    DestroyNavMeshManager();
+    EXPECT_FALSE(agent.IsInCrowd());
+    EXPECT_EQ(agent.GetManagerIndex(), -1);
+    CreateNavMeshManager();
+    GetNavMeshManager()->LoadNavMesh(m_Level.mesh, nullptr);
+    NavMeshAgent& other = MakeAgent(Vector3f(5, 0, 3), "other");
+    // The first agent's leaving touches nothing of the new manager's.
+    agent.SetEnabled(false);
+    EXPECT_TRUE(other.IsInCrowd());
+    EXPECT_EQ(GetNavMeshManager()->GetAgents(), (std::vector<NavMeshAgent*>{&other}));
+}
+} // namespace

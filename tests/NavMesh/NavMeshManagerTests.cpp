@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
@@ -46,7 +47,8 @@ TEST_F(NavMeshManagerTest, TheSettingsClassMakesTheOneManagerAndFillsTheHookSlot
 
 TEST_F(NavMeshManagerTest, UnregisteringMovesTheLastIntoTheFreedPlace)
 {
-    NavMeshManager manager;
+    auto owned = std::make_unique<NavMeshManager>();
+    NavMeshManager& manager = *owned;
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < 3; ++i)
         agents.push_back(CreateObjectFromCode<NavMeshAgent>());
@@ -80,10 +82,12 @@ TEST_F(NavMeshManagerTest, UnregisteringMovesTheLastIntoTheFreedPlace)
     EXPECT_TRUE(manager.GetOffMeshLinks().empty());
     EXPECT_EQ(linkIndex, -1);
     EXPECT_EQ(agents[2]->GetManagerIndex(), 0) << "the moved agent's own index follows";
-    // They were listed by this manager, not the global one their destruction would leave.
+    // The manager goes first: the agents it still lists forget their place in it.
+    agents[1]->SetManagerIndex(1);
+    owned.reset();
     for (NavMeshAgent* agent : agents)
     {
-        agent->SetManagerIndex(-1);
+        EXPECT_EQ(agent->GetManagerIndex(), -1);
         Object::DeleteObject(agent);
     }
     Object::DeleteObject(obstacle);
