@@ -32,7 +32,7 @@ constexpr float kNavAgentPi = 3.14159265358979323846f;
 bool s_NavMeshAgentsHandleTransformChanges = true;
 
 // Not above 0 (or NaN) becomes 0.
-float PositiveOrZero(float value)
+float NavAgentPositiveOrZero(float value)
 {
     return value > 0.0f ? value : 0.0f;
 }
@@ -110,9 +110,9 @@ void NavMeshAgent::CheckConsistency()
     m_Radius = AtLeastNavMeshMinimumSize(m_Radius);
     m_Height = AtLeastNavMeshMinimumSize(m_Height);
     m_Speed = std::isnan(m_Speed) ? 0.0f : std::clamp(m_Speed, 0.0f, kNavAgentMaximumSpeed);
-    m_Acceleration = PositiveOrZero(m_Acceleration);
-    m_AngularSpeed = PositiveOrZero(m_AngularSpeed);
-    m_StoppingDistance = PositiveOrZero(m_StoppingDistance);
+    m_Acceleration = NavAgentPositiveOrZero(m_Acceleration);
+    m_AngularSpeed = NavAgentPositiveOrZero(m_AngularSpeed);
+    m_StoppingDistance = NavAgentPositiveOrZero(m_StoppingDistance);
     avoidancePriority = std::clamp(avoidancePriority, 0, 99);
     // The crowd knows presets 0 to 4 only; anything else would make every parameter update fail.
     m_ObstacleAvoidanceType = std::clamp(m_ObstacleAvoidanceType, 0, 4);
