@@ -2,6 +2,7 @@
 
 #include "Runtime/NavMesh/Core/NavMeshQuery.h"
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -96,6 +97,9 @@ void NavMesh::Create()
 
 void NavMesh::Cleanup()
 {
+    // A crowd walking this mesh lets go of it (and of its agents) before it is freed.
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->CleanupIfUsing(m_NavMesh);
     dtFreeNavMeshQuery(m_Query);
     m_Query = nullptr;
     dtFreeNavMesh(m_NavMesh);

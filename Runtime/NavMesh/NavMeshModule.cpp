@@ -8,17 +8,18 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 
-static void RegisterNavMeshModuleClasses(void* /*context*/)
+// The navigation classes in the module's own order (not by name or ID).
+static void RegisterNavMeshClasses(void* /*context*/)
 {
+    RegisterClassCallbacks_NavMeshLayers();
     RegisterClassCallbacks_NavMesh();
     RegisterClassCallbacks_NavMeshAgent();
-    RegisterClassCallbacks_NavMeshLayers();
-    RegisterClassCallbacks_NavMeshObstacle();
     RegisterClassCallbacks_NavMeshSettings();
     RegisterClassCallbacks_OffMeshLink();
+    RegisterClassCallbacks_NavMeshObstacle();
 }
 
 void AddNavMeshModule()
 {
-    AddEngineModule(EngineModuleEntry{&RegisterNavMeshModuleClasses, nullptr});
+    AddEngineModule(EngineModuleEntry{&RegisterNavMeshClasses, nullptr});
 }

@@ -1,6 +1,7 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
@@ -9,6 +10,13 @@ OVRIN_IMPLEMENT_OBJECT_CLASS(NavMeshSettings)
 
 NavMeshSettings::NavMeshSettings(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
+}
+
+NavMeshSettings::~NavMeshSettings()
+{
+    // The scene's navigation goes with its settings.
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->CleanupNavMesh();
 }
 
 template <class TransferFunction>
@@ -22,9 +30,13 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(NavMeshSettings)
 void NavMeshSettings::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
-    // The crowd that takes the built mesh over comes with the navigation manager.
-    if (NavMesh* navMesh = m_NavMesh.Resolve())
+    NavMesh* navMesh = m_NavMesh.Resolve();
+    if (navMesh != nullptr)
         navMesh->Create();
+    // The crowd takes the built mesh over (or goes away without one).
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->LoadNavMesh(navMesh != nullptr ? navMesh->GetInternalNavMesh() : nullptr,
+                             navMesh != nullptr ? navMesh->GetHeightMeshQuery() : nullptr);
 }
 
 dtNavMesh* NavMeshSettings::GetInternalNavMesh() const
@@ -58,5 +70,7 @@ NavMeshSettings* GetNavMeshSettings()
 
 void RegisterClassCallbacks_NavMeshSettings()
 {
-    RegisterClassCallbacks(NavMeshSettings::kClassID, &NavMeshSettings::RegisterClass, nullptr, nullptr, nullptr);
+    // The class's initialisation creates the one navigation manager and its clean-up destroys it.
+    RegisterClassCallbacks(NavMeshSettings::kClassID, &NavMeshSettings::RegisterClass, &CreateNavMeshManager, nullptr,
+                           &DestroyNavMeshManager);
 }

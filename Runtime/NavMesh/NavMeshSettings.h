@@ -16,9 +16,10 @@ class NavMeshSettings : public LevelGameManager
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     NavMeshSettings(MemoryLabel label, ObjectCreationMode mode);
+    ~NavMeshSettings() override;
 
     // Rebuilds the named asset's run-time mesh (a second build when the asset's own load already
-    // made one).
+    // made one) and hands it to the navigation manager's crowd.
     void AfterLoad(int mode) override;
 
     void SetNavMesh(NavMesh* navMesh) { m_NavMesh = PPtr<NavMesh>(navMesh); }

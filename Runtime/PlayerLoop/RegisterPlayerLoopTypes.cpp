@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/Mono/ScriptingHooks.h"
 #include "Runtime/ObjectModel/BaseClasses/BuiltinResourceLookup.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
@@ -137,6 +138,9 @@ void RegisterPlayerLoopTypes()
     GetPlayerLoopModuleHooks().AnimatorUpdatePass2 = &AnimatorWriteBackHook;
     GetPlayerLoopModuleHooks().AnimatorUpdatePass1 = &AnimatorControllerHook;
     GetPlayerLoopModuleHooks().AnimatorFixedUpdatePass1 = &AnimatorFixedControllerHook;
+    // The navigation manager fills its slot while it exists (from its class's initialisation to its
+    // clean-up).
+    SetNavMeshUpdateHookSlot(&GetPlayerLoopModuleHooks().NavMeshUpdate);
     InstallAudioSessionSettings();
 }
 

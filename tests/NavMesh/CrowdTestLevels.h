@@ -41,6 +41,7 @@ inline const float kCrowdNaN = std::numeric_limits<float>::quiet_NaN();
 
 #include "Runtime/NavMesh/Core/NavGeometry.h"
 #include "Runtime/NavMesh/Crowd/Crowd.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 
 namespace navtest
 {
@@ -77,22 +78,14 @@ inline dtAgentParameters crowdAgentParameters(float radius = 0.5f, float maxSpee
     return p;
 }
 
-// A crowd bound to a mesh with the manager's numbers (capacity 4, budget 100) and the presets the
-// manager would set.
+// A crowd bound to a mesh with the manager's numbers (capacity 4, budget 100) and the manager's
+// presets.
 struct TestCrowd
 {
     explicit TestCrowd(const dtNavMesh* mesh, int capacity = 4)
     {
-        okay = crowd.init(capacity, 100) && crowd.setNavMesh(mesh, 0.5f);
-        const uint8_t quality[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
-        for (int i = 0; i < 4; ++i)
-        {
-            dtAvoidanceParams params = *crowd.getAvoidanceParams(i + 1);
-            params.gridSize = quality[i][0];
-            params.adaptiveRings = quality[i][1];
-            params.adaptiveDepth = quality[i][2];
-            crowd.setAvoidanceParams(i + 1, params);
-        }
+        okay = crowd.init(capacity, NavMeshManager::kSearchIterationBudget) && crowd.setNavMesh(mesh, 0.5f);
+        SetupObstacleAvoidancePresets(crowd);
     }
     // Adds an agent and sends it to target; -1 when it could not be added.
     int32_t walker(const float* start, const float* target, const dtAgentParameters& params = crowdAgentParameters())

@@ -11,6 +11,7 @@
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
@@ -326,5 +327,35 @@ TEST_F(NavMeshAssetTest, TheSettingsNameTheAssetAndLoadingThemBuildsItsMesh)
     EXPECT_EQ(tree.m_Children.front().m_Name, "m_NavMesh");
     EXPECT_EQ(tree.m_Children.front().m_Type, "PPtr<NavMesh>");
     // The fixture's tear-down destroys the manager in its slot.
+}
+
+TEST_F(NavMeshAssetTest, TheNavigationManagerWalksTheLoadedMeshUntilItIsRebuiltOrUnloaded)
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    ASSERT_NE(manager, nullptr);
+    NavMeshSettings* settings = CreateObjectFromCode<NavMeshSettings>();
+    SetGameManagerSlot(kNavMeshSettingsSlot, settings);
+    const std::vector<unsigned char> blob = TwoTileSet();
+    m_Asset->SetMeshData(blob.data(), blob.size());
+    settings->SetNavMesh(m_Asset);
+    settings->AfterLoad(0);
+    ASSERT_TRUE(manager->HasNavMesh());
+    EXPECT_EQ(manager->GetInternalNavMesh(), m_Asset->GetInternalNavMesh());
+
+    // A rebuild frees the mesh the crowd walks: the crowd goes first; loading sets it up again.
+    m_Asset->Create();
+    EXPECT_FALSE(manager->HasNavMesh());
+    settings->AfterLoad(0);
+    EXPECT_EQ(manager->GetInternalNavMesh(), m_Asset->GetInternalNavMesh());
+    // Settings without an asset leave no crowd; so does their unloading.
+    settings->SetNavMesh(nullptr);
+    settings->AfterLoad(0);
+    EXPECT_FALSE(manager->HasNavMesh());
+    settings->SetNavMesh(m_Asset);
+    settings->AfterLoad(0);
+    ASSERT_TRUE(manager->HasNavMesh());
+    SetGameManagerSlot(kNavMeshSettingsSlot, nullptr);
+    Object::DeleteObject(settings);
+    EXPECT_FALSE(manager->HasNavMesh());
 }
 } // namespace ovrintest

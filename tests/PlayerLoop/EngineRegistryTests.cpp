@@ -7,12 +7,14 @@
 #include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshModule.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Physics/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/UICanvas/UIModule.h"
@@ -209,6 +211,9 @@ void CheckStartUpAgainstTheFixture()
         ASSERT_TRUE(InitializeEngineGraphics());
         // The legacy animation manager lives from its class's initialisation to its clean-up.
         EXPECT_NE(GetAnimationManager(), nullptr);
+        // So does the navigation manager, whose update fills the player loop's navigation slot.
+        EXPECT_NE(GetNavMeshManager(), nullptr);
+        EXPECT_EQ(GetPlayerLoopModuleHooks().NavMeshUpdate, &NavMeshManagerUpdateHook);
         ReportEngineClassesAndLabels();
         lines = RegistryLines(moduleClassIDs);
         const std::vector<std::string> log = LogLines(capture);

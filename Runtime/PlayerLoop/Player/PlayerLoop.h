@@ -10,7 +10,8 @@
 
 using PlayerLoopHook = void (*)();
 
-// Filled by the feature modules during engine start-up; never cleared.
+// Filled by the feature modules during engine start-up; the navigation slot is cleared again with its
+// manager.
 struct PlayerLoopModuleHooks
 {
     PlayerLoopHook AnimatorFixedUpdatePass2;
