@@ -9,8 +9,10 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/FlareManager.h"
 #include "Runtime/Rendering/Halo.h"
 #include "Runtime/Rendering/HaloManager.h"
+#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -228,4 +230,45 @@ TEST_F(HaloTest, WithoutTheHaloShaderNothingIsDrawn)
     device.log.clear();
     manager->RenderRenderable(results);
     EXPECT_TRUE(device.log.empty());
+}
+
+TEST_F(HaloTest, LightsOwnAHaloAndAFlareWhileEnabledAndActive)
+{
+    FlareManager::Get().Clear();
+    Flare& flare = scene.MakeDetached<Flare>();
+    GameObject& object = scene.MakeActive("Lamp");
+    object.SetLayer(3);
+    object.FindTransform()->SetPosition(Vector3f(1, 2, 3));
+    Light& light = scene.AddComponent<Light>(object);
+    light.m_DrawHalo = true;
+    light.m_Flare = PPtr<Flare>(&flare);
+    light.SetColor(ColorRGBAf(1, 0.5f, 0, 1));
+    ASSERT_NE(light.GetHaloHandle(), 0);
+    ASSERT_EQ(manager->GetRecords().size(), 1u);
+    // Without render settings: halo strength 0.5, so half the colour and half the range.
+    const HaloRecord& halo = manager->GetRecords()[0];
+    EXPECT_EQ(halo.position, Vector3f(1, 2, 3));
+    EXPECT_EQ(halo.size, 5.0f);
+    EXPECT_NEAR(halo.color.r, 128, 1);
+    EXPECT_NEAR(halo.color.g, 64, 1);
+    EXPECT_EQ(halo.color.b, 0);
+    EXPECT_EQ(halo.layerMask, 1u << 3);
+    ASSERT_NE(light.GetFlareHandle(), -1);
+    const FlareRecord& record = FlareManager::Get().GetRecords()[size_t(light.GetFlareHandle())];
+    EXPECT_EQ(record.flare, flare.GetInstanceID());
+    EXPECT_EQ(record.ignoreLayers, 6u);
+    EXPECT_EQ(record.fadeSpeed, 3.0f);
+    EXPECT_FALSE(record.directional);
+
+    light.SetType(kLightDirectional);
+    EXPECT_TRUE(FlareManager::Get().GetRecords()[size_t(light.GetFlareHandle())].directional);
+
+    const int slot = light.GetFlareHandle();
+    light.SetEnabled(false);
+    light.RemoveFromManager();
+    EXPECT_EQ(light.GetHaloHandle(), 0);
+    EXPECT_TRUE(manager->GetRecords().empty());
+    EXPECT_EQ(light.GetFlareHandle(), -1);
+    EXPECT_FALSE(FlareManager::Get().GetRecords()[size_t(slot)].used);
+    FlareManager::Get().Clear();
 }
