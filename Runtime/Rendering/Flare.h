@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Math/Vector3.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/Rendering/RenderManager.h"
 
