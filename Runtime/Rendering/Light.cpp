@@ -170,17 +170,25 @@ void Light::AddToManager()
 void Light::RemoveFromManager()
 {
     GetLightManager().RemoveLight(*this);
-    if (m_HaloHandle != 0)
-    {
-        if (HaloManager* halos = GetHaloManagerPtr())
-            halos->RemoveHalo(m_HaloHandle);
-        m_HaloHandle = 0;
-    }
-    if (m_FlareHandle != -1)
-    {
-        FlareManager::Get().DeleteFlare(m_FlareHandle);
-        m_FlareHandle = -1;
-    }
+    RemoveHalo();
+    RemoveFlare();
+}
+
+void Light::RemoveHalo()
+{
+    if (m_HaloHandle == 0)
+        return;
+    if (HaloManager* halos = GetHaloManagerPtr())
+        halos->RemoveHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::RemoveFlare()
+{
+    if (m_FlareHandle == -1)
+        return;
+    FlareManager::Get().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
 }
 
 bool Light::ShowsHaloOrFlare()
@@ -202,12 +210,8 @@ void Light::UpdateHalo()
         Object::ColorToRGBA32(color, ColorRGBAf(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale));
         halos->UpdateHalo(m_HaloHandle, m_WorldPosition, color, strength * m_Range, 1u << GetGameObject().GetLayer());
     }
-    else if (m_HaloHandle != 0)
-    {
-        if (halos != nullptr)
-            halos->RemoveHalo(m_HaloHandle);
-        m_HaloHandle = 0;
-    }
+    else
+        RemoveHalo();
 }
 
 void Light::UpdateFlare()
@@ -228,11 +232,8 @@ void Light::UpdateFlare()
                            settings != nullptr ? settings->m_FlareFadeSpeed : RenderSettings::kDefaultFlareFadeSpeed,
                            1u << GetGameObject().GetLayer(), 6u);
     }
-    else if (m_FlareHandle != -1)
-    {
-        flares.DeleteFlare(m_FlareHandle);
-        m_FlareHandle = -1;
-    }
+    else
+        RemoveFlare();
 }
 
 void Light::RefreshTransformCache()

@@ -145,6 +145,8 @@ private:
     void StoredValuesChanged();
     // The game object exists and is active and the light is enabled.
     bool ShowsHaloOrFlare();
+    void RemoveHalo();
+    void RemoveFlare();
 
     // What the culling record holds: written only through the setters, the transfer, Reset and
     // CheckConsistency, each of which updates the record.
