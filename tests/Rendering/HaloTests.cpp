@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/HaloManager.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -270,5 +271,34 @@ TEST_F(HaloTest, LightsOwnAHaloAndAFlareWhileEnabledAndActive)
     EXPECT_TRUE(manager->GetRecords().empty());
     EXPECT_EQ(light.GetFlareHandle(), -1);
     EXPECT_FALSE(FlareManager::Get().GetRecords()[size_t(slot)].used);
+    FlareManager::Get().Clear();
+}
+
+// The render settings' strengths reach the lights' halos and flares when the settings load.
+TEST_F(HaloTest, LoadedRenderSettingsRefreshTheLightsHalosAndFlares)
+{
+    FlareManager::Get().Clear();
+    Flare& flare = scene.MakeDetached<Flare>();
+    GameObject& object = scene.MakeActive("Lamp");
+    Light& light = scene.AddComponent<Light>(object);
+    light.m_DrawHalo = true;
+    light.m_Flare = PPtr<Flare>(&flare);
+    light.SetRange(8);
+    ASSERT_EQ(manager->GetRecords().size(), 1u);
+    EXPECT_EQ(manager->GetRecords()[0].size, 4.0f);
+
+    RenderSettings& settings = scene.MakeDetached<RenderSettings>();
+    settings.Reset();
+    settings.m_HaloStrength = 1;
+    settings.m_FlareStrength = 0.25f;
+    settings.m_FlareFadeSpeed = 7;
+    SetGameManagerSlot(kRenderSettingsSlot, &settings);
+    settings.AfterLoad(0);
+    EXPECT_EQ(manager->GetRecords()[0].size, 8.0f);
+    const FlareRecord& record = FlareManager::Get().GetRecords()[size_t(light.GetFlareHandle())];
+    EXPECT_EQ(record.brightness, 0.25f);
+    EXPECT_EQ(record.fadeSpeed, 7.0f);
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    light.RemoveFromManager();
     FlareManager::Get().Clear();
 }
