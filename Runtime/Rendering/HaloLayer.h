@@ -1,5 +1,5 @@
 #pragma once
-// HaloLayer: the class record so far; the behaviour comes with its subsystem.
+// HaloLayer: kept for the files that carry it; halos are drawn for every camera with or without one.
 
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 

@@ -12,6 +12,8 @@
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/FlareManager.h"
+#include "Runtime/Rendering/HaloManager.h"
 #include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
@@ -161,11 +163,77 @@ void Light::AddToManager()
 {
     RefreshTransformCache();
     GetLightManager().AddLight(*this);
+    UpdateHalo();
+    UpdateFlare();
 }
 
 void Light::RemoveFromManager()
 {
     GetLightManager().RemoveLight(*this);
+    RemoveHalo();
+    RemoveFlare();
+}
+
+void Light::RemoveHalo()
+{
+    if (m_HaloHandle == 0)
+        return;
+    if (HaloManager* halos = GetHaloManagerPtr())
+        halos->RemoveHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::RemoveFlare()
+{
+    if (m_FlareHandle == -1)
+        return;
+    FlareManager::Get().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+}
+
+bool Light::ShowsHaloOrFlare()
+{
+    return GetGameObjectPtr() != nullptr && IsActiveInHierarchy() && GetEnabled();
+}
+
+void Light::UpdateHalo()
+{
+    HaloManager* halos = GetHaloManagerPtr();
+    if (m_DrawHalo && ShowsHaloOrFlare() && halos != nullptr)
+    {
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->m_HaloStrength : RenderSettings::kDefaultHaloStrength;
+        if (m_HaloHandle == 0)
+            m_HaloHandle = halos->AddHalo();
+        const float scale = strength * m_Intensity * m_Color.a;
+        ColorRGBA32 color;
+        Object::ColorToRGBA32(color, ColorRGBAf(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale));
+        halos->UpdateHalo(m_HaloHandle, m_WorldPosition, color, strength * m_Range, 1u << GetGameObject().GetLayer());
+    }
+    else
+        RemoveHalo();
+}
+
+void Light::UpdateFlare()
+{
+    const Flare* flare = m_Flare.Resolve();
+    Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().FindTransform() : nullptr;
+    FlareManager& flares = FlareManager::Get();
+    if (flare != nullptr && transform != nullptr && ShowsHaloOrFlare())
+    {
+        const bool directional = m_Type == kLightDirectional;
+        const Vector3f place = directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : transform->GetPosition();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        flares.UpdateFlare(m_FlareHandle, flare, place, directional,
+                           settings != nullptr ? settings->m_FlareStrength : RenderSettings::kDefaultFlareStrength,
+                           m_FinalColor,
+                           settings != nullptr ? settings->m_FlareFadeSpeed : RenderSettings::kDefaultFlareFadeSpeed,
+                           1u << GetGameObject().GetLayer(), 6u);
+    }
+    else
+        RemoveFlare();
 }
 
 void Light::RefreshTransformCache()
@@ -296,8 +364,9 @@ void Light::RefreshDerivedState()
     const float half = (m_SpotAngle * 0.5f / 360.0f) * 2.0f * 3.14159265f;
     m_SpotCotangent = std::cos(half) / std::sin(half);
     m_SpotSecant = 1.0f / std::cos(half);
-    // Halos and flares are drawn by managers this build does not have yet: the light keeps no handles.
     UpdateCullRecord();
+    UpdateHalo();
+    UpdateFlare();
 }
 
 int Light::GetShadowResolution() const

@@ -78,6 +78,12 @@ public:
     void RemoveFromManager() override;
 
     void SetColor(const ColorRGBAf& color);
+    // Adds, updates or removes the light's halo and lens flare as m_DrawHalo, m_Flare, the
+    // enabled flag and activity say.
+    void UpdateHalo();
+    void UpdateFlare();
+    int GetHaloHandle() const { return m_HaloHandle; }
+    int GetFlareHandle() const { return m_FlareHandle; }
     const ColorRGBAf& GetColor() const { return m_Color; }
     // The values light culling reads are set only here, so that the light manager's record of the light
     // follows them (the derived values too).
@@ -137,6 +143,10 @@ private:
     void UpdateCullRecord();
     // After a setter: the vertex light, the derived values and the culling record follow.
     void StoredValuesChanged();
+    // The game object exists and is active and the light is enabled.
+    bool ShowsHaloOrFlare();
+    void RemoveHalo();
+    void RemoveFlare();
 
     // What the culling record holds: written only through the setters, the transfer, Reset and
     // CheckConsistency, each of which updates the record.
@@ -150,6 +160,8 @@ private:
     int32_t m_Type = kLightPoint;
     bool m_ActuallyLightmapped = false;
     int32_t m_ManagerIndex = -1; // in the light manager's list; -1 outside it
+    int32_t m_HaloHandle = 0;    // 0: no halo
+    int32_t m_FlareHandle = -1;  // -1: no flare slot
     Matrix4x4f m_WorldToLight;
     Vector3f m_WorldPosition{0.0f, 0.0f, 0.0f};
     Vector3f m_DirectionToward{0.0f, 0.0f, -1.0f};

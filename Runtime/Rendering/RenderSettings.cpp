@@ -8,6 +8,8 @@
 #include "Runtime/ObjectModel/BaseClasses/BuiltinResourceLookup.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightManager.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PassState.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
@@ -58,9 +60,9 @@ void RenderSettings::Reset()
 {
     Super::Reset();
     m_AmbientLight = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
-    m_HaloStrength = 0.5f;
-    m_FlareStrength = 1.0f;
-    m_FlareFadeSpeed = 3.0f;
+    m_HaloStrength = kDefaultHaloStrength;
+    m_FlareStrength = kDefaultFlareStrength;
+    m_FlareFadeSpeed = kDefaultFlareFadeSpeed;
     m_Fog = false;
     m_FogMode = 3;
     m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
@@ -84,6 +86,13 @@ void RenderSettings::AfterLoad(int mode)
     ApplyHaloTexture();
     if (GfxDevice* device = CurrentGfxDevice())
         device->DisableLights(0);
+    // The lights' halo and flare values carry the strengths and fade speed.
+    if ((mode & 1) == 0)
+        for (Light* light : GetLightManager().GetAllLights())
+        {
+            light->UpdateHalo();
+            light->UpdateFlare();
+        }
 }
 
 ColorRGBAf GammaToLinearColor(const ColorRGBAf& color)

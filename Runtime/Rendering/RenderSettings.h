@@ -34,10 +34,15 @@ public:
     Material* GetSkyboxMaterial() const;
     void SetSkyboxMaterial(Material* material);
 
+    // What lights' halos and flares take without render settings, and the settings' defaults.
+    static constexpr float kDefaultHaloStrength = 0.5f;
+    static constexpr float kDefaultFlareStrength = 1.0f;
+    static constexpr float kDefaultFlareFadeSpeed = 3.0f;
+
     ColorRGBAf m_AmbientLight;
-    float m_HaloStrength = 0.5f;
-    float m_FlareStrength = 1.0f;
-    float m_FlareFadeSpeed = 3.0f;
+    float m_HaloStrength = kDefaultHaloStrength;
+    float m_FlareStrength = kDefaultFlareStrength;
+    float m_FlareFadeSpeed = kDefaultFlareFadeSpeed;
     bool m_Fog = false;
     int32_t m_FogMode = 3;
     ColorRGBAf m_FogColor;

@@ -4,7 +4,8 @@
 // collection, forward loop over an opaque quad (whose additive lights cast shadows as well), a
 // transparent and a shadowed quad, sky and fog, through any rendering path the camera reads, and
 // image filters of any order and kind whose calls blit, add or remove filters, and a projector of
-// any planes, sizes, layers and queue casting onto the quads. No input may crash
+// any planes, sizes, layers and queue casting onto the quads, and a lens flare (its asset read as
+// well) and a halo of any sizes, colours and settings. No input may crash
 // or overflow a cast, no shadow or projector matrix handed to the shaders is other than finite, and every
 // temporary texture goes back to the pool.
 
@@ -17,6 +18,7 @@
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -25,7 +27,12 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/FlareLayer.h"
+#include "Runtime/Rendering/Halo.h"
+#include "Runtime/Rendering/HaloManager.h"
 #include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/LensFlare.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/Projector.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
@@ -37,6 +44,7 @@
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
@@ -44,6 +52,7 @@
 #include "tests/Support/FakeGfxDevice.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -63,7 +72,13 @@ struct Objects
     Camera* camera;
     Light* lights[3];
     Projector* projector;
+    Flare* flare;
+    LensFlare* lensFlare;
+    Halo* halo;
 };
+
+// The texture made for the flare asset, put back when the bytes name none.
+int32_t g_FlareTextureID = 0;
 
 // The quality level's shadow values of the current input, any integers and any distance.
 struct ShadowQuality
@@ -216,6 +231,32 @@ const Objects& StartOnce()
         made.projector = &AddTo<Projector>(caster);
         made.projector->m_Material = PPtr<Material>(MakeMaterial(
             *made.kept, "Shader \"J\" { SubShader { Pass { Blend DstColor Zero Color (0.5, 0.5, 0.5, 1) } } }"));
+        // A lens flare seen by the camera's flare layer and a halo, drawn with stand-in shaders.
+        ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+        SetGameManagerSlot(kScriptMapperSlot, mapper);
+        for (const char* name : {"Hidden/Internal-Flare", "Hidden/Internal-Halo"})
+        {
+            Shader* shader = CreateObjectFromCode<Shader>();
+            made.kept->push_back(shader);
+            shader->SetScript(std::string("Shader \"") + name + "\" { SubShader { Pass { Blend One One Color (1, 1, 1, 1) } } }");
+            mapper->AddShader(shader, name);
+        }
+        AddTo<FlareLayer>(eye);
+        Texture2D* flareTexture = CreateObjectFromCode<Texture2D>();
+        made.kept->push_back(flareTexture);
+        flareTexture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0);
+        made.flare = CreateObjectFromCode<Flare>();
+        made.kept->push_back(made.flare);
+        GameObject& source = MakeActive("flare");
+        source.FindTransform()->SetPosition(Vector3f(0.2f, 0.1f, 8));
+        made.lensFlare = &AddTo<LensFlare>(source);
+        HaloManager* halos = CreateObjectFromCode<HaloManager>();
+        SetGameManagerSlot(kHaloManagerSlot, halos);
+        halos->AfterLoad(0);
+        GameObject& glow = MakeActive("halo");
+        glow.FindTransform()->SetPosition(Vector3f(-0.2f, 0, 7));
+        made.halo = &AddTo<Halo>(glow);
+        g_FlareTextureID = flareTexture->GetInstanceID();
         g_FilterScript.camera = made.camera;
         g_FilterScript.material = MakeMaterial(
             *made.kept, "Shader \"B\" { SubShader { Pass { Color (1, 1, 1, 1) } Pass { Color (0, 0, 0, 1) } } }");
@@ -259,6 +300,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         camera.AddImageFilter({behaviour, &ScriptedFilter, (kind & 2) != 0, (kind & 4) != 0});
         g_FilterScript.actions.push_back(fuzzinput::Take<uint8_t>(data, size));
     }
+    // The flare asset, its source and the halo as read (any sizes, colours and settings), the
+    // asset's texture kept when the bytes name none.
+    ReadPiece(*objects.flare, data, size);
+    if (objects.flare->m_FlareTexture.GetInstanceID() == 0)
+        objects.flare->m_FlareTexture = PPtr<Texture>(g_FlareTextureID);
+    ReadPiece(*objects.lensFlare, data, size);
+    objects.lensFlare->m_Flare = PPtr<Flare>(objects.flare);
+    ReadPiece(*objects.halo, data, size);
+    for (Behaviour* owner : {static_cast<Behaviour*>(objects.lensFlare), static_cast<Behaviour*>(objects.halo)})
+    {
+        const bool enabled = owner->GetEnabled();
+        owner->SetEnabled(!enabled);
+        owner->SetEnabled(enabled);
+    }
+    objects.lensFlare->Refresh();
+    objects.halo->Refresh();
     const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
     UpdateAllRenderers();
     RendererSceneApplyPendingChanges();

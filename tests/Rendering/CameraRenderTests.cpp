@@ -266,6 +266,8 @@ TEST_F(CameraRenderTest, AnEnabledFlareLayerDrawsTheFlaresBeforeTheRenderObjectC
         {"enabled flare layer", true, true, false, {"RenderFlares Eye", "OnRenderObject"}},
         {"replacement shader", true, true, true, {}},
     };
+    // The flare manager's entry goes back afterwards.
+    void (*const flareManagerEntry)() = GetRenderingHooks().renderFlares;
     GetRenderingHooks().renderFlares = [] {
         Camera* current = RenderManagerInstance().GetCurrentCamera();
         s_FlareCalls.push_back(std::string("RenderFlares ") +
@@ -292,6 +294,6 @@ TEST_F(CameraRenderTest, AnEnabledFlareLayerDrawsTheFlaresBeforeTheRenderObjectC
         EXPECT_EQ(s_FlareCalls, c.calls);
         callback.RemoveFromList();
     }
-    GetRenderingHooks().renderFlares = nullptr;
+    GetRenderingHooks().renderFlares = flareManagerEntry;
     GetRenderingHooks().callOnRenderObject = nullptr;
 }
