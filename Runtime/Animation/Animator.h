@@ -6,6 +6,7 @@
 // evaluation. The module's skeleton services (IAnimation) work on either.
 
 #include "Runtime/Animation/Binding/AvatarBindingSet.h"
+#include "Runtime/Animation/Binding/GenericBindingSet.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
@@ -110,6 +111,9 @@ public:
     const corvalt::animation::AnimatorRuntime& GetRuntime() const { return m_Runtime; }
     // The transforms the avatar's skeleton pose moves; null while unbound.
     const AvatarBindingSet* GetAvatarBindings() const { return m_AvatarBindings; }
+    // The controller's values tied to this hierarchy, and their bind-time values; null while
+    // unbound, without controller records or without a transform hierarchy.
+    const GenericBindingSet* GetGenericBindings() const { return m_GenericBindings; }
 
     // What a write of a bool or trigger parameter did; only kParameterWritten changed anything.
     enum ParameterStatus : int32_t
@@ -191,8 +195,10 @@ private:
     void SendAnimatorIK(int32_t layer);
     // Worker side: the pose written to the bound transforms or the skeleton, once per set flag.
     static int WriteTransformsJob(void* animator);
-    // Main thread, after the pose is written: exposed transforms and the first-evaluation flag.
+    // Main thread, after the pose is written: the generic values (transforms, the root's own
+    // channels, properties), exposed transforms and the first-evaluation flag.
     void FinishWriteBack(float deltaTime);
+    void WriteGenericValues();
     // The pass flags in the controller's scratch: human pass (0) and write-back (1).
     bool* PassFlags() const;
     static constexpr int kHumanPassFlag = 0;
@@ -223,6 +229,8 @@ private:
 
     // What evaluation reads of the controller's merged bindings; valid while bound with a controller.
     corvalt::animation::ControllerBindings m_EvaluationBindings;
+    GenericBindingSet* m_GenericBindings = nullptr;
+    // The default values evaluation blends against without a generic set (no transform hierarchy).
     corvalt::animation::ValueArray* m_DefaultValues = nullptr;
     float m_Speed = 1;
     bool m_Visible = true;
