@@ -83,9 +83,11 @@ protected:
 
     // A generic clip of one second sampled at its two ends; the sampled curves come first, as a
     // clip stores them.
-    AnimationClip* MakeClip(const std::vector<GenericCurve>& curves)
+    AnimationClip* MakeClip(const std::vector<GenericCurve>& curves, const std::vector<Object*>& references = {})
     {
         AnimationClip* clip = s.sweeper.Keep(CreateObjectFromCode<AnimationClip>());
+        for (Object* reference : references)
+            clip->m_ClipBindingConstant.pptrCurveMapping.PushBack(PPtr<Object>(reference));
         std::vector<float> first, last, constants;
         for (const GenericCurve& curve : curves)
             if (!curve.last.empty())
@@ -134,9 +136,9 @@ protected:
         return clip;
     }
 
-    const GenericBindingSet& Bind(const std::vector<GenericCurve>& curves)
+    const GenericBindingSet& Bind(const std::vector<GenericCurve>& curves, const std::vector<Object*>& references = {})
     {
-        AnimationClip* clip = MakeClip(curves);
+        AnimationClip* clip = MakeClip(curves, references);
         s.controller->SetAnimationClips({clip, clip});
         hero->Bind();
         EXPECT_NE(hero->GetGenericBindings(), nullptr);
@@ -286,4 +288,110 @@ TEST_F(GenericBindingSetTest, ADestroyedBoundObjectLeavesTheSetAndLaterWritesSki
         hero->Bind();
         ASSERT_NE(hero->GetGenericBindings(), nullptr);
     }
+}
+
+namespace
+{
+constexpr int kAnimatedAfterLoad = 16;
+
+int AnimatedNotifications(const ComponentRuleProbe& probe)
+{
+    return int(std::count(probe.afterLoadModes.begin(), probe.afterLoadModes.end(), kAnimatedAfterLoad));
+}
+
+// Float bindings written straight into plain floats, each naming a probe as its target, so that the
+// notifications the writes send are seen.
+class GenericBindingNotifyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ovrintest::StartEngineForTests();
+        GameObject& gameObject = scene.MakeActive("Holder");
+        probes[0] = &scene.AddComponent<ComponentRuleProbe>(gameObject);
+        probes[1] = &scene.AddComponent<ComponentRuleProbe>(gameObject);
+    }
+    void TearDown() override
+    {
+        corvalt::animation::ValueArray::Destroy(values, allocator);
+        corvalt::animation::ValueArrayConstant::Destroy(constant, allocator);
+    }
+
+    // One binding per entry, onto probe 0 or 1; the values to write are 1, 2, 3, ...
+    void Write(const std::vector<int>& targets, bool (*stillValid)() = [] { return true; })
+    {
+        const uint32_t count = uint32_t(targets.size());
+        floats.assign(count, 0.0f);
+        curves.assign(count, BoundCurve{});
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            curves[i].targetObject = probes[targets[i]];
+            curves[i].value = &floats[i];
+            curves[i].kind = kGenericFloat;
+        }
+        constant = corvalt::animation::ValueArrayConstant::CreateEmpty(corvalt::animation::kFloatType, count, allocator);
+        values = corvalt::animation::ValueArray::Create(*constant, allocator);
+        for (uint32_t i = 0; i < count; ++i)
+            values->m_FloatValues[i] = float(i + 1);
+        GenericBindingSet set;
+        set.m_FloatCount = count;
+        set.m_FloatBindings = curves.data();
+        set.SetFloatValues(*values, stillValid);
+    }
+    std::vector<int> Notified() const { return {AnimatedNotifications(*probes[0]), AnimatedNotifications(*probes[1])}; }
+
+    ovrintest::TestScene scene;
+    ComponentRuleProbe* probes[2] = {};
+    std::vector<float> floats;
+    std::vector<BoundCurve> curves;
+    corvalt::memory::CorvaltAllocator allocator{kMemAnimation};
+    corvalt::animation::ValueArrayConstant* constant = nullptr;
+    corvalt::animation::ValueArray* values = nullptr;
+};
+} // namespace
+
+TEST_F(GenericBindingNotifyTest, EachRunOfChangedValuesOnOneTargetNotifiesItOnce)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> targets;
+        std::vector<int> notified; // per probe
+    } cases[] = {
+        {"two on one target", {0, 0}, {1, 0}},
+        {"one on each", {0, 1}, {1, 1}},
+        {"alternating", {0, 1, 0}, {2, 1}},
+        {"a run, then another target", {0, 0, 0, 1}, {1, 1}},
+        {"nothing bound", {}, {0, 0}},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        SetUp();
+        Write(testCase.targets);
+        EXPECT_EQ(Notified(), testCase.notified);
+        for (size_t i = 0; i < floats.size(); ++i)
+            EXPECT_EQ(floats[i], float(i + 1));
+        TearDown();
+        constant = nullptr;
+        values = nullptr;
+    }
+}
+
+TEST_F(GenericBindingNotifyTest, UnchangedValuesNotifyNoOneAndAnInvalidatedSetStopsAtTheNotification)
+{
+    Write({0, 1});
+    EXPECT_EQ(Notified(), (std::vector<int>{1, 1}));
+    // The same values again: no change, no notice.
+    GenericBindingSet set;
+    set.m_FloatCount = uint32_t(curves.size());
+    set.m_FloatBindings = curves.data();
+    set.SetFloatValues(*values, [] { return true; });
+    EXPECT_EQ(Notified(), (std::vector<int>{1, 1}));
+    TearDown();
+    // A notification after which the set is gone: the next target's value is written, never notified.
+    Write({0, 1, 1}, [] { return false; });
+    EXPECT_EQ(Notified(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(floats[1], 2.0f);
+    EXPECT_EQ(floats[2], 0.0f);
 }
