@@ -845,8 +845,12 @@ void Animator::FinishWriteBack(float deltaTime)
     if (memory == nullptr)
         return;
     const corvalt::skeleton::SkeletonPose* pose = m_Runtime.m_Output != nullptr ? m_Runtime.m_Output->m_SkeletonPose : nullptr;
+    const int32_t self = GetInstanceID();
     if (!m_HasTransformHierarchy && m_AvatarBindings != nullptr && memory->m_SkeletonPoseOutputReady && pose != nullptr)
         m_AvatarBindings->WriteExposedTransforms(*pose);
+    // The exposed transforms notify: their handlers may destroy this Animator or clear its records.
+    if (FindAlive(self) != this || (memory = m_Runtime.m_Memory) == nullptr)
+        return;
     memory->m_FirstEval = memory->m_FirstEval && deltaTime == 0;
     WriteGenericValues();
 }

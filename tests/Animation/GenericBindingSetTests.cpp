@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/Animation/AnimatorUpdateSupport.h"
+#include "tests/Animation/GenericClipSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -102,37 +103,9 @@ protected:
                 constants.insert(constants.end(), curve.first.begin(), curve.first.end());
                 clip->m_ClipBindingConstant.genericBindings.PushBack(curve.binding);
             }
-        corvalt::memory::ChainedAllocator& blob = clip->GetBlobAllocator();
-        corvalt::BlobTransferScope scope(&blob, clip->GetInstanceID(), "Clip");
-        blob.Reserve(4096);
-        auto* muscle = scope.Create<corvalt::ClipMuscleConstant>();
-        auto* parts = scope.Create<corvalt::Clip>();
-        muscle->m_Clip.Set(parts);
-        for (uint32_t i = 0; i < corvalt::ClipMuscleConstant::kIndexCount; ++i)
-            muscle->m_IndexArray[i] = -1;
-        muscle->m_StartTime = 0;
-        muscle->m_StopTime = 1;
-        muscle->m_LoopTime = true;
-        parts->m_DenseClip.m_FrameCount = 2;
-        parts->m_DenseClip.m_SampleRate = 1;
-        parts->m_DenseClip.m_CurveCount = uint32_t(first.size());
-        if (!first.empty())
-        {
-            parts->m_DenseClip.m_SampleArray.Allocate(uint32_t(first.size() * 2));
-            for (size_t i = 0; i < first.size(); ++i)
-            {
-                parts->m_DenseClip.m_SampleArray[uint32_t(i)] = first[i];
-                parts->m_DenseClip.m_SampleArray[uint32_t(first.size() + i)] = last[i];
-            }
-        }
-        if (!constants.empty())
-        {
-            parts->m_ConstantClip.data.Allocate(uint32_t(constants.size()));
-            for (uint32_t i = 0; i < constants.size(); ++i)
-                parts->m_ConstantClip.data[i] = constants[i];
-        }
-        clip->m_AnimationType = AnimationClip::kGeneric;
-        clip->SetMuscleClip(muscle, 4096);
+        std::vector<float> samples = first;
+        samples.insert(samples.end(), last.begin(), last.end());
+        animationtest::FillGenericMuscleClip(*clip, 2, uint32_t(first.size()), samples, constants);
         return clip;
     }
 

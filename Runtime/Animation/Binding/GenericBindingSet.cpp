@@ -136,6 +136,22 @@ bool LayerMaskEnablesNode(const LayerConstant& layer, uint32_t nodeID)
     return false;
 }
 
+// Properties, on the game object of the first transform at their path, each starting from its
+// current value.
+template <class Value, class BindCurve, class Read>
+void BindGenericSetProperties(const GenericBinding* bindings, BoundCurve* curves, uint32_t count,
+                              const GenericSetPathMap& paths, BlobArray<Value>& section, BindCurve bind, Read read)
+{
+    const uint32_t slots = section.m_Data.IsNull() ? 0 : section.Size();
+    for (uint32_t i = 0; i < count; ++i)
+        if (Transform* transform = FindGenericSetPath(paths, bindings[i].path))
+        {
+            bind(bindings[i], *transform, curves[i]);
+            if (curves[i].kind != 0 && i < slots)
+                section[i] = read(curves[i]);
+        }
+}
+
 void FillGenericSetLayerFlags(const AvatarConstant& avatar, const ControllerConstant& controller,
                               GenericBindingValues& values)
 {
@@ -233,23 +249,10 @@ GenericBindingSet* GenericBindingSet::CreateForHierarchy(const AnimationSetBindi
         }
     }
 
-    // Properties, on the game object of the first transform at their path.
-    for (uint32_t i = 0; i < set->m_FloatCount; ++i)
-        if (Transform* transform = FindGenericSetPath(paths, bindings.m_FloatBindings[i].path))
-        {
-            BindFloatCurve(bindings.m_FloatBindings[i], *transform, set->m_FloatBindings[i]);
-            if (set->m_FloatBindings[i].kind != 0 && !values.m_Values->m_FloatValues.m_Data.IsNull() &&
-                i < values.m_Values->m_FloatValues.Size())
-                values.m_Values->m_FloatValues[i] = GetBoundFloatValue(set->m_FloatBindings[i]);
-        }
-    for (uint32_t i = 0; i < set->m_PPtrCount; ++i)
-        if (Transform* transform = FindGenericSetPath(paths, bindings.m_PPtrBindings[i].path))
-        {
-            BindPPtrCurve(bindings.m_PPtrBindings[i], *transform, set->m_PPtrBindings[i]);
-            if (set->m_PPtrBindings[i].kind != 0 && !values.m_Values->m_IntValues.m_Data.IsNull() &&
-                i < values.m_Values->m_IntValues.Size())
-                values.m_Values->m_IntValues[i] = GetBoundPPtrValue(set->m_PPtrBindings[i]);
-        }
+    BindGenericSetProperties(bindings.m_FloatBindings, set->m_FloatBindings, set->m_FloatCount, paths,
+                             values.m_Values->m_FloatValues, &BindFloatCurve, &GetBoundFloatValue);
+    BindGenericSetProperties(bindings.m_PPtrBindings, set->m_PPtrBindings, set->m_PPtrCount, paths,
+                             values.m_Values->m_IntValues, &BindPPtrCurve, &GetBoundPPtrValue);
     // Parameter curves start at their parameters' defaults.
     if (!controller.m_Values.IsNull() && !controller.m_DefaultValues.IsNull() && animationSet->m_ParameterMap != nullptr &&
         animationSet->m_ParameterCount <= controller.m_Values->m_ValueArray.Size())

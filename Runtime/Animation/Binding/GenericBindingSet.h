@@ -90,6 +90,10 @@ private:
     // null): false when the notification invalidated the set.
     template <class StillValid>
     static bool FlushPendingTarget(Object*& pending, Object* next, StillValid& stillValid);
+    // One section's values into their bound properties, notified per run of changes on a target.
+    template <class Value, class Store, class StillValid>
+    static void WriteProperties(const BoundCurve* curves, uint32_t curveCount, const corvalt::BlobArray<Value>& section,
+                                Store store, StillValid& stillValid);
     void WatchTargets();
     static void OnTargetEvent(void* userData, Object* sender, int eventCode);
 };
@@ -107,37 +111,33 @@ bool GenericBindingSet::FlushPendingTarget(Object*& pending, Object* next, Still
     return stillValid();
 }
 
-template <class StillValid>
-void GenericBindingSet::SetFloatValues(const corvalt::animation::ValueArray& values, StillValid&& stillValid) const
+template <class Value, class Store, class StillValid>
+void GenericBindingSet::WriteProperties(const BoundCurve* curves, uint32_t curveCount,
+                                        const corvalt::BlobArray<Value>& section, Store store, StillValid& stillValid)
 {
-    const uint32_t count = values.m_FloatValues.m_Data.IsNull() ? 0 : values.m_FloatValues.Size();
+    const uint32_t count = section.m_Data.IsNull() ? 0 : section.Size();
     Object* pending = nullptr;
     // Each binding is read anew: a notification's destroy callbacks clear bindings of this set.
-    for (uint32_t i = 0; i < m_FloatCount && i < count; ++i)
+    for (uint32_t i = 0; i < curveCount && i < count; ++i)
     {
-        const BoundCurve& bound = m_FloatBindings[i];
+        const BoundCurve& bound = curves[i];
         if (bound.kind == 0 || bound.targetObject == nullptr)
             continue;
         Object* target = bound.targetObject;
-        if (SetBoundFloatValue(bound, values.m_FloatValues[i]) && !FlushPendingTarget(pending, target, stillValid))
+        if (store(bound, section[i]) && !FlushPendingTarget(pending, target, stillValid))
             return;
     }
     FlushPendingTarget(pending, nullptr, stillValid);
 }
 
 template <class StillValid>
+void GenericBindingSet::SetFloatValues(const corvalt::animation::ValueArray& values, StillValid&& stillValid) const
+{
+    WriteProperties(m_FloatBindings, m_FloatCount, values.m_FloatValues, &SetBoundFloatValue, stillValid);
+}
+
+template <class StillValid>
 void GenericBindingSet::SetIntegerValues(const corvalt::animation::ValueArray& values, StillValid&& stillValid) const
 {
-    const uint32_t count = values.m_IntValues.m_Data.IsNull() ? 0 : values.m_IntValues.Size();
-    Object* pending = nullptr;
-    for (uint32_t i = 0; i < m_PPtrCount && i < count; ++i)
-    {
-        const BoundCurve& bound = m_PPtrBindings[i];
-        if (bound.kind == 0 || bound.targetObject == nullptr)
-            continue;
-        Object* target = bound.targetObject;
-        if (SetBoundPPtrValue(bound, values.m_IntValues[i]) && !FlushPendingTarget(pending, target, stillValid))
-            return;
-    }
-    FlushPendingTarget(pending, nullptr, stillValid);
+    WriteProperties(m_PPtrBindings, m_PPtrCount, values.m_IntValues, &SetBoundPPtrValue, stillValid);
 }
