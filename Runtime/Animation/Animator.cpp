@@ -122,7 +122,7 @@ void CleanupAnimatorClass()
 
 }
 
-Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_RuntimeAllocator(label)
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_RuntimeAllocator(label), m_AvatarPlayback(label)
 {
 }
 

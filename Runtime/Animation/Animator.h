@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Binding/AvatarBindingSet.h"
 #include "Runtime/Animation/Binding/GenericBindingSet.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/AvatarPlayback.h"
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
@@ -111,6 +112,8 @@ public:
     const corvalt::animation::AnimatorRuntime& GetRuntime() const { return m_Runtime; }
     // The transforms the avatar's skeleton pose moves; null while unbound.
     const AvatarBindingSet* GetAvatarBindings() const { return m_AvatarBindings; }
+    // The recorder of its evaluation memory (without frame storage until given some).
+    corvalt::animation::AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
     // The controller's values tied to this hierarchy, and their bind-time values; null while
     // unbound, without controller records or without a transform hierarchy.
     const GenericBindingSet* GetGenericBindings() const { return m_GenericBindings; }
@@ -230,6 +233,7 @@ private:
     // What evaluation reads of the controller's merged bindings; valid while bound with a controller.
     corvalt::animation::ControllerBindings m_EvaluationBindings;
     GenericBindingSet* m_GenericBindings = nullptr;
+    corvalt::animation::AvatarPlayback m_AvatarPlayback;
     // The default values evaluation blends against without a generic set (no transform hierarchy).
     corvalt::animation::ValueArray* m_DefaultValues = nullptr;
     float m_Speed = 1;
