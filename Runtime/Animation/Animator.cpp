@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Binding/AnimationSetBindings.h"
+#include "Runtime/Animation/Binding/GenericBindingSet.h"
 #include "Runtime/Animation/Binding/TransformPaths.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"

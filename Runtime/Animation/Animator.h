@@ -6,7 +6,6 @@
 // evaluation. The module's skeleton services (IAnimation) work on either.
 
 #include "Runtime/Animation/Binding/AvatarBindingSet.h"
-#include "Runtime/Animation/Binding/GenericBindingSet.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/AvatarPlayback.h"
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
@@ -22,6 +21,7 @@
 #include <vector>
 
 class AnimatorManager;
+struct GenericBindingSet;
 namespace corvalt::animation
 {
 struct AnimationSetBindings;
