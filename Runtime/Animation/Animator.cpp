@@ -289,6 +289,7 @@ void Animator::BuildEvaluationBindings(const corvalt::animation::AnimationSetBin
 
 void Animator::Unbind()
 {
+    ++m_UnbindCount;
     AvatarBindingSet::Destroy(m_AvatarBindings, m_RuntimeAllocator);
     m_AvatarBindings = nullptr;
     GenericBindingSet::Destroy(m_GenericBindings, m_RuntimeAllocator);
@@ -867,9 +868,10 @@ void Animator::WriteGenericValues()
     // count edits in process-wide counters. Only change bits are collected until the one send.
     m_GenericBindings->WriteTransforms(*values, transform);
     const int32_t self = GetInstanceID();
-    GenericBindingSet* const set = m_GenericBindings;
-    // Any notified object may destroy this Animator or clear its bindings.
-    auto stillBound = [this, self, set] { return FindAlive(self) == this && m_GenericBindings == set; };
+    // Any notified object may destroy this Animator or clear its bindings (and bind again, maybe
+    // at the same address): the count of unbinds tells.
+    const uint32_t unbinds = m_UnbindCount;
+    auto stillBound = [this, self, unbinds] { return FindAlive(self) == this && m_UnbindCount == unbinds; };
     if (m_GenericBindings->m_Root.HasAnyChannel())
         m_GenericBindings->WriteRootTransform(*values, *transform);
     if (!stillBound())

@@ -233,6 +233,8 @@ private:
     // What evaluation reads of the controller's merged bindings; valid while bound with a controller.
     corvalt::animation::ControllerBindings m_EvaluationBindings;
     GenericBindingSet* m_GenericBindings = nullptr;
+    // Counts Unbind calls: a write-back that runs others' code checks it did not change.
+    uint32_t m_UnbindCount = 0;
     corvalt::animation::AvatarPlayback m_AvatarPlayback;
     // The default values evaluation blends against without a generic set (no transform hierarchy).
     corvalt::animation::ValueArray* m_DefaultValues = nullptr;
