@@ -368,3 +368,64 @@ TEST_F(GenericBindingNotifyTest, UnchangedValuesNotifyNoOneAndAnInvalidatedSetSt
     EXPECT_EQ(floats[1], 2.0f);
     EXPECT_EQ(floats[2], 0.0f);
 }
+
+TEST_F(GenericBindingSetTest, DestroyingAnyPartBetweenBindAndWriteIsSafeAndTheNextUpdateRebinds)
+{
+    enum class Part
+    {
+        Animator,
+        Controller,
+        Clip,
+        BoundChild,
+        PropertyChild,
+    };
+    const struct
+    {
+        const char* name;
+        Part part;
+        bool animatorAlive, rootScaled;
+    } cases[] = {
+        {"the Animator", Part::Animator, false, false},
+        {"its controller", Part::Controller, true, false},
+        {"the clip of its controller", Part::Clip, true, false},
+        {"a transform-bound child", Part::BoundChild, true, true},
+        {"a property-bound child", Part::PropertyChild, true, true},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        SetUp();
+        Bind(MovingCurves());
+        const int32_t heroID = hero->GetInstanceID();
+        AnimationClip* clip = s.controller->GetAnimationClips()[0].Resolve();
+        ASSERT_NE(clip, nullptr);
+        switch (testCase.part)
+        {
+        case Part::Animator:
+            DestroyObjectImmediate(hero);
+            break;
+        case Part::Controller:
+            hero->SetRuntimeAnimatorController(nullptr);
+            break;
+        case Part::Clip:
+            DestroyObjectImmediate(clip);
+            break;
+        case Part::BoundChild:
+            DestroyObjectImmediate(a->GetGameObjectPtr());
+            break;
+        case Part::PropertyChild:
+            DestroyObjectImmediate(c->GetGameObjectPtr());
+            break;
+        }
+        Animator* alive = Animator::FindAlive(heroID);
+        EXPECT_EQ(alive != nullptr, testCase.animatorAlive);
+        if (alive == nullptr)
+            continue;
+        std::vector<Animator*> list{alive};
+        AnimatorManager::UpdateAnimators(list.data(), 1, 0.25f, true, true, 0.25f);
+        AnimatorManager::UpdateAnimators(list.data(), 1, 0.25f, true, true, 0.25f);
+        EXPECT_EQ(root->GetLocalScale() != Vector3f(1, 1, 1), testCase.rootScaled);
+        if (testCase.rootScaled)
+            EXPECT_NE(alive->GetGenericBindings(), nullptr);
+    }
+}
