@@ -847,11 +847,11 @@ void Animator::FinishWriteBack(float deltaTime)
     if (memory == nullptr)
         return;
     const corvalt::skeleton::SkeletonPose* pose = m_Runtime.m_Output != nullptr ? m_Runtime.m_Output->m_SkeletonPose : nullptr;
-    const int32_t self = GetInstanceID();
+    const BindingWatch watch{this, GetInstanceID(), m_UnbindCount};
     if (!m_HasTransformHierarchy && m_AvatarBindings != nullptr && memory->m_SkeletonPoseOutputReady && pose != nullptr)
-        m_AvatarBindings->WriteExposedTransforms(*pose);
+        m_AvatarBindings->WriteExposedTransforms(*pose, &BindingWatch::Holds, &watch);
     // The exposed transforms notify: their handlers may destroy this Animator or clear its records.
-    if (FindAlive(self) != this || (memory = m_Runtime.m_Memory) == nullptr)
+    if (!watch.Holds() || (memory = m_Runtime.m_Memory) == nullptr)
         return;
     memory->m_FirstEval = memory->m_FirstEval && deltaTime == 0;
     WriteGenericValues();
@@ -867,11 +867,8 @@ void Animator::WriteGenericValues()
     // Transforms are written here, on the main thread, rather than in the write job: their setters
     // count edits in process-wide counters. Only change bits are collected until the one send.
     m_GenericBindings->WriteTransforms(*values, transform);
-    const int32_t self = GetInstanceID();
-    // Any notified object may destroy this Animator or clear its bindings (and bind again, maybe
-    // at the same address): the count of unbinds tells.
-    const uint32_t unbinds = m_UnbindCount;
-    auto stillBound = [this, self, unbinds] { return FindAlive(self) == this && m_UnbindCount == unbinds; };
+    const BindingWatch watch{this, GetInstanceID(), m_UnbindCount};
+    auto stillBound = [&watch] { return watch.Holds(); };
     if (m_GenericBindings->m_Root.HasAnyChannel())
         m_GenericBindings->WriteRootTransform(*values, *transform);
     if (!stillBound())

@@ -235,6 +235,16 @@ private:
     GenericBindingSet* m_GenericBindings = nullptr;
     // Counts Unbind calls: a write-back that runs others' code checks it did not change.
     uint32_t m_UnbindCount = 0;
+    // Any notified object may destroy the Animator or clear its bindings (and bind again, maybe at
+    // the same addresses): held while the Animator lives and has not unbound since.
+    struct BindingWatch
+    {
+        const Animator* animator;
+        int32_t instanceID;
+        uint32_t unbindCount;
+        bool Holds() const { return FindAlive(instanceID) == animator && animator->m_UnbindCount == unbindCount; }
+        static bool Holds(const void* watch) { return static_cast<const BindingWatch*>(watch)->Holds(); }
+    };
     corvalt::animation::AvatarPlayback m_AvatarPlayback;
     // The default values evaluation blends against without a generic set (no transform hierarchy).
     corvalt::animation::ValueArray* m_DefaultValues = nullptr;
