@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Binding/AnimationSetBindings.h"
+#include "Runtime/Animation/Binding/GenericBindingSet.h"
 #include "Runtime/Animation/Binding/TransformPaths.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
@@ -122,7 +123,7 @@ void CleanupAnimatorClass()
 
 }
 
-Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_RuntimeAllocator(label)
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_RuntimeAllocator(label), m_AvatarPlayback(label)
 {
 }
 
@@ -255,11 +256,31 @@ void Animator::Bind()
 void Animator::BuildEvaluationBindings(const corvalt::animation::AnimationSetBindings& setBindings)
 {
     using namespace corvalt::animation;
-    const ValueArrayConstant* curves = m_Runtime.m_CurveValues;
-    m_DefaultValues = curves != nullptr ? ValueArray::Create(*curves, m_RuntimeAllocator) : nullptr;
-    if (m_DefaultValues == nullptr)
-        return;
-    m_EvaluationBindings.m_DefaultValues = m_DefaultValues;
+    // With a hierarchy the generic set's bind-time values are the defaults; without one the
+    // values reach the scene through the skeleton and start from the description's defaults.
+    Transform* root = nullptr;
+    if (GameObject* gameObject = GetGameObjectPtr())
+        root = gameObject->QueryComponent<Transform>();
+    if (m_HasTransformHierarchy && root != nullptr)
+    {
+        m_GenericBindings =
+            GenericBindingSet::CreateForHierarchy(setBindings, *root, *m_Runtime.m_AvatarConstant,
+                                                  *m_Runtime.m_ControllerConstant,
+                                                  m_AllowConstantClipSamplingOptimization, m_RuntimeAllocator);
+        if (m_GenericBindings == nullptr)
+            return;
+        m_EvaluationBindings.m_DefaultValues = m_GenericBindings->m_Values.m_Values;
+        m_EvaluationBindings.m_SkeletonBindings = m_GenericBindings->m_Values.m_SkeletonBindings;
+        m_EvaluationBindings.m_LayerRootFlags = m_GenericBindings->m_Values.m_LayerRootFlags;
+    }
+    else
+    {
+        const ValueArrayConstant* curves = m_Runtime.m_CurveValues;
+        m_DefaultValues = curves != nullptr ? ValueArray::Create(*curves, m_RuntimeAllocator) : nullptr;
+        if (m_DefaultValues == nullptr)
+            return;
+        m_EvaluationBindings.m_DefaultValues = m_DefaultValues;
+    }
     m_EvaluationBindings.m_Avatar = m_Runtime.m_AvatarConstant;
     m_EvaluationBindings.m_Controller = m_Runtime.m_ControllerConstant;
     m_EvaluationBindings.m_AnimationSet = m_Runtime.m_AnimationSet;
@@ -268,8 +289,11 @@ void Animator::BuildEvaluationBindings(const corvalt::animation::AnimationSetBin
 
 void Animator::Unbind()
 {
+    ++m_UnbindCount;
     AvatarBindingSet::Destroy(m_AvatarBindings, m_RuntimeAllocator);
     m_AvatarBindings = nullptr;
+    GenericBindingSet::Destroy(m_GenericBindings, m_RuntimeAllocator);
+    m_GenericBindings = nullptr;
     corvalt::animation::ValueArray::Destroy(m_DefaultValues, m_RuntimeAllocator);
     m_DefaultValues = nullptr;
     m_EvaluationBindings = {};
@@ -823,9 +847,40 @@ void Animator::FinishWriteBack(float deltaTime)
     if (memory == nullptr)
         return;
     const corvalt::skeleton::SkeletonPose* pose = m_Runtime.m_Output != nullptr ? m_Runtime.m_Output->m_SkeletonPose : nullptr;
+    const BindingWatch watch{this, GetInstanceID(), m_UnbindCount};
     if (!m_HasTransformHierarchy && m_AvatarBindings != nullptr && memory->m_SkeletonPoseOutputReady && pose != nullptr)
-        m_AvatarBindings->WriteExposedTransforms(*pose);
+        m_AvatarBindings->WriteExposedTransforms(*pose, &BindingWatch::Holds, &watch);
+    // The exposed transforms notify: their handlers may destroy this Animator or clear its records.
+    if (!watch.Holds() || (memory = m_Runtime.m_Memory) == nullptr)
+        return;
     memory->m_FirstEval = memory->m_FirstEval && deltaTime == 0;
+    WriteGenericValues();
+}
+
+void Animator::WriteGenericValues()
+{
+    const corvalt::animation::ValueArray* values = m_Runtime.m_Output != nullptr ? m_Runtime.m_Output->m_Values : nullptr;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (m_GenericBindings == nullptr || values == nullptr || transform == nullptr)
+        return;
+    // Transforms are written here, on the main thread, rather than in the write job: their setters
+    // count edits in process-wide counters. Only change bits are collected until the one send.
+    m_GenericBindings->WriteTransforms(*values, transform);
+    const BindingWatch watch{this, GetInstanceID(), m_UnbindCount};
+    auto stillBound = [&watch] { return watch.Holds(); };
+    if (m_GenericBindings->m_Root.HasAnyChannel())
+        m_GenericBindings->WriteRootTransform(*values, *transform);
+    if (!stillBound())
+        return;
+    if (m_GenericBindings->m_ChangeMask != 0 || (m_AvatarBindings != nullptr && m_AvatarBindings->m_ChangeMask != 0))
+        if ((transform = GetGameObjectPtr()->QueryComponent<Transform>()))
+            transform->SendPendingChanges();
+    if (!stillBound())
+        return;
+    m_GenericBindings->SetFloatValues(*values, stillBound);
+    if (stillBound())
+        m_GenericBindings->SetIntegerValues(*values, stillBound);
 }
 
 void RegisterClassCallbacks_Animator()

@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/Binding/AvatarBindingSet.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/AvatarPlayback.h"
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 class AnimatorManager;
+struct GenericBindingSet;
 namespace corvalt::animation
 {
 struct AnimationSetBindings;
@@ -110,6 +112,11 @@ public:
     const corvalt::animation::AnimatorRuntime& GetRuntime() const { return m_Runtime; }
     // The transforms the avatar's skeleton pose moves; null while unbound.
     const AvatarBindingSet* GetAvatarBindings() const { return m_AvatarBindings; }
+    // The recorder of its evaluation memory (without frame storage until given some).
+    corvalt::animation::AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
+    // The controller's values tied to this hierarchy, and their bind-time values; null while
+    // unbound, without controller records or without a transform hierarchy.
+    const GenericBindingSet* GetGenericBindings() const { return m_GenericBindings; }
 
     // What a write of a bool or trigger parameter did; only kParameterWritten changed anything.
     enum ParameterStatus : int32_t
@@ -191,8 +198,10 @@ private:
     void SendAnimatorIK(int32_t layer);
     // Worker side: the pose written to the bound transforms or the skeleton, once per set flag.
     static int WriteTransformsJob(void* animator);
-    // Main thread, after the pose is written: exposed transforms and the first-evaluation flag.
+    // Main thread, after the pose is written: the generic values (transforms, the root's own
+    // channels, properties), exposed transforms and the first-evaluation flag.
     void FinishWriteBack(float deltaTime);
+    void WriteGenericValues();
     // The pass flags in the controller's scratch: human pass (0) and write-back (1).
     bool* PassFlags() const;
     static constexpr int kHumanPassFlag = 0;
@@ -223,6 +232,21 @@ private:
 
     // What evaluation reads of the controller's merged bindings; valid while bound with a controller.
     corvalt::animation::ControllerBindings m_EvaluationBindings;
+    GenericBindingSet* m_GenericBindings = nullptr;
+    // Counts Unbind calls: a write-back that runs others' code checks it did not change.
+    uint32_t m_UnbindCount = 0;
+    // Any notified object may destroy the Animator or clear its bindings (and bind again, maybe at
+    // the same addresses): held while the Animator lives and has not unbound since.
+    struct BindingWatch
+    {
+        const Animator* animator;
+        int32_t instanceID;
+        uint32_t unbindCount;
+        bool Holds() const { return FindAlive(instanceID) == animator && animator->m_UnbindCount == unbindCount; }
+        static bool Holds(const void* watch) { return static_cast<const BindingWatch*>(watch)->Holds(); }
+    };
+    corvalt::animation::AvatarPlayback m_AvatarPlayback;
+    // The default values evaluation blends against without a generic set (no transform hierarchy).
     corvalt::animation::ValueArray* m_DefaultValues = nullptr;
     float m_Speed = 1;
     bool m_Visible = true;

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Binding/AnimationSetBindings.h"
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/corvalt/Clip.h"
+#include "tests/Animation/GenericClipSupport.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
@@ -79,27 +80,7 @@ protected:
             constants.insert(constants.end(), curve.constant.begin(), curve.constant.end());
             clip->m_ClipBindingConstant.genericBindings.PushBack(curve.binding);
         }
-        corvalt::memory::ChainedAllocator& blob = clip->GetBlobAllocator();
-        corvalt::BlobTransferScope scope(&blob, clip->GetInstanceID(), "Clip");
-        blob.Reserve(4096);
-        auto* muscle = scope.Create<corvalt::ClipMuscleConstant>();
-        auto* parts = scope.Create<corvalt::Clip>();
-        muscle->m_Clip.Set(parts);
-        for (uint32_t i = 0; i < corvalt::ClipMuscleConstant::kIndexCount; ++i)
-            muscle->m_IndexArray[i] = -1;
-        muscle->m_IndexArray[3] = muscleIndex;
-        parts->m_DenseClip.m_FrameCount = 1;
-        parts->m_DenseClip.m_CurveCount = sampled;
-        if (sampled != 0)
-            parts->m_DenseClip.m_SampleArray.Allocate(sampled);
-        if (!constants.empty())
-        {
-            parts->m_ConstantClip.data.Allocate(uint32_t(constants.size()));
-            for (uint32_t i = 0; i < constants.size(); ++i)
-                parts->m_ConstantClip.data[i] = constants[i];
-        }
-        clip->m_AnimationType = AnimationClip::kGeneric;
-        clip->SetMuscleClip(muscle, 4096);
+        animationtest::FillGenericMuscleClip(*clip, 1, sampled, {}, constants, muscleIndex);
         return clip;
     }
     const AnimationSetBindings& Build(const std::vector<AnimationClip*>& clips)

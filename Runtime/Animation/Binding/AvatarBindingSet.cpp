@@ -161,7 +161,8 @@ void AvatarBindingSet::SetSkeletonPose(const skeleton::SkeletonPose& localPose) 
         }
 }
 
-void AvatarBindingSet::WriteExposedTransforms(const skeleton::SkeletonPose& globalPose) const
+void AvatarBindingSet::WriteExposedTransforms(const skeleton::SkeletonPose& globalPose,
+                                              bool (*stillValid)(const void* context), const void* context) const
 {
     const uint32_t count = PoseCount(globalPose);
     for (uint32_t i = 0; i < m_ExposedCount; ++i)
@@ -172,5 +173,7 @@ void AvatarBindingSet::WriteExposedTransforms(const skeleton::SkeletonPose& glob
             continue;
         const corvalt::xform& x = globalPose.m_X[uint32_t(entry.skeletonNode)];
         entry.transform->SetPositionAndRotation(PoseTranslation(x), PoseRotation(x));
+        if (stillValid != nullptr && !stillValid(context))
+            return;
     }
 }

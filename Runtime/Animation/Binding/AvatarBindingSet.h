@@ -45,7 +45,10 @@ struct AvatarBindingSet
     // skeleton's root, and every scale are left alone. Change bits only, no notification.
     void SetSkeletonPose(const corvalt::skeleton::SkeletonPose& localPose) const;
     // World position and rotation of each exposed transform from its node's global pose, notified.
-    void WriteExposedTransforms(const corvalt::skeleton::SkeletonPose& globalPose) const;
+    // A notified handler may destroy anything, this set included: stillValid(context), when given,
+    // is asked after each write and false ends the loop.
+    void WriteExposedTransforms(const corvalt::skeleton::SkeletonPose& globalPose,
+                                bool (*stillValid)(const void* context) = nullptr, const void* context = nullptr) const;
 
 private:
     void WatchTargets();
