@@ -46,24 +46,24 @@ std::vector<uint8_t> MasterTestHostList(const std::vector<MasterTestRow>& rows, 
     for (int c = 0; c < 13; ++c)
         table.columns.push_back({"c" + std::to_string(c), types[c]});
     uint32_t id = 1;
-    for (const MasterTestRow& spec : rows)
+    for (const MasterTestRow& given : rows)
     {
         NetKitTableRow row;
         row.rowID = id++;
         row.cells.resize(13);
         row.cells[4].SetNumber(1);
-        row.cells[5].SetData(spec.name.data(), spec.name.size());
+        row.cells[5].SetData(given.name.data(), given.name.size());
         row.cells[6].SetNumber(2);
         row.cells[7].SetNumber(5);
         row.cells[8].SetNumber(1);
-        std::string block(spec.addressBytes, '\0');
+        std::string block(given.addressBytes, '\0');
         std::memcpy(block.data(), "10.0.0.7", std::min<size_t>(8, block.size()));
-        if (spec.addressBytes >= 32)
+        if (given.addressBytes >= 32)
             std::memcpy(block.data() + 16, "10.0.0.8", 8);
         row.cells[9].SetData(block.data(), block.size());
-        row.cells[10].SetNumber(spec.port);
+        row.cells[10].SetNumber(given.port);
         row.cells[11].SetData("guid", 4);
-        if (spec.hasComment)
+        if (given.hasComment)
             row.cells[12].SetData("hello", 5);
         table.rows.push_back(std::move(row));
     }
