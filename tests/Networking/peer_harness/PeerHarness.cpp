@@ -242,10 +242,20 @@ int main()
         words >> command;
         if (command == "server")
         {
-            if (manager->StartServer(8, 0, "", "127.0.0.1"))
-                std::printf("port %u\nok\n", unsigned(manager->GetPort()));
-            else
+            if (!manager->StartServer(8, 0, "", "127.0.0.1"))
+            {
                 std::printf("error no server\n");
+                continue;
+            }
+            // Behind the proxy the server is reachable once the proxy's relay service answers: a
+            // client asking the proxy before that would find no server to relay to.
+            const uint64_t deadline = NetKitPeer::GetTime() + 10000;
+            while (manager->GetUseProxy() && manager->GetRelayPort() == 0 && NetKitPeer::GetTime() < deadline)
+                HarnessPump(*manager, 1);
+            if (manager->GetUseProxy() && manager->GetRelayPort() == 0)
+                std::printf("error no relay service\n");
+            else
+                std::printf("port %u\nok\n", unsigned(manager->GetPort()));
         }
         else if (command == "connect")
         {
