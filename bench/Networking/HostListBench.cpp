@@ -12,6 +12,7 @@
 #include "Platform/NetKit/NetKitPeer.h"
 #include "bench/Networking/RawENetHosts.h"
 #include "bench/Support/BenchRatio.h"
+#include "tests/Networking/doubles/MasterServerColumns.h"
 
 #include <enet/enet.h>
 
@@ -36,26 +37,9 @@ constexpr uint64_t kHostListConnectLimitMs = 10000;
 // The master server's 13 columns with rows as a registered server fills them.
 NetKitTable HostListTable()
 {
-    const NetKitCellType types[] = {kNetKitCellNumber, kNetKitCellText,  kNetKitCellNumber, kNetKitCellText,
-                                    kNetKitCellNumber, kNetKitCellText,  kNetKitCellNumber, kNetKitCellNumber,
-                                    kNetKitCellNumber, kNetKitCellBytes, kNetKitCellNumber, kNetKitCellText,
-                                    kNetKitCellText};
-    const char* names[] = {"__Row ID",
-                           "__System address",
-                           "__Last update",
-                           "__GUID",
-                           "NAT",
-                           "Game name",
-                           "Connected players",
-                           "Player limit",
-                           "Password protected",
-                           "IP address",
-                           "Port",
-                           "Server text",
-                           "Comment"};
     NetKitTable table;
-    for (int c = 0; c < 13; ++c)
-        table.columns.push_back({names[c], types[c]});
+    for (size_t c = 0; c < masterserver::kColumnCount; ++c)
+        table.columns.push_back({masterserver::kColumnNames[c], masterserver::kColumnTypes[c]});
     for (int r = 0; r < kHostListRows; ++r)
     {
         NetKitTableRow row;

@@ -20,6 +20,7 @@
 #include "Platform/NetKit/NetKitMessageIDs.h"
 #include "Platform/NetKit/NetKitPeer.h"
 #include "tests/Networking/doubles/DoubleLoop.h"
+#include "tests/Networking/doubles/MasterServerColumns.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,25 +32,9 @@
 namespace
 {
 constexpr uint32_t kProtocolBytes = 3;
-// Columns 0 to 3 and 11 are the server's own; 4 to 10 and 12 come from the registered cells.
-const char* const kColumnNames[] = {"__Row ID",
-                                    "__System address",
-                                    "__Last update",
-                                    "__GUID",
-                                    "NAT",
-                                    "Game name",
-                                    "Connected players",
-                                    "Player limit",
-                                    "Password protected",
-                                    "IP address",
-                                    "Port",
-                                    "Server text",
-                                    "Comment"};
-const NetKitCellType kColumnTypes[] = {
-    kNetKitCellNumber, kNetKitCellText,   kNetKitCellNumber, kNetKitCellText,   kNetKitCellNumber,
-    kNetKitCellText,   kNetKitCellNumber, kNetKitCellNumber, kNetKitCellNumber, kNetKitCellBytes,
-    kNetKitCellNumber, kNetKitCellText,   kNetKitCellText};
-constexpr size_t kColumnCount = sizeof(kColumnNames) / sizeof(kColumnNames[0]);
+using masterserver::kColumnCount;
+using masterserver::kColumnNames;
+using masterserver::kColumnTypes;
 
 struct DoubleState
 {
