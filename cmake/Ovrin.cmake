@@ -31,7 +31,7 @@ if(OVRIN_SANITIZE STREQUAL "address")
         add_compile_options(-fsanitize=fuzzer-no-link -gline-tables-only)
         set(OVRIN_BUILDS_FUZZ_TARGETS ON)
     endif()
-    # Every test runs in its own process: a position-dependent executable starts without applying
+    # Every test suite runs in its own process: a position-dependent executable starts without applying
     # a million relocations to the sanitizers' metadata, which halves the cost of each test.
     add_link_options(-fsanitize=address,undefined -no-pie)
 elseif(OVRIN_SANITIZE STREQUAL "thread")

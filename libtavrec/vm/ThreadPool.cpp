@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <unistd.h>
 
 namespace tavrec::vm
@@ -255,6 +256,7 @@ void WorkerLoop(ThreadPoolRecord& pool, Thread::ThreadObject* self)
             RunQueuedItem(result);
             continue;
         }
+        std::optional<IdleScope> idle;
         {
             // Decided under the pool lock, so an item queued meanwhile is seen here or starts a worker.
             std::lock_guard<std::mutex> lock(pool.lock);
@@ -267,8 +269,10 @@ void WorkerLoop(ThreadPoolRecord& pool, Thread::ThreadObject* self)
                 return;
             }
             waited = surplus;
+            // Counted idle under the lock too: a lowered minimum (SetPoolLimits, which counts under it)
+            // then wakes this worker even when it decided just before that it was needed.
+            idle.emplace(pool);
         }
-        IdleScope idle(pool);
         pool.wake.Wait(waited ? pool.idleTimeoutMs.load() : os::kInfiniteTimeout, true);
     }
 }
@@ -353,6 +357,7 @@ void ThreadPool::SetPoolLimits(PoolKind kind, int32_t minimum, int32_t maximum)
     pool.minimum.store(minimum);
     pool.maximum.store(maximum);
     // Idle workers look again: some may be surplus now.
+    std::lock_guard<std::mutex> lock(pool.lock);
     if (const int32_t idle = pool.idle.load(); idle > 0)
         pool.wake.Post(static_cast<uint32_t>(idle));
 }

@@ -197,10 +197,24 @@ bool StepUntilLevel(const std::string& name)
         (engine::Resources::Load(tavrec::vm::String::New("UIPrefabs/None")).Get() == nullptr ? "null" : "an object"));
 
     // The logo loads "Login" by name; then a level by its index, and by name on the loading thread.
-    Say(std::string("the logo loaded Login: ") + (StepUntilLevel("Login") ? "yes" : "no"));
-    // Its delayed call came due on the game clock's frame that reached 2 s.
-    const float shown = engine::Time::get_time();
-    Say(std::string("after 2 s: ") + (shown >= 2.0f && shown < 2.0f + 2 * engine::Time::get_deltaTime() + 1e-4f ? "yes" : "no, at " + std::to_string(shown)));
+    // Its delayed call comes due on the game clock's first frame at 2 s or later, and the level is
+    // there on that frame or the next (counted in frames: a loaded machine makes uneven ones).
+    float dueAt = -1.0f;
+    int framesAfterDue = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (LoadedLevel() != "Login" && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    {
+        PlayerLoopStep();
+        if (dueAt >= 0.0f)
+            ++framesAfterDue;
+        else if (engine::Time::get_time() >= 2.0f)
+            dueAt = engine::Time::get_time();
+    }
+    Say(std::string("the logo loaded Login: ") + (LoadedLevel() == "Login" ? "yes" : "no"));
+    Say(std::string("after 2 s: ") + (dueAt >= 0.0f && framesAfterDue <= 1
+                                          ? "yes"
+                                          : "no, at " + std::to_string(engine::Time::get_time()) + " after " +
+                                                std::to_string(framesAfterDue) + " frames from 2 s"));
     Say(std::string("login has its root and manager: ") +
         (FindObject("/UI Root") != nullptr && ScriptOn(FindObject("/Manager"), "ConfigsData") != nullptr ? "yes" : "no"));
     Say(std::string("logo gone: ") + (FindObject("/Logo") == nullptr ? "yes" : "no"));
