@@ -41,9 +41,9 @@ writes them at configure time; a unity batch lends its flags to the sources it i
 build lists them, headers there included; include folders inside the tree, system ones too, are
 checked like the tree, so headers generated into a build folder are linted through the sources
 that include them. The tree's sources that a build compiles in unity batches are parsed in those
-batches, and those it compiles one by one (test and fuzz files) in batches of the lint's own, of up
-to FILES_PER_BATCH files of one folder with the same flags (a batch that does not parse falls back
-to its sources); the files given on the command line are parsed one by one. A source that does
+batches, and the others (test, fuzz and benchmark files) in batches of the lint's own, of up to
+FILES_PER_BATCH files of one folder with the same flags (a batch that does not parse falls back to
+its sources); the files given on the command line are parsed one by one. A source that does
 not parse fails the run, a missing header included; a file no build lists (a benchmark, when no
 build of them is configured) is parsed with every include folder of the builds and, if a file of
 the tree's, named as not linted when it still does not parse.
@@ -267,14 +267,15 @@ def run_query(path, query_file, flags):
     return matches, errors
 
 
-GTEST = re.compile(r"^\s*#\s*include\s+<gtest/gtest\.h>", re.MULTILINE)
+# The test and benchmark frameworks, which most such files include and take long to parse.
+FRAMEWORK = re.compile(r"^\s*#\s*include\s+(<gtest/gtest\.h>|<benchmark/benchmark\.h>)", re.MULTILINE)
 FORCED_INCLUDE = re.compile(r"^\s*#\s*include\s+(<[^>]+>|\"[^\"]+\")", re.MULTILINE)
 
 
 def precompiled_headers(paths, flags, folder, pool):
     """Per file, its flags with what it includes first precompiled (parsing that was most of a test
     file's time): the headers its build precompiles for it (a test target's fixtures and GoogleTest,
-    given as -include of the build's header), else GoogleTest where the file includes it. The
+    given as -include of the build's header), else the test or benchmark framework the file includes. The
     headers precompiled are linted in every file as when included. A file whose header did not
     build keeps its flags (the build's header then included as text)."""
     users = {}
@@ -290,8 +291,9 @@ def precompiled_headers(paths, flags, folder, pool):
             users[path] = (headers, tuple(own[:at] + own[at + 2:]))
             continue
         with open(path, encoding="utf-8", errors="replace") as text:
-            if GTEST.search(text.read()):
-                users[path] = (("<gtest/gtest.h>",), tuple(own))
+            framework = FRAMEWORK.search(text.read())
+        if framework:
+            users[path] = ((framework.group(1),), tuple(own))
     variants = {variant: os.path.join(folder, f"precompiled{index}") for index, variant in enumerate(sorted(set(users.values())))}
 
     def build(variant):
@@ -309,19 +311,19 @@ def precompiled_headers(paths, flags, folder, pool):
 FILES_PER_BATCH = 4
 
 
-def file_batches(paths, batches, flags, folder, unlisted=()):
-    """Per source a build lists (not one of unlisted) but compiles on its own (a test or fuzz
-    file), a batch file in folder that includes it with up to FILES_PER_BATCH - 1 others of its
-    folder, of the same flags and alike in including GoogleTest: parsed once for them all, as a
-    unity batch is (about a third of the time of parsing them one by one). Such files often reuse
-    a helper's name: a sixth of their batches do not parse and fall back to their files."""
+def file_batches(paths, batches, flags, folder):
+    """Per source that no unity batch holds (a test, fuzz or benchmark file), a batch file in
+    folder that includes it with up to FILES_PER_BATCH - 1 others of its folder, of the same flags
+    and alike in the framework they include: parsed once for them all, as a unity batch is (about
+    a third of the time of parsing them one by one). Such files often reuse a helper's name: a
+    sixth of their batches do not parse and fall back to their files."""
     groups = {}
     for path in sorted(paths):
-        if path in batches or path in unlisted or path not in flags or HEADER.search(path):
+        if path in batches or path not in flags or HEADER.search(path):
             continue
         with open(path, encoding="utf-8", errors="replace") as text:
-            uses_gtest = bool(GTEST.search(text.read()))
-        groups.setdefault((os.path.dirname(path), tuple(flags[path]), uses_gtest), []).append(path)
+            framework = FRAMEWORK.search(text.read())
+        groups.setdefault((os.path.dirname(path), tuple(flags[path]), framework and framework.group(1)), []).append(path)
     made = {}
     for files in groups.values():
         for start in range(0, len(files), FILES_PER_BATCH):
@@ -346,7 +348,7 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
     batches = dict(batches or {})
     flags = dict(flags)
     with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        own = file_batches(paths, batches, flags, folder, unlisted) if batch_files else {}
+        own = file_batches(paths, batches, flags, folder) if batch_files else {}
         for path, batch in own.items():
             flags.setdefault(batch, flags[path])
         batches.update(own)
