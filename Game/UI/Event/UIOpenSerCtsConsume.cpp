@@ -4,6 +4,11 @@
 
 namespace gameui
 {
+void UIOpenSerCtsConsume::Init()
+{
+    RecordCall("UIOpenSerCtsConsume.Init");
+}
+
 void UIOpenSerCtsConsume::GetItem(uint32_t id)
 {
     RecordCall(CallText("UIOpenSerCtsConsume.GetItem", {ArgText(id)}));

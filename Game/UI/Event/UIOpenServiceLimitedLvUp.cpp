@@ -4,6 +4,16 @@
 
 namespace gameui
 {
+void UIOpenServiceLimitedLvUp::Init()
+{
+    RecordCall("UIOpenServiceLimitedLvUp.Init");
+}
+
+void UIOpenServiceLimitedLvUp::OnExit()
+{
+    RecordCall("UIOpenServiceLimitedLvUp.OnExit");
+}
+
 void UIOpenServiceLimitedLvUp::UpdateMsg()
 {
     RecordCall("UIOpenServiceLimitedLvUp.UpdateMsg");

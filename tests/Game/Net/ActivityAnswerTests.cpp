@@ -508,7 +508,8 @@ TEST_F(OpeningActivities, EachFieldPresentIsCopiedAndItsPageAndSignsRefreshedInT
         SCOPED_TRACE(c.name);
         UIGlobal::activityInfo = New<msg::ActivityInfo>().Get();
         Only({UI::MAIN, UI::OPENSERVICEACTIVITY});
-        hub->ui_loopPay = c.loopPage;
+        hub->aType = c.loopPage ? gameui::UIOpenServiceActivity::ActivityType::LoopPay
+                                : gameui::UIOpenServiceActivity::ActivityType::DayPay;
         Calls();
         Msg::ActivityInfo answer;
         c.fill(answer);
