@@ -40,8 +40,6 @@ constexpr const char* kStandInScreens[] = {
     "UIJewelInlay",
     "UILevelUpRewards",
     "UIOpenSerCtsConsume",
-    "UIOpenServiceConsumeRank",
-    "UIOpenServiceLimitedLvUp",
     "UIOpenserCheckIn",
     "UIShop",
     "UITask",

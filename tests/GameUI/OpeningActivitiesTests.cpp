@@ -4,7 +4,9 @@
 // the cornucopia.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/ActConRank.tav.h"
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
+#include "Game/Msg/Classes/ConRank.tav.h"
 #include "Game/Msg/Classes/GetActivityPrize.tav.h"
 #include "Game/Msg/Classes/LoopPrize.tav.h"
 #include "Game/Msg/Classes/LvTime.tav.h"
@@ -19,6 +21,8 @@
 #include "Game/UI/Event/UIOpenSerFirstPay.tav.h"
 #include "Game/UI/Event/UIOpenSerLoopPay.tav.h"
 #include "Game/UI/Event/UIOpenServiceActivity.tav.h"
+#include "Game/UI/Event/UIOpenServiceConsumeRank.tav.h"
+#include "Game/UI/Event/UIOpenServiceLimitedLvUp.tav.h"
 #include "Game/UI/Event/UIOpenServiceDayPayMsg.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Items/UILevelUpItem.tav.h"
@@ -93,6 +97,8 @@ protected:
         gameui::UIOpenSerDayPay::instance = nullptr;
         gameui::UIOpenSerLoopPay::instance = nullptr;
         gameui::UIOpenSerCornucopia::instance = nullptr;
+        gameui::UIOpenServiceLimitedLvUp::instance = nullptr;
+        gameui::UIOpenServiceConsumeRank::instance = nullptr;
         gameui::UIBoxManager::instance = nullptr;
         RestoreTables();
         UIGlobal::Reset();
@@ -213,7 +219,7 @@ protected:
         m_Hub->go_down = MakeObject("Down", go);
         m_Hub->proBar = Add<uikit::UIProgressBar>(MakeObject("Bar", go));
         m_Hub->ui_ctsConsume = tavrec::vm::New<gameui::UIOpenSerCtsConsume>();
-        m_Hub->ui_conRank = tavrec::vm::New<gameui::UIOpenServiceConsumeRank>();
+        m_Hub->ui_conRank = Add<gameui::UIOpenServiceConsumeRank>(MakeObject("RankPage", go));
         Ref<engine::GameObject> dayGo = MakeObject("DayPage", go);
         m_Hub->ui_dayPay = Add<gameui::UIOpenSerDayPay>(dayGo);
         m_Hub->ui_dayPay->go_msg = RowPrefab();
@@ -267,6 +273,7 @@ private:
         m_Saved.emplace_back(Save(ConfigsData::cfg_open_DayPay));
         m_Saved.emplace_back(Save(ConfigsData::cfg_open_loopPay));
         m_Saved.emplace_back(Save(ConfigsData::cfg_open_limitedLvUp));
+        m_Saved.emplace_back(Save(ConfigsData::cfg_open_consumeRank));
         m_Saved.emplace_back(Save(ConfigsData::cfg_open_cornucopia));
         m_Saved.emplace_back(Save(ConfigsData::cfg_Reward));
     }
@@ -674,6 +681,129 @@ TEST_F(OpeningActivitiesTest, TheCornucopiaShowsCostsInvestmentsAndPilesByTheCou
     page->OnAdd();
     EXPECT_EQ(page->recCornucopiaNum, 7u);
     EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 213);
+}
+
+TEST_F(OpeningActivitiesTest, TheLevelRaceCountsDownThePlayersOwn24HoursThenShowsTheLevelReached)
+{
+    Goal(ConfigsData::cfg_open_limitedLvUp, 1, 20, 8);
+    Goal(ConfigsData::cfg_open_limitedLvUp, 2, 30, 8);
+    Ref<engine::GameObject> go = MakeObject("Race");
+    Ref<gameui::UIOpenServiceLimitedLvUp> page = Add<gameui::UIOpenServiceLimitedLvUp>(go);
+    page->go_msg = RowPrefab();
+    page->grid = Add<uikit::UIGrid>(MakeObject("Grid", go));
+    page->lb_time = Add<uikit::UILabel>(MakeObject("Time", go));
+    page->lb_lv = Add<uikit::UILabel>(MakeObject("Lv", go));
+    constexpr uint32_t kRegistered = kNow - 1000;
+    Store();
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    player->set_RegTime(kRegistered);
+    Ref<msg::ActivityInfo> info = UIGlobal::activityInfo;
+    info->set_Lv(12);
+    // Seconds after registration, the countdown (empty: over).
+    for (auto [after, clock] : std::vector<std::pair<uint32_t, const char*>>{
+             {0, "24:00:00"}, {86400 - 3723, "01:02:03"}, {86399, "00:00:01"}, {86400, ""}, {90000, ""}})
+    {
+        SCOPED_TRACE(after);
+        gameui::UITimer::second = kRegistered + after;
+        page->UpdateTime();
+        if (*clock != 0)
+        {
+            EXPECT_EQ(Utf8(page->lb_time->get_text()), std::string("冲级24小时倒计时 [00ff66]") + clock);
+            EXPECT_EQ(Utf8(page->lb_lv->get_text()), "当前等级 [00ff66]12[-] 级");
+        }
+        else
+        {
+            EXPECT_EQ(Utf8(page->lb_time->get_text()), "活动已结束 ");
+            EXPECT_EQ(Utf8(page->lb_lv->get_text()), "您在24小时内冲至 [00ff66]12[-] 级");
+        }
+    }
+    // Init builds a row per goal and starts the countdown at once; leaving stops it.
+    gameui::UITimer::second = kRegistered + 10;
+    page->Init();
+    Frame();
+    ASSERT_EQ(page->allMsg->Count(), 2);
+    EXPECT_EQ(page->allMsg->Get(1)->type, UIOpenServiceDayPayMsg::kLimitedLvUp);
+    EXPECT_EQ(Utf8(page->lb_time->get_text()), "冲级24小时倒计时 [00ff66]23:59:50");
+    page->OnExit();
+    EXPECT_EQ(page->allMsg->Count(), 0);
+    page->lb_time->set_text(Text("stopped"));
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_EQ(Utf8(page->lb_time->get_text()), "stopped");
+}
+
+TEST_F(OpeningActivitiesTest, TheSpendingRankFillsItsThreeGroupsWithNamesAndFreePlaces)
+{
+    for (auto [key, gold] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 5000}, {2, 3000}, {4, 1000}})
+        Goal(ConfigsData::cfg_open_consumeRank, key, gold, 8);
+    Ref<engine::GameObject> go = MakeObject("Rank");
+    Ref<gameui::UIOpenServiceConsumeRank> page = Add<gameui::UIOpenServiceConsumeRank>(go);
+    page->lb_consumeNum = Add<uikit::UILabel>(MakeObject("Spent", go));
+    for (int i = 0; i < 3; ++i)
+    {
+        Ref<engine::GameObject> rowGo = MakeObject(("Group" + std::to_string(i)).c_str(), go);
+        Ref<gameui::UIOpenServiceConsumeRankMsg> row = Add<gameui::UIOpenServiceConsumeRankMsg>(rowGo);
+        row->lb_name = Add<uikit::UILabel>(MakeObject("Names", rowGo));
+        row->lb_desc = Add<uikit::UILabel>(MakeObject("Desc", rowGo));
+        row->lb_num = Add<uikit::UILabel>(MakeObject("Num", rowGo));
+        Ref<engine::GameObject> itemGo = MakeObject("Item", rowGo);
+        row->item = Add<gameui::UIItemBase>(itemGo);
+        row->item->sp_icon = Add<uikit::UISprite>(MakeObject("Icon", itemGo));
+        row->item->lb_num = Add<uikit::UILabel>(MakeObject("Num", itemGo));
+        page->msgList->Add(row);
+    }
+    auto rank = [](std::vector<std::pair<uint32_t, const char*>> entries) {
+        auto answer = tavrec::vm::New<msg::ActConRank>();
+        auto list = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::ConRank>>>();
+        for (auto [slot, name] : entries)
+        {
+            auto entry = tavrec::vm::New<msg::ConRank>();
+            entry->set_Slot(slot);
+            entry->set_Name(Text(name));
+            list->Add(entry);
+        }
+        answer->set_Data(list);
+        return answer;
+    };
+    std::string seven;
+    for (int i = 0; i < 7; ++i)
+        seven += "虚位以待\n";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<uint32_t, const char*>> entries;
+        std::string names[3];
+        const char* counts[3];
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {"虚位以待\n", "虚位以待\n虚位以待\n", seven + "虚位以待\n虚位以待\n"}, {"（0/1）", "（0/2）", "（0/9）"}},
+        {"one in each", {{12, "Lee"}, {3, "Kim"}, {0, "Nobody"}, {4, "Ann"}, {1, "Top"}},
+         {"Top\n", "Kim\n虚位以待\n", "Lee\nAnn\n" + seven}, {"（1/1）", "（1/2）", "（2/9）"}},
+        {"three names in a group of two", {{2, "A"}, {3, "B"}, {2, "C"}},
+         {"虚位以待\n", "A\nB\nC\n", seven + "虚位以待\n虚位以待\n"}, {"（0/1）", "（3/2）", "（0/9）"}},
+    };
+    Store()->set_Lv(1);
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    player->set_PayGold(4321);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        page->Init(rank(c.entries));
+        for (int i = 0; i < 3; ++i)
+        {
+            Ref<gameui::UIOpenServiceConsumeRankMsg> row = page->msgList->Get(i);
+            EXPECT_EQ(Utf8(row->lb_name->get_text()), c.names[i]) << i;
+            EXPECT_EQ(Utf8(row->lb_num->get_text()), c.counts[i]) << i;
+            EXPECT_EQ(row->item->itemId, 4001u);
+        }
+    }
+    EXPECT_EQ(Utf8(page->msgList->Get(1)->lb_desc->get_text()), "消耗3000金币以上的玩家可以况竞逐排名");
+    EXPECT_EQ(Utf8(page->lb_consumeNum->get_text()), "      您当前活动消费金额：[00ff66]4321");
+    // A key outside the groups empties the names and leaves the count.
+    Ref<gameui::UIOpenServiceConsumeRankMsg> first = page->msgList->Get(0);
+    first->Init(3, rank({{3, "X"}}));
+    EXPECT_EQ(Utf8(first->lb_name->get_text()), "");
+    EXPECT_EQ(Utf8(first->lb_num->get_text()), "（0/1）");
 }
 }
 }

@@ -210,7 +210,7 @@ void UIOpenServiceActivity::OnExitBody()
     }
     if (Ref<UIOpenSerDayPay> page = ui_dayPay; Object::op_Implicit(page))
         page->OnExit();
-    if (Ref<UIOpenServiceLimitedLvUp> page = ui_limLvUp; page.Get() != nullptr)
+    if (Ref<UIOpenServiceLimitedLvUp> page = ui_limLvUp; Object::op_Implicit(page))
         page->OnExit();
     if (Ref<UIOpenSerAddPay> page = ui_addPay; Object::op_Implicit(page))
         page->OnExit();
@@ -265,7 +265,7 @@ void UIOpenServiceActivity::Init()
             page->Init();
         break;
     case Type::ConsumeRank:
-        if (Ref<UIOpenServiceConsumeRank> page = ui_conRank; page.Get() != nullptr)
+        if (Ref<UIOpenServiceConsumeRank> page = ui_conRank; Object::op_Implicit(page))
             page->Init();
         break;
     case Type::AddPay:
@@ -273,7 +273,7 @@ void UIOpenServiceActivity::Init()
             page->Init();
         break;
     case Type::LimitedLvUp:
-        if (Ref<UIOpenServiceLimitedLvUp> page = ui_limLvUp; page.Get() != nullptr)
+        if (Ref<UIOpenServiceLimitedLvUp> page = ui_limLvUp; Object::op_Implicit(page))
             page->Init();
         break;
     case Type::Cornucopia:

@@ -123,8 +123,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards",
-        "UIOpenSerCtsConsume", "UIOpenServiceConsumeRank",
-        "UIOpenServiceLimitedLvUp", "UIOpenserCheckIn", "UIShop",
+        "UIOpenSerCtsConsume", "UIOpenserCheckIn", "UIShop",
         "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
