@@ -75,7 +75,7 @@ float OpenServiceTopUpTotal()
     return vip.Get() != nullptr ? vip->get_Rmb() : 0.0f;
 }
 
-TavrecString* OpenServiceTotalText()
+StringRef OpenServiceTotalText()
 {
     return corlib::Concat(u"      活动期间您已累计充值"_managed, UIConstValue::get_Greed().Get(), OpenServiceTopUpTotal(),
                           u"元"_managed);

@@ -30,7 +30,7 @@ void ResetScrollPanel(tavrec::vm::Ref<uikit::UIPanel> panel);
 // The player's total topped up (0 before the player record or its VIP record).
 float OpenServiceTopUpTotal();
 // "      活动期间您已累计充值[00ff66]<total>元": the total during the activity, no closing colour.
-TavrecString* OpenServiceTotalText();
+tavrec::vm::StringRef OpenServiceTotalText();
 // The VIP shop on its first page (PAY), entered as a coroutine of the page.
 void EnterPayShop(tavrec::vm::Ref<ovrinengine::MonoBehaviour> page);
 }

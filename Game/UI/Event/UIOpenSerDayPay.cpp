@@ -49,11 +49,11 @@ void UIOpenSerDayPay::UpdatePayNum()
             missing = float(tier->parameter) - today;
             break;
         }
-    TavrecString* green = UIConstValue::get_Greed().Get();
-    SetLabelText(lb_payNum, missing == 0.0f ? corlib::Concat(u"      本日您已充值"_managed, green, today,
+    StringRef green = UIConstValue::get_Greed();
+    SetLabelText(lb_payNum, missing == 0.0f ? corlib::Concat(u"      本日您已充值"_managed, green.Get(), today,
                                                               u"[-]元,可领取全部奖励"_managed)
-                                            : corlib::Concat(u"      本日您已充值"_managed, green, today,
-                                                              u"[-]元，还差"_managed, green, missing,
+                                            : corlib::Concat(u"      本日您已充值"_managed, green.Get(), today,
+                                                              u"[-]元，还差"_managed, green.Get(), missing,
                                                               u"[-]元可领取下一组奖励"_managed));
 }
 
