@@ -39,7 +39,6 @@ constexpr const char* kStandInScreens[] = {
     "UIIntesify",
     "UIJewelInlay",
     "UILevelUpRewards",
-    "UIOpenSerCtsConsume",
     "UIOpenserCheckIn",
     "UIShop",
     "UITask",

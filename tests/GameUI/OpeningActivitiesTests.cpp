@@ -218,7 +218,7 @@ protected:
         m_Hub->go_up = MakeObject("Up", go);
         m_Hub->go_down = MakeObject("Down", go);
         m_Hub->proBar = Add<uikit::UIProgressBar>(MakeObject("Bar", go));
-        m_Hub->ui_ctsConsume = tavrec::vm::New<gameui::UIOpenSerCtsConsume>();
+        m_Hub->ui_ctsConsume = Add<gameui::UIOpenSerCtsConsume>(MakeObject("BoardPage", go));
         m_Hub->ui_conRank = Add<gameui::UIOpenServiceConsumeRank>(MakeObject("RankPage", go));
         Ref<engine::GameObject> dayGo = MakeObject("DayPage", go);
         m_Hub->ui_dayPay = Add<gameui::UIOpenSerDayPay>(dayGo);

@@ -293,7 +293,7 @@ void UIOpenServiceActivity::Init()
             page->Init();
         break;
     case Type::CtsConsume:
-        if (Ref<UIOpenSerCtsConsume> page = ui_ctsConsume; page.Get() != nullptr)
+        if (Ref<UIOpenSerCtsConsume> page = ui_ctsConsume; Object::op_Implicit(page))
             page->Init();
         break;
     case Type::FirsPay:

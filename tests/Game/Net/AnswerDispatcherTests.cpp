@@ -123,7 +123,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards",
-        "UIOpenSerCtsConsume", "UIOpenserCheckIn", "UIShop",
+        "UIOpenserCheckIn", "UIShop",
         "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
