@@ -9,6 +9,7 @@
 #include "Game/Msg/Classes/SerialCon.tav.h"
 #include "Game/UI/Event/UIOpenSerCtsConsume.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
+#include "Game/UI/Items/UILevelUpItem.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UITimer.tav.h"
@@ -102,7 +103,7 @@ protected:
             item->sp_bg = Add<uikit::UISprite>(MakeObject("Back", dayGo));
             item->bt_get = Add<uikit::UIButton>(MakeObject("Get", dayGo));
             Ref<engine::GameObject> prizeGo = MakeObject("Prize", dayGo);
-            item->item = Add<gameui::UICheckItemMsg>(prizeGo);
+            item->item = Add<gameui::UILevelUpItem>(prizeGo);
             item->item->sp_icon = Add<uikit::UISprite>(MakeObject("Icon", prizeGo));
             item->item->sp_color = Add<uikit::UISprite>(MakeObject("Frame", prizeGo));
             item->item->lb_num = Add<uikit::UILabel>(MakeObject("Num", prizeGo));

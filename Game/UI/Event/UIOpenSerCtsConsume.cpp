@@ -11,6 +11,7 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
+#include "Game/UI/Items/UILevelUpItem.tav.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -43,7 +44,7 @@ namespace corlib = tavrec::vm::corlib;
 namespace
 {
 constexpr int32_t kSerialPrizeRequest = 220;
-constexpr uint32_t kGoldItem = 1002;
+constexpr uint32_t kGoldItem = 1002, kPrizeItemKind = 1;
 constexpr float kStartWait = 0.5f, kFastWait = 0.05f, kWaitFactor = 1.5f;
 constexpr float kPrizeRise = 200.0f;
 // Out of sight, where the marker rests between walks.
@@ -418,7 +419,13 @@ void UIOpenSerCtsConsumeMsg::Init(Ref<msg::SerialCon> sc)
         if (Object::op_Implicit(item) && prize.Get() != nullptr)
         {
             Ref<ConfigsData::ItemDateTxt> data = ConfigsData::GetItemData(prize->itemId);
-            item->Init(prize->itemId, 1, prize->itemNum, data.Get() != nullptr ? data->Color : 0);
+            item->Init(prize->itemId, kPrizeItemKind, prize->itemNum);
+            // The quality frame of the item's colour and the count after the fill.
+            if (Ref<uikit::UISprite> frame = item->sp_color; Object::op_Implicit(frame))
+            {
+                frame->set_spriteName(UIMethod::SetItemColorIcon(data.Get() != nullptr ? data->Color : 0));
+                SetLabelText(item->lb_num, corlib::Concat(u"×"_managed, UIMethod::SetNum(prize->itemNum).Get()));
+            }
         }
         return;
     }
@@ -434,15 +441,5 @@ void UIOpenSerCtsConsumeMsg::OnGet()
     gamelogin::Debuger::Log(u"Get"_managed);
     if (Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend; send.Get() != nullptr)
         send->SEND_CG_REQ_REQ_GET_SERIAL_PRIZE(uint32_t(day));
-}
-
-void UICheckItemMsg::Init(uint32_t itemId, uint32_t type, uint32_t count, uint32_t colour)
-{
-    UILevelUpItem::Init(itemId, type, count);
-    if (Ref<uikit::UISprite> frame = sp_color; Object::op_Implicit(frame))
-    {
-        frame->set_spriteName(UIMethod::SetItemColorIcon(colour));
-        SetLabelText(lb_num, corlib::Concat(u"×"_managed, UIMethod::SetNum(count).Get()));
-    }
 }
 }
