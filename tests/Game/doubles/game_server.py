@@ -974,6 +974,32 @@ def answer_collect_gold(world, server, request):
                 (213, world.message("CollectGold", {"Value": value}))]
 
 
+def answer_serial_prize(world, server, request):
+    """A consecutive-spending day claimed (Id, the day): its record in the activity's SerialPrize
+    must have spent the world's "spending_goals" {"<day>": gold} and won nothing yet; a prize is
+    drawn, by a generator of the world's "spending_seed", from the cells of "spending_prizes" not
+    won on another day. Answered with the prize, then the days' records; any other claim is refused."""
+    with world.lock:
+        days = world.player(server).setdefault("activity", {}).setdefault("SerialPrize", [])
+        day = next((entry for entry in days if entry.get("Id") == request.Id), None)
+        goal = world.world.get("spending_goals", {}).get(str(request.Id))
+        if day is None or goal is None:
+            return refuse(server, "no consecutive-spending day %d" % request.Id)
+        if day.get("Prize", 0) != 0:
+            return refuse(server, "consecutive-spending day %d claimed already" % request.Id)
+        if day.get("Gold", 0) < goal:
+            return refuse(server, "consecutive-spending day %d not reached" % request.Id)
+        won = {entry.get("Prize", 0) for entry in days}
+        left = [cell for cell in world.world.get("spending_prizes", []) if cell not in won]
+        if not left:
+            return refuse(server, "no consecutive-spending prize left")
+        if "spending" not in world.wheel_draws:
+            world.wheel_draws["spending"] = random.Random(world.world.get("spending_seed", 1))
+        day["Prize"] = world.wheel_draws["spending"].choice(left)
+        return [(220, world.message("GetSerialPrize", {"Id": day["Prize"]})),
+                (211, world.message("ActivityInfo", {"SerialPrize": [message_fields(entry) for entry in days]}))]
+
+
 def answer_gift_word(world, server, request):
     """A known, unused code is used up; an unknown or used one is refused (no answer is read)."""
     with world.lock:
@@ -1168,7 +1194,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              113: answer_rank_datas, 147: answer_camp_fight_result, 187: answer_roulette, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
              214: answer_gold_roulette, 215: answer_get_gold_roulette, 210: answer_activity_prize,
-             211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold,
+             211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
 
