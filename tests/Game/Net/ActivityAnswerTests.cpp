@@ -441,6 +441,9 @@ protected:
     void SetUp() override
     {
         Answers::SetUp();
+        // The cornucopia's effect schedules its pile; headless, nothing runs it.
+        tavrec::vm::InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)",
+                                       reinterpret_cast<const void*>(+[](void*, void*, float) {}));
         hub = Make<gameui::UIOpenServiceActivity>().Get();
         Make<gameui::UIOpenSerAddPay>();
         Make<gameui::UIOpenSerCornucopia>();
