@@ -351,6 +351,7 @@ void ConfigsData::StaticCtorBody()
     tables->cfg_open_limitedLvUp = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
     tables->cfg_open_DayPay = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
     tables->cfg_open_addPay = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
+    tables->cfg_open_loopPay = New<Dictionary<uint32_t, Ref<TxtOpenService>>>();
     tables->cfg_open_cornucopia = New<Dictionary<uint32_t, Ref<TxtCornucopia>>>();
     tables->cfg_growUp = New<Dictionary<uint32_t, Ref<TxtGrowUp>>>();
     tables->cfg_open_ctsConsume = New<Dictionary<uint32_t, Ref<TxtCtsConsume>>>();

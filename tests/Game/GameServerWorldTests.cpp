@@ -422,6 +422,33 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
          "LvPrize { Id: 1 State: 2 } LvPrize { Id: 2 State: 2 } LvPrize { Id: 3 State: 0 }"},
         {216, "TimeLvPrize", "Id: 2", 0, nullptr, nullptr},
         {216, "TimeLvPrize", "Id: 3", 0, nullptr, nullptr},
+        // Opening-period top-up rows by kind: the total's row 1 (0 yuan) and today's row 1 (30 of 40)
+        // once; the total's row 2 (500) and the looping row 4 (100) not reached, a row without a goal.
+        {210, "GetActivityPrize", "Type: 1 Slot: 1", 211, "ActivityInfo", "Addprize: 1"},
+        {210, "GetActivityPrize", "Type: 1 Slot: 1", 0, nullptr, nullptr},
+        {210, "GetActivityPrize", "Type: 1 Slot: 2", 0, nullptr, nullptr},
+        {210, "GetActivityPrize", "Type: 2 Slot: 1", 211, "ActivityInfo", "DatePrize: 1"},
+        {210, "GetActivityPrize", "Type: 3 Slot: 4", 0, nullptr, nullptr},
+        {210, "GetActivityPrize", "Type: 2 Slot: 9", 0, nullptr, nullptr},
+        // A cornucopia investment: 20 of the 30 gold, the seed's multiplier 150%; the next (40) refused.
+        {213, nullptr, "", 33, "PlayerChange", "Gold: 10"},
+        {0, nullptr, "", 211, "ActivityInfo", "CollectGold: 30 CollectNum: 9"},
+        {0, nullptr, "", 213, "CollectGold", "Value: 150"},
+        {213, nullptr, "", 0, nullptr, nullptr},
+        // A consecutive-spending day reached wins a cell of the seed (then the days' records); again,
+        // a day not reached or one without a goal, refused.
+        {220, "GetSerialPrize", "Id: 1", 220, "GetSerialPrize", "Id: 2"},
+        {0, nullptr, "", 211, "ActivityInfo",
+         "SerialPrize { Id: 1 Gold: 150 Prize: 2 } SerialPrize { Id: 2 Gold: 20 Prize: 0 }"},
+        {220, "GetSerialPrize", "Id: 1", 0, nullptr, nullptr},
+        {220, "GetSerialPrize", "Id: 2", 0, nullptr, nullptr},
+        {220, "GetSerialPrize", "Id: 3", 0, nullptr, nullptr},
+        // The whole activity record when asked, and the spending rank.
+        {211, nullptr, "", 211, "ActivityInfo",
+         "Addprize: 1 DateRmb: 40 DatePrize: 1 CollectGold: 30 CollectNum: 9 LvPrize { Id: 1 State: 2 } "
+         "LvPrize { Id: 2 State: 2 } LvPrize { Id: 3 State: 0 } CycleNum: 1 "
+         "SerialPrize { Id: 1 Gold: 150 Prize: 2 } SerialPrize { Id: 2 Gold: 20 Prize: 0 }"},
+        {212, nullptr, "", 212, "ActConRank", "Data { Slot: 1 PlayerId: 10002 Name: \"Bishop\" Gold: 900 }"},
         // A gift word once per player.
         {207, "GetGiftWord", "Word: \"WELCOME\"", 0, nullptr, nullptr},
         // The board: 97 + 2 = 99 wins that square's items; the last move stops at 100.
@@ -477,7 +504,14 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
           "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",
           "\"refused\": \"no chessboard move left\"", "\"refused\": \"signed in today already\"",
           "\"refused\": \"2200 silver, a spin costs 3000\"", "\"refused\": \"30 gold, a spin costs 50\"",
-          "\"refused\": \"1 of the 10 spins a bonus takes\""})
+          "\"refused\": \"1 of the 10 spins a bonus takes\"",
+          "\"refused\": \"opening-period row 1 of kind 1 claimed already\"",
+          "\"refused\": \"opening-period row 2 of kind 1 not reached\"",
+          "\"refused\": \"looping row 4 not reached\"", "\"refused\": \"no opening-period row 9 of kind 2\"",
+          "\"refused\": \"10 gold, investment 2 costs 40\"",
+          "\"refused\": \"consecutive-spending day 1 claimed already\"",
+          "\"refused\": \"consecutive-spending day 2 not reached\"",
+          "\"refused\": \"no consecutive-spending day 3\""})
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
     // The world after: the heroes, the friend lists and the claims.
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");

@@ -37,6 +37,7 @@
 #include "Game/UI/Event/UIOpenSerCornucopia.tav.h"
 #include "Game/UI/Event/UIOpenServiceActivity.tav.h"
 #include "Game/UI/Event/UIOpenServiceConsumeRank.tav.h"
+#include "Game/UI/Event/UIOpenserCheckIn.tav.h"
 #include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/Hero/UIHeroAdvanced.tav.h"
 #include "Game/UI/Hero/UIHeroAwakeCompound.tav.h"
@@ -448,11 +449,12 @@ void OnPlayerChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
             screen->UpdateGold();
         if (auto screen = openOpenService(); screen.Get() != nullptr)
         {
-            if (screen->ui_cornucopia)
+            using Type = gameui::UIOpenServiceActivity::ActivityType;
+            if (screen->IsShown(Type::Cornucopia))
                 if (auto panel = Instance<gameui::UIOpenSerCornucopia>(); panel.Get() != nullptr)
                     panel->UpdataButton();
-            if (!screen->ui_luckyRoller)
-                screen->UpdateGold();
+            if (auto still = openOpenService(); still.Get() != nullptr && !still->IsShown(Type::LuckyRoller))
+                still->UpdateGold();
         }
     }
     if (change->hasLv)
@@ -514,7 +516,8 @@ void OnPlayerChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
             screen->UpdateSilver();
             screen->UpdateGold();
         }
-        if (auto screen = openOpenService(); screen.Get() != nullptr && !screen->ui_luckyRoller)
+        if (auto screen = openOpenService(); screen.Get() != nullptr &&
+                                                     !screen->IsShown(gameui::UIOpenServiceActivity::ActivityType::LuckyRoller))
             screen->UpdateSilver();
         if (Ref<gameui::UIGuide> guide = Guide(); guide.Get() != nullptr)
         {
@@ -556,6 +559,9 @@ void OnPlayerChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
     if (change->hasSign)
     {
         player->set_Sign(change->get_Sign());
+        if (auto screen = openOpenService(); screen.Get() != nullptr)
+            if (Ref<gameui::UIOpenserCheckIn> page = screen->ui_checkIn; page.Get() != nullptr)
+                page->Init();
         if (auto screen = openOpenService(); screen.Get() != nullptr)
             screen->UpdateCheckInSign();
         if (auto screen = OpenScreen<gameui::UIMainMessage>(UI::MAIN); screen.Get() != nullptr)

@@ -317,7 +317,7 @@ void OnActivityInfo(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     if (answer->hasLoopPrize)
     {
         info->set_LoopPrize(answer->get_LoopPrize());
-        if (auto hub = ActivitiesHub(); hub.Get() != nullptr && hub->ui_loopPay)
+        if (auto hub = ActivitiesHub(); hub.Get() != nullptr && hub->IsShown(Hub::ActivityType::LoopPay))
             UpdatePage(&gameui::UIOpenSerLoopPay::UpdateMsg);
         UpdateHub(&Hub::UpdateLoopSign);
         OpenServicesSign();

@@ -177,10 +177,11 @@ void TopUpRefresh()
 {
     if (auto screen = OpenScreen<gameui::UIOpenServiceActivity>(UI::OPENSERVICEACTIVITY); screen.Get() != nullptr)
     {
-        if (screen->ui_loopPay)
+        using Type = gameui::UIOpenServiceActivity::ActivityType;
+        if (screen->IsShown(Type::LoopPay))
             if (auto page = Instance<gameui::UIOpenSerLoopPay>(); page.Get() != nullptr)
                 page->UpdateMsg();
-        if (auto still = OpenScreen<gameui::UIOpenServiceActivity>(UI::OPENSERVICEACTIVITY); still.Get() != nullptr && still->ui_addPay)
+        if (auto still = OpenScreen<gameui::UIOpenServiceActivity>(UI::OPENSERVICEACTIVITY); still.Get() != nullptr && still->IsShown(Type::AddPay))
             if (auto page = Instance<gameui::UIOpenSerAddPay>(); page.Get() != nullptr)
                 page->UpdateMsg();
         if (auto still = OpenScreen<gameui::UIOpenServiceActivity>(UI::OPENSERVICEACTIVITY); still.Get() != nullptr)

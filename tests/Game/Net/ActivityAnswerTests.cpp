@@ -441,6 +441,9 @@ protected:
     void SetUp() override
     {
         Answers::SetUp();
+        // The cornucopia's effect schedules its pile; headless, nothing runs it.
+        tavrec::vm::InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)",
+                                       reinterpret_cast<const void*>(+[](void*, void*, float) {}));
         hub = Make<gameui::UIOpenServiceActivity>().Get();
         Make<gameui::UIOpenSerAddPay>();
         Make<gameui::UIOpenSerCornucopia>();
@@ -508,7 +511,8 @@ TEST_F(OpeningActivities, EachFieldPresentIsCopiedAndItsPageAndSignsRefreshedInT
         SCOPED_TRACE(c.name);
         UIGlobal::activityInfo = New<msg::ActivityInfo>().Get();
         Only({UI::MAIN, UI::OPENSERVICEACTIVITY});
-        hub->ui_loopPay = c.loopPage;
+        hub->aType = c.loopPage ? gameui::UIOpenServiceActivity::ActivityType::LoopPay
+                                : gameui::UIOpenServiceActivity::ActivityType::DayPay;
         Calls();
         Msg::ActivityInfo answer;
         c.fill(answer);

@@ -256,10 +256,10 @@ TEST_F(BroadcastVipAnswers, TheVipRecordTakesThePresentFieldsWithTheirScreens)
          "1 6 2 3 4 5 6 7 8 9 3", {}},
         {"level", [](Msg::VipInfo& v) { v.set_lv(4); }, {UI::MAIN}, false, false, "4 6 2 3 4 5 6 7 8 9 10",
          {"UIMainMessage.UpdateVip"}},
-        {"top-up, both pages showing", [](Msg::VipInfo& v) { v.set_rmb(30.0f); }, {UI::MAIN, UI::OPENSERVICEACTIVITY},
-         true, true, "1 30 2 3 4 5 6 7 8 9 10",
-         {"UIOpenSerLoopPay.UpdateMsg", "UIOpenSerAddPay.UpdateMsg", "UIOpenServiceActivity.UpdateAddSign",
-          "UIOpenServiceActivity.UpdateLoopSign", "UIMainMessage.SetOpenServicesSing"}},
+        {"top-up, the loop page showing", [](Msg::VipInfo& v) { v.set_rmb(30.0f); }, {UI::MAIN, UI::OPENSERVICEACTIVITY},
+         true, false, "1 30 2 3 4 5 6 7 8 9 10",
+         {"UIOpenSerLoopPay.UpdateMsg", "UIOpenServiceActivity.UpdateAddSign", "UIOpenServiceActivity.UpdateLoopSign",
+          "UIMainMessage.SetOpenServicesSing"}},
         {"top-up, the add page only", [](Msg::VipInfo& v) { v.set_rmb(30.0f); }, {UI::OPENSERVICEACTIVITY}, false, true,
          "1 30 2 3 4 5 6 7 8 9 10",
          {"UIOpenSerAddPay.UpdateMsg", "UIOpenServiceActivity.UpdateAddSign", "UIOpenServiceActivity.UpdateLoopSign"}},
@@ -287,8 +287,9 @@ TEST_F(BroadcastVipAnswers, TheVipRecordTakesThePresentFieldsWithTheirScreens)
         open->Clear();
         for (UI screen : c.open)
             Open(screen);
-        hub->ui_loopPay = c.loopPage;
-        hub->ui_addPay = c.addPage;
+        // The page shown is the selected one; neither flag selects a third page.
+        using Type = gameui::UIOpenServiceActivity::ActivityType;
+        hub->aType = c.loopPage ? Type::LoopPay : c.addPage ? Type::AddPay : Type::DayPay;
         Calls();
         Msg::VipInfo vip;
         c.fill(vip);

@@ -77,7 +77,7 @@ TIMEOUT = 10.0
 HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
 # The requests the client sends with no payload (L = 0); every other request carries a body.
 PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 166,
-                170, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 212, 213, 214, 215, 218}
+                170, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 211, 212, 213, 214, 215, 218}
 STARTED = time.monotonic()
 SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Game", "Msg", "Schema", "msg.proto")
 
@@ -888,6 +888,118 @@ def answer_get_gold_roulette(world, server, request):
         return [(211, world.message("ActivityInfo", {"CycleNum": activity["CycleNum"]}))]
 
 
+def answer_activity_info(world, server, request):
+    """The player's whole activity record, as the server sends it when asked (the double's own keys left out)."""
+    with world.lock:
+        activity = world.player(server).setdefault("activity", {})
+        return [(211, world.message("ActivityInfo", activity_fields(activity)))]
+
+
+def activity_fields(activity):
+    fields = message_fields(activity)
+    for key in ("LoopPrize", "LvPrize", "SerialPrize"):
+        if key in fields:
+            fields[key] = [message_fields(entry) for entry in fields[key]]
+    return fields
+
+
+def answer_activity_prize(world, server, request):
+    """An opening-period top-up row claimed by its kind (Type) and row (Slot), against the goals of
+    the world's "opening_goals" {"<kind>": {"<row>": yuan}}: kinds 1 (the total topped up, the
+    player's Vip.Rmb) and 2 (today's, DateRmb) once each, their bit (row - 1) set in Addprize or
+    DatePrize; kind 3 (looping) each time the total reaches the row's NextRmb, which moves on by a
+    hundred for each claim due. A row not reached, claimed already or unknown is refused."""
+    with world.lock:
+        player = world.player(server)
+        activity = player.setdefault("activity", {})
+        goal = world.world.get("opening_goals", {}).get(str(request.Type), {}).get(str(request.Slot))
+        if goal is None:
+            return refuse(server, "no opening-period row %d of kind %d" % (request.Slot, request.Type))
+        total = player.get("Vip", {}).get("Rmb", 0)
+        if request.Type in (1, 2):
+            field = "Addprize" if request.Type == 1 else "DatePrize"
+            progress = total if request.Type == 1 else activity.get("DateRmb", 0)
+            bit = 1 << ((request.Slot - 1) % 32)
+            if activity.get(field, 0) & bit:
+                return refuse(server, "opening-period row %d of kind %d claimed already" % (request.Slot, request.Type))
+            if progress < goal:
+                return refuse(server, "opening-period row %d of kind %d not reached" % (request.Slot, request.Type))
+            activity[field] = activity.get(field, 0) | bit
+            return [(211, world.message("ActivityInfo", {field: activity[field]}))]
+        if request.Type == 3:
+            loops = activity.get("LoopPrize", [])
+            entry = next((loop for loop in loops if loop.get("Cn") == request.Slot), {"Cn": request.Slot, "NextRmb": goal})
+            if total < entry["NextRmb"]:
+                return refuse(server, "looping row %d not reached" % request.Slot)
+            entry["NextRmb"] += 100 * (int((total - entry["NextRmb"]) // 100) + 1)
+            if entry not in loops:
+                loops.append(entry)
+            activity["LoopPrize"] = loops
+            return [(211, world.message("ActivityInfo", {"LoopPrize": [message_fields(loop) for loop in loops]}))]
+        return refuse(server, "GetActivityPrize Type is 1, 2 or 3")
+
+
+def answer_act_con_rank(world, server, request):
+    """The spending rank: the world's "consume_rank" list of {"Slot", "PlayerId", "Name", "Gold"}."""
+    with world.lock:
+        return [(212, world.message("ActConRank", {"Data": world.world.get("consume_rank", [])}))]
+
+
+def answer_collect_gold(world, server, request):
+    """One cornucopia investment: the gold of the next row of the world's "cornucopia" list of
+    {"gold", "magnification"} (investment 11 - CollectNum) paid, one of the row's multipliers drawn
+    by a generator of the world's "cornucopia_seed", the pay-back (CollectGold) raised by the gold
+    times it in percent; answered as the player's change, the activity's counters and the
+    multiplier. None left, or too little gold, is refused."""
+    with world.lock:
+        player = world.player(server)
+        activity = player.setdefault("activity", {})
+        left = activity.get("CollectNum", 10)
+        rows = world.world.get("cornucopia", [])
+        number = 11 - left
+        if left == 0 or number > len(rows):
+            return refuse(server, "no cornucopia investment left")
+        row = rows[number - 1]
+        if player.get("Gold", 0) < row["gold"]:
+            return refuse(server, "%d gold, investment %d costs %d" % (player.get("Gold", 0), number, row["gold"]))
+        if "cornucopia" not in world.wheel_draws:
+            world.wheel_draws["cornucopia"] = random.Random(world.world.get("cornucopia_seed", 1))
+        value = world.wheel_draws["cornucopia"].choice(row["magnification"])
+        player["Gold"] -= row["gold"]
+        activity["CollectNum"] = left - 1
+        activity["CollectGold"] = activity.get("CollectGold", 0) + row["gold"] * value // 100
+        return [(33, world.message("PlayerChange", {"Gold": player["Gold"]})),
+                (211, world.message("ActivityInfo", {"CollectGold": activity["CollectGold"],
+                                                     "CollectNum": activity["CollectNum"]})),
+                (213, world.message("CollectGold", {"Value": value}))]
+
+
+def answer_serial_prize(world, server, request):
+    """A consecutive-spending day claimed (Id, the day): its record in the activity's SerialPrize
+    must have spent the world's "spending_goals" {"<day>": gold} and won nothing yet; a prize is
+    drawn, by a generator of the world's "spending_seed", from the cells of "spending_prizes" not
+    won on another day. Answered with the prize, then the days' records; any other claim is refused."""
+    with world.lock:
+        days = world.player(server).setdefault("activity", {}).setdefault("SerialPrize", [])
+        day = next((entry for entry in days if entry.get("Id") == request.Id), None)
+        goal = world.world.get("spending_goals", {}).get(str(request.Id))
+        if day is None or goal is None:
+            return refuse(server, "no consecutive-spending day %d" % request.Id)
+        if day.get("Prize", 0) != 0:
+            return refuse(server, "consecutive-spending day %d claimed already" % request.Id)
+        if day.get("Gold", 0) < goal:
+            return refuse(server, "consecutive-spending day %d not reached" % request.Id)
+        won = {entry.get("Prize", 0) for entry in days}
+        left = [cell for cell in world.world.get("spending_prizes", []) if cell not in won]
+        if not left:
+            return refuse(server, "no consecutive-spending prize left")
+        if "spending" not in world.wheel_draws:
+            world.wheel_draws["spending"] = random.Random(world.world.get("spending_seed", 1))
+        day["Prize"] = world.wheel_draws["spending"].choice(left)
+        return [(220, world.message("GetSerialPrize", {"Id": day["Prize"]})),
+                (211, world.message("ActivityInfo", {"SerialPrize": [message_fields(entry) for entry in days]}))]
+
+
 def answer_gift_word(world, server, request):
     """A known, unused code is used up; an unknown or used one is refused (no answer is read)."""
     with world.lock:
@@ -1081,7 +1193,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
              113: answer_rank_datas, 147: answer_camp_fight_result, 187: answer_roulette, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
-             214: answer_gold_roulette, 215: answer_get_gold_roulette,
+             214: answer_gold_roulette, 215: answer_get_gold_roulette, 210: answer_activity_prize,
+             211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
 
