@@ -292,6 +292,8 @@ TEST_F(RuneBoardTest, AnItemTakesItsRowAndShowsItsUseState)
 
 TEST_F(RuneBoardTest, ADropUnansweredForSixSecondsIsRolledBack)
 {
+    // A networked battle's drop waits for the server to hand its placed skill back.
+    m_Battle->Servercline->internet = true;
     Fill(false, {{101, kKindOne, true}, {101, kKindOne, true}, {101, kKindOne, true}});
     Merge();
     Ref<FuwenCell> cell = Cell(1, 4);
