@@ -126,7 +126,7 @@ void FuwenCell::OnSetInitFuwenEnd()
     U_time = 0.0f;
 }
 
-void FuwenCell::OnCreatfuwen(uint32_t, StringRef p_icon, ListOf<WarFuwenBase> dropped)
+void FuwenCell::OnCreatfuwen(uint32_t p_id, StringRef p_icon, ListOf<WarFuwenBase> dropped)
 {
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     if (battle == nullptr || battle->warstate != ZemmoManager::War || (battle->M_Teamzhanghao != 1 && battle->M_Teamzhanghao != 2))
@@ -135,6 +135,9 @@ void FuwenCell::OnCreatfuwen(uint32_t, StringRef p_icon, ListOf<WarFuwenBase> dr
     has_fuwen = true;
     Is_wangchang = false;
     fuwenstate = FuwenState::fangxia;
+    battle->SetMianFuwen(p_id, hero);
+    // Playing the rune may have ended the battle or taken the cell; the drop waits for its
+    // confirmation all the same, as the dropped items are this cell's to spend or give back.
     if (dropped == nullptr)
         return;
     m_ObjectFuwenD = dropped;

@@ -1,11 +1,12 @@
 // The battle manager's runes: the rune-triggered talents of a side, the opening deal and the
-// refill, and a rune record resolved here played onto its hero's cell.
+// refill, the player's placements, and a rune record resolved here played onto its hero's cell.
 #include "Game/Battle/ZemmoManager.tav.h"
 
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/Rules/CALGRuneBase.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/RuneDealer.h"
 #include "Game/Battle/WarMainUI.tav.h"
@@ -14,6 +15,7 @@
 #include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 
 #include <cstdint>
@@ -107,5 +109,34 @@ void ZemmoManager::GetSendFuwen(Ref<ClreRune> run)
         skill->Buffhurt1->Add(entry);
     }
     cell->GetFuwen(skill, run->account);
+}
+
+void ZemmoManager::SetMianFuwen(uint32_t p_id, Ref<ZemmoHero> hero)
+{
+    if (hero.Get() == nullptr)
+        return;
+    const bool networked = Servercline.Get() != nullptr && Servercline->GetInternet();
+    const bool plays = M_Teamzhanghao == 1 || M_Teamzhanghao == 2;
+    if (!networked && M_Teamzhanghao == 1)
+    {
+        if (mainwar.Get() == nullptr)
+        {
+            mainwar = New<MainWarManager>();
+            mainwar->InitCringnode();
+        }
+        Ref<MainWarManager> rounds = mainwar;
+        rounds->RuneRuning(int32_t(p_id), hero, 1);
+        return;
+    }
+    if (!plays)
+        return;
+    auto record = New<msg::FRuneData>();
+    if (networked && GameData.Get() != nullptr)
+        record->set_Lplayer(GameData->PlayerLR);
+    record->set_Team(hero->TeamID);
+    record->set_PosCell(int32_t(hero->m_pos_ID));
+    record->set_Id(int32_t(p_id));
+    if (Ref<WarMainUI> screen = mainui; screen.Get() != nullptr)
+        screen->SendRuneID(record);
 }
 }

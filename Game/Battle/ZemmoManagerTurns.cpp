@@ -9,6 +9,7 @@
 #include "Game/Battle/Rules/Cringnode.tav.h"
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
@@ -213,6 +214,9 @@ void ZemmoManager::Game_FW(int32_t)
 
 void ZemmoManager::OnDingWinfail()
 {
+    // A rune being dragged when a team falls is put back.
+    if (Ref<WarFuwenMove> drag = WarFuwenMove::_inst.Get(); ovrinengine::Object::op_Implicit(drag))
+        drag->OnNOShowfuwen();
     managersteps::ClearCells(warscene);
 }
 

@@ -43,10 +43,12 @@ const std::string kChapter1 = kBattles + "/chapter1.json";
 const std::string kChapter1Golden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/chapter1.txt";
 const std::string kRunes = kBattles + "/runes.json";
 const std::string kRunesGolden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/runes.txt";
+const std::string kScriptedRunes = kBattles + "/runes_scripted.json";
+const std::string kScriptedRunesGolden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/runes_scripted.txt";
 
 bool IsTranscriptLine(const std::string& line)
 {
-    for (const char* start : {"fighter ", "round ", "result ", "end ", "deal ", "bar ", "chain ", "place ", "rune ", "fire "})
+    for (const char* start : {"fighter ", "round ", "result ", "end ", "deal ", "bar ", "chain ", "place ", "rune ", "fire ", "hands "})
         if (line.rfind(start, 0) == 0)
             return true;
     return false;
@@ -92,6 +94,11 @@ TEST(FightTranscript, TheToolPrintsTheGoldenTranscript)
 TEST(FightTranscript, TheToolPrintsTheRuneBattlesGoldenTranscript)
 {
     ExpectGoldenTranscript(kRunes, kRunesGolden);
+}
+
+TEST(FightTranscript, TheToolPrintsTheScriptedRuneBattlesGoldenTranscript)
+{
+    ExpectGoldenTranscript(kScriptedRunes, kScriptedRunesGolden);
 }
 
 class FightTest : public BattleTest
@@ -158,16 +165,30 @@ TEST_F(FightTest, TheSameBattleTwiceGivesIdenticalRecords)
     EXPECT_EQ(lines.back().rfind("end ", 0), 0u);
 }
 
-TEST_F(FightTest, TheRuneBattleTwiceAgreesLineByLine)
+// How many of the lines start so.
+long Starting(const std::vector<std::string>& lines, const char* start)
 {
-    const std::vector<std::string> first = LinesOfTwoRuns(kRunes);
-    const auto count = [&first](const char* start) {
-        return std::count_if(first.begin(), first.end(), [start](const std::string& line) { return line.rfind(start, 0) == 0; });
-    };
+    return std::count_if(lines.begin(), lines.end(), [start](const std::string& line) { return line.rfind(start, 0) == 0; });
+}
+
+TEST_F(FightTest, TheScriptedRuneBattleTwiceAgreesLineByLine)
+{
+    const std::vector<std::string> first = LinesOfTwoRuns(kScriptedRunes);
     // The battle shows every kind of rune line: deals, merges, a chain, placements, records, firings.
     for (const char* start : {"deal ", "bar ", "chain ", "place ", "rune ", "fire "})
-        EXPECT_GE(count(start), 1) << start;
-    EXPECT_EQ(count("rune "), count("fire ")) << "every placed rune fires";
+        EXPECT_GE(Starting(first, start), 1) << start;
+    EXPECT_EQ(Starting(first, "rune "), Starting(first, "fire ")) << "every placed rune fires";
+}
+
+TEST_F(FightTest, TheRunePlayersBattleTwiceAgreesLineByLine)
+{
+    const std::vector<std::string> first = LinesOfTwoRuns(kRunes);
+    // Auto battle and the computer's player both place runes on both teams' cells, from dealt and
+    // merged bars with a chain and from the computer's hands; in this battle every placed rune fires.
+    for (const char* start : {"deal 1 ", "bar 1 ", "chain 1 ", "hands 2 ", "place 1 on 1:", "place 1 on 2:", "place 2 on 1:", "place 2 on 2:"})
+        EXPECT_GE(Starting(first, start), 1) << start;
+    EXPECT_EQ(Starting(first, "place "), Starting(first, "fire ")) << "every placed rune fires";
+    EXPECT_EQ(Starting(first, "rune "), 0) << "the players' placements are written from the placed skills";
 }
 
 TEST_F(FightTest, TheRecordsReplayedAsScriptedStepsEndWithTheSameLife)
@@ -324,6 +345,9 @@ TEST_F(FightTest, RunesThatHoldNoBattleAreRefusedWithTheirReason)
          ChapterWithRunes("{\"tables\": \"runes\", \"placements\": [{\"after\": 1, \"side\": 3, \"bar\": \"left\", \"card\": 0, "
                           "\"cell\": 1}]}"),
          "a placement needs"},
+        {"rune players without seconds", ChapterWithRunes("{\"tables\": \"runes\", \"players\": 0}"), "\"players\" needs"},
+        {"rune players beside placements",
+         ChapterWithRunes("{\"tables\": \"runes\", \"players\": 1, \"placements\": []}"), "\"players\" needs"},
     };
     ExpectRefused(cases);
 }

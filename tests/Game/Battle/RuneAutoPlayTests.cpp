@@ -135,6 +135,7 @@ TEST_F(RuneAutoPlayTest, AnItemIsDraggedToItsCellOverHalfTheDistanceInSeconds)
 {
     Ref<FuwenCell> cell = FullRageHero(1, 4, engine::Vector3{1.2f, 0.0f, 0.0f});
     Ref<WarFuwenBase> item = Item(kLeftRune);
+    m_Battle->Servercline->internet = true;
     m_AI->SetAIplay(true);
     m_AI->RandomLR = true;
     // 0.1 s frames: nothing before 3 s of fighting, the press soon after.
@@ -161,7 +162,9 @@ TEST_F(RuneAutoPlayTest, AnItemIsDraggedToItsCellOverHalfTheDistanceInSeconds)
     EXPECT_LE(frames, 7);
     EXPECT_TRUE(cell->has_fuwen);
     EXPECT_NEAR(m_AI->m_movetimexs, 0.6f, 1e-4f);
-    // The drop puts the rune down as a finger's does: the item waits unusable for its skill.
+    // The drop puts the rune down as a finger's does: in a networked battle the item waits unusable
+    // for the skill the server hands back.
+    EXPECT_EQ(m_Battle->mainui->sentRunes->Count(), 1);
     EXPECT_FALSE(item->can_use);
     EXPECT_TRUE(cell->CHECK);
     EXPECT_EQ(cell->m_ObjectFuwenD->Count(), 1);

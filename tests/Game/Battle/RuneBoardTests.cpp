@@ -292,6 +292,8 @@ TEST_F(RuneBoardTest, AnItemTakesItsRowAndShowsItsUseState)
 
 TEST_F(RuneBoardTest, ADropUnansweredForSixSecondsIsRolledBack)
 {
+    // A networked battle's drop waits for the server to hand its placed skill back.
+    m_Battle->Servercline->internet = true;
     Fill(false, {{101, kKindOne, true}, {101, kKindOne, true}, {101, kKindOne, true}});
     Merge();
     Ref<FuwenCell> cell = Cell(1, 4);
@@ -355,6 +357,35 @@ TEST_F(RuneBoardTest, AnsweredDropsSpendTheirItemsAndOnlyTheWarStateTakesDrops)
         EXPECT_FALSE(idle->has_fuwen);
         EXPECT_TRUE(idle->GetCell());
     }
+}
+
+TEST_F(RuneBoardTest, ADragInProgressIsPutBackWhenATeamFalls)
+{
+    Fill(false, {{101, kKindOne, true}, {101, kKindOne, true}});
+    Merge();
+    tavrec::vm::ListOf<WarFuwenBase> group = Bar(false)->Get(0)->m_ObjectFuwen2;
+    for (int32_t i = 0; i < group->Count(); ++i)
+    {
+        group->Get(i)->sprite =
+            engine::ComponentAs<uikit::UISprite>(MakeObject("item sprite")->AddComponent(engine::TypeObjectOf<uikit::UISprite>()).Get());
+        group->Get(i)->sprite->set_color(engine::Color::get_black());
+    }
+    Ref<engine::GameObject> go = MakeObject("rune drag");
+    Ref<WarFuwenMove> drag = engine::ComponentAs<WarFuwenMove>(go->AddComponent(engine::TypeObjectOf<WarFuwenMove>()).Get());
+    drag->fuwenlist = group;
+    WarFuwenMove::_inst = drag;
+    m_Battle->OnDingWinfail();
+    EXPECT_EQ(WarFuwenMove::_inst.Get(), nullptr);
+    for (int32_t i = 0; i < group->Count(); ++i)
+    {
+        const engine::Color colour = group->Get(i)->sprite->get_color();
+        EXPECT_EQ(colour.r + colour.g + colour.b + colour.a, 4.0f) << "item " << i << " white again";
+    }
+    Frame(0.1f);
+    EXPECT_FALSE(engine::Object::op_Implicit(go)) << "the dragged copy is gone";
+    EXPECT_TRUE(engine::Object::op_Implicit(group->Get(0))) << "the items stay on their bar";
+    // Without a drag the fall changes nothing of the runes.
+    m_Battle->OnDingWinfail();
 }
 
 TEST_F(RuneBoardTest, ADragLightsTheFreeCellsOfLivingHeroes)

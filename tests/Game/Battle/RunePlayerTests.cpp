@@ -460,6 +460,77 @@ TEST_F(RunePlayerTest, ALocalPlacementNamesTheTeamAsTheOtherSideNumbersIt)
     }
 }
 
+// The player's own drop: a local battle's left player plays it at once through the manager's round
+// system, which hands the placed skill back to the cell (the dropped items then spent); a local
+// battle's right player and a networked battle's players send it; a watching client does nothing.
+TEST_F(RunePlayerTest, APlayersDropIsPlayedAtOnceOrSentAsThePlayersNumberSays)
+{
+    struct Case
+    {
+        const char* name;
+        bool networked;
+        int player;
+        bool runs;
+        int sent, lplayer;
+    };
+    const Case cases[] = {
+        {"local, the left player: played at once", false, 1, true, 0, 0},
+        {"local, the right player: sent without its side", false, 2, false, 1, 0},
+        {"networked, a player: sent with its side", true, 1, false, 1, 2},
+        {"networked, a watching client: nothing", true, 3, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+        Ref<ZemmoHero> hero = Hero(2, 5);
+        m_Battle->m_fuwenlist->Clear();
+        m_Battle->mainui->sentRunes->Clear();
+        m_Battle->mainwar = nullptr;
+        m_Battle->Servercline = New<gamebattle::ServerClinet>();
+        m_Battle->Servercline->internet = c.networked;
+        m_Battle->GameData->PlayerLR = 2;
+        m_Battle->M_Teamzhanghao = c.player;
+        m_Battle->SetMianFuwen(kOtherRune, hero);
+        ASSERT_EQ(m_Battle->m_fuwenlist->Count(), c.runs ? 1 : 0);
+        if (c.runs)
+        {
+            Ref<FuwenSkill> placed = m_Battle->m_fuwenlist->Get(0);
+            EXPECT_EQ(placed->runeId, kOtherRune);
+            EXPECT_EQ(hero->m_fuwenCell->P_fuwenskillOne.Get(), placed.Get()) << "the own side's slot";
+            ASSERT_NE(m_Battle->mainwar.Get(), nullptr) << "the round system is made on first use";
+            EXPECT_EQ(m_Battle->mainwar->rune->account, 1);
+        }
+        ASSERT_EQ(m_Battle->mainui->sentRunes->Count(), c.sent);
+        if (c.sent == 1)
+        {
+            Ref<msg::FRuneData> sent = m_Battle->mainui->sentRunes->Get(0);
+            EXPECT_EQ(sent->get_Team(), 2);
+            EXPECT_EQ(sent->get_PosCell(), 5);
+            EXPECT_EQ(sent->get_Id(), int32_t(kOtherRune));
+            EXPECT_EQ(sent->get_Lplayer(), c.lplayer);
+        }
+    }
+
+    // A drop on the cell in a local battle: played, confirmed on the cell's next frame, its items spent.
+    m_Battle->Servercline->internet = false;
+    m_Battle->M_Teamzhanghao = 1;
+    m_Battle->m_fuwenlist->Clear();
+    Ref<FuwenCell> cell = Hero(2, 4)->m_fuwenCell;
+    Ref<engine::GameObject> go = MakeObject("rune item");
+    Ref<WarFuwenBase> item = engine::ComponentAs<WarFuwenBase>(go->AddComponent(engine::TypeObjectOf<WarFuwenBase>()).Get());
+    item->setData(kOtherRune);
+    auto dropped = New<tavrec::vm::corlib::List<Ref<WarFuwenBase>>>();
+    dropped->Add(item);
+    cell->OnCreatfuwen(kOtherRune, Managed("rune_icon"), dropped);
+    ASSERT_EQ(m_Battle->m_fuwenlist->Count(), 1);
+    EXPECT_EQ(cell->P_fuwenskillOne.Get(), m_Battle->m_fuwenlist->Get(0).Get());
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_FALSE(cell->CHECK);
+    EXPECT_FALSE(engine::Object::op_Implicit(item)) << "the confirmed drop spends its items";
+}
+
 TEST_F(RunePlayerTest, AFailedAttemptKeepsTheHandAndLogsOnce)
 {
     Hero(2, 1);

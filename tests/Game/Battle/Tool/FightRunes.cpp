@@ -1,14 +1,17 @@
 #include "tests/Game/Battle/Tool/FightRunes.h"
 
 #include "Game/Battle/FuwenSkill.tav.h"
+#include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/Rules/CALGRuneBase.tav.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
+#include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
@@ -18,6 +21,8 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/Tool/ToolText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace battletool
@@ -42,6 +47,7 @@ using tavrec::vm::New;
 // The game's frame while a rune's trigger plays: a trigger lasts well under this many.
 constexpr float kRuneFrame = 0.05f;
 constexpr int kMostTriggerFrames = 200;
+constexpr int kSettlingFrames = 5;
 
 const char* BarName(bool right)
 {
@@ -141,7 +147,18 @@ bool FightRunes::SetUp(const nlohmann::json& runes, const std::string& folder, s
     }
     const std::string named = runes.contains("tables") && runes["tables"].is_string() ? runes["tables"].get<std::string>() : "";
     const std::string tables = !named.empty() && named[0] == '/' ? named : folder + named;
-    for (const char* table : {"RuneSkill", "HeroBuff"})
+    const bool players = runes.contains("players");
+    if (players && (!runes["players"].is_number() || !(runes["players"].get<double>() > 0.0) || runes.contains("placements")))
+    {
+        error = "\"players\" needs the seconds an action lasts, above 0, and no \"placements\"";
+        return false;
+    }
+    m_Seconds = players ? runes["players"].get<float>() : 0.0f;
+    // The rune players choose their cells by the rune-AI table.
+    std::vector<const char*> names{"RuneSkill", "HeroBuff"};
+    if (players)
+        names.push_back("RuneAI");
+    for (const char* table : names)
     {
         std::string rows;
         if (!ReadTextFile(tables + "/" + table + ".csv", rows))
@@ -173,7 +190,10 @@ bool FightRunes::SetUp(const nlohmann::json& runes, const std::string& folder, s
         state->m_Nfuwen = hand;
         state->N_luenghuigeshu = std::max(Int(runes, "refill", 5), 1);
         state->m_luenhuishu = state->N_luenghuigeshu;
-        state->OnsetFuwen(RunesOf(runes.contains(side == 1 ? "left" : "right") ? runes[side == 1 ? "left" : "right"] : nlohmann::json()));
+        // The rune players' battle deals the left side through its rune share and the right side's
+        // hands are the computer player's own.
+        if (!players)
+            state->OnsetFuwen(RunesOf(runes.contains(side == 1 ? "left" : "right") ? runes[side == 1 ? "left" : "right"] : nlohmann::json()));
     }
 
     auto boardObject = New<engine::GameObject>(tavrec::vm::String::New("rune board"));
@@ -194,6 +214,11 @@ bool FightRunes::SetUp(const nlohmann::json& runes, const std::string& folder, s
                 at->SendHero2(hero);
             }
 
+    if (players)
+    {
+        SetUpPlayers(runes);
+        return true;
+    }
     const nlohmann::json placements = runes.contains("placements") ? runes["placements"] : nlohmann::json::array();
     for (const nlohmann::json& p : placements)
     {
@@ -230,6 +255,15 @@ Ref<FuwenCell> FightRunes::CellOf(int team, int cell) const
 
 void FightRunes::OpeningDeal(std::vector<std::string>& lines)
 {
+    if (m_Seconds > 0.0f)
+    {
+        // The rune share deals the left side's first cards; the computer's player has dealt its own.
+        if (Alive(m_Field.Get()))
+            m_Field->OninitFuwen(ListOf<msg::Rune>(m_LeftRuneIds));
+        m_LeftRuneIds = nullptr;
+        Observe(lines);
+        return;
+    }
     if (m_Hand == 0)
         return;
     for (int side = 1; side <= 2; ++side)
@@ -249,6 +283,13 @@ void FightRunes::Deal(int side, bool opening, std::vector<std::string>& lines)
     else
         battle->InitFuwen();
     battle->mfuwen = own;
+    TakeDealt(side, lines);
+    battle->mainui = Ref<WarMainUI>(m_LeftScreen);
+    battle->UPdataFuwen = false;
+}
+
+bool FightRunes::TakeDealt(int side, std::vector<std::string>& lines)
+{
     Ref<WarMainUI> screen = Screen(side);
     for (int32_t i = 0; i < screen->listnewfuwen->Count(); ++i)
     {
@@ -265,8 +306,7 @@ void FightRunes::Deal(int side, bool opening, std::vector<std::string>& lines)
     screen->listnewfuwen->Clear();
     if (dealtAny)
         Merge(side, lines);
-    battle->mainui = Ref<WarMainUI>(m_LeftScreen);
-    battle->UPdataFuwen = false;
+    return dealtAny;
 }
 
 void FightRunes::Merge(int side, std::vector<std::string>& lines)
@@ -295,6 +335,20 @@ void FightRunes::Merge(int side, std::vector<std::string>& lines)
 
 void FightRunes::BeforeTurn(int warId, std::vector<std::string>& lines)
 {
+    m_WarId = warId;
+    if (m_Seconds > 0.0f)
+    {
+        // As the battle manager's frames do: the turn waits while a due rune fires, a frame at a time.
+        for (int frame = 0; frame < kMostTriggerFrames; ++frame)
+        {
+            Ref<ZemmoManager> battle = ZemmoManager::_instance;
+            if (battle.Get() == nullptr || battle->RunesLetTurnRun(warId))
+                break;
+            PlayerFrame(lines);
+        }
+        Observe(lines);
+        return;
+    }
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     while (battle.Get() != nullptr && battle->m_fuwenlist->Count() > 0)
     {
@@ -333,6 +387,15 @@ void FightRunes::BeforeTurn(int warId, std::vector<std::string>& lines)
 
 void FightRunes::AfterAction(int actions, MainWarManager* bouts, std::vector<std::string>& lines)
 {
+    if (m_Seconds > 0.0f)
+    {
+        // The battle manager has moved the refill countdown; the action's seconds pass in frames.
+        Observe(lines);
+        const int frames = std::max(int(std::lround(m_Seconds / kRuneFrame)), 1);
+        for (int frame = 0; frame < frames && ZemmoManager::_instance.Get() != nullptr; ++frame)
+            PlayerFrame(lines);
+        return;
+    }
     // Each side's countdown runs while one of its bars has room; at its end one card is dealt.
     for (int side = 1; side <= 2; ++side)
     {
@@ -392,5 +455,170 @@ void FightRunes::Place(const Placement& placement, MainWarManager* bouts, std::v
     Ref<ClreRune> record = bouts->rune;
     lines.push_back(RuneLine(record));
     Merge(placement.side, lines);
+}
+
+FightRunes::~FightRunes()
+{
+    if (Alive(m_AutoPlay.Get()))
+        m_AutoPlay->SetAIplay(false);
+    if (Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance(); local.Get() != nullptr)
+        local->m_IaAIplay = false;
+    if (Ref<gamebattle::WarFuwenMove> drag = gamebattle::WarFuwenMove::_inst.Get(); Alive(drag.Get()))
+        engine::Object::DestroyImmediate(drag->get_gameObject().Get());
+    gamebattle::WarFuwenMove::_inst = nullptr;
+}
+
+void FightRunes::SetUpPlayers(const nlohmann::json& runes)
+{
+    // The battle clock's first frames stand still or step short (and a clock kept from an earlier
+    // battle steps from its last frame): it is brought to whole frames before the players start, so
+    // that every battle, in any process, plays to the same times.
+    for (int frame = 0; frame < kSettlingFrames && std::fabs(gamebattle::GameTime::get_deltaTime() - kRuneFrame) > 1e-6f; ++frame)
+        RunFrame();
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    m_LeftScreen->Is_showFuwen = true;
+    m_LeftRuneIds = RunesOf(runes.contains("left") ? runes["left"] : nlohmann::json());
+    // The tool merges the bars after each change itself, so that each merge is a line.
+    m_Board->set_enabled(false);
+
+    auto manager = New<engine::GameObject>(tavrec::vm::String::New("battle manager"));
+    m_Made.push_back(manager.Get());
+    m_Field = engine::ComponentAs<gamebattle::ZemmoRuneField>(manager->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoRuneField>()).Get());
+    battle->runefield = Ref<gamebattle::ZemmoRuneField>(m_Field);
+    m_Field->SetRunePlayer(2, true, RunesOf(runes.contains("right") ? runes["right"] : nlohmann::json()));
+
+    auto autoPlay = New<engine::GameObject>(tavrec::vm::String::New("auto battle"));
+    m_Made.push_back(autoPlay.Get());
+    m_AutoPlay = engine::ComponentAs<gamebattle::CRunebaseAI>(autoPlay->AddComponent(engine::TypeObjectOf<gamebattle::CRunebaseAI>()).Get());
+    m_AutoPlay->SetAIplay(true);
+}
+
+void FightRunes::PlayerFrame(std::vector<std::string>& lines)
+{
+    RunFrame();
+    Observe(lines);
+}
+
+void FightRunes::Observe(std::vector<std::string>& lines)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle.Get() == nullptr)
+        return;
+    // Spent items leave the bars as the battle screen takes them off.
+    bool spent = false;
+    for (ListOf<WarFuwenBase> bar : {m_LeftScreen->m_ObjectFuwenLeft, m_LeftScreen->m_ObjectFuwenRight})
+        for (int32_t i = bar->Count() - 1; i >= 0; --i)
+            if (!Alive(bar->Get(i).Get()))
+            {
+                bar->RemoveAt(i);
+                spent = true;
+            }
+    if (!TakeDealt(1, lines) && spent)
+        Merge(1, lines);
+    battle->UPdataFuwen = false;
+
+    for (int32_t i = 0; i < battle->m_fuwenlist->Count(); ++i)
+        if (FuwenSkill* skill = battle->m_fuwenlist->Get(i).Get();
+            skill != nullptr && std::find(m_Placed.begin(), m_Placed.end(), skill) == m_Placed.end())
+        {
+            m_Placed.push_back(skill);
+            PlacedLines(skill, lines);
+        }
+    if (Alive(m_Field.Get()))
+        for (; m_FiredSeen < size_t(m_Field->m_fired->Count()); ++m_FiredSeen)
+            if (FuwenSkill* fired = m_Field->m_fired->Get(int32_t(m_FiredSeen)).Get();
+                fired != nullptr && std::find(m_FiredPending.begin(), m_FiredPending.end(), fired) == m_FiredPending.end())
+                m_FiredPending.push_back(fired);
+    for (auto at = m_FiredPending.begin(); at != m_FiredPending.end();)
+        if ((*at)->Is_usbEnd)
+        {
+            FiredLine(*at, m_WarId, lines);
+            at = m_FiredPending.erase(at);
+        }
+        else
+            ++at;
+
+    if (std::string hands = HandsText(); hands != m_Hands)
+    {
+        m_Hands = hands;
+        if (!hands.empty())
+            lines.push_back(hands);
+    }
+}
+
+std::string FightRunes::HandsText() const
+{
+    Ref<gamebattle::CRuneEnemyAI> player =
+        Alive(m_Field.Get()) ? Ref<gamebattle::CRuneEnemyAI>(m_Field->cruneEnemyAI) : Ref<gamebattle::CRuneEnemyAI>();
+    if (!Alive(player.Get()))
+        return "";
+    std::ostringstream text;
+    text << "hands 2";
+    for (bool right : {false, true})
+    {
+        ListOf<gamebattle::CRuneEnemyAI::Enemfuwen> hand = right ? player->m_EnemfuwenR : player->m_EnemfuwenL;
+        text << " " << BarName(right);
+        for (int32_t i = 0; i < hand->Count(); ++i)
+            text << " " << hand->Get(i)->m_fuwenID;
+    }
+    return text.str();
+}
+
+void FightRunes::PlacedLines(FuwenSkill* skill, std::vector<std::string>& lines)
+{
+    Ref<FuwenCell> cell = skill->fuwencell;
+    if (!Alive(cell.Get()))
+        return;
+    // The own side's slot holds the local player's runes, the other's those of the computer's player.
+    const int side = cell->P_fuwenskillOne.Get() == skill ? 1 : 2;
+    std::ostringstream line;
+    line << "place " << side << " on " << cell->TeamID << ":" << cell->ID << ": rune " << skill->runeId << " at " << skill->ID_war
+         << " | hits";
+    if (skill->listhurt->Count() == 0)
+        line << " -";
+    for (int32_t i = 0; i < skill->listhurt->Count(); ++i)
+    {
+        Ref<FuwenSkill::Hurtlist> hit = skill->listhurt->Get(i);
+        Ref<ZemmoHero> hero = hit->hero;
+        line << (i > 0 ? "," : "") << " ";
+        if (hero.Get() != nullptr)
+            line << hero->TeamID << ":" << hero->m_pos_ID;
+        line << " hurt " << hit->hurt;
+    }
+    line << " | buffs";
+    if (skill->Buffhurt1->Count() == 0)
+        line << " -";
+    for (int32_t i = 0; i < skill->Buffhurt1->Count(); ++i)
+    {
+        Ref<FuwenSkill::bufflist> laid = skill->Buffhurt1->Get(i);
+        Ref<ZemmoHero> hero = laid->hero;
+        line << (i > 0 ? "," : "") << " " << laid->buff->id;
+        if (hero.Get() != nullptr)
+            line << "@" << hero->TeamID << ":" << hero->m_pos_ID;
+        line << "=" << laid->buff->buffdata;
+    }
+    lines.push_back(line.str());
+}
+
+void FightRunes::FiredLine(FuwenSkill* skill, int warId, std::vector<std::string>& lines)
+{
+    // The effect's arrivals deal the hits; a fallen hero's rune dealt them without one.
+    if (skill->effectStarted)
+        for (int32_t i = 0; i < skill->listhurt->Count(); ++i)
+            skill->OnAttack(i);
+    Ref<FuwenCell> cell = skill->fuwencell;
+    std::ostringstream line;
+    line << "fire " << skill->runeId << " on ";
+    if (Alive(cell.Get()))
+        line << cell->TeamID << ":" << cell->ID;
+    else
+        line << "a cell that is gone";
+    line << " at " << warId << " |";
+    for (int32_t i = 0; i < skill->listhurt->Count(); ++i)
+        if (Ref<ZemmoHero> hero = skill->listhurt->Get(i)->hero; Alive(hero.Get()))
+            line << " " << hero->TeamID << ":" << hero->m_pos_ID << " life " << hero->Cur_lift;
+    if (skill->listhurt->Count() == 0)
+        line << " no hits";
+    lines.push_back(line.str());
 }
 }

@@ -4,7 +4,8 @@
 //    "hand": <cards a bar holds; a negative one none>, "refill": <actions between refills>,
 //    "left": [rune ids of side 1], "right": [rune ids of side 2],
 //    "placements": [{"after": <actions done>, "side": 1|2, "bar": "left"|"right", "card": <index>,
-//                    "cell": <1..9>}...]}
+//                    "cell": <1..9>}...],
+//    "players": <seconds of battle time an action lasts> (instead of "placements")}
 // Each side deals from decks of its own runes onto its two bars (a rune for its own team's cells on
 // its left bar, for the other team's on its right bar), the board merges each bar after a deal, and a
 // side's placement plays the card's merged group on the cell of the team its bar aims at, scripted
@@ -12,12 +13,21 @@
 // skill built from its record waits on its cell and fires, through the cell's trigger, before the
 // turn after the one it takes effect at. Every deal, bar, chain, placement, rune record and firing
 // is one line.
+// With "players" the rune players play both sides as in a battle against the computer: the left
+// side's bars by auto battle (CRunebaseAI dragging its items onto cells), the right side's hands by
+// the computer's rune player (CRuneEnemyAI), both on the battle clock, which runs the given seconds
+// after each action in game frames; the battle's rune share deals, refills and fires the runes. Each
+// hand the computer's player holds is a line when it changes.
 
+#include "Game/Battle/CRuneEnemyAI.tav.h"
+#include "Game/Battle/CRunebaseAI.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenManager.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/ZemmoRuneField.tav.h"
+#include "Game/Msg/Classes/Rune.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
@@ -39,6 +49,12 @@ public:
         bool rightBar;
     };
 
+    FightRunes() = default;
+    FightRunes(const FightRunes&) = delete;
+    FightRunes& operator=(const FightRunes&) = delete;
+    // Switches auto battle off again: the switch is the process's.
+    ~FightRunes();
+
     // Reads the runes and their tables and binds a rune cell to every fighter; false with the reason.
     bool SetUp(const nlohmann::json& runes, const std::string& folder, std::string& error);
     // Both sides' opening deal, side 1 first.
@@ -56,7 +72,23 @@ private:
     // Runs the battle manager's dealer for the side, then grows the dealt cards and merges the bars.
     void Deal(int side, bool opening, std::vector<std::string>& lines);
     void Merge(int side, std::vector<std::string>& lines);
+    // The cards the dealer gave the side become items on its bars, which then merge; false when none
+    // was dealt.
+    bool TakeDealt(int side, std::vector<std::string>& lines);
     void Place(const Placement& placement, gamebattle::MainWarManager* bouts, std::vector<std::string>& lines);
+    // The rune players' battle: the rune share, the computer's player on the right and auto battle
+    // on the left, started over the sides' runes.
+    void SetUpPlayers(const nlohmann::json& runes);
+    // One game frame of the rune players' battle, and what it changed.
+    void PlayerFrame(std::vector<std::string>& lines);
+    // The battle screen's share: the cards dealt become bar items, the spent items leave the bars,
+    // and the bars merge; the new placed runes, the fired runes and the computer's hands are lines.
+    void Observe(std::vector<std::string>& lines);
+    // A placed rune's lines, from the skill that waits on its cell.
+    void PlacedLines(gamebattle::FuwenSkill* skill, std::vector<std::string>& lines);
+    // A fired rune's hits dealt (headless, no effect arrives to deal them) and its line.
+    void FiredLine(gamebattle::FuwenSkill* skill, int warId, std::vector<std::string>& lines);
+    std::string HandsText() const;
     Ref<gamebattle::FuwenCell> CellOf(int team, int cell) const;
 
     tavrec::gc::Root<gamebattle::MFuwen> m_RightRunes;
@@ -67,5 +99,17 @@ private:
     std::vector<Placement> m_Placements;
     // The most cards a bar holds; 0 deals none.
     int m_Hand = 0;
+    // The rune players' battle: seconds of battle time after each action; 0 plays the placements.
+    float m_Seconds = 0.0f;
+    tavrec::gc::Root<gamebattle::ZemmoRuneField> m_Field;
+    tavrec::gc::Root<gamebattle::CRunebaseAI> m_AutoPlay;
+    // The placed runes and fired runes written so far; the computer's hands as last written.
+    tavrec::gc::ScannedVector<gamebattle::FuwenSkill*> m_Placed;
+    size_t m_FiredSeen = 0;
+    tavrec::gc::ScannedVector<gamebattle::FuwenSkill*> m_FiredPending;
+    std::string m_Hands;
+    int m_WarId = 0;
+    // The left side's runes until the opening deal.
+    tavrec::gc::Root<tavrec::vm::corlib::List<Ref<msg::Rune>>> m_LeftRuneIds;
 };
 }
