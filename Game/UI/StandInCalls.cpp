@@ -36,7 +36,6 @@ constexpr const char* kStandInScreens[] = {
     "UIGrowUp",
     "UIGuide",
     "UIHallofFame",
-    "UIIntesify",
     "UIJewelInlay",
     "UILevelUpRewards",
     "UIOpenSerAddPay",

@@ -141,7 +141,7 @@ void EquipmentChanged(Ref<msg::HeroTeam> team, ListOf<msg::EqSlot> positions)
             {
                 intensify->SetStartValue(selected);
                 intensify->Init();
-                intensify->IntesifySucceed(after->get_Lv() - (before.Get() != nullptr ? before->get_Lv() : 0));
+                intensify->IntesifySucceed(int32_t(after->get_Lv()) - int32_t(before.Get() != nullptr ? before->get_Lv() : 0));
             }
             Log("强化成功");
         }
