@@ -36,7 +36,6 @@ constexpr const char* kStandInScreens[] = {
     "UIGrowUp",
     "UIGuide",
     "UIHallofFame",
-    "UIJewelInlay",
     "UILevelUpRewards",
     "UIOpenSerAddPay",
     "UIOpenSerCornucopia",

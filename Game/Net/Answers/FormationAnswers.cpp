@@ -27,7 +27,7 @@
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Equipment/UIIntesify.tav.h"
-#include "Game/UI/Hero/UIJewelInlay.tav.h"
+#include "Game/UI/Equipment/UIJewelInlay.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/Team/UITeamFormat.tav.h"
