@@ -102,6 +102,8 @@ void UIHeroEquiptment::OnExit()
 
 void UIHeroEquiptment::CreateSlot()
 {
+    if (itemStList.Get() == nullptr)
+        return; // cleared by SetNull
     const int32_t pages = EquipPanelItemCount() / kEquipCellsPerPage + 1;
     for (int32_t i = 0; i < pages * kEquipCellsPerPage; ++i)
     {
@@ -122,6 +124,8 @@ void UIHeroEquiptment::CreateSlot()
 void UIHeroEquiptment::SetSlotValue()
 {
     ListOf<UIHeroItemSlot> cells = itemStList;
+    if (cells.Get() == nullptr)
+        return; // cleared by SetNull
     ListOf<msg::Item> items = UIGlobal::equipData;
     const int32_t count = EquipPanelItemCount();
     for (int32_t i = 0; i < cells->Count(); ++i)

@@ -261,10 +261,10 @@ void UIJewelInlaySlot::SetState()
         {
             Ref<UIAtlasManager> atlases = UIAtlasManager::instance;
             Ref<uikit::UIAtlas> gems = Object::op_Implicit(atlases) ? atlases->item_gem : nullptr;
-            const bool held = inlaid.Get() != nullptr && Object::op_Implicit(gems) && UIMethod::SearchAtlas(gems, inlaid->Icon);
+            const bool inAtlas = inlaid.Get() != nullptr && Object::op_Implicit(gems) && UIMethod::SearchAtlas(gems, inlaid->Icon);
             if (Object::op_Implicit(gems))
                 sp_icon->set_atlas(gems);
-            sp_icon->set_spriteName(held ? StringRef(inlaid->Icon) : StringRef(u"item_111001"_managed));
+            sp_icon->set_spriteName(inAtlas ? StringRef(inlaid->Icon) : StringRef(u"item_111001"_managed));
         }
         if (inlaid.Get() == nullptr)
             return;
