@@ -36,8 +36,6 @@ constexpr const char* kStandInScreens[] = {
     "UIGrowUp",
     "UIGuide",
     "UIHallofFame",
-    "UIIntesify",
-    "UIJewelInlay",
     "UILevelUpRewards",
     "UIOpenserCheckIn",
     "UIShop",

@@ -96,6 +96,8 @@ void UIGlobal::ResetBody()
     isGuideDialouge = false;
     itemData = New<msg::ItemData>();
     adamWarData = New<corlib::List<Ref<msg::Item>>>();
+    equipData = New<corlib::List<Ref<msg::Item>>>();
+    gemData = New<corlib::List<Ref<msg::Item>>>();
     heroData = New<msg::HeroData>();
     emailData = New<msg::EmailData>();
     altar = New<msg::Altar>();

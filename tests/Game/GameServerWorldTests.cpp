@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -664,4 +665,66 @@ TEST_F(GameServerHeroesWorld, FragmentsAtTheSummonCountCompoundIntoTheirHero)
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     EXPECT_EQ(world.find(R"("ItemId": 7002)"), std::string::npos) << world;
     EXPECT_NE(world.find(R"("nextCid": 27)"), std::string::npos) << world;
+}
+
+namespace
+{
+class GameServerEquipmentWorld : public WorldDoubleTest
+{
+protected:
+    GameServerEquipmentWorld() : WorldDoubleTest("equipment.json") {}
+};
+}
+
+TEST_F(GameServerEquipmentWorld, JewelsMoveBetweenTheBagAndTheHerosSlots)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    // The login and whatever the world pushes after it, up to the clock's answer.
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+    const char* const jewels = "Slot: 1 Jewel { Slots { Slot: 1 Id: %u } Slots { Slot: 2 Id: %u } Property { Con: 5 } }";
+    auto team = [&](uint32_t first, uint32_t second) {
+        char text[160];
+        std::snprintf(text, sizeof text, jewels, first, second);
+        return std::string(text);
+    };
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        // The only jewel of a stack: the stack leaves the bag.
+        {48, "EquiptJewel", "JewelId: 901 SlotId: 1", {{21, "NetId: 901"}, {39, team(5101, 5201)}}},
+        // Over an inlaid jewel: that one comes back on a new stack.
+        {48, "EquiptJewel", "JewelId: 902 SlotId: 1",
+         {{20, "Items { NetId: 902 ItemId: 5102 Num: 1 }"}, {20, "Items { NetId: 903 ItemId: 5101 Num: 1 }"}, {39, team(5102, 5201)}}},
+        {35, "CancelJewel", "Slot: 1 JewelSlot: 2", {{20, "Items { NetId: 904 ItemId: 5201 Num: 1 }"}, {39, team(5102, 0)}}},
+        {35, "CancelJewel", "Slot: 1 JewelSlot: 2", {}}, // empty now
+        {35, "CancelJewel", "Slot: 2 JewelSlot: 1", {}}, // no such team slot
+        {48, "EquiptJewel", "JewelId: 999 SlotId: 1", {}},
+        {48, "EquiptJewel", "JewelId: 903 SlotId: 2", {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 21 ? "DeleteItem" : answerId == 20 ? "ItemChange" : "TeamData", body), text);
+        }
+    }
+    // The refusals answered nothing and say why in the log.
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "no jewel at team slot 1 jewel slot 2")", R"("refused": "no jewel 999 or team slot 1")",
+                               R"("refused": "no jewel 903 or team slot 2")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }

@@ -3,6 +3,7 @@
 #include "tests/GameUI/GameUITestScreens.tav.h"
 
 #include "Game/UI/Items/UIItemCard.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
 
 namespace gameuitest
 {
@@ -144,5 +145,13 @@ void LvUpTileClickRecorder::Clicked(tavrec::vm::Ref<msg::Item> it, tavrec::vm::R
     log->Add(tag);
     lastItem = it;
     lastObject = go;
+}
+
+void EquipCellClickRecorder::Clicked(tavrec::vm::Ref<msg::Item> eqItem, float dif)
+{
+    items->Add(eqItem);
+    differences->Add(dif);
+    if (tavrec::vm::Ref<ovrinengine::GameObject> doomed = destroyOnClick; ovrinengine::Object::op_Implicit(doomed))
+        ovrinengine::Object::DestroyImmediate(doomed);
 }
 }

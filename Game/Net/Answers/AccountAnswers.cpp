@@ -42,7 +42,7 @@
 #include "Game/UI/Hero/UIHeroAdvanced.tav.h"
 #include "Game/UI/Hero/UIHeroAwakeCompound.tav.h"
 #include "Game/UI/Hero/UIHeroLvUp.tav.h"
-#include "Game/UI/Hero/UIJewelInlay.tav.h"
+#include "Game/UI/Equipment/UIJewelInlay.tav.h"
 #include "Game/UI/Main/UIActivityInfo.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/Main/UIPlayerInfoMessage.tav.h"

@@ -27,7 +27,7 @@
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Equipment/UIIntesify.tav.h"
-#include "Game/UI/Hero/UIJewelInlay.tav.h"
+#include "Game/UI/Equipment/UIJewelInlay.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/Team/UITeamFormat.tav.h"
@@ -141,7 +141,7 @@ void EquipmentChanged(Ref<msg::HeroTeam> team, ListOf<msg::EqSlot> positions)
             {
                 intensify->SetStartValue(selected);
                 intensify->Init();
-                intensify->IntesifySucceed(after->get_Lv() - (before.Get() != nullptr ? before->get_Lv() : 0));
+                intensify->IntesifySucceed(int32_t(after->get_Lv()) - int32_t(before.Get() != nullptr ? before->get_Lv() : 0));
             }
             Log("强化成功");
         }

@@ -121,7 +121,6 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
-        "UIIntesify", "UIJewelInlay",
         "UILevelUpRewards",
         "UIOpenserCheckIn", "UIShop",
         "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",

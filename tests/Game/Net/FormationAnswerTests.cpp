@@ -18,7 +18,7 @@
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Equipment/UIIntesify.tav.h"
-#include "Game/UI/Hero/UIJewelInlay.tav.h"
+#include "Game/UI/Equipment/UIJewelInlay.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"

@@ -1135,6 +1135,71 @@ def answer_equipt_intensify(world, server, request):
         return [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
 
 
+def bag_change(bag, stack):
+    """What tells the client of a stack's new count (id, message, fields): 20 with the stack, or 21
+    for a used-up stack, which leaves the bag."""
+    if stack.get("Num", 0) == 0:
+        bag.remove(stack)
+        return (21, "DeleteItem", {"NetId": stack["NetId"]})
+    return (20, "ItemChange", {"Items": [message_fields(stack)]})
+
+
+def jewel_back_to_bag(bag, item_id):
+    """One jewel of the item back in the bag: on its stack, or on a new one."""
+    stack = next((entry for entry in bag if entry.get("ItemId") == item_id), None)
+    if stack is None:
+        stack = {"NetId": max([entry.get("NetId", 0) for entry in bag] + [0]) + 1, "ItemId": item_id, "Num": 0}
+        bag.append(stack)
+    stack["Num"] += 1
+    return stack
+
+
+def jewel_answers(world, bag_frames, member):
+    """The bag's changes, then the hero's jewels under 39."""
+    frames = [(frame_id, world.message(name, fields)) for frame_id, name, fields in bag_frames]
+    return frames + [(39, world.message("TeamData", {"Slot": member["Slot"], "Jewel": member["Jewel"]}))]
+
+
+def answer_equipt_jewel(world, server, request):
+    """A jewel of the bag (by NetId) goes into the team slot's jewel slot of its kind (the world's
+    "jewel_slots" names each jewel item's slot number); a jewel inlaid there before goes back to the
+    bag. A stack, team slot or jewel slot that does not exist, or an item that is no jewel, is refused."""
+    with world.lock:
+        player = world.player(server)
+        member = next((entry for entry in player.setdefault("team", []) if entry.get("Slot") == request.SlotId), None)
+        bag = player.setdefault("bag", [])
+        stack = next((item for item in bag if item.get("NetId") == request.JewelId and item.get("Num", 0) > 0), None)
+        if member is None or stack is None:
+            return refuse(server, "no jewel %d or team slot %d" % (request.JewelId, request.SlotId))
+        kind = world.world.get("jewel_slots", {}).get(str(stack["ItemId"]))
+        slots = member.get("Jewel", {}).get("Slots", [])
+        slot = next((entry for entry in slots if entry.get("Slot") == kind), None)
+        if slot is None:
+            return refuse(server, "item %d fits no jewel slot of team slot %d" % (stack["ItemId"], request.SlotId))
+        changes = []
+        stack["Num"] -= 1
+        changes.append(bag_change(bag, stack))
+        if slot.get("Id", 0) != 0:
+            changes.append(bag_change(bag, jewel_back_to_bag(bag, slot["Id"])))
+        slot["Id"] = stack["ItemId"]
+        return jewel_answers(world, changes, member)
+
+
+def answer_cancel_jewel(world, server, request):
+    """The jewel of a team slot's jewel slot goes back to the bag; an empty or missing slot is refused."""
+    with world.lock:
+        player = world.player(server)
+        member = next((entry for entry in player.setdefault("team", []) if entry.get("Slot") == request.Slot), None)
+        slots = (member or {}).get("Jewel", {}).get("Slots", [])
+        slot = next((entry for entry in slots if entry.get("Slot") == request.JewelSlot), None)
+        if slot is None or slot.get("Id", 0) == 0:
+            return refuse(server, "no jewel at team slot %d jewel slot %d" % (request.Slot, request.JewelSlot))
+        bag = player.setdefault("bag", [])
+        changes = [bag_change(bag, jewel_back_to_bag(bag, slot["Id"]))]
+        slot["Id"] = 0
+        return jewel_answers(world, changes, member)
+
+
 def answer_set_all_formation(world, server, request):
     """A formation of as many positions as the stored one, numbered from 1, each empty (0) or a hero
     the player owns at most once, becomes the formation and comes back; anything else is refused."""
@@ -1196,7 +1261,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              214: answer_gold_roulette, 215: answer_get_gold_roulette, 210: answer_activity_prize,
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
-             40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item}
+             40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item,
+             48: answer_equipt_jewel, 35: answer_cancel_jewel}
 
 
 def world_path(name):
