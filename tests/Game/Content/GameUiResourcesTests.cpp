@@ -316,7 +316,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LockedButton",  "GameScene/UI/LoginMainUI",
-                                   "UIPrefabs/Mail",          "UIPrefabs/MainUI",        "UIPrefabs/ShowGetItems",
+                                   "UIPrefabs/Mail",          "UIPrefabs/MainUI",        "UIPrefabs/Reconnect",
+                                   "UIPrefabs/ShowGetItems",
                                    "UIPrefabs/Task",
                                    "UIPrefabs/TestScreen"};
     std::vector<std::string> expected = {
