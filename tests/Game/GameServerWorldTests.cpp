@@ -586,7 +586,7 @@ TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
     EXPECT_EQ(world.find(R"("EmailId": 9001)"), std::string::npos) << world;
 }
 
-// The city world's "silent" rule: from its first silver purchase on the double answers nothing,
+// The city world's "silent" rule: from its first gift word on the double answers nothing,
 // the time request after it included, while it still reads and logs both; a push from the control
 // socket still goes out, and is the next thing the client reads.
 TEST_F(GameServerCityWorld, AfterItsSilentRequestTheDoubleAnswersNothingButLogs)
@@ -597,13 +597,13 @@ TEST_F(GameServerCityWorld, AfterItsSilentRequestTheDoubleAnswersNothingButLogs)
         ASSERT_EQ(game.Answer().first, pushed);
     game.Request(6, "");
     ASSERT_EQ(game.Answer().first, 6) << "answered before the rule's request";
-    game.Request(80, PeerBody("BuyTime", "Type: 1"));
+    game.Request(207, PeerBody("GetGiftWord", "Word: \"CITY2027\""));
     game.Request(6, "");
     EXPECT_NE(server.Command(R"({"cmd": "requests", "server": "GAME", "count": 4})").find(R"("ok": true)"), std::string::npos);
     EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 8, "body": {"Gold": 90}})"), R"({"ok": true})");
     EXPECT_EQ(game.Answer().first, 8);
     const std::string lines = ReadFile(log.File("requests.log"));
-    EXPECT_NE(lines.find(R"("body": {"Type": 1}, "fault": "", "id": 80, "name": "ID_BuyTime")"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(R"("body": {"Word": "CITY2027"}, "fault": "", "id": 207, "name": "ID_GetGiftWord")"), std::string::npos) << lines;
     size_t times = 0;
     for (size_t at = lines.find(R"("name": "ID_MsgServerTime")"); at != std::string::npos; at = lines.find(R"("name": "ID_MsgServerTime")", at + 1))
         ++times;

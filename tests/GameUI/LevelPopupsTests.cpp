@@ -1,16 +1,19 @@
 // The main city's popups and waiting box made from the content's prefabs when the level starts:
 // the copies hidden under their managers' panels (the waiting box's timeline not running), the
 // prefabs the managers copy themselves handed over as they are, and a level without its prefabs
-// or managers logging each one missing and going on.
+// or managers logging each one missing and going on; the HUD's panel button (the settings panel's)
+// making its prefab under the UI root once.
 
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConfirmTips.tav.h"
 #include "Game/UI/Common/UIReconnect.tav.h"
+#include "Game/UI/Main/UIShowPanel.tav.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/Popups/UIShowGetItems.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UILevelPopups.tav.h"
 #include "Runtime/ScriptBindings/ResourceTableHooks.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
@@ -160,6 +163,45 @@ TEST_F(LevelPopupsTest, AMissingPrefabOrManagerIsLoggedAndTheLevelGoesOn)
     StartLevel();
     EXPECT_TRUE(log.HasMessageContaining("UILevelPopups: the level has no UIPopupManager"));
     EXPECT_TRUE(log.HasMessageContaining("UILevelPopups: the level has no UIBoxManager"));
+}
+// The first click makes the prefab under the UI root, the next shows that same panel again, and
+// once the panel's own close has destroyed it a click makes a new copy; a missing prefab is logged
+// and makes nothing.
+TEST_F(LevelPopupsTest, ThePanelButtonMakesItsPanelUnderTheRootOnceAndAgainWhenDestroyed)
+{
+    Ref<engine::GameObject> prefab = StorePrefab("UIPrefabs/Setting");
+    Ref<engine::GameObject> root = m_PopupPanel.Get()->get_transform()->get_parent()->get_parent()->get_gameObject();
+    Ref<engine::GameObject> button = MakeObject("bt_setting", MakeObject("menu", root.Get()).Get());
+    Ref<gameui::UIShowPanel> opener = Add<gameui::UIShowPanel>(button);
+    opener->prefab = Text("UIPrefabs/Setting");
+    auto panels = [&] {
+        tavrec::gc::ScannedVector<engine::GameObject*> made;
+        for (int32_t i = 0; i < root->get_transform()->get_childCount(); ++i)
+            if (Ref<engine::GameObject> child = root->get_transform()->GetChild(i)->get_gameObject(); Utf8(child->get_name()) == "Setting(Clone)")
+                made.push_back(child.Get());
+        return made;
+    };
+    button->SendMessage(Text("OnClick"));
+    ASSERT_EQ(panels().size(), 1u);
+    Ref<engine::GameObject> first = panels().front();
+    EXPECT_NE(first.Get(), prefab.Get());
+    first->SetActive(false);
+    button->SendMessage(Text("OnClick"));
+    ASSERT_EQ(panels().size(), 1u);
+    EXPECT_EQ(panels().front(), first.Get());
+    EXPECT_TRUE(first->get_activeSelf());
+    engine::Object::DestroyImmediate(first);
+    button->SendMessage(Text("OnClick"));
+    ASSERT_EQ(panels().size(), 1u);
+    EXPECT_NE(panels().front(), first.Get());
+
+    s_LevelPopupPrefabs.clear();
+    Ref<gameui::UIShowPanel> other = Add<gameui::UIShowPanel>(MakeObject("bt_other", root.Get()));
+    other->prefab = Text("UIPrefabs/NoSuch");
+    ovrintest::LogCapture log;
+    other->get_gameObject()->SendMessage(Text("OnClick"));
+    EXPECT_TRUE(log.HasMessageContaining("UIShowPanel: the prefab \"UIPrefabs/NoSuch\" is missing"));
+    EXPECT_EQ(panels().size(), 1u);
 }
 }
 }
