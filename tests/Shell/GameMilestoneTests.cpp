@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -392,6 +393,22 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
+// A float preference the player stored in its user defaults under the run's user folder (the
+// form tests/Game/doubles/preferences.py writes); NaN when the file holds no float of that key.
+float StoredFloatPreference(const TemporaryFolder& folder, const std::string& key)
+{
+    std::ifstream file(folder.File("user") + "/Library/Preferences/defaults", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto word = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    const std::string entry = std::string(1, '\x02') + word(uint32_t(key.size())) + key + word(4);
+    const size_t at = bytes.find(entry);
+    if (at == std::string::npos || at + entry.size() + 4 > bytes.size())
+        return std::nanf("");
+    float value = 0;
+    std::memcpy(&value, bytes.data() + at + entry.size(), sizeof(value));
+    return value;
+}
+
 // The sign-in ends in the main city (main-city.txt over city.json): the first listed server is
 // entered from the auto-login panel, the player data answer loads "MainUI", and its heads-up display
 // shows the world's player with the mail count 3 (mails in states 1, 2, 3, 3, 1) and the mail and
@@ -420,6 +437,9 @@ TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
                   R"({"body": {"Word": "CITY2027"}, "fault": "", "id": 207, "name": "ID_GetGiftWord", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
     ExpectNothingMissing(run.output);
+    // The music slider stored its value; the effects slider, untouched, stored nothing.
+    EXPECT_EQ(StoredFloatPreference(folder, "Music"), 0.3f);
+    EXPECT_TRUE(std::isnan(StoredFloatPreference(folder, "Sound")));
     const std::pair<const char*, std::string> shots[] = {{"main-city", run.shot},
                                                          {"main-city-mail", folder.File("main-city-mail.png")},
                                                          {"main-city-taken", folder.File("main-city-taken.png")},
