@@ -6,6 +6,10 @@
 #include "Game/Msg/Classes/ServerList.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/Common/TipText.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/UIConfirmTips.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
+#include "Game/UI/Popups/UIShowGetItems.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Debug.h"
@@ -101,5 +105,48 @@ Ref<GameObject> ShowTestLevelScreen(const char* owner, Ref<ovrinengine::Transfor
         return nullptr;
     shown->set_name(tavrec::vm::String::New(name));
     return shown;
+}
+
+namespace
+{
+// A hidden copy of the popup's prefab under the popup manager's panel (null when either is missing).
+Ref<GameObject> LevelPopup(const char* owner, Ref<GameObject> panel, const char* path)
+{
+    Ref<GameObject> prefab = LoadTestLevelPrefab(owner, path);
+    if (!Object::op_Implicit(panel) || !Object::op_Implicit(prefab))
+        return nullptr;
+    Ref<GameObject> popup = uikit::NGUITools::AddChild(panel, prefab);
+    if (Object::op_Implicit(popup))
+        popup->SetActive(false);
+    return popup;
+}
+
+template <class Component>
+Ref<Component> LevelPopupComponent(Ref<GameObject> object)
+{
+    return Object::op_Implicit(object) ? object->GetComponent<Component>() : nullptr;
+}
+}
+
+void PlaceLevelPopups(const char* owner)
+{
+    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
+    {
+        boxes->commonTips = LoadTestLevelPrefab(owner, "UIPrefabs/CommonTips");
+        boxes->go_conmonBuy = LoadTestLevelPrefab(owner, "UIPrefabs/CommonShop");
+    }
+    Ref<UIPopupManager> popups = UIPopupManager::instance;
+    if (!Object::op_Implicit(popups))
+    {
+        LogLine(std::string(owner) + ": the level has no UIPopupManager");
+        return;
+    }
+    Ref<GameObject> panel = GameObject::Find(u"UI Root/UIPopupPanel/BoxPanel"_managed);
+    popups->go_bubblingTis = LoadTestLevelPrefab(owner, "UIPrefabs/BubblingTips");
+    popups->ui_itemMsg = LevelPopup(owner, panel, "UIPrefabs/ItemMsg");
+    popups->confirmTips = LevelPopupComponent<UIConfirmTips>(LevelPopup(owner, panel, "UIPrefabs/ConfirmTips"));
+    popups->ui_showGetItems = LevelPopupComponent<UIShowGetItems>(LevelPopup(owner, panel, "UIPrefabs/ShowGetItems"));
+    if (Ref<UIShowGetItems> list = popups->ui_showGetItems; Object::op_Implicit(list))
+        list->go_item = LoadTestLevelPrefab(owner, "UIPrefabs/GetItemRow");
 }
 }

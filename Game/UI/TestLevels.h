@@ -36,4 +36,9 @@ tavrec::vm::Ref<ovrinengine::GameObject> ShowTestLevelScreen(const char* owner, 
                                                             tavrec::vm::StringRef path, const char* name);
 // Loads the level's tables (its ConfigsData); a level without one is logged.
 void LoadTestLevelTables(const char* owner);
+// What the city's prefab carries for the level's popup and box managers, made from the content's
+// prefabs: the box manager's tip and purchase box, the popup manager's bubbling tip, and hidden
+// under its box panel the item box, the confirm box and the obtained-items list with its row. A
+// missing manager, panel or prefab is logged and its popups left out.
+void PlaceLevelPopups(const char* owner);
 }

@@ -6,20 +6,16 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/Common/TipText.h"
-#include "Game/UI/Common/UIBoxManager.tav.h"
-#include "Game/UI/Common/UIConfirmTips.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/Popups/UIBox_ItemMsg.tav.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
-#include "Game/UI/Popups/UIShowGetItems.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/TestLevels.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
-#include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "libtavrec/vm/String.h"
 
@@ -34,32 +30,7 @@ using uikit::EventDelegate;
 namespace
 {
 constexpr const char* kFrameworkOwner = "UIFrameworkTest";
-// The box manager's tip, and the popups the city's prefab carries under the popup manager's panel.
-constexpr const char* kFrameworkTipPrefab = "UIPrefabs/CommonTips";
-constexpr const char* kFrameworkBubblingPrefab = "UIPrefabs/BubblingTips";
-constexpr const char* kFrameworkItemBoxPrefab = "UIPrefabs/ItemMsg";
-constexpr const char* kFrameworkConfirmPrefab = "UIPrefabs/ConfirmTips";
-constexpr const char* kFrameworkGotItemsPrefab = "UIPrefabs/ShowGetItems";
-constexpr const char* kFrameworkGotItemRowPrefab = "UIPrefabs/GetItemRow";
 constexpr const char* kFrameworkTips[] = {"The first tip", "The second tip", "The third tip"};
-
-// A hidden copy of the popup's prefab under the popup manager's panel (null when either is missing).
-Ref<GameObject> FrameworkPopup(Ref<GameObject> panel, const char* path)
-{
-    Ref<GameObject> prefab = LoadTestLevelPrefab(kFrameworkOwner, path);
-    if (!Object::op_Implicit(panel) || !Object::op_Implicit(prefab))
-        return nullptr;
-    Ref<GameObject> popup = uikit::NGUITools::AddChild(panel, prefab);
-    if (Object::op_Implicit(popup))
-        popup->SetActive(false);
-    return popup;
-}
-
-template <class Component>
-Ref<Component> FrameworkComponent(Ref<GameObject> object)
-{
-    return Object::op_Implicit(object) ? object->GetComponent<Component>() : nullptr;
-}
 
 std::string FrameworkPlayerSummary(Ref<msg::PlayerData> player)
 {
@@ -70,23 +41,11 @@ std::string FrameworkPlayerSummary(Ref<msg::PlayerData> player)
 void UIFrameworkTest::Start()
 {
     gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&UIFrameworkTest::OnPacket>(this));
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->commonTips = LoadTestLevelPrefab(kFrameworkOwner, kFrameworkTipPrefab);
-    if (Ref<UIPopupManager> popups = UIPopupManager::instance; Object::op_Implicit(popups))
-    {
-        Ref<GameObject> panel = GameObject::Find(u"UI Root/UIPopupPanel/BoxPanel"_managed);
-        popups->go_bubblingTis = LoadTestLevelPrefab(kFrameworkOwner, kFrameworkBubblingPrefab);
-        popups->ui_itemMsg = FrameworkPopup(panel, kFrameworkItemBoxPrefab);
-        // The box shows the player's copy of the equipment, at its level, as the bag hands it.
-        if (Ref<UIBox_ItemMsg> box = FrameworkComponent<UIBox_ItemMsg>(popups->ui_itemMsg); Object::op_Implicit(box))
+    PlaceLevelPopups(kFrameworkOwner);
+    // The box shows the player's copy of the equipment, at its level, as the bag hands it.
+    if (Ref<UIPopupManager> popups = UIPopupManager::instance; Object::op_Implicit(popups) && Object::op_Implicit(popups->ui_itemMsg))
+        if (Ref<UIBox_ItemMsg> box = popups->ui_itemMsg->GetComponent<UIBox_ItemMsg>(); Object::op_Implicit(box))
             box->itemLv = uint32_t(itemLv);
-        popups->confirmTips = FrameworkComponent<UIConfirmTips>(FrameworkPopup(panel, kFrameworkConfirmPrefab));
-        popups->ui_showGetItems = FrameworkComponent<UIShowGetItems>(FrameworkPopup(panel, kFrameworkGotItemsPrefab));
-        if (Ref<UIShowGetItems> list = popups->ui_showGetItems; Object::op_Implicit(list))
-            list->go_item = LoadTestLevelPrefab(kFrameworkOwner, kFrameworkGotItemRowPrefab);
-    }
-    else
-        LogLine("UIFrameworkTest: the level has no UIPopupManager");
     // The screen stands where the main screen is after a sign-in: the answer of the player's data
     // then loads no other level.
     UIGlobal::currentUI = UI::MAIN;
@@ -125,7 +84,8 @@ void UIFrameworkTest::Update()
     if (Ref<GameObject> label = TestLevelChild(shown->get_transform(), "lb_player"); Object::op_Implicit(label))
         SetLabelText(label->GetComponent<uikit::UILabel>(), FrameworkPlayerSummary(UIGlobal::playerdata));
     // The icon is filled as any screen fills an item: id, count, then its Init.
-    if (Ref<UIItemBase> icon = FrameworkComponent<UIItemBase>(TestLevelChild(shown->get_transform(), "item")); Object::op_Implicit(icon))
+    Ref<GameObject> item = TestLevelChild(shown->get_transform(), "item");
+    if (Ref<UIItemBase> icon = Object::op_Implicit(item) ? item->GetComponent<UIItemBase>() : nullptr; Object::op_Implicit(icon))
     {
         icon->itemId = uint32_t(itemId);
         icon->itemNum = 1;

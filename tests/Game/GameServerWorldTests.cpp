@@ -621,6 +621,30 @@ TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
     EXPECT_EQ(world.find(R"("EmailId": 9001)"), std::string::npos) << world;
 }
 
+// The city world's "silent" rule: from its first gift word on the double answers nothing,
+// the time request after it included, while it still reads and logs both; a push from the control
+// socket still goes out, and is the next thing the client reads.
+TEST_F(GameServerCityWorld, AfterItsSilentRequestTheDoubleAnswersNothingButLogs)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("city-rook"));
+    for (int pushed : {2, 10, 44, 54, 110})
+        ASSERT_EQ(game.Answer().first, pushed);
+    game.Request(6, "");
+    ASSERT_EQ(game.Answer().first, 6) << "answered before the rule's request";
+    game.Request(207, PeerBody("GetGiftWord", "Word: \"CITY2027\""));
+    game.Request(6, "");
+    EXPECT_NE(server.Command(R"({"cmd": "requests", "server": "GAME", "count": 4})").find(R"("ok": true)"), std::string::npos);
+    EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 8, "body": {"Gold": 90}})"), R"({"ok": true})");
+    EXPECT_EQ(game.Answer().first, 8);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find(R"("body": {"Word": "CITY2027"}, "fault": "", "id": 207, "name": "ID_GetGiftWord")"), std::string::npos) << lines;
+    size_t times = 0;
+    for (size_t at = lines.find(R"("name": "ID_MsgServerTime")"); at != std::string::npos; at = lines.find(R"("name": "ID_MsgServerTime")", at + 1))
+        ++times;
+    EXPECT_EQ(times, 2u) << lines;
+}
+
 // The heroes' fragments (heroes.json): a stack at its summon count compounds into its hero (the
 // stack deleted, the hero joining with the player's next Cid); one piece short, an item that
 // compounds into nothing, an unknown stack and the same stack again are refused.

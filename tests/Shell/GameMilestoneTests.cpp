@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -392,14 +393,33 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
+// A float preference the player stored in its user defaults under the run's user folder (the
+// form tests/Game/doubles/preferences.py writes); NaN when the file holds no float of that key.
+float StoredFloatPreference(const TemporaryFolder& folder, const std::string& key)
+{
+    std::ifstream file(folder.File("user") + "/Library/Preferences/defaults", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto word = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    const std::string entry = std::string(1, '\x02') + word(uint32_t(key.size())) + key + word(4);
+    const size_t at = bytes.find(entry);
+    if (at == std::string::npos || at + entry.size() + 4 > bytes.size())
+        return std::nanf("");
+    float value = 0;
+    std::memcpy(&value, bytes.data() + at + entry.size(), sizeof(value));
+    return value;
+}
+
 // The sign-in ends in the main city (main-city.txt over city.json): the first listed server is
 // entered from the auto-login panel, the player data answer loads "MainUI", and its heads-up display
 // shows the world's player with the mail count 3 (mails in states 1, 2, 3, 3, 1) and the mail and
 // task red dots, and at the double's 19:57:10 the dimmed world boss countdown "[FF0000]02:49". The
 // mail screen then opens the first unread mail (Cmd 1) and takes its attachments (Cmd 2): the
 // obtained-items list shows both, the double deletes the mail and the next one opens; that request
-// turns the double's clock to 20:00:00 and the countdown to "[00ff66]29:59". The script checks the
-// labels; each shot equals its golden and the double's log holds exactly these requests.
+// turns the double's clock to 20:00:00 and the countdown to "[00ff66]29:59". The settings panel's
+// music slider is dragged to 0.3 and a gift word redeemed, which goes unanswered: the waiting box
+// follows its timeline (nothing, the animation at 1 s, the buttons at 7 s) and try again sends the
+// kept frame once more. The script checks the labels and the box;
+// each shot equals its golden and the double's log holds exactly these requests.
 TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
 {
     TemporaryFolder folder;
@@ -411,13 +431,21 @@ TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
               (std::vector<std::string>{
                   R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Cmd": 1, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "", "server": "GAME", "time": 0})",
-                  R"({"body": {"Cmd": 2, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "", "server": "GAME", "time": 0})"}))
+                  R"({"body": {"Cmd": 2, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "", "server": "GAME", "time": 0})",
+                  // The unanswered gift word, and its kept frame sent again once by try again.
+                  R"({"body": {"Word": "CITY2027"}, "fault": "", "id": 207, "name": "ID_GetGiftWord", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Word": "CITY2027"}, "fault": "", "id": 207, "name": "ID_GetGiftWord", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
     ExpectNothingMissing(run.output);
+    // The music slider stored its value; the effects slider, untouched, stored nothing.
+    EXPECT_EQ(StoredFloatPreference(folder, "Music"), 0.3f);
+    EXPECT_TRUE(std::isnan(StoredFloatPreference(folder, "Sound")));
     const std::pair<const char*, std::string> shots[] = {{"main-city", run.shot},
                                                          {"main-city-mail", folder.File("main-city-mail.png")},
                                                          {"main-city-taken", folder.File("main-city-taken.png")},
-                                                         {"main-city-boss", folder.File("main-city-boss.png")}};
+                                                         {"main-city-boss", folder.File("main-city-boss.png")},
+                                                         {"main-city-settings", folder.File("main-city-settings.png")},
+                                                         {"main-city-waiting", folder.File("main-city-waiting.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/WWW.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -121,7 +122,7 @@ void SayTheUpdatePanel(tavrec::vm::Ref<engine::Object> clone)
 // looked up afresh: an unused-asset clean-up may have unloaded what an earlier look-up found, and
 // a reference then reaches the object loaded again, never the one that went.
 void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const std::vector<std::string>& atlasNames,
-                    const std::vector<std::string>& picturePaths, const std::string& when)
+                    const std::vector<std::string>& picturePaths, const std::vector<std::string>& soundPaths, const std::string& when)
 {
     for (const gamecontent::ScreenSource& screen : screens)
     {
@@ -137,8 +138,11 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
         std::map<std::string, Object*> pictures;
         for (const std::string& path : picturePaths)
             pictures[path] = Loaded<Texture2D>(path);
+        std::map<std::string, Object*> sounds;
+        for (const std::string& path : soundPaths)
+            sounds[path] = Loaded<AudioClip>(path);
         std::vector<std::string> differences;
-        uicontenttest::NodeDifferences(screen.root, *root, {root, &atlases, Loaded<Font>("Fonts/UIFont"), &pictures}, "",
+        uicontenttest::NodeDifferences(screen.root, *root, {root, &atlases, Loaded<Font>("Fonts/UIFont"), &pictures, &sounds}, "",
                                        differences);
         Say(screen.resourcePath + when + ": " + (differences.empty() ? "as its source" : differences.front()));
     }
@@ -153,7 +157,7 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
     CreatePersistentManager();
     InitializeEngine();
     std::vector<gamecontent::ScreenSource> screens;
-    std::vector<std::string> atlasNames, picturePaths;
+    std::vector<std::string> atlasNames, picturePaths, soundPaths;
     {
         gamecontent::UiContent ui;
         gamecontent::OutputFiles files;
@@ -166,6 +170,8 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
             atlasNames.push_back(atlas.name);
         for (const gamecontent::TextureSource& picture : ui.textures)
             picturePaths.push_back(picture.resourcePath);
+        for (const gamecontent::SoundSource& sound : ui.sounds)
+            soundPaths.push_back(sound.resourcePath);
     } // the writer's objects are gone: what follows is what the player loaded
     LogCapture log;
     InitApplicationNoGraphics(bundle.Path().c_str());
@@ -179,7 +185,7 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
         if (Loaded<Texture2D>(path) == nullptr)
             Say("picture missing: " + path);
     Say(std::string("font ") + (Loaded<Font>("Fonts/UIFont") != nullptr ? "loaded" : "missing"));
-    CompareScreens(screens, atlasNames, picturePaths, "");
+    CompareScreens(screens, atlasNames, picturePaths, soundPaths, "");
     // Each instantiated and run a few frames: the kit's and the game's components wake and draw.
     for (const gamecontent::ScreenSource& screen : screens)
     {
@@ -193,7 +199,7 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
     }
     // The frames ran a level load, whose clean-up unloads every asset nothing holds: the prefabs
     // and atlases load again, as new objects, and still hold what their sources say.
-    CompareScreens(screens, atlasNames, picturePaths, " after the frames");
+    CompareScreens(screens, atlasNames, picturePaths, soundPaths, " after the frames");
     for (const CapturedLogEntry& entry : log.Entries())
         if (playerchildrun::IsMissingLine(entry.message))
             Say("log: " + entry.message);
@@ -316,7 +322,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LockedButton",  "GameScene/UI/LoginMainUI",
-                                   "UIPrefabs/Mail",          "UIPrefabs/MainUI",        "UIPrefabs/ShowGetItems",
+                                   "UIPrefabs/Mail",          "UIPrefabs/MainUI",        "UIPrefabs/Reconnect",
+                                   "UIPrefabs/Setting",       "UIPrefabs/ShowGetItems",
                                    "UIPrefabs/Task",
                                    "UIPrefabs/TestScreen"};
     std::vector<std::string> expected = {

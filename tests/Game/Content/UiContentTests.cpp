@@ -195,10 +195,12 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
     }
     EXPECT_EQ(pictures.count("Texture/Hero/hero_nvjing_09"), 1u);
     ASSERT_FALSE(sounds.empty());
+    std::map<std::string, Object*> clips;
     for (const gamecontent::SoundSource& sound : sounds)
     {
         auto* clip = static_cast<AudioClip*>(bundle->LoadNamed(Lower(sound.resourcePath), AudioClip::kClassID));
         ASSERT_NE(clip, nullptr) << sound.resourcePath;
+        clips[sound.resourcePath] = clip;
         // A 16-bit mono WAV at 22,050 frames a second: its header and two bytes a frame.
         EXPECT_EQ(clip->GetAudioData().size(), 44u + 2u * size_t(sound.seconds * 22050.0f)) << sound.resourcePath;
     }
@@ -208,7 +210,7 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
     {
         auto* root = static_cast<GameObject*>(bundle->LoadNamed(Lower(screen.resourcePath), GameObject::kClassID));
         ASSERT_NE(root, nullptr) << screen.resourcePath;
-        const gamecontent::UiReferenceScope scope{root, &atlasObjects, font, &pictures};
+        const gamecontent::UiReferenceScope scope{root, &atlasObjects, font, &pictures, &clips};
         std::vector<std::string> differences;
         uicontenttest::NodeDifferences(screen.root, *root, scope, screen.file + ": ", differences);
         EXPECT_EQ(differences, std::vector<std::string>{});
@@ -341,6 +343,8 @@ TEST_F(UiContentTest, EachFaultIsAnErrorWithItsFileAndPath)
          "/root/components/0/fields/mSpriteName: a string is expected"},
         {"an atlas the content lacks", ScreenWith(R"({"class": "UISprite", "fields": {"mAtlas": {"atlas": "Round"}}})"),
          "/root/components/0/fields/mAtlas: \"Round\" is not an atlas of the content"},
+        {"a sound the content lacks", ScreenWith(R"({"class": "UIBgAudio", "fields": {"mainClip": {"sound": "Sound/nosuch"}}})"),
+         "/root/components/0/fields/mainClip: \"Sound/nosuch\" is not a sound of the content"},
         {"a duplicate child name a path reads through",
          ScreenWith(R"({"class": "UIButton", "fields": {"tweenTarget": {"path": "a/Label"}}})",
                     R"([{"name": "a", "children": [{"name": "Label"}]}, {"name": "a"}])"),

@@ -50,7 +50,8 @@ A world's "pushes" list (GameWorld.after_login) is sent unasked right after each
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
 A world's "clock": {"fixed": t, "at": [{"request": "ID_CmdEmail", "count": 2, "fixed": t2}]} starts at t
 and jumps to t2 once the second ID_CmdEmail is answered (refusals do not count), sending the new
-server time unasked after that answer.
+server time unasked after that answer. A world's "silent": {"request": "ID_CmdEmail", "count": 3}
+makes the double answer nothing from the third ID_CmdEmail on (it still reads and logs).
   {"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": n}  the next answer cut after n bytes, then closed
   {"cmd": "fault", "server": "GAME", "kind": "hold" | "fin" | "rst" | "refuse" | "none"}
 """
@@ -525,6 +526,9 @@ class GameWorld:
         self.requests_seen = {}
         # The prize wheels' generators by wheel, each seeded from its world record at its first spin.
         self.wheel_draws = {}
+        # Requests received so far by name, for the world's "silent" rule.
+        self.requests_heard = {}
+        self.silent = False
 
     def message(self, name, fields):
         kind = CLASSES["Msg." + name]
@@ -549,6 +553,8 @@ class GameWorld:
             return answer + self.after_login() if "accid" in server.session else answer
         if "accid" not in server.session:
             return self.fault(server, msg_id, "request before the login")
+        if self.falls_silent(msg_id):
+            return []
         handler = EXCHANGES.get(msg_id)
         frames = handler(self, server, request) if handler is not None else []
         with server.accepted:
@@ -569,6 +575,18 @@ class GameWorld:
             return []
         self.clock.fixed = due[-1]["fixed"]
         return answer_server_time(self, None, None)
+
+    def falls_silent(self, msg_id):
+        """A world's "silent": {"request": "ID_CmdEmail", "count": n} rule: from the n-th request of
+        that name on (the first by default) the double answers nothing more, as a server that stopped
+        answering, while it still reads and logs every request."""
+        name = NAMES.get(msg_id, "")
+        with self.lock:
+            rule = self.world.get("silent")
+            heard = self.requests_heard[name] = self.requests_heard.get(name, 0) + 1
+            if rule is not None and rule.get("request") == name and heard >= int(rule.get("count", 1)):
+                self.silent = True
+            return self.silent
 
     def fault(self, server, msg_id, text):
         with server.accepted:
@@ -1329,6 +1347,8 @@ def handle_world_command(servers, server, command):
                     world.world = read_world(world_path(command["file"]))
                     world.pushes_sent = False
                     world.requests_seen = {}
+                    world.requests_heard = {}
+                    world.silent = False
                     world.wheel_draws = {}
                     return {"ok": True}
             return {"ok": False, "error": "world ops: get, set, seed"}

@@ -156,7 +156,8 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
     }
     if (scope.paths == nullptr && (!value.is_object() || value.size() != 1 || !value.begin()->is_string()))
     {
-        problem = "a reference is null or one of {\"path\": …}, {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}";
+        problem = "a reference is null or one of {\"path\": …}, {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}, "
+                  "{\"sound\": …}";
         return nullptr;
     }
     const std::string kind = scope.paths != nullptr ? "path" : value.begin().key();
@@ -203,6 +204,16 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
         if (scope.textures == nullptr || found == scope.textures->end())
         {
             problem = "\"" + name + "\" is not a picture of the content";
+            return nullptr;
+        }
+        candidates.push_back(found->second);
+    }
+    else if (kind == "sound")
+    {
+        const auto found = scope.sounds != nullptr ? scope.sounds->find(name) : decltype(scope.sounds->end()){};
+        if (scope.sounds == nullptr || found == scope.sounds->end())
+        {
+            problem = "\"" + name + "\" is not a sound of the content";
             return nullptr;
         }
         candidates.push_back(found->second);
@@ -604,6 +615,7 @@ private:
     Shader* m_ColouredShader = nullptr;
     Font* m_Font = nullptr;
     std::map<std::string, Object*> m_Textures;
+    std::map<std::string, Object*> m_Sounds;
     std::map<TavrecClass*, MonoScript*> m_Scripts;
     // The objects of the tree being built, with the source node each came from.
     std::vector<std::pair<const ScreenNode*, GameObject*>> m_Nodes;
@@ -800,7 +812,7 @@ bool UiBuilder::AddComponents(const ScreenSource& screen, const ScreenNode& node
 // Once every component of the tree exists, so that a reference may name any of them.
 bool UiBuilder::SetFields(const ScreenSource& screen)
 {
-    const UiReferenceScope scope{m_Nodes.front().second, &m_Content.atlasObjects, m_Font, &m_Textures};
+    const UiReferenceScope scope{m_Nodes.front().second, &m_Content.atlasObjects, m_Font, &m_Textures, &m_Sounds};
     for (const auto& [component, behaviour] : m_Behaviours)
     {
         std::string field, problem;
@@ -953,6 +965,7 @@ bool UiBuilder::Build(const UiSourceTexts& sources)
         AudioClip* clip = kitcontent::MakeToneClip(StemOf(sound.resourcePath).c_str(), sound.frequency, sound.amplitude,
                                                    int(sound.seconds * float(kToneRate)), kToneRate);
         Keep(clip);
+        m_Sounds[sound.resourcePath] = clip;
         m_Content.resources.push_back({sound.resourcePath, clip});
     }
     if (sources.atlases.empty() && sources.screens.empty() && sources.textures.empty())

@@ -115,6 +115,7 @@ struct UiReferenceScope
     const std::map<std::string, GameObject*>* atlases = nullptr;
     Object* font = nullptr;
     const std::map<std::string, Object*>* textures = nullptr;
+    const std::map<std::string, Object*>* sounds = nullptr;
     // A level's form instead, when set: a reference is the path of an object among these (by its
     // whole path, or below a prefab's root), given as a plain string; owner names them in errors.
     const std::map<std::string, GameObject*>* paths = nullptr;
