@@ -9,6 +9,7 @@ namespace uitest
 {
 std::vector<std::string> g_ToggleLog;
 std::vector<float> g_SliderValues;
+std::vector<ovrinengine::Vector2> g_ScrollPositions;
 
 void ClickCounter::OnClick()
 {
@@ -25,4 +26,6 @@ void ToggleListener::OnValue(bool value)
 }
 
 void ValueListener::OnValue(float value) { g_SliderValues.push_back(value); }
+
+void PositionListener::OnValue(ovrinengine::Vector2 value) { g_ScrollPositions.push_back(value); }
 }

@@ -12,4 +12,6 @@ namespace uitest
 extern std::vector<std::string> g_ToggleLog;
 // Each value a ValueListener is sent, in order; the tests clear it.
 extern std::vector<float> g_SliderValues;
+// Each position a PositionListener is sent, in order; the tests clear it.
+extern std::vector<ovrinengine::Vector2> g_ScrollPositions;
 }
