@@ -14,4 +14,6 @@ extern std::vector<std::string> g_ToggleLog;
 extern std::vector<float> g_SliderValues;
 // Each position a PositionListener is sent, in order; the tests clear it.
 extern std::vector<ovrinengine::Vector2> g_ScrollPositions;
+// "<label>:<value>" per string event a FieldListener is sent, in order; the tests clear it.
+extern std::vector<std::string> g_FieldLog;
 }
