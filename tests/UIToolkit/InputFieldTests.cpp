@@ -169,6 +169,11 @@ TEST_F(InputFieldTest, TheValueSendsOnlyChangesAndPullsInTheCaret)
     m_Field->set_text(Text("hi"));
     EXPECT_EQ(m_Field->m_CaretPosition, 2);
     EXPECT_EQ(m_Field->m_CaretSelectPosition, 2);
+    m_Field->m_CaretPosition = 0;
+    m_Field->m_CaretSelectPosition = 2;
+    m_Field->set_text(Text("h"));
+    EXPECT_EQ(m_Field->m_CaretPosition, 0);
+    EXPECT_EQ(m_Field->m_CaretSelectPosition, 1) << "a selection end beyond the value is pulled in too";
     m_Field->set_text(nullptr);
     EXPECT_EQ(Value(m_Field.Get()), u"") << "null is stored as the empty string";
     m_Field->set_characterLimit(1);

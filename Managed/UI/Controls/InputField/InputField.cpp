@@ -72,6 +72,9 @@ void InputField::set_text(StringRef value)
     const int32_t length = tavrec::vm::String::GetLength(value.Get());
     if (m_CaretPosition > length)
         m_CaretPosition = m_CaretSelectPosition = length;
+    // A selection end left beyond the value would reach past it at the next edit.
+    if (m_CaretSelectPosition > length)
+        m_CaretSelectPosition = length;
     SendOnValueChangedAndUpdateLabel();
 }
 
