@@ -164,11 +164,12 @@ Ref<events::PointerEventData> Pointer(events::EventSystem* system, const uint8_t
     return pointer;
 }
 
+// On Run's stack only, beside the roots that hold what it names.
 struct Scene
 {
-    ui::InputField* field;
-    ui::ScrollRect* scroll;
-    events::EventSystem* system;
+    ui::InputField* field;        // managed-pointer-lint: allowed (rooted in Run)
+    ui::ScrollRect* scroll;       // managed-pointer-lint: allowed (rooted in Run)
+    events::EventSystem* system;  // managed-pointer-lint: allowed (rooted in Run)
     // The rule every character of the value has passed since the value was last set, or None.
     ui::InputField::CharacterValidation typedUnder;
 };
