@@ -16,6 +16,7 @@
 #include "tests/UIToolkit/TextTestFixture.h"
 #include "libtavrec/gc/Root.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,43 @@ TEST_F(KeyboardFieldTest, OnlyTheFieldThatOpenedTheKeyboardReadsOrWritesIt)
     m_Field->set_enabled(false);
     EXPECT_EQ(Keyboard().Get(), nullptr);
     EXPECT_FALSE(keyboard->get_active());
+}
+TEST_F(KeyboardFieldTest, DoneCancelAndASubmittingLineBreakEndTheEdit)
+{
+    struct Case
+    {
+        const char* typed;
+        bool done, canceled;
+        InputField::LineType line;
+        const char* value;
+    } cases[] = {
+        {"new", true, false, InputField::LineType::SingleLine, "new"},
+        {"new", true, true, InputField::LineType::SingleLine, "old"},                  // cancel restores
+        {"one\ntwo", false, false, InputField::LineType::MultiLineSubmit, "one"},      // the break ends it
+        {"one\ntwo", false, false, InputField::LineType::MultiLineNewline, "one\ntwo"}, // still editing
+    };
+    for (const Case& c : cases)
+    {
+        m_Field->set_lineType(c.line);
+        m_Field->set_text(Text("old"));
+        Focus(m_Field.Get());
+        ASSERT_TRUE(m_Field->get_isFocused());
+        g_FieldLog.clear();
+        FakeKeyboard::text = c.typed;
+        FakeKeyboard::done = c.done;
+        FakeKeyboard::canceled = c.canceled;
+        GetLateBehaviourManager()->Update();
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Field->get_text().Get()), c.value) << c.typed << c.done << c.canceled;
+        const bool ends = c.done || c.line == InputField::LineType::MultiLineSubmit;
+        EXPECT_EQ(m_Field->get_isFocused(), !ends) << c.typed;
+        if (ends)
+        {
+            EXPECT_EQ(g_FieldLog.back(), std::string("field.end:") + c.value) << "one end-edit, last";
+            EXPECT_EQ(std::count_if(g_FieldLog.begin(), g_FieldLog.end(), [](const std::string& e) { return e.rfind("field.end:", 0) == 0; }), 1);
+            EXPECT_FALSE(FakeKeyboard::active) << "the keyboard closes";
+        }
+        m_Field->DeactivateInputField();
+    }
 }
 }
 }
