@@ -351,6 +351,33 @@ TEST_F(InputFieldTest, FocusEndsWithOneEndEditAndEscapeRestores)
     EXPECT_TRUE(m_Field->get_isFocused());
 }
 
+TEST_F(InputFieldTest, AFirstPressSelectsAllAndASecondPlacesTheCaretByCharacterHalves)
+{
+    m_Field->set_text(Text("abcdef"));
+    Frame();
+    Ref<engine::TextGenerator> shown = m_Field->get_textComponent()->get_cachedTextGenerator();
+    ASSERT_GE(shown->get_characterCountVisible(), 6);
+    const float ppu = m_Field->get_textComponent()->get_pixelsPerUnit();
+    const ovrinengine::UICharInfo c = shown->get_characters()->Get(2);
+    const float x = c.cursorPos.x / ppu, width = c.charWidth / ppu, y = c.cursorPos.y / ppu - 1;
+    EXPECT_EQ(m_Field->GetCharacterIndexFromPosition(engine::Vector2{x + width * 0.25f, y}), 2);
+    EXPECT_EQ(m_Field->GetCharacterIndexFromPosition(engine::Vector2{x + width * 0.75f, y}), 3) << "the right half maps to the next index";
+
+    // Without a canvas the press position is taken as the label's local point.
+    Ref<PointerEventData> press = tavrec::vm::New<PointerEventData>(Ref<EventSystem>(m_System.Get()));
+    press->set_button(PointerEventData::InputButton::Left);
+    press->set_position(engine::Vector2{x + width * 0.75f, y});
+    m_Field->OnPointerDown(press);
+    GetLateBehaviourManager()->Update();
+    ASSERT_TRUE(m_Field->get_isFocused());
+    EXPECT_EQ(m_Field->m_CaretPosition, 6) << "the first press selects all";
+    EXPECT_EQ(m_Field->m_CaretSelectPosition, 0);
+    Frame();
+    m_Field->OnPointerDown(press);
+    EXPECT_EQ(m_Field->m_CaretPosition, 3) << "the second places the caret";
+    EXPECT_EQ(m_Field->m_CaretSelectPosition, 3);
+}
+
 // The shell's keyboard as the player's fake: shown with a text, typed into by setting it.
 struct FakeKeyboard
 {

@@ -5,7 +5,10 @@
 
 #include "Managed/Engine/Application/Input.tav.h"
 #include "Managed/Engine/Application/Time.h"
+#include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
+#include "Managed/Engine/Math/Plane.h"
+#include "Managed/Engine/Math/Ray.h"
 #include "Managed/Engine/Math/Rect.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Managed/UI/Controls/InputField/InputFieldText.h"
@@ -147,6 +150,75 @@ void InputField::SetDrawRangeToContainCaretPosition(Ref<TextGenerator> gen, int3
             break;
         }
     }
+}
+
+Vector2 InputField::ScreenToLocal(Vector2 screen)
+{
+    Ref<Text> label = m_TextComponent;
+    Ref<Canvas> canvas = label->get_canvas();
+    if (!Object::op_Implicit(canvas))
+        return screen;
+    Vector3 local{0, 0, 0};
+    if (canvas->get_renderMode() == RenderMode::ScreenSpaceOverlay)
+        local = label->get_transform()->InverseTransformPoint(Vector3{screen.x, screen.y, 0});
+    else if (Ref<Camera> camera = canvas->get_worldCamera(); Object::op_Implicit(camera))
+    {
+        Ref<Transform> own = label->get_transform();
+        Ray ray = camera->ScreenPointToRay(Vector3{screen.x, screen.y, 0});
+        Plane plane{};
+        plane.Ctor(own->get_forward(), own->get_position());
+        float distance = 0;
+        plane.Raycast(ray, distance);
+        local = own->InverseTransformPoint(ray.GetPoint(distance));
+    }
+    return Vector2{local.x, local.y};
+}
+
+int32_t InputField::GetUnclampedCharacterLineFromPosition(Vector2 pos, Ref<TextGenerator> generator)
+{
+    if (!get_multiLine())
+        return 0;
+    Ref<Text> label = m_TextComponent;
+    float top = label->get_rectTransform()->get_rect().get_yMax();
+    if (pos.y > top)
+        return -1;
+    auto lines = generator->get_lines();
+    const float pixelsPerUnit = label->get_pixelsPerUnit();
+    for (int32_t i = 0; i < lines->Count(); ++i)
+    {
+        const float height = static_cast<float>(lines->Get(i).height) / pixelsPerUnit;
+        if (pos.y <= top && pos.y > top - height)
+            return i;
+        top -= height;
+    }
+    return lines->Count();
+}
+
+int32_t InputField::GetCharacterIndexFromPosition(Vector2 pos)
+{
+    Ref<Text> label = m_TextComponent;
+    Ref<TextGenerator> gen = label->get_cachedTextGenerator();
+    if (gen->get_lineCount() == 0)
+        return 0;
+    const int32_t line = GetUnclampedCharacterLineFromPosition(pos, gen);
+    if (line < 0)
+        return 0;
+    if (line >= gen->get_lineCount())
+        return gen->get_characterCountVisible();
+    auto characters = gen->get_characters();
+    const float pixelsPerUnit = label->get_pixelsPerUnit();
+    const int32_t start = gen->get_lines()->Get(line).startCharIdx;
+    const int32_t end = GetLineEndPosition(gen, line);
+    const int32_t visible = gen->get_characterCountVisible();
+    for (int32_t i = start; i < end && i < visible && i < characters->Count(); ++i)
+    {
+        const UICharInfo info = characters->Get(i);
+        const float x = info.cursorPos.x / pixelsPerUnit, width = info.charWidth / pixelsPerUnit;
+        // The left half of a character, or before it.
+        if (pos.x - x < x + width - pos.x)
+            return i;
+    }
+    return end;
 }
 
 void InputField::SetCaretVisible()

@@ -209,11 +209,19 @@ void InputField::OnPointerDownBody(Ref<PointerEventData> eventData)
         return;
     if (Ref<EventSystem> system = EventSystem::get_current(); system.Get() != nullptr)
         system->SetSelectedGameObject(get_gameObject(), eventData.Get());
+    const bool hadFocus = get_isFocused();
     Selectable::OnPointerDownBody(eventData);
     if (!InPlaceEditing() && !OwnsKeyboard())
     {
         OnSelect(eventData.Get());
         return;
+    }
+    // The first press only focuses (which selects all); later ones place the caret.
+    if (hadFocus)
+    {
+        const int32_t index = GetCharacterIndexFromPosition(ScreenToLocal(eventData->get_position())) + m_DrawStart;
+        set_caretPosition(index);
+        set_caretSelectPos(index);
     }
     UpdateLabel();
     eventData->Use();
