@@ -1,10 +1,11 @@
 // Sequences over a focused input field editing in place (the platform reported as a desktop) and a
 // scroll view with a scrollbar: key events of any code, modifiers and character, pastes (lone and
 // paired surrogates, control characters, 100,000 characters), values, limits, content types of any
-// value, presses, focus changes; drags, wheel steps and movement settings (NaN and infinities
-// among them) on the scroll view, and frames of any length. Nothing may crash; the caret and the
-// selection stay within 0 and the value's length; the field makes no lone surrogate; under a
-// number or alphanumeric rule every typed character passes it; the content's place stays finite.
+// value, presses, drags in and out of the text (its coroutine run by the frames) and focus changes
+// on the field; drags, wheel steps and movement settings (NaN and infinities among them) on the
+// scroll view; and frames of any length. Nothing may crash; the caret and the selection stay within
+// 0 and the value's length; the field makes no lone surrogate; under a number or alphanumeric rule
+// every typed character passes it; the content's place stays finite.
 
 #include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
@@ -18,6 +19,7 @@
 #include "Managed/UI/EventSystems/EventSystem.tav.h"
 #include "Managed/UI/Graphics/Image.tav.h"
 #include "Managed/UI/Graphics/Text.tav.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -152,6 +154,7 @@ void Frame(float step)
 {
     GetTimeManager().SetFixedFrameStep(std::isfinite(step) && step > 0 ? std::fmin(step, 1.0f) : 0.05f);
     GetTimeManager().Update();
+    GetDelayedCallManager().Update(kRunDynamicFrameRate);
     GetLateBehaviourManager()->Update();
     engine::Canvas::SendWillRenderCanvases();
 }
@@ -245,8 +248,19 @@ void FieldStep(Scene& scene, uint8_t operation, const uint8_t*& data, size_t& si
             field->ActivateInputField();
         break;
     default:
-        field->OnPointerDown(Pointer(scene.system, data, size));
+    {
+        Ref<events::PointerEventData> pointer = Pointer(scene.system, data, size);
+        if ((operation & 0x40) != 0)
+            field->OnPointerDown(pointer);
+        else
+        {
+            field->OnBeginDrag(pointer);
+            field->OnDrag(pointer);
+            if ((operation & 0x80) != 0)
+                field->OnEndDrag(pointer);
+        }
         break;
+    }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Managed/UI/Controls/InputField/InputField.tav.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/EventSystems/EventSystem.tav.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IOSPlatform/TouchScreenKeyboard.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
@@ -376,6 +378,45 @@ TEST_F(InputFieldTest, AFirstPressSelectsAllAndASecondPlacesTheCaretByCharacterH
     m_Field->OnPointerDown(press);
     EXPECT_EQ(m_Field->m_CaretPosition, 3) << "the second places the caret";
     EXPECT_EQ(m_Field->m_CaretSelectPosition, 3);
+}
+
+TEST_F(InputFieldTest, ADragOutsideGrowsTheSelectionEveryStepUnderAScriptedClock)
+{
+    m_Field->set_text(Text("abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmn"));
+    Focus(m_Field.Get());
+    Keys(m_Field.Get(), {Key(278)});
+    Frame();
+    GetTimeManager().SetFixedFrameStep(0.05f);
+    for (int frame = 0; frame < 5 && GetTimeManager().GetUnscaledDeltaTime() == 0; ++frame)
+        GetTimeManager().Update();
+    // The label spans x from -100 to 100 around the origin: 300 lies beyond its right edge.
+    Ref<PointerEventData> drag = tavrec::vm::New<PointerEventData>(Ref<EventSystem>(m_System.Get()));
+    drag->set_button(PointerEventData::InputButton::Left);
+    drag->set_position(engine::Vector2{300, 0});
+    m_Field->OnBeginDrag(drag);
+    m_Field->OnDrag(drag);
+    std::vector<int> ends{m_Field->m_CaretSelectPosition};
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        GetTimeManager().Update();
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
+        ends.push_back(m_Field->m_CaretSelectPosition);
+    }
+    for (size_t i = 1; i < ends.size(); ++i)
+        EXPECT_EQ(ends[i], ends[i - 1] + 1) << "one character every 0.05 s, frame " << i;
+    EXPECT_EQ(m_Field->m_CaretPosition, 0) << "the caret stays where the drag began";
+    // Back inside, the growth stops.
+    drag->set_position(engine::Vector2{0, 0});
+    m_Field->OnDrag(drag);
+    const int inside = m_Field->m_CaretSelectPosition;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        GetTimeManager().Update();
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
+    }
+    EXPECT_EQ(m_Field->m_CaretSelectPosition, inside);
+    m_Field->OnEndDrag(drag);
+    GetTimeManager().SetFixedFrameStep(0);
 }
 
 // The shell's keyboard as the player's fake: shown with a text, typed into by setting it.

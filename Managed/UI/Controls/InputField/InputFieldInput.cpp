@@ -3,7 +3,10 @@
 #include "Managed/UI/Controls/InputField/InputField.tav.h"
 
 #include "Managed/Engine/Application/Input.tav.h"
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/Engine/GUI/Event.tav.h"
+#include "Managed/Engine/Math/Rect.h"
+#include "libtavrec/vm/Exception.h"
 #include "Managed/UI/Controls/InputField/InputFieldText.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/EventSystems/EventData.h"
@@ -225,6 +228,97 @@ void InputField::OnPointerDownBody(Ref<PointerEventData> eventData)
     }
     UpdateLabel();
     eventData->Use();
+}
+
+bool InputField::MayDrag(Ref<PointerEventData> eventData)
+{
+    return IsActive() && IsInteractable() && eventData->get_button() == PointerEventData::InputButton::Left &&
+           Object::op_Inequality(Ref<Text>(m_TextComponent), nullptr) && Ref<TouchScreenKeyboard>(Statics()->m_Keyboard).Get() == nullptr;
+}
+
+void InputField::OnBeginDragBody(Ref<PointerEventData> eventData)
+{
+    if (MayDrag(eventData))
+        m_UpdateDrag = true;
+}
+
+void InputField::OnEndDragBody(Ref<PointerEventData> eventData)
+{
+    if (MayDrag(eventData))
+        m_UpdateDrag = false;
+}
+
+void InputField::OnDragBody(Ref<PointerEventData> eventData)
+{
+    if (!MayDrag(eventData))
+        return;
+    Ref<RectTransform> area = Ref<Text>(m_TextComponent)->get_rectTransform();
+    Vector2 local{};
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(area, eventData->get_position(), eventData->get_pressEventCamera(), local);
+    set_caretSelectPos(GetCharacterIndexFromPosition(local) + m_DrawStart);
+    MarkGeometryAsDirty();
+    m_DragPositionOutOfBounds = !RectTransformUtility::RectangleContainsScreenPoint(area, eventData->get_position(), eventData->get_pressEventCamera());
+    if (m_DragPositionOutOfBounds && Ref<Coroutine>(m_DragCoroutine).Get() == nullptr)
+        m_DragCoroutine = StartCoroutine(MouseDragOutsideRect(eventData));
+    eventData->Use();
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> InputField::MouseDragOutsideRect(Ref<PointerEventData> eventData)
+{
+    return tavrec::vm::New<DragOutside>(Ref<InputField>(this), eventData);
+}
+
+void InputField::DragOutsideStep(Ref<PointerEventData> eventData)
+{
+    Ref<RectTransform> area = Ref<Text>(m_TextComponent)->get_rectTransform();
+    Vector2 local{};
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(area, eventData->get_position(), eventData->get_pressEventCamera(), local);
+    Rect bounds = area->get_rect();
+    if (get_multiLine())
+    {
+        if (local.y > bounds.get_yMax())
+            MoveUp(true, true);
+        else if (local.y < bounds.get_yMin())
+            MoveDown(true, true);
+    }
+    else
+    {
+        if (local.x < bounds.get_xMin())
+            MoveLeft(true, false);
+        else if (local.x > bounds.get_xMax())
+            MoveRight(true, false);
+    }
+    UpdateLabel();
+}
+
+void InputField::DragOutside::CtorBody(Ref<InputField> field, Ref<PointerEventData> eventData)
+{
+    m_Field = field;
+    m_EventData = eventData;
+}
+
+bool InputField::DragOutside::MoveNextBody()
+{
+    m_Current = nullptr;
+    Ref<InputField> field = m_Field;
+    // Ends with the drag, its return inside the text, or the field's destruction.
+    if (!Object::op_Implicit(field) || !field->m_UpdateDrag || !field->m_DragPositionOutOfBounds ||
+        !Object::op_Inequality(Ref<Text>(field->m_TextComponent), nullptr))
+    {
+        if (Object::op_Implicit(field))
+            field->m_DragCoroutine = nullptr;
+        return false;
+    }
+    field->DragOutsideStep(m_EventData);
+    m_Current = tavrec::vm::New<WaitForSeconds>(field->get_multiLine() ? kVScrollSpeed : kHScrollSpeed);
+    return true;
+}
+
+tavrec::vm::ObjectRef InputField::DragOutside::get_CurrentBody() { return m_Current; }
+
+void InputField::DragOutside::ResetBody()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateNotSupported(nullptr));
 }
 
 void InputField::OnUpdateSelectedBody(Ref<BaseEventData> eventData)
