@@ -3,7 +3,10 @@
 // reports the move and keeps the scrollbar in step) against a script's drag handler setting the
 // content's anchoredPosition from the pointer's movement; and a 10,000-character paste under
 // integer validation against a C++ loop validating each character and inserting it into a
-// std::u16string at the caret.
+// std::u16string at the caret; and a keystroke in a focused 2,000-character multi-line field (the key
+// event taken from the queue, the edit, the value-change event and the label's update with its
+// layout of the whole text) against one TextGenerator.Populate of the same text on the label's
+// settings (the text graphic's own rebuild at the next render is the same on both sides: not timed).
 
 #include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
@@ -11,10 +14,16 @@
 #include "Managed/UI/Controls/InputField/InputField.tav.h"
 #include "Managed/UI/Controls/ScrollRect.tav.h"
 #include "Managed/UI/Controls/Scrollbar.tav.h"
+#include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Managed/UI/EventSystems/EventData.h"
+#include "Managed/UI/Graphics/Text.tav.h"
+#include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/UI/UIBenchStart.h"
+#include "tests/Text/DynamicTestFont.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/String.h"
 
@@ -166,4 +175,83 @@ void BM_TenThousandCharacterPasteUnderIntegerValidation_VsPlainLoop(benchmark::S
     engine::Object::DestroyImmediate(go.Get());
 }
 BENCHMARK(BM_TenThousandCharacterPasteUnderIntegerValidation_VsPlainLoop)->Unit(benchmark::kMillisecond);
+
+constexpr int kFieldCharacters = 2000;
+
+void BM_KeystrokeInTwoThousandCharacterMultiLineField_VsOnePopulate(benchmark::State& state)
+{
+    StartToolkitForBench();
+    SetRuntimePlatformForTesting(2); // a desktop: the field edits in place
+    ::Font* nativeFont = fonttest::NewDynamicTestFont(fonttest::kLatinFacePath, 16);
+    if (nativeFont == nullptr)
+    {
+        state.SkipWithError("no font");
+        return;
+    }
+    tavrec::gc::Root<engine::Font> font(engine::ComponentAs<engine::Font>(ToManagedObject(ObjectToScriptingWrapper(nativeFont))).Get());
+    tavrec::gc::Root<engine::RectTransform> body(MakeScrollRect("field", nullptr, {300, 400}, {0, 0}).Get());
+    body->get_gameObject()->AddComponent(engine::TypeObjectOf<engine::Canvas>());
+    Ref<engine::RectTransform> labelRect = MakeScrollRect("label", body->get_gameObject().Get(), {300, 400}, {0, 0});
+    Ref<ui::Text> label = engine::ComponentAs<ui::Text>(labelRect->get_gameObject()->AddComponent(engine::TypeObjectOf<ui::Text>()).Get());
+    label->set_font(font.Get());
+    tavrec::gc::Root<ui::InputField> field(engine::ComponentAs<ui::InputField>(body->get_gameObject()->AddComponent(engine::TypeObjectOf<ui::InputField>()).Get()).Get());
+    field->set_textComponent(label);
+    field->set_lineType(ui::InputField::LineType::MultiLineNewline);
+    std::string words;
+    while (words.size() < kFieldCharacters)
+        words += words.size() % 61 == 60 ? "\n" : "word ";
+    words.resize(kFieldCharacters);
+    field->set_text(tavrec::vm::StringRef(tavrec::vm::String::New(words.c_str())));
+    field->ActivateInputField();
+    GetLateBehaviourManager()->Update();
+    engine::Canvas::SendWillRenderCanvases();
+    if (!field->get_isFocused())
+    {
+        state.SkipWithError("the field did not take focus");
+        return;
+    }
+    tavrec::gc::Root<events::BaseEventData> selected(tavrec::vm::New<events::BaseEventData>(nullptr).Get());
+    // Focus selects all: the caret goes to the end first.
+    InputEvent end;
+    end.type = kGUIEventKeyDown;
+    end.keyCode = 279;
+    GetGUIEventQueue().QueueEvent(end);
+    field->OnUpdateSelected(Ref<events::BaseEventData>(selected.Get()));
+    // Typing and deleting one character in turn keeps the length, and each key changes the text.
+    bool typing = true;
+    auto key = [&] {
+        InputEvent e;
+        e.type = kGUIEventKeyDown;
+        e.keyCode = typing ? 0 : 8;
+        e.character = typing ? u'a' : 0;
+        typing = !typing;
+        GetGUIEventQueue().QueueEvent(e);
+        field->OnUpdateSelected(Ref<events::BaseEventData>(selected.Get()));
+    };
+    const engine::TextGenerationSettings settings = [&] {
+        engine::TextGenerationSettings s = label->GetGenerationSettings(labelRect->get_rect().get_size());
+        s.generateOutOfBounds = true;
+        return s;
+    }();
+    tavrec::gc::Root<engine::TextGenerator> generator(tavrec::vm::New<engine::TextGenerator>().Get());
+    tavrec::gc::Root<tavrec::vm::ArrayOf<tavrec::vm::StringRef>> texts(tavrec::vm::ArrayOf<tavrec::vm::StringRef>::New(2));
+    texts->Set(0, tavrec::vm::String::New((words + "a").c_str()));
+    texts->Set(1, tavrec::vm::String::New(words.c_str()));
+    int peerText = 0;
+    key();
+    if (field->get_text()->length != kFieldCharacters + 1)
+        state.SkipWithError("the keystroke did not reach the field");
+    key();
+    PairedSideBySide(
+        state, 20, 1, 1.3, [&] { key(); },
+        [&] {
+            peerText = 1 - peerText;
+            KeepValue(generator->Populate(texts->Get(peerText), settings));
+        });
+    SetRuntimePlatformForTesting(-1);
+    field = nullptr;
+    engine::Object::DestroyImmediate(body->get_gameObject());
+    body = nullptr;
+}
+BENCHMARK(BM_KeystrokeInTwoThousandCharacterMultiLineField_VsOnePopulate)->Unit(benchmark::kMicrosecond);
 }
