@@ -419,6 +419,39 @@ TEST_F(InputFieldTest, ADragOutsideGrowsTheSelectionEveryStepUnderAScriptedClock
     GetTimeManager().SetFixedFrameStep(0);
 }
 
+TEST_F(InputFieldTest, TheCaretBlinksAtItsRateAndStaysAtRateZero)
+{
+    GetTimeManager().SetFixedFrameStep(0.1f);
+    for (int frame = 0; frame < 5 && GetTimeManager().GetUnscaledDeltaTime() == 0; ++frame)
+        GetTimeManager().Update();
+    m_Field->set_caretBlinkRate(0);
+    m_Field->set_text(Text("abc"));
+    Focus(m_Field.Get());
+    // Phases over 2 s of 0.1 s frames: "1" shown, "0" hidden.
+    auto phases = [&] {
+        std::string seen;
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            GetTimeManager().Update();
+            GetDelayedCallManager().Update(kRunDynamicFrameRate);
+            seen += m_Field->m_CaretVisible ? '1' : '0';
+        }
+        return seen;
+    };
+    EXPECT_EQ(phases(), std::string(20, '1')) << "rate 0 keeps it shown";
+    m_Field->set_caretBlinkRate(2); // changing the rate while focused starts the blink
+    const std::string seen = phases();
+    EXPECT_NE(seen.find("10"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("01"), std::string::npos) << seen;
+    // Each phase lasts more than 0.5 s: five or six frames, never fewer.
+    size_t start = seen.find("10") + 1;
+    size_t next = seen.find("01", start);
+    ASSERT_NE(next, std::string::npos) << seen;
+    EXPECT_GE(next + 1 - start, 5u) << seen;
+    EXPECT_LE(next + 1 - start, 6u) << seen;
+    GetTimeManager().SetFixedFrameStep(0);
+}
+
 // The shell's keyboard as the player's fake: shown with a text, typed into by setting it.
 struct FakeKeyboard
 {

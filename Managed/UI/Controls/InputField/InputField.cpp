@@ -99,7 +99,7 @@ float InputField::get_caretBlinkRate() { return m_CaretBlinkRate; }
 void InputField::set_caretBlinkRate(float value)
 {
     if (SetPropertyUtility::SetStruct(m_CaretBlinkRate, value) && m_AllowInput)
-        SetCaretVisible();
+        SetCaretActive();
 }
 
 Ref<Text> InputField::get_textComponent() { return m_TextComponent; }

@@ -13,6 +13,7 @@
 #include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Managed/UI/Controls/InputField/InputFieldText.h"
 #include "Managed/UI/Graphics/Text.tav.h"
+#include "libtavrec/vm/Exception.h"
 
 #include <algorithm>
 
@@ -227,5 +228,58 @@ void InputField::SetCaretVisible()
         return;
     m_CaretVisible = true;
     m_BlinkStartTime = Time::get_unscaledTime();
+    SetCaretActive();
+}
+
+void InputField::SetCaretActive()
+{
+    if (!m_AllowInput)
+        return;
+    if (m_CaretBlinkRate > 0)
+    {
+        if (Ref<Coroutine>(m_BlickCoroutine).Get() == nullptr)
+            m_BlickCoroutine = StartCoroutine(CaretBlink());
+    }
+    else
+        m_CaretVisible = true;
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> InputField::CaretBlink() { return tavrec::vm::New<Blink>(Ref<InputField>(this)); }
+
+void InputField::Blink::CtorBody(Ref<InputField> field) { m_Field = field; }
+
+bool InputField::Blink::MoveNextBody()
+{
+    m_Current = nullptr;
+    Ref<InputField> field = m_Field;
+    if (!Object::op_Implicit(field))
+        return false;
+    if (!m_Started)
+    {
+        m_Started = true;
+        field->m_CaretVisible = true;
+        return true; // one frame
+    }
+    if (!field->m_AllowInput || !(field->m_CaretBlinkRate > 0))
+    {
+        field->m_BlickCoroutine = nullptr;
+        return false;
+    }
+    const float now = Time::get_unscaledTime();
+    if (now > field->m_BlinkStartTime + 1 / field->m_CaretBlinkRate)
+    {
+        field->m_CaretVisible = !field->m_CaretVisible;
+        field->m_BlinkStartTime = now;
+        // The caret's geometry would be rebuilt here; it is not drawn yet.
+        field->MarkGeometryAsDirty();
+    }
+    return true;
+}
+
+tavrec::vm::ObjectRef InputField::Blink::get_CurrentBody() { return m_Current; }
+
+void InputField::Blink::ResetBody()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateNotSupported(nullptr));
 }
 }
