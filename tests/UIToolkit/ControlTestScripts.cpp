@@ -9,6 +9,8 @@ namespace uitest
 {
 std::vector<std::string> g_ToggleLog;
 std::vector<float> g_SliderValues;
+std::vector<ovrinengine::Vector2> g_ScrollPositions;
+std::vector<std::string> g_FieldLog;
 
 void ClickCounter::OnClick()
 {
@@ -25,4 +27,13 @@ void ToggleListener::OnValue(bool value)
 }
 
 void ValueListener::OnValue(float value) { g_SliderValues.push_back(value); }
+
+void PositionListener::OnValue(ovrinengine::Vector2 value) { g_ScrollPositions.push_back(value); }
+
+void FieldListener::OnValue(tavrec::vm::StringRef value)
+{
+    g_FieldLog.push_back(tavrec::vm::String::ToUtf8(label.Get()) + ":" + tavrec::vm::String::ToUtf8(value.Get()));
+}
+
+char16_t FieldListener::Refuse(tavrec::vm::StringRef, int32_t, char16_t) { return 0; }
 }

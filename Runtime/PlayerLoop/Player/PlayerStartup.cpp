@@ -373,10 +373,17 @@ void PlayerShutdown()
     DestroyPersistentManager();
 }
 
+namespace
+{
+int g_TestedPlatform = -1;
+}
+
 int GetRuntimePlatform()
 {
-    return kRuntimePlatform;
+    return g_TestedPlatform >= 0 ? g_TestedPlatform : kRuntimePlatform;
 }
+
+void SetRuntimePlatformForTesting(int platform) { g_TestedPlatform = platform; }
 
 void ReportEngineClassesAndLabels()
 {

@@ -49,6 +49,9 @@ void DestroyAllObjects();
 
 // The runtime platform code the player reports.
 int GetRuntimePlatform();
+// A test seam: the platform reported instead (a desktop edits text in place rather than through
+// the on-screen keyboard); a negative value reports the player's own again.
+void SetRuntimePlatformForTesting(int platform);
 
 // Writes the class tree and the memory labels to the engine log.
 void ReportEngineClassesAndLabels();
