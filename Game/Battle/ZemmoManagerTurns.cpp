@@ -281,6 +281,8 @@ void ZemmoManager::OnButtonJixv()
     const int32_t outcome = FXServer;
     if (outcome == 2 || outcome == 3)
     {
+        if (ovrinengine::Object::op_Implicit(warscene))
+            warscene->onScene();
         m_Curwar_num += 1;
         OnWaring(m_Curwar_num);
     }
@@ -446,7 +448,10 @@ void ZemmoManager::OnOver()
     if (FXServer != 1)
         ZemmoTeamLeft->OnRun();
     ZemmoTeamLeft->OnUpdate(m_Updatetime);
-    // The scenery scroll arrives with the battle scene: until then it is over at once.
+    ZemmoTeamRight->OnScenepos();
+    // A battle without its scene (headless) has no scroll to wait for.
+    if (ovrinengine::Object::op_Implicit(warscene) && !warscene->OnMoveScene(m_Updatetime * M_moveScale))
+        return;
     ZemmoTeamLeft->OnStand();
     ZemmoTeamRight->OnStand();
     gamelogin::Debuger::Log(u"运行"_managed);
@@ -594,12 +599,16 @@ void ZemmoManager::Thefinalblow()
         left->Thefinalblow();
     if (Ref<ZemmoTeam> right = ZemmoTeamRight; right.Get() != nullptr)
         right->Thefinalblow();
+    if (ovrinengine::Object::op_Implicit(warscene))
+        warscene->Thefinalblow();
 }
 
 void ZemmoManager::Therelapse()
 {
     if (!IS_Thefinalblow)
         return;
+    if (ovrinengine::Object::op_Implicit(warscene))
+        warscene->Therelapse();
     if (Ref<ZemmoTeam> left = ZemmoTeamLeft; left.Get() != nullptr)
         left->Therelapse();
     if (Ref<ZemmoTeam> right = ZemmoTeamRight; right.Get() != nullptr)
