@@ -491,6 +491,9 @@ void ZemmoManager::SetShake(float strength)
 {
     ++shakes;
     shakeStrength = strength;
+    if (Ref<ovrinengine::GameObject> camera = GameCamera; ovrinengine::Object::op_Implicit(camera))
+        camera->SendMessage(u"SetShake"_managed, tavrec::vm::ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<float>(), &strength)),
+                            ovrinengine::SendMessageOptions::DontRequireReceiver);
 }
 
 uint32_t ZemmoManager::GetDialogue()
