@@ -422,6 +422,7 @@ void ZemmoManager::OnReady()
         StartCoroutine(AddfewenEff());
     StartCoroutine(AddHeromoxing());
     InitMap(Map_ID);
+    OnPlaySoundBG();
     WarFindTarget::get_instance();
     warstate = Init;
 }

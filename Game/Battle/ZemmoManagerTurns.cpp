@@ -468,12 +468,22 @@ void ZemmoManager::OnWin()
         Is_GameOver = true;
         ovrinengine::Time::set_timeScale(1);
     }
+    if (!Is_SoundWin)
+    {
+        OnPlaySoundWin();
+        Is_SoundWin = true;
+    }
     ZemmoTeamLeft->OnUpdate(m_Updatetime);
     ZemmoTeamLeft->OnWin();
 }
 
 void ZemmoManager::OnFail()
 {
+    if (!Is_SoundFain)
+    {
+        OnPlaySoundFail();
+        Is_SoundFain = true;
+    }
     if (!Is_GameOver)
     {
         Is_GameOver = true;
