@@ -37,6 +37,8 @@ Ref<ovrinengine::AudioClip> SoundClip(const std::string& path)
 
 void SoundStarted(const char* what, const std::string& path, Ref<ovrinengine::AudioClip> clip)
 {
+    if (path.empty())
+        return; // its missing name is logged already
     gamelogin::Debuger::Log(tavrec::vm::String::New(
         ("ZemmoManager: " + std::string(what) + " " + path + (ovrinengine::Object::op_Implicit(clip) ? "" : " (missing)")).c_str()));
 }

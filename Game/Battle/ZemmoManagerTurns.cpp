@@ -206,6 +206,8 @@ void ZemmoManager::Game_FW(int32_t)
 {
     ZemmoTeamRight->OncleatBuff();
     ZemmoTeamLeft->OncleatBuff();
+    // A team that fell to a final blow ends its close-up (only while one shows).
+    Therelapse();
     // The dialogue table arrives with the battle screen: no step has lines yet.
     warstate = Haswar;
     OnDingWinfail();
@@ -218,6 +220,7 @@ void ZemmoManager::OnDingWinfail()
 
 void ZemmoManager::OnHaswar()
 {
+    Therelapse();
     managersteps::ScreenLog("OnHaswar");
     switch (wartype)
     {

@@ -87,6 +87,7 @@ TEST_F(BattleSoundTest, EachModePlaysItsMusic)
     battle->OnPlaySoundBG();
     EXPECT_TRUE(s_Asked.empty());
     EXPECT_EQ(log.CountMessagesContaining("no sound named by the local data's SoundWarChapter"), 1u);
+    EXPECT_FALSE(log.HasMessageContaining("ZemmoManager: music"));
 }
 
 TEST_F(BattleSoundTest, EachResultPlaysItsJingleOnce)

@@ -382,6 +382,18 @@ TEST_F(WarSceneTest, TheManagersFinalBlowDarkensTheSceneryUntilItsRelapse)
     scene->m_SSceneSpriteqian->OnSetcolour(engine::Color{1, 1, 1, 1});
     battle->Therelapse();
     EXPECT_FLOAT_EQ(Tint(scene->m_SSceneSpriteqian).r, 1.0f);
+    // A team falling to the final blow, or the fallen-team state, ends the close-up.
+    for (int step = 0; step < 2; ++step)
+    {
+        SCOPED_TRACE(step == 0 ? "a team falls" : "the fallen-team state");
+        battle->Thefinalblow();
+        if (step == 0)
+            battle->Game_FW(2);
+        else
+            battle->OnHaswar();
+        EXPECT_FALSE(battle->IS_Thefinalblow);
+        EXPECT_FLOAT_EQ(Tint(scene->m_SSceneSpriteqian).r, 0.5f);
+    }
 }
 }
 }
