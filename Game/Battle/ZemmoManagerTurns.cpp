@@ -3,6 +3,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 
 #include "Game/Battle/BattleManagerSteps.h"
+#include "Game/Battle/CameraSceneFollow.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
@@ -18,6 +19,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 
 #include <cstdint>
 #include <string>
@@ -629,6 +631,11 @@ void ZemmoManager::Therelapse()
         left->Therelapse();
     if (Ref<ZemmoTeam> right = ZemmoTeamRight; right.Get() != nullptr)
         right->Therelapse();
+    if (Ref<CameraSceneFollow> follow = SceneFollow_GameCamera; ovrinengine::Object::op_Implicit(follow))
+        if (Ref<ovrinengine::Camera> camera = ovrinengine::ComponentAs<ovrinengine::Camera>(
+                follow->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::Camera>()).Get());
+            ovrinengine::Object::op_Implicit(camera))
+            camera->set_enabled(true);
     IS_Thefinalblow = false;
 }
 }

@@ -3,6 +3,7 @@
 // logged, an entry whose layer never appears given up after 5 s), the layers' quads by map size and
 // start section, the scroll between waves and the final blow's darkening through the manager.
 
+#include "Game/Battle/CameraSceneFollow.tav.h"
 #include "Game/Battle/SceneSprite.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -354,7 +355,7 @@ TEST_F(WarSceneTest, BetweenWavesTheFrontScrollsOneSectionAndTheBackItsShare)
     EXPECT_FLOAT_EQ(scene->m_hou, 0.0f) << "no back layer";
 }
 
-TEST_F(WarSceneTest, TheManagersFinalBlowDarkensTheSceneryUntilItsRelapse)
+TEST_F(WarSceneTest, TheManagersFinalBlowDarkensTheSceneryUntilItsRelapseLightsItAndTheCameraAgain)
 {
     Ref<gamebattle::ZemmoManager> battle = gamebattle::ZemmoManager::Standalone();
     m_Made.push_back(battle->get_gameObject().Get());
@@ -362,8 +363,13 @@ TEST_F(WarSceneTest, TheManagersFinalBlowDarkensTheSceneryUntilItsRelapse)
     scene->m_SSceneSpriteqian = Layer(true);
     scene->m_SSceneSpritehou = Layer(true);
     battle->warscene = scene;
+    Ref<engine::GameObject> camera = MakeObject("battle camera");
+    Ref<engine::Camera> lens = engine::ComponentAs<engine::Camera>(camera->AddComponent(engine::TypeObjectOf<engine::Camera>()).Get());
+    battle->SceneFollow_GameCamera = engine::ComponentAs<gamebattle::CameraSceneFollow>(
+        camera->AddComponent(engine::TypeObjectOf<gamebattle::CameraSceneFollow>()).Get());
     battle->Thefinalblow();
     EXPECT_TRUE(battle->IS_Thefinalblow);
+    lens->set_enabled(false); // as the close-up leaves it
     for (Ref<SceneSprite> layer : {scene->m_SSceneSpriteqian, scene->m_SSceneSpritehou})
     {
         const engine::Color dark = Tint(layer);
@@ -373,6 +379,7 @@ TEST_F(WarSceneTest, TheManagersFinalBlowDarkensTheSceneryUntilItsRelapse)
     }
     battle->Therelapse();
     EXPECT_FALSE(battle->IS_Thefinalblow);
+    EXPECT_TRUE(lens->get_enabled()) << "the battle camera draws again";
     for (Ref<SceneSprite> layer : {scene->m_SSceneSpriteqian, scene->m_SSceneSpritehou})
     {
         EXPECT_FLOAT_EQ(Tint(layer).g, 0.5f);
