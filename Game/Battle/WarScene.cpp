@@ -2,8 +2,15 @@
 
 #include "Game/Battle/SceneSprite.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/Common/SoundBase.tav.h"
+#include "Managed/Engine/Assets/AssetBundle.h"
+#include "Managed/Engine/Assets/WWW.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Rendering/Renderer.h"
 #include "Managed/Engine/Math/Quaternion.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
@@ -21,6 +28,27 @@ namespace
 constexpr float kDecorationStep = 0.01f;
 // How long an entry waits for its layer before it is given up.
 constexpr float kDecorationPatience = 5.0f;
+// The front layer moves one section to the next wave.
+constexpr float kWaveScroll = 512.0f;
+// The scroll's progress per second of its (scaled) time.
+constexpr float kScrollRate = 0.3f;
+const ovrinengine::Color kFinalBlowTint{0.12f, 0.12f, 0.12f, 0.5f};
+const ovrinengine::Color kNeutralTint{0.5f, 0.5f, 0.5f, 0.5f};
+
+bool RequestFailed(Ref<ovrinengine::WWW> request)
+{
+    StringRef error = request->get_error();
+    return error.Get() != nullptr && error->length > 0;
+}
+
+// Whether the transform lies under the ancestor (or is it).
+bool RidesOn(Ref<ovrinengine::Transform> at, Ref<ovrinengine::Transform> ancestor)
+{
+    for (; Object::op_Implicit(at); at = at->get_parent())
+        if (at.Get() == ancestor.Get())
+            return true;
+    return false;
+}
 
 Ref<ovrinengine::GameObject> SceneLayerObject(Ref<SceneSprite> layer)
 {
@@ -65,6 +93,163 @@ void WarScene::OnScenejian()
 {
     m_pos_qian.x += 512;
     m_pos_hou.x += m_hou;
+}
+
+void WarScene::InitScene(StringRef Scene, uint32_t n, ListOf<gamedata::ConfigsData::minEffmap> list, int32_t pos)
+{
+    const std::string name = Scene.Get() != nullptr ? tavrec::vm::String::ToUtf8(Scene) : "";
+    Ref<SceneSprite> front = m_SSceneSpriteqian;
+    Ref<SceneSprite> back = m_SSceneSpritehou;
+    start_pos = pos > 3 ? 3 : pos <= 0 ? 1 : pos;
+    if (Object::op_Implicit(front))
+        front->CreatBackground(int32_t(n));
+    if (Object::op_Implicit(back))
+        back->CreatBackground(1);
+    // A narrow map has no back scenery.
+    if (Object::op_Implicit(front))
+        StartCoroutine(Mapbg_Q(tavrec::vm::String::New((name + "_01").c_str()), front->GetObject_Scene()));
+    if (n >= 2 && Object::op_Implicit(back))
+        StartCoroutine(Mapbg_Q(tavrec::vm::String::New((name + "_02").c_str()), back->GetObject_Scene()));
+    if (Object::op_Implicit(front))
+        m_pos_qian = front->get_transform()->get_localPosition();
+    if (Object::op_Implicit(back))
+        m_pos_hou = back->get_transform()->get_localPosition();
+    if (list.Get() != nullptr)
+        StartCoroutine(EFFminEffmap(list));
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> WarScene::Mapbg_Q(StringRef Scene, Ref<ovrinengine::GameObject> Obj)
+{
+    return New<TextureSteps>(Scene, Obj);
+}
+
+void WarScene::onScene()
+{
+    Ref<SceneSprite> front = m_SSceneSpriteqian;
+    Ref<SceneSprite> back = m_SSceneSpritehou;
+    m_move = kWaveScroll;
+    // The back layer scrolls its own width's share of the front's; a front layer no wider than a
+    // screen gives no share (the Part's ratio divides by 0 there and set the layer at NaN).
+    const float frontSpan = Object::op_Implicit(front) ? 2 * front->Tilex - 1024 : 0;
+    const float backSpan = Object::op_Implicit(back) ? 2 * back->Tilex - 1024 : 0;
+    m_hou = frontSpan > 0 ? backSpan / frontSpan * m_move : 0;
+    if (!Object::op_Implicit(m_CellMove))
+        return;
+    // The grids ride on the front layer: shifted right by what the layer will scroll, they end
+    // where they stood. Grids beside the layers stay where they are.
+    Ref<ovrinengine::Transform> cells = m_CellMove->get_transform();
+    if (!Object::op_Implicit(front) || !RidesOn(cells, front->get_transform()))
+        return;
+    m_Cellmove = cells->get_localPosition();
+    m_Cellmove.x = kWaveScroll - m_pos_qian.x;
+    cells->set_localPosition(m_Cellmove);
+}
+
+bool WarScene::OnMoveScene(float time)
+{
+    using ovrinengine::Vector3;
+    m_time += time * kScrollRate;
+    Ref<SceneSprite> front = m_SSceneSpriteqian;
+    Ref<SceneSprite> back = m_SSceneSpritehou;
+    if (Object::op_Implicit(front))
+        front->get_transform()->set_localPosition(
+            Vector3::Lerp(m_pos_qian, Vector3::op_Subtraction(m_pos_qian, Vector3{m_move, 0, 0}), m_time));
+    if (Object::op_Implicit(back))
+        back->get_transform()->set_localPosition(
+            Vector3::Lerp(m_pos_hou, Vector3::op_Subtraction(m_pos_hou, Vector3{m_hou, 0, 0}), m_time));
+    if (m_time < 1)
+        return false;
+    if (Object::op_Implicit(front))
+        m_pos_qian = front->get_transform()->get_localPosition();
+    if (Object::op_Implicit(back))
+        m_pos_hou = back->get_transform()->get_localPosition();
+    m_time = 0;
+    return true;
+}
+
+void WarScene::Thefinalblow()
+{
+    for (Ref<SceneSprite> layer : {m_SSceneSpriteqian, m_SSceneSpritehou})
+        if (Object::op_Implicit(layer))
+            layer->OnSetcolour(kFinalBlowTint);
+}
+
+void WarScene::Therelapse()
+{
+    for (Ref<SceneSprite> layer : {m_SSceneSpriteqian, m_SSceneSpritehou})
+        if (Object::op_Implicit(layer))
+            layer->OnSetcolour(kNeutralTint);
+}
+
+void WarScene::TextureSteps::CtorBody(StringRef name, Ref<ovrinengine::GameObject> target)
+{
+    m_Name = name;
+    m_Target = target;
+}
+
+ObjectRef WarScene::TextureSteps::get_CurrentBody()
+{
+    return nullptr;
+}
+
+void WarScene::TextureSteps::ResetBody()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateNotSupported("the scenery cannot be loaded again"));
+}
+
+bool WarScene::TextureSteps::MoveNextBody()
+{
+    using gamedata::L_wwwLoad;
+    using gamedata::LoadType;
+    switch (m_Step)
+    {
+    case 0:
+        m_Request = New<ovrinengine::WWW>(L_wwwLoad::WGetReadPath(m_Name, LoadType::SCENEMAP));
+        m_Step = 1;
+        return true;
+    case 1:
+        if (!m_Request->get_isDone())
+            return true;
+        if (!RequestFailed(m_Request))
+            break;
+        m_Request->Dispose();
+        m_Request = New<ovrinengine::WWW>(L_wwwLoad::GetPath(m_Name, LoadType::SCENEMAP));
+        m_Step = 2;
+        return true;
+    case 2:
+        if (!m_Request->get_isDone())
+            return true;
+        break;
+    default:
+        return false;
+    }
+    m_Step = 3;
+    Ref<ovrinengine::WWW> request = m_Request;
+    m_Request = nullptr;
+    // A scenery missing from both copies leaves the layer untextured, as the map intends nothing else.
+    if (RequestFailed(request))
+    {
+        request->Dispose();
+        return false;
+    }
+    Ref<ovrinengine::AssetBundle> bundle = request->get_assetBundle();
+    if (bundle.Get() != nullptr)
+    {
+        Ref<ovrinengine::Texture> texture =
+            tavrec::vm::As<ovrinengine::Texture>(bundle->Load(m_Name, ovrinengine::TypeObjectOf<ovrinengine::Texture>()));
+        Ref<ovrinengine::Renderer> renderer =
+            Object::op_Implicit(m_Target) ? ovrinengine::ComponentAs<ovrinengine::Renderer>(
+                                                m_Target->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::Renderer>()).Get())
+                                          : Ref<ovrinengine::Renderer>();
+        if (Object::op_Implicit(texture) && Object::op_Implicit(renderer))
+            if (Ref<ovrinengine::Material> material = renderer->get_material(); Object::op_Implicit(material))
+                material->set_mainTexture(texture);
+        bundle->Unload(false);
+    }
+    request->Dispose();
+    ovrinengine::Resources::UnloadUnusedAssets();
+    gameui::SoundBase::GameGCCollect();
+    return false;
 }
 
 Ref<tavrec::vm::corlib::IEnumerator> WarScene::EFFminEffmap(ListOf<gamedata::ConfigsData::minEffmap> list)

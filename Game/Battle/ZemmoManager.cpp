@@ -20,6 +20,7 @@
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 
@@ -420,8 +421,33 @@ void ZemmoManager::OnReady()
     if (mfuwen.Get() != nullptr && mfuwen->Is_useFuwen)
         StartCoroutine(AddfewenEff());
     StartCoroutine(AddHeromoxing());
+    InitMap(Map_ID);
+    OnPlaySoundBG();
     WarFindTarget::get_instance();
     warstate = Init;
+}
+
+void ZemmoManager::InitMap(uint32_t MapID)
+{
+    Ref<gamedata::ConfigsData::SceneMap> map = gamedata::ConfigsData::Getcfg_SceneMap(MapID);
+    if (map.Get() == nullptr)
+        return;
+    if (ovrinengine::Object::op_Implicit(warscene))
+        warscene->InitScene(map->map_name, map->boshu, map->minEff, map->start_pos);
+    StringRef effect = map->mainEffname;
+    if (effect.Get() == nullptr || effect->length == 0 || !ovrinengine::Object::op_Implicit(GameCamera))
+        return;
+    Ref<ovrinengine::GameObject> prefab = tavrec::vm::As<ovrinengine::GameObject>(
+        ovrinengine::Resources::Load(corlib::Concat(u"Effects/EFF_Scene/"_managed, effect)));
+    if (!ovrinengine::Object::op_Implicit(prefab))
+        return;
+    Ref<ovrinengine::GameObject> made = tavrec::vm::As<ovrinengine::GameObject>(ovrinengine::Object::Instantiate(prefab));
+    if (!ovrinengine::Object::op_Implicit(made))
+        return;
+    Ref<ovrinengine::Transform> at = made->get_transform();
+    at->set_parent(GameCamera->get_transform());
+    at->set_localPosition(ovrinengine::Vector3{0, 0, 0});
+    at->set_localRotation(ovrinengine::Quaternion::get_identity());
 }
 
 void ZemmoManager::Oncherosdata_text()

@@ -3,6 +3,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 
 #include "Game/Battle/BattleManagerSteps.h"
+#include "Game/Battle/CameraSceneFollow.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
@@ -19,6 +20,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 
 #include <cstdint>
 #include <string>
@@ -207,6 +209,8 @@ void ZemmoManager::Game_FW(int32_t)
 {
     ZemmoTeamRight->OncleatBuff();
     ZemmoTeamLeft->OncleatBuff();
+    // A team that fell to a final blow ends its close-up (only while one shows).
+    Therelapse();
     // The dialogue table arrives with the battle screen: no step has lines yet.
     warstate = Haswar;
     OnDingWinfail();
@@ -222,6 +226,7 @@ void ZemmoManager::OnDingWinfail()
 
 void ZemmoManager::OnHaswar()
 {
+    Therelapse();
     managersteps::ScreenLog("OnHaswar");
     switch (wartype)
     {
@@ -285,6 +290,8 @@ void ZemmoManager::OnButtonJixv()
     const int32_t outcome = FXServer;
     if (outcome == 2 || outcome == 3)
     {
+        if (ovrinengine::Object::op_Implicit(warscene))
+            warscene->onScene();
         m_Curwar_num += 1;
         OnWaring(m_Curwar_num);
     }
@@ -450,7 +457,10 @@ void ZemmoManager::OnOver()
     if (FXServer != 1)
         ZemmoTeamLeft->OnRun();
     ZemmoTeamLeft->OnUpdate(m_Updatetime);
-    // The scenery scroll arrives with the battle scene: until then it is over at once.
+    ZemmoTeamRight->OnScenepos();
+    // A battle without its scene (headless) has no scroll to wait for.
+    if (ovrinengine::Object::op_Implicit(warscene) && !warscene->OnMoveScene(m_Updatetime * M_moveScale))
+        return;
     ZemmoTeamLeft->OnStand();
     ZemmoTeamRight->OnStand();
     gamelogin::Debuger::Log(u"运行"_managed);
@@ -467,12 +477,22 @@ void ZemmoManager::OnWin()
         Is_GameOver = true;
         ovrinengine::Time::set_timeScale(1);
     }
+    if (!Is_SoundWin)
+    {
+        OnPlaySoundWin();
+        Is_SoundWin = true;
+    }
     ZemmoTeamLeft->OnUpdate(m_Updatetime);
     ZemmoTeamLeft->OnWin();
 }
 
 void ZemmoManager::OnFail()
 {
+    if (!Is_SoundFain)
+    {
+        OnPlaySoundFail();
+        Is_SoundFain = true;
+    }
     if (!Is_GameOver)
     {
         Is_GameOver = true;
@@ -490,6 +510,9 @@ void ZemmoManager::SetShake(float strength)
 {
     ++shakes;
     shakeStrength = strength;
+    if (Ref<ovrinengine::GameObject> camera = GameCamera; ovrinengine::Object::op_Implicit(camera))
+        camera->SendMessage(u"SetShake"_managed, tavrec::vm::ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<float>(), &strength)),
+                            ovrinengine::SendMessageOptions::DontRequireReceiver);
 }
 
 uint32_t ZemmoManager::GetDialogue()
@@ -598,16 +621,25 @@ void ZemmoManager::Thefinalblow()
         left->Thefinalblow();
     if (Ref<ZemmoTeam> right = ZemmoTeamRight; right.Get() != nullptr)
         right->Thefinalblow();
+    if (ovrinengine::Object::op_Implicit(warscene))
+        warscene->Thefinalblow();
 }
 
 void ZemmoManager::Therelapse()
 {
     if (!IS_Thefinalblow)
         return;
+    if (ovrinengine::Object::op_Implicit(warscene))
+        warscene->Therelapse();
     if (Ref<ZemmoTeam> left = ZemmoTeamLeft; left.Get() != nullptr)
         left->Therelapse();
     if (Ref<ZemmoTeam> right = ZemmoTeamRight; right.Get() != nullptr)
         right->Therelapse();
+    if (Ref<CameraSceneFollow> follow = SceneFollow_GameCamera; ovrinengine::Object::op_Implicit(follow))
+        if (Ref<ovrinengine::Camera> camera = ovrinengine::ComponentAs<ovrinengine::Camera>(
+                follow->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::Camera>()).Get());
+            ovrinengine::Object::op_Implicit(camera))
+            camera->set_enabled(true);
     IS_Thefinalblow = false;
 }
 }

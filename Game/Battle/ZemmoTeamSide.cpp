@@ -56,6 +56,14 @@ void ZemmoTeam::OnRun()
     EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->OnPlayAnimRun(); });
 }
 
+void ZemmoTeam::OnScenepos()
+{
+    EachTeamHero(this, true, [](Ref<ZemmoHero> hero) {
+        if (ovrinengine::Object::op_Implicit(hero->m_pos_cell))
+            hero->get_transform()->set_position(hero->m_pos_cell->get_transform()->get_position());
+    });
+}
+
 void ZemmoTeam::OnWin()
 {
     EachTeamHero(this, true, [](Ref<ZemmoHero> hero) {

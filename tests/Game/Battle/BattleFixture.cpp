@@ -136,13 +136,15 @@ Ref<boneanim::BoneAnimation> BattleTest::AddAnimation(Ref<engine::GameObject> go
     return animation;
 }
 
-Ref<engine::Material> BattleTest::MakeMaterial()
+Ref<engine::Material> BattleTest::MakeMaterial(const char* shaderText)
 {
     Shader* shader = nullptr;
     {
         ovrintest::LogCapture quiet; // a new shader reports its empty text
         shader = CreateObjectFromCode<Shader>();
     }
+    if (shaderText != nullptr)
+        EXPECT_TRUE(shader->SetScript(shaderText));
     Ref<engine::Shader> managed = static_cast<engine::Shader*>(ToManagedObject(ObjectToScriptingWrapper(shader)));
     m_Made.push_back(managed.Get());
     auto material = tavrec::vm::New<engine::Material>(managed);

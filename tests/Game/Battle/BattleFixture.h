@@ -38,8 +38,9 @@ protected:
     Ref<boneanim::BoneAnimation> MakeAnimation(const bonekit::BoneCharacter& character);
     // The same on an object of the test's.
     static Ref<boneanim::BoneAnimation> AddAnimation(Ref<engine::GameObject> go, const bonekit::BoneCharacter& character);
-    // A material of a shader without passes (nothing here draws).
-    Ref<engine::Material> MakeMaterial();
+    // A material of a shader without passes (nothing here draws), or of the shader text given (its
+    // properties then hold values).
+    Ref<engine::Material> MakeMaterial(const char* shaderText = nullptr);
     // An enabled camera on an object tagged as the main camera's.
     Ref<engine::GameObject> MakeMainCamera();
     // A battle manager in the fight state, playing.

@@ -8,6 +8,8 @@
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
+#include "Game/Battle/SceneSprite.tav.h"
+#include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
@@ -703,6 +705,67 @@ TEST_F(BattleManagerTest, ThreeWavesComeInOneSecondAfterEachFallThenTheBattleIsW
             EXPECT_EQ(battle->mainwar->m_bout, 0);
         KeepUnits(battle);
     }
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// The next wave rides in on the scenery: the grids shifted one section right on the front layer,
+// which scrolls back over 1 / (0.3 x 1.2) s while the wave stands on its cells; the fight then
+// goes on with the grids where they stood.
+TEST_F(BattleManagerTest, TheNextWaveComesInAsTheSceneryScrolls)
+{
+    UIGlobal::curSection = New<msg::Section>();
+    UIGlobal::curSection->set_SectionId(30001);
+    Ref<ZemmoManager> battle = OpenBattle(WarType::Chapter);
+    Ref<gamebattle::WarScene> scene =
+        engine::ComponentAs<gamebattle::WarScene>(MakeObject("war scene")->AddComponent(engine::TypeObjectOf<gamebattle::WarScene>()).Get());
+    Ref<engine::GameObject> front = MakeObject("front layer");
+    scene->m_SSceneSpriteqian =
+        engine::ComponentAs<gamebattle::SceneSprite>(front->AddComponent(engine::TypeObjectOf<gamebattle::SceneSprite>()).Get());
+    scene->m_CellMove = MakeObject("cells");
+    scene->m_CellMove->get_transform()->set_parent(front->get_transform());
+    for (auto cells : {scene->CellLeft, scene->CellRight})
+        for (int i = 0; i < 9; ++i)
+        {
+            Ref<engine::GameObject> marker = MakeObject("cell");
+            marker->get_transform()->set_parent(scene->m_CellMove->get_transform());
+            marker->get_transform()->set_localPosition(engine::Vector3{cells.Get() == scene->CellLeft.Get() ? -100.0f : 100.0f, float(10 * i), 0});
+            cells->Add(marker);
+        }
+    battle->warscene = scene;
+    RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+    ASSERT_EQ(battle->warstate, ZemmoManager::War);
+    if (Ref<engine::GameObject> quad = scene->m_SSceneSpriteqian->GetObject_Scene(); quad.Get() != nullptr)
+        m_Units.push_back(quad.Get());
+    const engine::Vector3 rest = front->get_transform()->get_localPosition();
+    tavrec::vm::ListOf<ZemmoHero> foes = battle->ZemmoTeamRight->Heroes();
+    for (int32_t i = 0; i < foes->Count(); ++i)
+        foes->Get(i)->Cur_lift = 0;
+    RunUntil(battle, [&] { return battle->warstate == ZemmoManager::Over; }, 5);
+    ASSERT_EQ(battle->warstate, ZemmoManager::Over);
+    EXPECT_FLOAT_EQ(scene->m_CellMove->get_transform()->get_localPosition().x, 512.0f - rest.x);
+    float scrolled = 0;
+    for (; battle->warstate == ZemmoManager::Over && scrolled < 5; scrolled += kStep)
+    {
+        // Each frame the wave is put on its cells, then the scenery moves.
+        tavrec::vm::ListOf<ZemmoHero> wave = battle->ZemmoTeamRight->Heroes();
+        std::vector<float> cellsBefore;
+        for (int32_t i = 0; i < wave->Count(); ++i)
+            cellsBefore.push_back(wave->Get(i)->m_pos_cell->get_transform()->get_position().x);
+        Frame(kStep);
+        KeepUnits(battle);
+        for (int32_t i = 0; i < wave->Count(); ++i)
+            EXPECT_FLOAT_EQ(wave->Get(i)->get_transform()->get_position().x, cellsBefore[size_t(i)]) << "the wave stands on its cells";
+    }
+    EXPECT_NEAR(scrolled, 1.0f / (0.3f * 1.2f), kStep + 1e-3f);
+    EXPECT_EQ(battle->warstate, ZemmoManager::War);
+    EXPECT_FLOAT_EQ(front->get_transform()->get_localPosition().x, rest.x - 512.0f);
+    EXPECT_FLOAT_EQ(scene->CellOf(2, 1)->get_transform()->get_position().x, 100.0f) << "the grids end where they stood";
+    EXPECT_EQ(battle->m_Curwar_num, 2);
 }
 }
 }

@@ -1,7 +1,9 @@
 // Atlas sprite sequences on a UI-kit sprite: EffBase's passes, hit reactions and end, its duration;
-// CAnim's frame clock with and without IS_load; fewer than two names never change frame.
+// CAnim's frame clock with and without IS_load; fewer than two names never change frame; a buff's
+// animation (CBuffMess) by its frames and plays.
 
 #include "Game/Battle/CAnim.tav.h"
+#include "Game/Battle/CBuffMess.tav.h"
 #include "Game/Battle/EffBase.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
@@ -13,6 +15,7 @@
 #include "tests/Game/Battle/BattleFixture.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace battletest
@@ -153,6 +156,47 @@ TEST_F(SpriteSequenceTest, CAnimFrameClock)
     EXPECT_FALSE(once->get_isPlaying());
     Frame(0.01f);
     EXPECT_FALSE(engine::Object::op_Implicit(go)) << "a sequence that stops ends its object";
+}
+
+TEST_F(SpriteSequenceTest, ABuffAnimationLastsItsFramesTimesItsPlaysAndEndsAfterItsLastFrame)
+{
+    struct Case
+    {
+        bool loop;
+        int plays;
+        float duration;
+    };
+    for (const Case& c : {Case{false, 1, 10.0f / 30.0f}, Case{false, 2, 20.0f / 30.0f}, Case{true, 1, 5.0f}})
+    {
+        SCOPED_TRACE(std::to_string(c.plays) + (c.loop ? " looping" : ""));
+        Ref<engine::GameObject> go = MakeSpriteObject(10);
+        Ref<gamebattle::CBuffMess> buff = AddTo<gamebattle::CBuffMess>(go.Get());
+        buff->set_namePrefix(Managed("fx_"));
+        go->SetActive(true);
+        buff->Looop_Num = c.plays;
+        EXPECT_NEAR(buff->OnInit(c.loop, 5.0f), c.duration, 1e-5f);
+    }
+    // Not looping: the clock starts due (frame 1 at the first update), each next frame 1/30 s on, and
+    // the object goes when the tenth is over.
+    Ref<engine::GameObject> go = MakeSpriteObject(10);
+    Ref<gamebattle::CBuffMess> buff = AddTo<gamebattle::CBuffMess>(go.Get());
+    go->SetActive(true);
+    buff->set_namePrefix(Managed("fx_"));
+    buff->OnInitBuff(0);
+    ASSERT_EQ(buff->mSpriteNames->Count(), 10);
+    Ref<uikit::UISprite> sprite = buff->mSprite;
+    int steps = 0;
+    for (; buff->get_isPlaying() && steps < 100; ++steps)
+    {
+        buff->OnUpdate(1.0f / 60.0f);
+        if (steps == 0)
+            EXPECT_EQ(tavrec::vm::String::ToUtf8(sprite->get_spriteName()), "fx_01");
+    }
+    EXPECT_GE(steps, 18) << "nine more frames of 1/30 s";
+    EXPECT_LE(steps, 20);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(sprite->get_spriteName()), "fx_09") << "the last frame stays shown";
+    Frame(0.01f);
+    EXPECT_FALSE(engine::Object::op_Implicit(go)) << "it ends its object";
 }
 }
 }

@@ -1,0 +1,9 @@
+#include "Game/Battle/CHeroBoss.tav.h"
+
+namespace gamebattle
+{
+void CHeroBoss::SetAddAttackBody()
+{
+    attack = attack * 1.2f;
+}
+}
