@@ -1,0 +1,553 @@
+// The battle screen: the rune queue and frame's timeline, a full bar keeping its card queued, the
+// bars' slide and snap, play and pause with the rune area, the set-up by mode with its prefabs
+// (a missing one logged and the rest set up), the knock-out banner, the networked begin and
+// readiness requests, and the HUD's rune frame and wave panel.
+
+#include "Game/Battle/CUIFuwenkuang.tav.h"
+#include "Game/Battle/CUIboshu.tav.h"
+#include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/WarFuwenBase.tav.h"
+#include "Game/Battle/WarFuwenMove.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
+#include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ScriptBindings/ResourceTableHooks.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/Battle/RuneFixture.h"
+#include "tests/Support/LogCapture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace battletest
+{
+namespace
+{
+using gamebattle::CUIboshu;
+using gamebattle::CUIFuwenkuang;
+using gamebattle::GameTime;
+using gamebattle::WarFuwenBase;
+using gamebattle::WarMainUI;
+using gamebattle::ZemmoManager;
+using gamenet::NetworkMgr;
+using tavrec::vm::New;
+
+constexpr uint32_t kLeftRune = 101;
+constexpr uint32_t kRightRune = 201;
+
+// The prefabs the resources hold, by lower-case path.
+std::map<std::string, int32_t> s_Prefabs;
+
+void PrefabsInPath(const std::string& path, std::vector<int32_t>& instanceIDs)
+{
+    if (auto found = s_Prefabs.find(path); found != s_Prefabs.end())
+        instanceIDs.push_back(found->second);
+}
+
+template <class T> Ref<T> Add(Ref<engine::GameObject> go)
+{
+    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
+}
+
+class BattleScreenTest : public RuneTest
+{
+protected:
+    void SetUp() override
+    {
+        RuneTest::SetUp();
+        GameTime::Spawn();
+        GameTime::SetGamestate(true);
+        RuneSkillRow(kLeftRune, 1);
+        RuneSkillRow(kRightRune, 2);
+        m_Battle = StartBattle();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+        m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
+        m_Battle->mainui = Ref<WarMainUI>(m_Screen);
+        // The rune item's prefab, inactive so only the screen moves its copies.
+        Ref<engine::GameObject> rune = MakeObject("rune item");
+        Add<WarFuwenBase>(rune);
+        rune->SetActive(false);
+        m_Screen->m_Fuwen = rune;
+        m_Screen->m_Fuwenparent = MakeObject("rune bar");
+        m_Hooks = GetResourceTableHooks();
+        GetResourceTableHooks().resourcesInPath = &PrefabsInPath;
+        s_Prefabs.clear();
+    }
+
+    void TearDown() override
+    {
+        GetResourceTableHooks() = m_Hooks;
+        s_Prefabs.clear();
+        NetworkMgr::_online = false;
+        RuneTest::TearDown();
+    }
+
+    // An object the resources answer under the path.
+    Ref<engine::GameObject> Prefab(const std::string& path)
+    {
+        Ref<engine::GameObject> go = MakeObject(path.c_str());
+        s_Prefabs[path] = static_cast<GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->GetInstanceID();
+        return go;
+    }
+
+    // A rune item already in the side's bar at the local x.
+    Ref<WarFuwenBase> BarItem(int side, float x)
+    {
+        Ref<engine::GameObject> go = MakeObject("bar item");
+        go->get_transform()->set_parent(m_Screen->m_Fuwenparent->get_transform());
+        go->get_transform()->set_localPosition(engine::Vector3{x, 4.0f, 0.0f});
+        Ref<WarFuwenBase> item = Add<WarFuwenBase>(go);
+        item->target = uint32_t(side);
+        item->m_ObjectFuwen2->Add(item); // merged: it does not ask the board to merge again
+        (side == 1 ? m_Screen->m_ObjectFuwenLeft : m_Screen->m_ObjectFuwenRight)->Add(item);
+        return item;
+    }
+
+    int32_t SentBytes() { return NetworkMgr::sock->GetSendBufSize(); }
+
+    tavrec::gc::Root<ZemmoManager> m_Battle;
+    tavrec::gc::Root<WarMainUI> m_Screen;
+    ResourceTableHooks m_Hooks{};
+};
+
+// With frames of 1/20 s the frame's and the grow-in's progress rise 0.15 a frame.
+constexpr float kStep = 0.05f;
+
+TEST_F(BattleScreenTest, QueuedRunesWaitForTheOpenFrameAndGrowInOneAfterTheOther)
+{
+    m_Screen->Getupdataui(kLeftRune, 1);
+    m_Screen->Getupdataui(kRightRune, 2);
+    struct Seen
+    {
+        int opened = -1, firstMade = -1, firstFiled = -1, secondMade = -1, secondFiled = -1, closed = -1;
+    } seen;
+    for (int frame = 1; frame <= 40; ++frame)
+    {
+        const bool wasOpen = m_Screen->IsOpenluen;
+        const bool wasGrowing = m_Screen->m_ObjectFuwenMove != nullptr;
+        Frame(kStep);
+        if (!wasOpen && m_Screen->IsOpenluen)
+            seen.opened = frame;
+        if (wasOpen && !m_Screen->IsOpenluen)
+            seen.closed = frame;
+        if (!wasGrowing && m_Screen->m_ObjectFuwenMove != nullptr)
+            (seen.firstMade < 0 ? seen.firstMade : seen.secondMade) = frame;
+        if (wasGrowing && m_Screen->m_ObjectFuwenMove == nullptr)
+            (seen.firstFiled < 0 ? seen.firstFiled : seen.secondFiled) = frame;
+    }
+    // Open at t >= 1 (7 frames), the first made once t passed 0.2 more (2 frames), filed once its
+    // grow passed 1 (7 frames); the second the same after it; the frame closes 7 frames later.
+    EXPECT_EQ(seen.opened, 7);
+    EXPECT_EQ(seen.firstMade, 9);
+    EXPECT_EQ(seen.firstFiled, 16);
+    EXPECT_EQ(seen.secondMade, 18);
+    EXPECT_EQ(seen.secondFiled, 25);
+    EXPECT_EQ(seen.closed, 32);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 1);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 1);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(0)->id, kLeftRune);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Get(0)->id, kRightRune);
+    EXPECT_EQ(m_Screen->listnewfuwen->Count(), 0);
+    const engine::Vector3 scale = m_Screen->m_ObjectFuwenLeft->Get(0)->get_transform()->get_localScale();
+    EXPECT_FLOAT_EQ(scale.x, 1.0f) << "grown in whole";
+}
+
+TEST_F(BattleScreenTest, ACardDealtToAFullBarStaysQueuedUntilASlotFrees)
+{
+    for (int i = 0; i < 7; ++i)
+        BarItem(1, float(-850 + 100 * i));
+    m_Screen->Getupdataui(kLeftRune, 1);
+    m_Screen->Getupdataui(kRightRune, 2);
+    for (int frame = 0; frame < 40; ++frame)
+        Frame(kStep);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 1) << "the other side's card is not held up";
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 7);
+    ASSERT_EQ(m_Screen->listnewfuwen->Count(), 1) << "the full bar's card is kept, not lost";
+    EXPECT_EQ(m_Screen->listnewfuwen->Get(0)->id, kLeftRune);
+    EXPECT_TRUE(m_Screen->IsOpenluen) << "the frame stays open while a card waits";
+    // A placed rune leaves the bar: the card comes in.
+    engine::Object::DestroyImmediate(m_Screen->m_ObjectFuwenLeft->Get(3)->get_gameObject());
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(kStep);
+    EXPECT_EQ(m_Screen->listnewfuwen->Count(), 0);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 7);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(6)->id, kLeftRune);
+}
+
+TEST_F(BattleScreenTest, BarRunesSlideTowardsTheirSlotsAndSnapWhenTheyOvershoot)
+{
+    struct Case
+    {
+        const char* name;
+        int side;
+        float offset; // from slot 0 towards the screen's middle; negative is past the slot
+        float expected;
+        bool mergeAgain;
+    };
+    // Slot 0 is at -850 on the left bar and 850 on the right bar; a frame of 0.05 s moves 5 units.
+    const Case cases[] = {
+        {"half a unit past the slot stays", 1, -0.5f, -850.5f, false},
+        {"a unit and a half past snaps to the slot", 1, -1.5f, -850.0f, true},
+        {"behind the slot moves towards it", 1, 20.0f, -835.0f, false},
+        {"right bar: half a unit past stays", 2, -0.5f, 850.5f, false},
+        {"right bar: a unit and a half past snaps", 2, -1.5f, 850.0f, true},
+        {"right bar: behind the slot moves towards it", 2, 20.0f, 835.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Screen->m_ObjectFuwenLeft->Clear();
+        m_Screen->m_ObjectFuwenRight->Clear();
+        m_Battle->UPdataFuwen = false;
+        Ref<WarFuwenBase> item = BarItem(c.side, c.side == 1 ? -850.0f + c.offset : 850.0f - c.offset);
+        Frame(kStep);
+        const engine::Vector3 at = item->get_transform()->get_localPosition();
+        EXPECT_NEAR(at.x, c.expected, 0.01f);
+        EXPECT_FLOAT_EQ(at.y, 4.0f) << "the bar keeps its height";
+        EXPECT_EQ(m_Battle->UPdataFuwen, c.mergeAgain);
+    }
+}
+
+TEST_F(BattleScreenTest, PausingHidesTheRuneAreaAtOnceAndStopsTheBattleClock)
+{
+    Ref<engine::GameObject> area = MakeObject("rune area");
+    m_Screen->m_UI_fuwen = Add<uikit::UIWidget>(area);
+    m_Screen->m_uizanting = Add<uikit::UIPanel>(MakeObject("running"));
+    m_Screen->m_UIPazanting = Add<uikit::UIWidget>(MakeObject("paused"));
+    Frame(kStep);
+    Frame(kStep);
+    Frame(kStep);
+    Frame(kStep);
+    Frame(kStep);
+    ASSERT_TRUE(area->get_activeSelf());
+    // A drag in progress is cancelled with the area.
+    Ref<engine::GameObject> proxy = MakeObject("drag proxy");
+    Ref<gamebattle::WarFuwenMove> drag = Add<gamebattle::WarFuwenMove>(proxy);
+    gamebattle::WarFuwenMove::_inst = drag;
+
+    m_Screen->OnIsplay();
+    EXPECT_FALSE(m_Battle->IsPlay);
+    EXPECT_FALSE(GameTime::IsPlay());
+    EXPECT_FALSE(area->get_activeSelf()) << "hidden in the same call";
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+    EXPECT_FLOAT_EQ(m_Screen->m_uizanting->get_alpha(), 0.0f);
+    EXPECT_FLOAT_EQ(m_Screen->m_UIPazanting->get_alpha(), 1.0f);
+    Frame(kStep);
+    EXPECT_EQ(GameTime::get_deltaTime(), 0.0f);
+    EXPECT_FALSE(area->get_activeSelf());
+
+    m_Screen->OnUIplayGame();
+    EXPECT_TRUE(m_Battle->IsPlay);
+    EXPECT_FLOAT_EQ(m_Screen->m_uizanting->get_alpha(), 1.0f);
+    EXPECT_FLOAT_EQ(m_Screen->m_UIPazanting->get_alpha(), 0.0f);
+    int frames = 0;
+    while (!area->get_activeSelf() && frames < 20)
+    {
+        Frame(0.03f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 7) << "shown again once 0.2 s of battle time has passed";
+
+    // A guided battle's play button does not pause; after the battle it shows the pause overlay.
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    m_Screen->OnIsplay();
+    EXPECT_TRUE(m_Battle->IsPlay);
+    m_Battle->wartype = gamebattle::WarType::Chapter;
+    m_Battle->warstate = ZemmoManager::Win;
+    m_Screen->OnIsplay();
+    EXPECT_TRUE(m_Battle->IsPlay);
+    EXPECT_FLOAT_EQ(m_Screen->m_UIPazanting->get_alpha(), 1.0f);
+    Frame(kStep);
+    EXPECT_FALSE(area->get_activeSelf()) << "no rune area outside the fight";
+}
+
+TEST_F(BattleScreenTest, TheSetUpByModeMakesItsPrefabsAndAMissingOneIsLoggedWithoutStoppingIt)
+{
+    m_Screen->MainUI = MakeObject("screen root");
+    m_Screen->uiboshu = Add<CUIboshu>(MakeObject("wave panel"));
+    m_Screen->uiboshu->ShowUI_boshu = Add<uikit::UIPanel>(MakeObject("waves"));
+    m_Screen->m_uizanting = Add<uikit::UIPanel>(MakeObject("running"));
+    struct Case
+    {
+        const char* name;
+        gamebattle::WarType mode;
+        uint32_t score;
+        bool networked;
+        bool skipPrefab;
+        bool skip;
+        float waves;
+        float running;
+        int panels;
+    };
+    const Case cases[] = {
+        {"a chapter won with three stars gets the skip button", gamebattle::WarType::Chapter, 3, false, true, true, 1.0f, 1.0f, 0},
+        {"a chapter of two stars gets none", gamebattle::WarType::Chapter, 2, false, true, false, 1.0f, 1.0f, 0},
+        {"a missing skip prefab is logged and the set-up goes on", gamebattle::WarType::Chapter, 3, true, false, false, 0.0f, 0.0f, 1},
+        {"an arena battle gets a versus panel", gamebattle::WarType::Arena, 0, false, true, false, 0.0f, 0.0f, 1},
+        {"a networked arena battle replaces it twice", gamebattle::WarType::Arena, 0, true, true, false, 0.0f, 0.0f, 2},
+    };
+    Prefab("gamescene/ui/vspanel");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.skipPrefab)
+            Prefab("gamescene/ui/ui_tiaoguo");
+        else
+            s_Prefabs.erase("gamescene/ui/ui_tiaoguo");
+        m_Screen->JumpOver = nullptr;
+        m_Screen->UI_ObjBout = nullptr;
+        m_Battle->wartype = c.mode;
+        m_Battle->Score = c.score;
+        m_Battle->Servercline->internet = c.networked;
+        const int childrenBefore = m_Screen->get_transform()->get_childCount();
+        ovrintest::LogCapture log;
+        m_Screen->InitUI();
+        EXPECT_EQ(engine::Object::op_Implicit(m_Screen->JumpOver), c.skip);
+        if (c.skip)
+        {
+            EXPECT_EQ(m_Screen->JumpOver->get_transform()->get_parent().Get(), m_Screen->MainUI->get_transform().Get());
+            EXPECT_FLOAT_EQ(m_Screen->JumpOver->get_transform()->get_localPosition().y, -70.0f);
+        }
+        EXPECT_EQ(log.HasMessageContaining("GameScene/UI/UI_tiaoguo"), c.mode == gamebattle::WarType::Chapter && c.score >= 3 && !c.skipPrefab);
+        EXPECT_FLOAT_EQ(m_Screen->uiboshu->ShowUI_boshu->get_alpha(), c.waves);
+        EXPECT_FLOAT_EQ(m_Screen->m_uizanting->get_alpha(), c.running);
+        EXPECT_EQ(m_Screen->get_transform()->get_childCount() - childrenBefore, c.panels);
+        EXPECT_EQ(engine::Object::op_Implicit(m_Screen->UI_ObjBout), c.panels > 0);
+        if (c.panels == 2)
+        {
+            EXPECT_TRUE(m_Screen->UI_ObjBout->get_activeSelf());
+            EXPECT_FALSE(m_Screen->get_transform()->GetChild(childrenBefore)->get_gameObject()->get_activeSelf())
+                << "the first panel put away";
+        }
+    }
+}
+
+TEST_F(BattleScreenTest, TheKnockOutBannerReportsDoneAfterASecondNeverOnTheCallThatMakesIt)
+{
+    Prefab("gamescene/ui/ko");
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(1.5f)) << "the creating call";
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->Obj_KO));
+    EXPECT_TRUE(m_Screen->OnPlayAnimKO(0.0f));
+    m_Screen->Ko_time = 0.0f;
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(0.5f));
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(0.49f));
+    EXPECT_TRUE(m_Screen->OnPlayAnimKO(0.01f));
+}
+
+TEST_F(BattleScreenTest, AnUnansweredBeginRequestIsResentEveryThreeSecondsThenGivenUp)
+{
+    struct Case
+    {
+        const char* name;
+        bool online;
+        bool answered;
+        int requests;
+        bool gaveUp;
+    };
+    // Frames of 0.5 s for 40 s: a resend on the seventh frame after each send (more than 3 s).
+    const Case cases[] = {
+        {"nine resends, then the disconnection popup", true, false, 10, true},
+        {"a lost game server gives up at the first resend", false, false, 1, true},
+        {"an answered begin sends nothing more", true, true, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Prefab("gamescene/ui/ui_diaoxiang");
+        m_Screen->IS_retry = false;
+        m_Screen->lianchi = 0;
+        m_Screen->Is_revaBegin = false;
+        m_Screen->Is_diaoxian = false;
+        NetworkMgr::_online = c.online;
+        const int32_t before = SentBytes();
+        const int childrenBefore = m_Screen->get_transform()->get_childCount();
+        for (int frame = 0; frame < 80; ++frame)
+        {
+            m_Screen->SendInternebeginnew();
+            if (c.answered)
+                m_Screen->Is_revaBegin = true;
+            Frame(0.5f);
+        }
+        EXPECT_EQ((SentBytes() - before) / 4, c.requests) << "bare requests of 4 bytes";
+        EXPECT_EQ(NetworkMgr::msgId, 146);
+        EXPECT_EQ(m_Screen->lianchi, c.requests - 1);
+        EXPECT_EQ(m_Screen->Is_diaoxian, c.gaveUp);
+        EXPECT_EQ(m_Screen->get_transform()->get_childCount() - childrenBefore, c.gaveUp ? 1 : 0) << "the popup";
+    }
+}
+
+TEST_F(BattleScreenTest, ReadinessReportsForOneActionGoOnceWithin1_2SecondsAndRepeatTwiceAtMost)
+{
+    const int32_t start = SentBytes();
+    int32_t last = start;
+    auto sent = [&] {
+        const bool grew = SentBytes() > last;
+        last = SentBytes();
+        return grew;
+    };
+    m_Screen->SendInternet(1, 7);
+    EXPECT_TRUE(sent()) << "a new action";
+    Frame(1.0f);
+    m_Screen->SendInternet(1, 7);
+    EXPECT_FALSE(sent()) << "the same action within 1.2 s";
+    Frame(0.5f);
+    m_Screen->SendInternet(1, 7);
+    EXPECT_TRUE(sent()) << "the first repeat";
+    Frame(1.5f);
+    m_Screen->SendInternet(1, 7);
+    EXPECT_TRUE(sent()) << "the second repeat";
+    Frame(1.5f);
+    m_Screen->SendInternet(1, 7);
+    EXPECT_FALSE(sent()) << "no third repeat";
+    m_Screen->SendInternet(1, 8);
+    EXPECT_TRUE(sent()) << "the next action";
+    EXPECT_EQ(m_Screen->End_ID, 8);
+}
+
+TEST_F(BattleScreenTest, AnOfflineBattleSendsNoResult)
+{
+    const int32_t before = SentBytes();
+    m_Battle->Onlong = false;
+    m_Battle->warstate = ZemmoManager::Win;
+    m_Screen->OnShowGameOver(true);
+    EXPECT_EQ(SentBytes(), before);
+    m_Battle->Onlong = true;
+    m_Screen->OnShowGameOver(true);
+    EXPECT_GT(SentBytes(), before);
+}
+
+TEST_F(BattleScreenTest, TheLabelsShowTheWavesAndRounds)
+{
+    m_Screen->ge_boshu = Add<uikit::UILabel>(MakeObject("wave"));
+    m_Screen->zon_boshu = Add<uikit::UILabel>(MakeObject("waves"));
+    m_Screen->UI_huihe = Add<uikit::UILabel>(MakeObject("round"));
+    m_Screen->UI_zhonhuihe = Add<uikit::UILabel>(MakeObject("rounds"));
+    m_Battle->m_Curwar_num = 2;
+    m_Battle->m_monwar_num = 3;
+    m_Battle->m_Zhonbout = 20;
+    m_Battle->m_bout = 5;
+    m_Screen->Init();
+    m_Screen->OnShowHuihe();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->ge_boshu->get_text()), "2");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->zon_boshu->get_text()), "3");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->UI_zhonhuihe->get_text()), "20");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->UI_huihe->get_text()), "5");
+}
+
+class RuneFrameTest : public BattleTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        GameTime::Spawn();
+        GameTime::SetGamestate(true);
+        m_Battle = StartBattle();
+        m_Frame = Add<CUIFuwenkuang>(MakeObject("rune frame"));
+        m_Frame->UI_luang = Add<uikit::UISprite>(MakeObject("bar"));
+        m_Frame->UI_luang->set_fillAmount(1.0f);
+        m_Frame->C_Bout = Add<uikit::UILabel>(MakeObject("count"));
+        m_Frame->C_Bout->set_text(Managed("4"));
+    }
+
+    void AddItem(engine::Vector3 closed, engine::Vector3 open)
+    {
+        auto item = New<CUIFuwenkuang::UIluen>();
+        item->sprite = Add<uikit::UISprite>(MakeObject("flying item"));
+        item->v_posstari = closed;
+        item->v_posend = open;
+        m_Frame->UIzhuangluan->Add(item);
+    }
+
+    // The fill once the closed frame has settled.
+    float Settled()
+    {
+        for (int i = 0; i < 30; ++i)
+            Frame(0.1f);
+        return m_Frame->UI_luang->get_fillAmount();
+    }
+
+    tavrec::gc::Root<ZemmoManager> m_Battle;
+    tavrec::gc::Root<CUIFuwenkuang> m_Frame;
+};
+
+TEST_F(RuneFrameTest, TheBarSettlesAtTheCountInFifthsOnceTheFrameCloses)
+{
+    AddItem(engine::Vector3{0, 0, 0}, engine::Vector3{100, 0, 0});
+    struct Case
+    {
+        int count;
+        float settled;
+    };
+    for (const Case& c : {Case{5, 1.0f}, Case{1, 0.2f}, Case{3, 0.6f}})
+    {
+        SCOPED_TRACE(c.count);
+        // As the battle screen does: the frame closes, then the countdown is set.
+        m_Frame->OnOpenluen(1.0f);
+        m_Frame->OnCloceluen(1.0f);
+        m_Frame->SetBoutN(c.count);
+        EXPECT_NEAR(Settled(), c.settled, 1e-5f);
+    }
+    // 0 clears the count's label and keeps the level.
+    m_Frame->SetBoutN(2);
+    const float level = m_Frame->Cur_por;
+    m_Frame->SetBoutN(0);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Frame->C_Bout->get_text()), "");
+    EXPECT_FLOAT_EQ(m_Frame->UI_Por, 0.0f);
+    EXPECT_FLOAT_EQ(m_Frame->Cur_por, level);
+}
+
+TEST_F(RuneFrameTest, OpeningMovesTheItemsAndEmptiesTheBarWhilePausedTimeHoldsTheSettle)
+{
+    AddItem(engine::Vector3{0, 0, 0}, engine::Vector3{100, 20, 0});
+    m_Frame->SetBoutN(4);
+    m_Frame->OnOpenluen(0.5f);
+    Ref<engine::Transform> item = m_Frame->UIzhuangluan->Get(0)->sprite->get_transform();
+    EXPECT_FLOAT_EQ(item->get_localPosition().x, 50.0f);
+    EXPECT_FLOAT_EQ(item->get_localScale().x, 0.5f);
+    EXPECT_NEAR(m_Frame->UI_luang->get_fillAmount(), 0.4f, 1e-5f);
+    EXPECT_FALSE(m_Frame->IS_OC);
+    m_Frame->OnCloceluen(1.0f);
+    EXPECT_FLOAT_EQ(item->get_localPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(item->get_localScale().x, 1.0f);
+    m_Frame->SetBoutN(1);
+    m_Battle->IsPlay = false;
+    EXPECT_FLOAT_EQ(Settled(), 1.0f) << "no settling while the battle is paused";
+    m_Battle->IsPlay = true;
+    EXPECT_NEAR(Settled(), 0.2f, 1e-5f);
+}
+
+TEST_F(RuneFrameTest, AFrameWithoutItemsLeavesItsBarAlone)
+{
+    m_Frame->SetBoutN(2);
+    m_Frame->UI_luang->set_fillAmount(0.7f);
+    m_Frame->OnOpenluen(0.5f);
+    EXPECT_FLOAT_EQ(m_Frame->UI_luang->get_fillAmount(), 0.7f);
+    EXPECT_FALSE(m_Frame->IS_OC);
+    m_Frame->OnCloceluen(1.0f);
+    EXPECT_FLOAT_EQ(m_Frame->UI_luang->get_fillAmount(), 0.7f);
+    EXPECT_FALSE(m_Frame->IS_OC);
+    EXPECT_NEAR(m_Frame->Cur_por, 0.4f, 1e-6f);
+}
+
+TEST_F(RuneFrameTest, TheWavePanelShowsAndHidesAsAWhole)
+{
+    Ref<CUIboshu> waves = Add<CUIboshu>(MakeObject("wave panel"));
+    waves->HitShowPanel(true); // without its panel: nothing
+    waves->ShowUI_boshu = Add<uikit::UIPanel>(MakeObject("panel"));
+    waves->HitShowPanel(false);
+    EXPECT_FLOAT_EQ(waves->ShowUI_boshu->get_alpha(), 0.0f);
+    waves->HitShowPanel(true);
+    EXPECT_FLOAT_EQ(waves->ShowUI_boshu->get_alpha(), 1.0f);
+}
+}
+}
