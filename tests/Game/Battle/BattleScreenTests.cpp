@@ -9,6 +9,8 @@
 #include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/WarScene.tav.h"
+#include "Game/Data/LocalData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
@@ -441,6 +443,225 @@ TEST_F(BattleScreenTest, TheLabelsShowTheWavesAndRounds)
     EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->zon_boshu->get_text()), "3");
     EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->UI_zhonhuihe->get_text()), "20");
     EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->UI_huihe->get_text()), "5");
+}
+
+// The drag: a merged group of two items of the rune, a proxy over it, and cells of both sides in the
+// battle scene's lists, each with its frame sprite.
+class RuneDragTest : public BattleScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleScreenTest::SetUp();
+        RuneSkillRow(kLeftLevel2, 1, 2);
+        RuneSkillRow(kRightLevel2, 2, 2);
+        m_Scene = Add<gamebattle::WarScene>(MakeObject("battle scene"));
+        m_Battle->warscene = Ref<gamebattle::WarScene>(m_Scene);
+        gamedata::LocalData::get_instance()->m_IaAIplay = false;
+        Ref<engine::GameObject> proxy = MakeObject("drag proxy prefab");
+        Add<gamebattle::WarFuwenMove>(proxy);
+        proxy->SetActive(false);
+        m_ProxyPrefab = proxy;
+    }
+
+    void TearDown() override
+    {
+        gamebattle::WarFuwenMove::_inst = nullptr;
+        gamedata::LocalData::get_instance()->m_IaAIplay = false;
+        BattleScreenTest::TearDown();
+    }
+
+    Ref<gamebattle::FuwenCell> Cell(int team, int cell, bool listed = true)
+    {
+        Ref<gamebattle::FuwenCell> at = FullRageHero(team, cell);
+        at->sprite = Add<uikit::UISprite>(at->get_gameObject());
+        at->sprite->set_alpha(0.0f);
+        if (listed)
+            (team == 1 ? m_Scene->CellLeft : m_Scene->CellRight)->Add(at->get_gameObject());
+        return at;
+    }
+
+    // A merged group of two items of the rune for the side's cells.
+    tavrec::vm::ListOf<WarFuwenBase> Group(uint32_t rune, int side)
+    {
+        auto group = New<tavrec::vm::corlib::List<Ref<WarFuwenBase>>>();
+        for (int i = 0; i < 2; ++i)
+        {
+            Ref<WarFuwenBase> item = BarItem(side, float(-850 + 100 * i));
+            item->m_ObjectFuwen2 = group;
+            item->Useid = rune;
+            item->mfx = side;
+            item->icon = Managed("rune_" + std::to_string(rune));
+            item->prefab_move = Ref<engine::GameObject>(m_ProxyPrefab);
+            item->sprite = Add<uikit::UISprite>(item->get_gameObject());
+            group->Add(item);
+        }
+        return group;
+    }
+
+    static bool White(tavrec::vm::ListOf<WarFuwenBase> group, float value)
+    {
+        for (int32_t i = 0; i < group->Count(); ++i)
+            if (group->Get(i)->sprite->get_color().r != value)
+                return false;
+        return true;
+    }
+
+    static constexpr uint32_t kLeftLevel2 = 102;
+    static constexpr uint32_t kRightLevel2 = 202;
+    tavrec::gc::Root<gamebattle::WarScene> m_Scene;
+    tavrec::gc::Root<engine::GameObject> m_ProxyPrefab;
+};
+
+TEST_F(RuneDragTest, EveryDropButOnAFreeLitCellOfItsSideInTheFightIsCancelled)
+{
+    enum class Surface { None, OwnCell, UnlitCell, DeadHero, HeldRune, OtherSide };
+    struct Case
+    {
+        const char* name;
+        Surface surface;
+        int state;
+        bool ai;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"a free lit cell of its side takes the rune", Surface::OwnCell, ZemmoManager::War, false, true},
+        {"outside a cell", Surface::None, ZemmoManager::War, false, false},
+        {"an unlit cell refuses a touch", Surface::UnlitCell, ZemmoManager::War, false, false},
+        {"an unlit cell takes the rune AI's drop", Surface::UnlitCell, ZemmoManager::War, true, true},
+        {"a cell without a living hero", Surface::DeadHero, ZemmoManager::War, false, false},
+        {"a cell that holds a rune", Surface::HeldRune, ZemmoManager::War, false, false},
+        {"the other side's cell", Surface::OtherSide, ZemmoManager::War, false, false},
+        {"outside the fight", Surface::OwnCell, ZemmoManager::Win, false, false},
+    };
+    int cellNumber = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Battle->warstate = ZemmoManager::War;
+        Ref<gamebattle::FuwenCell> own = Cell(1, cellNumber++);
+        Ref<gamebattle::FuwenCell> unlit = Cell(1, cellNumber++, false);
+        Ref<gamebattle::FuwenCell> dead = Cell(1, cellNumber++);
+        dead->hero->Cur_lift = 0;
+        Ref<gamebattle::FuwenCell> held = Cell(1, cellNumber++);
+        Ref<gamebattle::FuwenCell> other = Cell(2, cellNumber++);
+        if (cellNumber > 9)
+            cellNumber = 1;
+        tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+        Ref<WarFuwenBase> item = group->Get(0);
+        c.ai ? item->OnAIPress(true) : item->OnPressRune(true);
+        Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+        ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+        held->has_fuwen = true;
+        EXPECT_TRUE(White(group, 0.0f)) << "darkened while dragged";
+        EXPECT_TRUE(m_Screen->m_MoveFuwen);
+        EXPECT_NEAR(own->sprite->get_alpha(), 0.8f, 1e-6f) << "its side's free cells lit";
+        EXPECT_FLOAT_EQ(other->sprite->get_alpha(), 0.0f);
+        m_Battle->warstate = c.state;
+        Ref<engine::GameObject> surface;
+        switch (c.surface)
+        {
+        case Surface::None: break;
+        case Surface::OwnCell: surface = own->get_gameObject(); break;
+        case Surface::UnlitCell: surface = unlit->get_gameObject(); break;
+        case Surface::DeadHero: surface = dead->get_gameObject(); break;
+        case Surface::HeldRune: surface = held->get_gameObject(); break;
+        case Surface::OtherSide: surface = other->get_gameObject(); break;
+        }
+        c.ai ? proxy->OnAIDragDropRelease(surface) : proxy->OnDragDropRelease(surface);
+        const bool placed = (c.surface == Surface::OwnCell && own->has_fuwen) || (c.surface == Surface::UnlitCell && unlit->has_fuwen);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(White(group, 1.0f), !c.placed) << "the colours back on a cancel";
+        EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+        EXPECT_FALSE(m_Screen->m_MoveFuwen);
+        if (!c.placed)
+            EXPECT_FLOAT_EQ(own->sprite->get_alpha(), 0.0f) << "the highlight ended";
+        Frame(kStep);
+        EXPECT_FALSE(engine::Object::op_Implicit(proxy)) << "the proxy gone";
+        for (Ref<gamebattle::FuwenCell> cell : {own, unlit, dead, held, other})
+            cell->get_gameObject()->SetActive(false);
+        m_Scene->CellLeft->Clear();
+        m_Scene->CellRight->Clear();
+        m_Screen->m_ObjectFuwenLeft->Clear();
+    }
+}
+
+TEST_F(RuneDragTest, PressesMakeAProxyOnlyForMergedItemsAndTouchesWaitWhileAutoBattlePlays)
+{
+    Ref<gamebattle::FuwenCell> own = Cell(1, 1);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    Ref<WarFuwenBase> unmerged = BarItem(1, -650.0f);
+    unmerged->m_ObjectFuwen2->Clear();
+    unmerged->prefab_move = Ref<engine::GameObject>(m_ProxyPrefab);
+    unmerged->OnPressRune(true);
+    unmerged->OnAIPress(true);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr) << "an unmerged item does nothing";
+
+    gamedata::LocalData::get_instance()->m_IaAIplay = true;
+    group->Get(0)->OnPressRune(true);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr) << "touches ignored during auto battle";
+    group->Get(0)->OnAIPress(true);
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy)) << "the rune AI's press works";
+    EXPECT_EQ(proxy->m_fuwenID, kLeftRune);
+    EXPECT_EQ(proxy->fuwenlist.Get(), group.Get());
+    EXPECT_EQ(proxy->m_fangxiang, 1);
+    // The AI's release over nothing cancels even a proxy it never dragged.
+    group->Get(0)->OnAIPress(false);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+    EXPECT_TRUE(White(group, 1.0f));
+    EXPECT_FALSE(own->has_fuwen);
+}
+
+TEST_F(RuneDragTest, HoveringOverACellThenAnotherShowsTheIconInTheSecondAndTheFrameInTheFirst)
+{
+    Ref<gamebattle::FuwenCell> a = Cell(1, 1);
+    Ref<gamebattle::FuwenCell> b = Cell(1, 2);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    group->Get(0)->OnPressRune(true);
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+    auto name = [](Ref<gamebattle::FuwenCell> cell) { return tavrec::vm::String::ToUtf8(cell->sprite->get_spriteName()); };
+    const std::string icon = "rune_" + std::to_string(kLeftRune);
+    proxy->OnHoverOver(a->get_gameObject());
+    EXPECT_EQ(name(a), icon);
+    proxy->OnHoverOver(b->get_gameObject());
+    EXPECT_EQ(name(b), icon);
+    EXPECT_EQ(name(a), "ui_lktb_hong");
+    proxy->OnHoverOver(nullptr);
+    EXPECT_EQ(name(b), "ui_lktb_hong");
+    EXPECT_EQ(proxy->Cfuwen2.Get(), nullptr);
+    proxy->OnDragDropRelease(nullptr);
+}
+
+TEST_F(RuneDragTest, ALevel2RuneEndsTheRightSidesChainButNotTheLeftSides)
+{
+    struct Case
+    {
+        const char* name;
+        int side;
+        uint32_t rune;
+        bool chainEnded;
+    };
+    const Case cases[] = {
+        {"right side, level 2", 2, kRightLevel2, true},
+        {"left side, level 2", 1, kLeftLevel2, false},
+    };
+    int cell = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<gamebattle::FuwenCell> target = Cell(c.side, cell++);
+        tavrec::vm::ListOf<WarFuwenBase> group = Group(c.rune, c.side);
+        Ref<gamebattle::CFuwenliangsou> chain = c.side == 1 ? m_Screen->c_fuwenliansuoL : m_Screen->c_fuwenliansuoR;
+        chain->Bm_fuwenliansuo = true;
+        group->Get(0)->OnPressRune(true);
+        Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+        ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+        proxy->OnDragDropRelease(target->get_gameObject());
+        EXPECT_TRUE(target->has_fuwen);
+        EXPECT_EQ(!chain->Bm_fuwenliansuo, c.chainEnded);
+    }
 }
 
 class RuneFrameTest : public BattleTest
