@@ -3,6 +3,7 @@
 // (a missing one logged and the rest set up), the knock-out banner, the networked begin and
 // readiness requests, and the HUD's rune frame and wave panel.
 
+#include "Game/Battle/CAIButton.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
 #include "Game/Battle/CUIboshu.tav.h"
 #include "Game/Battle/GameTime.tav.h"
@@ -11,7 +12,12 @@
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Data/LocalData.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
@@ -662,6 +668,139 @@ TEST_F(RuneDragTest, ALevel2RuneEndsTheRightSidesChainButNotTheLeftSides)
         EXPECT_TRUE(target->has_fuwen);
         EXPECT_EQ(!chain->Bm_fuwenliansuo, c.chainEnded);
     }
+}
+
+// The speed button of a local battle: thresholds 5, 10 and 20, texts "x0" to "x3", tips "lock1" to
+// "lock3".
+class SpeedButtonTest : public BattleScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleScreenTest::SetUp();
+        gamedata::ConfigsData::ReadConfigText(Managed("LocalData"), Managed("Speed_lv1,5\nSpeed_lv2,10\nSpeed_lv3,20\n"
+                                                                            "Speed_Swar0,x0\nSpeed_Swar1,x1\nSpeed_Swar2,x2\nSpeed_Swar3,x3\n"
+                                                                            "open_Swar1,lock1\nopen_Swar2,lock2\nopen_Swar3,lock3\n"));
+        m_Player = New<msg::PlayerData>();
+        gameui::UIGlobal::playerdata = Ref<msg::PlayerData>(m_Player);
+        gameui::UIGlobal::UIGuideId = New<tavrec::vm::corlib::List<uint32_t>>();
+        Add<gameui::UIBoxManager>(MakeObject("boxes"));
+        Ref<engine::GameObject> go = MakeObject("speed button");
+        m_Button = Add<gamebattle::CAIButton>(go);
+        m_Button->label = Add<uikit::UILabel>(MakeObject("speed text"));
+        m_Button->go_guide = MakeObject("guide marker");
+        engine::Time::set_timeScale(1.0f);
+        gameui::ClearRecordedCalls();
+    }
+
+    void TearDown() override
+    {
+        engine::Time::set_timeScale(1.0f);
+        gameui::UIGlobal::UIGuideId->Clear();
+        BattleScreenTest::TearDown();
+    }
+
+    std::string Text() const { return tavrec::vm::String::ToUtf8(m_Button->label->get_text()); }
+    static bool Auto() { return gamedata::LocalData::get_instance()->m_IaAIplay; }
+    static int Tips(const char* text)
+    {
+        int n = 0;
+        for (const std::string& call : gameui::RecordedCalls())
+            n += call == std::string("UIBoxManager.CommonTips(") + text + ")" ? 1 : 0;
+        return n;
+    }
+
+    tavrec::gc::Root<msg::PlayerData> m_Player;
+    tavrec::gc::Root<gamebattle::CAIButton> m_Button;
+};
+
+TEST_F(SpeedButtonTest, EachClickStepsToTheNextSpeedThePlayersLevelAllows)
+{
+    struct Step
+    {
+        float scale;
+        const char* text;
+        bool automatic;
+        const char* tip; // shown on this click, or null
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t level;
+        std::vector<Step> clicks;
+    };
+    const Case cases[] = {
+        {"below the first level: the tip and nothing else", 3, {{1.0f, "x0", false, "lock1"}}},
+        {"between the second and third levels", 12, {{2.0f, "x1", true, nullptr}, {2.6f, "x2", true, nullptr}, {1.25f, "x0", false, "lock3"}}},
+        {"every level", 25,
+         {{2.0f, "x1", true, nullptr}, {2.6f, "x2", true, nullptr}, {3.2f, "x3", true, nullptr}, {1.25f, "x0", false, nullptr}}},
+    };
+    Frame(kStep); // the button starts
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Player->set_Lv(c.level);
+        m_Button->Playspeed = gamebattle::CAIButton::SpeedX::None;
+        engine::Time::set_timeScale(1.0f);
+        EXPECT_EQ(Text(), "x0");
+        for (size_t i = 0; i < c.clicks.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            gameui::ClearRecordedCalls();
+            m_Button->OnClick();
+            EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), c.clicks[i].scale);
+            EXPECT_EQ(Text(), c.clicks[i].text);
+            EXPECT_EQ(Auto(), c.clicks[i].automatic);
+            if (c.clicks[i].tip != nullptr)
+                EXPECT_EQ(Tips(c.clicks[i].tip), 1);
+            else
+                EXPECT_TRUE(gameui::RecordedCalls().empty());
+        }
+    }
+}
+
+TEST_F(SpeedButtonTest, TheFirstSpeedUpFinishesThePendingTutorialStepOnceAndLeavingResetsTheSpeed)
+{
+    m_Player->set_Lv(25);
+    gameui::UIGlobal::UIGuideId->Add(3033);
+    Frame(kStep);
+    EXPECT_TRUE(m_Button->go_guide->get_activeSelf()) << "the marker shows while the step is pending";
+    const int32_t before = SentBytes();
+    m_Button->OnClick();
+    EXPECT_GT(SentBytes(), before);
+    EXPECT_EQ(NetworkMgr::msgId, 137);
+    EXPECT_FALSE(m_Button->go_guide->get_activeSelf());
+    gameui::UIGlobal::UIGuideId->Clear(); // the server's answer
+    const int32_t after = SentBytes();
+    m_Button->OnClick();
+    m_Button->OnClick();
+    m_Button->OnClick();
+    m_Button->OnClick();
+    EXPECT_EQ(SentBytes(), after) << "no second request once the step is done";
+    EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 2.0f);
+    engine::Object::DestroyImmediate(m_Button->get_gameObject());
+    EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 1.25f) << "leaving the battle screen";
+    EXPECT_FALSE(Auto());
+}
+
+TEST_F(SpeedButtonTest, ABossBattleHidesTheButtonAndANetworkedOneOnlyTogglesAutomaticPlay)
+{
+    m_Battle->wartype = gamebattle::WarType::BossMode;
+    Frame(kStep);
+    EXPECT_FALSE(m_Button->get_gameObject()->get_activeSelf());
+
+    Ref<engine::GameObject> go = MakeObject("networked button");
+    Ref<gamebattle::CAIButton> button = Add<gamebattle::CAIButton>(go);
+    m_Battle->wartype = gamebattle::WarType::VS_TeamPVPSeq;
+    m_Battle->Servercline->internet = true;
+    Frame(kStep);
+    engine::Time::set_timeScale(1.0f);
+    button->OnClick();
+    EXPECT_TRUE(Auto());
+    EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 1.0f) << "the speed stays";
+    button->OnClick();
+    EXPECT_FALSE(Auto());
+    EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 1.25f);
 }
 
 class RuneFrameTest : public BattleTest
