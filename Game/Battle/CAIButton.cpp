@@ -66,6 +66,12 @@ void Tip(const char* key)
         boxes->CommonTips(Text(key));
 }
 
+void ShowText(Ref<uikit::UILabel> label, const char* key)
+{
+    if (Object::op_Implicit(label))
+        label->set_text(Text(key));
+}
+
 void SetRunePlay(bool on)
 {
     Ref<gamedata::LocalData> local = Local();
@@ -167,14 +173,11 @@ void CAIButton::OnAIplay()
     static const char* const kTexts[] = {"Speed_Swar0", "Speed_Swar1", "Speed_Swar2", "Speed_Swar3"};
     static const char* const kTips[] = {"open_Swar1", "open_Swar2", "open_Swar3"};
     const int32_t level = int32_t(Playspeed);
-    auto show = [this](const char* key) {
-        if (Object::op_Implicit(label))
-            label->set_text(Text(key));
-    };
+    Ref<uikit::UILabel> text = label;
     if (level >= 3)
     {
         AutoOff();
-        show(kTexts[0]);
+        ShowText(text, kTexts[0]);
         Playspeed = SpeedX::None;
         return;
     }
@@ -185,7 +188,7 @@ void CAIButton::OnAIplay()
         if (level > 0)
         {
             AutoOff();
-            show(kTexts[0]);
+            ShowText(text, kTexts[0]);
             Playspeed = SpeedX::None;
         }
         return;
@@ -199,7 +202,7 @@ void CAIButton::OnAIplay()
     }
     AutoOn();
     ovrinengine::Time::set_timeScale(kLevelSpeeds[level]);
-    show(kTexts[level + 1]);
+    ShowText(text, kTexts[level + 1]);
     Playspeed = SpeedX(level + 1);
 }
 

@@ -5,6 +5,9 @@
 
 #include "Game/Battle/CAIButton.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
+#include "Game/Battle/CUIVSPanel.tav.h"
+#include "Game/Battle/FightData.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/CUIboshu.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
@@ -801,6 +804,96 @@ TEST_F(SpeedButtonTest, ABossBattleHidesTheButtonAndANetworkedOneOnlyTogglesAuto
     button->OnClick();
     EXPECT_FALSE(Auto());
     EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 1.25f);
+}
+
+// A versus panel of three slots a side on the battle screen's panel object.
+class VersusPanelTest : public BattleScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleScreenTest::SetUp();
+        Ref<engine::GameObject> go = MakeObject("versus panel");
+        m_Panel = Add<gamebattle::CUIVSPanel>(go);
+        m_Panel->L_player->UItouxiangname = Add<uikit::UILabel>(MakeObject("left name"));
+        m_Panel->L_player->UIattack = Add<uikit::UILabel>(MakeObject("left power"));
+        m_Panel->UIhueheshi = Add<uikit::UILabel>(MakeObject("bout"));
+        for (Ref<gamebattle::CUIVSPanel::PlayersTeam> row : {m_Panel->PlayersTeamL.Get(), m_Panel->PlayersTeamR.Get()})
+            for (int i = 0; i < 3; ++i)
+            {
+                auto slot = New<gamebattle::CUIVSPanel::Hero_data>();
+                slot->players = MakeObject("slot");
+                slot->players->SetActive(false);
+                slot->heroname = Add<uikit::UILabel>(MakeObject("slot name"));
+                slot->guangquan = Add<uikit::UISprite>(MakeObject("halo"));
+                slot->death = Add<uikit::UISprite>(MakeObject("beaten"));
+                slot->guangquan->set_alpha(0.5f);
+                slot->death->set_alpha(0.5f);
+                row->player->Add(slot);
+            }
+        m_Screen->UI_ObjBout = go;
+        for (const char* name : {"Ann", "Bo"})
+        {
+            gamebattle::FightData player{};
+            player.Playername = Managed(name);
+            m_Battle->GameData->OneselfData->Add(player);
+            m_Battle->GameData->enemyData->Add(player);
+        }
+        m_Battle->m_Oneself_num = 2;
+        m_Battle->m_monwar_num = 5; // more players than the row has slots
+    }
+
+    // Each left slot: "-" unfilled, "." filled, "*" fighting, "x" beaten.
+    std::string Row() const
+    {
+        std::string marks;
+        for (int32_t i = 0; i < m_Panel->PlayersTeamL->player->Count(); ++i)
+        {
+            Ref<gamebattle::CUIVSPanel::Hero_data> slot = m_Panel->PlayersTeamL->player->Get(i);
+            const float halo = slot->guangquan->get_alpha();
+            const float beaten = slot->death->get_alpha();
+            marks += !slot->players->get_activeSelf() ? '-' : halo == 1.0f ? '*' : beaten == 1.0f ? 'x' : '.';
+        }
+        return marks;
+    }
+
+    tavrec::gc::Root<gamebattle::CUIVSPanel> m_Panel;
+};
+
+TEST_F(VersusPanelTest, OnlyATeamBattleInTurnFillsTheRowsAndTheMarksFollowTheFightingPlayer)
+{
+    m_Battle->wartype = gamebattle::WarType::Arena;
+    m_Panel->Initplayers();
+    EXPECT_EQ(m_Panel->TeamL_num, 0);
+    m_Panel->SetPlayestestL(0);
+    EXPECT_EQ(Row(), "---") << "nothing outside a team battle in turn";
+
+    m_Battle->wartype = gamebattle::WarType::VS_TeamPVPSeq;
+    m_Panel->Initplayers();
+    EXPECT_EQ(Row(), "..-");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->PlayersTeamL->player->Get(1)->heroname->get_text()), "Bo");
+    EXPECT_EQ(m_Panel->TeamR_num, 2) << "no more slots than players";
+    m_Panel->SetPlayestestL(0);
+    EXPECT_EQ(Row(), "*.-");
+    m_Panel->SetPlayestestL(1);
+    EXPECT_EQ(Row(), "x*-");
+    m_Panel->SetPlayestestL(2);
+    EXPECT_EQ(Row(), "xx-") << "at or above the count every slot is beaten";
+    m_Panel->SetPlayestestR(9);
+    m_Panel->Set3V3(true); // no sign: nothing
+}
+
+TEST_F(VersusPanelTest, TheBattleScreensMessagesReachThePanelByName)
+{
+    m_Battle->wartype = gamebattle::WarType::VS_TeamPVPSeq;
+    m_Panel->Initplayers();
+    m_Screen->OnshowLPlayersdata(7, Managed("Ann"), 1234, 1);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->L_player->UItouxiangname->get_text()), "Ann");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->L_player->UIattack->get_text()), "1234");
+    EXPECT_EQ(Row(), "x*-");
+    m_Battle->m_bout = 4;
+    m_Screen->OnShowHuihe();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->UIhueheshi->get_text()), "4");
 }
 
 class RuneFrameTest : public BattleTest
