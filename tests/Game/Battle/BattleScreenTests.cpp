@@ -5,6 +5,7 @@
 
 #include "Game/Battle/CAIButton.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
+#include "Game/Battle/CUIJinengeff.tav.h"
 #include "Game/Battle/CUIVSPanel.tav.h"
 #include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
@@ -1001,6 +1002,43 @@ TEST_F(RuneFrameTest, TheWavePanelShowsAndHidesAsAWhole)
     EXPECT_FLOAT_EQ(waves->ShowUI_boshu->get_alpha(), 0.0f);
     waves->HitShowPanel(true);
     EXPECT_FLOAT_EQ(waves->ShowUI_boshu->get_alpha(), 1.0f);
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+TEST_F(RuneFrameTest, TheSkillBannerPlaysOneSecondOfBattleTimeHeldWhilePaused)
+{
+    Ref<gamebattle::CUIJinengeff> banner = Add<gamebattle::CUIJinengeff>(MakeObject("skill banner"));
+    EXPECT_EQ(gamebattle::CUIJinengeff::_inc.Get(), banner.Get());
+    banner->uiwindget = Add<uikit::UIWidget>(MakeObject("banner root"));
+    banner->TOnject = MakeObject("top part");
+    banner->CS_m_TOnject->Vec3_start = engine::Vector3{-300.0f, 0.0f, 0.0f};
+    banner->CS_m_TOnject->Vec3_end = engine::Vector3{0.0f, 0.0f, 0.0f};
+    banner->Seidata(nullptr, engine::Vector3{});
+    EXPECT_FALSE(banner->GetPlayOK()) << "right after it starts";
+    EXPECT_FLOAT_EQ(banner->uiwindget->get_alpha(), 1.0f);
+    for (int i = 0; i < 5; ++i)
+        Frame(0.1f);
+    m_Battle->IsPlay = false;
+    for (int i = 0; i < 20; ++i)
+        Frame(0.1f);
+    EXPECT_FALSE(banner->GetPlayOK()) << "held while the battle is paused";
+    m_Battle->IsPlay = true;
+    for (int i = 0; i < 4; ++i)
+        Frame(0.1f);
+    EXPECT_FALSE(banner->GetPlayOK()) << "0.9 s of battle time";
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_TRUE(banner->GetPlayOK()) << "1.1 s";
+    EXPECT_FLOAT_EQ(banner->uiwindget->get_alpha(), 0.0f);
+    EXPECT_TRUE(banner->GetPlayOK()) << "until the next start";
+    EXPECT_FLOAT_EQ(banner->TOnject->get_transform()->get_localPosition().x, -300.0f) << "an empty curve keeps the parts at their start";
+    banner->Seidata(nullptr, engine::Vector3{});
+    EXPECT_FALSE(banner->GetPlayOK());
 }
 }
 }
