@@ -4,6 +4,7 @@
 // readiness requests, and the HUD's rune frame and wave panel.
 
 #include "Game/Battle/CAIButton.tav.h"
+#include "Game/Battle/CGameGuidelines.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
 #include "Game/Battle/CUIJinengeff.tav.h"
 #include "Game/Battle/CUIVSPanel.tav.h"
@@ -895,6 +896,63 @@ TEST_F(VersusPanelTest, TheBattleScreensMessagesReachThePanelByName)
     m_Battle->m_bout = 4;
     m_Screen->OnShowHuihe();
     EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->UIhueheshi->get_text()), "4");
+}
+
+TEST_F(RuneDragTest, TheTutorialPointerLeadsTheCardToItsCellAndEndsOnceTheRuneIsPlaced)
+{
+    using gamebattle::GuideType;
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    GameTime::set_cell_pos(5);
+    Ref<gamebattle::CGameGuidelines> pointer = Add<gamebattle::CGameGuidelines>(MakeObject("tutorial pointer"));
+    pointer->uishouzhi = Add<uikit::UISprite>(MakeObject("finger"));
+    pointer->uiquan = Add<uikit::UISprite>(MakeObject("ring"));
+    pointer->InitGuide(1);
+    EXPECT_EQ(pointer->guidetpye, GuideType::poin) << "no cell has named itself the target yet";
+    Frame(kStep);
+    EXPECT_GE(pointer->uiquan->get_transform()->get_localScale().x, 1.0f) << "the ring pulses at the card";
+
+    Ref<gamebattle::FuwenCell> target = Cell(1, 5);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    group->Get(0)->OnPressRune(true);
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+    EXPECT_EQ(m_Battle->m_GuidCell.Get(), target.Get()) << "lit by the drag's start";
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::tuodong) << "picking the card up";
+    EXPECT_FLOAT_EQ(pointer->uiquan->get_transform()->get_localScale().x, 0.0f);
+
+    proxy->OnDragDropRelease(nullptr);
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::poin) << "let go elsewhere";
+
+    group->Get(0)->OnPressRune(true);
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::tuodong);
+    gamebattle::WarFuwenMove::_inst->OnDragDropRelease(target->get_gameObject());
+    EXPECT_TRUE(target->has_fuwen);
+    GameTime::set_cell_pos(0); // the tutorial step placing its rune forgets the cell
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::wanchang);
+    EXPECT_FLOAT_EQ(pointer->uishouzhi->get_transform()->get_localScale().x, 0.0f);
+    EXPECT_FLOAT_EQ(pointer->uiquan->get_transform()->get_localScale().x, 0.0f);
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::wanchang) << "final until the next start";
+}
+
+TEST_F(RuneDragTest, LightingSide2Or0AddressesTheRightSidesCells)
+{
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    GameTime::set_cell_pos(4);
+    Ref<gamebattle::FuwenCell> left = Cell(1, 4);
+    Ref<gamebattle::FuwenCell> right = Cell(2, 4);
+    for (int side : {2, 0, 1})
+    {
+        SCOPED_TRACE(side);
+        m_Battle->m_GuidCell = nullptr;
+        m_Scene->OnShowfuwenkuang(side);
+        EXPECT_EQ(m_Battle->m_GuidCell.Get(), (side == 1 ? left : right).Get());
+    }
+    GameTime::set_cell_pos(0);
 }
 
 class RuneFrameTest : public BattleTest
