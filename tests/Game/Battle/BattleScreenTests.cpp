@@ -7,7 +7,9 @@
 #include "Game/Battle/CGameGuidelines.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
 #include "Game/Battle/CUIJinengeff.tav.h"
+#include "Game/Battle/CSprite2DAnim.tav.h"
 #include "Game/Battle/CUIVSPanel.tav.h"
+#include "Game/Battle/CUIliansuo.tav.h"
 #include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/CUIboshu.tav.h"
@@ -673,6 +675,46 @@ TEST_F(RuneDragTest, ALevel2RuneEndsTheRightSidesChainButNotTheLeftSides)
         EXPECT_TRUE(target->has_fuwen);
         EXPECT_EQ(!chain->Bm_fuwenliansuo, c.chainEnded);
     }
+}
+
+TEST_F(BattleScreenTest, AChainMarkerFollowsItsRuneAndWidensEveryThreeLevels)
+{
+    Ref<gamebattle::CUIliansuo> markers = Add<gamebattle::CUIliansuo>(MakeObject("chain markers"));
+    Ref<gamebattle::CUIliansuo::Cliansuo> left = markers->m_liansuoL;
+    left->sprite = Add<uikit::UISprite>(MakeObject("chain sprite"));
+    Ref<engine::GameObject> still = MakeObject("chain animation");
+    still->SetActive(false); // its frames are not this test's
+    left->Canim = Add<gamebattle::CSprite2DAnim>(still);
+    left->Object = MakeObject("chain marker")->get_transform();
+    Frame(kStep);
+    EXPECT_FALSE(left->sprite->get_enabled()) << "closed at the start";
+
+    Ref<WarFuwenBase> rune = BarItem(1, -650.0f);
+    struct Case
+    {
+        int level;
+        float width;
+    };
+    for (const Case& c : {Case{2, 0.0f}, Case{3, 0.85f}, Case{6, 1.7f}})
+    {
+        SCOPED_TRACE(c.level);
+        m_Screen->c_fuwenliansuoL->pos = rune;
+        m_Screen->c_fuwenliansuoL->LV = c.level;
+        m_Screen->c_fuwenliansuoL->Bm_fuwenliansuo = true;
+        Frame(kStep);
+        EXPECT_TRUE(left->sprite->get_enabled());
+        EXPECT_NEAR(left->Object->get_localScale().x, c.width, 1e-5f);
+        EXPECT_NEAR(left->Object->get_localPosition().x, rune->get_transform()->get_localPosition().x, 1e-3f);
+        m_Screen->c_fuwenliansuoL->Bm_fuwenliansuo = false;
+        Frame(kStep);
+        EXPECT_FALSE(left->sprite->get_enabled());
+    }
+    m_Screen->c_fuwenliansuoL->Bm_fuwenliansuo = true;
+    Frame(kStep);
+    const float last = left->Object->get_localPosition().x;
+    engine::Object::DestroyImmediate(rune->get_gameObject());
+    Frame(kStep);
+    EXPECT_FLOAT_EQ(left->Object->get_localPosition().x, last) << "a rune gone leaves the marker where it was";
 }
 
 // The speed button of a local battle: thresholds 5, 10 and 20, texts "x0" to "x3", tips "lock1" to
