@@ -228,6 +228,37 @@ void CUIjumpover::OnClick()
     }
 }
 
+void CUIOnWait::Start()
+{
+    if (Ref<gamedata::LocalData> local = Local(); local != nullptr && Object::op_Implicit(label))
+        label->set_text(local->get_OnWaitplayer());
+}
+
+void CUIOnWait::Update()
+{
+    if (IS_leave)
+        return;
+    waittime += ovrinengine::Time::get_deltaTime();
+    if (waittime > kWaitSeconds)
+    {
+        IS_leave = true;
+        if (Ref<gamedata::LocalData> local = Local(); local != nullptr && Object::op_Implicit(label))
+            label->set_text(local->get_OnWait());
+    }
+}
+
+void CUIOnWait::OnClick()
+{
+    if (!IS_leave)
+        return;
+    if (Object::op_Implicit(S_SpriteBG))
+    {
+        S_SpriteBG->set_alpha(0.0f);
+        S_SpriteBG->set_color(ovrinengine::Color{0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    gameui::UIGlobal::OnLoade2(String::New("MainUI"));
+}
+
 void CUIdiaoxian::OnClick()
 {
     if (Object::op_Implicit(S_SpriteBG))

@@ -997,6 +997,27 @@ TEST_F(RuneDragTest, LightingSide2Or0AddressesTheRightSidesCells)
     GameTime::set_cell_pos(0);
 }
 
+TEST_F(BattleScreenTest, TheWaitingPopupIgnoresClicksForItsFirst20SecondsThenLeaves)
+{
+    Ref<gamebattle::CUIOnWait> popup = Add<gamebattle::CUIOnWait>(MakeObject("waiting popup"));
+    popup->label = Add<uikit::UILabel>(MakeObject("waiting text"));
+    engine::Time::set_timeScale(1.0f);
+    gameui::UIGlobal::LoadMap = nullptr;
+    for (int i = 0; i < 19; ++i)
+        Frame(1.0f);
+    popup->OnClick();
+    EXPECT_FALSE(popup->IS_leave);
+    EXPECT_EQ(gameui::UIGlobal::LoadMap.Get(), nullptr) << "a click while waiting does nothing";
+    Frame(1.0f);
+    Frame(1.0f);
+    EXPECT_TRUE(popup->IS_leave);
+    popup->OnClick();
+    ASSERT_NE(gameui::UIGlobal::LoadMap.Get(), nullptr);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(gameui::UIGlobal::LoadMap), "MainUI");
+    gameui::UIGlobal::LoadMap = nullptr;
+    gameui::UIGlobal::isLoadPending = false;
+}
+
 class RuneFrameTest : public BattleTest
 {
 protected:
