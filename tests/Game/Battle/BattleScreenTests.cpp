@@ -174,6 +174,15 @@ TEST_F(BattleScreenTest, QueuedRunesWaitForTheOpenFrameAndGrowInOneAfterTheOther
     EXPECT_EQ(m_Screen->listnewfuwen->Count(), 0);
     const engine::Vector3 scale = m_Screen->m_ObjectFuwenLeft->Get(0)->get_transform()->get_localScale();
     EXPECT_FLOAT_EQ(scale.x, 1.0f) << "grown in whole";
+    EXPECT_TRUE(m_Screen->m_ObjectFuwenLeft->Get(0)->can_use);
+
+    // In the guided battle the tutorial places the runes: the player's new runes are unusable.
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    m_Screen->Getupdataui(kLeftRune, 1);
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(kStep);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 2);
+    EXPECT_FALSE(m_Screen->m_ObjectFuwenLeft->Get(1)->can_use);
 }
 
 TEST_F(BattleScreenTest, ACardDealtToAFullBarStaysQueuedUntilASlotFrees)
