@@ -132,4 +132,33 @@ void WarFuwenBase::OnAIPress(bool pressed)
     if (Ref<WarFuwenMove> proxy = WarFuwenMove::_inst; Object::op_Implicit(proxy))
         proxy->OnDragDropRelease(nullptr);
 }
+
+void WarFuwenBase::OnPress(bool pressed)
+{
+    if (pressed)
+    {
+        OnPressRune(true);
+        return;
+    }
+    // The kit sends the release before the drag's end: the proxy is put down here.
+    Ref<ovrinengine::GameObject> under = uikit::UICamera::hoveredObject;
+    if (Ref<WarFuwenMove> proxy = WarFuwenMove::_inst; Object::op_Implicit(proxy) && proxy->m_dianji)
+        proxy->OnDragDropRelease(under);
+}
+
+void WarFuwenBase::OnDragStart()
+{
+}
+
+void WarFuwenBase::OnDrag(ovrinengine::Vector2 delta)
+{
+    Ref<WarFuwenMove> proxy = WarFuwenMove::_inst;
+    if (!Object::op_Implicit(proxy) || !proxy->m_dianji || proxy->mTouchID != uikit::UICamera::currentTouchID)
+        return;
+    proxy->OnDragDropMove(uikit::DragInParentSpace(proxy->get_transform(), delta));
+}
+
+void WarFuwenBase::OnDragEnd()
+{
+}
 }

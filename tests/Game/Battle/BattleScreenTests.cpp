@@ -28,6 +28,7 @@
 #include "Game/Net/WexaSocket.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
@@ -606,6 +607,30 @@ TEST_F(RuneDragTest, EveryDropButOnAFreeLitCellOfItsSideInTheFightIsCancelled)
         m_Scene->CellRight->Clear();
         m_Screen->m_ObjectFuwenLeft->Clear();
     }
+}
+
+TEST_F(RuneDragTest, TheKitsTouchMessagesDragTheProxyAndItsReleasePutsTheRuneDownOverTheCellUnderTheFinger)
+{
+    Ref<gamebattle::FuwenCell> target = Cell(1, 3);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    Ref<engine::GameObject> item = group->Get(0)->get_gameObject();
+    auto boxed = [](auto value) {
+        return tavrec::vm::ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<decltype(value)>(), &value));
+    };
+    const engine::Vector3 itemAt = item->get_transform()->get_localPosition();
+    uikit::UICamera::Notify(item, Managed("OnPress"), boxed(true));
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy)) << "the press reaches the rune item, not the kit's item";
+    uikit::UICamera::Notify(item, Managed("OnDragStart"), nullptr);
+    uikit::UICamera::Notify(item, Managed("OnDrag"), boxed(engine::Vector2{30.0f, 0.0f}));
+    EXPECT_NEAR(item->get_transform()->get_localPosition().x, itemAt.x, 1e-4f) << "the item itself stays in its bar";
+    EXPECT_GT(proxy->get_transform()->get_localPosition().x, itemAt.x) << "the proxy follows the finger";
+    uikit::UICamera::hoveredObject = target->get_gameObject();
+    uikit::UICamera::Notify(item, Managed("OnPress"), boxed(false));
+    uikit::UICamera::Notify(item, Managed("OnDragEnd"), nullptr);
+    uikit::UICamera::hoveredObject = nullptr;
+    EXPECT_TRUE(target->has_fuwen);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
 }
 
 TEST_F(RuneDragTest, PressesMakeAProxyOnlyForMergedItemsAndTouchesWaitWhileAutoBattlePlays)
