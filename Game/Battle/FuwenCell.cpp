@@ -126,6 +126,18 @@ void FuwenCell::OnSetInitFuwenEnd()
     U_time = 0.0f;
 }
 
+void FuwenCell::OnShowhitfuwen()
+{
+    if (!has_fuwen && Object::op_Implicit(sprite))
+        sprite->set_spriteName(FrameName());
+}
+
+void FuwenCell::OnShowicon(StringRef icon)
+{
+    if (!has_fuwen && Object::op_Implicit(sprite))
+        sprite->set_spriteName(icon);
+}
+
 void FuwenCell::OnCreatfuwen(uint32_t p_id, StringRef p_icon, ListOf<WarFuwenBase> dropped)
 {
     Ref<ZemmoManager> battle = ZemmoManager::_instance;

@@ -363,4 +363,27 @@ void WarScene::FitUnit(Ref<ovrinengine::Transform> unit)
     const float size = unitScale;
     unit->set_localScale(ovrinengine::Vector3{scale.x < 0 ? -size : size, scale.y < 0 ? -size : size, scale.z < 0 ? -size : size});
 }
+
+namespace
+{
+void TellCells(ListOf<ovrinengine::GameObject> cells, const char* message)
+{
+    if (cells == nullptr)
+        return;
+    for (int32_t i = cells->Count() - 1; i >= 0; --i)
+        if (Ref<ovrinengine::GameObject> cell = cells->Get(i); Object::op_Implicit(cell))
+            cell->SendMessage(tavrec::vm::String::New(message), nullptr, ovrinengine::SendMessageOptions::DontRequireReceiver);
+}
+}
+
+void WarScene::OnShowfuwenkuang(int32_t n)
+{
+    TellCells(n == 1 ? CellLeft : CellRight, "OnSetInitFuwenColor");
+}
+
+void WarScene::OnHitfuwenkuang()
+{
+    TellCells(CellRight, "OnSetInitFuwenEnd");
+    TellCells(CellLeft, "OnSetInitFuwenEnd");
+}
 }

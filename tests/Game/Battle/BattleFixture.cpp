@@ -161,6 +161,13 @@ Ref<engine::GameObject> BattleTest::MakeMainCamera()
     return go;
 }
 
+Ref<gamebattle::WarMainUI> BattleTest::MakeScreen()
+{
+    Ref<engine::GameObject> go = MakeObject("battle screen");
+    go->SetActive(false);
+    return engine::ComponentAs<gamebattle::WarMainUI>(go->AddComponent(engine::TypeObjectOf<gamebattle::WarMainUI>()).Get());
+}
+
 Ref<gamebattle::ZemmoManager> BattleTest::StartBattle()
 {
     auto battle = gamebattle::ZemmoManager::Standalone();

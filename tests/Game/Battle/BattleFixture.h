@@ -3,6 +3,7 @@
 // the bone kit and the game; frames of a fixed step of game and real time; objects made through the
 // engine API and destroyed after each test, and the battle manager's stand-in cleared.
 
+#include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Managed/BoneKit/BoneAnimation.tav.h"
 #include "Managed/BoneKit/Format/BoneCharacter.h"
@@ -43,6 +44,8 @@ protected:
     Ref<engine::Material> MakeMaterial(const char* shaderText = nullptr);
     // An enabled camera on an object tagged as the main camera's.
     Ref<engine::GameObject> MakeMainCamera();
+    // The battle screen's component on an inactive object: its bars and records without its frame.
+    Ref<gamebattle::WarMainUI> MakeScreen();
     // A battle manager in the fight state, playing.
     static Ref<gamebattle::ZemmoManager> StartBattle();
     // Gives the battle two empty sides (again).

@@ -431,7 +431,7 @@ TEST_F(BattleManagerTest, ItsSetUpDealsThePlayersRunesAndGivesAnAutoBattleItsRun
         UIGlobal::curSection = New<msg::Section>();
         UIGlobal::curSection->set_SectionId(30002);
         Ref<ZemmoManager> battle = OpenBattle(c.mode);
-        battle->mainui = New<gamebattle::WarMainUI>();
+        battle->mainui = MakeScreen();
         FightData own = battle->GameData->OneselfData->Get(0);
         own.rune = RuneList({41, 42});
         own.AI_play = c.autoBattle;

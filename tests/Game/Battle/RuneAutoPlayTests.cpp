@@ -70,7 +70,7 @@ protected:
         }
         m_Battle = StartBattle();
         OpenSides(Ref<ZemmoManager>(m_Battle));
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         m_Battle->mfuwen->Is_useFuwen = true;
         m_Battle->mfuwen->OnsetFuwen(RuneList({kLeftRune, kRightRune}));
         Ref<engine::GameObject> manager = MakeObject("battle manager");
@@ -184,7 +184,7 @@ TEST_F(RuneAutoPlayTest, TheDropDealsMoreCardsOnlyAfterAHighLevelRune)
     {
         SCOPED_TRACE(testing::Message() << c.rune << (c.guide ? " in the tutorial" : ""));
         OpenSides(Ref<ZemmoManager>(m_Battle));
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         m_Battle->wartype = c.guide ? gamebattle::WarType::Guide : gamebattle::WarType::None;
         Ref<FuwenCell> cell = FullRageHero(1, 2, engine::Vector3{0.4f, 0.0f, 0.0f});
         // A tutorial lights only its own cell.
@@ -270,7 +270,7 @@ TEST_F(RuneAutoPlayTest, AFailedAttemptIsAbandonedWithItsLine)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         Ref<WarFuwenBase> item = Item(c.rune);
         if (!c.fails)
             ConfigsData::cfg_RuneAI->Remove(kRightRune);

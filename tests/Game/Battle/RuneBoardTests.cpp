@@ -73,7 +73,7 @@ protected:
         for (uint32_t level = 4; level >= 1; --level)
             Row(200 + level, kKindTwo, level);
         m_Battle = StartBattle();
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         m_Battle->m_mofazhi = 10;
         Ref<engine::GameObject> go = MakeObject("rune board");
         m_Board = engine::ComponentAs<FuwenManager>(go->AddComponent(engine::TypeObjectOf<FuwenManager>()).Get());

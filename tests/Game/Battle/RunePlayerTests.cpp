@@ -68,7 +68,7 @@ protected:
         AIRow(kOddRune, 42, kFullRage);
         m_Battle = StartBattle();
         OpenSides(Ref<ZemmoManager>(m_Battle));
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         m_Battle->mfuwen->Is_useFuwen = true;
         Ref<engine::GameObject> go = MakeObject("battle manager");
         m_Field = engine::ComponentAs<ZemmoRuneField>(go->AddComponent(engine::TypeObjectOf<ZemmoRuneField>()).Get());
@@ -101,7 +101,7 @@ protected:
         Ref<ZemmoManager> battle = ZemmoManager::_instance;
         RuneSkillRow(kOwnRune, 1);
         RuneSkillRow(kOtherRune, 2);
-        battle->mainui = New<WarMainUI>();
+        battle->mainui = MakeScreen();
         battle->mfuwen->Is_useFuwen = true;
         battle->mfuwen->N_luenghuigeshu = 2;
         battle->mfuwen->m_luenhuishu = 2;
@@ -626,7 +626,7 @@ TEST_F(RunePlayerTest, TheCountdownStandsStillWhenItHasNothingToDo)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         m_Battle->M_Teamzhanghao = c.player;
         Bar(1, c.leftBar);
         Bar(2, c.rightBar);
@@ -649,7 +649,7 @@ TEST_F(RunePlayerTest, TheFirstHandsAreTwoCardsASideExceptInABattleWithoutRunes)
     for (bool runes : {true, false})
     {
         SCOPED_TRACE(runes);
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         m_Battle->mfuwen->Is_useFuwen = runes;
         m_Battle->mfuwen->m_luenhuishu = 1;
         m_Field->OninitFuwen(RuneList({kOwnRune, kOtherRune}));
@@ -678,7 +678,7 @@ TEST_F(RunePlayerTest, ARefillBurstDealsWhileTheHandHasRoom)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         m_Battle->mfuwen->m_Nfuwen = c.handSize;
         Bar(c.side, c.held);
         m_Field->Onliangji(c.side);

@@ -490,7 +490,7 @@ TEST_F(RuneSkillTest, TheDealerDropsAnEmptyDecksCard)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_Battle->mainui = New<WarMainUI>();
+        m_Battle->mainui = MakeScreen();
         m_Battle->mfuwen = New<gamebattle::MFuwen>();
         auto left = New<tavrec::vm::corlib::List<uint32_t>>();
         for (uint32_t id : c.left)
@@ -517,7 +517,7 @@ TEST_F(RuneSkillTest, TheDealerDropsAnEmptyDecksCard)
     }
 
     // The opening deal: one card a side, an empty deck's left out.
-    m_Battle->mainui = New<WarMainUI>();
+    m_Battle->mainui = MakeScreen();
     m_Battle->mfuwen = New<gamebattle::MFuwen>();
     auto only = New<tavrec::vm::corlib::List<uint32_t>>();
     only->Add(15u);

@@ -179,8 +179,15 @@ bool FightRunes::SetUp(const nlohmann::json& runes, const std::string& folder, s
     }
     m_Hand = hand;
     battle->m_mofazhi = Int(runes, "mana", 10);
-    m_LeftScreen = New<WarMainUI>();
-    m_RightScreen = New<WarMainUI>();
+    // Each side's screen holds its bars and records only: on an inactive object it runs no frame.
+    auto screenOf = [this](const char* name) {
+        auto go = New<engine::GameObject>(tavrec::vm::String::New(name));
+        m_Made.push_back(go.Get());
+        go->SetActive(false);
+        return engine::ComponentAs<WarMainUI>(go->AddComponent(engine::TypeObjectOf<WarMainUI>()).Get());
+    };
+    m_LeftScreen = screenOf("left battle screen");
+    m_RightScreen = screenOf("right battle screen");
     battle->mainui = Ref<WarMainUI>(m_LeftScreen);
     m_RightRunes = New<MFuwen>();
     for (int side = 1; side <= 2; ++side)

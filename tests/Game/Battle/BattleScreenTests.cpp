@@ -1,0 +1,1199 @@
+// The battle screen: the rune queue and frame's timeline, a full bar keeping its card queued, the
+// bars' slide and snap, play and pause with the rune area, the set-up by mode with its prefabs
+// (a missing one logged and the rest set up), the knock-out banner, the networked begin and
+// readiness requests, and the HUD's rune frame and wave panel.
+
+#include "Game/Battle/CAIButton.tav.h"
+#include "Game/Battle/CGameGuidelines.tav.h"
+#include "Game/Battle/CUIFuwenkuang.tav.h"
+#include "Game/Battle/CUIJinengeff.tav.h"
+#include "Game/Battle/CSprite2DAnim.tav.h"
+#include "Game/Battle/CUIVSPanel.tav.h"
+#include "Game/Battle/CUIliansuo.tav.h"
+#include "Game/Battle/FightData.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/CUIboshu.tav.h"
+#include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/WarFuwenBase.tav.h"
+#include "Game/Battle/WarFuwenMove.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/WarScene.tav.h"
+#include "Game/Data/LocalData.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/Engine/Application/Time.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UIKit/UICamera.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
+#include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ScriptBindings/ResourceTableHooks.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/Battle/RuneFixture.h"
+#include "tests/Support/LogCapture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace battletest
+{
+namespace
+{
+using gamebattle::CUIboshu;
+using gamebattle::CUIFuwenkuang;
+using gamebattle::GameTime;
+using gamebattle::WarFuwenBase;
+using gamebattle::WarMainUI;
+using gamebattle::ZemmoManager;
+using gamenet::NetworkMgr;
+using tavrec::vm::New;
+
+constexpr uint32_t kLeftRune = 101;
+constexpr uint32_t kRightRune = 201;
+
+// The prefabs the resources hold, by lower-case path.
+std::map<std::string, int32_t> s_Prefabs;
+
+void PrefabsInPath(const std::string& path, std::vector<int32_t>& instanceIDs)
+{
+    if (auto found = s_Prefabs.find(path); found != s_Prefabs.end())
+        instanceIDs.push_back(found->second);
+}
+
+template <class T> Ref<T> Add(Ref<engine::GameObject> go)
+{
+    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
+}
+
+class BattleScreenTest : public RuneTest
+{
+protected:
+    void SetUp() override
+    {
+        RuneTest::SetUp();
+        GameTime::Spawn();
+        GameTime::SetGamestate(true);
+        RuneSkillRow(kLeftRune, 1);
+        RuneSkillRow(kRightRune, 2);
+        m_Battle = StartBattle();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+        m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
+        m_Battle->mainui = Ref<WarMainUI>(m_Screen);
+        // The rune item's prefab, inactive so only the screen moves its copies.
+        Ref<engine::GameObject> rune = MakeObject("rune item");
+        Add<WarFuwenBase>(rune);
+        rune->SetActive(false);
+        m_Screen->m_Fuwen = rune;
+        m_Screen->m_Fuwenparent = MakeObject("rune bar");
+        m_Hooks = GetResourceTableHooks();
+        GetResourceTableHooks().resourcesInPath = &PrefabsInPath;
+        s_Prefabs.clear();
+    }
+
+    void TearDown() override
+    {
+        GetResourceTableHooks() = m_Hooks;
+        s_Prefabs.clear();
+        NetworkMgr::_online = false;
+        RuneTest::TearDown();
+    }
+
+    // An object the resources answer under the path.
+    Ref<engine::GameObject> Prefab(const std::string& path)
+    {
+        Ref<engine::GameObject> go = MakeObject(path.c_str());
+        s_Prefabs[path] = static_cast<GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->GetInstanceID();
+        return go;
+    }
+
+    // A rune item already in the side's bar at the local x.
+    Ref<WarFuwenBase> BarItem(int side, float x)
+    {
+        Ref<engine::GameObject> go = MakeObject("bar item");
+        go->get_transform()->set_parent(m_Screen->m_Fuwenparent->get_transform());
+        go->get_transform()->set_localPosition(engine::Vector3{x, 4.0f, 0.0f});
+        Ref<WarFuwenBase> item = Add<WarFuwenBase>(go);
+        item->target = uint32_t(side);
+        item->m_ObjectFuwen2->Add(item); // merged: it does not ask the board to merge again
+        (side == 1 ? m_Screen->m_ObjectFuwenLeft : m_Screen->m_ObjectFuwenRight)->Add(item);
+        return item;
+    }
+
+    int32_t SentBytes() { return NetworkMgr::sock->GetSendBufSize(); }
+
+    tavrec::gc::Root<ZemmoManager> m_Battle;
+    tavrec::gc::Root<WarMainUI> m_Screen;
+    ResourceTableHooks m_Hooks{};
+};
+
+// With frames of 1/20 s the frame's and the grow-in's progress rise 0.15 a frame.
+constexpr float kStep = 0.05f;
+
+TEST_F(BattleScreenTest, QueuedRunesWaitForTheOpenFrameAndGrowInOneAfterTheOther)
+{
+    m_Screen->Getupdataui(kLeftRune, 1);
+    m_Screen->Getupdataui(kRightRune, 2);
+    struct Seen
+    {
+        int opened = -1, firstMade = -1, firstFiled = -1, secondMade = -1, secondFiled = -1, closed = -1;
+    } seen;
+    for (int frame = 1; frame <= 40; ++frame)
+    {
+        const bool wasOpen = m_Screen->IsOpenluen;
+        const bool wasGrowing = m_Screen->m_ObjectFuwenMove != nullptr;
+        Frame(kStep);
+        if (!wasOpen && m_Screen->IsOpenluen)
+            seen.opened = frame;
+        if (wasOpen && !m_Screen->IsOpenluen)
+            seen.closed = frame;
+        if (!wasGrowing && m_Screen->m_ObjectFuwenMove != nullptr)
+            (seen.firstMade < 0 ? seen.firstMade : seen.secondMade) = frame;
+        if (wasGrowing && m_Screen->m_ObjectFuwenMove == nullptr)
+            (seen.firstFiled < 0 ? seen.firstFiled : seen.secondFiled) = frame;
+    }
+    // Open at t >= 1 (7 frames), the first made once t passed 0.2 more (2 frames), filed once its
+    // grow passed 1 (7 frames); the second the same after it; the frame closes 7 frames later.
+    EXPECT_EQ(seen.opened, 7);
+    EXPECT_EQ(seen.firstMade, 9);
+    EXPECT_EQ(seen.firstFiled, 16);
+    EXPECT_EQ(seen.secondMade, 18);
+    EXPECT_EQ(seen.secondFiled, 25);
+    EXPECT_EQ(seen.closed, 32);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 1);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 1);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(0)->id, kLeftRune);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Get(0)->id, kRightRune);
+    EXPECT_EQ(m_Screen->listnewfuwen->Count(), 0);
+    const engine::Vector3 scale = m_Screen->m_ObjectFuwenLeft->Get(0)->get_transform()->get_localScale();
+    EXPECT_FLOAT_EQ(scale.x, 1.0f) << "grown in whole";
+    EXPECT_TRUE(m_Screen->m_ObjectFuwenLeft->Get(0)->can_use);
+
+    // In the guided battle the tutorial places the runes: the player's new runes are unusable.
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    m_Screen->Getupdataui(kLeftRune, 1);
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(kStep);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 2);
+    EXPECT_FALSE(m_Screen->m_ObjectFuwenLeft->Get(1)->can_use);
+}
+
+TEST_F(BattleScreenTest, ACardDealtToAFullBarStaysQueuedUntilASlotFrees)
+{
+    for (int i = 0; i < 7; ++i)
+        BarItem(1, float(-850 + 100 * i));
+    m_Screen->Getupdataui(kLeftRune, 1);
+    m_Screen->Getupdataui(kRightRune, 2);
+    for (int frame = 0; frame < 40; ++frame)
+        Frame(kStep);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 1) << "the other side's card is not held up";
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 7);
+    ASSERT_EQ(m_Screen->listnewfuwen->Count(), 1) << "the full bar's card is kept, not lost";
+    EXPECT_EQ(m_Screen->listnewfuwen->Get(0)->id, kLeftRune);
+    EXPECT_TRUE(m_Screen->IsOpenluen) << "the frame stays open while a card waits";
+    // A placed rune leaves the bar: the card comes in.
+    engine::Object::DestroyImmediate(m_Screen->m_ObjectFuwenLeft->Get(3)->get_gameObject());
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(kStep);
+    EXPECT_EQ(m_Screen->listnewfuwen->Count(), 0);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 7);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(6)->id, kLeftRune);
+}
+
+TEST_F(BattleScreenTest, BarRunesSlideTowardsTheirSlotsAndSnapWhenTheyOvershoot)
+{
+    struct Case
+    {
+        const char* name;
+        int side;
+        float offset; // from slot 0 towards the screen's middle; negative is past the slot
+        float expected;
+        bool mergeAgain;
+    };
+    // Slot 0 is at -850 on the left bar and 850 on the right bar; a frame of 0.05 s moves 5 units.
+    const Case cases[] = {
+        {"half a unit past the slot stays", 1, -0.5f, -850.5f, false},
+        {"a unit and a half past snaps to the slot", 1, -1.5f, -850.0f, true},
+        {"behind the slot moves towards it", 1, 20.0f, -835.0f, false},
+        {"right bar: half a unit past stays", 2, -0.5f, 850.5f, false},
+        {"right bar: a unit and a half past snaps", 2, -1.5f, 850.0f, true},
+        {"right bar: behind the slot moves towards it", 2, 20.0f, 835.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Screen->m_ObjectFuwenLeft->Clear();
+        m_Screen->m_ObjectFuwenRight->Clear();
+        m_Battle->UPdataFuwen = false;
+        Ref<WarFuwenBase> item = BarItem(c.side, c.side == 1 ? -850.0f + c.offset : 850.0f - c.offset);
+        Frame(kStep);
+        const engine::Vector3 at = item->get_transform()->get_localPosition();
+        EXPECT_NEAR(at.x, c.expected, 0.01f);
+        EXPECT_FLOAT_EQ(at.y, 4.0f) << "the bar keeps its height";
+        EXPECT_EQ(m_Battle->UPdataFuwen, c.mergeAgain);
+    }
+}
+
+TEST_F(BattleScreenTest, PausingHidesTheRuneAreaAtOnceAndStopsTheBattleClock)
+{
+    Ref<engine::GameObject> area = MakeObject("rune area");
+    m_Screen->m_UI_fuwen = Add<uikit::UIWidget>(area);
+    m_Screen->m_uizanting = Add<uikit::UIPanel>(MakeObject("running"));
+    m_Screen->m_UIPazanting = Add<uikit::UIWidget>(MakeObject("paused"));
+    Frame(kStep);
+    Frame(kStep);
+    Frame(kStep);
+    Frame(kStep);
+    Frame(kStep);
+    ASSERT_TRUE(area->get_activeSelf());
+    // A drag in progress is cancelled with the area.
+    Ref<engine::GameObject> proxy = MakeObject("drag proxy");
+    Ref<gamebattle::WarFuwenMove> drag = Add<gamebattle::WarFuwenMove>(proxy);
+    gamebattle::WarFuwenMove::_inst = drag;
+
+    m_Screen->OnIsplay();
+    EXPECT_FALSE(m_Battle->IsPlay);
+    EXPECT_FALSE(GameTime::IsPlay());
+    EXPECT_FALSE(area->get_activeSelf()) << "hidden in the same call";
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+    EXPECT_FLOAT_EQ(m_Screen->m_uizanting->get_alpha(), 0.0f);
+    EXPECT_FLOAT_EQ(m_Screen->m_UIPazanting->get_alpha(), 1.0f);
+    Frame(kStep);
+    EXPECT_EQ(GameTime::get_deltaTime(), 0.0f);
+    EXPECT_FALSE(area->get_activeSelf());
+
+    m_Screen->OnUIplayGame();
+    EXPECT_TRUE(m_Battle->IsPlay);
+    EXPECT_FLOAT_EQ(m_Screen->m_uizanting->get_alpha(), 1.0f);
+    EXPECT_FLOAT_EQ(m_Screen->m_UIPazanting->get_alpha(), 0.0f);
+    int frames = 0;
+    while (!area->get_activeSelf() && frames < 20)
+    {
+        Frame(0.03f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 7) << "shown again once 0.2 s of battle time has passed";
+
+    // A guided battle's play button does not pause; after the battle it shows the pause overlay.
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    m_Screen->OnIsplay();
+    EXPECT_TRUE(m_Battle->IsPlay);
+    m_Battle->wartype = gamebattle::WarType::Chapter;
+    m_Battle->warstate = ZemmoManager::Win;
+    m_Screen->OnIsplay();
+    EXPECT_TRUE(m_Battle->IsPlay);
+    EXPECT_FLOAT_EQ(m_Screen->m_UIPazanting->get_alpha(), 1.0f);
+    Frame(kStep);
+    EXPECT_FALSE(area->get_activeSelf()) << "no rune area outside the fight";
+}
+
+TEST_F(BattleScreenTest, TheSetUpByModeMakesItsPrefabsAndAMissingOneIsLoggedWithoutStoppingIt)
+{
+    m_Screen->MainUI = MakeObject("screen root");
+    m_Screen->uiboshu = Add<CUIboshu>(MakeObject("wave panel"));
+    m_Screen->uiboshu->ShowUI_boshu = Add<uikit::UIPanel>(MakeObject("waves"));
+    m_Screen->m_uizanting = Add<uikit::UIPanel>(MakeObject("running"));
+    struct Case
+    {
+        const char* name;
+        gamebattle::WarType mode;
+        uint32_t score;
+        bool networked;
+        bool skipPrefab;
+        bool skip;
+        float waves;
+        float running;
+        int panels;
+    };
+    const Case cases[] = {
+        {"a chapter won with three stars gets the skip button", gamebattle::WarType::Chapter, 3, false, true, true, 1.0f, 1.0f, 0},
+        {"a chapter of two stars gets none", gamebattle::WarType::Chapter, 2, false, true, false, 1.0f, 1.0f, 0},
+        {"a missing skip prefab is logged and the set-up goes on", gamebattle::WarType::Chapter, 3, true, false, false, 0.0f, 0.0f, 1},
+        {"an arena battle gets a versus panel", gamebattle::WarType::Arena, 0, false, true, false, 0.0f, 0.0f, 1},
+        {"a networked arena battle replaces it twice", gamebattle::WarType::Arena, 0, true, true, false, 0.0f, 0.0f, 2},
+    };
+    Prefab("gamescene/ui/vspanel");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.skipPrefab)
+            Prefab("gamescene/ui/ui_tiaoguo");
+        else
+            s_Prefabs.erase("gamescene/ui/ui_tiaoguo");
+        m_Screen->JumpOver = nullptr;
+        m_Screen->UI_ObjBout = nullptr;
+        m_Battle->wartype = c.mode;
+        m_Battle->Score = c.score;
+        m_Battle->Servercline->internet = c.networked;
+        const int childrenBefore = m_Screen->get_transform()->get_childCount();
+        ovrintest::LogCapture log;
+        m_Screen->InitUI();
+        EXPECT_EQ(engine::Object::op_Implicit(m_Screen->JumpOver), c.skip);
+        if (c.skip)
+        {
+            EXPECT_EQ(m_Screen->JumpOver->get_transform()->get_parent().Get(), m_Screen->MainUI->get_transform().Get());
+            EXPECT_FLOAT_EQ(m_Screen->JumpOver->get_transform()->get_localPosition().y, -70.0f);
+        }
+        EXPECT_EQ(log.HasMessageContaining("GameScene/UI/UI_tiaoguo"), c.mode == gamebattle::WarType::Chapter && c.score >= 3 && !c.skipPrefab);
+        EXPECT_FLOAT_EQ(m_Screen->uiboshu->ShowUI_boshu->get_alpha(), c.waves);
+        EXPECT_FLOAT_EQ(m_Screen->m_uizanting->get_alpha(), c.running);
+        EXPECT_EQ(m_Screen->get_transform()->get_childCount() - childrenBefore, c.panels);
+        EXPECT_EQ(engine::Object::op_Implicit(m_Screen->UI_ObjBout), c.panels > 0);
+        if (c.panels == 2)
+        {
+            EXPECT_TRUE(m_Screen->UI_ObjBout->get_activeSelf());
+            EXPECT_FALSE(m_Screen->get_transform()->GetChild(childrenBefore)->get_gameObject()->get_activeSelf())
+                << "the first panel put away";
+        }
+    }
+}
+
+TEST_F(BattleScreenTest, TheKnockOutBannerReportsDoneAfterASecondNeverOnTheCallThatMakesIt)
+{
+    Prefab("gamescene/ui/ko");
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(1.5f)) << "the creating call";
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->Obj_KO));
+    EXPECT_TRUE(m_Screen->OnPlayAnimKO(0.0f));
+    m_Screen->Ko_time = 0.0f;
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(0.5f));
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(0.49f));
+    EXPECT_TRUE(m_Screen->OnPlayAnimKO(0.01f));
+}
+
+TEST_F(BattleScreenTest, AnUnansweredBeginRequestIsResentEveryThreeSecondsThenGivenUp)
+{
+    struct Case
+    {
+        const char* name;
+        bool online;
+        bool answered;
+        int requests;
+        bool gaveUp;
+    };
+    // Frames of 0.5 s for 40 s: a resend on the seventh frame after each send (more than 3 s).
+    const Case cases[] = {
+        {"nine resends, then the disconnection popup", true, false, 10, true},
+        {"a lost game server gives up at the first resend", false, false, 1, true},
+        {"an answered begin sends nothing more", true, true, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Prefab("gamescene/ui/ui_diaoxiang");
+        m_Screen->IS_retry = false;
+        m_Screen->lianchi = 0;
+        m_Screen->Is_revaBegin = false;
+        m_Screen->Is_diaoxian = false;
+        NetworkMgr::_online = c.online;
+        const int32_t before = SentBytes();
+        const int childrenBefore = m_Screen->get_transform()->get_childCount();
+        for (int frame = 0; frame < 80; ++frame)
+        {
+            m_Screen->SendInternebeginnew();
+            if (c.answered)
+                m_Screen->Is_revaBegin = true;
+            Frame(0.5f);
+        }
+        EXPECT_EQ((SentBytes() - before) / 4, c.requests) << "bare requests of 4 bytes";
+        EXPECT_EQ(NetworkMgr::msgId, 146);
+        EXPECT_EQ(m_Screen->lianchi, c.requests - 1);
+        EXPECT_EQ(m_Screen->Is_diaoxian, c.gaveUp);
+        EXPECT_EQ(m_Screen->get_transform()->get_childCount() - childrenBefore, c.gaveUp ? 1 : 0) << "the popup";
+    }
+}
+
+TEST_F(BattleScreenTest, ReadinessReportsForOneActionGoOnceWithin1_2SecondsAndRepeatTwiceAtMost)
+{
+    const int32_t start = SentBytes();
+    int32_t last = start;
+    auto sent = [&] {
+        const bool grew = SentBytes() > last;
+        last = SentBytes();
+        return grew;
+    };
+    m_Screen->SendInternet(1, 7);
+    EXPECT_TRUE(sent()) << "a new action";
+    Frame(1.0f);
+    m_Screen->SendInternet(1, 7);
+    EXPECT_FALSE(sent()) << "the same action within 1.2 s";
+    Frame(0.5f);
+    m_Screen->SendInternet(1, 7);
+    EXPECT_TRUE(sent()) << "the first repeat";
+    Frame(1.5f);
+    m_Screen->SendInternet(1, 7);
+    EXPECT_TRUE(sent()) << "the second repeat";
+    Frame(1.5f);
+    m_Screen->SendInternet(1, 7);
+    EXPECT_FALSE(sent()) << "no third repeat";
+    m_Screen->SendInternet(1, 8);
+    EXPECT_TRUE(sent()) << "the next action";
+    EXPECT_EQ(m_Screen->End_ID, 8);
+}
+
+TEST_F(BattleScreenTest, AnOfflineBattleSendsNoResult)
+{
+    const int32_t before = SentBytes();
+    m_Battle->Onlong = false;
+    m_Battle->warstate = ZemmoManager::Win;
+    m_Screen->OnShowGameOver(true);
+    EXPECT_EQ(SentBytes(), before);
+    m_Battle->Onlong = true;
+    m_Screen->OnShowGameOver(true);
+    EXPECT_GT(SentBytes(), before);
+}
+
+TEST_F(BattleScreenTest, TheLabelsShowTheWavesAndRounds)
+{
+    m_Screen->ge_boshu = Add<uikit::UILabel>(MakeObject("wave"));
+    m_Screen->zon_boshu = Add<uikit::UILabel>(MakeObject("waves"));
+    m_Screen->UI_huihe = Add<uikit::UILabel>(MakeObject("round"));
+    m_Screen->UI_zhonhuihe = Add<uikit::UILabel>(MakeObject("rounds"));
+    m_Battle->m_Curwar_num = 2;
+    m_Battle->m_monwar_num = 3;
+    m_Battle->m_Zhonbout = 20;
+    m_Battle->m_bout = 5;
+    m_Screen->Init();
+    m_Screen->OnShowHuihe();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->ge_boshu->get_text()), "2");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->zon_boshu->get_text()), "3");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->UI_zhonhuihe->get_text()), "20");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Screen->UI_huihe->get_text()), "5");
+}
+
+// The drag: a merged group of two items of the rune, a proxy over it, and cells of both sides in the
+// battle scene's lists, each with its frame sprite.
+class RuneDragTest : public BattleScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleScreenTest::SetUp();
+        RuneSkillRow(kLeftLevel2, 1, 2);
+        RuneSkillRow(kRightLevel2, 2, 2);
+        m_Scene = Add<gamebattle::WarScene>(MakeObject("battle scene"));
+        m_Battle->warscene = Ref<gamebattle::WarScene>(m_Scene);
+        gamedata::LocalData::get_instance()->m_IaAIplay = false;
+        Ref<engine::GameObject> proxy = MakeObject("drag proxy prefab");
+        Add<gamebattle::WarFuwenMove>(proxy);
+        proxy->SetActive(false);
+        m_ProxyPrefab = proxy;
+    }
+
+    void TearDown() override
+    {
+        gamebattle::WarFuwenMove::_inst = nullptr;
+        gamedata::LocalData::get_instance()->m_IaAIplay = false;
+        BattleScreenTest::TearDown();
+    }
+
+    Ref<gamebattle::FuwenCell> Cell(int team, int cell, bool listed = true)
+    {
+        Ref<gamebattle::FuwenCell> at = FullRageHero(team, cell);
+        at->sprite = Add<uikit::UISprite>(at->get_gameObject());
+        at->sprite->set_alpha(0.0f);
+        if (listed)
+            (team == 1 ? m_Scene->CellLeft : m_Scene->CellRight)->Add(at->get_gameObject());
+        return at;
+    }
+
+    // A merged group of two items of the rune for the side's cells.
+    tavrec::vm::ListOf<WarFuwenBase> Group(uint32_t rune, int side)
+    {
+        auto group = New<tavrec::vm::corlib::List<Ref<WarFuwenBase>>>();
+        for (int i = 0; i < 2; ++i)
+        {
+            Ref<WarFuwenBase> item = BarItem(side, float(-850 + 100 * i));
+            item->m_ObjectFuwen2 = group;
+            item->Useid = rune;
+            item->mfx = side;
+            item->icon = Managed("rune_" + std::to_string(rune));
+            item->prefab_move = Ref<engine::GameObject>(m_ProxyPrefab);
+            item->sprite = Add<uikit::UISprite>(item->get_gameObject());
+            group->Add(item);
+        }
+        return group;
+    }
+
+    static bool White(tavrec::vm::ListOf<WarFuwenBase> group, float value)
+    {
+        for (int32_t i = 0; i < group->Count(); ++i)
+            if (group->Get(i)->sprite->get_color().r != value)
+                return false;
+        return true;
+    }
+
+    static constexpr uint32_t kLeftLevel2 = 102;
+    static constexpr uint32_t kRightLevel2 = 202;
+    tavrec::gc::Root<gamebattle::WarScene> m_Scene;
+    tavrec::gc::Root<engine::GameObject> m_ProxyPrefab;
+};
+
+TEST_F(RuneDragTest, EveryDropButOnAFreeLitCellOfItsSideInTheFightIsCancelled)
+{
+    enum class Surface { None, OwnCell, UnlitCell, DeadHero, HeldRune, OtherSide };
+    struct Case
+    {
+        const char* name;
+        Surface surface;
+        int state;
+        bool ai;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"a free lit cell of its side takes the rune", Surface::OwnCell, ZemmoManager::War, false, true},
+        {"outside a cell", Surface::None, ZemmoManager::War, false, false},
+        {"an unlit cell refuses a touch", Surface::UnlitCell, ZemmoManager::War, false, false},
+        {"an unlit cell takes the rune AI's drop", Surface::UnlitCell, ZemmoManager::War, true, true},
+        {"a cell without a living hero", Surface::DeadHero, ZemmoManager::War, false, false},
+        {"a cell that holds a rune", Surface::HeldRune, ZemmoManager::War, false, false},
+        {"the other side's cell", Surface::OtherSide, ZemmoManager::War, false, false},
+        {"outside the fight", Surface::OwnCell, ZemmoManager::Win, false, false},
+    };
+    int cellNumber = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Battle->warstate = ZemmoManager::War;
+        Ref<gamebattle::FuwenCell> own = Cell(1, cellNumber++);
+        Ref<gamebattle::FuwenCell> unlit = Cell(1, cellNumber++, false);
+        Ref<gamebattle::FuwenCell> dead = Cell(1, cellNumber++);
+        dead->hero->Cur_lift = 0;
+        Ref<gamebattle::FuwenCell> held = Cell(1, cellNumber++);
+        Ref<gamebattle::FuwenCell> other = Cell(2, cellNumber++);
+        if (cellNumber > 9)
+            cellNumber = 1;
+        tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+        Ref<WarFuwenBase> item = group->Get(0);
+        c.ai ? item->OnAIPress(true) : item->OnPressRune(true);
+        Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+        ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+        held->has_fuwen = true;
+        EXPECT_TRUE(White(group, 0.0f)) << "darkened while dragged";
+        EXPECT_TRUE(m_Screen->m_MoveFuwen);
+        EXPECT_NEAR(own->sprite->get_alpha(), 0.8f, 1e-6f) << "its side's free cells lit";
+        EXPECT_FLOAT_EQ(other->sprite->get_alpha(), 0.0f);
+        m_Battle->warstate = c.state;
+        Ref<engine::GameObject> surface;
+        switch (c.surface)
+        {
+        case Surface::None: break;
+        case Surface::OwnCell: surface = own->get_gameObject(); break;
+        case Surface::UnlitCell: surface = unlit->get_gameObject(); break;
+        case Surface::DeadHero: surface = dead->get_gameObject(); break;
+        case Surface::HeldRune: surface = held->get_gameObject(); break;
+        case Surface::OtherSide: surface = other->get_gameObject(); break;
+        }
+        c.ai ? proxy->OnAIDragDropRelease(surface) : proxy->OnDragDropRelease(surface);
+        const bool placed = (c.surface == Surface::OwnCell && own->has_fuwen) || (c.surface == Surface::UnlitCell && unlit->has_fuwen);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(White(group, 1.0f), !c.placed) << "the colours back on a cancel";
+        EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+        EXPECT_FALSE(m_Screen->m_MoveFuwen);
+        if (!c.placed)
+            EXPECT_FLOAT_EQ(own->sprite->get_alpha(), 0.0f) << "the highlight ended";
+        Frame(kStep);
+        EXPECT_FALSE(engine::Object::op_Implicit(proxy)) << "the proxy gone";
+        for (Ref<gamebattle::FuwenCell> cell : {own, unlit, dead, held, other})
+            cell->get_gameObject()->SetActive(false);
+        m_Scene->CellLeft->Clear();
+        m_Scene->CellRight->Clear();
+        m_Screen->m_ObjectFuwenLeft->Clear();
+    }
+}
+
+TEST_F(RuneDragTest, TheKitsTouchMessagesDragTheProxyAndItsReleasePutsTheRuneDownOverTheCellUnderTheFinger)
+{
+    Ref<gamebattle::FuwenCell> target = Cell(1, 3);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    Ref<engine::GameObject> item = group->Get(0)->get_gameObject();
+    auto boxed = [](auto value) {
+        return tavrec::vm::ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<decltype(value)>(), &value));
+    };
+    const engine::Vector3 itemAt = item->get_transform()->get_localPosition();
+    uikit::UICamera::Notify(item, Managed("OnPress"), boxed(true));
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy)) << "the press reaches the rune item, not the kit's item";
+    uikit::UICamera::Notify(item, Managed("OnDragStart"), nullptr);
+    uikit::UICamera::Notify(item, Managed("OnDrag"), boxed(engine::Vector2{30.0f, 0.0f}));
+    EXPECT_NEAR(item->get_transform()->get_localPosition().x, itemAt.x, 1e-4f) << "the item itself stays in its bar";
+    EXPECT_GT(proxy->get_transform()->get_localPosition().x, itemAt.x) << "the proxy follows the finger";
+    uikit::UICamera::hoveredObject = target->get_gameObject();
+    uikit::UICamera::Notify(item, Managed("OnPress"), boxed(false));
+    uikit::UICamera::Notify(item, Managed("OnDragEnd"), nullptr);
+    uikit::UICamera::hoveredObject = nullptr;
+    EXPECT_TRUE(target->has_fuwen);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+}
+
+TEST_F(RuneDragTest, PressesMakeAProxyOnlyForMergedItemsAndTouchesWaitWhileAutoBattlePlays)
+{
+    Ref<gamebattle::FuwenCell> own = Cell(1, 1);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    Ref<WarFuwenBase> unmerged = BarItem(1, -650.0f);
+    unmerged->m_ObjectFuwen2->Clear();
+    unmerged->prefab_move = Ref<engine::GameObject>(m_ProxyPrefab);
+    unmerged->OnPressRune(true);
+    unmerged->OnAIPress(true);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr) << "an unmerged item does nothing";
+
+    gamedata::LocalData::get_instance()->m_IaAIplay = true;
+    group->Get(0)->OnPressRune(true);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr) << "touches ignored during auto battle";
+    group->Get(0)->OnAIPress(true);
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy)) << "the rune AI's press works";
+    EXPECT_EQ(proxy->m_fuwenID, kLeftRune);
+    EXPECT_EQ(proxy->fuwenlist.Get(), group.Get());
+    EXPECT_EQ(proxy->m_fangxiang, 1);
+    // The AI's release over nothing cancels even a proxy it never dragged.
+    group->Get(0)->OnAIPress(false);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+    EXPECT_TRUE(White(group, 1.0f));
+    EXPECT_FALSE(own->has_fuwen);
+}
+
+TEST_F(RuneDragTest, HoveringOverACellThenAnotherShowsTheIconInTheSecondAndTheFrameInTheFirst)
+{
+    Ref<gamebattle::FuwenCell> a = Cell(1, 1);
+    Ref<gamebattle::FuwenCell> b = Cell(1, 2);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    group->Get(0)->OnPressRune(true);
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+    auto name = [](Ref<gamebattle::FuwenCell> cell) { return tavrec::vm::String::ToUtf8(cell->sprite->get_spriteName()); };
+    const std::string icon = "rune_" + std::to_string(kLeftRune);
+    proxy->OnHoverOver(a->get_gameObject());
+    EXPECT_EQ(name(a), icon);
+    proxy->OnHoverOver(b->get_gameObject());
+    EXPECT_EQ(name(b), icon);
+    EXPECT_EQ(name(a), "ui_lktb_hong");
+    proxy->OnHoverOver(nullptr);
+    EXPECT_EQ(name(b), "ui_lktb_hong");
+    EXPECT_EQ(proxy->Cfuwen2.Get(), nullptr);
+    proxy->OnDragDropRelease(nullptr);
+}
+
+TEST_F(RuneDragTest, ALevel2RuneEndsTheRightSidesChainButNotTheLeftSides)
+{
+    struct Case
+    {
+        const char* name;
+        int side;
+        uint32_t rune;
+        bool chainEnded;
+    };
+    const Case cases[] = {
+        {"right side, level 2", 2, kRightLevel2, true},
+        {"left side, level 2", 1, kLeftLevel2, false},
+    };
+    int cell = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<gamebattle::FuwenCell> target = Cell(c.side, cell++);
+        tavrec::vm::ListOf<WarFuwenBase> group = Group(c.rune, c.side);
+        Ref<gamebattle::CFuwenliangsou> chain = c.side == 1 ? m_Screen->c_fuwenliansuoL : m_Screen->c_fuwenliansuoR;
+        chain->Bm_fuwenliansuo = true;
+        group->Get(0)->OnPressRune(true);
+        Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+        ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+        proxy->OnDragDropRelease(target->get_gameObject());
+        EXPECT_TRUE(target->has_fuwen);
+        EXPECT_EQ(!chain->Bm_fuwenliansuo, c.chainEnded);
+    }
+}
+
+TEST_F(BattleScreenTest, AChainMarkerFollowsItsRuneAndWidensEveryThreeLevels)
+{
+    Ref<gamebattle::CUIliansuo> markers = Add<gamebattle::CUIliansuo>(MakeObject("chain markers"));
+    Ref<gamebattle::CUIliansuo::Cliansuo> left = markers->m_liansuoL;
+    left->sprite = Add<uikit::UISprite>(MakeObject("chain sprite"));
+    Ref<engine::GameObject> still = MakeObject("chain animation");
+    still->SetActive(false); // its frames are not this test's
+    left->Canim = Add<gamebattle::CSprite2DAnim>(still);
+    left->Object = MakeObject("chain marker")->get_transform();
+    Frame(kStep);
+    EXPECT_FALSE(left->sprite->get_enabled()) << "closed at the start";
+
+    Ref<WarFuwenBase> rune = BarItem(1, -650.0f);
+    struct Case
+    {
+        int level;
+        float width;
+    };
+    for (const Case& c : {Case{2, 0.0f}, Case{3, 0.85f}, Case{6, 1.7f}})
+    {
+        SCOPED_TRACE(c.level);
+        m_Screen->c_fuwenliansuoL->pos = rune;
+        m_Screen->c_fuwenliansuoL->LV = c.level;
+        m_Screen->c_fuwenliansuoL->Bm_fuwenliansuo = true;
+        Frame(kStep);
+        EXPECT_TRUE(left->sprite->get_enabled());
+        EXPECT_NEAR(left->Object->get_localScale().x, c.width, 1e-5f);
+        EXPECT_NEAR(left->Object->get_localPosition().x, rune->get_transform()->get_localPosition().x, 1e-3f);
+        m_Screen->c_fuwenliansuoL->Bm_fuwenliansuo = false;
+        Frame(kStep);
+        EXPECT_FALSE(left->sprite->get_enabled());
+    }
+    m_Screen->c_fuwenliansuoL->Bm_fuwenliansuo = true;
+    Frame(kStep);
+    const float last = left->Object->get_localPosition().x;
+    engine::Object::DestroyImmediate(rune->get_gameObject());
+    Frame(kStep);
+    EXPECT_FLOAT_EQ(left->Object->get_localPosition().x, last) << "a rune gone leaves the marker where it was";
+}
+
+// The speed button of a local battle: thresholds 5, 10 and 20, texts "x0" to "x3", tips "lock1" to
+// "lock3".
+class SpeedButtonTest : public BattleScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleScreenTest::SetUp();
+        gamedata::ConfigsData::ReadConfigText(Managed("LocalData"), Managed("Speed_lv1,5\nSpeed_lv2,10\nSpeed_lv3,20\n"
+                                                                            "Speed_Swar0,x0\nSpeed_Swar1,x1\nSpeed_Swar2,x2\nSpeed_Swar3,x3\n"
+                                                                            "open_Swar1,lock1\nopen_Swar2,lock2\nopen_Swar3,lock3\n"));
+        m_Player = New<msg::PlayerData>();
+        gameui::UIGlobal::playerdata = Ref<msg::PlayerData>(m_Player);
+        gameui::UIGlobal::UIGuideId = New<tavrec::vm::corlib::List<uint32_t>>();
+        Add<gameui::UIBoxManager>(MakeObject("boxes"));
+        Ref<engine::GameObject> go = MakeObject("speed button");
+        m_Button = Add<gamebattle::CAIButton>(go);
+        m_Button->label = Add<uikit::UILabel>(MakeObject("speed text"));
+        m_Button->go_guide = MakeObject("guide marker");
+        engine::Time::set_timeScale(1.0f);
+        gameui::ClearRecordedCalls();
+    }
+
+    void TearDown() override
+    {
+        engine::Time::set_timeScale(1.0f);
+        gameui::UIGlobal::UIGuideId->Clear();
+        BattleScreenTest::TearDown();
+    }
+
+    std::string Text() const { return tavrec::vm::String::ToUtf8(m_Button->label->get_text()); }
+    static bool Auto() { return gamedata::LocalData::get_instance()->m_IaAIplay; }
+    static int Tips(const char* text)
+    {
+        int n = 0;
+        for (const std::string& call : gameui::RecordedCalls())
+            n += call == std::string("UIBoxManager.CommonTips(") + text + ")" ? 1 : 0;
+        return n;
+    }
+
+    tavrec::gc::Root<msg::PlayerData> m_Player;
+    tavrec::gc::Root<gamebattle::CAIButton> m_Button;
+};
+
+TEST_F(SpeedButtonTest, EachClickStepsToTheNextSpeedThePlayersLevelAllows)
+{
+    struct Step
+    {
+        float scale;
+        const char* text;
+        bool automatic;
+        const char* tip; // shown on this click, or null
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t level;
+        std::vector<Step> clicks;
+    };
+    const Case cases[] = {
+        {"below the first level: the tip and nothing else", 3, {{1.0f, "x0", false, "lock1"}}},
+        {"between the second and third levels", 12, {{2.0f, "x1", true, nullptr}, {2.6f, "x2", true, nullptr}, {1.25f, "x0", false, "lock3"}}},
+        {"every level", 25,
+         {{2.0f, "x1", true, nullptr}, {2.6f, "x2", true, nullptr}, {3.2f, "x3", true, nullptr}, {1.25f, "x0", false, nullptr}}},
+    };
+    Frame(kStep); // the button starts
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Player->set_Lv(c.level);
+        m_Button->Playspeed = gamebattle::CAIButton::SpeedX::None;
+        engine::Time::set_timeScale(1.0f);
+        EXPECT_EQ(Text(), "x0");
+        for (size_t i = 0; i < c.clicks.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            gameui::ClearRecordedCalls();
+            m_Button->OnClick();
+            EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), c.clicks[i].scale);
+            EXPECT_EQ(Text(), c.clicks[i].text);
+            EXPECT_EQ(Auto(), c.clicks[i].automatic);
+            if (c.clicks[i].tip != nullptr)
+                EXPECT_EQ(Tips(c.clicks[i].tip), 1);
+            else
+                EXPECT_TRUE(gameui::RecordedCalls().empty());
+        }
+    }
+}
+
+TEST_F(SpeedButtonTest, TheFirstSpeedUpFinishesThePendingTutorialStepOnceAndLeavingResetsTheSpeed)
+{
+    m_Player->set_Lv(25);
+    gameui::UIGlobal::UIGuideId->Add(3033);
+    Frame(kStep);
+    EXPECT_TRUE(m_Button->go_guide->get_activeSelf()) << "the marker shows while the step is pending";
+    const int32_t before = SentBytes();
+    m_Button->OnClick();
+    EXPECT_GT(SentBytes(), before);
+    EXPECT_EQ(NetworkMgr::msgId, 137);
+    EXPECT_FALSE(m_Button->go_guide->get_activeSelf());
+    gameui::UIGlobal::UIGuideId->Clear(); // the server's answer
+    const int32_t after = SentBytes();
+    m_Button->OnClick();
+    m_Button->OnClick();
+    m_Button->OnClick();
+    m_Button->OnClick();
+    EXPECT_EQ(SentBytes(), after) << "no second request once the step is done";
+    EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 2.0f);
+    engine::Object::DestroyImmediate(m_Button->get_gameObject());
+    EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 1.25f) << "leaving the battle screen";
+    EXPECT_FALSE(Auto());
+}
+
+TEST_F(SpeedButtonTest, ABossBattleHidesTheButtonAndANetworkedOneOnlyTogglesAutomaticPlay)
+{
+    m_Battle->wartype = gamebattle::WarType::BossMode;
+    Frame(kStep);
+    EXPECT_FALSE(m_Button->get_gameObject()->get_activeSelf());
+
+    Ref<engine::GameObject> go = MakeObject("networked button");
+    Ref<gamebattle::CAIButton> button = Add<gamebattle::CAIButton>(go);
+    m_Battle->wartype = gamebattle::WarType::VS_TeamPVPSeq;
+    m_Battle->Servercline->internet = true;
+    Frame(kStep);
+    engine::Time::set_timeScale(1.0f);
+    button->OnClick();
+    EXPECT_TRUE(Auto());
+    EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 1.0f) << "the speed stays";
+    button->OnClick();
+    EXPECT_FALSE(Auto());
+    EXPECT_FLOAT_EQ(engine::Time::get_timeScale(), 1.25f);
+}
+
+// A versus panel of three slots a side on the battle screen's panel object.
+class VersusPanelTest : public BattleScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleScreenTest::SetUp();
+        Ref<engine::GameObject> go = MakeObject("versus panel");
+        m_Panel = Add<gamebattle::CUIVSPanel>(go);
+        m_Panel->L_player->UItouxiangname = Add<uikit::UILabel>(MakeObject("left name"));
+        m_Panel->L_player->UIattack = Add<uikit::UILabel>(MakeObject("left power"));
+        m_Panel->UIhueheshi = Add<uikit::UILabel>(MakeObject("bout"));
+        for (Ref<gamebattle::CUIVSPanel::PlayersTeam> row : {m_Panel->PlayersTeamL.Get(), m_Panel->PlayersTeamR.Get()})
+            for (int i = 0; i < 3; ++i)
+            {
+                auto slot = New<gamebattle::CUIVSPanel::Hero_data>();
+                slot->players = MakeObject("slot");
+                slot->players->SetActive(false);
+                slot->heroname = Add<uikit::UILabel>(MakeObject("slot name"));
+                slot->guangquan = Add<uikit::UISprite>(MakeObject("halo"));
+                slot->death = Add<uikit::UISprite>(MakeObject("beaten"));
+                slot->guangquan->set_alpha(0.5f);
+                slot->death->set_alpha(0.5f);
+                row->player->Add(slot);
+            }
+        m_Screen->UI_ObjBout = go;
+        for (const char* name : {"Ann", "Bo"})
+        {
+            gamebattle::FightData player{};
+            player.Playername = Managed(name);
+            m_Battle->GameData->OneselfData->Add(player);
+            m_Battle->GameData->enemyData->Add(player);
+        }
+        m_Battle->m_Oneself_num = 2;
+        m_Battle->m_monwar_num = 5; // more players than the row has slots
+    }
+
+    // Each left slot: "-" unfilled, "." filled, "*" fighting, "x" beaten.
+    std::string Row() const
+    {
+        std::string marks;
+        for (int32_t i = 0; i < m_Panel->PlayersTeamL->player->Count(); ++i)
+        {
+            Ref<gamebattle::CUIVSPanel::Hero_data> slot = m_Panel->PlayersTeamL->player->Get(i);
+            const float halo = slot->guangquan->get_alpha();
+            const float beaten = slot->death->get_alpha();
+            marks += !slot->players->get_activeSelf() ? '-' : halo == 1.0f ? '*' : beaten == 1.0f ? 'x' : '.';
+        }
+        return marks;
+    }
+
+    tavrec::gc::Root<gamebattle::CUIVSPanel> m_Panel;
+};
+
+TEST_F(VersusPanelTest, OnlyATeamBattleInTurnFillsTheRowsAndTheMarksFollowTheFightingPlayer)
+{
+    m_Battle->wartype = gamebattle::WarType::Arena;
+    m_Panel->Initplayers();
+    EXPECT_EQ(m_Panel->TeamL_num, 0);
+    m_Panel->SetPlayestestL(0);
+    EXPECT_EQ(Row(), "---") << "nothing outside a team battle in turn";
+
+    m_Battle->wartype = gamebattle::WarType::VS_TeamPVPSeq;
+    m_Panel->Initplayers();
+    EXPECT_EQ(Row(), "..-");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->PlayersTeamL->player->Get(1)->heroname->get_text()), "Bo");
+    EXPECT_EQ(m_Panel->TeamR_num, 2) << "no more slots than players";
+    m_Panel->SetPlayestestL(0);
+    EXPECT_EQ(Row(), "*.-");
+    m_Panel->SetPlayestestL(1);
+    EXPECT_EQ(Row(), "x*-");
+    m_Panel->SetPlayestestL(2);
+    EXPECT_EQ(Row(), "xx-") << "at or above the count every slot is beaten";
+    m_Panel->SetPlayestestR(9);
+    m_Panel->Set3V3(true); // no sign: nothing
+}
+
+TEST_F(VersusPanelTest, TheBattleScreensMessagesReachThePanelByName)
+{
+    m_Battle->wartype = gamebattle::WarType::VS_TeamPVPSeq;
+    m_Panel->Initplayers();
+    m_Screen->OnshowLPlayersdata(7, Managed("Ann"), 1234, 1);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->L_player->UItouxiangname->get_text()), "Ann");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->L_player->UIattack->get_text()), "1234");
+    EXPECT_EQ(Row(), "x*-");
+    m_Battle->m_bout = 4;
+    m_Screen->OnShowHuihe();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Panel->UIhueheshi->get_text()), "4");
+}
+
+TEST_F(RuneDragTest, TheTutorialPointerLeadsTheCardToItsCellAndEndsOnceTheRuneIsPlaced)
+{
+    using gamebattle::GuideType;
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    GameTime::set_cell_pos(5);
+    Ref<gamebattle::CGameGuidelines> pointer = Add<gamebattle::CGameGuidelines>(MakeObject("tutorial pointer"));
+    pointer->uishouzhi = Add<uikit::UISprite>(MakeObject("finger"));
+    pointer->uiquan = Add<uikit::UISprite>(MakeObject("ring"));
+    pointer->InitGuide(1);
+    EXPECT_EQ(pointer->guidetpye, GuideType::poin) << "no cell has named itself the target yet";
+    Frame(kStep);
+    EXPECT_GE(pointer->uiquan->get_transform()->get_localScale().x, 1.0f) << "the ring pulses at the card";
+
+    Ref<gamebattle::FuwenCell> target = Cell(1, 5);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    group->Get(0)->OnPressRune(true);
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+    EXPECT_EQ(m_Battle->m_GuidCell.Get(), target.Get()) << "lit by the drag's start";
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::tuodong) << "picking the card up";
+    EXPECT_FLOAT_EQ(pointer->uiquan->get_transform()->get_localScale().x, 0.0f);
+
+    proxy->OnDragDropRelease(nullptr);
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::poin) << "let go elsewhere";
+
+    group->Get(0)->OnPressRune(true);
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::tuodong);
+    gamebattle::WarFuwenMove::_inst->OnDragDropRelease(target->get_gameObject());
+    EXPECT_TRUE(target->has_fuwen);
+    GameTime::set_cell_pos(0); // the tutorial step placing its rune forgets the cell
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::wanchang);
+    EXPECT_FLOAT_EQ(pointer->uishouzhi->get_transform()->get_localScale().x, 0.0f);
+    EXPECT_FLOAT_EQ(pointer->uiquan->get_transform()->get_localScale().x, 0.0f);
+    Frame(kStep);
+    EXPECT_EQ(pointer->guidetpye, GuideType::wanchang) << "final until the next start";
+}
+
+TEST_F(RuneDragTest, LightingSide2Or0AddressesTheRightSidesCells)
+{
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    GameTime::set_cell_pos(4);
+    Ref<gamebattle::FuwenCell> left = Cell(1, 4);
+    Ref<gamebattle::FuwenCell> right = Cell(2, 4);
+    for (int side : {2, 0, 1})
+    {
+        SCOPED_TRACE(side);
+        m_Battle->m_GuidCell = nullptr;
+        m_Scene->OnShowfuwenkuang(side);
+        EXPECT_EQ(m_Battle->m_GuidCell.Get(), (side == 1 ? left : right).Get());
+    }
+    GameTime::set_cell_pos(0);
+}
+
+TEST_F(BattleScreenTest, TheWaitingPopupIgnoresClicksForItsFirst20SecondsThenLeaves)
+{
+    Ref<gamebattle::CUIOnWait> popup = Add<gamebattle::CUIOnWait>(MakeObject("waiting popup"));
+    popup->label = Add<uikit::UILabel>(MakeObject("waiting text"));
+    engine::Time::set_timeScale(1.0f);
+    gameui::UIGlobal::LoadMap = nullptr;
+    for (int i = 0; i < 19; ++i)
+        Frame(1.0f);
+    popup->OnClick();
+    EXPECT_FALSE(popup->IS_leave);
+    EXPECT_EQ(gameui::UIGlobal::LoadMap.Get(), nullptr) << "a click while waiting does nothing";
+    Frame(1.0f);
+    Frame(1.0f);
+    EXPECT_TRUE(popup->IS_leave);
+    popup->OnClick();
+    ASSERT_NE(gameui::UIGlobal::LoadMap.Get(), nullptr);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(gameui::UIGlobal::LoadMap), "MainUI");
+    gameui::UIGlobal::LoadMap = nullptr;
+    gameui::UIGlobal::isLoadPending = false;
+}
+
+class RuneFrameTest : public BattleTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        GameTime::Spawn();
+        GameTime::SetGamestate(true);
+        m_Battle = StartBattle();
+        m_Frame = Add<CUIFuwenkuang>(MakeObject("rune frame"));
+        m_Frame->UI_luang = Add<uikit::UISprite>(MakeObject("bar"));
+        m_Frame->UI_luang->set_fillAmount(1.0f);
+        m_Frame->C_Bout = Add<uikit::UILabel>(MakeObject("count"));
+        m_Frame->C_Bout->set_text(Managed("4"));
+    }
+
+    void AddItem(engine::Vector3 closed, engine::Vector3 open)
+    {
+        auto item = New<CUIFuwenkuang::UIluen>();
+        item->sprite = Add<uikit::UISprite>(MakeObject("flying item"));
+        item->v_posstari = closed;
+        item->v_posend = open;
+        m_Frame->UIzhuangluan->Add(item);
+    }
+
+    // The fill once the closed frame has settled.
+    float Settled()
+    {
+        for (int i = 0; i < 30; ++i)
+            Frame(0.1f);
+        return m_Frame->UI_luang->get_fillAmount();
+    }
+
+    tavrec::gc::Root<ZemmoManager> m_Battle;
+    tavrec::gc::Root<CUIFuwenkuang> m_Frame;
+};
+
+TEST_F(RuneFrameTest, TheBarSettlesAtTheCountInFifthsOnceTheFrameCloses)
+{
+    AddItem(engine::Vector3{0, 0, 0}, engine::Vector3{100, 0, 0});
+    struct Case
+    {
+        int count;
+        float settled;
+    };
+    for (const Case& c : {Case{5, 1.0f}, Case{1, 0.2f}, Case{3, 0.6f}})
+    {
+        SCOPED_TRACE(c.count);
+        // As the battle screen does: the frame closes, then the countdown is set.
+        m_Frame->OnOpenluen(1.0f);
+        m_Frame->OnCloceluen(1.0f);
+        m_Frame->SetBoutN(c.count);
+        EXPECT_NEAR(Settled(), c.settled, 1e-5f);
+    }
+    // 0 clears the count's label and keeps the level.
+    m_Frame->SetBoutN(2);
+    const float level = m_Frame->Cur_por;
+    m_Frame->SetBoutN(0);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(m_Frame->C_Bout->get_text()), "");
+    EXPECT_FLOAT_EQ(m_Frame->UI_Por, 0.0f);
+    EXPECT_FLOAT_EQ(m_Frame->Cur_por, level);
+}
+
+TEST_F(RuneFrameTest, OpeningMovesTheItemsAndEmptiesTheBarWhilePausedTimeHoldsTheSettle)
+{
+    AddItem(engine::Vector3{0, 0, 0}, engine::Vector3{100, 20, 0});
+    m_Frame->SetBoutN(4);
+    m_Frame->OnOpenluen(0.5f);
+    Ref<engine::Transform> item = m_Frame->UIzhuangluan->Get(0)->sprite->get_transform();
+    EXPECT_FLOAT_EQ(item->get_localPosition().x, 50.0f);
+    EXPECT_FLOAT_EQ(item->get_localScale().x, 0.5f);
+    EXPECT_NEAR(m_Frame->UI_luang->get_fillAmount(), 0.4f, 1e-5f);
+    EXPECT_FALSE(m_Frame->IS_OC);
+    m_Frame->OnCloceluen(1.0f);
+    EXPECT_FLOAT_EQ(item->get_localPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(item->get_localScale().x, 1.0f);
+    m_Frame->SetBoutN(1);
+    m_Battle->IsPlay = false;
+    EXPECT_FLOAT_EQ(Settled(), 1.0f) << "no settling while the battle is paused";
+    m_Battle->IsPlay = true;
+    EXPECT_NEAR(Settled(), 0.2f, 1e-5f);
+}
+
+TEST_F(RuneFrameTest, AFrameWithoutItemsLeavesItsBarAlone)
+{
+    m_Frame->SetBoutN(2);
+    m_Frame->UI_luang->set_fillAmount(0.7f);
+    m_Frame->OnOpenluen(0.5f);
+    EXPECT_FLOAT_EQ(m_Frame->UI_luang->get_fillAmount(), 0.7f);
+    EXPECT_FALSE(m_Frame->IS_OC);
+    m_Frame->OnCloceluen(1.0f);
+    EXPECT_FLOAT_EQ(m_Frame->UI_luang->get_fillAmount(), 0.7f);
+    EXPECT_FALSE(m_Frame->IS_OC);
+    EXPECT_NEAR(m_Frame->Cur_por, 0.4f, 1e-6f);
+}
+
+TEST_F(RuneFrameTest, TheWavePanelShowsAndHidesAsAWhole)
+{
+    Ref<CUIboshu> waves = Add<CUIboshu>(MakeObject("wave panel"));
+    waves->HitShowPanel(true); // without its panel: nothing
+    waves->ShowUI_boshu = Add<uikit::UIPanel>(MakeObject("panel"));
+    waves->HitShowPanel(false);
+    EXPECT_FLOAT_EQ(waves->ShowUI_boshu->get_alpha(), 0.0f);
+    waves->HitShowPanel(true);
+    EXPECT_FLOAT_EQ(waves->ShowUI_boshu->get_alpha(), 1.0f);
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+TEST_F(RuneFrameTest, TheSkillBannerPlaysOneSecondOfBattleTimeHeldWhilePaused)
+{
+    Ref<gamebattle::CUIJinengeff> banner = Add<gamebattle::CUIJinengeff>(MakeObject("skill banner"));
+    EXPECT_EQ(gamebattle::CUIJinengeff::_inc.Get(), banner.Get());
+    banner->uiwindget = Add<uikit::UIWidget>(MakeObject("banner root"));
+    banner->TOnject = MakeObject("top part");
+    banner->CS_m_TOnject->Vec3_start = engine::Vector3{-300.0f, 0.0f, 0.0f};
+    banner->CS_m_TOnject->Vec3_end = engine::Vector3{0.0f, 0.0f, 0.0f};
+    banner->Seidata(nullptr, engine::Vector3{});
+    EXPECT_FALSE(banner->GetPlayOK()) << "right after it starts";
+    EXPECT_FLOAT_EQ(banner->uiwindget->get_alpha(), 1.0f);
+    for (int i = 0; i < 5; ++i)
+        Frame(0.1f);
+    m_Battle->IsPlay = false;
+    for (int i = 0; i < 20; ++i)
+        Frame(0.1f);
+    EXPECT_FALSE(banner->GetPlayOK()) << "held while the battle is paused";
+    m_Battle->IsPlay = true;
+    for (int i = 0; i < 4; ++i)
+        Frame(0.1f);
+    EXPECT_FALSE(banner->GetPlayOK()) << "0.9 s of battle time";
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_TRUE(banner->GetPlayOK()) << "1.1 s";
+    EXPECT_FLOAT_EQ(banner->uiwindget->get_alpha(), 0.0f);
+    EXPECT_TRUE(banner->GetPlayOK()) << "until the next start";
+    EXPECT_FLOAT_EQ(banner->TOnject->get_transform()->get_localPosition().x, -300.0f) << "an empty curve keeps the parts at their start";
+    banner->Seidata(nullptr, engine::Vector3{});
+    EXPECT_FALSE(banner->GetPlayOK());
+}
+}
+}
