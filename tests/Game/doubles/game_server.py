@@ -5,7 +5,7 @@ Listens on two ephemeral 127.0.0.1 ports (GATE and GAME) and on a control port, 
 JSON line with the three ports. Control commands are JSON lines; each gets one JSON answer:
   {"cmd": "send", "server": "GATE", "hex": "..."}           raw bytes to the accepted client
   {"cmd": "send", ..., "chunks": [1, 1, 3]}                  the same bytes cut into sends
-  {"cmd": "requests", "server": "GAME", "count": n}          waits (bounded) for n checked requests
+  {"cmd": "requests", "server": "GAME", "count": n}          waits (bounded) for n checked and logged requests
   {"cmd": "count", "server": "GAME"}                         how many requests (and faults) so far
   {"cmd": "close", "server": "GAME", "how": "fin" | "rst"}   ends the accepted connection
   {"cmd": "read", "server": "GAME", "on": false}             stops (or resumes) reading requests
@@ -182,6 +182,8 @@ class Server:
         self.sign_in = sign_in
         # With a world: called with each request (id, body, fault), returns the answer frames.
         self.responder = responder
+        # Requests written to the request log: a wait for requests waits for their log lines too.
+        self.logged = 0
         self.connection = threading.local()  # per connection, on its reader thread: its session
         self.cut_after = None  # the next answer is cut after this many bytes, then the connection closed
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -249,6 +251,7 @@ class Server:
                     with self.accepted:
                         fault, refused = self.requests[-1]["fault"], self.requests[-1].get("refused", "")
                     REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused)
+                    self.count_logged()
                     for answer_id, answer in answers:
                         if not self.send_answer(client, answer_id, answer):
                             return
@@ -291,6 +294,7 @@ class Server:
             self.accepted.notify_all()
         if self.responder is None:  # else logged once the responder has judged it
             REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault)
+            self.count_logged()
         return body if not fault else b""
 
     def send_answer(self, client, answer_id, body):
@@ -320,9 +324,14 @@ class Server:
         self.listener.listen(4)
         threading.Thread(target=self.accept_loop, daemon=True).start()
 
+    def count_logged(self):
+        with self.accepted:
+            self.logged += 1
+            self.accepted.notify_all()
+
     def wait_requests(self, count):
         with self.accepted:
-            self.accepted.wait_for(lambda: len(self.requests) >= count, TIMEOUT)
+            self.accepted.wait_for(lambda: self.logged >= count, TIMEOUT)
             return list(self.requests)
 
 
