@@ -132,5 +132,14 @@ TEST_F(NavRendererBoundsTest, AnObstacleTakesItsRendererBoundsAndCarvesTheRender
     ASSERT_TRUE(obstacle.GetCarveData(shape));
     EXPECT_EQ(shape.extents, Vector3f(1, 1.5f, 0.5f));
     EXPECT_FLOAT_EQ(shape.localToWorld.Get(0, 0), 2.0f);
+
+    // A disabled renderer draws nothing: the cylinder's box again, and a new agent the defaults.
+    auto* renderer = static_cast<Renderer*>(drawn.FindComponentDerivedFrom(Renderer::kClassID));
+    renderer->SetEnabled(false);
+    ASSERT_TRUE(obstacle.GetCarveData(shape));
+    EXPECT_EQ(shape.extents, Vector3f(0.25f, 6, 0.25f));
+    GameObject& hidden = Drawn("hidden", Vector3f(12, 0, 12), kLow, kHigh);
+    static_cast<Renderer*>(hidden.FindComponentDerivedFrom(Renderer::kClassID))->SetEnabled(false);
+    EXPECT_FLOAT_EQ(Add<NavMeshAgent>(hidden).m_Radius, 0.5f);
 }
 } // namespace
