@@ -23,10 +23,12 @@ inline bool IsFiniteNavMeshPoint(const Vector3f& p)
 }
 
 // The renderer bounds of the component's game object, in its local space. Bounds that are not
-// finite (a mesh with NaN vertices) count as none, so that they never size an agent or a box.
+// finite (a mesh with NaN vertices), or so large that twice their top is not, count as none: the
+// sizes taken from them must never reach the crowd or carving as infinities.
 inline bool FindNavMeshRendererBounds(const Component& component, AABB& bounds)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
     return gameObject != nullptr && GetGameObjectRendererBounds(*gameObject, bounds) &&
-           IsFiniteNavMeshPoint(bounds.GetCenter()) && IsFiniteNavMeshPoint(bounds.GetExtent());
+           IsFiniteNavMeshPoint(bounds.GetCenter()) && IsFiniteNavMeshPoint(bounds.GetExtent()) &&
+           IsFiniteNavMeshPoint((bounds.GetCenter() + bounds.GetExtent()) * 2.0f);
 }

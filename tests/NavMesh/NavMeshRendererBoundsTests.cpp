@@ -88,6 +88,7 @@ TEST_F(NavRendererBoundsTest, AnAgentTakesItsRendererBoundsAndTheCrowdFollows)
         {"the deeper side wins", true, {-0.25f, 0, -2}, {0.25f, 1, 2}, 2, 2, 1},
         {"bounds below the origin keep the least size", true, {-1, -3, -1}, {-0.5f, -2, -0.5f}, 1e-5f, 1e-5f, -2},
         {"bounds that are not finite count as none", true, kLow, {1, kInf, 0.5f}, 0.5f, 2, 0},
+        {"so do bounds whose doubled top overflows", true, kLow, {1, 3e38f, 0.5f}, 0.5f, 2, 0},
     };
     float x = 3;
     for (const Case& c : cases)
