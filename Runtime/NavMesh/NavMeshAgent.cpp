@@ -104,6 +104,32 @@ void NavMeshAgent::Reset()
     m_WithinStoppingDistance = false;
 }
 
+void NavMeshAgent::PostReset()
+{
+    Super::PostReset();
+    ResetToRendererBounds();
+}
+
+void NavMeshAgent::ResetToRendererBounds()
+{
+    AABB bounds;
+    if (FindNavMeshRendererBounds(*this, bounds))
+    {
+        const Vector3f top = bounds.GetCenter() + bounds.GetExtent();
+        m_Radius = std::max({top.x, top.z, kNavMeshMinimumSize});
+        UpdateActiveAgentParameters();
+        m_Height = std::max(2.0f * top.y, kNavMeshMinimumSize);
+        UpdateActiveAgentParameters();
+        SetBaseOffset(top.y);
+        return;
+    }
+    m_Radius = 0.5f;
+    UpdateActiveAgentParameters();
+    m_Height = 2.0f;
+    UpdateActiveAgentParameters();
+    SetBaseOffset(0.0f);
+}
+
 void NavMeshAgent::CheckConsistency()
 {
     Super::CheckConsistency();

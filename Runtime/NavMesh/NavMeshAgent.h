@@ -22,6 +22,8 @@ public:
     ~NavMeshAgent() override;
 
     void Reset() override;
+    // A run-time add sizes the agent to its game object's renderer.
+    void PostReset() override;
     void CheckConsistency() override;
     void AfterLoad(int mode) override;
     void AddToManager() override;
@@ -33,6 +35,9 @@ public:
     // +inf, with an error, for an agent not in the crowd.
     float GetRemainingDistance() const;
     void SetBaseOffset(float offset);
+    // Radius, height and base offset from the game object's renderer bounds (in its local space):
+    // the bounds' reach along x or z, twice their top, and their top; 0.5, 2 and 0 without bounds.
+    void ResetToRendererBounds();
     // The clamps, then the parameters to the crowd agent (if there is one).
     void UpdateActiveAgentParameters();
     void FillCrowdAgentParams(dtAgentParameters& params) const;

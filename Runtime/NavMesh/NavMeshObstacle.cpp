@@ -82,6 +82,26 @@ void NavMeshObstacle::Reset()
     m_Carve = false;
 }
 
+void NavMeshObstacle::PostReset()
+{
+    Super::PostReset();
+    ResetToRendererBounds();
+}
+
+void NavMeshObstacle::ResetToRendererBounds()
+{
+    AABB bounds;
+    if (FindNavMeshRendererBounds(*this, bounds))
+    {
+        const Vector3f top = bounds.GetCenter() + bounds.GetExtent();
+        SetRadius(std::max(top.x, top.z));
+        SetHeight(2.0f * top.y);
+        return;
+    }
+    SetRadius(0.5f);
+    SetHeight(2.0f);
+}
+
 void NavMeshObstacle::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -262,6 +282,9 @@ bool NavMeshObstacle::NeedsCarveUpdate() const
 
 Vector3f NavMeshObstacle::GetCarveExtents() const
 {
+    AABB bounds;
+    if (FindNavMeshRendererBounds(*this, bounds))
+        return bounds.GetExtent();
     return Vector3f(m_Radius, m_Height, m_Radius);
 }
 

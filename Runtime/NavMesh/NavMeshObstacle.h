@@ -36,6 +36,8 @@ public:
     ~NavMeshObstacle() override;
 
     void Reset() override;
+    // A run-time add sizes the obstacle to its game object's renderer.
+    void PostReset() override;
     void CheckConsistency() override;
     void AfterLoad(int mode) override;
     void AddToManager() override;
@@ -46,6 +48,9 @@ public:
     // max(value, 1e-5), and the crowd cylinder follows.
     void SetRadius(float radius);
     void SetHeight(float height);
+    // Radius and height from the game object's renderer bounds (in its local space): the bounds'
+    // reach along x or z and twice their top; 0.5 and 2 without bounds.
+    void ResetToRendererBounds();
     // The cylinder the crowd gets: the radius by the larger of |scale x| and |scale z|, the height by
     // |scale y|.
     float GetScaledRadius() const;
@@ -82,6 +87,7 @@ private:
     // The position and the scaled cylinder into the crowd record (with a crowd obstacle).
     void WriteCrowdPosition();
     void WriteCrowdShape();
+    // The renderer's extents when the game object has a renderer, else (radius, height, radius).
     Vector3f GetCarveExtents() const;
 
     int32_t m_CrowdHandle = -1;

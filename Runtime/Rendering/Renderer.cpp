@@ -444,7 +444,7 @@ bool GetGameObjectRendererBounds(GameObject& gameObject, AABB& bounds)
     auto* renderer = static_cast<Renderer*>(gameObject.FindComponentDerivedFrom(Renderer::kClassID));
     Transform* transform = gameObject.FindTransform();
     if (renderer == nullptr || transform == nullptr || !gameObject.IsActiveInHierarchy() ||
-        !renderer->GetSceneVisibleFlag())
+        !renderer->GetEnabled() || !renderer->GetSceneVisibleFlag())
         return false;
     const TransformInfo& info = renderer->GetUpdatedTransformInfo();
     Matrix4x4f worldToLocal;

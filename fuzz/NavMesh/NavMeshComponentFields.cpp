@@ -1,8 +1,9 @@
 // The stored fields of a NavMeshAgent, a NavMeshObstacle or an OffMeshLink (the first byte picks
 // which) from arbitrary bytes, a point from the last 12 (the agent's destination, the obstacle's
 // position, the link's end), then a few frames of the navigation manager on two tiles joined by a
-// jump: whatever the values (NaN, infinities, huge or negative), nothing crashes, the crowd keeps
-// finite positions and every connection a link makes is one the mesh holds.
+// jump. The agent and the obstacle draw a mesh from the origin to that point, and are sized to it as
+// a run-time add does. Whatever the values (NaN, infinities, huge or negative), nothing crashes, the
+// crowd keeps finite positions and sizes, and every connection a link makes is one the mesh holds.
 
 #include <cmath>
 #include <cstdint>
@@ -10,8 +11,15 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
@@ -25,6 +33,8 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "tests/NavMesh/NavTestTiles.h"
 #include "tests/Support/EngineTestSupport.h"
 
@@ -58,7 +68,9 @@ struct ComponentFieldsWorld
     ComponentFieldsWorld()
     {
         SetPrintfHook(DiscardConsoleOutput);
-        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterAssetFilesTypes, &AddNavMeshModule});
+        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                                     &RegisterMeshRenderersTypes, &AddAnimationModule, &AddNavMeshModule});
         const navtest::JumpTiles tiles = navtest::jumpTiles();
         const std::vector<unsigned char> blob =
             navtest::buildSet(navtest::gridParams(4, 64), {{1u << 8, navtest::tileBytes(navtest::buildTile(tiles.west))},
@@ -71,7 +83,16 @@ struct ComponentFieldsWorld
         settings->AfterLoad(0);
         start = MakeFuzzGameObject().FindTransform();
         end = MakeFuzzGameObject().FindTransform();
+        drawn = CreateObjectFromCode<Mesh>();
+        for (GameObject* gameObject : {&agent.gameObject, &obstacle.gameObject})
+        {
+            MeshFilter* filter = CreateObjectFromCode<MeshFilter>();
+            gameObject->AddComponentInternal(*filter);
+            filter->SetSharedMesh(PPtr<Mesh>(drawn));
+            gameObject->AddComponentInternal(*CreateObjectFromCode<MeshRenderer>());
+        }
     }
+    Mesh* drawn = nullptr;
     NavMesh* asset = nullptr;
     NavMeshSettings* settings = nullptr;
     FuzzComponent<NavMeshAgent> agent;
@@ -161,11 +182,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.agent.gameObject.Activate();
     world.obstacle.gameObject.Activate();
     world.link.gameObject.Activate();
+    const Vector3f corners[2] = {Vector3f(0, 0, 0), Vector3f(point[0], point[1], point[2])};
+    world.drawn->SetVertices(corners, 2);
     if (which == 0)
     {
         NavMeshAgent& agent = ReadFuzzComponent(world.agent, data, size, &CopyStoredAgent);
         agent.AfterLoad(0);
         world.agent.gameObject.Activate();
+        agent.ResetToRendererBounds();
         agent.SetDestination(Vector3f(point[0], point[1], point[2]));
     }
     else if (which == 1)
@@ -173,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         NavMeshObstacle& obstacle = ReadFuzzComponent(world.obstacle, data, size, &CopyStoredObstacle);
         obstacle.AfterLoad(0);
         world.obstacle.gameObject.Activate();
+        obstacle.ResetToRendererBounds();
         world.obstacle.gameObject.FindTransform()->SetPosition(Vector3f(point[0], point[1], point[2]));
         CarveShape shape;
         if (obstacle.NeedsCarveUpdate())
@@ -194,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const dtAgentCrowd* crowd = GetNavMeshManager()->GetCrowd();
     for (int32_t handle = 0; crowd != nullptr && handle < crowd->getAgentCapacity(); ++handle)
         if (const dtAgentRecord* agent = crowd->getAgent(handle); agent != nullptr && agent->active &&
-                                                                  !IsFiniteFuzzPoint(agent->position))
+                                                                  (!IsFiniteFuzzPoint(agent->position) ||
+                                                                   !std::isfinite(agent->params.radius) ||
+                                                                   !std::isfinite(agent->params.height)))
             std::abort();
     const uint32_t ref = world.link.live->GetConnectionRef();
     if (ref != 0 && world.settings->GetInternalNavMesh()->getDynamicOffMeshConnection(ref) == nullptr)
