@@ -145,4 +145,11 @@ void LvUpTileClickRecorder::Clicked(tavrec::vm::Ref<msg::Item> it, tavrec::vm::R
     lastItem = it;
     lastObject = go;
 }
+
+void EqSlotClickRecorder::Clicked(tavrec::vm::Ref<msg::EqSlot> slot, uint32_t type)
+{
+    ++calls;
+    lastSlot = slot;
+    lastType = type;
+}
 }
