@@ -271,9 +271,13 @@ TEST_F(HeroEqSlotTest, ASlotShowsItsItemOrItsTypesPlaceholder)
         EXPECT_EQ(Utf8(slot->lb_lv->get_text()), c.level);
         EXPECT_EQ(slot->sp_lv->get_gameObject()->get_activeSelf(), c.badge != nullptr);
         if (c.badge != nullptr)
+        {
             EXPECT_EQ(Sprite(slot->sp_lv), c.badge);
+        }
         if (c.itemId == 8004)
+        {
             EXPECT_EQ(slot->eqIcon->get_atlas().Get(), itemAtlas.Get());
+        }
     }
 }
 
