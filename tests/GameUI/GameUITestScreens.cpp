@@ -154,4 +154,11 @@ void EquipCellClickRecorder::Clicked(tavrec::vm::Ref<msg::Item> eqItem, float di
     if (tavrec::vm::Ref<ovrinengine::GameObject> doomed = destroyOnClick; ovrinengine::Object::op_Implicit(doomed))
         ovrinengine::Object::DestroyImmediate(doomed);
 }
+
+void EqSlotClickRecorder::Clicked(tavrec::vm::Ref<msg::EqSlot> slot, uint32_t type)
+{
+    ++calls;
+    lastSlot = slot;
+    lastType = type;
+}
 }

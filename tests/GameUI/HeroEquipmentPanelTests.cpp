@@ -96,8 +96,13 @@ protected:
         made->bt_enter = Add<uikit::UIButton>(MakeObject("Enter", go));
         made->bt_exit = Add<uikit::UIButton>(MakeObject("Exit", go));
         made->go_equitp = MakeObject("Replace", go);
-        for (const char* name : {"Weapon", "Armour"})
-            made->slotList->Add(Add<gameui::UIHeroSlot>(MakeObject(name, go)));
+        for (const auto& [name, type] : {std::pair{"Weapon", gameui::SlotSType::WEAPON},
+                                          std::pair{"Armour", gameui::SlotSType::ARMOUR}})
+        {
+            Ref<gameui::UIHeroSlot> slot = Add<gameui::UIHeroSlot>(MakeObject(name, go));
+            slot->stype = type;
+            made->slotList->Add(slot);
+        }
         Frame(); // Start
         return made;
     }
@@ -238,7 +243,13 @@ TEST_F(HeroEquipmentPanelTest, EnterRebuildsTheCellsAndRefreshesTheHeroSlotsExit
     EXPECT_TRUE(lines.HasMessageContaining("UIHeroEquiptment"));
     EXPECT_FALSE(engine::Object::op_Implicit(old));
     EXPECT_EQ(panel->grid->get_transform()->get_childCount(), 15);
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIHeroSlot.Init", "UIHeroSlot.Init"}));
+    // Each hero slot shows the team member's piece of its type.
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        Ref<gameui::UIHeroSlot> slot = panel->slotList->Get(i);
+        ASSERT_NE(slot->eqSlot.Get(), nullptr) << i;
+        EXPECT_EQ(slot->eqSlot->get_Eq()->get_Id(), i == 0 ? kWornWeapon : kWornArmour);
+    }
     panel->bt_exit->SendMessage(Text("OnClick"));
     Frame();
     EXPECT_EQ(panel->itemStList->Count(), 0);

@@ -1,18 +1,26 @@
 // The hero heads: the small head's icon, frame and name and its tap (the card popup with an empty
 // description), and the settlement head's experience text and bar run (a gain below the hero's
 // experience, a level-up passing 1 and marked, a hero at the player's level), and a hero the
-// tables lack.
+// tables lack. The equipment slots: every slot type empty and equipped, an item the tables lack,
+// the slot kept when the team has none of its type, the improvement sign and the tap.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Refine.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
+#include "Game/UI/Hero/UIHeroSlot.tav.h"
 #include "Game/UI/Hero/UIHeroSlotBase.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "libtavrec/gc/Root.h"
+#include "tests/GameUI/GameUITestScreens.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 
@@ -26,7 +34,9 @@ namespace uikittest
 namespace
 {
 using gamedata::ConfigsData;
+using gameui::SlotSType;
 using gameui::UIGlobal;
+using gameui::UIHeroSlot;
 using gameui::UIHeroSlot_Closing;
 using gameui::UIHeroSlotBase;
 using tavrec::vm::New;
@@ -148,6 +158,181 @@ TEST_F(HeroSlotTest, TheSettlementBarRunsFromBeforeTheBattleAndMarksALevelUp)
         EXPECT_EQ(head->go_lvUp->get_activeSelf(), c.levelUp);
         EXPECT_NEAR(head->sl_exp->get_value(), c.levelUp ? c.to - 1 : c.to, 1e-4);
     }
+}
+
+// The battle-team screen showing a team, and equipment slots over it.
+class HeroEqSlotTest : public HeroSlotTest
+{
+protected:
+    void SetUp() override
+    {
+        HeroSlotTest::SetUp();
+        m_RefinePricesWas = ConfigsData::cfg_openRefineProperty.Get();
+        ConfigsData::cfg_openRefineProperty = New<RefinePrices>();
+        auto price = New<ConfigsData::TxtOpenRefineProperty>();
+        price->color = 4;
+        price->silver = New<tavrec::vm::corlib::List<uint32_t>>();
+        price->silver->Add(600);
+        ConfigsData::cfg_openRefineProperty->Set(4u, price);
+        AddItem(8004, "Silver Sword", "icon_sword", [](Row& row) { row.Color = 4; });
+        m_Team = New<msg::TeamData>().Get();
+        m_Team->set_Eq(New<tavrec::vm::corlib::List<Ref<msg::EqSlot>>>());
+        m_ScreenWas = gameui::UITeamManager::instance.Get();
+        gameui::UITeamManager::instance = New<gameui::UITeamManager>();
+        gameui::UITeamManager::instance->currentTeamData = m_Team.Get();
+    }
+    void TearDown() override
+    {
+        gameui::UITeamManager::instance = m_ScreenWas.Get();
+        ConfigsData::cfg_openRefineProperty = m_RefinePricesWas.Get();
+        HeroSlotTest::TearDown();
+    }
+
+    // The team's slot of the type; item id 0 is an empty slot.
+    Ref<msg::EqSlot> Equip(SlotSType type, uint32_t itemId, uint32_t lv = 0)
+    {
+        auto eq = New<msg::Equiptment>();
+        eq->set_Id(itemId);
+        eq->set_Lv(lv);
+        eq->set_Refine1(New<RefineLine>());
+        eq->set_Refine2(New<RefineLine>());
+        eq->set_Refine3(New<RefineLine>());
+        auto slot = New<msg::EqSlot>();
+        slot->set_Slot(uint32_t(type));
+        slot->set_Eq(eq);
+        m_Team->get_Eq()->Add(slot);
+        return slot;
+    }
+
+    Ref<UIHeroSlot> MakeSlot(SlotSType type)
+    {
+        Ref<engine::GameObject> go = MakeObject("Slot");
+        Ref<UIHeroSlot> slot = Add<UIHeroSlot>(go);
+        slot->stype = type;
+        slot->eqIcon = Add<uikit::UISprite>(MakeObject("Icon", go));
+        slot->eqColor = Add<uikit::UISprite>(MakeObject("Frame", go));
+        slot->lb_lv = Add<uikit::UILabel>(MakeObject("Lv", go));
+        slot->sp_lv = Add<uikit::UISprite>(MakeObject("Badge", go));
+        slot->go_sign = MakeObject("Sign", go);
+        slot->go_sign->SetActive(false);
+        return slot;
+    }
+
+    static std::string Sprite(Ref<uikit::UISprite> sprite) { return Utf8(sprite->get_spriteName()); }
+
+    tavrec::gc::Root<msg::TeamData> m_Team;
+
+private:
+    using RefineLine = tavrec::vm::corlib::List<Ref<msg::Refine>>;
+    using RefinePrices = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenRefineProperty>>;
+    tavrec::gc::Root<RefinePrices> m_RefinePricesWas;
+    tavrec::gc::Root<gameui::UITeamManager> m_ScreenWas;
+};
+
+TEST_F(HeroEqSlotTest, ASlotShowsItsItemOrItsTypesPlaceholder)
+{
+    struct Case
+    {
+        SlotSType type;
+        uint32_t itemId, lv;
+        const char *icon, *frame, *level, *badge;
+    };
+    const Case cases[] = {
+        {SlotSType::WEAPON, 0, 0, "ui_wpk_wq", "ui_wpk_pt", "", nullptr},
+        {SlotSType::ARMOUR, 0, 0, "ui_wpk_kj", "ui_wpk_pt", "", nullptr},
+        {SlotSType::NECKLACE, 0, 0, "ui_wpk_xl", "ui_wpk_pt", "", nullptr},
+        {SlotSType::BOOT, 0, 0, "ui_wpk_xz", "ui_wpk_pt", "", nullptr},
+        {SlotSType::WING, 0, 0, "", "ui_wpk_pt", "", nullptr},
+        {SlotSType::SIT, 0, 0, "", "ui_wpk_pt", "", nullptr},
+        {SlotSType::WEAPON, 8004, 12, "icon_sword", "ui_bb_tbk_zi", "12", "ui_bb_tbk_zi_t"},
+        // The tables lack it: the icon stays, the grey frame, the level still shown.
+        {SlotSType::BOOT, 4714, 3, "Placeholder", "ui_bb_tbk_hui", "3", "ui_bb_tbk_hui_t"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(int(c.type)) + " with item " + std::to_string(c.itemId));
+        m_Team->get_Eq()->Clear();
+        Equip(SlotSType(int(c.type) % 6 + 1), 8004, 1); // another type first: not taken
+        Ref<msg::EqSlot> own = Equip(c.type, c.itemId, c.lv);
+        Ref<UIHeroSlot> slot = MakeSlot(c.type);
+        slot->eqIcon->set_spriteName(Text("Placeholder"));
+        slot->sp_lv->get_gameObject()->SetActive(c.badge == nullptr);
+        slot->Init();
+        EXPECT_EQ(slot->eqSlot.Get(), own.Get());
+        EXPECT_EQ(Sprite(slot->eqIcon), c.icon);
+        EXPECT_EQ(Sprite(slot->eqColor), c.frame);
+        EXPECT_EQ(Utf8(slot->lb_lv->get_text()), c.level);
+        EXPECT_EQ(slot->sp_lv->get_gameObject()->get_activeSelf(), c.badge != nullptr);
+        if (c.badge != nullptr)
+        {
+            EXPECT_EQ(Sprite(slot->sp_lv), c.badge);
+        }
+        if (c.itemId == 8004)
+        {
+            EXPECT_EQ(slot->eqIcon->get_atlas().Get(), itemAtlas.Get());
+        }
+    }
+}
+
+TEST_F(HeroEqSlotTest, ASlotKeepsItsItemWhenTheTeamHasNoneOfItsTypeOrNoTeamIsShown)
+{
+    Ref<msg::EqSlot> boots = Equip(SlotSType::BOOT, 8004, 5);
+    Ref<UIHeroSlot> slot = MakeSlot(SlotSType::BOOT);
+    slot->Init();
+    m_Team->get_Eq()->Clear();
+    Equip(SlotSType::WEAPON, 0);
+    slot->Init();
+    EXPECT_EQ(slot->eqSlot.Get(), boots.Get());
+    EXPECT_EQ(Utf8(slot->lb_lv->get_text()), "5");
+    gameui::UITeamManager::instance = nullptr;
+    slot->Init();
+    EXPECT_EQ(slot->eqSlot.Get(), boots.Get()) << "no battle-team screen";
+
+    Ref<UIHeroSlot> fresh = MakeSlot(SlotSType::WING);
+    fresh->Init();
+    EXPECT_EQ(fresh->eqSlot.Get(), nullptr);
+    EXPECT_EQ(Sprite(fresh->eqColor), "ui_wpk_pt") << "no slot at all shows as empty";
+}
+
+TEST_F(HeroEqSlotTest, TheSignShowsWhenARefineLineCanBeOpenedAndAnEmptySlotLeavesIt)
+{
+    Ref<msg::EqSlot> sword = Equip(SlotSType::WEAPON, 8004, 1);
+    Ref<UIHeroSlot> slot = MakeSlot(SlotSType::WEAPON);
+    UIGlobal::playerdata->set_Silver(600);
+    slot->Init();
+    EXPECT_TRUE(slot->go_sign->get_activeSelf()) << "the price of the first line held";
+    UIGlobal::playerdata->set_Silver(599);
+    slot->UpdateSign();
+    EXPECT_FALSE(slot->go_sign->get_activeSelf());
+    UIGlobal::playerdata->set_Silver(600);
+    for (auto line : {sword->get_Eq()->get_Refine1(), sword->get_Eq()->get_Refine2(), sword->get_Eq()->get_Refine3()})
+        line->Add(New<msg::Refine>());
+    slot->UpdateSign();
+    EXPECT_FALSE(slot->go_sign->get_activeSelf()) << "every line its colour allows is open";
+
+    Equip(SlotSType::SIT, 0);
+    Ref<UIHeroSlot> empty = MakeSlot(SlotSType::SIT);
+    empty->go_sign->SetActive(true);
+    empty->Init();
+    EXPECT_TRUE(empty->go_sign->get_activeSelf()) << "an empty slot changes nothing";
+}
+
+TEST_F(HeroEqSlotTest, ATapRaisesTheSlotAndItsTypeToEachHandler)
+{
+    Ref<msg::EqSlot> ring = Equip(SlotSType::NECKLACE, 8004, 2);
+    Ref<UIHeroSlot> slot = MakeSlot(SlotSType::NECKLACE);
+    slot->Init();
+    slot->get_gameObject()->SendMessage(Text("OnClick")); // no handler: nothing
+    auto recorder = New<gameuitest::EqSlotClickRecorder>();
+    Ref<UIHeroSlot::ClickDelegate> handler = UIHeroSlot::ClickDelegate::New<&gameuitest::EqSlotClickRecorder::Clicked>(recorder);
+    slot->add_clickEven(handler);
+    slot->get_gameObject()->SendMessage(Text("OnClick"));
+    EXPECT_EQ(recorder->calls, 1);
+    EXPECT_EQ(recorder->lastSlot.Get(), ring.Get());
+    EXPECT_EQ(recorder->lastType, 3u);
+    slot->remove_clickEven(handler);
+    slot->get_gameObject()->SendMessage(Text("OnClick"));
+    EXPECT_EQ(recorder->calls, 1);
 }
 }
 }
