@@ -79,7 +79,8 @@ struct LateJoinerReports
     std::vector<std::string> server, first, late;
 };
 
-void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& reports, const std::string& bundle = "")
+void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& reports,
+                            const std::string& bundle = "")
 {
     HarnessPeer server(nullptr, bundle);
     HarnessPeer first(nullptr, bundle);
@@ -146,7 +147,8 @@ TEST(NetworkHarness, OnTheSampleNetworkingLevelALateJoinerGetsTheCallAndFinalPos
     ovrintest::TemporaryFolder bundle;
     int status = -1;
     const std::string written = ovrintest::RunCommandOutput(
-        "'" + ovrintest::NetTestProgram("WriteSampleDataFolder") + "' '" + bundle.Path() + "' --networking", &status);
+        "'" + ovrintest::NetTestProgram("WriteSampleDataFolder") + "' '" + bundle.Path() + "' --networking",
+        &status);
     ASSERT_EQ(status, 0) << written;
     {
         HarnessPeer peer(nullptr, bundle.Path());

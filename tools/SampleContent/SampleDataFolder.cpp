@@ -1839,7 +1839,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         listing.List(kSampleNetPlayerAssembly);
         netPlayerScript = MakeScript(made, kSampleNetPlayerClass, kSampleNetPlayerAssembly);
         listing.scripts.push_back(netPlayerScript);
-        netPlayer = made.Keep(CreateActiveGameObjectWithComponents(kSampleNetPlayerPrefab, "Transform", nullptr));
+        netPlayer =
+            made.Keep(CreateActiveGameObjectWithComponents(kSampleNetPlayerPrefab, "Transform", nullptr));
         // Only the script's reference: the writer does not link the harness's assembly.
         auto* player = CreateObjectFromCode<MonoBehaviour>();
         player->SetScriptInstanceID(netPlayerScript->GetInstanceID());
@@ -1848,7 +1849,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         netPlayer->AddComponentToList(*view);
         view->SetObserved(player);
         preload0->m_Assets.emplace_back(netPlayer);
-        for (Object* part : std::initializer_list<Object*>{netPlayer, netPlayer->QueryComponent<Transform>(), player, view})
+        for (Object* part :
+             std::initializer_list<Object*>{netPlayer, netPlayer->QueryComponent<Transform>(), player, view})
             files.Place(*part, "sharedassets0.assets", assetID++);
     }
 
@@ -1864,7 +1866,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             }
             if (ResourceManager* resources = ObjectCast<ResourceManager>(&manager))
                 resources->AddResource(kSampleGreetingPath, greeting);
-            if (NetworkManager* network = ObjectCast<NetworkManager>(&manager); network != nullptr && netPlayer != nullptr)
+            if (NetworkManager* network = ObjectCast<NetworkManager>(&manager);
+                network != nullptr && netPlayer != nullptr)
                 network->AddAssetPrefab(kSampleNetPlayerPrefabGUID, netPlayer);
             if (ScriptMapper* mapper = ObjectCast<ScriptMapper>(&manager))
             {

@@ -1,6 +1,7 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
-// --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | --networking | --uikit <level>]: writes the player's sample content into
-// <bundle folder>/Data, every object made by the engine and written through its own transfers.
+// --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | --networking |
+// --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
+// by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
 // behaviour stores as serialized fields; with --gate also the network client's connection manager,
@@ -18,8 +19,8 @@
 // stack and a cart on two hinged wheels falling onto an edge floor, drawn by sprites, their scripts
 // logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with
 // --networking the networking level (the network manager's player prefab, a network view observing
-// the peer harness's player script) in place of the rendered scene; with --uikit a UI kit test level ("widgets",
-// "tweens") in place of the rendered scene.
+// the peer harness's player script) in place of the rendered scene; with --uikit a UI kit test
+// level ("widgets", "tweens") in place of the rendered scene.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"

@@ -31,9 +31,10 @@
 //   report                  the player table, the views with their positions, the calls received,
 //                           and "backward <n>": how often a view's x was seen to move back
 //   quit
-// The player prefab (the level's, or the one made here) carries the script HarnessPlayer (HarnessScripts.tav), which its network view
-// observes: the position travels through the script's OnSerializeNetworkView, and a call reaches
-// the script's [RPC] Say, which keeps it as "rpc Say <text> <number> from <player>".
+// The player prefab (the level's, or the one made here) carries the script HarnessPlayer
+// (HarnessScripts.tav), which its network view observes: the position travels through the script's
+// OnSerializeNetworkView, and a call reaches the script's [RPC] Say, which keeps it as
+// "rpc Say <text> <number> from <player>".
 
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitPeer.h"
@@ -257,7 +258,8 @@ int main(int argc, char** argv)
     SetPrintfHook(DiscardConsoleOutput);
     if (argc > 2 || (argc == 2 && argv[1][0] == '-'))
     {
-        std::fprintf(stderr, "usage: NetworkPeerHarness [<bundle folder written by WriteSampleDataFolder --networking>]\n");
+        std::fprintf(stderr, "usage: NetworkPeerHarness [<bundle folder written by WriteSampleDataFolder "
+                             "--networking>]\n");
         return 2;
     }
     const bool onLevel = argc == 2;
@@ -271,6 +273,8 @@ int main(int argc, char** argv)
     }
     else
     {
+        // The network manager comes first: the scripts' RPC methods are registered with it as
+        // their classes are read.
         ovrintest::StartEngineForTests();
         manager = CreateObjectFromCode<NetworkManager>();
         SetGameManagerSlot(kNetworkManagerSlot, manager);
