@@ -30,6 +30,11 @@
 # ./build.sh physics-2d [player options] the 2D physics milestone: the headless player on the sample
 #                  2D level where a box stack and a cart on two hinged wheels fall onto an edge floor,
 #                  printing the scripts' lines (90 frames) and writing the last frame to physics-2d.png
+# ./build.sh multiplayer the legacy multiplayer milestone: a server and two client peer harnesses on
+#                  the sample writer's networking level; client 1 instantiates the level's player
+#                  prefab, moves it for 100 frames and calls Say("hello", 7) buffered for everyone,
+#                  client 2 joins late; each peer prints its player table, its views with their last
+#                  positions and the calls it received (the ASan tests' build)
 # ./build.sh goldens rewrites the golden screenshots of tests/Game/golden from their input scripts,
 #                  for review (tests only compare with them)
 # ./build.sh test  installs, builds and runs every test (the layering check, ASan+UBSan, TSan for
@@ -408,6 +413,15 @@ physics-2d)
     OVRIN_BUNDLE_PATH="$root/build/release/Physics2DSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 \
         -screenshot physics-2d.png "$@" | grep --line-buffered -E '^(CollisionLog2D|GroundProbe2D): '
     ;;
+multiplayer)
+    # The peer harness is a program of the networking tests, which run in the ASan build: configured
+    # as the tests configure it.
+    CC=clang CXX=clang++ configure build/asan address Debug -DCMAKE_UNITY_BUILD=ON
+    cmake --build build/asan --target NetworkingTests -j "$jobs"
+    # The scenario's test writes the level and drives the three peers; its reports and verdict only.
+    ./build/asan/bin/NetworkingTests --gtest_filter='NetworkHarness.OnTheSampleNetworkingLevel*' |
+        sed -n '/^server:$/,/final position/p'
+    ;;
 net)
     configure build/release none Release -DOVRIN_BUILD_TESTS=OFF
     cmake --build build/release --target OvrinPlayer WriteSampleDataFolder -j "$jobs"
@@ -486,7 +500,7 @@ bench)
     python3 bench/print_ratios.py "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|physics-2d [player options]|trees [player options]|goldens|test|fuzz|bench" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|physics-2d [player options]|trees [player options]|multiplayer|goldens|test|fuzz|bench" >&2
     exit 2
     ;;
 esac

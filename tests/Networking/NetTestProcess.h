@@ -33,8 +33,10 @@ inline std::string NetTestProgram(const char* name)
 class NetTestProcess
 {
 public:
-    // extraVariable ("NAME=value"): one more variable in the program's environment.
-    explicit NetTestProcess(const char* programName, const char* extraVariable = nullptr)
+    // extraVariable ("NAME=value"): one more variable in the program's environment; argument: the
+    // program's one argument, when not empty.
+    explicit NetTestProcess(const char* programName, const char* extraVariable = nullptr,
+                            const std::string& argument = "")
     {
         int toPeer[2] = {-1, -1};
         int fromPeer[2] = {-1, -1};
@@ -47,7 +49,8 @@ public:
         posix_spawn_file_actions_addclose(&actions, toPeer[1]);
         posix_spawn_file_actions_addclose(&actions, fromPeer[0]);
         const std::string program = NetTestProgram(programName);
-        char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+        char* arguments[] = {const_cast<char*>(program.c_str()),
+                             argument.empty() ? nullptr : const_cast<char*>(argument.c_str()), nullptr};
         std::vector<char*> environment;
         for (char** variable = environ; *variable != nullptr; ++variable)
             environment.push_back(*variable);

@@ -3,6 +3,7 @@
 // deadline; a peer that does not answer fails the test and is ended.
 
 #include "tests/Networking/NetTestProcess.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,10 @@ namespace
 class HarnessPeer : public ovrintest::NetTestProcess
 {
 public:
-    explicit HarnessPeer(const char* extraVariable = nullptr) : NetTestProcess("NetworkPeerHarness", extraVariable) {}
+    explicit HarnessPeer(const char* extraVariable = nullptr, const std::string& bundle = "")
+        : NetTestProcess("NetworkPeerHarness", extraVariable, bundle)
+    {
+    }
 };
 
 std::string HarnessProgram()
@@ -66,7 +70,8 @@ void PrintHarnessReport(const char* peer, const std::vector<std::string>& report
 
 // The late-joiner scenario: client 1 (through the relay proxy at proxyPort, when given) instantiates
 // the player prefab, moves it for 100 frames and calls Say buffered for everyone; client 2 joins
-// late, until it holds the call and the position the server holds, within the deadline.
+// late, until it holds the call and the position the server holds, within the deadline. Every peer
+// plays the sample bundle's level when one is given.
 struct LateJoinerReports
 {
     std::string view;
@@ -74,10 +79,11 @@ struct LateJoinerReports
     std::vector<std::string> server, first, late;
 };
 
-void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& reports)
+void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& reports,
+                            const std::string& bundle = "")
 {
-    HarnessPeer server;
-    HarnessPeer first;
+    HarnessPeer server(nullptr, bundle);
+    HarnessPeer first(nullptr, bundle);
     ASSERT_TRUE(server.Started() && first.Started()) << HarnessProgram();
     if (!proxyPort.empty())
     {
@@ -92,7 +98,7 @@ void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& rep
     first.Command("move 0.1 0.05 0 100");
     first.Command("say hello 7");
 
-    HarnessPeer late;
+    HarnessPeer late(nullptr, bundle);
     ASSERT_TRUE(late.Started());
     EXPECT_EQ(late.Command("connect " + port), std::vector<std::string>{"player 2"});
     for (int attempt = 0; attempt < 200 && !reports.agreed; ++attempt)
@@ -110,6 +116,8 @@ void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& rep
     PrintHarnessReport("server", reports.server);
     PrintHarnessReport(proxyPort.empty() ? "client 1" : "client 1 (through the proxy)", reports.first);
     PrintHarnessReport("client 2", reports.late);
+    std::printf("client 2 %s the buffered call and the server's final position (within 1e-5)\n",
+                reports.agreed ? "received" : "did NOT receive");
 }
 
 void ExpectLateJoinerOutcome(const LateJoinerReports& reports)
@@ -131,6 +139,28 @@ TEST(NetworkHarness, ALateJoinerGetsTheBufferedInstantiationCallAndFinalPosition
 
 namespace
 {
+// The milestone on the sample writer's networking level: every peer loads the level, whose network
+// manager lists the player prefab (a network view observing the harness's player script), and plays
+// the late-joiner scenario with that prefab.
+TEST(NetworkHarness, OnTheSampleNetworkingLevelALateJoinerGetsTheCallAndFinalPosition)
+{
+    ovrintest::TemporaryFolder bundle;
+    int status = -1;
+    const std::string written = ovrintest::RunCommandOutput(
+        "'" + ovrintest::NetTestProgram("WriteSampleDataFolder") + "' '" + bundle.Path() + "' --networking",
+        &status);
+    ASSERT_EQ(status, 0) << written;
+    {
+        HarnessPeer peer(nullptr, bundle.Path());
+        ASSERT_TRUE(peer.Started());
+        EXPECT_EQ(peer.Command("prefab"), std::vector<std::string>{"prefab Player observes HarnessPlayer"});
+    }
+    LateJoinerReports reports;
+    PlayLateJoinerScenario("", reports, bundle.Path());
+    ExpectLateJoinerOutcome(reports);
+    EXPECT_NEAR(HarnessViewX(reports.first, reports.view), 10.0, 1e-4);
+}
+
 // With a tenth of the datagrams lost and every packet 50 ms late on both sides, reliable ordered
 // calls arrive complete and in order, state only ever moves forward, and the positions agree.
 TEST(NetworkHarness, UnderLossAndDelayCallsArriveInOrderAndStateOnlyMovesForward)

@@ -26,6 +26,8 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/NetworkView.h"
 #include "libtavrec/vm/Object.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -115,6 +117,10 @@ const char* const kSampleTerrainRestLogClass = "TerrainRestLog";
 const char* const kSampleTreeFlightClass = "TreeFlight";
 const char* const kSampleCollisionLog2DClass = "CollisionLog2D";
 const char* const kSampleGroundProbe2DClass = "GroundProbe2D";
+const char* const kSampleNetPlayerPrefab = "Player";
+const char* const kSampleNetPlayerClass = "HarnessPlayer";
+const char* const kSampleNetPlayerAssembly = "NetHarness.dll";
+const AssetGUID kSampleNetPlayerPrefabGUID{{0x50, 0x4c, 0x41, 0x59}};
 const char* const kSampleKitLevels[] = {"widgets", "controls", "tweens", nullptr};
 const float kSampleMoverStep = 0.25f;
 const float kSampleMoverTurnAt = 1.0f;
@@ -1824,6 +1830,29 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             listing.scripts.push_back(tapScript);
         }
     }
+    // The networking level's player prefab: an asset, never in play itself (its behaviour and view
+    // are listed, not awakened), cloned by network instantiation.
+    MonoScript* netPlayerScript = nullptr;
+    GameObject* netPlayer = nullptr;
+    if (options.networking)
+    {
+        listing.List(kSampleNetPlayerAssembly);
+        netPlayerScript = MakeScript(made, kSampleNetPlayerClass, kSampleNetPlayerAssembly);
+        listing.scripts.push_back(netPlayerScript);
+        netPlayer =
+            made.Keep(CreateActiveGameObjectWithComponents(kSampleNetPlayerPrefab, "Transform", nullptr));
+        // Only the script's reference: the writer does not link the harness's assembly.
+        auto* player = CreateObjectFromCode<MonoBehaviour>();
+        player->SetScriptInstanceID(netPlayerScript->GetInstanceID());
+        netPlayer->AddComponentToList(*player);
+        auto* view = CreateObjectFromCode<NetworkView>();
+        netPlayer->AddComponentToList(*view);
+        view->SetObserved(player);
+        preload0->m_Assets.emplace_back(netPlayer);
+        for (Object* part :
+             std::initializer_list<Object*>{netPlayer, netPlayer->QueryComponent<Transform>(), player, view})
+            files.Place(*part, "sharedassets0.assets", assetID++);
+    }
 
     // Main data: every global manager, then level 0.
     ScriptMapper* scriptMapper = nullptr;
@@ -1837,6 +1866,9 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             }
             if (ResourceManager* resources = ObjectCast<ResourceManager>(&manager))
                 resources->AddResource(kSampleGreetingPath, greeting);
+            if (NetworkManager* network = ObjectCast<NetworkManager>(&manager);
+                network != nullptr && netPlayer != nullptr)
+                network->AddAssetPrefab(kSampleNetPlayerPrefabGUID, netPlayer);
             if (ScriptMapper* mapper = ObjectCast<ScriptMapper>(&manager))
             {
                 scriptMapper = mapper;
@@ -1892,6 +1924,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             files.Place(*script, kMainData, localID++);
     if (scene.treeFlightScript != nullptr)
         files.Place(*scene.treeFlightScript, kMainData, localID++);
+    if (netPlayerScript != nullptr)
+        files.Place(*netPlayerScript, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     if (scene.collisionLogScript != nullptr)

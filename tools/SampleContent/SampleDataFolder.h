@@ -4,6 +4,8 @@
 // of both levels with their preload data, and the default resources. The engine must be started
 // (every class registered); the objects made for writing are destroyed again.
 
+#include "Runtime/Networking/AssetGUID.h"
+
 #include <string>
 
 struct SampleDataOptions
@@ -82,6 +84,12 @@ struct SampleDataOptions
     // scrolling repeating cloud, labels with colour codes, Chinese and wrapping). Empty: none.
     // The names the writer knows are kSampleKitLevels.
     std::string uikitLevel;
+    // The networking level in level 0 (alone: no rendered scene, no mover): the network manager
+    // lists the player prefab "Player" (in the shared assets, which the level preloads) under
+    // kSampleNetPlayerPrefabGUID for network instantiation: a transform, the peer harness's player
+    // script (class "HarnessPlayer" of "NetHarness.dll", whose [RPC] Say(string, int) takes the
+    // calls) and a network view observing the script, which sends the position.
+    bool networking = false;
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;
@@ -102,6 +110,11 @@ extern const char* const kSampleNetworkObject;
 extern const char* const kSampleNetworkClass;
 extern const char* const kSampleNetworkAssembly;
 extern const char* const kSampleSignInClass;
+// The networking level's player prefab, its script and the asset GUID it is instantiated by.
+extern const char* const kSampleNetPlayerPrefab;
+extern const char* const kSampleNetPlayerClass;
+extern const char* const kSampleNetPlayerAssembly;
+extern const AssetGUID kSampleNetPlayerPrefabGUID;
 // The sample script that logs the sphere's clip event.
 extern const char* const kSampleBobberClass;
 // The tuning values the sample script's fields store.

@@ -1,6 +1,7 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
-// --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | --uikit <level>]: writes the player's sample content into
-// <bundle folder>/Data, every object made by the engine and written through its own transfers.
+// --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | --networking |
+// --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
+// by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
 // behaviour stores as serialized fields; with --gate also the network client's connection manager,
@@ -16,8 +17,10 @@
 // planted with 2,000 trees of two prototypes and two grass layers, the camera's script flying over them
 // and logging what each frame drew; with --physics-2d the 2D physics level (a box
 // stack and a cart on two hinged wheels falling onto an edge floor, drawn by sprites, their scripts
-// logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with --uikit a UI kit test level ("widgets",
-// "tweens") in place of the rendered scene.
+// logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with
+// --networking the networking level (the network manager's player prefab, a network view observing
+// the peer harness's player script) in place of the rendered scene; with --uikit a UI kit test
+// level ("widgets", "tweens") in place of the rendered scene.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -35,7 +38,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
                          "[--ray-probe | --nav-mesh | --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | "
-                         "--uikit <level>]\n");
+                         "--networking | --uikit <level>]\n");
     return 2;
 }
 
@@ -87,6 +90,13 @@ int main(int argc, char** argv)
         {
             options.physics2D = ++levels == 1;
             // The 2D level stands alone: no rendered scene, no mover.
+            options.scene = false;
+            options.sampleScript = false;
+        }
+        else if (option == "--networking")
+        {
+            options.networking = ++levels == 1;
+            // The networking level stands alone: no rendered scene, no mover.
             options.scene = false;
             options.sampleScript = false;
         }

@@ -1,7 +1,12 @@
 // One peer of the legacy multiplayer layer per process (the network manager is one per process),
 // driven line by line on standard input, each answer ending with a line "ok" (or "error <why>").
 // Between commands the peer keeps servicing its connection, as a player's frame loop would. Every
-// wait is bounded. Commands:
+// wait is bounded.
+//   NetworkPeerHarness [<bundle folder>]
+// With a bundle written by WriteSampleDataFolder --networking the peer plays that level: the
+// network manager and its player prefab are the data folder's; without one the prefab is made here.
+// Commands:
+//   prefab                  the player prefab: "prefab <name> observes <script class>"
 //   server                  start a server on an ephemeral 127.0.0.1 port; answers "port <n>"
 //   connect <port>          connect to 127.0.0.1:<port>; answers "player <id>" once initialised
 //   instantiate             instantiate the player prefab here and everywhere; answers "view <id>"
@@ -26,13 +31,15 @@
 //   report                  the player table, the views with their positions, the calls received,
 //                           and "backward <n>": how often a view's x was seen to move back
 //   quit
-// The player prefab carries the script HarnessPlayer (HarnessScripts.tav), which its network view
-// observes: the position travels through the script's OnSerializeNetworkView, and a call reaches
-// the script's [RPC] Say, which keeps it as "rpc Say <text> <number> from <player>".
+// The player prefab (the level's, or the one made here) carries the script HarnessPlayer
+// (HarnessScripts.tav), which its network view observes: the position travels through the script's
+// OnSerializeNetworkView, and a call reaches the script's [RPC] Say, which keeps it as
+// "rpc Say <text> <number> from <player>".
 
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitPeer.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Networking/MasterServerInterface.h"
@@ -43,7 +50,9 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Networking/peer_harness/HarnessScripts.tav.h"
@@ -165,6 +174,50 @@ void HarnessPrintHost(const HostData& host)
                 addresses.empty() ? "-" : addresses.c_str(), host.port, host.comment.c_str(), host.serverText.c_str());
 }
 
+// "prefab <name> observes <script class>" (the class "-" when the view observes no script).
+void HarnessPrintPrefab(GameObject& prefab)
+{
+    const NetworkView* view = prefab.QueryComponent<NetworkView>();
+    const auto* observed = view != nullptr ? ObjectCast<MonoBehaviour>(view->GetObserved()) : nullptr;
+    const MonoScript* script = observed != nullptr ? observed->GetScript() : nullptr;
+    std::printf("prefab %s observes %s\n", prefab.GetName(),
+                script != nullptr ? script->GetScriptClassName().c_str() : "-");
+}
+
+// The level's network manager and its first prefab, or null with the error printed.
+GameObject* HarnessLoadLevel(const std::string& bundle, NetworkManager*& manager)
+{
+    InitEngineRuntimeOnce();
+    StartScriptingRuntime();
+    // The global managers beyond the preloaded settings load with the graphics' start.
+    if (!PlayerInitEngineNoGraphics(JoinPath(bundle, "Data"), bundle) || !PlayerInitEngineGraphics())
+    {
+        std::printf("error no player data in %s\n", bundle.c_str());
+        return nullptr;
+    }
+    PlayerLoadFirstScene();
+    manager = GetNetworkManagerPtr();
+    GameObject* prefab = manager != nullptr && !manager->GetAssetToPrefab().empty()
+                             ? manager->GetAssetToPrefab().begin()->second.Resolve()
+                             : nullptr;
+    if (prefab == nullptr)
+        std::printf("error the level's network manager lists no prefab (written without --networking?)\n");
+    return prefab;
+}
+
+// Left the way the player leaves a level: the engine's objects first, then the script runtime.
+int HarnessLeaveLevel(int status)
+{
+    std::fflush(stdout);
+    PreloadManager::Destroy();
+    RunQueuedMainThreadReleases();
+    CleanupEngine();
+    StopScriptingRuntime();
+    DestroyPersistentManager();
+    ReleaseEngineRuntimeAtExit();
+    return status;
+}
+
 void HarnessReport(NetworkManager& manager)
 {
     for (const NetworkPlayerEntry& player : manager.GetPlayers())
@@ -200,20 +253,43 @@ void HarnessPlayer::OnSerializeNetworkView(Ref<ovrinengine::BitStream> stream, o
 }
 } // namespace netharness
 
-int main()
+int main(int argc, char** argv)
 {
     SetPrintfHook(DiscardConsoleOutput);
-    // The network manager comes first: the scripts' RPC methods are registered with it as their
-    // classes are read.
-    ovrintest::StartEngineForTests();
-    auto* manager = CreateObjectFromCode<NetworkManager>();
-    SetGameManagerSlot(kNetworkManagerSlot, manager);
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-'))
+    {
+        std::fprintf(stderr, "usage: NetworkPeerHarness [<bundle folder written by WriteSampleDataFolder "
+                             "--networking>]\n");
+        return 2;
+    }
+    const bool onLevel = argc == 2;
+    NetworkManager* manager = nullptr;
+    GameObject* levelPrefab = nullptr;
+    if (onLevel)
+    {
+        levelPrefab = HarnessLoadLevel(argv[1], manager);
+        if (levelPrefab == nullptr)
+            return HarnessLeaveLevel(1);
+    }
+    else
+    {
+        // The network manager comes first: the scripts' RPC methods are registered with it as
+        // their classes are read.
+        ovrintest::StartEngineForTests();
+        manager = CreateObjectFromCode<NetworkManager>();
+        SetGameManagerSlot(kNetworkManagerSlot, manager);
+        ovrintest::StartScriptedEngineOnce({"OvrinEngine", "NetHarness"});
+    }
     manager->SetSendRate(1000.0f);
-    ovrintest::StartScriptedEngineOnce({"OvrinEngine", "NetHarness"});
-    GameObject& prefab = MakeHarnessPrefab();
-    manager->AddAssetPrefab(kHarnessPlayerPrefab, &prefab);
-    auto* master = CreateObjectFromCode<MasterServerInterface>();
-    SetGameManagerSlot(kMasterServerInterfaceSlot, master);
+    GameObject& prefab = onLevel ? *levelPrefab : MakeHarnessPrefab();
+    if (!onLevel)
+        manager->AddAssetPrefab(kHarnessPlayerPrefab, &prefab);
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master == nullptr)
+    {
+        master = CreateObjectFromCode<MasterServerInterface>();
+        SetGameManagerSlot(kMasterServerInterfaceSlot, master);
+    }
 
     std::string pending;
     bool open = true;
@@ -401,6 +477,11 @@ int main()
             std::printf("ping %d\nok\n", record->GetTime());
             record->Release();
         }
+        else if (command == "prefab")
+        {
+            HarnessPrintPrefab(prefab);
+            std::printf("ok\n");
+        }
         else if (command == "report")
         {
             HarnessReport(*manager);
@@ -414,6 +495,8 @@ int main()
     }
     std::fflush(stdout);
     manager->Disconnect(100);
+    if (onLevel)
+        return HarnessLeaveLevel(0);
     MonoScript* script = prefab.QueryComponent<MonoBehaviour>()->GetScript();
     DestroyObjectImmediate(&prefab);
     DestroyObjectImmediate(script);
