@@ -536,8 +536,6 @@ void UIShop::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
         if (Ref<msg::ShopData> held = data->Get(i); held.Get() != nullptr && held->get_Id() == received->get_Id())
         {
             data->Set(i, received);
-            if (Ref<msg::ShopData> shown = curShopData; shown.Get() == held.Get())
-                curShopData = received;
             replaced = true;
         }
     if (!replaced)
