@@ -18,6 +18,7 @@
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/OnLinePrize.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
+#include "Game/Msg/Classes/Shop.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
 
 #include "Game/Battle/GameTime.tav.h"
@@ -105,6 +106,7 @@ void UIGlobal::ResetBody()
     cityData = New<msg::MyCityData>();
     freinds = New<msg::Friends>();
     taskData = New<msg::TaskData>();
+    shop = New<msg::Shop>();
     campFightInfo = New<msg::CampFightInfo>();
     friendPK = New<msg::FriendPk>();
     LivenessData = New<msg::Liveness>();

@@ -173,6 +173,12 @@ class GameServerHeroesWorld : public WorldDoubleTest
 protected:
     GameServerHeroesWorld() : WorldDoubleTest("heroes.json") {}
 };
+
+class GameServerShopsWorld : public WorldDoubleTest
+{
+protected:
+    GameServerShopsWorld() : WorldDoubleTest("shops.json") {}
+};
 }
 
 TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
@@ -750,5 +756,55 @@ TEST_F(GameServerEquipmentWorld, JewelsMoveBetweenTheBagAndTheHerosSlots)
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* logged : {R"("refused": "no jewel at team slot 1 jewel slot 2")", R"("refused": "no jewel 999 or team slot 1")",
                                R"("refused": "no jewel 903 or team slot 2")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// The shops world: a shop answered whole, a half-price purchase paid at the halved price with the
+// remainder dropped, a sold-out slot, a purchase above the balance, and an early restock at the
+// cost of its ordinal (the last cost past the list) putting up the shop's restock goods.
+TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("shop-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {15, "ShopData", "Id: 1001",
+         {{15, "Id: 1001 Items { Slot: 1 Id: 301 Flag: 1 Discount: 0 } Time: 1798801200 Fresh: 1"}}},
+        {15, "ShopData", "Id: 1234", {}},
+        {16, "BuyItem", "ShopId: 1009 Slot: 1",
+         {{33, "Gold: 143"}, {20, "Items { NetId: 1 ItemId: 3001 Num: 7 }"}, {61, "Slot: 1 Flag: 0"}}},
+        {16, "BuyItem", "ShopId: 1009 Slot: 1", {}},
+        {16, "BuyItem", "ShopId: 1009 Slot: 2", {}},
+        {16, "BuyItem", "ShopId: 1001 Slot: 1", {}},
+        {64, "FreshShop", "Id: 1009",
+         {{33, "Gold: 123"},
+          {15, "Id: 1009 Items { Slot: 1 Id: 103 Flag: 1 Discount: 0 } Items { Slot: 2 Id: 104 Flag: 1 Discount: 2 } "
+               "Time: 1798801200 Fresh: 2"}}},
+        {64, "FreshShop", "Id: 1008",
+         {{33, "Gold: 83"}, {15, "Id: 1008 Items { Slot: 1 Id: 201 Flag: 1 Discount: 0 } Time: 1798801200 Fresh: 5"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 33 ? "PlayerChange" : answerId == 20 ? "ItemChange" : answerId == 61 ? "ShopItem" : "ShopData";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "no shop 1234")", R"("refused": "slot 1 of shop 1009 is sold out")",
+                               R"("refused": "slot 2 of shop 1009 is sold out")",
+                               R"("refused": "40 reputation, the goods cost 50")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }

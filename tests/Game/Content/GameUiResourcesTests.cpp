@@ -323,7 +323,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LockedButton",  "GameScene/UI/LoginMainUI",
                                    "UIPrefabs/Mail",          "UIPrefabs/MainUI",        "UIPrefabs/Reconnect",
-                                   "UIPrefabs/Setting",       "UIPrefabs/ShowGetItems",
+                                   "UIPrefabs/Setting",       "UIPrefabs/Shop",          "UIPrefabs/ShowGetItems",
                                    "UIPrefabs/Task",
                                    "UIPrefabs/TestScreen"};
     std::vector<std::string> expected = {

@@ -1066,16 +1066,100 @@ def answer_cmd_email(world, server, request):
         bag = player.setdefault("bag", [])
         changed = []
         for item in attachments:
-            stack = next((entry for entry in bag if entry.get("ItemId") == item["Id"]), None)
-            if stack is None:
-                stack = {"NetId": max([entry.get("NetId", 0) for entry in bag] + [0]) + 1, "ItemId": item["Id"], "Num": 0}
-                bag.append(stack)
-            stack["Num"] += item.get("Num", 0)
+            stack = add_to_bag(bag, item["Id"], item.get("Num", 0))
             if stack not in changed:
                 changed.append(stack)
         mails.remove(mail)
         return [(20, world.message("ItemChange", {"Items": [dict(stack) for stack in changed]})),
                 (56, world.message("DeleteEmail", {"Id": request.Id}))]
+
+
+def add_to_bag(bag, item_id, num):
+    """Adds num of the item to the bag's stack of it (a new stack when there is none); returns the stack."""
+    stack = next((entry for entry in bag if entry.get("ItemId") == item_id), None)
+    if stack is None:
+        stack = {"NetId": max([entry.get("NetId", 0) for entry in bag] + [0]) + 1, "ItemId": item_id, "Num": 0}
+        bag.append(stack)
+    stack["Num"] += num
+    return stack
+
+
+def shop_of(world, server, shop_id):
+    """The player's shop of that data id, from the player's "shops": records of Msg.ShopData whose
+    goods carry the double's own "item", "count", "money" (the player's currency field) and
+    "price", and whose shop carries "costs" (the gold of the day's 1st, 2nd, ... restock, the last
+    for any later one), "restock" (the goods a restock puts up) and "period" (seconds to the next
+    restock). The lock is held."""
+    return next((shop for shop in world.player(server).get("shops", []) if shop.get("Id") == shop_id), None)
+
+
+def shop_fields(shop):
+    fields = message_fields(shop)
+    fields["Items"] = [message_fields(goods) for goods in shop.get("Items", [])]
+    return fields
+
+
+def answer_shop_data(world, server, request):
+    """The shop asked for, whole; a shop the player has not is refused."""
+    with world.lock:
+        shop = shop_of(world, server, request.Id)
+        if shop is None:
+            return refuse(server, "no shop %d" % request.Id)
+        return [(15, world.message("ShopData", shop_fields(shop)))]
+
+
+def answer_buy_item(world, server, request):
+    """One purchase of a slot's goods: the price (halved, the remainder dropped, for discounted
+    goods) paid in the goods' currency, the goods in the bag and the slot sold out; answered with
+    the currency's change, the bag's stack and the slot's new flag. An unknown shop or slot, goods
+    sold out and a balance below the price are refused."""
+    with world.lock:
+        shop = shop_of(world, server, request.ShopId)
+        if shop is None:
+            return refuse(server, "no shop %d" % request.ShopId)
+        goods = next((entry for entry in shop.get("Items", []) if entry.get("Slot") == request.Slot), None)
+        if goods is None:
+            return refuse(server, "shop %d has no slot %d" % (request.ShopId, request.Slot))
+        if goods.get("Flag") != 1:
+            return refuse(server, "slot %d of shop %d is sold out" % (request.Slot, request.ShopId))
+        player = world.player(server)
+        money, price = goods.get("money", "Gold"), goods.get("price", 0)
+        if goods.get("Discount", 0) != 0:
+            price //= 2
+        if player.get(money, 0) < price:
+            return refuse(server, "%d %s, the goods cost %d" % (player.get(money, 0), money.lower(), price))
+        player[money] = player.get(money, 0) - price
+        goods["Flag"] = 0
+        stack = add_to_bag(player.setdefault("bag", []), goods.get("item", 0), goods.get("count", 1))
+        return [(33, world.message("PlayerChange", {money: player[money]})),
+                (20, world.message("ItemChange", {"Items": [message_fields(stack)]})),
+                (61, world.message("ShopItem", {"Slot": goods["Slot"], "Flag": 0}))]
+
+
+def answer_fresh_shop(world, server, request):
+    """An early restock for gold: the day's restock cost by the shop's Fresh, the goods put up
+    again (the shop's "restock", or the same goods all for sale), Fresh counted on and the next
+    restock a period from now; answered with the gold's change and the whole shop. An unknown shop
+    and too little gold are refused."""
+    with world.lock:
+        shop = shop_of(world, server, request.Id)
+        if shop is None:
+            return refuse(server, "no shop %d" % request.Id)
+        costs = shop.get("costs", [0])
+        cost = costs[min(max(shop.get("Fresh", 1), 1), len(costs)) - 1]
+        player = world.player(server)
+        if player.get("Gold", 0) < cost:
+            return refuse(server, "%d gold, the restock costs %d" % (player.get("Gold", 0), cost))
+        player["Gold"] = player.get("Gold", 0) - cost
+        if "restock" in shop:
+            shop["Items"] = [dict(goods) for goods in shop["restock"]]
+        else:
+            for goods in shop.get("Items", []):
+                goods["Flag"] = 1
+        shop["Fresh"] = shop.get("Fresh", 1) + 1
+        shop["Time"] = world.clock.now() + shop.get("period", 10800)
+        return [(33, world.message("PlayerChange", {"Gold": player["Gold"]})),
+                (15, world.message("ShopData", shop_fields(shop)))]
 
 
 def answer_chessboard(world, server, request):
@@ -1289,7 +1373,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item,
-             48: answer_equipt_jewel, 35: answer_cancel_jewel}
+             48: answer_equipt_jewel, 35: answer_cancel_jewel,
+             15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop}
 
 
 def world_path(name):
