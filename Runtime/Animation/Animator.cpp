@@ -256,31 +256,22 @@ void Animator::Bind()
 void Animator::BuildEvaluationBindings(const corvalt::animation::AnimationSetBindings& setBindings)
 {
     using namespace corvalt::animation;
-    // With a hierarchy the generic set's bind-time values are the defaults; without one the
-    // values reach the scene through the skeleton and start from the description's defaults.
+    // The generic set's bind-time values are the defaults evaluation blends against; without a
+    // hierarchy they start from the avatar's skeleton pose.
     Transform* root = nullptr;
     if (GameObject* gameObject = GetGameObjectPtr())
         root = gameObject->QueryComponent<Transform>();
-    if (m_HasTransformHierarchy && root != nullptr)
-    {
-        m_GenericBindings =
-            GenericBindingSet::CreateForHierarchy(setBindings, *root, *m_Runtime.m_AvatarConstant,
-                                                  *m_Runtime.m_ControllerConstant,
-                                                  m_AllowConstantClipSamplingOptimization, m_RuntimeAllocator);
-        if (m_GenericBindings == nullptr)
-            return;
-        m_EvaluationBindings.m_DefaultValues = m_GenericBindings->m_Values.m_Values;
-        m_EvaluationBindings.m_SkeletonBindings = m_GenericBindings->m_Values.m_SkeletonBindings;
-        m_EvaluationBindings.m_LayerRootFlags = m_GenericBindings->m_Values.m_LayerRootFlags;
-    }
-    else
-    {
-        const ValueArrayConstant* curves = m_Runtime.m_CurveValues;
-        m_DefaultValues = curves != nullptr ? ValueArray::Create(*curves, m_RuntimeAllocator) : nullptr;
-        if (m_DefaultValues == nullptr)
-            return;
-        m_EvaluationBindings.m_DefaultValues = m_DefaultValues;
-    }
+    if (root == nullptr)
+        return;
+    const auto create = m_HasTransformHierarchy ? &GenericBindingSet::CreateForHierarchy
+                                                : &GenericBindingSet::CreateForSkeleton;
+    m_GenericBindings = create(setBindings, *root, *m_Runtime.m_AvatarConstant, *m_Runtime.m_ControllerConstant,
+                               m_AllowConstantClipSamplingOptimization, m_RuntimeAllocator);
+    if (m_GenericBindings == nullptr)
+        return;
+    m_EvaluationBindings.m_DefaultValues = m_GenericBindings->m_Values.m_Values;
+    m_EvaluationBindings.m_SkeletonBindings = m_GenericBindings->m_Values.m_SkeletonBindings;
+    m_EvaluationBindings.m_LayerRootFlags = m_GenericBindings->m_Values.m_LayerRootFlags;
     m_EvaluationBindings.m_Avatar = m_Runtime.m_AvatarConstant;
     m_EvaluationBindings.m_Controller = m_Runtime.m_ControllerConstant;
     m_EvaluationBindings.m_AnimationSet = m_Runtime.m_AnimationSet;
@@ -294,8 +285,6 @@ void Animator::Unbind()
     m_AvatarBindings = nullptr;
     GenericBindingSet::Destroy(m_GenericBindings, m_RuntimeAllocator);
     m_GenericBindings = nullptr;
-    corvalt::animation::ValueArray::Destroy(m_DefaultValues, m_RuntimeAllocator);
-    m_DefaultValues = nullptr;
     m_EvaluationBindings = {};
     corvalt::animation::UnbindAnimatorRuntime(m_Runtime, m_RuntimeAllocator);
     m_ControllerNode.Clear();
@@ -833,8 +822,15 @@ int Animator::WriteTransformsJob(void* data)
     // then its skinned meshes keep the default pose at the Animator.
     if (animator.IsHumanoid())
         return 0;
-    for (uint32_t i = 1; i < avatarSkeleton->m_Count; ++i)
-        pose->m_X[i] = defaultPose->m_X[i];
+    // Bound nodes take their evaluated values, the others the default pose.
+    const animation::ValueArray* values = runtime.m_Output->m_Values;
+    const int32_t* triples = animator.m_EvaluationBindings.m_SkeletonBindings;
+    if (values != nullptr && triples != nullptr && animator.m_GenericBindings != nullptr &&
+        animator.m_GenericBindings->m_Values.m_SkeletonNodeCount >= avatarSkeleton->m_Count)
+        animation::ValueArray::CopyToSkeletonPose(*avatarSkeleton, *defaultPose, *values, triples, *pose, nullptr, 1);
+    else
+        for (uint32_t i = 1; i < avatarSkeleton->m_Count; ++i)
+            pose->m_X[i] = defaultPose->m_X[i];
     pose->m_X[0] = runtime.m_Memory->m_AvatarX;
     skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, pose, pose);
     runtime.m_Memory->m_SkeletonPoseOutputReady = true;

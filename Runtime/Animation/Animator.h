@@ -246,8 +246,6 @@ private:
         static bool Holds(const void* watch) { return static_cast<const BindingWatch*>(watch)->Holds(); }
     };
     corvalt::animation::AvatarPlayback m_AvatarPlayback;
-    // The default values evaluation blends against without a generic set (no transform hierarchy).
-    corvalt::animation::ValueArray* m_DefaultValues = nullptr;
     float m_Speed = 1;
     bool m_Visible = true;
     Vector3f m_DeltaPosition = Vector3f(0, 0, 0);

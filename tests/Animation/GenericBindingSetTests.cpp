@@ -5,15 +5,18 @@
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Binding/GenericBindingSet.h"
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/Animation/corvalt/Clip.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/Animation/AnimatorUpdateSupport.h"
 #include "tests/Animation/GenericClipSupport.h"
+#include "tools/ContentWriter/SampleAvatars.h"
 
 #include <gtest/gtest.h>
 
@@ -428,4 +431,92 @@ TEST_F(GenericBindingSetTest, DestroyingAnyPartBetweenBindAndWriteIsSafeAndTheNe
         if (testCase.rootScaled)
             EXPECT_NE(alive->GetGenericBindings(), nullptr);
     }
+}
+
+namespace
+{
+// The same hero without a transform hierarchy, over the generic sample avatar whose nodes are the
+// root, "A" and "C" (skeleton pose: node i at (0, i, 0)); "A/B" is a transform but no node.
+class SkeletonBindingSetTest : public GenericBindingSetTest
+{
+protected:
+    void SetUp() override
+    {
+        GenericBindingSetTest::SetUp();
+        Avatar* avatar = s.sweeper.Keep(CreateObjectFromCode<Avatar>());
+        corvalt::animation::AvatarConstant* constant = BuildSampleAvatar(avatar->GetBlobAllocator(), false);
+        const uint32_t names[] = {0, Animator::StringToHash("A"), Animator::StringToHash("C")};
+        for (uint32_t i = 0; i < 3; ++i)
+            constant->m_AvatarSkeleton->m_ID.Get()[i] = constant->m_SkeletonNameIDArray[i] = names[i];
+        avatar->SetConstant(constant, 0);
+        hero->SetHasTransformHierarchy(false);
+        hero->SetAvatar(avatar);
+    }
+};
+} // namespace
+
+TEST_F(SkeletonBindingSetTest, TransformValuesStartFromTheSkeletonPoseAndPropertiesBindOnlyAtNodes)
+{
+    std::vector<GenericCurve> curves = MovingCurves();
+    curves.push_back({FloatProperty("A/B", "m_LocalPosition.x"), {0}, {6}}); // a transform, not a node
+    const GenericBindingSet& set = Bind(curves);
+    EXPECT_EQ(set.m_TransformCount, 0u);
+    EXPECT_EQ(set.m_ChangeMask, 0u);
+    EXPECT_FALSE(set.m_Root.HasAnyChannel());
+    ASSERT_EQ(set.m_FloatCount, 2u);
+    std::vector<const Object*> targets{set.m_FloatBindings[0].targetObject, set.m_FloatBindings[1].targetObject};
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<const Object*>{nullptr, c}));
+
+    // A's position value is node 1's pose, not A's local position (1, 0, 0); node 1's triple holds it.
+    const GenericBindingValues& values = set.m_Values;
+    ASSERT_EQ(values.m_SkeletonNodeCount, 3u);
+    const int32_t slot = values.m_SkeletonBindings[1 * 3 + 0];
+    ASSERT_GE(slot, 0);
+    const corvalt::float4 start = values.m_Values->m_PositionValues[uint32_t(slot)];
+    EXPECT_EQ(Vector3f(start.x, start.y, start.z), Vector3f(0, 1, 0));
+    EXPECT_EQ(values.m_SkeletonBindings[2 * 3 + 0], -1); // C is driven as a property only
+}
+
+TEST_F(SkeletonBindingSetTest, ConstantCurvesAreComparedWithTheSkeletonPose)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<float> constant; // A's constant position; its node's pose is (0, 1, 0)
+        bool allAnimated;
+    } cases[] = {
+        {"equal to the node's pose", {0, 1, 0}, true},
+        {"equal to the transform, not the pose", {1, 0, 0}, false},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        const GenericBindingSet& set = Bind({{TransformChannel("A", 1), testCase.constant, {}}});
+        EXPECT_EQ(set.m_TransformCount, 0u);
+        EXPECT_EQ(set.m_AllAnimated, testCase.allAnimated);
+        EXPECT_EQ(set.m_Values.m_SkeletonBindings[1 * 3 + 0] != -1, !testCase.allAnimated);
+    }
+}
+
+TEST_F(SkeletonBindingSetTest, TheEvaluatedValuesDriveTheSkeletonAndTheBoundProperties)
+{
+    Bind(MovingCurves());
+    std::vector<Animator*> list{hero};
+    AnimatorManager::UpdateAnimators(list.data(), 1, 0.25f, true, true, 0.25f);
+    Animator::StateInfo info;
+    ASSERT_TRUE(hero->GetAnimatorStateInfo(0, info));
+    const float t = info.m_NormalizedTime - std::floor(info.m_NormalizedTime);
+    ASSERT_GT(t, 0.0f);
+
+    uint16_t nodes[] = {1, 2};
+    Matrix4x4f world[2];
+    ASSERT_TRUE(GetIAnimation()->GetBoneWorldMatrices(*hero, nodes, 2, world));
+    ExpectNear(world[0].GetPosition(), Vector3f(1 + 2 * t, 4 * t, 0));
+    ExpectNear(world[1].GetPosition(), Vector3f(1 + 2 * t, 4 * t + 2, 0)); // node 2 keeps its pose below it
+    // A reaches its place only as the exposed child of its node; B below it is never written.
+    ExpectNear(a->GetPosition(), Vector3f(1 + 2 * t, 4 * t, 0));
+    ExpectNear(b->GetLocalPosition(), Vector3f(0, 1, 0));
+    EXPECT_NEAR(b->GetLocalRotation().w, 1.0f, 1e-6f);
+    EXPECT_NEAR(c->GetLocalPosition().y, 8 * t, 1e-4f); // the property at C's node
 }

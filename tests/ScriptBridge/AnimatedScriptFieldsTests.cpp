@@ -1,22 +1,36 @@
 // Animation curves on scripts' fields: stored bindings by field-path hash on the script tables
 // shared per script, object-reference curves on fields holding engine objects, the enabled flag's
-// custom binding, and a legacy clip driving a script's fields frame by frame.
+// custom binding, a legacy clip driving a script's fields frame by frame, and an Animator writing its
+// clip into bones, a renderer's colour and a script's field.
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Binding/LegacyBinding.h"
+#include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshRenderers/RendererAnimationBinding.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertyOverrideBlock.h"
+#include "tests/Animation/AnimatorUpdateSupport.h"
+#include "tests/Animation/GenericClipSupport.h"
 #include "tests/ScriptBridge/AnimatedScriptFieldsTests.tav.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/FakeGfxDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ovrintest
@@ -276,3 +290,134 @@ TEST_F(AnimatedScriptFieldsTest, ALegacyClipDrivesAScriptsFieldsEveryFrame)
 }
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+Quaternionf AboutY(float angle)
+{
+    return Quaternionf(0, std::sin(angle * 0.5f), 0, std::cos(angle * 0.5f));
+}
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+} // namespace
+
+// An Animator on "hero" playing a one-state controller whose one-second clip moves the bones "A",
+// "B" and "C", turns "B", tints the hero's renderer's "_Color" and drives the script's "speed" on
+// "animated", evaluated once a quarter into the clip and written back.
+TEST_F(AnimatedScriptFieldsTest, AnAnimatorWritesItsClipIntoBonesTheRenderersColourAndAScriptsField)
+{
+    // The renderer's device and bindings, for this test only (also when an assertion ends it).
+    struct RendererSetUp
+    {
+        FakeGfxDevice device;
+        GfxDevice* previous = CurrentGfxDevice();
+        RendererSetUp()
+        {
+            SetCurrentGfxDevice(&device);
+            RegisterRendererAnimationBinding();
+        }
+        ~RendererSetUp()
+        {
+            UnregisterRendererAnimationBinding();
+            SetCurrentGfxDevice(previous);
+        }
+    } rendererSetUp;
+
+    GameObject& hero = MakeGameObject("hero");
+    Transform& heroTransform = *hero.QueryComponent<Transform>();
+    const auto bone = [&](const char* name, Transform& parent, const Vector3f& position) -> Transform& {
+        Transform& transform = *MakeGameObject(name).QueryComponent<Transform>();
+        transform.SetParent(&parent);
+        transform.SetLocalPosition(position);
+        return transform;
+    };
+    Transform& a = bone("A", heroTransform, Vector3f(1, 0, 0));
+    Transform& b = bone("B", a, Vector3f(0, 1, 0));
+    Transform& c = bone("C", heroTransform, Vector3f(0, 0, 1));
+    Animated().SetParent(&heroTransform); // the script's object, at "animated"
+    MeshRenderer* renderer = CreateObjectFromCode<MeshRenderer>();
+    hero.AddComponentInternal(*renderer);
+    Material* material = Material::CreateMaterialForShader(nullptr, 0);
+    m_Objects.push_back(material->GetInstanceID());
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialAtIndex(PPtr<Material>(material), 0);
+    Animator* animator = CreateObjectFromCode<Animator>();
+    hero.AddComponentInternal(*animator);
+    hero.Activate();
+
+    // The clip's curves at its two ends, sampled in the order of its bindings.
+    const auto transformBinding = [](const char* path, uint32_t attribute) {
+        GenericBinding binding;
+        binding.path = Animator::StringToHash(path);
+        binding.attribute = attribute;
+        binding.classID = kTransformClass;
+        return binding;
+    };
+    const int32_t colourID = Fragmora::PropertyID("_Color"); // a known property name, as a shader makes it
+    GenericBinding colour;
+    colour.classID = Renderer::kClassID;
+    colour.customType = kRendererMaterialPropertyBindingType;
+    ASSERT_TRUE(FindIAnimationBinding(kRendererMaterialPropertyBindingType)->GenerateBinding("material._Color.g", false, colour));
+    GenericBinding speed = Binding("speed");
+    speed.path = Animator::StringToHash("animated");
+    const Quaternionf q0 = AboutY(0), q1 = AboutY(1.5f);
+    const struct
+    {
+        GenericBinding binding;
+        std::vector<float> first, last;
+    } curves[] = {
+        {transformBinding("A", 1), {1, 0, 0}, {3, 4, 0}},
+        {transformBinding("A/B", 1), {0, 1, 0}, {0, 5, 0}},
+        {transformBinding("C", 1), {0, 0, 1}, {4, 0, 1}},
+        {transformBinding("A/B", 2), {q0.x, q0.y, q0.z, q0.w}, {q1.x, q1.y, q1.z, q1.w}},
+        {colour, {0}, {0.8f}},
+        {speed, {0}, {8}},
+    };
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    m_Objects.push_back(clip->GetInstanceID());
+    std::vector<float> first, last;
+    for (const auto& curve : curves)
+    {
+        clip->m_ClipBindingConstant.genericBindings.PushBack(curve.binding);
+        first.insert(first.end(), curve.first.begin(), curve.first.end());
+        last.insert(last.end(), curve.last.begin(), curve.last.end());
+    }
+    const uint32_t sampled = uint32_t(first.size());
+    first.insert(first.end(), last.begin(), last.end());
+    animationtest::FillGenericMuscleClip(*clip, 2, sampled, first, {});
+    // The first state plays the controller's first clip.
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    m_Objects.push_back(controller->GetInstanceID());
+    controller->SetControllerConstant(animationtest::BuildTriggeredController(controller->GetBlobAllocator()), 0);
+    controller->SetAnimationClips({PPtr<AnimationClip>(clip), PPtr<AnimationClip>(clip)});
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Bind();
+
+    std::vector<Animator*> list{animator};
+    AnimatorManager::UpdateAnimators(list.data(), 1, 0.25f, true, true, 0.25f);
+    Animator::StateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, info));
+    const float t = info.m_NormalizedTime;
+    ASSERT_NEAR(t, 0.25f, 1e-5f);
+
+    ExpectNear(a.GetLocalPosition(), Vector3f(1 + 2 * t, 4 * t, 0));
+    ExpectNear(b.GetLocalPosition(), Vector3f(0, 1 + 4 * t, 0));
+    ExpectNear(c.GetLocalPosition(), Vector3f(4 * t, 0, 1));
+    const Quaternionf expected = NormalizeSafe(Quaternionf(q0.x + t * (q1.x - q0.x), q0.y + t * (q1.y - q0.y),
+                                                           q0.z + t * (q1.z - q0.z), q0.w + t * (q1.w - q0.w)));
+    EXPECT_NEAR(std::fabs(Dot(b.GetLocalRotation(), expected)), 1.0f, 1e-5f);
+    const PropertyOverrideBlock* block = renderer->GetCustomProperties();
+    ASSERT_NE(block, nullptr);
+    ColorRGBAf written;
+    ASSERT_TRUE(block->GetColor(colourID, written));
+    EXPECT_NEAR(written.g, 0.8f * t, 1e-5f);
+    EXPECT_NEAR(Fields(*behaviour).speed, 8 * t, 1e-5f);
+}
+} // namespace ovrintest

@@ -7,8 +7,10 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/String.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
@@ -162,6 +164,16 @@ TEST_F(AnimatorScriptTest, TheControllerAndClipsAreTheirEngineObjects)
     tavrec::vm::Ref<engine::RuntimeAnimatorController> played = managed->get_runtimeAnimatorController();
     ASSERT_TRUE(played);
     EXPECT_EQ(played->GetInstanceID(), controller->GetInstanceID());
+    EXPECT_EQ(tavrec::api::ObjectClass(played.Get()), ScriptingFindClass("OvrinEngine", "AnimatorController"));
+    // An override controller reaches scripts as its own type.
+    AnimatorOverrideController* overrides = CreateObjectFromCode<AnimatorOverrideController>();
+    m_Objects.push_back(overrides->GetInstanceID());
+    overrides->SetBaseController(controller);
+    native->SetRuntimeAnimatorController(overrides);
+    played = managed->get_runtimeAnimatorController();
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->GetInstanceID(), overrides->GetInstanceID());
+    EXPECT_EQ(tavrec::api::ObjectClass(played.Get()), ScriptingFindClass("OvrinEngine", "AnimatorOverrideController"));
     native->SetRuntimeAnimatorController(nullptr);
     EXPECT_FALSE(managed->get_runtimeAnimatorController());
 

@@ -11,9 +11,6 @@
 using corvalt::animation::AvatarConstant;
 namespace skeleton = corvalt::skeleton;
 
-namespace
-{
-// The position of the hash among the avatar's skeleton name IDs; -1 when absent.
 int32_t FindSkeletonName(const AvatarConstant& avatar, uint32_t pathHash)
 {
     const corvalt::BlobArray<uint32_t>& names = avatar.m_SkeletonNameIDArray;
@@ -22,6 +19,9 @@ int32_t FindSkeletonName(const AvatarConstant& avatar, uint32_t pathHash)
             return int32_t(i);
     return -1;
 }
+
+namespace
+{
 
 Vector3f PoseTranslation(const corvalt::xform& x)
 {

@@ -15,6 +15,9 @@
 class Object;
 class Transform;
 
+// The position of the path hash among the avatar's skeleton name IDs; -1 when absent.
+int32_t FindSkeletonName(const corvalt::animation::AvatarConstant& avatar, uint32_t pathHash);
+
 // A transform kept in step with a skeleton node's global pose.
 struct ExposedTransform
 {

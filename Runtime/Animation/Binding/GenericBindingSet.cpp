@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Binding/GenericBindingSet.h"
 
+#include "Runtime/Animation/Binding/AvatarBindingSet.h"
 #include "Runtime/Animation/Binding/TransformPaths.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 using namespace corvalt::animation;
@@ -58,8 +60,10 @@ corvalt::float4 GenericSetLocalValue(const Transform& transform, uint32_t attrib
 }
 
 // How many leading transform bindings must be written: all animated ones, and the constant ones up
-// to the last whose value differs from its transform's.
-uint32_t CountTransformBindingsToWrite(const AnimationSetBindings& bindings, const GenericSetPathMap& paths)
+// to the last whose value differs from the current one (current(binding) is empty where the path
+// has no transform or node).
+template <class Current>
+uint32_t CountTransformBindingsToWrite(const AnimationSetBindings& bindings, Current&& current)
 {
     uint32_t count = bindings.m_AnimatedTransformCount;
     uint32_t consumed = 0;
@@ -71,11 +75,10 @@ uint32_t CountTransformBindingsToWrite(const AnimationSetBindings& bindings, con
             return bindings.m_TransformBindingCount; // constants missing: keep everything
         const float* constant = bindings.m_ConstantValues + consumed;
         consumed += n;
-        const Transform* transform = FindGenericSetPath(paths, binding.path);
-        if (transform == nullptr)
+        const std::optional<corvalt::float4> value = current(binding);
+        if (!value)
             continue;
-        const corvalt::float4 current = GenericSetLocalValue(*transform, binding.attribute);
-        const float components[4] = {current.x, current.y, current.z, current.w};
+        const float components[4] = {value->x, value->y, value->z, value->w};
         for (uint32_t c = 0; c < n; ++c)
             if (!(std::fabs(components[c] - constant[c]) < kGenericSetConstantTolerance))
             {
@@ -136,15 +139,15 @@ bool LayerMaskEnablesNode(const LayerConstant& layer, uint32_t nodeID)
     return false;
 }
 
-// Properties, on the game object of the first transform at their path, each starting from its
+// Properties, on the game object of the transform find gives their path, each starting from its
 // current value.
-template <class Value, class BindCurve, class Read>
-void BindGenericSetProperties(const GenericBinding* bindings, BoundCurve* curves, uint32_t count,
-                              const GenericSetPathMap& paths, BlobArray<Value>& section, BindCurve bind, Read read)
+template <class Value, class Find, class BindCurve, class Read>
+void BindGenericSetProperties(const GenericBinding* bindings, BoundCurve* curves, uint32_t count, const Find& find,
+                              BlobArray<Value>& section, BindCurve bind, Read read)
 {
     const uint32_t slots = section.m_Data.IsNull() ? 0 : section.Size();
     for (uint32_t i = 0; i < count; ++i)
-        if (Transform* transform = FindGenericSetPath(paths, bindings[i].path))
+        if (Transform* transform = find.Find(bindings[i].path))
         {
             bind(bindings[i], *transform, curves[i]);
             if (curves[i].kind != 0 && i < slots)
@@ -168,11 +171,90 @@ void FillGenericSetLayerFlags(const AvatarConstant& avatar, const ControllerCons
 }
 } // namespace
 
+struct GenericBindingSet::Targets
+{
+    // With a hierarchy: the first transform at each path. Without: the first transform below the
+    // root of each skeleton node, by its skeleton name.
+    bool m_Hierarchy = true;
+    GenericSetPathMap m_ByPath;
+    std::unordered_map<int32_t, Transform*> m_ByNode;
+    const skeleton::Skeleton* m_Skeleton = nullptr;
+    const skeleton::SkeletonPose* m_Pose = nullptr; // the avatar's, when it covers every node
+
+    int32_t NodeOf(uint32_t path) const { return m_Skeleton != nullptr ? skeleton::FindNodeByID(*m_Skeleton, path) : -1; }
+
+    Transform* Find(uint32_t path) const
+    {
+        if (m_Hierarchy)
+            return FindGenericSetPath(m_ByPath, path);
+        const auto found = m_ByNode.find(NodeOf(path));
+        return found != m_ByNode.end() ? found->second : nullptr;
+    }
+
+    // The value a constant transform binding is compared with: the bound transform's local value,
+    // or without a hierarchy the avatar's pose at the path's node.
+    std::optional<corvalt::float4> CurrentValue(const TransformBinding& binding) const
+    {
+        if (m_Hierarchy)
+        {
+            const Transform* transform = Find(binding.path);
+            return transform != nullptr ? std::optional(GenericSetLocalValue(*transform, binding.attribute))
+                                        : std::nullopt;
+        }
+        const int32_t node = NodeOf(binding.path);
+        if (node < 0 || m_Pose == nullptr)
+            return std::nullopt;
+        const corvalt::xform& x = m_Pose->m_X[uint32_t(node)];
+        return binding.attribute == kBindTransformRotation ? x.q : binding.attribute == kBindTransformScale ? x.s : x.t;
+    }
+};
+
+namespace
+{
+const skeleton::Skeleton* AvatarSkeletonOf(const AvatarConstant& avatar)
+{
+    return avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
+}
+} // namespace
+
 GenericBindingSet* GenericBindingSet::CreateForHierarchy(const AnimationSetBindings& bindings, Transform& root,
                                                          const AvatarConstant& avatar,
                                                          const ControllerConstant& controller,
                                                          bool constantClipOptimization,
                                                          corvalt::memory::Allocator& allocator)
+{
+    Targets targets;
+    targets.m_ByPath = CollectGenericSetPaths(root);
+    targets.m_Skeleton = AvatarSkeletonOf(avatar);
+    return Create(bindings, root, avatar, controller, constantClipOptimization, allocator, targets);
+}
+
+GenericBindingSet* GenericBindingSet::CreateForSkeleton(const AnimationSetBindings& bindings, Transform& root,
+                                                        const AvatarConstant& avatar,
+                                                        const ControllerConstant& controller,
+                                                        bool constantClipOptimization,
+                                                        corvalt::memory::Allocator& allocator)
+{
+    Targets targets;
+    targets.m_Hierarchy = false;
+    targets.m_Skeleton = AvatarSkeletonOf(avatar);
+    const skeleton::SkeletonPose* pose = avatar.m_AvatarSkeletonPose.IsNull() ? nullptr : avatar.m_AvatarSkeletonPose.Get();
+    if (targets.m_Skeleton != nullptr && pose != nullptr && !pose->m_X.m_Data.IsNull() &&
+        pose->m_X.Size() >= targets.m_Skeleton->m_Count)
+        targets.m_Pose = pose;
+    VisitTransformPaths(root, [&](Transform& transform, uint32_t pathHash) {
+        const int32_t nameIndex = FindSkeletonName(avatar, pathHash);
+        if (nameIndex >= 0)
+            targets.m_ByNode.try_emplace(nameIndex, &transform);
+        return true;
+    });
+    return Create(bindings, root, avatar, controller, constantClipOptimization, allocator, targets);
+}
+
+GenericBindingSet* GenericBindingSet::Create(const AnimationSetBindings& bindings, Transform& root,
+                                             const AvatarConstant& avatar, const ControllerConstant& controller,
+                                             bool constantClipOptimization, corvalt::memory::Allocator& allocator,
+                                             const Targets& targets)
 {
     const AnimationSet* animationSet = bindings.m_AnimationSet;
     if (animationSet == nullptr || animationSet->m_AnimatedValues == nullptr)
@@ -180,17 +262,19 @@ GenericBindingSet* GenericBindingSet::CreateForHierarchy(const AnimationSetBindi
     GenericBindingSet* set = corvalt::memory::NewRecords<GenericBindingSet>(allocator);
     if (set == nullptr)
         return nullptr;
-    const GenericSetPathMap paths = CollectGenericSetPaths(root);
+    const auto current = [&targets](const TransformBinding& binding) { return targets.CurrentValue(binding); };
     const uint32_t kept =
-        constantClipOptimization ? CountTransformBindingsToWrite(bindings, paths) : bindings.m_TransformBindingCount;
+        constantClipOptimization ? CountTransformBindingsToWrite(bindings, current) : bindings.m_TransformBindingCount;
     set->m_AllAnimated = constantClipOptimization && kept == bindings.m_AnimatedTransformCount;
+    // Without a hierarchy no transform is written: the values drive the skeleton.
+    const uint32_t written = targets.m_Hierarchy ? kept : 0;
 
-    const skeleton::Skeleton* avatarSkeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
+    const skeleton::Skeleton* avatarSkeleton = targets.m_Skeleton;
     GenericBindingValues& values = set->m_Values;
     values.m_SkeletonNodeCount = avatarSkeleton != nullptr ? avatarSkeleton->m_Count : 0;
     values.m_LayerCount = controller.m_LayerArray.Size();
     bool failed = false;
-    set->m_TransformBindings = NewGenericSetArray<BoundCurve>(allocator, kept, failed);
+    set->m_TransformBindings = NewGenericSetArray<BoundCurve>(allocator, written, failed);
     set->m_FloatBindings = NewGenericSetArray<BoundCurve>(allocator, bindings.m_FloatBindingCount, failed);
     set->m_PPtrBindings = NewGenericSetArray<BoundCurve>(allocator, bindings.m_PPtrBindingCount, failed);
     values.m_SkeletonBindings = NewGenericSetArray<int32_t>(allocator, size_t(values.m_SkeletonNodeCount) * 3, failed);
@@ -201,7 +285,7 @@ GenericBindingSet* GenericBindingSet::CreateForHierarchy(const AnimationSetBindi
         Destroy(set, allocator);
         return nullptr;
     }
-    set->m_TransformCount = kept;
+    set->m_TransformCount = written;
     set->m_FloatCount = bindings.m_FloatBindingCount;
     set->m_PPtrCount = bindings.m_PPtrBindingCount;
     std::fill_n(values.m_SkeletonBindings, size_t(values.m_SkeletonNodeCount) * 3, -1);
@@ -217,22 +301,21 @@ GenericBindingSet* GenericBindingSet::CreateForHierarchy(const AnimationSetBindi
         if (attribute < kBindTransformPosition || attribute > kBindTransformScale)
             continue;
         const int32_t index = ++running[attribute];
-        Transform* transform = FindGenericSetPath(paths, binding.path);
+        Transform* transform = targets.m_Hierarchy ? targets.Find(binding.path) : nullptr;
         if (transform != nullptr)
             if (corvalt::float4* slot = GenericSetTransformSlot(*values.m_Values, attribute, index))
                 *slot = GenericSetLocalValue(*transform, attribute);
         if (i >= kept)
             continue;
+        const int32_t node = targets.NodeOf(binding.path);
+        if (node >= 0 && uint32_t(node) < values.m_SkeletonNodeCount)
+            values.m_SkeletonBindings[size_t(node) * 3 + (attribute - 1)] = index;
+        if (i >= written)
+            continue;
         BoundCurve& bound = set->m_TransformBindings[i];
         bound.kind = int32_t(attribute);
         bound.index = index;
         bound.targetObject = transform;
-        if (avatarSkeleton != nullptr)
-        {
-            const int32_t node = skeleton::FindNodeByID(*avatarSkeleton, binding.path);
-            if (node >= 0 && uint32_t(node) < values.m_SkeletonNodeCount)
-                values.m_SkeletonBindings[size_t(node) * 3 + (attribute - 1)] = index;
-        }
         if (transform == nullptr)
             continue;
         set->m_ChangeMask |= kPositionChanged | kRotationChanged;
@@ -249,9 +332,12 @@ GenericBindingSet* GenericBindingSet::CreateForHierarchy(const AnimationSetBindi
         }
     }
 
-    BindGenericSetProperties(bindings.m_FloatBindings, set->m_FloatBindings, set->m_FloatCount, paths,
+    // Without a hierarchy the transform values start from the avatar's pose.
+    if (!targets.m_Hierarchy && targets.m_Pose != nullptr)
+        ValueArray::CopyFromSkeletonPose(*avatarSkeleton, *targets.m_Pose, values.m_SkeletonBindings, *values.m_Values);
+    BindGenericSetProperties(bindings.m_FloatBindings, set->m_FloatBindings, set->m_FloatCount, targets,
                              values.m_Values->m_FloatValues, &BindFloatCurve, &GetBoundFloatValue);
-    BindGenericSetProperties(bindings.m_PPtrBindings, set->m_PPtrBindings, set->m_PPtrCount, paths,
+    BindGenericSetProperties(bindings.m_PPtrBindings, set->m_PPtrBindings, set->m_PPtrCount, targets,
                              values.m_Values->m_IntValues, &BindPPtrCurve, &GetBoundPPtrValue);
     // Parameter curves start at their parameters' defaults.
     if (!controller.m_Values.IsNull() && !controller.m_DefaultValues.IsNull() && animationSet->m_ParameterMap != nullptr &&

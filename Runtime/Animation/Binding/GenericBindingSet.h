@@ -3,7 +3,8 @@
 // to what it animates below an Animator's binding root: a transform's local position, rotation or
 // scale, or a component's property through the generic binding cache. It holds the values read at
 // bind time, which evaluation blends against, and writes evaluated values back. A bound object that
-// is destroyed leaves the set at once; later writes skip it. Main thread only.
+// is destroyed leaves the set at once; later writes skip it. Without a transform hierarchy the
+// transform values reach the scene through the avatar's skeleton instead. Main thread only.
 
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/Binding/AnimationSetBindings.h"
@@ -67,6 +68,14 @@ struct GenericBindingSet
                                                  Transform& root, const corvalt::animation::AvatarConstant& avatar,
                                                  const corvalt::animation::ControllerConstant& controller,
                                                  bool constantClipOptimization, corvalt::memory::Allocator& allocator);
+    // For an Animator without a transform hierarchy: no transform is written (the transform values
+    // start from the avatar's skeleton pose and drive its nodes); a property binds on the first
+    // transform below root whose skeleton name is its path's node, so a path that is no node of
+    // the avatar's skeleton stays unbound. Null when the allocator is full.
+    static GenericBindingSet* CreateForSkeleton(const corvalt::animation::AnimationSetBindings& bindings,
+                                                Transform& root, const corvalt::animation::AvatarConstant& avatar,
+                                                const corvalt::animation::ControllerConstant& controller,
+                                                bool constantClipOptimization, corvalt::memory::Allocator& allocator);
     // Leaves every bound object first; null is ignored.
     static void Destroy(GenericBindingSet* set, corvalt::memory::Allocator& allocator);
     void ReleaseObjects();
@@ -86,6 +95,13 @@ struct GenericBindingSet
     void SetIntegerValues(const corvalt::animation::ValueArray& values, StillValid&& stillValid) const;
 
 private:
+    // Where a path's values go: the transforms below the root, by path or by skeleton node.
+    struct Targets;
+    static GenericBindingSet* Create(const corvalt::animation::AnimationSetBindings& bindings, Transform& root,
+                                     const corvalt::animation::AvatarConstant& avatar,
+                                     const corvalt::animation::ControllerConstant& controller,
+                                     bool constantClipOptimization, corvalt::memory::Allocator& allocator,
+                                     const Targets& targets);
     // Notifies the target that was pending when the next changed one differs (or at the end, with
     // null): false when the notification invalidated the set.
     template <class StillValid>

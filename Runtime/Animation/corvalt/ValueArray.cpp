@@ -186,16 +186,18 @@ void ValueArray::CopyByIndexMap(const ValueArrayConstant& sourceConstant, const 
 void ValueArray::CopyFromSkeletonPose(const skeleton::Skeleton& skeleton, const skeleton::SkeletonPose& pose,
                                       const int32_t* triples, ValueArray& destination)
 {
-    for (uint32_t node = 0; node < skeleton.m_Count; ++node)
+    auto store = [](BlobArray<float4>& section, int32_t slot, const float4& value) {
+        if (slot >= 0 && uint32_t(slot) < section.Size() && section.Begin() != nullptr)
+            section[uint32_t(slot)] = value;
+    };
+    const uint32_t count = std::min(skeleton.m_Count, pose.m_X.Size());
+    for (uint32_t node = 0; node < count; ++node)
     {
         const xform& x = pose.m_X[node];
         const int32_t* triple = triples + size_t(node) * 3;
-        if (triple[0] != -1)
-            destination.m_PositionValues[uint32_t(triple[0])] = x.t;
-        if (triple[1] != -1)
-            destination.m_QuaternionValues[uint32_t(triple[1])] = x.q;
-        if (triple[2] != -1)
-            destination.m_ScaleValues[uint32_t(triple[2])] = x.s;
+        store(destination.m_PositionValues, triple[0], x.t);
+        store(destination.m_QuaternionValues, triple[1], x.q);
+        store(destination.m_ScaleValues, triple[2], x.s);
     }
 }
 

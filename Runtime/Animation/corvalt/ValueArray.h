@@ -100,8 +100,8 @@ struct ValueArray
     static void CopyByIndexMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,
                                const ValueArrayConstant& destinationConstant, ValueArray& destination,
                                const int32_t* map);
-    // Per node of the skeleton, a (position, quaternion, scale) triple of value slots or -1; the
-    // pose holds at least the skeleton's node count.
+    // Per node of the skeleton, a (position, quaternion, scale) triple of value slots or -1; nodes
+    // past the pose and slots outside their section are skipped.
     static void CopyFromSkeletonPose(const skeleton::Skeleton& skeleton, const skeleton::SkeletonPose& pose,
                                      const int32_t* triples, ValueArray& destination);
     // The reverse, per node from firstNode on without a human node (humanNodes may be null; the
