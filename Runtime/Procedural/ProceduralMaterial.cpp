@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 #include <cstring>
 
@@ -31,10 +32,16 @@ void CleanupProceduralMaterialClass()
 }
 }
 
-ProceduralMaterial::ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+ProceduralMaterial::ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        m_LoadingGeneration = system->GetLoadingGeneration();
+}
 
 ProceduralMaterial::~ProceduralMaterial()
 {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->RemoveMaterial(*this); // the worker may hold work of it
     ReleaseSubstanceHandle();
 }
 

@@ -17,6 +17,10 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::Su
     using namespace ProceduralKit;
     if (m_Flags & kFlagBroken)
         return true;
+    // The inputs and the textures' state are shared with the main thread, which sets inputs and
+    // uploads finished outputs under the same lock; only the computation runs without it.
+    Mutex& inputMutex = InputMutex();
+    MutexLock inputLock(inputMutex);
     // `outputs` is the system's current item: the cache read and the output callback fill it.
     std::set<uint32_t> cached;
     if (ReadProceduralCache(*this, cached, outputs))
@@ -45,7 +49,10 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::Su
         HandleFlush(handle);
         return false;
     }
-    if (HandleStart(handle, 0) != kResultOk)
+    inputMutex.Unlock();
+    const bool started = HandleStart(handle, 0) == kResultOk;
+    inputMutex.Lock();
+    if (!started)
         ErrorStringObject("Failed to start substance computation", GetInstanceID());
     HandleFlush(handle);
     WriteProceduralCache(*this, outputs, cached);
