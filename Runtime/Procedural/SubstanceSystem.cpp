@@ -304,9 +304,10 @@ void SubstanceSystem::Update(bool stopping)
         MutexLock pendingLock(m_PendingInputMutex);
         m_PendingInputItems.clear(); // input changes no generation request claimed
     }
-    if (!m_WaitingForCompletion.load() && !stopping)
+    TimeManager* timeManager = PeekTimeManager(); // absent in a bare engine
+    if (!m_WaitingForCompletion.load() && !stopping && timeManager)
     {
-        const float time = static_cast<float>(GetTimeManager().GetCurTime());
+        const float time = static_cast<float>(timeManager->GetCurTime());
         MutexLock animatedLock(m_AnimatedMutex);
         // By index: a time update may queue work but never adds or removes animated materials.
         for (size_t i = 0; i < m_AnimatedMaterials.size(); ++i)

@@ -63,6 +63,8 @@ public:
     // materials the clock, uploads at most kPassLimit + 1 finished items; `stopping` also drops
     // what is still queued for the worker.
     void Update(bool stopping);
+    // Nothing waits to be linked, applied, computed or uploaded.
+    bool IsIdle();
     // No queued, processing or finished work belongs to a material of the current loading generation.
     bool IsCurrentLoadFinished();
     // Blocks until IsCurrentLoadFinished, pumping Update when called on the main thread.
@@ -115,7 +117,6 @@ private:
     static int WorkerThreadLoop(void* system);
     void ProcessQueue();
     void LinkQueuedMaterials();
-    bool IsIdle();
     // Processes one item on the calling thread (the worker's step, and GenerateNow).
     bool ProcessItem(SubstanceWorkItem& item);
     // Frees the work of the materials `belongs` picks, waiting while the worker computes one
