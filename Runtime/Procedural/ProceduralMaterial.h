@@ -108,6 +108,9 @@ public:
     ~ProceduralMaterial() override;
 
     void AfterLoad(int mode) override;
+    // After reading, possibly on the loading thread: resolves through the thread-safe lookup and
+    // queues behaviours 1 and 4 for linking.
+    void AfterLoadThreaded() override;
     // Mode 0 resolves (and loads) on the main thread; mode 1 takes only objects in memory or
     // loaded by ID with their class checked, as the loading thread may. A reference that yields no
     // object of the right class is cleared; a missing texture list, texture or (unless baked)

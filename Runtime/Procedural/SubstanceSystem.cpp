@@ -1,5 +1,6 @@
 #include "Runtime/Procedural/SubstanceSystem.h"
 
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
@@ -24,12 +25,32 @@ SubstanceSystem* GetSubstanceSystem()
 
 void CreateSubstanceSystem()
 {
-    if (!s_SubstanceSystem)
-        s_SubstanceSystem = std::make_unique<SubstanceSystem>();
+    if (s_SubstanceSystem)
+        return;
+    s_SubstanceSystem = std::make_unique<SubstanceSystem>();
+    PreloadProceduralHooks& hooks = GetPreloadProceduralHooks();
+    hooks.beginLevelLoad = [] {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->BeginLoadingGeneration();
+    };
+    hooks.waitForLevelLoad = [](std::atomic<float>* output, float objectCount) {
+        SubstanceProgress progress;
+        progress.output = output;
+        progress.weight = 0.9f;
+        progress.total = objectCount;
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->WaitForCompletion(&progress);
+    };
+    hooks.preloadStep = [](bool stopping) {
+        SubstanceSystem* system = GetSubstanceSystem();
+        if (system && !system->IsCurrentLoadFinished())
+            system->Update(stopping);
+    };
 }
 
 void DestroySubstanceSystem()
 {
+    GetPreloadProceduralHooks() = {};
     s_SubstanceSystem.reset();
 }
 

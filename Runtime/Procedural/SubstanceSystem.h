@@ -37,7 +37,7 @@ struct SubstanceWorkItem
 // A loader's view of WaitForCompletion: `output` (when set) receives done * weight / total.
 struct SubstanceProgress
 {
-    float* output = nullptr;
+    std::atomic<float>* output = nullptr; // read by the main thread while a loader waits
     float weight = 1.0f;
     float total = 0.0f;
     float done = 0.0f;

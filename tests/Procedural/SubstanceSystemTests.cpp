@@ -3,6 +3,7 @@
 // shut-down with work queued; and, under ThreadSanitizer, scripts setting inputs every frame while
 // the worker generates and a level loads.
 
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -153,6 +155,27 @@ TEST_F(SubstanceSystemTest, RemovalAndShutDownFreeTheWorkStillQueued)
     DestroySubstanceSystem();
     CreateSubstanceSystem(); // the rest of the tests run on a fresh system
     EXPECT_TRUE(GetSubstanceSystem()->IsCurrentLoadFinished());
+}
+
+TEST_F(SubstanceSystemTest, ALevelLoadWaitsForItsMaterialsWhileTheMainThreadAppliesTheirOutputs)
+{
+    // The hooks the asset files' level load calls, as it calls them.
+    const PreloadProceduralHooks& hooks = GetPreloadProceduralHooks();
+    ASSERT_NE(hooks.beginLevelLoad, nullptr);
+    ProceduralMaterial* before = MakeMaterial();
+    before->RequestRegeneration();
+    hooks.beginLevelLoad();
+    ProceduralMaterial* loaded = MakeMaterial();
+    loaded->RequestRegeneration();
+    EXPECT_EQ(loaded->GetLoadingGeneration(), before->GetLoadingGeneration() + 1);
+    EXPECT_FALSE(m_System->IsCurrentLoadFinished());
+    std::atomic<float> progress{0.0f};
+    hooks.waitForLevelLoad(&progress, 10.0f);
+    EXPECT_TRUE(m_System->IsCurrentLoadFinished());
+    EXPECT_EQ(ShownRed(*loaded), 255); // applied by the wait itself on the main thread
+    EXPECT_LE(progress.load(), 0.9f); // the materials' share of the load's weight
+    m_System->RemoveMaterial(*before); // not of this load: not waited for
+    hooks.preloadStep(false);          // nothing of the load left: no update
 }
 
 class SubstanceSystemConcurrency : public SubstanceSystemTest
