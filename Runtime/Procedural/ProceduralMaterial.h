@@ -186,6 +186,10 @@ public:
     void ApplyTextureInput(uint32_t kitInputIndex, const ProceduralKit::SubstanceTextureInput& request);
     // Frees the converted images (the records and 16-bit buffers stay until prepared again).
     void ReleaseTextureInputImages();
+    // Copies the image inputs' sources (every level, as RGBA32) when the material is queued, on
+    // the thread that owns them: a computation on the worker reads the copies, never a texture a
+    // script may rewrite or destroy meanwhile.
+    void CaptureTextureInputs();
     // The kit record of an image slot, or null.
     const ProceduralKit::SubstanceTextureInput* GetTextureInputRecord(size_t slot) const;
 
@@ -215,6 +219,8 @@ public:
 private:
     template <class T>
     T* ResolveField(PPtr<T>& reference, int mode);
+    struct TextureInputSlot;
+    static void CaptureTextureInput(TextureInputSlot& slot);
 
     int32_t m_ProcessingBudgetLevel = 0;
     int32_t m_IdleBudgetLevel = 4;
@@ -235,6 +241,11 @@ private:
         std::unique_ptr<ImageBuffer> converted;
         ProceduralKit::SubstanceTextureInput record;
         std::vector<uint16_t> buffer;
+        // The source as CaptureTextureInputs found it: its levels, or why it could not be read.
+        bool captured = false;
+        std::vector<std::unique_ptr<ImageBuffer>> sourceLevels;
+        int32_t sourceID = 0;
+        bool sourceInMemory = false; // when unreadable: compressed in memory, or not in memory
     };
     std::vector<std::unique_ptr<TextureInputSlot>> m_TextureInputs; // the image inputs' slots as far as built
     int32_t m_AnimationUpdateRate = 42;

@@ -174,7 +174,7 @@ void SubstanceSystem::LinkQueuedMaterials()
         const bool skipWhilePlaying = (flags & ProceduralMaterial::kFlagForceGenerate) == 0 && IsWorldPlaying() &&
                                       (behavior == 0 || behavior == ProceduralMaterial::kBehaviorCachedNotQueued);
         if ((flags & ProceduralMaterial::kFlagBroken) == 0 && !skipWhilePlaying)
-            QueueForProcessing(*material);
+            QueueForProcessing(*material, false); // its inputs were captured when queued for linking
         MutexLock queueLock(m_LinkQueueMutex);
         m_LinkQueue.erase(std::remove(m_LinkQueue.begin(), m_LinkQueue.end(), material), m_LinkQueue.end());
         m_LinkQueueSize = m_LinkQueue.size();
@@ -198,6 +198,7 @@ void SubstanceSystem::QueueForLinking(ProceduralMaterial& material)
 {
     if ((material.GetFlags() & ProceduralMaterial::kFlagBroken) || material.GetSubstanceHandle())
         return;
+    material.CaptureTextureInputs(); // called by the thread that owns the sources, never the worker
     {
         MutexLock pendingLock(m_PendingInputMutex);
         for (auto it = m_PendingInputItems.begin(); it != m_PendingInputItems.end(); ++it)
@@ -218,6 +219,11 @@ void SubstanceSystem::QueueForLinking(ProceduralMaterial& material)
 
 void SubstanceSystem::QueueForProcessing(ProceduralMaterial& material)
 {
+    QueueForProcessing(material, true);
+}
+
+void SubstanceSystem::QueueForProcessing(ProceduralMaterial& material, bool captureInputs)
+{
     const uint32_t flags = material.GetFlags();
     if (flags & ProceduralMaterial::kFlagBroken)
         return;
@@ -229,6 +235,8 @@ void SubstanceSystem::QueueForProcessing(ProceduralMaterial& material)
         QueueForLinking(material);
         return;
     }
+    if (captureInputs)
+        material.CaptureTextureInputs();
     {
         MutexLock queueLock(m_ProcessingQueueMutex);
         if (FindItem(m_ProcessingQueue, material))
@@ -642,6 +650,7 @@ bool SubstanceSystem::GenerateNow(ProceduralMaterial& material)
         m_LinkQueue.erase(std::remove(m_LinkQueue.begin(), m_LinkQueue.end(), &material), m_LinkQueue.end());
         m_LinkQueueSize = m_LinkQueue.size();
     }
+    material.CaptureTextureInputs();
     // The changes queued for the material come with it, older ones first.
     SubstanceWorkItem item;
     item.material = &material;

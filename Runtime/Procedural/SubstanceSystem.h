@@ -115,6 +115,8 @@ public:
 
 private:
     static int WorkerThreadLoop(void* system);
+    // The link step queues without capturing image inputs: the worker must not read their sources.
+    void QueueForProcessing(ProceduralMaterial& material, bool captureInputs);
     void ProcessQueue();
     void LinkQueuedMaterials();
     // Processes one item on the calling thread (the worker's step, and GenerateNow).

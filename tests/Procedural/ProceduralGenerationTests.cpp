@@ -167,6 +167,44 @@ ProceduralKit::SubstanceTextureInput Request(uint32_t width, uint32_t height, in
 class ProceduralImageInputTest : public ProceduralGenerationTest
 {
 protected:
+    // A graph whose one output is the image input "picture", at the output size 8 x 4.
+    ProceduralMaterial* MakeImageGraphMaterial(Texture2D* source)
+    {
+        auto* archive = Make<SubstanceArchive>();
+        archive->SetPackageData(ProceduralPackage::PackageFromDescription(
+            "input $outputsize int2 3 2\ninput picture image format 16\nnode i image : picture\noutput o i id 1\n"));
+        ProceduralMaterial* material = Make<ProceduralMaterial>();
+        material->SetPackage(PPtr<SubstanceArchive>(archive));
+        ProceduralTexture* texture = Make<ProceduralTexture>();
+        texture->SetSubstanceTextureUID64(uint64_t{1} << 32);
+        texture->SetOutputFormat(1);
+        texture->ResolveUploadFormat();
+        texture->SetAlphaSourceGrayscale(false);
+        material->SetTextures({PPtr<ProceduralTexture>(texture)});
+        SubstanceInput size, picture;
+        size.name = "$outputsize", size.internalType = 8, size.internalIndex = 0;
+        size.value.scalar[0] = 3, size.value.scalar[1] = 2;
+        picture.name = "picture", picture.type = 8, picture.internalType = 5, picture.internalIndex = 1;
+        picture.value.texture = PPtr<Texture2D>(source);
+        material->GetInputs() = {size, picture};
+        material->SetFlags(0);
+        material->ResolveReferences(0);
+        m_Device.uploads.clear();
+        return material;
+    }
+    // The kit asked for 8 x 4 pixels (the output size): the source scaled to them, top row first.
+    void ExpectTheSourceScaled()
+    {
+        ASSERT_EQ(m_Device.uploads.size(), 1u) << log.ConsoleText();
+        const Upload& upload = m_Device.uploads[0];
+        ASSERT_EQ(upload.width, 8);
+        ASSERT_EQ(upload.height, 4);
+        const std::vector<uint8_t> first(upload.pixels.begin(), upload.pixels.begin() + 4);
+        EXPECT_EQ(first[3], 200);
+        EXPECT_GT(first[1], 24); // from the top rows of the source
+        EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    }
+
     // The test material with an image input at kit index 3, whose source is `source`.
     ProceduralMaterial* MakeImageMaterial(Texture2D* source)
     {
@@ -252,36 +290,19 @@ TEST_F(ProceduralImageInputTest, NoSourceIsTransparentBlackAndAnUnreadableOneOpa
 
 TEST_F(ProceduralImageInputTest, AGeneratedImageInputReadsTheSourceThroughTheKit)
 {
-    auto* archive = Make<SubstanceArchive>();
-    archive->SetPackageData(ProceduralPackage::PackageFromDescription(
-        "input $outputsize int2 3 2\ninput picture image format 16\nnode i image : picture\noutput o i id 1\n"));
-    ProceduralMaterial* material = Make<ProceduralMaterial>();
-    material->SetPackage(PPtr<SubstanceArchive>(archive));
-    ProceduralTexture* texture = Make<ProceduralTexture>();
-    texture->SetSubstanceTextureUID64(uint64_t{1} << 32);
-    texture->SetOutputFormat(1);
-    texture->ResolveUploadFormat();
-    texture->SetAlphaSourceGrayscale(false);
-    material->SetTextures({PPtr<ProceduralTexture>(texture)});
-    SubstanceInput size, picture;
-    size.name = "$outputsize", size.internalType = 8, size.internalIndex = 0;
-    size.value.scalar[0] = 3, size.value.scalar[1] = 2;
-    picture.name = "picture", picture.type = 8, picture.internalType = 5, picture.internalIndex = 1;
-    picture.value.texture = PPtr<Texture2D>(FillSourceTexture(Make<Texture2D>()));
-    material->GetInputs() = {size, picture};
-    material->SetFlags(0);
-    material->ResolveReferences(0);
-    m_Device.uploads.clear();
+    ProceduralMaterial* material = MakeImageGraphMaterial(FillSourceTexture(Make<Texture2D>()));
     ASSERT_TRUE(m_System->GenerateNow(*material));
-    ASSERT_EQ(m_Device.uploads.size(), 1u) << log.ConsoleText();
-    const Upload& upload = m_Device.uploads[0];
-    ASSERT_EQ(upload.width, 8);
-    ASSERT_EQ(upload.height, 4);
-    // The kit asked for 8 x 4 pixels (the output size): the source scaled to them, top row first.
-    const std::vector<uint8_t> first(upload.pixels.begin(), upload.pixels.begin() + 4);
-    EXPECT_EQ(first[3], 200);
-    EXPECT_GT(first[1], 24); // from the top rows of the source
-    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    ExpectTheSourceScaled();
+}
+
+TEST_F(ProceduralImageInputTest, TheWorkerReadsACopyOfTheSourceTakenWhenTheMaterialWasQueued)
+{
+    Texture2D* source = FillSourceTexture(Make<Texture2D>());
+    ProceduralMaterial* material = MakeImageGraphMaterial(source);
+    material->RequestRegeneration(); // linked and generated on the worker
+    Object::DeleteObject(source);    // a script destroys the source before the worker gets to it
+    m_System->WaitForCompletion();
+    ExpectTheSourceScaled();
 }
 
 // Materials whose loading behaviour keeps their outputs on disk, in a user-data folder of the test.
