@@ -473,8 +473,8 @@ void SubstanceSystem::RemoveMatching(Belongs belongs, WaitsFor waitsFor)
 
 void SubstanceSystem::RemoveMaterial(ProceduralMaterial& material)
 {
-    if (material.GetFlags() & ProceduralMaterial::kFlagRemoved)
-        return;
+    // Run again for a material already removed: it may have been queued since, and its
+    // destruction must leave no item naming it.
     const SubstanceLinkedData* linked = material.GetLinkedData();
     RemoveMatching([&material](const ProceduralMaterial* other) { return other == &material; },
                    // The worker computing a material of the same linked record uses this one's handle.

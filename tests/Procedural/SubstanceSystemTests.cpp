@@ -149,6 +149,12 @@ TEST_F(SubstanceSystemTest, RemovalAndShutDownFreeTheWorkStillQueued)
     EXPECT_EQ(m_System->GetFinishedCount(), 0u);
     EXPECT_TRUE(m_System->IsCurrentLoadFinished());
 
+    // A texture going away takes its material's waiting outputs with it: none is uploaded into it.
+    m_System->AddFinishedItem(finishedWithPixels(kept));
+    Object::DeleteObject(kept->GetTextures()[0]);
+    m_System->Update(false);
+    EXPECT_EQ(m_System->GetFinishedCount(), 0u);
+
     kept->RequestRegeneration();
     SetTint(*kept, 0.5f);
     m_System->AddFinishedItem(finishedWithPixels(kept));
