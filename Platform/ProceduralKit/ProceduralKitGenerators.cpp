@@ -332,7 +332,9 @@ void EvaluateNode(uint8_t op, const float* p, const FloatImage* const* sources, 
                 float result[4];
                 for (int c = 0; c < 4; ++c)
                 {
-                    const int select = static_cast<int>(p[c]);
+                    // A parameter beyond the integers (or NaN) selects nothing: converting it is undefined.
+                    const float raw = p[c];
+                    const int select = raw > -2147483648.0f && raw < 2147483648.0f ? static_cast<int>(raw) : -1;
                     result[c] = select >= 0 && select < 4 ? in[select] : (select == 5 ? 1.0f : 0.0f);
                 }
                 std::memcpy(pixel, result, sizeof result);

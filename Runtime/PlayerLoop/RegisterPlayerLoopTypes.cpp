@@ -29,6 +29,7 @@
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 #include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
@@ -121,6 +122,10 @@ void RegisterPlayerLoopTypes()
     SetBuiltinShaderLoader(&LoadBuiltinShaderResource);
     GetPlayerLoopEngineSteps().DeleteAllParsedShaders = &Shader::DeleteAllParsedShaders;
     PlayerLoopEngineSteps& steps = GetPlayerLoopEngineSteps();
+    steps.SubstanceUpdate = [] {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Update(false);
+    };
     steps.GUIEventDispatch = &GUIEventDispatcher;
     steps.GUIEventWasUsed = [] { return GetGUIManager().GetMouseUsed(); };
     steps.SendMouseEvents = &InvokeSendMouseEvents;

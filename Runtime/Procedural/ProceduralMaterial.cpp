@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 #include <cstring>
 
@@ -31,10 +32,16 @@ void CleanupProceduralMaterialClass()
 }
 }
 
-ProceduralMaterial::ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+ProceduralMaterial::ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        m_LoadingGeneration = system->GetLoadingGeneration();
+}
 
 ProceduralMaterial::~ProceduralMaterial()
 {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->RemoveMaterial(*this); // the worker may hold work of it
     ReleaseSubstanceHandle();
 }
 
@@ -111,10 +118,26 @@ void ProceduralMaterial::ResolveReferences(int mode)
 void ProceduralMaterial::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
-    // A material read from a file was resolved by its threaded step; one made at run time here.
-    // Queueing it for generation and registering time-driven ones come with the texture system.
+    SubstanceSystem* system = GetSubstanceSystem();
+    // A material read from a file was resolved (and queued) by its threaded step; one made at run
+    // time here.
     if ((mode & kAfterLoadFromFile) == 0)
+    {
         ResolveReferences(0);
+        if (system && m_LoadingBehavior != 0 && m_LoadingBehavior != kBehaviorCachedNotQueued)
+            system->QueueForProcessing(*this);
+    }
+    if (system)
+        system->AddAnimatedMaterial(*this);
+}
+
+void ProceduralMaterial::AfterLoadThreaded()
+{
+    Super::AfterLoadThreaded();
+    ResolveReferences(1);
+    if (m_LoadingBehavior == 1 || m_LoadingBehavior == kBehaviorCachedQueued)
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->QueueForLinking(*this);
 }
 
 ProceduralMaterial* ProceduralMaterial::CreateInstanceCopy(const ProceduralMaterial& source)

@@ -3,15 +3,15 @@
 // in a package. What is here: its fields, the resolution of its references, its after-load step,
 // the instance copy a renderer takes of it, its inputs (set by name, applied with the value rules,
 // sent to the kit engine handle), its generation step with its image inputs and disk cache, and the
-// linked handle's release. The texture system's worker and queues and the stored form come with
-// the procedural materials' subsystem: until then nothing is queued, an input set by name is
-// applied at once, and a generation runs when SubstanceSystem::GenerateNow is called.
+// linked handle's release. Inputs set by name and generation requests go through the texture
+// system's queues (SubstanceSystem); the stored form comes with the procedural materials' subsystem.
 
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/Shaders/Material.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <map>
@@ -94,6 +94,8 @@ public:
         kFlagPackageOwnsLinkedData = 0x80,
         kFlagBroken = 0x800, // never queued, linked or generated
         kFlagRegenerateAll = 0x1000, // every output at each computation
+        kFlagLastOfBatch = 0x2000,   // the last material of a linked batch, until processed
+        kFlagRemoved = 0x4000,       // detached from the texture system
         kFlagCacheWritten = 0x8000,  // its cache files were written
         kFlagInputChangedSinceLoad = 0x10000, // the disk cache is neither read nor written
     };
@@ -106,6 +108,9 @@ public:
     ~ProceduralMaterial() override;
 
     void AfterLoad(int mode) override;
+    // After reading, possibly on the loading thread: resolves through the thread-safe lookup and
+    // queues behaviours 1 and 4 for linking.
+    void AfterLoadThreaded() override;
     // Mode 0 resolves (and loads) on the main thread; mode 1 takes only objects in memory or
     // loaded by ID with their class checked, as the loading thread may. A reference that yields no
     // object of the right class is cleared; a missing texture list, texture or (unless baked)
@@ -136,8 +141,13 @@ public:
     void SetHash(const uint8_t hash[16]);
     int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
     void SetAnimationUpdateRate(int milliseconds) { m_AnimationUpdateRate = milliseconds; }
-    uint32_t GetFlags() const { return m_Flags; }
+    // The worker sets and clears bits while the main thread reads them.
+    uint32_t GetFlags() const { return m_Flags.load(); }
     void SetFlags(uint32_t flags) { m_Flags = flags; }
+    void AddFlags(uint32_t flags) { m_Flags |= flags; }
+    void ClearFlags(uint32_t flags) { m_Flags &= ~flags; }
+    // The texture system's loading generation when the material was made.
+    int GetLoadingGeneration() const { return m_LoadingGeneration; }
     int GetLoadingBehavior() const { return m_LoadingBehavior; }
     void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
     // The image inputs' source textures, in input order, as the last resolution found them.
@@ -176,11 +186,21 @@ public:
     void ApplyTextureInput(uint32_t kitInputIndex, const ProceduralKit::SubstanceTextureInput& request);
     // Frees the converted images (the records and 16-bit buffers stay until prepared again).
     void ReleaseTextureInputImages();
+    // Copies the image inputs' sources (every level, as RGBA32) when the material is queued, on
+    // the thread that owns them: a computation on the worker reads the copies, never a texture a
+    // script may rewrite or destroy meanwhile.
+    void CaptureTextureInputs();
     // The kit record of an image slot, or null.
     const ProceduralKit::SubstanceTextureInput* GetTextureInputRecord(size_t slot) const;
 
     // The kit engine handle of the linked record, or null.
-    ProceduralKit::Handle* GetSubstanceHandle() const { return m_LinkedData ? m_LinkedData->handle : nullptr; }
+    ProceduralKit::Handle* GetSubstanceHandle() const
+    {
+        const SubstanceLinkedData* linked = m_LinkedData.load();
+        return linked ? linked->handle : nullptr;
+    }
+    // The record linking made (shared by the materials linked together), or null.
+    const SubstanceLinkedData* GetLinkedData() const { return m_LinkedData.load(); }
     // Takes a user of the record linking made.
     void SetLinkedData(SubstanceLinkedData* linked);
     // Leaves the record (releasing the handle and the binary it owns with the last user) and marks
@@ -199,6 +219,8 @@ public:
 private:
     template <class T>
     T* ResolveField(PPtr<T>& reference, int mode);
+    struct TextureInputSlot;
+    static void CaptureTextureInput(TextureInputSlot& slot);
 
     int32_t m_ProcessingBudgetLevel = 0;
     int32_t m_IdleBudgetLevel = 4;
@@ -219,12 +241,18 @@ private:
         std::unique_ptr<ImageBuffer> converted;
         ProceduralKit::SubstanceTextureInput record;
         std::vector<uint16_t> buffer;
+        // The source as CaptureTextureInputs found it: its levels, or why it could not be read.
+        bool captured = false;
+        std::vector<std::unique_ptr<ImageBuffer>> sourceLevels;
+        int32_t sourceID = 0;
+        bool sourceInMemory = false; // when unreadable: compressed in memory, or not in memory
     };
     std::vector<std::unique_ptr<TextureInputSlot>> m_TextureInputs; // the image inputs' slots as far as built
     int32_t m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0.0f;
-    SubstanceLinkedData* m_LinkedData = nullptr;
-    uint32_t m_Flags = 0;
+    std::atomic<SubstanceLinkedData*> m_LinkedData{nullptr}; // set by the worker's link step
+    std::atomic<uint32_t> m_Flags{0};
+    int32_t m_LoadingGeneration = 0;
     int32_t m_LoadingBehavior = 1;
 };
 

@@ -17,6 +17,10 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::Su
     using namespace ProceduralKit;
     if (m_Flags & kFlagBroken)
         return true;
+    // The inputs and the textures' state are shared with the main thread, which sets inputs and
+    // uploads finished outputs under the same lock; only the computation runs without it.
+    Mutex& inputMutex = InputMutex();
+    MutexLock inputLock(inputMutex);
     // `outputs` is the system's current item: the cache read and the output callback fill it.
     std::set<uint32_t> cached;
     if (ReadProceduralCache(*this, cached, outputs))
@@ -45,7 +49,10 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::Su
         HandleFlush(handle);
         return false;
     }
-    if (HandleStart(handle, 0) != kResultOk)
+    inputMutex.Unlock();
+    const bool started = HandleStart(handle, 0) == kResultOk;
+    inputMutex.Lock();
+    if (!started)
         ErrorStringObject("Failed to start substance computation", GetInstanceID());
     HandleFlush(handle);
     WriteProceduralCache(*this, outputs, cached);
@@ -116,6 +123,7 @@ const ProceduralKit::SubstanceTextureInput* ProceduralMaterial::GetTextureInputR
 
 void ProceduralMaterial::ApplyTextureInput(uint32_t kitInputIndex, const ProceduralKit::SubstanceTextureInput& request)
 {
+    MutexLock lock(InputMutex()); // the main thread may be capturing the sources again
     const int32_t id = GetInstanceID();
     size_t slotIndex = 0;
     bool found = false;
@@ -163,31 +171,69 @@ void ProceduralMaterial::ApplyTextureInput(uint32_t kitInputIndex, const Procedu
                                                  : static_cast<const void*>(slot.converted->GetImageData());
     }
     ImageBuffer& image = *slot.converted;
-    if (Texture2D* source = slot.source.Resolve())
+    // The copy taken when the material was queued; a direct call without one reads the source.
+    if (!slot.captured)
+        CaptureTextureInput(slot);
+    if (slot.sourceID == 0)
+        FillImage(image, 0, 0);
+    else if (!image.IsEmpty() && !slot.sourceLevels.empty())
     {
-        if (!image.IsEmpty() && source->ExtractImage(image, 0))
-            image.FlipImageY(); // the kit reads the top row first
-        else
-        {
-            ErrorStringObject("Incorrect ProceduralMaterial input", id);
-            if (source->IsReadable() && source->GetRawImageData() != nullptr)
-                ErrorStringObject("ProceduralMaterial: Texture input is compressed in undecompressable format, you "
-                                  "should switch it to RAW, then reimport the material",
-                                  source->GetInstanceID());
-            else
-                ErrorStringObject("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport",
-                                  source->GetInstanceID());
-            FillImage(image, 255, 255);
-        }
+        // As the texture's own extraction: the level that suits the size, scaled.
+        const ImageBuffer& top = *slot.sourceLevels.front();
+        const int level = std::min<int>(Texture2D::GetBestMipForSize(top.GetWidth(), top.GetHeight(),
+                                                                     image.GetWidth(), image.GetHeight()),
+                                        static_cast<int>(slot.sourceLevels.size()) - 1);
+        image.BlitImage(*slot.sourceLevels[level], kImageBlitModeBilinear);
+        image.FlipImageY(); // the kit reads the top row first
     }
     else
-        FillImage(image, 0, 0);
+    {
+        ErrorStringObject("Incorrect ProceduralMaterial input", id);
+        if (slot.sourceInMemory)
+            ErrorStringObject("ProceduralMaterial: Texture input is compressed in undecompressable format, you "
+                              "should switch it to RAW, then reimport the material",
+                              slot.sourceID);
+        else
+            ErrorStringObject("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport",
+                              slot.sourceID);
+        FillImage(image, 255, 255);
+    }
     if (format->sixteenBits && !image.IsEmpty())
     {
         const uint8_t* bytes = image.GetImageData();
         for (size_t i = 0; i < slot.buffer.size(); ++i)
             slot.buffer[i] = static_cast<uint16_t>(bytes[i] * 257);
     }
+}
+
+void ProceduralMaterial::CaptureTextureInput(TextureInputSlot& slot)
+{
+    slot.captured = true;
+    slot.sourceLevels.clear();
+    Texture2D* source = slot.source.Resolve();
+    slot.sourceID = source ? source->GetInstanceID() : 0;
+    if (source == nullptr)
+        return;
+    slot.sourceInMemory = source->IsReadable() && source->GetRawImageData() != nullptr;
+    const int levels = std::max(1, source->CountDataMipmaps());
+    for (int level = 0; level < levels; ++level)
+    {
+        auto copy = std::make_unique<ImageBuffer>(std::max(1, source->GetDataWidth() >> level),
+                                                  std::max(1, source->GetDataHeight() >> level), kTexFormatRGBA32);
+        if (copy->IsEmpty() || !source->ExtractImage(*copy, 0))
+        {
+            slot.sourceLevels.clear(); // unreadable: the computation shows opaque red
+            return;
+        }
+        slot.sourceLevels.push_back(std::move(copy));
+    }
+}
+
+void ProceduralMaterial::CaptureTextureInputs()
+{
+    MutexLock lock(InputMutex()); // the worker converts the copies under it
+    for (std::unique_ptr<TextureInputSlot>& slot : m_TextureInputs)
+        CaptureTextureInput(*slot);
 }
 
 void ProceduralMaterial::ReleaseTextureInputImages()

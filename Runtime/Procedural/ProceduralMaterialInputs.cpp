@@ -1,6 +1,7 @@
 // A procedural material's inputs: looked up by name, applied with their value rules, sent to the
 // kit engine handle as values and hints; "$time" follows the clock; the linked record's release.
 #include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -76,14 +77,18 @@ SubstanceInput* ProceduralMaterial::FindInput(const std::string& name)
 
 void ProceduralMaterial::SetInputValue(const std::string& name, const SubstanceValue& value)
 {
-    MutexLock lock(InputMutex());
-    if (FindInput(name) == nullptr)
-        return;
+    {
+        MutexLock lock(InputMutex());
+        if (FindInput(name) == nullptr)
+            return;
+    }
     SubstanceValue scalars;
     std::memcpy(scalars.scalar, value.scalar, sizeof scalars.scalar);
-    // The texture system defers a change while the material is queued; until it exists every
-    // material is as one without a handle, whose changes apply at once.
-    ApplyInputValue(name, scalars);
+    // The texture system defers a change while the material is queued or linked.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueInputChange(*this, name, scalars);
+    else
+        ApplyInputValue(name, scalars);
 }
 
 void ProceduralMaterial::ApplyInputValue(const std::string& name, SubstanceValue& value)
@@ -167,8 +172,8 @@ void ProceduralMaterial::UpdateAnimation(float time)
 
 void ProceduralMaterial::RequestRegeneration()
 {
-    // The texture system's queue (and the texture clones an instance copy makes first) comes with
-    // its worker; until then a request generates nothing.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueForProcessing(*this);
 }
 
 void ProceduralMaterial::ApplyInputsToKit(int pass, bool& changed, std::set<uint32_t>& altered)

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 
 #include <algorithm>
 
@@ -61,6 +62,9 @@ constexpr uint32_t kUploadCreate = 1;
 
 ProceduralTexture::~ProceduralTexture()
 {
+    // Work of its material names this texture: the worker may be filling it, an item may wait.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->RemoveTextureMaterial(*this);
     DeleteDeviceTexture();
 }
 

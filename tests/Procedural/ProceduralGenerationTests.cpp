@@ -28,76 +28,10 @@ namespace
 {
 using Upload = ovrintest::RecordedUpload;
 
-const char* kTintPackage = R"(input $outputsize int2 2 2
-input tint float3 1 0.5 0.25
-input shade float1 0.5
-node wall solid : tint.0 tint.1 tint.2 1
-node floor solid : shade shade shade 1
-output wall wall id 1
-output floor floor id 2
-)";
-
-class ProceduralGenerationTest : public ovrintest::ProceduralEngineTest
+class ProceduralGenerationTest : public ovrintest::ProceduralTintTest
 {
 protected:
-    void SetUp() override
-    {
-        ProceduralEngineTest::SetUp();
-        m_System = GetSubstanceSystem(); // made by the archive class's initialisation
-        ASSERT_NE(m_System, nullptr);
-    }
-    void TearDown() override
-    {
-        ProceduralEngineTest::TearDown();
-        Texture::ReapplyMasterTextureLimit(0, false);
-    }
-    // Textures of outputs 1 (altered by "tint") and 2 (by "shade"), as their after-load left them.
-    // The material's values are sent at the first step: a size of 2^sizeLog2, the package's tint
-    // and shade.
-    ProceduralMaterial* MakeMaterial(float sizeLog2 = 2)
-    {
-        auto* archive = Make<SubstanceArchive>();
-        archive->SetPackageData(ProceduralPackage::PackageFromDescription(kTintPackage));
-        ProceduralMaterial* material = Make<ProceduralMaterial>();
-        material->SetPackage(PPtr<SubstanceArchive>(archive));
-        material->SetPrototypeName("tiles");
-        std::vector<PPtr<ProceduralTexture>> textures;
-        for (uint32_t base : {1u, 2u})
-        {
-            ProceduralTexture* texture = Make<ProceduralTexture>();
-            texture->SetSubstanceTextureUID64(uint64_t{base} << 32);
-            texture->SetOutputFormat(1); // resolves to RGBA32
-            texture->ResolveUploadFormat();
-            texture->SetAlphaSourceGrayscale(false); // the alpha of its own output
-            textures.push_back(PPtr<ProceduralTexture>(texture));
-        }
-        material->SetTextures(textures);
-        const char* names[] = {"$outputsize", "tint", "shade"};
-        const int32_t types[] = {8, 2, 0};
-        for (uint32_t i = 0; i < 3; ++i)
-        {
-            SubstanceInput input;
-            input.name = names[i];
-            input.internalType = types[i];
-            input.internalIndex = i;
-            input.alteredTexturesUID = {i == 0 ? 1u : i};
-            if (i == 0)
-                input.alteredTexturesUID = {1, 2};
-            material->GetInputs().push_back(input);
-        }
-        const float values[3][3] = {{sizeLog2, sizeLog2, 0}, {1.0f, 0.5f, 0.25f}, {0.5f, 0, 0}};
-        for (uint32_t i = 0; i < 3; ++i)
-        {
-            std::copy(values[i], values[i] + 3, material->GetInputs()[i].value.scalar);
-        }
-        material->SetFlags(0);
-        material->ResolveReferences(0);
-        m_Device.uploads.clear();
-        return material;
-    }
     std::vector<uint8_t> FirstPixel(const Upload& upload) { return {upload.pixels.begin(), upload.pixels.begin() + 4}; }
-
-    SubstanceSystem* m_System = nullptr;
 };
 
 TEST_F(ProceduralGenerationTest, ANewTextureShowsTheBluePlaceholder)
@@ -233,6 +167,44 @@ ProceduralKit::SubstanceTextureInput Request(uint32_t width, uint32_t height, in
 class ProceduralImageInputTest : public ProceduralGenerationTest
 {
 protected:
+    // A graph whose one output is the image input "picture", at the output size 8 x 4.
+    ProceduralMaterial* MakeImageGraphMaterial(Texture2D* source)
+    {
+        auto* archive = Make<SubstanceArchive>();
+        archive->SetPackageData(ProceduralPackage::PackageFromDescription(
+            "input $outputsize int2 3 2\ninput picture image format 16\nnode i image : picture\noutput o i id 1\n"));
+        ProceduralMaterial* material = Make<ProceduralMaterial>();
+        material->SetPackage(PPtr<SubstanceArchive>(archive));
+        ProceduralTexture* texture = Make<ProceduralTexture>();
+        texture->SetSubstanceTextureUID64(uint64_t{1} << 32);
+        texture->SetOutputFormat(1);
+        texture->ResolveUploadFormat();
+        texture->SetAlphaSourceGrayscale(false);
+        material->SetTextures({PPtr<ProceduralTexture>(texture)});
+        SubstanceInput size, picture;
+        size.name = "$outputsize", size.internalType = 8, size.internalIndex = 0;
+        size.value.scalar[0] = 3, size.value.scalar[1] = 2;
+        picture.name = "picture", picture.type = 8, picture.internalType = 5, picture.internalIndex = 1;
+        picture.value.texture = PPtr<Texture2D>(source);
+        material->GetInputs() = {size, picture};
+        material->SetFlags(0);
+        material->ResolveReferences(0);
+        m_Device.uploads.clear();
+        return material;
+    }
+    // The kit asked for 8 x 4 pixels (the output size): the source scaled to them, top row first.
+    void ExpectTheSourceScaled()
+    {
+        ASSERT_EQ(m_Device.uploads.size(), 1u) << log.ConsoleText();
+        const Upload& upload = m_Device.uploads[0];
+        ASSERT_EQ(upload.width, 8);
+        ASSERT_EQ(upload.height, 4);
+        const std::vector<uint8_t> first(upload.pixels.begin(), upload.pixels.begin() + 4);
+        EXPECT_EQ(first[3], 200);
+        EXPECT_GT(first[1], 24); // from the top rows of the source
+        EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    }
+
     // The test material with an image input at kit index 3, whose source is `source`.
     ProceduralMaterial* MakeImageMaterial(Texture2D* source)
     {
@@ -318,36 +290,19 @@ TEST_F(ProceduralImageInputTest, NoSourceIsTransparentBlackAndAnUnreadableOneOpa
 
 TEST_F(ProceduralImageInputTest, AGeneratedImageInputReadsTheSourceThroughTheKit)
 {
-    auto* archive = Make<SubstanceArchive>();
-    archive->SetPackageData(ProceduralPackage::PackageFromDescription(
-        "input $outputsize int2 3 2\ninput picture image format 16\nnode i image : picture\noutput o i id 1\n"));
-    ProceduralMaterial* material = Make<ProceduralMaterial>();
-    material->SetPackage(PPtr<SubstanceArchive>(archive));
-    ProceduralTexture* texture = Make<ProceduralTexture>();
-    texture->SetSubstanceTextureUID64(uint64_t{1} << 32);
-    texture->SetOutputFormat(1);
-    texture->ResolveUploadFormat();
-    texture->SetAlphaSourceGrayscale(false);
-    material->SetTextures({PPtr<ProceduralTexture>(texture)});
-    SubstanceInput size, picture;
-    size.name = "$outputsize", size.internalType = 8, size.internalIndex = 0;
-    size.value.scalar[0] = 3, size.value.scalar[1] = 2;
-    picture.name = "picture", picture.type = 8, picture.internalType = 5, picture.internalIndex = 1;
-    picture.value.texture = PPtr<Texture2D>(FillSourceTexture(Make<Texture2D>()));
-    material->GetInputs() = {size, picture};
-    material->SetFlags(0);
-    material->ResolveReferences(0);
-    m_Device.uploads.clear();
+    ProceduralMaterial* material = MakeImageGraphMaterial(FillSourceTexture(Make<Texture2D>()));
     ASSERT_TRUE(m_System->GenerateNow(*material));
-    ASSERT_EQ(m_Device.uploads.size(), 1u) << log.ConsoleText();
-    const Upload& upload = m_Device.uploads[0];
-    ASSERT_EQ(upload.width, 8);
-    ASSERT_EQ(upload.height, 4);
-    // The kit asked for 8 x 4 pixels (the output size): the source scaled to them, top row first.
-    const std::vector<uint8_t> first(upload.pixels.begin(), upload.pixels.begin() + 4);
-    EXPECT_EQ(first[3], 200);
-    EXPECT_GT(first[1], 24); // from the top rows of the source
-    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    ExpectTheSourceScaled();
+}
+
+TEST_F(ProceduralImageInputTest, TheWorkerReadsACopyOfTheSourceTakenWhenTheMaterialWasQueued)
+{
+    Texture2D* source = FillSourceTexture(Make<Texture2D>());
+    ProceduralMaterial* material = MakeImageGraphMaterial(source);
+    material->RequestRegeneration(); // linked and generated on the worker
+    Object::DeleteObject(source);    // a script destroys the source before the worker gets to it
+    m_System->WaitForCompletion();
+    ExpectTheSourceScaled();
 }
 
 // Materials whose loading behaviour keeps their outputs on disk, in a user-data folder of the test.

@@ -26,6 +26,7 @@ protected:
     {
         ProceduralEngineTest::SetUp();
         m_Material = Make<ProceduralMaterial>();
+        m_Material->SetFlags(0); // made without a package it is broken, and a broken one takes no input
         m_Material->GetInputs().reserve(16); // the tests keep references to the inputs they add
     }
     SubstanceInput& AddInput(const std::string& name, int32_t internalType, uint32_t flags = 0)

@@ -292,6 +292,12 @@ TEST(ProceduralKitGenerators, EveryFilterMatchesItsDefinition)
              b(u, v, fb);
              p[0] = fb[2], p[1] = fb[1], p[2] = 1, p[3] = 0;
          }},
+        // Beyond the integers a parameter selects nothing; a fraction is truncated.
+        {"shuffle b : 3 1e30 -3e9 -0.5", [&](float u, float v, float* p) {
+             float fb[4];
+             b(u, v, fb);
+             p[0] = fb[3], p[1] = 0, p[2] = 0, p[3] = fb[0];
+         }},
     };
     for (const FilterCase& filter : cases)
     {

@@ -97,6 +97,9 @@ void PreloadLevelOperation::CollectLevelObjects(DynamicArray<int32_t>& localIDs)
 
 void PreloadLevelOperation::Perform()
 {
+    const PreloadProceduralHooks& procedural = GetPreloadProceduralHooks();
+    if (procedural.beginLevelLoad)
+        procedural.beginLevelLoad(); // the procedural materials made from here on belong to this load
     PersistentManager& persistent = *GetPersistentManager();
     if (!m_SharedAssetsPath.empty())
     {
@@ -125,6 +128,8 @@ void PreloadLevelOperation::Perform()
     if (m_LevelPath.empty())
     {
         persistent.AllowIntegrationAndWait();
+        if (procedural.waitForLevelLoad)
+            procedural.waitForLevelLoad(&ProgressField(), progress.total);
         FinishOperation();
         return;
     }
@@ -137,6 +142,8 @@ void PreloadLevelOperation::Perform()
                                      static_cast<int>(levelObjects.Size()), true, &progress);
     persistent.ExtractQueuedObjectsIntoBuckets(m_Buckets);
     persistent.Unlock();
+    if (procedural.waitForLevelLoad)
+        procedural.waitForLevelLoad(&ProgressField(), progress.total);
     // Held below 1 until the main thread has integrated the level.
     SetProgress(kLevelReadWeight);
 }

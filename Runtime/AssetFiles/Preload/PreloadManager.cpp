@@ -156,6 +156,12 @@ void PreloadManager::ThreadLoop()
 namespace
 {
 PreloadUploadHook s_UploadHook = nullptr;
+PreloadProceduralHooks s_ProceduralHooks = {};
+}
+
+PreloadProceduralHooks& GetPreloadProceduralHooks()
+{
+    return s_ProceduralHooks;
 }
 
 void SetPreloadUploadHook(PreloadUploadHook hook)
@@ -182,6 +188,8 @@ void PreloadManager::UpdateStep(bool force)
         persistent->IntegrateQueuedObjects(IntegrationBudgetSeconds(m_Thread.GetPriority()));
     if (s_UploadHook != nullptr)
         s_UploadHook();
+    if (s_ProceduralHooks.preloadStep != nullptr)
+        s_ProceduralHooks.preloadStep(m_QuitRequested.load());
     RunIntegrationRequest(force);
     CompleteFinishedOperations();
 }

@@ -86,3 +86,15 @@ private:
 // the loading thread read. Nothing until installed.
 using PreloadUploadHook = void (*)();
 void SetPreloadUploadHook(PreloadUploadHook hook);
+
+// The procedural texture system's part in loading, installed by its area. A level load raises the
+// loading generation at its start and, near its end, waits until the materials it made are
+// generated (the progress output, the load's object count); each preload step after the uploads
+// pumps the system while they are not, `stopping` in the steps of a stop.
+struct PreloadProceduralHooks
+{
+    void (*beginLevelLoad)();
+    void (*waitForLevelLoad)(std::atomic<float>* progress, float objectCount);
+    void (*preloadStep)(bool stopping);
+};
+PreloadProceduralHooks& GetPreloadProceduralHooks();

@@ -1,0 +1,235 @@
+// The texture system's worker and queues: what wakes the worker, what becomes of input changes,
+// finished items spread over frames, the wait for a level load's materials, removal and
+// shut-down with work queued; and, under ThreadSanitizer, scripts setting inputs every frame while
+// the worker generates and a level loads.
+
+#include "Runtime/AssetFiles/Preload/PreloadManager.h"
+#include "Runtime/ObjectModel/Threads/Mutex.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
+#include "tests/Procedural/ProceduralTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+class SubstanceSystemTest : public ovrintest::ProceduralTintTest
+{
+protected:
+    static void SetTint(ProceduralMaterial& material, float red)
+    {
+        SubstanceValue value;
+        value.scalar[0] = red;
+        material.SetInputValue("tint", value);
+    }
+    static float StoredTint(ProceduralMaterial& material)
+    {
+        MutexLock lock(ProceduralMaterial::InputMutex());
+        return material.FindInput("tint")->value.scalar[0];
+    }
+    // The red byte of the last upload to the material's "tint" texture, or -1.
+    int ShownRed(ProceduralMaterial& material)
+    {
+        const TextureID id = material.GetTextures()[0]->GetTextureID();
+        for (auto upload = m_Device.uploads.rbegin(); upload != m_Device.uploads.rend(); ++upload)
+            if (upload->texture == id)
+                return upload->pixels[0];
+        return -1;
+    }
+};
+
+TEST_F(SubstanceSystemTest, AQueuedMaterialIsLinkedGeneratedAndUploadedByTheFrameLoop)
+{
+    const int wakes = m_System->GetWakeCount();
+    m_System->Update(false);
+    EXPECT_EQ(m_System->GetWakeCount(), wakes); // nothing queued: no post
+
+    ProceduralMaterial* material = MakeMaterial();
+    material->RequestRegeneration(); // no handle yet: waits to be linked
+    EXPECT_EQ(material->GetSubstanceHandle(), nullptr);
+    EXPECT_FALSE(m_System->IsCurrentLoadFinished());
+    m_System->WaitForCompletion();
+    EXPECT_TRUE(m_System->IsCurrentLoadFinished());
+    ASSERT_NE(material->GetSubstanceHandle(), nullptr);
+    EXPECT_EQ(ShownRed(*material), 255);
+    EXPECT_EQ(m_System->GetFinishedCount(), 0u);
+
+    // A change waiting with its queued item is replaced by a later one before the computation.
+    material->RequestRegeneration();
+    SetTint(*material, 0.2f);
+    SetTint(*material, 0.6f);
+    EXPECT_FLOAT_EQ(StoredTint(*material), 1.0f); // held for the worker
+    m_System->WaitForCompletion();
+    EXPECT_FLOAT_EQ(StoredTint(*material), 0.6f);
+    EXPECT_EQ(ShownRed(*material), 153);
+
+    // A change no generation request claims is dropped at the next update.
+    SetTint(*material, 0.2f);
+    m_System->Update(false);
+    material->RequestRegeneration();
+    m_System->WaitForCompletion();
+    EXPECT_FLOAT_EQ(StoredTint(*material), 0.6f);
+    // Claimed by a request before the update, it is applied.
+    SetTint(*material, 0.2f);
+    material->RequestRegeneration();
+    m_System->WaitForCompletion();
+    EXPECT_EQ(ShownRed(*material), 51);
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+
+TEST_F(SubstanceSystemTest, TwoUpdatesWhileTheWorkerIsBusyPostOnce)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    const int wakes = m_System->GetWakeCount();
+    {
+        // The worker's link step and computation take the input lock, so the pass cannot end.
+        MutexLock lock(ProceduralMaterial::InputMutex());
+        material->RequestRegeneration();
+        m_System->Update(false);
+        m_System->Update(false);
+        EXPECT_EQ(m_System->GetWakeCount(), wakes + 1);
+    }
+    m_System->WaitForCompletion();
+    EXPECT_EQ(ShownRed(*material), 255);
+}
+
+TEST_F(SubstanceSystemTest, FinishedItemsAreAppliedAtMost41AFrame)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    for (int i = 0; i < 45; ++i)
+    {
+        auto item = std::make_unique<SubstanceWorkItem>();
+        item->material = material;
+        m_System->AddFinishedItem(std::move(item));
+    }
+    EXPECT_FALSE(m_System->IsCurrentLoadFinished());
+    m_System->Update(false);
+    EXPECT_EQ(m_System->GetFinishedCount(), 4u);
+    m_System->Update(false);
+    EXPECT_EQ(m_System->GetFinishedCount(), 0u);
+}
+
+TEST_F(SubstanceSystemTest, ABrokenMaterialIsNeverQueuedAndTakesNoInput)
+{
+    ProceduralMaterial* material = MakeMaterial();
+    material->SetFlags(ProceduralMaterial::kFlagBroken);
+    material->RequestRegeneration();
+    SetTint(*material, 0.2f);
+    EXPECT_TRUE(m_System->IsCurrentLoadFinished());
+    EXPECT_FLOAT_EQ(StoredTint(*material), 1.0f);
+}
+
+TEST_F(SubstanceSystemTest, RemovalAndShutDownFreeTheWorkStillQueued)
+{
+    // Pixels the kit's allocator made stand for a generated output: ASan reports any not freed.
+    auto finishedWithPixels = [](ProceduralMaterial* material) {
+        auto item = std::make_unique<SubstanceWorkItem>();
+        item->material = material;
+        ProceduralTexture* texture = material->GetTextures()[0];
+        item->outputs[texture].pixels = SubstanceSystem::OnMalloc(64, 16);
+        return item;
+    };
+    ProceduralMaterial* removed = MakeMaterial();
+    ProceduralMaterial* kept = MakeMaterial();
+    m_System->WaitForCompletion(); // nothing of this load is queued: at once
+    m_System->GenerateNow(*removed);
+    m_System->GenerateNow(*kept);
+    removed->RequestRegeneration();
+    SetTint(*removed, 0.5f);
+    m_System->AddFinishedItem(finishedWithPixels(removed));
+    m_System->RemoveMaterial(*removed);
+    EXPECT_NE(removed->GetFlags() & ProceduralMaterial::kFlagRemoved, 0u);
+    EXPECT_EQ(m_System->GetFinishedCount(), 0u);
+    EXPECT_TRUE(m_System->IsCurrentLoadFinished());
+
+    // A texture going away takes its material's waiting outputs with it: none is uploaded into it.
+    m_System->AddFinishedItem(finishedWithPixels(kept));
+    Object::DeleteObject(kept->GetTextures()[0]);
+    m_System->Update(false);
+    EXPECT_EQ(m_System->GetFinishedCount(), 0u);
+
+    kept->RequestRegeneration();
+    SetTint(*kept, 0.5f);
+    m_System->AddFinishedItem(finishedWithPixels(kept));
+    DestroySubstanceSystem();
+    CreateSubstanceSystem(); // the rest of the tests run on a fresh system
+    EXPECT_TRUE(GetSubstanceSystem()->IsCurrentLoadFinished());
+}
+
+TEST_F(SubstanceSystemTest, ALevelLoadWaitsForItsMaterialsWhileTheMainThreadAppliesTheirOutputs)
+{
+    // The hooks the asset files' level load calls, as it calls them.
+    const PreloadProceduralHooks& hooks = GetPreloadProceduralHooks();
+    ASSERT_NE(hooks.beginLevelLoad, nullptr);
+    ProceduralMaterial* before = MakeMaterial();
+    before->RequestRegeneration();
+    hooks.beginLevelLoad();
+    ProceduralMaterial* loaded = MakeMaterial();
+    loaded->RequestRegeneration();
+    EXPECT_EQ(loaded->GetLoadingGeneration(), before->GetLoadingGeneration() + 1);
+    EXPECT_FALSE(m_System->IsCurrentLoadFinished());
+    std::atomic<float> progress{0.0f};
+    hooks.waitForLevelLoad(&progress, 10.0f);
+    EXPECT_TRUE(m_System->IsCurrentLoadFinished());
+    EXPECT_EQ(ShownRed(*loaded), 255); // applied by the wait itself on the main thread
+    EXPECT_LE(progress.load(), 0.9f); // the materials' share of the load's weight
+    m_System->RemoveMaterial(*before); // not of this load: not waited for
+    hooks.preloadStep(false);          // nothing of the load left: no update
+}
+
+class SubstanceSystemConcurrency : public SubstanceSystemTest
+{
+};
+
+// Scripts set an input on 16 materials every frame while the worker generates and a level's
+// materials are made and waited for: no change is lost, the last one set is the one shown.
+TEST_F(SubstanceSystemConcurrency, InputsSetEveryFrameWhileTheWorkerGeneratesAndALevelLoads)
+{
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 16; ++i)
+        materials.push_back(MakeMaterial());
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        for (size_t i = 0; i < materials.size(); ++i)
+        {
+            SetTint(*materials[i], static_cast<float>((frame * 3 + i) % 256) / 255.0f);
+            materials[i]->RequestRegeneration();
+        }
+        if (frame == 20)
+        {
+            // A level load: its materials are made after the generation is raised and waited for.
+            m_System->BeginLoadingGeneration();
+            std::vector<ProceduralMaterial*> loaded;
+            for (int i = 0; i < 4; ++i)
+            {
+                loaded.push_back(MakeMaterial());
+                loaded.back()->RequestRegeneration();
+            }
+            m_System->WaitForCompletion();
+            for (ProceduralMaterial* material : loaded)
+                EXPECT_EQ(ShownRed(*material), 255);
+        }
+        m_System->Update(false);
+    }
+    // The last frame's requests are still in flight (the materials belong to no load any more).
+    while (!m_System->IsIdle())
+    {
+        m_System->Update(false);
+        std::this_thread::yield();
+    }
+    for (size_t i = 0; i < materials.size(); ++i)
+    {
+        const int last = static_cast<int>((59 * 3 + i) % 256);
+        EXPECT_FLOAT_EQ(StoredTint(*materials[i]), static_cast<float>(last) / 255.0f) << i;
+        EXPECT_EQ(ShownRed(*materials[i]), last) << i;
+    }
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+} // namespace
