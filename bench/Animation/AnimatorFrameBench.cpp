@@ -19,6 +19,7 @@
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
@@ -44,17 +45,21 @@ struct PlainSegment
     float time, c0, c1, c2, c3;
 };
 
+// The peer's containers take glibc's heap, as a user's would.
+template <class T>
+using PlainVector = std::vector<T, GlibcAllocator<T>>;
+
 // The peer's clip: per curve its segments in time order.
 struct PlainClip
 {
-    std::vector<std::vector<PlainSegment>> curves;
+    PlainVector<PlainVector<PlainSegment>> curves;
 };
 
 // A character the peer animates: its bones and a cursor per curve of each clip.
 struct PlainCharacter
 {
     std::vector<Transform*> bones;
-    std::vector<uint32_t> cursors[2];
+    PlainVector<uint32_t> cursors[2];
 };
 
 Transform* MakeTransform(Transform* parent, const std::string& name)
@@ -88,7 +93,7 @@ void MakeBones(Transform* root, std::vector<Transform*>& bones, std::vector<std:
     }
 }
 
-__attribute__((noinline)) float PlainSample(const std::vector<PlainSegment>& segments, uint32_t& k, float t)
+__attribute__((noinline)) float PlainSample(const PlainVector<PlainSegment>& segments, uint32_t& k, float t)
 {
     if (k >= segments.size() || segments[k].time > t)
         k = 0; // the clip looped
@@ -100,7 +105,7 @@ __attribute__((noinline)) float PlainSample(const std::vector<PlainSegment>& seg
 }
 
 __attribute__((noinline)) void PlainFrame(const PlainClip* clips, const float* weights, float time,
-                                          std::vector<PlainCharacter>& characters)
+                                          PlainVector<PlainCharacter>& characters)
 {
     const float t = time - std::floor(time); // both clips last one second and loop
     for (PlainCharacter& character : characters)
@@ -124,7 +129,7 @@ struct FrameBenchScene
     std::vector<Animator*> animators;
     std::vector<Transform*> firstCharacterBones;
     PlainClip plainClips[2];
-    std::vector<PlainCharacter> plainCharacters;
+    PlainVector<PlainCharacter> plainCharacters;
     float plainTime = 0;
 
     FrameBenchScene()
@@ -151,7 +156,7 @@ struct FrameBenchScene
 
             PlainCharacter plain;
             MakeBones(MakeTransform(nullptr, "Plain" + std::to_string(a)), plain.bones, nullptr);
-            for (std::vector<uint32_t>& cursors : plain.cursors)
+            for (PlainVector<uint32_t>& cursors : plain.cursors)
                 cursors.assign(kFrameBenchCurves, 0);
             plainCharacters.push_back(std::move(plain));
         }

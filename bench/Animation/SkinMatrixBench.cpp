@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "tools/ContentWriter/SampleAvatars.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
@@ -32,14 +33,18 @@ namespace
 constexpr uint32_t kSkinBenchRigs = 100;
 constexpr uint32_t kSkinBenchBones = 60;
 
+// The peer's containers take glibc's heap, as a user's would.
+template <class T>
+using PlainVector = std::vector<T, GlibcAllocator<T>>;
+
 // The peer's rig: the same matrices in GLM.
 struct PlainRig
 {
     glm::mat4 root;
-    std::vector<glm::mat4> global;
+    PlainVector<glm::mat4> global;
 };
 
-__attribute__((noinline)) void PlainSkinMatrices(const std::vector<PlainRig>& rigs, const glm::mat4* bindPoses,
+__attribute__((noinline)) void PlainSkinMatrices(const PlainVector<PlainRig>& rigs, const glm::mat4* bindPoses,
                                                  glm::mat4* out)
 {
     for (const PlainRig& rig : rigs)
@@ -64,7 +69,7 @@ struct SkinBenchScene
     std::vector<Animator*> animators;
     std::vector<uint16_t> nodes; // each bone's skeleton node
     std::vector<Matrix4x4f> bindPoses;
-    std::vector<glm::mat4> plainBindPoses;
+    PlainVector<glm::mat4> plainBindPoses;
     std::vector<AnimationSkinRecord> records;
     std::vector<float> output;
 
@@ -147,9 +152,9 @@ struct SkinBenchScene
     }
 
     // The peer's rigs: the same root matrices and evaluated global poses.
-    std::vector<PlainRig> PlainRigs()
+    PlainVector<PlainRig> PlainRigs()
     {
-        std::vector<PlainRig> rigs(kSkinBenchRigs);
+        PlainVector<PlainRig> rigs(kSkinBenchRigs);
         for (uint32_t a = 0; a < kSkinBenchRigs; ++a)
         {
             const auto* pose = static_cast<const AnimatorSkeletonPose*>(GetIAnimation()->GetSkeletonPose(*animators[a]));
@@ -170,8 +175,8 @@ void BM_SkinMatricesOf100Rigs_VsGlmLoop(benchmark::State& state)
         return;
     }
     const JobFunction job = OpaqueValue(GetIAnimation()->GetSkinMatrixJob());
-    const std::vector<PlainRig> rigs = scene->PlainRigs();
-    std::vector<glm::mat4> peer(size_t(kSkinBenchRigs) * kSkinBenchBones);
+    const PlainVector<PlainRig> rigs = scene->PlainRigs();
+    PlainVector<glm::mat4> peer(size_t(kSkinBenchRigs) * kSkinBenchBones);
     SideBySide(
         state, 4, 1.2, [&] { scene->SkinMatrices(job); },
         [&] { PlainSkinMatrices(rigs, OpaqueValue(scene->plainBindPoses.data()), peer.data()); });
