@@ -46,8 +46,7 @@ struct PlainSegment
 };
 
 // The peer's containers take glibc's heap, as a user's would.
-template <class T>
-using PlainVector = std::vector<T, GlibcAllocator<T>>;
+template <class T> using PlainVector = std::vector<T, GlibcAllocator<T>>;
 
 // The peer's clip: per curve its segments in time order.
 struct PlainClip
@@ -116,9 +115,11 @@ __attribute__((noinline)) void PlainFrame(const PlainClip* clips, const float* w
                 for (uint32_t v = 0; v < kFrameBenchCurvesPerBone; ++v)
                 {
                     const uint32_t curve = b * kFrameBenchCurvesPerBone + v;
-                    value[v] += weights[clip] * PlainSample(clips[clip].curves[curve], character.cursors[clip][curve], t);
+                    value[v] += weights[clip] *
+                                PlainSample(clips[clip].curves[curve], character.cursors[clip][curve], t);
                 }
-            character.bones[b]->SetLocalRotation(NormalizeSafe(Quaternionf(value[0], value[1], value[2], value[3])));
+            character.bones[b]->SetLocalRotation(
+                NormalizeSafe(Quaternionf(value[0], value[1], value[2], value[3])));
             character.bones[b]->SetLocalPosition(Vector3f(value[4], value[5], value[6]));
         }
 }
@@ -165,13 +166,15 @@ struct FrameBenchScene
 
     // The two-state controller with its blend parameter at kFrameBenchBlend; the first state's
     // leaves play the controller's clips 0 and 1.
-    static corvalt::animation::ControllerConstant* BuildController(corvalt::memory::ChainedAllocator& allocator)
+    static corvalt::animation::ControllerConstant*
+    BuildController(corvalt::memory::ChainedAllocator& allocator)
     {
         using namespace corvalt::animation;
         ControllerConstant* c = samplecontrollers::BuildSampleController(allocator);
         corvalt::BlobTransferScope scope(&allocator, 0, "built");
         c->m_DefaultValues->m_FloatValues[0] = kFrameBenchBlend;
-        LeafInfoConstant& leaves = c->m_StateMachineArray[0]->m_StateConstantArray[0]->m_LeafInfoArray.Get()[0];
+        LeafInfoConstant& leaves =
+            c->m_StateMachineArray[0]->m_StateConstantArray[0]->m_LeafInfoArray.Get()[0];
         leaves.m_IDArray.Allocate(2);
         leaves.m_IDArray[0] = 201;
         leaves.m_IDArray[1] = 202;
@@ -184,7 +187,8 @@ struct FrameBenchScene
     {
         AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
         for (const std::string& path : paths)
-            for (uint32_t attribute : {corvalt::animation::kBindTransformRotation, corvalt::animation::kBindTransformPosition})
+            for (uint32_t attribute :
+                 {corvalt::animation::kBindTransformRotation, corvalt::animation::kBindTransformPosition})
             {
                 GenericBinding binding;
                 binding.path = Animator::StringToHash(path.c_str());
@@ -236,11 +240,13 @@ void BM_AnimatorFrameOf100Characters_VsPlainLoop(benchmark::State& state)
     float& time = scene->plainTime; // the Animators keep their time from run to run
     SideBySide(
         state, 2, 1.5,
-        [&] {
+        [&]
+        {
             AnimatorManager::UpdateAnimators(scene->animators.data(), uint32_t(scene->animators.size()),
                                              OpaqueValue(kFrameBenchStep), true, true, kFrameBenchStep);
         },
-        [&] {
+        [&]
+        {
             time += OpaqueValue(kFrameBenchStep);
             PlainFrame(scene->plainClips, weights, time, scene->plainCharacters);
         });
@@ -251,7 +257,8 @@ void BM_AnimatorFrameOf100Characters_VsPlainLoop(benchmark::State& state)
     {
         const Vector3f d = scene->firstCharacterBones[b]->GetLocalPosition() -
                            scene->plainCharacters[0].bones[b]->GetLocalPosition();
-        difference = std::fmax(difference, std::fmax(std::fabs(d.x), std::fmax(std::fabs(d.y), std::fabs(d.z))));
+        difference =
+            std::fmax(difference, std::fmax(std::fabs(d.x), std::fmax(std::fabs(d.y), std::fabs(d.z))));
     }
     state.counters["pose_difference"] = difference;
     state.counters["characters"] = double(kFrameBenchCharacters);

@@ -34,8 +34,7 @@ constexpr uint32_t kSkinBenchRigs = 100;
 constexpr uint32_t kSkinBenchBones = 60;
 
 // The peer's containers take glibc's heap, as a user's would.
-template <class T>
-using PlainVector = std::vector<T, GlibcAllocator<T>>;
+template <class T> using PlainVector = std::vector<T, GlibcAllocator<T>>;
 
 // The peer's rig: the same matrices in GLM.
 struct PlainRig
@@ -44,8 +43,8 @@ struct PlainRig
     PlainVector<glm::mat4> global;
 };
 
-__attribute__((noinline)) void PlainSkinMatrices(const PlainVector<PlainRig>& rigs, const glm::mat4* bindPoses,
-                                                 glm::mat4* out)
+__attribute__((noinline)) void PlainSkinMatrices(const PlainVector<PlainRig>& rigs,
+                                                 const glm::mat4* bindPoses, glm::mat4* out)
 {
     for (const PlainRig& rig : rigs)
     {
@@ -80,7 +79,8 @@ struct SkinBenchScene
         avatar->SetName("Rig");
         avatar->SetConstant(BuildAvatar(avatar->GetBlobAllocator()), 0);
         controller = CreateObjectFromCode<AnimatorController>();
-        controller->SetControllerConstant(samplecontrollers::BuildSampleController(controller->GetBlobAllocator()), 0);
+        controller->SetControllerConstant(
+            samplecontrollers::BuildSampleController(controller->GetBlobAllocator()), 0);
         std::mt19937 random(3);
         std::uniform_real_distribution<float> unit(-1, 1);
         for (uint32_t a = 0; a < kSkinBenchRigs; ++a)
@@ -108,14 +108,16 @@ struct SkinBenchScene
         {
             Matrix4x4f bind;
             bind.SetTRS(Vector3f(unit(random), -float(i), unit(random)),
-                        NormalizeSafe(Quaternionf(unit(random) * 0.3f, unit(random) * 0.3f, 0, 1)), Vector3f(1, 1, 1));
+                        NormalizeSafe(Quaternionf(unit(random) * 0.3f, unit(random) * 0.3f, 0, 1)),
+                        Vector3f(1, 1, 1));
             bindPoses.push_back(bind);
             plainBindPoses.push_back(ToGlm(bind));
         }
         records.resize(kSkinBenchRigs);
         output.resize(size_t(kSkinBenchRigs) * kSkinBenchBones * 16);
         // One frame evaluates every rig's skeleton.
-        AnimatorManager::UpdateAnimators(animators.data(), uint32_t(animators.size()), 1.0f / 60, true, true, 1.0f / 60);
+        AnimatorManager::UpdateAnimators(animators.data(), uint32_t(animators.size()), 1.0f / 60, true, true,
+                                         1.0f / 60);
     }
 
     static constexpr uint32_t kSkinBenchFirstNode = 1000;
@@ -143,7 +145,8 @@ struct SkinBenchScene
             AnimationSkinRecord& record = records[a];
             record.skeletonPose = module.GetSkeletonPose(*animators[a]);
             record.skeletonIndices = nodes.data();
-            record.rootMatrix = animators[a]->GetGameObject().QueryComponent<Transform>()->GetLocalToWorldMatrixByValue();
+            record.rootMatrix =
+                animators[a]->GetGameObject().QueryComponent<Transform>()->GetLocalToWorldMatrixByValue();
             record.boneCount = int32_t(kSkinBenchBones);
             record.bindPoses = bindPoses.data();
             record.output = output.data() + size_t(a) * kSkinBenchBones * 16;
@@ -157,8 +160,10 @@ struct SkinBenchScene
         PlainVector<PlainRig> rigs(kSkinBenchRigs);
         for (uint32_t a = 0; a < kSkinBenchRigs; ++a)
         {
-            const auto* pose = static_cast<const AnimatorSkeletonPose*>(GetIAnimation()->GetSkeletonPose(*animators[a]));
-            rigs[a].root = ToGlm(animators[a]->GetGameObject().QueryComponent<Transform>()->GetLocalToWorldMatrixByValue());
+            const auto* pose =
+                static_cast<const AnimatorSkeletonPose*>(GetIAnimation()->GetSkeletonPose(*animators[a]));
+            rigs[a].root = ToGlm(
+                animators[a]->GetGameObject().QueryComponent<Transform>()->GetLocalToWorldMatrixByValue());
             for (uint32_t i = 0; i < kSkinBenchBones; ++i)
                 rigs[a].global.push_back(ToGlm(pose->worldMatrices[nodes[i]]));
         }
@@ -184,7 +189,8 @@ void BM_SkinMatricesOf100Rigs_VsGlmLoop(benchmark::State& state)
     float difference = 0;
     for (size_t i = 0; i < peer.size(); ++i)
         for (int k = 0; k < 16; ++k)
-            difference = std::fmax(difference, std::fabs((&peer[i][0][0])[k] - scene->output[i * 16 + size_t(k)]));
+            difference =
+                std::fmax(difference, std::fabs((&peer[i][0][0])[k] - scene->output[i * 16 + size_t(k)]));
     state.counters["matrix_difference"] = difference;
     state.counters["rigs"] = double(kSkinBenchRigs);
 }
