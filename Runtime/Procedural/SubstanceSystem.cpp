@@ -4,6 +4,7 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
@@ -52,6 +53,13 @@ void DestroySubstanceSystem()
 {
     GetPreloadProceduralHooks() = {};
     s_SubstanceSystem.reset();
+}
+
+namespace
+{
+// A process that ends without the engine's clean-up (a test, mostly) still stops the worker before
+// the allocators it runs on are released at exit.
+[[maybe_unused]] const int s_SubstanceSystemExitEntry = AddRuntimeInitCleanupEntry(0, nullptr, &DestroySubstanceSystem, 0);
 }
 
 SubstanceSystem::SubstanceSystem()
