@@ -18,6 +18,10 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/FlareLayer.h"
+#include "Runtime/Rendering/FlareManager.h"
+#include "Runtime/Rendering/LensFlare.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightmapSettings.h"
@@ -821,6 +825,82 @@ TEST_F(CameraFrameGL, ACameraFilterInvertsTheFrameAndTheBlitCopyKeepsIt)
     Object::DeleteObject(invert);
     Object::DeleteObject(mapper);
     Object::DeleteObject(copy);
+}
+
+// The built-in shader of that file, found by the script mapper under its own name.
+Shader* MapBuiltinShader(ScriptMapper& mapper, const char* file, const char* name)
+{
+    const char* text = FindContentShaderText(file);
+    EXPECT_NE(text, nullptr);
+    if (text == nullptr)
+        return nullptr;
+    Shader* shader = CreateObjectFromCode<Shader>();
+    EXPECT_TRUE(shader->SetScript(text));
+    EXPECT_STREQ(shader->GetName(), name);
+    mapper.AddShader(shader, name);
+    return shader;
+}
+
+// With the built-in shader, a lens flare adds its element's colour, over the white flare texture,
+// around the pixel its source projects to; the rest of the cleared target stays black.
+TEST_F(CameraFrameGL, TheBuiltinFlareShaderAddsTheElementsColourWhereTheSourceProjects)
+{
+    std::vector<Object*> owned;
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    Shader* flareShader = MapBuiltinShader(*mapper, "Internal-Flare.shader", "Hidden/Internal-Flare");
+    ASSERT_NE(flareShader, nullptr);
+    owned.push_back(flareShader);
+    Texture2D* white = CreateObjectFromCode<Texture2D>();
+    owned.push_back(white);
+    ASSERT_TRUE(white->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    std::memset(white->GetRawImageData(0), 255, 4 * 4 * 4);
+    white->UpdateImageData();
+    Flare* flare = CreateObjectFromCode<Flare>();
+    owned.push_back(flare);
+    flare->Reset();
+    flare->m_FlareTexture = PPtr<Texture>(white);
+    flare->m_TextureLayout = 2; // the whole texture
+    flare->m_UseFog = false;
+    FlareElement& element = flare->m_Elements[0];
+    element.m_Size = 20.0f; // half size 1 at depth 5
+    element.m_Color = ColorRGBAf(1.0f, 0.5f, 0.25f, 0.0f);
+    element.m_UseLightColor = false;
+    element.m_Zoom = false;
+
+    const Vector3f flareSource(1.2f, -0.6f, 5.0f);
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        Camera& camera = AddForwardCamera(scene);
+        FlareManager::Get().Clear();
+        scene.AddComponent<FlareLayer>(*camera.GetGameObjectPtr()).AddToManager();
+        GameObject& source = scene.MakeActive("Source");
+        source.FindTransform()->SetPosition(flareSource);
+        LensFlare& lensFlare = scene.AddComponent<LensFlare>(source);
+        lensFlare.m_Flare = PPtr<Flare>(flare);
+        lensFlare.AddToManager(); // outside play mode one frame fades it fully in
+
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        m_Device->FinishRendering();
+        const std::vector<uint8_t> frame = ReadFrame();
+        EXPECT_EQ((*FlareManager::Get().FindBrightness(camera))[size_t(lensFlare.GetFlareSlot())], 1.0f);
+        const Vector3f viewport = camera.WorldToViewportPoint(flareSource);
+        const int x = int(viewport.x * kSceneSize), y = int(viewport.y * kSceneSize);
+        ExpectNear(At(frame, x, y), {255, 128, 64, 255}, "flare centre");
+        // The quad's half size of 1 at depth 5 spans about 2.8 pixels each way.
+        ExpectNear(At(frame, x + 2, y - 2), {255, 128, 64, 255}, "flare corner");
+        ExpectNear(At(frame, x - 5, y + 5), {0, 0, 0, 255}, "beside the flare");
+        ExpectNear(At(frame, 0, kSceneSize - 1), {0, 0, 0, 255}, "target corner");
+        lensFlare.RemoveFromManager();
+    }
+    FlareManager::Get().Clear();
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
 }
 
 TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)

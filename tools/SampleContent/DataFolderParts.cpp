@@ -49,7 +49,8 @@ const MappedBuiltinShader kMappedBuiltinShaders[] = {
     {"Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated"},
     {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
     {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
-    {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}};
+    {"Internal-BlitCopy.shader", "Hidden/BlitCopy"},
+    {"Internal-Flare.shader", "Hidden/Internal-Flare"}};
 
 // The scripting manager lists the folder's assemblies (and its scripts) before it wakes.
 void PrepareScriptingManager(GameManager& manager, void* context)
@@ -190,8 +191,8 @@ bool PlaceDefaultResources(ContentFileSet& files, MadeObjects& made, ScriptMappe
             skinImages[name] = image;
         }
         // The default resources' shaders carry their texts (the error shader at local ID 17); the
-        // ones the rendering finds by name (the shadow blurs, the depth textures, the blit copy) are
-        // in the mapper.
+        // ones the rendering finds by name (the shadow blurs, the depth textures, the blit copy, the
+        // flare) are in the mapper.
         if (const char* shaderText = FindContentShaderText(row.name);
             shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
         {
