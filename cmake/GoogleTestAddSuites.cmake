@@ -4,7 +4,8 @@
 # The tests of a suite then share a process, as they do when the executable is run by hand; a
 # suite's entry lists them by name (so a flavour's filter still holds) and fails if any fails.
 # A value- or type-parameterised suite ("Prefix/Suite", "Suite/0") keeps one entry per test: its
-# instances are shards meant to run side by side.
+# instances are shards meant to run side by side. So does a concurrency suite: its tests change
+# process-wide thread pools and wait on their threads, which a fresh process leaves to each.
 #
 # It takes the place of CMake's own discovery script (gtest_discover_tests calls
 # gtest_discover_tests_impl from _GOOGLETEST_DISCOVER_TESTS_SCRIPT) with the same arguments.
@@ -63,7 +64,7 @@ function(gtest_discover_tests_impl)
     foreach(suite IN LISTS suites)
         string(MAKE_C_IDENTIFIER "${suite}" key)
         set(tests ${tests_${key}})
-        if(suite MATCHES "/")
+        if(suite MATCHES "/|Concurrency")
             set(entries ${tests})
         else()
             # Disabled tests stay out of a suite's run, as GoogleTest leaves them out by default.

@@ -273,7 +273,9 @@ void WorkerLoop(ThreadPoolRecord& pool, Thread::ThreadObject* self)
             // then wakes this worker even when it decided just before that it was needed.
             idle.emplace(pool);
         }
-        pool.wake.Wait(waited ? pool.idleTimeoutMs.load() : os::kInfiniteTimeout, true);
+        // Never unbounded: another idle worker can take a wake meant for this one (the semaphore
+        // counts posts, it does not broadcast), so each looks again at least once an idle time.
+        pool.wake.Wait(pool.idleTimeoutMs.load(), true);
     }
 }
 
