@@ -259,28 +259,30 @@ void UIShop::OnArenaShop()
     Init();
 }
 
+namespace
+{
+// The silver and gold shops show the same balances and restock, under their own titles.
+void ShowCurrencyShop(UIShop& shop, StringRef title, UIShop::ShopType type)
+{
+    SetLabelText(shop.lb_title, title);
+    shop.shopType = type;
+    ShowObject(shop.lb_silver, true);
+    ShowObject(shop.lb_reputation, false);
+    shop.UpdateGold();
+    shop.UpdateSilver();
+    ShowObject(shop.bt_goToRefresh, true);
+    ShowObject(shop.lb_refreshTime, true);
+}
+}
+
 void UIShop::SetSilverShop()
 {
-    SetLabelText(lb_title, u"银币商店"_managed);
-    shopType = ShopType::SILVER;
-    ShowObject(lb_silver, true);
-    ShowObject(lb_reputation, false);
-    UpdateGold();
-    UpdateSilver();
-    ShowObject(bt_goToRefresh, true);
-    ShowObject(lb_refreshTime, true);
+    ShowCurrencyShop(*this, u"银币商店"_managed, ShopType::SILVER);
 }
 
 void UIShop::SetGoldShop()
 {
-    SetLabelText(lb_title, u"金币商店"_managed);
-    shopType = ShopType::GOLD;
-    ShowObject(lb_silver, true);
-    ShowObject(lb_reputation, false);
-    UpdateGold();
-    UpdateSilver();
-    ShowObject(bt_goToRefresh, true);
-    ShowObject(lb_refreshTime, true);
+    ShowCurrencyShop(*this, u"金币商店"_managed, ShopType::GOLD);
 }
 
 void UIShop::SetArenaShop()
