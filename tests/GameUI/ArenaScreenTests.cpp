@@ -550,6 +550,42 @@ TEST_F(ArenaScreenTest, ChallengeAndLookUpActByTheChallengesLeftAndTheRowsOwner)
     EXPECT_EQ(msg::LookUpInfo::Deserialize(SentBody())->get_Id(), 55u);
 }
 
+// What the buttons, the tab and the rows' buttons do once Start has wired them; entering asks for
+// the arena data.
+TEST_F(ArenaScreenTest, TheButtonsTabAndRowButtonsAreWiredAtStart)
+{
+    Ref<UIArena> screen = Open();
+    gamenet::NetworkMgr::recMsgId = 0;
+    screen->OnEnter();
+    EXPECT_EQ(int(gamenet::NetworkMgr::recMsgId), 59);
+    Answer(screen, {Entry(3, kOwnId), Entry(2, 30)}, {Entry(1, kOwnId)});
+    Frame(); // the rows' Start
+    auto click = [](Ref<uikit::UIButton> button) { uikit::EventDelegate::Execute(button->onClick); };
+    click(screen->bt_join);
+    EXPECT_FALSE(screen->isJoin);
+    uikit::EventDelegate::Execute(screen->tg_arena->onChange);
+    EXPECT_TRUE(screen->isJoin) << "the tab leaves the queue";
+    gameui::ClearRecordedCalls();
+    click(screen->bt_buy);
+    UIGlobal::playerdata->set_ArenaChallenge(0);
+    click(screen->arenaMsgs->Get(1)->bt_challenge);
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIBoxManager.CommonBuy(2)", "UIBoxManager.CommonBuy(2)"}));
+    click(RowAt<UIArenaRankMsg>(screen->rankGrid, 0)->bt_formation);
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"蠢货！这是你自己！！"});
+    click(screen->bt_introduce);
+    EXPECT_EQ(Shown(screen->introduceMsg->lb_curRank).find("当前排名 "), 0u);
+    click(screen->bt_close_introduce);
+    EXPECT_EQ(screen->introduceMsg->items->Count(), 0);
+    click(screen->bt_challengeMsg);
+    EXPECT_TRUE(screen->ui_challengeMsg->get_activeSelf());
+    click(screen->bt_moreRank);
+    EXPECT_TRUE(screen->ui_moreRank->get_activeSelf());
+    Frames(4);
+    EXPECT_EQ(screen->moreRank->go_msg->Count(), 1);
+    click(screen->moreRank->bt_exit);
+    EXPECT_EQ(screen->moreRank->go_msg->Count(), 0);
+}
+
 class ArenaChallengeTest : public ArenaScreenTest
 {
 protected:

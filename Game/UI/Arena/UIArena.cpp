@@ -131,7 +131,7 @@ void SetArenaAvatar(uint32_t head, Ref<uikit::UISprite> icon)
     }
 }
 
-// The panel and its clipping moved so that `cells` rows of the grid are scrolled past.
+// The panel moved up by the offset and its clipping down by as much: the view scrolls, the rows stay.
 void ScrollPanel(Ref<uikit::UIPanel> panel, float offset)
 {
     if (!Object::op_Implicit(panel))
