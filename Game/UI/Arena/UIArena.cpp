@@ -140,10 +140,12 @@ void ScrollPanel(Ref<uikit::UIPanel> panel, float offset)
     panel->set_clipOffset(ovrinengine::Vector2{0.0f, -offset});
 }
 
-std::string ArenaTwoDigits(int64_t value)
+// At least two digits each; hours above 99 keep all theirs.
+std::string ArenaCountdownText(int64_t seconds)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(value));
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
     return text;
 }
 
@@ -494,8 +496,7 @@ void UIArena::SetTime()
         SetLabelText(lb_time, std::string());
         return;
     }
-    SetLabelText(lb_time, ArenaTwoDigits(remaining / 3600) + ":" + ArenaTwoDigits(remaining % 3600 / 60) + ":" +
-                              ArenaTwoDigits(remaining % 60));
+    SetLabelText(lb_time, ArenaCountdownText(remaining));
 }
 
 void UIArena::InitPVP()
