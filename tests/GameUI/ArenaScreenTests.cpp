@@ -694,7 +694,8 @@ TEST_F(ArenaChallengeTest, AComputerOpponentIsBuiltForTheChallengedRank)
 }
 
 // A player's team is taken as sent; the refusals: "not yet" as a tip, any other as a general
-// failure tip with its code logged, the enemy record untouched.
+// failure tip with its code logged, and so a computer team the hero table cannot build; the enemy
+// record untouched and no battle.
 TEST_F(ArenaChallengeTest, APlayersTeamIsTakenAsSentAndARefusalSaysWhy)
 {
     m_Screen->AnsNetWork(60, Challenge(0, 4));
@@ -707,22 +708,28 @@ TEST_F(ArenaChallengeTest, APlayersTeamIsTakenAsSentAndARefusalSaysWhy)
     EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIQuickEnter.LoadMainGame"});
     struct Case
     {
-        uint32_t result;
+        uint32_t result, slot;
         const char* tip;
         const char* logged;
     };
-    for (const Case& c : {Case{3, "挑战时间未到", nullptr}, Case{2, "挑战失败", "refused with Result 2"},
-                          Case{4, "挑战失败", "refused with Result 4"}})
+    // A hero table without the 05 pool cannot build rank 11's computer team.
+    for (uint32_t base : kPool)
+        ConfigsData::cfg_hero->Remove(base * 100 + 5);
+    for (const Case& c : {Case{3, 4, "挑战时间未到", nullptr}, Case{2, 4, "挑战失败", "refused with Result 2"},
+                          Case{4, 4, "挑战失败", "refused with Result 4"},
+                          Case{1, 11, "挑战失败", "no computer team for rank 11"}})
     {
         SCOPED_TRACE(c.result);
         UIGlobal::commonTips->Clear();
         gameui::ClearRecordedCalls();
         UIGlobal::warType = 0;
         ovrintest::LogCapture log;
-        m_Screen->AnsNetWork(60, Challenge(c.result, 4));
+        m_Screen->AnsNetWork(60, Challenge(c.result, c.slot));
         EXPECT_EQ(PendingTips(), std::vector<std::string>{c.tip});
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(log.HasMessageContaining(c.logged));
+        }
         EXPECT_EQ(UIGlobal::warType, 0);
         const std::vector<std::string> calls = gameui::RecordedCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIQuickEnter.LoadMainGame"), 0) << "no battle";

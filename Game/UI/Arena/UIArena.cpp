@@ -150,8 +150,9 @@ std::string ArenaCountdownText(int64_t seconds)
 }
 
 // The enemy record of an accepted challenge: the owner from the answer's head, the team and runes
-// given (a player's) or built for the challenged rank (a computer's).
-void StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
+// given (a player's) or built for the challenged rank (a computer's). False, nothing stored, when
+// the hero table cannot build the computer's team: a battle without enemies is no battle.
+bool StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
 {
     Ref<msg::FightData> data = answer->get_Data();
     Ref<msg::HeadInfo> info = data.Get() != nullptr ? data->get_Info() : nullptr;
@@ -173,6 +174,8 @@ void StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
         enemy.hero = builder->get_npc_hp_list(answer->get_Slot());
         enemy.rune = builder->get_npc_rune(answer->get_Slot());
         ovrinengine::Debug::Log(String::New(std::to_string(enemy.rune->Count()).c_str()));
+        if (enemy.hero.Get() == nullptr || enemy.hero->Count() == 0)
+            return false;
     }
     // The battle reads both as lists.
     if (enemy.hero.Get() == nullptr)
@@ -184,6 +187,7 @@ void StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
         UIGlobal::enemyData = enemies = New<corlib::List<gamebattle::FightData>>();
     enemies->Clear();
     enemies->Add(enemy);
+    return true;
 }
 
 void OnChallengeAnswer(Ref<msg::ChallengeArena> answer)
@@ -191,7 +195,13 @@ void OnChallengeAnswer(Ref<msg::ChallengeArena> answer)
     const uint32_t result = answer->get_Result();
     if (result == 0 || result == 1)
     {
-        StoreArenaEnemy(answer);
+        if (!StoreArenaEnemy(answer))
+        {
+            gamelogin::Debuger::LogError(
+                String::New(("ChallengeArena: no computer team for rank " + std::to_string(answer->get_Slot())).c_str()));
+            ArenaTip("挑战失败");
+            return;
+        }
         UIGlobal::warType = int32_t(gamebattle::WarType::Arena);
         if (Ref<UIBackMainScene> back = UIBackMainScene::instance; back.Get() != nullptr)
             back->RecUI(kArenaBackUI);
