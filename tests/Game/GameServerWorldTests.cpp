@@ -827,7 +827,8 @@ protected:
 }
 
 // One ladder for every player (arena.json): A at rank 12 is offered ranks 8 to 12 and the top ten;
-// its challenge of its own rank or none is refused, of computer rank 11 answered with its head,
+// its challenge of its own rank or none is refused, of rank 5 refused as the world scripts it
+// (Result 4, no result waits), of computer rank 11 answered with its head,
 // and the win swaps the ranks; A's challenge of B's rank 9 brings B's team, and the loss leaves
 // the ranks, spends A's last challenge and gives B a record; then no challenge is left. The PvP
 // queue holds each player once.
@@ -851,6 +852,7 @@ TEST_F(GameServerArenaWorld, PlayersShareOneLadderOfRanksRecordsAndChallenges)
               R"(Ten { Slot: 1 PlayerId: 0 Name: "Warden" Lv: 60 Fight: 99000 Head: 5 } )"
               R"(Ten { Slot: 2 PlayerId: 0 Name: "Guard" Lv: 55 Fight: 80000 Head: 4 } )"
               R"(Ten { Slot: 3 PlayerId: 0 Name: "Ranger" Lv: 50 Fight: 70000 Head: 6 } )"
+              R"(Ten { Slot: 5 PlayerId: 0 Name: "Sealed" Lv: 45 Fight: 50000 Head: 2 } )"
               R"(Ten { Slot: 7 PlayerId: 10003 Name: "Cedar" Lv: 30 Fight: 15000 Head: 2 } )"
               R"(Ten { Slot: 8 PlayerId: 0 Name: "Swordsman" Lv: 40 Fight: 30000 Head: 3 } )"
               R"(Ten { Slot: 9 PlayerId: 10002 Name: "Birch" Lv: 34 Fight: 19000 Head: 8 } )"
@@ -865,6 +867,8 @@ TEST_F(GameServerArenaWorld, PlayersShareOneLadderOfRanksRecordsAndChallenges)
     } rows[] = {
         {&a, 60, "ChallengeArena", "Slot: 12", {{60, "Slot: 12 Result: 2"}}},
         {&a, 60, "ChallengeArena", "Slot: 40", {{60, "Slot: 40 Result: 2"}}},
+        {&a, 65, "ChallengeResult", "Result: 1", {}},
+        {&a, 60, "ChallengeArena", "Slot: 5", {{60, "Slot: 5 Result: 4"}}},
         {&a, 65, "ChallengeResult", "Result: 1", {}},
         {&a, 60, "ChallengeArena", "Slot: 11",
          {{60, R"(Slot: 11 Data { Info { Name: "Lancer" Lv: 35 Head: 9 Score: 20000 Id: 0 } } Result: 1)"}}},
@@ -899,7 +903,7 @@ TEST_F(GameServerArenaWorld, PlayersShareOneLadderOfRanksRecordsAndChallenges)
     // The PvP sign-up queue: one place a player, a cancel unsigned changes nothing.
     for (auto [player, id] : {std::pair<Connection*, int>{&c, 160}, {&c, 160}, {&b, 160}, {&a, 161}, {&c, 161}, {&a, 160}})
         player->Request(id, "");
-    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 21})");
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 23})");
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     EXPECT_NE(world.find(R"("queue": [10002, 10001])"), std::string::npos) << world;
     const std::string lines = ReadFile(log.File("requests.log"));

@@ -1413,8 +1413,9 @@ def answer_arena_data(world, server, request):
 
 def answer_challenge_arena(world, server, request):
     """A challenge of a rank above the own one: Result 3 with no challenge left, 2 for the own rank,
-    one below it or one the ladder lacks, 1 for a computer rank (its head only), 0 for a player's
-    (its head and team). The challenge waits for its result."""
+    one below it or one the ladder lacks, the entry's own "result" when it has one (a refusal the
+    world scripts), else 1 for a computer rank (its head only) and 0 for a player's (its head and
+    team). An accepted challenge waits for its result."""
     accid = server.session["accid"]
     with world.lock:
         arena = arena_of(world)
@@ -1425,6 +1426,8 @@ def answer_challenge_arena(world, server, request):
             return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": 3}))]
         if own is None or target is None or target.get("Slot", 0) >= own.get("Slot", 0):
             return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": 2}))]
+        if "result" in target:
+            return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": target["result"]}))]
         server.session["arena_challenge"] = request.Slot
         head = {"Name": target.get("Name", ""), "Lv": target.get("Lv", 0), "Head": target.get("Head", 0),
                 "Score": target.get("Fight", 0), "Id": target.get("PlayerId", 0)}
