@@ -4,6 +4,7 @@
 
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
+#include "Game/Msg/Classes/ArenaData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
 #include "Game/Msg/Classes/CampFightLog.tav.h"
@@ -112,6 +113,7 @@ void UIGlobal::ResetBody()
     LivenessData = New<msg::Liveness>();
     onlineData = New<msg::OnLinePrize>();
     wantedData = New<msg::ActivityMonData>();
+    arenaData = New<msg::ArenaData>();
     activityInfo = New<msg::ActivityInfo>();
     broadcastList = New<corlib::List<StringRef>>();
     worldData = New<corlib::List<Ref<msg::Chat>>>();
