@@ -179,6 +179,12 @@ class GameServerShopsWorld : public WorldDoubleTest
 protected:
     GameServerShopsWorld() : WorldDoubleTest("shops.json") {}
 };
+
+class GameServerDungeonWorld : public WorldDoubleTest
+{
+protected:
+    GameServerDungeonWorld() : WorldDoubleTest("dungeon.json") {}
+};
 }
 
 TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
@@ -806,5 +812,64 @@ TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
     for (const char* logged : {R"("refused": "no shop 1234")", R"("refused": "slot 1 of shop 1009 is sold out")",
                                R"("refused": "slot 2 of shop 1009 is sold out")",
                                R"("refused": "40 reputation, the goods cost 50")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// The dungeon world: a star box opened once for its items (a second claim, a box beyond the stars
+// earned and an unknown chapter refused), and sweeps that cost stamina and attempts for the
+// section's rewards each time, or answer the refusal's code: stamina, stars, the section, the
+// count allowed, the attempts.
+TEST_F(GameServerDungeonWorld, StarBoxesOpenOnceAndSweepsCostStaminaAndAttempts)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const std::string sweep = "Rewards { Num: %d Items { Id: 1006 Num: 10 } Items { Id: 1001 Num: 100 } Items { Id: 3001 Num: 1 } } ";
+    auto swept = [&sweep](int n) {
+        char text[256];
+        std::snprintf(text, sizeof text, sweep.c_str(), n);
+        return std::string(text);
+    };
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {67, "StarBox", "Id: 101 Num: 1", {{20, "Items { NetId: 1 ItemId: 3001 Num: 4 }"}, {51, "ChapterId: 101 Reward: 1 State: 2"}}},
+        {67, "StarBox", "Id: 101 Num: 1", {}},
+        {67, "StarBox", "Id: 101 Num: 2", {}},
+        {67, "StarBox", "Id: 999 Num: 1", {}},
+        {73, "DungeonClean", "Id: 10101 Num: 3",
+         {{73, "Id: 10101 Num: 3 " + swept(1) + swept(2) + swept(3) + "Result: 0"},
+          {33, "Power: 8"},
+          {52, "SectionId: 10101 Score: 3 Time: 2"},
+          {20, "Items { NetId: 1 ItemId: 3001 Num: 7 } Items { NetId: 2 ItemId: 1006 Num: 30 } Items { NetId: 3 ItemId: 1001 Num: 300 }"}}},
+        {73, "DungeonClean", "Id: 10101 Num: 2", {{73, "Id: 10101 Num: 2 Result: 4"}}},
+        {73, "DungeonClean", "Id: 10102 Num: 1", {{73, "Id: 10102 Num: 1 Result: 2"}}},
+        {73, "DungeonClean", "Id: 555 Num: 1", {{73, "Id: 555 Num: 1 Result: 1"}}},
+        {73, "DungeonClean", "Id: 10103 Num: 11", {{73, "Id: 10103 Num: 11 Result: 3"}}},
+        {73, "DungeonClean", "Id: 10103 Num: 1", {{73, "Id: 10103 Num: 1 Result: 5"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 20 ? "ItemChange" : answerId == 51 ? "Chapter" : answerId == 33 ? "PlayerChange"
+                               : answerId == 52                             ? "Section"
+                                                                            : "DungeonClean";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "box 1 of chapter 101 is open")", R"("refused": "8 stars, box 2 needs 9")",
+                               R"("refused": "no chapter 999")", R"("refused": "8 stamina, the sweeps cost 10")",
+                               R"("refused": "0 attempts left")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }

@@ -1360,6 +1360,94 @@ def answer_compound_item(world, server, request):
         return [changed, (26, world.message("Hero", hero))]
 
 
+
+def dungeon_of(world, server):
+    """The player's "dungeon": Msg.DungeonData's "Chapters" and "Sections". The lock is held."""
+    return world.player(server).setdefault("dungeon", {})
+
+
+def chapter_stars(dungeon, chapter_id):
+    """The stars earned in a chapter: the Score of its sections (a section's own "chapter", else its
+    SectionId without the last two digits)."""
+    return sum(section.get("Score", 0) for section in dungeon.get("Sections", [])
+               if section.get("chapter", section.get("SectionId", 0) // 100) == chapter_id)
+
+
+def answer_chapter_box(world, server, request):
+    """Star box Num (1-3) of chapter Id opened: the chapter's "boxes" give each box's "need" (stars)
+    and "items" ([id, count] pairs, into the bag); answered with the bag's stacks and the chapter
+    with the box's bit of Reward set. An unknown chapter or box, a box opened already and too few
+    stars are refused."""
+    with world.lock:
+        dungeon = dungeon_of(world, server)
+        chapter = next((entry for entry in dungeon.get("Chapters", []) if entry.get("ChapterId") == request.Id), None)
+        if chapter is None:
+            return refuse(server, "no chapter %d" % request.Id)
+        boxes = chapter.get("boxes", [])
+        if not 1 <= request.Num <= min(3, len(boxes)):
+            return refuse(server, "chapter %d has no box %d" % (request.Id, request.Num))
+        bit = 1 << (request.Num - 1)
+        if chapter.get("Reward", 0) & bit:
+            return refuse(server, "box %d of chapter %d is open" % (request.Num, request.Id))
+        box, stars = boxes[request.Num - 1], chapter_stars(dungeon, request.Id)
+        if stars < box.get("need", 0):
+            return refuse(server, "%d stars, box %d needs %d" % (stars, request.Num, box.get("need", 0)))
+        chapter["Reward"] = chapter.get("Reward", 0) | bit
+        bag = world.player(server).setdefault("bag", [])
+        stacks = [message_fields(add_to_bag(bag, item, count)) for item, count in box.get("items", [])]
+        answers = [(20, world.message("ItemChange", {"Items": stacks}))] if stacks else []
+        return answers + [(51, world.message("Chapter", message_fields(chapter)))]
+
+
+# Sweep refusals, as the client reads Result: 1 not the player's section, 2 not won with three
+# stars, 3 more sweeps than the player may buy, 4 too little stamina, 5 too few attempts left.
+SWEEP_UNKNOWN, SWEEP_NOT_THREE_STARS, SWEEP_NOT_ALLOWED, SWEEP_STAMINA, SWEEP_ATTEMPTS = 1, 2, 3, 4, 5
+
+
+def answer_dungeon_clean(world, server, request):
+    """Num sweeps of section Id: each costs the section's "power" (default 5) of stamina and an
+    attempt (Time) and gives its "rewards" ([id, count] pairs) into the bag; answered with the
+    sweeps' rewards (Num 1, 2, ...), the stamina, the section and the bag's stacks. A refusal is
+    answered with its Result code alone (the player's "sweepResult" forces one) and logged."""
+    with world.lock:
+        player = world.player(server)
+        dungeon = dungeon_of(world, server)
+        section = next((entry for entry in dungeon.get("Sections", []) if entry.get("SectionId") == request.Id), None)
+        cost = (section or {}).get("power", 5) * request.Num
+        if "sweepResult" in player:
+            result, reason = player["sweepResult"], "the world's sweep result"
+        elif section is None:
+            result, reason = SWEEP_UNKNOWN, "no section %d" % request.Id
+        elif section.get("Score", 0) != 3:
+            result, reason = SWEEP_NOT_THREE_STARS, "section %d has %d stars" % (request.Id, section.get("Score", 0))
+        elif not 1 <= request.Num <= player.get("sweeps", 10):
+            result, reason = SWEEP_NOT_ALLOWED, "%d sweeps, %d allowed" % (request.Num, player.get("sweeps", 10))
+        elif player.get("Power", 0) < cost:
+            result, reason = SWEEP_STAMINA, "%d stamina, the sweeps cost %d" % (player.get("Power", 0), cost)
+        elif section.get("Time", 0) < request.Num:
+            result, reason = SWEEP_ATTEMPTS, "%d attempts left" % section.get("Time", 0)
+        else:
+            result = 0
+        if result != 0:
+            refuse(server, reason)
+            return [(73, world.message("DungeonClean", {"Id": request.Id, "Num": request.Num, "Result": result}))]
+        player["Power"] = player.get("Power", 0) - cost
+        section["Time"] = section.get("Time", 0) - request.Num
+        bag = player.setdefault("bag", [])
+        rewards, stacks = [], {}
+        for sweep in range(1, request.Num + 1):
+            items = [{"Id": item, "Num": count} for item, count in section.get("rewards", [])]
+            rewards.append({"Num": sweep, "Items": items} if items else {"Num": sweep})
+            for item, count in section.get("rewards", []):
+                stack = add_to_bag(bag, item, count)
+                stacks[stack["NetId"]] = stack
+        answers = [(73, world.message("DungeonClean", {"Id": request.Id, "Num": request.Num, "Result": 0, "Rewards": rewards})),
+                   (33, world.message("PlayerChange", {"Power": player["Power"]})),
+                   (52, world.message("Section", message_fields(section)))]
+        if stacks:
+            answers.append((20, world.message("ItemChange", {"Items": [message_fields(stacks[net]) for net in sorted(stacks)]})))
+        return answers
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1374,7 +1462,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
-             15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop}
+             15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
+             67: answer_chapter_box, 73: answer_dungeon_clean}
 
 
 def world_path(name):
