@@ -19,8 +19,6 @@ constexpr const char* kStandInScreens[] = {
     "UIBackMainScene",
     "UIBackSack",
     "UIBackSackManager",
-    "UIBoss",
-    "UIBossFinish",
     "UIChat",
     "UICheckerboard",
     "UICity",
