@@ -12,8 +12,6 @@ std::vector<std::string> s_Calls;
 
 constexpr const char* kStandInScreens[] = {
     "UIAchievement",
-    "UIActivityFB",
-    "UIActivityInfo",
     "UIAltar",
     "UIArena",
     "UIBackMainScene",
