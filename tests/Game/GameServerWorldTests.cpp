@@ -873,3 +873,50 @@ TEST_F(GameServerDungeonWorld, StarBoxesOpenOnceAndSweepsCostStaminaAndAttempts)
                                R"("refused": "0 attempts left")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
+
+// The dungeon world's boss: in the field with its ranking, a battle before the revive time
+// refused with 1, a revival paid in gold (then refused for too little), the battle then allowed;
+// with its health set to 0, the last fight's ranking and battles refused with 2.
+TEST_F(GameServerDungeonWorld, TheWorldBossIsFoughtAfterTheReviveTimeOrAnEarlyRevival)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const std::string ranking = "Rank { PlayerId: 10002 Name: \"Bishop\" Lv: 30 Damage: 1200 Slot: 1 } "
+                                "Rank { PlayerId: 10001 Name: \"Rook\" Lv: 20 Damage: 800 Slot: 2 }";
+    const struct
+    {
+        int id;
+        std::vector<std::pair<int, std::string>> answers;
+        const char* kind;
+    } rows[] = {
+        {130, {{132, "Con: 5000 " + ranking + " Id: 7"}}, "BossData"},
+        {126, {{126, "Result: 1"}}, "BossFight"},
+        {134, {{33, "Gold: 10 ReliveTime: 0"}, {134, "Result: 0"}}, "Relive"},
+        {134, {{134, "Result: 1"}}, "Relive"},
+        {126, {{126, "Result: 0"}}, "BossFight"},
+        {131, {}, ""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.id);
+        game.Request(row.id, "");
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 33 ? "PlayerChange" : row.kind, body), text);
+        }
+    }
+    server.Command(R"({"cmd": "world", "op": "set", "path": "boss.Con", "value": 0})");
+    game.Request(130, "");
+    auto [waitId, waitBody] = game.Answer();
+    EXPECT_EQ(waitId, 124);
+    EXPECT_EQ(PeerText("RankBoss", waitBody), "BossId: 7");
+    game.Request(126, "");
+    auto [fightId, fightBody] = game.Answer();
+    EXPECT_EQ(fightId, 126);
+    EXPECT_EQ(PeerText("BossFight", fightBody), "Result: 2");
+    EXPECT_NE(ReadFile(log.File("requests.log")).find(R"("refused": "10 gold, the revival costs 20")"), std::string::npos);
+}

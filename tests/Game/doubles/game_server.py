@@ -1448,6 +1448,63 @@ def answer_dungeon_clean(world, server, request):
             answers.append((20, world.message("ItemChange", {"Items": [message_fields(stacks[net]) for net in sorted(stacks)]})))
         return answers
 
+
+def boss_of(world):
+    """The world's shared "boss": Msg.BossData's "Id", "Con" (health; 0 while none is in the field)
+    and "Rank", Msg.RankBoss's "Kill" and "Ten" of the last fight, and the double's own
+    "reliveCost" (gold). The lock is held."""
+    return world.world.get("boss")
+
+
+def answer_enter_boss(world, server, request):
+    """The boss in the field (its health and ranking), or the last fight's killer and best players
+    while none is; a world without a boss is refused."""
+    with world.lock:
+        boss = boss_of(world)
+        if boss is None:
+            return refuse(server, "no world boss")
+        if boss.get("Con", 0) > 0:
+            return [(132, world.message("BossData", {"Con": boss["Con"], "Id": boss.get("Id", 0),
+                                                      "Rank": [message_fields(entry) for entry in boss.get("Rank", [])]}))]
+        fields = {"BossId": boss.get("Id", 0), "Ten": [message_fields(entry) for entry in boss.get("Ten", [])]}
+        if "Kill" in boss:
+            fields["Kill"] = message_fields(boss["Kill"])
+        return [(124, world.message("RankBoss", fields))]
+
+
+def answer_exit_boss(world, server, request):
+    """Leaving the boss screen: nothing to answer."""
+    return []
+
+
+def answer_boss_fight(world, server, request):
+    """A boss battle: Result 2 while no boss is in the field, 1 before the player's ReliveTime, else 0."""
+    with world.lock:
+        boss, player = boss_of(world) or {}, world.player(server)
+        if boss.get("Con", 0) == 0:
+            result = 2
+        elif player.get("ReliveTime", 0) > world.clock.now():
+            result = 1
+        else:
+            result = 0
+        return [(126, world.message("BossFight", {"Result": result}))]
+
+
+def answer_relive(world, server, request):
+    """An early revival for the boss's "reliveCost" in gold (10 by default): the gold paid and the
+    revive time cleared, answered with both and Result 0; Result 1 (logged as refused) when the gold
+    does not suffice."""
+    with world.lock:
+        boss, player = boss_of(world) or {}, world.player(server)
+        cost = boss.get("reliveCost", 10)
+        if player.get("Gold", 0) < cost:
+            refuse(server, "%d gold, the revival costs %d" % (player.get("Gold", 0), cost))
+            return [(134, world.message("Relive", {"Result": 1}))]
+        player["Gold"] = player.get("Gold", 0) - cost
+        player["ReliveTime"] = 0
+        return [(33, world.message("PlayerChange", {"Gold": player["Gold"], "ReliveTime": 0})),
+                (134, world.message("Relive", {"Result": 0}))]
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1463,7 +1520,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
-             67: answer_chapter_box, 73: answer_dungeon_clean}
+             67: answer_chapter_box, 73: answer_dungeon_clean,
+             130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive}
 
 
 def world_path(name):
