@@ -10,10 +10,13 @@
 #include "Game/Msg/Classes/CleanReward.tav.h"
 #include "Game/Msg/Classes/DungeonClean.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/Msg/Classes/StarBox.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIDropItem.tav.h"
@@ -35,6 +38,7 @@
 #include "tests/GameUI/ItemTableSupport.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,6 +268,27 @@ protected:
     {
         return Utf8(owner->get_gameObject()->GetComponent<uikit::UISprite>()->get_spriteName());
     }
+    // An answer through the game's dispatcher, as the connection hands it over.
+    void Dispatch(int id, Ref<tavrec::vm::ArrayOf<uint8_t>> body)
+    {
+        if (!engine::Object::op_Implicit(m_Dispatcher.Get()))
+        {
+            Ref<engine::GameObject> network = MakeObject("Network");
+            network->SetActive(false); // its start-up is the network tests' business
+            m_Dispatcher = Add<gamenet::NetworkMgr>(network).Get();
+        }
+        m_Dispatcher->AnsNetWork(id, tavrec::vm::New<corlib::MemoryStream>(body));
+    }
+    static void Open(gameui::UI screen)
+    {
+        Ref<corlib::List<gameui::UI>> open = UIGlobal::openUI;
+        open->Add(screen);
+    }
+    static int CountOf(const std::string& call)
+    {
+        const std::vector<std::string> calls = gameui::RecordedCalls();
+        return int(std::count(calls.begin(), calls.end(), call));
+    }
     // A click as the UI kit delivers it, with UIButton.current set while the button's list runs.
     static void Click(Ref<uikit::UIButton> button) { button->get_gameObject()->SendMessage(u"OnClick"_managed); }
 
@@ -275,6 +300,7 @@ protected:
     tavrec::gc::Root<TableOf<ConfigsData::TxtRuneSkill>> m_RuneSkills;
     tavrec::gc::Root<TableOf<ConfigsData::TxtFB_Reward>> m_Rewards;
     tavrec::gc::Root<corlib::List<uint32_t>> m_Heroes;
+    tavrec::gc::Root<gamenet::NetworkMgr> m_Dispatcher;
 };
 
 class DungeonChapterTest : public DungeonTest
@@ -727,6 +753,31 @@ TEST_F(DungeonSectionTest, StarBoxesOpenOnTheirStarsEachOnItsOwnAndTheClaimNames
     EXPECT_FALSE(Shown(m_Screen->bt_box2->get_gameObject()));
 }
 
+// The dispatcher's chapter answer redraws the boxes, and the reward panel only while it shows; its
+// section answer reaches the section's entry.
+TEST_F(DungeonSectionTest, AnswersOfTheOpenScreenRefreshItsBoxesPanelAndEntries)
+{
+    StoreDungeon({{101, 3, 0}}, {{10101, 3, 0}, {10102, 1, 0}});
+    Open(gameui::UI::DUNGEONSECTION);
+    Enter(101);
+    Click(m_Screen->bt_box1);
+    ASSERT_TRUE(m_Screen->bt_getReward->get_isEnabled());
+    gameui::ClearRecordedCalls();
+    Dispatch(51, msg::Chapter::SerializeToBytes(Chapter({101, 3, 1})));
+    EXPECT_EQ(SpriteOf(m_Screen->bt_box1), "ui_fbzml_mbx_dk");
+    EXPECT_FALSE(m_Screen->bt_getReward->get_isEnabled()) << "the open panel shows the box opened";
+    EXPECT_EQ(CountOf("UIDungeonSection.ShowRewards"), 1);
+    m_Screen->ui_getReward->SetActive(false);
+    gameui::ClearRecordedCalls();
+    Dispatch(51, msg::Chapter::SerializeToBytes(Chapter({101, 3, 1})));
+    EXPECT_EQ(CountOf("UIDungeonSection.ShowBox"), 1);
+    EXPECT_EQ(CountOf("UIDungeonSection.ShowRewards"), 0) << "the hidden panel is left";
+
+    Dispatch(52, msg::Section::SerializeToBytes(Section({10102, 3, 0})));
+    EXPECT_TRUE(Shown(Entry(10102)->go_star3));
+    EXPECT_EQ(LabelOf(Entry(10102)->lb_times), "剩余次数:0/5");
+}
+
 TEST_F(DungeonSectionTest, OpenedOnASectionItScrollsToItsEntryOrSaysTheChapterIsNotOpen)
 {
     StoreDungeon({{101, 3, 0}}, {{10101, 3, 1}, {10102, 3, 1}, {10103, 1, 1}});
@@ -954,6 +1005,43 @@ TEST_F(DungeonSweepTest, RowsComeInSweepOrderOneASecondWithTheListScrollingAfter
     m_Box->get_gameObject()->SetActive(false);
     EXPECT_EQ(m_Box->rewardsGo->Count(), 0);
     EXPECT_FLOAT_EQ(m_Box->scrollView->get_transform()->get_localPosition().y, 0.0f);
+}
+
+// A section answer refreshes the box while it shows; a reward icon of the pre-battle list shows
+// the item with the count the player holds (the last stack's).
+TEST_F(DungeonSweepTest, TheBoxRefreshesOnASectionAnswerAndARewardIconShowsTheHeldCount)
+{
+    StoreDungeon({{101, 3, 0}}, {{10101, 3, 5}});
+    StorePower(50);
+    Show();
+    gameui::ClearRecordedCalls();
+    Dispatch(52, msg::Section::SerializeToBytes(Section({10101, 3, 4})));
+    EXPECT_EQ(CountOf("UIDungeonMop_Up.Init"), 1);
+    m_Box->get_gameObject()->SetActive(false);
+    gameui::ClearRecordedCalls();
+    Dispatch(52, msg::Section::SerializeToBytes(Section({10101, 3, 3})));
+    EXPECT_EQ(CountOf("UIDungeonMop_Up.Init"), 0) << "hidden";
+
+    auto bag = tavrec::vm::New<msg::ItemData>();
+    auto items = tavrec::vm::New<corlib::List<Ref<msg::Item>>>();
+    for (uint32_t num : {4u, 9u})
+    {
+        auto item = tavrec::vm::New<msg::Item>();
+        item->set_ItemId(3001);
+        item->set_Num(num);
+        items->Add(item);
+    }
+    bag->set_Items(items);
+    UIGlobal::itemData = bag;
+    Ref<engine::GameObject> go = MakeObject("RewardIcon");
+    Ref<gameui::UIDungeonRewardItem> icon = Add<gameui::UIDungeonRewardItem>(go);
+    icon->itemId = 3001;
+    gameui::ClearRecordedCalls();
+    go->SendMessage(u"OnClick"_managed);
+    icon->itemId = 3002;
+    go->SendMessage(u"OnClick"_managed);
+    const std::vector<std::string> calls = gameui::RecordedCalls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"UIPopupManager.ShowItemInfo(3001,9)", "UIPopupManager.ShowItemInfo(3002,0)"}));
 }
 
 TEST_F(DungeonSweepTest, ARefusalSaysWhyAndGivesTheButtonsBack)
