@@ -24,6 +24,7 @@
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
 #include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
+#include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/NGUITools.tav.h"
@@ -808,6 +809,25 @@ TEST_F(DungeonSectionTest, OpenedOnASectionItScrollsToItsEntryOrSaysTheChapterIs
         EXPECT_FLOAT_EQ(m_Screen->sectionPanel->get_transform()->get_localPosition().y, c.panelY);
         EXPECT_FLOAT_EQ(m_Screen->sectionPanel->get_clipOffset().y, c.clipY);
     }
+}
+
+// The tutorial's step 3022 is offered the chapter on entry while it is pending, and only then.
+TEST_F(DungeonSectionTest, ThePendingTutorialStepIsOfferedTheChapter)
+{
+    StoreDungeon({{101, 3, 0}}, {{10101, 3, 0}});
+    gameui::UIGuide::instance = tavrec::vm::New<gameui::UIGuide>().Get();
+    UIGlobal::UIGuideId = tavrec::vm::New<corlib::List<uint32_t>>();
+    Ref<corlib::List<uint32_t>> steps = UIGlobal::UIGuideId;
+    for (bool pending : {false, true})
+    {
+        SCOPED_TRACE(pending);
+        if (pending)
+            steps->Add(3022);
+        gameui::ClearRecordedCalls();
+        Enter(101);
+        EXPECT_EQ(CountOf("UIGuide.CheckID3022(101)"), pending ? 1 : 0);
+    }
+    gameui::UIGuide::instance = nullptr;
 }
 
 TEST_F(DungeonSectionTest, ScoresTheServerCannotSendAndSectionsTheTableLacksAreLoggedNotShown)

@@ -7,6 +7,7 @@
 #include "Game/UI/Common/UIDropItem.tav.h"
 #include "Game/UI/Dungeon/DungeonParts.h"
 #include "Game/UI/GridRows.h"
+#include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/Hero/UIModelManager.tav.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
@@ -125,10 +126,9 @@ void UIDungeonSection::Init(Ref<msg::Chapter> chapter)
     SetLabelText(lb_allScores, Decimal(UIMethod::ChapterAllScores(chapterId)));
     SetLabelText(lb_curScores, Decimal(UIMethod::CurChapterAllScore(chapterId)));
     SearchRune(chapter);
-    // The tutorial step that starts here belongs to the tutorial screen, still standing in: it is
-    // only noted.
     if (GuidePending(kGuideStep3022))
-        RecordCall("UIDungeonSection.CheckID3022(" + std::to_string(chapterId) + ")");
+        if (Ref<UIGuide> guide = UIGuide::instance; guide.Get() != nullptr)
+            guide->CheckID3022(chapter);
 }
 
 void UIDungeonSection::Init(Ref<msg::Section> section)
