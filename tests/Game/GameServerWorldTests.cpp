@@ -920,3 +920,62 @@ TEST_F(GameServerDungeonWorld, TheWorldBossIsFoughtAfterTheReviveTimeOrAnEarlyRe
     EXPECT_EQ(PeerText("BossFight", fightBody), "Result: 2");
     EXPECT_NE(ReadFile(log.File("requests.log")).find(R"("refused": "10 gold, the revival costs 20")"), std::string::npos);
 }
+
+// The dungeon world's wanted missions: a fight for an attempt (the hour to the next counted from
+// then, the kind having held its most), won and its reward collected once; a fight without
+// attempts, a paid refresh without the gold and a free one before its time refused; a free refresh
+// when due putting up the next missions.
+TEST_F(GameServerDungeonWorld, WantedMissionsAreFoughtForAttemptsAndRefreshed)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {204, nullptr, "",
+         {{204, "Data { Type: 1 Mondata { Id: 101 Fb: 9101 State: 0 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 10 "
+                "Time: 1798790400 PerTime: 1798786800 } Data { Type: 2 Mondata { Id: 201 Fb: 9201 State: 0 } Num: 0 "
+                "Time: 1798794000 PerTime: 1798790000 }"}}},
+        {196, "StartActivityMon", "Type: 1 Id: 101", {{196, "Type: 1 Id: 101 Fb: 9101"}}},
+        {197, "FinishActivityMon", "Result: 1",
+         {{194, "Type: 1 Mondata { Id: 101 Fb: 9101 State: 1 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 9 "
+                "Time: 1798790400 PerTime: 1798790400"}}},
+        {198, "ActivityMonPrize", "Type: 1 Id: 101",
+         {{20, "Items { NetId: 1 ItemId: 3001 Num: 5 }"},
+          {194, "Type: 1 Mondata { Id: 101 Fb: 9101 State: 2 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 9 "
+                "Time: 1798790400 PerTime: 1798790400"}}},
+        {198, "ActivityMonPrize", "Type: 1 Id: 101", {}},
+        {196, "StartActivityMon", "Type: 2 Id: 201", {}},
+        {195, "FreshActivityMon", "Type: 2 Way: 0", {}},
+        {195, "FreshActivityMon", "Type: 2 Way: 1", {{33, "Gold: 10"}, {194, "Type: 2 Mondata { Id: 201 Fb: 9201 State: 0 } Num: 0 Time: 1798794000 PerTime: 1798790000"}}},
+        {195, "FreshActivityMon", "Type: 2 Way: 1", {}},
+        {195, "FreshActivityMon", "Type: 1 Way: 0",
+         {{194, "Type: 1 Mondata { Id: 103 Fb: 103 State: 0 } Mondata { Id: 104 Fb: 104 State: 0 } Num: 9 "
+                "Time: 1798794000 PerTime: 1798790400"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : std::string());
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 204 ? "ActivityMonData" : answerId == 196 ? "StartActivityMon" : answerId == 20 ? "ItemChange"
+                               : answerId == 33                                 ? "PlayerChange"
+                                                                                : "ActivityMon";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "wanted mission 101 has no reward to collect")",
+                               R"("refused": "no wanted attempts of kind 2")", R"("refused": "the free refresh is due at 1798794000")",
+                               R"("refused": "10 gold, the refresh costs 20")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}

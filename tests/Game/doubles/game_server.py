@@ -1505,6 +1505,104 @@ def answer_relive(world, server, request):
         return [(33, world.message("PlayerChange", {"Gold": player["Gold"], "ReliveTime": 0})),
                 (134, world.message("Relive", {"Result": 0}))]
 
+
+def wanted_of(world, server, kind):
+    """The player's "wanted" record of a kind: Msg.ActivityMon's Type, Mondata (missions with the
+    double's own "reward" [id, count] pairs), Num (attempts), Time (the free refresh's due time) and
+    PerTime, with the double's own "refreshes" (the mission ids each refresh puts up, in turn) and
+    "period" (seconds from a refresh to the next free one, 3600 by default). The lock is held."""
+    return next((entry for entry in world.player(server).get("wanted", []) if entry.get("Type") == kind), None)
+
+
+def wanted_fields(record):
+    fields = message_fields(record)
+    fields["Mondata"] = [message_fields(mission) for mission in record.get("Mondata", [])]
+    return fields
+
+
+def answer_wanted_data(world, server, request):
+    """Every kind's wanted record."""
+    with world.lock:
+        records = world.player(server).get("wanted", [])
+        return [(204, world.message("ActivityMonData", {"Data": [wanted_fields(record) for record in records]}))]
+
+
+def answer_fresh_wanted(world, server, request):
+    """A kind's missions refreshed: free (Way 0) once its Time is due, or at once for 20 gold
+    (Way 1); the next of its "refreshes" put up as open missions and the free refresh a period
+    away; answered with the gold's change for a paid one and the kind's record. An unknown kind, a
+    free refresh before its time and too little gold are refused."""
+    with world.lock:
+        record = wanted_of(world, server, request.Type)
+        if record is None:
+            return refuse(server, "no wanted missions of kind %d" % request.Type)
+        player, now, answers = world.player(server), world.clock.now(), []
+        if request.Way == 0 and record.get("Time", 0) > now:
+            return refuse(server, "the free refresh is due at %d" % record.get("Time", 0))
+        if request.Way != 0:
+            if player.get("Gold", 0) < 20:
+                return refuse(server, "%d gold, the refresh costs 20" % player.get("Gold", 0))
+            player["Gold"] = player.get("Gold", 0) - 20
+            answers.append((33, world.message("PlayerChange", {"Gold": player["Gold"]})))
+        refreshes = record.get("refreshes", [])
+        if refreshes:
+            ids = refreshes.pop(0)
+            refreshes.append(ids)
+            record["Mondata"] = [{"Id": mission, "Fb": mission, "State": 0} for mission in ids]
+        else:
+            for mission in record.get("Mondata", []):
+                mission["State"] = 0
+        record["Time"] = now + record.get("period", 3600)
+        return answers + [(194, world.message("ActivityMon", wanted_fields(record)))]
+
+
+def answer_start_wanted(world, server, request):
+    """A fight against an open mission for one attempt (the hour to the next attempt counted from
+    now when the kind held its "most", 10 by default); answered with the mission and its section.
+    An unknown kind or mission, a mission not open and no attempt left are refused."""
+    with world.lock:
+        record = wanted_of(world, server, request.Type)
+        mission = next((entry for entry in (record or {}).get("Mondata", []) if entry.get("Id") == request.Id), None)
+        if mission is None:
+            return refuse(server, "no wanted mission %d of kind %d" % (request.Id, request.Type))
+        if mission.get("State", 0) != 0:
+            return refuse(server, "wanted mission %d is not open" % request.Id)
+        if record.get("Num", 0) == 0:
+            return refuse(server, "no wanted attempts of kind %d" % request.Type)
+        if record["Num"] >= record.get("most", 10):
+            record["PerTime"] = world.clock.now()
+        record["Num"] -= 1
+        world.player(server)["wantedFight"] = [request.Type, request.Id]
+        return [(196, world.message("StartActivityMon", {"Type": request.Type, "Id": request.Id, "Fb": mission.get("Fb", 0)}))]
+
+
+def answer_finish_wanted(world, server, request):
+    """The end of the last wanted fight: Result 1 won (the reward to collect), else failed;
+    answered with the kind's record. A finish without a fight is refused."""
+    with world.lock:
+        fight = world.player(server).pop("wantedFight", None)
+        if fight is None:
+            return refuse(server, "no wanted fight under way")
+        record = wanted_of(world, server, fight[0])
+        mission = next(entry for entry in record["Mondata"] if entry.get("Id") == fight[1])
+        mission["State"] = 1 if request.Result == 1 else 3
+        return [(194, world.message("ActivityMon", wanted_fields(record)))]
+
+
+def answer_wanted_prize(world, server, request):
+    """A won mission's reward collected into the bag, the mission beaten; answered with the bag's
+    stacks and the kind's record. A mission not won is refused."""
+    with world.lock:
+        record = wanted_of(world, server, request.Type)
+        mission = next((entry for entry in (record or {}).get("Mondata", []) if entry.get("Id") == request.Id), None)
+        if mission is None or mission.get("State", 0) != 1:
+            return refuse(server, "wanted mission %d has no reward to collect" % request.Id)
+        mission["State"] = 2
+        bag = world.player(server).setdefault("bag", [])
+        stacks = [message_fields(add_to_bag(bag, item, count)) for item, count in mission.get("reward", [])]
+        answers = [(20, world.message("ItemChange", {"Items": stacks}))] if stacks else []
+        return answers + [(194, world.message("ActivityMon", wanted_fields(record)))]
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1521,7 +1619,9 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              67: answer_chapter_box, 73: answer_dungeon_clean,
-             130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive}
+             130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
+             204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
+             198: answer_wanted_prize}
 
 
 def world_path(name):
