@@ -89,8 +89,8 @@ void UIDungeonSection::Awake()
 
 void UIDungeonSection::StartBody()
 {
+    // The base start wires bt_exit to leaving the screen.
     UIBase::StartBody();
-    HookClick(bt_exit, EventDelegate::Callback::New<&UIBase::Exit>(this));
     HookClick(bt_task, EventDelegate::Callback::New<&UIDungeonSection::OnTask>(this));
     HookClick(bt_team, EventDelegate::Callback::New<&UIDungeonSection::OnTeam>(this));
     for (Ref<uikit::UIButton> box : {Ref<uikit::UIButton>(bt_box1), Ref<uikit::UIButton>(bt_box2), Ref<uikit::UIButton>(bt_box3)})
