@@ -979,3 +979,35 @@ TEST_F(GameServerDungeonWorld, WantedMissionsAreFoughtForAttemptsAndRefreshed)
                                R"("refused": "10 gold, the refresh costs 20")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
+
+// The dungeon world's activity dungeons: a level above the player's refused with 2, an unknown
+// row with 3, the one attempt spent on an open level, then refused with 1.
+TEST_F(GameServerDungeonWorld, ActivityDungeonsSpendTheSharedAttemptsOnOpenLevels)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers;
+    } rows[] = {
+        {"Id: 10003", {{114, "Id: 10003 Result: 2"}}},
+        {"Id: 40001", {{114, "Id: 40001 Result: 3"}}},
+        {"Id: 10002", {{33, "SoulFb: 0"}, {114, "Id: 10002 Result: 0"}}},
+        {"Id: 10001", {{114, "Id: 10001 Result: 1"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(114, PeerBody("StartActivityFB", row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 33 ? "PlayerChange" : "StartActivityFB", body), text);
+        }
+    }
+    EXPECT_NE(ReadFile(log.File("requests.log")).find(R"("refused": "level 20, the dungeon opens at 25")"), std::string::npos);
+}

@@ -1603,6 +1603,28 @@ def answer_wanted_prize(world, server, request):
         answers = [(20, world.message("ItemChange", {"Items": stacks}))] if stacks else []
         return answers + [(194, world.message("ActivityMon", wanted_fields(record)))]
 
+
+def answer_start_activity_fb(world, server, request):
+    """An activity dungeon's level fought for one of the player's shared attempts (SoulFb): the
+    world's "challenges" give each level's opening level by row id; answered with the attempts left
+    and Result 0, or the refusal's Result alone: 1 no attempt left, 2 the player's level below the
+    row's, 3 a row the world lacks."""
+    with world.lock:
+        player = world.player(server)
+        opens = world.world.get("challenges", {}).get(str(request.Id))
+        if opens is None:
+            result, reason = 3, "no activity dungeon %d" % request.Id
+        elif player.get("SoulFb", 0) == 0:
+            result, reason = 1, "no activity dungeon attempts"
+        elif player.get("Lv", 0) < opens:
+            result, reason = 2, "level %d, the dungeon opens at %d" % (player.get("Lv", 0), opens)
+        else:
+            player["SoulFb"] -= 1
+            return [(33, world.message("PlayerChange", {"SoulFb": player["SoulFb"]})),
+                    (114, world.message("StartActivityFB", {"Id": request.Id, "Result": 0}))]
+        refuse(server, reason)
+        return [(114, world.message("StartActivityFB", {"Id": request.Id, "Result": result}))]
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1621,7 +1643,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              67: answer_chapter_box, 73: answer_dungeon_clean,
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
-             198: answer_wanted_prize}
+             198: answer_wanted_prize, 114: answer_start_activity_fb}
 
 
 def world_path(name):
