@@ -1011,3 +1011,49 @@ TEST_F(GameServerDungeonWorld, ActivityDungeonsSpendTheSharedAttemptsOnOpenLevel
     }
     EXPECT_NE(ReadFile(log.File("requests.log")).find(R"("refused": "level 20, the dungeon opens at 25")"), std::string::npos);
 }
+
+// The dungeon world's section battles: started for a section with attempts and stamina (refused
+// without attempts, and for a section not unlocked); a win keeps the better score, costs its
+// stamina and an attempt, gives its rewards and unlocks the next section; a finish of a section not
+// started is refused, a loss changes nothing.
+TEST_F(GameServerDungeonWorld, ASectionBattleWonKeepsTheBetterScoreAndUnlocksTheNext)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {45, "StartDungeon", "Section: 10103", {{45, "Section: 10103 Result: 1"}}},
+        {45, "StartDungeon", "Section: 10999", {}},
+        {46, "FinishDungeon", "Section: 10102 Result: 1 Score: 3", {}},
+        {45, "StartDungeon", "Section: 10102", {{45, "Section: 10102 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10102 Result: 0 Score: 0", {{46, "Section: 10102 Result: 0"}}},
+        {45, "StartDungeon", "Section: 10102", {{45, "Section: 10102 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10102 Result: 1 Score: 3",
+         {{46, "Section: 10102 Result: 1 Items { Id: 3002 Num: 1 } Score: 3"},
+          {33, "Power: 17"},
+          {52, "SectionId: 10102 Score: 3 Time: 4"},
+          {52, "SectionId: 10104 Score: 0 Time: 5"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 45 ? "StartDungeon" : answerId == 46 ? "FinishDungeon" : answerId == 33 ? "PlayerChange" : "Section";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "section 10999 is not unlocked")", R"("refused": "no battle of section 10102 under way")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}

@@ -1399,6 +1399,64 @@ def answer_chapter_box(world, server, request):
         return answers + [(51, world.message("Chapter", message_fields(chapter)))]
 
 
+
+def answer_start_dungeon(world, server, request):
+    """A section's battle: Result 0 starts it (remembered for its finish), 1 with no attempt left
+    (Time), 2 with less stamina than the section's "power" (5 by default), 3 with a full bag
+    (BagNum stacks); a section the player has not unlocked is refused."""
+    with world.lock:
+        player = world.player(server)
+        section = next((entry for entry in dungeon_of(world, server).get("Sections", [])
+                        if entry.get("SectionId") == request.Section), None)
+        if section is None:
+            return refuse(server, "section %d is not unlocked" % request.Section)
+        if section.get("Time", 0) == 0:
+            result = 1
+        elif player.get("Power", 0) < section.get("power", 5):
+            result = 2
+        elif "BagNum" in player and len(player.get("bag", [])) >= player["BagNum"]:
+            result = 3
+        else:
+            result = 0
+            player["dungeonFight"] = request.Section
+        return [(45, world.message("StartDungeon", {"Section": request.Section, "Result": result}))]
+
+
+def answer_finish_dungeon(world, server, request):
+    """The end of the section's battle started last. A win (Result 1) costs its stamina and an
+    attempt, keeps the better of the old and new Score (at most 3), puts the section's "rewards"
+    into the bag and unlocks its "next" section; answered with the settlement (the rewards and
+    stars), the stamina, the section and the section unlocked. A loss changes nothing and is
+    answered with the defeat's settlement. A finish of another section than the one started is
+    refused."""
+    with world.lock:
+        player = world.player(server)
+        if player.get("dungeonFight") != request.Section:
+            return refuse(server, "no battle of section %d under way" % request.Section)
+        del player["dungeonFight"]
+        if request.Result != 1:
+            return [(46, world.message("FinishDungeon", {"Section": request.Section, "Result": request.Result}))]
+        dungeon = dungeon_of(world, server)
+        sections = dungeon.setdefault("Sections", [])
+        section = next(entry for entry in sections if entry.get("SectionId") == request.Section)
+        player["Power"] = player.get("Power", 0) - section.get("power", 5)
+        section["Time"] = section.get("Time", 0) - 1
+        section["Score"] = max(section.get("Score", 0), min(request.Score, 3))
+        bag = player.setdefault("bag", [])
+        for item, count in section.get("rewards", []):
+            add_to_bag(bag, item, count)
+        items = [{"Id": item, "Num": count} for item, count in section.get("rewards", [])]
+        answers = [(46, world.message("FinishDungeon", {"Section": request.Section, "Result": 1, "Items": items,
+                                                         "Score": section["Score"]})),
+                   (33, world.message("PlayerChange", {"Power": player["Power"]})),
+                   (52, world.message("Section", message_fields(section)))]
+        following = section.get("next")
+        if following and not any(entry.get("SectionId") == following for entry in sections):
+            unlocked = {"SectionId": following, "Score": 0, "Time": 5}
+            sections.append(unlocked)
+            answers.append((52, world.message("Section", message_fields(unlocked))))
+        return answers
+
 # Sweep refusals, as the client reads Result: 1 not the player's section, 2 not won with three
 # stars, 3 more sweeps than the player may buy, 4 too little stamina, 5 too few attempts left.
 SWEEP_UNKNOWN, SWEEP_NOT_THREE_STARS, SWEEP_NOT_ALLOWED, SWEEP_STAMINA, SWEEP_ATTEMPTS = 1, 2, 3, 4, 5
@@ -1643,7 +1701,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              67: answer_chapter_box, 73: answer_dungeon_clean,
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
-             198: answer_wanted_prize, 114: answer_start_activity_fb}
+             198: answer_wanted_prize, 114: answer_start_activity_fb,
+             45: answer_start_dungeon, 46: answer_finish_dungeon}
 
 
 def world_path(name):
