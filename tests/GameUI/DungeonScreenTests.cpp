@@ -25,6 +25,7 @@
 #include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
 #include "Game/UI/Guide/UIGuide.tav.h"
+#include "Game/UI/Main/ScreenMembers.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/NGUITools.tav.h"
@@ -401,11 +402,11 @@ TEST_F(DungeonChapterTest, EntryOpensTheFurthestGroupAndLocksTheGroupsBeyondIt)
     EXPECT_EQ(Marker(101)->get_transform()->get_parent().Get(), m_Screen->chapterGroup->get_transform().Get());
 
     // Leaving removes the markers and forgets the preselected group.
-    m_Screen->Group = 2;
+    m_Screen->set_Group(2);
     m_Screen->OnExit();
     Frame();
     EXPECT_EQ(m_Screen->chapterList->Count(), 0);
-    EXPECT_EQ(m_Screen->Group, 0);
+    EXPECT_EQ(m_Screen->get_Group(), 0);
 }
 
 TEST_F(DungeonChapterTest, AMarkerShowsItsChaptersStateStarsAndBox)
@@ -467,7 +468,8 @@ TEST_F(DungeonChapterTest, WithoutChaptersOrBeyondTheFurthestGroupNothingOpens)
     // A preselected group past the furthest: its button is locked and the click opens nothing.
     StoreDungeon({{101, 2, 0}}, {});
     m_Screen->OnExit();
-    m_Screen->Group = 3;
+    // As the navigation sets it, by the name of its value.
+    ASSERT_TRUE(gameui::SetScreenField(m_Screen.Get(), "Group", int32_t(3)));
     Enter();
     EXPECT_EQ(GroupSprites()[2], "ui_mlhzj_gqan_lock off");
     EXPECT_EQ(m_Screen->chapterList->Count(), 0);
