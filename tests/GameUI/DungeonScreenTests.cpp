@@ -61,7 +61,7 @@ namespace corlib = tavrec::vm::corlib;
 template <class Row>
 using TableOf = corlib::Dictionary<uint32_t, Ref<Row>>;
 
-struct ChapterSpec
+struct ChapterRecipe
 {
     uint32_t id, type, group;
     const char* icon;
@@ -70,7 +70,7 @@ struct ChapterSpec
     uint32_t rewards[3];
 };
 
-struct SectionSpec
+struct SectionRecipe
 {
     uint32_t id, chapter;
     std::vector<uint32_t> teams;
@@ -78,7 +78,7 @@ struct SectionSpec
 
 // Normal chapters 101, 102 and 104 in group 1, 103 in group 2; elite 201 in group 1. Each has
 // three sections (stars possible: 9); 102 has no second box.
-const ChapterSpec kChapters[] = {
+const ChapterRecipe kChapters[] = {
     {101, 1, 1, "icon_forest", 10.0f, {3, 6, 9}, {501, 502, 503}},
     {102, 1, 1, "icon_missing", 20.0f, {3, 6, 9}, {501, 0, 503}},
     {103, 1, 2, "icon_forest", 30.0f, {3, 6, 9}, {501, 502, 503}},
@@ -104,26 +104,26 @@ protected:
         Ref<corlib::List<uint32_t>> heroesWas = ConfigsData::cfg_dungeoHero;
         m_Heroes = heroesWas.Get();
         ConfigsData::cfg_dungeoHero = tavrec::vm::New<corlib::List<uint32_t>>();
-        for (const ChapterSpec& spec : kChapters)
+        for (const ChapterRecipe& recipe : kChapters)
         {
             auto row = tavrec::vm::New<ConfigsData::FB_Chapter>();
-            row->id_max_cat = spec.id;
-            row->name = Text(("chapter " + std::to_string(spec.id)).c_str());
+            row->id_max_cat = recipe.id;
+            row->name = Text(("chapter " + std::to_string(recipe.id)).c_str());
             row->lvDesc = Text("Lv 10");
-            row->type = spec.type;
-            row->group = spec.group;
-            row->icon = Text(spec.icon);
-            row->pos = ovrinengine::Vector3{spec.x, 5.0f, 0.0f};
-            row->demand10 = spec.demands[0];
-            row->demand20 = spec.demands[1];
-            row->demand30 = spec.demands[2];
-            row->rewards10 = spec.rewards[0];
-            row->rewards20 = spec.rewards[1];
-            row->rewards30 = spec.rewards[2];
+            row->type = recipe.type;
+            row->group = recipe.group;
+            row->icon = Text(recipe.icon);
+            row->pos = ovrinengine::Vector3{recipe.x, 5.0f, 0.0f};
+            row->demand10 = recipe.demands[0];
+            row->demand20 = recipe.demands[1];
+            row->demand30 = recipe.demands[2];
+            row->rewards10 = recipe.rewards[0];
+            row->rewards20 = recipe.rewards[1];
+            row->rewards30 = recipe.rewards[2];
             Ref<TableOf<ConfigsData::FB_Chapter>> rows = ConfigsData::cfg_FB_Chapter;
-            rows->Set(spec.id, row);
+            rows->Set(recipe.id, row);
             for (uint32_t s = 1; s <= 3; ++s)
-                AddSection({spec.id * 100 + s, spec.id, {7}});
+                AddSection({recipe.id * 100 + s, recipe.id, {7}});
         }
         AddTeam(7, {1001, 1002}, 2);
         AddMonster(1002, "mon_wolf");
@@ -157,18 +157,18 @@ protected:
         was = rows.Get();
         table = tavrec::vm::New<TableOf<Row>>();
     }
-    static void AddSection(const SectionSpec& spec)
+    static void AddSection(const SectionRecipe& recipe)
     {
         auto row = tavrec::vm::New<ConfigsData::FB_Section>();
-        row->id = spec.id;
-        row->name = Text(("section " + std::to_string(spec.id)).c_str());
-        row->id_Chapter = spec.chapter;
+        row->id = recipe.id;
+        row->name = Text(("section " + std::to_string(recipe.id)).c_str());
+        row->id_Chapter = recipe.chapter;
         row->challenge_num = 5;
         row->power = 6;
-        for (uint32_t team : spec.teams)
+        for (uint32_t team : recipe.teams)
             row->MonsterTeam->Add(team);
         Ref<TableOf<ConfigsData::FB_Section>> rows = ConfigsData::cfg_FB_Section;
-        rows->Set(spec.id, row);
+        rows->Set(recipe.id, row);
     }
     static void AddTeam(uint32_t id, std::initializer_list<uint32_t> monsters, uint32_t leader)
     {
