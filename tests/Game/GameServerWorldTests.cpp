@@ -179,6 +179,12 @@ class GameServerShopsWorld : public WorldDoubleTest
 protected:
     GameServerShopsWorld() : WorldDoubleTest("shops.json") {}
 };
+
+class GameServerDungeonWorld : public WorldDoubleTest
+{
+protected:
+    GameServerDungeonWorld() : WorldDoubleTest("dungeon.json") {}
+};
 }
 
 TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
@@ -908,4 +914,247 @@ TEST_F(GameServerArenaWorld, PlayersShareOneLadderOfRanksRecordsAndChallenges)
     EXPECT_NE(world.find(R"("queue": [10002, 10001])"), std::string::npos) << world;
     const std::string lines = ReadFile(log.File("requests.log"));
     EXPECT_NE(lines.find(R"("refused": "no arena challenge waits for its result")"), std::string::npos) << lines;
+}
+
+// The dungeon world: a star box opened once for its items (a second claim, a box beyond the stars
+// earned and an unknown chapter refused), and sweeps that cost stamina and attempts for the
+// section's rewards each time, or answer the refusal's code: stamina, stars, the section, the
+// count allowed, the attempts.
+TEST_F(GameServerDungeonWorld, StarBoxesOpenOnceAndSweepsCostStaminaAndAttempts)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const std::string sweep = "Rewards { Num: %d Items { Id: 1006 Num: 10 } Items { Id: 1001 Num: 100 } Items { Id: 3001 Num: 1 } } ";
+    auto swept = [&sweep](int n) {
+        char text[256];
+        std::snprintf(text, sizeof text, sweep.c_str(), n);
+        return std::string(text);
+    };
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {67, "StarBox", "Id: 101 Num: 1", {{20, "Items { NetId: 1 ItemId: 3001 Num: 4 }"}, {51, "ChapterId: 101 Reward: 1 State: 2"}}},
+        {67, "StarBox", "Id: 101 Num: 1", {}},
+        {67, "StarBox", "Id: 101 Num: 2", {}},
+        {67, "StarBox", "Id: 999 Num: 1", {}},
+        {73, "DungeonClean", "Id: 10101 Num: 3",
+         {{73, "Id: 10101 Num: 3 " + swept(1) + swept(2) + swept(3) + "Result: 0"},
+          {33, "Power: 8"},
+          {52, "SectionId: 10101 Score: 3 Time: 2"},
+          {20, "Items { NetId: 1 ItemId: 3001 Num: 7 } Items { NetId: 2 ItemId: 1006 Num: 30 } Items { NetId: 3 ItemId: 1001 Num: 300 }"}}},
+        {73, "DungeonClean", "Id: 10101 Num: 2", {{73, "Id: 10101 Num: 2 Result: 4"}}},
+        {73, "DungeonClean", "Id: 10102 Num: 1", {{73, "Id: 10102 Num: 1 Result: 2"}}},
+        {73, "DungeonClean", "Id: 555 Num: 1", {{73, "Id: 555 Num: 1 Result: 1"}}},
+        {73, "DungeonClean", "Id: 10103 Num: 11", {{73, "Id: 10103 Num: 11 Result: 3"}}},
+        {73, "DungeonClean", "Id: 10103 Num: 1", {{73, "Id: 10103 Num: 1 Result: 5"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 20 ? "ItemChange" : answerId == 51 ? "Chapter" : answerId == 33 ? "PlayerChange"
+                               : answerId == 52                             ? "Section"
+                                                                            : "DungeonClean";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "box 1 of chapter 101 is open")", R"("refused": "8 stars, box 2 needs 9")",
+                               R"("refused": "no chapter 999")", R"("refused": "8 stamina, the sweeps cost 10")",
+                               R"("refused": "0 attempts left")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// The dungeon world's boss: in the field with its ranking, a battle before the revive time
+// refused with 1, a revival paid in gold (then refused for too little), the battle then allowed;
+// with its health set to 0, the last fight's ranking and battles refused with 2.
+TEST_F(GameServerDungeonWorld, TheWorldBossIsFoughtAfterTheReviveTimeOrAnEarlyRevival)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const std::string ranking = "Rank { PlayerId: 10002 Name: \"Bishop\" Lv: 30 Damage: 1200 Slot: 1 } "
+                                "Rank { PlayerId: 10001 Name: \"Rook\" Lv: 20 Damage: 800 Slot: 2 }";
+    const struct
+    {
+        int id;
+        std::vector<std::pair<int, std::string>> answers;
+        const char* kind;
+    } rows[] = {
+        {130, {{132, "Con: 5000 " + ranking + " Id: 7"}}, "BossData"},
+        {126, {{126, "Result: 1"}}, "BossFight"},
+        {134, {{33, "Gold: 10 ReliveTime: 0"}, {134, "Result: 0"}}, "Relive"},
+        {134, {{134, "Result: 1"}}, "Relive"},
+        {126, {{126, "Result: 0"}}, "BossFight"},
+        {131, {}, ""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.id);
+        game.Request(row.id, "");
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 33 ? "PlayerChange" : row.kind, body), text);
+        }
+    }
+    server.Command(R"({"cmd": "world", "op": "set", "path": "boss.Con", "value": 0})");
+    game.Request(130, "");
+    auto [waitId, waitBody] = game.Answer();
+    EXPECT_EQ(waitId, 124);
+    EXPECT_EQ(PeerText("RankBoss", waitBody), "BossId: 7");
+    game.Request(126, "");
+    auto [fightId, fightBody] = game.Answer();
+    EXPECT_EQ(fightId, 126);
+    EXPECT_EQ(PeerText("BossFight", fightBody), "Result: 2");
+    EXPECT_NE(ReadFile(log.File("requests.log")).find(R"("refused": "10 gold, the revival costs 20")"), std::string::npos);
+}
+
+// The dungeon world's wanted missions: a fight for an attempt (the hour to the next counted from
+// then, the kind having held its most), won and its reward collected once; a fight without
+// attempts, a paid refresh without the gold and a free one before its time refused; a free refresh
+// when due putting up the next missions.
+TEST_F(GameServerDungeonWorld, WantedMissionsAreFoughtForAttemptsAndRefreshed)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {204, nullptr, "",
+         {{204, "Data { Type: 1 Mondata { Id: 101 Fb: 9101 State: 0 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 10 "
+                "Time: 1798790400 PerTime: 1798786800 } Data { Type: 2 Mondata { Id: 201 Fb: 9201 State: 0 } Num: 0 "
+                "Time: 1798794000 PerTime: 1798790000 }"}}},
+        {196, "StartActivityMon", "Type: 1 Id: 101", {{196, "Type: 1 Id: 101 Fb: 9101"}}},
+        {197, "FinishActivityMon", "Result: 1",
+         {{194, "Type: 1 Mondata { Id: 101 Fb: 9101 State: 1 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 9 "
+                "Time: 1798790400 PerTime: 1798790400"}}},
+        {198, "ActivityMonPrize", "Type: 1 Id: 101",
+         {{20, "Items { NetId: 1 ItemId: 3001 Num: 5 }"},
+          {194, "Type: 1 Mondata { Id: 101 Fb: 9101 State: 2 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 9 "
+                "Time: 1798790400 PerTime: 1798790400"}}},
+        {198, "ActivityMonPrize", "Type: 1 Id: 101", {}},
+        {196, "StartActivityMon", "Type: 2 Id: 201", {}},
+        {195, "FreshActivityMon", "Type: 2 Way: 0", {}},
+        {195, "FreshActivityMon", "Type: 2 Way: 1", {{33, "Gold: 10"}, {194, "Type: 2 Mondata { Id: 201 Fb: 9201 State: 0 } Num: 0 Time: 1798794000 PerTime: 1798790000"}}},
+        {195, "FreshActivityMon", "Type: 2 Way: 1", {}},
+        {195, "FreshActivityMon", "Type: 1 Way: 0",
+         {{194, "Type: 1 Mondata { Id: 103 Fb: 103 State: 0 } Mondata { Id: 104 Fb: 104 State: 0 } Num: 9 "
+                "Time: 1798794000 PerTime: 1798790400"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : std::string());
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 204 ? "ActivityMonData" : answerId == 196 ? "StartActivityMon" : answerId == 20 ? "ItemChange"
+                               : answerId == 33                                 ? "PlayerChange"
+                                                                                : "ActivityMon";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "wanted mission 101 has no reward to collect")",
+                               R"("refused": "no wanted attempts of kind 2")", R"("refused": "the free refresh is due at 1798794000")",
+                               R"("refused": "10 gold, the refresh costs 20")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// The dungeon world's activity dungeons: a level above the player's refused with 2, an unknown
+// row with 3, the one attempt spent on an open level, then refused with 1.
+TEST_F(GameServerDungeonWorld, ActivityDungeonsSpendTheSharedAttemptsOnOpenLevels)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers;
+    } rows[] = {
+        {"Id: 10003", {{114, "Id: 10003 Result: 2"}}},
+        {"Id: 40001", {{114, "Id: 40001 Result: 3"}}},
+        {"Id: 10002", {{33, "SoulFb: 0"}, {114, "Id: 10002 Result: 0"}}},
+        {"Id: 10001", {{114, "Id: 10001 Result: 1"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(114, PeerBody("StartActivityFB", row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 33 ? "PlayerChange" : "StartActivityFB", body), text);
+        }
+    }
+    EXPECT_NE(ReadFile(log.File("requests.log")).find(R"("refused": "level 20, the dungeon opens at 25")"), std::string::npos);
+}
+
+// The dungeon world's section battles: started for a section with attempts and stamina (refused
+// without attempts, and for a section not unlocked); a win keeps the better score, costs its
+// stamina and an attempt, gives its rewards and unlocks the next section; a finish of a section not
+// started is refused, a loss changes nothing.
+TEST_F(GameServerDungeonWorld, ASectionBattleWonKeepsTheBetterScoreAndUnlocksTheNext)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {45, "StartDungeon", "Section: 10103", {{45, "Section: 10103 Result: 1"}}},
+        {45, "StartDungeon", "Section: 10999", {}},
+        {46, "FinishDungeon", "Section: 10102 Result: 1 Score: 3", {}},
+        {45, "StartDungeon", "Section: 10102", {{45, "Section: 10102 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10102 Result: 0 Score: 0", {{46, "Section: 10102 Result: 0"}}},
+        {45, "StartDungeon", "Section: 10102", {{45, "Section: 10102 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10102 Result: 1 Score: 3",
+         {{46, "Section: 10102 Result: 1 Items { Id: 3002 Num: 1 } Score: 3"},
+          {33, "Power: 17"},
+          {52, "SectionId: 10102 Score: 3 Time: 4"},
+          {52, "SectionId: 10104 Score: 0 Time: 5"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 45 ? "StartDungeon" : answerId == 46 ? "FinishDungeon" : answerId == 33 ? "PlayerChange" : "Section";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "section 10999 is not unlocked")", R"("refused": "no battle of section 10102 under way")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }

@@ -360,7 +360,7 @@ void OnChapter(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     {
         screen->UpdateChapter();
         screen->ShowBox();
-        if (screen->ui_getReward)
+        if (Ref<ovrinengine::GameObject> panel = screen->ui_getReward; ovrinengine::Object::op_Implicit(panel) && panel->get_activeSelf())
             screen->ShowRewards();
     }
     if (auto screen = OpenScreen<gameui::UIMainMessage>(UI::MAIN); screen.Get() != nullptr)
@@ -397,7 +397,8 @@ void OnSection(Ref<NetworkMgr>, Ref<corlib::Stream> body)
         UIGlobal::newSection = section.Get();
         SortBy<msg::Section>(sections, SectionKey);
     }
-    if (auto sweep = Instance<gameui::UIDungeonMop_Up>(); sweep.Get() != nullptr && sweep->active)
+    if (auto sweep = Instance<gameui::UIDungeonMop_Up>();
+        ovrinengine::Object::op_Implicit(sweep) && sweep->get_gameObject()->get_activeInHierarchy())
     {
         sweep->Init();
         if (auto ready = Instance<gameui::UIFightReady>(); ready.Get() != nullptr)

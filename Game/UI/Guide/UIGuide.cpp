@@ -1,5 +1,6 @@
 #include "Game/UI/Guide/UIGuide.tav.h"
 
+#include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/UI/StandInCalls.h"
 
 namespace gameui
@@ -27,6 +28,12 @@ void UIGuide::CheckID3017()
 void UIGuide::CheckID3020()
 {
     RecordCall("UIGuide.CheckID3020");
+}
+
+bool UIGuide::CheckID3022(Ref<msg::Chapter> chapter)
+{
+    RecordCall(CallText("UIGuide.CheckID3022", {chapter.Get() != nullptr ? ArgText(chapter->get_ChapterId()) : std::string("null")}));
+    return false;
 }
 
 void UIGuide::CheckID3024()

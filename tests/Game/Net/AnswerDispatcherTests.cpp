@@ -117,9 +117,9 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIBackMainScene",
-        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
-        "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
+        "UIAchievement", "UIAltar", "UIBackMainScene",
+        "UIBackSack", "UIBackSackManager", "UIChat", "UICheckerboard", "UICity", "UICompound",
+        "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
         "UIOpenserCheckIn",

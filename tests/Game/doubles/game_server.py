@@ -1499,6 +1499,328 @@ def answer_pvp_cancel(world, server, request):
     return []
 
 
+def dungeon_of(world, server):
+    """The player's "dungeon": Msg.DungeonData's "Chapters" and "Sections". The lock is held."""
+    return world.player(server).setdefault("dungeon", {})
+
+
+def chapter_stars(dungeon, chapter_id):
+    """The stars earned in a chapter: the Score of its sections (a section's own "chapter", else its
+    SectionId without the last two digits)."""
+    return sum(section.get("Score", 0) for section in dungeon.get("Sections", [])
+               if section.get("chapter", section.get("SectionId", 0) // 100) == chapter_id)
+
+
+def answer_chapter_box(world, server, request):
+    """Star box Num (1-3) of chapter Id opened: the chapter's "boxes" give each box's "need" (stars)
+    and "items" ([id, count] pairs, into the bag); answered with the bag's stacks and the chapter
+    with the box's bit of Reward set. An unknown chapter or box, a box opened already and too few
+    stars are refused."""
+    with world.lock:
+        dungeon = dungeon_of(world, server)
+        chapter = next((entry for entry in dungeon.get("Chapters", []) if entry.get("ChapterId") == request.Id), None)
+        if chapter is None:
+            return refuse(server, "no chapter %d" % request.Id)
+        boxes = chapter.get("boxes", [])
+        if not 1 <= request.Num <= min(3, len(boxes)):
+            return refuse(server, "chapter %d has no box %d" % (request.Id, request.Num))
+        bit = 1 << (request.Num - 1)
+        if chapter.get("Reward", 0) & bit:
+            return refuse(server, "box %d of chapter %d is open" % (request.Num, request.Id))
+        box, stars = boxes[request.Num - 1], chapter_stars(dungeon, request.Id)
+        if stars < box.get("need", 0):
+            return refuse(server, "%d stars, box %d needs %d" % (stars, request.Num, box.get("need", 0)))
+        chapter["Reward"] = chapter.get("Reward", 0) | bit
+        bag = world.player(server).setdefault("bag", [])
+        stacks = [message_fields(add_to_bag(bag, item, count)) for item, count in box.get("items", [])]
+        answers = [(20, world.message("ItemChange", {"Items": stacks}))] if stacks else []
+        return answers + [(51, world.message("Chapter", message_fields(chapter)))]
+
+
+
+def answer_start_dungeon(world, server, request):
+    """A section's battle: Result 0 starts it (remembered for its finish), 1 with no attempt left
+    (Time), 2 with less stamina than the section's "power" (5 by default), 3 with a full bag
+    (BagNum stacks); a section the player has not unlocked is refused."""
+    with world.lock:
+        player = world.player(server)
+        section = next((entry for entry in dungeon_of(world, server).get("Sections", [])
+                        if entry.get("SectionId") == request.Section), None)
+        if section is None:
+            return refuse(server, "section %d is not unlocked" % request.Section)
+        if section.get("Time", 0) == 0:
+            result = 1
+        elif player.get("Power", 0) < section.get("power", 5):
+            result = 2
+        elif "BagNum" in player and len(player.get("bag", [])) >= player["BagNum"]:
+            result = 3
+        else:
+            result = 0
+            player["dungeonFight"] = request.Section
+        return [(45, world.message("StartDungeon", {"Section": request.Section, "Result": result}))]
+
+
+def answer_finish_dungeon(world, server, request):
+    """The end of the section's battle started last. A win (Result 1) costs its stamina and an
+    attempt, keeps the better of the old and new Score (at most 3), puts the section's "rewards"
+    into the bag and unlocks its "next" section; answered with the settlement (the rewards and
+    stars), the stamina, the section and the section unlocked. A loss changes nothing and is
+    answered with the defeat's settlement. A finish of another section than the one started is
+    refused."""
+    with world.lock:
+        player = world.player(server)
+        if player.get("dungeonFight") != request.Section:
+            return refuse(server, "no battle of section %d under way" % request.Section)
+        del player["dungeonFight"]
+        if request.Result != 1:
+            return [(46, world.message("FinishDungeon", {"Section": request.Section, "Result": request.Result}))]
+        dungeon = dungeon_of(world, server)
+        sections = dungeon.setdefault("Sections", [])
+        section = next(entry for entry in sections if entry.get("SectionId") == request.Section)
+        player["Power"] = player.get("Power", 0) - section.get("power", 5)
+        section["Time"] = section.get("Time", 0) - 1
+        section["Score"] = max(section.get("Score", 0), min(request.Score, 3))
+        bag = player.setdefault("bag", [])
+        for item, count in section.get("rewards", []):
+            add_to_bag(bag, item, count)
+        items = [{"Id": item, "Num": count} for item, count in section.get("rewards", [])]
+        answers = [(46, world.message("FinishDungeon", {"Section": request.Section, "Result": 1, "Items": items,
+                                                         "Score": section["Score"]})),
+                   (33, world.message("PlayerChange", {"Power": player["Power"]})),
+                   (52, world.message("Section", message_fields(section)))]
+        following = section.get("next")
+        if following and not any(entry.get("SectionId") == following for entry in sections):
+            unlocked = {"SectionId": following, "Score": 0, "Time": 5}
+            sections.append(unlocked)
+            answers.append((52, world.message("Section", message_fields(unlocked))))
+        return answers
+
+# Sweep refusals, as the client reads Result: 1 not the player's section, 2 not won with three
+# stars, 3 more sweeps than the player may buy, 4 too little stamina, 5 too few attempts left.
+SWEEP_UNKNOWN, SWEEP_NOT_THREE_STARS, SWEEP_NOT_ALLOWED, SWEEP_STAMINA, SWEEP_ATTEMPTS = 1, 2, 3, 4, 5
+
+
+def answer_dungeon_clean(world, server, request):
+    """Num sweeps of section Id: each costs the section's "power" (default 5) of stamina and an
+    attempt (Time) and gives its "rewards" ([id, count] pairs) into the bag; answered with the
+    sweeps' rewards (Num 1, 2, ...), the stamina, the section and the bag's stacks. A refusal is
+    answered with its Result code alone (the player's "sweepResult" forces one) and logged."""
+    with world.lock:
+        player = world.player(server)
+        dungeon = dungeon_of(world, server)
+        section = next((entry for entry in dungeon.get("Sections", []) if entry.get("SectionId") == request.Id), None)
+        cost = (section or {}).get("power", 5) * request.Num
+        if "sweepResult" in player:
+            result, reason = player["sweepResult"], "the world's sweep result"
+        elif section is None:
+            result, reason = SWEEP_UNKNOWN, "no section %d" % request.Id
+        elif section.get("Score", 0) != 3:
+            result, reason = SWEEP_NOT_THREE_STARS, "section %d has %d stars" % (request.Id, section.get("Score", 0))
+        elif not 1 <= request.Num <= player.get("sweeps", 10):
+            result, reason = SWEEP_NOT_ALLOWED, "%d sweeps, %d allowed" % (request.Num, player.get("sweeps", 10))
+        elif player.get("Power", 0) < cost:
+            result, reason = SWEEP_STAMINA, "%d stamina, the sweeps cost %d" % (player.get("Power", 0), cost)
+        elif section.get("Time", 0) < request.Num:
+            result, reason = SWEEP_ATTEMPTS, "%d attempts left" % section.get("Time", 0)
+        else:
+            result = 0
+        if result != 0:
+            refuse(server, reason)
+            return [(73, world.message("DungeonClean", {"Id": request.Id, "Num": request.Num, "Result": result}))]
+        player["Power"] = player.get("Power", 0) - cost
+        section["Time"] = section.get("Time", 0) - request.Num
+        bag = player.setdefault("bag", [])
+        rewards, stacks = [], {}
+        for sweep in range(1, request.Num + 1):
+            items = [{"Id": item, "Num": count} for item, count in section.get("rewards", [])]
+            rewards.append({"Num": sweep, "Items": items} if items else {"Num": sweep})
+            for item, count in section.get("rewards", []):
+                stack = add_to_bag(bag, item, count)
+                stacks[stack["NetId"]] = stack
+        answers = [(73, world.message("DungeonClean", {"Id": request.Id, "Num": request.Num, "Result": 0, "Rewards": rewards})),
+                   (33, world.message("PlayerChange", {"Power": player["Power"]})),
+                   (52, world.message("Section", message_fields(section)))]
+        if stacks:
+            answers.append((20, world.message("ItemChange", {"Items": [message_fields(stacks[net]) for net in sorted(stacks)]})))
+        return answers
+
+
+def boss_of(world):
+    """The world's shared "boss": Msg.BossData's "Id", "Con" (health; 0 while none is in the field)
+    and "Rank", Msg.RankBoss's "Kill" and "Ten" of the last fight, and the double's own
+    "reliveCost" (gold). The lock is held."""
+    return world.world.get("boss")
+
+
+def answer_enter_boss(world, server, request):
+    """The boss in the field (its health and ranking), or the last fight's killer and best players
+    while none is; a world without a boss is refused."""
+    with world.lock:
+        boss = boss_of(world)
+        if boss is None:
+            return refuse(server, "no world boss")
+        if boss.get("Con", 0) > 0:
+            return [(132, world.message("BossData", {"Con": boss["Con"], "Id": boss.get("Id", 0),
+                                                      "Rank": [message_fields(entry) for entry in boss.get("Rank", [])]}))]
+        fields = {"BossId": boss.get("Id", 0), "Ten": [message_fields(entry) for entry in boss.get("Ten", [])]}
+        if "Kill" in boss:
+            fields["Kill"] = message_fields(boss["Kill"])
+        return [(124, world.message("RankBoss", fields))]
+
+
+def answer_exit_boss(world, server, request):
+    """Leaving the boss screen: nothing to answer."""
+    return []
+
+
+def answer_boss_fight(world, server, request):
+    """A boss battle: Result 2 while no boss is in the field, 1 before the player's ReliveTime, else 0."""
+    with world.lock:
+        boss, player = boss_of(world) or {}, world.player(server)
+        if boss.get("Con", 0) == 0:
+            result = 2
+        elif player.get("ReliveTime", 0) > world.clock.now():
+            result = 1
+        else:
+            result = 0
+        return [(126, world.message("BossFight", {"Result": result}))]
+
+
+def answer_relive(world, server, request):
+    """An early revival for the boss's "reliveCost" in gold (10 by default): the gold paid and the
+    revive time cleared, answered with both and Result 0; Result 1 (logged as refused) when the gold
+    does not suffice."""
+    with world.lock:
+        boss, player = boss_of(world) or {}, world.player(server)
+        cost = boss.get("reliveCost", 10)
+        if player.get("Gold", 0) < cost:
+            refuse(server, "%d gold, the revival costs %d" % (player.get("Gold", 0), cost))
+            return [(134, world.message("Relive", {"Result": 1}))]
+        player["Gold"] = player.get("Gold", 0) - cost
+        player["ReliveTime"] = 0
+        return [(33, world.message("PlayerChange", {"Gold": player["Gold"], "ReliveTime": 0})),
+                (134, world.message("Relive", {"Result": 0}))]
+
+
+def wanted_of(world, server, kind):
+    """The player's "wanted" record of a kind: Msg.ActivityMon's Type, Mondata (missions with the
+    double's own "reward" [id, count] pairs), Num (attempts), Time (the free refresh's due time) and
+    PerTime, with the double's own "refreshes" (the mission ids each refresh puts up, in turn) and
+    "period" (seconds from a refresh to the next free one, 3600 by default). The lock is held."""
+    return next((entry for entry in world.player(server).get("wanted", []) if entry.get("Type") == kind), None)
+
+
+def wanted_fields(record):
+    fields = message_fields(record)
+    fields["Mondata"] = [message_fields(mission) for mission in record.get("Mondata", [])]
+    return fields
+
+
+def answer_wanted_data(world, server, request):
+    """Every kind's wanted record."""
+    with world.lock:
+        records = world.player(server).get("wanted", [])
+        return [(204, world.message("ActivityMonData", {"Data": [wanted_fields(record) for record in records]}))]
+
+
+def answer_fresh_wanted(world, server, request):
+    """A kind's missions refreshed: free (Way 0) once its Time is due, or at once for 20 gold
+    (Way 1); the next of its "refreshes" put up as open missions and the free refresh a period
+    away; answered with the gold's change for a paid one and the kind's record. An unknown kind, a
+    free refresh before its time and too little gold are refused."""
+    with world.lock:
+        record = wanted_of(world, server, request.Type)
+        if record is None:
+            return refuse(server, "no wanted missions of kind %d" % request.Type)
+        player, now, answers = world.player(server), world.clock.now(), []
+        if request.Way == 0 and record.get("Time", 0) > now:
+            return refuse(server, "the free refresh is due at %d" % record.get("Time", 0))
+        if request.Way != 0:
+            if player.get("Gold", 0) < 20:
+                return refuse(server, "%d gold, the refresh costs 20" % player.get("Gold", 0))
+            player["Gold"] = player.get("Gold", 0) - 20
+            answers.append((33, world.message("PlayerChange", {"Gold": player["Gold"]})))
+        refreshes = record.get("refreshes", [])
+        if refreshes:
+            ids = refreshes.pop(0)
+            refreshes.append(ids)
+            record["Mondata"] = [{"Id": mission, "Fb": mission, "State": 0} for mission in ids]
+        else:
+            for mission in record.get("Mondata", []):
+                mission["State"] = 0
+        record["Time"] = now + record.get("period", 3600)
+        return answers + [(194, world.message("ActivityMon", wanted_fields(record)))]
+
+
+def answer_start_wanted(world, server, request):
+    """A fight against an open mission for one attempt (the hour to the next attempt counted from
+    now when the kind held its "most", 10 by default); answered with the mission and its section.
+    An unknown kind or mission, a mission not open and no attempt left are refused."""
+    with world.lock:
+        record = wanted_of(world, server, request.Type)
+        mission = next((entry for entry in (record or {}).get("Mondata", []) if entry.get("Id") == request.Id), None)
+        if mission is None:
+            return refuse(server, "no wanted mission %d of kind %d" % (request.Id, request.Type))
+        if mission.get("State", 0) != 0:
+            return refuse(server, "wanted mission %d is not open" % request.Id)
+        if record.get("Num", 0) == 0:
+            return refuse(server, "no wanted attempts of kind %d" % request.Type)
+        if record["Num"] >= record.get("most", 10):
+            record["PerTime"] = world.clock.now()
+        record["Num"] -= 1
+        world.player(server)["wantedFight"] = [request.Type, request.Id]
+        return [(196, world.message("StartActivityMon", {"Type": request.Type, "Id": request.Id, "Fb": mission.get("Fb", 0)}))]
+
+
+def answer_finish_wanted(world, server, request):
+    """The end of the last wanted fight: Result 1 won (the reward to collect), else failed;
+    answered with the kind's record. A finish without a fight is refused."""
+    with world.lock:
+        fight = world.player(server).pop("wantedFight", None)
+        if fight is None:
+            return refuse(server, "no wanted fight under way")
+        record = wanted_of(world, server, fight[0])
+        mission = next(entry for entry in record["Mondata"] if entry.get("Id") == fight[1])
+        mission["State"] = 1 if request.Result == 1 else 3
+        return [(194, world.message("ActivityMon", wanted_fields(record)))]
+
+
+def answer_wanted_prize(world, server, request):
+    """A won mission's reward collected into the bag, the mission beaten; answered with the bag's
+    stacks and the kind's record. A mission not won is refused."""
+    with world.lock:
+        record = wanted_of(world, server, request.Type)
+        mission = next((entry for entry in (record or {}).get("Mondata", []) if entry.get("Id") == request.Id), None)
+        if mission is None or mission.get("State", 0) != 1:
+            return refuse(server, "wanted mission %d has no reward to collect" % request.Id)
+        mission["State"] = 2
+        bag = world.player(server).setdefault("bag", [])
+        stacks = [message_fields(add_to_bag(bag, item, count)) for item, count in mission.get("reward", [])]
+        answers = [(20, world.message("ItemChange", {"Items": stacks}))] if stacks else []
+        return answers + [(194, world.message("ActivityMon", wanted_fields(record)))]
+
+
+def answer_start_activity_fb(world, server, request):
+    """An activity dungeon's level fought for one of the player's shared attempts (SoulFb): the
+    world's "challenges" give each level's opening level by row id; answered with the attempts left
+    and Result 0, or the refusal's Result alone: 1 no attempt left, 2 the player's level below the
+    row's, 3 a row the world lacks."""
+    with world.lock:
+        player = world.player(server)
+        opens = world.world.get("challenges", {}).get(str(request.Id))
+        if opens is None:
+            result, reason = 3, "no activity dungeon %d" % request.Id
+        elif player.get("SoulFb", 0) == 0:
+            result, reason = 1, "no activity dungeon attempts"
+        elif player.get("Lv", 0) < opens:
+            result, reason = 2, "level %d, the dungeon opens at %d" % (player.get("Lv", 0), opens)
+        else:
+            player["SoulFb"] -= 1
+            return [(33, world.message("PlayerChange", {"SoulFb": player["SoulFb"]})),
+                    (114, world.message("StartActivityFB", {"Id": request.Id, "Result": 0}))]
+        refuse(server, reason)
+        return [(114, world.message("StartActivityFB", {"Id": request.Id, "Result": result}))]
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1515,7 +1837,12 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
-             160: answer_pvp_sign_up, 161: answer_pvp_cancel}
+             160: answer_pvp_sign_up, 161: answer_pvp_cancel,
+             67: answer_chapter_box, 73: answer_dungeon_clean,
+             130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
+             204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
+             198: answer_wanted_prize, 114: answer_start_activity_fb,
+             45: answer_start_dungeon, 46: answer_finish_dungeon}
 
 
 def world_path(name):
