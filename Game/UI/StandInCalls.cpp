@@ -16,7 +16,6 @@ constexpr const char* kStandInScreens[] = {
     "UIActivityInfo",
     "UIAltar",
     "UIArena",
-    "UIBackMainScene",
     "UIBackSack",
     "UIBackSackManager",
     "UIBoss",
