@@ -69,6 +69,26 @@ void Tell(Ref<GameObject> target, const char* message, tavrec::vm::ObjectRef val
         target->SendMessage(String::New(message), value, ovrinengine::SendMessageOptions::DontRequireReceiver);
 }
 
+// The modes the server takes a result for.
+bool TakesResult(WarType mode)
+{
+    switch (mode)
+    {
+    case WarType::Chapter:
+    case WarType::Arena:
+    case WarType::Contend:
+    case WarType::ChapterMode:
+    case WarType::BossMode:
+    case WarType::HeroWar:
+    case WarType::VSMODE:
+    case WarType::VSPVP:
+    case WarType::VS_TeamPVPSeq:
+    case WarType::VS_FriendPk:
+    case WarType::Wanted: return true;
+    default: return false;
+    }
+}
+
 // A player-against-player battle's result, of the server's fight type.
 void SendCampResult(Ref<networksendhandler::SendHandler> send, uint32_t result, uint32_t type)
 {
@@ -287,8 +307,18 @@ void WarMainUI::OnSendSeverData()
     if (!S_SendData)
         return;
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr)
+        return;
+    if (!TakesResult(battle->wartype))
+    {
+        // Nothing is sent and nothing will confirm it, so the player goes back now rather than
+        // after the last unconfirmed report.
+        S_SendData = false;
+        GetbackUISecen();
+        return;
+    }
     Ref<networksendhandler::SendHandler> send = Sender();
-    if (battle == nullptr || send == nullptr)
+    if (send == nullptr)
         return;
     switch (battle->wartype)
     {
@@ -305,12 +335,7 @@ void WarMainUI::OnSendSeverData()
     case WarType::VS_TeamPVPSeq: SendCampResult(send, S_result, 4); break;
     case WarType::VS_FriendPk: SendCampResult(send, S_result, 2); break;
     case WarType::Wanted: send->SEND_CG_REQ_REQ_FINISH_ACTIVITY_MON(S_result); break;
-    default:
-        // The server takes no result for this mode: nothing is sent and nothing will confirm it, so
-        // the player goes back now rather than after the last unconfirmed report.
-        S_SendData = false;
-        GetbackUISecen();
-        return;
+    default: break;
     }
     S_SendData = false;
 }

@@ -27,6 +27,7 @@
 #include "Game/Msg/Classes/WarHeroData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -529,6 +530,15 @@ TEST_F(BattleScreenTest, EachModeReportsWithItsOwnRequestOnceAndAModeWithoutOneG
         m_Screen->OnSendSeverData();
         EXPECT_EQ(int(NetworkMgr::msgId), 0) << "sent once";
     }
+    // Without a connection such a mode still goes back at once.
+    Ref<networksendhandler::SendHandler> sender = NetworkMgr::m_pSend;
+    NetworkMgr::m_pSend = nullptr;
+    gameui::ClearRecordedCalls();
+    m_Battle->wartype = gamebattle::WarType::Tiltyard;
+    m_Screen->SEND_CG_REQ_FINISH_DUNGEON(10101, 2);
+    m_Screen->OnSendSeverData();
+    NetworkMgr::m_pSend = sender;
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainUI)"});
 }
 
 TEST_F(BattleScreenTest, The31stUnconfirmedReportReturnsToTheCityAndAConfirmedOneNever)
