@@ -278,6 +278,18 @@ void WarMainUI::Update()
         Is_showFuwen = false;
     }
     OnShowfuwen();
+    // A finished battle reports its result at once and then every two seconds of the battle clock
+    // until the settlement confirms it (or the reports give up).
+    battle = ZemmoManager::_instance;
+    if (battle != nullptr && (battle->warstate == ZemmoManager::Win || battle->warstate == ZemmoManager::Fail))
+    {
+        reportTime -= dt;
+        if (reportTime <= 0.0f)
+        {
+            reportTime += kReportSeconds;
+            OnSendSeverData();
+        }
+    }
 }
 
 bool WarMainUI::BarHasRoom(uint32_t fanxiang)

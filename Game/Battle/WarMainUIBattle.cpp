@@ -1,9 +1,13 @@
 // The battle screen's operations the battle manager calls: labels, the versus panel's players, the
-// banners, the result request and the networked fight's begin and readiness requests.
+// banners, the result recorded at the game-over and reported by mode until confirmed, and the
+// networked fight's begin, readiness and end requests, its actions and rune plays.
 #include "Game/Battle/WarMainUI.tav.h"
 
+#include "Game/Battle/BattleMessages.h"
+#include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
 #include "Game/Msg/Classes/WarEndData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
@@ -14,6 +18,7 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "libtavrec/vm/String.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -62,6 +67,33 @@ void Tell(Ref<GameObject> target, const char* message, tavrec::vm::ObjectRef val
 {
     if (Object::op_Implicit(target))
         target->SendMessage(String::New(message), value, ovrinengine::SendMessageOptions::DontRequireReceiver);
+}
+
+// The modes the server takes a result for.
+bool TakesResult(WarType mode)
+{
+    switch (mode)
+    {
+    case WarType::Chapter:
+    case WarType::Arena:
+    case WarType::Contend:
+    case WarType::ChapterMode:
+    case WarType::BossMode:
+    case WarType::HeroWar:
+    case WarType::VSMODE:
+    case WarType::VSPVP:
+    case WarType::VS_TeamPVPSeq:
+    case WarType::VS_FriendPk:
+    case WarType::Wanted: return true;
+    default: return false;
+    }
+}
+
+// A player-against-player battle's result, of the server's fight type.
+void SendCampResult(Ref<networksendhandler::SendHandler> send, uint32_t result, uint32_t type)
+{
+    gamelogin::Debuger::Log(String::New(("发送实时战斗结果===" + std::to_string(result)).c_str()));
+    send->SEND_CG_REQ_REQ_CAMP_FIGHT_RESULT(result, type);
 }
 
 // The prefab at the path, under the screen at its origin with scale one; null (logged) when missing.
@@ -160,8 +192,7 @@ void WarMainUI::OnShowGameOver(bool)
         return;
     const uint32_t result = battle->warstate == ZemmoManager::Win ? 1u : 2u;
     gamelogin::Debuger::Log(String::New(("发送游戏结束消失" + std::to_string(result)).c_str()));
-    if (Ref<networksendhandler::SendHandler> send = Sender(); send != nullptr)
-        send->SEND_CG_REQ_FINISH_DUNGEON(battle->Chapter_num, result, battle->Score);
+    SEND_CG_REQ_FINISH_DUNGEON(battle->Chapter_num, result);
 }
 
 void WarMainUI::OnSetPlaytoOne(int32_t id)
@@ -224,5 +255,151 @@ void WarMainUI::SendInternet(int32_t LR, int32_t id_war)
 
 void WarMainUI::InitArena()
 {
+}
+
+void WarMainUI::SendInternetWardata(Ref<WarALG> data, Ref<WarEndData> warEndData)
+{
+    Ref<networksendhandler::SendHandler> send = Sender();
+    if (data == nullptr || send == nullptr)
+        return;
+    send->SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(battlemessages::ActionMessage(data), nullptr,
+                                          battlemessages::EndMessage(warEndData), nullptr, nullptr);
+}
+
+void WarMainUI::SendRune(Ref<ClreRune> data)
+{
+    Ref<networksendhandler::SendHandler> send = Sender();
+    if (data == nullptr || send == nullptr)
+        return;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    const int32_t side = battle != nullptr && battle->GameData != nullptr ? battle->GameData->PlayerLR : 1;
+    send->SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(nullptr, battlemessages::RuneMessage(data, side), nullptr, nullptr, nullptr);
+}
+
+void WarMainUI::SEND_CG_REQ_FINISH_DUNGEON(uint32_t section, uint32_t result)
+{
+    uint32_t stars = 0;
+    if (result == 1)
+    {
+        Ref<ZemmoManager> battle = ZemmoManager::_instance;
+        const int32_t kept = battle != nullptr ? battle->OnDeatHero() - battle->N_Heros + 3 : 3;
+        stars = uint32_t(std::max(kept, 1));
+    }
+    S_section = section;
+    S_result = result;
+    S_xingshu = stars;
+    S_SendData = true;
+}
+
+void WarMainUI::SEND_CG_REQ_CHALLENGE_RESULT(uint32_t result)
+{
+    S_result = result;
+    S_SendData = true;
+}
+
+void WarMainUI::OnSendSeverData()
+{
+    if (!rendend && ++Senddata >= kUnconfirmedReports)
+    {
+        Senddata = 0;
+        GetbackUISecen();
+    }
+    if (!S_SendData)
+        return;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr)
+        return;
+    if (!TakesResult(battle->wartype))
+    {
+        // Nothing is sent and nothing will confirm it, so the player goes back now rather than
+        // after the last unconfirmed report.
+        S_SendData = false;
+        GetbackUISecen();
+        return;
+    }
+    Ref<networksendhandler::SendHandler> send = Sender();
+    if (send == nullptr)
+        return;
+    switch (battle->wartype)
+    {
+    case WarType::Chapter: send->SEND_CG_REQ_FINISH_DUNGEON(S_section, S_result, S_xingshu); break;
+    case WarType::Arena: send->SEND_CG_REQ_CHALLENGE_RESULT(S_result); break;
+    case WarType::Contend: send->SEND_CG_REQ_AttackCityResult(S_result); break;
+    case WarType::ChapterMode: send->SEND_CG_REQ_ACTION_FB_RESULT(S_result, S_xingshu); break;
+    case WarType::BossMode:
+        send->SEND_CG_REQ_REQ_BOSS_FIGHT_RESULT(S_result, uint32_t(battle->BossZemmoHero->bossdamage));
+        break;
+    case WarType::HeroWar: send->SEND_CG_REQ_REQ_HEROLOAD_RESULT(S_result); break;
+    case WarType::VSMODE: SendCampResult(send, S_result, 3); break;
+    case WarType::VSPVP: SendCampResult(send, S_result, 1); break;
+    case WarType::VS_TeamPVPSeq: SendCampResult(send, S_result, 4); break;
+    case WarType::VS_FriendPk: SendCampResult(send, S_result, 2); break;
+    case WarType::Wanted: send->SEND_CG_REQ_REQ_FINISH_ACTIVITY_MON(S_result); break;
+    default: break;
+    }
+    S_SendData = false;
+}
+
+void WarMainUI::GetbackUISecen()
+{
+    gameui::UIGlobal::OnLoade(String::New("MainUI"));
+}
+
+void WarMainUI::SEND_CG_REQ_REQ_BOSS_FIGHT_RESULT(uint32_t result, uint32_t damage)
+{
+    if (Ref<networksendhandler::SendHandler> send = Sender(); send != nullptr)
+        send->SEND_CG_REQ_REQ_BOSS_FIGHT_RESULT(result, damage);
+}
+
+void WarMainUI::SEND_CG_REQ_REQ_ATTACK_BOSS(uint32_t damage)
+{
+    if (Ref<networksendhandler::SendHandler> send = Sender(); send != nullptr)
+        send->SEND_CG_REQ_REQ_ATTACK_BOSS(damage);
+}
+
+void WarMainUI::SendEndWar(int32_t id_war)
+{
+    const float now = ovrinengine::Time::get_realtimeSinceStartup();
+    if (id_war != End_ID)
+    {
+        SendEndData(2, 0, id_war);
+        End_ID = id_war;
+        End_time = now;
+        return;
+    }
+    if (now - End_time <= kEndRetrySeconds)
+        return;
+    End_time = now;
+    if (Enddiaoxian >= kMaxEndResends)
+    {
+        Creatdiaoxiang();
+        return;
+    }
+    SendEndData(2, 0, id_war);
+    Enddiaoxian += 1;
+}
+
+void WarMainUI::SendWinFail(bool WoF)
+{
+    SendEndData(1, WoF ? 1 : 2, 0);
+}
+
+void WarMainUI::Creatdiaoxiang()
+{
+    OnWaitPlay(true);
+    JumpOver = MadeUnder(*this, "GameScene/UI/UI_diaoxiang");
+}
+
+void WarMainUI::OnWaitPlay(bool begin)
+{
+    if (begin)
+    {
+        if (Object::op_Implicit(waitplay))
+            Object::Destroy(waitplay);
+        waitplay = nullptr;
+        return;
+    }
+    if (!Object::op_Implicit(waitplay))
+        waitplay = MadeUnder(*this, "GameScene/UI/UI_OnWait");
 }
 }

@@ -643,3 +643,12 @@ void ZemmoManager::Therelapse()
     IS_Thefinalblow = false;
 }
 }
+
+namespace gamebattle
+{
+int32_t ZemmoManager::OnDeatHero()
+{
+    Ref<ZemmoTeam> left = ZemmoTeamLeft;
+    return left.Get() != nullptr ? left->OnDeadHero() : 0;
+}
+}

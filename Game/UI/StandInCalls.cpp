@@ -13,7 +13,6 @@ std::vector<std::string> s_Calls;
 constexpr const char* kStandInScreens[] = {
     "UIAchievement",
     "UIAltar",
-    "UIBackMainScene",
     "UIBackSack",
     "UIBackSackManager",
     "UIChat",

@@ -6,8 +6,10 @@
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/ArenaData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
+#include "Game/Msg/Classes/ArenaData.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
 #include "Game/Msg/Classes/CampFightLog.tav.h"
+#include "Game/Msg/Classes/City.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/FriendPk.tav.h"
@@ -57,6 +59,8 @@ void UIGlobal::ResetBody()
     isPlayAnimation = false;
     playerdata = nullptr;
     AccID = 0;
+    currentLeadership = 0;
+    arenaData = New<msg::ArenaData>();
     heroTeam = nullptr;
     newHero = 0;
     isLvUpNow = false;
@@ -68,6 +72,7 @@ void UIGlobal::ResetBody()
     newSection = nullptr;
     achievementData = nullptr;
     herosRoad = nullptr;
+    herosRoadFloor = 0;
     CheckerboardData = nullptr;
     newRune = 0;
     wantedType = 0;
@@ -78,6 +83,7 @@ void UIGlobal::ResetBody()
     VS_Slot = 0;
     openHardFB = false;
     isNormalChapter = true;
+    recDungeonNormal = true;
     backGuide = false;
     bossId = 0;
     enemyData = New<corlib::List<gamebattle::FightData>>();
@@ -85,10 +91,14 @@ void UIGlobal::ResetBody()
     hasAI = false;
     curTalk = 0;
     bossCon = 0;
-    curCity = nullptr;
+    curCity = New<msg::City>();
+    cityMonterId = 0;
+    attackCityResult = 0;
+    citySilver = 0;
+    Players_ID = 0;
     isEnterFromLogin = false;
     test_isChangeAccount = false;
-    isChechGuide = false;
+    isChechGuide = true;
     NoReturnId = ListOfValues<int32_t>({1, 57, 6, 70, 104, 103, 127, 131, 82, 144, 146, 142, 151, 153, 155, 161, 160, 164, 170, 147, 158});
     NoRecId = ListOfValues<int32_t>({1, 8, 6, 2, 170});
     openUI = New<corlib::List<UI>>();
@@ -100,6 +110,11 @@ void UIGlobal::ResetBody()
     adamWarData = New<corlib::List<Ref<msg::Item>>>();
     equipData = New<corlib::List<Ref<msg::Item>>>();
     gemData = New<corlib::List<Ref<msg::Item>>>();
+    colourfulGemDate = New<corlib::List<Ref<msg::Item>>>();
+    debrisData = New<corlib::List<Ref<msg::Item>>>();
+    stuffData = New<corlib::List<Ref<msg::Item>>>();
+    consumeData = New<corlib::List<Ref<msg::Item>>>();
+    treasureData = New<corlib::List<Ref<msg::Item>>>();
     heroData = New<msg::HeroData>();
     emailData = New<msg::EmailData>();
     altar = New<msg::Altar>();
@@ -123,6 +138,7 @@ void UIGlobal::ResetBody()
     privateData = New<corlib::List<Ref<msg::Chat>>>();
     campFightLogs = New<corlib::List<Ref<msg::CampFightLog>>>();
     UIGuideId = New<corlib::List<uint32_t>>();
+    curGuideId = 0;
     ShowNewHero = ListOfValues<UI>({UI::VIP, UI::HERO});
     NoTips = ListOfValues<UI>({UI::ALTAR, UI::FIGHTING, UI::LOGIN, UI::FIGHTREADY, UI::LUCKYROOLER, UI::ITEMCOMPOUND,
                             UI::JEWEL, UI::HEROARMS, UI::CHECKERBOARD});
@@ -140,6 +156,13 @@ void UIGlobal::OnLoade2Body(StringRef level)
     RecordCall(CallText("UIGlobal.OnLoade2", {ArgText(level)}));
     LoadMap = level;
     isLoadPending = true;
+}
+
+void UIGlobal::OnLoadeBody(StringRef level)
+{
+    RecordCall(CallText("UIGlobal.OnLoade", {ArgText(level)}));
+    LoadMap = level;
+    gamebattle::GameTime::GetTxe();
 }
 
 void UIGlobal::StartPendingLoadBody()

@@ -74,10 +74,7 @@ void UIMethod::EnterVSFightBody(Ref<msg::PkFightData> data)
     UIGlobal::VS_Slot = int32_t(data->get_Slot());
     using gamebattle::WarType;
     constexpr int32_t kBackNone = 0, kBackArena = 2, kBackCampBattle = 9;
-    auto returnTo = [](int32_t screen) {
-        if (Ref<UIBackMainScene> back = UIBackMainScene::instance; back.Get() != nullptr)
-            back->RecUI(screen);
-    };
+    auto returnTo = [](int32_t screen) { UIBackMainScene::RecUI(screen); };
     switch (data->get_Type())
     {
     case 1:

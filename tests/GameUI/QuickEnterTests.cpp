@@ -18,6 +18,7 @@
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/MonData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/BattleMode/UIBackMainScene.tav.h"
 #include "Game/UI/BattleMode/UITeamPVP.tav.h"
 #include "Game/UI/BattleMode/UIWanted.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
@@ -877,6 +878,68 @@ TEST_F(QuickEnterTest, TheCitysFeatureButtonsEachEnterTheirFeature)
         if (c.loaded)
             EXPECT_EQ(Top()->curUI, c.identity);
     }
+}
+}
+}
+
+namespace uikittest
+{
+namespace
+{
+// The way back from a battle: the screen recorded before it reopens when the city starts, the task
+// screen first when it was open then, and the improvement shortcuts' hero screens over the team.
+TEST_F(QuickEnterTest, TheCityReopensTheScreenTheBattleCameFrom)
+{
+    MakePrefab("UIPrefabs/HeroLvUp", {{"HeroLvUp", UI::HEROLVUP}});
+    MakePrefab("UIPrefabs/Team", {{"Team", UI::TEAM, 1}});
+    MakePrefab("UIPrefabs/Task", {{"Task", UI::TASK, 2}});
+    auto teams = tavrec::vm::New<msg::HeroTeam>();
+    auto entries = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>();
+    auto first = tavrec::vm::New<msg::TeamData>();
+    first->set_HeroId(31);
+    entries->Add(first);
+    teams->set_Team(entries);
+    UIGlobal::heroTeam = teams;
+    using gameui::UIBackMainScene;
+    struct Case
+    {
+        const char* name;
+        int backUI;
+        bool taskOpen; // when the battle was entered
+        std::vector<UI> opened;
+    };
+    const Case cases[] = {
+        {"none, the task screen open: nothing", UIBackMainScene::NULL_UI, true, {}},
+        {"the team", UIBackMainScene::TEAM, false, {UI::TEAM}},
+        {"the task screen first", UIBackMainScene::TEAM, true, {UI::TASK, UI::TEAM}},
+        {"the level-up of the team's first hero", UIBackMainScene::HEROLEVELUP, false, {UI::TEAM, UI::HEROLVUP}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetStack();
+        UIGlobal::openUI->Clear();
+        if (c.taskOpen)
+            UIGlobal::openUI->Add(UI::TASK);
+        UIBackMainScene::RecUI(c.backUI);
+        EXPECT_EQ(UIBackMainScene::hasTask, c.taskOpen);
+        UIGlobal::openUI->Clear();
+        gameui::ClearRecordedCalls();
+        UIBackMainScene::Back();
+        std::vector<UI> opened;
+        Ref<tavrec::vm::corlib::List<Ref<gameui::UIBase>>> open = UIManager::openUIScript;
+        for (int i = 0; i < open->Count(); ++i)
+            opened.push_back(open->Get(i)->curUI);
+        EXPECT_EQ(opened, c.opened);
+        if (c.backUI == UIBackMainScene::HEROLEVELUP)
+        {
+            EXPECT_EQ(Registered("NavScreen")->curHeroCid, 31u) << "the first hero of the team list";
+        }
+        EXPECT_EQ(UIBackMainScene::backUI, c.backUI) << "kept";
+    }
+    UIBackMainScene::backUI = UIBackMainScene::NULL_UI;
+    UIBackMainScene::hasTask = false;
+    UIGlobal::heroTeam = nullptr;
 }
 }
 }

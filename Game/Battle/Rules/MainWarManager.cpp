@@ -4,6 +4,7 @@
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/Cringnode.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -181,13 +182,13 @@ int32_t MainWarManager::GetAtID()
 
 Ref<WarEndData> MainWarManager::SetEndData(int32_t warId)
 {
-    warEndData = boutsystem::Snapshot(0, warId);
+    warEndData = boutsystem::Snapshot(1, warId);
     return warEndData;
 }
 
 Ref<WarEndData> MainWarManager::SetInternetEndData(int32_t warId)
 {
-    warEndData = boutsystem::Snapshot(1, warId);
+    warEndData = boutsystem::Snapshot(0, warId);
     return warEndData;
 }
 
@@ -199,9 +200,22 @@ void MainWarManager::Sendwaralg(Ref<WarALG> alg)
         battle->Receivedata(alg);
 }
 
-void MainWarManager::SendInternetwaralg(Ref<WarALG>, Ref<WarEndData>)
+void MainWarManager::SendInternetwaralg(Ref<WarALG> alg, Ref<WarEndData> end)
 {
     ++actionsSent;
+    if (Ref<ZemmoManager> battle = ZemmoManager::_instance; battle.Get() != nullptr)
+        if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
+            screen->SendInternetWardata(alg, end);
+}
+
+namespace
+{
+void SendRuneFromScreen(Ref<ClreRune> run)
+{
+    if (Ref<ZemmoManager> battle = ZemmoManager::_instance; battle.Get() != nullptr)
+        if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
+            screen->SendRune(run);
+}
 }
 
 void MainWarManager::RuneRuning(int32_t id, Ref<ZemmoHero> hero, int32_t account)
@@ -221,6 +235,7 @@ void MainWarManager::SendFuwen(Ref<ClreRune> run)
     if (link.Get() != nullptr && link->GetInternet())
     {
         ++runesSent;
+        SendRuneFromScreen(run);
         return;
     }
     ++runesApplied;
@@ -236,7 +251,10 @@ void MainWarManager::SendFuwen(Ref<ClreRune> run)
     case WarType::VSMODE:
     case WarType::VSPVP:
     case WarType::VS_TeamPVPSeq:
-    case WarType::VS_FriendPk: ++runesSent; break;
+    case WarType::VS_FriendPk:
+        ++runesSent;
+        SendRuneFromScreen(run);
+        break;
     default: break;
     }
 }

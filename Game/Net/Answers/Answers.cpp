@@ -158,8 +158,7 @@ void FormationRefresh()
 void EnterBattle(int32_t warType, int32_t backUI)
 {
     gameui::UIGlobal::warType = warType;
-    if (auto back = Instance<gameui::UIBackMainScene>(); back.Get() != nullptr)
-        back->RecUI(backUI);
+    gameui::UIBackMainScene::RecUI(backUI);
     if (auto enter = Instance<gameui::UIQuickEnter>(); enter.Get() != nullptr)
         enter->LoadMainGame();
 }

@@ -361,10 +361,7 @@ void UIHerosArms::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
             HeroScreenTip("数据异常");
             return;
         }
-        if (Ref<UIBackMainScene> back = UIBackMainScene::instance; back.Get() != nullptr)
-            back->RecUI(kRoadBackUI);
-        else
-            UIBackMainScene::backUI = kRoadBackUI;
+        UIBackMainScene::RecUI(kRoadBackUI);
         UIGlobal::warType = kRoadHeroWar;
         UIQuickEnter::LoadMainGame();
     }

@@ -174,8 +174,7 @@ void UIMainMessage::StartBody()
         EventDelegate::Add(tw_button->onFinished, EventDelegate::Callback::New<&UIMainMessage::OnFinished>(this));
     if (Object::op_Implicit(bt_addSilver))
         EventDelegate::Add(bt_addSilver->onClick, EventDelegate::Callback::New<&UIMainMessage::OnAdd>(this));
-    if (Ref<UIBackMainScene> back = UIBackMainScene::instance; back.Get() != nullptr)
-        back->Back();
+    UIBackMainScene::Back();
     SetMainLabel();
     UIGlobal::isChechGuide = true;
     UIMethod::CheckHardFb();

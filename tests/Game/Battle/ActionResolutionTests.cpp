@@ -585,7 +585,7 @@ TEST_F(BoutSystemTest, TurnsCountWithinRoundsOverTheRing)
         EXPECT_EQ(m_Bouts->waralg->Team, acting->TeamID);
         EXPECT_EQ(m_Bouts->waralg->ID_war, calls);
         EXPECT_EQ(m_Bouts->actionsApplied, calls);
-        EXPECT_EQ(m_Bouts->warEndData->Team, 0);
+        EXPECT_EQ(m_Bouts->warEndData->Team, 1);
         EXPECT_EQ(m_Bouts->warEndData->ID_war, c.turn);
         ASSERT_EQ(m_Bouts->warEndData->Hero->Count(), 2);
         EXPECT_EQ(m_Bouts->warEndData->Hero->Get(1)->Team, 2);
@@ -647,8 +647,23 @@ TEST_F(BoutSystemTest, ANetworkedBattleSendsWithItsOwnSnapshot)
     m_Bouts->Boutsystem();
     EXPECT_EQ(m_Bouts->actionsSent, 1);
     EXPECT_EQ(m_Bouts->actionsApplied, 0);
-    EXPECT_EQ(m_Bouts->warEndData->Team, 1);
+    EXPECT_EQ(m_Bouts->warEndData->Team, 0);
     EXPECT_EQ(m_Bouts->warEndData->ID_war, 1);
+}
+
+TEST_F(BoutSystemTest, TheEndSnapshotIsSideOneLocallyAndSideZeroNetworkedWithTheSameHeroes)
+{
+    NewBattle(); // two empty sides
+    for (auto [networked, team] : {std::pair{false, 1}, std::pair{true, 0}})
+    {
+        SCOPED_TRACE(networked);
+        Ref<gamebattle::WarEndData> end = networked ? m_Bouts->SetInternetEndData(4) : m_Bouts->SetEndData(4);
+        EXPECT_EQ(end->Team, team);
+        EXPECT_EQ(end->Finish, 0);
+        EXPECT_EQ(end->ID_war, 4);
+        EXPECT_EQ(end->Hero->Count(), 0);
+        EXPECT_EQ(m_Bouts->warEndData.Get(), end.Get()) << "kept as the last snapshot";
+    }
 }
 
 struct LimitCase

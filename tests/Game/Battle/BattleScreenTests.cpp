@@ -3,6 +3,7 @@
 // (a missing one logged and the rest set up), the knock-out banner, the networked begin and
 // readiness requests, and the HUD's rune frame and wave panel.
 
+#include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/CAIButton.tav.h"
 #include "Game/Battle/CGameGuidelines.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
@@ -18,9 +19,15 @@
 #include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Data/LocalData.tav.h"
+#include "Game/Msg/Classes/BuffData.tav.h"
+#include "Game/Msg/Classes/RuneCell.tav.h"
+#include "Game/Msg/Classes/WarData.tav.h"
+#include "Game/Msg/Classes/WarHeroData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -438,16 +445,278 @@ TEST_F(BattleScreenTest, ReadinessReportsForOneActionGoOnceWithin1_2SecondsAndRe
     EXPECT_EQ(m_Screen->End_ID, 8);
 }
 
-TEST_F(BattleScreenTest, AnOfflineBattleSendsNoResult)
+TEST_F(BattleScreenTest, AnOfflineBattleRecordsNoResult)
 {
-    const int32_t before = SentBytes();
     m_Battle->Onlong = false;
     m_Battle->warstate = ZemmoManager::Win;
     m_Screen->OnShowGameOver(true);
-    EXPECT_EQ(SentBytes(), before);
+    EXPECT_FALSE(m_Screen->S_SendData);
     m_Battle->Onlong = true;
+    m_Battle->Chapter_num = 10101;
     m_Screen->OnShowGameOver(true);
+    EXPECT_TRUE(m_Screen->S_SendData);
+    EXPECT_EQ(m_Screen->S_section, 10101u);
+    EXPECT_EQ(m_Screen->S_result, 1u);
+}
+
+TEST_F(BattleScreenTest, AWinEarnsThreeStarsLessTheHeroesLostAndAtLeastOne)
+{
+    const int standing = m_Battle->OnDeatHero();
+    struct Case
+    {
+        uint32_t result;
+        int lost;
+        uint32_t stars;
+    };
+    const Case cases[] = {{1, 0, 3}, {1, 1, 2}, {1, 2, 1}, {1, 3, 1}, {1, 5, 1}, {2, 0, 0}, {2, 2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "result " << c.result << ", lost " << c.lost);
+        m_Battle->N_Heros = standing + c.lost;
+        m_Screen->S_SendData = false;
+        m_Screen->SEND_CG_REQ_FINISH_DUNGEON(10102, c.result);
+        EXPECT_EQ(m_Screen->S_xingshu, c.stars);
+        EXPECT_EQ(m_Screen->S_section, 10102u);
+        EXPECT_EQ(m_Screen->S_result, c.result);
+        EXPECT_TRUE(m_Screen->S_SendData);
+    }
+}
+
+TEST_F(BattleScreenTest, AHeroKilledToExactlyZeroStillCountsAsStanding)
+{
+    Ref<gamebattle::ZemmoHero> first = MakeFighter(1, 1);
+    Ref<gamebattle::ZemmoHero> second = MakeFighter(1, 2);
+    auto heroes = m_Battle->ZemmoTeamLeft->heroteam;
+    heroes->Clear();
+    heroes->Add(1, first);
+    heroes->Add(2, second);
+    first->Cur_lift = 0;
+    second->Cur_lift = -5;
+    EXPECT_EQ(m_Battle->OnDeatHero(), 1);
+    m_Battle->ZemmoTeamLeft = nullptr;
+    EXPECT_EQ(m_Battle->OnDeatHero(), 0) << "no team";
+}
+
+TEST_F(BattleScreenTest, EachModeReportsWithItsOwnRequestOnceAndAModeWithoutOneGoesBackAtOnce)
+{
+    using gamebattle::WarType;
+    struct Case
+    {
+        WarType mode;
+        int request; // 0: none
+    };
+    const Case cases[] = {
+        {WarType::Chapter, 46},      {WarType::Arena, 65},         {WarType::Contend, 93},
+        {WarType::ChapterMode, 115}, {WarType::BossMode, 128},     {WarType::HeroWar, 122},
+        {WarType::VSMODE, 147},      {WarType::VSPVP, 147},        {WarType::VS_TeamPVPSeq, 147},
+        {WarType::VS_FriendPk, 147}, {WarType::Wanted, 197},       {WarType::Tiltyard, 0},
+        {WarType::None, 0},          {WarType::functionaltest, 0}, {WarType::VS_TeamPVPCheck, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        gameui::ClearRecordedCalls();
+        m_Battle->wartype = c.mode;
+        m_Screen->Senddata = 0;
+        m_Screen->SEND_CG_REQ_FINISH_DUNGEON(10101, 1);
+        NetworkMgr::msgId = 0;
+        m_Screen->OnSendSeverData();
+        EXPECT_EQ(int(NetworkMgr::msgId), c.request);
+        EXPECT_FALSE(m_Screen->S_SendData);
+        const std::vector<std::string> back = c.request == 0 ? std::vector<std::string>{"UIGlobal.OnLoade(MainUI)"}
+                                                             : std::vector<std::string>{};
+        EXPECT_EQ(gameui::RecordedCalls(), back);
+        NetworkMgr::msgId = 0;
+        m_Screen->OnSendSeverData();
+        EXPECT_EQ(int(NetworkMgr::msgId), 0) << "sent once";
+    }
+    // Without a connection such a mode still goes back at once.
+    Ref<networksendhandler::SendHandler> sender = NetworkMgr::m_pSend;
+    NetworkMgr::m_pSend = nullptr;
+    gameui::ClearRecordedCalls();
+    m_Battle->wartype = gamebattle::WarType::Tiltyard;
+    m_Screen->SEND_CG_REQ_FINISH_DUNGEON(10101, 2);
+    m_Screen->OnSendSeverData();
+    NetworkMgr::m_pSend = sender;
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainUI)"});
+}
+
+TEST_F(BattleScreenTest, The31stUnconfirmedReportReturnsToTheCityAndAConfirmedOneNever)
+{
+    for (bool confirmed : {false, true})
+    {
+        SCOPED_TRACE(confirmed);
+        gameui::ClearRecordedCalls();
+        m_Screen->rendend = confirmed;
+        m_Screen->Senddata = 0;
+        for (int call = 1; call <= 30; ++call)
+            m_Screen->OnSendSeverData();
+        EXPECT_TRUE(gameui::RecordedCalls().empty());
+        m_Screen->OnSendSeverData();
+        EXPECT_EQ(gameui::RecordedCalls().size(), confirmed ? 0u : 1u);
+        EXPECT_EQ(m_Screen->Senddata, 0);
+    }
+}
+
+TEST_F(BattleScreenTest, AFinishedBattleReportsAtOnceAndThenEveryTwoSecondsOfTheBattleClock)
+{
+    m_Battle->wartype = gamebattle::WarType::Chapter;
+    m_Battle->warstate = ZemmoManager::War;
+    for (int frame = 0; frame < 8; ++frame)
+        Frame(0.125f);
+    EXPECT_EQ(m_Screen->Senddata, 0) << "no report while fighting";
+    m_Battle->warstate = ZemmoManager::Win;
+    m_Screen->SEND_CG_REQ_FINISH_DUNGEON(10101, 1);
+    NetworkMgr::msgId = 0;
+    Frame(0.125f);
+    EXPECT_EQ(m_Screen->Senddata, 1);
+    EXPECT_EQ(int(NetworkMgr::msgId), 46);
+    // Calls at 2 and 4 s; 5 s in.
+    for (int frame = 0; frame < 39; ++frame)
+        Frame(0.125f);
+    EXPECT_EQ(m_Screen->Senddata, 3);
+}
+
+TEST_F(BattleScreenTest, TheRecordsBecomeTheirMessagesWithTheClockTruncatedAndNoHitBuffs)
+{
+    namespace messages = gamebattle::battlemessages;
+    auto action = New<gamebattle::WarALG>();
+    action->ID_war = 12;
+    action->IDflow = 3;
+    action->Rounds = 2;
+    action->War_mode = 1;
+    action->War_type = 2;
+    action->Team = 2;
+    action->Pos_cell = 5;
+    action->G_time = 2.9f;
+    action->Fury = 50;
+    auto hit = New<gamebattle::WarData>();
+    hit->Team = 1;
+    hit->Pos_cell = 4;
+    hit->hurttype = 8;
+    hit->hurt = 31;
+    hit->Drains = 2;
+    hit->hurtrebound = 1;
+    hit->Fury = 25;
+    hit->buffData->Add(New<gamebattle::BuffData>());
+    action->warData->Add(hit);
+    Ref<msg::WarALG> sent = messages::ActionMessage(action);
+    EXPECT_EQ(sent->get_GTime(), 2);
+    EXPECT_EQ(sent->get_IdWar(), 12);
+    EXPECT_EQ(sent->get_FlowId(), 3);
+    EXPECT_EQ(sent->get_Rounds(), 2);
+    EXPECT_EQ(sent->get_WarMod(), 1);
+    EXPECT_EQ(sent->get_WarType(), 2);
+    EXPECT_EQ(sent->get_Team(), 2);
+    EXPECT_EQ(sent->get_PosCell(), 5);
+    EXPECT_EQ(sent->get_Fury(), 50);
+    ASSERT_EQ(sent->get_Wardata()->Count(), 1);
+    Ref<msg::WarData> sentHit = sent->get_Wardata()->Get(0);
+    EXPECT_EQ(sentHit->get_PosCell(), 4);
+    EXPECT_EQ(sentHit->get_Hurttype(), 8);
+    EXPECT_EQ(sentHit->get_Hurt(), 31);
+    EXPECT_EQ(sentHit->get_Drains(), 2);
+    EXPECT_EQ(sentHit->get_Hurtrebound(), 1);
+    EXPECT_EQ(sentHit->get_Fury(), 25);
+    EXPECT_FALSE(sentHit->hasBuffdata) << "the hit's buffs stay behind";
+
+    EXPECT_EQ(messages::EndMessage(nullptr).Get(), nullptr);
+    auto end = New<gamebattle::WarEndData>();
+    end->Team = 1;
+    end->ID_war = 12;
+    auto standing = New<gamebattle::WarHeroData>();
+    standing->Team = 2;
+    standing->Poscell = 7;
+    standing->Hp = 300;
+    standing->FuFury = 75;
+    end->Hero->Add(standing);
+    Ref<msg::WarEndData> sentEnd = messages::EndMessage(end);
+    EXPECT_EQ(sentEnd->get_Team(), 1);
+    EXPECT_EQ(sentEnd->get_IdWar(), 12);
+    ASSERT_EQ(sentEnd->get_Hero()->Count(), 1);
+    EXPECT_EQ(sentEnd->get_Hero()->Get(0)->get_Poscell(), 7);
+    EXPECT_EQ(sentEnd->get_Hero()->Get(0)->get_Hp(), 300);
+    EXPECT_EQ(sentEnd->get_Hero()->Get(0)->get_Fufur(), 75);
+
+    auto rune = New<gamebattle::ClreRune>();
+    rune->ID = 101;
+    rune->account = 3;
+    rune->Team = 1;
+    rune->pos_cell = 2;
+    rune->ID_war = 12;
+    auto cell = New<gamebattle::RuneCell>();
+    cell->pos_cell = 6;
+    cell->hurt = 40;
+    cell->Team = 2;
+    rune->skill->Add(cell);
+    auto buff = New<gamebattle::BuffData>();
+    buff->pos_cell = 6;
+    buff->Team = 2;
+    buff->Buff_num = 305;
+    buff->ID = 9;
+    buff->buffdata = 4;
+    rune->buffData->Add(buff);
+    Ref<msg::ClreRune> sentRune = messages::RuneMessage(rune, 2);
+    EXPECT_EQ(sentRune->get_Id(), 101);
+    EXPECT_EQ(sentRune->get_Account(), 3);
+    EXPECT_EQ(sentRune->get_Serverlr(), 2);
+    ASSERT_EQ(sentRune->get_Skill()->Count(), 1);
+    EXPECT_EQ(sentRune->get_Skill()->Get(0)->get_Hurt(), 40);
+    ASSERT_EQ(sentRune->get_Buffdata()->Count(), 1);
+    EXPECT_EQ(sentRune->get_Buffdata()->Get(0)->get_BuffNum(), 305);
+    EXPECT_FALSE(sentRune->get_Buffdata()->Get(0)->hasStruData) << "no text, none sent";
+}
+
+TEST_F(BattleScreenTest, ANetworkedBattlesActionAndRuneGoInTheSyncRequest)
+{
+    m_Battle->Servercline = New<gamebattle::ServerClinet>();
+    m_Battle->Servercline->internet = true;
+    auto bouts = New<gamebattle::MainWarManager>();
+    NetworkMgr::msgId = 0;
+    const int32_t before = SentBytes();
+    bouts->SendInternetwaralg(New<gamebattle::WarALG>(), bouts->SetInternetEndData(1));
+    EXPECT_EQ(int(NetworkMgr::msgId), 142);
     EXPECT_GT(SentBytes(), before);
+    NetworkMgr::msgId = 0;
+    bouts->SendFuwen(New<gamebattle::ClreRune>());
+    EXPECT_EQ(int(NetworkMgr::msgId), 142) << "a networked battle's rune is sent, not played";
+    EXPECT_EQ(bouts->runesSent, 1);
+    EXPECT_EQ(bouts->runesApplied, 0);
+}
+
+TEST_F(BattleScreenTest, EndNoticesResendEveryTwoSecondsAndAfterElevenTheDisconnectionPopupComes)
+{
+    Prefab("gamescene/ui/ui_diaoxiang");
+    Prefab("gamescene/ui/ui_onwait");
+    const int32_t start = SentBytes();
+    int32_t last = start;
+    auto sent = [&] {
+        const bool grew = SentBytes() > last;
+        last = SentBytes();
+        return grew;
+    };
+    m_Screen->OnWaitPlay(false);
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->waitplay));
+    m_Screen->SendEndWar(5);
+    EXPECT_TRUE(sent()) << "a new battle id";
+    EXPECT_EQ(int(NetworkMgr::msgId), 142);
+    Frame(1.5f);
+    m_Screen->SendEndWar(5);
+    EXPECT_FALSE(sent()) << "within 2 s";
+    for (int resend = 1; resend <= 11; ++resend)
+    {
+        Frame(2.5f);
+        m_Screen->SendEndWar(5);
+        EXPECT_TRUE(sent()) << "resend " << resend;
+    }
+    EXPECT_EQ(m_Screen->Enddiaoxian, 11);
+    Frame(2.5f);
+    m_Screen->SendEndWar(5);
+    EXPECT_FALSE(sent()) << "the twelfth is the popup";
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->JumpOver));
+    EXPECT_FALSE(engine::Object::op_Implicit(m_Screen->waitplay)) << "in place of the waiting popup";
+    m_Screen->SendEndWar(6);
+    EXPECT_TRUE(sent()) << "the next battle id goes at once";
 }
 
 TEST_F(BattleScreenTest, TheLabelsShowTheWavesAndRounds)

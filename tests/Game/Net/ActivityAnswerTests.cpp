@@ -183,7 +183,6 @@ TEST_F(Answers, AWantedListIsReplacedByDifficultyAndTheScreenEnteredAgainUnlessA
 
 TEST_F(Answers, AWantedBattleStartsWithTheMonstersStrengthAtTheChosenDifficulty)
 {
-    Make<gameui::UIBackMainScene>();
     Make<gameui::UIQuickEnter>();
     using Row = gamedata::ConfigsData::TxtWanted;
     tavrec::gc::Root<corlib::List<Ref<corlib::Dictionary<uint32_t, Ref<Row>>>>> kept;
@@ -225,7 +224,8 @@ TEST_F(Answers, AWantedBattleStartsWithTheMonstersStrengthAtTheChosenDifficulty)
             EXPECT_EQ(section->get_SectionId(), 6001u);
             EXPECT_EQ(UIGlobal::WantedMonster, c.monster);
             EXPECT_EQ(UIGlobal::warType, int(gamebattle::WarType::Wanted));
-            EXPECT_EQ(Calls(), (std::vector<std::string>{"UIBackMainScene.RecUI(11)", "UIQuickEnter.LoadMainGame"}));
+            EXPECT_EQ(Calls(), (std::vector<std::string>{"UIQuickEnter.LoadMainGame"}));
+            EXPECT_EQ(gameui::UIBackMainScene::backUI, 11) << "the wanted screen is reopened after the battle";
         }
         else
         {
@@ -234,6 +234,7 @@ TEST_F(Answers, AWantedBattleStartsWithTheMonstersStrengthAtTheChosenDifficulty)
         }
     }
     gamedata::ConfigsData::cfg_wanted = kept.Get();
+    gameui::UIBackMainScene::backUI = 0;
 }
 
 namespace

@@ -117,7 +117,7 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "UIAchievement", "UIAltar", "UIBackMainScene",
+        "UIAchievement", "UIAltar",
         "UIBackSack", "UIBackSackManager", "UIChat", "UICheckerboard", "UICity", "UICompound",
         "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",

@@ -295,16 +295,15 @@ TEST_F(CampFightAnswers, PkFightDataSetsTheBattleKindFromItsTypeAndEntersTheBatt
     };
     // 4 is no kind: the one before stays, and so does the screen to return to.
     const Case cases[] = {
-        {1, 13, {"UIBackMainScene.RecUI(2)", "UIQuickEnter.LoadMainGame"}, 7},
+        {1, 13, {"UIQuickEnter.LoadMainGame"}, 2},
         {2, 17, {"UIQuickEnter.LoadMainGame"}, 0},
-        {3, 12, {"UIBackMainScene.RecUI(9)", "UIQuickEnter.LoadMainGame"}, 7},
+        {3, 12, {"UIQuickEnter.LoadMainGame"}, 9},
         {4, 9, {"UIQuickEnter.LoadMainGame"}, 7},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
         SetUp();
-        Make<gameui::UIBackMainScene>();
         gameui::UIBackMainScene::backUI = 7;
         UIGlobal::warType = 9;
         UIGlobal::openUI->Add(gameui::UI::VS);

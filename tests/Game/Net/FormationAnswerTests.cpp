@@ -140,7 +140,6 @@ TEST_F(DungeonAnswers, ASectionKnownOrNewSetsTheNewSectionMarker)
 TEST_F(Answers, ASectionStartStartsTheBattleOrSaysWhyNot)
 {
     Make<gameui::UIBoxManager>();
-    Make<gameui::UIBackMainScene>();
     Make<gameui::UIQuickEnter>();
     struct Case
     {
@@ -148,7 +147,7 @@ TEST_F(Answers, ASectionStartStartsTheBattleOrSaysWhyNot)
         std::vector<std::string> calls;
         int warType;
     };
-    const Case cases[] = {{0, {"UIBackMainScene.RecUI(1)", "UIQuickEnter.LoadMainGame"}, 1},
+    const Case cases[] = {{0, {"UIQuickEnter.LoadMainGame"}, 1},
                           {1, {}, 0},
                           {2, {"UIBoxManager.CommonBuy(1)"}, 0},
                           {3, {"UIBoxManager.CommonTips(包裹满了)"}, 0},
@@ -157,13 +156,16 @@ TEST_F(Answers, ASectionStartStartsTheBattleOrSaysWhyNot)
     {
         SCOPED_TRACE(c.result);
         UIGlobal::warType = 0;
+        gameui::UIBackMainScene::backUI = 0;
         Msg::StartDungeon start;
         start.set_section(10001);
         start.set_result(c.result);
         Answer(45, start);
         EXPECT_EQ(Calls(), c.calls);
         EXPECT_EQ(UIGlobal::warType, c.warType);
+        EXPECT_EQ(gameui::UIBackMainScene::backUI, c.result == 0 ? 1 : 0) << "the dungeon is reopened after the battle";
     }
+    gameui::UIBackMainScene::backUI = 0;
 }
 
 TEST_F(Answers, FormationPositionsTakeTheirHeroOrAllAtOnce)

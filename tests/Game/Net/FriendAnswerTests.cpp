@@ -444,7 +444,6 @@ TEST_F(Answers, RankListsGoToTheHallOfFameOrTheHeroRoad)
 TEST_F(Answers, AnActivityDungeonStartsItsBattleOnlyOnResultZero)
 {
     Make<gameui::UIBoxManager>();
-    Make<gameui::UIBackMainScene>();
     Make<gameui::UIQuickEnter>();
     struct Case
     {
@@ -453,7 +452,7 @@ TEST_F(Answers, AnActivityDungeonStartsItsBattleOnlyOnResultZero)
         bool started;
     };
     const Case cases[] = {
-        {0, {"UIBackMainScene.RecUI(5)", "UIQuickEnter.LoadMainGame"}, true},
+        {0, {"UIQuickEnter.LoadMainGame"}, true},
         {1, {}, false},
         {2, {"UIBoxManager.CommonTips(等级不够)"}, false},
         {3, {"UIBoxManager.CommonTips(数据异常)"}, false},
@@ -467,10 +466,12 @@ TEST_F(Answers, AnActivityDungeonStartsItsBattleOnlyOnResultZero)
         Msg::StartActivityFB start;
         start.set_id(4012);
         start.set_result(c.result);
+        gameui::UIBackMainScene::backUI = 0;
         Answer(114, start);
         EXPECT_EQ(Calls(), c.calls);
         Ref<msg::Section> section = UIGlobal::curSection;
         EXPECT_EQ(section.Get() != nullptr, c.started);
+        EXPECT_EQ(gameui::UIBackMainScene::backUI, c.started ? 5 : 0);
         if (c.started)
         {
             EXPECT_EQ(section->get_SectionId(), 4012u);
