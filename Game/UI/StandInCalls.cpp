@@ -17,8 +17,6 @@ constexpr const char* kStandInScreens[] = {
     "UIAltar",
     "UIArena",
     "UIBackMainScene",
-    "UIBackSack",
-    "UIBackSackManager",
     "UIBoss",
     "UIBossFinish",
     "UIChat",
