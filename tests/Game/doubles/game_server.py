@@ -1360,6 +1360,56 @@ def answer_compound_item(world, server, request):
         return [changed, (26, world.message("Hero", hero))]
 
 
+def bag_stack(world, server, net_id):
+    """The player's bag and its stack of that NetId (None when it holds none); the lock is held."""
+    bag = world.player(server).setdefault("bag", [])
+    return bag, next((item for item in bag if item.get("NetId") == net_id and item.get("Num", 0) > 0), None)
+
+
+def answer_sale_item(world, server, request):
+    """Num pieces of a stack sold for the world's "sale_prices" (silver a piece, by item id; 0 for
+    an item it does not price): the stack's change (a used-up stack is deleted), then the silver.
+    A stack not held and a count of 0 or above the stack are refused."""
+    with world.lock:
+        bag, stack = bag_stack(world, server, request.Id)
+        if stack is None:
+            return refuse(server, "no item %d" % request.Id)
+        if request.Num == 0 or request.Num > stack["Num"]:
+            return refuse(server, "%d of a stack of %d" % (request.Num, stack["Num"]))
+        player = world.player(server)
+        price = int(world.world.get("sale_prices", {}).get(str(stack["ItemId"]), 0))
+        stack["Num"] -= request.Num
+        player["Silver"] = player.get("Silver", 0) + price * request.Num
+        frame_id, name, fields = bag_change(bag, stack)
+        return [(frame_id, world.message(name, fields)), (33, world.message("PlayerChange", {"Silver": player["Silver"]}))]
+
+
+def answer_use_item(world, server, request):
+    """One use of a stack's item (Num pieces, 1 when 0): what the world's "item_uses" gives for the
+    item ({"Silver", "Gold", "Power"} added to the player's) comes back after the stack's change. A
+    stack not held, too few pieces or an item the world gives no use are refused."""
+    with world.lock:
+        bag, stack = bag_stack(world, server, request.Id)
+        if stack is None:
+            return refuse(server, "no item %d" % request.Id)
+        use = world.world.get("item_uses", {}).get(str(stack["ItemId"]))
+        count = max(request.Num, 1)
+        if use is None:
+            return refuse(server, "item %d has no use" % stack["ItemId"])
+        if count > stack["Num"]:
+            return refuse(server, "%d of a stack of %d" % (count, stack["Num"]))
+        player = world.player(server)
+        stack["Num"] -= count
+        gains = {}
+        for money in ("Silver", "Gold", "Power"):
+            if use.get(money):
+                player[money] = player.get(money, 0) + use[money] * count
+                gains[money] = player[money]
+        frame_id, name, fields = bag_change(bag, stack)
+        frames = [(frame_id, world.message(name, fields))]
+        return frames + [(33, world.message("PlayerChange", gains))] if gains else frames
+
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1374,7 +1424,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
-             15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop}
+             15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
+             17: answer_sale_item, 18: answer_use_item}
 
 
 def world_path(name):
