@@ -22,7 +22,6 @@ constexpr const char* kStandInScreens[] = {
     "UIChat",
     "UICheckerboard",
     "UICity",
-    "UICompound",
     "UIDungeonManager",
     "UIDungeonMop_Up",
     "UIDungeonSection",

@@ -1,9 +1,10 @@
-// The bag's kind lists and index as the item answers keep them, and the backpack screen with its
-// sale box over a prefab-like set-up: the slot count against the bag, the tabs' contents and
-// orders, the selection, the use, sale and compound actions and the dispatcher's refresh after a
-// sale.
+// The bag's kind lists and index as the item answers keep them, the backpack screen with its sale
+// box and the compound screen over prefab-like set-ups: the slot count against the bag, the tabs'
+// contents and orders, the selection, the use, sale and compound actions with their checks, the
+// ring and result, the roulette, and the dispatcher's refreshes after their answers.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/CompoundItem.tav.h"
 #include "Game/Msg/Classes/DeleteItem.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemChange.tav.h"
@@ -15,6 +16,8 @@
 #include "Game/UI/Bag/UIBackSack.tav.h"
 #include "Game/UI/Bag/UIBackSackManager.tav.h"
 #include "Game/UI/Bag/UIBackSackSale.tav.h"
+#include "Game/UI/Bag/UICompound.tav.h"
+#include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Items/UIItemInfoBase.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -144,6 +147,36 @@ protected:
         return data->get_Items()->Get(at);
     }
 
+    // The bag's slot prefab, under an inactive holder.
+    Ref<engine::GameObject> MakeSlotTemplate()
+    {
+        Ref<engine::GameObject> prefabs = MakeObject("Prefabs");
+        prefabs->SetActive(false);
+        Ref<engine::GameObject> slotGo = MakeObject("Slot", prefabs);
+        Ref<UIBackSackSlot> slot = Add<UIBackSackSlot>(slotGo);
+        slot->sp_icon = MakeSprite(slotGo, itemAtlas, "icon_sword", 1);
+        slot->sp_quatily = MakeSprite(slotGo, itemAtlas, "icon_sword", 2);
+        slot->lb_num = Add<uikit::UILabel>(MakeObject("Num", slotGo));
+        slot->tg_toggle = Add<uikit::UIToggle>(slotGo);
+        slot->sp_currentSp = MakeSprite(slotGo, itemAtlas, "icon_gem", 3);
+        slot->tg_toggle->activeSprite = slot->sp_currentSp.Get();
+        slot->tg_toggle->group = 2;
+        slot->go_debris = MakeObject("Debris", slotGo);
+        return slotGo;
+    }
+    static void Click(Ref<engine::Component> widget) { widget->SendMessage(Text("OnClick")); }
+    static std::string LabelOf(Ref<uikit::UILabel> label) { return Utf8(label->get_text()); }
+    // The answer as the dispatcher gets it from the server.
+    template <class Message>
+    void Answer(int id, Ref<Message> body)
+    {
+        Ref<engine::GameObject> network = MakeObject("Network");
+        network->SetActive(false); // its start-up is the network tests' business
+        Ref<gamenet::NetworkMgr> dispatcher = Add<gamenet::NetworkMgr>(network);
+        dispatcher->AnsNetWork(id, tavrec::vm::New<tavrec::vm::corlib::MemoryStream>(Message::SerializeToBytes(body)));
+        engine::Object::DestroyImmediate(network);
+    }
+
     std::optional<ovrintest::LogCapture> m_Log;
 
 private:
@@ -237,18 +270,7 @@ protected:
         player->set_Gold(67);
         UIGlobal::playerdata = player;
 
-        Ref<engine::GameObject> prefabs = MakeObject("Prefabs");
-        prefabs->SetActive(false);
-        Ref<engine::GameObject> slotGo = MakeObject("Slot", prefabs);
-        Ref<UIBackSackSlot> slot = Add<UIBackSackSlot>(slotGo);
-        slot->sp_icon = MakeSprite(slotGo, itemAtlas, "icon_sword", 1);
-        slot->sp_quatily = MakeSprite(slotGo, itemAtlas, "icon_sword", 2);
-        slot->lb_num = Add<uikit::UILabel>(MakeObject("Num", slotGo));
-        slot->tg_toggle = Add<uikit::UIToggle>(slotGo);
-        slot->sp_currentSp = MakeSprite(slotGo, itemAtlas, "icon_gem", 3);
-        slot->tg_toggle->activeSprite = slot->sp_currentSp.Get();
-        slot->tg_toggle->group = 2;
-        slot->go_debris = MakeObject("Debris", slotGo);
+        Ref<engine::GameObject> slotGo = MakeSlotTemplate();
 
         Ref<engine::GameObject> go = MakeObject("Bag");
         go->SetActive(false);
@@ -349,18 +371,6 @@ protected:
         return item.Get() != nullptr ? item->get_NetId() : 0;
     }
     int InfoCopies() const { return m_Screen->anim->clonePanel->get_transform()->get_childCount(); }
-    static void Click(Ref<engine::Component> widget) { widget->SendMessage(Text("OnClick")); }
-    static std::string LabelOf(Ref<uikit::UILabel> label) { return Utf8(label->get_text()); }
-    // The answer as the dispatcher gets it from the server.
-    template <class Message>
-    void Answer(int id, Ref<Message> body)
-    {
-        Ref<engine::GameObject> network = MakeObject("Network");
-        network->SetActive(false); // its start-up is the network tests' business
-        Ref<gamenet::NetworkMgr> dispatcher = Add<gamenet::NetworkMgr>(network);
-        dispatcher->AnsNetWork(id, tavrec::vm::New<tavrec::vm::corlib::MemoryStream>(Message::SerializeToBytes(body)));
-        engine::Object::DestroyImmediate(network);
-    }
 
     tavrec::gc::Root<UIBackSackManager> m_Screen;
     tavrec::gc::Root<gameui::UIBackSackSale> m_Sale;
@@ -608,6 +618,324 @@ TEST_F(BackpackTest, ASaleIsSentAndItsAnswerClosesTheBoxAndKeepsTheSelection)
     EXPECT_EQ(Selected(), 1u);
     EXPECT_EQ(LabelOf(m_Screen->lb_backsackSize), "背包容量 1/200");
     gamenet::NetworkMgr::msgId = 0;
+}
+
+using gameui::UICompound;
+using Rewards = tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::TxtFB_Reward>>;
+
+// Jewels 4101 (3 a compound, 500 silver, into 4102), 4102 (the top: no compound) and 4103 (no
+// pieces named), and the colourful gem 7002 whose six outcomes are the jewels 4201 to 4206.
+constexpr uint32_t kJewel = 4101, kTopJewel = 4102, kOddJewel = 4103, kOutcome = 4201;
+
+class CompoundTest : public BagTest
+{
+protected:
+    void SetUp() override
+    {
+        BagTest::SetUp();
+        using gamedata::ConfigsData;
+        m_CompoundWas = ConfigsData::cfg_compoundReward.Get();
+        m_RewardWas = ConfigsData::cfg_Reward.Get();
+        ConfigsData::cfg_compoundReward = tavrec::vm::New<Rewards>();
+        ConfigsData::cfg_Reward = tavrec::vm::New<Rewards>();
+        AddItem(kJewel, "Garnet", "icon_gem", [](Row& r) { r.Type = 2, r.Stype = 5, r.composeValue = 3, r.composeMoney = 500, r.compose = 11; });
+        AddItem(kTopJewel, "Diamond", "icon_gem", [](Row& r) { r.Type = 2, r.Stype = 5, r.composeValue = 3, r.composeMoney = 900; });
+        AddItem(kOddJewel, "Opal", "icon_gem", [](Row& r) { r.Type = 2, r.Stype = 5, r.composeValue = 0, r.composeMoney = 500, r.compose = 11; });
+        for (uint32_t i = 0; i < 6; ++i)
+            AddItem(kOutcome + i, "Facet", "icon_gem", [i](Row& r) { r.Type = 2, r.Stype = 5, r.Sstype = i + 1; });
+        Ref<Row> prism = gamedata::ConfigsData::GetItemData(kColourful);
+        prism->Value = 21;
+        AddRewards(ConfigsData::cfg_compoundReward.Get(), 11, {kTopJewel});
+        AddRewards(ConfigsData::cfg_Reward.Get(), 21, {kOutcome, kOutcome + 1, kOutcome + 2, kOutcome + 3, kOutcome + 4, kOutcome + 5});
+        auto player = tavrec::vm::New<msg::PlayerData>();
+        player->set_Silver(1200);
+        player->set_Gold(9);
+        UIGlobal::playerdata = player;
+
+        Ref<engine::GameObject> slotGo = MakeSlotTemplate();
+        Ref<engine::GameObject> go = MakeObject("Compound");
+        go->SetActive(false);
+        m_Screen = Add<UICompound>(go).Get();
+        m_Screen->go_slot = slotGo;
+        m_Screen->grid = Add<uikit::UIGrid>(MakeObject("Grid", go));
+        auto place = [this, &go](const char* name) {
+            Ref<engine::GameObject> at = MakeObject(name, go);
+            Ref<gameui::UICompoundItem> shown = Add<gameui::UICompoundItem>(at);
+            shown->sp_icon = MakeSprite(at, itemAtlas, "icon_sword", 1);
+            shown->lb_name = Add<uikit::UILabel>(MakeObject("Name", at));
+            return shown;
+        };
+        for (int i = 0; i < 6; ++i)
+        {
+            m_Screen->item_bf->Add(place("Place"));
+            Ref<engine::GameObject> frame = MakeObject("Frame", go);
+            frame->get_transform()->set_position(engine::Vector3{float(i), 2.0f, 0.0f});
+            m_Screen->compSlot->Add(frame);
+        }
+        m_Screen->item_af = place("Result");
+        auto button = [this, &go](const char* name) { return Add<uikit::UIButton>(MakeObject(name, go)); };
+        m_Screen->bt_compound = button("Compound");
+        m_Screen->bt_add = button("Add");
+        m_Screen->bt_sub = button("Sub");
+        m_Screen->bt_max = button("Max");
+        auto label = [this, &go](const char* name) { return Add<uikit::UILabel>(MakeObject(name, go)); };
+        m_Screen->lb_compound = label("Caption");
+        m_Screen->lb_num = label("Num");
+        m_Screen->lb_money = label("Money");
+        m_Screen->lb_silver = label("Silver");
+        m_Screen->lb_gold = label("Gold");
+        m_Screen->moveAmin = MakeObject("Marker", go);
+        m_Screen->aminCollider = MakeObject("Blocker", go);
+        m_Screen->aminCollider->SetActive(false);
+        Ref<engine::GameObject> popup = MakeObject("Result", go);
+        m_Screen->compInfo = Add<gameui::UICompoundPopupInfo>(popup);
+        m_Screen->compInfo->ui_item = MakeObject("Item", popup);
+        m_Screen->compInfo->ui_item->SetActive(false);
+        m_Screen->compInfo->ui_hero = MakeObject("Hero", popup);
+        m_Screen->compInfo->ui_hero->SetActive(false);
+        Ref<engine::GameObject> card = MakeObject("Card", m_Screen->compInfo->ui_item);
+        m_Screen->compInfo->itemMsg = Add<gameui::UIItemBase>(card);
+        m_Screen->compInfo->itemMsg->sp_icon = MakeSprite(card, itemAtlas, "icon_sword", 2);
+        m_Screen->compInfo->itemMsg->lb_name = Add<uikit::UILabel>(MakeObject("Name", card));
+        Ref<engine::GameObject> boxes = MakeObject("Boxes");
+        gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(boxes).Get();
+        go->SetActive(true);
+        Frame(); // Start
+        gamenet::NetworkMgr::recMsgId = 0;
+    }
+    void TearDown() override
+    {
+        if (engine::Object::op_Implicit(m_Screen.Get()))
+            engine::Object::DestroyImmediate(m_Screen->get_gameObject());
+        UICompound::instance = nullptr;
+        gameui::UIBoxManager::instance = nullptr;
+        gamenet::NetworkMgr::recMsgId = 0;
+        gamenet::NetworkMgr::msgId = 0;
+        gamedata::ConfigsData::cfg_compoundReward = m_CompoundWas.Get();
+        gamedata::ConfigsData::cfg_Reward = m_RewardWas.Get();
+        BagTest::TearDown();
+    }
+
+    static void AddRewards(Ref<Rewards> table, uint32_t id, std::initializer_list<uint32_t> items)
+    {
+        auto row = tavrec::vm::New<gamedata::ConfigsData::TxtFB_Reward>();
+        row->id = id;
+        for (uint32_t item : items)
+        {
+            auto reward = tavrec::vm::New<gamedata::ConfigsData::TxtReward>();
+            reward->itemId = item;
+            reward->num = 1;
+            row->rewards->Add(reward);
+        }
+        table->Set(id, row);
+    }
+    void Enter()
+    {
+        m_Screen->OnEnter();
+        UIGlobal::commonTips->Clear();
+    }
+    std::vector<uint32_t> Shown() const
+    {
+        std::vector<uint32_t> ids;
+        for (int32_t i = 0; i < m_Screen->itemList->Count(); ++i)
+            if (Ref<msg::Item> item = Ref<UIBackSackSlot>(m_Screen->itemList->Get(i))->item; item.Get() != nullptr)
+                ids.push_back(item->get_NetId());
+        return ids;
+    }
+    // The ring places shown.
+    std::vector<int> Places() const
+    {
+        std::vector<int> shown;
+        for (int32_t i = 0; i < m_Screen->item_bf->Count(); ++i)
+            if (Ref<gameui::UICompoundItem>(m_Screen->item_bf->Get(i))->get_gameObject()->get_activeSelf())
+                shown.push_back(i);
+        return shown;
+    }
+    void Select(uint32_t netId)
+    {
+        for (int32_t i = 0; i < m_Screen->itemList->Count(); ++i)
+            if (Ref<UIBackSackSlot> slot = m_Screen->itemList->Get(i); Ref<msg::Item>(slot->item).Get() != nullptr &&
+                                                                       Ref<msg::Item>(slot->item)->get_NetId() == netId)
+                Click(slot);
+    }
+    void Press(const char* which, int times = 1)
+    {
+        const std::string name = which;
+        Ref<uikit::UIButton> button = name == "+" ? m_Screen->bt_add.Get() : name == "-" ? m_Screen->bt_sub.Get() : m_Screen->bt_max.Get();
+        for (int i = 0; i < times; ++i)
+            Click(button);
+    }
+    std::string Sent()
+    {
+        const int32_t id = gamenet::NetworkMgr::recMsgId;
+        gamenet::NetworkMgr::recMsgId = 0;
+        if (id == 34)
+        {
+            Ref<msg::CompoundItem> sent = msg::CompoundItem::Deserialize(SentBody());
+            return "compound " + std::to_string(sent->get_Id()) + "x" + std::to_string(sent->get_Num());
+        }
+        if (id == 18)
+        {
+            Ref<msg::UseItem> sent = msg::UseItem::Deserialize(SentBody());
+            return "use " + std::to_string(sent->get_Id()) + "x" + std::to_string(sent->get_Num());
+        }
+        return id == 0 ? "" : "request " + std::to_string(id);
+    }
+
+    tavrec::gc::Root<UICompound> m_Screen;
+
+private:
+    tavrec::gc::Root<Rewards> m_CompoundWas;
+    tavrec::gc::Root<Rewards> m_RewardWas;
+};
+
+TEST_F(CompoundTest, TheGridHoldsTheGemsPlusTwoRowsColourfulGemsFirst)
+{
+    Hold({{1, kTopJewel, 1}, {2, kJewel, 2}, {3, kColourful, 1}, {4, kJewel, 3}, {5, kStone, 9}});
+    Enter();
+    EXPECT_EQ(Shown(), (std::vector<uint32_t>{3, 4, 2, 1})) << "colourful gems, then jewels enough to compound, then by id";
+    EXPECT_EQ(m_Screen->itemList->Count(), 12);
+    EXPECT_EQ(Ref<msg::Item>(m_Screen->curItem)->get_NetId(), 3u);
+    EXPECT_EQ(LabelOf(m_Screen->lb_compound), "使用");
+    EXPECT_EQ(LabelOf(m_Screen->lb_silver), "1200");
+    m_Screen->OnExit();
+    struct Case
+    {
+        int gems, slots;
+    };
+    for (const Case& c : {Case{13, 24}, Case{198, 200}})
+    {
+        auto items = tavrec::vm::New<Items>();
+        for (int i = 0; i < c.gems; ++i)
+            items->Add(MakeItem({uint32_t(100 + i), i % 2 == 0 ? kJewel : kColourful, 1}));
+        auto data = tavrec::vm::New<msg::ItemData>();
+        data->set_Items(items);
+        UIGlobal::itemData = data;
+        UIBackSack::ItemClassify();
+        Enter();
+        EXPECT_EQ(m_Screen->itemList->Count(), c.slots) << c.gems;
+        m_Screen->OnExit();
+    }
+    // No gems: nothing selected and the ring empty.
+    Hold({{5, kStone, 9}});
+    Enter();
+    EXPECT_EQ(Ref<msg::Item>(m_Screen->curItem).Get(), nullptr);
+    EXPECT_TRUE(Places().empty());
+    EXPECT_FALSE(m_Screen->item_af->get_gameObject()->get_activeSelf());
+}
+
+TEST_F(CompoundTest, AJewelsRingResultAndCountFollowItsStackAndTheSilver)
+{
+    Hold({{1, kJewel, 7}, {2, kJewel, 2}, {3, kTopJewel, 1}, {4, kJewel, 5}});
+    Enter();
+    Select(1);
+    EXPECT_EQ(LabelOf(m_Screen->lb_compound), "合成");
+    EXPECT_EQ(Places(), (std::vector<int>{0, 2, 4}));
+    EXPECT_TRUE(m_Screen->item_af->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(LabelOf(m_Screen->item_af->lb_name), Utf8(gameui::UIMethod::ItemStringColor(0)) + "Diamond");
+    // 7 pieces at 3 and 1,200 silver at 500: two compounds, 1,000 silver.
+    Press("max");
+    EXPECT_EQ(LabelOf(m_Screen->lb_num), "2");
+    EXPECT_EQ(LabelOf(m_Screen->lb_money), "1000");
+    Click(m_Screen->bt_compound);
+    EXPECT_EQ(Sent(), "compound 1x2");
+    // "+" counts past the pieces; the compound then refuses.
+    Press("+");
+    EXPECT_EQ(LabelOf(m_Screen->lb_num), "3");
+    Click(m_Screen->bt_compound);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"材料数量不足，无法合成"});
+    Press("-", 5);
+    EXPECT_EQ(LabelOf(m_Screen->lb_num), "1");
+    // A stack of 2: the maximum is 1 and the compound is refused.
+    UIGlobal::commonTips->Clear();
+    Select(2);
+    EXPECT_EQ(Places(), (std::vector<int>{0, 2}));
+    Press("max");
+    EXPECT_EQ(LabelOf(m_Screen->lb_num), "1");
+    Click(m_Screen->bt_compound);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"材料数量不足，无法合成"});
+    // Enough pieces, too little silver: 400 for one compound at 500.
+    UIGlobal::commonTips->Clear();
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    player->set_Silver(400);
+    Select(4);
+    Click(m_Screen->bt_compound);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"银币太少啦，无法合成"});
+    // The top jewel shows no result.
+    Select(3);
+    EXPECT_EQ(Places(), std::vector<int>{0});
+    EXPECT_FALSE(m_Screen->item_af->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(m_Log->HasMessageContaining("最高级了"));
+}
+
+TEST_F(CompoundTest, ARowWithoutPiecesOrSilverIsNeverCompounded)
+{
+    Hold({{1, kOddJewel, 9}});
+    Enter();
+    Press("max");
+    EXPECT_EQ(LabelOf(m_Screen->lb_num), "1");
+    Press("max");
+    Click(m_Screen->bt_compound);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"材料数量不足，无法合成"});
+    EXPECT_EQ(m_Log->CountMessagesContaining("item 4103 has no pieces or silver"), 1u) << "said once";
+}
+
+TEST_F(CompoundTest, AColourfulGemShowsItsOutcomesAndIsUsedUpToItsStack)
+{
+    Hold({{1, kColourful, 3}});
+    Enter();
+    EXPECT_EQ(Places(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(LabelOf(Ref<gameui::UICompoundItem>(m_Screen->item_bf->Get(5))->lb_name), Utf8(gameui::UIMethod::ItemStringColor(0)) + "Facet");
+    Press("+", 5);
+    EXPECT_EQ(LabelOf(m_Screen->lb_num), "3");
+    EXPECT_EQ(LabelOf(m_Screen->lb_money), "0");
+    Click(m_Screen->bt_compound);
+    EXPECT_EQ(Sent(), "use 1x3");
+}
+
+TEST_F(CompoundTest, TheResultPopupShowsTheItemOrOnlyItsNameWhenItCannotBeFilled)
+{
+    Hold({{1, kJewel, 7}});
+    Enter();
+    m_Screen->GetItem(MakeItem({9, kTopJewel, 3}));
+    EXPECT_TRUE(m_Screen->compInfo->ui_item->get_activeSelf());
+    EXPECT_EQ(LabelOf(m_Screen->compInfo->itemMsg->lb_name), Utf8(gameui::UIMethod::ItemStringColor(0)) + "Diamond×3");
+    // An item the table lacks: logged, and the previous result is not left on screen.
+    m_Screen->GetItem(MakeItem({10, kUnknown, 2}));
+    EXPECT_TRUE(m_Log->HasMessageContaining("!!!!Err"));
+    EXPECT_EQ(LabelOf(m_Screen->compInfo->itemMsg->lb_name), "");
+    EXPECT_EQ(Utf8(m_Screen->compInfo->itemMsg->sp_icon->get_spriteName()), "");
+}
+
+TEST_F(CompoundTest, UsingAColourfulGemSpinsTheRouletteToItsOneJewel)
+{
+    Hold({{1, kColourful, 2}, {2, kJewel, 7}});
+    UIGlobal::openUI->Add(gameui::UI::ITEMCOMPOUND);
+    Enter();
+    gamenet::NetworkMgr::msgId = 18;
+    // The gem used, and one jewel of the third outcome new in the bag.
+    auto change = tavrec::vm::New<msg::ItemChange>();
+    auto changed = tavrec::vm::New<Items>();
+    changed->Add(MakeItem({1, kColourful, 1}));
+    changed->Add(MakeItem({3, kOutcome + 2, 1}));
+    change->set_Items(changed);
+    Answer(20, change);
+    EXPECT_TRUE(m_Screen->aminCollider->get_activeSelf()) << "the screen is blocked while it spins";
+    for (int frame = 0; frame < 200 && m_Screen->aminCollider->get_activeSelf(); ++frame)
+        Frame();
+    ASSERT_FALSE(m_Screen->aminCollider->get_activeSelf());
+    Ref<engine::GameObject> third = m_Screen->compSlot->Get(2);
+    EXPECT_EQ(m_Screen->moveAmin->get_transform()->get_position().x, third->get_transform()->get_position().x) << "it stops on the outcome";
+    EXPECT_EQ(LabelOf(m_Screen->compInfo->itemMsg->lb_name), Utf8(gameui::UIMethod::ItemStringColor(0)) + "Facet×1");
+    EXPECT_EQ(Ref<msg::Item>(m_Screen->curItem)->get_Num(), 1u) << "the selection follows the used stack";
+    for (int frame = 0; frame < 12; ++frame)
+        Frame();
+    EXPECT_EQ(m_Screen->moveAmin->get_transform()->get_localPosition().x, 4000.0f) << "the marker leaves a second later";
+    EXPECT_TRUE(gameui::RecordedCalls().empty()) << "no list of obtained items besides";
 }
 }
 }

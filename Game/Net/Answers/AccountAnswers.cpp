@@ -263,6 +263,7 @@ void OnItemChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
             if (obtained->Count() >= 1)
                 compound->GetItem(obtained->Get(0));
         }
+        // One roulette for the answer's jewels, however many came.
         if (LastRequest() == kUseItemId)
             for (int32_t i = 0; i < obtained->Count(); ++i)
             {
@@ -271,7 +272,8 @@ void OnItemChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
                 if (row.Get() != nullptr && row->Type == 2 && row->Stype == 5)
                 {
                     Log("ID_UseItem" + std::to_string(obtained->Count()));
-                    compound->UseColourfulGemAmin(obtained);
+                    compound->StartCoroutine(compound->UseColourfulGemAmin(obtained));
+                    break;
                 }
             }
     }

@@ -3,6 +3,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/UI/Bag/BagWidgets.h"
 #include "Game/UI/UIGlobal.tav.h"
 
 #include <cstdint>
@@ -15,10 +16,8 @@ namespace
 {
 using Items = corlib::List<Ref<msg::Item>>;
 
-constexpr uint32_t kColourfulGemKind = 1016;
-
 template <class Slot>
-Ref<Items> KindKindList(const Slot& slot)
+Ref<Items> KindListIn(const Slot& slot)
 {
     Ref<Items> list = slot;
     return list;
@@ -26,7 +25,7 @@ Ref<Items> KindKindList(const Slot& slot)
 
 // The kind list that the item's row names, or null: a row of no listed kind, or no row (the lookup
 // logs that).
-Ref<Items> KindKindList(Ref<msg::Item> item)
+Ref<Items> KindListOf(Ref<msg::Item> item)
 {
     if (item.Get() == nullptr)
         return nullptr;
@@ -34,17 +33,17 @@ Ref<Items> KindKindList(Ref<msg::Item> item)
     if (row.Get() == nullptr)
         return nullptr;
     if (row->Type == 1)
-        return KindKindList(UIGlobal::equipData);
+        return KindListIn(UIGlobal::equipData);
     if (row->Type != 2)
         return nullptr;
     switch (row->Stype)
     {
-    case 1: return row->Sstype == kColourfulGemKind ? KindKindList(UIGlobal::colourfulGemDate) : KindKindList(UIGlobal::consumeData);
-    case 2: return KindKindList(UIGlobal::stuffData);
-    case 3: return KindKindList(UIGlobal::debrisData);
-    case 4: return KindKindList(UIGlobal::adamWarData);
-    case 5: return KindKindList(UIGlobal::gemData);
-    case 6: return KindKindList(UIGlobal::treasureData);
+    case 1: return row->Sstype == kColourfulGemKind ? KindListIn(UIGlobal::colourfulGemDate) : KindListIn(UIGlobal::consumeData);
+    case 2: return KindListIn(UIGlobal::stuffData);
+    case 3: return KindListIn(UIGlobal::debrisData);
+    case 4: return KindListIn(UIGlobal::adamWarData);
+    case 5: return KindListIn(UIGlobal::gemData);
+    case 6: return KindListIn(UIGlobal::treasureData);
     default: return nullptr;
     }
 }
@@ -91,7 +90,7 @@ void UIBackSack::ItemClassifyBody()
     ListOf<msg::Item> bag = KindBagItemsOf(UIGlobal::itemData);
     for (int32_t i = 0; bag.Get() != nullptr && i < bag->Count(); ++i)
         if (Ref<msg::Item> item = bag->Get(i); item.Get() != nullptr)
-            if (Ref<Items> list = KindKindList(item); list.Get() != nullptr)
+            if (Ref<Items> list = KindListOf(item); list.Get() != nullptr)
                 list->Add(item);
 }
 
@@ -110,7 +109,7 @@ void UIBackSack::ItemChangeBody(Ref<msg::Item> item)
     if (item.Get() == nullptr)
         return;
     KindIndex()->Set(item->get_ItemId(), item);
-    Ref<Items> list = KindKindList(item);
+    Ref<Items> list = KindListOf(item);
     for (int32_t i = 0; list.Get() != nullptr && i < list->Count(); ++i)
         if (Ref<msg::Item> held = list->Get(i); held.Get() != nullptr && held->get_ItemId() == item->get_ItemId())
         {
@@ -124,7 +123,7 @@ void UIBackSack::AddItemBody(Ref<msg::Item> item)
     if (item.Get() == nullptr)
         return;
     KindIndex()->Set(item->get_ItemId(), item);
-    if (Ref<Items> list = KindKindList(item); list.Get() != nullptr)
+    if (Ref<Items> list = KindListOf(item); list.Get() != nullptr)
         list->Add(item);
 }
 
@@ -133,7 +132,7 @@ void UIBackSack::DeleteItemBody(Ref<msg::Item> item)
     if (item.Get() == nullptr)
         return;
     KindIndex()->Remove(item->get_ItemId());
-    Ref<Items> list = KindKindList(item);
+    Ref<Items> list = KindListOf(item);
     for (int32_t i = 0; list.Get() != nullptr && i < list->Count(); ++i)
         if (Ref<msg::Item>(list->Get(i)).Get() == item.Get())
         {

@@ -7,7 +7,7 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
-#include "Game/UI/Bag/BagItemIcon.h"
+#include "Game/UI/Bag/BagWidgets.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIDestroySelf.tav.h"
 #include "Game/UI/Items/UIItemInfoBase.tav.h"
@@ -43,9 +43,6 @@ namespace String = tavrec::vm::String;
 namespace
 {
 using Items = corlib::List<Ref<msg::Item>>;
-
-constexpr int32_t kMaxSlots = 200;
-constexpr int32_t kSlotsPerRow = 6;
 
 // Rows the bag's widgets read without logging: an item the table lacks was logged by the lists.
 Ref<ConfigsData::ItemDateTxt> PackRowOf(Ref<msg::Item> item)
@@ -113,25 +110,6 @@ void PackHighlight(Ref<UIBackSackSlot> slot)
         slot->sp_currentSp->set_alpha(1.0f);
 }
 
-// Sorts the list in place by a key read once per item (ascending; equal keys keep their order).
-// The native side holds positions only: the items stay in managed lists.
-template <class Key>
-void PackSortBy(Ref<Items> list, Key keyOf)
-{
-    const int32_t count = list.Get() != nullptr ? list->Count() : 0;
-    using K = decltype(keyOf(Ref<msg::Item>()));
-    std::vector<std::pair<K, int32_t>> keyed;
-    keyed.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        keyed.emplace_back(keyOf(Ref<msg::Item>(list->Get(i))), i);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto before = New<Items>();
-    for (int32_t i = 0; i < count; ++i)
-        before->Add(list->Get(i));
-    for (int32_t i = 0; i < count; ++i)
-        list->Set(i, before->Get(keyed[size_t(i)].second));
-}
-
 uint32_t PackItemIdOf(Ref<msg::Item> item)
 {
     return item.Get() != nullptr ? item->get_ItemId() : UINT32_MAX;
@@ -160,8 +138,8 @@ Ref<Items> PackSorted(Ref<Items> list, UIBackSackManager::Type type)
     {
     case UIBackSackManager::Type::GEM:
     case UIBackSackManager::Type::STUFF:
-    case UIBackSackManager::Type::DEBRIS: PackSortBy(list, PackItemIdOf); break;
-    case UIBackSackManager::Type::ADAMWAR: PackSortBy(list, PackIncompleteThenId); break;
+    case UIBackSackManager::Type::DEBRIS: SortBagItems(list, PackItemIdOf); break;
+    case UIBackSackManager::Type::ADAMWAR: SortBagItems(list, PackIncompleteThenId); break;
     default: break;
     }
     return list;
@@ -257,7 +235,7 @@ void UIBackSackManager::ChangeData(Type type)
         for (Ref<Items> kind : {gems, debris, stuff, consume, treasure})
             for (int32_t i = 0; kind.Get() != nullptr && i < kind->Count(); ++i)
                 all->Add(kind->Get(i));
-        PackSortBy(all, PackKindThenQuality);
+        SortBagItems(all, PackKindThenQuality);
         curItemList = all;
         break;
     }
@@ -284,7 +262,7 @@ void UIBackSackManager::CreatItemSlot()
     }
     if (!Object::op_Implicit(grid) || !Object::op_Implicit(go_slot))
         return;
-    const int32_t slots = std::min((PackBagCount() / kSlotsPerRow + 3) * kSlotsPerRow, kMaxSlots);
+    const int32_t slots = std::min((PackBagCount() / kBagSlotsPerRow + 3) * kBagSlotsPerRow, kBagSlotsMost);
     for (int32_t i = 0; i < slots; ++i)
     {
         Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_slot);
@@ -300,11 +278,11 @@ void UIBackSackManager::SetValue()
     if (Object::op_Implicit(grid) && Object::op_Implicit(go_slot))
     {
         bool grew = false;
-        while (count > slotList->Count() && slotList->Count() < kMaxSlots)
+        while (count > slotList->Count() && slotList->Count() < kBagSlotsMost)
         {
-            const int32_t more = count + kSlotsPerRow <= kMaxSlots ? kSlotsPerRow
-                                 : count < kMaxSlots               ? kMaxSlots - count
-                                                                   : kMaxSlots - slotList->Count();
+            const int32_t more = count + kBagSlotsPerRow <= kBagSlotsMost ? kBagSlotsPerRow
+                                 : count < kBagSlotsMost               ? kBagSlotsMost - count
+                                                                   : kBagSlotsMost - slotList->Count();
             for (int32_t i = 0; i < more; ++i)
             {
                 Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_slot);

@@ -4,7 +4,7 @@
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
-#include "Game/UI/Bag/BagItemIcon.h"
+#include "Game/UI/Bag/BagWidgets.h"
 #include "Game/UI/Bag/UIBackSackManager.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/ClassLibrary/Text.h"
