@@ -256,6 +256,27 @@ TEST_F(BagTest, ChangesAdditionsAndDeletionsFollowTheKindAndTheRecord)
     EXPECT_EQ(NetIds(gems), (std::vector<uint32_t>{3, 3, 10}));
 }
 
+TEST_F(BagTest, AnAnswerWithAnItemTheTableLacksSaysSoOnceAndListsTheRest)
+{
+    Hold({{1, kGemA, 1}});
+    auto change = tavrec::vm::New<msg::ItemChange>();
+    auto changed = tavrec::vm::New<Items>();
+    changed->Add(MakeItem({2, kUnknown, 4}));
+    changed->Add(MakeItem({3, kGemB, 2}));
+    changed->Add(MakeItem({1, kGemA, 6}));
+    change->set_Items(changed);
+    Answer(20, change);
+    EXPECT_EQ(m_Log->CountMessagesContaining("找不到cfg_ItemData ID=9999"), 1u);
+    EXPECT_EQ(NetIds(UIGlobal::gemData.Get()), (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(UIBackSack::HeldCount(kGemA), 6u);
+    EXPECT_EQ(UIBackSack::HeldCount(kUnknown), 4u) << "held, though no list shows it";
+    // The same answer twice leaves the bag as once.
+    Answer(20, change);
+    EXPECT_EQ(NetIds(UIGlobal::gemData.Get()), (std::vector<uint32_t>{1, 3}));
+    Ref<msg::ItemData> data = UIGlobal::itemData;
+    EXPECT_EQ(data->get_Items()->Count(), 3);
+}
+
 // The screen over a prefab-like set-up: a slot template, the tab toggles (ALL on), the information
 // panel, the sale box and the animations, with the box manager for tips.
 class BackpackTest : public BagTest

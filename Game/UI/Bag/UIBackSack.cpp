@@ -1,6 +1,7 @@
 #include "Game/UI/Bag/UIBackSack.tav.h"
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/TableRows.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/UI/Bag/BagWidgets.h"
@@ -16,36 +17,46 @@ namespace
 {
 using Items = corlib::List<Ref<msg::Item>>;
 
-template <class Slot>
-Ref<Items> KindListIn(const Slot& slot)
+// The kind lists in the order KindOf numbers them.
+constexpr int kKindLists = 8;
+
+// The kind list of the row's kind rule (0 equipment, 1 to 6 the Stype of type 2, 7 the colourful
+// gems), or -1 for none.
+int KindOf(const ConfigsData::ItemDateTxt& row)
 {
-    Ref<Items> list = slot;
+    if (row.Type == 1)
+        return 0;
+    if (row.Type != 2 || row.Stype < 1 || row.Stype > 6)
+        return -1;
+    return row.Stype == 1 && row.Sstype == kColourfulGemKind ? 7 : int(row.Stype);
+}
+
+Ref<Items> KindList(int kind)
+{
+    Ref<Items> list;
+    switch (kind)
+    {
+    case 0: list = UIGlobal::equipData; break;
+    case 1: list = UIGlobal::consumeData; break;
+    case 2: list = UIGlobal::stuffData; break;
+    case 3: list = UIGlobal::debrisData; break;
+    case 4: list = UIGlobal::adamWarData; break;
+    case 5: list = UIGlobal::gemData; break;
+    case 6: list = UIGlobal::treasureData; break;
+    case 7: list = UIGlobal::colourfulGemDate; break;
+    default: break;
+    }
     return list;
 }
 
-// The kind list that the item's row names, or null: a row of no listed kind, or no row (the lookup
-// logs that).
+// The kind list that the item's row names, or null: a row of no listed kind, or no row (only the
+// rebuild logs a missing row, so that an answer says it once).
 Ref<Items> KindListOf(Ref<msg::Item> item)
 {
     if (item.Get() == nullptr)
         return nullptr;
-    Ref<ConfigsData::ItemDateTxt> row = ConfigsData::GetItemData(item->get_ItemId());
-    if (row.Get() == nullptr)
-        return nullptr;
-    if (row->Type == 1)
-        return KindListIn(UIGlobal::equipData);
-    if (row->Type != 2)
-        return nullptr;
-    switch (row->Stype)
-    {
-    case 1: return row->Sstype == kColourfulGemKind ? KindListIn(UIGlobal::colourfulGemDate) : KindListIn(UIGlobal::consumeData);
-    case 2: return KindListIn(UIGlobal::stuffData);
-    case 3: return KindListIn(UIGlobal::debrisData);
-    case 4: return KindListIn(UIGlobal::adamWarData);
-    case 5: return KindListIn(UIGlobal::gemData);
-    case 6: return KindListIn(UIGlobal::treasureData);
-    default: return nullptr;
-    }
+    Ref<ConfigsData::ItemDateTxt> row = gamedata::TableRowOf(ConfigsData::cfg_ItemData.Get(), item->get_ItemId());
+    return row.Get() != nullptr ? KindList(KindOf(*row)) : nullptr;
 }
 
 // Empties a kind list, making it first when it is missing.
@@ -87,11 +98,27 @@ void UIBackSack::ItemClassifyBody()
     KindClearList(UIGlobal::gemData);
     KindClearList(UIGlobal::treasureData);
     KindClearList(UIGlobal::colourfulGemDate);
+    // Each answer rebuilds them: the lists and the table are read once, not once an item.
+    Ref<Items> lists[kKindLists];
+    for (int kind = 0; kind < kKindLists; ++kind)
+        lists[kind] = KindList(kind);
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>> rows = ConfigsData::cfg_ItemData;
     ListOf<msg::Item> bag = KindBagItemsOf(UIGlobal::itemData);
-    for (int32_t i = 0; bag.Get() != nullptr && i < bag->Count(); ++i)
-        if (Ref<msg::Item> item = bag->Get(i); item.Get() != nullptr)
-            if (Ref<Items> list = KindListOf(item); list.Get() != nullptr)
-                list->Add(item);
+    const int32_t count = bag.Get() != nullptr ? bag->Count() : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<msg::Item> item = bag->Get(i);
+        if (item.Get() == nullptr)
+            continue;
+        Ref<ConfigsData::ItemDateTxt> row;
+        if (rows.Get() == nullptr || !rows->TryGetValue(item->get_ItemId(), &row) || row.Get() == nullptr)
+        {
+            ConfigsData::GetItemData(item->get_ItemId()); // says the row is missing
+            continue;
+        }
+        if (const int kind = KindOf(*row); kind >= 0)
+            lists[kind]->Add(item);
+    }
 }
 
 void UIBackSack::InitItemBody(Ref<msg::ItemData> data)
