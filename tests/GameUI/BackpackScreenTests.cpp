@@ -337,7 +337,9 @@ protected:
         m_Screen->anim->clonePanel = MakeObject("Clones", go);
         m_Screen->anim->go_info = info;
 
+        // The sale box sleeps inactive in the prefab until the first sale.
         Ref<engine::GameObject> popup = MakeObject("SalePopup", go);
+        popup->SetActive(false);
         m_Sale = Add<gameui::UIBackSackSale>(popup).Get();
         for (Ref<uikit::UILabel>* text : {&m_Sale->lb_name, &m_Sale->lb_price, &m_Sale->lb_num, &m_Sale->lb_quality, &m_Sale->lb_salePrice})
             *text = Add<uikit::UILabel>(MakeObject("Line", popup));
@@ -350,8 +352,7 @@ protected:
         Ref<engine::GameObject> boxes = MakeObject("Boxes");
         gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(boxes).Get();
         go->SetActive(true);
-        Frame(); // Start: the sale box subscribes to the screen
-        popup->SetActive(false);
+        Frame(); // Start
         gamenet::NetworkMgr::recMsgId = 0;
     }
     void TearDown() override
@@ -578,7 +579,8 @@ TEST_F(BackpackTest, TheSaleBoxCountsFromOneUpToTheStack)
         Enter();
         Click(m_Screen->bt_sell);
         ASSERT_TRUE(m_Screen->go_salePopup->get_activeSelf());
-        EXPECT_EQ(LabelOf(m_Sale->lb_num), "1/" + std::to_string(c.stack.num)) << "every opening starts at one";
+        EXPECT_EQ(LabelOf(m_Sale->lb_num), "1/" + std::to_string(c.stack.num)) << "every opening starts at one, the first too";
+        Frame(); // the box's buttons are wired at its start
         EXPECT_EQ(LabelOf(m_Sale->lb_price), "单价银币 30");
         EXPECT_EQ(LabelOf(m_Sale->lb_salePrice), "获得银币 30");
         EXPECT_EQ(LabelOf(m_Sale->lb_name), "Potion");
@@ -607,6 +609,7 @@ TEST_F(BackpackTest, ASaleIsSentAndItsAnswerClosesTheBoxAndKeepsTheSelection)
     Click(Slot(0));
     ASSERT_EQ(Selected(), 2u);
     Click(m_Screen->bt_sell);
+    Frame();
     Click(m_Sale->bt_add);
     Click(m_Sale->bt_sale);
     ASSERT_EQ(gamenet::NetworkMgr::recMsgId, 17);

@@ -65,14 +65,18 @@ void SaleShowCount(Ref<UIBackSackSale> box)
 }
 }
 
+void UIBackSackSale::Awake()
+{
+    if (Ref<UIBackSackManager> bag = UIBackSackManager::instance; Object::op_Implicit(bag))
+        bag->add_eventSale(UIBackSackManager::saleDelegate::New<&UIBackSackSale::Init>(this));
+}
+
 void UIBackSackSale::Start()
 {
     SaleHookClick(bt_sale, EventDelegate::Callback::New<&UIBackSackSale::OnSale>(this));
     SaleHookClick(bt_add, EventDelegate::Callback::New<&UIBackSackSale::OnAdd>(this));
     SaleHookClick(bt_subtract, EventDelegate::Callback::New<&UIBackSackSale::OnSubtract>(this));
     SaleHookClick(bt_max, EventDelegate::Callback::New<&UIBackSackSale::OnMax>(this));
-    if (Ref<UIBackSackManager> bag = UIBackSackManager::instance; Object::op_Implicit(bag))
-        bag->add_eventSale(UIBackSackManager::saleDelegate::New<&UIBackSackSale::Init>(this));
 }
 
 void UIBackSackSale::Init()
