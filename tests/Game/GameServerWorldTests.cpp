@@ -816,10 +816,10 @@ TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
 }
 
 // The bag world: a sale takes its count from the one stack it names (another stack of the item
-// stays) and pays its price a piece, the last pieces delete the stack, a use takes one piece and
-// gives what the world says; counts beyond the stack, unknown stacks and items without a use are
-// refused.
-TEST_F(GameServerBagWorld, SalesAndUsesTakeFromTheStackTheyName)
+// stays) and pays its price a piece, the last pieces delete the stack, a use takes its pieces and
+// gives what the world says (a colourful gem its jewels in turn), jewels compound for silver;
+// counts beyond the stack, unknown stacks, items without a use and too few pieces are refused.
+TEST_F(GameServerBagWorld, SalesUsesAndCompoundsTakeFromTheStackTheyName)
 {
     Connection game(server.GamePort());
     game.Request(2, Login("bag-keeper"));
@@ -839,6 +839,12 @@ TEST_F(GameServerBagWorld, SalesAndUsesTakeFromTheStackTheyName)
         {18, "UseItem", "Id: 2 Num: 1 Target: 0", {{20, "Items { NetId: 2 ItemId: 121001 Num: 1 }"}, {33, "Power: 80"}}},
         {18, "UseItem", "Id: 3 Num: 1 Target: 0", {}},
         {18, "UseItem", "Id: 2 Num: 0 Target: 0", {{21, "NetId: 2"}, {33, "Power: 140"}}},
+        // Jewels compound for silver; a colourful gem gives its jewels in turn.
+        {34, "CompoundItem", "Id: 5 Num: 2",
+         {{20, "Items { NetId: 5 ItemId: 4101 Num: 1 }"}, {20, "Items { NetId: 7 ItemId: 4102 Num: 2 }"}, {33, "Silver: 350"}}},
+        {34, "CompoundItem", "Id: 5 Num: 1", {}},
+        {18, "UseItem", "Id: 6 Num: 1 Target: 0", {{20, "Items { NetId: 6 ItemId: 7002 Num: 1 }"}, {20, "Items { NetId: 8 ItemId: 4203 Num: 1 }"}}},
+        {18, "UseItem", "Id: 6 Num: 1 Target: 0", {{21, "NetId: 6"}, {20, "Items { NetId: 9 ItemId: 4201 Num: 1 }"}}},
     };
     for (const auto& row : rows)
     {
@@ -857,6 +863,6 @@ TEST_F(GameServerBagWorld, SalesAndUsesTakeFromTheStackTheyName)
     EXPECT_EQ(game.Answer().first, 6);
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* logged : {R"("refused": "4 of a stack of 3")", R"("refused": "0 of a stack of 3")", R"("refused": "no item 4")",
-                               R"("refused": "item 3001 has no use")"})
+                               R"("refused": "item 3001 has no use")", R"("refused": "1 of 3 pieces")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }

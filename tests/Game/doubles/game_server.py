@@ -1328,10 +1328,12 @@ def answer_set_all_formation(world, server, request):
 
 
 def answer_compound_item(world, server, request):
-    """Fragments compound into the hero the world's "compounds" names for their item (by item id:
-    {"hero", "need"}): the stack held gives up "need" pieces per compound (a used-up stack is
-    deleted) and the hero joins with the player's next Cid; too few pieces or a hero of the same
-    actor already owned are refused."""
+    """Pieces compound by the recipe the world's "compounds" names for their item (by item id):
+    {"hero", "need"} makes the hero, who joins with the player's next Cid (a hero of the same actor
+    already owned is refused); {"item", "need", "money"} makes one of that item a compound for
+    "money" silver each, answered with the pieces' stack, the made stack and the silver. The stack
+    held gives up "need" pieces per compound (a used-up stack is deleted); too few pieces or too
+    little silver are refused."""
     with world.lock:
         player = world.player(server)
         bag = player.setdefault("bag", [])
@@ -1345,6 +1347,17 @@ def answer_compound_item(world, server, request):
         count = max(request.Num, 1)
         if stack.get("Num", 0) < recipe["need"] * count:
             return refuse(server, "%d of %d pieces" % (stack.get("Num", 0), recipe["need"] * count))
+        if "item" in recipe:
+            cost = recipe.get("money", 0) * count
+            if player.get("Silver", 0) < cost:
+                return refuse(server, "%d silver, the compounds cost %d" % (player.get("Silver", 0), cost))
+            stack["Num"] -= recipe["need"] * count
+            player["Silver"] = player.get("Silver", 0) - cost
+            pieces = bag_change(bag, stack)
+            made = add_to_bag(bag, recipe["item"], count)
+            return [(pieces[0], world.message(pieces[1], pieces[2])),
+                    (20, world.message("ItemChange", {"Items": [message_fields(made)]})),
+                    (33, world.message("PlayerChange", {"Silver": player["Silver"]}))]
         if any(hero.get("ActorId") == recipe["hero"] for hero in heroes):
             return refuse(server, "hero %d is owned" % recipe["hero"])
         stack["Num"] -= recipe["need"] * count
@@ -1385,9 +1398,11 @@ def answer_sale_item(world, server, request):
 
 
 def answer_use_item(world, server, request):
-    """One use of a stack's item (Num pieces, 1 when 0): what the world's "item_uses" gives for the
-    item ({"Silver", "Gold", "Power"} added to the player's) comes back after the stack's change. A
-    stack not held, too few pieces or an item the world gives no use are refused."""
+    """A use of a stack's item (Num pieces, 1 when 0): what the world's "item_uses" gives for the
+    item ({"Silver", "Gold", "Power"} added to the player's, each piece; "items": one of these item
+    ids a piece, in turn from the first, the player's count of uses kept under "uses") comes after
+    the stack's change. A stack not held, too few pieces or an item the world gives no use are
+    refused."""
     with world.lock:
         bag, stack = bag_stack(world, server, request.Id)
         if stack is None:
@@ -1400,13 +1415,23 @@ def answer_use_item(world, server, request):
             return refuse(server, "%d of a stack of %d" % (count, stack["Num"]))
         player = world.player(server)
         stack["Num"] -= count
+        frame_id, name, fields = bag_change(bag, stack)
+        frames = [(frame_id, world.message(name, fields))]
         gains = {}
         for money in ("Silver", "Gold", "Power"):
             if use.get(money):
                 player[money] = player.get(money, 0) + use[money] * count
                 gains[money] = player[money]
-        frame_id, name, fields = bag_change(bag, stack)
-        frames = [(frame_id, world.message(name, fields))]
+        made = []
+        uses = player.setdefault("uses", {})
+        for _ in range(count) if use.get("items") else ():
+            done = uses.get(str(stack["ItemId"]), 0)
+            uses[str(stack["ItemId"])] = done + 1
+            given = add_to_bag(bag, use["items"][done % len(use["items"])], 1)
+            if given not in made:
+                made.append(given)
+        if made:
+            frames.append((20, world.message("ItemChange", {"Items": [message_fields(entry) for entry in made]})))
         return frames + [(33, world.message("PlayerChange", gains))] if gains else frames
 
 
