@@ -27,7 +27,6 @@ constexpr const char* kStandInScreens[] = {
     "UIDungeonSection",
     "UIEqEvolution",
     "UIEqRefine",
-    "UIEquiptment",
     "UIFightReady",
     "UIFriend",
     "UIGrowUp",

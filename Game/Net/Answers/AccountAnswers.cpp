@@ -504,7 +504,8 @@ void OnPlayerChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
             screen->UpdateSilver();
         if (auto screen = OpenScreen<gameui::UIVipShop>(UI::VIP); screen.Get() != nullptr)
             screen->UpdataSilver();
-        if (auto screen = Instance<gameui::UIEquiptment>(); screen.Get() != nullptr && screen->ui_moreInfo)
+        if (auto screen = Instance<gameui::UIEquiptment>(); screen.Get() != nullptr &&
+                                                            ovrinengine::Object::op_Implicit(screen->ui_moreInfo) && screen->ui_moreInfo->get_activeSelf())
             screen->UpdateRefineIcon();
         if (auto screen = OpenScreen<gameui::UIEqRefine>(UI::EQREFINE); screen.Get() != nullptr)
         {

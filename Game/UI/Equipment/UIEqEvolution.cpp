@@ -4,6 +4,11 @@
 
 namespace gameui
 {
+void UIEqEvolution::OnEnter()
+{
+    RecordCall(CallText("UIEqEvolution.OnEnter", {ArgText(tSlot), ArgText(Ref<msg::EqSlot>(eqSlot))}));
+}
+
 void UIEqEvolution::EvolutionSucceed()
 {
     RecordCall("UIEqEvolution.EvolutionSucceed");

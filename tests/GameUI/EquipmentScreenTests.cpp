@@ -1,0 +1,269 @@
+// The equipment screen over a prefab-like set-up: a slot's selection with its type's toggle and the
+// red dots of evolution and refining, the tabs closing the view in front (and only that one), the
+// piece panel's exit closing every open view, and the switch row handing the piece to the view in
+// front. The views are test screens registered under the views' names.
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/Equiptment.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Refine.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
+#include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/Equipment/UIEqEvolution.tav.h"
+#include "Game/UI/Equipment/UIEqRefine.tav.h"
+#include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UIManager.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UIToggle.tav.h"
+#include "tests/GameUI/GameUITestScreens.tav.h"
+#include "tests/GameUI/GameUITestSupport.h"
+#include "tests/GameUI/ItemTableSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace uikittest
+{
+namespace
+{
+using gameui::UI;
+using gameui::UIEquiptment;
+using gameui::UIGlobal;
+
+// A weapon that evolves at level 5 with 3 of the stone 6001; colour 1 (green) for its refine lines.
+constexpr uint32_t kSword = 3001, kStone = 6001;
+
+class EquipmentScreenTest : public ItemTableTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemTableTest::SetUp();
+        UIGlobal::Reset();
+        gameui::ClearRecordedCalls();
+        AddItem(kSword, "Sword", "icon_sword", [](Row& r) {
+            r.Type = 1, r.Stype = 1, r.Color = 1, r.evolveLv = 5;
+            auto stones = tavrec::vm::New<gamedata::ConfigsData::TxtItem>();
+            stones->itemId = kStone;
+            stones->itemNum = 3;
+            r.evolveItem->Add(stones);
+        });
+        AddItem(kStone, "Stone", "icon_stone", [](Row& r) { r.Type = 2, r.Stype = 2; });
+        m_TeamWas = gameui::UITeamManager::instance.Get();
+        m_Team = tavrec::vm::New<gameui::UITeamManager>().Get();
+        auto member = tavrec::vm::New<msg::TeamData>();
+        member->set_Slot(2);
+        m_Team->currentTeamData = member;
+        gameui::UITeamManager::instance = m_Team.Get();
+        UIGlobal::openUI->Clear();
+        gameui::UIManager::mUIScript->Clear();
+
+        Ref<engine::GameObject> go = MakeObject("Equipment");
+        go->SetActive(false);
+        m_Screen = Add<UIEquiptment>(go).Get();
+        m_Screen->ui_moreInfo = MakeObject("MoreInfo", go);
+        m_Screen->ui_moreInfo->SetActive(false);
+        m_Screen->go_evolution_Icon = MakeObject("EvolutionDot", go);
+        m_Screen->go_refine_Icon = MakeObject("RefineDot", go);
+        for (auto* button : {&m_Screen->bt_change, &m_Screen->bt_intesify, &m_Screen->bt_refine, &m_Screen->bt_enter, &m_Screen->bt_exit})
+            *button = Add<uikit::UIButton>(MakeObject("Button", go)).Get();
+        for (auto* tab : {&m_Screen->tg_change, &m_Screen->tg_intesify, &m_Screen->tg_refine})
+        {
+            *tab = Add<uikit::UIToggle>(MakeObject("Tab", go)).Get();
+            (*tab)->group = 3;
+        }
+        m_Screen->tg_intesify->startsActive = true;
+        for (auto* slot : {&m_Screen->tg_weapon, &m_Screen->tg_armour, &m_Screen->tg_necklace, &m_Screen->tg_boot})
+            *slot = Add<uikit::UIToggle>(MakeObject("SlotTab", go)).Get();
+        go->SetActive(true);
+        Frame(); // Start
+        gameui::ClearRecordedCalls();
+    }
+    void TearDown() override
+    {
+        if (engine::Object::op_Implicit(m_Screen.Get()))
+            engine::Object::DestroyImmediate(m_Screen->get_gameObject());
+        UIEquiptment::instance = nullptr;
+        gameui::UITeamManager::instance = m_TeamWas.Get();
+        gameui::UIEqRefine::instance = nullptr;
+        gameui::UIEqEvolution::instance = nullptr;
+        gameui::UIManager::mUIScript->Clear();
+        UIGlobal::Reset();
+        gameui::ClearRecordedCalls();
+        ItemTableTest::TearDown();
+    }
+
+    static Ref<msg::EqSlot> Slot(uint32_t type, uint32_t itemId, uint32_t lv)
+    {
+        auto slot = tavrec::vm::New<msg::EqSlot>();
+        slot->set_Slot(type);
+        auto eq = tavrec::vm::New<msg::Equiptment>();
+        eq->set_Id(itemId);
+        eq->set_Lv(lv);
+        eq->set_Refine1(tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Refine>>>());
+        slot->set_Eq(eq);
+        return slot;
+    }
+    static void HoldStones(uint32_t num)
+    {
+        auto items = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Item>>>();
+        auto stones = tavrec::vm::New<msg::Item>();
+        stones->set_NetId(1);
+        stones->set_ItemId(kStone);
+        stones->set_Num(num);
+        items->Add(stones);
+        auto data = tavrec::vm::New<msg::ItemData>();
+        data->set_Items(items);
+        UIGlobal::itemData = data;
+        gameui::UIBackSack::ItemClassify();
+    }
+    // A view registered under its class name, its panel shown and open in front when asked.
+    Ref<gameuitest::TestScreen> View(const char* name, UI id, bool open)
+    {
+        Ref<engine::GameObject> go = MakeObject(name);
+        Ref<gameuitest::TestScreen> view = Add<gameuitest::TestScreen>(go);
+        view->curUI = id;
+        view->ui_cur = MakeObject("Panel", go);
+        gameui::UIManager::mUIScript->Set(Text(name), view);
+        if (open)
+            UIGlobal::openUI->Add(id);
+        return view;
+    }
+    // "weapon armour necklace boot" of the slot toggles on.
+    std::string SlotTogglesOn() const
+    {
+        std::string on;
+        const char* names[] = {"weapon", "armour", "necklace", "boot"};
+        Ref<uikit::UIToggle> toggles[] = {m_Screen->tg_weapon.Get(), m_Screen->tg_armour.Get(), m_Screen->tg_necklace.Get(),
+                                          m_Screen->tg_boot.Get()};
+        for (int i = 0; i < 4; ++i)
+            if (toggles[i]->get_value())
+                on += std::string(on.empty() ? "" : " ") + names[i];
+        return on;
+    }
+    static bool Shown(Ref<engine::GameObject> go) { return go->get_activeSelf(); }
+
+    tavrec::gc::Root<UIEquiptment> m_Screen;
+    tavrec::gc::Root<gameui::UITeamManager> m_Team;
+
+private:
+    tavrec::gc::Root<gameui::UITeamManager> m_TeamWas;
+};
+
+TEST_F(EquipmentScreenTest, ASelectedSlotShowsThePanelItsToggleAndTheRedDots)
+{
+    struct Case
+    {
+        uint32_t type, lv, stones;
+        const char* toggles;
+        bool evolution;
+    };
+    const Case cases[] = {
+        {1, 5, 3, "weapon", true},
+        {2, 5, 2, "armour", false}, // a stone short
+        {3, 4, 9, "necklace", false}, // a level short
+        {4, 5, 3, "boot", true},
+        {5, 5, 3, "", true}, // wings and mounts have no toggle
+        {6, 5, 3, "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        for (auto* toggle : {&m_Screen->tg_weapon, &m_Screen->tg_armour, &m_Screen->tg_necklace, &m_Screen->tg_boot})
+            (*toggle)->set_value(false);
+        m_Screen->ui_moreInfo->SetActive(false);
+        HoldStones(c.stones);
+        Ref<msg::EqSlot> slot = Slot(c.type, kSword, c.lv);
+        m_Screen->UpEq(slot, c.type);
+        EXPECT_EQ(Ref<msg::EqSlot>(m_Screen->curEqSlot).Get(), slot.Get());
+        EXPECT_TRUE(Shown(m_Screen->ui_moreInfo));
+        EXPECT_EQ(SlotTogglesOn(), c.toggles);
+        EXPECT_EQ(Shown(m_Screen->go_evolution_Icon), c.evolution);
+    }
+    // Without a selection the dots stay as they are.
+    m_Screen->curEqSlot = nullptr;
+    HoldStones(0);
+    m_Screen->go_evolution_Icon->SetActive(true);
+    m_Screen->go_refine_Icon->SetActive(true);
+    m_Screen->UpdateEvolutionIcon();
+    m_Screen->UpdateRefineIcon();
+    EXPECT_TRUE(Shown(m_Screen->go_evolution_Icon));
+    EXPECT_TRUE(Shown(m_Screen->go_refine_Icon));
+}
+
+TEST_F(EquipmentScreenTest, ATabClosesOnlyTheViewInFront)
+{
+    Ref<gameuitest::TestScreen> intesify = View("UIIntesify", UI::EQINTENSIFY, true);
+    Ref<gameuitest::TestScreen> refine = View("UIEqRefine", UI::EQREFINE, true);
+    Ref<gameuitest::TestScreen> evolution = View("UIEqEvolution", UI::EQEVOLUTION, false);
+    m_Screen->UpEq(Slot(1, kSword, 1), 1);
+    // The evolution tab while evolution is in front: nothing closes.
+    UIGlobal::currentUI = UI::EQEVOLUTION;
+    m_Screen->bt_change->SendMessage(Text("OnClick"));
+    EXPECT_EQ(intesify->exits + refine->exits + evolution->exits, 0);
+    // The evolution tab while refining is in front: the refine view closes, its panel hidden.
+    UIGlobal::currentUI = UI::EQREFINE;
+    m_Screen->bt_change->SendMessage(Text("OnClick"));
+    EXPECT_EQ(refine->exits, 1);
+    EXPECT_FALSE(Shown(refine->ui_cur));
+    EXPECT_EQ(intesify->exits, 0) << "open below, not in front";
+    EXPECT_TRUE(Shown(intesify->ui_cur));
+}
+
+TEST_F(EquipmentScreenTest, LeavingThePanelResetsTheTogglesAndClosesEveryOpenView)
+{
+    m_Screen->UpEq(Slot(2, kSword, 1), 2);
+    m_Screen->tg_intesify->set_value(true);
+    // No view open: the toggles alone.
+    m_Screen->bt_exit->SendMessage(Text("OnClick"));
+    EXPECT_TRUE(m_Screen->tg_change->get_value());
+    EXPECT_EQ(SlotTogglesOn(), "");
+    // Two open, whichever is in front.
+    Ref<gameuitest::TestScreen> intesify = View("UIIntesify", UI::EQINTENSIFY, true);
+    Ref<gameuitest::TestScreen> refine = View("UIEqRefine", UI::EQREFINE, true);
+    Ref<gameuitest::TestScreen> evolution = View("UIEqEvolution", UI::EQEVOLUTION, false);
+    UIGlobal::currentUI = UI::TEAM;
+    m_Screen->OnEixt();
+    EXPECT_EQ(intesify->exits, 1);
+    EXPECT_EQ(refine->exits, 1);
+    EXPECT_EQ(evolution->exits, 0);
+    EXPECT_FALSE(Shown(intesify->ui_cur));
+    EXPECT_FALSE(Shown(refine->ui_cur));
+    EXPECT_TRUE(Shown(evolution->ui_cur));
+}
+
+TEST_F(EquipmentScreenTest, TheSwitchRowHandsThePieceToTheViewInFront)
+{
+    tavrec::gc::Root<gameui::UIEqRefine> refine;
+    refine = tavrec::vm::New<gameui::UIEqRefine>().Get();
+    gameui::UIEqRefine::instance = refine.Get();
+    tavrec::gc::Root<gameui::UIEqEvolution> evolution;
+    evolution = tavrec::vm::New<gameui::UIEqEvolution>().Get();
+    gameui::UIEqEvolution::instance = evolution.Get();
+    Ref<msg::EqSlot> slot = Slot(3, kSword, 7);
+    auto line = tavrec::vm::New<msg::Refine>();
+    line->set_Type(2);
+    line->set_Value(40);
+    slot->get_Eq()->get_Refine1()->Add(line);
+
+    UIGlobal::currentUI = UI::EQREFINE;
+    m_Screen->OnSlotChangeClick(slot, 3);
+    EXPECT_EQ(Ref<msg::EqSlot>(m_Screen->curEqSlot).Get(), slot.Get());
+    EXPECT_EQ(refine->itemId, kSword);
+    EXPECT_EQ(Ref<tavrec::vm::corlib::List<Ref<msg::Refine>>>(refine->refines)->Count(), 1);
+    UIGlobal::currentUI = UI::EQEVOLUTION;
+    m_Screen->OnSlotChangeClick(slot, 3);
+    EXPECT_EQ(evolution->tSlot, 2u);
+    // Another screen in front: no view is touched.
+    UIGlobal::currentUI = UI::TEAM;
+    m_Screen->OnSlotChangeClick(Slot(1, kSword, 1), 1);
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIEqRefine.OnEnter(3001,7,2,3)",
+                                                                  "UIEqEvolution.OnEnter(2," + gameui::ArgText(slot) + ")"}));
+}
+}
+}
