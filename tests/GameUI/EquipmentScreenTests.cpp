@@ -11,6 +11,8 @@
 #include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/Common/UIBubblingTips.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
@@ -24,6 +26,7 @@
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -264,6 +267,66 @@ TEST_F(EquipmentScreenTest, TheSwitchRowHandsThePieceToTheViewInFront)
     m_Screen->OnSlotChangeClick(Slot(1, kSword, 1), 1);
     EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIEqRefine.OnEnter(3001,7,2,3)",
                                                                   "UIEqEvolution.OnEnter(2," + gameui::ArgText(slot) + ")"}));
+}
+
+// The comparison's tips, by hand: each MoveNext is one step (a wait, or the empty frame at the end).
+TEST_F(EquipmentScreenTest, AComparisonTipsEachDifferenceInCodeOrder)
+{
+    AddItem(3101, "Blade", "icon_sword", [](Row& r) { r.Type = 1, r.Attack = 20, r.Con = 10, r.Strent = 1.5f; });
+    AddItem(3102, "Staff", "icon_sword", [](Row& r) { r.Type = 1, r.Attack = 15, r.Magdef = 12.5f, r.Con = 10; });
+    auto piece = [](uint32_t id, uint32_t lv, std::initializer_list<std::pair<uint32_t, uint32_t>> firstGroup) {
+        auto eq = tavrec::vm::New<msg::Equiptment>();
+        eq->set_Id(id);
+        eq->set_Lv(lv);
+        auto lines = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Refine>>>();
+        for (const auto& [type, value] : firstGroup)
+        {
+            auto line = tavrec::vm::New<msg::Refine>();
+            line->set_Type(type);
+            line->set_Value(value);
+            lines->Add(line);
+        }
+        eq->set_Refine1(lines);
+        // The other groups are not compared.
+        eq->set_Refine2(lines);
+        return eq;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<Ref<msg::Equiptment>()> old, now;
+        std::vector<std::string> tips;
+    };
+    const Case cases[] = {
+        {"equal pieces", [&] { return piece(3101, 2, {}); }, [&] { return piece(3101, 2, {}); }, {}},
+        {"a loss of attack, a gain of magic defence", [&] { return piece(3101, 0, {}); }, [&] { return piece(3102, 0, {}); },
+         {"[FF0000]攻击-5", "[00ff66]法防+12.5"}},
+        {"against no piece: strengthening and the first group's lines count", [&] { return piece(0, 0, {}); },
+         [&] { return piece(3101, 3, {{2, 7}, {12, 9}}); }, {"[00ff66]生命+14", "[00ff66]攻击+31"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<tavrec::vm::corlib::List<Ref<gameui::BubblingTip>>> queued = gameui::UIPopupManager::mBubblingTip;
+        queued->Clear();
+        Ref<tavrec::vm::corlib::IEnumerator> steps = m_Screen->Compare(c.old(), c.now());
+        int count = 0;
+        while (steps->MoveNext() && count < 20)
+            ++count;
+        EXPECT_EQ(count, int(c.tips.size()) + 1) << "a wait before each tip, then one empty frame";
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < queued->Count(); ++i)
+        {
+            Ref<gameui::BubblingTip> tip = queued->Get(i);
+            shown.push_back(Utf8(tip->tips));
+            EXPECT_EQ(tip->from.y, 0.0f);
+            EXPECT_EQ(tip->to.y, 200.0f);
+            EXPECT_EQ(tip->to.x, -90.0f);
+            EXPECT_EQ(tip->time, 1.0f);
+        }
+        EXPECT_EQ(shown, c.tips);
+        queued->Clear();
+    }
 }
 }
 }

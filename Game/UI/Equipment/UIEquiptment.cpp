@@ -1,13 +1,16 @@
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 
+#include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Equiptment.tav.h"
+#include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/Equipment/UIIntesify.tav.h"
 #include "Game/UI/Hero/UIHeroSlot.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
 #include "Game/UI/UIBase.tav.h"
@@ -15,10 +18,13 @@
 #include "Game/UI/UIManager.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Game/UI/UIWindowAnimation.tav.h"
+#include "Managed/ClassLibrary/Text.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "libtavrec/vm/Exception.h"
 
+#include <array>
 #include <cstdint>
 
 namespace gameui
@@ -109,6 +115,34 @@ void EqShowRefineDot(Ref<UIEquiptment> screen)
     Ref<msg::EqSlot> slot = screen->curEqSlot;
     if (slot.Get() != nullptr && Object::op_Implicit(screen->go_refine_Icon))
         screen->go_refine_Icon->SetActive(UIMethod::HasRefineOpen(slot));
+}
+
+// The eleven equipment attributes by their code (1 life to 11 toughness): the names and the value
+// a piece has at its strengthening level with its first refine group's lines, integer columns
+// keeping the whole part of their grown value.
+constexpr std::array<const char*, 11> kEqAttributeNames = {"生命", "攻击", "物防", "法防", "格档", "暴击",
+                                                           "暴击加成", "命中", "穿透", "闪避", "韧性"};
+
+std::array<float, 11> EqAttributes(Ref<msg::Equiptment> eq)
+{
+    std::array<float, 11> values{};
+    if (eq.Get() == nullptr || eq->get_Id() == 0)
+        return values;
+    if (Ref<gamedata::ConfigsData::ItemDateTxt> row = gamedata::ConfigsData::GetItemData(eq->get_Id()); row.Get() != nullptr)
+    {
+        const float growth = float(eq->get_Lv()) * row->Strent;
+        const uint32_t whole[] = {row->Con, row->Attack, row->Phydef, 0, row->Blo, row->Cri, row->Criadd, row->Hit, row->Pen, row->Rat, row->Res};
+        for (size_t i = 0; i < values.size(); ++i)
+            if (i == 3)
+                values[i] = row->Magdef != 0.0f ? row->Magdef + growth : 0.0f;
+            else if (whole[i] != 0)
+                values[i] = float(uint32_t(float(whole[i]) + growth));
+    }
+    ListOf<msg::Refine> lines = eq->get_Refine1();
+    for (int32_t i = 0; lines.Get() != nullptr && i < lines->Count(); ++i)
+        if (Ref<msg::Refine> line = lines->Get(i); line.Get() != nullptr && line->get_Type() >= 1 && line->get_Type() <= 11)
+            values[line->get_Type() - 1] += float(line->get_Value());
+    return values;
 }
 
 // The selection's part of a slot click: the panel shown, the slot type's toggle on, the red dots.
@@ -290,6 +324,70 @@ void UIEquiptment::HideUI_TakeOff()
         return;
     if (Ref<UIWindowAnimation> window = ui_moreInfo->GetComponent<UIWindowAnimation>(); Object::op_Implicit(window))
         window->OnClose();
+}
+
+Ref<corlib::IEnumerator> UIEquiptment::Compare(Ref<msg::Equiptment> old, Ref<msg::Equiptment> now)
+{
+    return New<CompareSteps>(old, now);
+}
+
+void UIEquiptment::CompareSteps::CtorBody(Ref<msg::Equiptment> old, Ref<msg::Equiptment> now)
+{
+    m_Old = old;
+    m_Now = now;
+}
+
+bool UIEquiptment::CompareSteps::MoveNextBody()
+{
+    constexpr float kTipInterval = 0.5f, kTipSeconds = 1.0f;
+    const ovrinengine::Vector3 from{-90.0f, 0.0f, 0.0f}, to{-90.0f, 200.0f, 0.0f};
+    m_Current = nullptr;
+    if (m_State == 0)
+    {
+        const std::array<float, 11> before = EqAttributes(m_Old), after = EqAttributes(m_Now);
+        auto tips = New<corlib::List<StringRef>>();
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            const float difference = after[i] - before[i];
+            if (difference == 0.0f)
+                continue;
+            const std::string name = kEqAttributeNames[i];
+            tips->Add(corlib::Concat(String::New(difference > 0.0f ? ("[00ff66]" + name + "+").c_str() : ("[FF0000]" + name).c_str()), difference));
+        }
+        m_Tips = tips;
+        m_State = 1;
+    }
+    Ref<corlib::List<StringRef>> tips = m_Tips;
+    if (m_Next < tips->Count())
+    {
+        if (m_Waiting)
+        {
+            UIPopupManager::BubblingTips(tips->Get(m_Next++), from, to, kTipSeconds);
+            m_Waiting = false;
+        }
+        if (m_Next < tips->Count())
+        {
+            m_Current = New<ovrinengine::WaitForSeconds>(kTipInterval);
+            m_Waiting = true;
+            return true;
+        }
+    }
+    if (m_State == 1)
+    {
+        m_State = 2;
+        return true;
+    }
+    return false;
+}
+
+ObjectRef UIEquiptment::CompareSteps::get_CurrentBody()
+{
+    return m_Current;
+}
+
+void UIEquiptment::CompareSteps::ResetBody()
+{
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateNotSupported("The comparison cannot be started over."));
 }
 
 void UIEquiptment::SetNull()
