@@ -13,7 +13,10 @@
 #include "Game/UI/Bag/UIBackSack.tav.h"
 #include "Game/UI/Common/UIBubblingTips.tav.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
+#include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
+#include "Game/UI/Equipment/UIEqMsg.tav.h"
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -21,6 +24,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
 #include "tests/GameUI/GameUITestScreens.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
@@ -327,6 +331,83 @@ TEST_F(EquipmentScreenTest, AComparisonTipsEachDifferenceInCodeOrder)
         EXPECT_EQ(shown, c.tips);
         queued->Clear();
     }
+}
+
+TEST_F(EquipmentScreenTest, AnEquipmentWidgetShowsItsLevelAndItsFirstAttributeAtThatLevel)
+{
+    AddItem(3201, "Cloak", "icon_sword", [](Row& r) { r.Type = 1, r.Magdef = 12.5f, r.Strent = 1.5f; });
+    AddItem(3202, "Mail", "icon_sword", [](Row& r) { r.Type = 1, r.Con = 40, r.Attack = 9, r.Strent = 2.0f; });
+    AddItem(3203, "Ring", "icon_sword", [](Row& r) { r.Type = 1; });
+    Ref<engine::GameObject> go = MakeObject("EqWidget");
+    Ref<gameui::UIEqMsg> widget = Add<gameui::UIEqMsg>(go);
+    widget->lb_name = Add<uikit::UILabel>(MakeObject("Name", go));
+    widget->lb_property = Add<uikit::UILabel>(MakeObject("Property", go));
+    struct Case
+    {
+        uint32_t id, lv;
+        const char* property;
+    };
+    for (const Case& c : {Case{3201, 2, "法防 +15.5"}, Case{3202, 3, "生命 +46"}, Case{3203, 1, "生命 +46"}})
+    {
+        SCOPED_TRACE(c.id);
+        widget->itemId = c.id;
+        widget->itemLv = c.lv;
+        widget->Init();
+        EXPECT_EQ(Utf8(widget->lb_property->get_text()), c.property) << "a piece without attributes keeps the line";
+        const std::string name = Utf8(widget->lb_name->get_text());
+        EXPECT_EQ(name.substr(name.size() - 3), " +" + std::to_string(c.lv));
+    }
+}
+
+TEST_F(EquipmentScreenTest, AGuideRowCountsTheSectionsStillToOpenOrLeadsToItsSection)
+{
+    using Sections = tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::FB_Section>>;
+    tavrec::gc::Root<Sections> sectionsWas;
+    sectionsWas = gamedata::ConfigsData::cfg_FB_Section.Get();
+    gamedata::ConfigsData::cfg_FB_Section = tavrec::vm::New<Sections>();
+    auto cave = tavrec::vm::New<gamedata::ConfigsData::FB_Section>();
+    cave->id = 10105;
+    cave->name = Text("Cave");
+    cave->id_Chapter = 101;
+    Ref<Sections> rows = gamedata::ConfigsData::cfg_FB_Section;
+    rows->Set(10105, cave);
+    auto dungeon = tavrec::vm::New<msg::DungeonData>();
+    auto open = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Section>>>();
+    auto opened = [&open](uint32_t id) {
+        auto record = tavrec::vm::New<msg::Section>();
+        record->set_SectionId(id);
+        open->Add(record);
+    };
+    opened(10101);
+    opened(10102);
+    dungeon->set_Sections(open);
+    UIGlobal::dungeronData = dungeon;
+
+    Ref<engine::GameObject> go = MakeObject("GuideRow");
+    Ref<gameui::UIEqGuideMsg> row = Add<gameui::UIEqGuideMsg>(go);
+    row->go_open = MakeObject("Open", go);
+    row->lb_open = Add<uikit::UILabel>(MakeObject("Locked", go));
+    row->bt = Add<uikit::UIButton>(row->go_open);
+    row->lb_section = Add<uikit::UILabel>(MakeObject("Section", go));
+    row->lb_title = Add<uikit::UILabel>(MakeObject("Title", go));
+    row->Init(10105, 1, 3);
+    EXPECT_EQ(Utf8(row->lb_title->get_text()), "[00ff66]绿色品质武器");
+    EXPECT_EQ(Utf8(row->lb_section->get_text()), "第1章·Cave");
+    EXPECT_EQ(Utf8(row->lb_open->get_text()), "还差3关开启！");
+    EXPECT_TRUE(Shown(row->lb_open->get_gameObject()));
+    EXPECT_FALSE(Shown(row->go_open));
+    EXPECT_FALSE(row->bt->get_isEnabled());
+    EXPECT_EQ(Ref<msg::Section>(row->section).Get(), nullptr);
+
+    opened(10103);
+    opened(10105);
+    row->Init(10105, 7, 1);
+    EXPECT_EQ(Utf8(row->lb_title->get_text()), "[FFFFFF]白色品质") << "no name for another slot type";
+    EXPECT_FALSE(Shown(row->lb_open->get_gameObject()));
+    EXPECT_TRUE(Shown(row->go_open));
+    EXPECT_TRUE(row->bt->get_isEnabled());
+    EXPECT_EQ(Ref<msg::Section>(row->section)->get_SectionId(), 10105u);
+    gamedata::ConfigsData::cfg_FB_Section = sectionsWas.Get();
 }
 }
 }
