@@ -25,7 +25,6 @@ constexpr const char* kStandInScreens[] = {
     "UIDungeonManager",
     "UIDungeonMop_Up",
     "UIDungeonSection",
-    "UIEqEvolution",
     "UIEqRefine",
     "UIFightReady",
     "UIFriend",

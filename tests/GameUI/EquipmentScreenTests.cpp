@@ -14,6 +14,8 @@
 #include "Game/UI/Common/UIBubblingTips.tav.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/UpEquipt.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEqMsg.tav.h"
@@ -25,6 +27,7 @@
 #include "Game/UI/UIManager.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
 #include "tests/GameUI/GameUITestScreens.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
@@ -408,6 +411,170 @@ TEST_F(EquipmentScreenTest, AGuideRowCountsTheSectionsStillToOpenOrLeadsToItsSec
     EXPECT_TRUE(row->bt->get_isEnabled());
     EXPECT_EQ(Ref<msg::Section>(row->section)->get_SectionId(), 10105u);
     gamedata::ConfigsData::cfg_FB_Section = sectionsWas.Get();
+}
+
+// The evolution view over a set-up of its own: a sword (attack 20, growth 1.5) that evolves at
+// level 5 into a sharper one (attack 30, growth 2, and life the first lacks) with 3 stones, 2 ores
+// and an empty third place.
+class EvolutionViewTest : public EquipmentScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        EquipmentScreenTest::SetUp();
+        AddItem(3301, "Sword", "icon_sword", [](Row& r) {
+            r.Type = 1, r.Attack = 20, r.Strent = 1.5f, r.evolveLv = 5, r.evolveId = 3302, r.Lv = 10;
+            for (const auto& [id, num] : {std::pair{kStone, 3u}, std::pair{6002u, 2u}, std::pair{0u, 0u}})
+            {
+                auto need = tavrec::vm::New<gamedata::ConfigsData::TxtItem>();
+                need->itemId = id;
+                need->itemNum = num;
+                r.evolveItem->Add(need);
+            }
+        });
+        AddItem(3302, "Sharp sword", "icon_sword", [](Row& r) { r.Type = 1, r.Attack = 30, r.Con = 50, r.Strent = 2.0f; });
+        AddItem(6002, "Ore", "icon_stone", [](Row& r) { r.Type = 2, r.Stype = 2; });
+        using Tips = tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::UIBoxTips>>;
+        m_TipsWas = gamedata::ConfigsData::cfg_boxTip.Get();
+        auto tips = tavrec::vm::New<Tips>();
+        auto shortTip = tavrec::vm::New<gamedata::ConfigsData::UIBoxTips>();
+        shortTip->id = 10206;
+        shortTip->cncontent = Text("材料不足");
+        tips->Set(10206, shortTip);
+        gamedata::ConfigsData::cfg_boxTip = tips;
+
+        Ref<engine::GameObject> go = MakeObject("Evolution");
+        go->SetActive(false);
+        m_View = Add<gameui::UIEqEvolution>(go).Get();
+        auto widget = [this, &go](bool counted) {
+            Ref<engine::GameObject> at = MakeObject("Item", go);
+            Ref<gameui::UIEvolutionItem> item = Add<gameui::UIEvolutionItem>(at);
+            item->sp_icon = MakeSprite(at, itemAtlas, "icon_gem", 1);
+            item->sp_color = MakeSprite(at, itemAtlas, "icon_gem", 2);
+            if (counted)
+                item->lb_num = Add<uikit::UILabel>(MakeObject("Num", at));
+            return item;
+        };
+        for (int i = 0; i < 3; ++i)
+            m_View->items->Add(widget(true));
+        m_View->evolveItem = widget(false);
+        m_View->nowItem = widget(false);
+        m_View->lb_bfInfo = Add<uikit::UILabel>(MakeObject("Before", go));
+        m_View->lb_afInfo = Add<uikit::UILabel>(MakeObject("After", go));
+        m_View->lb_needLv = Add<uikit::UILabel>(MakeObject("Need", go));
+        m_View->bt_evolve = Add<uikit::UIButton>(MakeObject("Evolve", go));
+        Ref<engine::GameObject> boxes = MakeObject("Boxes");
+        gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(boxes).Get();
+        go->SetActive(true);
+        Frame(); // Start
+        gamenet::NetworkMgr::recMsgId = 0;
+    }
+    void TearDown() override
+    {
+        if (engine::Object::op_Implicit(m_View.Get()))
+            engine::Object::DestroyImmediate(m_View->get_gameObject());
+        gameui::UIEqEvolution::instance = nullptr;
+        gameui::UIBoxManager::instance = nullptr;
+        gamedata::ConfigsData::cfg_boxTip = m_TipsWas.Get();
+        gamenet::NetworkMgr::recMsgId = 0;
+        EquipmentScreenTest::TearDown();
+    }
+    static void Hold(std::initializer_list<std::pair<uint32_t, uint32_t>> stacks)
+    {
+        auto items = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Item>>>();
+        uint32_t netId = 1;
+        for (const auto& [itemId, num] : stacks)
+        {
+            auto item = tavrec::vm::New<msg::Item>();
+            item->set_NetId(netId++);
+            item->set_ItemId(itemId);
+            item->set_Num(num);
+            items->Add(item);
+        }
+        auto data = tavrec::vm::New<msg::ItemData>();
+        data->set_Items(items);
+        UIGlobal::itemData = data;
+        gameui::UIBackSack::ItemClassify();
+    }
+    void Show(uint32_t itemId, uint32_t lv)
+    {
+        m_View->tSlot = 2;
+        m_View->eqSlot = Slot(1, itemId, lv);
+        m_View->Init();
+    }
+    std::string Count(int at) const { return Utf8(Ref<gameui::UIEvolutionItem>(m_View->items->Get(at))->lb_num->get_text()); }
+    bool Enough(int at) const { return Ref<gameui::UIEvolutionItem>(m_View->items->Get(at))->enough; }
+    void Evolve() const { m_View->bt_evolve->SendMessage(Text("OnClick")); }
+
+    tavrec::gc::Root<gameui::UIEqEvolution> m_View;
+
+private:
+    tavrec::gc::Root<tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::UIBoxTips>>> m_TipsWas;
+};
+
+TEST_F(EvolutionViewTest, MaterialsCountEveryStackAndAnEmptyPlaceCountsAsEnough)
+{
+    Hold({{kStone, 2}, {6002, 1}, {kStone, 2}});
+    Show(3301, 4);
+    EXPECT_EQ(Count(0), "[00ff66]4/3") << "two stacks of the stone";
+    EXPECT_EQ(Count(1), "[FF0000]1/2");
+    EXPECT_EQ(Count(2), "");
+    EXPECT_TRUE(Enough(0));
+    EXPECT_FALSE(Enough(1));
+    EXPECT_TRUE(Enough(2));
+    EXPECT_EQ(Ref<gameui::UIEvolutionItem>(m_View->items->Get(2))->itemId, 0u);
+    // The lines at level 4: life, which only the evolved sword has, in neither.
+    EXPECT_EQ(Utf8(m_View->lb_bfInfo->get_text()), "攻击+26\n");
+    EXPECT_EQ(Utf8(m_View->lb_afInfo->get_text()), "攻击+38\n");
+    EXPECT_EQ(Utf8(m_View->showMsg), "[00ff66]攻击 +12");
+    EXPECT_EQ(Utf8(m_View->lb_needLv->get_text()), "[ff9000]强化需求 [-][FF0000]5") << "a level short: red";
+    Evolve();
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"材料不足"});
+    EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
+}
+
+TEST_F(EvolutionViewTest, EvolvingNeedsTheLevelThenSendsTheSlots)
+{
+    Hold({{kStone, 3}, {6002, 2}});
+    Show(3301, 4);
+    Evolve();
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"装备强化等级不足"});
+    EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
+    UIGlobal::commonTips->Clear();
+    Show(3301, 5);
+    EXPECT_EQ(Utf8(m_View->lb_needLv->get_text()), "[ff9000]强化需求 [-][00ff66]5");
+    Evolve();
+    ASSERT_EQ(gamenet::NetworkMgr::recMsgId, 90);
+    Ref<msg::UpEquipt> sent = msg::UpEquipt::Deserialize(SentBody());
+    EXPECT_EQ(sent->get_Tslot(), 2u);
+    EXPECT_EQ(sent->get_Eqslot(), 1u);
+    EXPECT_TRUE(PendingTips().empty());
+}
+
+TEST_F(EvolutionViewTest, TheEndOfTheLineSaysSoOnEveryInitAndKeepsTheButtonOff)
+{
+    Hold({{kStone, 3}, {6002, 2}});
+    Show(3301, 5);
+    const std::string gains = Utf8(m_View->showMsg);
+    for (int i = 0; i < 2; ++i)
+        Show(3302, 5);
+    EXPECT_EQ(PendingTips(), (std::vector<std::string>{"此装备已进化到最后等级", "此装备已进化到最后等级"}));
+    EXPECT_FALSE(m_View->bt_evolve->get_isEnabled());
+    EXPECT_EQ(Utf8(m_View->evolveItem->sp_icon->get_spriteName()), "");
+    EXPECT_EQ(Utf8(m_View->showMsg), gains) << "the previous piece's gains stay";
+}
+
+TEST_F(EvolutionViewTest, AMaterialWidgetWithoutItsCountNeverHoldsEnough)
+{
+    Hold({{kStone, 3}, {6002, 2}});
+    Show(3301, 5);
+    ASSERT_TRUE(Enough(1));
+    Ref<gameui::UIEvolutionItem> ore = m_View->items->Get(1);
+    ore->lb_num = nullptr;
+    Show(3301, 5);
+    EXPECT_FALSE(Enough(1)) << "not the previous piece's flag";
+    Evolve();
+    EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
 }
 }
 }

@@ -119,7 +119,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
     const std::vector<std::string> expected = {
         "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
         "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity",
-        "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine",
+        "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqRefine",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
         "UIOpenserCheckIn",
