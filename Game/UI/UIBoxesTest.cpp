@@ -72,23 +72,6 @@ Ref<GameObject> OpenBox(const char* path)
     return uikit::NGUITools::AddChild(manager->boxPanel, prefab);
 }
 
-// The bag screen keeps the items by id; it is not built yet, so the screen fills them from the
-// player's item data as the bag would.
-void FillBagFromItemData()
-{
-    Ref<msg::ItemData> data = UIGlobal::itemData;
-    Ref<corlib::Dictionary<uint32_t, Ref<msg::Item>>> bag = UIBackSack::items;
-    ListOf<msg::Item> items = data.Get() != nullptr ? data->get_Items() : nullptr;
-    for (int32_t i = 0; bag.Get() != nullptr && items.Get() != nullptr && i < items->Count(); ++i)
-    {
-        Ref<msg::Item> item = items->Get(i);
-        if (item.Get() == nullptr)
-            continue;
-        bag->Remove(item->get_ItemId());
-        bag->Add(item->get_ItemId(), item);
-    }
-}
-
 std::string PlayerSummary(Ref<msg::PlayerData> player)
 {
     Ref<msg::VipInfo> vip = player->get_Vip();
@@ -162,7 +145,8 @@ void UIBoxesTest::OnStamina()
 
 void UIBoxesTest::OnPotion()
 {
-    FillBagFromItemData();
+    // The level starts with no item answer: its bag index is made from the data it loads.
+    UIBackSack::InitItem(UIGlobal::itemData);
     OpenBox(kPotionPrefab);
 }
 

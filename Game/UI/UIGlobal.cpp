@@ -110,11 +110,11 @@ void UIGlobal::ResetBody()
     adamWarData = New<corlib::List<Ref<msg::Item>>>();
     equipData = New<corlib::List<Ref<msg::Item>>>();
     gemData = New<corlib::List<Ref<msg::Item>>>();
-    colourfulGemDate = New<corlib::List<Ref<msg::Item>>>();
-    debrisData = New<corlib::List<Ref<msg::Item>>>();
-    stuffData = New<corlib::List<Ref<msg::Item>>>();
     consumeData = New<corlib::List<Ref<msg::Item>>>();
+    stuffData = New<corlib::List<Ref<msg::Item>>>();
+    debrisData = New<corlib::List<Ref<msg::Item>>>();
     treasureData = New<corlib::List<Ref<msg::Item>>>();
+    colourfulGemDate = New<corlib::List<Ref<msg::Item>>>();
     heroData = New<msg::HeroData>();
     emailData = New<msg::EmailData>();
     altar = New<msg::Altar>();

@@ -325,8 +325,8 @@ void UIMethod::CloseAllUIBody()
             if (Object::op_Implicit(screen) && Object::op_Implicit(screen->ui_cur))
                 screen->ui_cur->SetActive(false);
         }
-        if (Ref<UIEquiptment> view = UIEquiptment::instance; view.Get() != nullptr)
-            view->ui_moreInfo = false;
+        if (Ref<UIEquiptment> view = UIEquiptment::instance; view.Get() != nullptr && Object::op_Implicit(view->ui_moreInfo))
+            view->ui_moreInfo->SetActive(false);
         // Each close may run handlers that destroy screens: the screen is looked up again.
         if (!equipment && closing != nullptr)
             if (Ref<UIBase> again = ServicesClosingScreenOf(*closing); Object::op_Implicit(again))

@@ -8,6 +8,7 @@
 #include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Data/TableRows.h"
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Equiptment.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
@@ -239,6 +240,17 @@ bool UIMethod::Icon_HeroAdvancedBody(Ref<msg::Hero> hero)
         return false;
     Ref<msg::ItemData> bag = UIGlobal::itemData;
     return SignMaterialsHeld<ConfigsData::TxtAdvanced_item>(row->advanced_items.Get(), bag.Get() != nullptr ? bag->get_Items() : nullptr);
+}
+
+bool UIMethod::Icon_EqEvolutionBody(Ref<msg::EqSlot> slot)
+{
+    Ref<msg::Equiptment> eq = slot.Get() != nullptr ? Ref<msg::Equiptment>(slot->get_Eq()) : nullptr;
+    if (eq.Get() == nullptr || eq->get_Id() == 0)
+        return false;
+    Ref<ConfigsData::ItemDateTxt> row = gamedata::TableRowOf(ConfigsData::cfg_ItemData.Get(), eq->get_Id());
+    if (row.Get() == nullptr || eq->get_Lv() < row->evolveLv)
+        return false;
+    return SignMaterialsHeld<ConfigsData::TxtItem>(row->evolveItem.Get(), UIGlobal::stuffData.Get());
 }
 
 bool UIMethod::HasRefineOpenBody(Ref<corlib::List<Ref<msg::Refine>>> line, uint32_t itemId)

@@ -185,6 +185,12 @@ class GameServerDungeonWorld : public WorldDoubleTest
 protected:
     GameServerDungeonWorld() : WorldDoubleTest("dungeon.json") {}
 };
+
+class GameServerBagWorld : public WorldDoubleTest
+{
+protected:
+    GameServerBagWorld() : WorldDoubleTest("bag.json") {}
+};
 }
 
 TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
@@ -1156,5 +1162,57 @@ TEST_F(GameServerDungeonWorld, ASectionBattleWonKeepsTheBetterScoreAndUnlocksThe
     }
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* logged : {R"("refused": "section 10999 is not unlocked")", R"("refused": "no battle of section 10102 under way")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// The bag world: a sale takes its count from the one stack it names (another stack of the item
+// stays) and pays its price a piece, the last pieces delete the stack, a use takes its pieces and
+// gives what the world says (a colourful gem its jewels in turn), jewels compound for silver;
+// counts beyond the stack, unknown stacks, items without a use and too few pieces are refused.
+TEST_F(GameServerBagWorld, SalesUsesAndCompoundsTakeFromTheStackTheyName)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("bag-keeper"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {17, "SaleItem", "Id: 1 Num: 2", {{20, "Items { NetId: 1 ItemId: 6001 Num: 3 }"}, {33, "Silver: 1060"}}},
+        {17, "SaleItem", "Id: 1 Num: 4", {}},
+        {17, "SaleItem", "Id: 1 Num: 0", {}},
+        {17, "SaleItem", "Id: 4 Num: 3", {{21, "NetId: 4"}, {33, "Silver: 1150"}}},
+        {17, "SaleItem", "Id: 4 Num: 1", {}}, // gone
+        {18, "UseItem", "Id: 2 Num: 1 Target: 0", {{20, "Items { NetId: 2 ItemId: 121001 Num: 1 }"}, {33, "Power: 80"}}},
+        {18, "UseItem", "Id: 3 Num: 1 Target: 0", {}},
+        {18, "UseItem", "Id: 2 Num: 0 Target: 0", {{21, "NetId: 2"}, {33, "Power: 140"}}},
+        // Jewels compound for silver; a colourful gem gives its jewels in turn.
+        {34, "CompoundItem", "Id: 5 Num: 2",
+         {{20, "Items { NetId: 5 ItemId: 4101 Num: 1 }"}, {20, "Items { NetId: 7 ItemId: 4102 Num: 2 }"}, {33, "Silver: 350"}}},
+        {34, "CompoundItem", "Id: 5 Num: 1", {}},
+        {18, "UseItem", "Id: 6 Num: 1 Target: 0", {{20, "Items { NetId: 6 ItemId: 7002 Num: 1 }"}, {20, "Items { NetId: 8 ItemId: 4203 Num: 1 }"}}},
+        {18, "UseItem", "Id: 6 Num: 1 Target: 0", {{21, "NetId: 6"}, {20, "Items { NetId: 9 ItemId: 4201 Num: 1 }"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 33 ? "PlayerChange" : answerId == 20 ? "ItemChange" : "DeleteItem";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "4 of a stack of 3")", R"("refused": "0 of a stack of 3")", R"("refused": "no item 4")",
+                               R"("refused": "item 3001 has no use")", R"("refused": "1 of 3 pieces")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }

@@ -794,6 +794,7 @@ TEST_F(QuickEnterTest, TheWayBackToStrengtheningChoosesTheTeamsFirstSlot)
     UIGlobal::heroTeam = teams;
     tavrec::gc::Root<gameui::UIEquiptment> view;
     view = tavrec::vm::New<gameui::UIEquiptment>().Get();
+    view->tg_intesify = Add<uikit::UIToggle>(MakeObject("IntesifyTab")).Get();
     gameui::UIEquiptment::instance = view.Get();
     struct Case
     {
@@ -813,7 +814,7 @@ TEST_F(QuickEnterTest, TheWayBackToStrengtheningChoosesTheTeamsFirstSlot)
     {
         SCOPED_TRACE(c.name);
         ResetStack();
-        view->tg_intesify = false;
+        view->tg_intesify->set_value(false);
         UIQuickEnter::EnterTeam();
         Registered("NavScreen")->currentTeamData = c.shown();
         Registered("NavScreen")->ExitCurUI();
@@ -825,7 +826,7 @@ TEST_F(QuickEnterTest, TheWayBackToStrengtheningChoosesTheTeamsFirstSlot)
             if (call.rfind("UIEquiptment.", 0) == 0)
                 calls.push_back(call);
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(view->tg_intesify, !c.calls.empty());
+        EXPECT_EQ(view->tg_intesify->get_value(), !c.calls.empty());
     }
     gameui::UIEquiptment::instance = nullptr;
     UIGlobal::heroTeam = nullptr;

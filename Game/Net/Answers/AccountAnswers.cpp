@@ -102,7 +102,8 @@ void SaleTip(Ref<gameui::UIBackSackManager> bag)
 {
     if (LastRequest() != kSaleItemId)
         return;
-    bag->go_salePopup = false;
+    if (Ref<ovrinengine::GameObject> box = bag->go_salePopup; ovrinengine::Object::op_Implicit(box))
+        box->SetActive(false);
     Tip(kSaleTip, std::to_string(bag->saleGetMoney));
 }
 
@@ -201,11 +202,8 @@ void OnItemData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Ref<msg::ItemData> data = msg::ItemData::Deserialize(body);
     UIGlobal::itemData = data;
-    if (Ref<gameui::UIBackSack> bag = Instance<gameui::UIBackSack>(); bag.Get() != nullptr)
-    {
-        bag->ItemClassify();
-        bag->InitItem(data);
-    }
+    gameui::UIBackSack::ItemClassify();
+    gameui::UIBackSack::InitItem(data);
     if (Ref<gameui::UITeamManager> team = OpenScreen<gameui::UITeamManager>(UI::TEAM); team.Get() != nullptr)
         TeamSigns(team);
     MainCitySigns();
@@ -231,15 +229,13 @@ void OnItemChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
             const uint32_t before = Ref<msg::Item>(items->Get(found))->get_ItemId();
             items->Set(found, item);
             s_Bag.Replaced(items, found, before, item->get_ItemId());
-            if (Ref<gameui::UIBackSack> bag = Instance<gameui::UIBackSack>(); bag.Get() != nullptr)
-                bag->ItemChange(item);
+            gameui::UIBackSack::ItemChange(item);
         }
         else
         {
             items->Add(item);
             s_Bag.Appended(items);
-            if (Ref<gameui::UIBackSack> bag = Instance<gameui::UIBackSack>(); bag.Get() != nullptr)
-                bag->AddItem(item);
+            gameui::UIBackSack::AddItem(item);
             if (LastRequest() == kCompoundItemId && InFront(UI::JEWEL))
                 if (Ref<gameui::UIJewelInlay> jewel = Instance<gameui::UIJewelInlay>(); jewel.Get() != nullptr)
                     if (Ref<gameui::UIHeroAwakeCompound> panel = jewel->ui_compound; panel.Get() != nullptr)
@@ -249,8 +245,7 @@ void OnItemChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
                 guide->CheckID3011();
         }
     }
-    if (Ref<gameui::UIBackSack> bag = Instance<gameui::UIBackSack>(); bag.Get() != nullptr)
-        bag->ItemClassify();
+    gameui::UIBackSack::ItemClassify();
     if (Ref<gameui::UIBackSackManager> bag = OpenScreen<gameui::UIBackSackManager>(UI::BACKPACK); bag.Get() != nullptr)
     {
         SaleTip(bag);
@@ -268,6 +263,7 @@ void OnItemChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
             if (obtained->Count() >= 1)
                 compound->GetItem(obtained->Get(0));
         }
+        // One roulette for the answer's jewels, however many came.
         if (LastRequest() == kUseItemId)
             for (int32_t i = 0; i < obtained->Count(); ++i)
             {
@@ -276,7 +272,8 @@ void OnItemChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
                 if (row.Get() != nullptr && row->Type == 2 && row->Stype == 5)
                 {
                     Log("ID_UseItem" + std::to_string(obtained->Count()));
-                    compound->UseColourfulGemAmin(obtained);
+                    compound->StartCoroutine(compound->UseColourfulGemAmin(obtained));
+                    break;
                 }
             }
     }
@@ -308,8 +305,7 @@ void OnDeleteItem(Ref<NetworkMgr>, Ref<corlib::Stream> body)
         if (stack->get_NetId() != removal->get_NetId())
             continue;
         items->RemoveAt(i);
-        if (Ref<gameui::UIBackSack> bag = Instance<gameui::UIBackSack>(); bag.Get() != nullptr)
-            bag->DeleteItem(stack);
+        gameui::UIBackSack::DeleteItem(stack);
         break;
     }
     if (Ref<gameui::UIBackSackManager> bag = OpenScreen<gameui::UIBackSackManager>(UI::BACKPACK); bag.Get() != nullptr)
@@ -508,7 +504,8 @@ void OnPlayerChange(Ref<NetworkMgr> manager, Ref<corlib::Stream> body)
             screen->UpdateSilver();
         if (auto screen = OpenScreen<gameui::UIVipShop>(UI::VIP); screen.Get() != nullptr)
             screen->UpdataSilver();
-        if (auto screen = Instance<gameui::UIEquiptment>(); screen.Get() != nullptr && screen->ui_moreInfo)
+        if (auto screen = Instance<gameui::UIEquiptment>(); screen.Get() != nullptr &&
+                                                            ovrinengine::Object::op_Implicit(screen->ui_moreInfo) && screen->ui_moreInfo->get_activeSelf())
             screen->UpdateRefineIcon();
         if (auto screen = OpenScreen<gameui::UIEqRefine>(UI::EQREFINE); screen.Get() != nullptr)
         {

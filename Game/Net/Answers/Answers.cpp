@@ -151,7 +151,8 @@ void FormationRefresh()
         equipment->UpdateEqSlot();
     TeamSigns(team);
     if (Ref<gameui::UIEquiptment> equipment = Instance<gameui::UIEquiptment>();
-        equipment.Get() != nullptr && equipment->ui_moreInfo)
+        equipment.Get() != nullptr && ovrinengine::Object::op_Implicit(equipment->ui_moreInfo) &&
+        equipment->ui_moreInfo->get_activeSelf())
         equipment->UpdateEvolutionIcon();
 }
 

@@ -7,6 +7,11 @@
 
 namespace gameui
 {
+void UIEqRefine::OnEnter()
+{
+    RecordCall(CallText("UIEqRefine.OnEnter", {ArgText(itemId), ArgText(itemLv), ArgText(slot), ArgText(eqSlot)}));
+}
+
 void UIEqRefine::UpdateGold()
 {
     RecordCall("UIEqRefine.UpdateGold");

@@ -102,15 +102,15 @@ void SelectFirstEquipmentSlot(uint32_t eventType)
     if (equipment.Get() == nullptr)
         return;
     if (eventType == 1)
-    {
         equipment->OnRefine();
-        equipment->tg_refine = true;
-    }
     else
-    {
         equipment->OnIntesify();
-        equipment->tg_intesify = true;
-    }
+    // Again: the tab's handlers may have run others.
+    equipment = UIEquiptment::instance;
+    if (equipment.Get() == nullptr)
+        return;
+    if (Ref<uikit::UIToggle> tab = eventType == 1 ? equipment->tg_refine : equipment->tg_intesify; Object::op_Implicit(tab))
+        tab->set_value(true);
 }
 }
 

@@ -513,8 +513,11 @@ void UIQuickEnter::EnterEqIntesifyBody()
     if (shown.Get() == nullptr || view.Get() == nullptr)
         return;
     view->OnSlotClick(QuickFirstEqSlot(shown), 1);
-    view->OnIntesify();
-    view->tg_intesify = true;
+    // Each call may run handlers: the view is looked up again.
+    if (view = UIEquiptment::instance; view.Get() != nullptr)
+        view->OnIntesify();
+    if (view = UIEquiptment::instance; view.Get() != nullptr && Object::op_Implicit(view->tg_intesify))
+        view->tg_intesify->set_value(true);
 }
 
 void UIQuickEnter::EnterEqRefineBody(uint32_t teamSlot, uint32_t eqSlot, uint32_t eqId, uint32_t eqLv, ListOf<msg::Refine> refines)

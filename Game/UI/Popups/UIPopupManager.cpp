@@ -8,6 +8,7 @@
 #include "Game/UI/Common/UIConfirmTips.tav.h"
 #include "Game/UI/Common/UIDestroySelf.tav.h"
 #include "Game/UI/Hero/UIHeroMoreInformation.tav.h"
+#include "Game/UI/Popups/UIBox_ItemGuide.tav.h"
 #include "Game/UI/Popups/UIBox_ItemMsg.tav.h"
 #include "Game/UI/Popups/UIShowGetItems.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -157,6 +158,15 @@ void UIPopupManager::ShowItemGuideBody(uint32_t itemId)
         RaiseBoxPanel(manager.Get(), kItemBoxAbove);
         if (Object::op_Implicit(manager->ui_itemMsg) && manager->ui_itemMsg->get_activeSelf())
             return;
+        Ref<GameObject> box = manager->ui_itemGuide;
+        if (Ref<UIBox_ItemGuide> guide = Object::op_Implicit(box) ? box->GetComponent<UIBox_ItemGuide>() : nullptr;
+            Object::op_Implicit(guide))
+        {
+            guide->Init(itemId);
+            if (Object::op_Implicit(box))
+                box->SetActive(true);
+            return;
+        }
     }
     RecordCall(CallText("UIPopupManager.ShowItemGuide", {ArgText(itemId)}));
 }

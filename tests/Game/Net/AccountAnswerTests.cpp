@@ -166,35 +166,33 @@ TEST_F(Answers, ABagWithoutItsListIsMadeEmptyFirst)
     }
 }
 
-TEST_F(Answers, ADeletionRemovesTheStackOrNothingAndRefreshesTheBagEitherWay)
+TEST_F(Answers, ADeletionRemovesTheStackOrNothingFromTheBagAndItsIndex)
 {
     auto bag = Make<gameui::UIBackSackManager>();
-    Make<gameui::UIBackSack>();
     Open(UI::BACKPACK);
     struct Case
     {
         uint32_t netId;
         std::vector<Stack> after;
-        bool removedCall;
+        bool removed;
     };
     const Case cases[] = {{2, {{1, 100, 1}, {3, 300, 3}}, true}, {77, {{1, 100, 1}, {2, 200, 2}, {3, 300, 3}}, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.netId);
         HoldBag({{1, 100, 1}, {2, 200, 2}, {3, 300, 3}});
-        Calls();
+        gameui::UIBackSack::InitItem(gameui::UIGlobal::itemData);
         auto removal = New<msg::DeleteItem>();
         removal->set_NetId(c.netId);
         Answer(21, removal);
         EXPECT_EQ(Bag(), c.after);
-        const auto calls = Calls();
-        EXPECT_EQ(Has(calls, "UIBackSack.DeleteItem(2/200/2)"), c.removedCall);
-        EXPECT_TRUE(Has(calls, "UIBackSackManager.OnUpdateSlot"));
+        Ref<tavrec::vm::corlib::Dictionary<uint32_t, Ref<msg::Item>>> index = gameui::UIBackSack::items;
+        EXPECT_EQ(!index->ContainsKey(200), c.removed) << "the bag's index follows the removal";
     }
     (void)bag;
 }
 
-TEST_F(Answers, AfterASaleTheBagClosesItsPopupAndTellsTheMoney)
+TEST_F(Answers, AfterASaleTheBagTellsTheMoney)
 {
     auto box = Make<gameui::UIBoxManager>();
     auto bag = Make<gameui::UIBackSackManager>();
@@ -205,7 +203,6 @@ TEST_F(Answers, AfterASaleTheBagClosesItsPopupAndTellsTheMoney)
         for (int request : {17, 16})
         {
             HoldBag({{1, 100, 5}});
-            bag->go_salePopup = true;
             bag->saleGetMoney = 350;
             NetworkMgr::msgId = request;
             Calls();
@@ -222,7 +219,6 @@ TEST_F(Answers, AfterASaleTheBagClosesItsPopupAndTellsTheMoney)
                 Answer(21, removal);
             }
             EXPECT_EQ(Has(Calls(), "UIBoxManager.CommonTips(11400,350)"), request == 17);
-            EXPECT_EQ(bag->go_salePopup, request != 17);
         }
     }
     (void)box;

@@ -117,9 +117,8 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "UIAchievement", "UIAltar",
-        "UIBackSack", "UIBackSackManager", "UIChat", "UICheckerboard", "UICity", "UICompound",
-        "UIEqEvolution", "UIEqRefine", "UIEquiptment",
+        "UIAchievement", "UIAltar", "UIChat", "UICheckerboard", "UICity",
+        "UIEqRefine",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
         "UIOpenserCheckIn",

@@ -1330,10 +1330,12 @@ def answer_set_all_formation(world, server, request):
 
 
 def answer_compound_item(world, server, request):
-    """Fragments compound into the hero the world's "compounds" names for their item (by item id:
-    {"hero", "need"}): the stack held gives up "need" pieces per compound (a used-up stack is
-    deleted) and the hero joins with the player's next Cid; too few pieces or a hero of the same
-    actor already owned are refused."""
+    """Pieces compound by the recipe the world's "compounds" names for their item (by item id):
+    {"hero", "need"} makes the hero, who joins with the player's next Cid (a hero of the same actor
+    already owned is refused); {"item", "need", "money"} makes one of that item a compound for
+    "money" silver each, answered with the pieces' stack, the made stack and the silver. The stack
+    held gives up "need" pieces per compound (a used-up stack is deleted); too few pieces or too
+    little silver are refused."""
     with world.lock:
         player = world.player(server)
         bag = player.setdefault("bag", [])
@@ -1347,6 +1349,17 @@ def answer_compound_item(world, server, request):
         count = max(request.Num, 1)
         if stack.get("Num", 0) < recipe["need"] * count:
             return refuse(server, "%d of %d pieces" % (stack.get("Num", 0), recipe["need"] * count))
+        if "item" in recipe:
+            cost = recipe.get("money", 0) * count
+            if player.get("Silver", 0) < cost:
+                return refuse(server, "%d silver, the compounds cost %d" % (player.get("Silver", 0), cost))
+            stack["Num"] -= recipe["need"] * count
+            player["Silver"] = player.get("Silver", 0) - cost
+            pieces = bag_change(bag, stack)
+            made = add_to_bag(bag, recipe["item"], count)
+            return [(pieces[0], world.message(pieces[1], pieces[2])),
+                    (20, world.message("ItemChange", {"Items": [message_fields(made)]})),
+                    (33, world.message("PlayerChange", {"Silver": player["Silver"]}))]
         if any(hero.get("ActorId") == recipe["hero"] for hero in heroes):
             return refuse(server, "hero %d is owned" % recipe["hero"])
         stack["Num"] -= recipe["need"] * count
@@ -1821,6 +1834,68 @@ def answer_start_activity_fb(world, server, request):
         refuse(server, reason)
         return [(114, world.message("StartActivityFB", {"Id": request.Id, "Result": result}))]
 
+def bag_stack(world, server, net_id):
+    """The player's bag and its stack of that NetId (None when it holds none); the lock is held."""
+    bag = world.player(server).setdefault("bag", [])
+    return bag, next((item for item in bag if item.get("NetId") == net_id and item.get("Num", 0) > 0), None)
+
+
+def answer_sale_item(world, server, request):
+    """Num pieces of a stack sold for the world's "sale_prices" (silver a piece, by item id; 0 for
+    an item it does not price): the stack's change (a used-up stack is deleted), then the silver.
+    A stack not held and a count of 0 or above the stack are refused."""
+    with world.lock:
+        bag, stack = bag_stack(world, server, request.Id)
+        if stack is None:
+            return refuse(server, "no item %d" % request.Id)
+        if request.Num == 0 or request.Num > stack["Num"]:
+            return refuse(server, "%d of a stack of %d" % (request.Num, stack["Num"]))
+        player = world.player(server)
+        price = int(world.world.get("sale_prices", {}).get(str(stack["ItemId"]), 0))
+        stack["Num"] -= request.Num
+        player["Silver"] = player.get("Silver", 0) + price * request.Num
+        frame_id, name, fields = bag_change(bag, stack)
+        return [(frame_id, world.message(name, fields)), (33, world.message("PlayerChange", {"Silver": player["Silver"]}))]
+
+
+def answer_use_item(world, server, request):
+    """A use of a stack's item (Num pieces, 1 when 0): what the world's "item_uses" gives for the
+    item ({"Silver", "Gold", "Power"} added to the player's, each piece; "items": one of these item
+    ids a piece, in turn from the first, the player's count of uses kept under "uses") comes after
+    the stack's change. A stack not held, too few pieces or an item the world gives no use are
+    refused."""
+    with world.lock:
+        bag, stack = bag_stack(world, server, request.Id)
+        if stack is None:
+            return refuse(server, "no item %d" % request.Id)
+        use = world.world.get("item_uses", {}).get(str(stack["ItemId"]))
+        count = max(request.Num, 1)
+        if use is None:
+            return refuse(server, "item %d has no use" % stack["ItemId"])
+        if count > stack["Num"]:
+            return refuse(server, "%d of a stack of %d" % (count, stack["Num"]))
+        player = world.player(server)
+        stack["Num"] -= count
+        frame_id, name, fields = bag_change(bag, stack)
+        frames = [(frame_id, world.message(name, fields))]
+        gains = {}
+        for money in ("Silver", "Gold", "Power"):
+            if use.get(money):
+                player[money] = player.get(money, 0) + use[money] * count
+                gains[money] = player[money]
+        made = []
+        uses = player.setdefault("uses", {})
+        for _ in range(count) if use.get("items") else ():
+            done = uses.get(str(stack["ItemId"]), 0)
+            uses[str(stack["ItemId"])] = done + 1
+            given = add_to_bag(bag, use["items"][done % len(use["items"])], 1)
+            if given not in made:
+                made.append(given)
+        if made:
+            frames.append((20, world.message("ItemChange", {"Items": [message_fields(entry) for entry in made]})))
+        return frames + [(33, world.message("PlayerChange", gains))] if gains else frames
+
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1842,7 +1917,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
              198: answer_wanted_prize, 114: answer_start_activity_fb,
-             45: answer_start_dungeon, 46: answer_finish_dungeon}
+             45: answer_start_dungeon, 46: answer_finish_dungeon,
+             17: answer_sale_item, 18: answer_use_item}
 
 
 def world_path(name):
