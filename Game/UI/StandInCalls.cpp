@@ -39,7 +39,6 @@ constexpr const char* kStandInScreens[] = {
     "UILevelUpRewards",
     "UIOpenserCheckIn",
     "UITask",
-    "UITeamFormat",
     "UITeamInfo",
     "UITeamManager",
     "UITeamPVP",

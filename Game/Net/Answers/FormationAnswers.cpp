@@ -280,7 +280,9 @@ void OnFormatSlot(Ref<NetworkMgr>, Ref<corlib::Stream> body)
             continue;
         slot->set_Id(answer->get_Id());
         if (auto screen = OpenScreen<gameui::UITeamManager>(UI::TEAM); screen.Get() != nullptr)
-            if (Ref<gameui::UITeamFormat> format = screen->format; format.Get() != nullptr && format->ui_cur)
+            if (Ref<gameui::UITeamFormat> format = screen->format;
+                ovrinengine::Object::op_Implicit(format) && ovrinengine::Object::op_Implicit(format->ui_cur) &&
+                format->ui_cur->get_activeSelf())
                 format->Init();
     }
 }
