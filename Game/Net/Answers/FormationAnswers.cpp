@@ -236,7 +236,7 @@ void OnTeamData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
                 if (auto screen = Instance<gameui::UITeamManager>(); screen.Get() != nullptr)
                 {
                     const uint32_t total = CHeroData::AllFightCapability();
-                    screen->Amina_fignt(total - CapabilityOf(answer->get_HeroId()) + CapabilityOf(before), total);
+                    screen->Amina_fignt(int32_t(total - CapabilityOf(answer->get_HeroId()) + CapabilityOf(before)), int32_t(total));
                 }
         }
         if (answer->hasJewel)

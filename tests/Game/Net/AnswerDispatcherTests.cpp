@@ -122,8 +122,8 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
-        "UIOpenserCheckIn",
-        "UITask", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
+        "UIOpenserCheckIn", "UIReplaceHero",
+        "UITask", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
