@@ -38,7 +38,6 @@ constexpr const char* kStandInScreens[] = {
     "UIHallofFame",
     "UILevelUpRewards",
     "UIOpenserCheckIn",
-    "UIReplaceHero",
     "UITask",
     "UITeamPVP",
     "UITeamPvpInRoom",

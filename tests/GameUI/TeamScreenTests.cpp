@@ -158,8 +158,9 @@ protected:
         boxes->SetActive(false);
         m_BoxesWas = gameui::UIBoxManager::instance.Get();
         gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(boxes).Get();
-        gameui::UIReplaceHero::instance = New<gameui::UIReplaceHero>().Get();
-        gameui::UIReplaceHero::instance->ui_self = MakeObject("Replace");
+        Ref<engine::GameObject> replaceGo = MakeObject("Replace");
+        gameui::UIReplaceHero::instance = Add<gameui::UIReplaceHero>(replaceGo).Get();
+        gameui::UIReplaceHero::instance->ui_self = MakeObject("ReplaceRoot", replaceGo);
         gameui::UIReplaceHero::instance->ui_self->SetActive(false);
 
         Ref<engine::GameObject> go = MakeObject("Team");
@@ -311,18 +312,17 @@ TEST_F(TeamScreenTest, TheSlotsShowTheirStatesAndOnlyAnOpenEmptySlotsTapOpensThe
     EXPECT_TRUE(Item(3)->go_sign->get_activeSelf());
     EXPECT_FALSE(Item(4)->go_addHero->get_activeSelf()) << "not for a locked one";
 
-    gameui::ClearRecordedCalls();
+    Ref<engine::GameObject> replacement = gameui::UIReplaceHero::instance->ui_self;
     Item(4)->get_gameObject()->SendMessage(Text("OnClick"));
-    EXPECT_TRUE(gameui::RecordedCalls().empty()) << "a locked slot";
+    EXPECT_FALSE(replacement->get_activeSelf()) << "a locked slot";
     Item(1)->get_gameObject()->SendMessage(Text("OnClick"));
-    EXPECT_TRUE(gameui::RecordedCalls().empty()) << "a filled slot";
+    EXPECT_FALSE(replacement->get_activeSelf()) << "a filled slot";
     Ref<msg::TeamData> before = m_Screen->currentTeamData;
-    gameui::ClearRecordedCalls();
     Item(3)->get_gameObject()->SendMessage(Text("OnClick"));
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIReplaceHero.OnEnter(false)"}));
-    EXPECT_TRUE(gameui::UIReplaceHero::instance->ui_self->get_activeSelf());
+    EXPECT_TRUE(replacement->get_activeSelf());
+    EXPECT_FALSE(gameui::UIReplaceHero::instance->isReplace);
     EXPECT_EQ(gameui::UIReplaceHero::instance->recTeamData.Get(), before.Get());
-    EXPECT_EQ(m_Screen->currentTeamData->get_Slot(), 3u);
+    EXPECT_EQ(m_Screen->currentTeamData.Get(), before.Get()) << "the panel gives the team screen its slot back";
 }
 
 TEST_F(TeamScreenTest, TheLevelUpAndAwakeningButtonsAreGated)

@@ -159,7 +159,7 @@ void UITeamHeroMsg::OnClick()
         return;
     Ref<UIReplaceHero> replace = UIReplaceHero::instance;
     Ref<UITeamManager> team = UITeamManager::instance;
-    if (replace.Get() == nullptr || team.Get() == nullptr)
+    if (!Object::op_Implicit(replace) || team.Get() == nullptr)
     {
         LogLine("UITeamHeroMsg: no replacement panel for slot " + std::to_string(slot));
         return;

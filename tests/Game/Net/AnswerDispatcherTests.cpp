@@ -122,7 +122,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
-        "UIOpenserCheckIn", "UIReplaceHero",
+        "UIOpenserCheckIn",
         "UITask", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
