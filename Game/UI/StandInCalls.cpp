@@ -14,7 +14,6 @@ constexpr const char* kStandInScreens[] = {
     "UIAchievement",
     "UIActivityFB",
     "UIActivityInfo",
-    "UIAltar",
     "UIArena",
     "UIBackMainScene",
     "UIBackSack",
