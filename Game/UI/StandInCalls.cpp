@@ -30,7 +30,6 @@ constexpr const char* kStandInScreens[] = {
     "UIEqEvolution",
     "UIEqRefine",
     "UIEquiptment",
-    "UIFightReady",
     "UIFriend",
     "UIGrowUp",
     "UIGuide",

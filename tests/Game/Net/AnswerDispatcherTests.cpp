@@ -120,7 +120,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIArena", "UIBackMainScene",
         "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
-        "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
+        "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
         "UIOpenserCheckIn",
         "UITask", "UITeamPVP", "UITeamPvpInRoom",
