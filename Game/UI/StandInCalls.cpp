@@ -12,12 +12,10 @@ std::vector<std::string> s_Calls;
 
 constexpr const char* kStandInScreens[] = {
     "UIAchievement",
-    "UIAltar",
     "UIChat",
     "UICheckerboard",
     "UICity",
     "UIEqRefine",
-    "UIFightReady",
     "UIFriend",
     "UIGrowUp",
     "UIGuide",
@@ -25,9 +23,6 @@ constexpr const char* kStandInScreens[] = {
     "UILevelUpRewards",
     "UIOpenserCheckIn",
     "UITask",
-    "UITeamFormat",
-    "UITeamInfo",
-    "UITeamManager",
     "UITeamPVP",
     "UITeamPvpInRoom",
     "UIVS",

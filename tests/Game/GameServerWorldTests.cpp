@@ -383,6 +383,18 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
          "SetAllFormation", "Format { Slot: 1 Id: 102 } Format { Slot: 2 Id: 101 }"},
         {57, "SetAllFormation", "Format { Slot: 1 Id: 999 } Format { Slot: 2 Id: 0 }", 0, nullptr, nullptr},
         {57, "SetAllFormation", "Format { Slot: 1 Id: 101 } Format { Slot: 2 Id: 101 }", 0, nullptr, nullptr},
+        // A bench hero into a team slot: the slot, both heroes' places and the leaving hero's cell
+        // (102 is placed already, so 101's cell empties); not owned, not open or already there refused.
+        {36, "HeroFight", "Id: 102 Slot: 1", 39, "TeamData", "Slot: 1 HeroId: 102"},
+        {0, nullptr, "", 26, "Hero", "Cid: 102 Fight: 1"},
+        {0, nullptr, "", 26, "Hero", "Cid: 101 Fight: 0"},
+        {0, nullptr, "", 42, "FormatSlot", "Slot: 2 Id: 0"},
+        {36, "HeroFight", "Id: 102 Slot: 1", 0, nullptr, nullptr},
+        {36, "HeroFight", "Id: 999 Slot: 1", 0, nullptr, nullptr},
+        {36, "HeroFight", "Id: 101 Slot: 7", 0, nullptr, nullptr},
+        // The captain's own slot or an unknown one cannot be made captain.
+        {37, "HeroLeader", "Slot: 1", 0, nullptr, nullptr},
+        {37, "HeroLeader", "Slot: 7", 0, nullptr, nullptr},
         // Friends: a search by name, requests by the number, an accepted request, a block.
         {103, "SearchFriend", "Sname: \"ish\"", 103, "SearchFriend",
          "Sname: \"ish\" Sfriend { Fid: 10002 Fname: \"Bishop\" Lv: 20 Fight: 2600 State: 1 }"},
@@ -530,14 +542,16 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
           "\"refused\": \"10 gold, investment 2 costs 40\"",
           "\"refused\": \"consecutive-spending day 1 claimed already\"",
           "\"refused\": \"consecutive-spending day 2 not reached\"",
-          "\"refused\": \"no consecutive-spending day 3\""})
+          "\"refused\": \"no consecutive-spending day 3\"", "\"refused\": \"hero 999 cannot enter team slot 1\"",
+          "\"refused\": \"team slot 1 cannot lead\""})
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
-    // The world after: the heroes, the friend lists and the claims.
+    // The world after: the heroes, the friend lists, the claims and the team.
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     for (const char* after :
          {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("MonSign": 2147483649)", R"("roller_draws": [3])",
           R"("goldRoller_draws": [3])", R"("CycleNum": 1)", R"("used_by": [10001])",
-          R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 101})",
+          R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 0})",
+          R"("team": [{"Slot": 1, "HeroId": 102)",
           R"("Eq": {"Id": 5001, "Lv": 13})"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
 }

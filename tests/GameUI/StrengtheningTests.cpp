@@ -290,7 +290,9 @@ TEST_F(StrengtheningTest, WithoutTheSelectionNothingIsSent)
     Show(kSword, 9);
     gameui::UITeamManager::instance = nullptr;
     EXPECT_EQ(Press(false), 0u);
-    gameui::UITeamManager::instance = tavrec::vm::New<gameui::UITeamManager>().Get();
+    Ref<gameui::UITeamManager> unselected = tavrec::vm::New<gameui::UITeamManager>();
+    unselected->currentTeamData = nullptr;
+    gameui::UITeamManager::instance = unselected.Get();
     EXPECT_EQ(Press(true), 0u);
 }
 }

@@ -236,7 +236,7 @@ void OnTeamData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
                 if (auto screen = Instance<gameui::UITeamManager>(); screen.Get() != nullptr)
                 {
                     const uint32_t total = CHeroData::AllFightCapability();
-                    screen->Amina_fignt(total - CapabilityOf(answer->get_HeroId()) + CapabilityOf(before), total);
+                    screen->Amina_fignt(int32_t(total - CapabilityOf(answer->get_HeroId()) + CapabilityOf(before)), int32_t(total));
                 }
         }
         if (answer->hasJewel)
@@ -280,7 +280,9 @@ void OnFormatSlot(Ref<NetworkMgr>, Ref<corlib::Stream> body)
             continue;
         slot->set_Id(answer->get_Id());
         if (auto screen = OpenScreen<gameui::UITeamManager>(UI::TEAM); screen.Get() != nullptr)
-            if (Ref<gameui::UITeamFormat> format = screen->format; format.Get() != nullptr && format->ui_cur)
+            if (Ref<gameui::UITeamFormat> format = screen->format;
+                ovrinengine::Object::op_Implicit(format) && ovrinengine::Object::op_Implicit(format->ui_cur) &&
+                format->ui_cur->get_activeSelf())
                 format->Init();
     }
 }

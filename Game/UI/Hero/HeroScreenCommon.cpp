@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace gameui
 {
@@ -34,6 +35,47 @@ Ref<ConfigsData::Hero> HeroRowOrLog(uint32_t actorId)
         gamelogin::Debuger::LogWarning(tavrec::vm::String::New(
             ("cfg_hero has no row " + std::to_string(actorId) + "; the hero is shown with the fallback pictures").c_str()));
     return Ref<ConfigsData::Hero>();
+}
+
+void LogMissingRowOnce(const char* table, int64_t id)
+{
+    // Main thread only, as every screen.
+    static std::set<std::pair<std::string, int64_t>> reported;
+    if (reported.insert({table, id}).second)
+        gamelogin::Debuger::LogWarning(tavrec::vm::String::New((std::string(table) + " has no entry " + std::to_string(id)).c_str()));
+}
+
+std::string HeroTalentsText(Ref<HeroProperty> hp)
+{
+    if (hp.Get() == nullptr)
+        return std::string();
+    Ref<ConfigsData::TxtGiftlist> list;
+    Ref<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtGiftlist>>> lists = ConfigsData::cfg_Giftlist;
+    if (lists.Get() == nullptr || !lists->TryGetValue(hp->GiftID, &list) || list.Get() == nullptr || list->Giftteam.Get() == nullptr)
+    {
+        if (hp->GiftID != 0)
+            LogMissingRowOnce("Giftlist", hp->GiftID);
+        return std::string();
+    }
+    tavrec::vm::ListOf<ConfigsData::GiftTeam> entries = list->Giftteam.Get();
+    Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ConfigsData::TxtGift>>> gifts = ConfigsData::cfg_Gift;
+    std::string text;
+    for (int32_t i = 0; i < entries->Count(); ++i)
+    {
+        Ref<ConfigsData::GiftTeam> entry = entries->Get(i);
+        if (entry.Get() == nullptr || entry->Gift_id == 0)
+            continue;
+        const bool locked = entry->Juexing_LV >= 0 && int64_t(hp->color) < int64_t(entry->Juexing_LV);
+        Ref<ConfigsData::TxtGift> gift;
+        if (gifts.Get() == nullptr || !gifts->TryGetValue(entry->Gift_id, &gift) || gift.Get() == nullptr)
+            LogMissingRowOnce("Gift", entry->Gift_id);
+        text += locked ? Utf8Of(UIConstValue::get_Gray()) : HeroTalentPlaceColour(i);
+        if (gift.Get() != nullptr)
+            text += Utf8Of(gift->name) + " " + Utf8Of(gift->describe);
+        if (i != entries->Count() - 1)
+            text += "[-]\n";
+    }
+    return text;
 }
 
 Ref<HeroProperty> StoredHeroRecord(uint32_t cid)

@@ -20,6 +20,14 @@ namespace gameui
 // The row of the table id, or null with the miss logged the first time this id is missed.
 tavrec::vm::Ref<gamedata::ConfigsData::Hero> HeroRowOrLog(uint32_t actorId);
 
+// Logs that the table (or cache) has no entry of the id, the first time that table misses that id.
+void LogMissingRowOnce(const char* table, int64_t id);
+
+// The hero's talent list line by line: each talent's colour (grey until awakened, else by its
+// place), name and description, "[-]\n" after every entry but the list's last; empty entries are
+// skipped. A list or talent the tables lack is logged once and leaves its text empty.
+std::string HeroTalentsText(tavrec::vm::Ref<gamebattle::HeroProperty> hp);
+
 // The stored record of the owned hero (the hero store's, without formation bonuses), or null when
 // the store lacks it or it carries no hero.
 tavrec::vm::Ref<gamebattle::HeroProperty> StoredHeroRecord(uint32_t cid);

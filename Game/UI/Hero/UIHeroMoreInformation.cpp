@@ -152,26 +152,7 @@ StringRef UIHeroMoreInformation::Info3(Ref<HeroProperty> _hp)
 
 StringRef UIHeroMoreInformation::Info4(Ref<HeroProperty> _hp)
 {
-    Ref<ConfigsData::TxtGiftlist> list;
-    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtGiftlist>>> lists = ConfigsData::cfg_Giftlist;
-    if (lists.Get() == nullptr || !lists->TryGetValue(_hp->GiftID, &list) || list.Get() == nullptr || list->Giftteam.Get() == nullptr)
-        return u""_managed;
-    ListOf<ConfigsData::GiftTeam> entries = list->Giftteam.Get();
-    std::string text;
-    for (int32_t i = 0; i < entries->Count(); ++i)
-    {
-        Ref<ConfigsData::GiftTeam> entry = entries->Get(i);
-        if (entry.Get() == nullptr || entry->Gift_id == 0)
-            continue;
-        const bool locked = entry->Juexing_LV >= 0 && int64_t(_hp->color) < int64_t(entry->Juexing_LV);
-        Ref<ConfigsData::TxtGift> gift = ConfigsData::GetTxtGift(entry->Gift_id);
-        text += locked ? Utf8Of(UIConstValue::get_Gray()) : HeroTalentPlaceColour(i);
-        if (gift.Get() != nullptr)
-            text += Utf8Of(gift->name) + " " + Utf8Of(gift->describe);
-        if (i != entries->Count() - 1)
-            text += "[-]\n";
-    }
-    return tavrec::vm::String::New(text.c_str());
+    return tavrec::vm::String::New(HeroTalentsText(_hp).c_str());
 }
 
 void UIHeroMoreInformation::OnLvUp()

@@ -117,12 +117,12 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "UIAchievement", "UIAltar", "UIChat", "UICheckerboard", "UICity",
+        "UIAchievement", "UIChat", "UICheckerboard", "UICity",
         "UIEqRefine",
-        "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
+        "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
         "UIOpenserCheckIn",
-        "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
+        "UITask", "UITeamPVP", "UITeamPvpInRoom",
         "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);

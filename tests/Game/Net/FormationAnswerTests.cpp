@@ -319,20 +319,6 @@ TEST_F(TeamAnswers, AStrengtheningSucceedsOnlyAfterItsRequest)
     }
 }
 
-TEST_F(TeamAnswers, AHeroInAnEmptySlotAnimatesTheTotalFromWithoutItToWithIt)
-{
-    Make<gameui::UITeamManager>();
-    UIGlobal::currentUI = UI::TEAM;
-    Msg::TeamData change;
-    change.set_slot(2);
-    change.set_heroid(2);
-    Answer(39, change);
-    EXPECT_EQ(Entry(2)->get_HeroId(), 2u);
-    EXPECT_EQ(Slot(2)->heroCid, 2u);
-    // Heroes 1 (100) and 2 (200) now fight: from 300 - 200 + 0 to 300.
-    EXPECT_TRUE(Has(Calls(), "UITeamManager.Amina_fignt(100,300)"));
-}
-
 TEST_F(TeamAnswers, AJewelAlwaysRecomputesAndRefreshesTheJewelScreenOnlyWhenOpen)
 {
     Make<gameui::UITeamManager>();

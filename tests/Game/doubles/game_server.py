@@ -1329,6 +1329,60 @@ def answer_set_all_formation(world, server, request):
         return [(57, world.message("SetAllFormation", {"Format": player["formation"]}))]
 
 
+def answer_hero_fight(world, server, request):
+    """An owned hero enters an open team slot. A hero from the bench sends the slot's hero to the
+    bench and takes its formation cell (the first free cell for an empty slot); a hero from another
+    slot changes places with the slot's hero and the formation stays (a hero the formation places
+    already keeps its cell, and the leaving hero's cell empties). The changed slots, heroes and
+    cells come back; a hero not owned, a slot not open or the hero already there are refused."""
+    with world.lock:
+        player = world.player(server)
+        team = player.setdefault("team", [])
+        heroes = player.setdefault("heroes", [])
+        entering = next((hero for hero in heroes if hero.get("Cid") == request.Id), None)
+        member = next((entry for entry in team if entry.get("Slot") == request.Slot), None)
+        if entering is None or member is None or member.get("Lock", 0) != 1 or member.get("HeroId", 0) == request.Id:
+            return refuse(server, "hero %d cannot enter team slot %d" % (request.Id, request.Slot))
+        displaced = member.get("HeroId", 0)
+        other = next((entry for entry in team if entry.get("HeroId", 0) == request.Id), None)
+        member["HeroId"] = request.Id
+        answers = [(39, world.message("TeamData", {"Slot": member["Slot"], "HeroId": request.Id}))]
+        if other is not None:
+            other["HeroId"] = displaced
+            answers.append((39, world.message("TeamData", {"Slot": other["Slot"], "HeroId": displaced})))
+            return answers
+        formation = player.setdefault("formation", [])
+        placed = any(entry.get("Id", 0) == request.Id for entry in formation)
+        cell = next((entry for entry in formation if entry.get("Id", 0) == displaced), None) if displaced else \
+            None if placed else next((entry for entry in formation if entry.get("Id", 0) == 0), None)
+        for hero, fight in ((entering, 1), (next((h for h in heroes if h.get("Cid") == displaced), None), 0)):
+            if hero is not None:
+                hero["Fight"] = fight
+                answers.append((26, world.message("Hero", {"Cid": hero["Cid"], "Fight": fight})))
+        # A hero the formation places already keeps its cell; the one that left gives its cell up.
+        if cell is not None:
+            cell["Id"] = 0 if placed else request.Id
+            answers.append((42, world.message("FormatSlot", {"Slot": cell["Slot"], "Id": cell["Id"]})))
+        return answers
+
+
+def answer_hero_leader(world, server, request):
+    """The hero of a filled team slot becomes the captain; the changed slots come back. An empty or
+    unknown slot, or the captain's own, is refused."""
+    with world.lock:
+        team = world.player(server).setdefault("team", [])
+        member = next((entry for entry in team if entry.get("Slot") == request.Slot), None)
+        if member is None or member.get("HeroId", 0) == 0 or member.get("Leader", 0) == 1:
+            return refuse(server, "team slot %d cannot lead" % request.Slot)
+        answers = []
+        for entry in team:
+            leader = 1 if entry is member else 0
+            if entry.get("Leader", 0) != leader:
+                entry["Leader"] = leader
+                answers.append((39, world.message("TeamData", {"Slot": entry["Slot"], "Leader": leader})))
+        return answers
+
+
 def answer_compound_item(world, server, request):
     """Pieces compound by the recipe the world's "compounds" names for their item (by item id):
     {"hero", "need"} makes the hero, who joins with the player's next Cid (a hero of the same actor
@@ -1908,7 +1962,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              214: answer_gold_roulette, 215: answer_get_gold_roulette, 210: answer_activity_prize,
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
-             40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item,
+             40: answer_equipt_intensify, 57: answer_set_all_formation, 36: answer_hero_fight, 37: answer_hero_leader, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,

@@ -1,0 +1,88 @@
+#include "Game/UI/Guide/UIMove.tav.h"
+
+#include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/Engine/Rendering/ParticleSystem.tav.h"
+
+namespace gameui
+{
+using ovrinengine::GameObject;
+using ovrinengine::Object;
+using ovrinengine::Vector3;
+
+void UIMove::Start()
+{
+    Pos = Vector3{X, Y, 0.0f};
+    num = Y / X;
+}
+
+void UIMove::Update()
+{
+    num = Y / X;
+    const Ref<GameObject> tracers[] = {obj, obj2, obj3, obj4};
+    for (int32_t n = 0; n < 4; ++n)
+    {
+        Ref<GameObject> tracer = tracers[n];
+        if (!Object::op_Implicit(tracer) || !tracer->get_activeSelf())
+            continue;
+        Ref<ovrinengine::Transform> at = tracer->get_transform();
+        at->set_localPosition(move(Dir, n, at));
+    }
+}
+
+void UIMove::SetXandY(float x, float y)
+{
+    num = y / x;
+    X = x;
+    Y = y;
+}
+
+void UIMove::SetparticleSystem(bool B_bool)
+{
+    for (Ref<GameObject> tracer : {obj.Get(), obj2.Get(), obj3.Get(), obj4.Get()})
+    {
+        if (!Object::op_Implicit(tracer))
+            continue;
+        Ref<ovrinengine::ParticleSystem> particles = tracer->GetComponent<ovrinengine::ParticleSystem>();
+        if (!Object::op_Implicit(particles))
+            continue;
+        particles->set_enableEmission(B_bool);
+        B_bool ? particles->Play() : particles->Stop();
+    }
+}
+
+Vector3 UIMove::move(Direction dir, int32_t n, Ref<ovrinengine::Transform> pos)
+{
+    Vector3 p = pos->get_localPosition();
+    const float dt = ovrinengine::Time::get_deltaTime();
+    // Passing a corner moves every tracer on to its next edge.
+    const Direction next = Direction(int32_t(Dir) + 1);
+    switch ((int32_t(dir) + n) % 4)
+    {
+    case 0:
+        p.x = -X;
+        p.y += Speed * dt * num;
+        if (p.y > Y)
+            Dir = next, p.y = Y;
+        break;
+    case 1:
+        p.y = Y;
+        p.x += Speed * dt;
+        if (p.x > X)
+            Dir = next, p.x = X;
+        break;
+    case 2:
+        p.x = X;
+        p.y -= Speed * dt * num;
+        if (p.y < -Y)
+            Dir = next, p.y = -Y;
+        break;
+    default:
+        p.y = -Y;
+        p.x -= Speed * dt;
+        if (p.x < -X)
+            Dir = next, p.x = -X;
+        break;
+    }
+    return p;
+}
+}
