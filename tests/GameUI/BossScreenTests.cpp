@@ -107,14 +107,14 @@ protected:
         player->set_Lv(10);
         UIGlobal::playerdata = player;
         gameui::UITimer::second = kNow;
-        gameui::UIBackMainScene::instance = tavrec::vm::New<gameui::UIBackMainScene>().Get();
+        gameui::UIBackMainScene::backUI = gameui::UIBackMainScene::NULL_UI;
         Ref<engine::GameObject> boxes = MakeObject("Boxes");
         gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(boxes).Get();
     }
     void TearDown() override
     {
         gameui::UIBoxManager::instance = nullptr;
-        gameui::UIBackMainScene::instance = nullptr;
+        gameui::UIBackMainScene::backUI = gameui::UIBackMainScene::NULL_UI;
         gameui::UIState::bossRevive = true;
         ConfigsData::cfg_bossData = m_Bosses.Get();
         ConfigsData::cfg_bossReward = m_RewardRows.Get();
@@ -360,7 +360,8 @@ TEST_F(BossScreenTest, TheBattleAndRevivalAnswersStartTheBattleOrSayWhyNot)
     gameui::ClearRecordedCalls();
     Result<msg::BossFight>(126, 0);
     EXPECT_EQ(UIGlobal::warType, 10);
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIBackMainScene.RecUI(6)", "UIQuickEnter.LoadMainGame"}));
+    EXPECT_EQ(gameui::UIBackMainScene::backUI, gameui::UIBackMainScene::BOSS);
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIQuickEnter.LoadMainGame"}));
 
     m_Screen->bt_attack->set_isEnabled(false);
     Result<msg::Relive>(134, 1);

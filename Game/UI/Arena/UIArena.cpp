@@ -52,7 +52,6 @@ using uikit::EventDelegate;
 namespace
 {
 constexpr int32_t kArenaDataId = 59, kChallengeArenaId = 60, kJoinArenaPkId = 160, kCancelArenaPkId = 161;
-constexpr int32_t kArenaBackUI = 2;
 constexpr int kArenaChallengePurchase = int(UICommonShop::ShopType::ARENA_CHALLENGE);
 constexpr uint32_t kArenaShop = uint32_t(UIShop::ShopType::ARENA);
 constexpr float kArenaEnterDelay = 0.02f;
@@ -203,10 +202,7 @@ void OnChallengeAnswer(Ref<msg::ChallengeArena> answer)
             return;
         }
         UIGlobal::warType = int32_t(gamebattle::WarType::Arena);
-        if (Ref<UIBackMainScene> back = UIBackMainScene::instance; back.Get() != nullptr)
-            back->RecUI(kArenaBackUI);
-        else
-            UIBackMainScene::backUI = kArenaBackUI;
+        UIBackMainScene::RecUI(UIBackMainScene::ARENA);
         UIQuickEnter::LoadMainGame();
         return;
     }

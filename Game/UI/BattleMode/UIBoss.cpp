@@ -53,7 +53,6 @@ constexpr int32_t kRankBossAnswer = 124, kNoticeBossAnswer = 125, kBossFightAnsw
                   kReliveAnswer = 134;
 constexpr int32_t kEnterBoss = 130, kExitBoss = 131, kBossFight = 126, kRelive = 134;
 // UIBackMainScene's number of the world boss screen.
-constexpr int32_t kBackToBoss = 6;
 constexpr int32_t kTopTen = 10, kTopThree = 3;
 
 void BossLog(const std::string& text)
@@ -198,8 +197,7 @@ void UIBoss::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
         if (result == 0)
         {
             UIGlobal::warType = int32_t(gamebattle::WarType::BossMode);
-            if (Ref<UIBackMainScene> back = UIBackMainScene::instance; back.Get() != nullptr)
-                back->RecUI(kBackToBoss);
+            UIBackMainScene::RecUI(UIBackMainScene::BOSS);
             UIQuickEnter::LoadMainGame();
         }
         else if (result == 1)

@@ -36,6 +36,7 @@
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
+#include "Game/UI/ItemIds.h"
 
 #include <cstdint>
 #include <string>
@@ -63,8 +64,6 @@ enum : int32_t
     kPkFightResult = 147,
     kFinishActivityMon = 197,
 };
-constexpr uint32_t kExperienceItem = 1007;
-constexpr uint32_t kSilverItem = 1001;
 // Sections from this id on are not the dungeon's: the way back forgets them.
 constexpr uint32_t kFirstOtherSection = 30001;
 
@@ -231,7 +230,7 @@ void UIClosing::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
             if (answer->get_Silver() != 0)
             {
                 auto silver = tavrec::vm::New<msg::ItemList>();
-                silver->set_Id(kSilverItem);
+                silver->set_Id(items::kSilver);
                 silver->set_Num(answer->get_Silver());
                 rewards->Add(silver);
             }
@@ -309,7 +308,7 @@ void UIClosing::InitPass(Ref<RewardList> rewards)
         Ref<msg::ItemList> reward = rewards->Get(i);
         if (reward.Get() == nullptr)
             continue;
-        if (reward->get_Id() == kExperienceItem)
+        if (reward->get_Id() == items::kHeroExperience)
             exp = reward->get_Num();
         else
             AddReward(go_item, itemGrid, reward, itemGoList);
@@ -363,7 +362,7 @@ void UIClosing::InitFail(Ref<RewardList> rewards)
             Ref<msg::ItemList> reward = rewards->Get(i);
             if (reward.Get() == nullptr)
                 continue;
-            if (reward->get_Id() == kExperienceItem)
+            if (reward->get_Id() == items::kHeroExperience)
                 exp = reward->get_Num();
             else
                 AddReward(go_item, failItemGrid, reward, itemGoList);

@@ -27,6 +27,7 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "Game/UI/ItemIds.h"
 
 #include <cstdint>
 #include <set>
@@ -43,7 +44,6 @@ namespace
 {
 constexpr uint32_t kSweepFeature = 25;
 constexpr uint32_t kArenaRewards = 50001;
-constexpr uint32_t kExpItem = 1006, kSilverItem = 1001;
 constexpr float kChallengeAgainSeconds = 1.0f;
 constexpr float kRuneEnterDelay = 0.002f;
 // The reward row's clip region (centre x, centre y, width, height): wide without the fixed row.
@@ -235,9 +235,9 @@ void UIFightReady::SetReward()
         Ref<ConfigsData::TxtReward> entry = fixed->Get(i);
         if (entry.Get() == nullptr)
             continue;
-        if (entry->itemId == kExpItem)
+        if (entry->itemId == items::kPlayerExperience)
             SetLabelText(lb_exp, std::to_string(entry->num));
-        else if (entry->itemId == kSilverItem)
+        else if (entry->itemId == items::kSilver)
         {
             SetLabelText(lb_money, std::to_string(entry->num));
             if (fightType == FightType::CHALLENGE)

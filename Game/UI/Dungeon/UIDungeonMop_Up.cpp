@@ -20,6 +20,7 @@
 #include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Game/UI/ItemIds.h"
 
 #include <algorithm>
 #include <string>
@@ -41,7 +42,6 @@ constexpr uint32_t kGuideStep3024 = 3024;
 constexpr uint32_t kMostSweeps = 10, kStaminaPerSweep = 5;
 constexpr int32_t kSweepStaminaPurchase = 1;
 constexpr float kSweepRowSpacing = 260.0f, kSweepItemSpacing = 100.0f, kSweepScrollSeconds = 0.1f;
-constexpr uint32_t kSweepPlayerExp = 1006, kSweepSilver = 1001, kSweepHeroExp = 1007;
 
 bool SweepGuidePending()
 {
@@ -309,9 +309,9 @@ void UIDungeonMop_upItem::Init()
         const uint32_t count = item->get_Num();
         switch (item->get_Id())
         {
-        case kSweepPlayerExp: SetLabelText(lb_exp, Decimal(count)); break;
-        case kSweepSilver: SetLabelText(lb_silver, Decimal(count)); break;
-        case kSweepHeroExp: SetLabelText(lb_heroExp, String::New(("获得上阵英雄经验 " + std::to_string(count)).c_str())); break;
+        case items::kPlayerExperience: SetLabelText(lb_exp, Decimal(count)); break;
+        case items::kSilver: SetLabelText(lb_silver, Decimal(count)); break;
+        case items::kHeroExperience: SetLabelText(lb_heroExp, String::New(("获得上阵英雄经验 " + std::to_string(count)).c_str())); break;
         default:
         {
             ShowPart(go_otherLable, false);

@@ -31,6 +31,7 @@
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
+#include "Game/UI/ItemIds.h"
 
 #include <cstdint>
 #include <string>
@@ -47,7 +48,6 @@ using uikit::EventDelegate;
 namespace
 {
 // The cost slot that stands for the player's silver.
-constexpr uint32_t kAdvanceSilverId = 1001;
 constexpr int32_t kAdvanceMaterialSlots = 3;
 
 uint32_t AdvancePlayerSilver()
@@ -242,7 +242,7 @@ void UIHeroAdvanced::NeedItem()
             }
             else if (!silverPlaced)
             {
-                slot->itemId = kAdvanceSilverId;
+                slot->itemId = items::kSilver;
                 slot->needNum = row->advanced_money;
                 silverPlaced = true;
             }
@@ -252,7 +252,7 @@ void UIHeroAdvanced::NeedItem()
         if (!silverPlaced)
             if (Ref<UIHeroAdvancedSlot> last = AdvanceSlotAt(slotList, 3); Object::op_Implicit(last))
             {
-                last->itemId = kAdvanceSilverId;
+                last->itemId = items::kSilver;
                 last->needNum = row->advanced_money;
             }
     }
@@ -431,12 +431,12 @@ void UIHeroAdvancedSlot::Update()
 
 void UIHeroAdvancedSlot::GetItem()
 {
-    if (itemId == kAdvanceSilverId)
+    if (itemId == items::kSilver)
     {
         Ref<msg::Item> silver = item;
         if (silver.Get() == nullptr)
             item = silver = New<msg::Item>();
-        silver->set_ItemId(kAdvanceSilverId);
+        silver->set_ItemId(items::kSilver);
         silver->set_Num(AdvancePlayerSilver());
         return;
     }
@@ -465,7 +465,7 @@ void UIHeroAdvancedSlot::Init()
     const uint32_t owned = held.Get() != nullptr ? held->get_Num() : 0;
     isEnough = owned >= needNum;
     const std::string colour = Utf8Of(isEnough ? UIConstValue::get_Greed() : UIConstValue::get_Red());
-    const bool silver = held.Get() != nullptr && held->get_ItemId() == kAdvanceSilverId;
+    const bool silver = held.Get() != nullptr && held->get_ItemId() == items::kSilver;
     SetLabelText(lb_num, colour + (silver ? std::string() : std::to_string(owned) + "/") + std::to_string(needNum) + "[-]");
     Ref<ConfigsData::ItemDateTxt> row = ConfigsData::GetItemData(itemId);
     if (row.Get() == nullptr)

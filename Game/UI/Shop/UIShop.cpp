@@ -31,6 +31,7 @@
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
+#include "Game/UI/ItemIds.h"
 
 #include <charconv>
 #include <cstdint>
@@ -51,7 +52,6 @@ namespace corlib = tavrec::vm::corlib;
 namespace
 {
 constexpr uint32_t kSilverShopId = 1008, kGoldShopId = 1009, kArenaShopId = 1001;
-constexpr uint32_t kSilverItem = 1001, kGoldItem = 1002, kPrestigeItem = 1005;
 constexpr int32_t kFreshShopRequest = 64;
 constexpr int32_t kShopItemAnswer = 61, kShopDataAnswer = 15;
 constexpr uint32_t kSoldOutTip = 11403;
@@ -396,9 +396,9 @@ void UIShop::EventClick(Ref<msg::ShopItem> item)
         return;
     switch (row->moneyType)
     {
-    case kSilverItem: money->set_text(u"购买所需银币 "_managed); break;
-    case kGoldItem: money->set_text(u"购买所需金币 "_managed); break;
-    case kPrestigeItem: money->set_text(u"购买所需竞技声望 "_managed); break;
+    case items::kSilver: money->set_text(u"购买所需银币 "_managed); break;
+    case items::kGold: money->set_text(u"购买所需金币 "_managed); break;
+    case items::kPrestige: money->set_text(u"购买所需竞技声望 "_managed); break;
     default: break;
     }
     const uint32_t price = item->get_Discount() != 0 ? row->moneyValue / 2 : row->moneyValue;
@@ -423,15 +423,15 @@ void UIShop::OnBuy()
     const float need = ShownPrice(goods, row);
     switch (row->moneyType)
     {
-    case kPrestigeItem:
+    case items::kPrestige:
         if (float(Reputation()) < need)
             return Tip(u"竞技声望不足"_managed);
         break;
-    case kGoldItem:
+    case items::kGold:
         if (float(Gold()) < need)
             return Tip(u"金币不足"_managed);
         break;
-    case kSilverItem:
+    case items::kSilver:
         if (float(Silver()) < need)
         {
             if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
@@ -589,7 +589,7 @@ void UIShopItemMsg::Init()
     }
     if (row->needVip != 0)
         SetLabelText(lb_vip, corlib::Concat({u"Vip"_managed.Get(), Decimal(row->needVip).Get()}));
-    const bool gold = row->moneyType == kGoldItem;
+    const bool gold = row->moneyType == items::kGold;
     ShowObject(go_vipShop, gold);
     ShowObject(go_noVipShop, !gold);
     if (!gold)
