@@ -11,8 +11,10 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/FRuneData.tav.h"
+#include "Game/UI/Guide/CUIDialogue.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Math/Quaternion.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
@@ -271,12 +273,15 @@ void WarMainUI::Update()
     if (battle != nullptr && battle->warstate == ZemmoManager::War)
     {
         if (battle->IsPlay)
-            Is_showFuwen = !battle->UIShowFuwen && battle->begin;
+            Is_showFuwen = !battle->UIShowFuwen && battle->begin && !(Object::op_Implicit(Dialogue) && Dialogue->GethasDialogue());
     }
     else
     {
         Is_showFuwen = false;
     }
+    // The developer's key shows the running step's dialogue.
+    if (ovrinengine::Input::GetKeyDown(ovrinengine::KeyCode::D) && battle != nullptr && battle->Dia_QH != 0)
+        OnDialogue();
     OnShowfuwen();
 }
 
