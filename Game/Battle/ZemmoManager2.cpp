@@ -320,7 +320,7 @@ void ZemmoManager2::OnWar(float u_time)
         break;
     case Cplayback::PlayType::End:
         Invoke(String::New("OnWinfail1"), 1.0f);
-        m_SkippedSteps->Add(-1); // the ending is on its way
+        m_Ending = true;
         break;
     default:
         break;
@@ -345,13 +345,13 @@ void ZemmoManager2::OnNestWar()
     // Past the last step without an ending (a step that could not play): the name panel takes over.
     int32_t last = -1;
     DicCplayback->ForEach([&](int32_t id, Ref<Cplayback>) { last = std::max(last, id); });
-    if (m_warIDdata > last && !m_SkippedSteps->Contains(-1))
+    if (m_warIDdata > last && !m_Ending)
     {
         m_SinceStep += dt;
         if (m_SinceStep > kStoryEndTimeout)
         {
             StoryLog("ZemmoManager2: the recorded battle ended without its last step; the story ends");
-            m_SkippedSteps->Add(-1);
+            m_Ending = true;
             if (Object::op_Implicit(cuiGuide))
                 cuiGuide->SetPlayHero();
             warstate = Win;

@@ -375,4 +375,14 @@ void ZemmoManager2::Waitstorygroup06()
 {
     warstate = War;
 }
+
+void ZemmoManager2::OnWinfail1()
+{
+    Therelapse();
+    cur_Dialogue = 0;
+    storygroup = 7;
+    SetGuideDialogue();
+    if (Object::op_Implicit(this))
+        warstate = Takesplace;
+}
 }
