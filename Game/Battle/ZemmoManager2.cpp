@@ -148,8 +148,8 @@ void ZemmoManager2::OnReady()
     OnPlaySoundBG();
     warstate = Init;
     Initfuwen();
-    Ref<ovrinengine::TextAsset> heroes = ConfigsData::heroDatalianmeng.Get();
-    OnHeroData(Object::op_Implicit(heroes) ? heroes->get_text() : StringRef(String::New("")));
+    if (Ref<ovrinengine::TextAsset> heroes = ConfigsData::heroDatalianmeng.Get(); Object::op_Implicit(heroes))
+        OnHeroData(heroes->get_text());
     // The models are cached as the spawning asks for them; the loading screen may go.
     gamedata::LocalData::get_instance()->Load = true;
 }
@@ -345,8 +345,10 @@ void ZemmoManager2::OnNestWar()
     // Past the last step without an ending (a step that could not play): the name panel takes over.
     int32_t last = -1;
     DicCplayback->ForEach([&](int32_t id, Ref<Cplayback>) { last = std::max(last, id); });
-    if (m_warIDdata > last && !m_Ending)
+    if (m_warIDdata > last)
     {
+        if (m_Ending)
+            return;
         m_SinceStep += dt;
         if (m_SinceStep > kStoryEndTimeout)
         {

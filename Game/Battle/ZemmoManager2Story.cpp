@@ -139,13 +139,18 @@ size_t StepCells(int32_t playtype)
 
 void ZemmoManager2::initCsv()
 {
-    const auto text = [](Ref<ovrinengine::TextAsset> asset) -> StringRef {
-        return Object::op_Implicit(asset) ? asset->get_text() : StringRef(String::New(""));
+    // A table missing from the configuration keeps the rows read before (the hero table's, read
+    // when the level opened).
+    const auto read = [this](Ref<ovrinengine::TextAsset> asset, const char* table, void (ZemmoManager2::*parse)(StringRef)) {
+        if (Object::op_Implicit(asset))
+            (this->*parse)(asset->get_text());
+        else
+            gamelogin::Debuger::LogError(String::New(("The story table " + std::string(table) + " is missing: the rows read before stay").c_str()));
     };
-    OnDialougelianmeng(text(ConfigsData::dialougelianmeng.Get()));
+    read(ConfigsData::dialougelianmeng.Get(), "Dialougelianmeng", &ZemmoManager2::OnDialougelianmeng);
     SetDlist();
-    OnHeroData(text(ConfigsData::heroDatalianmeng.Get()));
-    OnReadWardate(text(ConfigsData::warDatalianmeng.Get()));
+    read(ConfigsData::heroDatalianmeng.Get(), "HeroDatalianmeng", &ZemmoManager2::OnHeroData);
+    read(ConfigsData::warDatalianmeng.Get(), "TheWarDatalianmeng", &ZemmoManager2::OnReadWardate);
 }
 
 void ZemmoManager2::OnHeroData(StringRef txt)

@@ -3,6 +3,9 @@
 // dialogue groups and what their ends set going; and the story manager's states: waiting for the
 // camp, the heroes spawned one by one, the recorded battle stepped in id order.
 
+#include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
@@ -26,6 +29,8 @@
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,7 @@ namespace battletest
 namespace
 {
 using gamebattle::Cplayback;
+using gamebattle::GameTime;
 using gamebattle::WarMainUI;
 using gamebattle::ZemmoManager;
 using gamebattle::ZemmoManager2;
@@ -455,6 +461,179 @@ TEST_F(StoryTest, TheEndOfGroupFiveStartsTheWarTwoSecondsLaterAndGroupSevensAsks
     }
     EXPECT_EQ(m_Story->warstate, ZemmoManager::War);
     EXPECT_NEAR(waited, 2.0f, 0.15f);
+}
+
+// The story manager woken in its level, at a stepped clock.
+class StoryRunTest : public StoryTest
+{
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        GameTime::Spawn();
+        GameTime::SetGamestate(true);
+        Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+        local->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+        gamedata::ConfigsData::ReadConfigText(Managed("Hero"), Managed(HeroRows()));
+        AddModel("card_Brann");
+        AddModel("hero_nvjing_09");
+        // card_Sela has no model anywhere.
+        Ref<gamedata::GameHero> missing = New<gamedata::GameHero>();
+        missing->name = Managed("card_Sela");
+        missing->num = 1;
+        local->heros->Add(missing);
+    }
+    void TearDown() override
+    {
+        for (Ref<gamebattle::ZemmoTeam> team : {m_Story->Zemmoheros.Get(), m_Story->ZemmoherosArena.Get()})
+            team->heroteam->ForEach([](int32_t, Ref<gamebattle::ZemmoHero> hero) {
+                if (engine::Object::op_Implicit(hero))
+                    engine::Object::DestroyImmediate(hero->get_gameObject());
+            });
+        gamedata::LocalData::get_instance()->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+        StoryTest::TearDown();
+    }
+
+    static std::string HeroRows()
+    {
+        std::ifstream in(std::string(OVRIN_BATTLE_TABLES) + "/Hero.csv");
+        std::string first, second;
+        std::getline(in, first);
+        std::getline(in, second);
+        return first + "\n" + second + "\n";
+    }
+
+    void AddModel(const char* name)
+    {
+        Ref<engine::GameObject> model = MakeObject(name);
+        model->SetActive(false);
+        model->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoHero>());
+        model->AddComponent(engine::TypeObjectOf<gamebattle::CBuffManager>());
+        model->AddComponent(engine::TypeObjectOf<gamebattle::CGiftMessages>());
+        Ref<gamedata::GameHero> entry = New<gamedata::GameHero>();
+        entry->name = Managed(name);
+        entry->obj = model;
+        entry->num = 1;
+        gamedata::LocalData::get_instance()->heros->Add(entry);
+    }
+
+    int Spawned() const { return m_Story->Zemmoheros->heroteam->Count() + m_Story->ZemmoherosArena->heroteam->Count(); }
+
+    // Frames of the step until the condition holds or the seconds pass; the seconds it took.
+    float RunUntil(const std::function<bool()>& done, float step, float seconds)
+    {
+        float t = 0.0f;
+        for (; t < seconds && !done(); t += step)
+            Frame(step);
+        return t;
+    }
+};
+
+TEST_F(StoryRunTest, TheStoryWaitsForTheCampThenSpawnsTheLeftThenTheRightHeroesAHundredthApartAndStarts)
+{
+    Ref<engine::GameObject> camera = MakeMainCamera();
+    camera->set_name(Managed("Main Camera"));
+    Ref<engine::Camera> lens = engine::ComponentAs<engine::Camera>(camera->GetComponent(engine::TypeObjectOf<engine::Camera>()).Get());
+    // Two thirds of the (square) screen's height: an aspect of 1.5.
+    lens->set_rect(engine::Rect{0.0f, 0.0f, 1.0f, 2.0f / 3.0f});
+    // Brann on the left (cell 4, the leader's row id), Sela on the right without a model.
+    m_Story->OnHeroData(Managed("x,1,100101,Brann the bold,500,4\nx,2,100202,Sela,300,2\nx,3,9001,Wolf king,900,5\n"));
+    m_Object->SetActive(true);
+    ovrintest::LogCapture log;
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Init);
+    EXPECT_EQ(m_Story->wartype, gamebattle::WarType::Guide);
+    EXPECT_NEAR(lens->get_aspect(), 1.5f, 1e-4f);
+    EXPECT_NEAR(lens->get_orthographicSize(), 341.33f, 0.01f);
+
+    RunUntil([] { return false; }, 0.05f, 1.0f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Init) << "no camp, no story";
+    EXPECT_EQ(Spawned(), 0);
+
+    m_Story->OnStory();
+    std::vector<float> spawnedAt;
+    for (int frame = 0; frame < 40 && !m_Story->IS_loadOk; ++frame)
+    {
+        const int before = Spawned();
+        Frame(0.0025f);
+        if (Spawned() != before)
+            spawnedAt.push_back(engine::Time::get_realtimeSinceStartup());
+        EXPECT_LE(Spawned() - before, 1) << "one hero a step";
+    }
+    ASSERT_EQ(spawnedAt.size(), 2u);
+    EXPECT_NEAR(spawnedAt[1] - spawnedAt[0], 0.01f, 0.003f);
+    EXPECT_EQ(m_Story->ZemmoherosArena->heroteam->Count(), 1) << "the right hero comes second";
+    Ref<gamebattle::ZemmoHero> sela;
+    ASSERT_TRUE(m_Story->ZemmoherosArena->heroteam->TryGetValue(2, &sela));
+    EXPECT_EQ(Text(sela->hero_name), "hero_nvjing_09");
+    EXPECT_EQ(Text(m_Story->listHersArena->Get(0)->cardName), "card_Sela") << "the property keeps its own card";
+    EXPECT_EQ(m_Story->listHers->Get(0)->con, 500.0f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Init);
+
+    Frame(0.0025f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Takesplace) << "the next frame starts the cutscene";
+    EXPECT_TRUE(ReferenceEquals(m_Story->ZemmoTeamLeft.Get(), m_Story->Zemmoheros.Get()));
+    Ref<gamebattle::ZemmoHero> brann;
+    ASSERT_TRUE(m_Story->ZemmoTeamLeft->heroteam->TryGetValue(4, &brann));
+    EXPECT_EQ(Text(brann->In_name), "Brann the bold");
+    EXPECT_EQ(brann->m_fury, 50);
+    EXPECT_TRUE(brann->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(log.HasMessageContaining("has no cell object for cell 4")) << "no scene here";
+}
+
+TEST_F(StoryRunTest, RecordedStepsPlayInIdOrderARuneStepPausesTwoSecondsAndAGapOnlyCostsTime)
+{
+    // 0 a rune step, 1 and 3 buff steps for the right team (they do nothing), no 2, 4 the end.
+    m_Story->OnReadWardate(Managed("0,3,9001\n1,4,7,3,2,1\n3,4,7,3,2,2\n4,7,1\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    std::vector<float> takenAt;
+    int taken = m_Story->m_warIDdata;
+    float t = 0.0f;
+    for (; t < 5.0f && m_Story->storygroup != 7; t += 0.05f)
+    {
+        Frame(0.05f);
+        if (m_Story->m_warIDdata != taken)
+        {
+            taken = m_Story->m_warIDdata;
+            takenAt.push_back(t);
+        }
+    }
+    ASSERT_EQ(takenAt.size(), 5u);
+    EXPECT_NEAR(takenAt[1] - takenAt[0], 2.0f, 0.06f) << "two seconds after the rune step";
+    EXPECT_NEAR(takenAt[2] - takenAt[1], 0.05f, 0.01f) << "then back to the short pause";
+    EXPECT_NEAR(takenAt[3] - takenAt[2], 0.05f, 0.01f) << "the missing id costs one pause";
+    EXPECT_EQ(m_Story->storygroup, 7u) << "the End step leads into the last group";
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Takesplace);
+    EXPECT_NEAR(t - takenAt[4], 1.0f, 0.06f);
+}
+
+TEST_F(StoryRunTest, ARecordedBattleThatNeverReachesItsEndHandsOverToTheNamePanel)
+{
+    ovrintest::LogCapture log;
+    // Step 0 names the left cell 3, where no hero stands.
+    m_Story->OnReadWardate(Managed("0,2,1,3,1,2:1:-10:1\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    const float waited = RunUntil([&] { return m_Story->warstate != ZemmoManager::War; }, 0.1f, 10.0f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
+    EXPECT_GT(waited, 4.9f);
+    EXPECT_LT(waited, 5.5f);
+    EXPECT_EQ(log.CountMessagesContaining("recorded step 0 names a cell without a hero"), 1u);
+    EXPECT_TRUE(log.HasMessageContaining("the recorded battle ended without its last step"));
+}
+
+TEST_F(StoryTest, EndingTheStoryEarlyWaitsForTheCampChoice)
+{
+    Ref<engine::GameObject> screen = MakeObject("camp screen");
+    screen->SetActive(false);
+    m_Story->cuiGuide = Add<gameui::CUIGuide>(screen);
+    m_Story->warstate = ZemmoManager::Init;
+    m_Story->EndGameGuide();
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Init) << "before the camp was chosen";
+    m_Story->cuiGuide->IsRunend = true;
+    m_Story->EndGameGuide();
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
 }
 }
 }
