@@ -28,11 +28,12 @@ namespace String = tavrec::vm::String;
 
 namespace
 {
-// The cells of one row of a story table, with the row's line in the text.
+// The cells of one row of a story table, with the row's line in the text. The cells are copies:
+// nothing here keeps the managed text alive.
 struct StoryRow
 {
     int line = 0;
-    std::vector<std::u16string_view> cells;
+    std::vector<std::u16string> cells;
 };
 
 // The table text as the shared splitter reads it (lines at line feeds, a line of one character or
@@ -54,7 +55,7 @@ std::vector<StoryRow> RowsOf(StringRef txt)
             for (size_t cell = 0; cell <= row.size();)
             {
                 const size_t stop = std::min(row.find_first_of(u",\r", cell), row.size());
-                made.cells.push_back(row.substr(cell, stop - cell));
+                made.cells.emplace_back(row.substr(cell, stop - cell));
                 cell = stop + 1;
             }
         }
