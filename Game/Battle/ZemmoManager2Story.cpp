@@ -103,6 +103,8 @@ StringRef TextCell(const StoryRow& row, size_t cell)
     return String::FromUtf16(row.cells[cell].data(), int32_t(row.cells[cell].size()));
 }
 
+// Each row through readRow, which reaches the manager through a local reference (a lambda that
+// captured this would copy a managed pointer).
 template <class ReadRow> void ReadTable(const char* table, StringRef txt, ReadRow readRow)
 {
     for (const StoryRow& row : RowsOf(txt))
@@ -142,9 +144,10 @@ void ZemmoManager2::initCsv()
 {
     // A table missing from the configuration keeps the rows read before (the hero table's, read
     // when the level opened).
-    const auto read = [this](Ref<ovrinengine::TextAsset> asset, const char* table, void (ZemmoManager2::*parse)(StringRef)) {
+    Ref<ZemmoManager2> self(this);
+    const auto read = [&](Ref<ovrinengine::TextAsset> asset, const char* table, void (ZemmoManager2::*parse)(StringRef)) {
         if (Object::op_Implicit(asset))
-            (this->*parse)(asset->get_text());
+            (self.Get()->*parse)(asset->get_text());
         else
             gamelogin::Debuger::LogError(String::New(("The story table " + std::string(table) + " is missing: the rows read before stay").c_str()));
     };
@@ -156,9 +159,10 @@ void ZemmoManager2::initCsv()
 
 void ZemmoManager2::OnHeroData(StringRef txt)
 {
+    Ref<ZemmoManager2> self(this);
     H_GuideDataL->Clear();
     H_GuideDataR->Clear();
-    ReadTable("HeroDatalianmeng", txt, [this](const StoryRow& row) {
+    ReadTable("HeroDatalianmeng", txt, [&](const StoryRow& row) {
         NeedCells(row, 6);
         const int32_t side = IntCell(row, 1);
         auto hero = New<GuideData>();
@@ -167,18 +171,19 @@ void ZemmoManager2::OnHeroData(StringRef txt)
         hero->hero_name = TextCell(row, 3);
         hero->cell = IntCell(row, 5);
         if (side == 1)
-            H_GuideDataL->Add(hero);
+            self->H_GuideDataL->Add(hero);
         else if (side == 2)
-            H_GuideDataR->Add(hero);
+            self->H_GuideDataR->Add(hero);
         else if (side == 3)
-            BossHoer = hero;
+            self->BossHoer = hero;
     });
 }
 
 void ZemmoManager2::OnDialougelianmeng(StringRef txt)
 {
+    Ref<ZemmoManager2> self(this);
     Con_Dialogue->Clear();
-    ReadTable("Dialougelianmeng", txt, [this](const StoryRow& row) {
+    ReadTable("Dialougelianmeng", txt, [&](const StoryRow& row) {
         NeedCells(row, 8);
         auto line = New<TxtDialogue>();
         line->ID = UIntCell(row, 0);
@@ -189,21 +194,22 @@ void ZemmoManager2::OnDialougelianmeng(StringRef txt)
         line->Hero_name = TextCell(row, 5);
         line->Event = UIntCell(row, 6);
         line->Dialoguebase = TextCell(row, 7);
-        if (Con_Dialogue->ContainsKey(line->ID))
+        if (self->Con_Dialogue->ContainsKey(line->ID))
             throw BadRow{"id " + std::to_string(line->ID) + " was read already"};
-        Con_Dialogue->Add(line->ID, line);
+        self->Con_Dialogue->Add(line->ID, line);
     });
 }
 
 void ZemmoManager2::SetDlist()
 {
+    Ref<ZemmoManager2> self(this);
     Con_Dialoguelist->Clear();
-    Con_Dialogue->ForEach([this](uint32_t, Ref<TxtDialogue> line) {
+    Con_Dialogue->ForEach([&](uint32_t, Ref<TxtDialogue> line) {
         Ref<tavrec::vm::corlib::List<Ref<TxtDialogue>>> group;
-        if (!Con_Dialoguelist->TryGetValue(line->groupDialogue, &group))
+        if (!self->Con_Dialoguelist->TryGetValue(line->groupDialogue, &group))
         {
             group = New<tavrec::vm::corlib::List<Ref<TxtDialogue>>>();
-            Con_Dialoguelist->Add(line->groupDialogue, group);
+            self->Con_Dialoguelist->Add(line->groupDialogue, group);
         }
         group->Add(line);
     });
@@ -211,8 +217,9 @@ void ZemmoManager2::SetDlist()
 
 void ZemmoManager2::OnReadWardate(StringRef txt)
 {
+    Ref<ZemmoManager2> self(this);
     DicCplayback->Clear();
-    ReadTable("TheWarDatalianmeng", txt, [this](const StoryRow& row) {
+    ReadTable("TheWarDatalianmeng", txt, [&](const StoryRow& row) {
         NeedCells(row, 2);
         auto step = New<Cplayback>();
         step->ID = IntCell(row, 0);
@@ -265,9 +272,9 @@ void ZemmoManager2::OnReadWardate(StringRef txt)
         default:
             break;
         }
-        if (DicCplayback->ContainsKey(step->ID))
+        if (self->DicCplayback->ContainsKey(step->ID))
             throw BadRow{"id " + std::to_string(step->ID) + " was read already"};
-        DicCplayback->Add(step->ID, step);
+        self->DicCplayback->Add(step->ID, step);
     });
 }
 

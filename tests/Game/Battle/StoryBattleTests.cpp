@@ -284,7 +284,7 @@ protected:
         BattleTest::SetUp();
         m_Object = MakeObject("story manager");
         m_Object->SetActive(false);
-        m_Story = Add<ZemmoManager2>(m_Object);
+        m_Story = Add<ZemmoManager2>(Ref<engine::GameObject>(m_Object));
         ZemmoManager::_instance = Ref<ZemmoManager>(m_Story);
         OpenSides(Ref<ZemmoManager>(m_Story));
     }
@@ -304,7 +304,7 @@ protected:
         return ids;
     }
 
-    Ref<engine::GameObject> m_Object;
+    tavrec::gc::Root<engine::GameObject> m_Object;
     tavrec::gc::Root<ZemmoManager2> m_Story;
 };
 
