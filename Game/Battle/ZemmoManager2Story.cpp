@@ -28,41 +28,12 @@ namespace String = tavrec::vm::String;
 
 namespace
 {
-// The cells of one row of a story table, with the row's line in the text. The cells are copies:
-// nothing here keeps the managed text alive.
+// The cells of one row of a story table, with the row's line in the text.
 struct StoryRow
 {
     int line = 0;
-    std::vector<std::u16string> cells;
+    std::vector<std::u16string_view> cells;
 };
-
-// The table text as the shared splitter reads it (lines at line feeds, a line of one character or
-// less no row, cells at commas and carriage returns), keeping each row's line number for the log.
-std::vector<StoryRow> RowsOf(StringRef txt)
-{
-    std::vector<StoryRow> rows;
-    const std::u16string_view text = gamedata::ViewOf(txt);
-    int line = 0;
-    for (size_t start = 0; start <= text.size();)
-    {
-        const size_t end = std::min(text.find(u'\n', start), text.size());
-        const std::u16string_view row = text.substr(start, end - start);
-        ++line;
-        if (row.size() > 1)
-        {
-            StoryRow& made = rows.emplace_back();
-            made.line = line;
-            for (size_t cell = 0; cell <= row.size();)
-            {
-                const size_t stop = std::min(row.find_first_of(u",\r", cell), row.size());
-                made.cells.emplace_back(row.substr(cell, stop - cell));
-                cell = stop + 1;
-            }
-        }
-        start = end + 1;
-    }
-    return rows;
-}
 
 // A row that cannot be read: skipped, the table and line logged, the rest of the table read on.
 struct BadRow
@@ -103,12 +74,29 @@ StringRef TextCell(const StoryRow& row, size_t cell)
     return String::FromUtf16(row.cells[cell].data(), int32_t(row.cells[cell].size()));
 }
 
-// Each row through readRow, which reaches the manager through a local reference (a lambda that
-// captured this would copy a managed pointer).
+// Each row of the text as the shared splitter reads it (lines at line feeds, a line of one
+// character or less no row, cells at commas and carriage returns) through readRow, which reaches
+// the manager through a local reference (a lambda that captured this would copy a managed
+// pointer). The cells view a copy of the text: nothing here keeps the managed text alive.
 template <class ReadRow> void ReadTable(const char* table, StringRef txt, ReadRow readRow)
 {
-    for (const StoryRow& row : RowsOf(txt))
+    const std::u16string text(gamedata::ViewOf(txt));
+    StoryRow row;
+    for (size_t start = 0; start <= text.size();)
     {
+        const size_t end = std::min(text.find(u'\n', start), text.size());
+        const std::u16string_view line = std::u16string_view(text).substr(start, end - start);
+        ++row.line;
+        start = end + 1;
+        if (line.size() <= 1)
+            continue;
+        row.cells.clear();
+        for (size_t cell = 0; cell <= line.size();)
+        {
+            const size_t stop = std::min(line.find_first_of(u",\r", cell), line.size());
+            row.cells.push_back(line.substr(cell, stop - cell));
+            cell = stop + 1;
+        }
         try
         {
             readRow(row);
