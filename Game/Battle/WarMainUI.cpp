@@ -321,6 +321,33 @@ void WarMainUI::CreatFuwen(uint32_t id, uint32_t fanxiang)
     m_ObjectFuwenMove = item;
 }
 
+void WarMainUI::InitCreatFuwen(int32_t id, int32_t side)
+{
+    // The side's bar is the one filled: the third list nothing adds to would never be full.
+    const uint32_t bar = side == 1 ? 1u : 2u;
+    if (id == 0 || !BarHasRoom(bar) || !Object::op_Implicit(m_Fuwen))
+        return;
+    Ref<GameObject> made = tavrec::vm::As<GameObject>(
+        Object::Instantiate(m_Fuwen, Vector3{-1000.0f, -1000.0f, -1000.0f}, ovrinengine::Quaternion::get_identity()));
+    if (!Object::op_Implicit(made) || !Object::op_Implicit(m_Fuwenparent))
+        return;
+    Ref<Transform> at = made->get_transform();
+    at->set_parent(m_Fuwenparent->get_transform());
+    at->set_localScale(Vector3::get_one());
+    at->set_localPosition(fuwenpos);
+    at->set_localRotation(ovrinengine::Quaternion::get_identity());
+    made->set_layer(m_Fuwenparent->get_layer());
+    Ref<WarFuwenBase> item = ovrinengine::ComponentAs<WarFuwenBase>(made->GetComponent(ovrinengine::TypeObjectOf<WarFuwenBase>()).Get());
+    if (!Object::op_Implicit(item))
+    {
+        ovrinengine::Debug::LogError(String::New("The battle screen's rune prefab has no rune item"));
+        Object::Destroy(made);
+        return;
+    }
+    item->setData(uint32_t(id));
+    (bar == 1 ? m_ObjectFuwenLeft : m_ObjectFuwenRight)->Add(item);
+}
+
 namespace
 {
 // One bar's slide: each rune moves towards its slot at the speed, one that overshot by more than a

@@ -1,10 +1,14 @@
 #include "Game/Battle/ZemmoManager2.tav.h"
 
+#include "Game/Battle/CGameGuidelines.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -182,6 +186,118 @@ void ZemmoManager2::OnSetm_luenhuishuBody()
 
 void ZemmoManager2::InitfuwenBody()
 {
+    if (Object::op_Implicit(mainui))
+    {
+        mainui->InitCreatFuwen(10040, 1);
+        mainui->InitCreatFuwen(10030, 1);
+        mainui->InitCreatFuwen(10090, 2);
+        mainui->InitCreatFuwen(10110, 2);
+    }
+    if (Ref<ZemmoManager> battle = _instance; battle != nullptr)
+        battle->UPdataFuwen = true;
+}
+
+void ZemmoManager2::Suoding(int32_t p_fuwenID)
+{
+    if (!Object::op_Implicit(mainui))
+        return;
+    for (ListOf<WarFuwenBase> bar : {mainui->m_ObjectFuwenLeft, mainui->m_ObjectFuwenRight})
+        for (int32_t i = 0; i < bar->Count(); ++i)
+        {
+            Ref<WarFuwenBase> item = bar->Get(i);
+            if (!Object::op_Implicit(item))
+                continue;
+            if (item->ID == p_fuwenID)
+            {
+                item->SetCanUse(true);
+                Guide_fuwenpos = item->get_transform()->get_position();
+            }
+            else
+                item->can_use = false;
+        }
+}
+
+void ZemmoManager2::SetGuidelinesPos(int32_t team)
+{
+    if (!Object::op_Implicit(Guidelines))
+    {
+        StoryLog("ZemmoManager2: the scene sets no pointing hand: the tutorial step shows none");
+        return;
+    }
+    Guidelines->m_posFuwen = Guide_fuwenpos;
+    Guidelines->InitGuide(team);
+}
+
+namespace
+{
+// The hero under the cell of the side's team, or null.
+Ref<ZemmoHero> StoryHeroAt(int side, int32_t cell)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    Ref<ZemmoTeam> team = battle == nullptr ? nullptr : side == 1 ? battle->ZemmoTeamLeft : battle->ZemmoTeamRight;
+    Ref<ZemmoHero> hero;
+    if (team != nullptr && team->heroteam != nullptr)
+        team->heroteam->TryGetValue(cell, &hero);
+    return Object::op_Implicit(hero) ? hero : nullptr;
+}
+
+// A tutorial skill laying the first buff of the rune's row on the hero, with the value given.
+Ref<FuwenSkill> TutorialBuff(uint32_t runeId, int side, int32_t cell, int32_t value)
+{
+    Ref<ConfigsData::TxtRuneSkill> rune = ConfigsData::Getcfg_runeSkill(runeId);
+    Ref<ConfigsData::HeroBuff> row = rune != nullptr ? ConfigsData::Getcfg_herobuff(int32_t(rune->buff1)) : nullptr;
+    Ref<ZemmoHero> hero = StoryHeroAt(side, cell);
+    if (rune == nullptr || row == nullptr || hero == nullptr)
+    {
+        StoryLog("ZemmoManager2: the tutorial skill of rune " + std::to_string(runeId) + " lacks its rune row, buff row or hero");
+        return nullptr;
+    }
+    auto skill = New<FuwenSkill>();
+    skill->ID_war = 0;
+    skill->runeId = runeId;
+    auto buff = New<ZemmoBuff>(row);
+    buff->bout = 1;
+    buff->i_chufacishu = 1;
+    buff->buffdata = value;
+    auto entry = New<FuwenSkill::bufflist>();
+    entry->hero = hero;
+    entry->buff = buff;
+    skill->Buffhurt1->Add(entry);
+    return skill;
+}
+}
+
+Ref<FuwenSkill> ZemmoManager2::OnYindao01Body()
+{
+    return TutorialBuff(10040, 1, 2, 10000);
+}
+
+Ref<FuwenSkill> ZemmoManager2::OnYindao02Body()
+{
+    return TutorialBuff(10030, 1, 2, 80);
+}
+
+Ref<FuwenSkill> ZemmoManager2::OnYindao03Body()
+{
+    return TutorialBuff(10090, 2, 5, 0);
+}
+
+Ref<FuwenSkill> ZemmoManager2::OnYindao04Body()
+{
+    Ref<ZemmoHero> hero = StoryHeroAt(2, 5);
+    if (hero == nullptr)
+    {
+        StoryLog("ZemmoManager2: the tutorial's last skill finds no hero on the right cell 5");
+        return nullptr;
+    }
+    auto skill = New<FuwenSkill>();
+    skill->ID_war = 0;
+    skill->runeId = 10111;
+    auto hit = New<FuwenSkill::Hurtlist>();
+    hit->hero = hero;
+    hit->hurt = 60000;
+    skill->listhurt->Add(hit);
+    return skill;
 }
 
 void ZemmoManager2::OnStoryBody()
@@ -299,7 +415,9 @@ void ZemmoManager2::OnWar(float u_time)
         }
         break;
     case Cplayback::PlayType::Zhidao:
-        // The guided rune placement.
+        GameTime::GetZhidao(data->zhidao->ID, data->zhidao->Team, data->zhidao->Cell_pos, data->zhidao->YindaoID);
+        Suoding(data->zhidao->ID);
+        SetGuidelinesPos(data->zhidao->Team);
         break;
     case Cplayback::PlayType::Fewen:
         wariNesttime = kRuneStepPause;
@@ -365,6 +483,7 @@ void ZemmoManager2::OnNestWar()
     {
         wariNesttime = kStepPause;
         wariNesttime1 = 0.0f;
+        Suoding(0);
         cplayback = GetCplayback(m_warIDdata++);
     }
 }

@@ -3,11 +3,15 @@
 // dialogue groups and what their ends set going; and the story manager's states: waiting for the
 // camp, the heroes spawned one by one, the recorded battle stepped in id order.
 
+#include "Game/Battle/CGameGuidelines.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager2.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -27,6 +31,7 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 
 #include <fstream>
@@ -45,6 +50,7 @@ using gamebattle::ZemmoManager;
 using gamebattle::ZemmoManager2;
 using gamedata::ConfigsData;
 using gameui::CUIDialogue;
+using tavrec::vm::ListOf;
 using tavrec::vm::New;
 namespace String = tavrec::vm::String;
 
@@ -634,6 +640,155 @@ TEST_F(StoryTest, EndingTheStoryEarlyWaitsForTheCampChoice)
     m_Story->cuiGuide->IsRunend = true;
     m_Story->EndGameGuide();
     EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
+}
+
+// The tutorial's runes on a battle screen whose rune prefab is an item with its icon.
+class RuneGuideTest : public StoryTest
+{
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        GameTime::Spawn();
+        for (uint32_t id : {10040u, 10030u, 10090u, 10110u, 10111u})
+        {
+            RuneSkillRow(id, id == 10090 || id >= 10110 ? 2 : 1);
+            Ref<ConfigsData::TxtRuneSkill> rune;
+            ConfigsData::cfg_runeSkill->TryGetValue(id, &rune);
+            rune->buff1 = id / 10; // hero-buff rows 1004, 1003, 1009
+        }
+        for (int32_t buff : {1003, 1004, 1009})
+        {
+            auto row = New<ConfigsData::HeroBuff>();
+            row->id = buff;
+            row->type = 1;
+            ConfigsData::cfg_HeroBuff->Set(buff, row);
+        }
+        Ref<engine::GameObject> screen = MakeObject("battle screen");
+        screen->SetActive(false);
+        m_Screen = Add<WarMainUI>(screen);
+        Ref<engine::GameObject> rune = MakeObject("rune item");
+        Add<gamebattle::WarFuwenBase>(rune);
+        rune->SetActive(false);
+        m_Screen->m_Fuwen = rune;
+        m_Screen->m_Fuwenparent = MakeObject("rune bars");
+        m_Story->mainui = Ref<WarMainUI>(m_Screen);
+    }
+    void TearDown() override
+    {
+        ConfigsData::cfg_runeSkill->Clear();
+        ConfigsData::cfg_HeroBuff->Clear();
+        GameTime::set_cell_pos(0);
+        for (ListOf<gamebattle::WarFuwenBase> bar : {m_Screen->m_ObjectFuwenLeft, m_Screen->m_ObjectFuwenRight})
+            for (int32_t i = 0; i < bar->Count(); ++i)
+                engine::Object::DestroyImmediate(bar->Get(i)->get_gameObject());
+        StoryTest::TearDown();
+    }
+    std::vector<int> Usable() const
+    {
+        std::vector<int> ids;
+        for (ListOf<gamebattle::WarFuwenBase> bar : {m_Screen->m_ObjectFuwenLeft, m_Screen->m_ObjectFuwenRight})
+            for (int32_t i = 0; i < bar->Count(); ++i)
+                if (bar->Get(i)->can_use)
+                    ids.push_back(bar->Get(i)->ID);
+        return ids;
+    }
+
+    tavrec::gc::Root<WarMainUI> m_Screen;
+};
+
+TEST_F(RuneGuideTest, TheFourSourcesGoStraightIntoTheirBarsAndOnlyTheGuidedIdCanBeDragged)
+{
+    m_Screen->InitCreatFuwen(0, 1);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 0) << "no rune 0";
+    m_Story->Initfuwen();
+    ASSERT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 2);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 2);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(0)->ID, 10040);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Get(1)->ID, 10110);
+    EXPECT_TRUE(m_Story->UPdataFuwen);
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->m_ObjectFuwenMove.Get()) == false) << "no grow-in";
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(0)->get_transform()->get_localScale().x, 1.0f);
+
+    for (ListOf<gamebattle::WarFuwenBase> bar : {m_Screen->m_ObjectFuwenLeft, m_Screen->m_ObjectFuwenRight})
+        for (int32_t i = 0; i < bar->Count(); ++i)
+        {
+            bar->Get(i)->sprite = Add<uikit::UISprite>(MakeObject("rune icon"));
+            bar->Get(i)->sprite->set_color(engine::Color{0.2f, 0.2f, 0.2f, 0.5f});
+        }
+    // A right source of the left one's id: both unlock, the hand starts from the right one.
+    m_Screen->m_ObjectFuwenRight->Get(0)->ID = 10030;
+    m_Screen->m_ObjectFuwenRight->Get(0)->get_transform()->set_position(engine::Vector3{70.0f, 5.0f, 0.0f});
+    m_Story->Suoding(10030);
+    EXPECT_EQ(Usable(), (std::vector<int>{10030, 10030}));
+    EXPECT_FLOAT_EQ(m_Story->Guide_fuwenpos.x, 70.0f);
+    Ref<uikit::UISprite> icon = m_Screen->m_ObjectFuwenLeft->Get(1)->sprite;
+    EXPECT_EQ(icon->get_color().a, 1.0f) << "an unlocked rune turns white";
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(0)->sprite->get_color().a, 0.5f) << "a locked one keeps its colour";
+    m_Story->Suoding(0);
+    EXPECT_TRUE(Usable().empty());
+    EXPECT_EQ(icon->get_color().r, 1.0f) << "locking leaves the icon's colour";
+}
+
+TEST_F(RuneGuideTest, TheFourthStepsSkillHits60000OnTheRightFifthCellAndTheOthersLayTheirBuffs)
+{
+    OpenSides(Ref<ZemmoManager>(m_Story));
+    Ref<gamebattle::ZemmoHero> left = MakeFighter(1, 2);
+    Ref<gamebattle::ZemmoHero> right = MakeFighter(2, 5);
+    m_Story->ZemmoTeamLeft->heroteam->Set(2, left);
+    m_Story->ZemmoTeamRight->heroteam->Set(5, right);
+    Ref<gamebattle::FuwenSkill> last = ZemmoManager2::OnYindao04();
+    ASSERT_NE(last.Get(), nullptr);
+    EXPECT_EQ(last->runeId, 10111u);
+    ASSERT_EQ(last->listhurt->Count(), 1);
+    EXPECT_EQ(last->listhurt->Get(0)->hurt, 60000);
+    EXPECT_TRUE(ReferenceEquals(last->listhurt->Get(0)->hero.Get(), right.Get()));
+    struct Case
+    {
+        Ref<gamebattle::FuwenSkill> (*make)();
+        int32_t buff, value;
+        int side;
+    };
+    for (const Case& c : {Case{&ZemmoManager2::OnYindao01, 1004, 10000, 1}, Case{&ZemmoManager2::OnYindao02, 1003, 80, 1},
+                          Case{&ZemmoManager2::OnYindao03, 1009, 0, 2}})
+    {
+        SCOPED_TRACE(c.buff);
+        Ref<gamebattle::FuwenSkill> skill = c.make();
+        ASSERT_NE(skill.Get(), nullptr);
+        ASSERT_EQ(skill->Buffhurt1->Count(), 1);
+        Ref<gamebattle::FuwenSkill::bufflist> entry = skill->Buffhurt1->Get(0);
+        EXPECT_EQ(entry->hero.Get(), (c.side == 1 ? left : right).Get());
+        EXPECT_EQ(entry->buff->buff->id, c.buff);
+        EXPECT_EQ(entry->buff->buffdata, c.value);
+        EXPECT_EQ(entry->buff->bout, 1);
+        EXPECT_EQ(entry->buff->i_chufacishu, 1);
+    }
+    m_Story->ZemmoTeamRight->heroteam->Clear();
+    ovrintest::LogCapture log;
+    EXPECT_EQ(ZemmoManager2::OnYindao04().Get(), nullptr) << "no hero, no skill";
+}
+
+TEST_F(RuneGuideTest, AGuideStepRemembersItsCellUnlocksItsRuneAndHoldsTheRecordedBattle)
+{
+    m_Story->Initfuwen();
+    Ref<engine::GameObject> hand = MakeObject("hand");
+    hand->SetActive(false);
+    m_Story->Guidelines = Add<gamebattle::CGameGuidelines>(hand);
+    m_Story->OnReadWardate(Managed("0,5,10090,2,5,3\n1,3,9001\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 1);
+    EXPECT_EQ(GameTime::get_cell_pos(), 5);
+    EXPECT_EQ(GameTime::get_yindaoID(), 3);
+    EXPECT_EQ(Usable(), (std::vector<int>{10090}));
+    for (int i = 0; i < 20; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 1) << "held while the rune waits for its cell";
+    GameTime::set_cell_pos(0);
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 2);
+    EXPECT_TRUE(Usable().empty()) << "the next step locks every rune";
 }
 }
 }
