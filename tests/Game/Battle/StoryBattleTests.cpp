@@ -281,6 +281,47 @@ TEST_F(DialogueBoxTest, ASingleLineOrABoxWithoutScreenHidesOnClickWithoutAskingF
     EXPECT_FALSE(m_Box->GethasDialogue());
 }
 
+TEST_F(DialogueBoxTest, AStoryLineWhoseEventPlaysHidesTheBoxAndShowsTwoSecondsLaterAnotherOnTheNextFrame)
+{
+    Ref<engine::GameObject> holder = MakeObject("story manager");
+    holder->SetActive(false);
+    Ref<ZemmoManager2> story = Add<ZemmoManager2>(holder);
+    story->wartype = gamebattle::WarType::Guide;
+    OpenSides(Ref<ZemmoManager>(story));
+    story->OnDialougelianmeng(Managed("1,3,1,201,face,Vos,2,the ground shakes\n2,3,2,201,face,Vos,0,and stills\n"));
+    story->SetDlist();
+    story->storygroup = 3;
+    ZemmoManager::_instance = Ref<ZemmoManager>(story);
+    m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
+    m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
+    m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
+    m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 1, Managed("before"));
+
+    m_Screen->OnDialogue();
+    EXPECT_EQ(story->shakes, 1) << "the event plays as the line is handed out";
+    Frame(0.05f);
+    EXPECT_FALSE(m_Box->GethasDialogue()) << "hidden while the event plays";
+    float waited = 0.05f;
+    for (; waited < 3.0f && !m_Box->GethasDialogue(); waited += 0.05f)
+        Frame(0.05f);
+    EXPECT_NEAR(waited, 2.0f, 0.11f);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]the ground shakes     ");
+    EXPECT_EQ(m_Box->PanelL->Panel->get_alpha(), 1.0f);
+
+    m_Screen->OnDialogue();
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]the ground shakes     ") << "a line without an event waits for the next frame";
+    Frame(0.05f);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]and stills     ");
+    EXPECT_EQ(m_Box->PanelR->Panel->get_alpha(), 1.0f);
+
+    // Past the group's last line the story moves on and the box hides.
+    m_Screen->OnDialogue();
+    EXPECT_EQ(story->storygroup, 4u);
+    EXPECT_EQ(story->StoryID, 4);
+    EXPECT_FALSE(m_Box->GethasDialogue());
+    ZemmoManager::_instance = nullptr;
+}
+
 // The story manager on an inactive object: its tables and dialogue driven by hand.
 class StoryTest : public BattleTest
 {
