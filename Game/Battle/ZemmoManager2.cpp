@@ -360,11 +360,6 @@ void ZemmoManager2::InitDatahero()
     EachHero(ZemmoTeamRight, place);
 }
 
-void ZemmoManager2::OnStoryID()
-{
-    // The cutscene's scenes 1, 2 and 4 run here.
-}
-
 void ZemmoManager2::Onjuqing()
 {
     if (storygroup == 4)

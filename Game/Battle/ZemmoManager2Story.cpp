@@ -312,6 +312,13 @@ Ref<ConfigsData::TxtDialogue> ZemmoManager2::GetDialogueBody()
 
 void ZemmoManager2::OnReadDialogue(Ref<TxtDialogue> p_Dialogue)
 {
+    // The battle screen's box is the one the story steps wait on and the clicks go through.
+    if (!Object::op_Implicit(Dialogue) && Object::op_Implicit(mainui))
+    {
+        if (!Object::op_Implicit(mainui->Dialogue))
+            mainui->InitDialogue();
+        Dialogue = mainui->Dialogue;
+    }
     if (!Object::op_Implicit(Dialogue))
     {
         Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(String::New("GameScene/GameUIDialogue")));

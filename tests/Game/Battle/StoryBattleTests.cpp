@@ -11,6 +11,7 @@
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager2.tav.h"
@@ -319,6 +320,70 @@ TEST_F(DialogueBoxTest, AStoryLineWhoseEventPlaysHidesTheBoxAndShowsTwoSecondsLa
     EXPECT_EQ(story->storygroup, 4u);
     EXPECT_EQ(story->StoryID, 4);
     EXPECT_FALSE(m_Box->GethasDialogue());
+    ZemmoManager::_instance = nullptr;
+}
+
+TEST_F(DialogueBoxTest, SceneOneRunsTheRightTeamInWhileTheSceneryScrollsThenItsTalkEndsTheScene)
+{
+    GameTime::Spawn();
+    GameTime::SetGamestate(true);
+    Ref<engine::GameObject> holder = MakeObject("story manager");
+    holder->SetActive(false);
+    Ref<ZemmoManager2> story = Add<ZemmoManager2>(holder);
+    OpenSides(Ref<ZemmoManager>(story));
+    Ref<engine::GameObject> scene = MakeObject("battle scene");
+    scene->SetActive(false);
+    story->warscene = Add<gamebattle::WarScene>(scene);
+    const auto standOn = [&](int team, int cell, float cellX, float lift) {
+        Ref<gamebattle::ZemmoHero> hero = MakeFighter(team, cell);
+        hero->m_pos_cell = MakeObject("cell");
+        hero->m_pos_cell->get_transform()->set_position(engine::Vector3{cellX, 0.0f, 0.0f});
+        hero->get_transform()->set_position(engine::Vector3{cellX, 0.0f, 0.0f});
+        hero->Cur_lift = int32_t(lift);
+        (team == 1 ? story->ZemmoTeamLeft : story->ZemmoTeamRight)->heroteam->Set(cell, hero);
+        return hero;
+    };
+    Ref<gamebattle::ZemmoHero> left = standOn(1, 4, -300.0f, 100);
+    Ref<gamebattle::ZemmoHero> right = standOn(2, 1, 300.0f, 100);
+    Ref<gamebattle::ZemmoHero> fallen = standOn(2, 2, 400.0f, 0);
+    story->OnDialougelianmeng(Managed("1,1,2,201,face,Vos,0,who goes there\n"));
+    story->SetDlist();
+    m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
+    m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
+    m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
+    story->mainui = Ref<WarMainUI>(m_Screen);
+    holder->SetActive(true);
+    story->warstate = ZemmoManager::Takesplace;
+
+    // At 60 frames a second the run takes 30 frames, the scroll 80 (0.3 of 2.5 dt a frame).
+    Frame(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(left->get_transform()->get_position().x, -812.0f) << "off screen";
+    EXPECT_FLOAT_EQ(right->get_transform()->get_position().x, -212.0f);
+    EXPECT_FLOAT_EQ(fallen->get_transform()->get_position().x, 400.0f) << "a fallen hero is not moved";
+    int ran = 0, scrolled = 0;
+    for (int frame = 1; frame <= 120 && scrolled == 0; ++frame)
+    {
+        Frame(1.0f / 60.0f);
+        if (ran == 0 && story->run01time >= 1.0f)
+            ran = frame;
+        if (!story->warscenemove)
+            scrolled = frame;
+    }
+    EXPECT_NEAR(ran, 30, 1);
+    EXPECT_NEAR(scrolled, 80, 2);
+    EXPECT_FLOAT_EQ(right->get_transform()->get_position().x, -212.0f) << "the run ends 512 past its start";
+
+    for (int frame = 0; frame < 90 && !m_Box->GethasDialogue(); ++frame)
+        Frame(1.0f / 60.0f);
+    EXPECT_TRUE(m_Box->GethasDialogue()) << "group 1's first line a second after the scroll";
+    EXPECT_EQ(story->JuqingID01, 3);
+    Frame(1.0f / 60.0f);
+    EXPECT_EQ(story->storygroup, 1u) << "the scene waits while a line shows";
+    m_Box->hitDialogue();
+    Frame(1.0f / 60.0f);
+    EXPECT_EQ(story->storygroup, 2u);
+    EXPECT_EQ(story->StoryID, 2);
+    EXPECT_EQ(story->JuqingID01, 4);
     ZemmoManager::_instance = nullptr;
 }
 
