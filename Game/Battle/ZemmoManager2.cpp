@@ -465,11 +465,8 @@ void ZemmoManager2::OnNestWar()
         m_SinceStep += dt;
         if (m_SinceStep > kStoryEndTimeout)
         {
-            StoryLog("ZemmoManager2: the recorded battle ended without its last step; the story ends");
             m_Ending = true;
-            if (Object::op_Implicit(cuiGuide))
-                cuiGuide->SetPlayHero();
-            warstate = Win;
+            EndStoryEarly(String::New("the recorded battle ended without its last step"));
         }
         return;
     }
@@ -481,6 +478,14 @@ void ZemmoManager2::OnNestWar()
         Suoding(0);
         cplayback = GetCplayback(m_warIDdata++);
     }
+}
+
+void ZemmoManager2::EndStoryEarly(StringRef why)
+{
+    StoryLog("ZemmoManager2: " + String::ToUtf8(why) + "; the story ends");
+    if (Object::op_Implicit(cuiGuide))
+        cuiGuide->SetPlayHero();
+    warstate = Win;
 }
 
 Ref<Cplayback> ZemmoManager2::GetCplayback(int32_t p_id)

@@ -1,15 +1,19 @@
 // The story's cutscene before the recorded battle: scene 1 (the right team runs in over the
-// scrolling scenery, then dialogue group 1) and the team poses it uses.
+// scrolling scenery, then dialogue group 1), the team poses it uses, and the events of dialogue
+// group 3 (the right team turns, flees and is replaced by the boss).
 
 #include "Game/Battle/ZemmoManager2.tav.h"
 
+#include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Managed/BoneKit/BoneAnimation.tav.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "libtavrec/vm/String.h"
 
@@ -171,5 +175,137 @@ void ZemmoManager2::Onjuqing01()
     default:
         break;
     }
+}
+
+void ZemmoManager2::Envet01()
+{
+    EachOf(ZemmoTeamRight, false, [](Ref<ZemmoHero> hero) {
+        hero->OnPlayAnimStand();
+        Face(hero, 1.0f);
+        if (HasCell(hero))
+            hero->get_transform()->set_position(CellOf(hero));
+    });
+}
+
+void ZemmoManager2::Envet03()
+{
+    SetShake(1.0f);
+    StartCoroutine(OnRighttaoli());
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> ZemmoManager2::OnRighttaoli()
+{
+    return New<TeamMove>(this, 0);
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> ZemmoManager2::OnSkydiaoluo()
+{
+    return New<TeamMove>(this, 1);
+}
+
+void ZemmoManager2::Envet04()
+{
+    taoli = false;
+    EachOf(ZemmoTeamRight, false, [](Ref<ZemmoHero> hero) { Object::Destroy(hero->get_gameObject()); });
+    ZemmoherosArena->heroteam->Clear();
+    Ref<gamedata::ConfigsData::Monster> row = BossHoer != nullptr ? gamedata::ConfigsData::Getcfg_moster(uint32_t(BossHoer->ID)) : nullptr;
+    if (row == nullptr)
+    {
+        EndStoryEarly(tavrec::vm::String::New("the story has no boss row"));
+        return;
+    }
+    auto boss = New<HeroProperty>();
+    boss->cardName = row->card;
+    boss->shouji_soundname = row->shoji_sounname;
+    boss->id_Skill = row->skill;
+    boss->id_Pugong = row->pugong;
+    boss->con = float(BossHoer->Lift);
+    boss->formatSlot = uint32_t(BossHoer->cell);
+    boss->name = row->name;
+    boss->leader = 1;
+    gamelogin::Debuger::Log(tavrec::vm::String::New(("he.cardName" + tavrec::vm::String::ToUtf8(row->card)).c_str()));
+    Ref<ZemmoHero> unit = AddHeroToTeam(boss, ZemmoherosArena);
+    if (unit == nullptr)
+    {
+        EndStoryEarly(tavrec::vm::String::New("the boss could not be made"));
+        return;
+    }
+    heroswar = unit;
+    instance = unit->get_gameObject();
+    instance->SetActive(true);
+    unit->m_fury = 50;
+    unit->Boss = true;
+    ZemmoTeamRight = ZemmoherosArena;
+    if (Object::op_Implicit(warscene))
+        unit->m_pos_cell = warscene->CellOf(2, unit->m_pos_ID);
+    if (HasCell(unit))
+        unit->m_pos_cell->SendMessage(tavrec::vm::String::New("SendHero2"), unit, ovrinengine::SendMessageOptions::DontRequireReceiver);
+    ZemmoTeamRight->SetTeam(2);
+    OnrankingAttack();
+    StartCoroutine(OnSkydiaoluo());
+    SetShake(0.3f);
+}
+
+void ZemmoManager2::TeamMove::CtorBody(Ref<ZemmoManager2> owner, int32_t kind)
+{
+    m_Owner = owner;
+    m_Kind = kind;
+}
+
+bool ZemmoManager2::TeamMove::MoveNextBody()
+{
+    Ref<ZemmoManager2> owner = m_Owner;
+    if (!Object::op_Implicit(owner))
+        return false;
+    if (m_Kind == 0)
+    {
+        // A flight ended, or stopped by the boss, stays over: a second one ends at once.
+        if (!owner->taoli)
+            return false;
+        m_Progress += ovrinengine::Time::get_deltaTime();
+        const float progress = m_Progress;
+        EachOf(owner->ZemmoTeamRight, false, [&](Ref<ZemmoHero> hero) {
+            Face(hero, -1.0f);
+            if (!HasCell(hero))
+                return;
+            const Vector3 from = CellOf(hero);
+            const Vector3 at = hero->get_transform()->get_position();
+            hero->get_transform()->set_position(Vector3::Lerp(from, Vector3{1000.0f, at.y, at.z}, progress));
+        });
+        if (m_Progress >= 1.0f)
+            owner->taoli = false;
+    }
+    else
+    {
+        if (owner->Sky_time > 1.0f)
+        {
+            owner->SetShake(0.3f);
+            EachOf(owner->ZemmoTeamRight, false, [](Ref<ZemmoHero> hero) {
+                Face(hero, 1.0f);
+                if (HasCell(hero))
+                    hero->get_transform()->set_position(CellOf(hero));
+            });
+            return false;
+        }
+        owner->Sky_time += ovrinengine::Time::get_deltaTime();
+        const float progress = owner->Sky_time;
+        EachOf(owner->ZemmoTeamRight, false, [&](Ref<ZemmoHero> hero) {
+            Face(hero, 1.0f);
+            if (HasCell(hero))
+                hero->get_transform()->set_position(
+                    Vector3::Lerp(Vector3::op_Addition(CellOf(hero), Vector3{0.0f, 800.0f, 0.0f}), CellOf(hero), progress));
+        });
+    }
+    m_Current = New<ovrinengine::WaitForSeconds>(0.02f);
+    return true;
+}
+
+ObjectRef ZemmoManager2::TeamMove::get_CurrentBody()
+{
+    return m_Current;
+}
+
+void ZemmoManager2::TeamMove::ResetBody()
+{
 }
 }

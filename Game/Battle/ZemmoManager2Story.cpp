@@ -341,9 +341,14 @@ void ZemmoManager2::OnReadDialogue(Ref<TxtDialogue> p_Dialogue)
 
 void ZemmoManager2::OnEnvet(uint32_t p_ID)
 {
-    // Events 1, 3 and 4 move the cutscene's teams and scenery.
-    if (p_ID == 2)
-        Envet02();
+    switch (p_ID)
+    {
+    case 1: Envet01(); break;
+    case 2: Envet02(); break;
+    case 3: Envet03(); break;
+    case 4: Envet04(); break;
+    default: break;
+    }
 }
 
 void ZemmoManager2::Envet02()

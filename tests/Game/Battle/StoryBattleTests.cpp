@@ -606,6 +606,15 @@ protected:
         StoryTest::TearDown();
     }
 
+    // The first line of a table of the battle tests.
+    static std::string BattleTableLine(const char* table)
+    {
+        std::ifstream in(std::string(OVRIN_BATTLE_TABLES) + "/" + table);
+        std::string line;
+        std::getline(in, line);
+        return line + "\n";
+    }
+
     static std::string HeroRows()
     {
         std::ifstream in(std::string(OVRIN_BATTLE_TABLES) + "/Hero.csv");
@@ -895,6 +904,74 @@ TEST_F(RuneGuideTest, AGuideStepRemembersItsCellUnlocksItsRuneAndHoldsTheRecorde
     Frame(0.05f);
     EXPECT_EQ(m_Story->m_warIDdata, 2);
     EXPECT_TRUE(Usable().empty()) << "the next step locks every rune";
+}
+
+TEST_F(StoryRunTest, TheRightTeamTurnsFleesOnceAndTheBossDropsOntoItsCellInASecond)
+{
+    gamedata::ConfigsData::ReadConfigText(Managed("Monster"), Managed(BattleTableLine("Monster.csv")));
+    AddModel("mon_wolf");
+    Ref<engine::GameObject> scene = MakeObject("battle scene");
+    scene->SetActive(false);
+    m_Story->warscene = Add<gamebattle::WarScene>(scene);
+    for (int cell = 1; cell <= 9; ++cell)
+    {
+        Ref<engine::GameObject> marker = MakeObject("right cell");
+        marker->get_transform()->set_position(engine::Vector3{100.0f * float(cell), 0.0f, 0.0f});
+        m_Story->warscene->CellRight->Add(marker);
+    }
+    Ref<gamebattle::ZemmoHero> enemy = MakeFighter(2, 1);
+    enemy->m_pos_cell = m_Story->warscene->CellOf(2, 1);
+    m_Story->ZemmoherosArena->heroteam->Set(1, enemy);
+    m_Story->ZemmoTeamRight = m_Story->ZemmoherosArena;
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::Win; // no state handler runs
+
+    m_Story->Envet01();
+    EXPECT_FLOAT_EQ(enemy->get_transform()->get_position().x, 100.0f) << "turned on its cell";
+    m_Story->Envet03();
+    EXPECT_FLOAT_EQ(m_Story->shakeStrength, 1.0f);
+    const float fled = RunUntil([&] { return !m_Story->taoli; }, 0.05f, 3.0f);
+    EXPECT_NEAR(fled, 1.0f, 0.11f) << "a second of engine time";
+    EXPECT_FLOAT_EQ(enemy->get_transform()->get_position().x, 1000.0f);
+    enemy->get_transform()->set_position(engine::Vector3{100.0f, 0.0f, 0.0f});
+    m_Story->Envet03();
+    RunUntil([] { return false; }, 0.05f, 0.5f);
+    EXPECT_FLOAT_EQ(enemy->get_transform()->get_position().x, 100.0f) << "a second flight ends at once";
+
+    m_Story->BossHoer = New<ZemmoManager2::GuideData>();
+    m_Story->BossHoer->ID = 9001;
+    m_Story->BossHoer->Lift = 900;
+    m_Story->BossHoer->cell = 5;
+    const int shakes = m_Story->shakes;
+    m_Story->Envet04();
+    Ref<gamebattle::ZemmoHero> boss;
+    ASSERT_TRUE(m_Story->ZemmoTeamRight->heroteam->TryGetValue(5, &boss));
+    EXPECT_EQ(m_Story->ZemmoTeamRight->heroteam->Count(), 1) << "the fleeing team is gone";
+    EXPECT_TRUE(boss->Boss);
+    EXPECT_EQ(boss->m_fury, 50);
+    EXPECT_TRUE(ReferenceEquals(m_Story->ZemmoTeamRight->Leader.Get(), boss.Get()));
+    EXPECT_EQ(Text(boss->In_name), "Wolf");
+    EXPECT_EQ(m_Story->shakes, shakes + 1);
+    Frame(0.05f);
+    EXPECT_GT(boss->get_transform()->get_position().y, 700.0f) << "it starts high above its cell";
+    const float landed = RunUntil([&] { return m_Story->shakes == shakes + 2; }, 0.05f, 3.0f);
+    EXPECT_NEAR(landed, 1.0f, 0.11f);
+    EXPECT_FLOAT_EQ(boss->get_transform()->get_position().y, 0.0f);
+    EXPECT_FLOAT_EQ(boss->get_transform()->get_position().x, 500.0f);
+    m_Story->ZemmoherosArena->heroteam->Clear();
+    engine::Object::DestroyImmediate(boss->get_gameObject());
+}
+
+TEST_F(StoryTest, ABossWithoutItsRowEndsTheStoryIntoTheNamePanel)
+{
+    ovrintest::LogCapture log;
+    m_Story->warstate = ZemmoManager::Takesplace;
+    m_Story->BossHoer = New<ZemmoManager2::GuideData>();
+    m_Story->BossHoer->ID = 123456;
+    gamedata::ConfigsData::cfg_Monster->Clear();
+    m_Story->Envet04();
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
+    EXPECT_TRUE(log.HasMessageContaining("the story has no boss row; the story ends"));
 }
 }
 }
