@@ -5,6 +5,7 @@
 
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/ZemmoManager2.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Runtime.h"
@@ -25,8 +26,13 @@ using gamebattle::ZemmoManager2;
 
 int s_Skipped;
 
+// A behaviour made without the engine (the parsers need only its managed half).
+void NoNativeBehaviour(ovrinengine::MonoBehaviour*)
+{
+}
+
 // The engine's log: here only the skipped rows are counted.
-void CountLog(int32_t, TavrecString* text, void*)
+void CountLog(int32_t, TavrecString* text, ovrinengine::Object*)
 {
     if (text != nullptr && tavrec::vm::String::ToUtf8(text).find("; the row is skipped") != std::string::npos)
         ++s_Skipped;
@@ -58,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Runtime::ExpectAssemblies({"Game"});
         InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
                            reinterpret_cast<const void*>(&CountLog));
+        InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&NoNativeBehaviour));
         // Held by a static: the collector scans the program's globals.
         static Ref<ZemmoManager2> story = New<ZemmoManager2>();
         return story.Get();
