@@ -8,6 +8,7 @@
 #include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoManager2.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/UIPanel.tav.h"
@@ -171,8 +172,16 @@ void FuwenCell::GetFuwen(Ref<FuwenSkill> skill, int32_t account)
         const int32_t step = GameTime::get_yindaoID();
         const std::string text = "FuwenCell: tutorial step " + std::to_string(step);
         ovrinengine::Debug::Log(tavrec::vm::String::New(text.c_str()));
+        // Steps 1 to 4 cast their fixed skill (the resolved one when the tables lack its rows).
+        Ref<FuwenSkill> tutorial = step == 1   ? ZemmoManager2::OnYindao01()
+                                   : step == 2 ? ZemmoManager2::OnYindao02()
+                                   : step == 3 ? ZemmoManager2::OnYindao03()
+                                   : step == 4 ? ZemmoManager2::OnYindao04()
+                                               : nullptr;
         if (step < 1 || step > 4)
             skill = tavrec::vm::New<FuwenSkill>();
+        else if (tutorial != nullptr)
+            skill = tutorial;
         skill->fuwencell = this;
         skill->SetInit(hero, skill->runeId);
         GameTime::set_cell_pos(0);

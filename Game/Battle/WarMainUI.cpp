@@ -11,8 +11,10 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/FRuneData.tav.h"
+#include "Game/UI/Guide/CUIDialogue.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Debug.h"
+#include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Math/Quaternion.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
@@ -271,12 +273,15 @@ void WarMainUI::Update()
     if (battle != nullptr && battle->warstate == ZemmoManager::War)
     {
         if (battle->IsPlay)
-            Is_showFuwen = !battle->UIShowFuwen && battle->begin;
+            Is_showFuwen = !battle->UIShowFuwen && battle->begin && !(Object::op_Implicit(Dialogue) && Dialogue->GethasDialogue());
     }
     else
     {
         Is_showFuwen = false;
     }
+    // The developer's key shows the running step's dialogue.
+    if (ovrinengine::Input::GetKeyDown(ovrinengine::KeyCode::D) && battle != nullptr && battle->Dia_QH != 0)
+        OnDialogue();
     OnShowfuwen();
     // A finished battle reports its result at once and then every two seconds of the battle clock
     // until the settlement confirms it (or the reports give up).
@@ -326,6 +331,33 @@ void WarMainUI::CreatFuwen(uint32_t id, uint32_t fanxiang)
     if (battle != nullptr && battle->wartype == WarType::Guide)
         item->can_use = false; // the tutorial places its runes itself
     m_ObjectFuwenMove = item;
+}
+
+void WarMainUI::InitCreatFuwen(int32_t id, int32_t side)
+{
+    // The side's bar is the one filled: the third list nothing adds to would never be full.
+    const uint32_t bar = side == 1 ? 1u : 2u;
+    if (id == 0 || !BarHasRoom(bar) || !Object::op_Implicit(m_Fuwen))
+        return;
+    Ref<GameObject> made = tavrec::vm::As<GameObject>(
+        Object::Instantiate(m_Fuwen, Vector3{-1000.0f, -1000.0f, -1000.0f}, ovrinengine::Quaternion::get_identity()));
+    if (!Object::op_Implicit(made) || !Object::op_Implicit(m_Fuwenparent))
+        return;
+    Ref<Transform> at = made->get_transform();
+    at->set_parent(m_Fuwenparent->get_transform());
+    at->set_localScale(Vector3::get_one());
+    at->set_localPosition(fuwenpos);
+    at->set_localRotation(ovrinengine::Quaternion::get_identity());
+    made->set_layer(m_Fuwenparent->get_layer());
+    Ref<WarFuwenBase> item = ovrinengine::ComponentAs<WarFuwenBase>(made->GetComponent(ovrinengine::TypeObjectOf<WarFuwenBase>()).Get());
+    if (!Object::op_Implicit(item))
+    {
+        ovrinengine::Debug::LogError(String::New("The battle screen's rune prefab has no rune item"));
+        Object::Destroy(made);
+        return;
+    }
+    item->setData(uint32_t(id));
+    (bar == 1 ? m_ObjectFuwenLeft : m_ObjectFuwenRight)->Add(item);
 }
 
 namespace

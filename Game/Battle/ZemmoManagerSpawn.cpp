@@ -181,41 +181,44 @@ Ref<ZemmoTeam> ZemmoManager::CreatHeroTeam(ListOf<HeroProperty> Herslist, bool A
 {
     Ref<ZemmoTeam> team = New<ZemmoTeam>();
     for (int32_t i = 0; Herslist.Get() != nullptr && i < Herslist->Count(); ++i)
-    {
-        Ref<HeroProperty> record = Herslist->Get(i);
-        if (record.Get() == nullptr)
-            continue;
-        if (record->formatSlot < 1 || record->formatSlot > 9)
-        {
-            SpawnLogError("hero " + tavrec::vm::String::ToUtf8(record->name) + " stands on cell " +
-                          std::to_string(record->formatSlot) + ", outside 1 to 9: left out");
-            continue;
-        }
-        bool fellBack = false;
-        Ref<ZemmoHero> unit = SpawnUnit(this, record->cardName, fellBack);
-        if (unit.Get() == nullptr)
-            continue;
-        // The unit takes the fallback's name; the record is the screens' own and keeps its card.
-        StringRef model = fellBack ? StringRef(tavrec::vm::String::New(kSpawnFallbackModel)) : record->cardName;
-        unit->hero_name = model;
-        unit->In_name = record->name;
-        unit->m_pos_ID = record->formatSlot;
-        unit->SetData(record);
-        if (record->leader == 1)
-        {
-            team->Leader = unit;
-            team->Is_hasLeader = true;
-            unit->Leader = 1;
-        }
-        else
-            unit->Leader = 0;
-        unit->InitHero();
-        unit->hero_name = model;
-        unit->get_gameObject()->SetActive(false);
-        team->heroteam->Set(int32_t(record->formatSlot), unit);
-    }
+        AddHeroToTeam(Herslist->Get(i), team);
     team->AI_Play = AI_play;
     return team;
+}
+
+Ref<ZemmoHero> ZemmoManager::AddHeroToTeam(Ref<HeroProperty> record, Ref<ZemmoTeam> team)
+{
+    if (record.Get() == nullptr)
+        return {};
+    if (record->formatSlot < 1 || record->formatSlot > 9)
+    {
+        SpawnLogError("hero " + tavrec::vm::String::ToUtf8(record->name) + " stands on cell " +
+                      std::to_string(record->formatSlot) + ", outside 1 to 9: left out");
+        return {};
+    }
+    bool fellBack = false;
+    Ref<ZemmoHero> unit = SpawnUnit(this, record->cardName, fellBack);
+    if (unit.Get() == nullptr)
+        return {};
+    // The unit takes the fallback's name; the record is the screens' own and keeps its card.
+    StringRef model = fellBack ? StringRef(tavrec::vm::String::New(kSpawnFallbackModel)) : record->cardName;
+    unit->hero_name = model;
+    unit->In_name = record->name;
+    unit->m_pos_ID = record->formatSlot;
+    unit->SetData(record);
+    if (record->leader == 1)
+    {
+        team->Leader = unit;
+        team->Is_hasLeader = true;
+        unit->Leader = 1;
+    }
+    else
+        unit->Leader = 0;
+    unit->InitHero();
+    unit->hero_name = model;
+    unit->get_gameObject()->SetActive(false);
+    team->heroteam->Set(int32_t(record->formatSlot), unit);
+    return unit;
 }
 
 Ref<ZemmoHero> ZemmoManager::SetMon(uint32_t id, float lv, uint32_t qu)

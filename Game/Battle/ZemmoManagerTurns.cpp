@@ -3,6 +3,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 
 #include "Game/Battle/BattleManagerSteps.h"
+#include "Game/Battle/BattleRowLog.h"
 #include "Game/Battle/CameraSceneFollow.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
@@ -64,7 +65,7 @@ void ZemmoManager::OnTakesplace(float u_time)
             cfgdialogue = New<tavrec::vm::corlib::List<uint32_t>>();
             Dia_QH = 1;
             warstate = Dialogue;
-            if (GetDialogue() == 0)
+            if (GetDialogue() == nullptr)
                 InWarruning();
         }
         else
@@ -515,11 +516,17 @@ void ZemmoManager::SetShake(float strength)
                             ovrinengine::SendMessageOptions::DontRequireReceiver);
 }
 
-uint32_t ZemmoManager::GetDialogue()
+Ref<gamedata::ConfigsData::TxtDialogue> ZemmoManager::GetDialogueBody()
 {
     if (cfgdialogue.Get() == nullptr || Ncfgdialogue >= cfgdialogue->Count())
-        return 0;
-    return cfgdialogue->Get(Ncfgdialogue++);
+        return nullptr;
+    const uint32_t id = cfgdialogue->Get(Ncfgdialogue++);
+    Ref<gamedata::ConfigsData::TxtDialogue> row;
+    if (auto table = gamedata::ConfigsData::Statics()->cfg_dialogue; table.Get() != nullptr)
+        table->TryGetValue(id, &row);
+    if (row.Get() == nullptr)
+        LogMissingBattleRow("GetDialogue", "Dialogue", id);
+    return row;
 }
 
 void ZemmoManager::InWarruningBody()

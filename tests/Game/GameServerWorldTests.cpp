@@ -191,6 +191,12 @@ class GameServerBagWorld : public WorldDoubleTest
 protected:
     GameServerBagWorld() : WorldDoubleTest("bag.json") {}
 };
+
+class GameServerNewPlayerWorld : public WorldDoubleTest
+{
+protected:
+    GameServerNewPlayerWorld() : WorldDoubleTest("new-player.json") {}
+};
 }
 
 TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
@@ -1228,5 +1234,46 @@ TEST_F(GameServerBagWorld, SalesUsesAndCompoundsTakeFromTheStackTheyName)
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* logged : {R"("refused": "4 of a stack of 3")", R"("refused": "0 of a stack of 3")", R"("refused": "no item 4")",
                                R"("refused": "item 3001 has no use")", R"("refused": "1 of 3 pieces")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+TEST_F(GameServerNewPlayerWorld, AnAccountWithoutAPlayerIsToldToCreateOneAndCreatesItOnce)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("fresh-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers;
+    } rows[] = {
+        {8, "PlayerData", "Accid: 10031", {{9, "Flag: 1"}}},
+        {19, "GetRandName", "Name: \"1\"", {{19, "Name: \"1\\345\\217\\267\\346\\226\\260\\344\\272\\272\""}}},
+        {19, "GetRandName", "Name: \"1\"", {{19, "Name: \"Drifter\""}}},
+        {9, "CreatePlayer", "Accid: 10031 Name: \"Rook\" Faction: 2", {{9, "Flag: 2"}}},
+        {9, "CreatePlayer", "Accid: 10031 Name: \"Eighteen\" Faction: 2", {{9, "Flag: 3"}}},
+        {9, "CreatePlayer", "Accid: 10031 Name: \"Drifter\" Faction: 2",
+         {{9, "Flag: 1"}, {8, "Accid: 10031 Nickname: \"Drifter\" Silver: 1000 Gold: 50 Power: 60 Lv: 1 BagNum: 50 Faction: 2 HeadIcon: 1"}}},
+        {9, "CreatePlayer", "Accid: 10031 Name: \"Other\" Faction: 1", {{9, "Flag: 3"}}},
+        {8, "PlayerData", "Accid: 10031", {{8, "Accid: 10031 Nickname: \"Drifter\" Silver: 1000 Gold: 50 Power: 60 Lv: 1 BagNum: 50 Faction: 2 HeadIcon: 1"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 8 ? "PlayerData" : answerId == 9 ? "CreatePlayer" : "GetRandName", body), text);
+        }
+    }
+    server.Requests("GAME", 9);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("body": {"Name": "1"}, "fault": "", "id": 19)", R"("refused": "the name Rook is taken")",
+                               R"("refused": "a name of 8 characters")", R"("refused": "account 10031 has a player")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }

@@ -584,7 +584,16 @@ class Program:
             if name in scope.generic_parameters:
                 return "generic"
             scope = scope.outer
-        return (self.types.get(f"{name}`{arity}") if arity else None) or self.types.get(name)
+        found = (self.types.get(f"{name}`{arity}") if arity else None) or self.types.get(name)
+        if found is None and "." in name:
+            # A type nested in another, named through its outer type: "Outer.Inner".
+            outer_name, _, inner = name.rpartition(".")
+            outer = self.find(outer_name)
+            if outer is not None and outer != "generic":
+                nested = [n for n in outer.nested if n.name == inner]
+                if nested:
+                    return next((n for n in nested if len(n.generic_parameters) == arity), nested[0])
+        return found
 
 
 def assign_native_namespaces(files):

@@ -22,6 +22,7 @@ namespace battletest
 {
 std::vector<std::string> g_KeptAcrossLoads;
 std::vector<std::string> g_LevelsLoaded;
+int32_t g_KeyDown;
 
 namespace
 {
@@ -57,6 +58,12 @@ TavrecObjectHeader* RecordLevelLoad(TavrecString* name, int32_t, engine::Managed
     return nullptr;
 }
 
+// The key the test holds down this frame (0 for none).
+bool KeyDown(int32_t key)
+{
+    return key != 0 && key == g_KeyDown;
+}
+
 void StartOnce()
 {
     static bool s_Started = false;
@@ -71,6 +78,7 @@ void StartOnce()
     tavrec::vm::InternalCalls::Add("OvrinEngine.Application::get_persistentDataPath()", reinterpret_cast<const void*>(&PersistentDataPath));
     tavrec::vm::InternalCalls::Add("OvrinEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
                                    reinterpret_cast<const void*>(&RecordLevelLoad));
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&KeyDown));
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
 }
 }
@@ -91,6 +99,7 @@ void BattleTest::SetUp()
 
 void BattleTest::TearDown()
 {
+    g_KeyDown = 0;
     for (size_t i = m_Made.size(); i > 0; --i)
         if (engine::Object::op_Implicit(m_Made[i - 1]))
             engine::Object::DestroyImmediate(m_Made[i - 1]);

@@ -25,6 +25,8 @@ tavrec::vm::StringRef Managed(const std::string& text);
 extern std::vector<std::string> g_KeptAcrossLoads;
 // The levels loaded, in order.
 extern std::vector<std::string> g_LevelsLoaded;
+// The key code down in the frames the test runs (0 for none); the fixture lifts it after each test.
+extern int32_t g_KeyDown;
 
 class BattleTest : public ::testing::Test
 {

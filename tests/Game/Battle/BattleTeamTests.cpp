@@ -357,18 +357,26 @@ TEST_F(BattleTeamTest, SkippingWinsOnceAndADialogueStepWithoutLinesEndsAtOnce)
         Battle()->warstate = ZemmoManager::Dialogue;
         Battle()->cfgdialogue = nullptr;
         Battle()->Dia_QH = c.step;
-        EXPECT_EQ(Battle()->GetDialogue(), 0u) << "no line";
+        EXPECT_EQ(Battle()->GetDialogue().Get(), nullptr) << "no line";
         Battle()->InWarruning();
         EXPECT_EQ(Battle()->warstate, c.state);
         EXPECT_EQ(Battle()->Dia_QH, 0);
         EXPECT_EQ(Battle()->Ncfgdialogue, 0);
     }
+    for (uint32_t id : {90001u, 90002u})
+    {
+        auto row = New<gamedata::ConfigsData::TxtDialogue>();
+        row->ID = id;
+        gamedata::ConfigsData::Statics()->cfg_dialogue->Set(id, row);
+    }
     Battle()->cfgdialogue = New<tavrec::vm::corlib::List<uint32_t>>();
     Battle()->cfgdialogue->Add(90001);
     Battle()->cfgdialogue->Add(90002);
-    EXPECT_EQ(Battle()->GetDialogue(), 90001u);
-    EXPECT_EQ(Battle()->GetDialogue(), 90002u);
-    EXPECT_EQ(Battle()->GetDialogue(), 0u) << "the lines are done";
+    EXPECT_EQ(Battle()->GetDialogue()->ID, 90001u);
+    EXPECT_EQ(Battle()->GetDialogue()->ID, 90002u);
+    EXPECT_EQ(Battle()->GetDialogue().Get(), nullptr) << "the lines are done";
+    EXPECT_EQ(Battle()->Ncfgdialogue, 2);
+    gamedata::ConfigsData::Statics()->cfg_dialogue->Clear();
 }
 }
 }

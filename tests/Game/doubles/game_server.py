@@ -28,7 +28,8 @@ account by its Uid, "" being the empty Uid the client sends until an account ser
 unknown ones get Result 1), the server time (the double's clock), and the exchanges of EXCHANGES
 for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
 rank and glory lists, the camp-fight
-result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
+result, an account without a player (its record's "new": true: the player-data request gets the
+creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
 claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank) and
@@ -540,6 +541,8 @@ class GameWorld:
         # Requests received so far by name, for the world's "silent" rule.
         self.requests_heard = {}
         self.silent = False
+        # Suggested names handed out so far.
+        self.names_given = 0
 
     def message(self, name, fields):
         kind = CLASSES["Msg." + name]
@@ -662,6 +665,10 @@ class GameWorld:
     def player(self, server):
         return self.world["players"].get(str(server.session["accid"]))
 
+    def account_of(self, server):
+        """The signed-in account's record."""
+        return next((account for account in self.world["accounts"].values() if account["Accid"] == server.session["accid"]), {})
+
 
 def answer_server_time(world, server, request):
     return [(6, world.message("MsgServerTime", {"Servertime": world.clock.now(), "StartTime": int(world.clock.origin_wall)}))]
@@ -669,9 +676,45 @@ def answer_server_time(world, server, request):
 
 def answer_player_data(world, server, request):
     with world.lock:
+        if world.player(server) is None and world.account_of(server).get("new"):
+            # An account without a player: the creation answer's Flag 1 sends the login to the story.
+            return [(9, world.message("CreatePlayer", {"Flag": 1}))]
         fields = message_fields(world.player(server) or {})
     fields["Accid"] = server.session["accid"]
     return [(8, world.message("PlayerData", fields))]
+
+
+def answer_rand_name(world, server, request):
+    """The world's "suggested_names" in turn (again from the first after the last)."""
+    with world.lock:
+        names = world.world.get("suggested_names") or ["Wanderer"]
+        world.names_given += 1
+        name = names[(world.names_given - 1) % len(names)]
+    return [(19, world.message("GetRandName", {"Name": name}))]
+
+
+def answer_create_player(world, server, request):
+    """Flag 2 for a name of the world's "taken_names", 3 for an empty or over-long name or an account
+    that has a player already (logged as refused); else Flag 1, the player made from the world's
+    "new_player" record with the name and camp, and its data as the main city reads it."""
+    with world.lock:
+        name, accid = request.Name, server.session["accid"]
+        if name in world.world.get("taken_names", []):
+            flag, reason = 2, "the name %s is taken" % name
+        elif not name.strip() or len(name.encode("utf-16-le")) // 2 > 7:
+            flag, reason = 3, "a name of %d characters" % (len(name.encode("utf-16-le")) // 2)
+        elif world.player(server) is not None:
+            flag, reason = 3, "account %d has a player" % accid
+        else:
+            flag, reason = 1, ""
+            player = dict(world.world.get("new_player", {}), Nickname=name, Faction=request.Faction)
+            world.world["players"][str(accid)] = player
+            world.account_of(server).pop("new", None)
+            fields = dict(message_fields(player), Accid=accid)
+    if reason:
+        refuse(server, reason)
+        return [(9, world.message("CreatePlayer", {"Flag": flag}))]
+    return [(9, world.message("CreatePlayer", {"Flag": 1})), (8, world.message("PlayerData", fields))]
 
 
 def refuse(server, reason):
@@ -1972,7 +2015,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
              198: answer_wanted_prize, 114: answer_start_activity_fb,
              45: answer_start_dungeon, 46: answer_finish_dungeon,
-             17: answer_sale_item, 18: answer_use_item}
+             17: answer_sale_item, 18: answer_use_item,
+             9: answer_create_player, 19: answer_rand_name}
 
 
 def world_path(name):

@@ -1,0 +1,977 @@
+// The story battle: the dialogue box's typewriter at a stepped clock, its clicks and the battle
+// screen that feeds it; the story's three tables (a bad row skipped with its table and line); the
+// dialogue groups and what their ends set going; and the story manager's states: waiting for the
+// camp, the heroes spawned one by one, the recorded battle stepped in id order.
+
+#include "Game/Battle/CGameGuidelines.tav.h"
+#include "Game/Battle/FuwenSkill.tav.h"
+#include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
+#include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Battle/WarFuwenBase.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager2.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/LocalData.tav.h"
+#include "Game/UI/Guide/CUIDialogue.tav.h"
+#include "Game/UI/Guide/CUIGuide.tav.h"
+#include "Managed/Engine/Application/Time.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/Engine/Rendering/Texture.h"
+#include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
+#include "Managed/UIKit/UITexture.tav.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "libtavrec/vm/String.h"
+#include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Game/Battle/RuneFixture.h"
+#include "tests/Support/LogCapture.h"
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace battletest
+{
+namespace
+{
+using gamebattle::Cplayback;
+using gamebattle::GameTime;
+using gamebattle::WarMainUI;
+using gamebattle::ZemmoManager;
+using gamebattle::ZemmoManager2;
+using gamedata::ConfigsData;
+using gameui::CUIDialogue;
+using tavrec::vm::ListOf;
+using tavrec::vm::New;
+namespace String = tavrec::vm::String;
+
+template <class T> Ref<T> Add(Ref<engine::GameObject> go)
+{
+    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
+}
+
+std::string Text(tavrec::vm::StringRef text)
+{
+    return text == nullptr ? std::string() : String::ToUtf8(text);
+}
+
+class DialogueBoxTest : public BattleTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        Ref<engine::GameObject> go = MakeObject("dialogue box");
+        go->SetActive(false);
+        m_Box = Add<CUIDialogue>(go);
+        m_Box->PanelL = Side("left");
+        m_Box->PanelR = Side("right");
+        go->SetActive(true);
+        // Portraits the head cache holds: no download is asked for.
+        auto cards = gamedata::LocalData::get_instance()->Tex_HeroHead;
+        for (const char* card : {"face", "card", "card11", "card12", "card13", "card21", "card22"})
+            cards->Set(Managed(card), tavrec::vm::New<engine::Texture2D>(4, 4));
+    }
+
+    void TearDown() override
+    {
+        ConfigsData::Statics()->cfg_dialogue->Clear();
+        BattleTest::TearDown();
+    }
+
+    Ref<CUIDialogue::GUIPanel> Side(const std::string& name)
+    {
+        auto side = New<CUIDialogue::GUIPanel>();
+        side->Panel = Add<uikit::UIPanel>(MakeObject((name + " panel").c_str()));
+        side->m_touxiang = Add<uikit::UITexture>(MakeObject((name + " portrait").c_str()));
+        side->m_touxiangname = Add<uikit::UILabel>(MakeObject((name + " name").c_str()));
+        side->m_Dialogue = Add<uikit::UILabel>(MakeObject((name + " text").c_str()));
+        side->button = Add<uikit::UIButton>(MakeObject((name + " advance").c_str()));
+        side->back = Add<uikit::UIButton>(MakeObject((name + " back").c_str()));
+        side->uixiadian = Add<uikit::UISprite>(MakeObject((name + " marker").c_str()));
+        side->uixiadian->get_gameObject()->SetActive(false);
+        return side;
+    }
+
+    std::string Shown() const { return Text(m_Box->mLabel->get_text()); }
+    bool MarkersShown() const
+    {
+        return m_Box->PanelL->uixiadian->get_gameObject()->get_activeSelf() && m_Box->PanelR->uixiadian->get_gameObject()->get_activeSelf();
+    }
+
+    // Frames of 1/200 s until the line is typed out: the real time at which each step showed more.
+    std::vector<float> TypeOut()
+    {
+        std::vector<float> times;
+        Frame(0.005f); // the line's first frame restarts the typing
+        size_t shown = Shown().size();
+        for (int frame = 0; frame < 2000 && m_Box->mOffset < m_Box->mText->length; ++frame)
+        {
+            Frame(0.005f);
+            if (Shown().size() != shown)
+            {
+                shown = Shown().size();
+                times.push_back(engine::Time::get_realtimeSinceStartup());
+            }
+        }
+        return times;
+    }
+
+    // A battle manager with the rows of the ids as its running step's lines, and a battle screen
+    // whose dialogue box this one is.
+    void FeedFromBattle(std::initializer_list<uint32_t> ids)
+    {
+        m_Battle = StartBattle();
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+        m_Battle->cfgdialogue = New<tavrec::vm::corlib::List<uint32_t>>();
+        for (uint32_t id : ids)
+        {
+            auto row = New<ConfigsData::TxtDialogue>();
+            row->ID = id;
+            row->Car_ID = 1; // a side's leader: none here, so the row's own portrait stays
+            row->Car_name = Managed("card" + std::to_string(id));
+            row->Aspect = id % 2 == 0 ? 2 : 1;
+            row->Dialoguebase = Managed("line " + std::to_string(id));
+            ConfigsData::Statics()->cfg_dialogue->Set(id, row);
+            m_Battle->cfgdialogue->Add(id);
+        }
+        Ref<engine::GameObject> screen = MakeObject("battle screen");
+        screen->SetActive(false);
+        m_Screen = Add<WarMainUI>(screen);
+        m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
+        m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
+    }
+
+    tavrec::gc::Root<CUIDialogue> m_Box;
+    tavrec::gc::Root<ZemmoManager> m_Battle;
+    tavrec::gc::Root<WarMainUI> m_Screen;
+};
+
+TEST_F(DialogueBoxTest, EachCharacterWaitsAFortiethOfASecondAndTheAsciiStopsAndLineBreaksFourTimesThat)
+{
+    struct Case
+    {
+        const char* what;
+        const char* data;
+        // The waits after each character typed, the prefix's and suffix's included.
+        std::vector<float> waits;
+    };
+    const float c = 0.025f, s = 0.1f;
+    const std::vector<Case> cases = {
+        // Five spaces, the colour code with the character after it, four more spaces.
+        {"an empty line still types its spaces", "", {c, c, c, c, c, c, c, c, c}},
+        // The character typed with the colour code waits as the code's bracket does.
+        {"a stop, a break written as backslash n, and a full-width stop", "a.\\n。b",
+         {c, c, c, c, c, c, s, s, c, c, c, c, c, c}},
+        {"! and ? pause, a bracket that starts no code is a character", "x!?[y", {c, c, c, c, c, c, s, s, c, c, c, c, c, c}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 1, Managed(k.data));
+        const std::vector<float> times = TypeOut();
+        ASSERT_EQ(times.size(), k.waits.size() + 1);
+        for (size_t i = 0; i + 1 < times.size(); ++i)
+            EXPECT_NEAR(times[i + 1] - times[i], k.waits[i], 0.0051f) << "after character " << i;
+        std::string whole = std::string("     [000000]") + k.data + "     ";
+        if (size_t at = whole.find("\\n"); at != std::string::npos)
+            whole.replace(at, 2, "\n");
+        EXPECT_EQ(Shown(), whole);
+        EXPECT_TRUE(MarkersShown());
+    }
+}
+
+TEST_F(DialogueBoxTest, TheLineShowsOnItsSideWithItsSpeakerAndTheTypingIgnoresTheBattleSpeed)
+{
+    m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 2, Managed("hello"));
+    Ref<engine::Texture> face;
+    gamedata::LocalData::get_instance()->Tex_HeroHead->TryGetValue(Managed("face"), &face);
+    EXPECT_EQ(m_Box->PanelR->m_touxiang->get_mainTexture().Get(), face.Get()) << "a cached portrait shows at once";
+    {
+        ovrintest::LogCapture quiet; // the download a missing portrait asks for is not here
+        m_Box->OnReadDialogue(Managed("nobody"), Managed("Aren"), 2, Managed("hello"));
+    }
+    EXPECT_EQ(m_Box->PanelR->Panel->get_alpha(), 1.0f);
+    EXPECT_EQ(m_Box->PanelL->Panel->get_alpha(), 0.0f);
+    EXPECT_EQ(Text(m_Box->PanelR->m_touxiangname->get_text()), "Aren");
+    EXPECT_EQ(m_Box->mLabel.Get(), m_Box->PanelR->m_Dialogue.Get());
+    EXPECT_EQ(m_Box->PanelR->m_touxiang->get_alpha(), 0.0f) << "an uncached portrait hides while it loads";
+    EXPECT_TRUE(m_Box->GethasDialogue());
+    GetTimeManager().SetTimeScale(0);
+    Frame(0.005f);
+    for (int i = 0; i < 10; ++i)
+        Frame(0.025f);
+    GetTimeManager().SetTimeScale(1);
+    EXPECT_GE(Shown().size(), 9u) << "typed on at real time while the game time stands";
+    m_Box->hitDialogue();
+    EXPECT_FALSE(m_Box->GethasDialogue());
+    EXPECT_EQ(Text(m_Box->PanelR->m_Dialogue->get_text()), "");
+}
+
+TEST_F(DialogueBoxTest, AClickCompletesTheLineTheNextAdvancesAndBackShowsTheLineBefore)
+{
+    FeedFromBattle({11, 12, 13});
+    m_Screen->OnDialogue();
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]line 11     ");
+    EXPECT_FALSE(m_Box->PanelL->back->get_gameObject()->get_activeSelf()) << "no back on the first line";
+    Frame(0.005f);
+    Frame(0.005f);
+    Frame(0.03f);
+    ASSERT_LT(Shown().size(), 10u);
+
+    m_Box->OnButtonDialogue();
+    EXPECT_TRUE(MarkersShown());
+    Frame(0.03f);
+    EXPECT_EQ(Shown(), Text(m_Box->mText)) << "the next due frame shows the whole line";
+    EXPECT_EQ(m_Battle->Ncfgdialogue, 1) << "the completing click asked for nothing";
+
+    m_Box->OnButtonDialogue();
+    EXPECT_EQ(m_Battle->Ncfgdialogue, 2);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]line 12     ");
+    EXPECT_EQ(m_Box->PanelR->Panel->get_alpha(), 1.0f) << "line 12 speaks from the right";
+    EXPECT_FALSE(MarkersShown());
+    EXPECT_TRUE(m_Box->PanelR->back->get_gameObject()->get_activeSelf());
+
+    m_Box->Getback();
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]line 11     ");
+    EXPECT_EQ(m_Battle->Ncfgdialogue, 1);
+    m_Box->Getback();
+    EXPECT_EQ(m_Battle->Ncfgdialogue, 1) << "nothing before the first line";
+
+    // Past the last line the step is told and the box hides.
+    m_Battle->Dia_QH = 2;
+    m_Battle->Ncfgdialogue = 3;
+    m_Box->mOffset = m_Box->mText->length;
+    m_Box->OnButtonDialogue();
+    EXPECT_FALSE(m_Box->GethasDialogue());
+    EXPECT_EQ(m_Battle->Ncfgdialogue, 0) << "the step was told its lines are done";
+}
+
+TEST_F(DialogueBoxTest, ASingleLineOrABoxWithoutScreenHidesOnClickWithoutAskingForMore)
+{
+    FeedFromBattle({21, 22});
+    auto row = New<ConfigsData::TxtDialogue>();
+    row->Car_ID = 1;
+    row->Aspect = 1;
+    row->Car_name = Managed("card");
+    row->Dialoguebase = Managed("once");
+    m_Screen->Is_showFuwen = true;
+    m_Screen->OnSetDialogueOne(row);
+    EXPECT_TRUE(m_Box->IS_Nonext);
+    EXPECT_FALSE(m_Screen->Is_showFuwen) << "the rune area gives way";
+    EXPECT_TRUE(m_Screen->GethasDialogue());
+    m_Box->mOffset = m_Box->mText->length;
+    m_Box->OnButtonDialogue();
+    EXPECT_FALSE(m_Screen->GethasDialogue());
+    EXPECT_EQ(m_Battle->Ncfgdialogue, 0);
+
+    m_Box->IS_Nonext = false;
+    m_Box->OnReadDialogue(Managed("card"), Managed("Aren"), 1, Managed("x"));
+    m_Box->UI = nullptr;
+    m_Box->OnButtonDialogue();
+    EXPECT_FALSE(m_Box->GethasDialogue());
+}
+
+TEST_F(DialogueBoxTest, AStoryLineWhoseEventPlaysHidesTheBoxAndShowsTwoSecondsLaterAnotherOnTheNextFrame)
+{
+    Ref<engine::GameObject> holder = MakeObject("story manager");
+    holder->SetActive(false);
+    Ref<ZemmoManager2> story = Add<ZemmoManager2>(holder);
+    story->wartype = gamebattle::WarType::Guide;
+    OpenSides(Ref<ZemmoManager>(story));
+    story->OnDialougelianmeng(Managed("1,3,1,201,face,Vos,2,the ground shakes\n2,3,2,201,face,Vos,0,and stills\n"));
+    story->SetDlist();
+    story->storygroup = 3;
+    ZemmoManager::_instance = Ref<ZemmoManager>(story);
+    m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
+    m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
+    m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
+    m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 1, Managed("before"));
+
+    m_Screen->OnDialogue();
+    EXPECT_EQ(story->shakes, 1) << "the event plays as the line is handed out";
+    Frame(0.05f);
+    EXPECT_FALSE(m_Box->GethasDialogue()) << "hidden while the event plays";
+    float waited = 0.05f;
+    for (; waited < 3.0f && !m_Box->GethasDialogue(); waited += 0.05f)
+        Frame(0.05f);
+    EXPECT_NEAR(waited, 2.0f, 0.11f);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]the ground shakes     ");
+    EXPECT_EQ(m_Box->PanelL->Panel->get_alpha(), 1.0f);
+
+    m_Screen->OnDialogue();
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]the ground shakes     ") << "a line without an event waits for the next frame";
+    Frame(0.05f);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]and stills     ");
+    EXPECT_EQ(m_Box->PanelR->Panel->get_alpha(), 1.0f);
+
+    // Past the group's last line the story moves on and the box hides.
+    m_Screen->OnDialogue();
+    EXPECT_EQ(story->storygroup, 4u);
+    EXPECT_EQ(story->StoryID, 4);
+    EXPECT_FALSE(m_Box->GethasDialogue());
+    ZemmoManager::_instance = nullptr;
+}
+
+TEST_F(DialogueBoxTest, SceneOneRunsTheRightTeamInWhileTheSceneryScrollsThenItsTalkEndsTheScene)
+{
+    GameTime::Spawn();
+    GameTime::SetGamestate(true);
+    Ref<engine::GameObject> holder = MakeObject("story manager");
+    holder->SetActive(false);
+    Ref<ZemmoManager2> story = Add<ZemmoManager2>(holder);
+    OpenSides(Ref<ZemmoManager>(story));
+    Ref<engine::GameObject> scene = MakeObject("battle scene");
+    scene->SetActive(false);
+    story->warscene = Add<gamebattle::WarScene>(scene);
+    const auto standOn = [&](int team, int cell, float cellX, float lift) {
+        Ref<gamebattle::ZemmoHero> hero = MakeFighter(team, cell);
+        hero->m_pos_cell = MakeObject("cell");
+        hero->m_pos_cell->get_transform()->set_position(engine::Vector3{cellX, 0.0f, 0.0f});
+        hero->get_transform()->set_position(engine::Vector3{cellX, 0.0f, 0.0f});
+        hero->Cur_lift = int32_t(lift);
+        (team == 1 ? story->ZemmoTeamLeft : story->ZemmoTeamRight)->heroteam->Set(cell, hero);
+        return hero;
+    };
+    Ref<gamebattle::ZemmoHero> left = standOn(1, 4, -300.0f, 100);
+    Ref<gamebattle::ZemmoHero> right = standOn(2, 1, 300.0f, 100);
+    Ref<gamebattle::ZemmoHero> fallen = standOn(2, 2, 400.0f, 0);
+    story->OnDialougelianmeng(Managed("1,1,2,201,face,Vos,0,who goes there\n"));
+    story->SetDlist();
+    m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
+    m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
+    m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
+    story->mainui = Ref<WarMainUI>(m_Screen);
+    holder->SetActive(true);
+    story->warstate = ZemmoManager::Takesplace;
+
+    // At 60 frames a second the run takes 30 frames, the scroll 80 (0.3 of 2.5 dt a frame).
+    Frame(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(left->get_transform()->get_position().x, -812.0f) << "off screen";
+    EXPECT_FLOAT_EQ(right->get_transform()->get_position().x, -212.0f);
+    EXPECT_FLOAT_EQ(fallen->get_transform()->get_position().x, 400.0f) << "a fallen hero is not moved";
+    int ran = 0, scrolled = 0;
+    for (int frame = 1; frame <= 120 && scrolled == 0; ++frame)
+    {
+        Frame(1.0f / 60.0f);
+        if (ran == 0 && story->run01time >= 1.0f)
+            ran = frame;
+        if (!story->warscenemove)
+            scrolled = frame;
+    }
+    EXPECT_NEAR(ran, 30, 1);
+    EXPECT_NEAR(scrolled, 80, 2);
+    EXPECT_FLOAT_EQ(right->get_transform()->get_position().x, -212.0f) << "the run ends 512 past its start";
+
+    for (int frame = 0; frame < 90 && !m_Box->GethasDialogue(); ++frame)
+        Frame(1.0f / 60.0f);
+    EXPECT_TRUE(m_Box->GethasDialogue()) << "group 1's first line a second after the scroll";
+    EXPECT_EQ(story->JuqingID01, 3);
+    Frame(1.0f / 60.0f);
+    EXPECT_EQ(story->storygroup, 1u) << "the scene waits while a line shows";
+    m_Box->hitDialogue();
+    Frame(1.0f / 60.0f);
+    EXPECT_EQ(story->storygroup, 2u);
+    EXPECT_EQ(story->StoryID, 2);
+    EXPECT_EQ(story->JuqingID01, 4);
+    ZemmoManager::_instance = nullptr;
+}
+
+// The story manager on an inactive object: its tables and dialogue driven by hand.
+class StoryTest : public BattleTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleTest::SetUp();
+        m_Object = MakeObject("story manager");
+        m_Object->SetActive(false);
+        m_Story = Add<ZemmoManager2>(Ref<engine::GameObject>(m_Object));
+        ZemmoManager::_instance = Ref<ZemmoManager>(m_Story);
+        OpenSides(Ref<ZemmoManager>(m_Story));
+    }
+    void TearDown() override
+    {
+        ZemmoManager::_instance = nullptr;
+        BattleTest::TearDown();
+    }
+
+    std::vector<uint32_t> GroupIds(uint32_t group)
+    {
+        std::vector<uint32_t> ids;
+        tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::Ref<ZemmoManager2::TxtDialogue>>> lines;
+        if (m_Story->Con_Dialoguelist->TryGetValue(group, &lines))
+            for (int32_t i = 0; i < lines->Count(); ++i)
+                ids.push_back(lines->Get(i)->ID);
+        return ids;
+    }
+
+    tavrec::gc::Root<engine::GameObject> m_Object;
+    tavrec::gc::Root<ZemmoManager2> m_Story;
+};
+
+TEST_F(StoryTest, TheHeroTableSortsRowsBySideAndSkipsABadRowWithItsLineReadingOn)
+{
+    ovrintest::LogCapture log;
+    m_Story->OnHeroData(Managed("x,1,101,Aren,500,4\n"
+                                "x,2,201,Vos,300,1\r\n"
+                                "x,4,401,Nobody,1,1\n"
+                                "x,3,301,First boss,900,5\n"
+                                "x,1,102\n"
+                                "x,1,10x,Bad,1,1\n"
+                                "\n"
+                                "x,3,302,Boss,999,5\n"
+                                "x,1,103,Kel,400,6\n"));
+    ASSERT_EQ(m_Story->H_GuideDataL->Count(), 2);
+    EXPECT_EQ(m_Story->H_GuideDataL->Get(0)->ID, 101);
+    EXPECT_EQ(Text(m_Story->H_GuideDataL->Get(0)->hero_name), "Aren");
+    EXPECT_EQ(m_Story->H_GuideDataL->Get(0)->Lift, 500);
+    EXPECT_EQ(m_Story->H_GuideDataL->Get(0)->cell, 4);
+    EXPECT_EQ(m_Story->H_GuideDataL->Get(1)->ID, 103) << "the rows after the bad ones are read";
+    ASSERT_EQ(m_Story->H_GuideDataR->Count(), 1);
+    EXPECT_EQ(m_Story->H_GuideDataR->Get(0)->cell, 1) << "a CR LF line's cell ends at the CR";
+    ASSERT_NE(m_Story->BossHoer.Get(), nullptr);
+    EXPECT_EQ(m_Story->BossHoer->ID, 302) << "a later boss row replaces an earlier one";
+    EXPECT_TRUE(log.HasMessageContaining("HeroDatalianmeng line 5: it has 3 cells of the 6 it needs; the row is skipped"));
+    EXPECT_TRUE(log.HasMessageContaining("HeroDatalianmeng line 6: cell 2 is no number; the row is skipped"));
+
+    m_Story->OnHeroData(Managed("x,2,201,Vos,300,1\n"));
+    EXPECT_EQ(m_Story->H_GuideDataL->Count(), 0) << "read again, the lists start empty";
+    EXPECT_EQ(m_Story->H_GuideDataR->Count(), 1);
+}
+
+TEST_F(StoryTest, DialogueLinesGroupInTableOrderAndADuplicateIdIsRefused)
+{
+    ovrintest::LogCapture log;
+    m_Story->OnDialougelianmeng(Managed("5,2,1,1,face,Aren,0,second group\n"
+                                        "1,1,2,201,vos,Vos,100,hello\\nthere\n"
+                                        "3,1,1,1,face,,2,shake\n"
+                                        "1,1,1,1,face,Aren,0,again\n"
+                                        "7,1,1,1,face,Aren,x,bad event\n"
+                                        "9,1,1,1,face,Aren,0\n"
+                                        "4,1,1,1,face,Aren,0,last\n"));
+    m_Story->SetDlist();
+    EXPECT_EQ(GroupIds(1), (std::vector<uint32_t>{1, 3, 4}));
+    EXPECT_EQ(GroupIds(2), (std::vector<uint32_t>{5}));
+    Ref<ZemmoManager2::TxtDialogue> broken;
+    ASSERT_TRUE(m_Story->Con_Dialogue->TryGetValue(1, &broken));
+    EXPECT_EQ(Text(broken->Dialoguebase), "hello\\nthere") << "the box breaks the line, not the table";
+    EXPECT_TRUE(log.HasMessageContaining("Dialougelianmeng line 4: id 1 was read already; the row is skipped"));
+    EXPECT_TRUE(log.HasMessageContaining("Dialougelianmeng line 5: cell 6 is no number"));
+    EXPECT_TRUE(log.HasMessageContaining("Dialougelianmeng line 6: it has 7 cells of the 8 it needs"));
+}
+
+TEST_F(StoryTest, RecordedStepsReadTheCellsOfTheirKind)
+{
+    ovrintest::LogCapture log;
+    m_Story->OnReadWardate(Managed("0,1,201,2,Run!,Vos\n"
+                                   "1,2,1,4,2,2:1:-120:1&2:2:-80:1\n"
+                                   "2,3,9001\n"
+                                   "3,4,7,3,1,5\n"
+                                   "4,5,9002,1,5,2\n"
+                                   "5,6,9003\n"
+                                   "6,7,1,not read,x\n"
+                                   "7,9\n"
+                                   "8,2,1,4,2,2:1\n"
+                                   "9,3\n"
+                                   "6,3,1\n"));
+    auto step = [&](int id) { return m_Story->GetCplayback(id); };
+    ASSERT_NE(step(0).Get(), nullptr);
+    EXPECT_EQ(step(0)->data->dialouge->Car_ID, 201u);
+    EXPECT_EQ(step(0)->data->dialouge->Aspect, 2u);
+    EXPECT_EQ(Text(step(0)->data->dialouge->Dialoguebase), "Run!");
+    EXPECT_EQ(Text(step(0)->data->dialouge->Hero_name), "Vos");
+    ASSERT_NE(step(1).Get(), nullptr);
+    EXPECT_EQ(step(1)->data->attack->Cell_pos, 4);
+    EXPECT_EQ(step(1)->data->attack->attacktype, 2);
+    ASSERT_EQ(step(1)->data->attack->listhurtH->Count(), 2);
+    EXPECT_EQ(step(1)->data->attack->listhurtH->Get(1)->hurt, -80);
+    EXPECT_EQ(step(2)->data->fewen->ID, 9001);
+    EXPECT_EQ(step(3)->data->buff->bufftype, 7);
+    EXPECT_EQ(step(3)->data->buff->Cell_pos, 5);
+    EXPECT_EQ(step(4)->data->zhidao->YindaoID, 2);
+    EXPECT_EQ(step(5)->data->newfuwen->ID, 9003);
+    EXPECT_EQ(step(6)->data->endgame->Gameover, 1) << "an End step reads cell 2 only";
+    EXPECT_EQ(int(step(7)->data->playtype), 9) << "an unknown kind reads nothing more";
+    EXPECT_EQ(step(8).Get(), nullptr);
+    EXPECT_EQ(step(9).Get(), nullptr);
+    EXPECT_TRUE(log.HasMessageContaining("TheWarDatalianmeng line 9: its hit list does not parse; the row is skipped"));
+    EXPECT_TRUE(log.HasMessageContaining("TheWarDatalianmeng line 10: it has 2 cells of the 3 it needs"));
+    EXPECT_TRUE(log.HasMessageContaining("TheWarDatalianmeng line 11: id 6 was read already"));
+}
+
+TEST_F(StoryTest, TheHudGetsTheGroupsLinesInOrderWithTheirEventsThenNone)
+{
+    m_Story->OnDialougelianmeng(Managed("1,3,1,1,face,Aren,100,calm\n"
+                                        "2,3,2,201,vos,Vos,2,shaking\n"));
+    m_Story->SetDlist();
+    m_Story->storygroup = 3;
+    m_Story->cur_Dialogue = 0;
+    Ref<ConfigsData::TxtDialogue> first = m_Story->GetDialogue();
+    ASSERT_NE(first.Get(), nullptr);
+    EXPECT_EQ(Text(first->Dialoguebase), "calm");
+    EXPECT_EQ(first->PlayTime, 0u) << "event 100 plays nothing: the line shows at once";
+    EXPECT_EQ(m_Story->shakes, 0);
+    EXPECT_EQ(m_Story->cur_Dialogue, 1);
+    Ref<ConfigsData::TxtDialogue> second = m_Story->GetDialogue();
+    ASSERT_NE(second.Get(), nullptr);
+    EXPECT_EQ(second->Car_ID, 201u);
+    EXPECT_EQ(second->Aspect, 2u);
+    EXPECT_EQ(second->PlayTime, 2u) << "shown 2 s later";
+    EXPECT_EQ(m_Story->shakes, 1);
+    EXPECT_FLOAT_EQ(m_Story->shakeStrength, 0.3f);
+    EXPECT_EQ(m_Story->GetDialogue().Get(), nullptr);
+    EXPECT_EQ(m_Story->cur_Dialogue, 2);
+    m_Story->storygroup = 6;
+    EXPECT_EQ(m_Story->GetDialogue().Get(), nullptr) << "a group without lines";
+}
+
+TEST_F(StoryTest, EachGroupsEndMovesTheStoryOn)
+{
+    struct Case
+    {
+        uint32_t group;
+        uint32_t groupAfter;
+        int storyAfter;
+        bool leftRuns;
+    };
+    for (const Case c : {Case{1, 1, 1, false}, Case{3, 4, 4, false}, Case{4, 4, 1, true}, Case{6, 7, 1, false}})
+    {
+        SCOPED_TRACE(c.group);
+        m_Story->storygroup = c.group;
+        m_Story->StoryID = 1;
+        m_Story->LRun04 = false;
+        m_Story->InWarruning();
+        EXPECT_EQ(m_Story->storygroup, c.groupAfter);
+        EXPECT_EQ(m_Story->StoryID, c.storyAfter);
+        EXPECT_EQ(m_Story->LRun04, c.leftRuns);
+    }
+}
+
+TEST_F(StoryTest, TheEndOfGroupFiveStartsTheWarTwoSecondsLaterAndGroupSevensAsksForAName)
+{
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::Win; // no state handler runs
+    m_Story->storygroup = 5;
+    m_Story->InWarruning();
+    EXPECT_EQ(m_Story->storygroup, 6u) << "at once";
+    float waited = 0.0f;
+    while (m_Story->warstate != ZemmoManager::War && waited < 3.0f)
+    {
+        Frame(0.1f);
+        waited += 0.1f;
+    }
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::War);
+    EXPECT_NEAR(waited, 2.0f, 0.15f);
+}
+
+// The story manager woken in its level, at a stepped clock.
+class StoryRunTest : public StoryTest
+{
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        GameTime::Spawn();
+        GameTime::SetGamestate(true);
+        Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+        local->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+        gamedata::ConfigsData::ReadConfigText(Managed("Hero"), Managed(HeroRows()));
+        AddModel("card_Brann");
+        AddModel("hero_nvjing_09");
+        // card_Sela has no model anywhere.
+        Ref<gamedata::GameHero> missing = New<gamedata::GameHero>();
+        missing->name = Managed("card_Sela");
+        missing->num = 1;
+        local->heros->Add(missing);
+    }
+    void TearDown() override
+    {
+        for (Ref<gamebattle::ZemmoTeam> team : {m_Story->Zemmoheros.Get(), m_Story->ZemmoherosArena.Get()})
+            team->heroteam->ForEach([](int32_t, Ref<gamebattle::ZemmoHero> hero) {
+                if (engine::Object::op_Implicit(hero))
+                    engine::Object::DestroyImmediate(hero->get_gameObject());
+            });
+        gamedata::LocalData::get_instance()->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+        StoryTest::TearDown();
+    }
+
+    // The first line of a table of the battle tests.
+    static std::string BattleTableLine(const char* table)
+    {
+        std::ifstream in(std::string(OVRIN_BATTLE_TABLES) + "/" + table);
+        std::string line;
+        std::getline(in, line);
+        return line + "\n";
+    }
+
+    static std::string HeroRows()
+    {
+        std::ifstream in(std::string(OVRIN_BATTLE_TABLES) + "/Hero.csv");
+        std::string first, second;
+        std::getline(in, first);
+        std::getline(in, second);
+        return first + "\n" + second + "\n";
+    }
+
+    void AddModel(const char* name)
+    {
+        Ref<engine::GameObject> model = MakeObject(name);
+        model->SetActive(false);
+        model->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoHero>());
+        model->AddComponent(engine::TypeObjectOf<gamebattle::CBuffManager>());
+        model->AddComponent(engine::TypeObjectOf<gamebattle::CGiftMessages>());
+        Ref<gamedata::GameHero> entry = New<gamedata::GameHero>();
+        entry->name = Managed(name);
+        entry->obj = model;
+        entry->num = 1;
+        gamedata::LocalData::get_instance()->heros->Add(entry);
+    }
+
+    int Spawned() const { return m_Story->Zemmoheros->heroteam->Count() + m_Story->ZemmoherosArena->heroteam->Count(); }
+
+    // Frames of the step until the condition holds or the seconds pass; the seconds it took.
+    float RunUntil(const std::function<bool()>& done, float step, float seconds)
+    {
+        float t = 0.0f;
+        for (; t < seconds && !done(); t += step)
+            Frame(step);
+        return t;
+    }
+};
+
+TEST_F(StoryRunTest, TheStoryWaitsForTheCampThenSpawnsTheLeftThenTheRightHeroesAHundredthApartAndStarts)
+{
+    Ref<engine::GameObject> camera = MakeMainCamera();
+    camera->set_name(Managed("Main Camera"));
+    Ref<engine::Camera> lens = engine::ComponentAs<engine::Camera>(camera->GetComponent(engine::TypeObjectOf<engine::Camera>()).Get());
+    // Two thirds of the (square) screen's height: an aspect of 1.5.
+    lens->set_rect(engine::Rect{0.0f, 0.0f, 1.0f, 2.0f / 3.0f});
+    // Brann on the left (cell 4, the leader's row id), Sela on the right without a model.
+    m_Story->OnHeroData(Managed("x,1,100101,Brann the bold,500,4\nx,2,100202,Sela,300,2\nx,3,9001,Wolf king,900,5\n"));
+    m_Object->SetActive(true);
+    ovrintest::LogCapture log;
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Init);
+    EXPECT_EQ(m_Story->wartype, gamebattle::WarType::Guide);
+    EXPECT_NEAR(lens->get_aspect(), 1.5f, 1e-4f);
+    EXPECT_NEAR(lens->get_orthographicSize(), 341.33f, 0.01f);
+
+    RunUntil([] { return false; }, 0.05f, 1.0f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Init) << "no camp, no story";
+    EXPECT_EQ(Spawned(), 0);
+
+    m_Story->OnStory();
+    std::vector<float> spawnedAt;
+    for (int frame = 0; frame < 40 && !m_Story->IS_loadOk; ++frame)
+    {
+        const int before = Spawned();
+        Frame(0.0025f);
+        if (Spawned() != before)
+            spawnedAt.push_back(engine::Time::get_realtimeSinceStartup());
+        EXPECT_LE(Spawned() - before, 1) << "one hero a step";
+    }
+    ASSERT_EQ(spawnedAt.size(), 2u);
+    EXPECT_NEAR(spawnedAt[1] - spawnedAt[0], 0.01f, 0.003f);
+    EXPECT_EQ(m_Story->ZemmoherosArena->heroteam->Count(), 1) << "the right hero comes second";
+    Ref<gamebattle::ZemmoHero> sela;
+    ASSERT_TRUE(m_Story->ZemmoherosArena->heroteam->TryGetValue(2, &sela));
+    EXPECT_EQ(Text(sela->hero_name), "hero_nvjing_09");
+    EXPECT_EQ(Text(m_Story->listHersArena->Get(0)->cardName), "card_Sela") << "the property keeps its own card";
+    EXPECT_EQ(m_Story->listHers->Get(0)->con, 500.0f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Init);
+
+    Frame(0.0025f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Takesplace) << "the next frame starts the cutscene";
+    EXPECT_TRUE(ReferenceEquals(m_Story->ZemmoTeamLeft.Get(), m_Story->Zemmoheros.Get()));
+    Ref<gamebattle::ZemmoHero> brann;
+    ASSERT_TRUE(m_Story->ZemmoTeamLeft->heroteam->TryGetValue(4, &brann));
+    EXPECT_EQ(Text(brann->In_name), "Brann the bold");
+    EXPECT_EQ(brann->m_fury, 50);
+    EXPECT_TRUE(brann->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(log.HasMessageContaining("has no cell object for cell 4")) << "no scene here";
+}
+
+TEST_F(StoryRunTest, RecordedStepsPlayInIdOrderARuneStepPausesTwoSecondsAndAGapOnlyCostsTime)
+{
+    // 0 a rune step, 1 and 3 buff steps for the right team (they do nothing), no 2, 4 the end.
+    m_Story->OnReadWardate(Managed("0,3,9001\n1,4,7,3,2,1\n3,4,7,3,2,2\n4,7,1\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    std::vector<float> takenAt;
+    int taken = m_Story->m_warIDdata;
+    float t = 0.0f;
+    for (; t < 5.0f && m_Story->storygroup != 7; t += 0.05f)
+    {
+        Frame(0.05f);
+        if (m_Story->m_warIDdata != taken)
+        {
+            taken = m_Story->m_warIDdata;
+            takenAt.push_back(t);
+        }
+    }
+    ASSERT_EQ(takenAt.size(), 5u);
+    EXPECT_NEAR(takenAt[1] - takenAt[0], 2.0f, 0.06f) << "two seconds after the rune step";
+    EXPECT_NEAR(takenAt[2] - takenAt[1], 0.05f, 0.01f) << "then back to the short pause";
+    EXPECT_NEAR(takenAt[3] - takenAt[2], 0.05f, 0.01f) << "the missing id costs one pause";
+    EXPECT_EQ(m_Story->storygroup, 7u) << "the End step leads into the last group";
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Takesplace);
+    EXPECT_NEAR(t - takenAt[4], 1.0f, 0.06f);
+}
+
+TEST_F(StoryRunTest, ARecordedBattleThatNeverReachesItsEndHandsOverToTheNamePanel)
+{
+    ovrintest::LogCapture log;
+    // Step 0 names the left cell 3, where no hero stands.
+    m_Story->OnReadWardate(Managed("0,2,1,3,1,2:1:-10:1\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    const float waited = RunUntil([&] { return m_Story->warstate != ZemmoManager::War; }, 0.1f, 10.0f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
+    EXPECT_GT(waited, 4.9f);
+    EXPECT_LT(waited, 5.5f);
+    EXPECT_EQ(log.CountMessagesContaining("recorded step 0 names a cell without a hero"), 1u);
+    EXPECT_TRUE(log.HasMessageContaining("the recorded battle ended without its last step"));
+}
+
+TEST_F(StoryTest, EndingTheStoryEarlyWaitsForTheCampChoice)
+{
+    Ref<engine::GameObject> screen = MakeObject("camp screen");
+    screen->SetActive(false);
+    m_Story->cuiGuide = Add<gameui::CUIGuide>(screen);
+    m_Story->warstate = ZemmoManager::Init;
+    m_Story->EndGameGuide();
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Init) << "before the camp was chosen";
+    m_Story->cuiGuide->IsRunend = true;
+    m_Story->EndGameGuide();
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
+}
+
+// The tutorial's runes on a battle screen whose rune prefab is an item with its icon.
+class RuneGuideTest : public StoryTest
+{
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        GameTime::Spawn();
+        for (uint32_t id : {10040u, 10030u, 10090u, 10110u, 10111u})
+        {
+            RuneSkillRow(id, id == 10090 || id >= 10110 ? 2 : 1);
+            Ref<ConfigsData::TxtRuneSkill> rune;
+            ConfigsData::cfg_runeSkill->TryGetValue(id, &rune);
+            rune->buff1 = id / 10; // hero-buff rows 1004, 1003, 1009
+        }
+        for (int32_t buff : {1003, 1004, 1009})
+        {
+            auto row = New<ConfigsData::HeroBuff>();
+            row->id = buff;
+            row->type = 1;
+            ConfigsData::cfg_HeroBuff->Set(buff, row);
+        }
+        Ref<engine::GameObject> screen = MakeObject("battle screen");
+        screen->SetActive(false);
+        m_Screen = Add<WarMainUI>(screen);
+        Ref<engine::GameObject> rune = MakeObject("rune item");
+        Add<gamebattle::WarFuwenBase>(rune);
+        rune->SetActive(false);
+        m_Screen->m_Fuwen = rune;
+        m_Screen->m_Fuwenparent = MakeObject("rune bars");
+        m_Story->mainui = Ref<WarMainUI>(m_Screen);
+    }
+    void TearDown() override
+    {
+        ConfigsData::cfg_runeSkill->Clear();
+        ConfigsData::cfg_HeroBuff->Clear();
+        GameTime::set_cell_pos(0);
+        for (ListOf<gamebattle::WarFuwenBase> bar : {m_Screen->m_ObjectFuwenLeft, m_Screen->m_ObjectFuwenRight})
+            for (int32_t i = 0; i < bar->Count(); ++i)
+                engine::Object::DestroyImmediate(bar->Get(i)->get_gameObject());
+        StoryTest::TearDown();
+    }
+    std::vector<int> Usable() const
+    {
+        std::vector<int> ids;
+        for (ListOf<gamebattle::WarFuwenBase> bar : {m_Screen->m_ObjectFuwenLeft, m_Screen->m_ObjectFuwenRight})
+            for (int32_t i = 0; i < bar->Count(); ++i)
+                if (bar->Get(i)->can_use)
+                    ids.push_back(bar->Get(i)->ID);
+        return ids;
+    }
+
+    tavrec::gc::Root<WarMainUI> m_Screen;
+};
+
+TEST_F(RuneGuideTest, TheFourSourcesGoStraightIntoTheirBarsAndOnlyTheGuidedIdCanBeDragged)
+{
+    m_Screen->InitCreatFuwen(0, 1);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 0) << "no rune 0";
+    m_Story->Initfuwen();
+    ASSERT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 2);
+    ASSERT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 2);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(0)->ID, 10040);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Get(1)->ID, 10110);
+    EXPECT_TRUE(m_Story->UPdataFuwen);
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->m_ObjectFuwenMove.Get()) == false) << "no grow-in";
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(0)->get_transform()->get_localScale().x, 1.0f);
+
+    for (ListOf<gamebattle::WarFuwenBase> bar : {m_Screen->m_ObjectFuwenLeft, m_Screen->m_ObjectFuwenRight})
+        for (int32_t i = 0; i < bar->Count(); ++i)
+        {
+            bar->Get(i)->sprite = Add<uikit::UISprite>(MakeObject("rune icon"));
+            bar->Get(i)->sprite->set_color(engine::Color{0.2f, 0.2f, 0.2f, 0.5f});
+        }
+    // A right source of the left one's id: both unlock, the hand starts from the right one.
+    m_Screen->m_ObjectFuwenRight->Get(0)->ID = 10030;
+    m_Screen->m_ObjectFuwenRight->Get(0)->get_transform()->set_position(engine::Vector3{70.0f, 5.0f, 0.0f});
+    m_Story->Suoding(10030);
+    EXPECT_EQ(Usable(), (std::vector<int>{10030, 10030}));
+    EXPECT_FLOAT_EQ(m_Story->Guide_fuwenpos.x, 70.0f);
+    Ref<uikit::UISprite> icon = m_Screen->m_ObjectFuwenLeft->Get(1)->sprite;
+    EXPECT_EQ(icon->get_color().a, 1.0f) << "an unlocked rune turns white";
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Get(0)->sprite->get_color().a, 0.5f) << "a locked one keeps its colour";
+    m_Story->Suoding(0);
+    EXPECT_TRUE(Usable().empty());
+    EXPECT_EQ(icon->get_color().r, 1.0f) << "locking leaves the icon's colour";
+}
+
+TEST_F(RuneGuideTest, TheFourthStepsSkillHits60000OnTheRightFifthCellAndTheOthersLayTheirBuffs)
+{
+    OpenSides(Ref<ZemmoManager>(m_Story));
+    Ref<gamebattle::ZemmoHero> left = MakeFighter(1, 2);
+    Ref<gamebattle::ZemmoHero> right = MakeFighter(2, 5);
+    m_Story->ZemmoTeamLeft->heroteam->Set(2, left);
+    m_Story->ZemmoTeamRight->heroteam->Set(5, right);
+    Ref<gamebattle::FuwenSkill> last = ZemmoManager2::OnYindao04();
+    ASSERT_NE(last.Get(), nullptr);
+    EXPECT_EQ(last->runeId, 10111u);
+    ASSERT_EQ(last->listhurt->Count(), 1);
+    EXPECT_EQ(last->listhurt->Get(0)->hurt, 60000);
+    EXPECT_TRUE(ReferenceEquals(last->listhurt->Get(0)->hero.Get(), right.Get()));
+    struct Case
+    {
+        Ref<gamebattle::FuwenSkill> (*make)();
+        int32_t buff, value;
+        int side;
+    };
+    for (const Case& c : {Case{&ZemmoManager2::OnYindao01, 1004, 10000, 1}, Case{&ZemmoManager2::OnYindao02, 1003, 80, 1},
+                          Case{&ZemmoManager2::OnYindao03, 1009, 0, 2}})
+    {
+        SCOPED_TRACE(c.buff);
+        Ref<gamebattle::FuwenSkill> skill = c.make();
+        ASSERT_NE(skill.Get(), nullptr);
+        ASSERT_EQ(skill->Buffhurt1->Count(), 1);
+        Ref<gamebattle::FuwenSkill::bufflist> entry = skill->Buffhurt1->Get(0);
+        EXPECT_EQ(entry->hero.Get(), (c.side == 1 ? left : right).Get());
+        EXPECT_EQ(entry->buff->buff->id, c.buff);
+        EXPECT_EQ(entry->buff->buffdata, c.value);
+        EXPECT_EQ(entry->buff->bout, 1);
+        EXPECT_EQ(entry->buff->i_chufacishu, 1);
+    }
+    m_Story->ZemmoTeamRight->heroteam->Clear();
+    ovrintest::LogCapture log;
+    EXPECT_EQ(ZemmoManager2::OnYindao04().Get(), nullptr) << "no hero, no skill";
+}
+
+TEST_F(RuneGuideTest, AGuideStepRemembersItsCellUnlocksItsRuneAndHoldsTheRecordedBattle)
+{
+    m_Story->Initfuwen();
+    Ref<engine::GameObject> hand = MakeObject("hand");
+    hand->SetActive(false);
+    m_Story->Guidelines = Add<gamebattle::CGameGuidelines>(hand);
+    m_Story->OnReadWardate(Managed("0,5,10090,2,5,3\n1,3,9001\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 1);
+    EXPECT_EQ(GameTime::get_cell_pos(), 5);
+    EXPECT_EQ(GameTime::get_yindaoID(), 3);
+    EXPECT_EQ(Usable(), (std::vector<int>{10090}));
+    for (int i = 0; i < 20; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 1) << "held while the rune waits for its cell";
+    GameTime::set_cell_pos(0);
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 2);
+    EXPECT_TRUE(Usable().empty()) << "the next step locks every rune";
+}
+
+TEST_F(StoryRunTest, TheRightTeamTurnsFleesOnceAndTheBossDropsOntoItsCellInASecond)
+{
+    gamedata::ConfigsData::ReadConfigText(Managed("Monster"), Managed(BattleTableLine("Monster.csv")));
+    AddModel("mon_wolf");
+    Ref<engine::GameObject> scene = MakeObject("battle scene");
+    scene->SetActive(false);
+    m_Story->warscene = Add<gamebattle::WarScene>(scene);
+    for (int cell = 1; cell <= 9; ++cell)
+    {
+        Ref<engine::GameObject> marker = MakeObject("right cell");
+        marker->get_transform()->set_position(engine::Vector3{100.0f * float(cell), 0.0f, 0.0f});
+        m_Story->warscene->CellRight->Add(marker);
+    }
+    Ref<gamebattle::ZemmoHero> enemy = MakeFighter(2, 1);
+    enemy->m_pos_cell = m_Story->warscene->CellOf(2, 1);
+    m_Story->ZemmoherosArena->heroteam->Set(1, enemy);
+    m_Story->ZemmoTeamRight = m_Story->ZemmoherosArena;
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::Win; // no state handler runs
+
+    m_Story->Envet01();
+    EXPECT_FLOAT_EQ(enemy->get_transform()->get_position().x, 100.0f) << "turned on its cell";
+    m_Story->Envet03();
+    EXPECT_FLOAT_EQ(m_Story->shakeStrength, 1.0f);
+    const float fled = RunUntil([&] { return !m_Story->taoli; }, 0.05f, 3.0f);
+    EXPECT_NEAR(fled, 1.0f, 0.11f) << "a second of engine time";
+    EXPECT_FLOAT_EQ(enemy->get_transform()->get_position().x, 1000.0f);
+    enemy->get_transform()->set_position(engine::Vector3{100.0f, 0.0f, 0.0f});
+    m_Story->Envet03();
+    RunUntil([] { return false; }, 0.05f, 0.5f);
+    EXPECT_FLOAT_EQ(enemy->get_transform()->get_position().x, 100.0f) << "a second flight ends at once";
+
+    m_Story->BossHoer = New<ZemmoManager2::GuideData>();
+    m_Story->BossHoer->ID = 9001;
+    m_Story->BossHoer->Lift = 900;
+    m_Story->BossHoer->cell = 5;
+    const int shakes = m_Story->shakes;
+    m_Story->Envet04();
+    Ref<gamebattle::ZemmoHero> boss;
+    ASSERT_TRUE(m_Story->ZemmoTeamRight->heroteam->TryGetValue(5, &boss));
+    EXPECT_EQ(m_Story->ZemmoTeamRight->heroteam->Count(), 1) << "the fleeing team is gone";
+    EXPECT_TRUE(boss->Boss);
+    EXPECT_EQ(boss->m_fury, 50);
+    EXPECT_TRUE(ReferenceEquals(m_Story->ZemmoTeamRight->Leader.Get(), boss.Get()));
+    EXPECT_EQ(Text(boss->In_name), "Wolf");
+    EXPECT_EQ(m_Story->shakes, shakes + 1);
+    Frame(0.05f);
+    EXPECT_GT(boss->get_transform()->get_position().y, 700.0f) << "it starts high above its cell";
+    const float landed = RunUntil([&] { return m_Story->shakes == shakes + 2; }, 0.05f, 3.0f);
+    EXPECT_NEAR(landed, 1.0f, 0.11f);
+    EXPECT_FLOAT_EQ(boss->get_transform()->get_position().y, 0.0f);
+    EXPECT_FLOAT_EQ(boss->get_transform()->get_position().x, 500.0f);
+    m_Story->ZemmoherosArena->heroteam->Clear();
+    engine::Object::DestroyImmediate(boss->get_gameObject());
+}
+
+TEST_F(StoryTest, ABossWithoutItsRowEndsTheStoryIntoTheNamePanel)
+{
+    ovrintest::LogCapture log;
+    m_Story->warstate = ZemmoManager::Takesplace;
+    m_Story->BossHoer = New<ZemmoManager2::GuideData>();
+    m_Story->BossHoer->ID = 123456;
+    gamedata::ConfigsData::cfg_Monster->Clear();
+    m_Story->Envet04();
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
+    EXPECT_TRUE(log.HasMessageContaining("the story has no boss row; the story ends"));
+}
+}
+}
