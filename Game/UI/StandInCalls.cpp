@@ -21,7 +21,6 @@ constexpr const char* kStandInScreens[] = {
     "UIBackSackManager",
     "UIBoss",
     "UIBossFinish",
-    "UIChat",
     "UICheckerboard",
     "UICity",
     "UICompound",

@@ -41,8 +41,8 @@ protected:
     {
         ScriptFrameTest::SetUp();
         m_Log.emplace();
-        m_Prefabs = MakeObject("Prefabs");
-        m_Label = MakeObject("Label", m_Prefabs.Get());
+        m_Prefabs = MakeObject("Prefabs").Get();
+        m_Label = MakeObject("Label", m_Prefabs.Get()).Get();
         Ref<uikit::UILabel> label = Add<uikit::UILabel>(m_Label.Get());
         label->set_trueTypeFont(MakeFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 16));
         label->set_fontSize(16);
@@ -51,7 +51,7 @@ protected:
         Ref<uikit::UISprite> face = MakeSprite(m_Prefabs.Get(), atlas.Get(), "{1}", 0);
         face->set_width(24);
         face->set_height(24);
-        m_Face = face->get_gameObject();
+        m_Face = face->get_gameObject().Get();
     }
     void TearDown() override
     {
@@ -61,8 +61,8 @@ protected:
     template <class Line> Ref<Line> MakeLine(int maxWidth)
     {
         Ref<Line> line = Add<Line>(MakeObject("Line").Get());
-        line->Label = m_Label;
-        line->FacePrefab = m_Face;
+        line->Label = m_Label.Get();
+        line->FacePrefab = m_Face.Get();
         line->infoColor = Text("");
         line->MaxLineWidth = maxWidth;
         line->Prefabs = tavrec::vm::New<tavrec::vm::corlib::List<tavrec::vm::StringRef>>();
@@ -116,7 +116,7 @@ protected:
     }
 
     std::optional<ovrintest::LogCapture> m_Log;
-    Ref<engine::GameObject> m_Prefabs, m_Label, m_Face;
+    tavrec::gc::Root<engine::GameObject> m_Prefabs, m_Label, m_Face;
 };
 
 // The texts as pieces and as the line shows them: codes with digits only are faces when known and

@@ -118,7 +118,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
         "UIAchievement", "UIActivityFB", "UIActivityInfo", "UIAltar", "UIArena", "UIBackMainScene",
-        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UIChat", "UICheckerboard", "UICity", "UICompound",
+        "UIBackSack", "UIBackSackManager", "UIBoss", "UIBossFinish", "UICheckerboard", "UICity", "UICompound",
         "UIDungeonManager", "UIDungeonMop_Up", "UIDungeonSection", "UIEqEvolution", "UIEqRefine", "UIEquiptment",
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
