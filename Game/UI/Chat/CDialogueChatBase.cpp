@@ -34,6 +34,8 @@ void CDialogueChatBase::set_text(StringRef value)
     ParseSymbol(value);
     N_chat = 0;
     ShowSymbol(list);
+    if (Object::op_Implicit(Ref<CDialogueChatBase>(this)))
+        chatlayout::HidePooled(this);
     N_curChat = -1;
 }
 

@@ -51,6 +51,8 @@ void ChatItem::set_text(StringRef value)
     Reset();
     ParseSymbol(value);
     ShowSymbol(list);
+    if (ovrinengine::Object::op_Implicit(Ref<ChatItem>(this)))
+        chatlayout::HidePooled(this);
 }
 
 void ChatItem::Awake()

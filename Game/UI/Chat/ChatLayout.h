@@ -55,7 +55,9 @@ template <class Item> void EnsurePools(Item* item)
         Item::list = New<corlib::List<Ref<typename Item::LabelType>>>();
 }
 
-// Every label and face in use goes back to its pool, hidden; the layout starts again.
+// Every label and face in use goes back to its pool; the layout starts again. They are hidden
+// once the new text is laid out (HidePooled), so that the ones it reuses are not switched off and
+// on again: a widget leaving and rejoining its panel is most of a relayout's cost.
 template <class Item> void ResetLayout(Item* item)
 {
     EnsurePools(item);
@@ -66,19 +68,25 @@ template <class Item> void ResetLayout(Item* item)
     auto labels = item->labelCur;
     for (int32_t i = 0; i < labels->Count(); ++i)
         if (Ref<uikit::UILabel> label = labels->Get(i); Object::op_Implicit(label))
-        {
             item->labelCaches->Add(label);
-            label->get_gameObject()->SetActive(false);
-        }
     labels->Clear();
     auto faces = item->prefabCur;
     for (int32_t i = 0; i < faces->Count(); ++i)
         if (Ref<GameObject> face = faces->Get(i); Object::op_Implicit(face))
-        {
             item->prefabCeches->Add(face);
-            face->SetActive(false);
-        }
     faces->Clear();
+}
+
+// What the new text left in the pools is hidden.
+template <class Item> void HidePooled(Item* item)
+{
+    Ref<Item> self(item);
+    for (int32_t i = 0; Object::op_Implicit(self) && i < item->labelCaches->Count(); ++i)
+        if (Ref<uikit::UILabel> label = item->labelCaches->Get(i); Object::op_Implicit(label))
+            label->get_gameObject()->SetActive(false);
+    for (int32_t i = 0; Object::op_Implicit(self) && i < item->prefabCeches->Count(); ++i)
+        if (Ref<GameObject> face = item->prefabCeches->Get(i); Object::op_Implicit(face))
+            face->SetActive(false);
 }
 
 template <class Item> void ParsePieces(StringRef value)
@@ -91,7 +99,7 @@ template <class Item> void ParsePieces(StringRef value)
             uikit::ManagedOf(piece.info), piece.face ? Item::InfoType::Face : Item::InfoType::Text));
 }
 
-// The first pooled object still alive, taken out of the pool and shown; null when the pool is empty.
+// The first pooled object still alive, taken out of the pool; null when the pool is empty.
 template <class T> Ref<T> TakePooled(tavrec::vm::ListOf<T> pool)
 {
     while (pool->Count() > 0)
@@ -131,8 +139,9 @@ template <class Item, bool kReveal> void CreateTextLabel(Item* item, StringRef v
     for (;;)
     {
         Ref<uikit::UILabel> label = TakePooled<uikit::UILabel>(item->labelCaches);
+        // The dialogue's items start hidden: a pooled one is left as it is until the reveal.
         if (label.Get() != nullptr)
-            label->get_gameObject()->SetActive(true);
+            label->get_gameObject()->SetActive(!kReveal);
         else if (Ref<GameObject> copy = CopyUnder<kReveal>(item, item->Label, "label"); Object::op_Implicit(copy))
         {
             copy->get_transform()->set_localScale(ovrinengine::Vector3{1.0f, 1.0f, 1.0f});
@@ -196,7 +205,7 @@ template <class Item, bool kReveal> void CreateFace(Item* item, StringRef value)
     Ref<Item> self(item);
     Ref<GameObject> face = TakePooled<GameObject>(item->prefabCeches);
     if (face.Get() != nullptr)
-        face->SetActive(true);
+        face->SetActive(!kReveal);
     else if (Ref<GameObject> prefab = item->FacePrefab; (face = CopyUnder<kReveal>(item, prefab, "face")).Get() != nullptr &&
              Object::op_Implicit(face) && Object::op_Implicit(prefab))
         face->get_transform()->set_localScale(prefab->get_transform()->get_localScale());
