@@ -625,6 +625,48 @@ TEST_F(GameServerWorld, ChatLinesFanOutToTheOtherPlayers)
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
 }
 
+// A burst of world lines from one player reaches the other whole and in order while that player's
+// own requests are answered on the same connection: no frame of a fanned-out line interleaves with
+// an answer's.
+TEST_F(GameServerWorld, ABurstOfWorldLinesArrivesWholeAndInOrder)
+{
+    constexpr int kLines = 200, kOwnRequests = 50;
+    Connection rook(server.GamePort());
+    Connection bishop(server.GamePort());
+    rook.Request(2, Login(""));
+    ASSERT_EQ(rook.Answer().first, 2);
+    bishop.Request(2, Login("second-player"));
+    ASSERT_EQ(bishop.Answer().first, 2);
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.TalkNum", "value": 1000})"),
+              R"({"ok": true})");
+    for (int i = 0; i < kLines; ++i)
+    {
+        rook.Request(82, PeerBody("Chat", ("Type: 1 Content: \"line " + std::to_string(i) + "\" Tname: \"\"").c_str()));
+        if (i % (kLines / kOwnRequests) == 0)
+            bishop.Request(6, "");
+    }
+    int lines = 0, times = 0;
+    while (lines < kLines || times < kOwnRequests)
+    {
+        auto [id, body] = bishop.Answer();
+        ASSERT_TRUE(id == 82 || id == 6) << "frame " << lines + times << " is id " << id;
+        if (id == 6)
+        {
+            ++times;
+            continue;
+        }
+        Msg::Chat line;
+        ASSERT_TRUE(line.ParseFromString(body));
+        EXPECT_EQ(line.content(), "line " + std::to_string(lines)) << "in order";
+        ++lines;
+    }
+    for (int i = 0; i < kLines; ++i)
+    {
+        ASSERT_EQ(rook.Answer().first, 82);
+        ASSERT_EQ(rook.Answer().first, 33);
+    }
+}
+
 // The city's mails (city.json): an unopened one opens, then its two attachments join the bag (one
 // to the potions' stack, one as a new stack) and the mail is removed; taking before opening, opening
 // twice, a mail without attachments, a gone mail and an unknown command are refused; the take turns
