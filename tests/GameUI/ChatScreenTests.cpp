@@ -14,6 +14,7 @@
 #include "Game/Msg/Classes/ReqFriend.tav.h"
 #include "Game/UI/BattleMode/UITeamPVP.tav.h"
 #include "Game/UI/BattleMode/UITeamPvpInRoom.tav.h"
+#include "Game/UI/Chat/ChatItem.tav.h"
 #include "Game/UI/Chat/UIChat.tav.h"
 #include "Game/UI/Chat/UIChatFriend.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
@@ -535,6 +536,42 @@ TEST_F(ChatScreenTest, TheFriendPickerAddressesAPrivateLine)
     EXPECT_EQ(m_Screen->curType, ChayType::PRIVATE);
     EXPECT_TRUE(Shown(m_Screen->go_name));
     EXPECT_EQ(Utf8(m_Screen->input_name->get_value()), "F9");
+}
+
+// The word filter runs on every line; a content label that carries a chat line shows the filtered
+// content through it, its emoticons as inline faces, the label itself left empty.
+TEST_F(ChatScreenTest, ALinesContentGoesThroughTheFilterAndItsEmoticonsInline)
+{
+    Ref<engine::GameObject> content = m_Screen->go_charMsg_left->GetComponent<gameui::UIChatMsg>()->lb_content->get_gameObject();
+    Ref<gameui::ChatItem> faces = Add<gameui::ChatItem>(content);
+    Ref<engine::GameObject> pieces = MakeObject("Pieces");
+    pieces->SetActive(false);
+    Add<uikit::UILabel>(MakeObject("Piece", pieces));
+    faces->Label = pieces->get_transform()->GetChild(0)->get_gameObject();
+    Ref<engine::GameObject> facePrefab = MakeObject("Face", pieces);
+    Add<uikit::UISprite>(facePrefab);
+    faces->FacePrefab = facePrefab;
+    faces->infoColor = Text("");
+    faces->Prefabs = tavrec::vm::New<tavrec::vm::corlib::List<tavrec::vm::StringRef>>();
+    faces->Prefabs->Add(Text("{1}"));
+    auto words = tavrec::vm::New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtNoShowString>>>();
+    auto word = tavrec::vm::New<ConfigsData::TxtNoShowString>();
+    word->id = 1;
+    word->bef = Text("darn");
+    word->aft = Text("**");
+    words->Add(1u, word);
+    tavrec::gc::Root<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtNoShowString>>> wordsWas;
+    wordsWas = ConfigsData::cfg_noShowString.Get();
+    ConfigsData::cfg_noShowString = words;
+    UIGlobal::worldData->Add(Line(1, 2, "oh darn {1}!"));
+    Enter();
+    Ref<gameui::UIChatMsg> line = m_Screen->go_chat->Get(0)->GetComponent<gameui::UIChatMsg>();
+    EXPECT_EQ(Utf8(line->lb_content->get_text()), "");
+    Ref<gameui::ChatItem> shown = line->lb_content->get_gameObject()->GetComponent<gameui::ChatItem>();
+    EXPECT_EQ(Utf8(shown->get_text()), "oh ** {1}!");
+    EXPECT_EQ(shown->prefabCur->Count(), 1) << "the face inline";
+    EXPECT_EQ(shown->labelCur->Count(), 2);
+    ConfigsData::cfg_noShowString = wordsWas.Get();
 }
 }
 }
