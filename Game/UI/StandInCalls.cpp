@@ -12,7 +12,6 @@ std::vector<std::string> s_Calls;
 
 constexpr const char* kStandInScreens[] = {
     "UIAchievement",
-    "UIChat",
     "UICheckerboard",
     "UICity",
     "UIEqRefine",

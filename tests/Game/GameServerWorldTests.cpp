@@ -597,6 +597,108 @@ TEST_F(GameServerWorld, TwoClientsAndTheControlSocketAreServedAtOnce)
     EXPECT_EQ(Text(msg::PlayerData::Deserialize(Stream(first.Answer().second))->get_Nickname()), "Rook");
 }
 
+// Chat lines fan out as a server's would: a world line to every signed-in player, free while the
+// sender's count lasts and then 20 gold; a private line to its named player and back to its sender,
+// not to a player who blocked the sender; an empty line, an unknown name and a paid line without
+// the gold are refused and reach nobody.
+TEST_F(GameServerWorld, ChatLinesFanOutToTheOtherPlayers)
+{
+    Connection rook(server.GamePort());
+    Connection bishop(server.GamePort());
+    rook.Request(2, Login(""));
+    ASSERT_EQ(rook.Answer().first, 2);
+    bishop.Request(2, Login("second-player"));
+    ASSERT_EQ(bishop.Answer().first, 2);
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.TalkNum", "value": 1})"),
+              R"({"ok": true})");
+    auto expect = [](Connection& to, int id, const char* kind, const std::string& text) {
+        auto [answerId, body] = to.Answer();
+        EXPECT_EQ(answerId, id) << text;
+        if (answerId == id)
+            EXPECT_EQ(PeerText(kind, body), text);
+    };
+    // Nothing else waits for the connection: its next answer is the server time's.
+    auto nothingMore = [](Connection& to) {
+        to.Request(6, "");
+        EXPECT_EQ(to.Answer().first, 6);
+    };
+    const std::string world = R"(Type: 1 Name: "Rook" Id: 10001 Vip: 0 Camp: 1 Content: "hi {1}" Lv: 12)";
+    rook.Request(82, PeerBody("Chat", R"(Type: 1 Content: "hi {1}" Tname: "")"));
+    expect(rook, 82, "Chat", world);
+    expect(rook, 33, "PlayerChange", "TalkNum: 0");
+    expect(bishop, 82, "Chat", world);
+    rook.Request(82, PeerBody("Chat", R"(Type: 1 Content: "again" Tname: "")"));
+    expect(rook, 82, "Chat", R"(Type: 1 Name: "Rook" Id: 10001 Vip: 0 Camp: 1 Content: "again" Lv: 12)");
+    expect(rook, 33, "PlayerChange", "Gold: 60");
+    expect(bishop, 82, "Chat", R"(Type: 1 Name: "Rook" Id: 10001 Vip: 0 Camp: 1 Content: "again" Lv: 12)");
+
+    const std::string whisper =
+        R"(Type: 3 Name: "Rook" Id: 10001 Vip: 0 Camp: 1 Content: "psst" Tname: "Bishop" Tid: 10002 Lv: 12)";
+    rook.Request(82, PeerBody("Chat", R"(Type: 3 Content: "psst" Tname: "Bishop")"));
+    expect(rook, 82, "Chat", whisper);
+    expect(bishop, 82, "Chat", whisper);
+    for (const char* refused : {R"(Type: 3 Content: "psst" Tname: "Queen")", R"(Type: 1 Content: "" Tname: "")",
+                                R"(Type: 4 Content: "notice" Tname: "")"})
+        rook.Request(82, PeerBody("Chat", refused));
+    bishop.Request(106, PeerBody("BanFriend", "Fid: 10001 Flag: 1"));
+    EXPECT_EQ(bishop.Answer().first, 106);
+    rook.Request(82, PeerBody("Chat", R"(Type: 3 Content: "psst" Tname: "Bishop")"));
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.Gold", "value": 10})"),
+              R"({"ok": true})");
+    rook.Request(82, PeerBody("Chat", R"(Type: 1 Content: "broke" Tname: "")"));
+    nothingMore(rook);
+    nothingMore(bishop);
+    server.Requests("GAME", 13);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* refusal : {"\"refused\": \"no player named 'Queen'\"", "\"refused\": \"an empty chat line\"",
+                                "\"refused\": \"players do not write to channel 4\"",
+                                "\"refused\": \"Bishop blocked the sender\"",
+                                "\"refused\": \"10 gold, a world line costs 20\""})
+        EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
+}
+
+// A burst of world lines from one player reaches the other whole and in order while that player's
+// own requests are answered on the same connection: no frame of a fanned-out line interleaves with
+// an answer's.
+TEST_F(GameServerWorld, ABurstOfWorldLinesArrivesWholeAndInOrder)
+{
+    constexpr int kLines = 200, kOwnRequests = 50;
+    Connection rook(server.GamePort());
+    Connection bishop(server.GamePort());
+    rook.Request(2, Login(""));
+    ASSERT_EQ(rook.Answer().first, 2);
+    bishop.Request(2, Login("second-player"));
+    ASSERT_EQ(bishop.Answer().first, 2);
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.TalkNum", "value": 1000})"),
+              R"({"ok": true})");
+    for (int i = 0; i < kLines; ++i)
+    {
+        rook.Request(82, PeerBody("Chat", ("Type: 1 Content: \"line " + std::to_string(i) + "\" Tname: \"\"").c_str()));
+        if (i % (kLines / kOwnRequests) == 0)
+            bishop.Request(6, "");
+    }
+    int lines = 0, times = 0;
+    while (lines < kLines || times < kOwnRequests)
+    {
+        auto [id, body] = bishop.Answer();
+        ASSERT_TRUE(id == 82 || id == 6) << "frame " << lines + times << " is id " << id;
+        if (id == 6)
+        {
+            ++times;
+            continue;
+        }
+        Msg::Chat line;
+        ASSERT_TRUE(line.ParseFromString(body));
+        EXPECT_EQ(line.content(), "line " + std::to_string(lines)) << "in order";
+        ++lines;
+    }
+    for (int i = 0; i < kLines; ++i)
+    {
+        ASSERT_EQ(rook.Answer().first, 82);
+        ASSERT_EQ(rook.Answer().first, 33);
+    }
+}
+
 // The city's mails (city.json): an unopened one opens, then its two attachments join the bag (one
 // to the potions' stack, one as a new stack) and the mail is removed; taking before opening, opening
 // twice, a mail without attachments, a gone mail and an unknown command are refused; the take turns

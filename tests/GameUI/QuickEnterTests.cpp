@@ -838,46 +838,116 @@ namespace uikittest
 {
 namespace
 {
-// The main city's feature buttons: a click starts its feature's navigation on the button
-// component, which loads the feature's screen at once and enters it a frame later; the camp battle's button
-// marks the versus screen for the camp battle first (its feature has no opening-level row here, so
-// nothing loads); a button the prefab lacks is left alone.
-TEST_F(QuickEnterTest, TheCitysFeatureButtonsEachEnterTheirFeature)
+// The main city's feature buttons, every one: a click starts its feature's navigation on the button
+// component, which loads the feature's screen at once and enters it a frame later with the
+// button's starting value; the camp battle's button marks the versus screen for the camp battle
+// first (its feature has no opening-level row here, so nothing loads). Calling a handler directly
+// does exactly what the click does; bag, achievements and compounding have handlers but no click.
+TEST_F(QuickEnterTest, EveryFeatureButtonEntersItsFeatureAsItsHandlerDoes)
 {
+    using Button = gameui::UIEnterButton;
     Ref<engine::GameObject> city = MakeObject("City");
-    Ref<gameui::UIEnterButton> buttons = Add<gameui::UIEnterButton>(city);
+    Ref<Button> buttons = Add<Button>(city);
+    auto shopType = [](uint32_t type) {
+        return [type](Ref<NavScreen> s) { EXPECT_EQ(s->shopType, type); };
+    };
     struct Case
     {
-        Ref<uikit::UIButton> gameui::UIEnterButton::*button;
+        Ref<uikit::UIButton> Button::*button; // null: no click wired
+        void (Button::*handler)();
         const char* prefab;
         UI identity;
         int loaded;
+        std::function<void(Ref<NavScreen>)> handed;
     };
     const Case cases[] = {
-        {&gameui::UIEnterButton::bt_hero, "UIPrefabs/Hero", UI::HERO, 1},
-        {&gameui::UIEnterButton::bt_mail, "UIPrefabs/Mail", UI::EMAIL, 1},
-        {&gameui::UIEnterButton::bt_task, "UIPrefabs/Task", UI::TASK, 1},
-        {&gameui::UIEnterButton::bt_arena, "UIPrefabs/Arena", UI::ARENA, 1},
-        {&gameui::UIEnterButton::bt_friend, "UIPrefabs/Friend", UI::FRIEND, 1},
-        {&gameui::UIEnterButton::bt_shop, "UIPrefabs/Shop", UI::SHOP, 1},
-        {&gameui::UIEnterButton::bt_campFight, "UIPrefabs/VS", UI::VS, 0},
+        {&Button::bt_hero, &Button::EnterHero, "UIPrefabs/Hero", UI::HERO, 1, {}},
+        {&Button::bt_boss, &Button::EnterBoss, "UIPrefabs/Boss", UI::BOSS, 1, {}},
+        {&Button::bt_arena, &Button::EnterArena, "UIPrefabs/Arena", UI::ARENA, 1, {}},
+        {&Button::bt_altar, &Button::EnterAltar, "UIPrefabs/Altar", UI::ALTAR, 1, {}},
+        {&Button::bt_city, &Button::EnterCity, "UIPrefabs/City", UI::CITY, 1, {}},
+        {&Button::bt_dungeon, &Button::EnterDungeon, "UIPrefabs/Dungeon", UI::DUNGEON, 1,
+         [](Ref<NavScreen> s) {
+             EXPECT_TRUE(UIGlobal::isNormalChapter);
+             EXPECT_TRUE(s->tg_normal->get_value());
+         }},
+        {&Button::bt_activityFB, &Button::EnterActivityFB, "UIPrefabs/ActivityFB", UI::ACIVITYFB, 1, {}},
+        {&Button::bt_hallOfFame, &Button::EnterHallOfFame, "UIPrefabs/HallOfFame", UI::HOF, 1, {}},
+        {&Button::bt_task, &Button::EnterTask, "UIPrefabs/Task", UI::TASK, 1, {}},
+        {&Button::bt_mail, &Button::EnterMail, "UIPrefabs/Mail", UI::EMAIL, 1, {}},
+        {&Button::bt_herosArms, &Button::EnterHerosArms, "UIPrefabs/Hero'sArms", UI::HEROARMS, 1, {}},
+        {&Button::bt_shop, &Button::EnterShop, "UIPrefabs/Shop", UI::SHOP, 1, shopType(0)},
+        {&Button::bt_vipShop, &Button::EnterVipShop, "UIPrefabs/Vip", UI::VIP, 1,
+         [](Ref<NavScreen> s) { EXPECT_EQ(s->uiType, 3u); }},
+        {&Button::bt_friend, &Button::EnterFriend, "UIPrefabs/Friend", UI::FRIEND, 1, {}},
+        {&Button::bt_campFight, &Button::EnterCampFight, "UIPrefabs/VS", UI::VS, 0, {}},
+        {&Button::bt_teamPvp, &Button::EnterTeamPve, "UIPrefabs/TeamPVP", UI::TEAMPVP, 1,
+         [](Ref<NavScreen> s) {
+             EXPECT_FALSE(s->isBack);
+             EXPECT_TRUE(s->sendMsg);
+         }},
+        {&Button::bt_levelUpRewards, &Button::EnterLevelUpRewards, "UIPrefabs/LevelUpRewards", UI::LEVELUPREWARDS, 1, {}},
+        {&Button::bt_luckRoller, &Button::EnterLuckyRoller, "UIPrefabs/LuckyRoller", UI::LUCKYROOLER, 1, {}},
+        {&Button::bt_wanted, &Button::EnterWanted, "UIPrefabs/Wanted", UI::WANTED, 1, {}},
+        {&Button::bt_dailyQuiz, &Button::EnterDailyQuiz, "UIPrefabs/DailyQuiz", UI::DAILYQUIZ, 1, {}},
+        {&Button::bt_liveness, &Button::EnterLiveness, "UIPrefabs/Liveness", UI::LIVENESS, 1, {}},
+        {&Button::bt_onlineRewards, &Button::EnterOnlineRewards, "UIPrefabs/OnlineRewards", UI::ONLINEREWARDS, 1, {}},
+        {&Button::bt_monCheckIn, &Button::EnterMonCheckIn, "UIPrefabs/MonCheckIn", UI::MONCHECKIN, 1, {}},
+        {&Button::bt_growUp, &Button::EnterGrowUp, "UIPrefabs/GrowUp", UI::GROWUP, 1, {}},
+        {&Button::bt_openSerActivity, &Button::EnterOpenSerActivity, "UIPrefabs/OpenServiceActivities",
+         UI::OPENSERVICEACTIVITY, 1, {}},
+        {&Button::bt_checkerboard, &Button::EnterCheckerboard, "UIPrefabs/Checkerboard", UI::CHECKERBOARD, 1, {}},
+        {nullptr, &Button::EnterBag, "UIPrefabs/Bag", UI::BACKPACK, 1, {}},
+        {nullptr, &Button::EnterAchievement, "UIPrefabs/Achievement", UI::ACHIEVEMENT, 1, {}},
+        {nullptr, &Button::EnterCompound, "UIPrefabs/Compound", UI::ITEMCOMPOUND, 1,
+         [](Ref<NavScreen> s) { EXPECT_EQ(s->curType, 0u); }}, // the jewel kind
     };
+    // Every button is on the prefab, the five without a wired click too.
+    for (Ref<uikit::UIButton> Button::*unwired :
+         {&Button::bt_bag, &Button::bt_achievement, &Button::bt_activityUI, &Button::bt_compound, &Button::bt_activity})
+        buttons.Get()->*unwired = Add<uikit::UIButton>(MakeObject("Unwired", city));
     for (const Case& c : cases)
-        buttons.Get()->*c.button = Add<uikit::UIButton>(MakeObject(c.prefab + 10, city));
+        if (c.button != nullptr)
+            buttons.Get()->*c.button = Add<uikit::UIButton>(MakeObject(c.prefab + 10, city));
     Frame(); // Start wires the clicks
+    for (Ref<uikit::UIButton> Button::*unwired :
+         {&Button::bt_bag, &Button::bt_achievement, &Button::bt_activityUI, &Button::bt_compound, &Button::bt_activity})
+        EXPECT_EQ((buttons.Get()->*unwired)->onClick->Count(), 0);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.prefab);
-        ResetStack();
-        MakePrefab(c.prefab, {{c.prefab + 10, c.identity}});
-        UIGlobal::isEnterCampFight = false;
-        uikit::EventDelegate::Execute((buttons.Get()->*c.button)->onClick);
-        EXPECT_EQ(Loaded(), c.loaded) << "loaded at the click";
-        EXPECT_TRUE(NavCalls().empty()) << "entered only on the next frame";
-        Frame();
-        EXPECT_EQ(UIGlobal::isEnterCampFight, c.button == &gameui::UIEnterButton::bt_campFight);
-        if (c.loaded)
-            EXPECT_EQ(Top()->curUI, c.identity);
+        for (bool click : {true, false})
+        {
+            if (!click || c.button != nullptr)
+            {
+                SCOPED_TRACE(click ? "clicked" : "handler called");
+                ResetStack();
+                s_QuickEnterPrefabs.clear();
+                MakePrefab(c.prefab, {{c.prefab + 10, c.identity}});
+                UIGlobal::isEnterCampFight = false;
+                UIGlobal::isNormalChapter = false;
+                if (click)
+                {
+                    EXPECT_EQ((buttons.Get()->*c.button)->onClick->Count(), 1);
+                    uikit::EventDelegate::Execute((buttons.Get()->*c.button)->onClick);
+                }
+                else
+                {
+                    (buttons.Get()->*c.handler)();
+                }
+                EXPECT_EQ(UIGlobal::isEnterCampFight, c.handler == &Button::EnterCampFight) << "set before the navigation";
+                EXPECT_EQ(Loaded(), c.loaded) << "loaded at the click";
+                EXPECT_TRUE(NavCalls().empty()) << "entered only on the next frame";
+                Frame();
+                if (!c.loaded)
+                    continue;
+                Ref<NavScreen> top = tavrec::vm::As<NavScreen>(Top());
+                ASSERT_NE(top.Get(), nullptr);
+                EXPECT_EQ(top->curUI, c.identity);
+                if (c.handed)
+                    c.handed(top);
+            }
+        }
     }
 }
 }

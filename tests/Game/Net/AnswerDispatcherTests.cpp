@@ -117,7 +117,7 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "UIAchievement", "UIChat", "UICheckerboard", "UICity",
+        "UIAchievement", "UICheckerboard", "UICity",
         "UIEqRefine",
         "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",

@@ -32,8 +32,10 @@ result, an account without a player (its record's "new": true: the player-data r
 creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
 claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
-one ladder for every player (its data, challenges and their results, the entry panel's rank) and
-the PvP sign-up queue, changing the
+one ladder for every player (its data, challenges and their results, the entry panel's rank),
+the PvP sign-up queue, chat lines
+fanned out to the other connected players (the world's to all, its free count and paid lines, a
+private line to its named player unless blocked), changing the
 world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
@@ -199,6 +201,9 @@ class Server:
         self.port = self.listener.getsockname()[1]
         self.client = None
         self.reader = None
+        # The open connections, each with its session and a lock over its sends, for the answers one
+        # client's request fans out to the others (chat lines).
+        self.connections = {}
         self.accepted = threading.Condition()
         self.requests = []
         self.reading = threading.Event()
@@ -230,6 +235,15 @@ class Server:
 
     def read_loop(self, client):
         self.connection.session = {}
+        with self.accepted:
+            self.connections[client] = (self.connection.session, threading.Lock())
+        try:
+            self.serve_connection(client)
+        finally:
+            with self.accepted:
+                self.connections.pop(client, None)
+
+    def serve_connection(self, client):
         pending = b""
         while True:
             self.reading.wait()
@@ -305,15 +319,30 @@ class Server:
         frame = struct.pack(">HH", len(body) + 2, answer_id) + body
         with self.accepted:
             cut, self.cut_after = self.cut_after, None
-        try:
-            if cut is None:
-                client.sendall(frame)
-                return True
-            client.sendall(frame[:cut])
-            client.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
+            lock = self.connections.get(client, (None, threading.Lock()))[1]
+        with lock:
+            try:
+                if cut is None:
+                    client.sendall(frame)
+                    return True
+                client.sendall(frame[:cut])
+                client.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
         return False
+
+    def fan_out(self, answer_id, body, to):
+        """The answer frame to every other signed-in connection whose session `to` accepts."""
+        frame = struct.pack(">HH", len(body) + 2, answer_id) + body
+        with self.accepted:
+            others = [(client, lock) for client, (session, lock) in self.connections.items()
+                      if session is not self.connection.session and "accid" in session and to(session)]
+        for client, lock in others:
+            with lock:
+                try:
+                    client.sendall(frame)
+                except OSError:
+                    pass
 
     def refuse(self, on):
         """Connections refused (the listener closed) or taken again on the same port."""
@@ -822,6 +851,54 @@ def answer_ban_friend(world, server, request):
         else:
             return refuse(server, "BanFriend Flag is 1 or 2")
     return [(106, world.message("BanFriend", {"Fid": request.Fid, "Flag": request.Flag, "Rfriend": other}))]
+
+
+# A world line's price once the free lines are used up.
+WORLD_LINE_GOLD = 20
+
+
+def answer_chat(world, server, request):
+    """A chat line, fanned out as the server would: a world line (Type 1) to every signed-in player,
+    free while the sender's TalkNum lasts and then 20 gold (the change answered as PlayerChange); a
+    private line (3) to the player named Tname and back to its sender, unless that player blocked the
+    sender. An empty text, an unknown target, too little gold and the channels players do not write
+    are refused."""
+    sender = server.session["accid"]
+    with world.lock:
+        player = world.player(server) or {}
+        if not request.Content:
+            return refuse(server, "an empty chat line")
+        line = {"Type": request.Type, "Name": player.get("Nickname", ""), "Id": player.get("PlayerId", sender),
+                "Lv": player.get("Lv", 0), "Vip": player.get("Vip", 0), "Camp": player.get("Faction", 0),
+                "Content": request.Content}
+        change = None
+        if request.Type == 1:
+            if player.get("TalkNum", 0) > 0:
+                player["TalkNum"] -= 1
+                change = {"TalkNum": player["TalkNum"]}
+            elif player.get("Gold", 0) >= WORLD_LINE_GOLD:
+                player["Gold"] -= WORLD_LINE_GOLD
+                change = {"Gold": player["Gold"]}
+            else:
+                return refuse(server, "%d gold, a world line costs %d" % (player.get("Gold", 0), WORLD_LINE_GOLD))
+            listens = lambda session: True
+        elif request.Type == 3:
+            target = next((int(accid) for accid, other in world.world["players"].items()
+                           if other.get("Nickname") == request.Tname), None)
+            if target is None:
+                return refuse(server, "no player named %r" % request.Tname)
+            if holds(friend_lists(world.world["players"][str(target)])["Banfriends"], sender):
+                return refuse(server, "%s blocked the sender" % request.Tname)
+            line.update({"Tname": request.Tname, "Tid": target})
+            listens = lambda session: session.get("accid") == target
+        else:
+            return refuse(server, "players do not write to channel %d" % request.Type)
+    body = world.message("Chat", line)
+    server.fan_out(82, body, listens)
+    answers = [(82, body)]
+    if change is not None:
+        answers.append((33, world.message("PlayerChange", change)))
+    return answers
 
 
 def answer_rank_datas(world, server, request):
@@ -2016,7 +2093,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              198: answer_wanted_prize, 114: answer_start_activity_fb,
              45: answer_start_dungeon, 46: answer_finish_dungeon,
              17: answer_sale_item, 18: answer_use_item,
-             9: answer_create_player, 19: answer_rand_name}
+             9: answer_create_player, 19: answer_rand_name, 82: answer_chat}
 
 
 def world_path(name):
