@@ -120,7 +120,10 @@ fuzz_one() # <dir> <target> <corpus>
     local seeds=()
     [[ -d "$3" ]] && seeds=("$3")
     local status=0
-    "$1/bin/$2" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$1/$2-" \
+    # 0 seconds: the seeds only (libFuzzer's -max_total_time=0 would mean no limit).
+    local limit=(-max_total_time="$fuzz_seconds")
+    [[ $fuzz_seconds -gt 0 ]] || limit=(-runs=0)
+    "$1/bin/$2" "${limit[@]}" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$1/$2-" \
         "$work" "${seeds[@]}" >"$1/$2.log" 2>&1 || status=$?
     echo "$status" >"$1/$2.status"
 }
@@ -442,7 +445,9 @@ net)
         grep --line-buffered -v -E '^[A-Za-z.]+:[A-Za-z_]+\(.*\)$' | sed -u 's/^/player: /'
     ;;
 test)
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+    # Allocation stacks of 16 frames (30 by default) still reach the caller past the engine
+    # allocator's own frames; unwinding them at every allocation was a tenth of the ASan tests' time.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=16 UBSAN_OPTIONS=print_stacktrace=1
     export TSAN_OPTIONS=halt_on_error=1 GTEST_COLOR=no
     run_layers
     run_tavgen
@@ -459,9 +464,9 @@ test)
     run_tests build/tsan thread RelWithDebInfo "" "${quick[@]}"
     run_tests build/plain none RelWithDebInfo "" "${quick[@]}"
     run_lint
-    # Brief runs (fewer seconds on a machine of few cores, so the whole test stays within CI's time:
-    # each target still runs its whole seed corpus first; `./build.sh fuzz` is the long campaign).
-    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 1))}
+    # Brief runs (on a machine of few cores the seed corpora only, so the whole test stays within
+    # CI's time: each target still runs its whole seed corpus; `./build.sh fuzz` is the long campaign).
+    fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 0))}
     run_fuzz build/asan
     echo "tests: $passed passed, $failed failed"
     # The failed tests' own output again, last, where a log cut to its tail still shows it.

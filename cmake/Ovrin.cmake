@@ -25,10 +25,14 @@ add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 if(OVRIN_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        # With clang the test build also carries the fuzzers' coverage instrumentation, so the
-        # fuzz targets link the same objects and a test run compiles the tree once for both.
-        # Reports need only line tables, which compile much faster than full debug information.
-        add_compile_options(-fsanitize=fuzzer-no-link -gline-tables-only)
+        # With clang the test build also carries the fuzzers' edge counters, so the fuzz targets
+        # link the same objects and a test run compiles the tree once for both. Only the counters:
+        # traced compares and indirect calls cost every test a call at each compare and a fifth
+        # more compile time, for the short fuzz runs of the test command, which mostly replay
+        # their seeds (the fuzz flavour of `./build.sh fuzz` traces them). Test files carry none
+        # (see ovrin_add_test_area). Reports need only line tables, which compile much faster
+        # than full debug information.
+        add_compile_options(-fsanitize-coverage=inline-8bit-counters,pc-table -gline-tables-only)
         set(OVRIN_BUILDS_FUZZ_TARGETS ON)
     endif()
     # Every test suite runs in its own process: a position-dependent executable starts without applying
@@ -182,6 +186,8 @@ function(ovrin_add_test_area area)
     endif()
     set(target ${area}Tests)
     add_executable(${target} ${sources})
+    # No fuzz target links a test file: its counters would only slow it.
+    ovrin_without_fuzz_coverage(${target})
     # Test files each keep their own helpers at file scope, so they are never compiled in batches.
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     # Each test file starts from one precompiled GoogleTest (and the standard library it brings):
