@@ -253,25 +253,30 @@ TEST_F(MailAnswers, AHistoryKeepsTheNewestFiftyLines)
 
 TEST_F(MailAnswers, AChatLineIsShownOnTheOpenScreensWhateverItsChannel)
 {
-    Make<gameui::UIChat>();
+    tavrec::gc::Root<gameui::UIChat> chat(Make<gameui::UIChat>());
     Make<gameui::UIMainMessage>();
+    // A world line on the city's bar times out through the engine's Invoke, which this
+    // engine-less fixture lacks: with the city open and no chat screen made, the static entry is
+    // only recorded (the chat screen's own tests show the line).
     struct Case
     {
         uint32_t type;
         std::vector<UI> open;
+        bool chatScreen;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {1, {UI::CHAT, UI::MAIN},
-         {"UIChat.AddChat(1,hi)", "UIChat.MainChat(Aster,hi)", "UIMainMessage.SetChatSign(1)"}},
-        {3, {UI::CHAT, UI::MAIN}, {"UIChat.AddChat(3,hi)", "UIMainMessage.SetChatSign(3)"}},
-        {6, {UI::CHAT, UI::MAIN}, {"UIChat.AddChat(6,hi)", "UIMainMessage.SetChatSign(6)"}},
-        {0, {UI::MAIN}, {"UIMainMessage.SetChatSign(0)"}},
-        {1, {}, {}},
+        {1, {UI::CHAT}, true, {"UIChat.AddChat(1,hi)"}},
+        {1, {UI::MAIN}, false, {"UIChat.MainChat(Aster,hi)", "UIMainMessage.SetChatSign(1)"}},
+        {3, {UI::CHAT, UI::MAIN}, true, {"UIChat.AddChat(3,hi)", "UIMainMessage.SetChatSign(3)"}},
+        {6, {UI::CHAT, UI::MAIN}, true, {"UIChat.AddChat(6,hi)", "UIMainMessage.SetChatSign(6)"}},
+        {0, {UI::MAIN}, true, {"UIMainMessage.SetChatSign(0)"}},
+        {1, {}, true, {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
+        gameui::UIChat::instance = c.chatScreen ? chat.Get() : nullptr;
         CloseAll();
         for (UI screen : c.open)
             Open(screen);
