@@ -34,8 +34,6 @@ constexpr const char* kStandInScreens[] = {
     "UITeamFormat",
     "UITeamInfo",
     "UITeamManager",
-    "UITeamPVP",
-    "UITeamPvpInRoom",
     "UIVS",
     "UIVipShop",
 };

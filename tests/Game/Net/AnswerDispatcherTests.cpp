@@ -123,7 +123,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIFightReady", "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
         "UIOpenserCheckIn",
-        "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager", "UITeamPVP", "UITeamPvpInRoom",
+        "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager",
         "UIVS", "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
