@@ -34,7 +34,6 @@ constexpr const char* kStandInScreens[] = {
     "UITeamFormat",
     "UITeamInfo",
     "UITeamManager",
-    "UIVS",
     "UIVipShop",
 };
 }

@@ -124,7 +124,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UILevelUpRewards",
         "UIOpenserCheckIn",
         "UITask", "UITeamFormat", "UITeamInfo", "UITeamManager",
-        "UIVS", "UIVipShop"};
+        "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }
