@@ -174,7 +174,7 @@ protected:
 };
 
 // Each side drawn from its last entry with backgrounds 02, 01, 02...; a joining player's row at the
-// end of its side; a leaving one's row taken away, and nothing for one without a row.
+// end of its side, once; a leaving one's row taken away, and nothing for one without a row.
 TEST_F(CampBattleScreenTest, TheCampsAreDrawnFromTheLastEntryAndFollowJoinsAndLeaves)
 {
     UIGlobal::campFightInfo->set_Lm(Camp({Fighter(1, 1, "A"), Fighter(2, 1, "B"), Fighter(3, 1, "C")}));
@@ -189,6 +189,8 @@ TEST_F(CampBattleScreenTest, TheCampsAreDrawnFromTheLastEntryAndFollowJoinsAndLe
     EXPECT_TRUE(screen->grid_right->repositionNow);
     screen->AddPlayer(Fighter(6, 1, "F"));
     screen->AddPlayer(Fighter(7, 0, "G"));
+    screen->AddPlayer(Fighter(7, 0, "G again"));
+    EXPECT_EQ(screen->leftMsg->Count(), 3) << "one row a player, a repeated join too";
     EXPECT_EQ(Rows(screen->rightMsg).back(), "[FFFF00]F:ui_hdjm_zydz_lbjg01") << "the fourth row";
     EXPECT_EQ(Rows(screen->leftMsg).back(), blue + "G:ui_hdjm_zydz_lbjg02");
     screen->DelPlayer(Fighter(2, 1, "B"));

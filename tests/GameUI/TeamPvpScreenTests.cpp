@@ -434,6 +434,13 @@ TEST_F(TeamPvpScreenTest, AClickJoinsAPreparingRoomWithRoomAndItsPassword)
     gamenet::NetworkMgr::recMsgId = 0;
     Click(hall->bt_passwordOk);
     EXPECT_EQ(Sent(), 0) << "no room asked for";
+    // Leaving while asked drops the question.
+    hall->msgs->Get(0)->get_gameObject()->SendMessage(tavrec::vm::String::New("OnClick"));
+    hall->OnExit();
+    EXPECT_FALSE(hall->go_passwordBox->get_activeSelf());
+    hall->input_password->set_value(tavrec::vm::String::New("secret"));
+    Click(hall->bt_passwordOk);
+    EXPECT_EQ(Sent(), 164) << "nothing after the hall's leave";
     // The hall's other buttons.
     Click(hall->bt_quickJoin);
     EXPECT_EQ(Sent(), 166);

@@ -187,6 +187,9 @@ void UITeamPVP::OnEnterBody()
 void UITeamPVP::OnExitBody()
 {
     CreatPvpMsg(nullptr);
+    // A password asked for is not answered after leaving.
+    lockedRoom = nullptr;
+    ShowPart(go_passwordBox, false);
     HallSend(kExitHallRequest);
     sendMsg = true;
 }

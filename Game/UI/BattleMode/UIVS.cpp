@@ -245,6 +245,11 @@ void UIVS::AddPlayer(Ref<msg::FightPlayer> player)
         return;
     ListOf<GameObject> rows = right ? rightGoList : leftGoList;
     ListOf<UIVSNameMsg> msgs = right ? rightMsg : leftMsg;
+    // The dispatcher passes on every join, a repeated one too: one row a player.
+    for (int32_t i = 0; i < msgs->Count(); ++i)
+        if (Ref<UIVSNameMsg> shown = msgs->Get(i);
+            Object::op_Implicit(shown) && shown->player.Get() != nullptr && shown->player->get_PlayerId() == player->get_PlayerId())
+            return;
     Ref<GameObject> row = uikit::NGUITools::AddChild(grid->get_gameObject(), go_name);
     rows->Add(row);
     Ref<UIVSNameMsg> msg = row->GetComponent<UIVSNameMsg>();
