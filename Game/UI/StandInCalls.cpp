@@ -22,9 +22,6 @@ constexpr const char* kStandInScreens[] = {
     "UILevelUpRewards",
     "UIOpenserCheckIn",
     "UITask",
-    "UITeamPVP",
-    "UITeamPvpInRoom",
-    "UIVS",
     "UIVipShop",
 };
 }

@@ -1379,3 +1379,74 @@ TEST_F(GameServerNewPlayerWorld, AnAccountWithoutAPlayerIsToldToCreateOneAndCrea
                                R"("refused": "a name of 8 characters")", R"("refused": "account 10031 has a player")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
+
+
+// Team rooms shared by three players (arena.json): A and C in the hall; A makes a room (C hears
+// of it), B joins it from the page (A hears), B's readiness is told to both, C's join of a room
+// that does not exist is refused with no answer; A leaves (B takes the room), B leaves and the
+// empty room goes from C's hall.
+TEST_F(GameServerArenaWorld, TeamRoomsAreSharedByThePlayersConnections)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    struct Heard
+    {
+        Connection* player;
+        int id;
+        const char* kind;
+        std::string text;
+    };
+    struct Row
+    {
+        Connection* player;
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<Heard> heard; // in order, the requester's own answers among them
+    };
+    const std::string ash = R"(Players { PlayerId: 10001 Name: "Ash" Lv: 36 Head: 0 Camp: 0 Slot: 1 Post: 0 Ready: 0 Team: 1 FightScore: 21000 } )";
+    const std::string birch = R"(PlayerId: 10002 Name: "Birch" Lv: 34 Head: 0 Camp: 0 Slot: 2 Post: 0 Ready: %d Team: 1 FightScore: 19000)";
+    auto birchReady = [&](int ready) {
+        char text[160];
+        std::snprintf(text, sizeof text, birch.c_str(), ready);
+        return std::string(text);
+    };
+    const std::string room = R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Id: 1 MaxNum: 6 )";
+    auto hallRoom = [](int players) {
+        return R"(Id: 1 Name: "Ash room" Password: "" Type: 2 Ftype: 1 State: 0 CurNum: )" + std::to_string(players) + " MaxNum: 6";
+    };
+    const Row rows[] = {
+        {&a, 163, "", "", {{&a, 175, "RoomsData", "Num: 0 Cpage: 1 Tpage: 1 Type: 0"}}},
+        {&c, 163, "", "", {{&c, 175, "RoomsData", "Num: 0 Cpage: 1 Tpage: 1 Type: 0"}}},
+        {&a, 165, "CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)",
+         {{&c, 178, "HallRoom", hallRoom(1)}, {&a, 174, "Room", "State: 0 " + ash + room + "CurNum: 1 Owner: 10001"}}},
+        {&b, 175, "RoomsData", "Type: 0 Cpage: 1",
+         {{&b, 175, "RoomsData",
+           "Num: 1 Cpage: 1 Tpage: 1 Rooms { " + hallRoom(1) + " } Type: 0"}}},
+        {&b, 168, "EnterRoom", "Id: 1", {{&a, 176, "RoomPlayer", birchReady(0)},
+          {&c, 178, "HallRoom", hallRoom(2)},
+          {&b, 174, "Room", "State: 0 " + ash + "Players { " + birchReady(0) + " } " + room + "CurNum: 2 Owner: 10001"}}},
+        {&b, 173, "RoomReady", "Guild: 0", {{&a, 176, "RoomPlayer", birchReady(1)}, {&b, 176, "RoomPlayer", birchReady(1)}}},
+        {&c, 168, "EnterRoom", "Id: 9", {}},
+        {&a, 170, "", "", {{&b, 179, "DelRoomPlayer", "Id: 10001"},
+          {&b, 174, "Room", "Owner: 10002"},
+          {&c, 178, "HallRoom", hallRoom(1)},
+          {&a, 179, "DelRoomPlayer", "Id: 10001"}}},
+        {&b, 170, "", "", {{&a, 180, "RemoveHallRoom", "Id: 1"}, {&c, 180, "RemoveHallRoom", "Id: 1"},
+          {&b, 179, "DelRoomPlayer", "Id: 10002"}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.request);
+        row.player->Request(row.id, *row.request != '\0' ? PeerBody(row.requestClass, row.request) : std::string());
+        for (const Heard& heard : row.heard)
+            EXPECT_EQ(Next(*heard.player, heard.id, heard.kind), heard.text) << heard.kind;
+    }
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 12})");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find("no room 9"), std::string::npos) << lines;
+}

@@ -122,8 +122,8 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
         "UIOpenserCheckIn",
-        "UITask", "UITeamPVP", "UITeamPvpInRoom",
-        "UIVS", "UIVipShop"};
+        "UITask",
+        "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

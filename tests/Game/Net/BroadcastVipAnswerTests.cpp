@@ -1,13 +1,11 @@
-// The broadcast answer and its loop, the VIP record and the team room's chat sign: broadcasts
-// queued and shown one every 10 s by a single chain, a chain started only while no broadcast line
-// shows; the VIP record taking only the fields present, each with its screens; the room view's chat
-// sign for every line while the team battle screen is open.
+// The broadcast answer and its loop and the VIP record: broadcasts queued and shown one every 10 s
+// by a single chain, a chain started only while no broadcast line shows; the VIP record taking
+// only the fields present, each with its screens. (The team room's chat sign is the team hall's
+// tests'.)
 
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
-#include "Game/UI/BattleMode/UITeamPVP.tav.h"
-#include "Game/UI/BattleMode/UITeamPvpInRoom.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Event/UIOpenSerAddPay.tav.h"
 #include "Game/UI/Event/UIOpenSerLoopPay.tav.h"
@@ -317,36 +315,3 @@ TEST_F(BroadcastVipAnswers, AVipAnswerBeforeThePlayerDataIsSkipped)
     EXPECT_EQ(held->get_Vip()->get_Lv(), 3u);
 }
 
-TEST_F(BroadcastVipAnswers, TheRoomViewGetsTheChatSignOfEveryLineWhileTheTeamBattleScreenIsOpen)
-{
-    auto screen = Make<gameui::UITeamPVP>();
-    struct Case
-    {
-        uint32_t type;
-        bool open;
-        bool inRoom;
-        std::vector<std::string> calls;
-    };
-    const Case cases[] = {
-        {5, true, true, {"UITeamPvpInRoom.SetChatSign(5)"}},
-        {3, true, true, {"UITeamPvpInRoom.SetChatSign(3)"}},
-        {1, true, true, {"UITeamPvpInRoom.SetChatSign(1)"}},
-        {6, true, true, {"UITeamPvpInRoom.SetChatSign(6)"}},
-        {5, false, true, {}},
-        {5, true, false, {}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.type);
-        Ref<corlib::List<UI>> open = UIGlobal::openUI;
-        open->Clear();
-        if (c.open)
-            Open(UI::TEAMPVP);
-        screen->ui_inRoom = c.inRoom ? New<gameui::UITeamPvpInRoom>().Get() : nullptr;
-        Msg::Chat line;
-        line.set_type(c.type);
-        line.set_content("room");
-        Answer(82, line);
-        EXPECT_EQ(Calls(), c.calls);
-    }
-}

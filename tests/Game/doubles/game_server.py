@@ -35,7 +35,9 @@ bonus, opening a mail and taking its attachments, compounding fragments into a h
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue, chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
-private line to its named player unless blocked), changing the
+private line to its named player unless blocked), the team battle rooms (the hall's pages, making,
+joining and leaving a room and readiness, the news pushed to the other members and the hall on
+their own connections), changing the
 world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
@@ -82,8 +84,8 @@ from google.protobuf import descriptor_pb2, descriptor_pool, json_format, messag
 TIMEOUT = 10.0
 HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
 # The requests the client sends with no payload (L = 0); every other request carries a body.
-PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 166,
-                170, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 211, 212, 213, 214, 215, 218}
+PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 164,
+                166, 170, 184, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 211, 212, 213, 214, 215, 218}
 STARTED = time.monotonic()
 SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Game", "Msg", "Schema", "msg.proto")
 
@@ -202,7 +204,8 @@ class Server:
         self.client = None
         self.reader = None
         # The open connections, each with its session and a lock over its sends, for the answers one
-        # client's request fans out to the others (chat lines).
+        # client's request fans out to the others (chat lines, a room's news): a frame is written
+        # whole before the next.
         self.connections = {}
         self.accepted = threading.Condition()
         self.requests = []
@@ -235,6 +238,7 @@ class Server:
 
     def read_loop(self, client):
         self.connection.session = {}
+        self.connection.client = client
         with self.accepted:
             self.connections[client] = (self.connection.session, threading.Lock())
         try:
@@ -569,6 +573,9 @@ class GameWorld:
         self.wheel_draws = {}
         # Requests received so far by name, for the world's "silent" rule.
         self.requests_heard = {}
+        # The team rooms' players' connections (accid: (server, socket)) and the players in the hall.
+        self.room_clients = {}
+        self.hall = set()
         self.silent = False
         # Suggested names handed out so far.
         self.names_given = 0
@@ -1668,6 +1675,187 @@ def answer_arena_info(world, server, request):
     return [(186, world.message("ArenaInfo", {"Slot": own["Slot"]} if own is not None else {}))]
 
 
+# Team battle rooms, shared by every signed-in player: the hall's rooms (page by page, ROOM_PAGE a
+# page), each with its owner and members on two teams; joining, leaving and readiness are told to
+# every other member, and a room's change to the players in the hall, on their own connections.
+ROOM_PAGE = 9
+ROOM_SEATS = 3  # seats a team
+
+
+def rooms_of(world):
+    """The world's rooms and the connections in the hall and in rooms; the lock is held."""
+    rooms = world.world.setdefault("team_rooms", {"rooms": [], "next_id": 1})
+    return rooms
+
+
+def push(world, accids, answer_id, body):
+    """Sends a frame to the players' own connections; the lock is not held."""
+    for accid in accids:
+        target = world.room_clients.get(accid)
+        if target is not None:
+            target[0].send_answer(target[1], answer_id, body)
+
+
+def room_of_player(rooms, accid):
+    return next((room for room in rooms["rooms"] if any(m["PlayerId"] == accid for m in room["Players"])), None)
+
+
+def hall_room_fields(room):
+    fields = {key: room[key] for key in ("Id", "Name", "Password", "Type", "Ftype", "State", "MaxNum")}
+    fields["CurNum"] = len(room["Players"])
+    return fields
+
+
+def room_fields(room):
+    fields = hall_room_fields(room)
+    fields.update({"Owner": room["Owner"], "Players": room["Players"]})
+    return fields
+
+
+def free_seat(room):
+    """The first free (team, slot): team 1 first; team 2 is the match's in a matching room."""
+    teams = (1,) if room["Type"] == 1 else (1, 2)
+    for team in teams:
+        for slot in range(1, ROOM_SEATS + 1):
+            if not any(m["Team"] == team and m["Slot"] == slot for m in room["Players"]):
+                return team, slot
+    return None
+
+
+def room_member(world, accid, team, slot):
+    player = world.world["players"][str(accid)]
+    return {"PlayerId": accid, "Name": player.get("Nickname", ""), "Lv": player.get("Lv", 1),
+            "Head": player.get("HeadIcon", 0), "Camp": player.get("Faction", 0), "Team": team, "Slot": slot,
+            "Post": 0, "Ready": 0, "FightScore": player.get("FightCapability", 0)}
+
+
+def rooms_page(rooms, page):
+    pages = max((len(rooms["rooms"]) + ROOM_PAGE - 1) // ROOM_PAGE, 1)
+    page = min(max(page, 1), pages)
+    shown = rooms["rooms"][(page - 1) * ROOM_PAGE:page * ROOM_PAGE]
+    return {"Num": len(rooms["rooms"]), "Cpage": page, "Tpage": pages, "Type": 0,
+            "Rooms": [hall_room_fields(room) for room in shown]}
+
+
+def answer_enter_hall(world, server, request):
+    """The hall's first page; the player hears of the hall's rooms from now on."""
+    accid = server.session["accid"]
+    with world.lock:
+        rooms = rooms_of(world)
+        world.room_clients[accid] = (server, server.connection.client)
+        world.hall.add(accid)
+        page = rooms_page(rooms, 1)
+    return [(175, world.message("RoomsData", page))]
+
+
+def answer_exit_hall(world, server, request):
+    with world.lock:
+        rooms_of(world)
+        world.hall.discard(server.session["accid"])
+    return []
+
+
+def answer_rooms_data(world, server, request):
+    with world.lock:
+        page = rooms_page(rooms_of(world), request.Cpage)
+    return [(175, world.message("RoomsData", page))]
+
+
+def answer_create_room(world, server, request):
+    """A room owned by its maker on team 1's first seat; a player already in a room or a nameless
+    room is refused."""
+    accid = server.session["accid"]
+    with world.lock:
+        rooms = rooms_of(world)
+        if not request.Name:
+            return refuse(server, "a room needs a name")
+        if room_of_player(rooms, accid) is not None:
+            return refuse(server, "player %d is in a room already" % accid)
+        room = {"Id": rooms["next_id"], "Name": request.Name, "Password": request.Password, "Type": request.Type,
+                "Ftype": request.Ftype, "State": 0, "MaxNum": ROOM_SEATS if request.Type == 1 else 2 * ROOM_SEATS,
+                "Owner": accid, "Players": [room_member(world, accid, 1, 1)]}
+        rooms["next_id"] += 1
+        rooms["rooms"].append(room)
+        world.room_clients[accid] = (server, server.connection.client)
+        hall = sorted(world.hall - {accid})
+        answer, news = world.message("Room", room_fields(room)), world.message("HallRoom", hall_room_fields(room))
+    push(world, hall, 178, news)
+    return [(174, answer)]
+
+
+def answer_enter_room(world, server, request):
+    """A seat in a preparing room with one free; the members hear of the new player, the hall of the
+    room. A refusal brings no answer, as the client expects."""
+    accid = server.session["accid"]
+    with world.lock:
+        rooms = rooms_of(world)
+        room = next((room for room in rooms["rooms"] if room["Id"] == request.Id), None)
+        if room is None:
+            return refuse(server, "no room %d" % request.Id)
+        if room_of_player(rooms, accid) is not None:
+            return refuse(server, "player %d is in a room already" % accid)
+        seat = free_seat(room) if room["State"] == 0 else None
+        if seat is None:
+            return refuse(server, "room %d is full or fighting" % request.Id)
+        member = room_member(world, accid, *seat)
+        others = [m["PlayerId"] for m in room["Players"]]
+        room["Players"].append(member)
+        world.room_clients[accid] = (server, server.connection.client)
+        hall = sorted(world.hall - {accid} - set(others))
+        answer, joined = world.message("Room", room_fields(room)), world.message("RoomPlayer", member)
+        news = world.message("HallRoom", hall_room_fields(room))
+    push(world, others, 176, joined)
+    push(world, hall, 178, news)
+    return [(174, answer)]
+
+
+def answer_exit_room(world, server, request):
+    """The player leaves: every member, the leaver too, hears of it; the room passes to the next
+    member or, left empty, goes from the hall."""
+    accid = server.session["accid"]
+    with world.lock:
+        rooms = rooms_of(world)
+        room = room_of_player(rooms, accid)
+        if room is None:
+            return refuse(server, "player %d is in no room" % accid)
+        members = [m["PlayerId"] for m in room["Players"]]
+        room["Players"] = [m for m in room["Players"] if m["PlayerId"] != accid]
+        left = world.message("DelRoomPlayer", {"Id": accid})
+        hall = sorted(world.hall - set(members))
+        if room["Players"]:
+            if room["Owner"] == accid:
+                room["Owner"] = room["Players"][0]["PlayerId"]
+            owner = world.message("Room", {"Owner": room["Owner"]})
+            news = (178, world.message("HallRoom", hall_room_fields(room)))
+        else:
+            rooms["rooms"].remove(room)
+            owner = None
+            news = (180, world.message("RemoveHallRoom", {"Id": room["Id"]}))
+    others = [member for member in members if member != accid]
+    push(world, others, 179, left)
+    if owner is not None:
+        push(world, others, 174, owner)
+    push(world, hall, *news)
+    return [(179, left)]
+
+
+def answer_room_ready(world, server, request):
+    """A member other than the owner toggles readiness, told to every member."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None:
+            return refuse(server, "player %d is in no room" % accid)
+        if room["Owner"] == accid:
+            return refuse(server, "the owner starts the fight, which this double does not play")
+        member = next(m for m in room["Players"] if m["PlayerId"] == accid)
+        member["Ready"] = 0 if member["Ready"] else 1
+        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+        ready = world.message("RoomPlayer", member)
+    push(world, others, 176, ready)
+    return [(176, ready)]
+
+
 def answer_pvp_sign_up(world, server, request):
     """A PvP sign-up joins the queue once; unanswered: a match, when found, comes as its own message."""
     with world.lock:
@@ -2087,6 +2275,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
              160: answer_pvp_sign_up, 161: answer_pvp_cancel,
+             163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
+             168: answer_enter_room, 170: answer_exit_room, 173: answer_room_ready,
              67: answer_chapter_box, 73: answer_dungeon_clean,
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
