@@ -15,7 +15,6 @@ constexpr const char* kStandInScreens[] = {
     "UIActivityFB",
     "UIActivityInfo",
     "UIAltar",
-    "UIArena",
     "UIBackSack",
     "UIBackSackManager",
     "UIBoss",

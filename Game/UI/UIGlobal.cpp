@@ -65,6 +65,7 @@ void UIGlobal::ResetBody()
     isLvUpNow = false;
     isAltarNow = false;
     isLoadPending = false;
+    LoadMap = nullptr;
     isEnterCampFight = false;
     dungeronData = nullptr;
     curSection = nullptr;

@@ -808,3 +808,104 @@ TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
                                R"("refused": "40 reputation, the goods cost 50")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
+
+namespace
+{
+class GameServerArenaWorld : public WorldDoubleTest
+{
+protected:
+    GameServerArenaWorld() : WorldDoubleTest("arena.json") {}
+
+    // The next answer, which must have this id, as libprotobuf reads it.
+    static std::string Next(Connection& game, int id, const char* kind)
+    {
+        auto [got, body] = game.Answer();
+        EXPECT_EQ(got, id) << kind;
+        return got == id ? PeerText(kind, body) : std::string();
+    }
+};
+}
+
+// One ladder for every player (arena.json): A at rank 12 is offered ranks 8 to 12 and the top ten;
+// its challenge of its own rank or none is refused, of rank 5 refused as the world scripts it
+// (Result 4, no result waits), of computer rank 11 answered with its head,
+// and the win swaps the ranks; A's challenge of B's rank 9 brings B's team, and the loss leaves
+// the ranks, spends A's last challenge and gives B a record; then no challenge is left. The PvP
+// queue holds each player once.
+TEST_F(GameServerArenaWorld, PlayersShareOneLadderOfRanksRecordsAndChallenges)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    const std::string computer11 = R"(Slot: 11 PlayerId: 0 Name: "Lancer" Lv: 35 Fight: 20000 Head: 9)";
+    a.Request(59, "");
+    EXPECT_EQ(Next(a, 59, "ArenaData"),
+              R"(Arena { Slot: 8 PlayerId: 0 Name: "Swordsman" Lv: 40 Fight: 30000 Head: 3 } )"
+              R"(Arena { Slot: 9 PlayerId: 10002 Name: "Birch" Lv: 34 Fight: 19000 Head: 8 } )"
+              R"(Arena { Slot: 10 PlayerId: 0 Name: "Blade" Lv: 36 Fight: 25000 Head: 7 } )"
+              "Arena { " + computer11 + " } "
+              R"(Arena { Slot: 12 PlayerId: 10001 Name: "Ash" Lv: 36 Fight: 21000 Head: 1 )"
+              R"(Record { Way: 2 Result: 1 Time: 1798790280 Name: "Cedar" Slot: 12 Type: 2 } } )"
+              R"(Ten { Slot: 1 PlayerId: 0 Name: "Warden" Lv: 60 Fight: 99000 Head: 5 } )"
+              R"(Ten { Slot: 2 PlayerId: 0 Name: "Guard" Lv: 55 Fight: 80000 Head: 4 } )"
+              R"(Ten { Slot: 3 PlayerId: 0 Name: "Ranger" Lv: 50 Fight: 70000 Head: 6 } )"
+              R"(Ten { Slot: 5 PlayerId: 0 Name: "Sealed" Lv: 45 Fight: 50000 Head: 2 } )"
+              R"(Ten { Slot: 7 PlayerId: 10003 Name: "Cedar" Lv: 30 Fight: 15000 Head: 2 } )"
+              R"(Ten { Slot: 8 PlayerId: 0 Name: "Swordsman" Lv: 40 Fight: 30000 Head: 3 } )"
+              R"(Ten { Slot: 9 PlayerId: 10002 Name: "Birch" Lv: 34 Fight: 19000 Head: 8 } )"
+              R"(Ten { Slot: 10 PlayerId: 0 Name: "Blade" Lv: 36 Fight: 25000 Head: 7 } Time: 1798790400)");
+    const struct
+    {
+        Connection* player;
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {&a, 60, "ChallengeArena", "Slot: 12", {{60, "Slot: 12 Result: 2"}}},
+        {&a, 60, "ChallengeArena", "Slot: 40", {{60, "Slot: 40 Result: 2"}}},
+        {&a, 65, "ChallengeResult", "Result: 1", {}},
+        {&a, 60, "ChallengeArena", "Slot: 5", {{60, "Slot: 5 Result: 4"}}},
+        {&a, 65, "ChallengeResult", "Result: 1", {}},
+        {&a, 60, "ChallengeArena", "Slot: 11",
+         {{60, R"(Slot: 11 Data { Info { Name: "Lancer" Lv: 35 Head: 9 Score: 20000 Id: 0 } } Result: 1)"}}},
+        {&a, 65, "ChallengeResult", "Result: 1",
+         {{33, "ArenaNum: 1 ArenaChallenge: 1"}, {65, "Result: 1 Items { Id: 3001 Num: 20 } Slot: 11"}}},
+        {&a, 60, "ChallengeArena", "Slot: 9",
+         {{60, R"(Slot: 9 Data { Team { Formation { Slot { Slot: 2 Id: 201 } } } )"
+               R"(Hero { PlayerId: 10002 Cid: 201 ActorId: 200405 Lv: 34 Quality: 3 } Rune { Slot: 1 Id: 10020 } )"
+               R"(Info { Name: "Birch" Lv: 34 Head: 8 Score: 19000 Id: 10002 } } Result: 0)"}}},
+        {&a, 65, "ChallengeResult", "Result: 2", {{33, "ArenaNum: 0 ArenaChallenge: 0"}, {65, "Result: 2 Slot: 11"}}},
+        {&a, 60, "ChallengeArena", "Slot: 10", {{60, "Slot: 10 Result: 3"}}},
+        {&b, 186, "ArenaInfo", "", {{186, "Slot: 9"}}},
+        {&a, 186, "ArenaInfo", "", {{186, "Slot: 11"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.requestClass) + " " + row.request);
+        row.player->Request(row.id, *row.request != '\0' ? PeerBody(row.requestClass, row.request) : std::string());
+        for (const auto& [answerId, text] : row.answers)
+            EXPECT_EQ(Next(*row.player, answerId,
+                           answerId == 33 ? "PlayerChange" : answerId == 60 ? "ChallengeArena" : answerId == 65 ? "ChallengeResult" : "ArenaInfo"),
+                      text);
+    }
+    // B sees the ladder A changed: A at 11 below it, and B's record of A's lost challenge.
+    b.Request(59, "");
+    const std::string seen = Next(b, 59, "ArenaData");
+    EXPECT_NE(seen.find(R"(Arena { Slot: 9 PlayerId: 10002 Name: "Birch" Lv: 34 Fight: 19000 Head: 8 )"
+                        R"(Record { Way: 2 Result: 1 Time: 1798790400 Name: "Ash" Slot: 9 Type: 2 } })"),
+              std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find(R"(Ten { Slot: 10 PlayerId: 0 Name: "Blade")"), std::string::npos) << seen;
+    // The PvP sign-up queue: one place a player, a cancel unsigned changes nothing.
+    for (auto [player, id] : {std::pair<Connection*, int>{&c, 160}, {&c, 160}, {&b, 160}, {&a, 161}, {&c, 161}, {&a, 160}})
+        player->Request(id, "");
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 23})");
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("queue": [10002, 10001])"), std::string::npos) << world;
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find(R"("refused": "no arena challenge waits for its result")"), std::string::npos) << lines;
+}

@@ -22,7 +22,7 @@
 #include "Game/UI/Bag/UIBackSack.tav.h"
 #include "Game/UI/Bag/UIBackSackManager.tav.h"
 #include "Game/UI/Bag/UICompound.tav.h"
-#include "Game/UI/BattleMode/UIArena.tav.h"
+#include "Game/UI/Arena/UIArena.tav.h"
 #include "Game/UI/BattleMode/UIBoss.tav.h"
 #include "Game/UI/Chat/UIChat.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"

@@ -30,7 +30,9 @@ for the signed-in account: player data, heroes, equipment strengthening, the for
 rank and glory lists, the camp-fight
 result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
 claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
-bonus, opening a mail and taking its attachments, compounding fragments into a hero, changing the
+bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
+one ladder for every player (its data, challenges and their results, the entry panel's rank) and
+the PvP sign-up queue, changing the
 world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
@@ -1360,6 +1362,143 @@ def answer_compound_item(world, server, request):
         return [changed, (26, world.message("Hero", hero))]
 
 
+# The arena: one ladder shared by every signed-in player, from the world's "arena": {"ladder":
+# [entries of Msg.Arena; a player's carries its PlayerId and "team" (the Msg.FightData fields Hero,
+# Team and Rune it fights with), a computer rank PlayerId 0], "records": {accid: [Msg.ArenaRecord]},
+# "prizes": [ItemList of a won battle], "queue": [accids signed up for a PvP match]}. A record's Way
+# is 1 when its owner challenged, its Type 1 when the ranks changed hands, its Result 1 when its
+# owner won.
+ARENA_OFFERED = 5
+
+
+def arena_of(world):
+    """The world's arena with its lists; the lock is held."""
+    arena = world.world.setdefault("arena", {})
+    for name in ("ladder", "queue"):
+        arena.setdefault(name, [])
+    arena.setdefault("records", {})
+    return arena
+
+
+def arena_entry(arena, slot=None, player_id=None):
+    return next((entry for entry in arena["ladder"]
+                 if (slot is not None and entry.get("Slot") == slot) or
+                 (player_id is not None and entry.get("PlayerId", 0) == player_id)), None)
+
+
+def arena_entry_fields(arena, entry, own=False):
+    fields = message_fields(entry)
+    records = arena["records"].get(str(entry.get("PlayerId", 0)), []) if own else []
+    if records:
+        fields["Record"] = [dict(record) for record in records]
+    return fields
+
+
+def answer_arena_data(world, server, request):
+    """The ranks the player may challenge (the ARENA_OFFERED best ranks up to the own one), the own
+    entry among them with its records, and the top ten; a player off the ladder is refused."""
+    accid = server.session["accid"]
+    with world.lock:
+        arena = arena_of(world)
+        own = arena_entry(arena, player_id=accid)
+        if own is None:
+            return refuse(server, "player %d holds no arena rank" % accid)
+        ranked = sorted(arena["ladder"], key=lambda entry: entry.get("Slot", 0))
+        offered = [entry for entry in ranked if entry.get("Slot", 0) <= own["Slot"]][-ARENA_OFFERED:]
+        answer = {"Arena": [arena_entry_fields(arena, entry, entry is own) for entry in offered],
+                  "Ten": [arena_entry_fields(arena, entry) for entry in ranked if 1 <= entry.get("Slot", 0) <= 10],
+                  "Time": world.clock.now()}
+    return [(59, world.message("ArenaData", answer))]
+
+
+def answer_challenge_arena(world, server, request):
+    """A challenge of a rank above the own one: Result 3 with no challenge left, 2 for the own rank,
+    one below it or one the ladder lacks, the entry's own "result" when it has one (a refusal the
+    world scripts), else 1 for a computer rank (its head only) and 0 for a player's (its head and
+    team). An accepted challenge waits for its result."""
+    accid = server.session["accid"]
+    with world.lock:
+        arena = arena_of(world)
+        own = arena_entry(arena, player_id=accid)
+        target = arena_entry(arena, slot=request.Slot)
+        player = world.player(server)
+        if player.get("ArenaChallenge", 0) == 0:
+            return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": 3}))]
+        if own is None or target is None or target.get("Slot", 0) >= own.get("Slot", 0):
+            return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": 2}))]
+        if "result" in target:
+            return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": target["result"]}))]
+        server.session["arena_challenge"] = request.Slot
+        head = {"Name": target.get("Name", ""), "Lv": target.get("Lv", 0), "Head": target.get("Head", 0),
+                "Score": target.get("Fight", 0), "Id": target.get("PlayerId", 0)}
+        data = {"Info": head}
+        if target.get("PlayerId", 0) != 0:
+            data.update(message_fields(target.get("team", {})))
+        result = 0 if target.get("PlayerId", 0) != 0 else 1
+    return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": result, "Data": data}))]
+
+
+def arena_record(arena, owner, fields):
+    if owner != 0:
+        arena["records"].setdefault(str(owner), []).insert(0, fields)
+
+
+def answer_challenge_result(world, server, request):
+    """The end of the challenge the player started: a challenge spent, a win (Result 1) swapping the
+    two ranks, a record for each player, the streak counted; answered with the player's change and
+    the result with the new rank (and the world's prizes for a win). Without a waiting challenge,
+    or with a Result other than 1 or 2, refused."""
+    accid = server.session["accid"]
+    slot = server.session.pop("arena_challenge", None)
+    if slot is None or request.Result not in (1, 2):
+        return refuse(server, "no arena challenge waits for its result" if slot is None else "Result is 1 or 2")
+    with world.lock:
+        arena = arena_of(world)
+        own, target = arena_entry(arena, player_id=accid), arena_entry(arena, slot=slot)
+        player = world.player(server)
+        won = request.Result == 1
+        if won:
+            own["Slot"], target["Slot"] = target["Slot"], own["Slot"]
+        player["ArenaChallenge"] = max(player.get("ArenaChallenge", 0) - 1, 0)
+        player["ArenaNum"] = player.get("ArenaNum", 0) + 1 if won else 0
+        now = world.clock.now()
+        changed = 1 if won else 2
+        arena_record(arena, accid, {"Way": 1, "Result": 1 if won else 2, "Time": now, "Name": target.get("Name", ""),
+                                    "Slot": own["Slot"], "Type": changed})
+        arena_record(arena, target.get("PlayerId", 0), {"Way": 2, "Result": 2 if won else 1, "Time": now,
+                                                        "Name": player.get("Nickname", ""), "Slot": target["Slot"],
+                                                        "Type": changed})
+        answer = {"Result": request.Result, "Slot": own["Slot"]}
+        if won and arena.get("prizes"):
+            answer["Items"] = arena["prizes"]
+        change = {"ArenaChallenge": player["ArenaChallenge"], "ArenaNum": player["ArenaNum"]}
+    return [(33, world.message("PlayerChange", change)), (65, world.message("ChallengeResult", answer))]
+
+
+def answer_arena_info(world, server, request):
+    with world.lock:
+        own = arena_entry(arena_of(world), player_id=server.session["accid"])
+    return [(186, world.message("ArenaInfo", {"Slot": own["Slot"]} if own is not None else {}))]
+
+
+def answer_pvp_sign_up(world, server, request):
+    """A PvP sign-up joins the queue once; unanswered: a match, when found, comes as its own message."""
+    with world.lock:
+        queue = arena_of(world)["queue"]
+        if server.session["accid"] not in queue:
+            queue.append(server.session["accid"])
+    return []
+
+
+def answer_pvp_cancel(world, server, request):
+    """A cancel leaves the queue, signed up or not; unanswered."""
+    with world.lock:
+        queue = arena_of(world)["queue"]
+        if server.session["accid"] in queue:
+            queue.remove(server.session["accid"])
+    return []
+
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1374,7 +1513,9 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
-             15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop}
+             15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
+             59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
+             160: answer_pvp_sign_up, 161: answer_pvp_cancel}
 
 
 def world_path(name):
