@@ -909,3 +909,76 @@ TEST_F(GameServerArenaWorld, PlayersShareOneLadderOfRanksRecordsAndChallenges)
     const std::string lines = ReadFile(log.File("requests.log"));
     EXPECT_NE(lines.find(R"("refused": "no arena challenge waits for its result")"), std::string::npos) << lines;
 }
+
+namespace
+{
+class GameServerBattlesWorld : public WorldDoubleTest
+{
+protected:
+    GameServerBattlesWorld() : WorldDoubleTest("battles.json") {}
+};
+}
+
+// Battles of the world (battles.json): a result before any start, a section without a battle and
+// a win with no stars are refused; a start pays its Power; the win's rewards join the bag and its
+// stars are kept; the same result again is refused, as is a start above the Power left (Result 2).
+// A wanted monster starts with its section and its loss is confirmed once.
+TEST_F(GameServerBattlesWorld, StartsPayTheirCostAndResultsAreCheckedOnceThenConfirmed)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("battler"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {46, "FinishDungeon", "Section: 10101 Result: 1 Score: 3", {}},
+        {45, "StartDungeon", "Section: 99999", {}},
+        {45, "StartDungeon", "Section: 10101", {{33, "Power: 8"}, {45, "Section: 10101 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10102 Result: 1 Score: 3", {}},
+        {46, "FinishDungeon", "Section: 10101 Result: 1 Score: 0", {}},
+        {46, "FinishDungeon", "Section: 10101 Result: 1 Score: 3", {}},
+        {45, "StartDungeon", "Section: 10101", {{33, "Power: 2"}, {45, "Section: 10101 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10101 Result: 1 Score: 2",
+         {{20, "Items { NetId: 2 ItemId: 1007 Num: 120 } Items { NetId: 1 ItemId: 3001 Num: 5 }"},
+          {46, "Section: 10101 Result: 1 Items { Id: 1007 Num: 120 } Items { Id: 3001 Num: 3 } Score: 2"}}},
+        {46, "FinishDungeon", "Section: 10101 Result: 1 Score: 2", {}},
+        {45, "StartDungeon", "Section: 10102", {{45, "Section: 10102 Result: 2"}}},
+        {197, "FinishActivityMon", "Result: 1", {}},
+        {196, "StartActivityMon", "Type: 1 Id: 4", {}},
+        {196, "StartActivityMon", "Type: 1 Id: 5", {{196, "Type: 1 Id: 5 Fb: 20101"}}},
+        {197, "FinishActivityMon", "Result: 2", {{197, "Result: 2"}}},
+        {197, "FinishActivityMon", "Result: 2", {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.requestClass) + " " + row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 33   ? "PlayerChange"
+                               : answerId == 20 ? "ItemChange"
+                               : answerId == 45 ? "StartDungeon"
+                               : answerId == 46 ? "FinishDungeon"
+                               : answerId == 196 ? "StartActivityMon"
+                                                 : "FinishActivityMon";
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 16})");
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("stars": {"10101": 2})"), std::string::npos) << world;
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged :
+         {R"("refused": "no chapter battle 10101 waits for its result")", R"("refused": "no battle for section 99999")",
+          R"("refused": "no chapter battle 10102 waits for its result")", R"("refused": "a win scores 0 stars")",
+          R"("refused": "no wanted battle started waits for its result")",
+          R"("refused": "no battle for wanted monster 4")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}

@@ -31,8 +31,9 @@ rank and glory lists, the camp-fight
 result, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
 claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
-one ladder for every player (its data, challenges and their results, the entry panel's rank) and
-the PvP sign-up queue, changing the
+one ladder for every player (its data, challenges and their results, the entry panel's rank),
+the PvP sign-up queue, and the chapter sections' and wanted monsters' battles of the world's
+"battles" (started at their cost, their results checked, confirmed with rewards or refused), changing the
 world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
@@ -1499,6 +1500,104 @@ def answer_pvp_cancel(world, server, request):
     return []
 
 
+def battle_of(world, mode, key):
+    """The world's battle of that mode ("chapter" by section, "wanted" by monster id); the lock is held."""
+    return world.world.get("battles", {}).get(mode, {}).get(str(key))
+
+
+def battle_won(server, request, mode, key):
+    """The battle the player started and reports on: None when its result checks out (the same
+    battle, Result 1 for a win or 2 for a loss, a win's Score 1 to 3 and a loss's 0), else the
+    refusal's reason. A result for the started battle spends it, checked out or not: a result is
+    taken once."""
+    if server.session.get("battle") != (mode, key):
+        return "no %s battle %s waits for its result" % (mode, key)
+    server.session.pop("battle")
+    if request.Result not in (1, 2):
+        return "Result is 1 or 2, not %d" % request.Result
+    score = getattr(request, "Score", 1 if request.Result == 1 else 0)
+    if (request.Result == 1) != (1 <= score <= 3) or score > 3:
+        return "a %s scores %d stars" % ("win" if request.Result == 1 else "loss", score)
+    return None
+
+
+def battle_rewards(world, server, battle):
+    """A won battle's rewards put in the bag; the answer frame of the bag's changed stacks, if any."""
+    bag = world.player(server).setdefault("bag", [])
+    stacks = [add_to_bag(bag, item["Id"], item["Num"]) for item in battle.get("rewards", [])]
+    return [(20, world.message("ItemChange", {"Items": [message_fields(stack) for stack in stacks]}))] if stacks else []
+
+
+def answer_start_dungeon(world, server, request):
+    """A chapter section's start: Result 2 when the player's Power is below the section's "Power"
+    cost, else the cost paid and Result 0, the battle then waiting for its result. A section the
+    world has no battle for is refused."""
+    with world.lock:
+        battle = battle_of(world, "chapter", request.Section)
+        if battle is None:
+            return refuse(server, "no battle for section %d" % request.Section)
+        player = world.player(server)
+        cost = battle.get("Power", 0)
+        if player.get("Power", 0) < cost:
+            return [(45, world.message("StartDungeon", {"Section": request.Section, "Result": 2}))]
+        player["Power"] = player.get("Power", 0) - cost
+        server.session["battle"] = ("chapter", request.Section)
+        frames = [(33, world.message("PlayerChange", {"Power": player["Power"]}))] if cost else []
+    return frames + [(45, world.message("StartDungeon", {"Section": request.Section, "Result": 0}))]
+
+
+def answer_finish_dungeon(world, server, request):
+    """The started section's result, checked (battle_won): a win's rewards join the bag and its
+    stars the player's best for the section ("stars"); confirmed with the result, its rewards and
+    score. A result that does not check out is refused."""
+    reason = battle_won(server, request, "chapter", request.Section)
+    if reason is not None:
+        return refuse(server, reason)
+    with world.lock:
+        battle = battle_of(world, "chapter", request.Section)
+        won = request.Result == 1
+        answer = {"Section": request.Section, "Result": request.Result, "Score": request.Score}
+        frames = []
+        if won:
+            stars = world.player(server).setdefault("stars", {})
+            stars[str(request.Section)] = max(stars.get(str(request.Section), 0), request.Score)
+            frames = battle_rewards(world, server, battle)
+            if battle.get("rewards"):
+                answer["Items"] = [dict(item) for item in battle["rewards"]]
+    return frames + [(46, world.message("FinishDungeon", answer))]
+
+
+def answer_start_activity_mon(world, server, request):
+    """A wanted monster's start: answered with its type, id and the world's battle section ("Fb"),
+    the battle then waiting for its result; a monster the world has no battle for is refused."""
+    with world.lock:
+        battle = battle_of(world, "wanted", request.Id)
+        if battle is None:
+            return refuse(server, "no battle for wanted monster %d" % request.Id)
+        server.session["battle"] = ("wanted", request.Id)
+        fields = {"Type": request.Type, "Id": request.Id, "Fb": battle.get("Fb", 0)}
+    return [(196, world.message("StartActivityMon", fields))]
+
+
+def answer_finish_activity_mon(world, server, request):
+    """The started wanted battle's result, checked (battle_won); a win's rewards join the bag.
+    Confirmed with the result and its rewards; a result that does not check out is refused."""
+    started = server.session.get("battle")
+    key = started[1] if started is not None and started[0] == "wanted" else "started"
+    reason = battle_won(server, request, "wanted", key)
+    if reason is not None:
+        return refuse(server, reason)
+    with world.lock:
+        battle = battle_of(world, "wanted", key)
+        answer = {"Result": request.Result}
+        frames = []
+        if request.Result == 1:
+            frames = battle_rewards(world, server, battle)
+            if battle.get("rewards"):
+                answer["Items"] = [dict(item) for item in battle["rewards"]]
+    return frames + [(197, world.message("FinishActivityMon", answer))]
+
+
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
 
@@ -1515,7 +1614,9 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
-             160: answer_pvp_sign_up, 161: answer_pvp_cancel}
+             160: answer_pvp_sign_up, 161: answer_pvp_cancel,
+             45: answer_start_dungeon, 46: answer_finish_dungeon, 196: answer_start_activity_mon,
+             197: answer_finish_activity_mon}
 
 
 def world_path(name):
