@@ -115,8 +115,13 @@ void WarMainUI::ApplySync(Ref<msg::SyncPkFight> sync)
     }
     else if (Ref<msg::WarEndData> end = sync->get_Enddata(); end.Get() != nullptr)
     {
-        if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr && !Networked(battle))
-            battle->ReceiveServerEndEnddata(end);
+        if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
+        {
+            if (!Networked(battle))
+                battle->ReceiveServerEndEnddata(end);
+            else if (Ref<ServerClinet> link = battle->Servercline; link.Get() != nullptr)
+                link->ReceiveServerEndEnddata(end);
+        }
     }
     if (Ref<msg::ClreRune> rune = sync->get_Rune(); rune.Get() != nullptr)
         if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
@@ -127,8 +132,24 @@ void WarMainUI::ApplySync(Ref<msg::SyncPkFight> sync)
                 battle->ReceiveServerRune(rune);
         }
     if (Ref<msg::FRuneData> placement = sync->get_Frunedata(); placement.Get() != nullptr)
-        if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr && !Networked(battle))
-            if (Ref<ZemmoRuneField> runes = battle->runefield; ovrinengine::Object::op_Implicit(runes))
-                runes->ReceiveServerFrune(placement, 2);
+        if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
+        {
+            if (!Networked(battle))
+            {
+                if (Ref<ZemmoRuneField> runes = battle->runefield; ovrinengine::Object::op_Implicit(runes))
+                    runes->ReceiveServerFrune(placement, 2);
+            }
+            else if (Ref<ServerClinet> link = battle->Servercline; link.Get() != nullptr)
+                link->ReceiveServerInternetFrune(placement);
+        }
+}
+
+void WarMainUI::hasInter(bool has)
+{
+    if (!has)
+        return;
+    if (ovrinengine::Object::op_Implicit(JumpOver))
+        ovrinengine::Object::Destroy(JumpOver);
+    JumpOver = nullptr;
 }
 }

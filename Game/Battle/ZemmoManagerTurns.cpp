@@ -540,21 +540,6 @@ void ZemmoManager::EndGameGuideBody()
 {
 }
 
-bool ServerClinet::GetInternet()
-{
-    return internet;
-}
-
-bool ServerClinet::GetServer()
-{
-    return IS_Server;
-}
-
-Ref<msg::CBoutData> ServerClinet::SetBoutdata()
-{
-    ++boutRecords;
-    return boutdata;
-}
 }
 
 namespace gamebattle

@@ -22,6 +22,7 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/BuffData.tav.h"
 #include "Game/Msg/Classes/ClreRune.tav.h"
+#include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Game/Msg/Classes/WarALG.tav.h"
 #include "Game/Msg/Classes/WarData.tav.h"
 #include "Game/Msg/Classes/WarEndData.tav.h"
@@ -813,6 +814,82 @@ TEST_F(HeroActionTest, ALocalBattlesEndRecordSetsTheResultOrAcknowledges)
     EXPECT_EQ(Battle()->warstate, ZemmoManager::War);
     Battle()->ReceiveServerEndEnddata(end(2, 0));
     EXPECT_TRUE(Battle()->IS_wangchengR);
+}
+
+// The coordinator's end records by code and own side: acknowledgements and finished replacements
+// clear the side's absent mark, the result by side, a code without meaning or a side move of an
+// unknown own side changes nothing; every record removes the disconnection popup and one after the
+// battle's end changes nothing else.
+TEST_F(HeroActionTest, TheCoordinatorsEndRecordsByCodeAndSide)
+{
+    Ref<WarMainUI> screen = MakeScreen();
+    Battle()->mainui = screen;
+    const struct
+    {
+        int own, team, finish;
+        int warstate;
+        const char* flags; // Team_left Team_Right Re_left Re_right Is_ARP_left Is_ARP_Right
+    } cases[] = {
+        {1, 1, 0, ZemmoManager::War, "100001"},  {1, 2, 0, ZemmoManager::War, "010010"},
+        {1, 1, 1, ZemmoManager::Win, "000011"},  {2, 1, 1, ZemmoManager::Fail, "000011"},
+        {1, 1, 2, ZemmoManager::Fail, "000011"}, {2, 1, 2, ZemmoManager::Win, "000011"},
+        {1, 1, 3, ZemmoManager::War, "000011"},  {3, 2, 5, ZemmoManager::War, "000011"},
+        {1, 0, 7, ZemmoManager::War, "001001"},  {2, 0, 8, ZemmoManager::War, "000110"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.own) + " " + std::to_string(c.team) + " " + std::to_string(c.finish));
+        auto link = New<ServerClinet>();
+        link->internet = true;
+        link->Is_ARP_left = link->Is_ARP_Right = true;
+        Battle()->Servercline = link;
+        Battle()->GameData->PlayerLR = c.own;
+        Battle()->warstate = ZemmoManager::War;
+        screen->JumpOver = MakeObject("disconnection popup");
+        auto end = New<msg::WarEndData>();
+        end->set_Team(c.team);
+        end->set_Finish(c.finish);
+        link->ReceiveServerEndEnddata(end);
+        EXPECT_EQ(screen->JumpOver.Get(), nullptr);
+        EXPECT_EQ(Battle()->warstate, c.warstate);
+        std::string flags;
+        for (bool flag : {link->Team_left, link->Team_Right, link->Re_left, link->Re_right, link->Is_ARP_left, link->Is_ARP_Right})
+            flags += flag ? '1' : '0';
+        EXPECT_EQ(flags, c.flags);
+    }
+    Battle()->Is_GameOver = true;
+    Battle()->GameData->PlayerLR = 1;
+    auto end = New<msg::WarEndData>();
+    end->set_Finish(2);
+    Battle()->warstate = ZemmoManager::Win;
+    Battle()->Servercline->ReceiveServerEndEnddata(end);
+    EXPECT_EQ(Battle()->warstate, ZemmoManager::Win);
+}
+
+// More than two syncs sent without a record received since count as a lost connection; a
+// placement runs only on the computing client, and one on an empty cell is logged once a battle.
+TEST_F(HeroActionTest, TheCoordinatorCountsUnansweredSyncsAndRunsPlacementsWhenItComputes)
+{
+    Ref<ServerClinet> link = Battle()->Servercline;
+    link->SetBoutdata();
+    link->SetBoutdata();
+    EXPECT_FALSE(link->GetINTARP());
+    link->SetBoutdata();
+    EXPECT_TRUE(link->GetINTARP());
+
+    auto placement = New<msg::FRuneData>();
+    placement->set_Team(1);
+    placement->set_Lplayer(2);
+    placement->set_PosCell(4);
+    placement->set_Id(11);
+    ovrintest::LogCapture log;
+    link->ReceiveServerInternetFrune(placement);
+    EXPECT_EQ(log.EntryCount(), 0u);
+    link->IS_Server = true;
+    link->ReceiveServerInternetFrune(placement);
+    link->ReceiveServerInternetFrune(placement);
+    EXPECT_EQ(log.CountMessagesContaining("a rune placement on the empty right cell 4"), 1u);
+    EXPECT_EQ(link->mainwar.Get(), nullptr);
 }
 }
 }
