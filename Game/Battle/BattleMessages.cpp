@@ -112,4 +112,111 @@ Ref<msg::ClreRune> RuneMessage(Ref<ClreRune> rune, int32_t serverlr)
     message->set_Serverlr(serverlr);
     return message;
 }
+
+namespace
+{
+template <typename T>
+int32_t CountOf(const Ref<tavrec::vm::corlib::List<Ref<T>>>& list)
+{
+    return list.Get() != nullptr ? list->Count() : 0;
+}
+
+Ref<BuffData> BuffRecord(Ref<msg::BuffData> buff, int32_t team, bool withText)
+{
+    auto record = New<BuffData>();
+    record->pos_cell = buff->get_PosCell();
+    record->Team = team;
+    record->Buff_num = buff->get_BuffNum();
+    record->ID = buff->get_Id();
+    record->buffdata = buff->get_Buffdata();
+    if (withText)
+        record->stru_data = buff->get_StruData();
+    return record;
+}
+}
+
+Ref<WarALG> ActionRecord(Ref<msg::WarALG> action, SideMap sides)
+{
+    auto record = New<WarALG>();
+    record->ID_war = action->get_IdWar();
+    record->IDflow = action->get_FlowId();
+    record->Rounds = action->get_Rounds();
+    record->War_mode = action->get_WarMod();
+    record->War_type = action->get_WarType();
+    record->Team = sides(action->get_Team());
+    record->Pos_cell = action->get_PosCell();
+    record->G_time = float(action->get_GTime());
+    record->Fury = action->get_Fury();
+    auto hits = action->get_Wardata();
+    for (int32_t i = 0; i < CountOf(hits); ++i)
+    {
+        Ref<msg::WarData> hit = hits->Get(i);
+        if (hit.Get() == nullptr)
+            continue;
+        auto entry = New<WarData>();
+        entry->Team = sides(hit->get_Team());
+        entry->Pos_cell = hit->get_PosCell();
+        entry->hurttype = hit->get_Hurttype();
+        entry->hurt = hit->get_Hurt();
+        entry->Drains = hit->get_Drains();
+        entry->hurtrebound = hit->get_Hurtrebound();
+        entry->Fury = hit->get_Fury();
+        // A hit's buffs keep the sender's side number: the buff code reads it as sent.
+        auto buffs = hit->get_Buffdata();
+        for (int32_t b = 0; b < CountOf(buffs); ++b)
+            if (Ref<msg::BuffData> buff = buffs->Get(b); buff.Get() != nullptr)
+                entry->buffData->Add(BuffRecord(buff, buff->get_Team(), false));
+        record->warData->Add(entry);
+    }
+    return record;
+}
+
+Ref<WarEndData> EndRecord(Ref<msg::WarEndData> end, SideMap sides)
+{
+    auto record = New<WarEndData>();
+    record->Team = end->get_Team();
+    record->Finish = end->get_Finish();
+    record->ID_war = end->get_IdWar();
+    auto heroes = end->get_Hero();
+    for (int32_t i = 0; i < CountOf(heroes); ++i)
+    {
+        Ref<msg::WarHeroData> hero = heroes->Get(i);
+        if (hero.Get() == nullptr)
+            continue;
+        auto entry = New<WarHeroData>();
+        entry->Team = sides(hero->get_Team());
+        entry->Poscell = hero->get_Poscell();
+        entry->Hp = hero->get_Hp();
+        entry->FuFury = hero->get_Fufur();
+        record->Hero->Add(entry);
+    }
+    return record;
+}
+
+Ref<ClreRune> RuneRecord(Ref<msg::ClreRune> rune, SideMap sides, bool withText)
+{
+    auto record = New<ClreRune>();
+    record->ID = rune->get_Id();
+    record->account = rune->get_Account();
+    record->Team = sides(rune->get_Team());
+    record->pos_cell = rune->get_PosCell();
+    record->ID_war = rune->get_IdWar();
+    auto cells = rune->get_Skill();
+    for (int32_t i = 0; i < CountOf(cells); ++i)
+    {
+        Ref<msg::RuneCell> cell = cells->Get(i);
+        if (cell.Get() == nullptr)
+            continue;
+        auto entry = New<RuneCell>();
+        entry->pos_cell = cell->get_PosCell();
+        entry->hurt = cell->get_Hurt();
+        entry->Team = sides(cell->get_Team());
+        record->skill->Add(entry);
+    }
+    auto buffs = rune->get_Buffdata();
+    for (int32_t i = 0; i < CountOf(buffs); ++i)
+        if (Ref<msg::BuffData> buff = buffs->Get(i); buff.Get() != nullptr)
+            record->buffData->Add(BuffRecord(buff, sides(buff->get_Team()), withText));
+    return record;
+}
 }

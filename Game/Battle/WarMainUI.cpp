@@ -107,6 +107,7 @@ void WarMainUI::Start()
     AddClick(m_button_Play, uikit::EventDelegate::Callback::New<&WarMainUI::OnIsplay>(this));
     AddClick(m_button_esc, uikit::EventDelegate::Callback::New<&WarMainUI::OnUIEseGame>(this));
     AddClick(m_button_continue, uikit::EventDelegate::Callback::New<&WarMainUI::OnUIplayGame>(this));
+    RegisterAnswers();
 }
 
 void WarMainUI::InitUI()
@@ -206,6 +207,7 @@ void WarMainUI::OnUIEseGame()
 
 void WarMainUI::Update()
 {
+    PlayEarlySyncs();
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     const float dt = GameTime::get_deltaTime();
     // A card whose bar is full stays queued until a slot frees; the next card with room goes first.

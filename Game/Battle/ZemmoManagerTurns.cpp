@@ -547,80 +547,10 @@ void ZemmoManager::EndGameGuideBody()
 {
 }
 
-bool ServerClinet::GetInternet()
-{
-    return internet;
-}
-
-bool ServerClinet::GetServer()
-{
-    return IS_Server;
-}
-
-Ref<msg::CBoutData> ServerClinet::SetBoutdata()
-{
-    ++boutRecords;
-    return boutdata;
-}
 }
 
 namespace gamebattle
 {
-void ZemmoManager::Receivedata(Ref<WarALG> data)
-{
-    if (Ref<ZemmoHero> last = m_at_Zemmo; ovrinengine::Object::op_Implicit(last))
-        last->IsSkillAt = false;
-    if (M_Teamzhanghao == 2 || data.Get() == nullptr)
-        return;
-    ID_war = data->ID_war;
-    {
-        std::string line = "ZemmoManager: action " + std::to_string(data->ID_war) + " round " + std::to_string(data->Rounds) +
-                           " team " + std::to_string(data->Team) + " cell " + std::to_string(data->Pos_cell) + " " +
-                           (data->War_type == 2 ? "skill" : "attack") + " rage " + std::to_string(data->Fury);
-        for (int32_t i = 0; data->warData.Get() != nullptr && i < data->warData->Count(); ++i)
-            if (Ref<WarData> hit = data->warData->Get(i); hit.Get() != nullptr)
-                line += " | " + std::to_string(hit->Team) + ":" + std::to_string(hit->Pos_cell) + " kind " +
-                        std::to_string(hit->hurttype) + " hurt " + std::to_string(hit->hurt);
-        gamelogin::Debuger::Log(tavrec::vm::String::New(line.c_str()));
-    }
-    if (m_bout < data->Rounds)
-        m_bout = data->Rounds;
-    Ref<ZemmoTeam> side = data->Team == 1 ? ZemmoTeamLeft : ZemmoTeamRight;
-    Ref<ZemmoHero> acting = side.Get() != nullptr ? side->Find(data->Pos_cell) : Ref<ZemmoHero>();
-    if (acting.Get() == nullptr)
-    {
-        gamelogin::Debuger::LogError(tavrec::vm::String::New(("ZemmoManager: no hero on cell " + std::to_string(data->Pos_cell) +
-                                                              " of side " + std::to_string(data->Team) + " acts: the action is skipped")
-                                                                 .c_str()));
-        return;
-    }
-    m_at_Zemmo = acting;
-    acting->TakeAction(data->War_type);
-    Ref<ZemmoAtSkill> use = acting->useSkill;
-    if (use.Get() == nullptr)
-        return;
-    use->Fury = data->Fury;
-    use->listhurt->Clear();
-    use->listhurtH->Clear();
-    for (int32_t i = 0; i < data->warData->Count(); ++i)
-    {
-        Ref<WarData> entry = data->warData->Get(i);
-        Ref<ZemmoTeam> struckSide = entry->Team == 1 ? ZemmoTeamLeft : ZemmoTeamRight;
-        Ref<HurtHero> hit = New<HurtHero>();
-        hit->Hero = struckSide.Get() != nullptr ? struckSide->Find(entry->Pos_cell) : Ref<ZemmoHero>();
-        hit->hurt = entry->hurt;
-        hit->hurtrebound = entry->hurtrebound;
-        hit->hurttype = entry->hurttype;
-        hit->Fury = entry->Fury;
-        hit->Drains = entry->Drains;
-        for (int32_t b = 0; entry->buffData.Get() != nullptr && b < entry->buffData->Count(); ++b)
-            hit->buffData->Add(entry->buffData->Get(b));
-        use->listhurtH->Add(hit);
-        use->listhurt->Add(hit->Hero);
-    }
-    acting->OnplayAttack();
-}
-
 void ZemmoManager::Thefinalblow()
 {
     IS_Thefinalblow = true;

@@ -4,7 +4,6 @@
 
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
-#include "Game/Msg/Classes/ArenaData.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
 #include "Game/Msg/Classes/ArenaData.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
@@ -65,6 +64,7 @@ void UIGlobal::ResetBody()
     isLvUpNow = false;
     isAltarNow = false;
     isLoadPending = false;
+    LoadMap = nullptr;
     isEnterCampFight = false;
     dungeronData = nullptr;
     curSection = nullptr;
@@ -127,7 +127,6 @@ void UIGlobal::ResetBody()
     LivenessData = New<msg::Liveness>();
     onlineData = New<msg::OnLinePrize>();
     wantedData = New<msg::ActivityMonData>();
-    arenaData = New<msg::ArenaData>();
     activityInfo = New<msg::ActivityInfo>();
     broadcastList = New<corlib::List<StringRef>>();
     worldData = New<corlib::List<Ref<msg::Chat>>>();

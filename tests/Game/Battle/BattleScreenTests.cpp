@@ -26,6 +26,9 @@
 #include "Game/Msg/Classes/WarData.tav.h"
 #include "Game/Msg/Classes/WarHeroData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/PkFightStart.tav.h"
+#include "Game/Msg/Classes/SyncPkFight.tav.h"
+#include "Game/Msg/Classes/WarEndData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
@@ -1319,6 +1322,56 @@ TEST_F(BattleScreenTest, TheWaitingPopupIgnoresClicksForItsFirst20SecondsThenLea
     EXPECT_EQ(tavrec::vm::String::ToUtf8(gameui::UIGlobal::LoadMap), "MainUI");
     gameui::UIGlobal::LoadMap = nullptr;
     gameui::UIGlobal::isLoadPending = false;
+}
+
+// The battle messages: a sync that outran the battle's set-up is kept, not dropped, and played
+// once the battle is set up, starting the fight; other ids are not the battle's; a fight start of
+// type 1 starts the fight, another type only marks it begun. Without a connection manager the
+// handler is not registered and the log says so.
+TEST_F(BattleScreenTest, ASyncBeforeTheSetUpIsKeptUntilItAndAFightStartBeginsTheFight)
+{
+    auto bytes = []<class Message>(Ref<Message> message) {
+        return tavrec::vm::New<tavrec::vm::corlib::MemoryStream>(Message::SerializeToBytes(message));
+    };
+    auto end = tavrec::vm::New<msg::WarEndData>();
+    end->set_Team(2);
+    end->set_Finish(0);
+    end->set_IdWar(3);
+    auto sync = tavrec::vm::New<msg::SyncPkFight>();
+    sync->set_Enddata(end);
+    m_Battle->is_GameInit = false;
+    m_Battle->begin = false;
+    m_Battle->IS_wangchengR = false;
+    m_Screen->AnsNetWork(142, bytes(sync));
+    m_Screen->AnsNetWork(7, tavrec::vm::New<tavrec::vm::corlib::MemoryStream>(tavrec::vm::ArrayOf<uint8_t>::New(0)));
+    EXPECT_EQ(m_Screen->earlySyncs->Count(), 1);
+    EXPECT_FALSE(m_Screen->Is_revaBegin);
+    EXPECT_FALSE(m_Battle->IS_wangchengR);
+    m_Screen->PlayEarlySyncs();
+    EXPECT_EQ(m_Screen->earlySyncs->Count(), 1) << "the battle is not set up yet";
+    m_Battle->is_GameInit = true;
+    m_Screen->PlayEarlySyncs();
+    EXPECT_EQ(m_Screen->earlySyncs->Count(), 0);
+    EXPECT_TRUE(m_Battle->IS_wangchengR);
+    EXPECT_TRUE(m_Screen->Is_revaBegin);
+    EXPECT_TRUE(m_Battle->begin);
+
+    for (uint32_t type : {2u, 1u})
+    {
+        SCOPED_TRACE(type);
+        m_Screen->Is_revaBegin = false;
+        m_Battle->begin = false;
+        auto start = tavrec::vm::New<msg::PkFightStart>();
+        start->set_Type(type);
+        m_Screen->AnsNetWork(146, bytes(start));
+        EXPECT_TRUE(m_Screen->Is_revaBegin);
+        EXPECT_EQ(m_Battle->begin, type == 1);
+    }
+
+    ASSERT_EQ(NetworkMgr::get_instance().Get(), nullptr);
+    ovrintest::LogCapture log;
+    m_Screen->RegisterAnswers();
+    EXPECT_TRUE(log.HasMessageContaining("NO Sever Open"));
 }
 
 class RuneFrameTest : public BattleTest

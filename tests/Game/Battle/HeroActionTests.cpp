@@ -1,9 +1,12 @@
 // The battle hero's action on a stepped clock: the striking place by approach, the walk at 3000
 // units a second, strikes at the clip's strike points or at its "skill" triggers, the walk back
 // and the action's end, the dodge step, the final-blow lighting, the death fade; and a skill use's
-// hits split into strikes and applied one strike at a time.
+// hits split into strikes and applied one strike at a time; and the records that arrive from the
+// server, each checked whole against the field before any of it is played.
 
+#include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/CZemmoMove.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HerosAnimation.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
@@ -17,6 +20,13 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
+#include "Game/Msg/Classes/BuffData.tav.h"
+#include "Game/Msg/Classes/ClreRune.tav.h"
+#include "Game/Msg/Classes/FRuneData.tav.h"
+#include "Game/Msg/Classes/WarALG.tav.h"
+#include "Game/Msg/Classes/WarData.tav.h"
+#include "Game/Msg/Classes/WarEndData.tav.h"
+#include "Game/Msg/Classes/WarHeroData.tav.h"
 #include "Managed/Engine/Animation/AnimationCurve.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/ObjectModel/Math/ScriptRandom.h"
@@ -569,6 +579,317 @@ TEST_F(StrikeSplitTest, ATutorialBattleStunsTheTargetBeforeItsFight)
         Battle()->warstate = ZemmoManager::Loading_;
     }
     local->Effhe = nullptr;
+}
+
+TEST(ArrivingRecordSides, ARecordsSideNumbersAsThisClientShowsThem)
+{
+    using battlemessages::SideMap;
+    const struct
+    {
+        SideMap sides;
+        int team;
+        int shown;
+    } cases[] = {
+        {{false, 0, 1}, 2, 1}, {{false, 0, 1}, 1, 2}, {{false, 0, 2}, 3, 2},
+        {{true, 2, 2}, 1, 1},  {{true, 1, 1}, 1, 1},  {{true, 1, 2}, 1, 2}, {{true, 2, 1}, 1, 2}, {{true, 2, 1}, 2, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.sides(c.team), c.shown) << c.sides.networked << " " << c.sides.computingLR << " " << c.sides.ownLR << " " << c.team;
+}
+
+// An action as the computing client sends it: its hero, kind and rage, a hit on each target.
+Ref<msg::WarALG> ActionMessage(int idWar, int flow, int team, int cell, int kind, std::vector<std::pair<int, int>> targets)
+{
+    auto action = New<msg::WarALG>();
+    action->set_IdWar(idWar);
+    action->set_FlowId(flow);
+    action->set_Rounds(2);
+    action->set_WarType(kind);
+    action->set_Team(team);
+    action->set_PosCell(cell);
+    action->set_Fury(30);
+    auto hits = New<tavrec::vm::corlib::List<Ref<msg::WarData>>>();
+    for (auto [targetTeam, targetCell] : targets)
+    {
+        auto hit = New<msg::WarData>();
+        hit->set_Team(targetTeam);
+        hit->set_PosCell(targetCell);
+        hit->set_Hurt(100);
+        hit->set_Hurttype(8);
+        auto buff = New<msg::BuffData>();
+        buff->set_BuffNum(305);
+        buff->set_Id(7);
+        buff->set_StruData(Managed("1F"));
+        auto buffs = New<tavrec::vm::corlib::List<Ref<msg::BuffData>>>();
+        buffs->Add(buff);
+        hit->set_Buffdata(buffs);
+        hits->Add(hit);
+    }
+    action->set_Wardata(hits);
+    return action;
+}
+
+// A snapshot of {team, cell, life, rage} entries.
+Ref<msg::WarEndData> Snapshot(std::vector<std::vector<int>> heroes)
+{
+    auto end = New<msg::WarEndData>();
+    auto list = New<tavrec::vm::corlib::List<Ref<msg::WarHeroData>>>();
+    for (const auto& entry : heroes)
+    {
+        auto hero = New<msg::WarHeroData>();
+        hero->set_Team(entry[0]);
+        hero->set_Poscell(entry[1]);
+        hero->set_Hp(entry[2]);
+        hero->set_Fufur(entry[3]);
+        list->Add(hero);
+    }
+    end->set_Hero(list);
+    return end;
+}
+
+// A networked action of the computing left player (FlowId 1) seen by the left player itself: the
+// snapshot's lives and rages (a fallen hero shown with life 0 stays down, with 1 stands again, an
+// empty cell skipped), the acting hero with its normal attack and the hits with their buffs whole
+// but for their text; the same action again, one after the end and one striking an empty cell are
+// refused and change nothing.
+TEST_F(HeroActionTest, ANetworkedActionTakesItsSnapshotAndPlaysOnceAndAFaultyOneIsRefusedWhole)
+{
+    Battle()->Servercline->internet = true;
+    Battle()->GameData->PlayerLR = 1;
+    Ref<ZemmoHero> acting = Hero(1, 1, {-300, 0, 0});
+    Ref<ZemmoHero> down = Hero(2, 2, {300, 0, 0});
+    Ref<ZemmoHero> fallen = Hero(2, 3, {300, 50, 0});
+    ASSERT_NE(acting->zemmoatpugong.Get(), nullptr);
+    down->Cur_lift = -1;
+    fallen->Cur_lift = -1;
+    fallen->herostate = ZemmoHeroState::dead;
+    fallen->get_gameObject()->SetActive(false);
+    {
+        ovrintest::LogCapture log;
+        Battle()->ReceiveServerInternetWaralg(ActionMessage(5, 1, 1, 1, 1, {{2, 2}}),
+                                              Snapshot({{1, 1, 500, 40}, {2, 2, 0, 0}, {2, 3, 1, 5}, {2, 7, 10, 0}}));
+        EXPECT_TRUE(log.HasMessageContaining("cell 7 is empty: skipped"));
+    }
+    EXPECT_EQ(Battle()->ID_war, 5);
+    EXPECT_EQ(Battle()->m_bout, 2);
+    EXPECT_EQ(acting->Cur_lift, 500);
+    EXPECT_EQ(acting->m_fury, 40);
+    EXPECT_EQ(down->Cur_lift, 0);
+    EXPECT_EQ(fallen->Cur_lift, 1);
+    EXPECT_EQ(fallen->m_fury, 5);
+    EXPECT_TRUE(fallen->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(ReferenceEquals(Battle()->m_at_Zemmo, acting));
+    ASSERT_TRUE(ReferenceEquals(acting->useSkill, acting->zemmoatpugong));
+    ASSERT_EQ(acting->useSkill->listhurtH->Count(), 1);
+    Ref<HurtHero> hit = acting->useSkill->listhurtH->Get(0);
+    EXPECT_TRUE(ReferenceEquals(hit->Hero, down));
+    EXPECT_EQ(hit->hurt, 100);
+    EXPECT_EQ(acting->useSkill->Fury, 30);
+    ASSERT_EQ(hit->buffData->Count(), 1);
+    EXPECT_EQ(hit->buffData->Get(0)->Buff_num, 305);
+    EXPECT_EQ(hit->buffData->Get(0)->stru_data.Get(), nullptr);
+
+    const struct
+    {
+        const char* name;
+        int idWar, team, cell;
+        std::vector<std::pair<int, int>> targets;
+        bool over;
+        const char* logged;
+    } refused[] = {
+        {"played already", 5, 1, 1, {{2, 2}}, false, "action 5 was played already"},
+        {"an empty struck cell", 6, 1, 1, {{2, 2}, {2, 8}}, false, "no struck hero on the right cell 8"},
+        {"an empty acting cell", 6, 2, 9, {{1, 1}}, false, "no acting hero on the right cell 9"},
+        {"after the end", 6, 1, 1, {{2, 2}}, true, "the battle is over"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        Battle()->Is_GameOver = c.over;
+        ovrintest::LogCapture log;
+        Battle()->ReceiveServerInternetWaralg(ActionMessage(c.idWar, 1, c.team, c.cell, 1, c.targets), Snapshot({{1, 1, 7, 7}}));
+        EXPECT_TRUE(log.HasMessageContaining(c.logged));
+        EXPECT_EQ(log.CountMessagesContaining("refused"), 1u);
+        EXPECT_EQ(Battle()->ID_war, 5);
+        EXPECT_EQ(acting->Cur_lift, 500);
+    }
+}
+
+// The local battle's right player shows the sender's side 2 on its left; a snapshot naming an empty
+// cell refuses the action before any of it; a kind that is neither attack nor skill keeps the skill
+// chosen before; the left player ignores arriving actions and runes.
+TEST_F(HeroActionTest, ALocalBattlesRightPlayerFollowsTheLeftOnesActions)
+{
+    Ref<ZemmoHero> mine = Hero(1, 4, {-300, 0, 0});
+    Ref<ZemmoHero> theirs = Hero(2, 5, {300, 0, 0});
+    const int life = theirs->Cur_lift;
+    Battle()->M_Teamzhanghao = 2;
+    {
+        ovrintest::LogCapture log;
+        Battle()->ReceiveServerWaralg(ActionMessage(3, 0, 1, 5, 1, {{2, 4}}), Snapshot({{1, 5, 80, 0}, {2, 6, 1, 0}}));
+        EXPECT_TRUE(log.HasMessageContaining("the snapshot names the empty left cell 6"));
+    }
+    EXPECT_EQ(theirs->Cur_lift, life);
+    EXPECT_EQ(Battle()->ID_war, 0);
+
+    Battle()->ReceiveServerWaralg(ActionMessage(3, 0, 1, 5, 2, {{2, 4}}), Snapshot({{1, 5, 80, 0}, {2, 4, 60, 0}}));
+    EXPECT_EQ(theirs->Cur_lift, 80);
+    EXPECT_EQ(mine->Cur_lift, 60);
+    EXPECT_TRUE(ReferenceEquals(Battle()->m_at_Zemmo, theirs));
+    EXPECT_TRUE(ReferenceEquals(theirs->useSkill, theirs->zemmoatskill));
+    EXPECT_TRUE(ReferenceEquals(theirs->useSkill->listhurtH->Get(0)->Hero, mine));
+
+    theirs->herostate = ZemmoHeroState::stand;
+    Battle()->ReceiveServerWaralg(ActionMessage(4, 0, 1, 5, 3, {{2, 4}}), nullptr);
+    EXPECT_EQ(Battle()->ID_war, 4);
+    EXPECT_TRUE(ReferenceEquals(theirs->useSkill, theirs->zemmoatskill));
+
+    Battle()->M_Teamzhanghao = 1;
+    Battle()->ReceiveServerWaralg(ActionMessage(9, 0, 1, 5, 1, {{2, 4}}), Snapshot({{1, 5, 1, 0}}));
+    EXPECT_EQ(Battle()->ID_war, 4);
+    EXPECT_EQ(theirs->Cur_lift, 80);
+}
+
+// A rune record whose own cell has no hero with a rune cell is refused whole.
+TEST_F(HeroActionTest, ARuneRecordTheFieldCannotPlayIsRefusedWhole)
+{
+    Hero(1, 1, {-300, 0, 0});
+    Battle()->Servercline->internet = true;
+    const struct
+    {
+        int team, cell;
+        const char* logged;
+    } cases[] = {
+        {1, 1, "no rune cell on the left cell 1"},
+        {2, 6, "no rune cell on the right cell 6"},
+    };
+    for (const auto& c : cases)
+    {
+        auto rune = New<msg::ClreRune>();
+        rune->set_Id(11);
+        rune->set_Team(c.team);
+        rune->set_PosCell(c.cell);
+        rune->set_Serverlr(1);
+        ovrintest::LogCapture log;
+        Battle()->ReceiveServerInternetRune(rune);
+        EXPECT_TRUE(log.HasMessageContaining(c.logged)) << c.logged;
+    }
+}
+
+// A local battle's end record: on the right player's client the result (once) or a side's fall; on
+// the left one the right player's acknowledgement; an unknown code changes nothing.
+TEST_F(HeroActionTest, ALocalBattlesEndRecordSetsTheResultOrAcknowledges)
+{
+    Hero(2, 2, {300, 0, 0});
+    auto end = [](int team, int finish) {
+        auto record = New<msg::WarEndData>();
+        record->set_Team(team);
+        record->set_Finish(finish);
+        record->set_IdWar(12);
+        return record;
+    };
+    Battle()->M_Teamzhanghao = 2;
+    Battle()->warstate = ZemmoManager::War;
+    Battle()->ReceiveServerEndEnddata(end(1, 9));
+    EXPECT_EQ(Battle()->warstate, ZemmoManager::War);
+    EXPECT_FALSE(Battle()->Is_GameOver);
+    Battle()->ReceiveServerEndEnddata(end(1, 1));
+    EXPECT_EQ(Battle()->warstate, ZemmoManager::Win);
+    EXPECT_TRUE(Battle()->Is_GameOver);
+    {
+        ovrintest::LogCapture log;
+        Battle()->ReceiveServerEndEnddata(end(1, 2));
+        EXPECT_EQ(Battle()->warstate, ZemmoManager::Fail);
+        // Only the report line: the result line is written once, by the first end.
+        EXPECT_EQ(log.CountMessagesContaining("结果===2"), 1u);
+        EXPECT_TRUE(log.HasMessageContaining("发送战斗结果===2"));
+    }
+
+    Battle()->M_Teamzhanghao = 1;
+    Battle()->Is_GameOver = false;
+    Battle()->warstate = ZemmoManager::War;
+    Battle()->IS_wangchengR = false;
+    Battle()->ReceiveServerEndEnddata(end(1, 1));
+    EXPECT_FALSE(Battle()->IS_wangchengR);
+    EXPECT_EQ(Battle()->warstate, ZemmoManager::War);
+    Battle()->ReceiveServerEndEnddata(end(2, 0));
+    EXPECT_TRUE(Battle()->IS_wangchengR);
+}
+
+// The coordinator's end records by code and own side: acknowledgements and finished replacements
+// clear the side's absent mark, the result by side, a code without meaning or a side move of an
+// unknown own side changes nothing; every record removes the disconnection popup and one after the
+// battle's end changes nothing else.
+TEST_F(HeroActionTest, TheCoordinatorsEndRecordsByCodeAndSide)
+{
+    Ref<WarMainUI> screen = MakeScreen();
+    Battle()->mainui = screen;
+    const struct
+    {
+        int own, team, finish;
+        int warstate;
+        const char* flags; // Team_left Team_Right Re_left Re_right Is_ARP_left Is_ARP_Right
+    } cases[] = {
+        {1, 1, 0, ZemmoManager::War, "100001"},  {1, 2, 0, ZemmoManager::War, "010010"},
+        {1, 1, 1, ZemmoManager::Win, "000011"},  {2, 1, 1, ZemmoManager::Fail, "000011"},
+        {1, 1, 2, ZemmoManager::Fail, "000011"}, {2, 1, 2, ZemmoManager::Win, "000011"},
+        {1, 1, 3, ZemmoManager::War, "000011"},  {3, 2, 5, ZemmoManager::War, "000011"},
+        {1, 0, 7, ZemmoManager::War, "001001"},  {2, 0, 8, ZemmoManager::War, "000110"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.own) + " " + std::to_string(c.team) + " " + std::to_string(c.finish));
+        auto link = New<ServerClinet>();
+        link->internet = true;
+        link->Is_ARP_left = link->Is_ARP_Right = true;
+        Battle()->Servercline = link;
+        Battle()->GameData->PlayerLR = c.own;
+        Battle()->warstate = ZemmoManager::War;
+        screen->JumpOver = MakeObject("disconnection popup");
+        auto end = New<msg::WarEndData>();
+        end->set_Team(c.team);
+        end->set_Finish(c.finish);
+        link->ReceiveServerEndEnddata(end);
+        EXPECT_EQ(screen->JumpOver.Get(), nullptr);
+        EXPECT_EQ(Battle()->warstate, c.warstate);
+        std::string flags;
+        for (bool flag : {link->Team_left, link->Team_Right, link->Re_left, link->Re_right, link->Is_ARP_left, link->Is_ARP_Right})
+            flags += flag ? '1' : '0';
+        EXPECT_EQ(flags, c.flags);
+    }
+    Battle()->Is_GameOver = true;
+    Battle()->GameData->PlayerLR = 1;
+    auto end = New<msg::WarEndData>();
+    end->set_Finish(2);
+    Battle()->warstate = ZemmoManager::Win;
+    Battle()->Servercline->ReceiveServerEndEnddata(end);
+    EXPECT_EQ(Battle()->warstate, ZemmoManager::Win);
+}
+
+// More than two syncs sent without a record received since count as a lost connection; a
+// placement runs only on the computing client, and one on an empty cell is logged once a battle.
+TEST_F(HeroActionTest, TheCoordinatorCountsUnansweredSyncsAndRunsPlacementsWhenItComputes)
+{
+    Ref<ServerClinet> link = Battle()->Servercline;
+    link->SetBoutdata();
+    link->SetBoutdata();
+    EXPECT_FALSE(link->GetINTARP());
+    link->SetBoutdata();
+    EXPECT_TRUE(link->GetINTARP());
+
+    auto placement = New<msg::FRuneData>();
+    placement->set_Team(1);
+    placement->set_Lplayer(2);
+    placement->set_PosCell(4);
+    placement->set_Id(11);
+    ovrintest::LogCapture log;
+    link->ReceiveServerInternetFrune(placement);
+    EXPECT_EQ(log.EntryCount(), 0u);
+    link->IS_Server = true;
+    link->ReceiveServerInternetFrune(placement);
+    link->ReceiveServerInternetFrune(placement);
+    EXPECT_EQ(log.CountMessagesContaining("a rune placement on the empty right cell 4"), 1u);
+    EXPECT_EQ(link->mainwar.Get(), nullptr);
 }
 }
 }
