@@ -59,6 +59,7 @@ void UIGlobal::ResetBody()
     playerdata = nullptr;
     AccID = 0;
     currentLeadership = 0;
+    arenaData = New<msg::ArenaData>();
     heroTeam = nullptr;
     newHero = 0;
     isLvUpNow = false;

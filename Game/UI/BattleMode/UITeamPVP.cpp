@@ -57,7 +57,6 @@ constexpr uint32_t kMatchingRoomSeats = 3, kCustomRoomSeats = 6;
 constexpr int32_t kRoomsShownByReload = 8;
 // The generated opponent's tier of slots (101 to 500).
 constexpr uint32_t kNpcSlot = 400;
-constexpr int32_t kTeamPvpBackUI = 10;
 
 Ref<networksendhandler::SendHandler> HallSender()
 {
@@ -492,10 +491,7 @@ void UITeamPVP::StartPVP(Ref<msg::TeamPkData> data)
     FillSide(data->get_Lplayers(), own);
     UIGlobal::OneselfData = own;
     UIGlobal::warType = int32_t(curRoom->get_Ftype() == 1 ? gamebattle::WarType::VS_TeamPVPSeq : gamebattle::WarType::VS_TeamPVPCheck);
-    if (Ref<UIBackMainScene> back = UIBackMainScene::instance; back.Get() != nullptr)
-        back->RecUI(kTeamPvpBackUI);
-    else
-        UIBackMainScene::backUI = kTeamPvpBackUI;
+    UIBackMainScene::RecUI(UIBackMainScene::TEAMPVP);
     UIQuickEnter::LoadMainGame();
 }
 
