@@ -339,7 +339,8 @@ std::vector<std::string> RequestsAfterSignIn(const std::string& requests)
 // third of VIP 2's four purchases at 50 gold and buys once, the potion box uses one potion, the
 // confirm box is cancelled, the information box, a locked button's tip, a long press and a click,
 // and a dungeon source row leads to its section. The double hears exactly the purchase and the
-// potion use, nothing for the cancelled confirm; each box's shot equals its golden.
+// potion use (refused: the world gives the potion no use, so nothing answers it, as before),
+// nothing for the cancelled confirm; each box's shot equals its golden.
 TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
 {
     TemporaryFolder folder;
@@ -348,7 +349,7 @@ TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{
                   R"({"body": {"Result": 0, "Type": 2}, "fault": "", "id": 80, "name": "ID_BuyTime", "refused": "", "server": "GAME", "time": 0})",
-                  R"({"body": {"Id": 7, "Num": 1, "Target": 0}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "", "server": "GAME", "time": 0})"}))
+                  R"({"body": {"Id": 7, "Num": 1, "Target": 0}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "item 121001 has no use", "server": "GAME", "time": 0})"}))
         << run.requests;
     // The row opens its section's screen, whose prefab the content does not hold yet.
     EXPECT_NE(run.output.find("UIQuickEnter: no screen prefab \"UIPrefabs/Section\""), std::string::npos) << run.output;
@@ -365,7 +366,8 @@ TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
 // features open through the navigation and close in the other order, the arena one level above
 // the player only tips; the item box shows the equipment at level 9, the confirm box sends its
 // request, the received items' list hides after 3 s and three tips float up. The double hears
-// only the confirmed refresh; each step's shot equals its golden.
+// only the confirmed refresh (refused: the world holds no wanted missions); each step's shot
+// equals its golden.
 TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
 {
     TemporaryFolder folder;
@@ -373,7 +375,7 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{
-                  R"({"body": {"Type": 0, "Way": 1}, "fault": "", "id": 195, "name": "ID_FreshActivityMon", "refused": "", "server": "GAME", "time": 0})"}))
+                  R"({"body": {"Type": 0, "Way": 1}, "fault": "", "id": 195, "name": "ID_FreshActivityMon", "refused": "no wanted missions of kind 0", "server": "GAME", "time": 0})"}))
         << run.requests;
     // The screens' own lines in the order they came: entered as opened, closed the other way round.
     size_t from = 0;
@@ -490,7 +492,7 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetAndLevelUp)
     const GameScriptRun run = RunGameContentScript(folder, "heroes.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string use =
-        R"({"body": {"Id": 41, "Num": 1, "Target": 21}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "", "server": "GAME", "time": 0})";
+        R"({"body": {"Id": 41, "Num": 1, "Target": 21}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "item 5101 has no use", "server": "GAME", "time": 0})";
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{
                   R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
