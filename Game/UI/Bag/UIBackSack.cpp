@@ -8,6 +8,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 namespace gameui
 {
@@ -16,6 +17,10 @@ using gamedata::ConfigsData;
 namespace
 {
 using Items = corlib::List<Ref<msg::Item>>;
+
+// The item ids whose missing row the kind rebuild has said, for the item table it read then.
+std::unordered_set<uint32_t> s_SaidMissing;
+uintptr_t s_SaidForTable = 0;
 
 // The kind lists in the order KindOf numbers them.
 constexpr int kKindLists = 8;
@@ -103,6 +108,17 @@ void UIBackSack::ItemClassifyBody()
     for (int kind = 0; kind < kKindLists; ++kind)
         lists[kind] = KindList(kind);
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>> rows = ConfigsData::cfg_ItemData;
+    // Before the tables are read no stack has a kind: the lists stay empty, and the bag is not
+    // logged whole as missing at every item answer.
+    if (rows.Get() == nullptr)
+        return;
+    // Every item answer rebuilds the lists: a stack without its row is said once for the table
+    // read, not at each rebuild (a bag of such stacks, pushed often, logged itself whole each time).
+    if (const auto table = reinterpret_cast<uintptr_t>(rows.Get()); table != s_SaidForTable)
+    {
+        s_SaidMissing.clear();
+        s_SaidForTable = table;
+    }
     ListOf<msg::Item> bag = KindBagItemsOf(UIGlobal::itemData);
     const int32_t count = bag.Get() != nullptr ? bag->Count() : 0;
     for (int32_t i = 0; i < count; ++i)
@@ -111,9 +127,10 @@ void UIBackSack::ItemClassifyBody()
         if (item.Get() == nullptr)
             continue;
         Ref<ConfigsData::ItemDateTxt> row;
-        if (rows.Get() == nullptr || !rows->TryGetValue(item->get_ItemId(), &row) || row.Get() == nullptr)
+        if (!rows->TryGetValue(item->get_ItemId(), &row) || row.Get() == nullptr)
         {
-            ConfigsData::GetItemData(item->get_ItemId()); // says the row is missing
+            if (s_SaidMissing.insert(item->get_ItemId()).second)
+                ConfigsData::GetItemData(item->get_ItemId()); // says the row is missing
             continue;
         }
         if (const int kind = KindOf(*row); kind >= 0)
