@@ -191,21 +191,22 @@ TEST_F(BagTest, EveryItemGoesToTheListItsRowNamesInTheBagsOrder)
     struct Case
     {
         const char* list;
-        Ref<Items> items;
+        // The list, read when the case runs (a native struct holds no managed reference).
+        Ref<Items> (*items)();
         std::vector<uint32_t> netIds;
     };
     const Case cases[] = {
-        {"equipment", UIGlobal::equipData.Get(), {1, 13}},
-        {"colourful gems (kind 1016)", UIGlobal::colourfulGemDate.Get(), {3}},
-        {"usable items", UIGlobal::consumeData.Get(), {4}},
-        {"materials", UIGlobal::stuffData.Get(), {5}},
-        {"debris", UIGlobal::debrisData.Get(), {6}},
-        {"hero pieces", UIGlobal::adamWarData.Get(), {7}},
-        {"jewels, two stacks of one item", UIGlobal::gemData.Get(), {2, 12}},
-        {"treasures", UIGlobal::treasureData.Get(), {8}},
+        {"equipment", [] { return Ref<Items>(UIGlobal::equipData.Get()); }, {1, 13}},
+        {"colourful gems (kind 1016)", [] { return Ref<Items>(UIGlobal::colourfulGemDate.Get()); }, {3}},
+        {"usable items", [] { return Ref<Items>(UIGlobal::consumeData.Get()); }, {4}},
+        {"materials", [] { return Ref<Items>(UIGlobal::stuffData.Get()); }, {5}},
+        {"debris", [] { return Ref<Items>(UIGlobal::debrisData.Get()); }, {6}},
+        {"hero pieces", [] { return Ref<Items>(UIGlobal::adamWarData.Get()); }, {7}},
+        {"jewels, two stacks of one item", [] { return Ref<Items>(UIGlobal::gemData.Get()); }, {2, 12}},
+        {"treasures", [] { return Ref<Items>(UIGlobal::treasureData.Get()); }, {8}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NetIds(c.items), c.netIds) << c.list;
+        EXPECT_EQ(NetIds(c.items()), c.netIds) << c.list;
     EXPECT_TRUE(m_Log->HasMessageContaining("找不到cfg_ItemData ID=9999")) << "the unknown item is logged and left out";
     // The index keeps the later of two stacks; the counts held sum them.
     Ref<tavrec::vm::corlib::Dictionary<uint32_t, Ref<msg::Item>>> index = UIBackSack::items;
