@@ -476,6 +476,19 @@ bool NetClient::FramesUntilState(gamenet::SockState state)
     return false;
 }
 
+bool NetClient::FramesUntilLogged(const std::string& line, int times)
+{
+    const auto count = [&] {
+        const std::vector<std::string> lines = LogLines::Lines();
+        return int(std::count(lines.begin(), lines.end(), line));
+    };
+    PumpUntil([&] { Frame(); }, [&] { return count() >= times; });
+    if (count() == times)
+        return true;
+    ADD_FAILURE() << "\"" << line << "\" logged " << count() << " times, not " << times;
+    return false;
+}
+
 void NetClient::ConnectTo(gamenet::ServerType type, int firstId)
 {
     const int port = type == gamenet::ServerType::Server_Gate ? server.GatePort() : server.GamePort();

@@ -110,6 +110,9 @@ protected:
     void Frame();
     // Runs frames until the state is reached (bounded); a failure shows the log.
     bool FramesUntilState(gamenet::SockState state);
+    // Runs frames until the log holds the line exactly this often. A pool thread logs a state change
+    // just after making it, so the new state can be seen before its line.
+    bool FramesUntilLogged(const std::string& line, int times);
     // Connects to the double's server of the type and waits for the first request (the server
     // list on the gate, the login on the game server).
     void ConnectTo(gamenet::ServerType type, int firstId);

@@ -431,7 +431,7 @@ TEST_F(NetClient, APeerThatClosesOrResetsEndsInLostServer)
         ConnectTo(ServerType::Server_Gate, kServerListId);
         server.Close("GATE", how);
         ASSERT_TRUE(FramesUntilState(SockState::e_free));
-        EXPECT_TRUE(LogLines::Contains("SetconState :e_connect--->e_disconnect"));
+        EXPECT_TRUE(FramesUntilLogged("SetconState :e_connect--->e_disconnect", 1));
         EXPECT_TRUE(LogLines::Contains("lost server"));
         EXPECT_FALSE(NetworkMgr::_online);
         // Writing after the reset raises no SIGPIPE: the request waits for the next connection.
@@ -465,11 +465,8 @@ TEST_F(NetClient, TenRefusedConnectsRetryWithBackOffAndTheEleventhEndsInFree)
     EXPECT_GE(NetworkMgr::Now() - started, 0.34);
     EXPECT_EQ(CountLines("connection failed: connecting again after 0.01 s, then backing off"), 1);
     EXPECT_EQ(int32_t(NetworkMgr::m_connet_time), 11);
-    int retries = 0;
-    for (const std::string& line : LogLines::Lines())
-        retries += line == "SetconState :e_connecting--->e_tryconnect";
-    EXPECT_EQ(retries, 10);
-    EXPECT_TRUE(LogLines::Contains("SetconState :e_connecting--->e_free"));
+    EXPECT_TRUE(FramesUntilLogged("SetconState :e_connecting--->e_tryconnect", 10));
+    EXPECT_TRUE(FramesUntilLogged("SetconState :e_connecting--->e_free", 1));
     // A reconnect request gets a new attempt; a success resets the count.
     ASSERT_TRUE(manager->SetServer(String::New("127.0.0.1"), server.GatePort(), ServerType::Server_Gate));
     manager->SetReconnect();
