@@ -18,4 +18,11 @@ inline void ShowPart(tavrec::vm::Ref<ovrinengine::GameObject> part, bool shown)
     if (ovrinengine::Object::op_Implicit(part))
         part->SetActive(shown);
 }
+
+// The widget's whole object shown or hidden.
+inline void ShowPart(tavrec::vm::Ref<ovrinengine::Component> widget, bool shown)
+{
+    if (ovrinengine::Object::op_Implicit(widget))
+        widget->get_gameObject()->SetActive(shown);
+}
 }

@@ -2,7 +2,6 @@
 
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
-#include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Login/DownLoadManager.tav.h"
 #include "Game/Msg/Classes/FormatSlot.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
@@ -166,16 +165,7 @@ bool UIFormatHoreCard::InitHeroModelSteps::MoveNextBody()
             card->hero = nullptr;
         }
         m_Step = 1;
-        // A player without web requests takes the packaged model, as after a failed download.
-        try
-        {
-            www = New<ovrinengine::WWW>(gamedata::L_wwwLoad::WGetReadPath(row->card, gamedata::LoadType::HERO_MODE));
-        }
-        catch (const TavrecExceptionWrapper& failed)
-        {
-            LogLine("UIFormatHoreCard: no model download: " + Utf8Of(tavrec::vm::Exception::MessageOf(failed.GetException())));
-            www = nullptr;
-        }
+        www = StartHeroModelDownload(row->card, "UIFormatHoreCard");
         return true;
     }
     Ref<ovrinengine::WWW> download = www;
