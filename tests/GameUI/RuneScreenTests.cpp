@@ -53,13 +53,17 @@ using RuneRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtRu
 using RuneList = tavrec::vm::corlib::List<Ref<msg::Rune>>;
 using Layout = std::vector<std::pair<uint32_t, uint32_t>>; // (slot, id)
 
-constexpr uint32_t kRootTag = 20010, kItemTag = 20011;
 constexpr int kBattleSlots = 6;
 
-void Tag(Ref<engine::GameObject> go, uint16_t tag)
+// The tag of the name, registered by the first test that needs it (another suite's may have).
+void Tag(Ref<engine::GameObject> go, const char* name, uint32_t unused)
 {
-    static_cast<::GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->SetTag(tag);
+    if (TagManager::NameToTag(name) < 0)
+        TagManager::RegisterDefaultTag(unused, name);
+    static_cast<::GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->SetTag(uint16_t(TagManager::NameToTag(name)));
 }
+void TagAsRoot(Ref<engine::GameObject> go) { Tag(go, "Drag and Drop Root", 20010); }
+void TagAsCard(Ref<engine::GameObject> go) { Tag(go, "Drag and Drop Item", 20011); }
 
 // The rune table, the player's rune record and level, the game's log and the drop tags, for one
 // test; the table and record put back after it.
@@ -69,10 +73,6 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
-        if (TagManager::NameToTag("Drag and Drop Root") < 0)
-            TagManager::RegisterDefaultTag(kRootTag, "Drag and Drop Root");
-        if (TagManager::NameToTag("Drag and Drop Item") < 0)
-            TagManager::RegisterDefaultTag(kItemTag, "Drag and Drop Item");
         m_RowsWas = ConfigsData::cfg_runeSkill.Get();
         m_RunesWas = UIGlobal::runesData.Get();
         m_PlayerWas = UIGlobal::playerdata.Get();
@@ -224,13 +224,16 @@ protected:
         return ids;
     }
     static void Click(Ref<UINewRuneMsg> item) { item->SendMessage(Text("OnClick")); }
-    std::vector<const UINewRuneMsg*> Marked()
+    // The runes of the items whose selection mark shows.
+    std::vector<uint32_t> Marked()
     {
-        std::vector<const UINewRuneMsg*> marked;
-        for (auto list : {screen->runeMsgs.Get(), screen->battleMsgs.Get()})
-            for (int32_t i = 0; i < list->Count(); ++i)
-                if (list->Get(i)->go_cur->get_activeSelf())
-                    marked.push_back(list->Get(i).Get());
+        std::vector<uint32_t> marked;
+        for (int32_t i = 0; i < screen->runeMsgs->Count(); ++i)
+            if (screen->runeMsgs->Get(i)->go_cur->get_activeSelf())
+                marked.push_back(screen->runeMsgs->Get(i)->mRune->get_Id());
+        for (int32_t i = 0; i < screen->battleMsgs->Count(); ++i)
+            if (screen->battleMsgs->Get(i)->go_cur->get_activeSelf())
+                marked.push_back(screen->battleMsgs->Get(i)->mRune->get_Id());
         return marked;
     }
 
@@ -305,7 +308,7 @@ TEST_F(NewRuneTest, ABattleAndAListedRuneOfOneSideExchangeInEitherClickOrder)
         EXPECT_EQ(slot1->mRune->get_Slot(), 1u);
         EXPECT_EQ(listed->mRune->get_Id(), 11u);
         EXPECT_EQ(listed->mRune->get_Slot(), 0u);
-        EXPECT_EQ(Marked(), std::vector<const UINewRuneMsg*>{});
+        EXPECT_EQ(Marked(), std::vector<uint32_t>{});
         // The clicked item's new rune, in black, on two lines.
         const uint32_t shown = battleFirst ? 11 : 12;
         EXPECT_EQ(Utf8(screen->lb_desc->get_text()), "[000000]rune " + std::to_string(shown) + "\nsecond line");
@@ -338,9 +341,9 @@ TEST_F(NewRuneTest, OtherPairsOnlyMoveTheMarkToTheSecondItem)
         auto item = [this](uint32_t key) { return key < 10 ? Battle(key) : Listed(key); };
         gamenet::NetworkMgr::recMsgId = 0;
         Click(item(c.first));
-        EXPECT_EQ(Marked(), std::vector<const UINewRuneMsg*>{item(c.first).Get()});
+        EXPECT_EQ(Marked(), std::vector<uint32_t>{item(c.first)->mRune->get_Id()});
         Click(item(c.second));
-        EXPECT_EQ(Marked(), std::vector<const UINewRuneMsg*>{item(c.second).Get()});
+        EXPECT_EQ(Marked(), std::vector<uint32_t>{item(c.second)->mRune->get_Id()});
         EXPECT_EQ(screen->curRuneMsg.Get(), item(c.second).Get());
         EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
         EXPECT_EQ(Stored(), (Layout{{1, 11}, {2, 13}, {4, 21}}));
@@ -385,7 +388,7 @@ protected:
         cell->sp_lock = MakeSprite(cellGo, atlas.Get(), "rune_first", 2).Get();
         cell->go_battle = MakeObject("Open", cellGo).Get();
         Ref<engine::GameObject> cardGo = MakeObject("Card", prefabs);
-        Tag(cardGo, kItemTag);
+        TagAsCard(cardGo);
         Ref<UIRuneCard> card = Add<UIRuneCard>(cardGo);
         card->runeIcon = MakeSprite(cardGo, atlas.Get(), "rune_first", 3).Get();
         card->pressAndHoldDelay = 0.25f;
@@ -549,7 +552,7 @@ TEST_F(DragRuneTest, TheDropRulesTable)
     StandardBoard();
     Ref<engine::GameObject> table = MakeObject("Table");
     table->get_transform()->set_position(engine::Vector3{700.0f, 700.0f, 0.0f});
-    Tag(table, kRootTag);
+    TagAsRoot(table);
     Ref<engine::GameObject> untagged = MakeObject("Backdrop");
     enum class Onto { Card, Nothing, Untagged, Root };
     struct Case
@@ -663,7 +666,7 @@ TEST_F(DragRuneTest, ABoardCardLaidOnTheRootKeepsTheLayoutSavable)
     SetRecord({{1, 31}, {2, 32}, {3, 33}, {4, 34}, {5, 35}, {6, 41}}, {});
     Build();
     Ref<engine::GameObject> table = MakeObject("Table");
-    Tag(table, kRootTag);
+    TagAsRoot(table);
     Drag(Card(36), table);
     Drag(Card(37), Card(32)->get_gameObject());
     screen->OnExit();

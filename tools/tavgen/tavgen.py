@@ -571,11 +571,11 @@ class Program:
             if previous.namespace == decl.namespace:
                 raise TavError(decl.path, decl.line, f"{decl.kind} {decl.full_name()} is declared twice "
                                f"(first at {previous.path}:{previous.line})")
-        # A nested type's plain name never hides a top-level type's (the nested one is reached
-        # through its outer type's scope or name), and a top-level type takes it from a nested one.
-        if previous is not None and previous.outer is None and decl.outer is not None:
+        # A nested type's plain name never hides a top-level type of no namespace (which has no
+        # other name); the nested one is still reached through its outer type's scope or name.
+        if previous is not None and previous.outer is None and previous.namespace == "" and decl.outer is not None:
             return
-        if previous is None or decl.namespace == "" or (previous.outer is not None and decl.outer is None):
+        if previous is None or decl.namespace == "":
             self.types[key] = decl
 
     def find(self, name, scope=None, arity=0):

@@ -1,5 +1,6 @@
 #include "Game/UI/Rune/UIRune.tav.h"
 
+#include "Game/Data/TableRows.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
