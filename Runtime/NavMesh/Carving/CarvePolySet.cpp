@@ -10,14 +10,12 @@ namespace
 constexpr uint16_t kChainEnd = 0xFFFF;
 constexpr uint8_t kPlaneTag = 0x80;
 // Grid coordinates stay within int range whatever the point (NaN goes to 0).
-constexpr float kGridLimit = 1073741824.0f;
-
 int32_t GridCoordinate(float value)
 {
-    if (!(value > -kGridLimit))
-        return value != value ? 0 : -static_cast<int32_t>(kGridLimit);
-    if (value > kGridLimit)
-        return static_cast<int32_t>(kGridLimit);
+    if (!(value > -kCarveGridLimit))
+        return value != value ? 0 : -static_cast<int32_t>(kCarveGridLimit);
+    if (value > kCarveGridLimit)
+        return static_cast<int32_t>(kCarveGridLimit);
     return static_cast<int32_t>(value);
 }
 

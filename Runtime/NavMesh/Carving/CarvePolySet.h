@@ -36,6 +36,9 @@ struct CarvePiece
     int count = 0;
 };
 
+// Grid coordinates are clamped to this magnitude; points farther out do not weld exactly.
+constexpr float kCarveGridLimit = 1073741824.0f;
+
 // Clipping keeps at most this many points; 6 polygon points and 12 hull planes never exceed it.
 constexpr int kCarveClipCapacity = 32;
 

@@ -50,6 +50,7 @@ unsigned char* BuildCarvedTileData(int& size, const CarvePolySet& set, const dtM
     const std::vector<Vector3f>& vertices = set.GetVertices();
     const std::vector<int32_t>& origins = set.GetOrigins();
     const dtMeshHeader& header = *tile.header;
+    const bool heightMesh = (header.flags & DT_TILE_HEIGHT_MESH) != 0;
     const size_t n = polygons.size();
     if (n > static_cast<size_t>(kMaxCarvedPolygons))
     {
@@ -57,7 +58,6 @@ unsigned char* BuildCarvedTileData(int& size, const CarvePolySet& set, const dtM
                           static_cast<int>(n), kMaxCarvedPolygons);
         return nullptr;
     }
-    const bool heightMesh = (header.flags & DT_TILE_HEIGHT_MESH) != 0;
     const size_t v = vertices.size();
     const size_t o = static_cast<size_t>(header.offMeshConCount);
     if (v + 2 * o > static_cast<size_t>(CarvePolySet::kMaxVertices))
@@ -66,13 +66,26 @@ unsigned char* BuildCarvedTileData(int& size, const CarvePolySet& set, const dtM
                           static_cast<int>(v + 2 * o), CarvePolySet::kMaxVertices);
         return nullptr;
     }
-    // Every polygon's origin needs its detail mesh, and the connections their polygons and ends.
+    // Every polygon's origin needs its detail mesh. A piece of a height-mesh polygon keeps the whole
+    // polygon's triangles shifted past its own vertices, so they may name detail vertices only.
     for (size_t i = 0; i < n; ++i)
-        if (origins[i] < 0 || origins[i] >= header.detailMeshCount || origins[i] >= header.polyCount)
+    {
+        const int32_t origin = origins[i];
+        bool usable = origin >= 0 && origin < header.detailMeshCount && origin < header.polyCount;
+        if (usable && heightMesh && polygons[i].carved != 0)
+        {
+            const dtPolyDetail& detail = tile.detailMeshes[origin];
+            for (uint32_t t = 0; t < detail.triCount && usable; ++t)
+                for (uint16_t index : tile.detailTris[detail.triBase + t].verts)
+                    usable = usable && index >= tile.polys[origin].vertCount;
+        }
+        if (!usable)
+        {
+            ErrorStringFormat("NavMesh carving failed. Polygon %i of the tile has no usable detail mesh",
+                              origin);
             return nullptr;
-    if (static_cast<size_t>(header.vertCount) < 2 * o ||
-        static_cast<size_t>(header.offMeshBase) + o > static_cast<size_t>(header.polyCount))
-        return nullptr;
+        }
+    }
     size_t linkCount = 0, detailVerts = 0, detailTris = 0;
     for (size_t i = 0; i < n; ++i)
     {
@@ -168,19 +181,22 @@ unsigned char* BuildCarvedTileData(int& size, const CarvePolySet& set, const dtM
         triBase += origin.triCount;
     }
 
-    if (o > 0)
+    // Each connection with its own polygon and that polygon's two ends (in a baked tile the
+    // polygons from offMeshBase on and the last 2 * O vertices; the loader guarantees only the
+    // connection's polygon).
+    std::memcpy(cons, tile.offMeshCons, sizeof(dtOffMeshConnection) * o);
+    for (size_t i = 0; i < o; ++i)
     {
-        const size_t base = static_cast<size_t>(header.offMeshBase);
-        std::memcpy(&polys[n], &tile.polys[base], sizeof(dtPoly) * o);
-        std::memcpy(cons, tile.offMeshCons, sizeof(dtOffMeshConnection) * o);
-        std::memcpy(&verts[v * 3], &tile.verts[(static_cast<size_t>(header.vertCount) - 2 * o) * 3],
-                    sizeof(float) * 6 * o);
-        for (size_t i = 0; i < o; ++i)
+        const dtPoly& from = tile.polys[tile.offMeshCons[i].poly];
+        dtPoly& to = polys[n + i];
+        to = from;
+        for (int end = 0; end < 2; ++end)
         {
-            polys[n + i].verts[0] = static_cast<uint16_t>(v + 2 * i);
-            polys[n + i].verts[1] = static_cast<uint16_t>(v + 2 * i + 1);
-            cons[i].poly = static_cast<uint16_t>(n + i);
+            std::memcpy(&verts[(v + 2 * i + static_cast<size_t>(end)) * 3], &tile.verts[from.verts[end] * 3],
+                        sizeof(float) * 3);
+            to.verts[end] = static_cast<uint16_t>(v + 2 * i + static_cast<size_t>(end));
         }
+        cons[i].poly = static_cast<uint16_t>(n + i);
     }
 
     *out = header;

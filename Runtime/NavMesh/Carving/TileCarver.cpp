@@ -178,6 +178,18 @@ unsigned char* CarveTile(const dtMeshTile& tile, int count, const Matrix4x4f* ma
             static_cast<double>(width), static_cast<double>(kMaxCarvedTileWidth));
         return nullptr;
     }
+    // Welding needs every vertex on the grid within int range (and its snapped point finite).
+    CarvePolySet set(width * (1.0f / 16384.0f));
+    const float reach = 0.5f * kCarveGridLimit * set.GetQuantum();
+    for (int i = 0; i < h.vertCount * 3; ++i)
+    {
+        if (!(std::fabs(tile.verts[i] - centre[i % 3]) <= reach))
+        {
+            ErrorStringFormat("NavMesh carving failed. A tile vertex lies too far from the tile (%g)",
+                              static_cast<double>(tile.verts[i]));
+            return nullptr;
+        }
+    }
     std::vector<CarveHull> hulls;
     hulls.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -187,7 +199,6 @@ unsigned char* CarveTile(const dtMeshTile& tile, int count, const Matrix4x4f* ma
         if (BuildCarveHull(shape, footprints[i], centre, h.walkableRadius, h.walkableHeight, hull))
             hulls.push_back(hull);
     }
-    CarvePolySet set(width * (1.0f / 16384.0f));
     const bool filled = FillCarvePolySetFromTile(&tile, set, centre);
     if (filled && !set.CarveByHulls(hulls.data(), static_cast<int>(hulls.size())))
         return nullptr;
