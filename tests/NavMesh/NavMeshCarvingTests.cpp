@@ -23,6 +23,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
+#include "tests/NavMesh/NavPeer.h"
 #include "tests/NavMesh/NavTestTiles.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManagerTestSupport.h"
@@ -81,13 +82,14 @@ unsigned char* CarveBlob(TileBlob& blob, const std::vector<CarveShape>& shapes, 
 
 // What every carved tile must be: accepted by the validating loader, with convex ground polygons of
 // 3 to 6 vertices. Returns their walkable area (x, z).
-float CheckCarvedTile(unsigned char* data, int size)
+float CheckCarvedTile(unsigned char* data, int size, bool carved = true)
 {
     dtMeshTile view;
     EXPECT_TRUE(MakeCarveTileView(data, size, view));
     if (view.header == nullptr)
         return 0.0f;
-    EXPECT_EQ(view.header->bvNodeCount, 0);
+    if (carved)
+        EXPECT_EQ(view.header->bvNodeCount, 0);
     float area = 0.0f;
     for (int p = 0; p < view.header->polyCount; ++p)
     {
@@ -701,5 +703,90 @@ TEST_F(TileCarverTest, AnAgentWalksAroundTheBoxWhileItBlocksAndStraightThroughOn
     EXPECT_TRUE(IsBaked(0));
     EXPECT_LT(frames, 600);
     EXPECT_LT(highest, 5.5f);
+}
+// The peer rebuilds the tile with the footprint marked unwalkable (so its erosion grows the hole by the
+// agent radius, as our hull does): the tile's walkable area and the path round the hole agree within
+// 5 %.
+float GroundArea(const dtMeshTile& tile)
+{
+    return CheckCarvedTile(tile.data, tile.dataSize, tile.header->bvNodeCount == 0);
+}
+
+float PathLength(const dtNavMesh& mesh, const float* start, const float* end)
+{
+    dtNavMeshQuery query;
+    if (dtStatusFailed(query.init(&mesh, 2048)))
+        return 0.0f;
+    dtQueryFilter filter;
+    const float extents[3] = {0.5f, 2.0f, 0.5f};
+    dtPolyRef startRef = 0, endRef = 0;
+    float a[3], b[3];
+    query.findNearestPoly(start, extents, &filter, &startRef, a);
+    query.findNearestPoly(end, extents, &filter, &endRef, b);
+    const PathResult path = runSearch(&query, startRef, endRef, a, b, filter);
+    float corners[3 * 32];
+    unsigned char flags[32];
+    dtPolyRef refs[32];
+    int count = 0;
+    query.findStraightPath(a, b, path.path.data(), static_cast<int>(path.path.size()), corners, flags, refs,
+                           &count, 32);
+    float length = 0.0f;
+    for (int i = 1; i < count; ++i)
+        length += Magnitude(Vector3f(&corners[i * 3]) - Vector3f(&corners[(i - 1) * 3]));
+    return length;
+}
+
+TEST(CarvingAgainstThePeer, TheWalkableAreaAndThePathRoundTheHoleAgreeWithTheTileRebuiltUnwalkable)
+{
+    PeerProcess peer(OVRIN_NAVMESH_PEER);
+    SoupBuilder soup;
+    const float levelSize = 4 * 32 * 0.3f;
+    soup.floor(0, 0, levelSize, levelSize, 0);
+    soup.plan.maxTiles = 16;
+    // On the cell grid: x and z from 13.2 to 15.6 in tile (1, 1).
+    const CarveShape box = Box(Vector3f(14.4f, 0, 14.4f), Vector3f(1.2f, 1, 1.2f));
+    const PeerLevel baked = buildPeerLevel(peer, soup.plan);
+    soup.plan.unwalkableBoxes = {13.2f, -1.0f, 13.2f, 15.6f, 1.0f, 15.6f};
+    const PeerLevel rebuilt = buildPeerLevel(peer, soup.plan);
+    ASSERT_TRUE(baked.built);
+    ASSERT_TRUE(rebuilt.built);
+
+    auto load = [](const PeerLevel& level)
+    {
+        const std::vector<unsigned char> set = toNavSet(level);
+        dtNavMesh* mesh = dtAllocNavMesh();
+        EXPECT_EQ(mesh->initFromSet(set.data(), static_cast<int>(set.size())), DT_SUCCESS);
+        return std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)>(mesh, dtFreeNavMesh);
+    };
+    auto ours = load(baked);
+    auto theirs = load(rebuilt);
+    const dtMeshTile* tile = ours->getTileAt(1, 1, 0);
+    ASSERT_NE(tile, nullptr);
+    const float bakedArea = GroundArea(*tile);
+    const Matrix4x4f matrix = box.localToWorld;
+    const MinMaxAABB footprint = ComputeCarveFootprint(box);
+    int size = 0;
+    unsigned char* carved = CarveTile(*tile, 1, &matrix, &box.extents, &footprint, size);
+    ASSERT_NE(carved, nullptr);
+    const dtTileRef ref = ours->getTileRef(tile);
+    ours->removeTile(ref, nullptr, nullptr);
+    ASSERT_EQ(ours->addTile(carved, size, DT_TILE_FREE_DATA, ref, nullptr), DT_SUCCESS);
+
+    const float ourArea = GroundArea(*ours->getTileAt(1, 1, 0));
+    const float theirArea = GroundArea(*theirs->getTileAt(1, 1, 0));
+    EXPECT_NEAR(ourArea, theirArea, 0.05f * theirArea);
+    EXPECT_NEAR(bakedArea - ourArea, 3.6f * 3.6f, 0.05f) << "our hole: the box grown by the radius 0.6";
+    RecordProperty("hole_ours", std::to_string(bakedArea - ourArea));
+    RecordProperty("hole_peer", std::to_string(bakedArea - theirArea));
+
+    const float start[3] = {10.5f, 0, 14.4f}, end[3] = {18.3f, 0, 14.4f};
+    const float ourPath = PathLength(*ours, start, end), theirPath = PathLength(*theirs, start, end);
+    EXPECT_GT(ourPath, 7.8f + 0.1f) << "round the hole";
+    EXPECT_NEAR(ourPath, theirPath, 0.05f * theirPath);
+    // Into the neighbouring tiles: the carved tile's border portals link to them again.
+    const float west[3] = {5.0f, 0, 14.4f}, east[3] = {30.0f, 0, 14.4f};
+    EXPECT_NEAR(PathLength(*ours, end, east), 11.7f, 0.01f);
+    const float ourWest = PathLength(*ours, west, end), theirWest = PathLength(*theirs, west, end);
+    EXPECT_NEAR(ourWest, theirWest, 0.05f * theirWest);
 }
 } // namespace

@@ -166,8 +166,9 @@ unsigned char* BuildCarvedTileData(int& size, const CarvePolySet& set, const dtM
             continue;
         }
         detail = {vertBase, triBase, origin.vertCount, origin.triCount};
-        std::memcpy(&detailVertsOut[vertBase * 3], &tile.detailVerts[origin.vertBase * 3],
-                    sizeof(float) * 3 * origin.vertCount);
+        if (origin.vertCount > 0)
+            std::memcpy(&detailVertsOut[vertBase * 3], &tile.detailVerts[origin.vertBase * 3],
+                        sizeof(float) * 3 * origin.vertCount);
         const int shift = heightMesh ? poly.vertexCount - originPoly.vertCount : 0;
         for (uint32_t t = 0; t < origin.triCount; ++t)
         {
@@ -184,7 +185,8 @@ unsigned char* BuildCarvedTileData(int& size, const CarvePolySet& set, const dtM
     // Each connection with its own polygon and that polygon's two ends (in a baked tile the
     // polygons from offMeshBase on and the last 2 * O vertices; the loader guarantees only the
     // connection's polygon).
-    std::memcpy(cons, tile.offMeshCons, sizeof(dtOffMeshConnection) * o);
+    if (o > 0)
+        std::memcpy(cons, tile.offMeshCons, sizeof(dtOffMeshConnection) * o);
     for (size_t i = 0; i < o; ++i)
     {
         const dtPoly& from = tile.polys[tile.offMeshCons[i].poly];
