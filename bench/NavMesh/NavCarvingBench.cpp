@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "Runtime/NavMesh/Carving/TileCarver.h"
@@ -16,6 +17,7 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "bench/Support/BenchEngineStart.h"
@@ -43,16 +45,16 @@ struct CarvingScene
         const std::vector<unsigned char> set = navtest::toNavSet(level);
         if (!level.built)
             throw std::runtime_error("carving bench: the peer did not build the level");
-        NavMesh* asset = CreateObjectFromCode<NavMesh>();
+        asset = CreateObjectFromCode<NavMesh>();
         asset->SetMeshData(set.data(), set.size());
-        NavMeshSettings* settings = CreateObjectFromCode<NavMeshSettings>();
+        settings = CreateObjectFromCode<NavMeshSettings>();
         SetGameManagerSlot(kNavMeshSettingsSlot, settings);
         settings->SetNavMesh(asset);
         settings->AfterLoad(0);
         if (GetNavMeshManager()->GetTileCarver() == nullptr)
             throw std::runtime_error("carving bench: no carver");
 
-        GameObject* gameObject = CreateObjectFromCode<GameObject>();
+        gameObject = CreateObjectFromCode<GameObject>();
         gameObject->AddComponentInternal(*CreateObjectFromCode<Transform>());
         box = gameObject->FindTransform();
         box->SetPosition(CarvingBoxAt(0));
@@ -72,14 +74,26 @@ struct CarvingScene
         }
     }
 
+    // The other benchmarks of the process find the navigation manager as they would without this one.
+    ~CarvingScene()
+    {
+        DestroyGameObjectImmediate(*gameObject);
+        SetGameManagerSlot(kNavMeshSettingsSlot, nullptr);
+        Object::DeleteObject(settings);
+        Object::DeleteObject(asset);
+    }
+
     navtest::PeerProcess peer;
+    NavMesh* asset = nullptr;
+    NavMeshSettings* settings = nullptr;
+    GameObject* gameObject = nullptr;
     Transform* box = nullptr;
     std::vector<float> boxes;
 };
 
 void BM_CarveOneMovingObstacle_VsPeerTileRebuild(benchmark::State& state)
 {
-    static CarvingScene* scene = new CarvingScene();
+    const std::unique_ptr<CarvingScene> scene = std::make_unique<CarvingScene>();
     TileCarver& carver = *GetNavMeshManager()->GetTileCarver();
     int replaced = 0;
     double oursSeconds = 0, peerSeconds = 0;
