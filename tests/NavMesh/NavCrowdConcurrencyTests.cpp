@@ -87,8 +87,8 @@ CrowdRun crossRoomCarving(int workers, int steps)
     for (int step = 0; step < steps; ++step)
     {
         CarveShape box;
-        box.localToWorld.SetTRS(Vector3f(4.0f + 0.4f * static_cast<float>(step), 0, 10), Quaternionf(0, 0, 0, 1),
-                                Vector3f(1, 1, 1));
+        box.localToWorld.SetTRS(Vector3f(4.0f + 0.4f * static_cast<float>(step), 0, 10),
+                                Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
         box.extents = Vector3f(1, 1, 1);
         const MinMaxAABB footprint = ComputeCarveFootprint(box);
         int size = 0;
@@ -122,7 +122,8 @@ TEST(NavCrowdConcurrency, WorkersGiveTheSerialResult)
     {
         int perRow, workers, slices;
         const CrowdRun& serial;
-    } const cases[] = {{6, 1, 2, serial120}, {6, 2, 2, serial120}, {6, 8, 2, serial120}, {8, 8, 3, serial160}};
+    } const cases[] = {
+        {6, 1, 2, serial120}, {6, 2, 2, serial120}, {6, 8, 2, serial120}, {8, 8, 3, serial160}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << 20 * c.perRow << " agents, " << c.workers << " workers");
@@ -146,7 +147,8 @@ TEST(NavCrowdConcurrency, CarvingEveryFrameBetweenParallelStepsGivesTheSerialRes
     const CrowdRun parallel = crossRoomCarving(8, 20);
     EXPECT_EQ(parallel.slices, 3);
     ASSERT_EQ(serial.positions.size(), parallel.positions.size());
-    EXPECT_EQ(std::memcmp(serial.positions.data(), parallel.positions.data(), serial.positions.size() * sizeof(float)),
+    EXPECT_EQ(std::memcmp(serial.positions.data(), parallel.positions.data(),
+                          serial.positions.size() * sizeof(float)),
               0);
     for (float value : parallel.positions)
         EXPECT_TRUE(std::isfinite(value));

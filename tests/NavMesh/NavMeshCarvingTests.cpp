@@ -638,6 +638,34 @@ TEST_F(TileCarverTest, AFailedRestoreKeepsTheTileIsLoggedOnceAndIsRetried)
     EXPECT_EQ(capture.CountMessagesContaining("NavMesh carving could not restore tile 0"), 1u);
 }
 
+TEST_F(TileCarverTest, ACarvedTileTheMeshCannotTakeLeavesTheBakedTileInPlace)
+{
+    // The mesh names at most 256 polygons a tile; a small hole in each of the hundred cells cuts
+    // more pieces than that.
+    std::vector<NavMeshObstacle*> obstacles;
+    for (int i = 0; i < 100; ++i)
+    {
+        NavMeshObstacle& obstacle = MakeObstacle(
+            Vector3f(1.0f + 2.0f * static_cast<float>(i % 10), 0, 1.0f + 2.0f * static_cast<float>(i / 10)));
+        obstacle.SetRadius(0.2f);
+        obstacle.SetHeight(1.0f);
+        obstacles.push_back(&obstacle);
+    }
+    LogCapture capture;
+    EXPECT_TRUE(Carver()->Update());
+    EXPECT_TRUE(
+        capture.HasMessageContaining("NavMesh carving failed. The mesh cannot take the carved tile 0"));
+    EXPECT_TRUE(IsBaked(0)) << "the tile stays whole rather than going";
+    EXPECT_TRUE(Carver()->GetFailedSlots().empty());
+
+    // With fewer holes the tile is carved again.
+    for (size_t i = 10; i < obstacles.size(); ++i)
+        obstacles[i]->GetGameObject().SetActive(false);
+    EXPECT_TRUE(Carver()->Update());
+    EXPECT_FALSE(IsBaked(0));
+    CheckCarvedTile(Mesh().getTile(0)->data, Mesh().getTile(0)->dataSize);
+}
+
 TEST_F(TileCarverTest, ThePausedFrameCarvesAndCarvingOffOrNonFiniteInputCutsNothing)
 {
     NavMeshObstacle& obstacle = MakeObstacle(Vector3f(10, 0, 10));
