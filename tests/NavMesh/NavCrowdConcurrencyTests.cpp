@@ -122,8 +122,7 @@ TEST(NavCrowdConcurrency, WorkersGiveTheSerialResult)
     {
         int perRow, workers, slices;
         const CrowdRun& serial;
-    } const cases[] = {
-        {6, 1, 2, serial120}, {6, 2, 2, serial120}, {6, 8, 2, serial120}, {8, 8, 3, serial160}};
+    } const cases[] = {{6, 1, 2, serial120}, {6, 2, 2, serial120}, {6, 8, 2, serial120}, {8, 8, 3, serial160}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << 20 * c.perRow << " agents, " << c.workers << " workers");

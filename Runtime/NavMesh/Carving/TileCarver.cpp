@@ -392,17 +392,19 @@ bool TileCarver::ReplaceTile(dtNavMesh& mesh, int slot, const unsigned char* set
 
     const dtMeshTile* current = mesh.getTile(slot);
     dtTileRef ref = mesh.encodePolyId(current->salt, static_cast<uint32_t>(slot), 0);
-    if (current->header != nullptr)
+    const bool removed = current->header != nullptr;
+    if (removed)
     {
         KeepOffMeshStamps(*current, bakedView);
         ref = mesh.getTileRef(current);
         mesh.removeTile(ref, nullptr, nullptr);
     }
+    // Only exhausted memory fails here; the slot stays empty until a later update fills it.
     if (dtStatusFailed(mesh.addTile(data, size, DT_TILE_FREE_DATA, ref, nullptr)))
     {
         dtFree(data);
         NoteFailedSlot(slot, true);
-        return true;
+        return removed;
     }
     NoteFailedSlot(slot, false);
     return true;

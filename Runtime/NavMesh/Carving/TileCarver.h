@@ -40,7 +40,8 @@ public:
     // The last record takes the freed place (its owner's index follows); handle becomes -1.
     void RemoveObstacle(int& handle);
 
-    // The frame's carving on the mesh of the scene's NavMesh asset; true when a tile was replaced.
+    // The frame's carving on the mesh of the scene's NavMesh asset; true when a tile changed (replaced,
+    // or emptied by a swap that ran out of memory).
     bool Update();
     // The same on a given mesh and the "MSET" set it was built from.
     bool Update(dtNavMesh& mesh, const unsigned char* set, size_t setSize);
