@@ -1,10 +1,12 @@
 #include "Runtime/NavMesh/NavMeshManager.h"
 
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/NavMesh/Carving/TileCarver.h"
 #include "Runtime/NavMesh/Core/NavMeshQuery.h"
 #include "Runtime/NavMesh/Core/NavMeshTiles.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
@@ -117,8 +119,15 @@ const dtNavMesh* NavMeshManager::GetInternalNavMesh() const
     return HasNavMesh() ? m_Crowd->getNavMeshQuery()->getAttachedNavMesh() : nullptr;
 }
 
+void NavMeshManager::EnsureCarving()
+{
+    if (m_Carver == nullptr)
+        m_Carver = std::make_unique<TileCarver>();
+}
+
 void NavMeshManager::LoadNavMesh(const dtNavMesh* mesh, const dtHeightQuery* heightQuery)
 {
+    EnsureCarving();
     const dtMeshTile* firstTile = mesh != nullptr && mesh->getTileCount() > 0 ? mesh->getTile(0) : nullptr;
     if (firstTile != nullptr && firstTile->header != nullptr && InitializeCrowd(*mesh, heightQuery))
     {
@@ -195,6 +204,9 @@ void NavMeshManager::Step(float dt)
         return;
     std::vector<OffMeshTraversal> traversals;
     RecordAgentsOnOffMeshLinks(traversals);
+    UpdateCarving();
+    if (!HasNavMesh())
+        return;
     UpdateOffMeshLinks();
     // A link's update may have taken the mesh away.
     if (!HasNavMesh())
@@ -229,6 +241,25 @@ void NavMeshManager::RecordAgentsOnOffMeshLinks(std::vector<OffMeshTraversal>& r
         records.push_back({static_cast<int32_t>(i), static_cast<int32_t>(tileIndex), bakedIndex,
                            static_cast<int32_t>(userId)});
     }
+}
+
+void NavMeshManager::UpdateCarving()
+{
+    if (m_Carver == nullptr || !m_Carver->Update())
+        return;
+    ResetOffMeshLinks();
+    // An agent's handlers may take the mesh away or remove agents.
+    for (size_t i = 0; i < m_Agents.size() && HasNavMesh(); ++i)
+        m_Agents[i]->OnNavMeshChanged();
+}
+
+void NavMeshManager::ResetOffMeshLinks()
+{
+    if (const NavMeshSettings* settings = GetNavMeshSettings())
+        if (dtNavMesh* mesh = settings->GetInternalNavMesh())
+            mesh->resetDynamicOffMeshConnections();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i]->ResetConnection();
 }
 
 void NavMeshManager::UpdateOffMeshLinks()

@@ -1,7 +1,8 @@
 #pragma once
 // NavMeshManager: the one navigation manager of the engine. It keeps the enabled agents, obstacles
 // and off-mesh links, owns the crowd that walks the scene's mesh, and runs the navigation part of
-// every frame: link bookkeeping, link updates, the crowd step, then each agent's state and transform.
+// every frame: link bookkeeping, carving, link updates, the crowd step, then each agent's state and
+// transform.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@ class dtNavMesh;
 class NavMeshAgent;
 class NavMeshObstacle;
 class OffMeshLink;
+class TileCarver;
 
 class NavMeshManager
 {
@@ -50,6 +52,8 @@ public:
     // Null until a usable mesh is loaded.
     dtAgentCrowd* GetCrowd() { return m_Crowd.get(); }
     CrowdProfiler& GetProfiler() { return *m_Profiler; }
+    // Null until the first mesh load.
+    TileCarver* GetTileCarver() { return m_Carver.get(); }
 
     // Sets the crowd up on mesh (null, no tiles or a tile 0 without a header tear it down instead),
     // and adds every registered component to it.
@@ -61,8 +65,8 @@ public:
 
     // Once per frame, with the time manager's frame delta.
     virtual void Update();
-    // The frame's navigation with delta dt: a dt of 0 (a paused frame) runs the link upkeep but
-    // neither the crowd step nor the write-back.
+    // The frame's navigation with delta dt: a dt of 0 (a paused frame) runs carving and the link
+    // upkeep but neither the crowd step nor the write-back.
     void Step(float dt);
 
 private:
@@ -75,7 +79,12 @@ private:
         int32_t userId;     // the instance ID of the link that made it; 0 for baked ones
     };
 
+    void EnsureCarving();
     bool InitializeCrowd(const dtNavMesh& mesh, const dtHeightQuery* heightQuery);
+    // Carving first; when it replaced tiles, the run-time connections are made again and every
+    // agent is placed on the mesh again.
+    void UpdateCarving();
+    void ResetOffMeshLinks();
     void AddAllToCrowd();
     void RemoveAllFromCrowd();
     void RecordAgentsOnOffMeshLinks(std::vector<OffMeshTraversal>& records) const;
@@ -87,6 +96,7 @@ private:
     std::vector<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<dtAgentCrowd> m_Crowd;
     std::unique_ptr<CrowdProfiler> m_Profiler;
+    std::unique_ptr<TileCarver> m_Carver;
 };
 
 // Presets 1 to 4 become copies of preset 0 with their own adaptive sampling (divisions, rings,

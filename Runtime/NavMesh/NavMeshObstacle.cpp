@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/NavMesh/Carving/TileCarver.h"
 #include "Runtime/NavMesh/Crowd/Crowd.h"
 #include "Runtime/NavMesh/NavMeshComponentValues.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
@@ -133,10 +134,12 @@ void NavMeshObstacle::AddToManager()
 void NavMeshObstacle::RemoveFromManager()
 {
     RemoveFromCrowd();
-    if (NavMeshManager* manager = GetNavMeshManager(); manager != nullptr && m_ManagerIndex != -1)
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager != nullptr && m_ManagerIndex != -1)
         manager->UnregisterObstacle(m_ManagerIndex);
     m_ManagerIndex = -1;
-    // Carving's own registration goes with carving.
+    if (TileCarver* carver = manager != nullptr ? manager->GetTileCarver() : nullptr; carver != nullptr && IsCarving())
+        carver->RemoveObstacle(m_CarvingIndex);
     m_CarvingIndex = -1;
 }
 
@@ -197,7 +200,7 @@ void NavMeshObstacle::WriteCrowdShape()
 void NavMeshObstacle::AddToCrowd()
 {
     NavMeshManager* manager = GetNavMeshManager();
-    if (!IsWorldPlaying() || m_CrowdHandle != -1 || manager == nullptr || !manager->HasNavMesh())
+    if (!IsWorldPlaying() || m_CrowdHandle != -1 || IsCarving() || manager == nullptr || !manager->HasNavMesh())
         return;
     if (!manager->GetCrowd()->addObstacle(m_CrowdHandle))
     {
@@ -217,15 +220,31 @@ void NavMeshObstacle::RemoveFromCrowd()
     m_CrowdHandle = -1;
 }
 
-// Carving takes carving obstacles out of the crowd once it exists; until then a carving obstacle
-// stays a crowd cylinder.
+// Until the manager's carver exists (the first mesh load) a carving obstacle stays a crowd cylinder.
 void NavMeshObstacle::UpdateCarveRegistration()
 {
+    NavMeshManager* manager = GetNavMeshManager();
+    if (TileCarver* carver = manager != nullptr ? manager->GetTileCarver() : nullptr)
+    {
+        if (m_Carve && !IsCarving())
+        {
+            carver->AddObstacle(*this, m_CarvingIndex);
+            RemoveFromCrowd();
+        }
+        else if (!m_Carve && IsCarving())
+        {
+            carver->RemoveObstacle(m_CarvingIndex);
+            AddToCrowd();
+        }
+    }
     m_ChangeFlags |= kForcedUpdateFlag;
 }
 
+// A load also moves an obstacle that asked to carve before the carver existed over to carving.
 void NavMeshObstacle::OnNavMeshChanged()
 {
+    if (m_ManagerIndex != -1)
+        UpdateCarveRegistration();
     if (m_CrowdHandle == -1)
         AddToCrowd();
     m_ChangeFlags |= kForcedUpdateFlag;

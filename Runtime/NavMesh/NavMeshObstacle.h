@@ -1,8 +1,9 @@
 #pragma once
-// NavMeshObstacle: an object agents must not walk through. While enabled (and not carving) it is a
+// NavMeshObstacle: an object agents must not walk through. While enabled and not carving it is a
 // cylinder of the manager's crowd, scaled by its transform, whose position follows the transform
-// and whose velocity follows the rigid body's "OnDidVelocityChange". For carving it hands out its
-// box and tells when a move, turn or scale is large enough (past "m_MoveThreshold") to cut again.
+// and whose velocity follows the rigid body's "OnDidVelocityChange". With "m_Carve" it is a record of
+// the manager's TileCarver instead (never both): it hands out its box and tells when a move, turn or
+// scale is large enough (past "m_MoveThreshold") to cut again.
 
 #include <cstdint>
 
@@ -74,6 +75,10 @@ public:
     int32_t GetCrowdHandle() const { return m_CrowdHandle; }
     int GetManagerIndex() const { return m_ManagerIndex; }
     void SetManagerIndex(int index) { m_ManagerIndex = index; }
+    // The obstacle's record in the manager's TileCarver, -1 while it does not carve.
+    int GetCarvingIndex() const { return m_CarvingIndex; }
+    void SetCarvingIndex(int index) { m_CarvingIndex = index; }
+    bool IsCarving() const { return m_CarvingIndex != -1; }
     uint8_t GetChangeFlags() const { return m_ChangeFlags; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 

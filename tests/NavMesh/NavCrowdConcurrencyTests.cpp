@@ -1,13 +1,18 @@
 // The crowd step on the job workers gives bit for bit the positions of the serial step, for several
 // agent counts and worker counts: every per-slice phase writes only its own agents and reads others
-// from a copy taken before the phase.
+// from a copy taken before the phase; carving between steps changes nothing of that.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "Runtime/NavMesh/Carving/TileCarver.h"
+#include "Runtime/NavMesh/Core/NavAlloc.h"
 #include "Runtime/NavMesh/Crowd/Crowd.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "tests/NavMesh/CrowdTestLevels.h"
 
@@ -69,6 +74,44 @@ CrowdRun crossRoom(int workers, int perRow, int rows, int steps)
     return run;
 }
 
+// The same crossing with a box carved out of the room's tile before every step, on the main thread
+// between steps as the manager does it, and every agent placed on the new tile.
+CrowdRun crossRoomCarving(int workers, int steps)
+{
+    ScopedCrowdScheduler scheduler(workers);
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    test.crossingGroups(8, 10, 1.1f);
+    dtMeshTile baked;
+    EXPECT_TRUE(MakeCarveTileView(level.blobs[0]->data(), level.blobs[0]->size, baked));
+    for (int step = 0; step < steps; ++step)
+    {
+        CarveShape box;
+        box.localToWorld.SetTRS(Vector3f(4.0f + 0.4f * static_cast<float>(step), 0, 10),
+                                Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+        box.extents = Vector3f(1, 1, 1);
+        const MinMaxAABB footprint = ComputeCarveFootprint(box);
+        int size = 0;
+        unsigned char* carved = CarveTile(baked, 1, &box.localToWorld, &box.extents, &footprint, size);
+        EXPECT_NE(carved, nullptr);
+        const dtTileRef ref = level.mesh->getTileRef(level.mesh->getTileAt(0, 0, 0));
+        level.mesh->removeTile(ref, nullptr, nullptr);
+        if (dtStatusFailed(level.mesh->addTile(carved, size, DT_TILE_FREE_DATA, ref, nullptr)))
+            dtFree(carved);
+        for (int32_t handle : test.handles)
+            test.crowd.replaceAgent(handle);
+        test.crowd.update(0.1f, nullptr);
+    }
+    CrowdRun run;
+    run.slices = test.crowd.getLastJobCount();
+    for (int32_t handle : test.handles)
+    {
+        const dtAgentRecord* agent = test.crowd.getAgent(handle);
+        run.positions.insert(run.positions.end(), agent->position, agent->position + 3);
+    }
+    return run;
+}
+
 TEST(NavCrowdConcurrency, WorkersGiveTheSerialResult)
 {
     // 120 agents make two slices; 160 with 8 workers make three.
@@ -96,5 +139,17 @@ TEST(NavCrowdConcurrency, FewAgentsStayOnTheCallingThread)
 {
     const CrowdRun run = crossRoom(8, 7, 7, 2);
     EXPECT_EQ(run.slices, 1) << "98 agents";
+}
+TEST(NavCrowdConcurrency, CarvingEveryFrameBetweenParallelStepsGivesTheSerialResult)
+{
+    const CrowdRun serial = crossRoomCarving(0, 20);
+    const CrowdRun parallel = crossRoomCarving(8, 20);
+    EXPECT_EQ(parallel.slices, 3);
+    ASSERT_EQ(serial.positions.size(), parallel.positions.size());
+    EXPECT_EQ(std::memcmp(serial.positions.data(), parallel.positions.data(),
+                          serial.positions.size() * sizeof(float)),
+              0);
+    for (float value : parallel.positions)
+        EXPECT_TRUE(std::isfinite(value));
 }
 } // namespace

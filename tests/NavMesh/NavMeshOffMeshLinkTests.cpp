@@ -12,6 +12,7 @@
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -238,6 +239,36 @@ TEST_F(OffMeshLinkTest, AnAgentOnALinkKeepsTraversingWhenTheLinkMakesItsConnecti
     ASSERT_NE(link.GetConnectionRef(), 0u);
     EXPECT_EQ(agent.GetOffMeshConnectionRef(), link.GetConnectionRef());
     for (frames = 0; frames < 200 && std::fabs(walker.FindTransform()->GetPosition().x - 15.0f) > 0.1f; ++frames)
+        manager.Step(0.05f);
+    EXPECT_NEAR(walker.FindTransform()->GetPosition().x, 15.0f, 0.1f) << "reached the east floor";
+    EXPECT_NEAR(walker.FindTransform()->GetPosition().y, 0.0f, 0.1f);
+}
+TEST_F(OffMeshLinkTest, AnAgentOnTheBakedJumpKeepsTraversingWhenCarvingRebuildsItsTile)
+{
+    GameObject& walker = m_Scene->MakeGameObject("walker");
+    walker.FindTransform()->SetPosition(Vector3f(6, 5, 2));
+    NavMeshAgent& agent = m_Scene->AddComponent<NavMeshAgent>(walker);
+    walker.Activate();
+    ASSERT_TRUE(agent.SetDestination(Vector3f(15, 0, 2)));
+    NavMeshManager& manager = *GetNavMeshManager();
+    int frames = 0;
+    for (; frames < 100 && agent.GetOffMeshConnectionRef() == 0; ++frames)
+        manager.Step(0.05f);
+    ASSERT_EQ(agent.GetOffMeshConnectionRef(), kBakedJump) << "on the jump after " << frames;
+
+    // A box carved out of the west tile, away from the jump: the tile is rebuilt under the agent.
+    GameObject& box = m_Scene->MakeGameObject("box");
+    box.FindTransform()->SetPosition(Vector3f(3, 5, 8));
+    m_Scene->AddComponent<NavMeshObstacle>(box).m_Carve = true;
+    box.Activate();
+    manager.Step(0.05f);
+    ASSERT_NE(Mesh().getTile(0)->header->polyCount, buildTile(jumpTiles().west).header()->polyCount)
+        << "carved";
+    // The jump's polygon now follows the carved tile's ground polygons: its reference is made anew.
+    EXPECT_NE(Mesh().encodeOffMeshConnectionRef(0, 0), kBakedJump);
+    EXPECT_EQ(agent.GetOffMeshConnectionRef(), Mesh().encodeOffMeshConnectionRef(0, 0));
+    for (frames = 0; frames < 200 && std::fabs(walker.FindTransform()->GetPosition().x - 15.0f) > 0.1f;
+         ++frames)
         manager.Step(0.05f);
     EXPECT_NEAR(walker.FindTransform()->GetPosition().x, 15.0f, 0.1f) << "reached the east floor";
     EXPECT_NEAR(walker.FindTransform()->GetPosition().y, 0.0f, 0.1f);

@@ -308,6 +308,27 @@ dtStatus dtNavMesh::restoreTile(const unsigned char* set, int setSize, int index
     return addSetEntry(entryData, entry.dataSize, 0);
 }
 
+dtStatus dtGetSetTileData(const unsigned char* set, int setSize, int index, const unsigned char** data, int* dataSize)
+{
+    SetView view;
+    dtStatus status = readSetHeader(set, setSize, view);
+    if (dtStatusFailed(status))
+        return status;
+    status = walkSetEntries(view, -1, nullptr, nullptr);
+    if (dtStatusFailed(status))
+        return status;
+    if (index < 0 || index >= view.header.tileCount)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    dtNavMeshTileHeader entry = {};
+    const unsigned char* entryData = nullptr;
+    walkSetEntries(view, index, &entry, &entryData);
+    if (entry.tileRef == 0 || entry.dataSize == 0)
+        return DT_FAILURE;
+    *data = entryData;
+    *dataSize = entry.dataSize;
+    return DT_SUCCESS;
+}
+
 dtStatus dtValidateTileData(const unsigned char* data, int dataSize)
 {
     if (data == nullptr || dataSize < 8)

@@ -273,6 +273,10 @@ inline bool dtNavMesh::isValidPolyRef(dtPolyRef ref) const
     return dtStatusSucceed(getTileAndPolyByRef(ref, &tile, &poly));
 }
 
+// The baked tile `index` of an "MSET" set, in place (not aligned); failure for a malformed set or an
+// empty entry.
+dtStatus dtGetSetTileData(const unsigned char* set, int setSize, int index, const unsigned char** data, int* dataSize);
+
 // Null when memory is exhausted.
 dtNavMesh* dtAllocNavMesh();
 // Null is ignored.

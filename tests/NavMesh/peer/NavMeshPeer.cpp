@@ -32,12 +32,22 @@ struct Level
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
+    // What the level was built from, for rebuilding its tiles.
+    LevelPlan plan;
+    float levelMin[3] = {}, levelMax[3] = {};
     ~Level()
     {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
     }
 };
+
+bool markUnwalkableBoxes(rcContext& ctx, const std::vector<float>& boxes, rcCompactHeightfield& chf)
+{
+    for (size_t i = 0; i + 6 <= boxes.size(); i += 6)
+        rcMarkBoxArea(&ctx, &boxes[i], &boxes[i + 3], RC_NULL_AREA, chf);
+    return true;
+}
 
 // One tile's data, or none when its cell holds no walkable polygon.
 std::vector<unsigned char> buildTile(const LevelPlan& plan, const float* levelMin, const float* levelMax, int tx,
@@ -92,7 +102,7 @@ std::vector<unsigned char> buildTile(const LevelPlan& plan, const float* levelMi
     std::unique_ptr<rcCompactHeightfield, void (*)(rcCompactHeightfield*)> chf(rcAllocCompactHeightfield(),
                                                                                rcFreeCompactHeightfield);
     if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
-        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !markUnwalkableBoxes(ctx, plan.unwalkableBoxes, *chf) || !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
         return {};
     std::unique_ptr<rcContourSet, void (*)(rcContourSet*)> contours(rcAllocContourSet(), rcFreeContourSet);
@@ -209,9 +219,11 @@ bool initMesh(Level& level, const MeshParams& mp)
 
 void buildLevel(Channel& channel, std::unique_ptr<Level>& level)
 {
-    const LevelPlan plan = channel.readPlan();
     level = std::make_unique<Level>();
-    float levelMin[3], levelMax[3];
+    level->plan = channel.readPlan();
+    const LevelPlan& plan = level->plan;
+    float* levelMin = level->levelMin;
+    float* levelMax = level->levelMax;
     rcCalcBounds(plan.verts.data(), static_cast<int>(plan.verts.size() / 3), levelMin, levelMax);
     const float tileWorld = plan.tileCells * plan.cellSize;
     const int tilesX = static_cast<int>(std::ceil((levelMax[0] - levelMin[0]) / tileWorld));
@@ -244,6 +256,32 @@ void buildLevel(Channel& channel, std::unique_ptr<Level>& level)
     channel.write(static_cast<uint32_t>(tiles.size()));
     for (const dtMeshTile* tile : tiles)
         channel.writeTile(dumpTile(mesh, *tile));
+    channel.flush();
+}
+
+void timeTileRebuild(Channel& channel, Level& level)
+{
+    const int32_t tx = channel.read<int32_t>();
+    const int32_t ty = channel.read<int32_t>();
+    const std::vector<float> boxes = channel.readVector<float>();
+    LevelPlan plan = level.plan;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i + 6 <= boxes.size(); i += 6)
+    {
+        plan.unwalkableBoxes.assign(boxes.begin() + static_cast<std::ptrdiff_t>(i),
+                                    boxes.begin() + static_cast<std::ptrdiff_t>(i + 6));
+        std::vector<unsigned char> bytes = buildTile(plan, level.levelMin, level.levelMax, tx, ty);
+        if (const dtMeshTile* old = level.mesh->getTileAt(tx, ty, 0))
+            level.mesh->removeTile(level.mesh->getTileRef(old), nullptr, nullptr);
+        if (bytes.empty())
+            continue;
+        unsigned char* data = static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM));
+        std::memcpy(data, bytes.data(), bytes.size());
+        if (dtStatusFailed(level.mesh->addTile(data, static_cast<int>(bytes.size()), DT_TILE_FREE_DATA, 0, nullptr)))
+            dtFree(data);
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    channel.write(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
     channel.flush();
 }
 
@@ -552,6 +590,11 @@ int main()
             }
             if (level == nullptr)
                 return 2;
+            if (command == TimeTileRebuild)
+            {
+                timeTileRebuild(channel, *level);
+                continue;
+            }
             if (command == Time)
             {
                 const uint32_t inner = channel.read<uint32_t>();

@@ -27,6 +27,10 @@ enum Command : uint32_t
     // Mesh parameters and tiles (their links left out) in place of a built level: the peer lays each
     // tile out in its own format and adds it under the given reference; the reply is 1 when all load.
     LoadTiles,
+    // Tile (x, y) of the built level rebuilt once per box of a list (min x, y, z, max x, y, z; the
+    // box marked unwalkable before the walkable area is eroded) and swapped into the mesh each time,
+    // as a user would re-bake a tile under a moving obstacle; the reply is the time in nanoseconds.
+    TimeTileRebuild,
 };
 
 struct OffMeshPlan
@@ -55,6 +59,8 @@ struct LevelPlan
     std::vector<int32_t> tris;
     std::vector<uint8_t> triAreas; // one per triangle, below 16
     std::vector<OffMeshPlan> offMesh;
+    // Boxes (min x, y, z, max x, y, z) marked unwalkable before erosion, as a footprint to carve.
+    std::vector<float> unwalkableBoxes;
 };
 
 struct PeerPoly
@@ -293,6 +299,7 @@ public:
         writeVector(plan.tris);
         writeVector(plan.triAreas);
         writeVector(plan.offMesh);
+        writeVector(plan.unwalkableBoxes);
     }
     LevelPlan readPlan()
     {
@@ -310,6 +317,7 @@ public:
         plan.tris = readVector<int32_t>();
         plan.triAreas = readVector<uint8_t>();
         plan.offMesh = readVector<OffMeshPlan>();
+        plan.unwalkableBoxes = readVector<float>();
         return plan;
     }
     void writeTile(const PeerTile& t)
