@@ -21,7 +21,6 @@ constexpr const char* kStandInScreens[] = {
     "UIHallofFame",
     "UILevelUpRewards",
     "UIOpenserCheckIn",
-    "UITask",
     "UIVipShop",
 };
 }

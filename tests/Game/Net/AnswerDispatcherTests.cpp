@@ -122,7 +122,6 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
         "UILevelUpRewards",
         "UIOpenserCheckIn",
-        "UITask",
         "UIVipShop"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
