@@ -19,7 +19,6 @@ constexpr const char* kStandInScreens[] = {
     "UIGrowUp",
     "UIGuide",
     "UIHallofFame",
-    "UILevelUpRewards",
     "UIOpenserCheckIn",
     "UIVipShop",
 };

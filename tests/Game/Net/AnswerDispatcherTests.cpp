@@ -120,7 +120,6 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIAchievement", "UICheckerboard", "UICity",
         "UIEqRefine",
         "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
-        "UILevelUpRewards",
         "UIOpenserCheckIn",
         "UIVipShop"};
     const auto left = gameui::StandInScreens();

@@ -1321,7 +1321,9 @@ def message_fields(record):
 
 def answer_finish_task(world, server, request):
     """A task whose progress reached its need and whose reward waits is over: the notice with State
-    1 takes it off the client's list; any other claim is refused (the client reads no answer)."""
+    1 takes it off the client's list, its "next" task of the chain (if any) first takes its place
+    with Pretask naming it, and its "rewards" currencies are paid; any other claim is refused (the
+    client reads no answer)."""
     with world.lock:
         tasks = world.player(server).setdefault("tasks", [])
         task = next((entry for entry in tasks if entry.get("TaskId") == request.Id), None)
@@ -1329,8 +1331,43 @@ def answer_finish_task(world, server, request):
             return refuse(server, "no task %d" % request.Id)
         if task.get("Num", 0) < task.get("need", 0):
             return refuse(server, "task %d is not complete" % request.Id)
+        at = tasks.index(task)
         tasks.remove(task)
-        return [(109, world.message("Task", {"TaskId": task["TaskId"], "Type": task.get("Type", 0), "State": 1}))]
+        frames = []
+        # The chain's next task takes the finished one's place, sent before the end notice so the
+        # client replaces the entry where it stands.
+        if task.get("next"):
+            successor = dict(task["next"], Pretask=task["TaskId"])
+            tasks.insert(at, successor)
+            frames.append((109, world.message("Task", message_fields(successor))))
+        frames.append((109, world.message("Task", {"TaskId": task["TaskId"], "Type": task.get("Type", 0), "State": 1})))
+        gains = pay_prize(world.player(server), task.get("rewards", {}))
+        return frames + ([(33, world.message("PlayerChange", gains))] if gains else [])
+
+
+def pay_prize(player, prize):
+    """Adds a prize's currencies ({"Gold": n, "Silver": n}) to the player; the changed balances."""
+    gains = {}
+    for money in ("Gold", "Silver"):
+        if prize.get(money):
+            player[money] = player.get(money, 0) + prize[money]
+            gains[money] = player[money]
+    return gains
+
+
+def answer_lv_prize(world, server, request):
+    """A level milestone the world offers ("levelPrizes": level -> prize), reached and not claimed:
+    its flag (bit level / 10 - 1 of PrizeLv) is set and sent with the prize's balances; any other
+    claim is refused with the claim's answer, Result 1."""
+    with world.lock:
+        player = world.player(server)
+        prize = player.get("levelPrizes", {}).get(str(request.Lv))
+        bit = 1 << ((request.Lv // 10 - 1) % 32)
+        if prize is None or player.get("Lv", 0) < request.Lv or player.get("PrizeLv", 0) & bit:
+            refuse(server, "no level %d prize to claim" % request.Lv)
+            return [(78, world.message("LvPrize", {"Lv": request.Lv, "Result": 1}))]
+        player["PrizeLv"] = player.get("PrizeLv", 0) | bit
+        return [(33, world.message("PlayerChange", dict(pay_prize(player, prize), PrizeLv=player["PrizeLv"])))]
 
 
 def answer_finish_achievement(world, server, request):
@@ -2269,7 +2306,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
              214: answer_gold_roulette, 215: answer_get_gold_roulette, 210: answer_activity_prize,
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
-             111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
+             111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize, 78: answer_lv_prize,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 36: answer_hero_fight, 37: answer_hero_leader, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
