@@ -20,7 +20,6 @@ constexpr const char* kStandInScreens[] = {
     "UIGuide",
     "UIHallofFame",
     "UIOpenserCheckIn",
-    "UIVipShop",
 };
 }
 

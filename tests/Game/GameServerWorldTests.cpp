@@ -989,6 +989,55 @@ TEST_F(GameServerShopsWorld, ChainedTasksAndLevelMilestonesAreClaimedOnce)
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
 
+// The shops world's VIP side: the gold goods of a sub-type, a purchase above the gold held refused
+// and one within it paid, the gift packs by the VIP level and their flags, and the first top-up
+// gift claimed once.
+TEST_F(GameServerShopsWorld, VipGoodsPacksAndTheFirstGiftAreSoldAndClaimedOnce)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("shop-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::tuple<int, const char*, std::string>> answers;
+    } rows[] = {
+        {188, "ECShopDatas", "Type: 2 Stype: 1",
+         {{188, "ECShopDatas",
+           "Type: 2 Stype: 1 Datas { Id: 501 Type: 2 Page: 1 Post: 2 ItemId: 3001 Num: 3 Sprice: 60 Discount: 2 Value: 1.5 } "
+           "Datas { Id: 502 Type: 2 Page: 1 Post: 1 ItemId: 3002 Num: 1 Sprice: 30 Discount: 1 Value: 0.5 }"}}},
+        {190, "BuyECShopItem", "Id: 503", {}},
+        {190, "BuyECShopItem", "Id: 501",
+         {{33, "PlayerChange", "Gold: 120"}, {20, "ItemChange", "Items { NetId: 1 ItemId: 3001 Num: 5 }"}}},
+        {79, "VipPrize", "Type: 2 Lv: 2", {{79, "VipPrize", "Type: 2 Lv: 2 Result: 1"}}},
+        {79, "VipPrize", "Type: 2 Lv: 1",
+         {{79, "VipPrize", "Type: 2 Lv: 1 Result: 0"}, {76, "VipInfo", "LvPrize: 1"}, {33, "PlayerChange", "Gold: 140"}}},
+        {79, "VipPrize", "Type: 2 Lv: 1", {{79, "VipPrize", "Type: 2 Lv: 1 Result: 2"}}},
+        {189, nullptr, nullptr, {{33, "PlayerChange", "Gold: 240 FirstGift: 2"}}},
+        {189, nullptr, nullptr, {}},
+        // Answered, so the refusal before it is in the log.
+        {79, "VipPrize", "Type: 2 Lv: 16", {{79, "VipPrize", "Type: 2 Lv: 16 Result: 3"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.id);
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : "");
+        for (const auto& [answerId, kind, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "180 gold, the goods cost 500")", R"("refused": "VIP pack 1: result 2")",
+                               R"("refused": "no first top-up gift ready")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
 namespace
 {
 class GameServerArenaWorld : public WorldDoubleTest

@@ -120,8 +120,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
         "UIAchievement", "UICheckerboard", "UICity",
         "UIEqRefine",
         "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
-        "UIOpenserCheckIn",
-        "UIVipShop"};
+        "UIOpenserCheckIn"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }
