@@ -18,7 +18,6 @@ constexpr const char* kStandInScreens[] = {
     "UIFriend",
     "UIGrowUp",
     "UIGuide",
-    "UIHallofFame",
     "UIOpenserCheckIn",
 };
 }

@@ -119,7 +119,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
     const std::vector<std::string> expected = {
         "UIAchievement", "UICheckerboard", "UICity",
         "UIEqRefine",
-        "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
+        "UIFriend", "UIGrowUp", "UIGuide",
         "UIOpenserCheckIn"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
