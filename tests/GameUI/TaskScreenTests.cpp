@@ -226,13 +226,13 @@ TEST_F(TaskScreenTest, MainLineTasksComeFirstThenProgressAndEachTabShowsItsKind)
 
     struct TabCase
     {
-        Ref<uikit::UIButton> button;
+        Ref<uikit::UIButton> UITask::*button;
         std::vector<uint32_t> shown;
     };
-    for (const TabCase& c : {TabCase{m_Screen->bt_week, {3}}, TabCase{m_Screen->bt_main, {1, 5}},
-                             TabCase{m_Screen->bt_day, {2, 4}}, TabCase{m_Screen->bt_all, {1, 5, 2, 3, 4, 6}}})
+    for (const TabCase& c : {TabCase{&UITask::bt_week, {3}}, TabCase{&UITask::bt_main, {1, 5}},
+                             TabCase{&UITask::bt_day, {2, 4}}, TabCase{&UITask::bt_all, {1, 5, 2, 3, 4, 6}}})
     {
-        Press(c.button);
+        Press(m_Screen.Get()->*c.button);
         EXPECT_EQ(Shown(), c.shown);
     }
     EXPECT_EQ(m_Screen->go_msg->Count(), 6) << "each rebuild replaces the rows";

@@ -311,21 +311,25 @@ void UIVipShop::SetFristGift()
     }
 }
 
+namespace
+{
+// A tab's button disabled and its current marker shown while it is the chosen one; the other
+// marker of a sub-tab the reverse.
+void MarkTab(Ref<uikit::UIButton> tab, Ref<GameObject> current, Ref<GameObject> other, bool chosen)
+{
+    VipEnable(tab, !chosen);
+    ShowPart(current, chosen);
+    ShowPart(other, !chosen);
+}
+}
+
 void UIVipShop::SetTypeButton()
 {
-    const int32_t page = int32_t(uiType);
-    if (page < 1 || page > 3)
+    if (uiType != Type::PAY && uiType != Type::SHOP && uiType != Type::VIP)
         return;
-    const struct
-    {
-        Ref<uikit::UIButton> tab;
-        Ref<GameObject> marker;
-    } pages[] = {{bt_pay, go_curPay}, {bt_shop, go_curShop}, {bt_vip, go_curVip}};
-    for (int32_t i = 0; i < 3; ++i)
-    {
-        VipEnable(pages[i].tab, i + 1 != page);
-        ShowPart(pages[i].marker, i + 1 == page);
-    }
+    MarkTab(bt_pay, go_curPay, nullptr, uiType == Type::PAY);
+    MarkTab(bt_shop, go_curShop, nullptr, uiType == Type::SHOP);
+    MarkTab(bt_vip, go_curVip, nullptr, uiType == Type::VIP);
 }
 
 void UIVipShop::SetStypeButton()
@@ -333,19 +337,10 @@ void UIVipShop::SetStypeButton()
     const int32_t current = int32_t(shopType);
     if (current < 1 || current > 4)
         return;
-    const struct
-    {
-        Ref<uikit::UIButton> tab;
-        Ref<GameObject> on, off;
-    } tabs[] = {{bt_hero, go_curHero, go_oldHero}, {bt_gem, go_curGem, go_oldGem}, {bt_eq, go_curEq, go_oldEq},
-                {bt_other, go_curOther, go_oldOther}};
-    for (int32_t i = 0; i < 4; ++i)
-    {
-        const bool chosen = i + 1 == current;
-        VipEnable(tabs[i].tab, !chosen);
-        ShowPart(tabs[i].on, chosen);
-        ShowPart(tabs[i].off, !chosen);
-    }
+    MarkTab(bt_hero, go_curHero, go_oldHero, shopType == ShopType::HERO);
+    MarkTab(bt_gem, go_curGem, go_oldGem, shopType == ShopType::GEM);
+    MarkTab(bt_eq, go_curEq, go_oldEq, shopType == ShopType::EQ);
+    MarkTab(bt_other, go_curOther, go_oldOther, shopType == ShopType::OTHER);
 }
 
 void UIVipShop::OnChange()
