@@ -126,13 +126,15 @@ int TaskCompareFloat(float a, float b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// What the task order reads of one task.
+// What the task order and the level filter read of one task: its table row looked up once.
 struct TaskKey
 {
     bool mainLine;
     float ratio;
     uint32_t type;
     int32_t at;
+    bool known;
+    uint32_t lv;
 };
 
 // Main-line tasks first, each group by descending progress; among the others a daily task before
@@ -148,7 +150,8 @@ int CompareTasks(const TaskKey& a, const TaskKey& b)
     return a.type < b.type ? -1 : (a.type > b.type ? 1 : 0);
 }
 
-void SortTasks(ListOf<msg::Task> tasks)
+// Sorts the tasks in place; the keys come back in the new order (their `at` the old places).
+std::vector<TaskKey> SortTasks(ListOf<msg::Task> tasks)
 {
     std::vector<TaskKey> keys;
     keys.reserve(size_t(tasks->Count()));
@@ -156,16 +159,18 @@ void SortTasks(ListOf<msg::Task> tasks)
     {
         Ref<msg::Task> task = tasks->Get(i);
         Ref<ConfigsData::TxtTask> row = task.Get() != nullptr ? TaskRow(task->get_TaskId()) : nullptr;
-        const float ratio = row.Get() != nullptr ? float(task->get_Num()) / float(row->taskTime) : 0.0f;
-        keys.push_back({task.Get() != nullptr && task->get_Type() == kMainLine, ratio,
-                        task.Get() != nullptr ? task->get_Type() : 0, i});
+        const bool known = row.Get() != nullptr;
+        keys.push_back({task.Get() != nullptr && task->get_Type() == kMainLine,
+                        known ? float(task->get_Num()) / float(row->taskTime) : 0.0f, task.Get() != nullptr ? task->get_Type() : 0,
+                        i, known, known ? row->lv : 0});
     }
     std::sort(keys.begin(), keys.end(), [](const TaskKey& a, const TaskKey& b) { return CompareTasks(a, b) < 0; });
-    auto sorted = tavrec::vm::New<corlib::List<Ref<msg::Task>>>();
-    for (const TaskKey& key : keys)
-        sorted->Add(tasks->Get(key.at));
-    for (int32_t i = 0; i < sorted->Count(); ++i)
-        tasks->Set(i, sorted->Get(i));
+    auto before = ArrayOf<Ref<msg::Task>>::New(tasks->Count());
+    for (int32_t i = 0; i < before->Length(); ++i)
+        before->Set(i, tasks->Get(i));
+    for (size_t i = 0; i < keys.size(); ++i)
+        tasks->Set(int32_t(i), before->Get(keys[i].at));
+    return keys;
 }
 
 // The player's section of a dungeon task's target, or null.
@@ -297,15 +302,13 @@ void UITask::Init()
 {
     DestroyGridRows(go_msg);
     taskMasList->Clear();
-    SortTasks(curTask);
+    const std::vector<TaskKey> keys = SortTasks(curTask);
     const uint32_t level = TaskPlayerLevel();
-    for (int32_t i = 0; i < curTask->Count(); ++i)
+    // Bounded by both: a row's fill may run handlers that change the list.
+    for (int32_t i = 0; i < curTask->Count() && size_t(i) < keys.size(); ++i)
     {
         Ref<msg::Task> task = curTask->Get(i);
-        if (task.Get() == nullptr)
-            continue;
-        Ref<ConfigsData::TxtTask> row = TaskRow(task->get_TaskId());
-        if (row.Get() == nullptr || level < row->lv)
+        if (task.Get() == nullptr || !keys[size_t(i)].known || level < keys[size_t(i)].lv)
             continue;
         bool alive = true;
         Ref<UITaskMsg> msg = AddGridRow<UITaskMsg>(this, grid, go_taskMsg, go_msg, alive);
