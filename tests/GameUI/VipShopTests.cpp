@@ -278,6 +278,8 @@ TEST_F(VipShopTest, TheVipPageShowsTheWayToTheNextLevelAndTheLevelsPrivileges)
     const Case cases[] = {
         {0, 0.0f, 0.0f, "再充值10元，可成为[FFFF00]VIP1"},
         {2, 52.5f, 0.25f, "再充值38元，可成为[FFFF00]VIP3"},
+        // An amount past the 32-bit range is held at its end, not converted out of range.
+        {1, 3e9f, 1.0f, "再充值-2147483607元，可成为[FFFF00]VIP2"},
         {15, 3000.0f, 1.0f, "您达到当前最高的等级"},
     };
     for (const Case& c : cases)

@@ -236,7 +236,9 @@ void UIVipShop::Init()
         const float progress = span != 0 ? (rmb - float(need)) / float(span) : 1.0f;
         if (Object::op_Implicit(sl_vipExp))
             sl_vipExp->set_value(progress);
-        const int32_t rest = int32_t(next) - (std::isfinite(rmb) ? int32_t(std::trunc(rmb)) : 0);
+        // The whole yuan topped up, held in range: the amount is the server's.
+        const double whole = std::isfinite(rmb) ? std::clamp(std::trunc(double(rmb)), double(INT32_MIN), double(INT32_MAX)) : 0.0;
+        const int64_t rest = int64_t(int32_t(next)) - int64_t(whole);
         SetLabelText(lb_nextNeed, corlib::Concat({u"再充值"_managed.Get(), VipDecimal(rest).Get(), u"元，可成为"_managed.Get(),
                                                   UIConstValue::get_Yellow().Get(), u"VIP"_managed.Get(), VipDecimal(lv + 1).Get()}));
     }
