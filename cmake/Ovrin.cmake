@@ -219,19 +219,28 @@ function(ovrin_add_test_area area)
 endfunction()
 
 # The TSan build runs only *Concurrency* tests (the plain build of a SWEEP area only *Sweep*
-# tests), so it compiles only the files that name one and the helpers (files without tests) they
-# may use. Editing a test file re-runs this choice.
+# tests), so it compiles only the files whose test macros name one (a suite, a test or an
+# instantiation; the word elsewhere, as in a fixture's sweeper, does not count) and the helpers
+# (files without tests) they may use; with no such file, no executable. Editing a test file re-runs
+# this choice.
 function(ovrin_keep_sources_naming sources_var word)
     set(kept "")
+    set(named_any FALSE)
     foreach(source ${${sources_var}})
         file(READ ${source} text)
-        string(FIND "${text}" "${word}" named)
+        string(REGEX MATCH "(^|\n)[ \t]*[A-Z_]*TEST[A-Z_]*[ \t]*\\([^)]*${word}" named "${text}")
         string(REGEX MATCH "(^|\n)[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(" has_tests "${text}")
-        if(NOT named EQUAL -1 OR NOT has_tests)
+        if(named)
+            set(named_any TRUE)
+            list(APPEND kept ${source})
+        elseif(NOT has_tests)
             list(APPEND kept ${source})
         endif()
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${${sources_var}})
+    if(NOT named_any)
+        set(kept "")
+    endif()
     set(${sources_var} ${kept} PARENT_SCOPE)
 endfunction()
 

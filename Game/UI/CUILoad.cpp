@@ -30,34 +30,7 @@ void CUILoad::Update()
 {
     if (m_BLoadOK)
         return;
-    if (!m_Loading)
-    {
-        m_Loading = true;
-        StringRef map = UIGlobal::LoadMap;
-        if (map.Get() != nullptr)
-            StartCoroutine(SetLoad(map));
-        if (async.Get() == nullptr)
-        {
-            m_BLoadOK = true;
-            loading::GiveUp(*this, C_camera, map, " could not be loaded");
-        }
-        return;
-    }
-    if (async.Get() == nullptr || !async->get_isDone() || loading::BarValue(m_loadslider, m_Loadprogress) != 1.0f)
-        return;
-    switch (loading::WaitForLevel(m_waittime, loadTimeout))
-    {
-    case loading::LevelWait::Waiting:
-        return;
-    case loading::LevelWait::Ready:
-        m_BLoadOK = true;
-        loading::Close(*this, C_camera);
-        return;
-    case loading::LevelWait::TimedOut:
-        m_BLoadOK = true;
-        loading::GiveUp(*this, C_camera, UIGlobal::LoadMap, " never reported ready");
-        return;
-    }
+    loading::StepLoad(*this, m_loadslider);
 }
 
 void CUILoad::OnGUI()

@@ -71,34 +71,8 @@ void CUILoad2::Update()
     if (!Object::op_Implicit(atlases) || !atlases->finish)
         return;
     if (!m_Loading)
-    {
-        m_Loading = true;
         ovrinengine::Application::set_backgroundLoadingPriority(ovrinengine::ThreadPriority::Low);
-        StringRef map = UIGlobal::LoadMap;
-        if (map.Get() != nullptr)
-            StartCoroutine(SetLoad(map));
-        if (async.Get() == nullptr)
-        {
-            m_BLoadOK = true;
-            loading::GiveUp(*this, C_camera, map, " could not be loaded");
-        }
-        return;
-    }
-    if (async.Get() == nullptr || !async->get_isDone() || loading::BarValue(m_loadsliderL, m_Loadprogress) != 1.0f)
-        return;
-    switch (loading::WaitForLevel(m_waittime, loadTimeout))
-    {
-    case loading::LevelWait::Waiting:
-        return;
-    case loading::LevelWait::Ready:
-        m_BLoadOK = true;
-        loading::Close(*this, C_camera);
-        return;
-    case loading::LevelWait::TimedOut:
-        m_BLoadOK = true;
-        loading::GiveUp(*this, C_camera, UIGlobal::LoadMap, " never reported ready");
-        return;
-    }
+    loading::StepLoad(*this, m_loadsliderL);
 }
 
 void CUILoad2::OnGUI()

@@ -22,6 +22,13 @@ inline void ShowPart(tavrec::vm::Ref<ovrinengine::GameObject> part, bool shown)
         part->SetActive(shown);
 }
 
+// The widget's whole object shown or hidden.
+inline void ShowPart(tavrec::vm::Ref<ovrinengine::Component> widget, bool shown)
+{
+    if (ovrinengine::Object::op_Implicit(widget))
+        widget->get_gameObject()->SetActive(shown);
+}
+
 // A float as the runtime's default number text writes it: the shortest decimal form that reads
 // back as the same float (37.5, 40, 1.5).
 inline tavrec::vm::StringRef FloatText(float value)

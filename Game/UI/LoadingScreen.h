@@ -2,6 +2,7 @@
 // What the two loading screens (CUILoad, CUILoad2) share: the tip, the screenshot behind them, the
 // bar's creep, and the wait for the loaded level's start handshake with its time-out.
 
+#include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
@@ -51,4 +52,34 @@ void Close(ovrinengine::MonoBehaviour& screen, tavrec::vm::Ref<ovrinengine::Came
 // city itself failed or no level was named, the screen closes and what is loaded goes on.
 void GiveUp(ovrinengine::MonoBehaviour& screen, tavrec::vm::Ref<ovrinengine::Camera> camera,
             tavrec::vm::StringRef level, const char* why);
+
+// One frame of a loading screen once it may load: the first starts the load of UIGlobal.LoadMap,
+// the later ones wait for it to end, for the full bar and for the level's start handshake.
+template <class Screen>
+void StepLoad(Screen& screen, tavrec::vm::Ref<uikit::UISlider> bar)
+{
+    if (!screen.m_Loading)
+    {
+        screen.m_Loading = true;
+        tavrec::vm::StringRef map = UIGlobal::LoadMap;
+        if (map.Get() != nullptr)
+            screen.StartCoroutine(screen.SetLoad(map));
+        if (screen.async.Get() == nullptr)
+        {
+            screen.m_BLoadOK = true;
+            GiveUp(screen, screen.C_camera, map, " could not be loaded");
+        }
+        return;
+    }
+    if (screen.async.Get() == nullptr || !screen.async->get_isDone() || BarValue(bar, screen.m_Loadprogress) != 1.0f)
+        return;
+    const LevelWait wait = WaitForLevel(screen.m_waittime, screen.loadTimeout);
+    if (wait == LevelWait::Waiting)
+        return;
+    screen.m_BLoadOK = true;
+    if (wait == LevelWait::Ready)
+        Close(screen, screen.C_camera);
+    else
+        GiveUp(screen, screen.C_camera, UIGlobal::LoadMap, " never reported ready");
+}
 }

@@ -894,6 +894,29 @@ TEST_F(GameServerEquipmentWorld, JewelsMoveBetweenTheBagAndTheHerosSlots)
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
 
+TEST_F(GameServerEquipmentWorld, ARuneChangeTakesItsBattleSlotAndIsAnsweredByTheRecordOnly)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+    // Opened 7 into slot 2; then refused: 8 into slot 7, 9 (not opened), 7 again (in battle).
+    for (const char* change : {"Slot: 2 Id: 7", "Slot: 7 Id: 8", "Slot: 1 Id: 9", "Slot: 3 Id: 7"})
+        game.Request(68, PeerBody("Rune", change));
+    game.Request(69, "");
+    auto [id, body] = game.Answer();
+    ASSERT_EQ(id, 69) << "a change is not answered";
+    EXPECT_EQ(PeerText("Runes", body), "Rune { Slot: 1 Id: 1 } Rune { Slot: 3 Id: 3 } Rune { Slot: 4 Id: 4 } Rune { Slot: 5 Id: 5 } "
+                                       "Rune { Slot: 6 Id: 6 } Rune { Slot: 2 Id: 7 } Openrune: 1 Openrune: 2 Openrune: 3 "
+                                       "Openrune: 4 Openrune: 5 Openrune: 6 Openrune: 7 Openrune: 8");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "rune 8 is not opened or slot 7 is no battle slot")",
+                               R"("refused": "rune 9 is not opened or slot 1 is no battle slot")",
+                               R"("refused": "rune 7 is in battle slot 2 already")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
 // The shops world: a shop answered whole, a half-price purchase paid at the halved price with the
 // remainder dropped, a sold-out slot, a purchase above the balance, and an early restock at the
 // cost of its ordinal (the last cost past the list) putting up the shop's restock goods.

@@ -571,6 +571,10 @@ class Program:
             if previous.namespace == decl.namespace:
                 raise TavError(decl.path, decl.line, f"{decl.kind} {decl.full_name()} is declared twice "
                                f"(first at {previous.path}:{previous.line})")
+        # A nested type's plain name never hides a top-level type of no namespace (which has no
+        # other name); the nested one is still reached through its outer type's scope or name.
+        if previous is not None and previous.outer is None and previous.namespace == "" and decl.outer is not None:
+            return
         if previous is None or decl.namespace == "":
             self.types[key] = decl
 

@@ -8,6 +8,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Bag/BagWidgets.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIDestroySelf.tav.h"
 #include "Game/UI/Items/UIItemInfoBase.tav.h"
@@ -70,30 +71,6 @@ Ref<msg::Item> PackBagItemOfNetId(uint32_t netId)
         if (Ref<msg::Item> item = items->Get(i); item.Get() != nullptr && item->get_NetId() == netId)
             return item;
     return nullptr;
-}
-
-void PackTip(StringRef text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(text);
-}
-
-void PackShow(Ref<GameObject> go, bool shown)
-{
-    if (Object::op_Implicit(go))
-        go->SetActive(shown);
-}
-
-void PackShow(Ref<ovrinengine::Component> widget, bool shown)
-{
-    if (Object::op_Implicit(widget))
-        widget->get_gameObject()->SetActive(shown);
-}
-
-void PackSetText(Ref<uikit::UILabel> label, StringRef text)
-{
-    if (Object::op_Implicit(label))
-        label->set_text(text);
 }
 
 void PackHookClick(Ref<uikit::UIButton> button, Ref<EventDelegate::Callback> callback)
@@ -333,22 +310,22 @@ void UIBackSackManager::OnItemChange(Ref<msg::Item> item)
 
 void UIBackSackManager::UpdateItemInfo()
 {
-    PackSetText(lb_backsackSize, String::New(("背包容量 " + std::to_string(PackBagCount()) + "/200").c_str()));
+    SetLabelText(lb_backsackSize, String::New(("背包容量 " + std::to_string(PackBagCount()) + "/200").c_str()));
     Ref<msg::Item> selected = curItem;
     Ref<ConfigsData::ItemDateTxt> row = PackRowOf(selected);
     // An item the table lacks has nothing to show.
     if (selected.Get() == nullptr || row.Get() == nullptr)
     {
-        PackShow(go_info, false);
+        ShowPart(go_info, false);
         return;
     }
     if (Object::op_Implicit(itemMsg))
         itemMsg->Init();
     if (!Object::op_Implicit(this))
         return;
-    PackShow(bt_compound, row->Stype == 4 || row->Stype == 5);
-    PackShow(bt_use, row->Stype == 1);
-    PackShow(go_info, true);
+    ShowPart(bt_compound, row->Stype == 4 || row->Stype == 5);
+    ShowPart(bt_use, row->Stype == 1);
+    ShowPart(go_info, true);
 }
 
 void UIBackSackManager::OnChange()
@@ -460,7 +437,7 @@ void UIBackSackManager::OnUse()
     Ref<msg::Item> selected = curItem;
     if (selected.Get() == nullptr)
     {
-        PackTip(u"请先选择物品"_managed);
+        ShowCommonTip(u"请先选择物品"_managed);
         return;
     }
     Ref<ConfigsData::ItemDateTxt> row = PackRowOf(selected);
@@ -469,7 +446,7 @@ void UIBackSackManager::OnUse()
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
     if ((player.Get() != nullptr ? player->get_Lv() : 0) < row->Lv)
     {
-        PackTip(u"等级不足"_managed);
+        ShowCommonTip(u"等级不足"_managed);
         return;
     }
     if (Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend; send.Get() != nullptr)
@@ -480,10 +457,10 @@ void UIBackSackManager::OnSell()
 {
     if (Ref<msg::Item>(curItem).Get() == nullptr)
     {
-        PackTip(u"请先选择物品"_managed);
+        ShowCommonTip(u"请先选择物品"_managed);
         return;
     }
-    PackShow(go_salePopup, true);
+    ShowPart(go_salePopup, true);
     if (Ref<saleDelegate> handlers = eventSale; handlers.Get() != nullptr)
         handlers->Invoke();
 }
@@ -508,13 +485,13 @@ void UIBackSackManager::DestroySlot()
 void UIBackSackManager::UpdateBackSackGold()
 {
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    PackSetText(lb_gold, UIMethod::SetNum(player.Get() != nullptr ? player->get_Gold() : 0));
+    SetLabelText(lb_gold, UIMethod::SetNum(player.Get() != nullptr ? player->get_Gold() : 0));
 }
 
 void UIBackSackManager::UpdateBackSackSilver()
 {
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    PackSetText(lb_silver, UIMethod::SetNum(player.Get() != nullptr ? player->get_Silver() : 0));
+    SetLabelText(lb_silver, UIMethod::SetNum(player.Get() != nullptr ? player->get_Silver() : 0));
 }
 
 void UIBackSackSlot::Init()
@@ -535,7 +512,7 @@ void UIBackSackSlot::Init()
         ShowBagItemIcon(sp_icon, row->Icon);
     else if (Object::op_Implicit(sp_icon))
         sp_icon->set_spriteName(u""_managed);
-    PackShow(go_debris, row.Get() != nullptr && row->hasDebrisIcon == 1);
+    ShowPart(go_debris, row.Get() != nullptr && row->hasDebrisIcon == 1);
 }
 
 void UIBackSackSlot::NoItem()
@@ -551,7 +528,7 @@ void UIBackSackSlot::NoItem()
         tg_toggle->set_enabled(false);
     if (Object::op_Implicit(sp_currentSp))
         sp_currentSp->set_alpha(0.0f);
-    PackShow(go_debris, false);
+    ShowPart(go_debris, false);
 }
 
 void UIBackSackSlot::OnClick()

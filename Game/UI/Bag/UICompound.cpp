@@ -13,6 +13,7 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Bag/BagWidgets.h"
 #include "Game/UI/Bag/UIBackSackManager.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UISoundEffectManager.tav.h"
 #include "Game/UI/Hero/UIHeroCardBase.tav.h"
@@ -82,24 +83,6 @@ uint32_t CompSilver()
 {
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
     return player.Get() != nullptr ? player->get_Silver() : 0;
-}
-
-void CompTip(StringRef text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(text);
-}
-
-void CompShow(Ref<GameObject> go, bool shown)
-{
-    if (Object::op_Implicit(go))
-        go->SetActive(shown);
-}
-
-void CompShow(Ref<ovrinengine::Component> widget, bool shown)
-{
-    if (Object::op_Implicit(widget))
-        widget->get_gameObject()->SetActive(shown);
 }
 
 void CompSetText(Ref<uikit::UILabel> label, const std::string& text)
@@ -304,8 +287,8 @@ void UICompound::SelecFrist()
                 slot->tg_toggle->set_value(false);
         curItem = nullptr;
         for (int32_t i = 0; i < item_bf->Count(); ++i)
-            CompShow(Ref<UICompoundItem>(item_bf->Get(i)), false);
-        CompShow(item_af, false);
+            ShowPart(Ref<UICompoundItem>(item_bf->Get(i)), false);
+        ShowPart(item_af, false);
         return;
     }
     if (itemList->Count() != 0)
@@ -346,9 +329,9 @@ void UICompound::OnItemChange(Ref<msg::Item> it)
     if (IsColourfulGem(row))
     {
         for (int32_t i = 0; i < compSlot->Count(); ++i)
-            CompShow(Ref<GameObject>(compSlot->Get(i)), true);
+            ShowPart(Ref<GameObject>(compSlot->Get(i)), true);
         for (int32_t i = 0; i < item_bf->Count(); ++i)
-            CompShow(Ref<UICompoundItem>(item_bf->Get(i)), true);
+            ShowPart(Ref<UICompoundItem>(item_bf->Get(i)), true);
         CompSetText(lb_compound, "使用");
         SetColourfulGem(it);
         if (Object::op_Implicit(item_af))
@@ -359,9 +342,9 @@ void UICompound::OnItemChange(Ref<msg::Item> it)
         for (int32_t i : {1, 3, 5})
         {
             if (i < compSlot->Count())
-                CompShow(Ref<GameObject>(compSlot->Get(i)), false);
+                ShowPart(Ref<GameObject>(compSlot->Get(i)), false);
             if (i < item_bf->Count())
-                CompShow(Ref<UICompoundItem>(item_bf->Get(i)), false);
+                ShowPart(Ref<UICompoundItem>(item_bf->Get(i)), false);
         }
         CompSetText(lb_compound, "合成");
         SetBf(it);
@@ -369,12 +352,12 @@ void UICompound::OnItemChange(Ref<msg::Item> it)
         if (result != 0 && Object::op_Implicit(item_af))
         {
             item_af->Init(result, 1);
-            CompShow(item_af, true);
+            ShowPart(item_af, true);
         }
         else
         {
             gamelogin::Debuger::Log(u"最高级了"_managed);
-            CompShow(item_af, false);
+            ShowPart(item_af, false);
         }
     }
     if (!Object::op_Implicit(this))
@@ -394,7 +377,7 @@ void UICompound::SetBf(Ref<msg::Item> it)
         Ref<UICompoundItem> shown = item_bf->Get(place);
         if (held >= least && Object::op_Implicit(shown))
             shown->Init(it->get_ItemId(), held);
-        CompShow(shown, held >= least);
+        ShowPart(shown, held >= least);
     }
 }
 
@@ -450,7 +433,7 @@ void UICompound::OnCompound()
     Ref<msg::Item> selected = curItem;
     if (selected.Get() == nullptr)
     {
-        CompTip(u"请先选择物品"_managed);
+        ShowCommonTip(u"请先选择物品"_managed);
         return;
     }
     Ref<ConfigsData::ItemDateTxt> row = ConfigsData::GetItemData(selected->get_ItemId());
@@ -472,18 +455,18 @@ void UICompound::OnCompound()
                 if (Ref<ConfigsData::Hero> heroRow = gamedata::TableRowOf(ConfigsData::cfg_hero.Get(), hero->get_ActorId());
                     heroRow.Get() != nullptr && heroRow->type == row->Sstype)
                 {
-                    CompTip(u"此英雄已有，不能再合成"_managed);
+                    ShowCommonTip(u"此英雄已有，不能再合成"_managed);
                     return;
                 }
     }
     if (!CompoundableRow(row) || int64_t(selected->get_Num()) < int64_t(row->composeValue) * num)
     {
-        CompTip(u"材料数量不足，无法合成"_managed);
+        ShowCommonTip(u"材料数量不足，无法合成"_managed);
         return;
     }
     if (int64_t(CompSilver()) < int64_t(row->composeMoney) * num)
     {
-        CompTip(u"银币太少啦，无法合成"_managed);
+        ShowCommonTip(u"银币太少啦，无法合成"_managed);
         return;
     }
     if (send.Get() != nullptr)
@@ -524,8 +507,8 @@ void UICompound::GetItem(Ref<msg::Item> it)
             if (Object::op_Implicit(card->lb_name))
                 card->lb_name->set_text(row.Get() != nullptr ? StringRef(row->Name.Get()) : StringRef(u""_managed));
         }
-        CompShow(popup->ui_hero, false);
-        CompShow(popup->ui_item, true);
+        ShowPart(popup->ui_hero, false);
+        ShowPart(popup->ui_item, true);
     }
 }
 
@@ -588,7 +571,7 @@ bool UICompound::RouletteSteps::MoveNextBody()
                 CompRefresh(screen);
             return false;
         }
-        CompShow(screen->aminCollider, true);
+        ShowPart(screen->aminCollider, true);
         screen->RestAmin();
         Ref<ConfigsData::ItemDateTxt> row = CompRow(items->Get(0));
         const int32_t stops = screen->compSlot->Count();
@@ -618,7 +601,7 @@ bool UICompound::RouletteSteps::MoveNextBody()
         screen->GetItem(items->Get(0));
         if (!Object::op_Implicit(screen))
             return false;
-        CompShow(screen->aminCollider, false);
+        ShowPart(screen->aminCollider, false);
         CompRefresh(screen);
     }
     return false;
@@ -652,14 +635,14 @@ void UICompoundPopupInfo::SetCompoundPopupInfo(Ref<msg::Item> it, uint32_t n)
     Ref<ConfigsData::ItemDateTxt> row = ConfigsData::GetItemData(it->get_ItemId());
     Ref<uikit::UILabel> name = card->lb_name;
     name->set_text(corlib::Concat(UIMethod::ItemStringColor(row->Color).Get(), row->Name.Get(), u"×"_managed, n));
-    CompShow(ui_item, true);
+    ShowPart(ui_item, true);
     if (Object::op_Implicit(go_eff))
         Object::Instantiate(Ref<Object>(go_eff.Get()));
 }
 
 void UICompoundPopupInfo::SetCompoundPopupInfo(Ref<msg::Hero> hero)
 {
-    CompShow(ui_hero, true);
+    ShowPart(ui_hero, true);
     if (Object::op_Implicit(heroCard) && hero.Get() != nullptr)
         heroCard->Init(hero->get_ActorId());
 }

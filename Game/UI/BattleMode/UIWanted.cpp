@@ -132,12 +132,6 @@ int32_t ClickedIndex(Ref<corlib::List<Ref<uikit::UIButton>>> buttons)
     return -1;
 }
 
-void ShowObject(Ref<GameObject> go, bool shown)
-{
-    if (Object::op_Implicit(go))
-        go->SetActive(shown);
-}
-
 void ShowButton(Ref<uikit::UIButton> button, bool shown)
 {
     if (Object::op_Implicit(button))
@@ -302,7 +296,7 @@ void UIWanted::OnEnterType()
     // One countdown at a time, however often the kind is shown again.
     CancelInvoke(String::New("UpdateTime"));
     InvokeRepeating(String::New("UpdateTime"), 0.0f, 1.0f);
-    ShowObject(ui_main, true);
+    ShowPart(ui_main, true);
 }
 
 void UIWanted::SetNull()
@@ -388,8 +382,8 @@ void UIWantedMsg::Init(Ref<msg::MonData> mission)
     {
         ShowButton(bt_goTo, state == 0);
         ShowButton(bt_get, state == 1);
-        ShowObject(go_kill, state == 2);
-        ShowObject(go_fail, state == 3);
+        ShowPart(go_kill, state == 2);
+        ShowPart(go_fail, state == 3);
     }
     const char* prefix = type == 1 ? "ui_hdjm_tjlms_bs_" : type == 2 ? "ui_hdjm_tjlms_bw_" : type == 3 ? "ui_hdjm_tjlms_sj_" : "";
     struct Difficulty

@@ -10,6 +10,7 @@
 #include "Game/UI/BattleMode/UITeamPvpInRoom.tav.h"
 #include "Game/UI/Chat/ChatItem.tav.h"
 #include "Game/UI/Chat/UIChatFriend.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/LabelText.h"
@@ -56,12 +57,6 @@ constexpr uint32_t kTeamPvpFeature = 24;
 Ref<networksendhandler::SendHandler> ChatSender()
 {
     return gamenet::NetworkMgr::m_pSend;
-}
-
-void ChatTip(StringRef text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(text);
 }
 
 uint32_t ChatOwnId()
@@ -434,7 +429,7 @@ void UIChat::OnSend()
         StringRef name = ChatInputValue(input_name);
         if (ChatIsEmpty(name))
         {
-            ChatTip(u"对象不能为空"_managed);
+            ShowCommonTip(u"对象不能为空"_managed);
             break;
         }
         gamelogin::Debuger::Log(tavrec::vm::corlib::Concat({ChatDecimal(int64_t(curType)).Get(), u" "_managed, name.Get()}));
@@ -538,7 +533,7 @@ void UIChatMsg::OnButton()
         return;
     if (player->get_Lv() < row->lv)
     {
-        ChatTip(tavrec::vm::String::New(("多人pvp功能" + std::to_string(row->lv) + "级开放").c_str()));
+        ShowCommonTip(tavrec::vm::String::New(("多人pvp功能" + std::to_string(row->lv) + "级开放").c_str()));
         return;
     }
     // The room id is the invitation's first button value; a line without one joins nothing.

@@ -1,6 +1,7 @@
 #include "Game/UI/Common/TipText.h"
 
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -84,6 +85,12 @@ std::string Utf8Of(tavrec::vm::StringRef text)
 void LogLine(const std::string& text)
 {
     gamelogin::Debuger::Log(tavrec::vm::String::New(text.c_str()));
+}
+
+void ShowCommonTip(tavrec::vm::StringRef text)
+{
+    if (tavrec::vm::Ref<UIBoxManager> boxes = UIBoxManager::instance; ovrinengine::Object::op_Implicit(boxes))
+        boxes->CommonTips(text);
 }
 
 void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, const std::string& text)

@@ -20,6 +20,8 @@ std::string FillPlaceholders(uint32_t row, const std::string& text, const std::v
 std::string Utf8Of(tavrec::vm::StringRef text);
 // A line of the game's log (Debuger).
 void LogLine(const std::string& text);
+// The common floating tip, when the box manager is up.
+void ShowCommonTip(tavrec::vm::StringRef text);
 // Sets the label's text when there is a label (the managed text's form is in LabelText.h).
 void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, const std::string& text);
 }

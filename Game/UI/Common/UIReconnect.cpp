@@ -4,6 +4,7 @@
 #include "Game/Net/SharedValue.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/BattleMode/UIBackMainScene.tav.h"
+#include "Game/UI/LabelText.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
@@ -25,12 +26,6 @@ namespace
 constexpr float kReconnectAnimationDelay = 1.0f;
 constexpr float kReconnectButtonsDelay = 7.0f;
 constexpr float kReconnectButtonsAfterRetry = 3.0f;
-
-void SetReconnectPartActive(Ref<GameObject> part, bool active)
-{
-    if (Object::op_Implicit(part))
-        part->SetActive(active);
-}
 
 StringRef RankDecimalText(uint32_t value)
 {
@@ -61,8 +56,8 @@ void UIReconnect::OnEnable()
 void UIReconnect::OnDisable()
 {
     CancelInvoke();
-    SetReconnectPartActive(titleGo, false);
-    SetReconnectPartActive(animationGo, false);
+    ShowPart(titleGo, false);
+    ShowPart(animationGo, false);
 }
 
 void UIReconnect::OnDestroy()
@@ -77,18 +72,18 @@ void UIReconnect::OnDestroy()
 
 void UIReconnect::ShowAnimation()
 {
-    SetReconnectPartActive(animationGo, true);
+    ShowPart(animationGo, true);
 }
 
 void UIReconnect::ShowBox()
 {
-    SetReconnectPartActive(titleGo, true);
+    ShowPart(titleGo, true);
 }
 
 void UIReconnect::OnReconnect()
 {
     using gamenet::NetworkMgr;
-    SetReconnectPartActive(animationGo, true);
+    ShowPart(animationGo, true);
     if (gamenet::LoadShared(NetworkMgr::_online.Get()))
     {
         if (Ref<pelloran::wexa::WexaSocket> sock = NetworkMgr::sock; sock.Get() != nullptr)
@@ -112,7 +107,7 @@ void UIReconnect::OnBackLogin()
     UIGlobal::currentUI = UI::LOGIN;
     UIGlobal::openUI->Clear();
     UIGlobal::curDepth = 10;
-    SetReconnectPartActive(animationGo, false);
+    ShowPart(animationGo, false);
     UIBackMainScene::backUI = 0;
     ovrinengine::Application::LoadLevel(u"Login"_managed);
     // Loading may have destroyed the box already.

@@ -9,6 +9,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UISoundEffectManager.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
@@ -52,12 +53,6 @@ Ref<msg::Equiptment> EvolutionPiece(Ref<UIEqEvolution> view)
 {
     Ref<msg::EqSlot> slot = view->eqSlot;
     return slot.Get() != nullptr ? Ref<msg::Equiptment>(slot->get_Eq()) : nullptr;
-}
-
-void EvolutionTip(StringRef text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(text);
 }
 
 void EvolutionSetEnabled(Ref<uikit::UIButton> button, bool enabled)
@@ -138,7 +133,7 @@ void UIEqEvolution::Init()
             SetInfo(piece);
         return;
     }
-    EvolutionTip(u"此装备已进化到最后等级"_managed);
+    ShowCommonTip(u"此装备已进化到最后等级"_managed);
     if (Ref<UIEvolutionItem> after = evolveItem; Object::op_Implicit(after) && Object::op_Implicit(after->sp_icon))
         after->sp_icon->set_spriteName(u""_managed);
     EvolutionSetEnabled(bt_evolve, false);
@@ -202,7 +197,7 @@ void UIEqEvolution::OnEvolve()
         return;
     if (piece->get_Lv() < row->evolveLv)
     {
-        EvolutionTip(u"装备强化等级不足"_managed);
+        ShowCommonTip(u"装备强化等级不足"_managed);
         return;
     }
     Ref<msg::EqSlot> slot = eqSlot;

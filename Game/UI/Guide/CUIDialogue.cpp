@@ -4,6 +4,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Data/TableText.h"
+#include "Game/UI/LabelText.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/NGUIText.tav.h"
 #include "Managed/UIKit/RealTime.tav.h"
@@ -38,12 +39,6 @@ void SetPanelAlpha(Ref<uikit::UIPanel> panel, float alpha)
 bool PanelShows(Ref<CUIDialogue::GUIPanel> side)
 {
     return side != nullptr && Object::op_Implicit(side->Panel) && side->Panel->get_alpha() == 1.0f;
-}
-
-void SetDialogueText(Ref<uikit::UILabel> label, StringRef text)
-{
-    if (Object::op_Implicit(label))
-        label->set_text(text);
 }
 
 void ShowNextMarker(Ref<CUIDialogue::GUIPanel> side, bool show)
@@ -119,13 +114,13 @@ void CUIDialogue::OnReadDialogue(StringRef m_touxiang, StringRef m_touxiangname,
             StartCoroutine(gamedata::LocalData::get_instance()->LoadTexture(portrait, m_touxiang));
         }
     }
-    SetDialogueText(active->m_touxiangname, m_touxiangname);
+    SetLabelText(active->m_touxiangname, m_touxiangname);
     SetPanelAlpha(active->Panel, 1.0f);
     SetPanelAlpha(other->Panel, 0.0f);
-    SetDialogueText(PanelL->m_Dialogue, EmptyText());
-    SetDialogueText(PanelR->m_Dialogue, EmptyText());
+    SetLabelText(PanelL->m_Dialogue, EmptyText());
+    SetLabelText(PanelR->m_Dialogue, EmptyText());
     mReset = true;
-    SetDialogueText(mLabel, EmptyText());
+    SetLabelText(mLabel, EmptyText());
     if (Object::op_Implicit(active->back))
         active->back->get_gameObject()->SetActive(DialogueLineIndex() > 1);
     mReset = true;
@@ -169,7 +164,7 @@ void CUIDialogue::Update()
         mNextChar = now + delay;
         mOffset += 1;
         const int32_t shown = std::min(mOffset, length);
-        SetDialogueText(mLabel, String::FromUtf16(mText->chars, shown));
+        SetLabelText(mLabel, String::FromUtf16(mText->chars, shown));
     }
     else if (IS_open)
     {
@@ -191,7 +186,7 @@ void CUIDialogue::OnNoShowDialogue()
         if (side != nullptr)
         {
             SetPanelAlpha(side->Panel, 0.0f);
-            SetDialogueText(side->m_Dialogue, EmptyText());
+            SetLabelText(side->m_Dialogue, EmptyText());
         }
 }
 

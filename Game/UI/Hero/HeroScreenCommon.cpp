@@ -1,5 +1,6 @@
 #include "Game/UI/Hero/HeroScreenCommon.h"
 
+#include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/UI/Common/TipText.h"
@@ -7,6 +8,7 @@
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
 #include <cmath>
@@ -122,10 +124,23 @@ void UnregisterHeroScreen(Ref<UIBase> screen)
         manager->UnRegisterUI(screen->ScreenName());
 }
 
+Ref<ovrinengine::WWW> StartHeroModelDownload(tavrec::vm::StringRef card, const char* screen)
+{
+    try
+    {
+        return New<ovrinengine::WWW>(gamedata::L_wwwLoad::WGetReadPath(card, gamedata::LoadType::HERO_MODE));
+    }
+    catch (const TavrecExceptionWrapper& failed)
+    {
+        LogLine(std::string(screen) + ": no model download: " +
+                Utf8Of(tavrec::vm::Exception::MessageOf(failed.GetException())));
+        return nullptr;
+    }
+}
+
 void HeroScreenTip(const char* text)
 {
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(tavrec::vm::String::New(text));
+    ShowCommonTip(tavrec::vm::String::New(text));
 }
 
 void WireHeroScreenButton(Ref<uikit::UIButton> button, Ref<uikit::EventDelegate::Callback> callback)

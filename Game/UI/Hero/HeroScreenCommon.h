@@ -8,6 +8,7 @@
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
+#include "Managed/Engine/Assets/WWW.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Game/UI/UIBase.tav.h"
@@ -42,6 +43,11 @@ uint32_t SteppedHeroCid(uint32_t cid, int32_t by);
 // (a second screen, refused by the registry, leaves the registered one alone).
 void RegisterHeroScreen(tavrec::vm::Ref<UIBase> screen);
 void UnregisterHeroScreen(tavrec::vm::Ref<UIBase> screen);
+
+// The download of a hero card's model bundle; null, with the reason logged under the screen's name,
+// when the player cannot make web requests (the caller then takes the packaged model, as after a
+// failed download).
+tavrec::vm::Ref<ovrinengine::WWW> StartHeroModelDownload(tavrec::vm::StringRef card, const char* screen);
 
 // The text in the common tip box, when there is one.
 void HeroScreenTip(const char* text);

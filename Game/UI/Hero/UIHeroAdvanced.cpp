@@ -15,7 +15,6 @@
 #include "Game/UI/Hero/HeroScreenCommon.h"
 #include "Game/UI/Hero/UIHeroCardBase.tav.h"
 #include "Game/UI/Hero/UIModelManager.tav.h"
-#include "Game/Data/ResourcePaths.tav.h"
 #include "Game/UI/UISetModelQueue.tav.h"
 #include "Managed/Engine/Assets/AssetBundle.tav.h"
 #include "Managed/Engine/Assets/WWW.tav.h"
@@ -60,12 +59,6 @@ void AdvanceSprite(Ref<uikit::UISprite> sprite, StringRef name)
 {
     if (Object::op_Implicit(sprite))
         sprite->set_spriteName(name);
-}
-
-void AdvanceText(Ref<uikit::UILabel> label, StringRef text)
-{
-    if (Object::op_Implicit(label))
-        label->set_text(text);
 }
 
 // The row of the hero table id; null (logged once) when it lacks it.
@@ -166,7 +159,7 @@ void UIHeroAdvanced::ShowInfo()
     SetLabelText(lb_l_phydef, WholeNumberText(shown->phydef));
     SetLabelText(lb_l_magdef, WholeNumberText(shown->magdef));
     const uint32_t actorId = hero->get_ActorId();
-    AdvanceText(lb_l_name, UIMethod::SetHeroNameAndColor(actorId));
+    SetLabelText(lb_l_name, UIMethod::SetHeroNameAndColor(actorId));
     AdvanceSprite(sp_l_star, UIMethod::SetHeroStar(hero->get_Quality()));
     if (Object::op_Implicit(heroCard_left))
         heroCard_left->Init(actorId);
@@ -208,7 +201,7 @@ void UIHeroAdvanced::ShowInfo()
     SetLabelText(lb_r_attack, gain(UIMethod::Attack(lv, actorId), known ? UIMethod::Attack(lv, next) : 0.0f));
     SetLabelText(lb_r_phydef, gain(UIMethod::Phydef(lv, actorId), known ? UIMethod::Phydef(lv, next) : 0.0f));
     SetLabelText(lb_r_magdef, gain(UIMethod::Magdef(lv, actorId), known ? UIMethod::Magdef(lv, next) : 0.0f));
-    AdvanceText(lb_r_name, UIMethod::SetHeroNameAndColor(next));
+    SetLabelText(lb_r_name, UIMethod::SetHeroNameAndColor(next));
     AdvanceSprite(sp_r_star, UIMethod::SetHeroStar(hero->get_Quality() + 1));
     SetLabelText(lb_needLv, Utf8Of(lv < row->advanced_Lv ? UIConstValue::get_Red() : UIConstValue::get_Greed()) + "英雄等级需达到" +
                                 std::to_string(row->advanced_Lv) + "级");
@@ -341,16 +334,7 @@ bool UIHeroAdvanced::InitHeroModelSteps::MoveNextBody()
         if (record.Get() == nullptr)
             return false;
         m_Step = 1;
-        // A player without web requests takes the packaged model, as after a failed download.
-        try
-        {
-            www = New<ovrinengine::WWW>(gamedata::L_wwwLoad::WGetReadPath(record->cardName, gamedata::LoadType::HERO_MODE));
-        }
-        catch (const TavrecExceptionWrapper& failed)
-        {
-            LogLine("UIHeroAdvanced: no model download: " + Utf8Of(tavrec::vm::Exception::MessageOf(failed.GetException())));
-            www = nullptr;
-        }
+        www = StartHeroModelDownload(record->cardName, "UIHeroAdvanced");
         return true;
     }
     Ref<ovrinengine::WWW> download = www;

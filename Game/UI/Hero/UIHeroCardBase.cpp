@@ -32,11 +32,6 @@ std::string CardBrokenLines(std::string text)
     return text;
 }
 
-void CardShowSide(Ref<GameObject> side, bool shown)
-{
-    if (Object::op_Implicit(side))
-        side->SetActive(shown);
-}
 }
 
 void UIHeroCardBase::Start()
@@ -77,13 +72,13 @@ void UIHeroCardBase::Init(uint32_t heroId)
         return;
     const int32_t count = stars->Count();
     for (int32_t i = 0; i < count; ++i)
-        CardShowSide(stars->Get(i), false);
+        ShowPart(stars->Get(i), false);
     // A prefab with fewer than three star objects shows none.
     if (row.Get() == nullptr || count < 3)
         return;
     const int32_t shown = row->quality % 3 == 0 ? 3 : int32_t(row->quality % 3);
     for (int32_t i = 0; i < shown; ++i)
-        CardShowSide(stars->Get(i), true);
+        ShowPart(stars->Get(i), true);
 }
 
 void UIHeroCardBase::SetDesc(StringRef desc)
@@ -97,7 +92,7 @@ void UIHeroCardBase::Reset()
     CancelInvoke();
     if (isBg && Object::op_Implicit(tw))
         tw->ResetToBeginning();
-    CardShowSide(go_descBg, false);
+    ShowPart(go_descBg, false);
     isBg = false;
     turnNext = true;
     get_transform()->set_localRotation(ovrinengine::Quaternion::get_identity());
@@ -132,12 +127,12 @@ void UIHeroCardBase::OnFinished()
 
 void UIHeroCardBase::SetBg()
 {
-    CardShowSide(go_descBg, true);
+    ShowPart(go_descBg, true);
 }
 
 void UIHeroCardBase::HideBg()
 {
-    CardShowSide(go_descBg, false);
+    ShowPart(go_descBg, false);
 }
 
 void UIHeroCardBase::OnDestroy()

@@ -29,12 +29,6 @@ namespace
 {
 constexpr const char* kHeroMsgTopGrade = "顶级";
 
-void HeroMsgShow(Ref<ovrinengine::Component> widget, bool shown)
-{
-    if (Object::op_Implicit(widget))
-        widget->get_gameObject()->SetActive(shown);
-}
-
 void HeroMsgProgress(Ref<uikit::UILabel> label, Ref<uikit::UISlider> bar, const std::string& text, float value)
 {
     SetLabelText(label, text);
@@ -82,8 +76,8 @@ void UIHeroMsg::InitShow(Ref<msg::Hero> he, uint32_t num)
 {
     hero = he;
     state = 0;
-    HeroMsgShow(lb_fight, true);
-    HeroMsgShow(lb_lv, true);
+    ShowPart(lb_fight, true);
+    ShowPart(lb_lv, true);
     if (he.Get() == nullptr)
         return;
     SetLabelText(lb_lv, std::to_string(he->get_Lv()));
@@ -112,9 +106,9 @@ void UIHeroMsg::InitShow(uint32_t heroId, Ref<msg::Item> it)
     Ref<ConfigsData::Hero> row = HeroRowOrLog(heroId);
     if (Object::op_Implicit(lb_name))
         lb_name->set_text(UIMethod::SetHeroNameAndColor(heroId));
-    HeroMsgShow(lb_fight, false);
-    HeroMsgShow(lb_lv, false);
-    HeroMsgShow(go_fight, false);
+    ShowPart(lb_fight, false);
+    ShowPart(lb_lv, false);
+    ShowPart(go_fight, false);
     Ref<ConfigsData::TxtAdvanced_item> material = HeroMsgMaterial(row);
     Ref<ConfigsData::TxtHeroSummon> summon;
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtHeroSummon>>> summons = ConfigsData::cfg_heroSummon;
@@ -143,7 +137,7 @@ void UIHeroMsg::InitShow(uint32_t heroId, Ref<msg::Item> it)
 void UIHeroMsg::ShowFight()
 {
     Ref<msg::Hero> he = hero;
-    HeroMsgShow(go_fight, he.Get() != nullptr && he->get_Fight() == 1);
+    ShowPart(go_fight, he.Get() != nullptr && he->get_Fight() == 1);
 }
 
 void UIHeroMsg::OnClick()

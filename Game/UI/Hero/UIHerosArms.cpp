@@ -86,12 +86,6 @@ int32_t RoadSweepGroup(Ref<msg::HeroLoad> road)
     return road->get_CleanStart() != 0 ? RoadGroupOf(road->get_CleanStart()) : 0;
 }
 
-void RoadShow(Ref<GameObject> go, bool shown)
-{
-    if (Object::op_Implicit(go))
-        go->SetActive(shown);
-}
-
 void RoadShowButton(Ref<uikit::UIButton> button, bool shown, bool enabled)
 {
     if (!Object::op_Implicit(button))
@@ -208,7 +202,7 @@ void UIHerosArms::OnChallenge(int32_t group)
         HeroScreenTip(group < current ? "此关卡已全部通关" : "请先通关前面的关卡先");
         return;
     }
-    RoadShow(ui_section, true);
+    ShowPart(ui_section, true);
     for (int32_t i = 0; i < sectionMsgs->Count(); ++i)
         if (Ref<UIHerosArmsSectionMsg> row = sectionMsgs->Get(i); Object::op_Implicit(row))
             row->Init(group, i);
@@ -238,7 +232,7 @@ void UIHerosArms::OnChallenge(int32_t group)
         LogLine("扫荡中");
         if (Object::op_Implicit(bt_mop_up))
             bt_mop_up->get_gameObject()->SetActive(false);
-        RoadShow(go_getIcon, false);
+        ShowPart(go_getIcon, false);
         RoadShowButton(bt_get, true, false);
         break;
     case 2:
@@ -246,7 +240,7 @@ void UIHerosArms::OnChallenge(int32_t group)
         if (Object::op_Implicit(bt_mop_up))
             bt_mop_up->get_gameObject()->SetActive(false);
         RoadShowButton(bt_get, true, true);
-        RoadShow(go_getIcon, true);
+        ShowPart(go_getIcon, true);
         SetLabelText(lb_time, std::string());
         CancelInvoke(String::New(kRoadCountdown));
         break;
@@ -333,7 +327,7 @@ void UIHerosArms::ShowRank(ListOf<msg::RankData> rank)
         if (Object::op_Implicit(msg))
             msg->Init(rank->Get(i));
     }
-    RoadShow(ui_rank, true);
+    ShowPart(ui_rank, true);
     grid->repositionNow = true;
 }
 
@@ -438,9 +432,9 @@ void UIHerosArmsLevel::SetColor(uint32_t curFloor)
     const int32_t current = RoadGroupOf(curFloor);
     const bool isCurrent = level == current;
     RoadTint(sp_color, isCurrent);
-    RoadShow(go_pass, level < current);
+    ShowPart(go_pass, level < current);
     SetLabelText(lb_state, std::string());
-    RoadShow(go_icon, false);
+    ShowPart(go_icon, false);
     if (level > current || road->get_CleanStart() == 0 || level != RoadSweepGroup(road))
         return;
     // This group holds the sweep.
@@ -449,15 +443,15 @@ void UIHerosArmsLevel::SetColor(uint32_t curFloor)
     case 1: SetLabelText(lb_state, "扫荡中..."); break;
     case 0: break;
     default:
-        RoadShow(go_icon, true);
+        ShowPart(go_icon, true);
         RoadTint(sp_color, true);
-        RoadShow(go_pass, false);
+        ShowPart(go_pass, false);
         break;
     }
     if (!isCurrent)
     {
         RoadTint(sp_color, true);
-        RoadShow(go_pass, false);
+        ShowPart(go_pass, false);
     }
 }
 
@@ -469,7 +463,7 @@ void UIHerosArmsSectionMsg::Init(int32_t a, int32_t index)
     Ref<ConfigsData::TxtHerosRoad> row = RoadFloor(floor);
     SetLabelText(lb_name, row.Get() != nullptr ? Utf8Of(row->sectionName) : std::string());
     const bool cleared = floor < current, locked = floor > current;
-    RoadShow(go_pass, cleared);
+    ShowPart(go_pass, cleared);
     if (Object::op_Implicit(sp_bg))
         sp_bg->set_spriteName(cleared ? u"ui_yxzl_fb_ytg"_managed : u"ui_yxzl_fb_xkq"_managed);
     RoadTint(sp_bg, !locked);

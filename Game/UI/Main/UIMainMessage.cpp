@@ -73,12 +73,6 @@ StringRef HudNumber(uint64_t value)
     return HudText(std::to_string(value));
 }
 
-void ShowHudSign(Ref<GameObject> sign, bool shown)
-{
-    if (Object::op_Implicit(sign))
-        sign->SetActive(shown);
-}
-
 // "[colour]" then the two counts, each with at least two digits, joined by ":".
 std::string HudCountdown(const char* colour, int32_t minutes, int32_t seconds)
 {
@@ -335,20 +329,20 @@ void UIMainMessage::SetHeroBagSign()
 {
     RecordCall("UIMainMessage.SetHeroBagSign");
     // The compound check reads the hero-card list the client does not keep yet: no dot until then.
-    ShowHudSign(go_hero_sign, false);
+    ShowPart(go_hero_sign, false);
 }
 
 void UIMainMessage::SetTeamSign()
 {
     RecordCall("UIMainMessage.SetTeamSign");
     // The formation check reads the jewel and material lists the client does not keep yet.
-    ShowHudSign(go_team_sign, false);
+    ShowPart(go_team_sign, false);
 }
 
 void UIMainMessage::SetTaskSign()
 {
     RecordCall("UIMainMessage.SetTaskSign");
-    ShowHudSign(go_task_sign, UIMethod::HasTask());
+    ShowPart(go_task_sign, UIMethod::HasTask());
 }
 
 void UIMainMessage::SetAchievementSign()
@@ -361,25 +355,25 @@ void UIMainMessage::SetFriendSign()
     RecordCall("UIMainMessage.SetFriendSign");
     Ref<msg::Friends> friends = UIGlobal::freinds;
     ListOf<msg::Friend> asking = friends.Get() != nullptr ? friends->get_Reqfriends() : ListOf<msg::Friend>();
-    ShowHudSign(go_friend_sign, asking.Get() != nullptr && asking->Count() > 0);
+    ShowPart(go_friend_sign, asking.Get() != nullptr && asking->Count() > 0);
 }
 
 void UIMainMessage::SetAltarSign()
 {
     RecordCall("UIMainMessage.SetAltarSign");
-    ShowHudSign(go_altar_sign, UIMethod::HasAltar());
+    ShowPart(go_altar_sign, UIMethod::HasAltar());
 }
 
 void UIMainMessage::SetActivitySign()
 {
     RecordCall("UIMainMessage.SetActivitySign");
-    ShowHudSign(go_activity_sign, UIMethod::HasActivity());
+    ShowPart(go_activity_sign, UIMethod::HasActivity());
 }
 
 void UIMainMessage::SetDungeonBoxSign()
 {
     RecordCall("UIMainMessage.SetDungeonBoxSign");
-    ShowHudSign(go_dungeon_sign, UIMethod::HasChapterSign());
+    ShowPart(go_dungeon_sign, UIMethod::HasChapterSign());
 }
 
 void UIMainMessage::SetCitySign()
@@ -387,20 +381,20 @@ void UIMainMessage::SetCitySign()
     RecordCall("UIMainMessage.SetCitySign");
     Ref<msg::MyCityData> city = UIGlobal::cityData;
     Ref<msg::City> own = city.Get() != nullptr ? city->get_OwnCity() : Ref<msg::City>();
-    ShowHudSign(go_city_sign, own.Get() != nullptr && own->get_Produce() != 0);
+    ShowPart(go_city_sign, own.Get() != nullptr && own->get_Produce() != 0);
 }
 
 void UIMainMessage::SetHerosRoadSign()
 {
     RecordCall("UIMainMessage.SetHerosRoadSign");
     Ref<msg::HeroLoad> road = UIGlobal::herosRoad;
-    ShowHudSign(go_herosRoad_sign, road.Get() != nullptr && road->get_State() == kHerosRoadReady);
+    ShowPart(go_herosRoad_sign, road.Get() != nullptr && road->get_State() == kHerosRoadReady);
 }
 
 void UIMainMessage::SetOpenServicesSing()
 {
     RecordCall("UIMainMessage.SetOpenServicesSing");
-    ShowHudSign(go_openServices_sign, UIMethod::OpenServiceSign());
+    ShowPart(go_openServices_sign, UIMethod::OpenServiceSign());
 }
 
 void UIMainMessage::SetChatSign(Ref<msg::Chat> line)
@@ -416,7 +410,7 @@ void UIMainMessage::SetChatSign(Ref<msg::Chat> line)
         gamelogin::Debuger::Log(HudText(std::to_string(line->get_Tid()) + ":" + std::to_string(own)));
         if (player.Get() != nullptr && line->get_Tid() == own)
         {
-            ShowHudSign(go_chat_sign, true);
+            ShowPart(go_chat_sign, true);
             UIState::chat_hasPM = true;
         }
     }
@@ -489,7 +483,7 @@ void UIMainMessage::OnAdd()
 
 void UIMainMessage::OnChat()
 {
-    ShowHudSign(go_chat_sign, false);
+    ShowPart(go_chat_sign, false);
 }
 
 void UIMainMessage::OnFinished()

@@ -4,6 +4,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/UI/Event/UIOpenServiceActivity.tav.h"
+#include "Game/UI/LabelText.h"
 #include "Game/UI/Main/OpenLevels.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
@@ -20,11 +21,6 @@ namespace
 constexpr uint32_t kCity = 8, kBoss = 6, kCampFight = 22, kDailyQuiz = 13;
 constexpr int32_t kCheckerboardActivity = 9;
 
-void Show(Ref<ovrinengine::GameObject> button, bool shown)
-{
-    if (Object::op_Implicit(button))
-        button->SetActive(shown);
-}
 }
 
 void UISetMainButton::Awake()
@@ -53,11 +49,11 @@ bool UISetMainButton::CheckLvBody(uint32_t id)
 void UISetMainButton::UpdateButton()
 {
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    Show(bt_city, CheckLv(kCity));
-    Show(bt_boss, CheckLv(kBoss));
-    Show(bt_campFight, CheckLv(kCampFight));
-    Show(bt_checkerboard, UIOpenServiceActivity::CheckTime(kCheckerboardActivity));
-    Show(bt_dailyQuiz, CheckLv(kDailyQuiz) && player.Get() != nullptr && player->get_Answer() == 0);
+    ShowPart(bt_city, CheckLv(kCity));
+    ShowPart(bt_boss, CheckLv(kBoss));
+    ShowPart(bt_campFight, CheckLv(kCampFight));
+    ShowPart(bt_checkerboard, UIOpenServiceActivity::CheckTime(kCheckerboardActivity));
+    ShowPart(bt_dailyQuiz, CheckLv(kDailyQuiz) && player.Get() != nullptr && player->get_Answer() == 0);
     if (Object::op_Implicit(grid))
         grid->repositionNow = true;
 }

@@ -46,12 +46,6 @@ constexpr int32_t kGloryAnswer = 112;
 // Whoever ranks first is shown with this hero's card.
 constexpr uint32_t kChampionHero = 204401;
 
-void ShowHallWidget(Ref<ovrinengine::Component> widget, bool shown)
-{
-    if (Object::op_Implicit(widget))
-        widget->get_gameObject()->SetActive(shown);
-}
-
 Ref<ConfigsData::TxtHOFGlory> GloryRow(uint32_t evtId)
 {
     Ref<ConfigsData::TxtHOFGlory> row = gamedata::TableRowOf(ConfigsData::cfg_HOFGlory.Get(), evtId);
@@ -255,14 +249,14 @@ void UIHOFGloryMsg::Init(ListOf<msg::Glory> glorys)
     Ref<msg::Glory> shown = glory;
     if (shown.Get() == nullptr)
     {
-        ShowHallWidget(sp_color, false);
-        ShowHallWidget(lb_desc, true);
+        ShowPart(sp_color, false);
+        ShowPart(lb_desc, true);
         GetFristGlory();
         return;
     }
-    ShowHallWidget(sp_color, true);
+    ShowPart(sp_color, true);
     SetLabelText(lb_name, shown->get_Name());
-    ShowHallWidget(lb_desc, false);
+    ShowPart(lb_desc, false);
     if (Ref<ConfigsData::TxtHOFGlory> row = GloryRow(shown->get_EvtId()); row.Get() != nullptr)
         SetLabelText(lb_title, row->title);
 }

@@ -10,6 +10,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/BattleMode/UIBackMainScene.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Assets/PlayerPrefs.h"
@@ -46,16 +47,10 @@ void SettingSay(const char16_t (&text)[N])
     SettingSay(text, int32_t(N - 1));
 }
 
-void SettingTip(uint32_t tip)
+void ShowCommonTip(uint32_t tip)
 {
     if (Ref<UIBoxManager> box = UIBoxManager::instance.Get(); Object::op_Implicit(box))
         box->CommonTips(tip);
-}
-
-void SettingTip(StringRef text)
-{
-    if (Ref<UIBoxManager> box = UIBoxManager::instance.Get(); Object::op_Implicit(box))
-        box->CommonTips(text);
 }
 
 StringRef SettingText(Ref<uikit::UIInput> input)
@@ -85,7 +80,7 @@ bool SettingPasswordPasses(StringRef password)
         SettingSay(u"密码是否包含符号");
         return false;
     default:
-        SettingTip(L_LoginMainUIbase::kTipLength);
+        ShowCommonTip(L_LoginMainUIbase::kTipLength);
         SettingSay(u"密码位数不正确");
         return false;
     }
@@ -162,7 +157,7 @@ void UISetting::OnRegister()
     StringRef password = SettingText(input_password);
     if (!isRightMail(account))
     {
-        SettingTip(L_LoginMainUIbase::kTipMail);
+        ShowCommonTip(L_LoginMainUIbase::kTipMail);
         SettingSay(u"请填写正解的邮箱格式");
         return;
     }
@@ -181,7 +176,7 @@ void UISetting::OnChangePassWord()
     // A typing slip in either field would set a password the player does not know.
     if (!(password == SettingText(input_newPwAg)))
     {
-        SettingTip(u"两次输入的密码不一致"_managed);
+        ShowCommonTip(u"两次输入的密码不一致"_managed);
         SettingSay(u"两次输入的密码不一致");
         return;
     }
@@ -227,7 +222,7 @@ void UISetting::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
         {
         case 0:
         {
-            SettingTip(u"注册成功"_managed);
+            ShowCommonTip(u"注册成功"_managed);
             // The tip may run handlers that destroy the panel.
             if (!Object::op_Implicit(this))
                 return;
@@ -241,13 +236,13 @@ void UISetting::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
             break;
         }
         case 1:
-            SettingTip(u"系统错误"_managed);
+            ShowCommonTip(u"系统错误"_managed);
             break;
         case 2:
-            SettingTip(u"用户已绑定其他邮箱"_managed);
+            ShowCommonTip(u"用户已绑定其他邮箱"_managed);
             break;
         case 3:
-            SettingTip(u"邮箱已被使用"_managed);
+            ShowCommonTip(u"邮箱已被使用"_managed);
             break;
         default:
             break;

@@ -98,19 +98,6 @@ void AltarSend(uint32_t type, uint32_t pay)
         send->SEND_CG_REQ_ALTAR_REWARD(type, pay);
 }
 
-void AltarShow(Ref<GameObject> go, bool shown)
-{
-    if (Object::op_Implicit(go))
-        go->SetActive(shown);
-}
-
-template <class Widget>
-void AltarShowWidget(Ref<Widget> widget, bool shown)
-{
-    if (Object::op_Implicit(widget))
-        widget->get_gameObject()->SetActive(shown);
-}
-
 void AltarReplay(Ref<uikit::UITweener> tween)
 {
     if (!Object::op_Implicit(tween))
@@ -318,10 +305,10 @@ void UIAltar::OnAdvancedRecruit()
 
 void UIAltar::OnGoOnRecruit()
 {
-    AltarShow(go_light, false);
-    AltarShowWidget(heroCard, false);
-    AltarShowWidget(itemInfo, false);
-    AltarShow(go_getHeroUI, false);
+    ShowPart(go_light, false);
+    ShowPart(heroCard, false);
+    ShowPart(itemInfo, false);
+    ShowPart(go_getHeroUI, false);
     if (recruitType == 1)
         OnCommonRecruit();
     else if (recruitType == 2)
@@ -373,16 +360,16 @@ bool UIAltar::ShowAllItemSteps::MoveNextBody()
     if (m_Step == 1)
     {
         m_Step = 2;
-        AltarShow(altar->go_light, true);
+        ShowPart(altar->go_light, true);
         return false;
     }
     if (m_Step != 0)
         return false;
     m_Step = 1;
-    AltarShowWidget(altar->bt_confirm, false);
-    AltarShowWidget(altar->bt_goOn, false);
-    AltarShow(altar->go_light, false);
-    AltarShow(altar->go_getHeroUI, true);
+    ShowPart(altar->bt_confirm, false);
+    ShowPart(altar->bt_goOn, false);
+    ShowPart(altar->go_light, false);
+    ShowPart(altar->go_getHeroUI, true);
     UIGlobal::isAltarNow = true;
     Ref<msg::Altar> record = AltarRecord();
     const uint32_t goldTickets = record.Get() != nullptr ? record->get_GoldPrize() : 0;
@@ -398,8 +385,8 @@ bool UIAltar::ShowAllItemSteps::MoveNextBody()
     if (count != 1)
     {
         LogLine("UIAltar: a draw answer of " + std::to_string(count) + " entries");
-        AltarShowWidget(altar->heroCard, false);
-        AltarShowWidget(altar->itemInfo, false);
+        ShowPart(altar->heroCard, false);
+        ShowPart(altar->itemInfo, false);
         for (int32_t i = 0; i < altar->items->Count(); ++i)
         {
             Ref<Item_Altar> entry = altar->items->Get(i);
@@ -419,14 +406,14 @@ bool UIAltar::ShowAllItemSteps::MoveNextBody()
             if (!Object::op_Implicit(altar))
                 return false;
         }
-        AltarShowWidget(altar->bt_confirm, true);
+        ShowPart(altar->bt_confirm, true);
         return false;
     }
     altar->ShowPopupMessage(list->Get(0));
     if (!Object::op_Implicit(altar))
         return false;
-    AltarShowWidget(altar->bt_confirm, true);
-    AltarShowWidget(altar->bt_goOn, true);
+    ShowPart(altar->bt_confirm, true);
+    ShowPart(altar->bt_goOn, true);
     m_Current = New<ovrinengine::WaitForSeconds>(kAltarLightDelay);
     return true;
 }
@@ -449,9 +436,9 @@ void UIAltar::ShowPopupMessage(Ref<msg::ItemList> entry)
     if (entry->get_Prob() != 0)
     {
         LogLine("英雄prob:" + std::to_string(entry->get_Prob()) + "heroId" + std::to_string(entry->get_Id()));
-        AltarShowWidget(heroCard, true);
-        AltarShowWidget(itemInfo, false);
-        AltarShow(go_ten, false);
+        ShowPart(heroCard, true);
+        ShowPart(itemInfo, false);
+        ShowPart(go_ten, false);
         if (!Object::op_Implicit(heroCard))
             return;
         heroCard->Init(entry->get_Id());
@@ -463,9 +450,9 @@ void UIAltar::ShowPopupMessage(Ref<msg::ItemList> entry)
         return;
     }
     LogLine("物品");
-    AltarShowWidget(heroCard, false);
-    AltarShowWidget(itemInfo, true);
-    AltarShow(go_ten, false);
+    ShowPart(heroCard, false);
+    ShowPart(itemInfo, true);
+    ShowPart(go_ten, false);
     if (!Object::op_Implicit(itemInfo))
         return;
     itemInfo->itemId = entry->get_Id();
@@ -553,7 +540,7 @@ void Item_Altar::InitBody()
         }
         if (Object::op_Implicit(sp_lv))
             sp_lv->get_gameObject()->SetActive(false);
-        AltarShow(go_debris, false);
+        ShowPart(go_debris, false);
     }
     get_gameObject()->SetActive(true);
     AltarReplay(tw.Get());

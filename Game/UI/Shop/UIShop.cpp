@@ -11,6 +11,7 @@
 #include "Game/Msg/Classes/ShopItem.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UICommonShop.tav.h"
@@ -93,24 +94,6 @@ Ref<ConfigsData::TxtShopData> GoodsRow(Ref<msg::ShopItem> goods)
 StringRef Decimal(uint32_t value)
 {
     return String::New(std::to_string(value).c_str());
-}
-
-void ShowObject(Ref<GameObject> go, bool shown)
-{
-    if (Object::op_Implicit(go))
-        go->SetActive(shown);
-}
-
-void ShowObject(Ref<ovrinengine::Component> widget, bool shown)
-{
-    if (Object::op_Implicit(widget))
-        widget->get_gameObject()->SetActive(shown);
-}
-
-void Tip(StringRef text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(text);
 }
 
 Ref<networksendhandler::SendHandler> Sender()
@@ -257,12 +240,12 @@ void ShowCurrencyShop(UIShop& shop, StringRef title, UIShop::ShopType type)
 {
     SetLabelText(shop.lb_title, title);
     shop.shopType = type;
-    ShowObject(shop.lb_silver, true);
-    ShowObject(shop.lb_reputation, false);
+    ShowPart(shop.lb_silver, true);
+    ShowPart(shop.lb_reputation, false);
     shop.UpdateGold();
     shop.UpdateSilver();
-    ShowObject(shop.bt_goToRefresh, true);
-    ShowObject(shop.lb_refreshTime, true);
+    ShowPart(shop.bt_goToRefresh, true);
+    ShowPart(shop.lb_refreshTime, true);
 }
 }
 
@@ -280,12 +263,12 @@ void UIShop::SetArenaShop()
 {
     SetLabelText(lb_title, u"声望商店"_managed);
     shopType = ShopType::ARENA;
-    ShowObject(bt_goToRefresh, false);
-    ShowObject(lb_refreshTime, false);
-    ShowObject(lb_reputation, true);
+    ShowPart(bt_goToRefresh, false);
+    ShowPart(lb_refreshTime, false);
+    ShowPart(lb_reputation, true);
     UpdateReputation();
     UpdateGold();
-    ShowObject(lb_silver, false);
+    ShowPart(lb_silver, false);
 }
 
 void UIShop::UpdateGold()
@@ -328,7 +311,7 @@ void UIShop::Init()
 {
     for (int32_t i = 0; i < itemList->Count(); ++i)
         if (Ref<UIShopItemMsg> slot = itemList->Get(i); Object::op_Implicit(slot) && Object::op_Implicit(slot->itemMsg))
-            ShowObject(slot->itemMsg->sp_color, false);
+            ShowPart(slot->itemMsg->sp_color, false);
     SetCurShopData(curShopDataId);
     Ref<msg::ShopData> shop = curShopData;
     ListOf<msg::ShopItem> goods = shop.Get() != nullptr ? shop->get_Items() : nullptr;
@@ -358,7 +341,7 @@ void UIShop::EventClick(Ref<msg::ShopItem> item)
         return;
     if (item->get_Flag() != 1)
     {
-        Tip(u"该商品已售完,请选择其他商品购买"_managed);
+        ShowCommonTip(u"该商品已售完,请选择其他商品购买"_managed);
         return;
     }
     Ref<ConfigsData::TxtShopData> row = GoodsRow(item);
@@ -416,11 +399,11 @@ void UIShop::OnBuy()
     {
     case items::kPrestige:
         if (float(Reputation()) < need)
-            return Tip(u"竞技声望不足"_managed);
+            return ShowCommonTip(u"竞技声望不足"_managed);
         break;
     case items::kGold:
         if (float(Gold()) < need)
-            return Tip(u"金币不足"_managed);
+            return ShowCommonTip(u"金币不足"_managed);
         break;
     case items::kSilver:
         if (float(Silver()) < need)
@@ -466,7 +449,7 @@ void UIShop::OnRefreshUI()
 void UIShop::OnRefreshConfirm()
 {
     if (Gold() < freshmoney)
-        return Tip(u"金币不足"_managed);
+        return ShowCommonTip(u"金币不足"_managed);
     if (Ref<networksendhandler::SendHandler> send = Sender(); send.Get() != nullptr)
         send->SEND_CG_REQ_FRESH_SHOP(curShopDataId);
 }
@@ -562,7 +545,7 @@ void UIShopItemMsg::Init()
         return;
     if (Ref<UIItemBase> item = itemMsg; Object::op_Implicit(item))
     {
-        ShowObject(item->sp_color, true);
+        ShowPart(item->sp_color, true);
         item->itemId = row->itemId;
         item->itemNum = row->itemValue;
         item->Init();
@@ -571,7 +554,7 @@ void UIShopItemMsg::Init()
     }
     const bool discounted = goods->get_Discount() != 0;
     SetLabelText(lb_money, discounted ? FloatText(float(row->moneyValue) * 0.5f) : Decimal(row->moneyValue));
-    ShowObject(go_discount, discounted);
+    ShowPart(go_discount, discounted);
     if (Ref<ConfigsData::ItemDateTxt> currency = ConfigsData::GetItemData(row->moneyType);
         currency.Get() != nullptr && Object::op_Implicit(sp_moneyType))
     {
@@ -581,8 +564,8 @@ void UIShopItemMsg::Init()
     if (row->needVip != 0)
         SetLabelText(lb_vip, corlib::Concat({u"Vip"_managed.Get(), Decimal(row->needVip).Get()}));
     const bool gold = row->moneyType == items::kGold;
-    ShowObject(go_vipShop, gold);
-    ShowObject(go_noVipShop, !gold);
+    ShowPart(go_vipShop, gold);
+    ShowPart(go_noVipShop, !gold);
     if (!gold)
         SetLabelText(lb_vip, u""_managed);
     if (Ref<uikit::UITweener> stamp = go_sellAll; Object::op_Implicit(stamp))

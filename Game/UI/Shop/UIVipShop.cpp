@@ -10,7 +10,7 @@
 #include "Game/Msg/Classes/VipPrize.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
-#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/GridRows.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
@@ -88,22 +88,10 @@ StringRef VipDecimal(int64_t value)
     return String::New(std::to_string(value).c_str());
 }
 
-void VipTip(StringRef text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(text);
-}
-
 void VipEnable(Ref<uikit::UIButton> button, bool enabled)
 {
     if (Object::op_Implicit(button))
         button->set_isEnabled(enabled);
-}
-
-void VipShowButton(Ref<uikit::UIButton> button, bool shown)
-{
-    if (Object::op_Implicit(button))
-        button->get_gameObject()->SetActive(shown);
 }
 
 void VipHook(Ref<uikit::UIButton> button, Ref<EventDelegate::Callback> callback)
@@ -306,9 +294,9 @@ void UIVipShop::SetFristGift()
     Ref<msg::PlayerData> player = VipPlayer();
     switch (player.Get() != nullptr ? player->get_FirstGift() : 0)
     {
-    case 0: VipShowButton(bt_frist, false), ShowPart(go_hasGet, false); break;
-    case 1: VipShowButton(bt_frist, true), ShowPart(go_hasGet, false); break;
-    case 2: VipShowButton(bt_frist, false), ShowPart(go_hasGet, true); break;
+    case 0: ShowPart(bt_frist, false), ShowPart(go_hasGet, false); break;
+    case 1: ShowPart(bt_frist, true), ShowPart(go_hasGet, false); break;
+    case 2: ShowPart(bt_frist, false), ShowPart(go_hasGet, true); break;
     default: break;
     }
 }
@@ -426,7 +414,7 @@ void UIVipShop::OnBuy()
     if (goods.Get() == nullptr)
         return;
     if (VipGold() < goods->get_Sprice())
-        return VipTip(u"金币不足"_managed);
+        return ShowCommonTip(u"金币不足"_managed);
     if (Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend; send.Get() != nullptr)
         send->SEND_CG_REQ_REQ_ANS_BUY_ECSHOP_ITEM(goods->get_Id());
 }
@@ -439,7 +427,7 @@ void UIVipShop::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
         Ref<msg::VipPrize> answer = msg::VipPrize::Deserialize(body);
         static const char* const kResults[] = {"领取成功", "vip等级不够", "已领取", "数据异常"};
         if (answer->get_Result() < 4)
-            VipTip(String::New(kResults[answer->get_Result()]));
+            ShowCommonTip(String::New(kResults[answer->get_Result()]));
         return;
     }
     if (id != kGoodsAnswer)

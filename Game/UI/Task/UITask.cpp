@@ -10,7 +10,7 @@
 #include "Game/Msg/Classes/TaskData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
-#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
 #include "Game/UI/GridRows.h"
@@ -88,12 +88,6 @@ ListOf<msg::Task> TaskScreenHeldTasks()
     return data.Get() != nullptr ? data->get_Tasks() : nullptr;
 }
 
-void TaskShowWidget(Ref<ovrinengine::Component> widget, bool shown)
-{
-    if (Object::op_Implicit(widget))
-        widget->get_gameObject()->SetActive(shown);
-}
-
 void TaskEnableButton(Ref<uikit::UIButton> button, bool enabled)
 {
     if (Object::op_Implicit(button))
@@ -104,12 +98,6 @@ void TaskSetSprite(Ref<uikit::UISprite> sprite, StringRef name)
 {
     if (Object::op_Implicit(sprite))
         sprite->set_spriteName(name);
-}
-
-void TaskTip(StringRef text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(text);
 }
 
 StringRef TaskDecimal(uint32_t value)
@@ -445,8 +433,8 @@ void UITaskMsg::Init(Ref<msg::Task> mTask)
     TaskFillTexts(*this, row);
     const uint32_t num = mTask->get_Num();
     const bool complete = row->taskTime <= num;
-    TaskShowWidget(bt_go, !complete);
-    TaskShowWidget(bt_get, complete);
+    ShowPart(bt_go, !complete);
+    ShowPart(bt_get, complete);
     if (complete)
         SetLabelText(lb_percent, corlib::Concat({UIConstValue::get_Greed().Get(), u"100%"_managed.Get()}));
     else
@@ -469,8 +457,8 @@ void UITaskMsg::Init(uint32_t achId, uint32_t num, uint32_t state)
         return;
     TaskFillTexts(*this, row);
     const bool complete = row->taskTime <= num;
-    TaskShowWidget(bt_go, !complete);
-    TaskShowWidget(bt_get, complete);
+    ShowPart(bt_go, !complete);
+    ShowPart(bt_get, complete);
     const std::string progress = complete ? std::to_string(row->taskTime) : std::to_string(num);
     SetLabelText(lb_name, corlib::Concat({row->name.Get(), u"("_managed.Get(),
                                           (complete ? UIConstValue::get_Greed() : UIConstValue::get_Red()).Get(),
@@ -478,7 +466,7 @@ void UITaskMsg::Init(uint32_t achId, uint32_t num, uint32_t state)
     if (state != 0)
     {
         TaskEnableButton(bt_go, false);
-        TaskShowWidget(bt_get, false);
+        ShowPart(bt_get, false);
     }
     else
     {
@@ -531,7 +519,7 @@ void UITaskMsg::OnGoUI()
     {
         const bool normal = row->eventType == kNormalDungeonEvent;
         if (!normal && !UIGlobal::openHardFB)
-            return TaskTip(u"精英副本还未开启！"_managed);
+            return ShowCommonTip(u"精英副本还未开启！"_managed);
         if (row->target == 0)
         {
             step = UIQuickEnter::EnterDungeon(0.0f, normal);
@@ -561,11 +549,11 @@ void UITaskMsg::OnGoUI()
     case 10: step = UIQuickEnter::EnterHero(0.0f); break;
     case 12:
     case 13: step = UIQuickEnter::EnterBoss(0.0f); break;
-    case 14: return TaskTip(u"精炼你的装备！"_managed);
+    case 14: return ShowCommonTip(u"精炼你的装备！"_managed);
     case 15:
-    case 16: return TaskTip(u"进化你的装备！"_managed);
-    case 17: return TaskTip(u"强化你的装备！"_managed);
-    case 19: return TaskTip(u"升级角色的等级!"_managed);
+    case 16: return ShowCommonTip(u"进化你的装备！"_managed);
+    case 17: return ShowCommonTip(u"强化你的装备！"_managed);
+    case 19: return ShowCommonTip(u"升级角色的等级!"_managed);
     case 21: step = UIQuickEnter::EnterTeamPvp(0.0f, false); break;
     default: return;
     }

@@ -2,12 +2,12 @@
 
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
-#include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Login/DownLoadManager.tav.h"
 #include "Game/Msg/Classes/FormatSlot.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
+#include "Game/UI/DropSurfaces.h"
 #include "Game/UI/Hero/HeroScreenCommon.h"
 #include "Game/UI/Team/UIFormatSlot.tav.h"
 #include "Game/UI/UIMethod.tav.h"
@@ -40,23 +40,6 @@ namespace
 {
 constexpr float kFormatCardMoveSeconds = 0.2f;
 constexpr int32_t kFormatCardModelDepth = 10;
-const char* const kFormatCellTag = "Drag and Drop Root";
-const char* const kFormatCardTag = "Drag and Drop Item";
-
-// The surface's tag name; empty for no surface or a tag without a name.
-std::string FormatCardTagOf(Ref<GameObject> surface)
-{
-    if (!Object::op_Implicit(surface))
-        return std::string();
-    try
-    {
-        return Utf8Of(surface->get_tag());
-    }
-    catch (const TavrecExceptionWrapper&)
-    {
-        return std::string();
-    }
-}
 
 Ref<UIFormatHoreCard> FormatCardOf(Ref<GameObject> surface)
 {
@@ -166,16 +149,7 @@ bool UIFormatHoreCard::InitHeroModelSteps::MoveNextBody()
             card->hero = nullptr;
         }
         m_Step = 1;
-        // A player without web requests takes the packaged model, as after a failed download.
-        try
-        {
-            www = New<ovrinengine::WWW>(gamedata::L_wwwLoad::WGetReadPath(row->card, gamedata::LoadType::HERO_MODE));
-        }
-        catch (const TavrecExceptionWrapper& failed)
-        {
-            LogLine("UIFormatHoreCard: no model download: " + Utf8Of(tavrec::vm::Exception::MessageOf(failed.GetException())));
-            www = nullptr;
-        }
+        www = StartHeroModelDownload(row->card, "UIFormatHoreCard");
         return true;
     }
     Ref<ovrinengine::WWW> download = www;
@@ -231,10 +205,10 @@ void UIFormatHoreCard::OnDragDropReleaseBody(Ref<GameObject> surface)
     UIDragDropItem::OnDragDropReleaseBody(surface);
     if (!Object::op_Implicit(self))
         return;
-    const std::string tag = FormatCardTagOf(surface);
-    Ref<UIFormatHoreCard> other = tag == kFormatCardTag ? FormatCardOf(surface) : nullptr;
+    const std::string tag = DropSurfaceTag(surface);
+    Ref<UIFormatHoreCard> other = tag == kDropItemTag ? FormatCardOf(surface) : nullptr;
     // A drop area outside a cell is no place for the card: it goes back.
-    Ref<UIFormatSlot> cell = tag == kFormatCellTag ? FormatCellOf(surface) : nullptr;
+    Ref<UIFormatSlot> cell = tag == kDropRootTag ? FormatCellOf(surface) : nullptr;
     if (Object::op_Implicit(cell))
         FormatCardMove(get_gameObject(), surface->get_transform()->get_position());
     else if (Object::op_Implicit(other) && other.Get() != this)
@@ -262,14 +236,14 @@ void UIFormatHoreCard::OnClick()
 
 void UIFormatHoreCard::ChaneHeroData(Ref<GameObject> surface)
 {
-    const std::string tag = FormatCardTagOf(surface);
-    if (tag == kFormatCellTag)
+    const std::string tag = DropSurfaceTag(surface);
+    if (tag == kDropRootTag)
     {
         Ref<UIFormatSlot> cell = FormatCellOf(surface);
         if (Object::op_Implicit(cell) && cell->foSlot.Get() != nullptr)
             slot = cell->foSlot->get_Slot();
     }
-    else if (tag == kFormatCardTag)
+    else if (tag == kDropItemTag)
     {
         if (Ref<UIFormatHoreCard> other = FormatCardOf(surface); Object::op_Implicit(other) && other.Get() != this)
         {

@@ -33,11 +33,6 @@ using ovrinengine::Object;
 
 namespace
 {
-void TeamSlotShow(Ref<GameObject> go, bool shown)
-{
-    if (Object::op_Implicit(go))
-        go->SetActive(shown);
-}
 
 // Any equipped item of the slot can be improved now.
 bool TeamSlotEquipmentSign(Ref<msg::TeamData> data)
@@ -102,10 +97,10 @@ void UITeamHeroMsg::SetState()
     const bool filled = open && data->get_HeroId() != 0;
     if (Object::op_Implicit(toggle))
         toggle->set_enabled(filled);
-    TeamSlotShow(go_lock, !open);
+    ShowPart(go_lock, !open);
     if (Object::op_Implicit(sp_icon))
         sp_icon->get_gameObject()->SetActive(filled);
-    TeamSlotShow(go_catainIcon, filled && data->get_Leader() == 1);
+    ShowPart(go_catainIcon, filled && data->get_Leader() == 1);
     if (!open && Object::op_Implicit(lb_openLv))
     {
         Ref<ConfigsData::TxtTeamSlotLv> row;
@@ -139,13 +134,13 @@ void UITeamHeroMsg::SetSign()
     Ref<msg::TeamData> data = teamData;
     if (data.Get() != nullptr && data->get_HeroId() != 0)
     {
-        TeamSlotShow(go_addHero, false);
-        TeamSlotShow(go_sign, UIMethod::Icon_HeroAdvanced(hero) || TeamSlotEquipmentSign(data));
+        ShowPart(go_addHero, false);
+        ShowPart(go_sign, UIMethod::Icon_HeroAdvanced(hero) || TeamSlotEquipmentSign(data));
         return;
     }
     const bool free = UIMethod::HasHeroBattle(data);
-    TeamSlotShow(go_addHero, free);
-    TeamSlotShow(go_sign, free);
+    ShowPart(go_addHero, free);
+    ShowPart(go_sign, free);
 }
 
 void UITeamHeroMsg::SetAddSign()

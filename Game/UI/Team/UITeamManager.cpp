@@ -60,12 +60,6 @@ ListOf<msg::TeamData> TeamMembers()
     return team.Get() != nullptr ? team->get_Team() : nullptr;
 }
 
-void TeamShow(Ref<GameObject> go, bool shown)
-{
-    if (Object::op_Implicit(go))
-        go->SetActive(shown);
-}
-
 void TeamUpdateEquipment()
 {
     if (Ref<UIEquiptment> equipment = UIEquiptment::instance; equipment.Get() != nullptr)
@@ -190,7 +184,7 @@ void UITeamManager::SetIcon()
         sp_stypeIcon->set_spriteName(UIMethod::SetHeroStype(row->stype));
     const int32_t stars = row->quality % 3 == 0 ? 3 : int32_t(row->quality % 3);
     for (int32_t i = 0; go_stars.Get() != nullptr && i < go_stars->Count(); ++i)
-        TeamShow(go_stars->Get(i), i < stars);
+        ShowPart(go_stars->Get(i), i < stars);
     if (Object::op_Implicit(card))
     {
         if (Ref<gamedata::DownLoadManager> downloads = gamedata::DownLoadManager::instance; Object::op_Implicit(downloads))
@@ -209,13 +203,13 @@ void UITeamManager::UpdateTeamHeroSign()
 void UITeamManager::UpdateJewelInlaySign()
 {
     // The jewel sign's test belongs to the red-dot service, which has none yet: the sign stays off.
-    TeamShow(go_awkeSign, false);
+    ShowPart(go_awkeSign, false);
 }
 
 void UITeamManager::UpdataHeroAdvancedSign()
 {
     Ref<msg::Hero> shown = currentHero;
-    TeamShow(go_advancedSign, shown.Get() != nullptr && UIMethod::Icon_HeroAdvanced(shown));
+    ShowPart(go_advancedSign, shown.Get() != nullptr && UIMethod::Icon_HeroAdvanced(shown));
 }
 
 void UITeamManager::UpdataHeroEqSign()

@@ -1534,6 +1534,38 @@ def answer_cancel_jewel(world, server, request):
         return jewel_answers(world, changes, member)
 
 
+def rune_record(player):
+    """The player's rune record: the battle layout "Rune" ({Slot, Id}) and the opened ids "Openrune"."""
+    runes = player.setdefault("runes", {})
+    runes.setdefault("Rune", [])
+    runes.setdefault("Openrune", [])
+    return runes
+
+
+def answer_runes(world, server, request):
+    """The rune record whole (empty lists without one)."""
+    with world.lock:
+        runes = rune_record(world.player(server))
+        fields = {"Rune": [dict(entry) for entry in runes["Rune"]], "Openrune": list(runes["Openrune"])}
+        return [(69, world.message("Runes", fields))]
+
+
+def answer_change_rune(world, server, request):
+    """An opened rune that is in no battle slot takes battle slot 1 to 6, the slot's rune leaving the
+    layout; nothing is answered, the client has changed its record already. A slot outside 1 to 6, a
+    rune not opened or one in battle already is refused."""
+    with world.lock:
+        runes = rune_record(world.player(server))
+        if not 1 <= request.Slot <= 6 or request.Id not in runes["Openrune"]:
+            return refuse(server, "rune %d is not opened or slot %d is no battle slot" % (request.Id, request.Slot))
+        held = next((entry for entry in runes["Rune"] if entry.get("Id") == request.Id), None)
+        if held is not None:
+            return refuse(server, "rune %d is in battle slot %d already" % (request.Id, held.get("Slot", 0)))
+        runes["Rune"] = [entry for entry in runes["Rune"] if entry.get("Slot") != request.Slot]
+        runes["Rune"].append({"Slot": request.Slot, "Id": request.Id})
+        return []
+
+
 def answer_set_all_formation(world, server, request):
     """A formation of as many positions as the stored one, numbered from 1, each empty (0) or a hero
     the player owns at most once, becomes the formation and comes back; anything else is refused."""
@@ -2366,7 +2398,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize, 78: answer_lv_prize,
              188: answer_ecshop_data, 190: answer_buy_ecshop_item, 79: answer_vip_prize, 189: answer_first_gift,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 36: answer_hero_fight, 37: answer_hero_leader, 55: answer_cmd_email, 34: answer_compound_item,
-             48: answer_equipt_jewel, 35: answer_cancel_jewel,
+             48: answer_equipt_jewel, 35: answer_cancel_jewel, 69: answer_runes, 68: answer_change_rune,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
              160: answer_pvp_sign_up, 161: answer_pvp_cancel,
