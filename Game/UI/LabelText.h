@@ -5,6 +5,9 @@
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 
+#include <charconv>
+#include <string>
+
 namespace gameui
 {
 inline void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, tavrec::vm::StringRef text)
@@ -24,5 +27,14 @@ inline void ShowPart(tavrec::vm::Ref<ovrinengine::Component> widget, bool shown)
 {
     if (ovrinengine::Object::op_Implicit(widget))
         widget->get_gameObject()->SetActive(shown);
+}
+
+// A float as the runtime's default number text writes it: the shortest decimal form that reads
+// back as the same float (37.5, 40, 1.5).
+inline tavrec::vm::StringRef FloatText(float value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return tavrec::vm::String::New(std::string(text, end).c_str());
 }
 }

@@ -18,11 +18,7 @@ constexpr const char* kStandInScreens[] = {
     "UIFriend",
     "UIGrowUp",
     "UIGuide",
-    "UIHallofFame",
-    "UILevelUpRewards",
     "UIOpenserCheckIn",
-    "UITask",
-    "UIVipShop",
 };
 }
 

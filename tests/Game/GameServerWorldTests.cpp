@@ -29,6 +29,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -963,6 +964,100 @@ TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
     for (const char* logged : {R"("refused": "no shop 1234")", R"("refused": "slot 1 of shop 1009 is sold out")",
                                R"("refused": "slot 2 of shop 1009 is sold out")",
                                R"("refused": "40 reputation, the goods cost 50")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// The shops world's tasks and level milestones: a finished daily task's chain successor arrives
+// first, naming it as Pretask, then its end notice and its reward; a milestone is claimed once,
+// only when reached and offered, and a refused claim is answered with Result 1.
+TEST_F(GameServerShopsWorld, ChainedTasksAndLevelMilestonesAreClaimedOnce)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("shop-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::tuple<int, const char*, std::string>> answers;
+    } rows[] = {
+        {111, "FinishTask", "Id: 2201", {}}, // 1 of 7
+        {111, "FinishTask", "Id: 2101",
+         {{109, "Task", "TaskId: 2102 Type: 1 Num: 0 State: 0 Pretask: 2101"},
+          {109, "Task", "TaskId: 2101 Type: 1 State: 1"},
+          {33, "PlayerChange", "Gold: 200"}}},
+        {111, "FinishTask", "Id: 2102", {}}, // the successor starts at 0 of 5
+        {78, "LvPrize", "Lv: 10", {{78, "LvPrize", "Lv: 10 Result: 1"}}}, // claimed already
+        {78, "LvPrize", "Lv: 30", {{78, "LvPrize", "Lv: 30 Result: 1"}}}, // not reached
+        {78, "LvPrize", "Lv: 40", {{78, "LvPrize", "Lv: 40 Result: 1"}}}, // not offered
+        {78, "LvPrize", "Lv: 20", {{33, "PlayerChange", "Silver: 54000 Gold: 230 PrizeLv: 3"}}},
+        {78, "LvPrize", "Lv: 20", {{78, "LvPrize", "Lv: 20 Result: 1"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, kind, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "task 2201 is not complete")", R"("refused": "task 2102 is not complete")",
+                               R"("refused": "no level 10 prize to claim")", R"("refused": "no level 40 prize to claim")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// The shops world's VIP side: the gold goods of a sub-type, a purchase above the gold held refused
+// and one within it paid, the gift packs by the VIP level and their flags, and the first top-up
+// gift claimed once.
+TEST_F(GameServerShopsWorld, VipGoodsPacksAndTheFirstGiftAreSoldAndClaimedOnce)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("shop-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::tuple<int, const char*, std::string>> answers;
+    } rows[] = {
+        {188, "ECShopDatas", "Type: 2 Stype: 1",
+         {{188, "ECShopDatas",
+           "Type: 2 Stype: 1 Datas { Id: 501 Type: 2 Page: 1 Post: 2 ItemId: 3001 Num: 3 Sprice: 60 Discount: 2 Value: 1.5 } "
+           "Datas { Id: 502 Type: 2 Page: 1 Post: 1 ItemId: 3002 Num: 1 Sprice: 30 Discount: 1 Value: 0.5 }"}}},
+        {190, "BuyECShopItem", "Id: 503", {}},
+        {190, "BuyECShopItem", "Id: 501",
+         {{33, "PlayerChange", "Gold: 120"}, {20, "ItemChange", "Items { NetId: 1 ItemId: 3001 Num: 5 }"}}},
+        {79, "VipPrize", "Type: 2 Lv: 2", {{79, "VipPrize", "Type: 2 Lv: 2 Result: 1"}}},
+        {79, "VipPrize", "Type: 2 Lv: 1",
+         {{79, "VipPrize", "Type: 2 Lv: 1 Result: 0"}, {76, "VipInfo", "LvPrize: 1"}, {33, "PlayerChange", "Gold: 140"}}},
+        {79, "VipPrize", "Type: 2 Lv: 1", {{79, "VipPrize", "Type: 2 Lv: 1 Result: 2"}}},
+        {189, nullptr, nullptr, {{33, "PlayerChange", "Gold: 240 FirstGift: 2"}}},
+        {189, nullptr, nullptr, {}},
+        // Answered, so the refusal before it is in the log.
+        {79, "VipPrize", "Type: 2 Lv: 16", {{79, "VipPrize", "Type: 2 Lv: 16 Result: 3"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.id);
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : "");
+        for (const auto& [answerId, kind, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "180 gold, the goods cost 500")", R"("refused": "VIP pack 1: result 2")",
+                               R"("refused": "no first top-up gift ready")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
 

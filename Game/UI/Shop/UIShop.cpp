@@ -34,7 +34,6 @@
 #include "Managed/UIKit/UITweener.tav.h"
 #include "Game/UI/ItemIds.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -95,14 +94,6 @@ Ref<ConfigsData::TxtShopData> GoodsRow(Ref<msg::ShopItem> goods)
 StringRef Decimal(uint32_t value)
 {
     return String::New(std::to_string(value).c_str());
-}
-
-// The shortest decimal form that reads back as the same float (37.5, 40).
-StringRef ShortestFloat(float value)
-{
-    char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return String::New(std::string(text, end).c_str());
 }
 
 Ref<networksendhandler::SendHandler> Sender()
@@ -562,7 +553,7 @@ void UIShopItemMsg::Init()
             return;
     }
     const bool discounted = goods->get_Discount() != 0;
-    SetLabelText(lb_money, discounted ? ShortestFloat(float(row->moneyValue) * 0.5f) : Decimal(row->moneyValue));
+    SetLabelText(lb_money, discounted ? FloatText(float(row->moneyValue) * 0.5f) : Decimal(row->moneyValue));
     ShowPart(go_discount, discounted);
     if (Ref<ConfigsData::ItemDateTxt> currency = ConfigsData::GetItemData(row->moneyType);
         currency.Get() != nullptr && Object::op_Implicit(sp_moneyType))

@@ -119,11 +119,8 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
     const std::vector<std::string> expected = {
         "UIAchievement", "UICheckerboard", "UICity",
         "UIEqRefine",
-        "UIFriend", "UIGrowUp", "UIGuide", "UIHallofFame",
-        "UILevelUpRewards",
-        "UIOpenserCheckIn",
-        "UITask",
-        "UIVipShop"};
+        "UIFriend", "UIGrowUp", "UIGuide",
+        "UIOpenserCheckIn"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

@@ -29,8 +29,9 @@ unknown ones get Result 1), the server time (the double's clock), and the exchan
 for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
 rank and glory lists, the camp-fight
 result, an account without a player (its record's "new": true: the player-data request gets the
-creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard, task, achievement and level-up prize
-claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
+creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard, task (a chain's next task
+after a finished one), achievement and level-up prize claims, the VIP screen's gold goods, purchases,
+gift packs and first top-up gift, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue, chat lines
@@ -1321,7 +1322,9 @@ def message_fields(record):
 
 def answer_finish_task(world, server, request):
     """A task whose progress reached its need and whose reward waits is over: the notice with State
-    1 takes it off the client's list; any other claim is refused (the client reads no answer)."""
+    1 takes it off the client's list, its "next" task of the chain (if any) first takes its place
+    with Pretask naming it, and its "rewards" currencies are paid; any other claim is refused (the
+    client reads no answer)."""
     with world.lock:
         tasks = world.player(server).setdefault("tasks", [])
         task = next((entry for entry in tasks if entry.get("TaskId") == request.Id), None)
@@ -1329,8 +1332,99 @@ def answer_finish_task(world, server, request):
             return refuse(server, "no task %d" % request.Id)
         if task.get("Num", 0) < task.get("need", 0):
             return refuse(server, "task %d is not complete" % request.Id)
+        at = tasks.index(task)
         tasks.remove(task)
-        return [(109, world.message("Task", {"TaskId": task["TaskId"], "Type": task.get("Type", 0), "State": 1}))]
+        frames = []
+        # The chain's next task takes the finished one's place, sent before the end notice so the
+        # client replaces the entry where it stands.
+        if task.get("next"):
+            successor = dict(task["next"], Pretask=task["TaskId"])
+            tasks.insert(at, successor)
+            frames.append((109, world.message("Task", message_fields(successor))))
+        frames.append((109, world.message("Task", {"TaskId": task["TaskId"], "Type": task.get("Type", 0), "State": 1})))
+        gains = pay_prize(world.player(server), task.get("rewards", {}))
+        return frames + ([(33, world.message("PlayerChange", gains))] if gains else [])
+
+
+def pay_prize(player, prize):
+    """Adds a prize's currencies ({"Gold": n, "Silver": n}) to the player; the changed balances."""
+    gains = {}
+    for money in ("Gold", "Silver"):
+        if prize.get(money):
+            player[money] = player.get(money, 0) + prize[money]
+            gains[money] = player[money]
+    return gains
+
+
+def answer_lv_prize(world, server, request):
+    """A level milestone the world offers ("levelPrizes": level -> prize), reached and not claimed:
+    its flag (bit level / 10 - 1 of PrizeLv) is set and sent with the prize's balances; any other
+    claim is refused with the claim's answer, Result 1."""
+    with world.lock:
+        player = world.player(server)
+        prize = player.get("levelPrizes", {}).get(str(request.Lv))
+        bit = 1 << ((request.Lv // 10 - 1) % 32)
+        if prize is None or player.get("Lv", 0) < request.Lv or player.get("PrizeLv", 0) & bit:
+            refuse(server, "no level %d prize to claim" % request.Lv)
+            return [(78, world.message("LvPrize", {"Lv": request.Lv, "Result": 1}))]
+        player["PrizeLv"] = player.get("PrizeLv", 0) | bit
+        return [(33, world.message("PlayerChange", dict(pay_prize(player, prize), PrizeLv=player["PrizeLv"])))]
+
+
+def answer_ecshop_data(world, server, request):
+    """The world's gold goods ("ecshop": Msg.ECShop records, Page the sub-type) of the asked Type and
+    sub-type, answered with the asked Type and Stype."""
+    with world.lock:
+        goods = [message_fields(entry) for entry in world.player(server).get("ecshop", [])
+                 if entry.get("Type") == request.Type and entry.get("Page") == request.Stype]
+    return [(188, world.message("ECShopDatas", {"Type": request.Type, "Stype": request.Stype, "Datas": goods}))]
+
+
+def answer_buy_ecshop_item(world, server, request):
+    """Gold goods bought at their Sprice: the gold's change and the bag's stack of the goods; unknown
+    goods and too little gold are refused (the client reads no answer)."""
+    with world.lock:
+        player = world.player(server)
+        goods = next((entry for entry in player.get("ecshop", []) if entry.get("Id") == request.Id), None)
+        if goods is None:
+            return refuse(server, "no gold goods %d" % request.Id)
+        if player.get("Gold", 0) < goods.get("Sprice", 0):
+            return refuse(server, "%d gold, the goods cost %d" % (player.get("Gold", 0), goods.get("Sprice", 0)))
+        player["Gold"] = player.get("Gold", 0) - goods.get("Sprice", 0)
+        stack = add_to_bag(player.setdefault("bag", []), goods.get("ItemId", 0), goods.get("Num", 1))
+        return [(33, world.message("PlayerChange", {"Gold": player["Gold"]})),
+                (20, world.message("ItemChange", {"Items": [message_fields(stack)]}))]
+
+
+def answer_vip_prize(world, server, request):
+    """A VIP gift pack (Type 2) of a level from 1 to 15: Result 1 above the player's VIP level, 2
+    claimed already, 3 any other claim; claimed (Result 0), its flag (bit Lv - 1 of the VIP record's
+    LvPrize) is set and sent in the VIP record, and the world's "vipPacks" prize of the level paid."""
+    with world.lock:
+        player = world.player(server)
+        vip = player.setdefault("Vip", {})
+        bit = 1 << (request.Lv - 1) if 1 <= request.Lv <= 15 else 0
+        result = 3 if request.Type != 2 or not bit else 1 if vip.get("Lv", 0) < request.Lv else \
+            2 if vip.get("LvPrize", 0) & bit else 0
+        frames = [(79, world.message("VipPrize", {"Type": request.Type, "Lv": request.Lv, "Result": result}))]
+        if result != 0:
+            refuse(server, "VIP pack %d: result %d" % (request.Lv, result))
+            return frames
+        vip["LvPrize"] = vip.get("LvPrize", 0) | bit
+        frames.append((76, world.message("VipInfo", {"LvPrize": vip["LvPrize"]})))
+        gains = pay_prize(player, player.get("vipPacks", {}).get(str(request.Lv), {}))
+        return frames + ([(33, world.message("PlayerChange", gains))] if gains else [])
+
+
+def answer_first_gift(world, server, request):
+    """The first top-up gift ready (FirstGift 1) is claimed: FirstGift 2 and the world's "firstGift"
+    prize in one player change; any other state is refused."""
+    with world.lock:
+        player = world.player(server)
+        if player.get("FirstGift", 0) != 1:
+            return refuse(server, "no first top-up gift ready")
+        player["FirstGift"] = 2
+        return [(33, world.message("PlayerChange", dict(pay_prize(player, player.get("firstGift", {})), FirstGift=2)))]
 
 
 def answer_finish_achievement(world, server, request):
@@ -2301,7 +2395,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
              214: answer_gold_roulette, 215: answer_get_gold_roulette, 210: answer_activity_prize,
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
-             111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize,
+             111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize, 78: answer_lv_prize,
+             188: answer_ecshop_data, 190: answer_buy_ecshop_item, 79: answer_vip_prize, 189: answer_first_gift,
              40: answer_equipt_intensify, 57: answer_set_all_formation, 36: answer_hero_fight, 37: answer_hero_leader, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel, 69: answer_runes, 68: answer_change_rune,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
