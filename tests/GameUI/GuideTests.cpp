@@ -1,0 +1,580 @@
+// The tutorial's controller over a small guide prefab and main city: the typed dialogue and the
+// tap that completes it, the finger's frame, lifting and returning buttons, the dialogue and go
+// handlers, the dispatch over pending sets and player states (an id the GuideTask table lacks
+// passed over after one error), a prefab missing references staying off, and steps 3001 and 3002
+// walked tap by tap (a run whose screen is gone giving its buttons back and its dialogue again).
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/FinishGuide.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "Game/UI/Guide/UIGuide.tav.h"
+#include "Game/UI/Guide/UIMove.tav.h"
+#include "Game/UI/Hero/UIHeroCardBase.tav.h"
+#include "Game/UI/Main/UIEnterButton.tav.h"
+#include "Game/UI/Shop/UIAltar.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/RealTime.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIWidget.tav.h"
+#include "libtavrec/gc/Root.h"
+#include "tests/GameUI/GameUITestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/UIKit/ScriptFrameFixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace uikittest
+{
+namespace
+{
+using gamedata::ConfigsData;
+using gameui::UI;
+using gameui::UIGlobal;
+using gameui::UIGuide;
+using tavrec::vm::New;
+using GuideTaskRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtGuideTask>>;
+using DialogueRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtGuideDialouge>>;
+
+constexpr engine::Vector3 kParked{4000.0f, 4000.0f, 0.0f};
+
+// The key the next frame reports as pressed; 0 for none.
+int32_t s_PressedKey = 0;
+bool GuideKeyDown(int32_t key)
+{
+    return key != 0 && key == s_PressedKey;
+}
+// Bound before any test runs: the engine keeps the first binding it resolves, and the other suites
+// bind theirs (never pressed) only when none is there.
+const bool s_KeysBound =
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&GuideKeyDown));
+
+class GuideTest : public ScriptFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFrameTest::SetUp();
+        s_PressedKey = 0;
+        ASSERT_TRUE(s_KeysBound);
+        UIGlobal::Reset();
+        UIGlobal::currentUI = UI::MAIN;
+        UIGlobal::openUI->Add(UI::MAIN);
+        UIGuide::unlistedIds = New<tavrec::vm::corlib::List<uint32_t>>().Get();
+        gamenet::NetworkMgr::recMsgId = 0;
+        gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
+        m_TasksWas = ConfigsData::cfg_guideTask.Get();
+        m_DialoguesWas = ConfigsData::cfg_guideDialouge.Get();
+        ConfigsData::cfg_guideTask = New<GuideTaskRows>();
+        ConfigsData::cfg_guideDialouge = New<DialogueRows>();
+        for (uint32_t id : {3001u, 3002u, 3010u, 3012u, 3019u, 3025u, 3034u, 3035u})
+            AddTask(id);
+        for (uint32_t id : {3001001u, 3001002u, 3001003u, 3002001u, 3002002u})
+            AddDialogue(id, ("line " + std::to_string(id)).c_str());
+        auto player = New<msg::PlayerData>();
+        UIGlobal::playerdata = player;
+
+        // The main city: its feature buttons on "UI Root", the menu panel the dispatch scrolls.
+        m_Root = MakeObject("UI Root");
+        m_Buttons = Add<gameui::UIEnterButton>(m_Root.Get());
+        Ref<engine::GameObject> main = MakeObject("Main", m_Root.Get());
+        Ref<engine::GameObject> inner = MakeObject("Main", main.Get());
+        m_Menu = Add<uikit::UIPanel>(MakeObject("menu", inner.Get()).Get());
+        m_Buttons->bt_altar = MakeButton("bt_altar", m_Menu->get_gameObject().Get(), 120, 80);
+
+        m_Prefab = MakeObject("Guide");
+        m_Prefab->SetActive(false);
+        m_Guide = Add<UIGuide>(m_Prefab.Get());
+        Fill(m_Guide.Get(), m_Prefab.Get());
+        m_Prefab->SetActive(true);
+        Frame(); // Start
+    }
+    void TearDown() override
+    {
+        UIGuide::instance = nullptr;
+        gameui::UIAltar::instance = nullptr;
+        ConfigsData::cfg_guideTask = m_TasksWas.Get();
+        ConfigsData::cfg_guideDialouge = m_DialoguesWas.Get();
+        UIGlobal::Reset();
+        gamenet::NetworkMgr::recMsgId = 0;
+        ScriptFrameTest::TearDown();
+    }
+
+    // The prefab's scene references, each on its own object under the guide.
+    void Fill(UIGuide* guide, engine::GameObject* prefab)
+    {
+        guide->go_group = MakeObject("group", prefab);
+        guide->go_dialogue = MakeObject("dialogue", prefab);
+        guide->go_dialogue->SetActive(false);
+        guide->lb_desc = Add<uikit::UILabel>(MakeObject("desc", guide->go_dialogue.Get()).Get());
+        guide->bt_dialogueExit = MakeButton("exit", guide->go_dialogue.Get(), 10, 10);
+        guide->go_finishDialogue = MakeObject("finish", guide->go_dialogue.Get());
+        guide->heroCard = Add<gameui::UIHeroCardBase>(MakeObject("heroCard", prefab).Get());
+        guide->go_heroEff = MakeObject("heroEff", prefab);
+        guide->bt_heroButton = MakeButton("heroButton", prefab, 10, 10);
+        guide->go_finger = MakeObject("finger", guide->go_group.Get());
+        guide->uimove = Add<gameui::UIMove>(MakeObject("frame", guide->go_finger.Get()).Get());
+        guide->uimove->obj = MakeObject("obj", guide->uimove->get_gameObject().Get());
+        guide->uimove->obj2 = MakeObject("obj2", guide->uimove->get_gameObject().Get());
+        guide->uimove->obj3 = MakeObject("obj3", guide->uimove->get_gameObject().Get());
+        guide->uimove->obj4 = MakeObject("obj4", guide->uimove->get_gameObject().Get());
+        guide->go_collider = MakeObject("collider", prefab);
+        guide->go_panel = MakeObject("panel", prefab);
+        guide->bt_go = MakeButton("go", prefab, 10, 10);
+    }
+    Ref<uikit::UIButton> MakeButton(const char* name, engine::GameObject* parent, int width, int height)
+    {
+        Ref<engine::GameObject> go = MakeObject(name, parent);
+        Ref<uikit::UIWidget> widget = Add<uikit::UIWidget>(go.Get());
+        widget->set_width(width);
+        widget->set_height(height);
+        return Add<uikit::UIButton>(go.Get());
+    }
+    static void AddTask(uint32_t id)
+    {
+        auto row = New<ConfigsData::TxtGuideTask>();
+        row->id = id;
+        ConfigsData::cfg_guideTask->Set(id, row);
+    }
+    static void AddDialogue(uint32_t id, const char* text)
+    {
+        auto row = New<ConfigsData::TxtGuideDialouge>();
+        row->id = id;
+        row->desc = Text(text);
+        ConfigsData::cfg_guideDialouge->Set(id, row);
+    }
+    static void Pending(std::initializer_list<uint32_t> ids)
+    {
+        auto list = New<tavrec::vm::corlib::List<uint32_t>>();
+        for (uint32_t id : ids)
+            list->Add(id);
+        UIGlobal::UIGuideId = list;
+    }
+    // The FinishGuide ids sent since the last call.
+    static std::vector<uint32_t> Finished()
+    {
+        std::vector<uint32_t> ids;
+        if (gamenet::NetworkMgr::recMsgId == 137)
+            ids.push_back(msg::FinishGuide::Deserialize(SentBody())->get_Id());
+        gamenet::NetworkMgr::recMsgId = 0;
+        return ids;
+    }
+    std::string Shown() const { return Utf8(m_Guide->lb_desc->get_text()); }
+    // The whole dialogue typed out (the text, then the frame that marks it complete).
+    void TypeAll()
+    {
+        for (int i = 0; i < 400 && !m_Guide->showAll; ++i)
+        {
+            m_Guide->mNextChar = 0.0f;
+            m_Guide->TypewriterEffect();
+        }
+    }
+    void Tap() { m_Guide->bt_dialogueExit->SendMessage(Text("OnClick")); }
+    void TypeAndTap()
+    {
+        TypeAll();
+        Tap();
+        Frame();
+    }
+    static void Click(Ref<uikit::UIButton> button) { button->SendMessage(Text("OnClick")); }
+    bool Lifted(Ref<uikit::UIButton> button) const
+    {
+        return button->get_transform()->get_parent().Get() == m_Guide->go_group->get_transform().Get();
+    }
+    engine::Vector3 Finger() const { return m_Guide->go_finger->get_transform()->get_localPosition(); }
+
+    tavrec::gc::Root<GuideTaskRows> m_TasksWas;
+    tavrec::gc::Root<DialogueRows> m_DialoguesWas;
+    tavrec::gc::Root<engine::GameObject> m_Root;
+    tavrec::gc::Root<gameui::UIEnterButton> m_Buttons;
+    tavrec::gc::Root<uikit::UIPanel> m_Menu;
+    tavrec::gc::Root<engine::GameObject> m_Prefab;
+    tavrec::gc::Root<UIGuide> m_Guide;
+};
+
+TEST_F(GuideTest, TheTypewriterAddsOneCharacterADueFrameAndWaitsLongerAfterAStop)
+{
+    struct Case
+    {
+        const char* text;
+        int charsPerSecond;
+        std::vector<std::string> shown; // after each due frame
+        std::vector<float> delays;      // the wait each character set
+    };
+    const Case cases[] = {
+        {"ab.c", 40, {"a", "ab", "ab.", "ab.c"}, {0.025f, 0.025f, 0.1f, 0.025f}},
+        {"a!\nb", 40, {"a", "a!", "a!\n", "a!\nb"}, {0.025f, 0.1f, 0.1f, 0.025f}},
+        // The colour code comes with the character after it.
+        {"[000000]xy", 40, {"[000000]x", "[000000]xy"}, {0.025f, 0.025f}},
+        // A code at the end completes without reading past it.
+        {"x[-]", 40, {"x", "x[-]"}, {0.025f, 0.025f}},
+        {"ab", 0, {"a", "ab"}, {1.0f, 1.0f}},
+        {"ab", -3, {"a", "ab"}, {1.0f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        m_Guide->charsPerSecond = c.charsPerSecond;
+        m_Guide->RestText(Text(c.text));
+        m_Guide->mNextChar = 1e9f;
+        m_Guide->TypewriterEffect(); // the reset frame, nothing due
+        EXPECT_EQ(Shown(), "");
+        for (size_t i = 0; i < c.shown.size(); ++i)
+        {
+            m_Guide->mNextChar = 0.0f;
+            const float now = uikit::RealTime::get_time();
+            m_Guide->TypewriterEffect();
+            EXPECT_EQ(Shown(), c.shown[i]);
+            EXPECT_NEAR(m_Guide->mNextChar - now, c.delays[i], 1e-4f);
+            EXPECT_FALSE(m_Guide->showAll) << "complete only a frame after the last character";
+            // Not due again yet: nothing more this frame.
+            if (i + 1 < c.shown.size())
+            {
+                m_Guide->TypewriterEffect();
+                EXPECT_EQ(Shown(), c.shown[i]);
+            }
+        }
+        m_Guide->TypewriterEffect();
+        EXPECT_TRUE(m_Guide->showAll);
+        EXPECT_TRUE(m_Guide->go_finishDialogue->get_activeSelf());
+    }
+}
+
+TEST_F(GuideTest, ATapWhileTypingCompletesTheTextAndTheNextTapAdvances)
+{
+    Pending({3001});
+    m_Guide->OnGuide();
+    EXPECT_EQ(UIGlobal::curGuideId, 3001u);
+    EXPECT_EQ(m_Guide->step, 1);
+    EXPECT_TRUE(UIGlobal::isGuideDialouge);
+    Tap();
+    EXPECT_TRUE(m_Guide->showAll);
+    EXPECT_EQ(Shown(), "       [000000]line 3001001");
+    EXPECT_EQ(m_Guide->step, 1) << "the completing tap does not advance";
+    Tap();
+    EXPECT_EQ(m_Guide->step, 2);
+    EXPECT_FALSE(m_Guide->showAll);
+    TypeAll();
+    EXPECT_EQ(Shown(), "       [000000]line 3001002");
+}
+
+TEST_F(GuideTest, TheDialogueTapAt3001SendsFinishGuideOnlyAtItsThirdSubStepAndEachTimeThere)
+{
+    UIGlobal::curGuideId = 3001;
+    m_Guide->go_dialogue->SetActive(true);
+    for (int step : {0, 1, 2, 3, 3})
+    {
+        SCOPED_TRACE(step);
+        m_Guide->step = step;
+        m_Guide->showAll = true;
+        Tap();
+        EXPECT_EQ(Finished(), step == 3 ? std::vector<uint32_t>{3001} : std::vector<uint32_t>{});
+    }
+}
+
+TEST_F(GuideTest, TheGoButtonClosesEveryScreenAndRestartsOnlyTheStepsThatTakeIt)
+{
+    for (uint32_t id : {3022u, 0u})
+    {
+        SCOPED_TRACE(id);
+        ovrintest::LogCapture log;
+        gamelogin::Debuger::EnableLog = true;
+        UIGlobal::curGuideId = id;
+        m_Guide->step = 7;
+        m_Guide->go_group->SetActive(false);
+        Click(m_Guide->bt_go);
+        Frame();
+        EXPECT_TRUE(log.HasMessageContaining("you has closed all ui!"));
+        EXPECT_EQ(m_Guide->step, 7);
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+    // 3002 is not among them: its go button does nothing more either.
+    UIGlobal::curGuideId = 3002;
+    m_Guide->step = 0;
+    Click(m_Guide->bt_go);
+    Frame();
+    EXPECT_EQ(m_Guide->step, 0);
+}
+
+TEST_F(GuideTest, F5HidesTheGuideAndForgetsTheRunningStepButNotThePendingOnes)
+{
+    Pending({3001});
+    m_Guide->OnGuide();
+    ASSERT_TRUE(m_Guide->go_group->get_activeSelf());
+    s_PressedKey = int32_t(engine::KeyCode::F5);
+    Frame();
+    s_PressedKey = 0;
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    EXPECT_EQ(UIGlobal::curGuideId, 0u);
+    EXPECT_FALSE(UIGlobal::isGuideDialouge);
+    EXPECT_TRUE(UIGlobal::UIGuideId->Contains(3001));
+    m_Guide->OnGuide();
+    EXPECT_TRUE(m_Guide->go_group->get_activeSelf()) << "the next dispatch offers the step again";
+}
+
+TEST_F(GuideTest, TheFrameShowsFourEmittersOnlyAroundALargeTarget)
+{
+    struct Case
+    {
+        engine::Vector3 scale;
+        bool four;
+    };
+    for (const Case& c : {Case{{5, 5, 5}, false}, Case{{150, 80, 0}, true}, Case{{-150, 80, 0}, true}, Case{{99, 100, 0}, false}})
+    {
+        m_Guide->SetMove(engine::Vector3{10, 20, 0}, c.scale);
+        EXPECT_EQ(m_Guide->uimove->obj2->get_activeSelf(), c.four) << c.scale.x << "x" << c.scale.y;
+        EXPECT_EQ(m_Guide->uimove->obj4->get_activeSelf(), c.four);
+        EXPECT_EQ(m_Guide->uimove->X, c.scale.x);
+        EXPECT_EQ(Finger().x, 10.0f);
+    }
+    m_Guide->HideFinger();
+    EXPECT_EQ(Finger().x, kParked.x);
+}
+
+TEST_F(GuideTest, LiftsAndReturnsOfAnAbsentOrAlreadyPlacedButtonDoNothing)
+{
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    auto relay = uikit::EventDelegate::Callback::New<&UIGuide::OnFinished>(m_Guide.Get());
+    m_Guide->SetButtonPanel(nullptr, relay);
+    m_Guide->SetButtonBack(nullptr, relay);
+    const int32_t own = altar->onClick->Count(); // the main city's own handler
+    m_Guide->SetButtonPanel(altar, relay, engine::Vector3{1, 2, 0}, engine::Vector3{0, 0, 0});
+    ASSERT_TRUE(Lifted(altar));
+    EXPECT_EQ(altar->onClick->Count(), own + 1);
+    EXPECT_EQ(Finger().x, 1.0f);
+    EXPECT_EQ(m_Guide->uimove->X, 60.0f) << "half the widget's width";
+    // Already on the layer: no second relay, the finger stays.
+    m_Guide->HideFinger();
+    m_Guide->SetButtonPanel(altar, relay);
+    EXPECT_EQ(altar->onClick->Count(), own + 1);
+    EXPECT_EQ(Finger().x, kParked.x);
+    m_Guide->SetButtonBack(altar, relay);
+    EXPECT_FALSE(Lifted(altar));
+    EXPECT_EQ(altar->onClick->Count(), own);
+    // Already back: the relay added meanwhile stays.
+    uikit::EventDelegate::Add(altar->onClick, relay);
+    m_Guide->SetButtonBack(altar, relay);
+    EXPECT_EQ(altar->onClick->Count(), own + 1);
+}
+
+TEST_F(GuideTest, ALiftAfterWaitingForAnAnimationAddsTheRelayAtOnceAndMovesTheButtonWhenItEnds)
+{
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    const int32_t own = altar->onClick->Count();
+    m_Guide->WaittingAnimation();
+    EXPECT_TRUE(UIGlobal::isPlayAnimation);
+    m_Guide->SetButtonPanel(altar, uikit::EventDelegate::Callback::New<&UIGuide::OnFinished>(m_Guide.Get()));
+    EXPECT_EQ(altar->onClick->Count(), own + 1);
+    Frame();
+    Frame();
+    EXPECT_FALSE(Lifted(altar)) << "held while the animation plays";
+    m_Guide->OnFinished();
+    Frame();
+    EXPECT_TRUE(Lifted(altar));
+    EXPECT_FALSE(m_Guide->waitting);
+}
+
+TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerState)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> pending;
+        uint32_t level;
+        uint32_t running;  // curGuideId after the dispatch
+        float menuX;       // the menu's position after it
+        bool goShown;
+    };
+    const Case cases[] = {
+        // The story step comes first; the feature step waits for a later dispatch.
+        {"{3025, 3010} at 30", {3025, 3010}, 30, 0, 0.0f, true},
+        {"{3010, 3012} at 12", {3010, 3012}, 12, 3012, 400.0f, false},
+        {"{3010} at 4: not yet", {3010}, 4, 0, 0.0f, true},
+        {"{3010} at 5", {3010}, 5, 3010, 0.0f, true},
+        {"nothing pending", {}, 30, 0, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto list = New<tavrec::vm::corlib::List<uint32_t>>();
+        for (uint32_t id : c.pending)
+            list->Add(id);
+        UIGlobal::UIGuideId = list;
+        UIGlobal::playerdata->set_Lv(c.level);
+        UIGlobal::curGuideId = 0;
+        UIGlobal::isChechGuide = false;
+        m_Guide->bt_go->get_gameObject()->SetActive(true);
+        m_Menu->get_transform()->set_localPosition(engine::Vector3{0, 0, 0});
+        m_Guide->OnGuide();
+        EXPECT_EQ(UIGlobal::curGuideId, c.running);
+        EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, c.menuX);
+        EXPECT_EQ(m_Menu->get_clipOffset().x, c.menuX == 0.0f ? m_Menu->get_clipOffset().x : -c.menuX);
+        EXPECT_EQ(m_Guide->bt_go->get_gameObject()->get_activeSelf(), c.goShown);
+        EXPECT_EQ(UIGlobal::isChechGuide, c.running != 0) << "a trigger that answers yes asks for a dispatch";
+    }
+}
+
+TEST_F(GuideTest, AFeatureStepAlreadyRunningIsNotDueAgain)
+{
+    Pending({3012});
+    UIGlobal::playerdata->set_Lv(12);
+    UIGlobal::curGuideId = 3012;
+    EXPECT_FALSE(m_Guide->CheckID3012());
+    UIGlobal::curGuideId = 0;
+    EXPECT_TRUE(m_Guide->CheckID3012());
+    EXPECT_TRUE(UIGlobal::isChechGuide);
+}
+
+TEST_F(GuideTest, APendingIdWithoutAGuideTaskRowIsReportedOnceAndTheOthersStillDispatch)
+{
+    ovrintest::LogCapture log;
+    Pending({3003, 3010});
+    UIGlobal::playerdata->set_Lv(5);
+    for (int dispatch = 0; dispatch < 3; ++dispatch)
+    {
+        UIGlobal::curGuideId = 0;
+        m_Guide->OnGuide();
+        EXPECT_EQ(UIGlobal::curGuideId, 3010u) << "the story step without a row blocks nothing";
+    }
+    EXPECT_EQ(log.CountMessagesContaining("guide id 3003 has no GuideTask row"), 1u);
+    EXPECT_TRUE(UIGlobal::UIGuideId->Contains(3003)) << "the server's list is left as it is";
+}
+
+TEST_F(GuideTest, AGuidePrefabMissingReferencesReportsThemOnceAndStaysOff)
+{
+    ovrintest::LogCapture log;
+    Ref<engine::GameObject> prefab = MakeObject("Broken");
+    prefab->SetActive(false);
+    Ref<UIGuide> broken = Add<UIGuide>(prefab.Get());
+    Fill(broken.Get(), prefab.Get());
+    broken->lb_desc = nullptr;
+    broken->bt_go = nullptr;
+    prefab->SetActive(true);
+    Frame();
+    EXPECT_TRUE(broken->isOff);
+    EXPECT_EQ(log.CountMessagesContaining("the guide prefab lacks lb_desc, bt_go"), 1u);
+    Pending({3001});
+    broken->OnGuide();
+    broken->OnDialogueExit();
+    broken->OnGo();
+    Frame();
+    EXPECT_EQ(broken->step, 0);
+    EXPECT_EQ(UIGlobal::curGuideId, 0u);
+    EXPECT_EQ(log.CountMessagesContaining("the guide prefab lacks"), 1u);
+}
+
+TEST_F(GuideTest, ADialogueWithoutARowIsLoggedAndTheDialogueStaysEmpty)
+{
+    ovrintest::LogCapture log;
+    ConfigsData::cfg_guideDialouge->Remove(3001001u);
+    Pending({3001});
+    m_Guide->OnGuide();
+    EXPECT_EQ(log.CountMessagesContaining("dialogue 3001001 has no GuideDialouge row"), 1u);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(UIGlobal::isGuideDialouge);
+}
+
+// Step 3001 greets, hands out the first hero and hands over to 3002; 3002 leads to the altar,
+// lifts its silver recruit and then the confirm button once the recruited card has grown.
+TEST_F(GuideTest, Steps3001And3002WalkedTapByTap)
+{
+    Pending({3001, 3002});
+    m_Guide->OnGuide();
+    EXPECT_TRUE(m_Guide->go_group->get_activeSelf());
+    TypeAndTap();
+    TypeAndTap();
+    EXPECT_EQ(m_Guide->step, 3);
+    EXPECT_EQ(m_Guide->bt_heroButton->onClick->Count(), 1) << "the hero button's lasting relay";
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{});
+    // At 3 the tap reports the step; the dispatch again changes nothing.
+    TypeAndTap();
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{3001});
+    m_Guide->OnGuide();
+    EXPECT_EQ(m_Guide->step, 3);
+    m_Guide->ShowHero(7);
+    EXPECT_EQ(m_Guide->step, 4);
+    EXPECT_TRUE(m_Guide->heroCard->get_gameObject()->get_activeSelf());
+    Click(m_Guide->bt_heroButton);
+    Frame();
+    EXPECT_FALSE(m_Guide->heroCard->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(m_Guide->bt_heroButton->onClick->Count(), 0);
+    EXPECT_EQ(UIGlobal::curGuideId, 3002u);
+    EXPECT_EQ(m_Guide->step, 1);
+    TypeAll();
+    EXPECT_EQ(Shown(), "       [000000]line 3002001");
+
+    // The altar button lifted; its press opens the altar (here: the instance) and reruns the step.
+    Ref<uikit::UIButton> altarButton = m_Buttons->bt_altar;
+    const int32_t own = altarButton->onClick->Count();
+    TypeAndTap();
+    EXPECT_TRUE(Lifted(altarButton));
+    auto altar = New<gameui::UIAltar>();
+    Ref<engine::GameObject> altarScreen = MakeObject("Altar");
+    altar->bt_commonRecruit = MakeButton("common", altarScreen.Get(), 40, 40);
+    altar->bt_confirm = MakeButton("confirm", altarScreen.Get(), 40, 40);
+    altar->heroCard = Add<gameui::UIHeroCardBase>(MakeObject("card", altarScreen.Get()).Get());
+    gameui::UIAltar::instance = altar;
+    Click(altarButton);
+    Frame();
+    EXPECT_FALSE(Lifted(altarButton));
+    EXPECT_EQ(altarButton->onClick->Count(), own);
+    for (int i = 0; i < 4; ++i)
+        Frame(); // the 0.3 s before dialogue 3002002
+    TypeAll();
+    EXPECT_EQ(Shown(), "       [000000]line 3002002");
+    TypeAndTap();
+    Frame();
+    EXPECT_TRUE(Lifted(altar->bt_commonRecruit));
+    EXPECT_TRUE(altar->heroCard->get_transform()->get_parent().Get() == m_Guide->go_group->get_transform().Get());
+    Click(altar->bt_commonRecruit);
+    Frame();
+    EXPECT_FALSE(Lifted(altar->bt_commonRecruit));
+    EXPECT_TRUE(UIGlobal::isPlayAnimation) << "the confirm button waits for the recruited card";
+    EXPECT_FALSE(Lifted(altar->bt_confirm));
+    m_Guide->OnFinished();
+    Frame();
+    EXPECT_TRUE(Lifted(altar->bt_confirm));
+    Click(altar->bt_confirm);
+    Frame();
+    EXPECT_FALSE(Lifted(altar->bt_confirm));
+    EXPECT_TRUE(m_Guide->isGoOn);
+    EXPECT_EQ(m_Guide->step, 2);
+    EXPECT_FALSE(altar->heroCard->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(altar->heroCard->get_transform()->get_parent().Get(), altarScreen->get_transform().Get());
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{}) << "3002 is confirmed by the server, not reported";
+}
+
+TEST_F(GuideTest, A3002RunThatFindsTheAltarClosedGivesItsButtonsBackAndShowsItsDialogueAgain)
+{
+    ovrintest::LogCapture log;
+    UIGlobal::curGuideId = 3002;
+    m_Guide->SetDialogue(3002002);
+    // A button of the step still lifted when the altar went away.
+    Ref<uikit::UIButton> altarButton = m_Buttons->bt_altar;
+    const int32_t own = altarButton->onClick->Count();
+    m_Guide->SetButtonPanel(altarButton, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    m_Guide->HideDialouge();
+    m_Guide->step = 3;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        m_Guide->StartCoroutine(m_Guide->ID3002());
+        Frame();
+        Frame();
+        EXPECT_FALSE(Lifted(altarButton));
+        EXPECT_EQ(altarButton->onClick->Count(), own);
+        EXPECT_TRUE(m_Guide->go_dialogue->get_activeSelf()) << "something to press";
+        TypeAll();
+        EXPECT_EQ(Shown(), "       [000000]line 3002002");
+        EXPECT_EQ(m_Guide->step, 4) << "the next tap continues from the new sub-step";
+        m_Guide->step = 3;
+    }
+    EXPECT_EQ(log.CountMessagesContaining("step 3002 stopped at sub-step 3"), 1u);
+}
+}
+}
