@@ -9,6 +9,16 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "Game/UI/BattleMode/UIFightReady.tav.h"
+#include "Game/UI/Dungeon/UIDungeonManager.tav.h"
+#include "Game/UI/Dungeon/UIDungeonSection.tav.h"
+#include "Game/UI/Equipment/UIEqEvolution.tav.h"
+#include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Hero/UIHeroSlot.tav.h"
+#include "Game/UI/Items/UIItemBase.tav.h"
+#include "Game/UI/Team/UIReplaceHero.tav.h"
+#include "Game/UI/Team/UITeamHeroMsg.tav.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
 #include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/Guide/UIMove.tav.h"
 #include "Game/UI/Hero/UIHeroCardBase.tav.h"
@@ -20,6 +30,7 @@
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/GameUI/GameUITestSupport.h"
@@ -75,7 +86,7 @@ protected:
         ConfigsData::cfg_guideDialouge = New<DialogueRows>();
         for (uint32_t id : {3001u, 3002u, 3010u, 3012u, 3019u, 3025u, 3034u, 3035u})
             AddTask(id);
-        for (uint32_t id : {3001001u, 3001002u, 3001003u, 3002001u, 3002002u})
+        for (uint32_t id : {3001001u, 3001002u, 3001003u, 3002001u, 3002002u, 3003001u, 3003002u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
         auto player = New<msg::PlayerData>();
         UIGlobal::playerdata = player;
@@ -390,14 +401,15 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
         uint32_t running;  // curGuideId after the dispatch
         float menuX;       // the menu's position after it
         bool goShown;
+        bool asks;         // a trigger answered yes
     };
     const Case cases[] = {
-        // The story step comes first; the feature step waits for a later dispatch.
-        {"{3025, 3010} at 30", {3025, 3010}, 30, 0, 0.0f, true},
-        {"{3010, 3012} at 12", {3010, 3012}, 12, 3012, 400.0f, false},
-        {"{3010} at 4: not yet", {3010}, 4, 0, 0.0f, true},
-        {"{3010} at 5", {3010}, 5, 3010, 0.0f, true},
-        {"nothing pending", {}, 30, 0, 0.0f, true},
+        // The story step comes first (its run names it); the feature step waits for a later dispatch.
+        {"{3025, 3010} at 30", {3025, 3010}, 30, 3025, 0.0f, true, false},
+        {"{3010, 3012} at 12", {3010, 3012}, 12, 3012, 400.0f, false, true},
+        {"{3010} at 4: not yet", {3010}, 4, 0, 0.0f, true, false},
+        {"{3010} at 5", {3010}, 5, 3010, 0.0f, true, true},
+        {"nothing pending", {}, 30, 0, 0.0f, true, false},
     };
     for (const Case& c : cases)
     {
@@ -416,7 +428,7 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
         EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, c.menuX);
         EXPECT_EQ(m_Menu->get_clipOffset().x, c.menuX == 0.0f ? m_Menu->get_clipOffset().x : -c.menuX);
         EXPECT_EQ(m_Guide->bt_go->get_gameObject()->get_activeSelf(), c.goShown);
-        EXPECT_EQ(UIGlobal::isChechGuide, c.running != 0) << "a trigger that answers yes asks for a dispatch";
+        EXPECT_EQ(UIGlobal::isChechGuide, c.asks) << "a trigger that answers yes asks for a dispatch";
     }
 }
 
@@ -544,10 +556,15 @@ TEST_F(GuideTest, Steps3001And3002WalkedTapByTap)
     Frame();
     EXPECT_FALSE(Lifted(altar->bt_confirm));
     EXPECT_TRUE(m_Guide->isGoOn);
-    EXPECT_EQ(m_Guide->step, 2);
     EXPECT_FALSE(altar->heroCard->get_gameObject()->get_activeSelf());
     EXPECT_EQ(altar->heroCard->get_transform()->get_parent().Get(), altarScreen->get_transform().Get());
     EXPECT_EQ(Finished(), std::vector<uint32_t>{}) << "3002 is confirmed by the server, not reported";
+    // Step 3003 takes over inside the altar at its sub-step 2, the altar button never lifted.
+    EXPECT_EQ(UIGlobal::curGuideId, 3003u);
+    EXPECT_EQ(m_Guide->step, 3);
+    TypeAll();
+    EXPECT_EQ(Shown(), "       [000000]line 3003002");
+    EXPECT_FALSE(Lifted(altarButton));
 }
 
 TEST_F(GuideTest, A3002RunThatFindsTheAltarClosedGivesItsButtonsBackAndShowsItsDialogueAgain)
@@ -575,6 +592,305 @@ TEST_F(GuideTest, A3002RunThatFindsTheAltarClosedGivesItsButtonsBackAndShowsItsD
         m_Guide->step = 3;
     }
     EXPECT_EQ(log.CountMessagesContaining("step 3002 stopped at sub-step 3"), 1u);
+}
+
+// The first hour's chain past 3002, over the screens' instances with the objects the steps lift:
+// each row starts a step the way the game does and walks it, action by action, checking what sits
+// on the guide layer afterwards (the buttons lifted and returned) and where the step is.
+class GuideStepsTest : public GuideTest
+{
+protected:
+    void SetUp() override
+    {
+        GuideTest::SetUp();
+        for (uint32_t id : {3003u, 3004u, 3008u, 3009u})
+            AddTask(id);
+        for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
+                            3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u})
+            AddDialogue(id, ("line " + std::to_string(id)).c_str());
+        m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Screens = MakeObject("Screens");
+        engine::GameObject* screens = m_Screens.Get();
+
+        auto altar = New<gameui::UIAltar>();
+        altar->bt_commonRecruit = MakeButton("common", screens, 40, 40);
+        altar->bt_advancedRecruit = MakeButton("advanced", screens, 40, 40);
+        altar->bt_confirm = MakeButton("confirm", screens, 40, 40);
+        altar->bt_exit = MakeButton("altarExit", screens, 40, 40);
+        altar->heroCard = Add<gameui::UIHeroCardBase>(MakeObject("altarCard", screens).Get());
+        gameui::UIAltar::instance = altar;
+
+        auto team = New<gameui::UITeamManager>();
+        team->bt_enter = MakeButton("teamEnter", screens, 40, 40);
+        team->bt_exit = MakeButton("teamExit", screens, 40, 40);
+        for (const char* place : {"place0", "place1", "place2"})
+        {
+            Ref<uikit::UIButton> button = MakeButton(place, screens, 40, 40);
+            team->heroList->Add(Add<gameui::UITeamHeroMsg>(button->get_gameObject().Get()));
+        }
+        gameui::UITeamManager::instance = team;
+
+        auto replace = New<gameui::UIReplaceHero>();
+        replace->bt_exit = MakeButton("replaceExit", screens, 40, 40);
+        Ref<engine::GameObject> pick = MakeObject("pick0", screens);
+        Ref<gameui::UIReplaceHeroMsg> entry = Add<gameui::UIReplaceHeroMsg>(pick.Get());
+        entry->sp_heroColor = Add<uikit::UISprite>(MakeObject("colour", pick.Get()).Get());
+        replace->heroMsgList->Add(entry);
+        gameui::UIReplaceHero::instance = replace;
+
+        auto dungeon = New<gameui::UIDungeonManager>();
+        Ref<gameui::UIDungeonChapterMsg> chapter = Add<gameui::UIDungeonChapterMsg>(MakeObject("chapterEntry", screens).Get());
+        chapter->button = MakeButton("chapter0", chapter->get_gameObject().Get(), 40, 40);
+        dungeon->chapterList->Add(chapter);
+        gameui::UIDungeonManager::instance = dungeon;
+
+        auto section = New<gameui::UIDungeonSection>();
+        Ref<gameui::UISectionMsg> first = Add<gameui::UISectionMsg>(MakeObject("sectionEntry", screens).Get());
+        first->button = MakeButton("section0", first->get_gameObject().Get(), 40, 40);
+        section->sectionMsgList->Add(first);
+        section->bt_team = MakeButton("sectionTeam", screens, 40, 40);
+        gameui::UIDungeonSection::instance = section;
+
+        auto ready = New<gameui::UIFightReady>();
+        ready->bt_challenge = MakeButton("challenge", screens, 40, 40);
+        gameui::UIFightReady::instance = ready;
+
+        auto equipment = New<gameui::UIEquiptment>();
+        equipment->slotList->Add(Add<gameui::UIHeroSlot>(MakeObject("slot0", screens).Get()));
+        equipment->bt_exit = MakeButton("equipExit", screens, 40, 40);
+        gameui::UIEquiptment::instance = equipment;
+
+        auto evolution = New<gameui::UIEqEvolution>();
+        evolution->bt_evolve = MakeButton("evolve", screens, 40, 40);
+        Ref<engine::GameObject> box = MakeObject("popupBox", screens);
+        evolution->go_popupItem = Add<gameui::UIItemBase>(MakeObject("popupItem", box.Get()).Get());
+        evolution->anima = Add<gameui::UIEqEvolutionAnimation>(MakeObject("popup", screens).Get());
+        evolution->anima->bt_close = MakeButton("popupClose", evolution->anima->get_gameObject().Get(), 40, 40);
+        gameui::UIEqEvolution::instance = evolution;
+        Frame();
+    }
+    void TearDown() override
+    {
+        gameui::UITeamManager::instance = nullptr;
+        gameui::UIReplaceHero::instance = nullptr;
+        gameui::UIDungeonManager::instance = nullptr;
+        gameui::UIDungeonSection::instance = nullptr;
+        gameui::UIFightReady::instance = nullptr;
+        gameui::UIEquiptment::instance = nullptr;
+        gameui::UIEqEvolution::instance = nullptr;
+        GuideTest::TearDown();
+    }
+
+    // What sits on the guide layer besides the finger, by name, in order.
+    std::string OnLayer() const
+    {
+        std::string names;
+        Ref<engine::Transform> layer = m_Guide->go_group->get_transform();
+        for (int32_t i = 0; i < layer->get_childCount(); ++i)
+        {
+            const std::string name = Utf8(layer->GetChild(i)->get_gameObject()->get_name());
+            if (name.rfind("finger", 0) != 0)
+                names += (names.empty() ? "" : ",") + name;
+        }
+        return names;
+    }
+    Ref<engine::GameObject> Named(const char* name) const
+    {
+        for (engine::GameObject* root : {m_Screens.Get(), m_Root.Get()})
+            if (Ref<engine::Transform> found = FindBelow(root->get_transform(), name); found.Get() != nullptr)
+                return found->get_gameObject();
+        // Lifted objects sit under the guide layer.
+        Ref<engine::Transform> found = FindBelow(m_Guide->go_group->get_transform(), name);
+        return found.Get() != nullptr ? found->get_gameObject() : Ref<engine::GameObject>();
+    }
+    static Ref<engine::Transform> FindBelow(Ref<engine::Transform> at, const char* name)
+    {
+        if (Utf8(at->get_gameObject()->get_name()) == name)
+            return at;
+        for (int32_t i = 0; i < at->get_childCount(); ++i)
+            if (Ref<engine::Transform> found = FindBelow(at->GetChild(i), name); found.Get() != nullptr)
+                return found;
+        return nullptr;
+    }
+
+    enum class Act
+    {
+        Tap,           // the dialogue's continue button, the text typed out first
+        Click,         // the named object's click
+        Wait,          // seconds of frames
+        AnimationDone, // the awaited tween ends
+    };
+    struct Action
+    {
+        Act act;
+        const char* name;
+        float seconds;
+        const char* onLayer; // what the guide layer holds afterwards
+        uint32_t running;    // curGuideId afterwards
+        int32_t step;        // step afterwards
+    };
+    void Walk(const std::vector<Action>& actions)
+    {
+        for (size_t i = 0; i < actions.size(); ++i)
+        {
+            const Action& a = actions[i];
+            SCOPED_TRACE("action " + std::to_string(i) + (a.name != nullptr ? std::string(" ") + a.name : std::string()));
+            switch (a.act)
+            {
+            case Act::Tap:
+                TypeAndTap();
+                break;
+            case Act::Click:
+                if (Ref<engine::GameObject> target = Named(a.name); target.Get() != nullptr)
+                    target->SendMessage(Text("OnClick"));
+                else
+                    ADD_FAILURE() << "no object " << a.name;
+                Frame();
+                break;
+            case Act::Wait:
+                for (float t = 0.0f; t < a.seconds + kFrame; t += kFrame)
+                    Frame();
+                break;
+            case Act::AnimationDone:
+                m_Guide->OnFinished();
+                Frame();
+                break;
+            }
+            EXPECT_EQ(OnLayer(), a.onLayer);
+            EXPECT_EQ(UIGlobal::curGuideId, a.running);
+            EXPECT_EQ(m_Guide->step, a.step);
+        }
+    }
+
+    tavrec::gc::Root<engine::GameObject> m_Screens;
+};
+
+TEST_F(GuideStepsTest, Step3003RecruitsWithGoldAndLeavesThroughTheAltarsExitInto3004)
+{
+    Pending({3003});
+    m_Guide->OnGuide();
+    Walk({
+        {Act::Tap, nullptr, 0, "bt_altar", 3003, 2},
+        {Act::Click, "bt_altar", 0, "", 3003, 3},
+        {Act::Tap, nullptr, 0, "advanced,altarCard", 3003, 4},
+        {Act::Click, "advanced", 0, "altarCard", 3003, 5}, // the confirm button waits for the card
+        {Act::AnimationDone, nullptr, 0, "altarCard,confirm", 3003, 5},
+        {Act::Click, "confirm", 0, "altarExit", 3003, 6},
+        {Act::Click, "altarExit", 0, "", 3004, 1},
+    });
+    EXPECT_GT(m_Guide->recTime, 0.0f);
+}
+
+TEST_F(GuideStepsTest, Step3004PutsTheFirstReplacementHeroInTheThirdPlaceAndHandsOverTo3008)
+{
+    Pending({3004});
+    m_Guide->OnGuide();
+    Walk({
+        {Act::Tap, nullptr, 0, "", 3004, 2},
+        {Act::Tap, nullptr, 0, "", 3004, 3},
+        {Act::Tap, nullptr, 0, "", 3004, 4},
+        {Act::Tap, nullptr, 0, "teamEnter", 3004, 5},
+        {Act::Click, "teamEnter", 0, "", 3004, 6},
+        {Act::Wait, nullptr, 0.5f, "", 3004, 6},
+        {Act::Tap, nullptr, 0, "place2", 3004, 7},
+        {Act::Click, "place2", 0, "", 3004, 8},
+        {Act::Wait, nullptr, 0.5f, "", 3004, 8},
+        {Act::Tap, nullptr, 0, "", 3004, 9},
+        {Act::Tap, nullptr, 0, "pick0", 3004, 10},
+        {Act::Click, "pick0", 0, "", 3004, 11},
+        {Act::Tap, nullptr, 0, "replaceExit", 3004, 12},
+        {Act::Click, "replaceExit", 0, "teamExit", 3004, 13},
+        {Act::Click, "teamExit", 0, "", 3008, 1},
+    });
+    EXPECT_TRUE(m_Guide->isGoOn);
+    EXPECT_EQ(Utf8(m_Guide->bt_team_HeroButton->get_gameObject()->get_name()), "place2");
+}
+
+TEST_F(GuideStepsTest, Step3008LeadsThroughChapterSectionAndChallengeWithItsWaits)
+{
+    Pending({3008});
+    m_Guide->OnGuide();
+    Walk({
+        {Act::Tap, nullptr, 0, "", 3008, 2},
+        {Act::Tap, nullptr, 0, "", 3008, 3},
+        {Act::Wait, nullptr, 0.9f, "bt_dungeon", 3008, 3},
+        {Act::Click, "bt_dungeon", 0, "", 3008, 4},
+        {Act::Wait, nullptr, 1.0f, "chapter0", 3008, 4},
+        {Act::Click, "chapter0", 0, "", 3008, 5},
+        {Act::Wait, nullptr, 0.9f, "section0", 3008, 5},
+        // The pre-battle screen is there: no wait, but its opening animation.
+        {Act::Click, "section0", 0, "", 3008, 6},
+        {Act::AnimationDone, nullptr, 0, "challenge", 3008, 6},
+        {Act::Click, "challenge", 0, "", 3008, 0},
+    });
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{}) << "the battle's own request reports 3008";
+}
+
+TEST_F(GuideStepsTest, AfterTheBattle30082LeadsToTheTeamAnd3009EvolvesTheFirstPieceThenLeavesTheTeamExitTo3013)
+{
+    UIGlobal::backGuide = true;
+    m_Guide->ID3008_Back();
+    EXPECT_FALSE(UIGlobal::backGuide) << "the main city calls it once";
+    Walk({
+        {Act::Tap, nullptr, 0, "sectionTeam", 30082, 2},
+        {Act::Click, "sectionTeam", 0, "", 3009, 3},
+        {Act::Wait, nullptr, 0.5f, "", 3009, 3},
+        {Act::Tap, nullptr, 0, "slot0", 3009, 4},
+        {Act::Click, "slot0", 0, "", 3009, 5},
+        {Act::AnimationDone, nullptr, 0, "evolve", 3009, 5},
+        {Act::Click, "evolve", 0, "popupBox", 3009, 6},
+        {Act::Click, "popupClose", 0, "", 3009, 7},
+        {Act::Tap, nullptr, 0, "equipExit", 3009, 8},
+        {Act::Click, "equipExit", 0, "teamExit", 3009, 9},
+        // Step 3013 (the task screen) is not built: the team exit goes back, the layer goes down.
+        {Act::Click, "teamExit", 0, "", 3013, 2},
+    });
+    EXPECT_TRUE(m_Guide->isGoOn);
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    Ref<gameui::UIEqEvolution> evolution = gameui::UIEqEvolution::instance;
+    EXPECT_EQ(evolution->anima->bt_close->onClick->Count(), 0) << "the popup's lasting handler is taken off again";
+}
+
+TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffersItsDialogueAgain)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t step;
+        int32_t at;           // step before the run
+        void (*close)();      // the screen that went away
+        const char* dialogue; // shown again
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"3004 without the team screen", 3004, 4, [] { gameui::UITeamManager::instance = nullptr; }, "line 3004004",
+         "step 3004 stopped at sub-step 4"},
+        {"3008 without the dungeon screen", 3008, 3, [] { gameui::UIDungeonManager::instance = nullptr; }, "line 3008002",
+         "step 3008 stopped at sub-step 3"},
+        {"3009 without the evolution screen", 3009, 4, [] { gameui::UIEqEvolution::instance = nullptr; }, "line 3009002",
+         "step 3009 stopped at sub-step 4"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        UIGlobal::curGuideId = c.step;
+        m_Guide->SetDialogue(c.step * 1000 + (c.step == 3004 ? 4 : 2));
+        // The main city's dungeon button still lifted from the sub-step before.
+        m_Guide->SetButtonPanel(m_Buttons->bt_dungeon, uikit::EventDelegate::Callback::New<&UIGuide::OnDungeon>(m_Guide.Get()));
+        m_Guide->HideDialouge();
+        m_Guide->step = c.at;
+        c.close();
+        m_Guide->StartCoroutine(m_Guide->StepOf(c.step));
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        EXPECT_EQ(OnLayer(), "");
+        EXPECT_TRUE(m_Guide->go_dialogue->get_activeSelf());
+        TypeAll();
+        EXPECT_EQ(Shown(), std::string("       [000000]") + c.dialogue);
+        EXPECT_EQ(m_Guide->step, c.at + 1) << "the next tap continues from the new sub-step";
+        EXPECT_EQ(log.CountMessagesContaining(c.logged), 1u);
+    }
 }
 }
 }

@@ -16,6 +16,17 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/BattleMode/UIFightReady.tav.h"
+#include "Game/UI/Dungeon/UIDungeonManager.tav.h"
+#include "Game/UI/Dungeon/UIDungeonSection.tav.h"
+#include "Game/UI/Equipment/UIEqEvolution.tav.h"
+#include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Hero/UIHeroSlot.tav.h"
+#include "Game/UI/Items/UIItemBase.tav.h"
+#include "Game/UI/Team/UIReplaceHero.tav.h"
+#include "Game/UI/Team/UITeamHeroMsg.tav.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
+#include "Game/UI/UISetEffQueue.tav.h"
 #include "Game/UI/Common/UIDestroySelf.tav.h"
 #include "Game/UI/Common/UISoundEffectManager.tav.h"
 #include "Game/UI/Guide/UIMove.tav.h"
@@ -27,6 +38,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/Engine/Application/Input.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/NGUIText.tav.h"
 #include "Managed/UIKit/NGUITools.tav.h"
@@ -37,6 +49,7 @@
 #include "Managed/UIKit/UIDragScrollView.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "libtavrec/vm/String.h"
 
@@ -693,18 +706,6 @@ Ref<corlib::IEnumerator> UIGuide::StepOf(uint32_t id)
     return New<StepRun>(this, id);
 }
 
-Ref<corlib::IEnumerator> UIGuide::ID3002()
-{
-    return StepOf(3002);
-}
-
-void UIGuide::ID3008_Back()
-{
-    // The way back after the first dungeon battle comes with step 3008: until then the server's
-    // confirmation is only acknowledged, so the main city stops driving it.
-    UIGlobal::backGuide = false;
-}
-
 void UIGuide::ID3001()
 {
     if (isOff)
@@ -759,98 +760,11 @@ void UIGuide::OnHero()
         EventDelegate::Remove(bt_heroButton->onClick, Callback::New<&UIGuide::OnHero>(this));
 }
 
-int32_t UIGuide::RunStep(uint32_t id)
-{
-    if (isOff || id != 3002)
-        return 0;
-    Show(go_group, true);
-    UIGlobal::curGuideId = id;
-    switch (step)
-    {
-    case 0:
-        step = 1;
-        SetDialogue(3002001);
-        if (UIGlobal::currentUI != UI::MAIN)
-            UIMethod::CloseAllUI();
-        return 0;
-    case 1:
-        step = 2;
-        HideDialouge();
-        SetButtonPanel(buttons->bt_altar, Callback::New<&UIGuide::OnAltar>(this), Vector3{-7.0f, 191.0f, 0.0f}, Vector3{-164.0f, -106.0f, 0.0f});
-        return 0;
-    case 2:
-        step = 3;
-        SetButtonBack(buttons->bt_altar, Callback::New<&UIGuide::OnAltar>(this));
-        StartCoroutine(SetDialogue(3002002u, 0.3f));
-        return 0;
-    case 3:
-        step = 4;
-        HideDialouge();
-        return 1;
-    case 4:
-    {
-        step = 5;
-        Ref<UIAltar> altar = UIAltar::instance;
-        if (altar.Get() == nullptr)
-            return StopRun(id, 4);
-        SetButtonBack(altar->bt_commonRecruit, Callback::New<&UIGuide::OnSilverBox>(this));
-        WaittingAnimation();
-        SetButtonPanel(altar->bt_confirm, Callback::New<&UIGuide::OnAltarConfirm>(this));
-        return 0;
-    }
-    case 5:
-    {
-        step = 2;
-        Ref<UIAltar> altar = UIAltar::instance;
-        if (altar.Get() == nullptr)
-            return StopRun(id, 5);
-        isGoOn = true;
-        SetButtonBack(altar->bt_confirm, Callback::New<&UIGuide::OnAltarConfirm>(this));
-        if (Ref<UIHeroCardBase> card = altar->heroCard; Object::op_Implicit(card))
-        {
-            card->get_transform()->set_parent(oldparent2);
-            uikit::NGUITools::MarkParentAsChanged(card->get_gameObject());
-            card->get_gameObject()->SetActive(false);
-        }
-        // Step 3003 (inside the altar) is not built yet: the hand-over ends here.
-        return 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-void UIGuide::ContinueStep(uint32_t id, int32_t part)
-{
-    if (isOff || id != 3002 || part != 1)
-        return;
-    // Step 3002's sub-step 3, a frame after the dialogue was hidden: the altar's silver recruit.
-    Ref<UIAltar> altar = UIAltar::instance;
-    if (altar.Get() == nullptr)
-    {
-        StopRun(id, 3);
-        return;
-    }
-    SetButtonPanel(altar->bt_commonRecruit, Callback::New<&UIGuide::OnSilverBox>(this));
-    if (Ref<UIHeroCardBase> card = altar->heroCard; Object::op_Implicit(card))
-    {
-        Ref<Transform> parent = oldparent2;
-        SetGameOjectPanel(card->get_gameObject(), parent);
-        oldparent2 = parent;
-        if (Ref<uikit::TweenScale> grow = card->GetComponent<uikit::TweenScale>(); Object::op_Implicit(grow))
-            EventDelegate::Add(grow->onFinished, Callback::New<&UIGuide::OnFinished>(this));
-    }
-}
-
 int32_t UIGuide::StopRun(uint32_t id, int32_t subStep)
 {
     // The player must not be left behind the layer with nothing to press: give the lifted buttons
     // back and show the step's dialogue again, so the next tap continues from `step`.
-    for (int32_t i = m_Lifted->Count() - 1; i >= 0; --i)
-        SetButtonBack(m_Lifted->Get(i), m_LiftedRelays->Get(i));
-    // A button gone with its screen cannot be given back: the record is dropped.
-    m_Lifted->Clear();
-    m_LiftedRelays->Clear();
+    ReturnLifted();
     if (m_LastDialogue != 0)
         SetDialogue(m_LastDialogue);
     const uint32_t key = id * 100 + uint32_t(subStep);
@@ -1104,6 +1018,594 @@ void UIGuide::ReleaseRelay(Ref<Callback> relay)
             EventDelegate::Remove(bt->onClick, relay);
 }
 
+// The steps. Each run of a step's coroutine performs the sub-step `step` selects and stores the
+// next one; a part after a wait runs from ContinueStep. A sub-step whose screen or list entry is
+// missing stops the run through StopRun.
+
+namespace
+{
+// The screen's live instance: each screen clears its holder when it goes.
+template <class Screen>
+Ref<Screen> Live()
+{
+    return Screen::instance.Get();
+}
+
+// The list's entry at index when the list has it and the entry lives.
+template <class Entry>
+Ref<Entry> EntryOf(Ref<corlib::List<Ref<Entry>>> list, int32_t index)
+{
+    if (list.Get() == nullptr || index >= list->Count())
+        return nullptr;
+    Ref<Entry> entry = list->Get(index);
+    return Object::op_Implicit(entry) ? entry : Ref<Entry>();
+}
+
+Ref<uikit::UIButton> ButtonOf(Ref<ovrinengine::Component> owner)
+{
+    return Object::op_Implicit(owner) ? owner->GetComponent<uikit::UIButton>() : Ref<uikit::UIButton>();
+}
+
+void GiveBack(Ref<GameObject> go, Ref<Transform> parent)
+{
+    if (!Object::op_Implicit(go))
+        return;
+    go->get_transform()->set_parent(parent);
+    uikit::NGUITools::MarkParentAsChanged(go);
+}
+
+constexpr const char* kDungeonEffect = "UI Root/Main/Main/menu/Group/bt/Bt-dungeon/ZCxuanwo/ZCxuanwo";
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3002()
+{
+    return StepOf(3002);
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3003()
+{
+    return StepOf(3003);
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3004()
+{
+    return StepOf(3004);
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3008()
+{
+    return StepOf(3008);
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3009()
+{
+    return StepOf(3009);
+}
+
+int32_t UIGuide::RunStep(uint32_t id)
+{
+    if (isOff)
+        return 0;
+    m_PartWait = 0.0f;
+    switch (id)
+    {
+    case 3002:
+    case 3003:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return RunAltarStep(id);
+    case 3004:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3004();
+    case 3008:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3008();
+    case 3009:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3009();
+    default:
+        // A step not built yet: nothing stays lifted and the layer does not cover the screens.
+        UIGlobal::curGuideId = id;
+        ReturnLifted();
+        HideDialouge();
+        Show(go_group, false);
+        return 0;
+    }
+}
+
+// Steps 3002 and 3003 share the altar's walk: 3002 recruits with silver and hands over to 3003
+// inside the altar; 3003 recruits with gold and leaves through the altar's exit.
+int32_t UIGuide::RunAltarStep(uint32_t id)
+{
+    const bool silver = id == 3002;
+    Ref<Callback> onAltar = Callback::New<&UIGuide::OnAltar>(this);
+    Ref<Callback> onRecruit = silver ? Callback::New<&UIGuide::OnSilverBox>(this) : Callback::New<&UIGuide::OnGoldBox>(this);
+    Ref<Callback> onConfirm = Callback::New<&UIGuide::OnAltarConfirm>(this);
+    const int32_t sub = step;
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(silver ? 3002001 : 3003001);
+        if (UIGlobal::currentUI != UI::MAIN)
+            UIMethod::CloseAllUI();
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        SetButtonPanel(buttons->bt_altar, onAltar, Vector3{-7.0f, 191.0f, 0.0f}, Vector3{-164.0f, -106.0f, 0.0f});
+        return 0;
+    case 2:
+        step = 3;
+        if (silver)
+        {
+            SetButtonBack(buttons->bt_altar, onAltar);
+            StartCoroutine(SetDialogue(3002002u, 0.3f));
+        }
+        else
+        {
+            SetDialogue(3003002);
+            // Handed over from 3002 inside the altar: the altar button was never lifted.
+            if (!isGoOn)
+                SetButtonBack(buttons->bt_altar, onAltar);
+        }
+        return 0;
+    case 3:
+        step = 4;
+        HideDialouge();
+        return 1; // the recruit button, on the next frame
+    case 4:
+    {
+        step = 5;
+        Ref<UIAltar> altar = Live<UIAltar>();
+        if (altar.Get() == nullptr)
+            return StopRun(id, sub);
+        SetButtonBack(silver ? altar->bt_commonRecruit : altar->bt_advancedRecruit, onRecruit);
+        WaittingAnimation();
+        SetButtonPanel(altar->bt_confirm, onConfirm);
+        return 0;
+    }
+    case 5:
+    {
+        step = silver ? 2 : 6;
+        Ref<UIAltar> altar = Live<UIAltar>();
+        if (altar.Get() == nullptr)
+            return StopRun(id, sub);
+        SetButtonBack(altar->bt_confirm, onConfirm);
+        if (Ref<UIHeroCardBase> card = altar->heroCard; Object::op_Implicit(card))
+        {
+            GiveBack(card->get_gameObject(), oldparent2);
+            if (silver)
+                card->get_gameObject()->SetActive(false);
+        }
+        if (silver)
+        {
+            isGoOn = true;
+            StartCoroutine(ID3003());
+        }
+        else
+            SetButtonPanel(altar->bt_exit, Callback::New<&UIGuide::OnAltarExit>(this));
+        return 0;
+    }
+    case 6:
+    {
+        if (silver)
+            return 0;
+        step = 0;
+        if (Ref<UIAltar> altar = Live<UIAltar>(); altar.Get() != nullptr)
+            SetButtonBack(altar->bt_exit, Callback::New<&UIGuide::OnAltarExit>(this));
+        StartCoroutine(ID3004());
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int32_t UIGuide::Run3004()
+{
+    Ref<Callback> onTeam = Callback::New<&UIGuide::OnTeamButton>(this);
+    const int32_t sub = step;
+    Log(std::to_string(sub));
+    constexpr uint32_t kDialogues[] = {3004001, 3004002, 3004003, 3004004};
+    if (sub >= 0 && sub <= 3)
+    {
+        step = sub + 1;
+        if (sub == 0 && UIGlobal::currentUI != UI::MAIN)
+            UIMethod::CloseAllUI();
+        SetDialogue(kDialogues[sub]);
+        return 0;
+    }
+    Ref<UITeamManager> team = Live<UITeamManager>();
+    Ref<UIReplaceHero> replace = Live<UIReplaceHero>();
+    switch (sub)
+    {
+    case 4:
+        step = 5;
+        HideDialouge();
+        if (team.Get() == nullptr)
+            return StopRun(3004, sub);
+        SetButtonPanel(team->bt_enter, onTeam);
+        return 0;
+    case 5:
+        step = 6;
+        if (team.Get() == nullptr)
+            return StopRun(3004, sub);
+        SetButtonBack(team->bt_enter, onTeam);
+        StartCoroutine(SetDialogue(3004005u, 0.5f));
+        return 0;
+    case 6:
+    {
+        step = 7;
+        HideDialouge();
+        Ref<UITeamHeroMsg> third = team.Get() != nullptr ? EntryOf<UITeamHeroMsg>(team->heroList, 2) : nullptr;
+        if (third.Get() == nullptr)
+            return StopRun(3004, sub);
+        bt_team_HeroButton = ButtonOf(third);
+        SetButtonPanel(bt_team_HeroButton, onTeam);
+        return 0;
+    }
+    case 7:
+        step = 8;
+        SetButtonBack(bt_team_HeroButton, onTeam);
+        StartCoroutine(SetDialogue(3004006u, 0.5f));
+        return 0;
+    case 8:
+        step = 9;
+        HideDialouge();
+        SetDialogue(3004007);
+        return 0;
+    case 9:
+    {
+        step = 10;
+        HideDialouge();
+        Ref<UIReplaceHeroMsg> first = replace.Get() != nullptr ? EntryOf<UIReplaceHeroMsg>(replace->heroMsgList, 0) : nullptr;
+        if (first.Get() == nullptr)
+            return StopRun(3004, sub);
+        Ref<Transform> parent = oldparent;
+        SetGameOjectPanel(first->get_gameObject(), parent);
+        oldparent = parent;
+        first->add_onClickEvent(UIReplaceHeroMsg::ClickDelegate::New<&UIGuide::OnTeamEvent>(this));
+        if (Ref<uikit::UISprite> colour = first->sp_heroColor; Object::op_Implicit(colour))
+            SetMove(colour->get_gameObject(), Vector3{175.0f, 210.0f, 0.0f}, kZero);
+        return 0;
+    }
+    case 10:
+    {
+        step = 11;
+        if (Ref<UIReplaceHeroMsg> first = replace.Get() != nullptr ? EntryOf<UIReplaceHeroMsg>(replace->heroMsgList, 0) : nullptr; first.Get() != nullptr)
+        {
+            GiveBack(first->get_gameObject(), oldparent);
+            first->remove_onClickEvent(UIReplaceHeroMsg::ClickDelegate::New<&UIGuide::OnTeamEvent>(this));
+        }
+        SetDialogue(3004008);
+        return 0;
+    }
+    case 11:
+        step = 12;
+        HideDialouge();
+        if (replace.Get() == nullptr)
+            return StopRun(3004, sub);
+        SetButtonPanel(replace->bt_exit, onTeam);
+        return 0;
+    case 12:
+        step = 13;
+        if (replace.Get() != nullptr)
+            SetButtonBack(replace->bt_exit, onTeam);
+        if (team.Get() == nullptr)
+            return StopRun(3004, sub);
+        SetButtonPanel(team->bt_exit, onTeam);
+        return 0;
+    case 13:
+        if (team.Get() != nullptr)
+            SetButtonBack(team->bt_exit, onTeam);
+        isGoOn = true;
+        step = 0;
+        StartCoroutine(ID3008());
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t UIGuide::Run3008()
+{
+    Ref<Callback> onDungeon = Callback::New<&UIGuide::OnDungeon>(this);
+    const int32_t sub = step;
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        if (UIGlobal::currentUI != UI::MAIN)
+            UIMethod::CloseAllUI();
+        SetDialogue(3008001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        SetDialogue(3008002);
+        return 0;
+    case 2:
+        step = 3;
+        HideDialouge();
+        m_PartWait = 0.9f;
+        return 1;
+    case 3:
+        step = 4;
+        SetButtonBack(buttons->bt_dungeon, onDungeon);
+        if (Ref<UISetEffQueue> effect = rq; Object::op_Implicit(effect))
+            effect->SetReset();
+        m_PartWait = 1.0f;
+        return 2;
+    case 4:
+    {
+        step = 5;
+        Ref<UIDungeonManager> dungeon = Live<UIDungeonManager>();
+        if (Ref<UIDungeonChapterMsg> chapter = dungeon.Get() != nullptr ? EntryOf<UIDungeonChapterMsg>(dungeon->chapterList, 0) : nullptr; chapter.Get() != nullptr)
+            SetButtonBack(chapter->button, onDungeon);
+        m_PartWait = 0.9f;
+        return 3;
+    }
+    case 5:
+    {
+        step = 6;
+        Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+        if (Ref<UISectionMsg> first = section.Get() != nullptr ? EntryOf<UISectionMsg>(section->sectionMsgList, 0) : nullptr; first.Get() != nullptr)
+            SetButtonBack(first->button, onDungeon);
+        if (Live<UIFightReady>().Get() != nullptr)
+        {
+            ContinueStep(3008, 4);
+            return 0;
+        }
+        m_PartWait = 0.15f;
+        return 4;
+    }
+    case 6:
+        step = 0;
+        if (Ref<UIFightReady> ready = Live<UIFightReady>(); ready.Get() != nullptr)
+            SetButtonBack(ready->bt_challenge, onDungeon);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void UIGuide::ID3008_Back()
+{
+    UIGlobal::curGuideId = kBackFromBattle;
+    UIGlobal::backGuide = false;
+    if (isOff)
+        return;
+    Show(go_group, true);
+    Ref<Callback> onDungeon = Callback::New<&UIGuide::OnDungeon>(this);
+    Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+    switch (step)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3008003);
+        break;
+    case 1:
+        step = 2;
+        HideDialouge();
+        if (section.Get() == nullptr)
+        {
+            StopRun(kBackFromBattle, 1);
+            break;
+        }
+        SetButtonPanel(section->bt_team, onDungeon);
+        break;
+    case 2:
+        if (section.Get() != nullptr)
+            SetButtonBack(section->bt_team, onDungeon);
+        isGoOn = true;
+        StartCoroutine(ID3009());
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t UIGuide::Run3009()
+{
+    Ref<Callback> onEvolution = Callback::New<&UIGuide::OnEvolution>(this);
+    Ref<UITeamManager> team = Live<UITeamManager>();
+    Ref<UIEquiptment> equipment = Live<UIEquiptment>();
+    Ref<UIEqEvolution> evolution = Live<UIEqEvolution>();
+    const int32_t sub = step;
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3009001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        if (team.Get() == nullptr)
+            return StopRun(3009, sub);
+        SetButtonPanel(team->bt_enter, onEvolution);
+        return 0;
+    case 2:
+        step = 3;
+        StartCoroutine(SetDialogue(3009002u, 0.5f));
+        // Come from the dungeon section the team screen was opened there: nothing was lifted.
+        if (!isGoOn && team.Get() != nullptr)
+            SetButtonBack(team->bt_enter, onEvolution);
+        return 0;
+    case 3:
+    {
+        step = 4;
+        HideDialouge();
+        Ref<UIHeroSlot> slot = equipment.Get() != nullptr ? EntryOf<UIHeroSlot>(equipment->slotList, 0) : nullptr;
+        if (slot.Get() == nullptr)
+            return StopRun(3009, sub);
+        Ref<Transform> parent = oldparent;
+        SetGameOjectPanel(slot->get_gameObject(), parent);
+        oldparent = parent;
+        slot->add_clickEven(UIHeroSlot::ClickDelegate::New<&UIGuide::EventEvolution>(this));
+        SetMove(slot->get_gameObject());
+        return 0;
+    }
+    case 4:
+    {
+        step = 5;
+        if (Ref<UIHeroSlot> slot = equipment.Get() != nullptr ? EntryOf<UIHeroSlot>(equipment->slotList, 0) : nullptr; slot.Get() != nullptr)
+        {
+            GiveBack(slot->get_gameObject(), oldparent);
+            slot->remove_clickEven(UIHeroSlot::ClickDelegate::New<&UIGuide::EventEvolution>(this));
+        }
+        if (evolution.Get() == nullptr)
+            return StopRun(3009, sub);
+        WaittingAnimation();
+        SetButtonPanel(evolution->bt_evolve, onEvolution);
+        return 0;
+    }
+    case 5:
+    {
+        step = 6;
+        if (evolution.Get() == nullptr)
+            return StopRun(3009, sub);
+        SetButtonBack(evolution->bt_evolve, onEvolution);
+        if (Ref<UIItemBase> item = evolution->go_popupItem; Object::op_Implicit(item))
+        {
+            Ref<Transform> parent = oldparent;
+            SetGameOjectPanel(item->get_transform()->get_parent()->get_gameObject(), parent);
+            oldparent = parent;
+        }
+        // A lasting handler, taken off in the next sub-step: a later evolution's popup is not the guide's.
+        if (Ref<UIEqEvolutionAnimation> popup = evolution->anima; Object::op_Implicit(popup) && Object::op_Implicit(popup->bt_close))
+            EventDelegate::Add(popup->bt_close->onClick, onEvolution);
+        return 0;
+    }
+    case 6:
+        step = 7;
+        if (evolution.Get() != nullptr)
+        {
+            if (Ref<UIEqEvolutionAnimation> popup = evolution->anima; Object::op_Implicit(popup) && Object::op_Implicit(popup->bt_close))
+                EventDelegate::Remove(popup->bt_close->onClick, onEvolution);
+            if (Ref<UIItemBase> item = evolution->go_popupItem; Object::op_Implicit(item))
+                GiveBack(item->get_transform()->get_parent()->get_gameObject(), oldparent);
+        }
+        SetDialogue(3009003);
+        return 0;
+    case 7:
+        step = 8;
+        HideDialouge();
+        if (equipment.Get() == nullptr)
+            return StopRun(3009, sub);
+        SetButtonPanel(equipment->bt_exit, onEvolution);
+        return 0;
+    case 8:
+        step = 9;
+        if (equipment.Get() != nullptr)
+            SetButtonBack(equipment->bt_exit, onEvolution);
+        if (team.Get() == nullptr)
+            return StopRun(3009, sub);
+        SetButtonPanel(team->bt_exit, onEvolution);
+        return 0;
+    case 9:
+        // Step 3013 releases the team screen's exit button, still lifted, at its sub-step 2.
+        step = 2;
+        StartCoroutine(StepOf(3013));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void UIGuide::ContinueStep(uint32_t id, int32_t part)
+{
+    if (isOff)
+        return;
+    Ref<Callback> onDungeon = Callback::New<&UIGuide::OnDungeon>(this);
+    if (id == 3002 || id == 3003)
+    {
+        // The altar's recruit button, a frame after the dialogue was hidden.
+        Ref<UIAltar> altar = Live<UIAltar>();
+        if (altar.Get() == nullptr)
+        {
+            StopRun(id, 3);
+            return;
+        }
+        SetButtonPanel(id == 3002 ? altar->bt_commonRecruit : altar->bt_advancedRecruit,
+                       id == 3002 ? Callback::New<&UIGuide::OnSilverBox>(this) : Callback::New<&UIGuide::OnGoldBox>(this));
+        if (Ref<UIHeroCardBase> card = altar->heroCard; Object::op_Implicit(card))
+        {
+            Ref<Transform> parent = oldparent2;
+            SetGameOjectPanel(card->get_gameObject(), parent);
+            oldparent2 = parent;
+            if (Ref<uikit::TweenScale> grow = card->GetComponent<uikit::TweenScale>(); Object::op_Implicit(grow))
+                EventDelegate::Add(grow->onFinished, Callback::New<&UIGuide::OnFinished>(this));
+        }
+        return;
+    }
+    if (id != 3008)
+        return;
+    switch (part)
+    {
+    case 1:
+        if (Ref<GameObject> effect = GameObject::Find(String::New(kDungeonEffect)); Object::op_Implicit(effect))
+            rq = effect->GetComponent<UISetEffQueue>();
+        if (Ref<UISetEffQueue> queue = rq; Object::op_Implicit(queue))
+            queue->SetReset();
+        SetButtonPanel(buttons->bt_dungeon, onDungeon, Vector3{-20.0f, 170.0f, 0.0f}, Vector3{-112.0f, -94.0f, 0.0f});
+        return;
+    case 2:
+    {
+        Ref<UIDungeonManager> dungeon = Live<UIDungeonManager>();
+        Ref<UIDungeonChapterMsg> chapter = dungeon.Get() != nullptr ? EntryOf<UIDungeonChapterMsg>(dungeon->chapterList, 0) : nullptr;
+        if (chapter.Get() == nullptr)
+        {
+            StopRun(id, 3);
+            return;
+        }
+        SetButtonPanel(chapter->button, onDungeon);
+        return;
+    }
+    case 3:
+    {
+        Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+        Ref<UISectionMsg> first = section.Get() != nullptr ? EntryOf<UISectionMsg>(section->sectionMsgList, 0) : nullptr;
+        if (first.Get() == nullptr)
+        {
+            StopRun(id, 4);
+            return;
+        }
+        SetButtonPanel(first->button, onDungeon);
+        return;
+    }
+    case 4:
+    {
+        Ref<UIFightReady> ready = Live<UIFightReady>();
+        if (ready.Get() == nullptr)
+        {
+            StopRun(id, 5);
+            return;
+        }
+        WaittingAnimation();
+        SetButtonPanel(ready->bt_challenge, onDungeon);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void UIGuide::ReturnLifted()
+{
+    for (int32_t i = m_Lifted->Count() - 1; i >= 0; --i)
+        SetButtonBack(m_Lifted->Get(i), m_LiftedRelays->Get(i));
+    // A button gone with its screen cannot be given back: the record is dropped.
+    m_Lifted->Clear();
+    m_LiftedRelays->Clear();
+}
+
+// The relays: each fires once from its button, then reruns its step.
+
 void UIGuide::OnAltar()
 {
     ReleaseRelay(Callback::New<&UIGuide::OnAltar>(this));
@@ -1121,10 +1623,66 @@ void UIGuide::OnAltarConfirm()
 void UIGuide::OnSilverBox()
 {
     ReleaseRelay(Callback::New<&UIGuide::OnSilverBox>(this));
-    if (Ref<UIAltar> altar = UIAltar::instance; altar.Get() != nullptr)
+    if (Ref<UIAltar> altar = Live<UIAltar>(); altar.Get() != nullptr)
         SetButtonBack(altar->bt_commonRecruit, Callback::New<&UIGuide::OnSilverBox>(this));
     HideFinger();
     StartCoroutine(StepOf(3002));
+}
+
+void UIGuide::OnGoldBox()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnGoldBox>(this));
+    recTime = ovrinengine::Time::get_realtimeSinceStartup();
+    if (Ref<UIAltar> altar = Live<UIAltar>(); altar.Get() != nullptr)
+        SetButtonBack(altar->bt_advancedRecruit, Callback::New<&UIGuide::OnGoldBox>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3003));
+}
+
+void UIGuide::OnAltarExit()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnAltarExit>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3003));
+}
+
+void UIGuide::OnTeamButton()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnTeamButton>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3004));
+}
+
+void UIGuide::OnTeamEvent(Ref<UIReplaceHeroMsg> he)
+{
+    (void)he;
+    HideFinger();
+    StartCoroutine(StepOf(3004));
+}
+
+void UIGuide::OnDungeon()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnDungeon>(this));
+    HideFinger();
+    if (UIGlobal::curGuideId == 3008)
+        StartCoroutine(StepOf(3008));
+    else if (UIGlobal::curGuideId == kBackFromBattle)
+        ID3008_Back();
+}
+
+void UIGuide::OnEvolution()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnEvolution>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3009));
+}
+
+void UIGuide::EventEvolution(Ref<msg::EqSlot> eqSt, uint32_t stype)
+{
+    (void)eqSt;
+    (void)stype;
+    HideFinger();
+    StartCoroutine(StepOf(3009));
 }
 
 // The coroutines.
@@ -1147,7 +1705,7 @@ bool UIGuide::StepRun::MoveNextBody()
         m_Part = guide->RunStep(m_Id);
         if (m_Part == 0)
             return false;
-        m_Current = New<ovrinengine::WaitForSeconds>(0.0f);
+        m_Current = New<ovrinengine::WaitForSeconds>(guide->m_PartWait);
         return true;
     }
     const int32_t part = m_Part;
