@@ -305,6 +305,12 @@ TEST_F(GuideTest, TheGoButtonClosesEveryScreenAndRestartsOnlyTheStepsThatTakeIt)
         EXPECT_EQ(m_Guide->step, 7);
         EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
     }
+    // A button lifted from a screen goes home first: closing its screen must not leave it on the layer.
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    m_Guide->SetButtonPanel(altar, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    ASSERT_TRUE(Lifted(altar));
+    Click(m_Guide->bt_go);
+    EXPECT_FALSE(Lifted(altar));
     // 3002 is not among them: its go button does nothing more either.
     UIGlobal::curGuideId = 3002;
     m_Guide->step = 0;
@@ -318,10 +324,13 @@ TEST_F(GuideTest, F5HidesTheGuideAndForgetsTheRunningStepButNotThePendingOnes)
     Pending({3001});
     m_Guide->OnGuide();
     ASSERT_TRUE(m_Guide->go_group->get_activeSelf());
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    m_Guide->SetButtonPanel(altar, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
     s_PressedKey = int32_t(engine::KeyCode::F5);
     Frame();
     s_PressedKey = 0;
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    EXPECT_FALSE(Lifted(altar)) << "not hidden with the layer";
     EXPECT_EQ(UIGlobal::curGuideId, 0u);
     EXPECT_FALSE(UIGlobal::isGuideDialouge);
     EXPECT_TRUE(UIGlobal::UIGuideId->Contains(3001));

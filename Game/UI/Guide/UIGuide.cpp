@@ -400,6 +400,8 @@ void UIGuide::Update()
     {
         if (Input::GetKeyDown(KeyCode::F5))
         {
+            // A button on the layer would be hidden with it.
+            ReturnLifted();
             Show(go_group, false);
             UIGlobal::curGuideId = 0;
             UIGlobal::isGuideDialouge = false;
@@ -686,6 +688,8 @@ void UIGuide::OnGo()
 {
     if (isOff)
         return;
+    // A lifted button outlives its screen on the guide layer: it goes home before the screens close.
+    ReturnLifted();
     UIMethod::CloseAllUI();
     // Closing the screens may have destroyed the guide.
     if (!Object::op_Implicit(this))
