@@ -14,6 +14,9 @@
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Equipment/UIIntesify.tav.h"
+#include "Game/UI/Equipment/UIJewelInlay.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
 #include "Game/UI/Hero/UIHeroSlot.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Team/UIReplaceHero.tav.h"
@@ -612,10 +615,11 @@ protected:
     void SetUp() override
     {
         GuideTest::SetUp();
-        for (uint32_t id : {3003u, 3004u, 3008u, 3009u})
+        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u})
             AddTask(id);
         for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
-                            3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u})
+                            3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
+                            3010004u, 3011001u, 3011002u, 3011003u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
         m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
         m_Screens = MakeObject("Screens");
@@ -667,7 +671,19 @@ protected:
         auto equipment = New<gameui::UIEquiptment>();
         equipment->slotList->Add(Add<gameui::UIHeroSlot>(MakeObject("slot0", screens).Get()));
         equipment->bt_exit = MakeButton("equipExit", screens, 40, 40);
+        equipment->bt_intesify = MakeButton("equipStrengthen", screens, 40, 40);
         gameui::UIEquiptment::instance = equipment;
+        team->bt_awake = MakeButton("teamAwake", screens, 40, 40);
+
+        auto strengthen = New<gameui::UIIntesify>();
+        strengthen->bt_intesify = MakeButton("strengthen", screens, 40, 40);
+        gameui::UIIntesify::instance = strengthen;
+
+        auto jewels = New<gameui::UIJewelInlay>();
+        jewels->slotList->Add(Add<gameui::UIJewelInlaySlot>(MakeObject("jewel0", screens).Get()));
+        jewels->ui_inlay = Add<gameui::UIInlayUI>(MakeObject("inlayPopup", screens).Get());
+        jewels->ui_inlay->bt_inlay = MakeButton("inlay", jewels->ui_inlay->get_gameObject().Get(), 40, 40);
+        gameui::UIJewelInlay::instance = jewels;
 
         auto evolution = New<gameui::UIEqEvolution>();
         evolution->bt_evolve = MakeButton("evolve", screens, 40, 40);
@@ -687,6 +703,8 @@ protected:
         gameui::UIFightReady::instance = nullptr;
         gameui::UIEquiptment::instance = nullptr;
         gameui::UIEqEvolution::instance = nullptr;
+        gameui::UIIntesify::instance = nullptr;
+        gameui::UIJewelInlay::instance = nullptr;
         GuideTest::TearDown();
     }
 
@@ -858,6 +876,77 @@ TEST_F(GuideStepsTest, AfterTheBattle30082LeadsToTheTeamAnd3009EvolvesTheFirstPi
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
     Ref<gameui::UIEqEvolution> evolution = gameui::UIEqEvolution::instance;
     EXPECT_EQ(evolution->anima->bt_close->onClick->Count(), 0) << "the popup's lasting handler is taken off again";
+}
+
+// The feature steps 3010 and 3011, dispatched on the main city or on the dungeon section screen:
+// each opening lifts its own entry button and the common part gives back exactly that one.
+TEST_F(GuideStepsTest, Step3010StrengthensTheWeaponOnceFromTheCityOrTheDungeonSection)
+{
+    UIGlobal::playerdata->set_Lv(5);
+    for (UI front : {UI::MAIN, UI::DUNGEONSECTION})
+    {
+        SCOPED_TRACE(int(front));
+        UIGlobal::currentUI = front;
+        UIGlobal::curGuideId = 0;
+        Pending({3010});
+        m_Guide->OnGuide();
+        EXPECT_EQ(m_Guide->step, front == UI::MAIN ? 1 : -1);
+        if (front == UI::MAIN)
+            Walk({
+                {Act::Tap, nullptr, 0, "", 3010, 2},
+                {Act::Tap, nullptr, 0, "teamEnter", 3010, 3},
+                {Act::Click, "teamEnter", 0, "", 3010, 20},
+            });
+        else
+            Walk({
+                {Act::Tap, nullptr, 0, "", 3010, -3},
+                {Act::Tap, nullptr, 0, "sectionTeam", 3010, 3},
+                {Act::Click, "sectionTeam", 0, "", 3010, 20},
+            });
+        EXPECT_EQ(m_Guide->enterState, 0);
+        Walk({
+            {Act::Wait, nullptr, 1.0f, "", 3010, 20},
+            {Act::Tap, nullptr, 0, "slot0", 3010, 4},
+            {Act::Click, "slot0", 0, "", 3010, 5},
+            {Act::AnimationDone, nullptr, 0, "equipStrengthen", 3010, 5},
+            {Act::Click, "equipStrengthen", 0, "", 3010, 6},
+            {Act::Tap, nullptr, 0, "strengthen", 3010, 7},
+            {Act::Click, "strengthen", 0, "", 3010, 8},
+            {Act::Tap, nullptr, 0, "", 0, 0},
+        });
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+}
+
+TEST_F(GuideStepsTest, Step3011InlaysAJewelThroughTheAwakeButtonFromTheCityOrTheDungeonSection)
+{
+    auto gems = New<tavrec::vm::corlib::List<Ref<msg::Item>>>();
+    auto gem = New<msg::Item>();
+    gem->set_ItemId(125001);
+    gem->set_Num(1);
+    gems->Add(gem);
+    UIGlobal::gemData = gems;
+    for (UI front : {UI::MAIN, UI::DUNGEONSECTION})
+    {
+        SCOPED_TRACE(int(front));
+        UIGlobal::currentUI = front;
+        UIGlobal::curGuideId = 0;
+        Pending({3011});
+        m_Guide->OnGuide();
+        EXPECT_EQ(m_Guide->step, front == UI::MAIN ? 1 : -1);
+        Walk({
+            {Act::Tap, nullptr, 0, front == UI::MAIN ? "teamEnter" : "sectionTeam", 3011, 2},
+            {Act::Click, front == UI::MAIN ? "teamEnter" : "sectionTeam", 0, "", 3011, 3},
+            {Act::Wait, nullptr, 0.5f, "", 3011, 3},
+            {Act::Tap, nullptr, 0, "teamAwake", 3011, 4},
+            {Act::Click, "teamAwake", 0, "", 3011, 5},
+            {Act::Tap, nullptr, 0, "jewel0", 3011, 6},
+            {Act::Click, "jewel0", 0, "", 3011, 7},
+            {Act::AnimationDone, nullptr, 0, "inlay", 3011, 7},
+            {Act::Click, "inlay", 0, "", 0, 0},
+        });
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
 }
 
 TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffersItsDialogueAgain)

@@ -6,9 +6,11 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/JewelSlot.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
@@ -21,6 +23,8 @@
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Equipment/UIIntesify.tav.h"
+#include "Game/UI/Equipment/UIJewelInlay.tav.h"
 #include "Game/UI/Hero/UIHeroSlot.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Team/UIReplaceHero.tav.h"
@@ -1110,6 +1114,14 @@ int32_t UIGuide::RunStep(uint32_t id)
         Show(go_group, true);
         UIGlobal::curGuideId = id;
         return Run3009();
+    case 3010:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3010();
+    case 3011:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3011();
     default:
         // A step not built yet: nothing stays lifted and the layer does not cover the screens.
         UIGlobal::curGuideId = id;
@@ -1521,6 +1533,250 @@ int32_t UIGuide::Run3009()
     }
 }
 
+Ref<corlib::IEnumerator> UIGuide::ID3010()
+{
+    return StepOf(3010);
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3011()
+{
+    return StepOf(3011);
+}
+
+// The entry button a feature step's opening lifted, by enterState: 2 the team screen's entry, 1
+// the dungeon section's team button. Released whichever screen is in front now.
+void UIGuide::ReleaseEntry(Ref<Callback> relay)
+{
+    if (enterState == 2)
+    {
+        if (Ref<UITeamManager> team = Live<UITeamManager>(); team.Get() != nullptr)
+            SetButtonBack(team->bt_enter, relay);
+    }
+    else if (enterState == 1)
+    {
+        if (Ref<UIDungeonSection> section = Live<UIDungeonSection>(); section.Get() != nullptr)
+            SetButtonBack(section->bt_team, relay);
+    }
+    enterState = 0;
+}
+
+// The end of a feature step: nothing left running, the layer down.
+void UIGuide::EndStep()
+{
+    HideDialouge();
+    UIGlobal::curGuideId = 0;
+    Show(go_group, false);
+}
+
+int32_t UIGuide::Run3010()
+{
+    Ref<Callback> onIntensify = Callback::New<&UIGuide::OnIntensify>(this);
+    Ref<UITeamManager> team = Live<UITeamManager>();
+    Ref<UIEquiptment> equipment = Live<UIEquiptment>();
+    const int32_t sub = step;
+    if (sub != 8)
+        Log(std::to_string(sub));
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        enterState = 2;
+        SetDialogue(3010001);
+        return 0;
+    case 1:
+        step = 2;
+        SetDialogue(3010002);
+        return 0;
+    case 2:
+        step = 3;
+        HideDialouge();
+        if (UIGlobal::currentUI != UI::MAIN)
+            UIMethod::CloseAllUI();
+        // Closing the screens may have destroyed the guide.
+        if (!Object::op_Implicit(this))
+            return 0;
+        if ((team = Live<UITeamManager>()).Get() == nullptr)
+            return StopRun(3010, sub);
+        SetButtonPanel(team->bt_enter, onIntensify);
+        return 0;
+    case -2:
+        step = -1;
+        enterState = 1;
+        SetDialogue(3010001);
+        return 0;
+    case -1:
+        step = -3;
+        SetDialogue(3010002);
+        return 0;
+    case -3:
+    {
+        step = 3;
+        HideDialouge();
+        Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+        if (section.Get() == nullptr)
+            return StopRun(3010, sub);
+        SetButtonPanel(section->bt_team, onIntensify);
+        return 0;
+    }
+    case 3:
+        step = 20;
+        ReleaseEntry(onIntensify);
+        Log("自加");
+        StartCoroutine(SetDialogue(u"我们来试下强化武器先"_managed, 1.0f));
+        return 0;
+    case 20:
+    {
+        step = 4;
+        HideDialouge();
+        Ref<UIHeroSlot> slot = equipment.Get() != nullptr ? EntryOf<UIHeroSlot>(equipment->slotList, 0) : nullptr;
+        if (slot.Get() == nullptr)
+            return StopRun(3010, sub);
+        Ref<Transform> parent = oldparent;
+        SetGameOjectPanel(slot->get_gameObject(), parent);
+        oldparent = parent;
+        slot->add_clickEven(UIHeroSlot::ClickDelegate::New<&UIGuide::EventIntensify>(this));
+        SetMove(slot->get_gameObject());
+        return 0;
+    }
+    case 4:
+    {
+        step = 5;
+        if (Ref<UIHeroSlot> slot = equipment.Get() != nullptr ? EntryOf<UIHeroSlot>(equipment->slotList, 0) : nullptr; slot.Get() != nullptr)
+        {
+            GiveBack(slot->get_gameObject(), oldparent);
+            slot->remove_clickEven(UIHeroSlot::ClickDelegate::New<&UIGuide::EventIntensify>(this));
+        }
+        if (equipment.Get() == nullptr)
+            return StopRun(3010, sub);
+        WaittingAnimation();
+        SetButtonPanel(equipment->bt_intesify, onIntensify, kZero, Vector3{40.0f, 20.0f, 0.0f});
+        return 0;
+    }
+    case 5:
+        step = 6;
+        if (equipment.Get() != nullptr)
+            SetButtonBack(equipment->bt_intesify, onIntensify);
+        SetDialogue(3010003);
+        return 0;
+    case 6:
+    {
+        step = 7;
+        HideDialouge();
+        Ref<UIIntesify> strengthen = Live<UIIntesify>();
+        if (strengthen.Get() == nullptr)
+            return StopRun(3010, sub);
+        SetButtonPanel(strengthen->bt_intesify, onIntensify);
+        return 0;
+    }
+    case 7:
+        step = 8;
+        if (Ref<UIIntesify> strengthen = Live<UIIntesify>(); strengthen.Get() != nullptr)
+            SetButtonBack(strengthen->bt_intesify, onIntensify);
+        SetDialogue(3010004);
+        return 0;
+    case 8:
+        step = 0;
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t UIGuide::Run3011()
+{
+    Ref<Callback> onInlay = Callback::New<&UIGuide::OnHeroInlay>(this);
+    Ref<UITeamManager> team = Live<UITeamManager>();
+    Ref<UIJewelInlay> jewels = Live<UIJewelInlay>();
+    const int32_t sub = step;
+    switch (sub)
+    {
+    case 0:
+    case -2:
+        step = sub == 0 ? 1 : -1;
+        SetDialogue(3011001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        if (UIGlobal::currentUI != UI::MAIN)
+            UIMethod::CloseAllUI();
+        if (!Object::op_Implicit(this))
+            return 0;
+        if ((team = Live<UITeamManager>()).Get() == nullptr)
+            return StopRun(3011, sub);
+        SetButtonPanel(team->bt_enter, onInlay);
+        enterState = 2;
+        return 0;
+    case -1:
+    {
+        step = 2;
+        HideDialouge();
+        Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+        if (section.Get() == nullptr)
+            return StopRun(3011, sub);
+        SetButtonPanel(section->bt_team, onInlay);
+        enterState = 1;
+        return 0;
+    }
+    case 2:
+        step = 3;
+        ReleaseEntry(onInlay);
+        StartCoroutine(SetDialogue(3011002u, 0.5f));
+        return 0;
+    case 3:
+        step = 4;
+        HideDialouge();
+        if (team.Get() == nullptr)
+            return StopRun(3011, sub);
+        SetButtonPanel(team->bt_awake, onInlay);
+        return 0;
+    case 4:
+        step = 5;
+        if (team.Get() != nullptr)
+            SetButtonBack(team->bt_awake, onInlay);
+        SetDialogue(3011003);
+        return 0;
+    case 5:
+    {
+        step = 6;
+        HideDialouge();
+        Ref<UIJewelInlaySlot> slot = jewels.Get() != nullptr ? EntryOf<UIJewelInlaySlot>(jewels->slotList, 0) : nullptr;
+        if (slot.Get() == nullptr)
+            return StopRun(3011, sub);
+        Ref<Transform> parent = oldparent;
+        SetGameOjectPanel(slot->get_gameObject(), parent);
+        oldparent = parent;
+        slot->add_eventClick(UIJewelInlaySlot::clickDelegate::New<&UIGuide::EventInlay>(this));
+        SetMove(slot->get_gameObject());
+        return 0;
+    }
+    case 6:
+    {
+        step = 7;
+        if (Ref<UIJewelInlaySlot> slot = jewels.Get() != nullptr ? EntryOf<UIJewelInlaySlot>(jewels->slotList, 0) : nullptr; slot.Get() != nullptr)
+        {
+            GiveBack(slot->get_gameObject(), oldparent);
+            slot->remove_eventClick(UIJewelInlaySlot::clickDelegate::New<&UIGuide::EventInlay>(this));
+        }
+        Ref<UIInlayUI> popup = jewels.Get() != nullptr ? jewels->ui_inlay : nullptr;
+        if (!Object::op_Implicit(popup))
+            return StopRun(3011, sub);
+        WaittingAnimation();
+        SetButtonPanel(popup->bt_inlay, onInlay);
+        return 0;
+    }
+    case 7:
+        step = 0;
+        if (Ref<UIInlayUI> popup = jewels.Get() != nullptr ? jewels->ui_inlay : nullptr; Object::op_Implicit(popup))
+            SetButtonBack(popup->bt_inlay, onInlay);
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 void UIGuide::ContinueStep(uint32_t id, int32_t part)
 {
     if (isOff)
@@ -1687,6 +1943,35 @@ void UIGuide::EventEvolution(Ref<msg::EqSlot> eqSt, uint32_t stype)
     (void)stype;
     HideFinger();
     StartCoroutine(StepOf(3009));
+}
+
+void UIGuide::OnIntensify()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnIntensify>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3010));
+}
+
+void UIGuide::EventIntensify(Ref<msg::EqSlot> eqSt, uint32_t stype)
+{
+    (void)eqSt;
+    (void)stype;
+    HideFinger();
+    StartCoroutine(StepOf(3010));
+}
+
+void UIGuide::OnHeroInlay()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnHeroInlay>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3011));
+}
+
+void UIGuide::EventInlay(Ref<msg::JewelSlot> sl)
+{
+    (void)sl;
+    HideFinger();
+    StartCoroutine(StepOf(3011));
 }
 
 // The coroutines.
