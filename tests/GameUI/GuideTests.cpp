@@ -9,6 +9,9 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
+#include "Game/Msg/Classes/Arena.tav.h"
+#include "Game/UI/Arena/UIArena.tav.h"
+#include "Game/UI/Arena/UIArenaPanels.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
@@ -499,7 +502,9 @@ TEST_F(GuideTest, ADialogueWithoutARowIsLoggedAndTheDialogueStaysEmpty)
     ConfigsData::cfg_guideDialouge->Remove(3001001u);
     Pending({3001});
     m_Guide->OnGuide();
-    EXPECT_EQ(log.CountMessagesContaining("dialogue 3001001 has no GuideDialouge row"), 1u);
+    m_Guide->step = 0;
+    m_Guide->OnGuide();
+    EXPECT_EQ(log.CountMessagesContaining("dialogue 3001001 has no GuideDialouge row"), 1u) << "once an id";
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(UIGlobal::isGuideDialouge);
 }
@@ -615,11 +620,11 @@ protected:
     void SetUp() override
     {
         GuideTest::SetUp();
-        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u})
+        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3015u})
             AddTask(id);
         for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
                             3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
-                            3010004u, 3011001u, 3011002u, 3011003u})
+                            3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3015001u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
         m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
         m_Screens = MakeObject("Screens");
@@ -684,6 +689,23 @@ protected:
         jewels->ui_inlay = Add<gameui::UIInlayUI>(MakeObject("inlayPopup", screens).Get());
         jewels->ui_inlay->bt_inlay = MakeButton("inlay", jewels->ui_inlay->get_gameObject().Get(), 40, 40);
         gameui::UIJewelInlay::instance = jewels;
+        jewels->bt_awake = MakeButton("jewelAwake", screens, 40, 40);
+
+        // The arena: two players ranked above the player's own entry.
+        m_Buttons->bt_arena = MakeButton("bt_arena", m_Menu->get_gameObject().Get(), 100, 100);
+        auto entrance = New<gameui::UIArenaInterface>();
+        entrance->bt_enter = MakeButton("arenaEntrance", screens, 40, 40);
+        gameui::UIArenaInterface::instance = entrance;
+        auto arena = New<gameui::UIArena>();
+        UIGlobal::playerdata->set_PlayerId(77);
+        for (uint32_t id : {5u, 6u, 77u})
+        {
+            Ref<gameui::UIArenaMsg> row = Add<gameui::UIArenaMsg>(MakeObject(("rank" + std::to_string(id)).c_str(), screens).Get());
+            row->bt_challenge = MakeButton(("challenge" + std::to_string(id)).c_str(), row->get_gameObject().Get(), 40, 40);
+            row->arena->set_PlayerId(id);
+            arena->arenaMsgs->Add(row);
+        }
+        gameui::UIArena::instance = arena;
 
         auto evolution = New<gameui::UIEqEvolution>();
         evolution->bt_evolve = MakeButton("evolve", screens, 40, 40);
@@ -705,6 +727,8 @@ protected:
         gameui::UIEqEvolution::instance = nullptr;
         gameui::UIIntesify::instance = nullptr;
         gameui::UIJewelInlay::instance = nullptr;
+        gameui::UIArenaInterface::instance = nullptr;
+        gameui::UIArena::instance = nullptr;
         GuideTest::TearDown();
     }
 
@@ -949,6 +973,39 @@ TEST_F(GuideStepsTest, Step3011InlaysAJewelThroughTheAwakeButtonFromTheCityOrThe
     }
 }
 
+TEST_F(GuideStepsTest, Step3012ChallengesTheArenaPlayerRankedJustAboveThePlayer)
+{
+    UIGlobal::playerdata->set_Lv(10);
+    Pending({3012});
+    m_Guide->OnGuide();
+    Walk({
+        {Act::Tap, nullptr, 0, "", 3012, -1},
+        {Act::Wait, nullptr, 0.9f, "arenaEntrance", 3012, -1},
+        {Act::Click, "arenaEntrance", 0, "", 3012, 2},
+        {Act::AnimationDone, nullptr, 0, "bt_arena", 3012, 2},
+        {Act::Click, "bt_arena", 0, "", 3012, 3},
+        {Act::Wait, nullptr, 0.5f, "", 3012, 3},
+        {Act::Tap, nullptr, 0, "challenge6", 3012, 4},
+        {Act::Click, "challenge6", 0, "", 3012, 5},
+        {Act::AnimationDone, nullptr, 0, "challenge", 3012, 5},
+        {Act::Click, "challenge", 0, "", 0, 0},
+    });
+    EXPECT_EQ(m_Guide->arenaMsgsIdex, 2);
+    EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, 400.0f);
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+}
+
+TEST_F(GuideStepsTest, Step3015LiftsTheJewelScreensAwakeButtonOnce)
+{
+    UIGlobal::curGuideId = 3015;
+    m_Guide->StartCoroutine(m_Guide->ID3015());
+    Frame();
+    Walk({
+        {Act::Tap, nullptr, 0, "jewelAwake", 3015, 2},
+        {Act::Click, "jewelAwake", 0, "", 0, 0},
+    });
+}
+
 TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffersItsDialogueAgain)
 {
     struct Case
@@ -956,7 +1013,7 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         const char* name;
         uint32_t step;
         int32_t at;           // step before the run
-        void (*close)();      // the screen that went away
+        void (*close)();      // the screen (or the entry) that went away
         const char* dialogue; // shown again
         const char* logged;
     };
@@ -967,6 +1024,13 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
          "step 3008 stopped at sub-step 3"},
         {"3009 without the evolution screen", 3009, 4, [] { gameui::UIEqEvolution::instance = nullptr; }, "line 3009002",
          "step 3009 stopped at sub-step 4"},
+        // The player's own arena entry first: nobody above to challenge.
+        {"3012 with no entry above the player's", 3012, 3,
+         [] {
+             Ref<gameui::UIArena> arena = gameui::UIArena::instance;
+             arena->arenaMsgs->Get(0)->arena->set_PlayerId(77);
+         },
+         "line 3012002", "step 3012 stopped at sub-step 3"},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 #include "Game/Data/TableRows.h"
 #include "Game/Data/TableText.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/Arena.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
 #include "Game/Msg/Classes/EqSlot.tav.h"
@@ -17,6 +18,8 @@
 #include "Game/Net/DeveloperBuild.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
+#include "Game/UI/Arena/UIArena.tav.h"
+#include "Game/UI/Arena/UIArenaPanels.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
@@ -58,6 +61,7 @@
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -795,7 +799,10 @@ void UIGuide::SetDialogue(uint32_t id)
     Ref<ConfigsData::TxtGuideDialouge> row = gamedata::TableRowOf(ConfigsData::cfg_guideDialouge.Get(), id);
     if (row.Get() == nullptr)
     {
-        LogError("UIGuide: dialogue " + std::to_string(id) + " has no GuideDialouge row");
+        // Once an id: a step rerun on every tap would flood the log.
+        static std::set<uint32_t> reported;
+        if (reported.insert(id).second)
+            LogError("UIGuide: dialogue " + std::to_string(id) + " has no GuideDialouge row");
         return;
     }
     m_LastDialogue = id;
@@ -1122,6 +1129,14 @@ int32_t UIGuide::RunStep(uint32_t id)
         Show(go_group, true);
         UIGlobal::curGuideId = id;
         return Run3011();
+    case 3012:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3012();
+    case 3015:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3015();
     default:
         // A step not built yet: nothing stays lifted and the layer does not cover the screens.
         UIGlobal::curGuideId = id;
@@ -1777,6 +1792,129 @@ int32_t UIGuide::Run3011()
     }
 }
 
+Ref<corlib::IEnumerator> UIGuide::ID3012()
+{
+    return StepOf(3012);
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3015()
+{
+    return StepOf(3015);
+}
+
+// The arena entry just above the player's own; arenaMsgsIdex counts the entries before it.
+Ref<UIArenaMsg> UIGuide::RivalEntry()
+{
+    Ref<UIArena> arena = Live<UIArena>();
+    Ref<msg::PlayerData> player = UIGlobal::playerdata;
+    if (arena.Get() == nullptr || player.Get() == nullptr)
+        return nullptr;
+    Ref<corlib::List<Ref<UIArenaMsg>>> entries = arena->arenaMsgs;
+    arenaMsgsIdex = 0;
+    for (; arenaMsgsIdex < entries->Count(); ++arenaMsgsIdex)
+    {
+        Ref<UIArenaMsg> entry = entries->Get(arenaMsgsIdex);
+        if (Object::op_Implicit(entry) && entry->arena.Get() != nullptr && entry->arena->get_PlayerId() == player->get_PlayerId())
+            break;
+    }
+    return EntryOf<UIArenaMsg>(entries, arenaMsgsIdex - 1 >= 0 ? arenaMsgsIdex - 1 : entries->Count());
+}
+
+int32_t UIGuide::Run3012()
+{
+    Ref<Callback> onArena = Callback::New<&UIGuide::OnArena>(this);
+    const int32_t sub = step;
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3012001);
+        return 0;
+    case 1:
+        step = -1;
+        HideDialouge();
+        if (Object::op_Implicit(mainPanel))
+        {
+            mainPanel->get_transform()->set_localPosition(Vector3{400.0f, 0.0f, 0.0f});
+            mainPanel->set_clipOffset(ovrinengine::Vector2{-400.0f, 0.0f});
+        }
+        m_PartWait = 0.9f;
+        return 1;
+    case -1:
+        step = 2;
+        if (Ref<UIArenaInterface> entrance = Live<UIArenaInterface>(); entrance.Get() != nullptr)
+            SetButtonBack(entrance->bt_enter, onArena);
+        WaittingAnimation();
+        SetButtonPanel(buttons->bt_arena, onArena);
+        return 0;
+    case 2:
+        step = 3;
+        SetButtonBack(buttons->bt_arena, onArena);
+        StartCoroutine(SetDialogue(3012002u, 0.5f));
+        return 0;
+    case 3:
+    {
+        step = 4;
+        HideDialouge();
+        Ref<UIArenaMsg> rival = RivalEntry();
+        if (rival.Get() == nullptr)
+            return StopRun(3012, sub);
+        SetButtonPanel(rival->bt_challenge, onArena);
+        return 0;
+    }
+    case 4:
+    {
+        step = 5;
+        if (Ref<UIArenaMsg> rival = RivalEntry(); rival.Get() != nullptr)
+            SetButtonBack(rival->bt_challenge, onArena);
+        Ref<UIFightReady> ready = Live<UIFightReady>();
+        if (ready.Get() == nullptr)
+            return StopRun(3012, sub);
+        WaittingAnimation();
+        SetButtonPanel(ready->bt_challenge, onArena);
+        return 0;
+    }
+    case 5:
+        step = 0;
+        if (Ref<UIFightReady> ready = Live<UIFightReady>(); ready.Get() != nullptr)
+            SetButtonBack(ready->bt_challenge, onArena);
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t UIGuide::Run3015()
+{
+    Ref<Callback> onAwake = Callback::New<&UIGuide::OnHeroAwake>(this);
+    Ref<UIJewelInlay> jewels = Live<UIJewelInlay>();
+    const int32_t sub = step;
+    Log(std::to_string(sub));
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3015001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        if (jewels.Get() == nullptr)
+            return StopRun(3015, sub);
+        SetButtonPanel(jewels->bt_awake, onAwake);
+        return 0;
+    case 2:
+        step = 0;
+        if (jewels.Get() != nullptr)
+            SetButtonBack(jewels->bt_awake, onAwake);
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 void UIGuide::ContinueStep(uint32_t id, int32_t part)
 {
     if (isOff)
@@ -1801,6 +1939,16 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
             if (Ref<uikit::TweenScale> grow = card->GetComponent<uikit::TweenScale>(); Object::op_Implicit(grow))
                 EventDelegate::Add(grow->onFinished, Callback::New<&UIGuide::OnFinished>(this));
         }
+        return;
+    }
+    if (id == 3012)
+    {
+        // The arena entrance, once the menu has scrolled to it.
+        if (Ref<UIArenaInterface> entrance = Live<UIArenaInterface>(); entrance.Get() != nullptr)
+            SetButtonPanel(entrance->bt_enter, Callback::New<&UIGuide::OnArena>(this), Vector3{-34.0f, 57.6f, 0.0f},
+                           Vector3{-170.0f, -73.0f, 0.0f});
+        else
+            StopRun(id, 1);
         return;
     }
     if (id != 3008)
@@ -1972,6 +2120,20 @@ void UIGuide::EventInlay(Ref<msg::JewelSlot> sl)
     (void)sl;
     HideFinger();
     StartCoroutine(StepOf(3011));
+}
+
+void UIGuide::OnArena()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnArena>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3012));
+}
+
+void UIGuide::OnHeroAwake()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnHeroAwake>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3015));
 }
 
 // The coroutines.
