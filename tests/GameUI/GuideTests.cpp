@@ -6,7 +6,13 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/FinishGuide.tav.h"
+#include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
+#include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/StandInCalls.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/Msg/Classes/Arena.tav.h"
@@ -43,6 +49,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -445,6 +452,93 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
         EXPECT_EQ(m_Guide->bt_go->get_gameObject()->get_activeSelf(), c.goShown);
         EXPECT_EQ(UIGlobal::isChechGuide, c.asks) << "a trigger that answers yes asks for a dispatch";
     }
+}
+
+// Advancement readiness of 3035 (hero 203603) and 3034 (hero 203602): owned, its level, the
+// player's silver and every material held; both ready with section 10021 at level 15 start with
+// 3019 in one dispatch, which ends on 3019.
+TEST_F(GuideTest, TheAdvancementStepsAreDueWhenTheHeroCanAdvanceAndStartWith3019InOneDispatch)
+{
+    using HeroRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>;
+    using BagItems = tavrec::vm::corlib::Dictionary<uint32_t, Ref<msg::Item>>;
+    tavrec::gc::Root<HeroRows> heroesWas(ConfigsData::cfg_hero.Get());
+    tavrec::gc::Root<BagItems> bagWas(gameui::UIBackSack::items.Get());
+    ConfigsData::cfg_hero = New<HeroRows>();
+    auto owned = New<msg::HeroData>();
+    owned->set_Hero(New<tavrec::vm::corlib::List<Ref<msg::Hero>>>());
+    for (uint32_t actor : {203602u, 203603u})
+    {
+        auto row = New<ConfigsData::Hero>();
+        row->id = actor;
+        row->advanced_Lv = 10;
+        row->advanced_money = 500;
+        auto material = New<ConfigsData::TxtAdvanced_item>();
+        material->itemId = 4001;
+        material->itemNum = 2;
+        row->advanced_items->Add(material);
+        ConfigsData::cfg_hero->Set(actor, row);
+        auto hero = New<msg::Hero>();
+        hero->set_ActorId(actor);
+        hero->set_Lv(10);
+        owned->get_Hero()->Add(hero);
+    }
+    UIGlobal::heroData = owned;
+    auto bag = New<BagItems>();
+    auto held = New<msg::Item>();
+    held->set_ItemId(4001);
+    held->set_Num(2);
+    bag->Set(4001u, held);
+    gameui::UIBackSack::items = bag;
+    UIGlobal::playerdata->set_Silver(500);
+    Pending({3034, 3035});
+    EXPECT_TRUE(m_Guide->CheckID3034());
+    EXPECT_TRUE(m_Guide->CheckID3035());
+    struct Case
+    {
+        const char* name;
+        void (*change)();
+    };
+    const Case shortOf[] = {
+        {"the hero's level", [] { Ref<msg::HeroData> h = UIGlobal::heroData; h->get_Hero()->Get(0)->set_Lv(9); }},
+        {"silver", [] { UIGlobal::playerdata->set_Silver(499); }},
+        {"a material", [] { Ref<BagItems> b = gameui::UIBackSack::items; b->Get(4001u)->set_Num(1); }},
+        {"the hero itself", [] { Ref<msg::HeroData> h = UIGlobal::heroData; h->get_Hero()->RemoveAt(0); }},
+    };
+    for (const Case& c : shortOf)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_FALSE(m_Guide->CheckID3034());
+    }
+
+    // Both ready again, with the dungeon's section 10021 at level 15.
+    Ref<msg::HeroData> heroes = UIGlobal::heroData;
+    auto again = New<msg::Hero>();
+    again->set_ActorId(203602);
+    again->set_Lv(10);
+    heroes->get_Hero()->Add(again);
+    UIGlobal::playerdata->set_Silver(500);
+    Ref<BagItems> items = gameui::UIBackSack::items;
+    items->Get(4001u)->set_Num(2);
+    UIGlobal::playerdata->set_Lv(15);
+    auto dungeon = New<msg::DungeonData>();
+    dungeon->set_Sections(New<tavrec::vm::corlib::List<Ref<msg::Section>>>());
+    auto section = New<msg::Section>();
+    section->set_SectionId(10021);
+    dungeon->get_Sections()->Add(section);
+    UIGlobal::dungeronData = dungeon;
+    Pending({3034, 3035, 3019});
+    UIGlobal::curGuideId = 0;
+    gameui::ClearRecordedCalls();
+    m_Guide->OnGuide();
+    EXPECT_EQ(UIGlobal::curGuideId, 3019u);
+    // The dispatch went on after 3035 and 3034 and stopped at 3019: no later trigger was asked.
+    const auto calls = gameui::RecordedCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UIGuide.CheckID3019"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "UIGuide.CheckID3028"), calls.end());
+    EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, 472.42f);
+    ConfigsData::cfg_hero = heroesWas.Get();
+    gameui::UIBackSack::items = bagWas.Get();
 }
 
 TEST_F(GuideTest, AFeatureStepAlreadyRunningIsNotDueAgain)

@@ -559,6 +559,7 @@ bool UIGuide::CheckID3017()
 
 bool UIGuide::CheckID3018()
 {
+    RecordCall("UIGuide.CheckID3018");
     if (!Due(3018) || !SectionReached(10007))
         return false;
     Ref<msg::Runes> runes = UIGlobal::runesData;
@@ -571,7 +572,10 @@ bool UIGuide::CheckID3018()
         Ref<ConfigsData::TxtRuneSkill> row = gamedata::TableRowOf(ConfigsData::cfg_runeSkill.Get(), opened->Get(i));
         if (row.Get() == nullptr)
         {
-            LogError("UIGuide: rune " + std::to_string(opened->Get(i)) + " has no rune skill row");
+            // Counted as no aim; once a rune, for the check reruns on every dungeon update.
+            static std::set<uint32_t> reported;
+            if (reported.insert(opened->Get(i)).second)
+                LogError("UIGuide: rune " + std::to_string(opened->Get(i)) + " has no rune skill row");
             continue;
         }
         aimed += row->target == 1 ? 1 : 0;
@@ -581,6 +585,7 @@ bool UIGuide::CheckID3018()
 
 bool UIGuide::CheckID3019()
 {
+    RecordCall("UIGuide.CheckID3019");
     return Answer(Due(3019) && PlayerLevel() >= 15 && SectionReached(10021));
 }
 
