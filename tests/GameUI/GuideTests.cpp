@@ -97,7 +97,7 @@ protected:
         m_DialoguesWas = ConfigsData::cfg_guideDialouge.Get();
         ConfigsData::cfg_guideTask = New<GuideTaskRows>();
         ConfigsData::cfg_guideDialouge = New<DialogueRows>();
-        for (uint32_t id : {3001u, 3002u, 3010u, 3012u, 3019u, 3025u, 3034u, 3035u})
+        for (uint32_t id : {3001u, 3002u, 3010u, 3012u, 3019u, 3020u, 3024u, 3025u, 3034u, 3035u})
             AddTask(id);
         for (uint32_t id : {3001001u, 3001002u, 3001003u, 3002001u, 3002002u, 3003001u, 3003002u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
@@ -415,23 +415,39 @@ TEST_F(GuideTest, ALiftAfterWaitingForAnAnimationAddsTheRelayAtOnceAndMovesTheBu
 
 TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerState)
 {
+    using OpenRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenLv>>;
+    tavrec::gc::Root<OpenRows> openWas(ConfigsData::cfg_openLv.Get());
+    ConfigsData::cfg_openLv = New<OpenRows>();
+    auto sweep = New<ConfigsData::TxtOpenLv>();
+    sweep->action = 25;
+    sweep->lv = 25;
+    ConfigsData::cfg_openLv->Set(25u, sweep);
     struct Case
     {
         const char* name;
         std::vector<uint32_t> pending;
         uint32_t level;
+        UI front;
+        bool dungeonOpen;  // the dungeon screen under the one in front
         uint32_t running;  // curGuideId after the dispatch
+        int32_t step;      // step after it (the started step's first run included)
         float menuX;       // the menu's position after it
         bool goShown;
         bool asks;         // a trigger answered yes
     };
     const Case cases[] = {
         // The story step comes first (its run names it); the feature step waits for a later dispatch.
-        {"{3025, 3010} at 30", {3025, 3010}, 30, 3025, 0.0f, true, false},
-        {"{3010, 3012} at 12", {3010, 3012}, 12, 3012, 400.0f, false, true},
-        {"{3010} at 4: not yet", {3010}, 4, 0, 0.0f, true, false},
-        {"{3010} at 5", {3010}, 5, 3010, 0.0f, true, true},
-        {"nothing pending", {}, 30, 0, 0.0f, true, false},
+        {"{3025, 3010} at 30", {3025, 3010}, 30, UI::MAIN, false, 3025, 0, 0.0f, true, false},
+        {"{3010, 3012} at 12", {3010, 3012}, 12, UI::MAIN, false, 3012, 1, 400.0f, false, true},
+        {"{3010} at 4: not yet", {3010}, 4, UI::MAIN, false, 0, 0, 0.0f, true, false},
+        // On the city the go button is left as it was.
+        {"{3010} at 5", {3010}, 5, UI::MAIN, false, 3010, 1, 0.0f, true, true},
+        {"{3024} on the section over the dungeon", {3024}, 25, UI::DUNGEONSECTION, true, 3024, -3, 0.0f, false, true},
+        {"{3024} on the section alone", {3024}, 25, UI::DUNGEONSECTION, false, 3024, 0, 0.0f, true, true},
+        {"{3024} below its opening level", {3024}, 24, UI::MAIN, false, 0, 0, 0.0f, true, false},
+        {"{3020} at 19", {3020}, 19, UI::MAIN, false, 0, 0, 0.0f, true, false},
+        {"{3020} at 20", {3020}, 20, UI::MAIN, false, 3020, 0, 400.0f, false, true},
+        {"nothing pending", {}, 30, UI::MAIN, false, 0, 0, 0.0f, true, false},
     };
     for (const Case& c : cases)
     {
@@ -441,17 +457,26 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
             list->Add(id);
         UIGlobal::UIGuideId = list;
         UIGlobal::playerdata->set_Lv(c.level);
+        UIGlobal::currentUI = c.front;
+        UIGlobal::openUI->Clear();
+        UIGlobal::openUI->Add(UI::MAIN);
+        if (c.dungeonOpen)
+            UIGlobal::openUI->Add(UI::DUNGEON);
         UIGlobal::curGuideId = 0;
         UIGlobal::isChechGuide = false;
+        m_Guide->step = 0;
         m_Guide->bt_go->get_gameObject()->SetActive(true);
         m_Menu->get_transform()->set_localPosition(engine::Vector3{0, 0, 0});
+        m_Menu->set_clipOffset(engine::Vector2{0, 0});
         m_Guide->OnGuide();
         EXPECT_EQ(UIGlobal::curGuideId, c.running);
+        EXPECT_EQ(m_Guide->step, c.step);
         EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, c.menuX);
-        EXPECT_EQ(m_Menu->get_clipOffset().x, c.menuX == 0.0f ? m_Menu->get_clipOffset().x : -c.menuX);
+        EXPECT_EQ(m_Menu->get_clipOffset().x, -c.menuX);
         EXPECT_EQ(m_Guide->bt_go->get_gameObject()->get_activeSelf(), c.goShown);
         EXPECT_EQ(UIGlobal::isChechGuide, c.asks) << "a trigger that answers yes asks for a dispatch";
     }
+    ConfigsData::cfg_openLv = openWas.Get();
 }
 
 // Advancement readiness of 3035 (hero 203603) and 3034 (hero 203602): owned, its level, the
