@@ -411,6 +411,23 @@ TEST_F(GuideTest, ALiftAfterWaitingForAnAnimationAddsTheRelayAtOnceAndMovesTheBu
     Frame();
     EXPECT_TRUE(Lifted(altar));
     EXPECT_FALSE(m_Guide->waitting);
+
+    // Two buttons of different parents lifted, one more waiting: the go button sends each home
+    // and calls the waiting one off.
+    Ref<uikit::UIButton> heroButton = m_Guide->bt_heroButton;
+    Ref<engine::Transform> heroButtonHome = heroButton->get_transform()->get_parent();
+    m_Guide->SetButtonPanel(heroButton, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    Ref<uikit::UIButton> waiting = MakeButton("waiting", m_Root.Get(), 10, 10);
+    m_Guide->WaittingAnimation();
+    m_Guide->SetButtonPanel(waiting, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    Click(m_Guide->bt_go);
+    UIGlobal::isPlayAnimation = false;
+    Frame();
+    EXPECT_EQ(altar->get_transform()->get_parent().Get(), m_Menu->get_transform().Get());
+    EXPECT_EQ(heroButton->get_transform()->get_parent().Get(), heroButtonHome.Get());
+    EXPECT_FALSE(Lifted(waiting));
+    EXPECT_EQ(waiting->onClick->Count(), 0);
+    EXPECT_EQ(altar->onClick->Count(), own);
 }
 
 TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerState)

@@ -955,6 +955,7 @@ void UIGuide::SetButtonPanel(Ref<uikit::UIButton> bt, Ref<Callback> CB, Vector3 
     EventDelegate::Add(bt->onClick, CB);
     m_Lifted->Add(bt);
     m_LiftedRelays->Add(CB);
+    m_LiftedFrom->Add(go->get_transform()->get_parent());
     if (waitting)
     {
         bt0 = bt;
@@ -997,6 +998,7 @@ void UIGuide::SetButtonBack(Ref<uikit::UIButton> bt, Ref<Callback> CB)
         {
             m_Lifted->RemoveAt(i);
             m_LiftedRelays->RemoveAt(i);
+            m_LiftedFrom->RemoveAt(i);
         }
     if (Ref<uikit::UIDragScrollView> drag = go->GetComponent<uikit::UIDragScrollView>(); Object::op_Implicit(drag))
         drag->set_enabled(true);
@@ -2010,11 +2012,21 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
 
 void UIGuide::ReturnLifted()
 {
+    // A lift still waiting for an animation is called off with the rest.
+    state0 = state1 = false;
+    // Each to the parent it was lifted from: oldparent holds only the latest lift's.
     for (int32_t i = m_Lifted->Count() - 1; i >= 0; --i)
-        SetButtonBack(m_Lifted->Get(i), m_LiftedRelays->Get(i));
+    {
+        Ref<uikit::UIButton> bt = m_Lifted->Get(i);
+        if (Object::op_Implicit(bt) && !ChildOf(bt->get_gameObject(), go_group))
+            EventDelegate::Remove(bt->onClick, m_LiftedRelays->Get(i));
+        oldparent = m_LiftedFrom->Get(i);
+        SetButtonBack(bt, m_LiftedRelays->Get(i));
+    }
     // A button gone with its screen cannot be given back: the record is dropped.
     m_Lifted->Clear();
     m_LiftedRelays->Clear();
+    m_LiftedFrom->Clear();
 }
 
 // The relays: each fires once from its button, then reruns its step.
