@@ -20,6 +20,7 @@
 #include "Game/UI/Arena/UIArenaPanels.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
+#include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
@@ -459,8 +460,9 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
         {"{3010} at 4: not yet", {3010}, 4, UI::MAIN, false, 0, 0, 0.0f, true, false},
         // On the city the go button is left as it was.
         {"{3010} at 5", {3010}, 5, UI::MAIN, false, 3010, 1, 0.0f, true, true},
-        {"{3024} on the section over the dungeon", {3024}, 25, UI::DUNGEONSECTION, true, 3024, -3, 0.0f, false, true},
-        {"{3024} on the section alone", {3024}, 25, UI::DUNGEONSECTION, false, 3024, 0, 0.0f, true, true},
+        // Seeded -3 (over the dungeon) or 0, which the step's first run takes on to -2 or 1.
+        {"{3024} on the section over the dungeon", {3024}, 25, UI::DUNGEONSECTION, true, 3024, -2, 0.0f, false, true},
+        {"{3024} on the section alone", {3024}, 25, UI::DUNGEONSECTION, false, 3024, 1, 0.0f, true, true},
         {"{3024} below its opening level", {3024}, 24, UI::MAIN, false, 0, 0, 0.0f, true, false},
         {"{3020} at 19", {3020}, 19, UI::MAIN, false, 0, 0, 0.0f, true, false},
         {"{3020} at 20", {3020}, 20, UI::MAIN, false, 3020, 0, 400.0f, false, true},
@@ -760,7 +762,7 @@ protected:
             AddTask(id);
         for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
                             3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
-                            3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3015001u})
+                            3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3015001u, 3024001u, 3024002u, 3024004u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
         m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
         m_Screens = MakeObject("Screens");
@@ -803,10 +805,21 @@ protected:
         first->button = MakeButton("section0", first->get_gameObject().Get(), 40, 40);
         section->sectionMsgList->Add(first);
         section->bt_team = MakeButton("sectionTeam", screens, 40, 40);
+        section->bt_exit = MakeButton("sectionExit", screens, 40, 40);
+        // A second section below the list's view.
+        section->sectionPanel = Add<uikit::UIPanel>(MakeObject("sectionPanel", screens).Get());
+        Ref<gameui::UISectionMsg> lower = Add<gameui::UISectionMsg>(MakeObject("sectionEntry1", section->sectionPanel->get_gameObject().Get()).Get());
+        lower->get_transform()->set_localPosition(engine::Vector3{0.0f, -500.0f, 0.0f});
+        lower->button = MakeButton("section1", lower->get_gameObject().Get(), 40, 40);
+        section->sectionMsgList->Add(lower);
         gameui::UIDungeonSection::instance = section;
+        dungeon->buttons->Add(MakeButton("dungeonTab0", screens, 40, 40));
 
         auto ready = New<gameui::UIFightReady>();
         ready->bt_challenge = MakeButton("challenge", screens, 40, 40);
+        ready->bt_mop_up = MakeButton("fightSweep", screens, 40, 40);
+        ready->ui_mop_up = MakeObject("sweepPanel", screens);
+        Add<gameui::UIDungeonMop_Up>(ready->ui_mop_up.Get())->bt_mop_up = MakeButton("sweep", ready->ui_mop_up.Get(), 40, 40);
         gameui::UIFightReady::instance = ready;
 
         auto equipment = New<gameui::UIEquiptment>();
@@ -1140,6 +1153,53 @@ TEST_F(GuideStepsTest, Step3015LiftsTheJewelScreensAwakeButtonOnce)
         {Act::Tap, nullptr, 0, "jewelAwake", 3015, 2},
         {Act::Click, "jewelAwake", 0, "", 0, 0},
     });
+}
+
+// Step 3024 opens on the city, the chapters screen or the section screen, meets at sub-step 3 and
+// leads through the chapter, the last section (scrolled into view) and the two sweep buttons.
+TEST_F(GuideStepsTest, Step3024LeadsToASweepFromEachOfItsThreeOpenings)
+{
+    struct Opening
+    {
+        const char* name;
+        int32_t seed;
+        std::vector<Action> walk; // up to the common part's sub-step 3
+    };
+    const Opening openings[] = {
+        {"the chapters screen", -5, {}},
+        {"the section screen", -3,
+         {{Act::Tap, nullptr, 0, "sectionExit", 3024, -1}, {Act::Click, "sectionExit", 0, "", 3024, 3}}},
+        {"the city", 0,
+         {{Act::Tap, nullptr, 0, "bt_dungeon", 3024, 2},
+          {Act::Click, "bt_dungeon", 0, "", 3024, 3},
+          {Act::Wait, nullptr, 0.5f, "", 3024, 3}}},
+    };
+    for (const Opening& o : openings)
+    {
+        SCOPED_TRACE(o.name);
+        UIGlobal::curGuideId = 3024;
+        m_Guide->step = o.seed;
+        m_Guide->StartCoroutine(m_Guide->ID3024());
+        Frame();
+        Walk(o.walk);
+        Walk({
+            {Act::Tap, nullptr, 0, "dungeonTab0", 3024, 4},
+            {Act::Click, "dungeonTab0", 0, "chapter0", 3024, 5},
+            {Act::Click, "chapter0", 0, "", 3024, 6},
+            {Act::Wait, nullptr, 0.5f, "", 3024, 6},
+            {Act::Tap, nullptr, 0, "section1", 3024, 7},
+            {Act::Click, "section1", 0, "", 3024, 8},
+            {Act::Wait, nullptr, 0.15f, "", 3024, 8},
+            {Act::AnimationDone, nullptr, 0, "fightSweep", 3024, 8},
+            {Act::Click, "fightSweep", 0, "", 3024, 9},
+            {Act::AnimationDone, nullptr, 0, "sweep", 3024, 9},
+            {Act::Click, "sweep", 0, "", 0, 0},
+        });
+        Ref<gameui::UIDungeonSection> section = gameui::UIDungeonSection::instance;
+        EXPECT_EQ(section->sectionPanel->get_transform()->get_localPosition().y, 125.0f);
+        EXPECT_EQ(section->sectionPanel->get_clipOffset().y, -125.0f);
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
 }
 
 TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffersItsDialogueAgain)

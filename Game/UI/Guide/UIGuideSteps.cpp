@@ -12,6 +12,7 @@
 #include "Game/UI/Arena/UIArenaPanels.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
+#include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
@@ -152,6 +153,10 @@ int32_t UIGuide::RunStep(uint32_t id)
         Show(go_group, true);
         UIGlobal::curGuideId = id;
         return Run3015();
+    case 3024:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3024();
     default:
         // A step not built yet: nothing stays lifted and the layer does not cover the screens.
         UIGlobal::curGuideId = id;
@@ -930,6 +935,159 @@ int32_t UIGuide::Run3015()
     }
 }
 
+Ref<corlib::IEnumerator> UIGuide::ID3024()
+{
+    return StepOf(3024);
+}
+
+int32_t UIGuide::Run3024()
+{
+    Ref<Callback> onMopUp = Callback::New<&UIGuide::OnMopUp>(this);
+    Ref<UIDungeonManager> dungeon = Live<UIDungeonManager>();
+    Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+    const int32_t sub = step;
+    if (sub == -5 || sub == 0 || sub == 1 || sub == 2 || sub == 8 || sub == 9)
+        Log(std::to_string(sub));
+    switch (sub)
+    {
+    case -5:
+        step = 3;
+        SetDialogue(3024001);
+        return 0;
+    case -3:
+        step = -2;
+        SetDialogue(3024001);
+        return 0;
+    case -2:
+        step = -1;
+        HideDialouge();
+        if (section.Get() == nullptr)
+            return StopRun(3024, sub);
+        SetButtonPanel(section->bt_exit, onMopUp);
+        return 0;
+    case -1:
+        step = 3;
+        if (section.Get() != nullptr)
+            SetButtonBack(section->bt_exit, onMopUp);
+        SetDialogue(3024002);
+        return 0;
+    case 0:
+        step = 1;
+        SetDialogue(3024001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        if (Object::op_Implicit(mainPanel))
+        {
+            mainPanel->set_clipOffset(ovrinengine::Vector2{0.0f, 0.0f});
+            mainPanel->get_transform()->set_localPosition(kZero);
+        }
+        ResetDungeonEffect();
+        SetButtonPanel(buttons->bt_dungeon, onMopUp, Vector3{-20.0f, 170.0f, 0.0f}, Vector3{-112.0f, -94.0f, 0.0f});
+        return 0;
+    case 2:
+        step = 3;
+        SetButtonBack(buttons->bt_dungeon, onMopUp);
+        if (Ref<UISetEffQueue> effect = rq; Object::op_Implicit(effect))
+            effect->SetReset();
+        StartCoroutine(SetDialogue(3024002u, 0.5f));
+        return 0;
+    case 3:
+    {
+        step = 4;
+        HideDialouge();
+        Ref<uikit::UIButton> first = dungeon.Get() != nullptr ? EntryOf<uikit::UIButton>(dungeon->buttons, 0) : nullptr;
+        if (first.Get() == nullptr)
+            return StopRun(3024, sub);
+        SetButtonPanel(first, onMopUp);
+        return 0;
+    }
+    case 4:
+    {
+        step = 5;
+        if (Ref<uikit::UIButton> first = dungeon.Get() != nullptr ? EntryOf<uikit::UIButton>(dungeon->buttons, 0) : nullptr; first.Get() != nullptr)
+            SetButtonBack(first, onMopUp);
+        Ref<UIDungeonChapterMsg> chapter = dungeon.Get() != nullptr ? EntryOf<UIDungeonChapterMsg>(dungeon->chapterList, 0) : nullptr;
+        if (chapter.Get() == nullptr)
+            return StopRun(3024, sub);
+        SetButtonPanel(chapter->button, onMopUp);
+        return 0;
+    }
+    case 5:
+        step = 6;
+        if (Ref<UIDungeonChapterMsg> chapter = dungeon.Get() != nullptr ? EntryOf<UIDungeonChapterMsg>(dungeon->chapterList, 0) : nullptr; chapter.Get() != nullptr)
+            SetButtonBack(chapter->button, onMopUp);
+        StartCoroutine(SetDialogue(3024004u, 0.5f));
+        return 0;
+    case 6:
+    {
+        step = 7;
+        Ref<UISectionMsg> last = LastSection();
+        if (last.Get() == nullptr)
+            return StopRun(3024, sub);
+        const float y = last->get_transform()->get_localPosition().y;
+        // The last section is below the list's view: the list scrolls it in.
+        if (y <= -375.0f && Object::op_Implicit(section->sectionPanel))
+        {
+            section->sectionPanel->get_transform()->set_localPosition(Vector3{0.0f, -375.0f - y, 0.0f});
+            section->sectionPanel->set_clipOffset(ovrinengine::Vector2{0.0f, y + 375.0f});
+        }
+        HideDialouge();
+        SetButtonPanel(last->button, onMopUp);
+        return 0;
+    }
+    case 7:
+        step = 8;
+        if (Ref<UISectionMsg> last = LastSection(); last.Get() != nullptr)
+            SetButtonBack(last->button, onMopUp);
+        m_PartWait = 0.15f;
+        return 1;
+    case 8:
+    {
+        step = 9;
+        Ref<UIFightReady> ready = Live<UIFightReady>();
+        if (ready.Get() == nullptr)
+            return StopRun(3024, sub);
+        SetButtonBack(ready->bt_mop_up, onMopUp);
+        Ref<UIDungeonMop_Up> sweep = Object::op_Implicit(ready->ui_mop_up) ? ready->ui_mop_up->GetComponent<UIDungeonMop_Up>() : nullptr;
+        if (!Object::op_Implicit(sweep))
+            return StopRun(3024, sub);
+        WaittingAnimation();
+        SetButtonPanel(sweep->bt_mop_up, onMopUp);
+        return 0;
+    }
+    case 9:
+    {
+        step = 0;
+        if (Ref<UIFightReady> ready = Live<UIFightReady>(); ready.Get() != nullptr && Object::op_Implicit(ready->ui_mop_up))
+            if (Ref<UIDungeonMop_Up> sweep = ready->ui_mop_up->GetComponent<UIDungeonMop_Up>(); Object::op_Implicit(sweep))
+                SetButtonBack(sweep->bt_mop_up, onMopUp);
+        EndStep();
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+Ref<UISectionMsg> UIGuide::LastSection()
+{
+    Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+    if (section.Get() == nullptr)
+        return nullptr;
+    Ref<corlib::List<Ref<UISectionMsg>>> entries = section->sectionMsgList;
+    return EntryOf<UISectionMsg>(entries, entries->Count() - 1);
+}
+
+void UIGuide::ResetDungeonEffect()
+{
+    if (Ref<GameObject> effect = GameObject::Find(tavrec::vm::String::New(kDungeonEffect)); Object::op_Implicit(effect))
+        rq = effect->GetComponent<UISetEffQueue>();
+    if (Ref<UISetEffQueue> queue = rq; Object::op_Implicit(queue))
+        queue->SetReset();
+}
+
 void UIGuide::ContinueStep(uint32_t id, int32_t part)
 {
     if (isOff)
@@ -966,15 +1124,25 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
             StopRun(id, 1);
         return;
     }
+    if (id == 3024)
+    {
+        // The pre-battle screen's sweep button, its opening animation waited for.
+        Ref<UIFightReady> ready = Live<UIFightReady>();
+        if (ready.Get() == nullptr)
+        {
+            StopRun(id, 7);
+            return;
+        }
+        WaittingAnimation();
+        SetButtonPanel(ready->bt_mop_up, Callback::New<&UIGuide::OnMopUp>(this));
+        return;
+    }
     if (id != 3008)
         return;
     switch (part)
     {
     case 1:
-        if (Ref<GameObject> effect = GameObject::Find(String::New(kDungeonEffect)); Object::op_Implicit(effect))
-            rq = effect->GetComponent<UISetEffQueue>();
-        if (Ref<UISetEffQueue> queue = rq; Object::op_Implicit(queue))
-            queue->SetReset();
+        ResetDungeonEffect();
         SetButtonPanel(buttons->bt_dungeon, onDungeon, Vector3{-20.0f, 170.0f, 0.0f}, Vector3{-112.0f, -94.0f, 0.0f});
         return;
     case 2:
@@ -1140,5 +1308,12 @@ void UIGuide::OnHeroAwake()
     ReleaseRelay(Callback::New<&UIGuide::OnHeroAwake>(this));
     HideFinger();
     StartCoroutine(StepOf(3015));
+}
+
+void UIGuide::OnMopUp()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnMopUp>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3024));
 }
 }
