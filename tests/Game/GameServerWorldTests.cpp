@@ -311,6 +311,40 @@ TEST_F(GameServerWorld, ControlCommandsPushSetTheClockSeedAndCut)
     EXPECT_EQ(server.Command(R"({"cmd": "nosuch"})"), R"({"ok": false, "error": "unknown command"})");
 }
 
+// A test account started at a tutorial step: its pending ids follow each player record, and a
+// FinishGuide takes a pending id off and is answered with the id, a non-pending one too.
+TEST_F(GameServerWorld, AnAccountStartedAtAGuideStepHasThoseStepsPendingUntilEachIsFinished)
+{
+    EXPECT_EQ(server.Command(R"({"cmd": "guide", "accid": 10001, "at": 3030})"),
+              R"({"ok": true, "guides": [3030, 3031, 3032, 3034, 3035]})");
+    EXPECT_EQ(server.Command(R"({"cmd": "guide", "accid": 10001, "at": 3005})"), R"({"ok": false, "error": "no guide step 3005"})");
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    ASSERT_EQ(game.Answer().first, 2);
+    auto pending = [&game]() {
+        game.Request(8, PlayerDataRequest(10001));
+        EXPECT_EQ(game.Answer().first, 8);
+        auto [id, body] = game.Answer();
+        EXPECT_EQ(id, 136);
+        Msg::Guide guide;
+        EXPECT_TRUE(guide.ParseFromString(body));
+        return std::vector<uint32_t>(guide.guides().begin(), guide.guides().end());
+    };
+    EXPECT_EQ(pending(), (std::vector<uint32_t>{3030, 3031, 3032, 3034, 3035}));
+    for (uint32_t id : {3031u, 3031u})
+    {
+        Msg::FinishGuide finish;
+        finish.set_id(id);
+        game.Request(137, finish.SerializeAsString());
+        auto [answerId, body] = game.Answer();
+        EXPECT_EQ(answerId, 137);
+        Msg::FinishGuide answer;
+        EXPECT_TRUE(answer.ParseFromString(body));
+        EXPECT_EQ(answer.id(), id);
+    }
+    EXPECT_EQ(pending(), (std::vector<uint32_t>{3030, 3032, 3034, 3035}));
+}
+
 TEST(GameServerWorldFile, AWorldWithAMissingFieldIsAClearErrorAtStart)
 {
     ovrintest::TemporaryFolder folder;

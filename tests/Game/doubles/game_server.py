@@ -62,6 +62,11 @@ server time unasked after that answer. A world's "silent": {"request": "ID_CmdEm
 makes the double answer nothing from the third ID_CmdEmail on (it still reads and logs).
   {"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": n}  the next answer cut after n bytes, then closed
   {"cmd": "fault", "server": "GAME", "kind": "hold" | "fin" | "rst" | "refuse" | "none"}
+  {"cmd": "guide", "accid": n, "at": 3010} | {"cmd": "guide", "accid": n, "ids": [...]}
+                                                             the player's pending tutorial steps ("guides"): every
+                                                             step from "at" on, or the ids; sent (136) after
+                                                             each player record answer, and FinishGuide (137)
+                                                             takes one off and names it (a non-pending one too)
 """
 import argparse
 import base64
@@ -444,7 +449,7 @@ def handle(servers, command):
         else:
             server.reading.clear()
         return {"ok": True}
-    if cmd in ("world", "push", "log", "clock", "fault"):
+    if cmd in ("world", "push", "log", "clock", "fault", "guide"):
         return handle_world_command(servers, server, command)
     return {"ok": False, "error": "unknown command"}
 
@@ -716,9 +721,30 @@ def answer_player_data(world, server, request):
         if world.player(server) is None and world.account_of(server).get("new"):
             # An account without a player: the creation answer's Flag 1 sends the login to the story.
             return [(9, world.message("CreatePlayer", {"Flag": 1}))]
-        fields = message_fields(world.player(server) or {})
+        player = world.player(server) or {}
+        fields = message_fields(player)
+        guides = list(player["guides"]) if "guides" in player else None
     fields["Accid"] = server.session["accid"]
-    return [(8, world.message("PlayerData", fields))]
+    frames = [(8, world.message("PlayerData", fields))]
+    # A player with tutorial steps in the world is told which are still pending.
+    if guides is not None:
+        frames.append((136, world.message("Guide", {"Guides": guides})))
+    return frames
+
+
+# The tutorial's guide ids in use, in order (3005 to 3007, 3014, 3016 and 3033 are no steps).
+GUIDE_IDS = [step for step in range(3001, 3036) if step not in (3005, 3006, 3007, 3014, 3016, 3033)]
+
+
+def answer_finish_guide(world, server, request):
+    """A finished step leaves the player's pending "guides"; the answer names the id either way, as
+    the server's does: the client drops a pending id and only logs one that is not."""
+    with world.lock:
+        player = world.player(server)
+        pending = player.setdefault("guides", []) if player is not None else []
+        if request.Id in pending:
+            pending.remove(request.Id)
+    return [(137, world.message("FinishGuide", {"Id": request.Id}))]
 
 
 def answer_rand_name(world, server, request):
@@ -2410,7 +2436,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              198: answer_wanted_prize, 114: answer_start_activity_fb,
              45: answer_start_dungeon, 46: answer_finish_dungeon,
              17: answer_sale_item, 18: answer_use_item,
-             9: answer_create_player, 19: answer_rand_name, 82: answer_chat}
+             9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide}
 
 
 def world_path(name):
@@ -2482,6 +2508,18 @@ def handle_world_command(servers, server, command):
                     world.wheel_draws = {}
                     return {"ok": True}
             return {"ok": False, "error": "world ops: get, set, seed"}
+        if cmd == "guide":
+            # A test account started at a tutorial step: every step from "at" on is pending, or
+            # exactly the "ids" given; the player's next record answer carries them.
+            if "ids" in command:
+                guides = [int(step) for step in command["ids"]]
+            elif int(command["at"]) in GUIDE_IDS:
+                guides = [step for step in GUIDE_IDS if step >= int(command["at"])]
+            else:
+                return {"ok": False, "error": "no guide step %s" % command["at"]}
+            with world.lock:
+                world.world["players"][str(command["accid"])]["guides"] = guides
+            return {"ok": True, "guides": guides}
         if cmd == "clock":
             clock = world.clock
             if "fixed" in command:

@@ -1,0 +1,1254 @@
+// The tutorial's controller over a small guide prefab and main city: the typed dialogue and the
+// tap that completes it, the finger's frame, lifting and returning buttons, the dialogue and go
+// handlers, the dispatch over pending sets and player states (an id the GuideTask table lacks
+// passed over after one error), a prefab missing references staying off, and steps 3001 and 3002
+// walked tap by tap (a run whose screen is gone giving its buttons back and its dialogue again).
+
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/FinishGuide.tav.h"
+#include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Section.tav.h"
+#include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/StandInCalls.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "Game/Msg/Classes/Arena.tav.h"
+#include "Game/UI/Arena/UIArena.tav.h"
+#include "Game/UI/Arena/UIArenaPanels.tav.h"
+#include "Game/UI/BattleMode/UIFightReady.tav.h"
+#include "Game/UI/Dungeon/UIDungeonManager.tav.h"
+#include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
+#include "Game/UI/Dungeon/UIDungeonSection.tav.h"
+#include "Game/UI/Equipment/UIEqEvolution.tav.h"
+#include "Game/UI/Equipment/UIEquiptment.tav.h"
+#include "Game/UI/Equipment/UIIntesify.tav.h"
+#include "Game/UI/Equipment/UIJewelInlay.tav.h"
+#include "Game/Msg/Classes/Item.tav.h"
+#include "Game/UI/Hero/UIHeroSlot.tav.h"
+#include "Game/UI/Items/UIItemBase.tav.h"
+#include "Game/UI/Team/UIReplaceHero.tav.h"
+#include "Game/UI/Team/UITeamHeroMsg.tav.h"
+#include "Game/UI/Team/UITeamManager.tav.h"
+#include "Game/UI/Guide/UIGuide.tav.h"
+#include "Game/UI/Guide/UIMove.tav.h"
+#include "Game/UI/Hero/UIHeroCardBase.tav.h"
+#include "Game/UI/Main/UIEnterButton.tav.h"
+#include "Game/UI/Shop/UIAltar.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/RealTime.tav.h"
+#include "Managed/UIKit/UIButton.tav.h"
+#include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UISprite.tav.h"
+#include "Managed/UIKit/UIWidget.tav.h"
+#include "libtavrec/gc/Root.h"
+#include "tests/GameUI/GameUITestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/UIKit/ScriptFrameFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace uikittest
+{
+namespace
+{
+using gamedata::ConfigsData;
+using gameui::UI;
+using gameui::UIGlobal;
+using gameui::UIGuide;
+using tavrec::vm::New;
+using GuideTaskRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtGuideTask>>;
+using DialogueRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtGuideDialouge>>;
+
+constexpr engine::Vector3 kParked{4000.0f, 4000.0f, 0.0f};
+
+// The key the next frame reports as pressed; 0 for none.
+int32_t s_PressedKey = 0;
+bool GuideKeyDown(int32_t key)
+{
+    return key != 0 && key == s_PressedKey;
+}
+// Bound before any test runs: the engine keeps the first binding it resolves, and the other suites
+// bind theirs (never pressed) only when none is there.
+const bool s_KeysBound =
+    tavrec::vm::InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&GuideKeyDown));
+
+class GuideTest : public ScriptFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFrameTest::SetUp();
+        s_PressedKey = 0;
+        ASSERT_TRUE(s_KeysBound);
+        UIGlobal::Reset();
+        UIGlobal::currentUI = UI::MAIN;
+        UIGlobal::openUI->Add(UI::MAIN);
+        UIGuide::unlistedIds = New<tavrec::vm::corlib::List<uint32_t>>().Get();
+        gamenet::NetworkMgr::recMsgId = 0;
+        gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
+        m_TasksWas = ConfigsData::cfg_guideTask.Get();
+        m_DialoguesWas = ConfigsData::cfg_guideDialouge.Get();
+        ConfigsData::cfg_guideTask = New<GuideTaskRows>();
+        ConfigsData::cfg_guideDialouge = New<DialogueRows>();
+        for (uint32_t id : {3001u, 3002u, 3010u, 3012u, 3019u, 3020u, 3024u, 3025u, 3034u, 3035u})
+            AddTask(id);
+        for (uint32_t id : {3001001u, 3001002u, 3001003u, 3002001u, 3002002u, 3003001u, 3003002u})
+            AddDialogue(id, ("line " + std::to_string(id)).c_str());
+        auto player = New<msg::PlayerData>();
+        UIGlobal::playerdata = player;
+
+        // The main city: its feature buttons on "UI Root", the menu panel the dispatch scrolls.
+        m_Root = MakeObject("UI Root");
+        m_Buttons = Add<gameui::UIEnterButton>(m_Root.Get());
+        Ref<engine::GameObject> main = MakeObject("Main", m_Root.Get());
+        Ref<engine::GameObject> inner = MakeObject("Main", main.Get());
+        m_Menu = Add<uikit::UIPanel>(MakeObject("menu", inner.Get()).Get());
+        m_Buttons->bt_altar = MakeButton("bt_altar", m_Menu->get_gameObject().Get(), 120, 80);
+
+        m_Prefab = MakeObject("Guide");
+        m_Prefab->SetActive(false);
+        m_Guide = Add<UIGuide>(m_Prefab.Get());
+        Fill(m_Guide.Get(), m_Prefab.Get());
+        m_Prefab->SetActive(true);
+        Frame(); // Start
+    }
+    void TearDown() override
+    {
+        UIGuide::instance = nullptr;
+        gameui::UIAltar::instance = nullptr;
+        ConfigsData::cfg_guideTask = m_TasksWas.Get();
+        ConfigsData::cfg_guideDialouge = m_DialoguesWas.Get();
+        UIGlobal::Reset();
+        gamenet::NetworkMgr::recMsgId = 0;
+        ScriptFrameTest::TearDown();
+    }
+
+    // The prefab's scene references, each on its own object under the guide.
+    void Fill(UIGuide* guide, engine::GameObject* prefab)
+    {
+        guide->go_group = MakeObject("group", prefab);
+        guide->go_dialogue = MakeObject("dialogue", prefab);
+        guide->go_dialogue->SetActive(false);
+        guide->lb_desc = Add<uikit::UILabel>(MakeObject("desc", guide->go_dialogue.Get()).Get());
+        guide->bt_dialogueExit = MakeButton("exit", guide->go_dialogue.Get(), 10, 10);
+        guide->go_finishDialogue = MakeObject("finish", guide->go_dialogue.Get());
+        guide->heroCard = Add<gameui::UIHeroCardBase>(MakeObject("heroCard", prefab).Get());
+        guide->go_heroEff = MakeObject("heroEff", prefab);
+        guide->bt_heroButton = MakeButton("heroButton", prefab, 10, 10);
+        guide->go_finger = MakeObject("finger", guide->go_group.Get());
+        guide->uimove = Add<gameui::UIMove>(MakeObject("frame", guide->go_finger.Get()).Get());
+        guide->uimove->obj = MakeObject("obj", guide->uimove->get_gameObject().Get());
+        guide->uimove->obj2 = MakeObject("obj2", guide->uimove->get_gameObject().Get());
+        guide->uimove->obj3 = MakeObject("obj3", guide->uimove->get_gameObject().Get());
+        guide->uimove->obj4 = MakeObject("obj4", guide->uimove->get_gameObject().Get());
+        guide->go_collider = MakeObject("collider", prefab);
+        guide->go_panel = MakeObject("panel", prefab);
+        guide->bt_go = MakeButton("go", prefab, 10, 10);
+    }
+    Ref<uikit::UIButton> MakeButton(const char* name, engine::GameObject* parent, int width, int height)
+    {
+        Ref<engine::GameObject> go = MakeObject(name, parent);
+        Ref<uikit::UIWidget> widget = Add<uikit::UIWidget>(go.Get());
+        widget->set_width(width);
+        widget->set_height(height);
+        return Add<uikit::UIButton>(go.Get());
+    }
+    static void AddTask(uint32_t id)
+    {
+        auto row = New<ConfigsData::TxtGuideTask>();
+        row->id = id;
+        ConfigsData::cfg_guideTask->Set(id, row);
+    }
+    static void AddDialogue(uint32_t id, const char* text)
+    {
+        auto row = New<ConfigsData::TxtGuideDialouge>();
+        row->id = id;
+        row->desc = Text(text);
+        ConfigsData::cfg_guideDialouge->Set(id, row);
+    }
+    static void Pending(std::initializer_list<uint32_t> ids)
+    {
+        auto list = New<tavrec::vm::corlib::List<uint32_t>>();
+        for (uint32_t id : ids)
+            list->Add(id);
+        UIGlobal::UIGuideId = list;
+    }
+    // The FinishGuide ids sent since the last call.
+    static std::vector<uint32_t> Finished()
+    {
+        std::vector<uint32_t> ids;
+        if (gamenet::NetworkMgr::recMsgId == 137)
+            ids.push_back(msg::FinishGuide::Deserialize(SentBody())->get_Id());
+        gamenet::NetworkMgr::recMsgId = 0;
+        return ids;
+    }
+    std::string Shown() const { return Utf8(m_Guide->lb_desc->get_text()); }
+    // The whole dialogue typed out (the text, then the frame that marks it complete).
+    void TypeAll()
+    {
+        for (int i = 0; i < 400 && !m_Guide->showAll; ++i)
+        {
+            m_Guide->mNextChar = 0.0f;
+            m_Guide->TypewriterEffect();
+        }
+    }
+    void Tap() { m_Guide->bt_dialogueExit->SendMessage(Text("OnClick")); }
+    void TypeAndTap()
+    {
+        TypeAll();
+        Tap();
+        Frame();
+    }
+    static void Click(Ref<uikit::UIButton> button) { button->SendMessage(Text("OnClick")); }
+    bool Lifted(Ref<uikit::UIButton> button) const
+    {
+        return button->get_transform()->get_parent().Get() == m_Guide->go_group->get_transform().Get();
+    }
+    engine::Vector3 Finger() const { return m_Guide->go_finger->get_transform()->get_localPosition(); }
+
+    tavrec::gc::Root<GuideTaskRows> m_TasksWas;
+    tavrec::gc::Root<DialogueRows> m_DialoguesWas;
+    tavrec::gc::Root<engine::GameObject> m_Root;
+    tavrec::gc::Root<gameui::UIEnterButton> m_Buttons;
+    tavrec::gc::Root<uikit::UIPanel> m_Menu;
+    tavrec::gc::Root<engine::GameObject> m_Prefab;
+    tavrec::gc::Root<UIGuide> m_Guide;
+};
+
+TEST_F(GuideTest, TheTypewriterAddsOneCharacterADueFrameAndWaitsLongerAfterAStop)
+{
+    struct Case
+    {
+        const char* text;
+        int charsPerSecond;
+        std::vector<std::string> shown; // after each due frame
+        std::vector<float> delays;      // the wait each character set
+    };
+    const Case cases[] = {
+        {"ab.c", 40, {"a", "ab", "ab.", "ab.c"}, {0.025f, 0.025f, 0.1f, 0.025f}},
+        {"a!\nb", 40, {"a", "a!", "a!\n", "a!\nb"}, {0.025f, 0.1f, 0.1f, 0.025f}},
+        // The colour code comes with the character after it.
+        {"[000000]xy", 40, {"[000000]x", "[000000]xy"}, {0.025f, 0.025f}},
+        // A code at the end completes without reading past it.
+        {"x[-]", 40, {"x", "x[-]"}, {0.025f, 0.025f}},
+        {"ab", 0, {"a", "ab"}, {1.0f, 1.0f}},
+        {"ab", -3, {"a", "ab"}, {1.0f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        m_Guide->charsPerSecond = c.charsPerSecond;
+        m_Guide->RestText(Text(c.text));
+        m_Guide->mNextChar = 1e9f;
+        m_Guide->TypewriterEffect(); // the reset frame, nothing due
+        EXPECT_EQ(Shown(), "");
+        for (size_t i = 0; i < c.shown.size(); ++i)
+        {
+            m_Guide->mNextChar = 0.0f;
+            const float now = uikit::RealTime::get_time();
+            m_Guide->TypewriterEffect();
+            EXPECT_EQ(Shown(), c.shown[i]);
+            EXPECT_NEAR(m_Guide->mNextChar - now, c.delays[i], 1e-4f);
+            EXPECT_FALSE(m_Guide->showAll) << "complete only a frame after the last character";
+            // Not due again yet: nothing more this frame.
+            if (i + 1 < c.shown.size())
+            {
+                m_Guide->TypewriterEffect();
+                EXPECT_EQ(Shown(), c.shown[i]);
+            }
+        }
+        m_Guide->TypewriterEffect();
+        EXPECT_TRUE(m_Guide->showAll);
+        EXPECT_TRUE(m_Guide->go_finishDialogue->get_activeSelf());
+    }
+}
+
+TEST_F(GuideTest, ATapWhileTypingCompletesTheTextAndTheNextTapAdvances)
+{
+    Pending({3001});
+    m_Guide->OnGuide();
+    EXPECT_EQ(UIGlobal::curGuideId, 3001u);
+    EXPECT_EQ(m_Guide->step, 1);
+    EXPECT_TRUE(UIGlobal::isGuideDialouge);
+    Tap();
+    EXPECT_TRUE(m_Guide->showAll);
+    EXPECT_EQ(Shown(), "       [000000]line 3001001");
+    EXPECT_EQ(m_Guide->step, 1) << "the completing tap does not advance";
+    Tap();
+    EXPECT_EQ(m_Guide->step, 2);
+    EXPECT_FALSE(m_Guide->showAll);
+    TypeAll();
+    EXPECT_EQ(Shown(), "       [000000]line 3001002");
+}
+
+TEST_F(GuideTest, TheDialogueTapAt3001SendsFinishGuideOnlyAtItsThirdSubStepAndEachTimeThere)
+{
+    UIGlobal::curGuideId = 3001;
+    m_Guide->go_dialogue->SetActive(true);
+    for (int step : {0, 1, 2, 3, 3})
+    {
+        SCOPED_TRACE(step);
+        m_Guide->step = step;
+        m_Guide->showAll = true;
+        Tap();
+        EXPECT_EQ(Finished(), step == 3 ? std::vector<uint32_t>{3001} : std::vector<uint32_t>{});
+    }
+}
+
+TEST_F(GuideTest, TheGoButtonClosesEveryScreenAndRestartsOnlyTheStepsThatTakeIt)
+{
+    for (uint32_t id : {3022u, 0u})
+    {
+        SCOPED_TRACE(id);
+        ovrintest::LogCapture log;
+        gamelogin::Debuger::EnableLog = true;
+        UIGlobal::curGuideId = id;
+        m_Guide->step = 7;
+        m_Guide->go_group->SetActive(false);
+        Click(m_Guide->bt_go);
+        Frame();
+        EXPECT_TRUE(log.HasMessageContaining("you has closed all ui!"));
+        EXPECT_EQ(m_Guide->step, 7);
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+    // A button lifted from a screen goes home first: closing its screen must not leave it on the layer.
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    m_Guide->SetButtonPanel(altar, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    ASSERT_TRUE(Lifted(altar));
+    Click(m_Guide->bt_go);
+    EXPECT_FALSE(Lifted(altar));
+    // 3002 is not among them: its go button does nothing more either.
+    UIGlobal::curGuideId = 3002;
+    m_Guide->step = 0;
+    Click(m_Guide->bt_go);
+    Frame();
+    EXPECT_EQ(m_Guide->step, 0);
+}
+
+TEST_F(GuideTest, F5HidesTheGuideAndForgetsTheRunningStepButNotThePendingOnes)
+{
+    Pending({3001});
+    m_Guide->OnGuide();
+    ASSERT_TRUE(m_Guide->go_group->get_activeSelf());
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    m_Guide->SetButtonPanel(altar, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    s_PressedKey = int32_t(engine::KeyCode::F5);
+    Frame();
+    s_PressedKey = 0;
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    EXPECT_FALSE(Lifted(altar)) << "not hidden with the layer";
+    EXPECT_EQ(UIGlobal::curGuideId, 0u);
+    EXPECT_FALSE(UIGlobal::isGuideDialouge);
+    EXPECT_TRUE(UIGlobal::UIGuideId->Contains(3001));
+    m_Guide->OnGuide();
+    EXPECT_TRUE(m_Guide->go_group->get_activeSelf()) << "the next dispatch offers the step again";
+}
+
+TEST_F(GuideTest, TheFrameShowsFourEmittersOnlyAroundALargeTarget)
+{
+    struct Case
+    {
+        engine::Vector3 scale;
+        bool four;
+    };
+    for (const Case& c : {Case{{5, 5, 5}, false}, Case{{150, 80, 0}, true}, Case{{-150, 80, 0}, true}, Case{{99, 100, 0}, false}})
+    {
+        m_Guide->SetMove(engine::Vector3{10, 20, 0}, c.scale);
+        EXPECT_EQ(m_Guide->uimove->obj2->get_activeSelf(), c.four) << c.scale.x << "x" << c.scale.y;
+        EXPECT_EQ(m_Guide->uimove->obj4->get_activeSelf(), c.four);
+        EXPECT_EQ(m_Guide->uimove->X, c.scale.x);
+        EXPECT_EQ(Finger().x, 10.0f);
+    }
+    m_Guide->HideFinger();
+    EXPECT_EQ(Finger().x, kParked.x);
+}
+
+TEST_F(GuideTest, LiftsAndReturnsOfAnAbsentOrAlreadyPlacedButtonDoNothing)
+{
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    auto relay = uikit::EventDelegate::Callback::New<&UIGuide::OnFinished>(m_Guide.Get());
+    m_Guide->SetButtonPanel(nullptr, relay);
+    m_Guide->SetButtonBack(nullptr, relay);
+    const int32_t own = altar->onClick->Count(); // the main city's own handler
+    m_Guide->SetButtonPanel(altar, relay, engine::Vector3{1, 2, 0}, engine::Vector3{0, 0, 0});
+    ASSERT_TRUE(Lifted(altar));
+    EXPECT_EQ(altar->onClick->Count(), own + 1);
+    EXPECT_EQ(Finger().x, 1.0f);
+    EXPECT_EQ(m_Guide->uimove->X, 60.0f) << "half the widget's width";
+    // Already on the layer: no second relay, the finger stays.
+    m_Guide->HideFinger();
+    m_Guide->SetButtonPanel(altar, relay);
+    EXPECT_EQ(altar->onClick->Count(), own + 1);
+    EXPECT_EQ(Finger().x, kParked.x);
+    m_Guide->SetButtonBack(altar, relay);
+    EXPECT_FALSE(Lifted(altar));
+    EXPECT_EQ(altar->onClick->Count(), own);
+    // Already back: the relay added meanwhile stays.
+    uikit::EventDelegate::Add(altar->onClick, relay);
+    m_Guide->SetButtonBack(altar, relay);
+    EXPECT_EQ(altar->onClick->Count(), own + 1);
+}
+
+TEST_F(GuideTest, ALiftAfterWaitingForAnAnimationAddsTheRelayAtOnceAndMovesTheButtonWhenItEnds)
+{
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    const int32_t own = altar->onClick->Count();
+    m_Guide->WaittingAnimation();
+    EXPECT_TRUE(UIGlobal::isPlayAnimation);
+    m_Guide->SetButtonPanel(altar, uikit::EventDelegate::Callback::New<&UIGuide::OnFinished>(m_Guide.Get()));
+    EXPECT_EQ(altar->onClick->Count(), own + 1);
+    Frame();
+    Frame();
+    EXPECT_FALSE(Lifted(altar)) << "held while the animation plays";
+    m_Guide->OnFinished();
+    Frame();
+    EXPECT_TRUE(Lifted(altar));
+    EXPECT_FALSE(m_Guide->waitting);
+
+    // Two buttons of different parents lifted, one more waiting: the go button sends each home
+    // and calls the waiting one off.
+    Ref<uikit::UIButton> heroButton = m_Guide->bt_heroButton;
+    Ref<engine::Transform> heroButtonHome = heroButton->get_transform()->get_parent();
+    m_Guide->SetButtonPanel(heroButton, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    Ref<uikit::UIButton> waiting = MakeButton("waiting", m_Root.Get(), 10, 10);
+    m_Guide->WaittingAnimation();
+    m_Guide->SetButtonPanel(waiting, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    Click(m_Guide->bt_go);
+    UIGlobal::isPlayAnimation = false;
+    Frame();
+    EXPECT_EQ(altar->get_transform()->get_parent().Get(), m_Menu->get_transform().Get());
+    EXPECT_EQ(heroButton->get_transform()->get_parent().Get(), heroButtonHome.Get());
+    EXPECT_FALSE(Lifted(waiting));
+    EXPECT_EQ(waiting->onClick->Count(), 0);
+    EXPECT_EQ(altar->onClick->Count(), own);
+}
+
+TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerState)
+{
+    using OpenRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenLv>>;
+    tavrec::gc::Root<OpenRows> openWas(ConfigsData::cfg_openLv.Get());
+    ConfigsData::cfg_openLv = New<OpenRows>();
+    auto sweep = New<ConfigsData::TxtOpenLv>();
+    sweep->action = 25;
+    sweep->lv = 25;
+    ConfigsData::cfg_openLv->Set(25u, sweep);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> pending;
+        uint32_t level;
+        UI front;
+        bool dungeonOpen;  // the dungeon screen under the one in front
+        uint32_t running;  // curGuideId after the dispatch
+        int32_t step;      // step after it (the started step's first run included)
+        float menuX;       // the menu's position after it
+        bool goShown;
+        bool asks;         // a trigger answered yes
+    };
+    const Case cases[] = {
+        // The story step comes first (its run names it); the feature step waits for a later dispatch.
+        {"{3025, 3010} at 30", {3025, 3010}, 30, UI::MAIN, false, 3025, 0, 0.0f, true, false},
+        {"{3010, 3012} at 12", {3010, 3012}, 12, UI::MAIN, false, 3012, 1, 400.0f, false, true},
+        {"{3010} at 4: not yet", {3010}, 4, UI::MAIN, false, 0, 0, 0.0f, true, false},
+        // On the city the go button is left as it was.
+        {"{3010} at 5", {3010}, 5, UI::MAIN, false, 3010, 1, 0.0f, true, true},
+        // Seeded -3 (over the dungeon) or 0, which the step's first run takes on to -2 or 1.
+        {"{3024} on the section over the dungeon", {3024}, 25, UI::DUNGEONSECTION, true, 3024, -2, 0.0f, false, true},
+        {"{3024} on the section alone", {3024}, 25, UI::DUNGEONSECTION, false, 3024, 1, 0.0f, true, true},
+        {"{3024} below its opening level", {3024}, 24, UI::MAIN, false, 0, 0, 0.0f, true, false},
+        {"{3020} at 19", {3020}, 19, UI::MAIN, false, 0, 0, 0.0f, true, false},
+        {"{3020} at 20", {3020}, 20, UI::MAIN, false, 3020, 0, 400.0f, false, true},
+        {"nothing pending", {}, 30, UI::MAIN, false, 0, 0, 0.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto list = New<tavrec::vm::corlib::List<uint32_t>>();
+        for (uint32_t id : c.pending)
+            list->Add(id);
+        UIGlobal::UIGuideId = list;
+        UIGlobal::playerdata->set_Lv(c.level);
+        UIGlobal::currentUI = c.front;
+        UIGlobal::openUI->Clear();
+        UIGlobal::openUI->Add(UI::MAIN);
+        if (c.dungeonOpen)
+            UIGlobal::openUI->Add(UI::DUNGEON);
+        UIGlobal::curGuideId = 0;
+        UIGlobal::isChechGuide = false;
+        m_Guide->step = 0;
+        m_Guide->bt_go->get_gameObject()->SetActive(true);
+        m_Menu->get_transform()->set_localPosition(engine::Vector3{0, 0, 0});
+        m_Menu->set_clipOffset(engine::Vector2{0, 0});
+        m_Guide->OnGuide();
+        EXPECT_EQ(UIGlobal::curGuideId, c.running);
+        EXPECT_EQ(m_Guide->step, c.step);
+        EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, c.menuX);
+        EXPECT_EQ(m_Menu->get_clipOffset().x, -c.menuX);
+        EXPECT_EQ(m_Guide->bt_go->get_gameObject()->get_activeSelf(), c.goShown);
+        EXPECT_EQ(UIGlobal::isChechGuide, c.asks) << "a trigger that answers yes asks for a dispatch";
+    }
+    ConfigsData::cfg_openLv = openWas.Get();
+}
+
+// Advancement readiness of 3035 (hero 203603) and 3034 (hero 203602): owned, its level, the
+// player's silver and every material held; both ready with section 10021 at level 15 start with
+// 3019 in one dispatch, which ends on 3019.
+TEST_F(GuideTest, TheAdvancementStepsAreDueWhenTheHeroCanAdvanceAndStartWith3019InOneDispatch)
+{
+    using HeroRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>;
+    using BagItems = tavrec::vm::corlib::Dictionary<uint32_t, Ref<msg::Item>>;
+    tavrec::gc::Root<HeroRows> heroesWas(ConfigsData::cfg_hero.Get());
+    tavrec::gc::Root<BagItems> bagWas(gameui::UIBackSack::items.Get());
+    ConfigsData::cfg_hero = New<HeroRows>();
+    auto owned = New<msg::HeroData>();
+    owned->set_Hero(New<tavrec::vm::corlib::List<Ref<msg::Hero>>>());
+    for (uint32_t actor : {203602u, 203603u})
+    {
+        auto row = New<ConfigsData::Hero>();
+        row->id = actor;
+        row->advanced_Lv = 10;
+        row->advanced_money = 500;
+        auto material = New<ConfigsData::TxtAdvanced_item>();
+        material->itemId = 4001;
+        material->itemNum = 2;
+        row->advanced_items->Add(material);
+        ConfigsData::cfg_hero->Set(actor, row);
+        auto hero = New<msg::Hero>();
+        hero->set_ActorId(actor);
+        hero->set_Lv(10);
+        owned->get_Hero()->Add(hero);
+    }
+    UIGlobal::heroData = owned;
+    auto bag = New<BagItems>();
+    auto held = New<msg::Item>();
+    held->set_ItemId(4001);
+    held->set_Num(2);
+    bag->Set(4001u, held);
+    gameui::UIBackSack::items = bag;
+    UIGlobal::playerdata->set_Silver(500);
+    Pending({3034, 3035});
+    EXPECT_TRUE(m_Guide->CheckID3034());
+    EXPECT_TRUE(m_Guide->CheckID3035());
+    struct Case
+    {
+        const char* name;
+        void (*change)();
+    };
+    const Case shortOf[] = {
+        {"the hero's level", [] { Ref<msg::HeroData> h = UIGlobal::heroData; h->get_Hero()->Get(0)->set_Lv(9); }},
+        {"silver", [] { UIGlobal::playerdata->set_Silver(499); }},
+        {"a material", [] { Ref<BagItems> b = gameui::UIBackSack::items; b->Get(4001u)->set_Num(1); }},
+        {"the hero itself", [] { Ref<msg::HeroData> h = UIGlobal::heroData; h->get_Hero()->RemoveAt(0); }},
+    };
+    for (const Case& c : shortOf)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_FALSE(m_Guide->CheckID3034());
+    }
+
+    // Both ready again, with the dungeon's section 10021 at level 15.
+    Ref<msg::HeroData> heroes = UIGlobal::heroData;
+    auto again = New<msg::Hero>();
+    again->set_ActorId(203602);
+    again->set_Lv(10);
+    heroes->get_Hero()->Add(again);
+    UIGlobal::playerdata->set_Silver(500);
+    Ref<BagItems> items = gameui::UIBackSack::items;
+    items->Get(4001u)->set_Num(2);
+    UIGlobal::playerdata->set_Lv(15);
+    auto dungeon = New<msg::DungeonData>();
+    dungeon->set_Sections(New<tavrec::vm::corlib::List<Ref<msg::Section>>>());
+    auto section = New<msg::Section>();
+    section->set_SectionId(10021);
+    dungeon->get_Sections()->Add(section);
+    UIGlobal::dungeronData = dungeon;
+    Pending({3034, 3035, 3019});
+    UIGlobal::curGuideId = 0;
+    gameui::ClearRecordedCalls();
+    m_Guide->OnGuide();
+    EXPECT_EQ(UIGlobal::curGuideId, 3019u);
+    // The dispatch went on after 3035 and 3034 and stopped at 3019: no later trigger was asked.
+    const auto calls = gameui::RecordedCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UIGuide.CheckID3019"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "UIGuide.CheckID3028"), calls.end());
+    EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, 472.42f);
+    ConfigsData::cfg_hero = heroesWas.Get();
+    gameui::UIBackSack::items = bagWas.Get();
+}
+
+TEST_F(GuideTest, AFeatureStepAlreadyRunningIsNotDueAgain)
+{
+    Pending({3012});
+    UIGlobal::playerdata->set_Lv(12);
+    UIGlobal::curGuideId = 3012;
+    EXPECT_FALSE(m_Guide->CheckID3012());
+    UIGlobal::curGuideId = 0;
+    EXPECT_TRUE(m_Guide->CheckID3012());
+    EXPECT_TRUE(UIGlobal::isChechGuide);
+}
+
+TEST_F(GuideTest, APendingIdWithoutAGuideTaskRowIsReportedOnceAndTheOthersStillDispatch)
+{
+    ovrintest::LogCapture log;
+    Pending({3003, 3010});
+    UIGlobal::playerdata->set_Lv(5);
+    for (int dispatch = 0; dispatch < 3; ++dispatch)
+    {
+        UIGlobal::curGuideId = 0;
+        m_Guide->OnGuide();
+        EXPECT_EQ(UIGlobal::curGuideId, 3010u) << "the story step without a row blocks nothing";
+    }
+    EXPECT_EQ(log.CountMessagesContaining("guide id 3003 has no GuideTask row"), 1u);
+    EXPECT_TRUE(UIGlobal::UIGuideId->Contains(3003)) << "the server's list is left as it is";
+}
+
+TEST_F(GuideTest, AGuidePrefabMissingReferencesReportsThemOnceAndStaysOff)
+{
+    ovrintest::LogCapture log;
+    Ref<engine::GameObject> prefab = MakeObject("Broken");
+    prefab->SetActive(false);
+    Ref<UIGuide> broken = Add<UIGuide>(prefab.Get());
+    Fill(broken.Get(), prefab.Get());
+    broken->lb_desc = nullptr;
+    broken->bt_go = nullptr;
+    prefab->SetActive(true);
+    Frame();
+    EXPECT_TRUE(broken->isOff);
+    EXPECT_EQ(log.CountMessagesContaining("the guide prefab lacks lb_desc, bt_go"), 1u);
+    Pending({3001});
+    broken->OnGuide();
+    broken->OnDialogueExit();
+    broken->OnGo();
+    Frame();
+    EXPECT_EQ(broken->step, 0);
+    EXPECT_EQ(UIGlobal::curGuideId, 0u);
+    EXPECT_EQ(log.CountMessagesContaining("the guide prefab lacks"), 1u);
+}
+
+TEST_F(GuideTest, ADialogueWithoutARowIsLoggedAndTheDialogueStaysEmpty)
+{
+    ovrintest::LogCapture log;
+    ConfigsData::cfg_guideDialouge->Remove(3001001u);
+    Pending({3001});
+    m_Guide->OnGuide();
+    m_Guide->step = 0;
+    m_Guide->OnGuide();
+    EXPECT_EQ(log.CountMessagesContaining("dialogue 3001001 has no GuideDialouge row"), 1u) << "once an id";
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(UIGlobal::isGuideDialouge);
+}
+
+// Step 3001 greets, hands out the first hero and hands over to 3002; 3002 leads to the altar,
+// lifts its silver recruit and then the confirm button once the recruited card has grown.
+TEST_F(GuideTest, Steps3001And3002WalkedTapByTap)
+{
+    Pending({3001, 3002});
+    m_Guide->OnGuide();
+    EXPECT_TRUE(m_Guide->go_group->get_activeSelf());
+    TypeAndTap();
+    TypeAndTap();
+    EXPECT_EQ(m_Guide->step, 3);
+    EXPECT_EQ(m_Guide->bt_heroButton->onClick->Count(), 1) << "the hero button's lasting relay";
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{});
+    // At 3 the tap reports the step; the dispatch again changes nothing.
+    TypeAndTap();
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{3001});
+    m_Guide->OnGuide();
+    EXPECT_EQ(m_Guide->step, 3);
+    m_Guide->ShowHero(7);
+    EXPECT_EQ(m_Guide->step, 4);
+    EXPECT_TRUE(m_Guide->heroCard->get_gameObject()->get_activeSelf());
+    Click(m_Guide->bt_heroButton);
+    Frame();
+    EXPECT_FALSE(m_Guide->heroCard->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(m_Guide->bt_heroButton->onClick->Count(), 0);
+    EXPECT_EQ(UIGlobal::curGuideId, 3002u);
+    EXPECT_EQ(m_Guide->step, 1);
+    TypeAll();
+    EXPECT_EQ(Shown(), "       [000000]line 3002001");
+
+    // The altar button lifted; its press opens the altar (here: the instance) and reruns the step.
+    Ref<uikit::UIButton> altarButton = m_Buttons->bt_altar;
+    const int32_t own = altarButton->onClick->Count();
+    TypeAndTap();
+    EXPECT_TRUE(Lifted(altarButton));
+    auto altar = New<gameui::UIAltar>();
+    Ref<engine::GameObject> altarScreen = MakeObject("Altar");
+    altar->bt_commonRecruit = MakeButton("common", altarScreen.Get(), 40, 40);
+    altar->bt_confirm = MakeButton("confirm", altarScreen.Get(), 40, 40);
+    altar->heroCard = Add<gameui::UIHeroCardBase>(MakeObject("card", altarScreen.Get()).Get());
+    gameui::UIAltar::instance = altar;
+    Click(altarButton);
+    Frame();
+    EXPECT_FALSE(Lifted(altarButton));
+    EXPECT_EQ(altarButton->onClick->Count(), own);
+    for (int i = 0; i < 4; ++i)
+        Frame(); // the 0.3 s before dialogue 3002002
+    TypeAll();
+    EXPECT_EQ(Shown(), "       [000000]line 3002002");
+    TypeAndTap();
+    Frame();
+    EXPECT_TRUE(Lifted(altar->bt_commonRecruit));
+    EXPECT_TRUE(altar->heroCard->get_transform()->get_parent().Get() == m_Guide->go_group->get_transform().Get());
+    Click(altar->bt_commonRecruit);
+    Frame();
+    EXPECT_FALSE(Lifted(altar->bt_commonRecruit));
+    EXPECT_TRUE(UIGlobal::isPlayAnimation) << "the confirm button waits for the recruited card";
+    EXPECT_FALSE(Lifted(altar->bt_confirm));
+    m_Guide->OnFinished();
+    Frame();
+    EXPECT_TRUE(Lifted(altar->bt_confirm));
+    Click(altar->bt_confirm);
+    Frame();
+    EXPECT_FALSE(Lifted(altar->bt_confirm));
+    EXPECT_TRUE(m_Guide->isGoOn);
+    EXPECT_FALSE(altar->heroCard->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(altar->heroCard->get_transform()->get_parent().Get(), altarScreen->get_transform().Get());
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{}) << "3002 is confirmed by the server, not reported";
+    // Step 3003 takes over inside the altar at its sub-step 2, the altar button never lifted.
+    EXPECT_EQ(UIGlobal::curGuideId, 3003u);
+    EXPECT_EQ(m_Guide->step, 3);
+    TypeAll();
+    EXPECT_EQ(Shown(), "       [000000]line 3003002");
+    EXPECT_FALSE(Lifted(altarButton));
+}
+
+TEST_F(GuideTest, A3002RunThatFindsTheAltarClosedGivesItsButtonsBackAndShowsItsDialogueAgain)
+{
+    ovrintest::LogCapture log;
+    UIGlobal::curGuideId = 3002;
+    m_Guide->SetDialogue(3002002);
+    // A button of the step still lifted when the altar went away.
+    Ref<uikit::UIButton> altarButton = m_Buttons->bt_altar;
+    const int32_t own = altarButton->onClick->Count();
+    m_Guide->SetButtonPanel(altarButton, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    m_Guide->HideDialouge();
+    m_Guide->step = 3;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        m_Guide->StartCoroutine(m_Guide->ID3002());
+        Frame();
+        Frame();
+        EXPECT_FALSE(Lifted(altarButton));
+        EXPECT_EQ(altarButton->onClick->Count(), own);
+        EXPECT_TRUE(m_Guide->go_dialogue->get_activeSelf()) << "something to press";
+        TypeAll();
+        EXPECT_EQ(Shown(), "       [000000]line 3002002");
+        EXPECT_EQ(m_Guide->step, 4) << "the next tap continues from the new sub-step";
+        m_Guide->step = 3;
+    }
+    EXPECT_EQ(log.CountMessagesContaining("step 3002 stopped at sub-step 3"), 1u);
+}
+
+// The first hour's chain past 3002, over the screens' instances with the objects the steps lift:
+// each row starts a step the way the game does and walks it, action by action, checking what sits
+// on the guide layer afterwards (the buttons lifted and returned) and where the step is.
+class GuideStepsTest : public GuideTest
+{
+protected:
+    void SetUp() override
+    {
+        GuideTest::SetUp();
+        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3015u})
+            AddTask(id);
+        for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
+                            3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
+                            3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3015001u, 3024001u, 3024002u, 3024004u})
+            AddDialogue(id, ("line " + std::to_string(id)).c_str());
+        m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Screens = MakeObject("Screens");
+        engine::GameObject* screens = m_Screens.Get();
+
+        auto altar = New<gameui::UIAltar>();
+        altar->bt_commonRecruit = MakeButton("common", screens, 40, 40);
+        altar->bt_advancedRecruit = MakeButton("advanced", screens, 40, 40);
+        altar->bt_confirm = MakeButton("confirm", screens, 40, 40);
+        altar->bt_exit = MakeButton("altarExit", screens, 40, 40);
+        altar->heroCard = Add<gameui::UIHeroCardBase>(MakeObject("altarCard", screens).Get());
+        gameui::UIAltar::instance = altar;
+
+        auto team = New<gameui::UITeamManager>();
+        team->bt_enter = MakeButton("teamEnter", screens, 40, 40);
+        team->bt_exit = MakeButton("teamExit", screens, 40, 40);
+        for (const char* place : {"place0", "place1", "place2"})
+        {
+            Ref<uikit::UIButton> button = MakeButton(place, screens, 40, 40);
+            team->heroList->Add(Add<gameui::UITeamHeroMsg>(button->get_gameObject().Get()));
+        }
+        gameui::UITeamManager::instance = team;
+
+        auto replace = New<gameui::UIReplaceHero>();
+        replace->bt_exit = MakeButton("replaceExit", screens, 40, 40);
+        Ref<engine::GameObject> pick = MakeObject("pick0", screens);
+        Ref<gameui::UIReplaceHeroMsg> entry = Add<gameui::UIReplaceHeroMsg>(pick.Get());
+        entry->sp_heroColor = Add<uikit::UISprite>(MakeObject("colour", pick.Get()).Get());
+        replace->heroMsgList->Add(entry);
+        gameui::UIReplaceHero::instance = replace;
+
+        auto dungeon = New<gameui::UIDungeonManager>();
+        Ref<gameui::UIDungeonChapterMsg> chapter = Add<gameui::UIDungeonChapterMsg>(MakeObject("chapterEntry", screens).Get());
+        chapter->button = MakeButton("chapter0", chapter->get_gameObject().Get(), 40, 40);
+        dungeon->chapterList->Add(chapter);
+        gameui::UIDungeonManager::instance = dungeon;
+
+        auto section = New<gameui::UIDungeonSection>();
+        Ref<gameui::UISectionMsg> first = Add<gameui::UISectionMsg>(MakeObject("sectionEntry", screens).Get());
+        first->button = MakeButton("section0", first->get_gameObject().Get(), 40, 40);
+        section->sectionMsgList->Add(first);
+        section->bt_team = MakeButton("sectionTeam", screens, 40, 40);
+        section->bt_exit = MakeButton("sectionExit", screens, 40, 40);
+        // A second section below the list's view.
+        section->sectionPanel = Add<uikit::UIPanel>(MakeObject("sectionPanel", screens).Get());
+        Ref<gameui::UISectionMsg> lower = Add<gameui::UISectionMsg>(MakeObject("sectionEntry1", section->sectionPanel->get_gameObject().Get()).Get());
+        lower->get_transform()->set_localPosition(engine::Vector3{0.0f, -500.0f, 0.0f});
+        lower->button = MakeButton("section1", lower->get_gameObject().Get(), 40, 40);
+        section->sectionMsgList->Add(lower);
+        gameui::UIDungeonSection::instance = section;
+        dungeon->buttons->Add(MakeButton("dungeonTab0", screens, 40, 40));
+
+        auto ready = New<gameui::UIFightReady>();
+        ready->bt_challenge = MakeButton("challenge", screens, 40, 40);
+        ready->bt_mop_up = MakeButton("fightSweep", screens, 40, 40);
+        ready->ui_mop_up = MakeObject("sweepPanel", screens);
+        Add<gameui::UIDungeonMop_Up>(ready->ui_mop_up.Get())->bt_mop_up = MakeButton("sweep", ready->ui_mop_up.Get(), 40, 40);
+        gameui::UIFightReady::instance = ready;
+
+        auto equipment = New<gameui::UIEquiptment>();
+        equipment->slotList->Add(Add<gameui::UIHeroSlot>(MakeObject("slot0", screens).Get()));
+        equipment->bt_exit = MakeButton("equipExit", screens, 40, 40);
+        equipment->bt_intesify = MakeButton("equipStrengthen", screens, 40, 40);
+        gameui::UIEquiptment::instance = equipment;
+        team->bt_awake = MakeButton("teamAwake", screens, 40, 40);
+
+        auto strengthen = New<gameui::UIIntesify>();
+        strengthen->bt_intesify = MakeButton("strengthen", screens, 40, 40);
+        gameui::UIIntesify::instance = strengthen;
+
+        auto jewels = New<gameui::UIJewelInlay>();
+        jewels->slotList->Add(Add<gameui::UIJewelInlaySlot>(MakeObject("jewel0", screens).Get()));
+        jewels->ui_inlay = Add<gameui::UIInlayUI>(MakeObject("inlayPopup", screens).Get());
+        jewels->ui_inlay->bt_inlay = MakeButton("inlay", jewels->ui_inlay->get_gameObject().Get(), 40, 40);
+        gameui::UIJewelInlay::instance = jewels;
+        jewels->bt_awake = MakeButton("jewelAwake", screens, 40, 40);
+
+        // The arena: two players ranked above the player's own entry.
+        m_Buttons->bt_arena = MakeButton("bt_arena", m_Menu->get_gameObject().Get(), 100, 100);
+        auto entrance = New<gameui::UIArenaInterface>();
+        entrance->bt_enter = MakeButton("arenaEntrance", screens, 40, 40);
+        gameui::UIArenaInterface::instance = entrance;
+        auto arena = New<gameui::UIArena>();
+        UIGlobal::playerdata->set_PlayerId(77);
+        for (uint32_t id : {5u, 6u, 77u})
+        {
+            Ref<gameui::UIArenaMsg> row = Add<gameui::UIArenaMsg>(MakeObject(("rank" + std::to_string(id)).c_str(), screens).Get());
+            row->bt_challenge = MakeButton(("challenge" + std::to_string(id)).c_str(), row->get_gameObject().Get(), 40, 40);
+            row->arena->set_PlayerId(id);
+            arena->arenaMsgs->Add(row);
+        }
+        gameui::UIArena::instance = arena;
+
+        auto evolution = New<gameui::UIEqEvolution>();
+        evolution->bt_evolve = MakeButton("evolve", screens, 40, 40);
+        Ref<engine::GameObject> box = MakeObject("popupBox", screens);
+        evolution->go_popupItem = Add<gameui::UIItemBase>(MakeObject("popupItem", box.Get()).Get());
+        evolution->anima = Add<gameui::UIEqEvolutionAnimation>(MakeObject("popup", screens).Get());
+        evolution->anima->bt_close = MakeButton("popupClose", evolution->anima->get_gameObject().Get(), 40, 40);
+        gameui::UIEqEvolution::instance = evolution;
+        Frame();
+    }
+    void TearDown() override
+    {
+        gameui::UITeamManager::instance = nullptr;
+        gameui::UIReplaceHero::instance = nullptr;
+        gameui::UIDungeonManager::instance = nullptr;
+        gameui::UIDungeonSection::instance = nullptr;
+        gameui::UIFightReady::instance = nullptr;
+        gameui::UIEquiptment::instance = nullptr;
+        gameui::UIEqEvolution::instance = nullptr;
+        gameui::UIIntesify::instance = nullptr;
+        gameui::UIJewelInlay::instance = nullptr;
+        gameui::UIArenaInterface::instance = nullptr;
+        gameui::UIArena::instance = nullptr;
+        GuideTest::TearDown();
+    }
+
+    // What sits on the guide layer besides the finger, by name, in order.
+    std::string OnLayer() const
+    {
+        std::string names;
+        Ref<engine::Transform> layer = m_Guide->go_group->get_transform();
+        for (int32_t i = 0; i < layer->get_childCount(); ++i)
+        {
+            const std::string name = Utf8(layer->GetChild(i)->get_gameObject()->get_name());
+            if (name.rfind("finger", 0) != 0)
+                names += (names.empty() ? "" : ",") + name;
+        }
+        return names;
+    }
+    Ref<engine::GameObject> Named(const char* name) const
+    {
+        for (engine::GameObject* root : {m_Screens.Get(), m_Root.Get()})
+            if (Ref<engine::Transform> found = FindBelow(root->get_transform(), name); found.Get() != nullptr)
+                return found->get_gameObject();
+        // Lifted objects sit under the guide layer.
+        Ref<engine::Transform> found = FindBelow(m_Guide->go_group->get_transform(), name);
+        return found.Get() != nullptr ? found->get_gameObject() : Ref<engine::GameObject>();
+    }
+    static Ref<engine::Transform> FindBelow(Ref<engine::Transform> at, const char* name)
+    {
+        if (Utf8(at->get_gameObject()->get_name()) == name)
+            return at;
+        for (int32_t i = 0; i < at->get_childCount(); ++i)
+            if (Ref<engine::Transform> found = FindBelow(at->GetChild(i), name); found.Get() != nullptr)
+                return found;
+        return nullptr;
+    }
+
+    enum class Act
+    {
+        Tap,           // the dialogue's continue button, the text typed out first
+        Click,         // the named object's click
+        Wait,          // seconds of frames
+        AnimationDone, // the awaited tween ends
+    };
+    struct Action
+    {
+        Act act;
+        const char* name;
+        float seconds;
+        const char* onLayer; // what the guide layer holds afterwards
+        uint32_t running;    // curGuideId afterwards
+        int32_t step;        // step afterwards
+    };
+    void Walk(const std::vector<Action>& actions)
+    {
+        for (size_t i = 0; i < actions.size(); ++i)
+        {
+            const Action& a = actions[i];
+            SCOPED_TRACE("action " + std::to_string(i) + (a.name != nullptr ? std::string(" ") + a.name : std::string()));
+            switch (a.act)
+            {
+            case Act::Tap:
+                TypeAndTap();
+                break;
+            case Act::Click:
+                if (Ref<engine::GameObject> target = Named(a.name); target.Get() != nullptr)
+                    target->SendMessage(Text("OnClick"));
+                else
+                    ADD_FAILURE() << "no object " << a.name;
+                Frame();
+                break;
+            case Act::Wait:
+                for (float t = 0.0f; t < a.seconds + kFrame; t += kFrame)
+                    Frame();
+                break;
+            case Act::AnimationDone:
+                m_Guide->OnFinished();
+                Frame();
+                break;
+            }
+            EXPECT_EQ(OnLayer(), a.onLayer);
+            EXPECT_EQ(UIGlobal::curGuideId, a.running);
+            EXPECT_EQ(m_Guide->step, a.step);
+        }
+    }
+
+    tavrec::gc::Root<engine::GameObject> m_Screens;
+};
+
+TEST_F(GuideStepsTest, Step3003RecruitsWithGoldAndLeavesThroughTheAltarsExitInto3004)
+{
+    Pending({3003});
+    m_Guide->OnGuide();
+    Walk({
+        {Act::Tap, nullptr, 0, "bt_altar", 3003, 2},
+        {Act::Click, "bt_altar", 0, "", 3003, 3},
+        {Act::Tap, nullptr, 0, "advanced,altarCard", 3003, 4},
+        {Act::Click, "advanced", 0, "altarCard", 3003, 5}, // the confirm button waits for the card
+        {Act::AnimationDone, nullptr, 0, "altarCard,confirm", 3003, 5},
+        {Act::Click, "confirm", 0, "altarExit", 3003, 6},
+        {Act::Click, "altarExit", 0, "", 3004, 1},
+    });
+    EXPECT_GT(m_Guide->recTime, 0.0f);
+}
+
+TEST_F(GuideStepsTest, Step3004PutsTheFirstReplacementHeroInTheThirdPlaceAndHandsOverTo3008)
+{
+    Pending({3004});
+    m_Guide->OnGuide();
+    Walk({
+        {Act::Tap, nullptr, 0, "", 3004, 2},
+        {Act::Tap, nullptr, 0, "", 3004, 3},
+        {Act::Tap, nullptr, 0, "", 3004, 4},
+        {Act::Tap, nullptr, 0, "teamEnter", 3004, 5},
+        {Act::Click, "teamEnter", 0, "", 3004, 6},
+        {Act::Wait, nullptr, 0.5f, "", 3004, 6},
+        {Act::Tap, nullptr, 0, "place2", 3004, 7},
+        {Act::Click, "place2", 0, "", 3004, 8},
+        {Act::Wait, nullptr, 0.5f, "", 3004, 8},
+        {Act::Tap, nullptr, 0, "", 3004, 9},
+        {Act::Tap, nullptr, 0, "pick0", 3004, 10},
+        {Act::Click, "pick0", 0, "", 3004, 11},
+        {Act::Tap, nullptr, 0, "replaceExit", 3004, 12},
+        {Act::Click, "replaceExit", 0, "teamExit", 3004, 13},
+        {Act::Click, "teamExit", 0, "", 3008, 1},
+    });
+    EXPECT_TRUE(m_Guide->isGoOn);
+    EXPECT_EQ(Utf8(m_Guide->bt_team_HeroButton->get_gameObject()->get_name()), "place2");
+}
+
+TEST_F(GuideStepsTest, Step3008LeadsThroughChapterSectionAndChallengeWithItsWaits)
+{
+    Pending({3008});
+    m_Guide->OnGuide();
+    Walk({
+        {Act::Tap, nullptr, 0, "", 3008, 2},
+        {Act::Tap, nullptr, 0, "", 3008, 3},
+        {Act::Wait, nullptr, 0.9f, "bt_dungeon", 3008, 3},
+        {Act::Click, "bt_dungeon", 0, "", 3008, 4},
+        {Act::Wait, nullptr, 1.0f, "chapter0", 3008, 4},
+        {Act::Click, "chapter0", 0, "", 3008, 5},
+        {Act::Wait, nullptr, 0.9f, "section0", 3008, 5},
+        // The pre-battle screen is there: no wait, but its opening animation.
+        {Act::Click, "section0", 0, "", 3008, 6},
+        {Act::AnimationDone, nullptr, 0, "challenge", 3008, 6},
+        {Act::Click, "challenge", 0, "", 3008, 0},
+    });
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{}) << "the battle's own request reports 3008";
+}
+
+TEST_F(GuideStepsTest, AfterTheBattle30082LeadsToTheTeamAnd3009EvolvesTheFirstPieceThenLeavesTheTeamExitTo3013)
+{
+    UIGlobal::backGuide = true;
+    m_Guide->ID3008_Back();
+    EXPECT_FALSE(UIGlobal::backGuide) << "the main city calls it once";
+    Walk({
+        {Act::Tap, nullptr, 0, "sectionTeam", 30082, 2},
+        {Act::Click, "sectionTeam", 0, "", 3009, 3},
+        {Act::Wait, nullptr, 0.5f, "", 3009, 3},
+        {Act::Tap, nullptr, 0, "slot0", 3009, 4},
+        {Act::Click, "slot0", 0, "", 3009, 5},
+        {Act::AnimationDone, nullptr, 0, "evolve", 3009, 5},
+        {Act::Click, "evolve", 0, "popupBox", 3009, 6},
+        {Act::Click, "popupClose", 0, "", 3009, 7},
+        {Act::Tap, nullptr, 0, "equipExit", 3009, 8},
+        {Act::Click, "equipExit", 0, "teamExit", 3009, 9},
+        // Step 3013 (the task screen) is not built: the team exit goes back, the layer goes down.
+        {Act::Click, "teamExit", 0, "", 3013, 2},
+    });
+    EXPECT_TRUE(m_Guide->isGoOn);
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    Ref<gameui::UIEqEvolution> evolution = gameui::UIEqEvolution::instance;
+    EXPECT_EQ(evolution->anima->bt_close->onClick->Count(), 0) << "the popup's lasting handler is taken off again";
+}
+
+// The feature steps 3010 and 3011, dispatched on the main city or on the dungeon section screen:
+// each opening lifts its own entry button and the common part gives back exactly that one.
+TEST_F(GuideStepsTest, Step3010StrengthensTheWeaponOnceFromTheCityOrTheDungeonSection)
+{
+    UIGlobal::playerdata->set_Lv(5);
+    for (UI front : {UI::MAIN, UI::DUNGEONSECTION})
+    {
+        SCOPED_TRACE(int(front));
+        UIGlobal::currentUI = front;
+        UIGlobal::curGuideId = 0;
+        Pending({3010});
+        m_Guide->OnGuide();
+        EXPECT_EQ(m_Guide->step, front == UI::MAIN ? 1 : -1);
+        if (front == UI::MAIN)
+            Walk({
+                {Act::Tap, nullptr, 0, "", 3010, 2},
+                {Act::Tap, nullptr, 0, "teamEnter", 3010, 3},
+                {Act::Click, "teamEnter", 0, "", 3010, 20},
+            });
+        else
+            Walk({
+                {Act::Tap, nullptr, 0, "", 3010, -3},
+                {Act::Tap, nullptr, 0, "sectionTeam", 3010, 3},
+                {Act::Click, "sectionTeam", 0, "", 3010, 20},
+            });
+        EXPECT_EQ(m_Guide->enterState, 0);
+        Walk({
+            {Act::Wait, nullptr, 1.0f, "", 3010, 20},
+            {Act::Tap, nullptr, 0, "slot0", 3010, 4},
+            {Act::Click, "slot0", 0, "", 3010, 5},
+            {Act::AnimationDone, nullptr, 0, "equipStrengthen", 3010, 5},
+            {Act::Click, "equipStrengthen", 0, "", 3010, 6},
+            {Act::Tap, nullptr, 0, "strengthen", 3010, 7},
+            {Act::Click, "strengthen", 0, "", 3010, 8},
+            {Act::Tap, nullptr, 0, "", 0, 0},
+        });
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+}
+
+TEST_F(GuideStepsTest, Step3011InlaysAJewelThroughTheAwakeButtonFromTheCityOrTheDungeonSection)
+{
+    auto gems = New<tavrec::vm::corlib::List<Ref<msg::Item>>>();
+    auto gem = New<msg::Item>();
+    gem->set_ItemId(125001);
+    gem->set_Num(1);
+    gems->Add(gem);
+    UIGlobal::gemData = gems;
+    for (UI front : {UI::MAIN, UI::DUNGEONSECTION})
+    {
+        SCOPED_TRACE(int(front));
+        UIGlobal::currentUI = front;
+        UIGlobal::curGuideId = 0;
+        Pending({3011});
+        m_Guide->OnGuide();
+        EXPECT_EQ(m_Guide->step, front == UI::MAIN ? 1 : -1);
+        Walk({
+            {Act::Tap, nullptr, 0, front == UI::MAIN ? "teamEnter" : "sectionTeam", 3011, 2},
+            {Act::Click, front == UI::MAIN ? "teamEnter" : "sectionTeam", 0, "", 3011, 3},
+            {Act::Wait, nullptr, 0.5f, "", 3011, 3},
+            {Act::Tap, nullptr, 0, "teamAwake", 3011, 4},
+            {Act::Click, "teamAwake", 0, "", 3011, 5},
+            {Act::Tap, nullptr, 0, "jewel0", 3011, 6},
+            {Act::Click, "jewel0", 0, "", 3011, 7},
+            {Act::AnimationDone, nullptr, 0, "inlay", 3011, 7},
+            {Act::Click, "inlay", 0, "", 0, 0},
+        });
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+}
+
+TEST_F(GuideStepsTest, Step3012ChallengesTheArenaPlayerRankedJustAboveThePlayer)
+{
+    UIGlobal::playerdata->set_Lv(10);
+    Pending({3012});
+    m_Guide->OnGuide();
+    Walk({
+        {Act::Tap, nullptr, 0, "", 3012, -1},
+        {Act::Wait, nullptr, 0.9f, "arenaEntrance", 3012, -1},
+        {Act::Click, "arenaEntrance", 0, "", 3012, 2},
+        {Act::AnimationDone, nullptr, 0, "bt_arena", 3012, 2},
+        {Act::Click, "bt_arena", 0, "", 3012, 3},
+        {Act::Wait, nullptr, 0.5f, "", 3012, 3},
+        {Act::Tap, nullptr, 0, "challenge6", 3012, 4},
+        {Act::Click, "challenge6", 0, "", 3012, 5},
+        {Act::AnimationDone, nullptr, 0, "challenge", 3012, 5},
+        {Act::Click, "challenge", 0, "", 0, 0},
+    });
+    EXPECT_EQ(m_Guide->arenaMsgsIdex, 2);
+    EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, 400.0f);
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+}
+
+TEST_F(GuideStepsTest, Step3015LiftsTheJewelScreensAwakeButtonOnce)
+{
+    UIGlobal::curGuideId = 3015;
+    m_Guide->StartCoroutine(m_Guide->ID3015());
+    Frame();
+    Walk({
+        {Act::Tap, nullptr, 0, "jewelAwake", 3015, 2},
+        {Act::Click, "jewelAwake", 0, "", 0, 0},
+    });
+}
+
+// Step 3024 opens on the city, the chapters screen or the section screen, meets at sub-step 3 and
+// leads through the chapter, the last section (scrolled into view) and the two sweep buttons.
+TEST_F(GuideStepsTest, Step3024LeadsToASweepFromEachOfItsThreeOpenings)
+{
+    struct Opening
+    {
+        const char* name;
+        int32_t seed;
+        std::vector<Action> walk; // up to the common part's sub-step 3
+    };
+    const Opening openings[] = {
+        {"the chapters screen", -5, {}},
+        {"the section screen", -3,
+         {{Act::Tap, nullptr, 0, "sectionExit", 3024, -1}, {Act::Click, "sectionExit", 0, "", 3024, 3}}},
+        {"the city", 0,
+         {{Act::Tap, nullptr, 0, "bt_dungeon", 3024, 2},
+          {Act::Click, "bt_dungeon", 0, "", 3024, 3},
+          {Act::Wait, nullptr, 0.5f, "", 3024, 3}}},
+    };
+    for (const Opening& o : openings)
+    {
+        SCOPED_TRACE(o.name);
+        UIGlobal::curGuideId = 3024;
+        m_Guide->step = o.seed;
+        m_Guide->StartCoroutine(m_Guide->ID3024());
+        Frame();
+        Walk(o.walk);
+        Walk({
+            {Act::Tap, nullptr, 0, "dungeonTab0", 3024, 4},
+            {Act::Click, "dungeonTab0", 0, "chapter0", 3024, 5},
+            {Act::Click, "chapter0", 0, "", 3024, 6},
+            {Act::Wait, nullptr, 0.5f, "", 3024, 6},
+            {Act::Tap, nullptr, 0, "section1", 3024, 7},
+            {Act::Click, "section1", 0, "", 3024, 8},
+            {Act::Wait, nullptr, 0.15f, "", 3024, 8},
+            {Act::AnimationDone, nullptr, 0, "fightSweep", 3024, 8},
+            {Act::Click, "fightSweep", 0, "", 3024, 9},
+            {Act::AnimationDone, nullptr, 0, "sweep", 3024, 9},
+            {Act::Click, "sweep", 0, "", 0, 0},
+        });
+        Ref<gameui::UIDungeonSection> section = gameui::UIDungeonSection::instance;
+        EXPECT_EQ(section->sectionPanel->get_transform()->get_localPosition().y, 125.0f);
+        EXPECT_EQ(section->sectionPanel->get_clipOffset().y, -125.0f);
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+}
+
+TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffersItsDialogueAgain)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t step;
+        int32_t at;           // step before the run
+        void (*close)();      // the screen (or the entry) that went away
+        const char* dialogue; // shown again
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"3004 without the team screen", 3004, 4, [] { gameui::UITeamManager::instance = nullptr; }, "line 3004004",
+         "step 3004 stopped at sub-step 4"},
+        {"3008 without the dungeon screen", 3008, 3, [] { gameui::UIDungeonManager::instance = nullptr; }, "line 3008002",
+         "step 3008 stopped at sub-step 3"},
+        {"3009 without the evolution screen", 3009, 4, [] { gameui::UIEqEvolution::instance = nullptr; }, "line 3009002",
+         "step 3009 stopped at sub-step 4"},
+        // The player's own arena entry first: nobody above to challenge.
+        {"3012 with no entry above the player's", 3012, 3,
+         [] {
+             Ref<gameui::UIArena> arena = gameui::UIArena::instance;
+             arena->arenaMsgs->Get(0)->arena->set_PlayerId(77);
+         },
+         "line 3012002", "step 3012 stopped at sub-step 3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        UIGlobal::curGuideId = c.step;
+        m_Guide->SetDialogue(c.step * 1000 + (c.step == 3004 ? 4 : 2));
+        // The main city's dungeon button still lifted from the sub-step before.
+        m_Guide->SetButtonPanel(m_Buttons->bt_dungeon, uikit::EventDelegate::Callback::New<&UIGuide::OnDungeon>(m_Guide.Get()));
+        m_Guide->HideDialouge();
+        m_Guide->step = c.at;
+        c.close();
+        m_Guide->StartCoroutine(m_Guide->StepOf(c.step));
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        EXPECT_EQ(OnLayer(), "");
+        EXPECT_TRUE(m_Guide->go_dialogue->get_activeSelf());
+        TypeAll();
+        EXPECT_EQ(Shown(), std::string("       [000000]") + c.dialogue);
+        EXPECT_EQ(m_Guide->step, c.at + 1) << "the next tap continues from the new sub-step";
+        EXPECT_EQ(log.CountMessagesContaining(c.logged), 1u);
+    }
+}
+}
+}
