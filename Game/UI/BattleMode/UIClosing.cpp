@@ -186,6 +186,13 @@ void UIClosing::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
         if (Ref<GameObject> waiting = boxes->reconnectGo; Object::op_Implicit(waiting) && waiting->get_activeSelf())
             boxes->ShowReconnect(false);
     auto log = [](const char* text) { gamelogin::Debuger::Log(tavrec::vm::String::New(text)); };
+    // The battles whose result shows three stars on a win and allows no second try.
+    auto passOrFail = [](UIClosing& screen, auto answer)
+    {
+        answer->get_Result() == 1 ? screen.Pass(Rewards(answer->get_Items()), 3) : screen.InitFail(Rewards(answer->get_Items()));
+        EnableButton(screen.bt_again, false);
+        screen.ReatEnddata();
+    };
     switch (id)
     {
     case kFinishDungeon: {
@@ -199,9 +206,7 @@ void UIClosing::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
     case kFinishActivityMon: {
         Ref<msg::FinishActivityMon> answer = msg::FinishActivityMon::Deserialize(body);
         log("FinishActivityMon");
-        answer->get_Result() == 1 ? Pass(Rewards(answer->get_Items()), 3) : InitFail(Rewards(answer->get_Items()));
-        EnableButton(bt_again, false);
-        ReatEnddata();
+        passOrFail(*this, answer);
         return;
     }
     case kChallengeResult: {
@@ -258,9 +263,7 @@ void UIClosing::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
         Ref<msg::HeroLoadResult> answer = msg::HeroLoadResult::Deserialize(body);
         type = ClosingType::HEROSROAD;
         log("HeroLoadResult");
-        answer->get_Result() == 1 ? Pass(Rewards(answer->get_Items()), 3) : InitFail(Rewards(answer->get_Items()));
-        EnableButton(bt_again, false);
-        ReatEnddata();
+        passOrFail(*this, answer);
         return;
     }
     case kBossFightResult: {
@@ -274,9 +277,7 @@ void UIClosing::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
         Ref<msg::PkFightResult> answer = msg::PkFightResult::Deserialize(body);
         type = ClosingType::CAMPFIGHTRESULT;
         log("PkFightResult");
-        answer->get_Result() == 1 ? Pass(Rewards(answer->get_Items()), 3) : InitFail(Rewards(answer->get_Items()));
-        EnableButton(bt_again, false);
-        ReatEnddata();
+        passOrFail(*this, answer);
         return;
     }
     default:
