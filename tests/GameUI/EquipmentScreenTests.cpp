@@ -862,6 +862,12 @@ TEST_F(RefineViewTest, OpeningALineAsksForTheNextCountAndTheAnswersSaySo)
         EXPECT_EQ(PendingTips(), *tip ? std::vector<std::string>{tip} : std::vector<std::string>{});
         UIGlobal::commonTips->Clear();
     }
+    // An answer that cannot be read fails in its handler (the socket logs it) but gives the button back.
+    m_View->bt_refine->set_isEnabled(false);
+    auto garbage = tavrec::vm::ArrayOf<uint8_t>::New(1);
+    garbage->Set(0, 0xff);
+    EXPECT_ANY_THROW(m_View->AnsNetWork(87, New<tavrec::vm::corlib::MemoryStream>(garbage)));
+    EXPECT_TRUE(m_View->bt_refine->get_isEnabled());
 }
 }
 }

@@ -506,6 +506,8 @@ void UIEqRefine::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
     if (id != kRefineAnswer)
         return;
     RefineLog("SlotRefine");
+    // First, so that even an answer that cannot be read gives the button back.
+    RefineSetEnabled(bt_refine, true);
     Ref<msg::SlotRefine> answer = msg::SlotRefine::Deserialize(body);
     switch (answer->get_Result())
     {
@@ -520,8 +522,6 @@ void UIEqRefine::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
         break;
     default: break;
     }
-    if (Object::op_Implicit(this))
-        RefineSetEnabled(bt_refine, true);
 }
 
 void UIEqRefine::SetNull()
