@@ -820,6 +820,46 @@ TEST_F(RefineViewTest, ShortOfSilverOpensThePurchaseBoxUnlessFreeRefinesAreLeft)
     EXPECT_EQ(SentRefine(), "2/1//3");
 }
 
+// A line at its group's highest value and not locked asks first; the confirm box's refine then sends.
+TEST_F(RefineViewTest, AnUnlockedLineAtItsMaximumAsksBeforeTheRefine)
+{
+    using Ranges = tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::TxtRefineProperty>>;
+    tavrec::gc::Root<Ranges> rangesWas;
+    rangesWas = gamedata::ConfigsData::cfg_refineProperty.Get();
+    auto ranges = tavrec::vm::New<Ranges>();
+    auto blue = tavrec::vm::New<gamedata::ConfigsData::TxtRefineProperty>();
+    for (int type = 1; type <= 2; ++type)
+        blue->Property->Add(tavrec::vm::New<gamedata::ConfigsData::TxtRefineValue>());
+    ovrinengine::Vector2 highest{};
+    highest.x = 1;
+    highest.y = 20; // attack (2) reaches 20: the line of slot 2 (value 20) is at its maximum
+    Ref<gamedata::ConfigsData::TxtRefineValue>(blue->Property->Get(1))->values->Add(highest);
+    ranges->Set(3, blue);
+    gamedata::ConfigsData::cfg_refineProperty = ranges;
+    gameui::UIPopupManager::confirms->Clear();
+
+    Enter(kBlue, {}, {1, 2});
+    Press(m_View->bt_blue);
+    ASSERT_TRUE(Ref<gameui::UIRefineProperty>(m_View->propMsg->Get(1))->isMax);
+    Press(m_View->bt_refine);
+    EXPECT_EQ(SentRefine(), "");
+    ASSERT_EQ(gameui::UIPopupManager::confirms->Count(), 1);
+    EXPECT_EQ(Utf8(gameui::UIPopupManager::confirms->Get(0)), "1|提示|有max值属性没锁定，\n是否继续精炼？");
+    EXPECT_TRUE(m_View->bt_refine->get_isEnabled());
+    m_View->Refine(); // the box's confirm
+    EXPECT_EQ(SentRefine(), "2/1//3");
+    // Locked, the line at its maximum asks nothing (once the answer gave the button back).
+    EXPECT_FALSE(m_View->bt_refine->get_isEnabled());
+    Answer_<msg::SlotRefine>(87, 0);
+    gamenet::NetworkMgr::recMsgId = 0;
+    Lock(1)->set_value(true);
+    Press(m_View->bt_refine);
+    EXPECT_EQ(SentRefine(), "2/1/2/3");
+    EXPECT_EQ(gameui::UIPopupManager::confirms->Count(), 1);
+    gameui::UIPopupManager::confirms->Clear();
+    gamedata::ConfigsData::cfg_refineProperty = rangesWas.Get();
+}
+
 TEST_F(RefineViewTest, AWhitePieceOrAnEmptyGroupRefusesWithItsTip)
 {
     Enter(kWhite, {1}, {});
