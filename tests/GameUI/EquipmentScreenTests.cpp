@@ -824,8 +824,17 @@ TEST_F(RefineViewTest, ShortOfSilverOpensThePurchaseBoxUnlessFreeRefinesAreLeft)
 TEST_F(RefineViewTest, AnUnlockedLineAtItsMaximumAsksBeforeTheRefine)
 {
     using Ranges = tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::TxtRefineProperty>>;
-    tavrec::gc::Root<Ranges> rangesWas;
-    rangesWas = gamedata::ConfigsData::cfg_refineProperty.Get();
+    // The table is put back however the test ends.
+    struct Restore
+    {
+        tavrec::gc::Root<Ranges> was;
+        ~Restore()
+        {
+            gamedata::ConfigsData::cfg_refineProperty = was.Get();
+            gameui::UIPopupManager::confirms->Clear();
+        }
+    } restore;
+    restore.was = gamedata::ConfigsData::cfg_refineProperty.Get();
     auto ranges = tavrec::vm::New<Ranges>();
     auto blue = tavrec::vm::New<gamedata::ConfigsData::TxtRefineProperty>();
     for (int type = 1; type <= 2; ++type)
@@ -856,8 +865,6 @@ TEST_F(RefineViewTest, AnUnlockedLineAtItsMaximumAsksBeforeTheRefine)
     Press(m_View->bt_refine);
     EXPECT_EQ(SentRefine(), "2/1/2/3");
     EXPECT_EQ(gameui::UIPopupManager::confirms->Count(), 1);
-    gameui::UIPopupManager::confirms->Clear();
-    gamedata::ConfigsData::cfg_refineProperty = rangesWas.Get();
 }
 
 TEST_F(RefineViewTest, AWhitePieceOrAnEmptyGroupRefusesWithItsTip)
