@@ -14,7 +14,6 @@ constexpr const char* kStandInScreens[] = {
     "UIAchievement",
     "UICheckerboard",
     "UICity",
-    "UIEqRefine",
     "UIFriend",
     "UIGrowUp",
     "UIGuide",

@@ -951,6 +951,73 @@ TEST_F(GameServerEquipmentWorld, ARuneChangeTakesItsBattleSlotAndIsAnsweredByThe
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
 
+// The weapon at team slot 1 (colour 3): the blue group's lines open one after another for silver,
+// a refine rolls the unlocked lines anew (the day's free refine first, then silver by the locks),
+// and what the piece cannot take is answered 1, a price above the silver 2, the world unchanged.
+TEST_F(GameServerEquipmentWorld, RefineLinesOpenInTurnAndRefinesKeepTheLockedOnes)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+    const std::string line1 = "Refine2 { Slot: 1 Type: 2 Value: 40 Num: 3 } ";
+    auto team = [](const std::string& lines) { return "Slot: 1 Eq { Slot: 1 Eq { Id: 5001 " + lines + "Lv: 3 } } Eq { Slot: 2 }"; };
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers;
+    } rows[] = {
+        {88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 1",
+         {{88, "Slot: 1 Eqslot: 1 Color: 3 Num: 1 Result: 0"}, {39, team(line1)}, {33, "Silver: 5100"}}},
+        {88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 2",
+         {{88, "Slot: 1 Eqslot: 1 Color: 3 Num: 2 Result: 0"},
+          {39, team(line1 + "Refine2 { Slot: 2 Type: 1 Value: 300 Num: 3 } ")},
+          {33, "Silver: 4900"}}},
+        {88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 3", {{88, "Slot: 1 Eqslot: 1 Color: 3 Num: 3 Result: 2"}}},
+        {88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 4", {{88, "Slot: 1 Eqslot: 1 Color: 3 Num: 4 Result: 1"}}},
+        {88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 4 Num: 1", {{88, "Slot: 1 Eqslot: 1 Color: 4 Num: 1 Result: 1"}}},
+        {88, "OpenSlotRefine", "Slot: 1 Eqslot: 2 Color: 3 Num: 1", {{88, "Slot: 1 Eqslot: 2 Color: 3 Num: 1 Result: 1"}}},
+        // The free refine: line 2 rolls, line 1 is locked.
+        {87, "SlotRefine", "Slot: 1 Eqslot: 1 Lock: 1 Color: 3",
+         {{87, "Slot: 1 Eqslot: 1 Property { Slot: 1 Type: 2 Value: 40 Num: 3 } Property { Slot: 2 Type: 5 Value: 12 Num: 3 } "
+               "Lock: 1 Result: 0 Color: 3"},
+          {39, team(line1 + "Refine2 { Slot: 2 Type: 5 Value: 12 Num: 3 } ")},
+          {33, "FreeRefine: 0"}}},
+        {87, "SlotRefine", "Slot: 1 Eqslot: 1 Lock: 1 Lock: 2 Color: 3", {{87, "Slot: 1 Eqslot: 1 Lock: 1 Lock: 2 Result: 1 Color: 3"}}},
+        {87, "SlotRefine", "Slot: 1 Eqslot: 1 Lock: 9 Color: 3", {{87, "Slot: 1 Eqslot: 1 Lock: 9 Result: 1 Color: 3"}}},
+        {87, "SlotRefine", "Slot: 1 Eqslot: 1 Color: 2", {{87, "Slot: 1 Eqslot: 1 Result: 1 Color: 2"}}},
+        // No lock: both lines roll, for the group's price without locks.
+        {87, "SlotRefine", "Slot: 1 Eqslot: 1 Color: 3",
+         {{87, "Slot: 1 Eqslot: 1 Property { Slot: 1 Type: 2 Value: 40 Num: 3 } Property { Slot: 2 Type: 1 Value: 300 Num: 3 } "
+               "Result: 0 Color: 3"},
+          {39, team(line1 + "Refine2 { Slot: 2 Type: 1 Value: 300 Num: 3 } ")},
+          {33, "Silver: 4850"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            const char* kind = answerId == 39 ? "TeamData" : answerId == 33 ? "PlayerChange" : row.requestClass;
+            if (id == answerId)
+                EXPECT_EQ(PeerText(kind, body), text);
+        }
+    }
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "99999 silver to open, 4900 held")", R"("refused": "line 4 after 2")",
+                               R"("refused": "group 4 on a piece of colour 3")", R"("refused": "no equipment at team slot 1 position 2")",
+                               R"("refused": "locks [1, 2] on lines [1, 2]")", R"("refused": "no line to refine")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
 // The shops world: a shop answered whole, a half-price purchase paid at the halved price with the
 // remainder dropped, a sold-out slot, a purchase above the balance, and an early restock at the
 // cost of its ordinal (the last cost past the list) putting up the shop's restock goods.

@@ -98,6 +98,8 @@ TEST_F(ConfirmBoxTest, EachKindSendsWhatItsButtonsAsk)
     box->lb_title = Add<uikit::UILabel>(MakeObject("Title", go));
     box->lb_content = Add<uikit::UILabel>(MakeObject("Content", go));
     Frame(); // Start wires the buttons
+    // A refine view over a piece without a row: the refine runs and refuses it as a white piece.
+    gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(MakeObject("Boxes")).Get();
     gameui::UIEqRefine::instance = tavrec::vm::New<gameui::UIEqRefine>().Get();
     Ref<msg::FriendPk> challenge = UIGlobal::friendPK;
     challenge->set_Id(77);
@@ -118,7 +120,7 @@ TEST_F(ConfirmBoxTest, EachKindSendsWhatItsButtonsAsk)
         {"a friend's challenge", ConfirmType::FRIENDPK, true, -85.0f, "158:1/77", "158:2/77", nullptr},
         {"a VIP-shop item", ConfirmType::PaySHOP, true, -85.0f, "190:5001", "", nullptr},
         {"the wanted missions' refresh", ConfirmType::WANTEDREFRESH, true, -85.0f, "195:2/1", "", nullptr},
-        {"a refine", ConfirmType::EQREFINE, true, -85.0f, "", "", "UIEqRefine.Refine"},
+        {"a refine", ConfirmType::EQREFINE, true, -85.0f, "", "", "UIBoxManager.CommonTips(11806)"},
         {"a kind without an action", ConfirmType(3), true, -85.0f, "", "", nullptr},
     };
     for (const Case& c : cases)

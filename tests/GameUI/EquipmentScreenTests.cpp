@@ -20,6 +20,12 @@
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEqMsg.tav.h"
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
+#include "Game/Msg/Classes/OpenSlotRefine.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/SlotRefine.tav.h"
+#include "Game/UI/Equipment/UIRefineProperty.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Managed/UIKit/UIGrid.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
@@ -265,15 +271,19 @@ TEST_F(EquipmentScreenTest, TheSwitchRowHandsThePieceToTheViewInFront)
     m_Screen->OnSlotChangeClick(slot, 3);
     EXPECT_EQ(Ref<msg::EqSlot>(m_Screen->curEqSlot).Get(), slot.Get());
     EXPECT_EQ(refine->itemId, kSword);
-    EXPECT_EQ(Ref<tavrec::vm::corlib::List<Ref<msg::Refine>>>(refine->refines)->Count(), 1);
+    EXPECT_EQ(refine->itemLv, 7u);
+    EXPECT_EQ(refine->slot, 2u);
+    EXPECT_EQ(refine->eqSlot, 3u);
+    Ref<tavrec::vm::corlib::List<ListOf<msg::Refine>>> groups = refine->refines;
+    ASSERT_EQ(groups->Count(), 3) << "the three groups, each its own list";
+    EXPECT_EQ(groups->Get(0).Get(), slot->get_Eq()->get_Refine1().Get());
     UIGlobal::currentUI = UI::EQEVOLUTION;
     m_Screen->OnSlotChangeClick(slot, 3);
     EXPECT_EQ(evolution->tSlot, 2u);
     // Another screen in front: no view is touched.
     UIGlobal::currentUI = UI::TEAM;
     m_Screen->OnSlotChangeClick(Slot(1, kSword, 1), 1);
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIEqRefine.OnEnter(3001,7,2,3)",
-                                                                  "UIEqEvolution.OnEnter(2," + gameui::ArgText(slot) + ")"}));
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIEqEvolution.OnEnter(2," + gameui::ArgText(slot) + ")"}));
 }
 
 // The comparison's tips, by hand: each MoveNext is one step (a wait, or the empty frame at the end).
@@ -575,6 +585,336 @@ TEST_F(EvolutionViewTest, AMaterialWidgetWithoutItsCountNeverHoldsEnough)
     EXPECT_FALSE(Enough(1)) << "not the previous piece's flag";
     Evolve();
     EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
+}
+
+// The refine view over a blue piece (colour 3) and a white one: opening prices by the lines open,
+// refine prices by the locks, the day's free refines, and the requests with their answers.
+class RefineViewTest : public EquipmentScreenTest
+{
+protected:
+    static constexpr uint32_t kBlue = 3401, kWhite = 3402;
+
+    void SetUp() override
+    {
+        EquipmentScreenTest::SetUp();
+        AddItem(kBlue, "Blue blade", "icon_sword", [](Row& r) { r.Type = 1, r.Color = 3; });
+        AddItem(kWhite, "Plain blade", "icon_sword", [](Row& r) { r.Type = 1, r.Color = 1; });
+        using Open = gamedata::ConfigsData::TxtOpenRefineProperty;
+        using Price = gamedata::ConfigsData::TxtRefine;
+        m_OpenWas = gamedata::ConfigsData::cfg_openRefineProperty.Get();
+        m_PriceWas = gamedata::ConfigsData::cfg_refine.Get();
+        m_TipsWas = gamedata::ConfigsData::cfg_boxTip.Get();
+        auto open = tavrec::vm::New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<Open>>>();
+        auto openRow = tavrec::vm::New<Open>();
+        openRow->silver = tavrec::vm::New<tavrec::vm::corlib::List<uint32_t>>();
+        for (uint32_t silver : {100u, 200u, 300u})
+            openRow->silver->Add(silver);
+        open->Set(3, openRow);
+        gamedata::ConfigsData::cfg_openRefineProperty = open;
+        auto prices = tavrec::vm::New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<Price>>>();
+        for (const auto& [colour, costs] : {std::pair{2u, std::vector<uint32_t>{10, 20, 30}}, std::pair{3u, std::vector<uint32_t>{50, 80, 120}}})
+        {
+            auto row = tavrec::vm::New<Price>();
+            for (uint32_t cost : costs)
+                row->lockNum->Add(cost);
+            prices->Set(colour, row);
+        }
+        gamedata::ConfigsData::cfg_refine = prices;
+        gamedata::ConfigsData::cfg_boxTip = tavrec::vm::New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::UIBoxTips>>>();
+        auto player = tavrec::vm::New<msg::PlayerData>();
+        player->set_Silver(1000);
+        player->set_Gold(40);
+        UIGlobal::playerdata = player;
+
+        Ref<engine::GameObject> go = MakeObject("Refine");
+        go->SetActive(false);
+        m_View = Add<gameui::UIEqRefine>(go).Get();
+        for (auto* button : {&m_View->bt_green, &m_View->bt_blue, &m_View->bt_purple, &m_View->bt_refine})
+            *button = Add<uikit::UIButton>(MakeObject("Button", go)).Get();
+        m_View->bt_openProperty = Add<uikit::UIButton>(MakeObject("Open", MakeObject("OpenRow", go))).Get();
+        for (auto* mark : {&m_View->go_green, &m_View->go_blue, &m_View->go_purple, &m_View->go_tip, &m_View->go_iconGreen,
+                           &m_View->go_iconBlue, &m_View->go_iconPurple})
+            *mark = MakeObject("Mark", go).Get();
+        for (auto* label : {&m_View->lb_opneMoney, &m_View->lb_refineMoney, &m_View->lb_hasGold, &m_View->lb_hasSilver, &m_View->lb_tips})
+            *label = Add<uikit::UILabel>(MakeObject("Label", go)).Get();
+        m_View->grid = Add<uikit::UIGrid>(MakeObject("Grid", go)).Get();
+        Ref<engine::GameObject> line = MakeObject("Line", go);
+        Ref<gameui::UIRefineProperty> prefab = Add<gameui::UIRefineProperty>(line);
+        prefab->lb_property = Add<uikit::UILabel>(MakeObject("Text", line));
+        prefab->toggle = Add<uikit::UIToggle>(MakeObject("Lock", line));
+        m_View->go_eqProperty = line;
+        gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(MakeObject("Boxes")).Get();
+        go->SetActive(true);
+        Frame(); // Start
+        gamenet::NetworkMgr::recMsgId = 0;
+        gameui::ClearRecordedCalls();
+    }
+    void TearDown() override
+    {
+        if (engine::Object::op_Implicit(m_View.Get()))
+            engine::Object::DestroyImmediate(m_View->get_gameObject());
+        gameui::UIBoxManager::instance = nullptr;
+        gamedata::ConfigsData::cfg_openRefineProperty = m_OpenWas.Get();
+        gamedata::ConfigsData::cfg_refine = m_PriceWas.Get();
+        gamedata::ConfigsData::cfg_boxTip = m_TipsWas.Get();
+        gamenet::NetworkMgr::recMsgId = 0;
+        EquipmentScreenTest::TearDown();
+    }
+    // Lines by slot, given out of order so the view's sort shows.
+    static ListOf<msg::Refine> Lines(std::initializer_list<uint32_t> slots)
+    {
+        auto lines = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Refine>>>();
+        for (uint32_t at : slots)
+        {
+            auto line = tavrec::vm::New<msg::Refine>();
+            line->set_Slot(at);
+            line->set_Type(2);
+            line->set_Value(10 * at);
+            lines->Add(line);
+        }
+        return lines;
+    }
+    void Enter(uint32_t itemId, std::initializer_list<uint32_t> green, std::initializer_list<uint32_t> blue)
+    {
+        auto groups = tavrec::vm::New<tavrec::vm::corlib::List<ListOf<msg::Refine>>>();
+        for (ListOf<msg::Refine> group : {Lines(green), Lines(blue), Lines({})})
+            groups->Add(group);
+        m_View->SetStartValue(2, 1, itemId, 5, groups);
+        m_View->OnEnter();
+    }
+    // A tab or button click, then a frame so new lines start (their lock boxes only then report).
+    void Press(Ref<uikit::UIButton> button)
+    {
+        button->SendMessage(Text("OnClick"));
+        Frame();
+    }
+    Ref<uikit::UIToggle> Lock(int at) const { return Ref<gameui::UIRefineProperty>(m_View->propMsg->Get(at))->toggle; }
+    std::vector<bool> LocksEnabled() const
+    {
+        std::vector<bool> enabled;
+        for (int i = 0; i < m_View->propMsg->Count(); ++i)
+            enabled.push_back(Lock(i)->get_enabled());
+        return enabled;
+    }
+    std::string Text_(Ref<uikit::UILabel> label) const { return Utf8(label->get_text()); }
+    bool Shown(Ref<uikit::UILabel> label) const { return label->get_gameObject()->get_activeSelf(); }
+    bool OpenRowShown() const { return m_View->bt_openProperty->get_transform()->get_parent()->get_gameObject()->get_activeSelf(); }
+    // "slot/eqslot/locks/colour" of the refine sent last; empty when none was.
+    static std::string SentRefine()
+    {
+        if (gamenet::NetworkMgr::recMsgId != 87)
+            return "";
+        Ref<msg::SlotRefine> sent = msg::SlotRefine::Deserialize(SentBody());
+        std::string locks;
+        for (int32_t i = 0; sent->get_Lock().Get() != nullptr && i < sent->get_Lock()->Count(); ++i)
+            locks += (i > 0 ? "," : "") + std::to_string(sent->get_Lock()->Get(i));
+        return std::to_string(sent->get_Slot()) + "/" + std::to_string(sent->get_Eqslot()) + "/" + locks + "/" + std::to_string(sent->get_Color());
+    }
+    template <typename Answer>
+    void Answer_(int32_t id, uint32_t result)
+    {
+        auto answer = tavrec::vm::New<Answer>();
+        answer->set_Result(result);
+        m_View->AnsNetWork(id, New<tavrec::vm::corlib::MemoryStream>(Answer::SerializeToBytes(answer)));
+    }
+
+    tavrec::gc::Root<gameui::UIEqRefine> m_View;
+
+private:
+    tavrec::gc::Root<tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::TxtOpenRefineProperty>>> m_OpenWas;
+    tavrec::gc::Root<tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::TxtRefine>>> m_PriceWas;
+    tavrec::gc::Root<tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::UIBoxTips>>> m_TipsWas;
+};
+
+TEST_F(RefineViewTest, ABluePieceOffersGreenAndBlueAndTheBlueTabShowsItsGroup)
+{
+    Enter(kBlue, {1}, {3, 1, 2});
+    EXPECT_TRUE(m_View->bt_green->get_isEnabled());
+    EXPECT_TRUE(m_View->bt_blue->get_isEnabled());
+    EXPECT_FALSE(m_View->bt_purple->get_isEnabled());
+    ASSERT_EQ(m_View->propMsg->Count(), 1);
+    EXPECT_EQ(LocksEnabled(), std::vector<bool>{false}) << "a single line can never be locked";
+    EXPECT_EQ(Text_(m_View->lb_opneMoney), "200银币开启") << "the second line's price";
+    EXPECT_TRUE(OpenRowShown());
+    EXPECT_EQ(Text_(m_View->lb_hasSilver), "1000");
+    EXPECT_EQ(Text_(m_View->lb_hasGold), "40");
+    EXPECT_EQ(Text_(m_View->lb_refineMoney), "[00ff66]10");
+
+    Press(m_View->bt_blue);
+    EXPECT_EQ(m_View->curType, gameui::RefineType::BLUE);
+    EXPECT_TRUE(m_View->go_blue->get_activeSelf());
+    EXPECT_FALSE(m_View->go_green->get_activeSelf());
+    ASSERT_EQ(m_View->propMsg->Count(), 3);
+    std::vector<uint32_t> slots;
+    for (int i = 0; i < 3; ++i)
+        slots.push_back(Ref<msg::Refine>(Ref<gameui::UIRefineProperty>(m_View->propMsg->Get(i))->curRefine)->get_Slot());
+    EXPECT_EQ(slots, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_FALSE(OpenRowShown()) << "three lines open";
+    EXPECT_EQ(Text_(m_View->lb_opneMoney), "200银币开启") << "the price keeps its last text";
+    EXPECT_EQ(Text_(m_View->lb_refineMoney), "[00ff66]50");
+    // The tab already chosen does nothing, even with other lines meanwhile.
+    Ref<tavrec::vm::corlib::List<ListOf<msg::Refine>>>(m_View->refines)->Set(1, Lines({1}));
+    Press(m_View->bt_blue);
+    EXPECT_EQ(m_View->propMsg->Count(), 3);
+}
+
+TEST_F(RefineViewTest, TwoLocksOfThreeKeepTheLastLineOpenAndSetThePrice)
+{
+    Enter(kBlue, {}, {1, 2, 3});
+    Press(m_View->bt_blue);
+    Lock(0)->set_value(true);
+    EXPECT_EQ(LocksEnabled(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(Text_(m_View->lb_refineMoney), "[00ff66]80");
+    Lock(2)->set_value(true);
+    EXPECT_EQ(LocksEnabled(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(Text_(m_View->lb_refineMoney), "[00ff66]120");
+    Press(m_View->bt_refine);
+    EXPECT_EQ(SentRefine(), "2/1/1,3/3");
+    EXPECT_FALSE(m_View->bt_refine->get_isEnabled()) << "until the answer";
+    Lock(0)->set_value(false);
+    EXPECT_EQ(LocksEnabled(), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(RefineViewTest, TheLocksSentAreTheLockedLinesInRowOrderOrNone)
+{
+    Enter(kBlue, {}, {3, 1, 2});
+    Press(m_View->bt_blue);
+    struct Case
+    {
+        std::vector<bool> locks;
+        const char* sent;
+    } const cases[] = {
+        {{false, false, false}, "2/1//3"},
+        {{true, false, true}, "2/1/1,3/3"},
+        {{true, true, true}, "2/1/1,2,3/3"}, // not through the boxes, but the price caps at two locks
+    };
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < 3; ++i)
+            Lock(i)->set_value(c.locks[size_t(i)]);
+        gamenet::NetworkMgr::recMsgId = 0;
+        m_View->Refine();
+        EXPECT_EQ(SentRefine(), c.sent);
+    }
+    EXPECT_EQ(m_View->lockNum, 2);
+}
+
+TEST_F(RefineViewTest, ShortOfSilverOpensThePurchaseBoxUnlessFreeRefinesAreLeft)
+{
+    UIGlobal::playerdata->set_Silver(40);
+    Enter(kBlue, {}, {1, 2});
+    Press(m_View->bt_blue);
+    EXPECT_EQ(Text_(m_View->lb_refineMoney), "[FF0000]50");
+    gameui::ClearRecordedCalls();
+    Press(m_View->bt_refine);
+    EXPECT_EQ(SentRefine(), "");
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIBoxManager.CommonBuy(0)"});
+    EXPECT_TRUE(m_View->bt_refine->get_isEnabled());
+
+    UIGlobal::playerdata->set_FreeRefine(2);
+    m_View->UpdateRefineMoney();
+    EXPECT_EQ(Text_(m_View->lb_tips), "每日免费精炼[00ff66]2/3[-]次");
+    EXPECT_TRUE(Shown(m_View->lb_tips));
+    EXPECT_FALSE(Shown(m_View->lb_refineMoney));
+    Press(m_View->bt_refine);
+    EXPECT_EQ(SentRefine(), "2/1//3");
+}
+
+// A line at its group's highest value and not locked asks first; the confirm box's refine then sends.
+TEST_F(RefineViewTest, AnUnlockedLineAtItsMaximumAsksBeforeTheRefine)
+{
+    using Ranges = tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::TxtRefineProperty>>;
+    // The table is put back however the test ends.
+    struct Restore
+    {
+        tavrec::gc::Root<Ranges> was;
+        ~Restore()
+        {
+            gamedata::ConfigsData::cfg_refineProperty = was.Get();
+            gameui::UIPopupManager::confirms->Clear();
+        }
+    } restore;
+    restore.was = gamedata::ConfigsData::cfg_refineProperty.Get();
+    auto ranges = tavrec::vm::New<Ranges>();
+    auto blue = tavrec::vm::New<gamedata::ConfigsData::TxtRefineProperty>();
+    for (int type = 1; type <= 2; ++type)
+        blue->Property->Add(tavrec::vm::New<gamedata::ConfigsData::TxtRefineValue>());
+    ovrinengine::Vector2 highest{};
+    highest.x = 1;
+    highest.y = 20; // attack (2) reaches 20: the line of slot 2 (value 20) is at its maximum
+    Ref<gamedata::ConfigsData::TxtRefineValue>(blue->Property->Get(1))->values->Add(highest);
+    ranges->Set(3, blue);
+    gamedata::ConfigsData::cfg_refineProperty = ranges;
+    gameui::UIPopupManager::confirms->Clear();
+
+    Enter(kBlue, {}, {1, 2});
+    Press(m_View->bt_blue);
+    ASSERT_TRUE(Ref<gameui::UIRefineProperty>(m_View->propMsg->Get(1))->isMax);
+    Press(m_View->bt_refine);
+    EXPECT_EQ(SentRefine(), "");
+    ASSERT_EQ(gameui::UIPopupManager::confirms->Count(), 1);
+    EXPECT_EQ(Utf8(gameui::UIPopupManager::confirms->Get(0)), "1|提示|有max值属性没锁定，\n是否继续精炼？");
+    EXPECT_TRUE(m_View->bt_refine->get_isEnabled());
+    m_View->Refine(); // the box's confirm
+    EXPECT_EQ(SentRefine(), "2/1//3");
+    // Locked, the line at its maximum asks nothing (once the answer gave the button back).
+    EXPECT_FALSE(m_View->bt_refine->get_isEnabled());
+    Answer_<msg::SlotRefine>(87, 0);
+    gamenet::NetworkMgr::recMsgId = 0;
+    Lock(1)->set_value(true);
+    Press(m_View->bt_refine);
+    EXPECT_EQ(SentRefine(), "2/1/2/3");
+    EXPECT_EQ(gameui::UIPopupManager::confirms->Count(), 1);
+}
+
+TEST_F(RefineViewTest, AWhitePieceOrAnEmptyGroupRefusesWithItsTip)
+{
+    Enter(kWhite, {1}, {});
+    EXPECT_TRUE(m_View->go_tip->get_activeSelf());
+    EXPECT_FALSE(OpenRowShown());
+    Press(m_View->bt_refine);
+    m_View->OnOpen(); // its row is hidden
+    Enter(kBlue, {}, {});
+    Press(m_View->bt_refine);
+    EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIBoxManager.CommonTips(11806)", "UIBoxManager.CommonTips(11806)",
+                                                                  "UIBoxManager.CommonTips(11803)"}));
+}
+
+TEST_F(RefineViewTest, OpeningALineAsksForTheNextCountAndTheAnswersSaySo)
+{
+    Enter(kBlue, {}, {1});
+    Press(m_View->bt_blue);
+    Press(m_View->bt_openProperty);
+    ASSERT_EQ(gamenet::NetworkMgr::recMsgId, 88);
+    Ref<msg::OpenSlotRefine> sent = msg::OpenSlotRefine::Deserialize(SentBody());
+    EXPECT_EQ(sent->get_Num(), 2u);
+    EXPECT_EQ(sent->get_Color(), 3u);
+    EXPECT_EQ(sent->get_Slot(), 2u);
+    gameui::ClearRecordedCalls();
+    Answer_<msg::OpenSlotRefine>(88, 0);
+    EXPECT_EQ(m_View->propMsg->Count(), 1) << "the new line comes with the team record";
+    Answer_<msg::OpenSlotRefine>(88, 2);
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIBoxManager.CommonBuy(0)"});
+    Answer_<msg::OpenSlotRefine>(88, 1);
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"数据异常"});
+    UIGlobal::commonTips->Clear();
+
+    // Every refine answer gives the button back.
+    for (const auto& [result, tip] : {std::pair{0u, ""}, std::pair{1u, "数据异常"}, std::pair{2u, "银币不足"}})
+    {
+        m_View->bt_refine->set_isEnabled(false);
+        Answer_<msg::SlotRefine>(87, result);
+        EXPECT_TRUE(m_View->bt_refine->get_isEnabled());
+        EXPECT_EQ(PendingTips(), *tip ? std::vector<std::string>{tip} : std::vector<std::string>{});
+        UIGlobal::commonTips->Clear();
+    }
+    // An answer that cannot be read fails in its handler (the socket logs it) but gives the button back.
+    m_View->bt_refine->set_isEnabled(false);
+    auto garbage = tavrec::vm::ArrayOf<uint8_t>::New(1);
+    garbage->Set(0, 0xff);
+    EXPECT_ANY_THROW(m_View->AnsNetWork(87, New<tavrec::vm::corlib::MemoryStream>(garbage)));
+    EXPECT_TRUE(m_View->bt_refine->get_isEnabled());
 }
 }
 }

@@ -91,7 +91,7 @@ void NavScreen::SetStartValue(Ref<msg::EqSlot> slot)
     RecordNav(this, "SetStartValue", {slot.Get() != nullptr ? ArgText(slot->get_Slot()) : "null"});
 }
 
-void NavScreen::SetStartValue(uint32_t teamSlot, uint32_t slot, uint32_t eqId, uint32_t eqLv, ListOf<msg::Refine> refines)
+void NavScreen::SetStartValue(uint32_t teamSlot, uint32_t slot, uint32_t eqId, uint32_t eqLv, Ref<tavrec::vm::corlib::List<ListOf<msg::Refine>>> refines)
 {
     RecordNav(this, "SetStartValue", {ArgText(teamSlot), ArgText(slot), ArgText(eqId), ArgText(eqLv),
                                       ArgText(refines.Get() != nullptr ? refines->Count() : -1)});

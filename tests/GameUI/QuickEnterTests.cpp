@@ -311,12 +311,13 @@ TEST_F(QuickEnterTest, OneEquipmentLoadBringsAllThreeEquipmentScreens)
     EXPECT_EQ(evolution->eqSlot.Get(), slot.Get());
     EXPECT_EQ(UIGlobal::currentUI, UI::EQEVOLUTION);
     gameui::ClearRecordedCalls();
-    auto refines = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Refine>>>();
-    refines->Add(tavrec::vm::New<msg::Refine>());
+    auto refines = tavrec::vm::New<tavrec::vm::corlib::List<ListOf<msg::Refine>>>();
+    for (int group = 0; group < 3; ++group)
+        refines->Add(tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Refine>>>());
     UIQuickEnter::EnterEqRefine(1, 4, 3001, 9, refines);
     EXPECT_EQ(Loaded(), 1);
     EXPECT_EQ(NavCalls(),
-              (std::vector<std::string>{"NavScreenC.SetStartValue(1,4,3001,9,1)", Entered(1, 0, 0, "NavScreenC")}));
+              (std::vector<std::string>{"NavScreenC.SetStartValue(1,4,3001,9,3)", Entered(1, 0, 0, "NavScreenC")}));
 }
 
 TEST_F(QuickEnterTest, ASecondHeroReachesTheOpenLevelUpScreenBeforeItMovesToTheTop)

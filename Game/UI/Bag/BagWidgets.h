@@ -1,11 +1,14 @@
 #pragma once
-// What the bag's screens share: the item icon of their widgets and the in-place sort of their item
-// lists.
+// What the bag's screens share: the item icon of their widgets, the in-place sort of their item
+// lists and their grids of item slots.
 
+#include "Game/UI/Bag/UIBackSackManager.tav.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
+#include "Managed/UIKit/NGUITools.tav.h"
+#include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
 #include <algorithm>
@@ -61,5 +64,54 @@ void SortBagItems(tavrec::vm::Ref<corlib::List<tavrec::vm::Ref<msg::Item>>> list
         before->Add(list->Get(i));
     for (int32_t i = 0; i < count; ++i)
         list->Set(i, before->Get(keyed[size_t(i)].second));
+}
+
+using BagSlotObjects = corlib::List<tavrec::vm::Ref<ovrinengine::GameObject>>;
+using BagSlotWidgets = corlib::List<tavrec::vm::Ref<UIBackSackSlot>>;
+
+// Count more slots made from the prefab below the grid, laid out on the grid's next update.
+inline void AddBagSlots(tavrec::vm::Ref<uikit::UIGrid> grid, tavrec::vm::Ref<ovrinengine::GameObject> prefab,
+                        tavrec::vm::Ref<BagSlotObjects> objects, tavrec::vm::Ref<BagSlotWidgets> slots, int32_t count)
+{
+    if (count <= 0)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        tavrec::vm::Ref<ovrinengine::GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), prefab);
+        objects->Add(go);
+        slots->Add(go->GetComponent<UIBackSackSlot>());
+    }
+    grid->repositionNow = true;
+}
+
+inline void DestroyBagSlots(tavrec::vm::Ref<BagSlotObjects> objects, tavrec::vm::Ref<BagSlotWidgets> slots)
+{
+    slots->Clear();
+    for (int32_t i = 0; i < objects->Count(); ++i)
+        if (tavrec::vm::Ref<ovrinengine::GameObject> go = objects->Get(i); ovrinengine::Object::op_Implicit(go))
+            ovrinengine::Object::Destroy(go);
+    objects->Clear();
+}
+
+// The first count slots show itemAt(0) onwards, each with the click handler once however often the
+// slots are refilled; the rest are emptied.
+template <class ItemAt>
+void FillBagSlots(tavrec::vm::Ref<BagSlotWidgets> slots, int32_t count, ItemAt itemAt, tavrec::vm::Ref<UIBackSackSlot::clickDelegate> click)
+{
+    for (int32_t i = 0; i < slots->Count(); ++i)
+    {
+        tavrec::vm::Ref<UIBackSackSlot> slot = slots->Get(i);
+        if (!ovrinengine::Object::op_Implicit(slot))
+            continue;
+        slot->remove_eventClick(click);
+        if (i < count)
+        {
+            slot->item = itemAt(i);
+            slot->Init();
+            slot->add_eventClick(click);
+        }
+        else
+            slot->NoItem();
+    }
 }
 }

@@ -122,6 +122,18 @@ Ref<Items> PackSorted(Ref<Items> list, UIBackSackManager::Type type)
     return list;
 }
 
+// The item becomes the selection, and the information panel's item when it is one.
+void PackSelect(Ref<UIBackSackManager> screen, Ref<msg::Item> item)
+{
+    screen->curItem = item;
+    if (Ref<UIItemInfoBase> info = screen->itemMsg; item.Get() != nullptr && Object::op_Implicit(info))
+    {
+        info->itemId = item->get_ItemId();
+        info->itemNum = item->get_Num();
+        info->itemCid = item->get_NetId();
+    }
+}
+
 Ref<UIBackSackSlot::clickDelegate> PackSlotClick(Ref<UIBackSackManager> screen)
 {
     return UIBackSackSlot::clickDelegate::New<&UIBackSackManager::OnItemChange>(screen);
@@ -159,14 +171,7 @@ void UIBackSackManager::OnEnterBody()
     SetValue();
     if (Ref<Items> shown = curItemList; shown.Get() != nullptr && shown->Count() != 0)
     {
-        curItem = shown->Get(0);
-        if (Object::op_Implicit(itemMsg))
-        {
-            Ref<msg::Item> first = curItem;
-            itemMsg->itemId = first->get_ItemId();
-            itemMsg->itemNum = first->get_Num();
-            itemMsg->itemCid = first->get_NetId();
-        }
+        PackSelect(this, shown->Get(0));
         if (itemList->Count() != 0)
             PackHighlight(itemList->Get(0));
     }
@@ -239,56 +244,21 @@ void UIBackSackManager::CreatItemSlot()
     }
     if (!Object::op_Implicit(grid) || !Object::op_Implicit(go_slot))
         return;
-    const int32_t slots = std::min((PackBagCount() / kBagSlotsPerRow + 3) * kBagSlotsPerRow, kBagSlotsMost);
-    for (int32_t i = 0; i < slots; ++i)
-    {
-        Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_slot);
-        slotList->Add(go);
-        itemList->Add(go->GetComponent<UIBackSackSlot>());
-    }
-    grid->repositionNow = true;
+    AddBagSlots(grid, go_slot, slotList, itemList, std::min((PackBagCount() / kBagSlotsPerRow + 3) * kBagSlotsPerRow, kBagSlotsMost));
 }
 
 void UIBackSackManager::SetValue()
 {
     const int32_t count = PackBagCount();
     if (Object::op_Implicit(grid) && Object::op_Implicit(go_slot))
-    {
-        bool grew = false;
         while (count > slotList->Count() && slotList->Count() < kBagSlotsMost)
-        {
-            const int32_t more = count + kBagSlotsPerRow <= kBagSlotsMost ? kBagSlotsPerRow
-                                 : count < kBagSlotsMost               ? kBagSlotsMost - count
-                                                                   : kBagSlotsMost - slotList->Count();
-            for (int32_t i = 0; i < more; ++i)
-            {
-                Ref<GameObject> go = uikit::NGUITools::AddChild(grid->get_gameObject(), go_slot);
-                slotList->Add(go);
-                itemList->Add(go->GetComponent<UIBackSackSlot>());
-            }
-            grew = true;
-        }
-        if (grew)
-            grid->repositionNow = true;
-    }
+            AddBagSlots(grid, go_slot, slotList, itemList,
+                        count + kBagSlotsPerRow <= kBagSlotsMost ? kBagSlotsPerRow
+                        : count < kBagSlotsMost                  ? kBagSlotsMost - count
+                                                                 : kBagSlotsMost - slotList->Count());
     Ref<Items> shown = curItemList;
-    const int32_t entries = shown.Get() != nullptr ? shown->Count() : 0;
-    for (int32_t i = 0; i < itemList->Count(); ++i)
-    {
-        Ref<UIBackSackSlot> slot = itemList->Get(i);
-        if (!Object::op_Implicit(slot))
-            continue;
-        // One handler a slot, however often the slots are refilled.
-        slot->remove_eventClick(PackSlotClick(this));
-        if (i < entries)
-        {
-            slot->item = shown->Get(i);
-            slot->Init();
-            slot->add_eventClick(PackSlotClick(this));
-        }
-        else
-            slot->NoItem();
-    }
+    FillBagSlots(itemList, shown.Get() != nullptr ? shown->Count() : 0, [&](int32_t i) { return Ref<msg::Item>(shown->Get(i)); },
+                 PackSlotClick(this));
 }
 
 void UIBackSackManager::OnItemChange(Ref<msg::Item> item)
@@ -298,13 +268,7 @@ void UIBackSackManager::OnItemChange(Ref<msg::Item> item)
         return;
     if (Object::op_Implicit(anim))
         anim->Animation_Info();
-    curItem = item;
-    if (Object::op_Implicit(itemMsg))
-    {
-        itemMsg->itemId = item->get_ItemId();
-        itemMsg->itemNum = item->get_Num();
-        itemMsg->itemCid = item->get_NetId();
-    }
+    PackSelect(this, item);
     UpdateItemInfo();
 }
 
@@ -352,13 +316,7 @@ void UIBackSackManager::OnUpdateSlot()
         {
             if (Object::op_Implicit(anim))
                 anim->Animation_Info();
-            curItem = item;
-            if (Object::op_Implicit(itemMsg))
-            {
-                itemMsg->itemId = item->get_ItemId();
-                itemMsg->itemNum = item->get_Num();
-                itemMsg->itemCid = item->get_NetId();
-            }
+            PackSelect(this, item);
             PackHighlight(first);
         }
         else
@@ -378,13 +336,7 @@ void UIBackSackManager::UpdateCurItem()
         return;
     if (Ref<msg::Item> now = PackBagItemOfNetId(selected->get_NetId()); now.Get() != nullptr)
     {
-        curItem = now;
-        if (Object::op_Implicit(itemMsg))
-        {
-            itemMsg->itemId = now->get_ItemId();
-            itemMsg->itemNum = now->get_Num();
-            itemMsg->itemCid = now->get_NetId();
-        }
+        PackSelect(this, now);
     }
     SetToggleValue();
 }
@@ -421,14 +373,7 @@ void UIBackSackManager::UpdataCurItem()
         Ref<UIBackSackSlot> slot = itemList->Get(i);
         if (!Object::op_Implicit(slot) || !Object::op_Implicit(slot->tg_toggle) || !slot->tg_toggle->get_value())
             continue;
-        Ref<msg::Item> item = slot->item;
-        curItem = item;
-        if (item.Get() != nullptr && Object::op_Implicit(itemMsg))
-        {
-            itemMsg->itemId = item->get_ItemId();
-            itemMsg->itemNum = item->get_Num();
-            itemMsg->itemCid = item->get_NetId();
-        }
+        PackSelect(this, slot->item);
     }
 }
 
@@ -475,11 +420,7 @@ void UIBackSackManager::OnCompound()
 
 void UIBackSackManager::DestroySlot()
 {
-    itemList->Clear();
-    for (int32_t i = 0; i < slotList->Count(); ++i)
-        if (Ref<GameObject> go = slotList->Get(i); Object::op_Implicit(go))
-            Object::Destroy(go);
-    slotList->Clear();
+    DestroyBagSlots(slotList, itemList);
 }
 
 void UIBackSackManager::UpdateBackSackGold()

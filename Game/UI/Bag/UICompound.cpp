@@ -97,13 +97,6 @@ void CompHookClick(Ref<uikit::UIButton> button, Ref<EventDelegate::Callback> cal
         EventDelegate::Add(button->onClick, callback);
 }
 
-void CompAddSlot(Ref<UICompound> screen)
-{
-    Ref<GameObject> go = uikit::NGUITools::AddChild(screen->grid->get_gameObject(), screen->go_slot);
-    screen->slotList->Add(go);
-    screen->itemList->Add(go->GetComponent<UIBackSackSlot>());
-}
-
 Ref<UIBackSackSlot::clickDelegate> CompSlotClick(Ref<UICompound> screen)
 {
     return UIBackSackSlot::clickDelegate::New<&UICompound::OnItemChange>(screen);
@@ -204,18 +197,12 @@ void UICompound::CreatSlot()
     const int32_t shown = CompCount(UIGlobal::colourfulGemDate.Get()) + CompCount(UIGlobal::gemData.Get());
     const int32_t rows = shown / kBagSlotsPerRow + 2;
     const int32_t slots = rows * kBagSlotsPerRow > kBagSlotsMost - 1 ? kBagSlotsMost : rows * kBagSlotsPerRow;
-    for (int32_t i = 0; i < slots; ++i)
-        CompAddSlot(this);
-    grid->repositionNow = true;
+    AddBagSlots(grid, go_slot, slotList, itemList, slots);
 }
 
 void UICompound::DestroySlot()
 {
-    itemList->Clear();
-    for (int32_t i = 0; i < slotList->Count(); ++i)
-        if (Ref<GameObject> go = slotList->Get(i); Object::op_Implicit(go))
-            Object::Destroy(go);
-    slotList->Clear();
+    DestroyBagSlots(slotList, itemList);
 }
 
 void UICompound::SetButtonSelect()
@@ -235,8 +222,6 @@ void UICompound::SetValue()
 {
     const int32_t shown = CompShownCount(this);
     if (Object::op_Implicit(grid) && Object::op_Implicit(go_slot))
-    {
-        bool grew = false;
         while (slotList->Count() < shown)
         {
             const int32_t bag = CompBagCount();
@@ -244,32 +229,14 @@ void UICompound::SetValue()
             // No room: the entries past the last slot are not shown.
             if (room <= 0)
                 break;
-            for (int32_t i = 0; i < room; ++i)
-                CompAddSlot(this);
-            grew = true;
+            AddBagSlots(grid, go_slot, slotList, itemList, room);
         }
-        if (grew)
-            grid->repositionNow = true;
-    }
     Ref<Items> colourful = UIGlobal::colourfulGemDate;
     Ref<Items> gems = curItemsData;
     const int32_t first = CompCount(colourful);
-    for (int32_t i = 0; i < itemList->Count(); ++i)
-    {
-        Ref<UIBackSackSlot> slot = itemList->Get(i);
-        if (!Object::op_Implicit(slot))
-            continue;
-        // One handler a slot, however often the slots are refilled.
-        slot->remove_eventClick(CompSlotClick(this));
-        if (i < shown)
-        {
-            slot->item = i < first ? Ref<msg::Item>(colourful->Get(i)) : Ref<msg::Item>(gems->Get(i - first));
-            slot->Init();
-            slot->add_eventClick(CompSlotClick(this));
-        }
-        else
-            slot->NoItem();
-    }
+    FillBagSlots(
+        itemList, shown, [&](int32_t i) { return i < first ? Ref<msg::Item>(colourful->Get(i)) : Ref<msg::Item>(gems->Get(i - first)); },
+        CompSlotClick(this));
 }
 
 void UICompound::SelecFrist()

@@ -67,15 +67,14 @@ void EqCloseView(const char* name)
 }
 
 // The piece's three refine groups, in order.
-ListOf<msg::Refine> EqRefineGroupsOf(Ref<msg::EqSlot> slot)
+Ref<corlib::List<ListOf<msg::Refine>>> EqRefineGroupsOf(Ref<msg::EqSlot> slot)
 {
     Ref<msg::Equiptment> eq = slot.Get() != nullptr ? Ref<msg::Equiptment>(slot->get_Eq()) : nullptr;
     if (eq.Get() == nullptr)
         return nullptr;
-    auto groups = New<corlib::List<Ref<msg::Refine>>>();
+    auto groups = New<corlib::List<ListOf<msg::Refine>>>();
     for (ListOf<msg::Refine> group : {eq->get_Refine1(), eq->get_Refine2(), eq->get_Refine3()})
-        for (int32_t i = 0; group.Get() != nullptr && i < group->Count(); ++i)
-            groups->Add(group->Get(i));
+        groups->Add(group);
     return groups;
 }
 

@@ -520,7 +520,7 @@ void UIQuickEnter::EnterEqIntesifyBody()
         view->tg_intesify->set_value(true);
 }
 
-void UIQuickEnter::EnterEqRefineBody(uint32_t teamSlot, uint32_t eqSlot, uint32_t eqId, uint32_t eqLv, ListOf<msg::Refine> refines)
+void UIQuickEnter::EnterEqRefineBody(uint32_t teamSlot, uint32_t eqSlot, uint32_t eqId, uint32_t eqLv, Ref<corlib::List<ListOf<msg::Refine>>> refines)
 {
     Ref<Opening> opening = QuickOpening(kQuickEqRefine, false, teamSlot, false, refines);
     opening->SetMoreNumbers(eqSlot, eqId, eqLv);

@@ -118,7 +118,6 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
         "UIAchievement", "UICheckerboard", "UICity",
-        "UIEqRefine",
         "UIFriend", "UIGrowUp", "UIGuide",
         "UIOpenserCheckIn"};
     const auto left = gameui::StandInScreens();

@@ -1495,6 +1495,101 @@ def answer_equipt_intensify(world, server, request):
         return [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
 
 
+REFINE_GROUPS = {2: "Refine1", 3: "Refine2", 4: "Refine3"}
+
+
+def refine_piece(world, server, request):
+    """The team slot's member and the piece at its position, the piece's colour (the world's
+    "refine" "colours" by item id, 0 when unnamed) and its lines of the request's group, or a
+    reason it cannot be refined there; the lock is held."""
+    team = world.player(server).setdefault("team", [])
+    member = next((entry for entry in team if entry.get("Slot") == request.Slot), None)
+    position = next((eq for eq in (member or {}).get("Eq", []) if eq.get("Slot") == request.Eqslot), None)
+    if position is None or "Eq" not in position:
+        return None, None, None, "no equipment at team slot %d position %d" % (request.Slot, request.Eqslot)
+    piece = position["Eq"]
+    colour = int(world.world.get("refine", {}).get("colours", {}).get(str(piece.get("Id")), 0))
+    if request.Color not in REFINE_GROUPS or request.Color > colour:
+        return None, None, None, "group %d on a piece of colour %d" % (request.Color, colour)
+    return member, piece, piece.setdefault(REFINE_GROUPS[request.Color], []), None
+
+
+def refine_roll(world, player, slot, group):
+    """The next line of the world's "refine" "rolls" ([type, value] pairs, in turn; the player's
+    count of rolls kept under "refine_rolls") at that slot of the group."""
+    rolls = world.world.get("refine", {}).get("rolls", [[1, 10]])
+    done = player.get("refine_rolls", 0)
+    player["refine_rolls"] = done + 1
+    kind, value = rolls[done % len(rolls)]
+    return {"Slot": slot, "Type": kind, "Value": value, "Num": group}
+
+
+def refine_answers(world, answer_id, answer, member, changes):
+    """The request's answer, the member's equipment under 39, then the player's changes."""
+    return [(answer_id, world.message(answer[0], answer[1])),
+            (39, world.message("TeamData", {"Slot": member["Slot"], "Eq": member["Eq"]})),
+            (33, world.message("PlayerChange", changes))]
+
+
+def answer_open_refine(world, server, request):
+    """Opens the next line of a piece's group for the world's "refine" "open_prices" (silver by the
+    piece's colour, one price per line): Result 0 with the new line in the team record and the
+    silver; 2 when the silver falls short; 1 for a piece, group or count the piece cannot take."""
+    fields = {"Slot": request.Slot, "Eqslot": request.Eqslot, "Color": request.Color, "Num": request.Num}
+    with world.lock:
+        member, piece, lines, reason = refine_piece(world, server, request)
+        if reason is None and (request.Num != len(lines) + 1 or request.Num > 3):
+            reason = "line %d after %d" % (request.Num, len(lines))
+        if reason is not None:
+            refuse(server, reason)
+            return [(88, world.message("OpenSlotRefine", dict(fields, Result=1)))]
+        player = world.player(server)
+        colour = world.world["refine"]["colours"][str(piece["Id"])]
+        price = int(world.world["refine"].get("open_prices", {}).get(str(colour), [0, 0, 0])[len(lines)])
+        if player.get("Silver", 0) < price:
+            refuse(server, "%d silver to open, %d held" % (price, player.get("Silver", 0)))
+            return [(88, world.message("OpenSlotRefine", dict(fields, Result=2)))]
+        player["Silver"] = player.get("Silver", 0) - price
+        lines.append(refine_roll(world, player, request.Num, request.Color))
+        return refine_answers(world, 88, ("OpenSlotRefine", dict(fields, Result=0)), member, {"Silver": player["Silver"]})
+
+
+def answer_refine(world, server, request):
+    """Rolls the unlocked lines of a piece's group anew: a free refine of the day first (the
+    player's "FreeRefine"), else the world's "refine" "prices" (silver by group, one price per
+    number of locks, two at most). Result 0 with the group's lines, the team record and the
+    change; 2 when the silver falls short; 1 for no lines, a lock on no line, a lock twice or
+    every line locked."""
+    fields = {"Slot": request.Slot, "Eqslot": request.Eqslot, "Color": request.Color, "Lock": list(request.Lock)}
+    with world.lock:
+        member, piece, lines, reason = refine_piece(world, server, request)
+        slots = [line["Slot"] for line in lines or []]
+        locks = list(request.Lock)
+        if reason is None and not lines:
+            reason = "no line to refine"
+        elif reason is None and (len(set(locks)) != len(locks) or not set(locks) <= set(slots) or len(locks) >= len(lines)):
+            reason = "locks %s on lines %s" % (locks, slots)
+        if reason is not None:
+            refuse(server, reason)
+            return [(87, world.message("SlotRefine", dict(fields, Result=1)))]
+        player = world.player(server)
+        if player.get("FreeRefine", 0) > 0:
+            player["FreeRefine"] -= 1
+            changes = {"FreeRefine": player["FreeRefine"]}
+        else:
+            prices = world.world.get("refine", {}).get("prices", {}).get(str(request.Color), [0, 0, 0])
+            price = int(prices[min(len(locks), 2)])
+            if player.get("Silver", 0) < price:
+                refuse(server, "%d silver to refine, %d held" % (price, player.get("Silver", 0)))
+                return [(87, world.message("SlotRefine", dict(fields, Result=2)))]
+            player["Silver"] = player.get("Silver", 0) - price
+            changes = {"Silver": player["Silver"]}
+        for at, line in enumerate(lines):
+            if line["Slot"] not in locks:
+                lines[at] = refine_roll(world, player, line["Slot"], request.Color)
+        return refine_answers(world, 87, ("SlotRefine", dict(fields, Result=0, Property=lines)), member, changes)
+
+
 def bag_change(bag, stack):
     """What tells the client of a stack's new count (id, message, fields): 20 with the stack, or 21
     for a used-up stack, which leaves the bag."""
@@ -2436,6 +2531,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              198: answer_wanted_prize, 114: answer_start_activity_fb,
              45: answer_start_dungeon, 46: answer_finish_dungeon,
              17: answer_sale_item, 18: answer_use_item,
+             88: answer_open_refine, 87: answer_refine,
              9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide}
 
 
