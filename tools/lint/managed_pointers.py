@@ -42,8 +42,9 @@ build lists them, headers there included; include folders inside the tree, syste
 checked like the tree, so headers generated into a build folder are linted through the sources
 that include them. The tree's sources that a build compiles in unity batches are parsed in those
 batches, and the others (test, fuzz and benchmark files) in batches of the lint's own, of up to
-FILES_PER_BATCH files of one folder with the same flags (a batch that does not parse falls back to
-its sources); the files given on the command line are parsed one by one. A source that does
+FILES_PER_BATCH files of one folder with the same flags that define no file-scope name alike (a
+unity batch that does not parse falls back to its sources, one of the lint's own to its halves);
+the files given on the command line are parsed one by one. A source that does
 not parse fails the run, a missing header included; a file no build lists (a benchmark, when no
 build of them is configured) is parsed with every include folder of the builds and, if a file of
 the tree's, named as not linted when it still does not parse.
@@ -308,15 +309,45 @@ def precompiled_headers(paths, flags, folder, pool):
             for path, variant in users.items() if variant in built}
 
 
-FILES_PER_BATCH = 4
+# Parsing a batch costs about the same for 4 files as for 16: most of it is the precompiled
+# headers every unit loads and walks.
+FILES_PER_BATCH = 16
+
+# What a file defines at file scope, as written at the start of a line (the tree's style does not
+# indent namespaces): a function, variable, type or macro name, qualified as written. Two files of
+# one batch defining the same name would not parse together; taking too much only makes batches
+# smaller.
+DEFINED_NAME = re.compile(r"^(?:#\s*define\s+(\w+)|using\s+(\w+)\s*=|(?!template\b|namespace\b|using\b|public:|private:|protected:|TEST|TYPED_TEST|INSTANTIATE|extern \"C\")[A-Za-z_][^\n(={;\[]*?([\w:~]+)\s*(?:[(={;\[]|$| : ))", re.MULTILINE)
+NOT_NAMES = {"void", "int", "bool", "char", "auto", "const", "constexpr", "static", "inline", "unsigned", "float",
+             "double", "struct", "class", "enum", "union", "public", "private", "protected", "default", "return"}
+
+
+NAMESPACE = re.compile(r"^namespace\b\s*([\w:]*)", re.MULTILINE)
+
+
+def defined_names(path):
+    """Each name qualified by the named namespace last opened before it (anonymous: none), so that
+    two files' names in different namespaces do not count as alike."""
+    with open(path, encoding="utf-8", errors="replace") as text:
+        source = text.read()
+    openings = [(found.start(), found.group(1)) for found in NAMESPACE.finditer(source)]
+    names = set()
+    for found in DEFINED_NAME.finditer(source):
+        name = found.group(1) or found.group(2) or found.group(3)
+        if not name or name in NOT_NAMES:
+            continue
+        scope = next((scope for start, scope in reversed(openings) if start < found.start()), "")
+        names.add(f"{scope}::{name}" if scope and not found.group(1) else name)
+    return names
 
 
 def file_batches(paths, batches, flags, folder):
     """Per source that no unity batch holds (a test, fuzz or benchmark file), a batch file in
-    folder that includes it with up to FILES_PER_BATCH - 1 others of its folder, of the same flags
-    and alike in the framework they include: parsed once for them all, as a unity batch is (about
-    a third of the time of parsing them one by one). Such files often reuse a helper's name: a
-    sixth of their batches do not parse and fall back to their files."""
+    folder that includes it with up to FILES_PER_BATCH - 1 others of its folder, of the same flags,
+    alike in the framework they include and defining no file-scope name alike (test files keep
+    their helpers at file scope and often reuse a helper's name): parsed once for them all, as a
+    unity batch is (a small part of the time of parsing them one by one). A batch that still does
+    not parse is parsed in halves (lint)."""
     groups = {}
     for path in sorted(paths):
         if path in batches or path not in flags or HEADER.search(path):
@@ -326,15 +357,28 @@ def file_batches(paths, batches, flags, folder):
         groups.setdefault((os.path.dirname(path), tuple(flags[path]), framework and framework.group(1)), []).append(path)
     made = {}
     for files in groups.values():
-        for start in range(0, len(files), FILES_PER_BATCH):
-            chunk = files[start:start + FILES_PER_BATCH]
-            if len(chunk) < 2:
-                continue
-            batch = os.path.join(folder, f"files_{len(made)}.cpp")
-            with open(batch, "w", encoding="utf-8") as text:
-                text.writelines(f'#include "{path}"\n' for path in chunk)
-            made.update((path, batch) for path in chunk)
+        # First fit: each file joins the first batch it shares no name with.
+        chunks = []
+        for path in files:
+            names = defined_names(path)
+            chunk = next((chunk for chunk in chunks if len(chunk[0]) < FILES_PER_BATCH and not names & chunk[1]), None)
+            if chunk is None:
+                chunk = ([], set())
+                chunks.append(chunk)
+            chunk[0].append(path)
+            chunk[1].update(names)
+        for chunk, _ in chunks:
+            if len(chunk) >= 2:
+                batch = write_batch(folder, len(made), chunk)
+                made.update((path, batch) for path in chunk)
     return made
+
+
+def write_batch(folder, number, paths):
+    batch = os.path.join(folder, f"files_{number}.cpp")
+    with open(batch, "w", encoding="utf-8") as text:
+        text.writelines(f'#include "{path}"\n' for path in paths)
+    return batch
 
 
 def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
@@ -366,10 +410,33 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
             return run_query(path, query, precompiled.get(path, flags.get(path, [])))
 
         results = dict(zip(units, pool.map(parse, units)))
-        broken = {unit for unit, (_, unit_errors) in results.items() if unit_errors and unit not in paths}
-        fallback = [path for path in paths if batches.get(path) in broken]
-        results = {unit: result for unit, result in results.items() if unit not in broken}
-        results.update(zip(fallback, pool.map(parse, fallback)))
+        # A unity batch that does not parse falls back to its files; one of the lint's own to its
+        # halves, and theirs in turn, down to single files.
+        members = {}
+        for path in paths:
+            members.setdefault(batches.get(path, path), []).append(path)
+        own_batches = set(own.values())
+        while True:
+            broken = [unit for unit, (_, unit_errors) in results.items() if unit_errors and unit not in paths]
+            if not broken:
+                break
+            retried = []
+            for unit in broken:
+                del results[unit]
+                files = members.pop(unit)
+                if unit not in own_batches or len(files) <= 2:
+                    retried += files
+                    continue
+                for half in (files[:len(files) // 2], files[len(files) // 2:]):
+                    batch = write_batch(folder, f"{len(own_batches)}_half", half) if len(half) > 1 else half[0]
+                    if len(half) > 1:
+                        own_batches.add(batch)
+                        members[batch] = half
+                        flags.setdefault(batch, flags[half[0]])
+                        if half[0] in precompiled:
+                            precompiled.setdefault(batch, precompiled[half[0]])
+                    retried.append(batch)
+            results.update(zip(retried, pool.map(parse, retried)))
     unparsed = sorted(unit for unit, (_, unit_errors) in results.items() if unit_errors and unit in unlisted)
     errors = [error for unit, (_, unit_errors) in results.items() if unit not in unparsed for error in unit_errors]
     matches = [match for file_matches, _ in results.values() for match in file_matches]
@@ -470,7 +537,8 @@ def self_test(jobs):
     """Every marked line of the mistakes file is reported with its rule, nothing else is, and the
     file of safe forms gives no report: each file on its own, both in one unity batch, and in a
     batch that does not parse (the mistakes twice over), which falls back to its files, both in a
-    batch of the lint's own, and included by a header; and a file whose header is missing fails."""
+    batch of the lint's own, in one of those that does not parse (parsed in halves), and included
+    by a header; and a file whose header is missing fails."""
     mistakes = os.path.join(LINT_DIR, "ManagedPointerMistakes.cpp")
     clean = os.path.join(LINT_DIR, "ManagedPointerClean.cpp")
     expected = set()
@@ -494,6 +562,12 @@ def self_test(jobs):
         with open(header, "w", encoding="utf-8") as text:
             text.write(f'#include "{mistakes}"\n')
         forms["through a header"] = ([header, clean], {})
+        # A file that includes the mistakes defines their names unseen: its batch with them does not
+        # parse, and its halves do.
+        twin = tempfile.NamedTemporaryFile("w", suffix=".cpp", dir=LINT_DIR, encoding="utf-8")
+        twin.write(f'#include "{mistakes}"\n')
+        twin.flush()
+        forms["in a batch of the lint's own that does not parse"] = ([mistakes, clean, twin.name], None)
         for form, (paths, batches) in forms.items():
             if batches is None:
                 # Files a build lists and compiles one by one, as test files are: one batch.
@@ -513,6 +587,7 @@ def self_test(jobs):
             for file, row, rule in sorted(set(reports) - expected):
                 print(f"self-test ({form}): reported wrongly: {os.path.relpath(file, ROOT)}:{row}: {rule}")
                 failed = True
+        twin.close()
         # A missing header ends the parse without a failing exit: the file must still fail the run.
         truncated = os.path.join(folder, "MissingHeader.cpp")
         with open(truncated, "w", encoding="utf-8") as text:
