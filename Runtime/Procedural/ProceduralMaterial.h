@@ -3,10 +3,11 @@
 // in a package. What is here: its fields, the resolution of its references, its after-load step,
 // the instance copy a renderer takes of it, its inputs (set by name, applied with the value rules,
 // sent to the kit engine handle), its generation step with its image inputs and disk cache, and the
-// linked handle's release. Inputs set by name and generation requests go through the texture
-// system's queues (SubstanceSystem); the stored form comes with the procedural materials' subsystem.
+// linked handle's release, and its stored form. Inputs set by name and generation requests go
+// through the texture system's queues (SubstanceSystem).
 
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/Shaders/Material.h"
@@ -27,12 +28,18 @@ class Texture2D;
 
 struct SubstanceValue
 {
+    static const char* GetTypeString() { return "SubstanceValue"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     float scalar[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // integer and enumeration values as floats
     PPtr<Texture2D> texture;                     // the source image of an image input
 };
 
 struct SubstanceEnumItem
 {
+    static const char* GetTypeString() { return "SubstanceEnumItem"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     int32_t value = 0;
     std::string text;
 };
@@ -40,6 +47,11 @@ struct SubstanceEnumItem
 // One input of the graph.
 struct SubstanceInput
 {
+    static const char* GetTypeString() { return "SubstanceInput"; }
+    // The stored order differs from the declaration order: "flags" and the altered outputs come
+    // before the enumeration items; "currentIdentifier" is not stored.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     // "flags" bits; the others are carried unchanged.
     enum : uint32_t
     {
@@ -83,6 +95,7 @@ uint32_t SubstanceComponentCount(int32_t internalType);
 class ProceduralMaterial : public Material
 {
     OVRIN_DECLARE_OBJECT_CLASS(ProceduralMaterial, Material, 185)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     // "m_Flags" bits.
     enum : uint32_t

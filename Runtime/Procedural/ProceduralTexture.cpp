@@ -1,5 +1,6 @@
 #include "Runtime/Procedural/ProceduralTexture.h"
 
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/ImageReference.h"
@@ -11,6 +12,34 @@
 #include <algorithm>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ProceduralTexture)
+
+template <class TransferFunction> void ProceduralTexture::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SubstanceMaterial, "m_SubstanceMaterial");
+    transfer.Transfer(m_SubstanceTextureUID, "m_SubstanceTextureUID");
+    transfer.Transfer(m_Type, "Type");
+    transfer.Transfer(m_AlphaSource, "AlphaSource");
+    transfer.Transfer(m_AlphaSourceUID, "m_AlphaSourceUID");
+    transfer.Transfer(m_AlphaSourceIsGrayscale, "AlphaSourceIsGrayscale");
+    transfer.Align();
+    transfer.Transfer(m_Mipmaps, "m_Mipmaps");
+    transfer.Transfer(m_Format, "Format");
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_BakedData, "m_BakedData");
+    transfer.Align();
+    transfer.Transfer(m_BakedParameters, "m_BakedParameters");
+    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    SetOutputFormat(m_Format);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ProceduralTexture)
+
+ProceduralMaterial* ProceduralTexture::ResolveMaterial() const
+{
+    return m_SubstanceMaterial.Resolve();
+}
 
 void ProceduralTexture::AttachMaterial(ProceduralMaterial& material)
 {
@@ -71,6 +100,8 @@ ProceduralTexture::~ProceduralTexture()
 void ProceduralTexture::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
+    if ((mode & 0x2) == 0)
+        ResolveMaterial(); // loads it; the material attaches itself when it resolves its textures
     if (m_BakedParameters.width != 0 && !m_BakedData.empty())
     {
         if (m_UploadState == kUploadNothing || m_UploadState == kUploadPlaceholder)
@@ -92,10 +123,12 @@ void ProceduralTexture::UploadBakedData()
     GfxDevice* device = CurrentGfxDevice();
     const BakedParameters& baked = m_BakedParameters;
     // Stored bytes that do not hold what the parameters describe are not uploaded: the device
-    // would read past them.
-    const size_t size = baked.width > 0 && baked.height > 0 && baked.mipLevels > 0
-                            ? CalculateMipChainSize(baked.width, baked.height, baked.textureFormat, baked.mipLevels)
-                            : 0;
+    // would read past them. Stored parameters may be anything: more levels than the size has is
+    // no chain.
+    const bool describesChain = baked.width > 0 && baked.height > 0 && baked.mipLevels > 0 &&
+                                baked.mipLevels <= CalculateMipMapCount3D(baked.width, baked.height, 1);
+    const size_t size =
+        describesChain ? CalculateMipChainSize(baked.width, baked.height, baked.textureFormat, baked.mipLevels) : 0;
     if (device == nullptr || size == 0 || size > m_BakedData.size())
         return;
     DeleteDeviceTexture();
@@ -113,9 +146,14 @@ void ProceduralTexture::UploadBakedData()
 
 void ProceduralTexture::ReloadToDevice()
 {
-    // Baked pixels already handed to the device come back only with the object read again from its
-    // file, which comes with the stored form.
-    if (m_BakedParameters.width != 0 && !m_BakedData.empty())
+    if (m_BakedParameters.width == 0)
+        return;
+    // Baked pixels let go once on the device come back with the object read again from its file.
+    if (m_BakedData.empty())
+        if (PersistentManager* persistent = GetPersistentManager())
+            persistent->ReloadFromDisk(*this);
+    // The read's load step shows them only over nothing or the placeholder.
+    if (!m_BakedData.empty())
         UploadBakedData();
 }
 
