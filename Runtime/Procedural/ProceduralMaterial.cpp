@@ -1,4 +1,5 @@
 #include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/MeshTexture/Texture2D.h"
@@ -268,6 +269,27 @@ ProceduralMaterial* ProceduralMaterial::CreateInstanceCopy(const ProceduralMater
     copy->m_LoadingBehavior = source.m_LoadingBehavior;
     copy->ResolveReferences(0);
     return copy;
+}
+
+void ProceduralMaterial::InstantiateTextures()
+{
+    m_Flags &= ~kFlagCloneTexturesFirst;
+    if (IsWorldPlaying() && m_LoadingBehavior == kBehaviorBakedAndDiscarded)
+        return;
+    // A source texture that is gone leaves a null entry, which marks the material broken below.
+    for (PPtr<ProceduralTexture>& reference : m_Textures)
+    {
+        ProceduralTexture* source = reference.Resolve();
+        ProceduralTexture* clone = source ? ProceduralTexture::CloneForMaterial(*source, this) : nullptr;
+        reference = PPtr<ProceduralTexture>(clone);
+    }
+    for (SubstanceInput& input : m_Inputs)
+        input.flags |= SubstanceInput::kFlagResend;
+    ResolveReferences(0);
+    if (m_LoadingBehavior == 0 || m_LoadingBehavior == kBehaviorCachedNotQueued)
+        m_Flags |= kFlagForceGenerate;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueForLinking(*this);
 }
 
 void AddClassCallbacks_ProceduralMaterial()

@@ -181,8 +181,13 @@ public:
     // Worker: pass 0 sends the values of the inputs that changed or must be resent, pass 1 their
     // hints; `altered` collects the base identifiers of the outputs they change. Linked only.
     void ApplyInputsToKit(int pass, bool& changed, std::set<uint32_t>& altered);
-    // Asks for the textures again (the texture system's queue; nothing until it exists).
+    // Asks for the textures again: an instance copy clones its textures first; a baked material
+    // (behaviour 3) is not regenerated while the world plays.
     void RequestRegeneration();
+    // An instance copy's own textures: clones of the ones it shares with its source, then queued
+    // for linking (forced to generate for behaviours 0 and 5). Nothing for behaviour 3 while the
+    // world plays.
+    void InstantiateTextures();
 
     // One generation step on the thread that runs it: the changed inputs and the outputs they
     // alter (with those never shown, or all under kFlagRegenerateAll) go to the kit, which computes

@@ -47,6 +47,30 @@ void ProceduralTexture::AttachMaterial(ProceduralMaterial& material)
         m_CachedMaterialID = material.GetInstanceID();
 }
 
+ProceduralTexture* ProceduralTexture::CloneForMaterial(const ProceduralTexture& source, ProceduralMaterial* material)
+{
+    ProceduralTexture* clone = CreateObjectFromCode<ProceduralTexture>(kMemBaseObject, 4);
+    if (clone == nullptr)
+        return nullptr;
+    clone->m_SubstanceMaterial = PPtr<ProceduralMaterial>(material);
+    if (material != nullptr)
+        clone->AttachMaterial(*material);
+    clone->m_SubstanceTextureUID = source.m_SubstanceTextureUID;
+    clone->m_Type = source.m_Type;
+    clone->m_AlphaSource = source.m_AlphaSource;
+    clone->m_AlphaSourceUID = source.m_AlphaSourceUID;
+    clone->m_AlphaSourceIsGrayscale = source.m_AlphaSourceIsGrayscale;
+    clone->m_Mipmaps = source.m_Mipmaps;
+    clone->m_Format = source.m_Format;
+    clone->m_ResolvedFormat = source.m_ResolvedFormat;
+    clone->SetName(source.GetName());
+    clone->m_SourceTextureID = source.m_TexID;
+    clone->m_RebindPending = true;
+    clone->m_LightmapFormat = source.m_LightmapFormat;
+    clone->m_ColorSpace = source.m_ColorSpace;
+    return clone;
+}
+
 ProceduralMaterial* ProceduralTexture::GetCachedMaterial() const
 {
     return ResolveInstanceIDAs<ProceduralMaterial>(m_CachedMaterialID);

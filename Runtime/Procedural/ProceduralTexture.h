@@ -87,6 +87,14 @@ public:
     ProceduralMaterial* ResolveMaterial() const;
     // Takes the material as its own when it has none yet.
     void AttachMaterial(ProceduralMaterial& material);
+    // A new texture for a copied material (which may be null): the source's output, alpha, mip and
+    // format settings, name, usage mode and colour space; not its sampler settings or baked pixels.
+    // It remembers the source's device texture, which the material's properties still name.
+    static ProceduralTexture* CloneForMaterial(const ProceduralTexture& source, ProceduralMaterial* material);
+    // The device texture of the texture this one was cloned from (0), and whether the material's
+    // properties may still name it.
+    TextureID GetSourceTextureID() const { return m_SourceTextureID; }
+    bool IsRebindPending() const { return m_RebindPending; }
     // Null when none was attached or it is gone.
     ProceduralMaterial* GetCachedMaterial() const;
 
@@ -141,6 +149,8 @@ private:
     int32_t m_UploadedFormat = 60;
     std::vector<uint8_t> m_BakedData;
     BakedParameters m_BakedParameters;
+    TextureID m_SourceTextureID = 0;
+    bool m_RebindPending = false;
 };
 
 // The engine texture format of an output "Format" code.
