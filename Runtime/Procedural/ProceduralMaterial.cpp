@@ -27,11 +27,13 @@ Material* CopyForRenderer(Material& source)
 void InitializeProceduralMaterialClass()
 {
     Material::SetProceduralInstanceCopier(&CopyForRenderer);
+    GetTextureHooks().rebuildProceduralMaterials = &ProceduralMaterial::RebuildAll;
 }
 
 void CleanupProceduralMaterialClass()
 {
     Material::SetProceduralInstanceCopier(nullptr);
+    GetTextureHooks().rebuildProceduralMaterials = nullptr;
 }
 }
 
@@ -290,6 +292,51 @@ void ProceduralMaterial::InstantiateTextures()
         m_Flags |= kFlagForceGenerate;
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->QueueForLinking(*this);
+}
+
+void ProceduralMaterial::RebuildAll(bool unload, bool reload)
+{
+    std::vector<Object*> found;
+    Object::FindObjectsOfClassID(kClassID, &found, true);
+    if (found.empty())
+        return;
+    // By ID from here: a reload from a file runs load steps, which may destroy objects.
+    std::vector<int32_t> ids;
+    for (Object* object : found)
+        ids.push_back(object->GetInstanceID());
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->WaitForCompletion();
+    for (int32_t id : ids)
+    {
+        ProceduralMaterial* material = PPtr<ProceduralMaterial>(id).Resolve();
+        if (material == nullptr)
+            continue;
+        const std::vector<PPtr<ProceduralTexture>> textures = material->m_Textures;
+        bool regenerate = false;
+        for (const PPtr<ProceduralTexture>& reference : textures)
+        {
+            ProceduralTexture* texture = reference.Resolve();
+            const int state = texture ? texture->GetUploadState() : ProceduralTexture::kUploadNothing;
+            if (state == ProceduralTexture::kUploadBaked || state == ProceduralTexture::kUploadGenerated)
+            {
+                texture->ResetUploadedFormat();
+                regenerate = reload;
+            }
+        }
+        if (material->m_LoadingBehavior == kBehaviorBakedAndDiscarded || (unload && !reload))
+            for (const PPtr<ProceduralTexture>& reference : textures)
+            {
+                if (ProceduralTexture* texture = reference.Resolve(); texture && unload)
+                    texture->UnloadFromDevice(false);
+                if (ProceduralTexture* texture = reference.Resolve(); texture && reload)
+                    texture->ReloadToDevice();
+            }
+        material = PPtr<ProceduralMaterial>(id).Resolve();
+        if (material != nullptr && regenerate)
+            material->RequestRegeneration();
+    }
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->WaitForCompletion();
 }
 
 void AddClassCallbacks_ProceduralMaterial()

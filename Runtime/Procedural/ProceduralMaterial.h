@@ -188,6 +188,11 @@ public:
     // for linking (forced to generate for behaviours 0 and 5). Nothing for behaviour 3 while the
     // world plays.
     void InstantiateTextures();
+    // After the device lost or reloaded its textures, for every procedural material: generated and
+    // baked textures are made anew on their next upload and, with reload, their materials queued
+    // again; unload alone (and a baked material, behaviour 3) unloads and reloads the textures
+    // instead. Waits for the texture system before and after.
+    static void RebuildAll(bool unload, bool reload);
 
     // One generation step on the thread that runs it: the changed inputs and the outputs they
     // alter (with those never shown, or all under kFlagRegenerateAll) go to the kit, which computes
