@@ -8,8 +8,10 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/SubstanceSystem.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 
 #include <algorithm>
+#include <set>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ProceduralTexture)
 
@@ -246,6 +248,27 @@ void ProceduralTexture::UploadGeneratedData(const ProceduralKit::SubstanceTextur
     }
     m_TextureSettings.Apply(m_TexID, 2, mipCount != 1, colorSpace);
     m_UploadState = kUploadGenerated;
+    if (m_RebindPending)
+        RebindMaterialProperties();
+}
+
+void ProceduralTexture::RebindMaterialProperties()
+{
+    m_RebindPending = false;
+    ProceduralMaterial* material = GetCachedMaterial();
+    if (material == nullptr || m_SourceTextureID == 0)
+        return;
+    // The properties of the sheet (built first) and the saved ones that a sheet may not hold.
+    std::set<int32_t> properties;
+    if (const Fragmora::PropertySheet* sheet = material->GetProperties())
+        for (const auto& [id, entry] : sheet->GetTexEnvs())
+            if (entry.environment != nullptr && entry.environment->GetAssignedTextureID() == m_SourceTextureID)
+                properties.insert(id);
+    for (const auto& [id, saved] : material->GetSavedProperties().m_TexEnvs)
+        if (const Texture* texture = saved.m_Texture.Resolve(); texture && texture->GetTextureID() == m_SourceTextureID)
+            properties.insert(id);
+    for (int32_t id : properties)
+        material->SetTexture(id, this);
 }
 
 void AddClassCallbacks_ProceduralTexture()

@@ -95,6 +95,8 @@ public:
     // properties may still name it.
     TextureID GetSourceTextureID() const { return m_SourceTextureID; }
     bool IsRebindPending() const { return m_RebindPending; }
+    // Every texture property of the material that still shows the source texture shows this one.
+    void RebindMaterialProperties();
     // Null when none was attached or it is gone.
     ProceduralMaterial* GetCachedMaterial() const;
 

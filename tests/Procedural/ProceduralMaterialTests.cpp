@@ -235,6 +235,20 @@ TEST_F(ProceduralMaterialTest, ACopysFirstRegenerationClonesTheSharedTextures)
         EXPECT_EQ(clone->GetUploadState(), ProceduralTexture::kUploadPlaceholder);
         EXPECT_NE(textures[1], shared->GetTextures()[1]);
 
+        // The copy's texture properties name the source until the clone's first generated upload.
+        const int32_t property = 77, other = 78;
+        copy->GetSavedProperties().GetOrAddTexEnv(property).m_Texture = PPtr<Texture>(source);
+        copy->GetSavedProperties().GetOrAddTexEnv(other).m_Texture = PPtr<Texture>(Make<Texture2D>());
+        uint8_t pixel[4] = {1, 2, 3, 4};
+        ProceduralKit::SubstanceTextureData data{};
+        data.pixels = pixel;
+        data.width = data.height = data.mipCount = 1;
+        textures[0]->UploadGeneratedData(data);
+        EXPECT_EQ(copy->GetTexture(property), textures[0]);
+        EXPECT_NE(copy->GetTexture(other), textures[0]);
+        EXPECT_FALSE(textures[0]->IsRebindPending());
+        EXPECT_EQ(shared->GetTexture(property), nullptr) << "the source's properties are its own";
+
         // Later requests only queue: the textures stay the copy's.
         copy->RequestRegeneration();
         EXPECT_EQ(copy->GetTextures(), textures);
