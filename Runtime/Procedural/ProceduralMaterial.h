@@ -3,10 +3,11 @@
 // in a package. What is here: its fields, the resolution of its references, its after-load step,
 // the instance copy a renderer takes of it, its inputs (set by name, applied with the value rules,
 // sent to the kit engine handle), its generation step with its image inputs and disk cache, and the
-// linked handle's release. Inputs set by name and generation requests go through the texture
-// system's queues (SubstanceSystem); the stored form comes with the procedural materials' subsystem.
+// linked handle's release, and its stored form. Inputs set by name and generation requests go
+// through the texture system's queues (SubstanceSystem).
 
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/Shaders/Material.h"
@@ -27,12 +28,18 @@ class Texture2D;
 
 struct SubstanceValue
 {
+    static const char* GetTypeString() { return "SubstanceValue"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     float scalar[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // integer and enumeration values as floats
     PPtr<Texture2D> texture;                     // the source image of an image input
 };
 
 struct SubstanceEnumItem
 {
+    static const char* GetTypeString() { return "SubstanceEnumItem"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     int32_t value = 0;
     std::string text;
 };
@@ -40,6 +47,11 @@ struct SubstanceEnumItem
 // One input of the graph.
 struct SubstanceInput
 {
+    static const char* GetTypeString() { return "SubstanceInput"; }
+    // The stored order differs from the declaration order: "flags" and the altered outputs come
+    // before the enumeration items; "currentIdentifier" is not stored.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
     // "flags" bits; the others are carried unchanged.
     enum : uint32_t
     {
@@ -83,6 +95,7 @@ uint32_t SubstanceComponentCount(int32_t internalType);
 class ProceduralMaterial : public Material
 {
     OVRIN_DECLARE_OBJECT_CLASS(ProceduralMaterial, Material, 185)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     // "m_Flags" bits.
     enum : uint32_t
@@ -168,8 +181,18 @@ public:
     // Worker: pass 0 sends the values of the inputs that changed or must be resent, pass 1 their
     // hints; `altered` collects the base identifiers of the outputs they change. Linked only.
     void ApplyInputsToKit(int pass, bool& changed, std::set<uint32_t>& altered);
-    // Asks for the textures again (the texture system's queue; nothing until it exists).
+    // Asks for the textures again: an instance copy clones its textures first; a baked material
+    // (behaviour 3) is not regenerated while the world plays.
     void RequestRegeneration();
+    // An instance copy's own textures: clones of the ones it shares with its source, then queued
+    // for linking (forced to generate for behaviours 0 and 5). Nothing for behaviour 3 while the
+    // world plays.
+    void InstantiateTextures();
+    // After the device lost or reloaded its textures, for every procedural material: generated and
+    // baked textures are made anew on their next upload and, with reload, their materials queued
+    // again; unload alone (and a baked material, behaviour 3) unloads and reloads the textures
+    // instead. Waits for the texture system before and after.
+    static void RebuildAll(bool unload, bool reload);
 
     // One generation step on the thread that runs it: the changed inputs and the outputs they
     // alter (with those never shown, or all under kFlagRegenerateAll) go to the kit, which computes

@@ -1,6 +1,7 @@
 // A procedural material's inputs: looked up by name, applied with their value rules, sent to the
 // kit engine handle as values and hints; "$time" follows the clock; the linked record's release.
 #include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/Procedural/SubstanceSystem.h"
 
 #include "Runtime/Image/ImageReference.h"
@@ -172,8 +173,11 @@ void ProceduralMaterial::UpdateAnimation(float time)
 
 void ProceduralMaterial::RequestRegeneration()
 {
-    if (SubstanceSystem* system = GetSubstanceSystem())
-        system->QueueForProcessing(*this);
+    if (m_Flags & kFlagCloneTexturesFirst)
+        InstantiateTextures();
+    else if (!(IsWorldPlaying() && m_LoadingBehavior == kBehaviorBakedAndDiscarded))
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->QueueForProcessing(*this);
 }
 
 void ProceduralMaterial::ApplyInputsToKit(int pass, bool& changed, std::set<uint32_t>& altered)

@@ -1,5 +1,6 @@
 #include "Runtime/Procedural/ProceduralTexture.h"
 
+#include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/ImageReference.h"
@@ -7,15 +8,69 @@
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/SubstanceSystem.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
 
 #include <algorithm>
+#include <set>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(ProceduralTexture)
+
+template <class TransferFunction> void ProceduralTexture::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SubstanceMaterial, "m_SubstanceMaterial");
+    transfer.Transfer(m_SubstanceTextureUID, "m_SubstanceTextureUID");
+    transfer.Transfer(m_Type, "Type");
+    transfer.Transfer(m_AlphaSource, "AlphaSource");
+    transfer.Transfer(m_AlphaSourceUID, "m_AlphaSourceUID");
+    transfer.Transfer(m_AlphaSourceIsGrayscale, "AlphaSourceIsGrayscale");
+    transfer.Align();
+    transfer.Transfer(m_Mipmaps, "m_Mipmaps");
+    transfer.Transfer(m_Format, "Format");
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_BakedData, "m_BakedData");
+    transfer.Align();
+    transfer.Transfer(m_BakedParameters, "m_BakedParameters");
+    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    SetOutputFormat(m_Format);
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ProceduralTexture)
+
+ProceduralMaterial* ProceduralTexture::ResolveMaterial() const
+{
+    return m_SubstanceMaterial.Resolve();
+}
 
 void ProceduralTexture::AttachMaterial(ProceduralMaterial& material)
 {
     if (GetCachedMaterial() == nullptr)
         m_CachedMaterialID = material.GetInstanceID();
+}
+
+ProceduralTexture* ProceduralTexture::CloneForMaterial(const ProceduralTexture& source, ProceduralMaterial* material)
+{
+    ProceduralTexture* clone = CreateObjectFromCode<ProceduralTexture>(kMemBaseObject, 4);
+    if (clone == nullptr)
+        return nullptr;
+    clone->m_SubstanceMaterial = PPtr<ProceduralMaterial>(material);
+    if (material != nullptr)
+        clone->AttachMaterial(*material);
+    clone->m_SubstanceTextureUID = source.m_SubstanceTextureUID;
+    clone->m_Type = source.m_Type;
+    clone->m_AlphaSource = source.m_AlphaSource;
+    clone->m_AlphaSourceUID = source.m_AlphaSourceUID;
+    clone->m_AlphaSourceIsGrayscale = source.m_AlphaSourceIsGrayscale;
+    clone->m_Mipmaps = source.m_Mipmaps;
+    clone->m_Format = source.m_Format;
+    clone->m_ResolvedFormat = source.m_ResolvedFormat;
+    clone->SetName(source.GetName());
+    clone->m_SourceTextureID = source.m_TexID;
+    clone->m_RebindPending = true;
+    clone->m_LightmapFormat = source.m_LightmapFormat;
+    clone->m_ColorSpace = source.m_ColorSpace;
+    return clone;
 }
 
 ProceduralMaterial* ProceduralTexture::GetCachedMaterial() const
@@ -71,6 +126,8 @@ ProceduralTexture::~ProceduralTexture()
 void ProceduralTexture::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
+    if ((mode & 0x2) == 0)
+        ResolveMaterial(); // loads it; the material attaches itself when it resolves its textures
     if (m_BakedParameters.width != 0 && !m_BakedData.empty())
     {
         if (m_UploadState == kUploadNothing || m_UploadState == kUploadPlaceholder)
@@ -92,10 +149,12 @@ void ProceduralTexture::UploadBakedData()
     GfxDevice* device = CurrentGfxDevice();
     const BakedParameters& baked = m_BakedParameters;
     // Stored bytes that do not hold what the parameters describe are not uploaded: the device
-    // would read past them.
-    const size_t size = baked.width > 0 && baked.height > 0 && baked.mipLevels > 0
-                            ? CalculateMipChainSize(baked.width, baked.height, baked.textureFormat, baked.mipLevels)
-                            : 0;
+    // would read past them. Stored parameters may be anything: more levels than the size has is
+    // no chain.
+    const bool describesChain = baked.width > 0 && baked.height > 0 && baked.mipLevels > 0 &&
+                                baked.mipLevels <= CalculateMipMapCount3D(baked.width, baked.height, 1);
+    const size_t size =
+        describesChain ? CalculateMipChainSize(baked.width, baked.height, baked.textureFormat, baked.mipLevels) : 0;
     if (device == nullptr || size == 0 || size > m_BakedData.size())
         return;
     DeleteDeviceTexture();
@@ -113,9 +172,14 @@ void ProceduralTexture::UploadBakedData()
 
 void ProceduralTexture::ReloadToDevice()
 {
-    // Baked pixels already handed to the device come back only with the object read again from its
-    // file, which comes with the stored form.
-    if (m_BakedParameters.width != 0 && !m_BakedData.empty())
+    if (m_BakedParameters.width == 0)
+        return;
+    // Baked pixels let go once on the device come back with the object read again from its file.
+    if (m_BakedData.empty())
+        if (PersistentManager* persistent = GetPersistentManager())
+            persistent->ReloadFromDisk(*this);
+    // The read's load step shows them only over nothing or the placeholder.
+    if (!m_BakedData.empty())
         UploadBakedData();
 }
 
@@ -184,6 +248,27 @@ void ProceduralTexture::UploadGeneratedData(const ProceduralKit::SubstanceTextur
     }
     m_TextureSettings.Apply(m_TexID, 2, mipCount != 1, colorSpace);
     m_UploadState = kUploadGenerated;
+    if (m_RebindPending)
+        RebindMaterialProperties();
+}
+
+void ProceduralTexture::RebindMaterialProperties()
+{
+    m_RebindPending = false;
+    ProceduralMaterial* material = GetCachedMaterial();
+    if (material == nullptr || m_SourceTextureID == 0)
+        return;
+    // The properties of the sheet (built first) and the saved ones that a sheet may not hold.
+    std::set<int32_t> properties;
+    if (const Fragmora::PropertySheet* sheet = material->GetProperties())
+        for (const auto& [id, entry] : sheet->GetTexEnvs())
+            if (entry.environment != nullptr && entry.environment->GetAssignedTextureID() == m_SourceTextureID)
+                properties.insert(id);
+    for (const auto& [id, saved] : material->GetSavedProperties().m_TexEnvs)
+        if (const Texture* texture = saved.m_Texture.Resolve(); texture && texture->GetTextureID() == m_SourceTextureID)
+            properties.insert(id);
+    for (int32_t id : properties)
+        material->SetTexture(id, this);
 }
 
 void AddClassCallbacks_ProceduralTexture()

@@ -3,9 +3,11 @@
 // the material it belongs to, the kit outputs that feed it and its alpha (base identifiers in the
 // high words, the identifiers linking gave in the low words), the format and mip setting it is
 // linked with, and its pixels on the device: a one-texel placeholder until its material's outputs
-// arrive, then the generated pixels. Baked pixels and the stored form come with the subsystem.
+// arrive, then the generated pixels, or the baked pixels stored with it.
 
 #include "Platform/ProceduralKit/ProceduralKit.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/MeshTexture/Texture.h"
 
 #include <cstdint>
@@ -16,6 +18,7 @@ class ProceduralMaterial;
 class ProceduralTexture : public Texture
 {
     OVRIN_DECLARE_OBJECT_CLASS(ProceduralTexture, Texture, 186)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
     ~ProceduralTexture() override;
@@ -36,10 +39,13 @@ public:
     bool HasMipMap() const override { return m_UploadedMipCount != 1; }
     int CountMipmaps() const override { return m_UploadedMipCount; }
     void UnloadFromDevice(bool) override { DeleteDeviceTexture(); }
-    // After the device lost its textures: the baked pixels again, when the texture keeps them.
+    // After the device lost its textures: the baked pixels again, read from the texture's file
+    // when they were let go after their upload.
     void ReloadToDevice() override;
     // Shows the placeholder while nothing is on the device, and resolves the upload format.
     void AfterLoad(int mode) override;
+    // Right after reading, on the reading thread.
+    void AfterLoadThreaded() override { ResolveUploadFormat(); }
 
     // Main thread: the pixels of one generated output (the caller keeps them). Same size, mip
     // count and format replace the device texture in place; any change makes it anew.
@@ -53,6 +59,14 @@ public:
     // shown at load instead of the placeholder, then emptied once on the device.
     struct BakedParameters
     {
+        static const char* GetTypeString() { return "TextureParameters"; }
+        template <class TransferFunction> void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(width, "width");
+            transfer.Transfer(height, "height");
+            transfer.Transfer(mipLevels, "mipLevels");
+            transfer.Transfer(textureFormat, "textureFormat");
+        }
         int32_t width = 0;
         int32_t height = 0;
         int32_t mipLevels = 0;
@@ -66,8 +80,23 @@ public:
     void ResetUploadedFormat();
     int GetUploadedFormat() const { return m_UploadedFormat; }
 
+    // "m_SubstanceMaterial": the material the texture belongs to, as stored.
+    PPtr<ProceduralMaterial> GetSubstanceMaterialPPtr() const { return m_SubstanceMaterial; }
+    void SetSubstanceMaterial(PPtr<ProceduralMaterial> material) { m_SubstanceMaterial = material; }
+    // The stored material, loaded when not in memory; null for a null reference.
+    ProceduralMaterial* ResolveMaterial() const;
     // Takes the material as its own when it has none yet.
     void AttachMaterial(ProceduralMaterial& material);
+    // A new texture for a copied material (which may be null): the source's output, alpha, mip and
+    // format settings, name, usage mode and colour space; not its sampler settings or baked pixels.
+    // It remembers the source's device texture, which the material's properties still name.
+    static ProceduralTexture* CloneForMaterial(const ProceduralTexture& source, ProceduralMaterial* material);
+    // The device texture of the texture this one was cloned from (0), and whether the material's
+    // properties may still name it.
+    TextureID GetSourceTextureID() const { return m_SourceTextureID; }
+    bool IsRebindPending() const { return m_RebindPending; }
+    // Every texture property of the material that still shows the source texture shows this one.
+    void RebindMaterialProperties();
     // Null when none was attached or it is gone.
     ProceduralMaterial* GetCachedMaterial() const;
 
@@ -103,6 +132,7 @@ public:
     void ResolveUploadFormat();
 
 private:
+    PPtr<ProceduralMaterial> m_SubstanceMaterial;
     int32_t m_CachedMaterialID = 0; // by ID: the material may go first
     uint64_t m_SubstanceTextureUID = 0;
     int32_t m_Type = 0;
@@ -121,6 +151,8 @@ private:
     int32_t m_UploadedFormat = 60;
     std::vector<uint8_t> m_BakedData;
     BakedParameters m_BakedParameters;
+    TextureID m_SourceTextureID = 0;
+    bool m_RebindPending = false;
 };
 
 // The engine texture format of an output "Format" code.

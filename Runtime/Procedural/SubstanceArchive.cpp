@@ -9,6 +9,15 @@
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(SubstanceArchive)
 
+template <class TransferFunction> void SubstanceArchive::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_PackageData, "m_PackageData");
+    transfer.Align();
+}
+
+OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(SubstanceArchive)
+
 SubstanceArchive::~SubstanceArchive()
 {
     for (auto& [prototype, block] : m_LinkedData)

@@ -2,10 +2,11 @@
 // SubstanceArchive: the asset that carries a procedural-texture package, the graphs materials are
 // generated from. Linking pushes its bytes into the kit's linker and keeps per-run marks here, and
 // materials linked alone may keep their linked binary in it, by prototype name. Its class's
-// initialisation makes the one procedural texture system, its cleanup destroys it. The stored form
-// comes with the procedural subsystem.
+// initialisation makes the one procedural texture system, its cleanup destroys it. It stores the
+// package bytes only.
 
 #include "Runtime/ObjectModel/BaseClasses/NamedObject.h"
+#include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 class SubstanceArchive : public NamedObject
 {
     OVRIN_DECLARE_OBJECT_CLASS(SubstanceArchive, NamedObject, 184)
+    OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
     ~SubstanceArchive() override;

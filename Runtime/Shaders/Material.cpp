@@ -73,6 +73,7 @@ template <class TransferFunction> void Material::Transfer(TransferFunction& tran
 }
 
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Material)
+OVRIN_INSTANTIATE_TRANSFER(Material)
 
 Material::Material(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 

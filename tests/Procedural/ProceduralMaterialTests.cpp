@@ -2,10 +2,12 @@
 // renderer takes of one, made by the procedural class's own instance copy.
 
 #include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
 #include "Runtime/Procedural/ProceduralTexture.h"
 #include "Runtime/Procedural/SubstanceArchive.h"
+#include "Runtime/Procedural/SubstanceSystem.h"
 #include "tests/Procedural/ProceduralTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -157,5 +159,123 @@ TEST_F(ProceduralMaterialTest, ARenderersCopyIsTheProceduralInstanceCopy)
     EXPECT_NE(static_cast<ProceduralMaterial*>(Instantiate(bare))->GetFlags() & PM::kFlagBroken, 0u);
     EXPECT_EQ(Instantiate(Make<Material>())->GetCachedClassID(), Material::kClassID);
     EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+
+// A copy's first regeneration request gives it textures of its own, cloned from the shared ones,
+// and queues it for linking; behaviours 0 and 5 are then forced to generate, and a baked material
+// (3) neither clones nor queues while the world plays.
+TEST_F(ProceduralMaterialTest, ACopysFirstRegenerationClonesTheSharedTextures)
+{
+    using PM = ProceduralMaterial;
+    struct Case
+    {
+        int behavior;
+        bool cloned;
+        uint32_t forced;
+    };
+    const Case cases[] = {{0, true, PM::kFlagForceGenerate}, {2, true, 0}, {5, true, PM::kFlagForceGenerate},
+                          {3, false, 0}};
+    ASSERT_TRUE(IsWorldPlaying());
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial* shared = MakeLoaded(c.behavior);
+        ProceduralTexture* source = shared->GetTextures()[0];
+        source->SetName("Diffuse");
+        source->SetSubstanceTextureUID64(0x0000000400000002ull);
+        source->SetOutputType(3);
+        source->SetAlphaSource(2);
+        source->SetAlphaSourceUID(0x0000000600000001ull);
+        source->SetAlphaSourceGrayscale(false);
+        source->SetMipmaps(1);
+        source->SetOutputFormat(2);
+        source->ResolveUploadFormat();
+        source->SetColorSpaceNoApply(1);
+        source->GetSettings().m_FilterMode = 0;
+        source->SetBakedData({1, 2, 3, 4}, {1, 1, 1, 4});
+        auto* copy = static_cast<PM*>(Instantiate(shared));
+        copy->GetInputs()[0].flags = 0;
+
+        copy->RequestRegeneration();
+        const std::vector<ProceduralTexture*> textures = copy->GetTextures();
+        for (ProceduralTexture* texture : textures)
+            if (texture)
+                Adopt(texture);
+        EXPECT_EQ(copy->GetFlags() & PM::kFlagCloneTexturesFirst, 0u) << c.behavior;
+        EXPECT_EQ(copy->GetFlags() & PM::kFlagForceGenerate, c.forced) << c.behavior;
+        if (!c.cloned)
+        {
+            EXPECT_EQ(textures, shared->GetTextures()) << c.behavior;
+            EXPECT_EQ(copy->GetInputs()[0].flags, 0u);
+            continue;
+        }
+        ASSERT_EQ(textures.size(), 2u);
+        EXPECT_EQ(copy->GetFlags() & PM::kFlagBroken, 0u) << c.behavior;
+        EXPECT_NE(copy->GetInputs()[0].flags & SubstanceInput::kFlagResend, 0u);
+        const ProceduralTexture* clone = textures[0];
+        ASSERT_NE(clone, nullptr);
+        EXPECT_NE(clone, source);
+        EXPECT_EQ(clone->GetCachedMaterial(), copy);
+        EXPECT_EQ(clone->GetSubstanceMaterialPPtr(), PPtr<ProceduralMaterial>(copy));
+        EXPECT_EQ(source->GetCachedMaterial(), shared) << "the source stays its material's";
+        EXPECT_STREQ(clone->GetName(), "Diffuse");
+        EXPECT_EQ(clone->GetSubstanceTextureUID(), 0x0000000400000002ull);
+        EXPECT_EQ(clone->GetOutputType(), 3);
+        EXPECT_EQ(clone->GetAlphaSource(), 2);
+        EXPECT_EQ(clone->GetAlphaSourceUID(), 0x0000000600000001ull);
+        EXPECT_FALSE(clone->IsAlphaSourceGrayscale());
+        EXPECT_EQ(clone->GetMipmaps(), 1);
+        EXPECT_EQ(clone->GetOutputFormat(), 2);
+        EXPECT_EQ(clone->GetResolvedFormat(), 32);
+        EXPECT_EQ(clone->GetStoredColorSpace(), 1);
+        EXPECT_EQ(clone->GetSourceTextureID(), source->GetTextureID());
+        EXPECT_TRUE(clone->IsRebindPending());
+        // Not copied: the sampler settings and the baked pixels; the clone shows the placeholder.
+        EXPECT_EQ(clone->GetSettings().m_FilterMode, GLTextureSettings().m_FilterMode);
+        EXPECT_TRUE(clone->GetBakedData().empty());
+        EXPECT_EQ(clone->GetUploadState(), ProceduralTexture::kUploadPlaceholder);
+        EXPECT_NE(textures[1], shared->GetTextures()[1]);
+
+        // The copy's texture properties name the source until the clone's first generated upload.
+        const int32_t property = 77, other = 78;
+        copy->GetSavedProperties().GetOrAddTexEnv(property).m_Texture = PPtr<Texture>(source);
+        copy->GetSavedProperties().GetOrAddTexEnv(other).m_Texture = PPtr<Texture>(Make<Texture2D>());
+        uint8_t pixel[4] = {1, 2, 3, 4};
+        ProceduralKit::SubstanceTextureData data{};
+        data.pixels = pixel;
+        data.width = data.height = data.mipCount = 1;
+        textures[0]->UploadGeneratedData(data);
+        EXPECT_EQ(copy->GetTexture(property), textures[0]);
+        EXPECT_NE(copy->GetTexture(other), textures[0]);
+        EXPECT_FALSE(textures[0]->IsRebindPending());
+        EXPECT_EQ(shared->GetTexture(property), nullptr) << "the source's properties are its own";
+
+        // Later requests only queue: the textures stay the copy's.
+        copy->RequestRegeneration();
+        EXPECT_EQ(copy->GetTextures(), textures);
+    }
+
+    // A shared texture gone before the first request leaves its entry null: the copy is broken.
+    ProceduralMaterial* shared = MakeLoaded(1);
+    auto* copy = static_cast<PM*>(Instantiate(shared));
+    Object::DeleteObject(shared->GetTextures()[1]);
+    copy->RequestRegeneration();
+    for (ProceduralTexture* texture : copy->GetTextures())
+        if (texture)
+            Adopt(texture);
+    EXPECT_EQ(copy->GetTexturePPtrs()[1].GetInstanceID(), 0);
+    EXPECT_NE(copy->GetFlags() & PM::kFlagBroken, 0u);
+    // Queueing copies the image input's source, which is not readable: that is all the log says.
+    EXPECT_EQ(log.EntryCount(), log.CountMessagesContaining("Texture is not accessible.")) << log.ConsoleText();
+
+    // Behaviour 3 is not regenerated while the world plays; another behaviour is queued (and
+    // fails to link its empty package).
+    SubstanceSystem* system = GetSubstanceSystem();
+    ASSERT_NE(system, nullptr);
+    system->WaitForCompletion();
+    MakeLoaded(3)->RequestRegeneration();
+    EXPECT_TRUE(system->IsIdle());
+    MakeLoaded(2)->RequestRegeneration();
+    EXPECT_FALSE(system->IsIdle());
+    system->WaitForCompletion();
 }
 }

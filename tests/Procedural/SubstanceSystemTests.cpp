@@ -233,3 +233,63 @@ TEST_F(SubstanceSystemConcurrency, InputsSetEveryFrameWhileTheWorkerGeneratesAnd
     EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
 }
 } // namespace
+
+namespace
+{
+// A device reset rebuilds every procedural material: unloading alone takes the textures off the
+// device without regenerating; unloading and reloading makes generated textures anew from a fresh
+// generation, while a baked material (behaviour 3) shows its baked pixels again.
+TEST_F(SubstanceSystemTest, RebuildingAllMaterialsRegeneratesOrReuploadsThem)
+{
+    ProceduralMaterial* generated = MakeMaterial();
+    generated->RequestRegeneration();
+    m_System->WaitForCompletion();
+    ASSERT_EQ(ShownRed(*generated), 255);
+
+    ProceduralMaterial* baked = MakeMaterial();
+    baked->SetLoadingBehavior(ProceduralMaterial::kBehaviorBakedAndDiscarded);
+    const std::vector<uint8_t> pixels = {9, 8, 7, 6};
+    for (ProceduralTexture* texture : baked->GetTextures())
+    {
+        texture->SetBakedData(pixels, {1, 1, 1, 4});
+        texture->UploadBakedData();
+        texture->SetBakedData(pixels, {1, 1, 1, 4}); // kept, as a regenerate-all material keeps them
+    }
+
+    m_Device.uploads.clear();
+    ProceduralMaterial::RebuildAll(true, false);
+    EXPECT_TRUE(m_Device.uploads.empty());
+    for (ProceduralMaterial* material : {generated, baked})
+        for (ProceduralTexture* texture : material->GetTextures())
+        {
+            EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadNothing);
+            EXPECT_EQ(texture->GetDataWidth(), 0) << "made anew at its next upload";
+        }
+    EXPECT_TRUE(m_System->IsIdle());
+
+    // Shown again, then unloaded and reloaded.
+    generated->RequestRegeneration();
+    m_System->WaitForCompletion();
+    for (ProceduralTexture* texture : baked->GetTextures())
+    {
+        texture->UploadBakedData();
+        texture->SetBakedData(pixels, {1, 1, 1, 4});
+    }
+    m_Device.uploads.clear();
+    ProceduralMaterial::RebuildAll(true, true);
+    EXPECT_TRUE(m_System->IsIdle()) << "waited for";
+    EXPECT_EQ(ShownRed(*generated), 255);
+    size_t created = 0, bakedUploads = 0;
+    for (const ovrintest::RecordedUpload& upload : m_Device.uploads)
+    {
+        created += upload.flags == 1 && upload.pixels != pixels;
+        bakedUploads += upload.pixels == pixels;
+    }
+    EXPECT_EQ(created, 2u) << "both generated textures made anew";
+    EXPECT_EQ(bakedUploads, 2u);
+    for (ProceduralTexture* texture : generated->GetTextures())
+        EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadGenerated);
+    for (ProceduralTexture* texture : baked->GetTextures())
+        EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadBaked) << "not regenerated while playing";
+}
+} // namespace
