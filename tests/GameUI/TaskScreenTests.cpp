@@ -632,7 +632,14 @@ TEST_F(AchievementScreenTest, LeavingRemovesEveryEntryAndEnteringRebuildsFromThe
     EXPECT_EQ(Listed(), (std::vector<uint32_t>{2, 1}));
     Frame();
     EXPECT_EQ(GridChildren(), 2);
-    // Destroyed, the screen lets go of its instance and its entries.
+    // A second screen is logged and takes over; destroyed, each lets go of its instance.
+    ovrintest::LogCapture log;
+    Ref<UIAchievement> second = Add<UIAchievement>(MakeObject("Second"));
+    EXPECT_EQ(log.CountMessagesContaining("UIAchievement more than one! at GameObject:Second"), 1u);
+    EXPECT_EQ(UIAchievement::instance.Get(), second.Get());
+    engine::Object::DestroyImmediate(second->get_gameObject());
+    EXPECT_EQ(UIAchievement::instance.Get(), nullptr);
+    UIAchievement::instance = m_Achievements.Get();
     engine::Object::DestroyImmediate(m_Achievements->get_gameObject());
     EXPECT_EQ(UIAchievement::instance.Get(), nullptr);
 }
