@@ -2,9 +2,11 @@
 // and buttons of a row, tasks above the player's level until that level is reached, the rows
 // patched in place by the dispatcher's calls (a daily successor, a main-line one, a finished task),
 // ids the table lacks, the go button's dungeon target and tips, the reward items and the
-// achievement rows the same row component shows.
+// achievement rows the same row component shows; the achievement screen's list of those rows.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/Achievement.tav.h"
+#include "Game/Msg/Classes/AchievementData.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
 #include "Game/Msg/Classes/FinishAchievement.tav.h"
 #include "Game/Msg/Classes/FinishTask.tav.h"
@@ -15,6 +17,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/StandInCalls.h"
+#include "Game/UI/Task/UIAchievement.tav.h"
 #include "Game/UI/Task/UITask.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/NGUITools.tav.h"
@@ -37,6 +40,7 @@ namespace uikittest
 namespace
 {
 using gamedata::ConfigsData;
+using gameui::UIAchievement;
 using gameui::UIGlobal;
 using gameui::UITask;
 using gameui::UITaskMsg;
@@ -478,6 +482,166 @@ TEST_F(TaskScreenTest, TheDispatchersCallsOnAScreenWithoutItsPartsDoNothingElse)
     EXPECT_EQ(gameui::RecordedCalls(),
               (std::vector<std::string>{"UITask.SetButtonCur", "UITask.UpdateTask(1)", "UITask.ChangeTask(2)",
                                         "UITask.FinishTask(1)", "UITask.ClickNewTask"}));
+}
+
+// The achievement screen on the task screen's row prefab.
+class AchievementScreenTest : public TaskScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        TaskScreenTest::SetUp();
+        Ref<engine::GameObject> go = MakeObject("Achievement");
+        m_Achievements = Add<UIAchievement>(go).Get();
+        m_Achievements->go_taskMsg = m_Screen->go_taskMsg;
+        m_Achievements->panel = Add<uikit::UIPanel>(MakeObject("Panel", go));
+        m_Achievements->grid = Add<uikit::UIGrid>(MakeObject("Grid", m_Achievements->panel->get_gameObject()));
+        Frame(); // Start
+    }
+    void TearDown() override
+    {
+        if (engine::Object::op_Implicit(m_Achievements.Get()))
+            engine::Object::DestroyImmediate(m_Achievements->get_gameObject());
+        UIAchievement::instance = nullptr;
+        m_Achievements = nullptr;
+        TaskScreenTest::TearDown();
+    }
+
+    static void AddAchievement(uint32_t id, uint32_t taskTime) { AddRow(ConfigsData::cfg_achievement, {id, 1, 0, 0, taskTime}); }
+    static Ref<msg::Achievement> MakeAchievement(uint32_t id, uint32_t num, uint32_t state)
+    {
+        auto ach = tavrec::vm::New<msg::Achievement>();
+        ach->set_AchId(id);
+        ach->set_Type(1);
+        ach->set_Num(num);
+        ach->set_State(state);
+        return ach;
+    }
+    static void HoldAchievements(std::initializer_list<Ref<msg::Achievement>> records)
+    {
+        auto data = tavrec::vm::New<msg::AchievementData>();
+        auto list = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Achievement>>>();
+        for (Ref<msg::Achievement> ach : records)
+            list->Add(ach);
+        data->set_Aches(list);
+        UIGlobal::achievementData = data;
+    }
+    void EnterAchievements()
+    {
+        m_Achievements->OnEnter();
+        gamenet::NetworkMgr::recMsgId = 0;
+        gameui::ClearRecordedCalls();
+    }
+    Ref<UITaskMsg> Entry(int32_t at) const { return m_Achievements->taskMasList->Get(at); }
+    std::vector<uint32_t> Listed() const
+    {
+        std::vector<uint32_t> ids;
+        for (int32_t i = 0; i < m_Achievements->taskMasList->Count(); ++i)
+            ids.push_back(Entry(i)->achievementId);
+        return ids;
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < m_Achievements->taskMasList->Count(); ++i)
+            names.push_back(LabelOf(Entry(i)->lb_name));
+        return names;
+    }
+    int32_t GridChildren() const { return m_Achievements->grid->get_transform()->get_childCount(); }
+
+    tavrec::gc::Root<UIAchievement> m_Achievements;
+};
+
+TEST_F(AchievementScreenTest, EveryTableRowIsListedUnclaimedFirstAndReachedBeforeNotReached)
+{
+    for (uint32_t id : {1u, 2u, 3u, 4u, 5u, 6u})
+        AddAchievement(id, 10);
+    // 1 at 3/10; 2 reached; 3 reached and claimed; 4 without a record; 5 sent twice, the later
+    // record reached; 6 claimed below its count; 99 not in the table.
+    HoldAchievements({MakeAchievement(1, 3, 0), MakeAchievement(2, 10, 0), MakeAchievement(3, 10, 1), MakeAchievement(5, 1, 0),
+                      MakeAchievement(99, 50, 0), MakeAchievement(6, 2, 1), MakeAchievement(5, 12, 0)});
+    EnterAchievements();
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{2, 5, 1, 4, 3, 6}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Task2([00ff66]10/10[-])", "Task5([00ff66]10/10[-])", "Task1([FF0000]3/10[-])",
+                                                 "Task4([FF0000]0/10[-])", "Task3([00ff66]10/10[-])", "Task6([FF0000]2/10[-])"}));
+    EXPECT_EQ(m_Achievements->go_msg->Count(), 6);
+    EXPECT_TRUE(Visible(Entry(0)->bt_get));
+    EXPECT_TRUE(Entry(3)->bt_go->get_isEnabled()) << "no record reads as state 0";
+    EXPECT_FALSE(Visible(Entry(4)->bt_get)) << "a claimed reward is not offered again";
+    EXPECT_FALSE(Entry(5)->bt_go->get_isEnabled());
+    EXPECT_TRUE(m_Achievements->grid->repositionNow);
+
+    // Before the first list arrived every row is at 0, in the table's order.
+    UIGlobal::achievementData = nullptr;
+    m_Achievements->Init();
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(LabelOf(Entry(1)->lb_name), "Task2([FF0000]0/10[-])");
+    EXPECT_EQ(m_Achievements->go_msg->Count(), 6) << "a rebuild replaces the rows";
+}
+
+TEST_F(AchievementScreenTest, TheClaimAsksTheServerAndItsAnswerRedrawsOnlyThatEntry)
+{
+    for (uint32_t id : {1u, 2u, 3u})
+        AddAchievement(id, 10);
+    HoldAchievements({MakeAchievement(1, 4, 0), MakeAchievement(2, 10, 0)});
+    EnterAchievements();
+    ASSERT_EQ(Listed(), (std::vector<uint32_t>{2, 1, 3}));
+    Frame(); // the rows' Start
+    Press(Entry(0)->bt_get);
+    ASSERT_EQ(gamenet::NetworkMgr::recMsgId, 140);
+    EXPECT_EQ(msg::FinishAchievement::Deserialize(SentBody())->get_Id(), 2u);
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{2, 1, 3})) << "the claim changes nothing itself";
+
+    // The server's answer: the claimed entry loses its claim button in place, the others and the
+    // order stay; an id without an entry and a null record change nothing.
+    const std::vector<std::string> before = Names();
+    Ref<UITaskMsg> claimed = Entry(0);
+    m_Achievements->UpdateAchievement(MakeAchievement(2, 10, 1));
+    m_Achievements->UpdateAchievement(MakeAchievement(3, 6, 0));
+    m_Achievements->UpdateAchievement(MakeAchievement(77, 1, 0));
+    m_Achievements->UpdateAchievement(nullptr);
+    EXPECT_EQ(Entry(0).Get(), claimed.Get());
+    EXPECT_FALSE(Visible(claimed->bt_get));
+    EXPECT_FALSE(claimed->bt_go->get_isEnabled());
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{2, 1, 3}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{before[0], before[1], "Task3([FF0000]6/10[-])"}));
+    EXPECT_EQ(m_Achievements->go_msg->Count(), 3);
+    EXPECT_EQ(gameui::RecordedCalls(),
+              (std::vector<std::string>{"UIAchievement.UpdateAchievement(2/10/1)", "UIAchievement.UpdateAchievement(3/6/0)",
+                                        "UIAchievement.UpdateAchievement(77/1/0)", "UIAchievement.UpdateAchievement(null)"}));
+}
+
+TEST_F(AchievementScreenTest, LeavingRemovesEveryEntryAndEnteringRebuildsFromTheCurrentRecords)
+{
+    for (uint32_t id : {1u, 2u})
+        AddAchievement(id, 5);
+    HoldAchievements({MakeAchievement(1, 1, 0)});
+    EnterAchievements();
+    ASSERT_EQ(Listed(), (std::vector<uint32_t>{1, 2}));
+    m_Achievements->OnExit();
+    EXPECT_EQ(m_Achievements->taskMasList->Count(), 0);
+    EXPECT_EQ(m_Achievements->go_msg->Count(), 0);
+    Frame(); // the destroyed rows go at the frame's end
+    EXPECT_EQ(GridChildren(), 0);
+    // An update while closed finds no entry.
+    m_Achievements->UpdateAchievement(MakeAchievement(1, 5, 0));
+    EXPECT_EQ(m_Achievements->taskMasList->Count(), 0);
+
+    HoldAchievements({MakeAchievement(1, 5, 1), MakeAchievement(2, 5, 0)});
+    EnterAchievements();
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{2, 1}));
+    Frame();
+    EXPECT_EQ(GridChildren(), 2);
+    // A second screen is logged and takes over; destroyed, each lets go of its instance.
+    ovrintest::LogCapture log;
+    Ref<UIAchievement> second = Add<UIAchievement>(MakeObject("Second"));
+    EXPECT_EQ(log.CountMessagesContaining("UIAchievement more than one! at GameObject:Second"), 1u);
+    EXPECT_EQ(UIAchievement::instance.Get(), second.Get());
+    engine::Object::DestroyImmediate(second->get_gameObject());
+    EXPECT_EQ(UIAchievement::instance.Get(), nullptr);
+    UIAchievement::instance = m_Achievements.Get();
+    engine::Object::DestroyImmediate(m_Achievements->get_gameObject());
+    EXPECT_EQ(UIAchievement::instance.Get(), nullptr);
 }
 }
 }
