@@ -429,6 +429,7 @@ void UIGuide::SetNull()
     mainPanel = nullptr;
     rq = nullptr;
     heroMsg = nullptr;
+    newRune = nullptr;
     tc = nullptr;
 }
 
