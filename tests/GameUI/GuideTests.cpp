@@ -31,6 +31,7 @@
 #include "Game/UI/Equipment/UIJewelInlay.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/UI/Hero/UIHeroSlot.tav.h"
+#include "Game/Msg/Classes/Chapter.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Game/UI/Rune/UINewRune.tav.h"
 #include "Game/UI/Task/UITask.tav.h"
@@ -770,8 +771,8 @@ protected:
         for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
                             3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
                             3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3013001u, 3013002u, 3013003u, 3015001u,
-                            3018001u, 3018002u, 3018003u, 3018004u, 3019001u, 3020001u, 3020002u, 3024001u, 3024002u,
-                            3024004u})
+                            3018001u, 3018002u, 3018003u, 3018004u, 3019001u, 3020001u, 3020002u, 3022001u, 3024001u,
+                            3024002u, 3024004u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
         m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
         m_Screens = MakeObject("Screens");
@@ -876,6 +877,8 @@ protected:
         // The task screen with one task, and the task buttons of the city and the section screen.
         m_Buttons->bt_task = MakeButton("bt_task", m_Menu->get_gameObject().Get(), 100, 100);
         section->bt_task = MakeButton("sectionTask", screens, 40, 40);
+        section->bt_box1 = MakeButton("box1", screens, 40, 40);
+        section->bt_getReward = MakeButton("getReward", screens, 40, 40);
         auto tasks = New<gameui::UITask>();
         Ref<gameui::UITaskMsg> task = Add<gameui::UITaskMsg>(MakeObject("task0", screens).Get());
         task->bt_get = MakeButton("get0", task->get_gameObject().Get(), 40, 40);
@@ -1375,6 +1378,64 @@ TEST_F(GuideStepsTest, Step3020ScrollsToTheArenaAndGetsReadyInANewTeamRoom)
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
 }
 
+// The section screen offers step 3022 the chapter on entry: it starts only while pending, with no
+// step running and no level-up showing, once the chapter's score reaches its first box.
+TEST_F(GuideStepsTest, Step3022StartsOnTheSectionScreenOnceTheFirstBoxIsReachedAndTakesItsReward)
+{
+    using ChapterRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::FB_Chapter>>;
+    tavrec::gc::Root<ChapterRows> chaptersWas(ConfigsData::cfg_FB_Chapter.Get());
+    ConfigsData::cfg_FB_Chapter = New<ChapterRows>();
+    for (auto [id, demand] : {std::pair{101u, 0u}, std::pair{102u, 1u}})
+    {
+        auto row = New<ConfigsData::FB_Chapter>();
+        row->demand10 = demand;
+        ConfigsData::cfg_FB_Chapter->Set(id, row);
+    }
+    struct Case
+    {
+        const char* name;
+        uint32_t chapter;
+        bool pending;
+        uint32_t running;
+        bool levelUp;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"not pending", 101, false, 0, false, false},
+        {"another step running", 101, true, 3010, false, false},
+        {"a level-up showing", 101, true, 0, true, false},
+        {"score below the first box", 102, true, 0, false, false},
+        {"a chapter the table lacks", 103, true, 0, false, false},
+        // Last: the walk below goes on from here.
+        {"reached", 101, true, 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.pending)
+            Pending({3022});
+        else
+            Pending({});
+        UIGlobal::curGuideId = c.running;
+        UIGlobal::isLvUpNow = c.levelUp;
+        m_Guide->step = 7;
+        auto chapter = New<msg::Chapter>();
+        chapter->set_ChapterId(c.chapter);
+        EXPECT_EQ(m_Guide->CheckID3022(chapter), c.starts);
+        EXPECT_EQ(UIGlobal::curGuideId, c.starts ? 3022u : c.running);
+        EXPECT_EQ(m_Guide->step, c.starts ? 1 : 7);
+    }
+    UIGlobal::isLvUpNow = false;
+    Walk({
+        {Act::Tap, nullptr, 0, "box1", 3022, 2},
+        {Act::Click, "box1", 0, "", 3022, 3},
+        {Act::AnimationDone, nullptr, 0, "getReward", 3022, 3},
+        {Act::Click, "getReward", 0, "", 0, 0},
+    });
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    ConfigsData::cfg_FB_Chapter = chaptersWas.Get();
+}
+
 TEST_F(GuideStepsTest, Step3015LiftsTheJewelScreensAwakeButtonOnce)
 {
     UIGlobal::curGuideId = 3015;
@@ -1464,13 +1525,15 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
          "step 3018 stopped at sub-step 4"},
         {"3020 without the room hall", 3020, 2, [] { gameui::UITeamPVP::instance = nullptr; }, "line 3020002",
          "step 3020 stopped at sub-step 2"},
+        {"3022 without the section screen", 3022, 1, [] { gameui::UIDungeonSection::instance = nullptr; }, "line 3022001",
+         "step 3022 stopped at sub-step 1"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ovrintest::LogCapture log;
         UIGlobal::curGuideId = c.step;
-        m_Guide->SetDialogue(c.step * 1000 + (c.step == 3004 ? 4 : 2));
+        m_Guide->SetDialogue(c.step * 1000 + (c.step == 3004 ? 4 : c.step == 3022 ? 1 : 2));
         // The main city's dungeon button still lifted from the sub-step before.
         m_Guide->SetButtonPanel(m_Buttons->bt_dungeon, uikit::EventDelegate::Callback::New<&UIGuide::OnDungeon>(m_Guide.Get()));
         m_Guide->HideDialouge();

@@ -175,6 +175,10 @@ int32_t UIGuide::RunStep(uint32_t id)
         Show(go_group, true);
         UIGlobal::curGuideId = id;
         return Run3020();
+    case 3022:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3022();
     case 3024:
         Show(go_group, true);
         UIGlobal::curGuideId = id;
@@ -1349,6 +1353,50 @@ int32_t UIGuide::Run3020()
     }
 }
 
+Ref<corlib::IEnumerator> UIGuide::ID3022()
+{
+    return StepOf(3022);
+}
+
+int32_t UIGuide::Run3022()
+{
+    Ref<Callback> onBox = Callback::New<&UIGuide::OnGetBox>(this);
+    Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+    const int32_t sub = step;
+    Log(std::to_string(sub));
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3022001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        if (section.Get() == nullptr)
+            return StopRun(3022, sub);
+        SetButtonPanel(section->bt_box1, onBox, kZero, Vector3{50.0f, 35.0f, 0.0f});
+        return 0;
+    case 2:
+        step = 3;
+        if (section.Get() == nullptr)
+            return StopRun(3022, sub);
+        SetButtonBack(section->bt_box1, onBox);
+        WaittingAnimation();
+        SetButtonPanel(section->bt_getReward, onBox);
+        return 0;
+    case 3:
+        step = 0;
+        if (section.Get() != nullptr)
+            SetButtonBack(section->bt_getReward, onBox);
+        ReturnLifted();
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 Ref<corlib::IEnumerator> UIGuide::ID3024()
 {
     return StepOf(3024);
@@ -1778,5 +1826,12 @@ void UIGuide::OnTeamPvp()
     ReleaseRelay(Callback::New<&UIGuide::OnTeamPvp>(this));
     HideFinger();
     StartCoroutine(StepOf(3020));
+}
+
+void UIGuide::OnGetBox()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnGetBox>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3022));
 }
 }
