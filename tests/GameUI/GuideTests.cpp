@@ -19,6 +19,9 @@
 #include "Game/UI/Arena/UIArena.tav.h"
 #include "Game/UI/Arena/UIArenaPanels.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
+#include "Game/UI/BattleMode/UITeamPVP.tav.h"
+#include "Game/UI/BattleMode/UITeamPvpInRoom.tav.h"
+#include "Game/UI/Dungeon/UIActivityFB.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
 #include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
@@ -28,6 +31,10 @@
 #include "Game/UI/Equipment/UIJewelInlay.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/UI/Hero/UIHeroSlot.tav.h"
+#include "Game/Msg/Classes/Chapter.tav.h"
+#include "Game/Msg/Classes/Rune.tav.h"
+#include "Game/UI/Rune/UINewRune.tav.h"
+#include "Game/UI/Task/UITask.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Team/UIReplaceHero.tav.h"
 #include "Game/UI/Team/UITeamHeroMsg.tav.h"
@@ -465,7 +472,8 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
         {"{3024} on the section alone", {3024}, 25, UI::DUNGEONSECTION, false, 3024, 1, 0.0f, true, true},
         {"{3024} below its opening level", {3024}, 24, UI::MAIN, false, 0, 0, 0.0f, true, false},
         {"{3020} at 19", {3020}, 19, UI::MAIN, false, 0, 0, 0.0f, true, false},
-        {"{3020} at 20", {3020}, 20, UI::MAIN, false, 3020, 0, 400.0f, false, true},
+        // Its first run takes 0 on to -1.
+        {"{3020} at 20", {3020}, 20, UI::MAIN, false, 3020, -1, 400.0f, false, true},
         {"nothing pending", {}, 30, UI::MAIN, false, 0, 0, 0.0f, true, false},
     };
     for (const Case& c : cases)
@@ -758,11 +766,13 @@ protected:
     void SetUp() override
     {
         GuideTest::SetUp();
-        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3015u})
+        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3013u, 3015u})
             AddTask(id);
         for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
                             3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
-                            3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3015001u, 3024001u, 3024002u, 3024004u})
+                            3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3013001u, 3013002u, 3013003u, 3015001u,
+                            3018001u, 3018002u, 3018003u, 3018004u, 3019001u, 3020001u, 3020002u, 3022001u, 3024001u,
+                            3024002u, 3024004u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
         m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
         m_Screens = MakeObject("Screens");
@@ -863,6 +873,50 @@ protected:
         evolution->anima = Add<gameui::UIEqEvolutionAnimation>(MakeObject("popup", screens).Get());
         evolution->anima->bt_close = MakeButton("popupClose", evolution->anima->get_gameObject().Get(), 40, 40);
         gameui::UIEqEvolution::instance = evolution;
+
+        // The task screen with one task, and the task buttons of the city and the section screen.
+        m_Buttons->bt_task = MakeButton("bt_task", m_Menu->get_gameObject().Get(), 100, 100);
+        section->bt_task = MakeButton("sectionTask", screens, 40, 40);
+        section->bt_box1 = MakeButton("box1", screens, 40, 40);
+        section->bt_getReward = MakeButton("getReward", screens, 40, 40);
+        auto tasks = New<gameui::UITask>();
+        Ref<gameui::UITaskMsg> task = Add<gameui::UITaskMsg>(MakeObject("task0", screens).Get());
+        task->bt_get = MakeButton("get0", task->get_gameObject().Get(), 40, 40);
+        tasks->taskMasList->Add(task);
+        tasks->bt_exit = MakeButton("taskExit", screens, 40, 40);
+        gameui::UITask::instance = tasks;
+
+        // The rune screen: two battle places and, listed, two entries of the rune 3018 teaches.
+        team->bt_rune = MakeButton("teamRune", screens, 40, 40);
+        dungeon->bt_exit = MakeButton("dungeonExit", screens, 40, 40);
+        auto runes = New<gameui::UINewRune>();
+        for (const char* place : {"runePlace0", "runePlace1"})
+            runes->battleMsgs->Add(Add<gameui::UINewRuneMsg>(MakeObject(place, screens).Get()));
+        for (auto [name, id] : {std::pair{"rune10060a", 10060u}, std::pair{"rune5", 5u}, std::pair{"rune10060b", 10060u}})
+        {
+            Ref<gameui::UINewRuneMsg> listed = Add<gameui::UINewRuneMsg>(MakeObject(name, screens).Get());
+            listed->mRune->set_Id(id);
+            runes->runeMsgs->Add(listed);
+        }
+        gameui::UINewRune::instance = runes;
+
+        // The activity dungeon and the team rooms' hall with its two panels (kept inactive: the
+        // guide's relays alone answer their buttons here).
+        m_Buttons->bt_activityFB = MakeButton("bt_activityFB", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Buttons->bt_teamPvp = MakeButton("bt_teamPvp", m_Menu->get_gameObject().Get(), 100, 100);
+        auto activity = New<gameui::UIActivityFB>();
+        activity->bt_exp = MakeButton("fbExp", screens, 40, 40);
+        activity->bt_Lv1 = MakeButton("fbLv1", screens, 40, 40);
+        gameui::UIActivityFB::instance = activity;
+        auto hall = New<gameui::UITeamPVP>();
+        hall->bt_creatRoom = MakeButton("creatRoom", screens, 40, 40);
+        Ref<engine::GameObject> panels = MakeObject("roomPanels", screens);
+        panels->SetActive(false);
+        hall->ui_createRoom = Add<gameui::UITeamPvpCreateRoom>(panels.Get());
+        hall->ui_createRoom->bt_create = MakeButton("create", screens, 40, 40);
+        hall->ui_inRoom = Add<gameui::UITeamPvpInRoom>(panels.Get());
+        hall->ui_inRoom->bt_ready = MakeButton("ready", screens, 40, 40);
+        gameui::UITeamPVP::instance = hall;
         Frame();
     }
     void TearDown() override
@@ -878,6 +932,10 @@ protected:
         gameui::UIJewelInlay::instance = nullptr;
         gameui::UIArenaInterface::instance = nullptr;
         gameui::UIArena::instance = nullptr;
+        gameui::UITask::instance = nullptr;
+        gameui::UINewRune::instance = nullptr;
+        gameui::UIActivityFB::instance = nullptr;
+        gameui::UITeamPVP::instance = nullptr;
         GuideTest::TearDown();
     }
 
@@ -1026,7 +1084,7 @@ TEST_F(GuideStepsTest, Step3008LeadsThroughChapterSectionAndChallengeWithItsWait
     EXPECT_EQ(Finished(), std::vector<uint32_t>{}) << "the battle's own request reports 3008";
 }
 
-TEST_F(GuideStepsTest, AfterTheBattle30082LeadsToTheTeamAnd3009EvolvesTheFirstPieceThenLeavesTheTeamExitTo3013)
+TEST_F(GuideStepsTest, AfterTheBattle30082LeadsToTheTeamAnd3009EvolvesTheFirstPieceThen3013CollectsTheFirstTask)
 {
     UIGlobal::backGuide = true;
     m_Guide->ID3008_Back();
@@ -1042,8 +1100,17 @@ TEST_F(GuideStepsTest, AfterTheBattle30082LeadsToTheTeamAnd3009EvolvesTheFirstPi
         {Act::Click, "popupClose", 0, "", 3009, 7},
         {Act::Tap, nullptr, 0, "equipExit", 3009, 8},
         {Act::Click, "equipExit", 0, "teamExit", 3009, 9},
-        // Step 3013 (the task screen) is not built: the team exit goes back, the layer goes down.
-        {Act::Click, "teamExit", 0, "", 3013, 2},
+        // 3013 gives the team exit back at its sub-step 2.
+        {Act::Click, "teamExit", 0, "", 3013, 3},
+        {Act::Tap, nullptr, 0, "bt_task", 3013, 4},
+        {Act::Click, "bt_task", 0, "", 3013, 5},
+        {Act::Wait, nullptr, 0.6f, "", 3013, 5},
+        {Act::Tap, nullptr, 0, "get0", 3013, 6},
+        {Act::Click, "get0", 0, "", 3013, 7},
+        {Act::Wait, nullptr, 1.0f, "", 3013, 7},
+        {Act::Tap, nullptr, 0, "taskExit", 3013, 8},
+        // Step 3026 (refining) is not built: the layer goes down.
+        {Act::Click, "taskExit", 0, "", 3026, 2},
     });
     EXPECT_TRUE(m_Guide->isGoOn);
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
@@ -1144,6 +1211,231 @@ TEST_F(GuideStepsTest, Step3012ChallengesTheArenaPlayerRankedJustAboveThePlayer)
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
 }
 
+// Step 3013 dispatched on its own lifts the city's task button from its first dialogue; handed
+// over from 3009 it lifts the task button of the screen in front. Whichever was lifted goes back
+// when the task screen opens, even when the section screen is no longer (or never was) the one
+// whose button the step releases.
+TEST_F(GuideStepsTest, Step3013LiftsATaskButtonAndGivesItBackWhenTheTaskScreenOpens)
+{
+    struct Case
+    {
+        const char* name;
+        UI front;
+        bool dispatched; // else handed over from 3009 at sub-step 2
+        const char* lifted;
+        bool sectionCloses;
+    };
+    const Case cases[] = {
+        {"dispatched on the city", UI::MAIN, true, "bt_task", false},
+        {"dispatched on the section screen", UI::DUNGEONSECTION, true, "bt_task", false},
+        {"from 3009 on the city", UI::MAIN, false, "bt_task", false},
+        {"from 3009 on the section screen", UI::DUNGEONSECTION, false, "sectionTask", false},
+        {"from 3009 on the section screen, closed by the click", UI::DUNGEONSECTION, false, "sectionTask", true},
+    };
+    Ref<gameui::UIDungeonSection> section = gameui::UIDungeonSection::instance;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gameui::UIDungeonSection::instance = section;
+        UIGlobal::currentUI = c.front;
+        if (c.dispatched)
+        {
+            Pending({3013});
+            m_Guide->step = 0;
+            m_Guide->OnGuide();
+        }
+        else
+        {
+            m_Guide->step = 2;
+            m_Guide->StartCoroutine(m_Guide->ID3013());
+        }
+        Frame();
+        EXPECT_EQ(m_Guide->step, c.dispatched ? 1 : 3);
+        Walk({{Act::Tap, nullptr, 0, c.lifted, 3013, 4}});
+        if (c.sectionCloses)
+            gameui::UIDungeonSection::instance = nullptr;
+        Walk({
+            {Act::Click, c.lifted, 0, "", 3013, 5},
+            {Act::Wait, nullptr, 0.6f, "", 3013, 5},
+            {Act::Tap, nullptr, 0, "get0", 3013, 6},
+        });
+        m_Guide->ReturnLifted();
+    }
+}
+
+// Step 3018 opens on the chapters screen, the section screen or elsewhere; each opening lifts its
+// own button and the common part gives back exactly that one, then leads through the team screen's
+// rune button, the second battle place and the last listed entry of the rune 10060.
+TEST_F(GuideStepsTest, Step3018LeadsToTheRuneScreenFromEachOfItsThreeOpenings)
+{
+    const std::vector<Action> fromTeamEnter = {
+        {Act::Click, "teamEnter", 0, "", 3018, 3},
+        {Act::AnimationDone, nullptr, 0, "teamRune", 3018, 3},
+    };
+    struct Opening
+    {
+        const char* name;
+        UI front;
+        int32_t seed;
+        std::vector<Action> walk; // up to the rune button
+    };
+    const Opening openings[] = {
+        {"the chapters screen", UI::DUNGEON, -5,
+         {{Act::Wait, nullptr, 1.0f, "", 3018, -4},
+          {Act::Tap, nullptr, 0, "dungeonExit", 3018, 1},
+          {Act::Click, "dungeonExit", 0, "teamEnter", 3018, 2}}},
+        {"the section screen", UI::DUNGEONSECTION, -2,
+         {{Act::Tap, nullptr, 0, "sectionTeam", 3018, 2},
+          {Act::Click, "sectionTeam", 0, "", 3018, 3},
+          {Act::AnimationDone, nullptr, 0, "teamRune", 3018, 3}}},
+        {"the city", UI::MAIN, 0, {{Act::Tap, nullptr, 0, "teamEnter", 3018, 2}}},
+    };
+    for (const Opening& o : openings)
+    {
+        SCOPED_TRACE(o.name);
+        UIGlobal::currentUI = o.front;
+        UIGlobal::curGuideId = 3018;
+        m_Guide->step = o.seed;
+        m_Guide->newRune = nullptr;
+        m_Guide->StartCoroutine(m_Guide->ID3018());
+        Frame();
+        Walk(o.walk);
+        if (o.front != UI::DUNGEONSECTION)
+            Walk(fromTeamEnter);
+        EXPECT_EQ(m_Guide->enterState, 0);
+        Walk({
+            {Act::Click, "teamRune", 0, "", 3018, 4},
+            {Act::Wait, nullptr, 0.5f, "", 3018, 4},
+            {Act::Tap, nullptr, 0, "runePlace1", 3018, 5},
+            {Act::Click, "runePlace1", 0, "", 3018, 6},
+            {Act::Tap, nullptr, 0, "rune10060b", 3018, 7},
+            {Act::Click, "rune10060b", 0, "", 3018, 8},
+            {Act::Tap, nullptr, 0, "", 0, 0},
+        });
+        EXPECT_EQ(Utf8(m_Guide->newRune->get_gameObject()->get_name()), "rune10060b");
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+}
+
+// Step 3019 waits for the pre-battle screen once when it is not open yet.
+TEST_F(GuideStepsTest, Step3019LeadsThroughTheExperienceDungeonToTheChallenge)
+{
+    Ref<gameui::UIFightReady> ready = gameui::UIFightReady::instance;
+    for (bool open : {true, false})
+    {
+        SCOPED_TRACE(open ? "pre-battle screen open" : "pre-battle screen opening");
+        gameui::UIFightReady::instance = open ? ready : nullptr;
+        UIGlobal::curGuideId = 3019;
+        m_Guide->step = 0;
+        m_Guide->StartCoroutine(m_Guide->ID3019());
+        Frame();
+        Walk({
+            {Act::Tap, nullptr, 0, "bt_activityFB", 3019, 2},
+            {Act::Click, "bt_activityFB", 0, "", 3019, 3},
+            {Act::AnimationDone, nullptr, 0, "fbExp", 3019, 3},
+            {Act::Click, "fbExp", 0, "", 3019, 4},
+            {Act::AnimationDone, nullptr, 0, "fbLv1", 3019, 4},
+            {Act::Click, "fbLv1", 0, "", 3019, 5},
+        });
+        if (!open)
+        {
+            // It opens during the wait.
+            gameui::UIFightReady::instance = ready;
+            Walk({{Act::Wait, nullptr, 0.2f, "", 3019, 5}});
+        }
+        Walk({
+            {Act::AnimationDone, nullptr, 0, "challenge", 3019, 5},
+            {Act::Click, "challenge", 0, "", 0, 0},
+        });
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+}
+
+TEST_F(GuideStepsTest, Step3020ScrollsToTheArenaAndGetsReadyInANewTeamRoom)
+{
+    m_Guide->go_panel->SetActive(false);
+    m_Guide->go_collider->SetActive(false);
+    UIGlobal::curGuideId = 3020;
+    m_Guide->StartCoroutine(m_Guide->ID3020());
+    Frame();
+    Walk({
+        {Act::Tap, nullptr, 0, "arenaEntrance", 3020, 1},
+        {Act::Click, "arenaEntrance", 0, "", 3020, 2},
+        {Act::AnimationDone, nullptr, 0, "bt_teamPvp", 3020, 2},
+        {Act::Click, "bt_teamPvp", 0, "", 3020, 3},
+        {Act::AnimationDone, nullptr, 0, "creatRoom", 3020, 3},
+        {Act::Click, "creatRoom", 0, "", 3020, 4},
+        {Act::AnimationDone, nullptr, 0, "create", 3020, 4},
+        {Act::Click, "create", 0, "", 3020, 5},
+        {Act::Wait, nullptr, 0.2f, "", 3020, 5},
+        {Act::Tap, nullptr, 0, "ready", 3020, 6},
+        {Act::Click, "ready", 0, "", 0, 0},
+    });
+    EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, 400.0f);
+    EXPECT_EQ(m_Menu->get_clipOffset().x, -400.0f);
+    EXPECT_TRUE(m_Guide->go_panel->get_activeSelf());
+    EXPECT_TRUE(m_Guide->go_collider->get_activeSelf());
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+}
+
+// The section screen offers step 3022 the chapter on entry: it starts only while pending, with no
+// step running and no level-up showing, once the chapter's score reaches its first box.
+TEST_F(GuideStepsTest, Step3022StartsOnTheSectionScreenOnceTheFirstBoxIsReachedAndTakesItsReward)
+{
+    using ChapterRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::FB_Chapter>>;
+    tavrec::gc::Root<ChapterRows> chaptersWas(ConfigsData::cfg_FB_Chapter.Get());
+    ConfigsData::cfg_FB_Chapter = New<ChapterRows>();
+    for (auto [id, demand] : {std::pair{101u, 0u}, std::pair{102u, 1u}})
+    {
+        auto row = New<ConfigsData::FB_Chapter>();
+        row->demand10 = demand;
+        ConfigsData::cfg_FB_Chapter->Set(id, row);
+    }
+    struct Case
+    {
+        const char* name;
+        uint32_t chapter;
+        bool pending;
+        uint32_t running;
+        bool levelUp;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"not pending", 101, false, 0, false, false},
+        {"another step running", 101, true, 3010, false, false},
+        {"a level-up showing", 101, true, 0, true, false},
+        {"score below the first box", 102, true, 0, false, false},
+        {"a chapter the table lacks", 103, true, 0, false, false},
+        // Last: the walk below goes on from here.
+        {"reached", 101, true, 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.pending)
+            Pending({3022});
+        else
+            Pending({});
+        UIGlobal::curGuideId = c.running;
+        UIGlobal::isLvUpNow = c.levelUp;
+        m_Guide->step = 7;
+        auto chapter = New<msg::Chapter>();
+        chapter->set_ChapterId(c.chapter);
+        EXPECT_EQ(m_Guide->CheckID3022(chapter), c.starts);
+        EXPECT_EQ(UIGlobal::curGuideId, c.starts ? 3022u : c.running);
+        EXPECT_EQ(m_Guide->step, c.starts ? 1 : 7);
+    }
+    UIGlobal::isLvUpNow = false;
+    Walk({
+        {Act::Tap, nullptr, 0, "box1", 3022, 2},
+        {Act::Click, "box1", 0, "", 3022, 3},
+        {Act::AnimationDone, nullptr, 0, "getReward", 3022, 3},
+        {Act::Click, "getReward", 0, "", 0, 0},
+    });
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    ConfigsData::cfg_FB_Chapter = chaptersWas.Get();
+}
+
 TEST_F(GuideStepsTest, Step3015LiftsTheJewelScreensAwakeButtonOnce)
 {
     UIGlobal::curGuideId = 3015;
@@ -1227,13 +1519,21 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
              arena->arenaMsgs->Get(0)->arena->set_PlayerId(77);
          },
          "line 3012002", "step 3012 stopped at sub-step 3"},
+        {"3013 without the task screen", 3013, 5, [] { gameui::UITask::instance = nullptr; }, "line 3013002",
+         "step 3013 stopped at sub-step 5"},
+        {"3018 without the rune screen", 3018, 4, [] { gameui::UINewRune::instance = nullptr; }, "line 3018002",
+         "step 3018 stopped at sub-step 4"},
+        {"3020 without the room hall", 3020, 2, [] { gameui::UITeamPVP::instance = nullptr; }, "line 3020002",
+         "step 3020 stopped at sub-step 2"},
+        {"3022 without the section screen", 3022, 1, [] { gameui::UIDungeonSection::instance = nullptr; }, "line 3022001",
+         "step 3022 stopped at sub-step 1"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ovrintest::LogCapture log;
         UIGlobal::curGuideId = c.step;
-        m_Guide->SetDialogue(c.step * 1000 + (c.step == 3004 ? 4 : 2));
+        m_Guide->SetDialogue(c.step * 1000 + (c.step == 3004 ? 4 : c.step == 3022 ? 1 : 2));
         // The main city's dungeon button still lifted from the sub-step before.
         m_Guide->SetButtonPanel(m_Buttons->bt_dungeon, uikit::EventDelegate::Callback::New<&UIGuide::OnDungeon>(m_Guide.Get()));
         m_Guide->HideDialouge();

@@ -28,6 +28,7 @@
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Equipment/UIIntesify.tav.h"
 #include "Game/UI/Equipment/UIJewelInlay.tav.h"
+#include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/Team/UITeamFormat.tav.h"
@@ -298,6 +299,13 @@ void OnSetAllFormation(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     team->get_Formation()->set_Slot(slots.Get() != nullptr ? slots : New<corlib::List<Ref<msg::FormatSlot>>>());
 }
 
+// The rune screen's tutorial step waits on a reached section: asked again after each update.
+void CheckRuneGuide()
+{
+    if (Ref<gameui::UIGuide> guide = Instance<gameui::UIGuide>(); guide.Get() != nullptr)
+        guide->CheckID3018();
+}
+
 void OnDungeonData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Ref<msg::DungeonData> dungeon = msg::DungeonData::Deserialize(body);
@@ -306,6 +314,7 @@ void OnDungeonData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     UIGlobal::dungeronData = dungeon;
     Log("ID_DungeonData");
     Log(std::to_string(dungeon->get_Sections()->Count()));
+    CheckRuneGuide();
 }
 
 void OnStartDungeon(Ref<NetworkMgr>, Ref<corlib::Stream> body)
@@ -367,6 +376,7 @@ void OnChapter(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     }
     if (auto screen = OpenScreen<gameui::UIMainMessage>(UI::MAIN); screen.Get() != nullptr)
         screen->SetDungeonBoxSign();
+    CheckRuneGuide();
 }
 
 void OnSection(Ref<NetworkMgr>, Ref<corlib::Stream> body)
@@ -406,6 +416,7 @@ void OnSection(Ref<NetworkMgr>, Ref<corlib::Stream> body)
         if (auto ready = Instance<gameui::UIFightReady>(); ready.Get() != nullptr)
             ready->UpdateLabel();
     }
+    CheckRuneGuide();
 }
 
 constexpr Answer kFormationAnswers[] = {{39, OnTeamData}, {42, OnFormatSlot}, {44, OnDungeonData}, {45, OnStartDungeon},

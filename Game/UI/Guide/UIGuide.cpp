@@ -429,6 +429,7 @@ void UIGuide::SetNull()
     mainPanel = nullptr;
     rq = nullptr;
     heroMsg = nullptr;
+    newRune = nullptr;
     tc = nullptr;
 }
 
@@ -559,7 +560,15 @@ bool UIGuide::CheckID3020()
 bool UIGuide::CheckID3022(Ref<msg::Chapter> chapter)
 {
     RecordCall(CallText("UIGuide.CheckID3022", {chapter.Get() != nullptr ? ArgText(chapter->get_ChapterId()) : std::string("null")}));
-    return false;
+    // A guide off, or never placed in the scene, starts nothing.
+    if (isOff || !Object::op_Implicit(this) || !Pending(3022) || UIGlobal::curGuideId != 0 || UIGlobal::isLvUpNow || chapter.Get() == nullptr)
+        return false;
+    Ref<ConfigsData::FB_Chapter> row = gamedata::TableRowOf(ConfigsData::cfg_FB_Chapter.Get(), chapter->get_ChapterId());
+    if (row.Get() == nullptr || UIMethod::CurChapterAllScore(chapter->get_ChapterId()) < int64_t(row->demand10))
+        return false;
+    step = 0;
+    StartCoroutine(ID3022());
+    return true;
 }
 
 bool UIGuide::CheckID3024()

@@ -8,9 +8,13 @@
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/JewelSlot.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Rune.tav.h"
 #include "Game/UI/Arena/UIArena.tav.h"
 #include "Game/UI/Arena/UIArenaPanels.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
+#include "Game/UI/BattleMode/UITeamPVP.tav.h"
+#include "Game/UI/BattleMode/UITeamPvpInRoom.tav.h"
+#include "Game/UI/Dungeon/UIActivityFB.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
 #include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
 #include "Game/UI/Dungeon/UIDungeonSection.tav.h"
@@ -23,7 +27,9 @@
 #include "Game/UI/Hero/UIHeroSlot.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Main/UIEnterButton.tav.h"
+#include "Game/UI/Rune/UINewRune.tav.h"
 #include "Game/UI/Shop/UIAltar.tav.h"
+#include "Game/UI/Task/UITask.tav.h"
 #include "Game/UI/Team/UIReplaceHero.tav.h"
 #include "Game/UI/Team/UITeamHeroMsg.tav.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
@@ -149,10 +155,30 @@ int32_t UIGuide::RunStep(uint32_t id)
         Show(go_group, true);
         UIGlobal::curGuideId = id;
         return Run3012();
+    case 3013:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3013();
     case 3015:
         Show(go_group, true);
         UIGlobal::curGuideId = id;
         return Run3015();
+    case 3018:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3018();
+    case 3019:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3019();
+    case 3020:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3020();
+    case 3022:
+        Show(go_group, true);
+        UIGlobal::curGuideId = id;
+        return Run3022();
     case 3024:
         Show(go_group, true);
         UIGlobal::curGuideId = id;
@@ -568,6 +594,99 @@ int32_t UIGuide::Run3009()
     }
 }
 
+Ref<corlib::IEnumerator> UIGuide::ID3013()
+{
+    return StepOf(3013);
+}
+
+int32_t UIGuide::Run3013()
+{
+    Ref<Callback> onTask = Callback::New<&UIGuide::OnTask>(this);
+    Ref<UITask> tasks = Live<UITask>();
+    Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+    const int32_t sub = step;
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3013001);
+        break;
+    case 1:
+        // Dispatched on its own: straight to the task screen's release.
+        step = 4;
+        HideDialouge();
+        SetButtonPanel(buttons->bt_task, onTask);
+        break;
+    case 2:
+    {
+        // Handed over by 3009 with the team screen's exit still lifted.
+        step = 3;
+        if (Ref<UITeamManager> team = Live<UITeamManager>(); team.Get() != nullptr)
+            SetButtonBack(team->bt_exit, onTask);
+        else
+            ReturnLifted();
+        SetDialogue(3013001);
+        break;
+    }
+    case 3:
+        step = 4;
+        HideDialouge();
+        if (UIGlobal::currentUI == UI::DUNGEONSECTION)
+        {
+            if (section.Get() == nullptr)
+                return StopRun(3013, sub);
+            SetButtonPanel(section->bt_task, onTask);
+        }
+        else
+            SetButtonPanel(buttons->bt_task, onTask);
+        break;
+    case 4:
+        step = 5;
+        SetButtonBack(section.Get() != nullptr ? section->bt_task : buttons->bt_task, onTask);
+        // The city's or the section's button, whichever was lifted, when the section has gone since.
+        ReturnLifted();
+        StartCoroutine(SetDialogue(3013002u, 0.6f));
+        break;
+    case 5:
+    {
+        step = 6;
+        HideDialouge();
+        Ref<UITaskMsg> first = tasks.Get() != nullptr ? EntryOf<UITaskMsg>(tasks->taskMasList, 0) : nullptr;
+        if (first.Get() == nullptr)
+            return StopRun(3013, sub);
+        SetButtonPanel(first->bt_get, onTask);
+        break;
+    }
+    case 6:
+        step = 7;
+        if (Ref<UITaskMsg> first = tasks.Get() != nullptr ? EntryOf<UITaskMsg>(tasks->taskMasList, 0) : nullptr; first.Get() != nullptr)
+            SetButtonBack(first->bt_get, onTask);
+        // A collected task may leave the list with its button.
+        ReturnLifted();
+        StartCoroutine(SetDialogue(3013003u, 1.0f));
+        break;
+    case 7:
+        step = 8;
+        HideDialouge();
+        if (tasks.Get() == nullptr)
+            return StopRun(3013, sub);
+        SetButtonPanel(tasks->bt_exit, onTask);
+        return 0;
+    case 8:
+        // Step 3026 (refining) goes on from its sub-step 2.
+        step = 2;
+        if (tasks.Get() != nullptr)
+            SetButtonBack(tasks->bt_exit, onTask);
+        ReturnLifted();
+        StartCoroutine(StepOf(3026));
+        return 0;
+    default:
+        return 0;
+    }
+    Log(std::to_string(step));
+    return 0;
+}
+
 Ref<corlib::IEnumerator> UIGuide::ID3010()
 {
     return StepOf(3010);
@@ -935,6 +1054,349 @@ int32_t UIGuide::Run3015()
     }
 }
 
+Ref<corlib::IEnumerator> UIGuide::ID3018()
+{
+    return StepOf(3018);
+}
+
+int32_t UIGuide::Run3018()
+{
+    Ref<Callback> onRune = Callback::New<&UIGuide::OnRune>(this);
+    Ref<UINewRuneMsg::EventDelegate> onEntry = UINewRuneMsg::EventDelegate::New<&UIGuide::OnEventRune>(this);
+    Ref<UITeamManager> team = Live<UITeamManager>();
+    Ref<UINewRune> runes = Live<UINewRune>();
+    const int32_t sub = step;
+    if (sub != 8)
+        Log(std::to_string(sub));
+    switch (sub)
+    {
+    case -5:
+        step = -4;
+        StartCoroutine(SetDialogue(3018001u, 1.0f));
+        return 0;
+    case -4:
+    {
+        step = 1;
+        HideDialouge();
+        Ref<UIDungeonManager> dungeon = Live<UIDungeonManager>();
+        if (dungeon.Get() == nullptr)
+            return StopRun(3018, sub);
+        SetButtonPanel(dungeon->bt_exit, onRune);
+        enterState = 1;
+        return 0;
+    }
+    case -2:
+    case 0:
+        step = sub == 0 ? 1 : -1;
+        SetDialogue(3018001);
+        return 0;
+    case -1:
+    {
+        step = 2;
+        HideDialouge();
+        Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+        if (section.Get() == nullptr)
+            return StopRun(3018, sub);
+        SetButtonPanel(section->bt_team, onRune);
+        enterState = 2;
+        return 0;
+    }
+    case 1:
+        step = 2;
+        if (enterState == 1)
+        {
+            if (Ref<UIDungeonManager> dungeon = Live<UIDungeonManager>(); dungeon.Get() != nullptr)
+                SetButtonBack(dungeon->bt_exit, onRune);
+            // The chapters screen gone with its exit still lifted.
+            ReturnLifted();
+        }
+        HideDialouge();
+        if (UIGlobal::currentUI != UI::MAIN)
+            UIMethod::CloseAllUI();
+        // Closing the screens may have destroyed the guide.
+        if (!Object::op_Implicit(this))
+            return 0;
+        if ((team = Live<UITeamManager>()).Get() == nullptr)
+            return StopRun(3018, sub);
+        SetButtonPanel(team->bt_enter, onRune);
+        return 0;
+    case 2:
+        step = 3;
+        if (enterState == 2)
+        {
+            if (Ref<UIDungeonSection> section = Live<UIDungeonSection>(); section.Get() != nullptr)
+                SetButtonBack(section->bt_team, onRune);
+        }
+        else if (team.Get() != nullptr)
+            SetButtonBack(team->bt_enter, onRune);
+        ReturnLifted();
+        enterState = 0;
+        if (team.Get() == nullptr)
+            return StopRun(3018, sub);
+        WaittingAnimation();
+        SetButtonPanel(team->bt_rune, onRune);
+        return 0;
+    case 3:
+        step = 4;
+        if (team.Get() != nullptr)
+            SetButtonBack(team->bt_rune, onRune);
+        ReturnLifted();
+        StartCoroutine(SetDialogue(3018002u, 0.5f));
+        return 0;
+    case 4:
+    {
+        step = 5;
+        HideDialouge();
+        Ref<UINewRuneMsg> place = runes.Get() != nullptr ? EntryOf<UINewRuneMsg>(runes->battleMsgs, 1) : nullptr;
+        if (place.Get() == nullptr)
+            return StopRun(3018, sub);
+        Ref<Transform> parent = oldparent;
+        SetGameOjectPanel(place->get_gameObject(), parent);
+        oldparent = parent;
+        place->add_eventClick(onEntry);
+        SetMove(place->get_gameObject());
+        return 0;
+    }
+    case 5:
+        step = 6;
+        if (Ref<UINewRuneMsg> place = runes.Get() != nullptr ? EntryOf<UINewRuneMsg>(runes->battleMsgs, 1) : nullptr; place.Get() != nullptr)
+        {
+            GiveBack(place->get_gameObject(), oldparent);
+            place->remove_eventClick(onEntry);
+        }
+        SetDialogue(3018003);
+        return 0;
+    case 6:
+    {
+        step = 7;
+        HideDialouge();
+        // The last entry of the rune the step teaches; none keeps the one held before.
+        Ref<corlib::List<Ref<UINewRuneMsg>>> listed = runes.Get() != nullptr ? runes->runeMsgs : nullptr;
+        for (int32_t i = 0; listed.Get() != nullptr && i < listed->Count(); ++i)
+            if (Ref<UINewRuneMsg> entry = listed->Get(i); Object::op_Implicit(entry) && entry->mRune.Get() != nullptr && entry->mRune->get_Id() == 10060)
+                newRune = entry;
+        Ref<UINewRuneMsg> rune = newRune;
+        if (!Object::op_Implicit(rune))
+            return StopRun(3018, sub);
+        Ref<Transform> parent = oldparent;
+        SetGameOjectPanel(rune->get_gameObject(), parent);
+        oldparent = parent;
+        rune->add_eventClick(onEntry);
+        SetMove(rune->get_gameObject());
+        return 0;
+    }
+    case 7:
+        step = 8;
+        if (Ref<UINewRuneMsg> rune = newRune; Object::op_Implicit(rune))
+        {
+            GiveBack(rune->get_gameObject(), oldparent);
+            rune->remove_eventClick(onEntry);
+        }
+        SetDialogue(3018004);
+        return 0;
+    case 8:
+        step = 0;
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3019()
+{
+    return StepOf(3019);
+}
+
+int32_t UIGuide::Run3019()
+{
+    Ref<Callback> onFb = Callback::New<&UIGuide::OnActivityFb>(this);
+    Ref<UIActivityFB> activity = Live<UIActivityFB>();
+    const int32_t sub = step;
+    if (sub >= 0 && sub <= 2)
+        Log(std::to_string(sub));
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3019001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        SetButtonPanel(buttons->bt_activityFB, onFb, Vector3{0.0f, 200.8f, 0.0f}, Vector3{-54.0f, -102.0f, 0.0f});
+        return 0;
+    case 2:
+        step = 3;
+        SetButtonBack(buttons->bt_activityFB, onFb);
+        if (activity.Get() == nullptr)
+            return StopRun(3019, sub);
+        WaittingAnimation();
+        SetButtonPanel(activity->bt_exp, onFb);
+        return 0;
+    case 3:
+        step = 4;
+        if (activity.Get() == nullptr)
+            return StopRun(3019, sub);
+        SetButtonBack(activity->bt_exp, onFb);
+        WaittingAnimation();
+        SetButtonPanel(activity->bt_Lv1, onFb);
+        return 0;
+    case 4:
+        step = 5;
+        if (activity.Get() != nullptr)
+            SetButtonBack(activity->bt_Lv1, onFb);
+        ReturnLifted();
+        // The pre-battle screen may still be opening: waited for once.
+        if (Live<UIFightReady>().Get() == nullptr)
+        {
+            m_PartWait = 0.2f;
+            return 1;
+        }
+        ContinueStep(3019, 1);
+        return 0;
+    case 5:
+        step = 0;
+        if (Ref<UIFightReady> ready = Live<UIFightReady>(); ready.Get() != nullptr)
+            SetButtonBack(ready->bt_challenge, onFb);
+        ReturnLifted();
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3020()
+{
+    return StepOf(3020);
+}
+
+int32_t UIGuide::Run3020()
+{
+    Ref<Callback> onPvp = Callback::New<&UIGuide::OnTeamPvp>(this);
+    Ref<UITeamPVP> hall = Live<UITeamPVP>();
+    Ref<UITeamPvpCreateRoom> creation = hall.Get() != nullptr ? hall->ui_createRoom : nullptr;
+    Ref<UITeamPvpInRoom> room = hall.Get() != nullptr ? hall->ui_inRoom : nullptr;
+    const int32_t sub = step;
+    switch (sub)
+    {
+    case 0:
+        step = -1;
+        SetDialogue(3020001);
+        return 0;
+    case -1:
+    {
+        step = 1;
+        HideDialouge();
+        if (Object::op_Implicit(mainPanel))
+        {
+            mainPanel->get_transform()->set_localPosition(Vector3{400.0f, 0.0f, 0.0f});
+            mainPanel->set_clipOffset(ovrinengine::Vector2{-400.0f, 0.0f});
+        }
+        Ref<UIArenaInterface> entrance = Live<UIArenaInterface>();
+        if (entrance.Get() == nullptr)
+            return StopRun(3020, sub);
+        SetButtonPanel(entrance->bt_enter, onPvp, Vector3{-34.0f, 57.6f, 0.0f}, Vector3{-170.0f, -73.0f, 0.0f});
+        return 0;
+    }
+    case 1:
+        step = 2;
+        if (Ref<UIArenaInterface> entrance = Live<UIArenaInterface>(); entrance.Get() != nullptr)
+            SetButtonBack(entrance->bt_enter, onPvp);
+        ReturnLifted();
+        WaittingAnimation();
+        SetButtonPanel(buttons->bt_teamPvp, onPvp);
+        return 0;
+    case 2:
+        step = 3;
+        SetButtonBack(buttons->bt_teamPvp, onPvp);
+        if (hall.Get() == nullptr)
+            return StopRun(3020, sub);
+        WaittingAnimation();
+        SetButtonPanel(hall->bt_creatRoom, onPvp);
+        return 0;
+    case 3:
+        step = 4;
+        if (hall.Get() != nullptr)
+            SetButtonBack(hall->bt_creatRoom, onPvp);
+        if (!Object::op_Implicit(creation))
+            return StopRun(3020, sub);
+        WaittingAnimation();
+        SetButtonPanel(creation->bt_create, onPvp);
+        return 0;
+    case 4:
+        step = 5;
+        if (Object::op_Implicit(creation))
+            SetButtonBack(creation->bt_create, onPvp);
+        ReturnLifted();
+        StartCoroutine(SetDialogue(3020002u, 0.2f));
+        return 0;
+    case 5:
+        step = 6;
+        HideDialouge();
+        if (!Object::op_Implicit(room))
+            return StopRun(3020, sub);
+        Show(go_panel, true);
+        Show(go_collider, true);
+        SetButtonPanel(room->bt_ready, onPvp);
+        return 0;
+    case 6:
+        step = 0;
+        if (Object::op_Implicit(room))
+            SetButtonBack(room->bt_ready, onPvp);
+        ReturnLifted();
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+Ref<corlib::IEnumerator> UIGuide::ID3022()
+{
+    return StepOf(3022);
+}
+
+int32_t UIGuide::Run3022()
+{
+    Ref<Callback> onBox = Callback::New<&UIGuide::OnGetBox>(this);
+    Ref<UIDungeonSection> section = Live<UIDungeonSection>();
+    const int32_t sub = step;
+    Log(std::to_string(sub));
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3022001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        if (section.Get() == nullptr)
+            return StopRun(3022, sub);
+        SetButtonPanel(section->bt_box1, onBox, kZero, Vector3{50.0f, 35.0f, 0.0f});
+        return 0;
+    case 2:
+        step = 3;
+        if (section.Get() == nullptr)
+            return StopRun(3022, sub);
+        SetButtonBack(section->bt_box1, onBox);
+        WaittingAnimation();
+        SetButtonPanel(section->bt_getReward, onBox);
+        return 0;
+    case 3:
+        step = 0;
+        if (section.Get() != nullptr)
+            SetButtonBack(section->bt_getReward, onBox);
+        ReturnLifted();
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 Ref<corlib::IEnumerator> UIGuide::ID3024()
 {
     return StepOf(3024);
@@ -1122,6 +1584,19 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
                            Vector3{-170.0f, -73.0f, 0.0f});
         else
             StopRun(id, 1);
+        return;
+    }
+    if (id == 3019)
+    {
+        // The pre-battle screen's challenge button, its opening animation waited for.
+        Ref<UIFightReady> ready = Live<UIFightReady>();
+        if (ready.Get() == nullptr)
+        {
+            StopRun(id, 4);
+            return;
+        }
+        WaittingAnimation();
+        SetButtonPanel(ready->bt_challenge, Callback::New<&UIGuide::OnActivityFb>(this));
         return;
     }
     if (id == 3024)
@@ -1315,5 +1790,48 @@ void UIGuide::OnMopUp()
     ReleaseRelay(Callback::New<&UIGuide::OnMopUp>(this));
     HideFinger();
     StartCoroutine(StepOf(3024));
+}
+
+void UIGuide::OnTask()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnTask>(this));
+    Log(std::to_string(step));
+    HideFinger();
+    StartCoroutine(StepOf(3013));
+}
+
+void UIGuide::OnRune()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnRune>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3018));
+}
+
+void UIGuide::OnEventRune(Ref<UINewRuneMsg> msg)
+{
+    (void)msg;
+    HideFinger();
+    StartCoroutine(StepOf(3018));
+}
+
+void UIGuide::OnActivityFb()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnActivityFb>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3019));
+}
+
+void UIGuide::OnTeamPvp()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnTeamPvp>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3020));
+}
+
+void UIGuide::OnGetBox()
+{
+    ReleaseRelay(Callback::New<&UIGuide::OnGetBox>(this));
+    HideFinger();
+    StartCoroutine(StepOf(3022));
 }
 }

@@ -1,6 +1,6 @@
 // The formation, dungeon, chapter and section answers: chapters and sections kept in id order,
 // the hard-chapter flag, the new-section marker, the section start's results, formation
-// positions, and answers before their data set.
+// positions, answers before their data set, and the rune guide's trigger after each progress update.
 
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
@@ -19,6 +19,7 @@
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Equipment/UIIntesify.tav.h"
 #include "Game/UI/Equipment/UIJewelInlay.tav.h"
+#include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/Team/UITeamManager.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
@@ -355,4 +356,23 @@ TEST_F(TeamAnswers, ASlotMatchingNothingChangesNothing)
     EXPECT_EQ(Entry(1)->get_Lock(), 0u);
     EXPECT_EQ(Entry(2)->get_HeroId(), 0u);
     EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(DungeonAnswers, EveryProgressUpdateAsksTheRuneGuideAgain)
+{
+    Make<gameui::UIGuide>();
+    Msg::DungeonData dungeon;
+    dungeon.add_sections()->set_sectionid(10007);
+    Msg::Chapter chapter;
+    chapter.set_chapterid(104);
+    Msg::Section section;
+    section.set_sectionid(10008);
+    const std::pair<uint32_t, const google::protobuf::Message*> updates[] = {{44, &dungeon}, {51, &chapter}, {52, &section}};
+    for (const auto& [id, body] : updates)
+    {
+        SCOPED_TRACE(id);
+        Calls();
+        Answer(id, *body);
+        EXPECT_TRUE(Has(Calls(), "UIGuide.CheckID3018"));
+    }
 }
