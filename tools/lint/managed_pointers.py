@@ -322,7 +322,7 @@ NOT_NAMES = {"void", "int", "bool", "char", "auto", "const", "constexpr", "stati
              "double", "struct", "class", "enum", "union", "public", "private", "protected", "default", "return"}
 
 
-NAMESPACE = re.compile(r"^namespace\b\s*([\w:]*)", re.MULTILINE)
+NAMESPACE = re.compile(r"^namespace\b\s*([\w:]*)\s*(?:\{|$)", re.MULTILINE)
 
 
 def defined_names(path):
