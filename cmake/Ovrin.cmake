@@ -157,10 +157,12 @@ endfunction()
 #  (those that run no managed code, such as compiler checks).
 #  PRECOMPILED <header>...: headers most of the area's files include (its fixtures, the generated
 #  classes they use), named from an include root, precompiled with GoogleTest for every file.
+#  BATCHED: the area's files compile in clash-free batches with gcc (its large precompiled header
+#  loads once a batch; see ovrin_batch_test_files).
 set(OVRIN_COLLECTOR_STRESS_INTERVAL 50 CACHE STRING "Managed allocations between collections in the stress run")
 set_property(GLOBAL PROPERTY OVRIN_TEST_TARGETS "")
 function(ovrin_add_test_area area)
-    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;SWEEP;COLLECTOR_STRESS" "COLLECTOR_STRESS_EXCLUDE" "LIBS;PRECOMPILED" ${ARGN})
+    cmake_parse_arguments(ARG "PLAIN;CONCURRENCY;SWEEP;COLLECTOR_STRESS;BATCHED" "COLLECTOR_STRESS_EXCLUDE" "LIBS;PRECOMPILED" ${ARGN})
     set(filter "*")
     set(suite_word "")
     if(OVRIN_SANITIZE STREQUAL "address" AND ARG_PLAIN)
@@ -188,8 +190,16 @@ function(ovrin_add_test_area area)
     add_executable(${target} ${sources})
     # No fuzz target links a test file: its counters would only slow it.
     ovrin_without_fuzz_coverage(${target})
-    # Test files each keep their own helpers at file scope, so they are never compiled in batches.
+    # Test files keep their own helpers at file scope, often under names another file uses too. gcc
+    # loads the target's precompiled header whole for every file (2 s for the game's 1.7 GB): a
+    # BATCHED area's files compile, in a batched gcc build, in batches of files that define no
+    # name alike (once the directory has added all its sources); clang loads only what a file
+    # uses, and its files stay single.
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    if(ARG_BATCHED AND CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # (a deferred call's arguments are read when it runs: the target's name is put in now)
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL ovrin_batch_test_files [[${target}]])")
+    endif()
     # Each test file starts from one precompiled GoogleTest (and the standard library it brings):
     # parsing it was most of the cost of a small test file, with either compiler; so was parsing an
     # area's fixtures and the generated classes behind them, which the area may precompile too.
@@ -242,6 +252,33 @@ function(ovrin_keep_sources_naming sources_var word)
         set(kept "")
     endif()
     set(${sources_var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# The target's test and support files in unity groups of up to 8 that tools/batches/file_scope.py
+# finds clash-free (generated sources and files of no group compile on their own). Editing a test
+# file groups them again.
+function(ovrin_batch_test_files target)
+    get_target_property(listed ${target} SOURCES)
+    set(files "")
+    foreach(source ${listed})
+        get_filename_component(path ${source} ABSOLUTE)
+        if(path MATCHES "\\.cpp$" AND EXISTS ${path} AND path MATCHES "^${PROJECT_SOURCE_DIR}/")
+            list(APPEND files ${path})
+        endif()
+    endforeach()
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/batches/file_scope.py --groups 8 ${files}
+        OUTPUT_VARIABLE grouped RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "tools/batches/file_scope.py failed for ${target}")
+    endif()
+    string(REPLACE "\n" ";" lines "${grouped}")
+    foreach(line ${lines})
+        if(line MATCHES "^([0-9]+)\t(.+)$")
+            set_source_files_properties(${CMAKE_MATCH_2} PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
 endfunction()
 
 # ovrin_add_bench_area(<area> LIBS <libs>...)

@@ -228,7 +228,7 @@ def include_folders(flags):
     return [word[2:] for word in flags if word.startswith("-I")]
 
 
-UNITY_BATCH = re.compile(r"/Unity/unity_[0-9]+_(c\.c|cxx\.cxx)$")
+UNITY_BATCH = re.compile(r"/Unity/unity_(?:\w+_)?[0-9]+_(c\.c|cxx\.cxx)$")
 
 
 def batched_sources(path):
