@@ -458,9 +458,8 @@ test)
     # tests, not benchmarks. TSan's concurrency suites are brief, so its build is unoptimised (a
     # fifth less compile time; the sanitizer adds its line tables); the plain build, which runs
     # the scripts, is at -O1 without debug information (its reports are the tests' own). Every
-    # build compiles an area's library files in batches (unity builds; fuzz files and most test
-    # files stay single; gcc batches the test files of the BATCHED areas), which takes less than
-    # half the time.
+    # build compiles an area's library files in batches (unity builds; fuzz files stay single, and
+    # test files but those of the BATCHED areas), which takes less than half the time.
     CC=clang CXX=clang++ run_tests build/asan address Debug ovrin_fuzz -DCMAKE_UNITY_BUILD=ON
     run_fuzz_configure
     run_tests build/tsan thread RelWithDebInfo "" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" \

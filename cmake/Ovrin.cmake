@@ -157,8 +157,8 @@ endfunction()
 #  (those that run no managed code, such as compiler checks).
 #  PRECOMPILED <header>...: headers most of the area's files include (its fixtures, the generated
 #  classes they use), named from an include root, precompiled with GoogleTest for every file.
-#  BATCHED: the area's files compile in clash-free batches with gcc (its large precompiled header
-#  loads once a batch; see ovrin_batch_test_files).
+#  BATCHED: the area's files compile in clash-free batches (the precompiled header loads once a
+#  batch; see ovrin_batch_test_files).
 set(OVRIN_COLLECTOR_STRESS_INTERVAL 50 CACHE STRING "Managed allocations between collections in the stress run")
 set_property(GLOBAL PROPERTY OVRIN_TEST_TARGETS "")
 function(ovrin_add_test_area area)
@@ -190,13 +190,13 @@ function(ovrin_add_test_area area)
     add_executable(${target} ${sources})
     # No fuzz target links a test file: its counters would only slow it.
     ovrin_without_fuzz_coverage(${target})
-    # Test files keep their own helpers at file scope, often under names another file uses too. gcc
-    # loads the target's precompiled header whole for every file (2 s for the game's 1.7 GB): a
-    # BATCHED area's files compile, in a batched gcc build, in batches of files that define no
-    # name alike (once the directory has added all its sources); clang loads only what a file
-    # uses, and its files stay single.
+    # Test files keep their own helpers at file scope, often under names another file uses too. A
+    # file's fixed costs are most of a small one's time (gcc loads the target's precompiled header
+    # whole for every file, 2 s for the game's 1.7 GB): in a batched build a BATCHED area's files
+    # compile in batches of files that define no name alike (once the directory has added all its
+    # sources), in about half the time.
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
-    if(ARG_BATCHED AND CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(ARG_BATCHED AND CMAKE_UNITY_BUILD)
         # (a deferred call's arguments are read when it runs: the target's name is put in now)
         cmake_language(EVAL CODE "cmake_language(DEFER CALL ovrin_batch_test_files [[${target}]])")
     endif()
