@@ -44,11 +44,11 @@ struct OwnedData
 // A 20-unit tile of 10 x 10 two-unit cells at the origin's cell: centre (10, 0, 10).
 TileSpec RoomTile()
 {
-    TileSpec spec;
-    spec.size = 20.0f;
-    spec.cellsX = 10;
-    spec.cellsZ = 10;
-    return spec;
+    TileSpec plan;
+    plan.size = 20.0f;
+    plan.cellsX = 10;
+    plan.cellsZ = 10;
+    return plan;
 }
 
 CarveShape Box(const Vector3f& position, const Vector3f& extents, float yawDegrees = 0.0f,
@@ -204,10 +204,10 @@ TEST(CarvePolySet, MergingRefusesSevenVerticesAndNearlyCollinearJunctions)
 
 TEST(CarvePolySet, PolygonsOutsideKeepTheirPlaceInsideOnesVanishAndAWallSplitsASquare)
 {
-    TileSpec spec = RoomTile();
-    spec.cellsX = 1;
-    spec.cellsZ = 1;
-    TileBlob blob = buildTile(spec);
+    TileSpec plan = RoomTile();
+    plan.cellsX = 1;
+    plan.cellsZ = 1;
+    TileBlob blob = buildTile(plan);
     dtMeshTile view;
     ASSERT_TRUE(MakeCarveTileView(blob.data(), blob.size, view));
     const float centre[3] = {10, 0, 10};
@@ -376,7 +376,7 @@ TEST_F(CarvedTileDataTest, FourThousandNinetySixPolygonsAreWrittenAndOneMoreIsRe
 
 TEST_F(CarvedTileDataTest, FanFlagsPortalsOffMeshConnectionsAndHeightMeshIndices)
 {
-    TileSpec spec = RoomTile();
+    TileSpec plan = RoomTile();
     OffMeshSpec jump;
     jump.start[0] = 2;
     jump.start[1] = 0;
@@ -387,8 +387,8 @@ TEST_F(CarvedTileDataTest, FanFlagsPortalsOffMeshConnectionsAndHeightMeshIndices
     OffMeshSpec ladder = jump;
     ladder.start[2] = 5;
     ladder.end[2] = 5;
-    spec.offMesh = {jump, ladder};
-    TileBlob blob = buildTile(spec);
+    plan.offMesh = {jump, ladder};
+    TileBlob blob = buildTile(plan);
     dtMeshTile view;
     ASSERT_TRUE(MakeCarveTileView(blob.data(), blob.size, view));
 
