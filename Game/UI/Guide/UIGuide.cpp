@@ -1029,6 +1029,13 @@ void UIGuide::ReleaseRelay(Ref<Callback> relay)
             EventDelegate::Remove(bt->onClick, relay);
 }
 
+void UIGuide::ContinueAfterRelay(Ref<Callback> relay, uint32_t id)
+{
+    ReleaseRelay(relay);
+    HideFinger();
+    StartCoroutine(StepOf(id));
+}
+
 // The coroutines.
 
 void UIGuide::StepRun::CtorBody(Ref<UIGuide> guide, uint32_t id)

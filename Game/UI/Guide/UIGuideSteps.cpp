@@ -1698,16 +1698,12 @@ void UIGuide::OnGoldBox()
 
 void UIGuide::OnAltarExit()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnAltarExit>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3003));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnAltarExit>(this), 3003);
 }
 
 void UIGuide::OnTeamButton()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnTeamButton>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3004));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnTeamButton>(this), 3004);
 }
 
 void UIGuide::OnTeamEvent(Ref<UIReplaceHeroMsg> he)
@@ -1729,9 +1725,7 @@ void UIGuide::OnDungeon()
 
 void UIGuide::OnEvolution()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnEvolution>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3009));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnEvolution>(this), 3009);
 }
 
 void UIGuide::EventEvolution(Ref<msg::EqSlot> eqSt, uint32_t stype)
@@ -1744,9 +1738,7 @@ void UIGuide::EventEvolution(Ref<msg::EqSlot> eqSt, uint32_t stype)
 
 void UIGuide::OnIntensify()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnIntensify>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3010));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnIntensify>(this), 3010);
 }
 
 void UIGuide::EventIntensify(Ref<msg::EqSlot> eqSt, uint32_t stype)
@@ -1759,9 +1751,7 @@ void UIGuide::EventIntensify(Ref<msg::EqSlot> eqSt, uint32_t stype)
 
 void UIGuide::OnHeroInlay()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnHeroInlay>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3011));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnHeroInlay>(this), 3011);
 }
 
 void UIGuide::EventInlay(Ref<msg::JewelSlot> sl)
@@ -1773,23 +1763,17 @@ void UIGuide::EventInlay(Ref<msg::JewelSlot> sl)
 
 void UIGuide::OnArena()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnArena>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3012));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnArena>(this), 3012);
 }
 
 void UIGuide::OnHeroAwake()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnHeroAwake>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3015));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnHeroAwake>(this), 3015);
 }
 
 void UIGuide::OnMopUp()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnMopUp>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3024));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnMopUp>(this), 3024);
 }
 
 void UIGuide::OnTask()
@@ -1802,9 +1786,7 @@ void UIGuide::OnTask()
 
 void UIGuide::OnRune()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnRune>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3018));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnRune>(this), 3018);
 }
 
 void UIGuide::OnEventRune(Ref<UINewRuneMsg> msg)
@@ -1816,22 +1798,16 @@ void UIGuide::OnEventRune(Ref<UINewRuneMsg> msg)
 
 void UIGuide::OnActivityFb()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnActivityFb>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3019));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnActivityFb>(this), 3019);
 }
 
 void UIGuide::OnTeamPvp()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnTeamPvp>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3020));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnTeamPvp>(this), 3020);
 }
 
 void UIGuide::OnGetBox()
 {
-    ReleaseRelay(Callback::New<&UIGuide::OnGetBox>(this));
-    HideFinger();
-    StartCoroutine(StepOf(3022));
+    ContinueAfterRelay(Callback::New<&UIGuide::OnGetBox>(this), 3022);
 }
 }
