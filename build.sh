@@ -87,14 +87,13 @@ phase_done() # <what>: CI's log shows where the time goes
     phase_start=$SECONDS
 }
 
-run_tests() # <dir> <sanitizer> <build type> <further targets> [cmake args]
+run_tests() # <dir> <sanitizer> <build type> [cmake args]
 {
-    local dir=$1 sanitize=$2 type=$3 further=$4
-    shift 4
+    local dir=$1 sanitize=$2 type=$3
+    shift 3
     configure "$dir" "$sanitize" "$type" "$@"
     phase_done "$dir configure"
-    # shellcheck disable=SC2086 # the further targets are words
-    cmake --build "$dir" --target ovrin_tests $further -j "$jobs"
+    cmake --build "$dir" --target ovrin_tests -j "$jobs"
     phase_done "$dir build"
     local count
     count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
@@ -460,17 +459,25 @@ test)
     # the scripts, is at -O1 without debug information (its reports are the tests' own). Every
     # build compiles an area's library files in batches (unity builds; fuzz files stay single, and
     # test files but those of the BATCHED areas), which takes less than half the time.
-    CC=clang CXX=clang++ run_tests build/asan address Debug ovrin_fuzz -DCMAKE_UNITY_BUILD=ON
-    run_fuzz_configure
-    run_tests build/tsan thread RelWithDebInfo "" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
-    run_tests build/plain none RelWithDebInfo "" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
-    run_lint
+    # Each sanitizer build's executables go once they have run: every one links the whole engine
+    # it needs (the ASan tests 6 GB, its fuzz targets 14 GB), and all of them at once would not
+    # fit on CI's disk. The objects stay, for a rerun and for the lint's flags.
+    CC=clang CXX=clang++ run_tests build/asan address Debug -DCMAKE_UNITY_BUILD=ON
+    rm -rf build/asan/bin
+    cmake --build build/asan --target ovrin_fuzz -j "$jobs"
+    phase_done "build/asan fuzz build"
     # Brief runs (on a machine of few cores the seed corpora only, so the whole test stays within
     # CI's time: each target still runs its whole seed corpus; `./build.sh fuzz` is the long campaign).
     fuzz_seconds=${OVRIN_FUZZ_SECONDS:-$((jobs >= 4 ? 20 : 0))}
     run_fuzz build/asan
+    rm -rf build/asan/bin
+    run_fuzz_configure
+    run_tests build/tsan thread RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
+    rm -rf build/tsan/bin
+    run_tests build/plain none RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
+    run_lint
     echo "tests: $passed passed, $failed failed"
     # The failed tests' own output again, last, where a log cut to its tail still shows it.
     for dir in build/asan build/tsan build/plain; do
