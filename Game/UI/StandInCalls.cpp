@@ -13,8 +13,6 @@ std::vector<std::string> s_Calls;
 constexpr const char* kStandInScreens[] = {
     "UICheckerboard",
     "UICity",
-    "UIFriend",
-    "UIGrowUp",
     "UIGuide",
     "UIOpenserCheckIn",
 };
