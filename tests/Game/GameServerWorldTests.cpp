@@ -709,6 +709,8 @@ TEST_F(GameServerWorld, FriendsAreDeletedOnBothSidesAndPlayersLookedUp)
         const char* answer;
     } rows[] = {
         {105, "AddFriend", "Fid: 10003 Flag: 1", "AddFriend", "Fid: 10003 Flag: 1"},
+        // The friend lists sent whole, as after a sign-in.
+        {0, nullptr, nullptr, "Friends", R"(Myfriends { Fid: 10003 Fname: "Knight" Lv: 9 State: 1 })"},
         {107, "LookUpInfo", "Id: 10001", "LookUpInfo",
          R"(Id: 10001 Info { PlayerId: 10001 Name: "Rook" Lv: 12 HeadIcon: 3 Camp: 1 FightScore: 1800 Vip: 0 } )"
          "Heros { Id: 101 HeroId: 101 Lv: 5 Leader: 1 }"},
@@ -720,13 +722,21 @@ TEST_F(GameServerWorld, FriendsAreDeletedOnBothSidesAndPlayersLookedUp)
     };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(row.request);
-        rook.Request(row.id, PeerBody(row.requestClass, row.request));
+        SCOPED_TRACE(row.answer != nullptr ? row.answer : row.request);
+        const int answerId = row.id != 0 ? row.id : 102;
+        if (row.id != 0)
+            rook.Request(row.id, PeerBody(row.requestClass, row.request));
+        else
+        {
+            // After the requests before it: the control port does not wait for them.
+            server.Requests("GAME", 2);
+            EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 102, "accid": 10001})"), R"({"ok": true})");
+        }
         if (row.answerClass == nullptr)
             continue;
         auto [id, body] = rook.Answer();
-        EXPECT_EQ(id, row.id);
-        if (id == row.id)
+        EXPECT_EQ(id, answerId);
+        if (id == answerId)
             EXPECT_EQ(PeerText(row.answerClass, body), row.answer);
     }
     server.Requests("GAME", 7);
@@ -735,6 +745,41 @@ TEST_F(GameServerWorld, FriendsAreDeletedOnBothSidesAndPlayersLookedUp)
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     EXPECT_EQ(world.find(R"("Fid": 10001)"), std::string::npos) << "Knight's list lost Rook too\n" << world;
+}
+
+// A request, its agreement and a delete reach the other player's connection as the server pushes
+// them: the asker as a request, the one who agreed as a new friend, the deleting player's id.
+TEST_F(GameServerWorld, FriendRequestsAgreementsAndDeletesReachTheOtherPlayer)
+{
+    Connection rook(server.GamePort());
+    Connection bishop(server.GamePort());
+    rook.Request(2, Login(""));
+    ASSERT_EQ(rook.Answer().first, 2);
+    bishop.Request(2, Login("second-player"));
+    ASSERT_EQ(bishop.Answer().first, 2);
+    auto expect = [](Connection& to, int id, const char* kind, const std::string& text) {
+        auto [answerId, body] = to.Answer();
+        EXPECT_EQ(answerId, id) << text;
+        if (answerId == id)
+            EXPECT_EQ(PeerText(kind, body), text);
+    };
+    rook.Request(104, PeerBody("ReqFriend", "Fid: 10002"));
+    expect(rook, 104, "ReqFriend", "Result: 0");
+    expect(bishop, 104, "ReqFriend", R"(Rfriend { Fid: 10001 Fname: "Rook" Lv: 12 Fight: 1800 State: 1 })");
+    rook.Request(104, PeerBody("ReqFriend", "Fid: 10002"));
+    expect(rook, 104, "ReqFriend", "Result: 1");
+    bishop.Request(105, PeerBody("AddFriend", "Fid: 10001 Flag: 1"));
+    expect(bishop, 105, "AddFriend", "Fid: 10001 Flag: 1");
+    expect(rook, 105, "AddFriend", R"(Rfriend { Fid: 10002 Fname: "Bishop" Lv: 20 Fight: 2600 State: 1 } Flag: 1)");
+    bishop.Request(108, PeerBody("DelFriend", "Id: 10001"));
+    expect(bishop, 108, "DelFriend", "Id: 10001");
+    expect(rook, 108, "DelFriend", "Id: 10002");
+    // Nothing else waits for either: the next answer is the server time's.
+    for (Connection* each : {&rook, &bishop})
+    {
+        each->Request(6, "");
+        EXPECT_EQ(each->Answer().first, 6);
+    }
 }
 
 // A burst of world lines from one player reaches the other whole and in order while that player's

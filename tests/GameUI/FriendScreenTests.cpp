@@ -11,6 +11,10 @@
 #include "Game/Msg/Classes/LookUpInfo.tav.h"
 #include "Game/Msg/Classes/ReqFriend.tav.h"
 #include "Game/Msg/Classes/SearchFriend.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Friend/UIFriend.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -19,9 +23,15 @@
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
+#include "tests/Net/NetFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -358,6 +368,78 @@ TEST_F(FriendScreenTest, ARedrawShowsTheListsTheDispatcherHoldsNow)
     Held(&msg::Friends::get_Myfriends)->Add(nullptr);
     m_Screen->Init();
     EXPECT_EQ(Listed().size(), 1u);
+}
+
+// The screen against the game-server double (sample.json), as a player would use it: signed in as
+// Rook with Knight's request waiting, the lists the server sends, Knight agreed to from the
+// requests tab (the dispatcher's redraw shows one friend of 50), Bishop searched and asked; the
+// double's log holds the requests in order and its world the new friendship and request.
+TEST_F(FriendScreenTest, AgainstTheDoubleARequestIsAgreedToAndASearchedPlayerAsked)
+{
+    const std::string log = ::testing::TempDir() + "/friend-double-" + std::to_string(::getpid()) + ".jsonl";
+    std::remove(log.c_str());
+    nettest::ServerDouble server(std::string("--world ") + OVRIN_GAME_WORLDS + "/sample.json --log " + log);
+    UIGlobal::playerdata = tavrec::vm::New<msg::PlayerData>();
+    UIGlobal::freinds = nullptr;
+    Ref<tavrec::vm::corlib::List<gameui::UI>> open = UIGlobal::openUI;
+    open->Add(gameui::UI::FRIEND);
+    gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(MakeObject("Boxes")).Get();
+    BindKeepAcrossLoads();
+    // A fresh socket: no answer handler of an earlier test on it.
+    gamenet::NetworkMgr::sock = tavrec::vm::New<pelloran::wexa::WexaSocket>().Get();
+    gamenet::NetworkMgr::m_connet_time = 0;
+    gamenet::NetworkMgr::_online = false;
+    tavrec::gc::Root<gamenet::NetworkMgr> manager(tavrec::vm::New<gamenet::NetworkMgr>().Get());
+    manager->Awake();
+    manager->_uid = tavrec::vm::String::New("");
+    manager->_tokenKey = tavrec::vm::String::New("t-test");
+    // The answer dispatcher, as the manager's Start registers it (its account set-up left out).
+    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&gamenet::NetworkMgr::AnsNetWork>(manager.Get()));
+    ASSERT_TRUE(manager->SetServer(tavrec::vm::String::New("127.0.0.1"), server.GamePort(), gamenet::ServerType::Server_Game));
+    manager->SetConType(gamenet::ServerType::Server_Game);
+    manager->SetConState(gamenet::SockState::e_tryconnect);
+    auto frame = [&] {
+        manager->Update();
+        Frame();
+    };
+    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
+    EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 102, "accid": 10001})"), R"({"ok": true})");
+    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::freinds.Get() != nullptr; })) << "no friend lists";
+
+    Press(m_Screen->bt_reqList);
+    Frame();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Knight [00ff66]在线"}));
+    EXPECT_EQ(Count(), "好友上限0/50");
+    Entry(0)->SendMessage(Text("OnClick"));
+    Press(m_Screen->bt_agree);
+    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return Count() == "好友上限1/50"; })) << "no agreement answer";
+    EXPECT_TRUE(Listed().empty()) << "the request left its tab";
+    Press(m_Screen->bt_friendList);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Knight [00ff66]在线"}));
+
+    Press(m_Screen->bt_add);
+    m_Screen->input_name->set_value(Text("ish"));
+    Press(m_Screen->bt_search);
+    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return !Listed().empty(); })) << "no search answer";
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Bishop [00ff66]在线 +"}));
+    // The box manager takes the tip off its queue at once; without a tip prefab it logs it.
+    ovrintest::LogCapture shown;
+    Press(Entry(0)->GetComponent<UIFriendMsg>()->bt_add);
+    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return shown.HasMessageContaining("成功申请"); })) << "no request answer";
+
+    std::vector<std::string> names;
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t at = line.find("\"name\": \""); at != std::string::npos)
+            names.push_back(line.substr(at + 9, line.find('"', at + 9) - at - 9));
+    names.erase(std::remove(names.begin(), names.end(), "ID_HeartBeat"), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_AddFriend", "ID_SearchFriend", "ID_ReqFriend"}));
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("Reqfriends": [{"Fid": 10001, "Fname": "Rook")"), std::string::npos) << world;
+    manager->OnApplicationQuit();
+    gameui::UIBoxManager::instance = nullptr;
+    if (!HasFailure())
+        std::remove(log.c_str());
 }
 }
 }

@@ -7,6 +7,8 @@
 #include "Game/Msg/Classes/GetGrowUpPrize.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
+#include "Game/Net/NetworkMgr.tav.h"
+#include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Event/UIGrowUp.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -17,8 +19,14 @@
 #include "Managed/UIKit/UISprite.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
+#include "tests/Net/NetFixture.h"
 #include "tests/Support/LogCapture.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -240,6 +248,60 @@ TEST_F(GrowUpScreenTest, AClaimShowsOnlyAfterTheServersAnswer)
     UIGlobal::playerdata->set_Growup(kBought | 0b10);
     m_Screen->UpdateMsg();
     EXPECT_EQ(States(), "get got - -");
+}
+
+// The fund against the game-server double (shops.json: rows 1 to 3 at levels 10, 20, 30 as here;
+// Rook at level 20, made VIP 3): the purchase and a claim each show once the server's Growup has
+// come back through the dispatcher; the double's log holds the requests in order.
+TEST_F(GrowUpScreenTest, AgainstTheDoubleTheFundIsBoughtAndARowClaimed)
+{
+    const std::string log = ::testing::TempDir() + "/growup-double-" + std::to_string(::getpid()) + ".jsonl";
+    std::remove(log.c_str());
+    nettest::ServerDouble server(std::string("--world ") + OVRIN_GAME_WORLDS + "/shops.json --log " + log);
+    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.Vip.Lv", "value": 3})"),
+              R"({"ok": true})");
+    UIGlobal::playerdata = tavrec::vm::New<msg::PlayerData>();
+    Ref<tavrec::vm::corlib::List<gameui::UI>> open = UIGlobal::openUI;
+    open->Add(gameui::UI::GROWUP);
+    BindKeepAcrossLoads();
+    // A fresh socket: no answer handler of an earlier test on it.
+    gamenet::NetworkMgr::sock = tavrec::vm::New<pelloran::wexa::WexaSocket>().Get();
+    gamenet::NetworkMgr::m_connet_time = 0;
+    gamenet::NetworkMgr::_online = false;
+    tavrec::gc::Root<gamenet::NetworkMgr> manager(tavrec::vm::New<gamenet::NetworkMgr>().Get());
+    manager->Awake();
+    manager->_uid = tavrec::vm::String::New("shop-rook");
+    manager->_tokenKey = tavrec::vm::String::New("t-test");
+    // The answer dispatcher, as the manager's Start registers it (its account set-up left out).
+    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&gamenet::NetworkMgr::AnsNetWork>(manager.Get()));
+    ASSERT_TRUE(manager->SetServer(tavrec::vm::String::New("127.0.0.1"), server.GamePort(), gamenet::ServerType::Server_Game));
+    manager->SetConType(gamenet::ServerType::Server_Game);
+    manager->SetConState(gamenet::SockState::e_tryconnect);
+    auto frame = [&] {
+        manager->Update();
+        Frame();
+    };
+    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
+
+    m_Screen->OnEnter();
+    Frame(); // the rows' Start
+    EXPECT_EQ(States(), "- - - -");
+    TapBuy();
+    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return States() == "get get - -"; })) << "no purchase answer";
+    EXPECT_EQ(UIGlobal::playerdata->get_Gold(), 80u);
+    Row(1)->bt_get->SendMessage(Text("OnClick"));
+    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return States() == "get got - -"; })) << "no claim answer";
+
+    std::vector<std::string> names;
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t at = line.find("\"name\": \""); at != std::string::npos)
+            names.push_back(line.substr(at + 9, line.find('"', at + 9) - at - 9));
+    names.erase(std::remove(names.begin(), names.end(), "ID_HeartBeat"), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_BuyGrowUp", "ID_GetGrowUpPrize"}));
+    manager->OnApplicationQuit();
+    if (!HasFailure())
+        std::remove(log.c_str());
 }
 }
 }

@@ -27,7 +27,8 @@ GATE answers the server list (its servers, the first one at GAME's port), GAME t
 account by its Uid, "" being the empty Uid the client sends until an account service gives one;
 unknown ones get Result 1), the server time (the double's clock), and the exchanges of EXCHANGES
 for the signed-in account: player data, heroes, equipment strengthening, the formation, friends
-(search, requests, the blacklist, deleting, looking a player up),
+(search, requests and agreements, also pushed to the other player when signed in, the blacklist,
+deleting on both sides, looking a player up),
 rank and glory lists, the camp-fight
 result, an account without a player (its record's "new": true: the player-data request gets the
 creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard, task (a chain's next task
@@ -54,7 +55,8 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
 A world's "pushes" list (GameWorld.after_login) is sent unasked right after each successful login.
   {"cmd": "push", "server": "GAME", "id": 110, "accid": n}  a list sent whole from the world (110 tasks,
-                                                             139 achievements), the first player's by default
+                                                             139 achievements, 102 the friend lists), the first
+                                                             player's by default
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
 A world's "clock": {"fixed": t, "at": [{"request": "ID_CmdEmail", "count": 2, "fixed": t2}]} starts at t
@@ -850,6 +852,10 @@ def answer_req_friend(world, server, request):
         else:
             friend_lists(target)["Reqfriends"].append(friend_of(world, me))
             result = 0
+        asker = friend_of(world, me)
+    if result == 0:
+        # The asked player, when signed in, sees the request arrive.
+        server.fan_out(104, world.message("ReqFriend", {"Rfriend": asker}), lambda session: session.get("accid") == request.Fid)
     return [(104, world.message("ReqFriend", {"Result": result}))]
 
 
@@ -862,11 +868,17 @@ def answer_add_friend(world, server, request):
         if waiting is None:
             return refuse(server, "no friend request from %d" % request.Fid)
         mine["Reqfriends"].remove(waiting)
+        agreed = None
         if request.Flag == 1:
             mine["Myfriends"].append(waiting)
             other = world.world["players"].get(str(request.Fid))
             if other is not None and not holds(friend_lists(other)["Myfriends"], me):
-                friend_lists(other)["Myfriends"].append(friend_of(world, me))
+                agreed = friend_of(world, me)
+                friend_lists(other)["Myfriends"].append(agreed)
+    if agreed is not None:
+        # The asker, when signed in, gets the new friend.
+        server.fan_out(105, world.message("AddFriend", {"Flag": 1, "Rfriend": agreed}),
+                       lambda session: session.get("accid") == request.Fid)
     return [(105, world.message("AddFriend", {"Fid": request.Fid, "Flag": request.Flag}))]
 
 
@@ -900,6 +912,8 @@ def answer_del_friend(world, server, request):
         if other is not None:
             theirs = friend_lists(other)
             theirs["Myfriends"] = [entry for entry in theirs["Myfriends"] if entry.get("Fid") != me]
+    # The other player, when signed in, loses the friend too.
+    server.fan_out(108, world.message("DelFriend", {"Id": me}), lambda session: session.get("accid") == request.Id)
     return [(108, world.message("DelFriend", {"Id": request.Id}))]
 
 
@@ -2585,6 +2599,8 @@ def answer_use_item(world, server, request):
 
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
+# The player's three friend lists, sent whole as the server does after the sign-in.
+FRIENDS_PUSH = 102
 
 
 # Request id: its answer frames, from the world and the signed-in account.
@@ -2710,7 +2726,13 @@ def handle_world_command(servers, server, command):
             if client is None or not name.startswith("ID_"):
                 return {"ok": False, "error": "no client, or no message for id %s" % command["id"]}
             fields = command.get("body")
-            if fields is None and command["id"] in WORLD_PUSHES:
+            if fields is None and command["id"] == FRIENDS_PUSH:
+                with world.lock:
+                    accid = str(command.get("accid", next(iter(world.world["players"]))))
+                    lists = friend_lists(world.world["players"][accid])
+                    body = world.message("Friends", {name: [message_fields(entry) for entry in entries]
+                                                     for name, entries in lists.items() if entries})
+            elif fields is None and command["id"] in WORLD_PUSHES:
                 message, list_name, world_name = WORLD_PUSHES[command["id"]]
                 with world.lock:
                     accid = str(command.get("accid", next(iter(world.world["players"]))))
