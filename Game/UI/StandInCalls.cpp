@@ -17,8 +17,6 @@ uint64_t s_CallCount = 0;
 constexpr const char* kStandInScreens[] = {
     "UICheckerboard",
     "UICity",
-    "UIFriend",
-    "UIGrowUp",
     "UIGuide",
     "UIOpenserCheckIn",
 };
