@@ -1108,6 +1108,52 @@ TEST_F(GameServerEquipmentWorld, RefineLinesOpenInTurnAndRefinesKeepTheLockedOne
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
 
+// The weapon at team slot 1 evolves by the world's rule once strengthened to its level: the
+// materials leave the bag stack by stack, the piece becomes the next one at its level; a rule's
+// level or materials not met, or no piece there, are refused and answered nothing.
+TEST_F(GameServerEquipmentWorld, EvolutionTakesItsMaterialsAndGivesTheNextPieceOnceTheLevelIsReached)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+    auto team = [](int piece, int level) {
+        return "Slot: 1 Eq { Slot: 1 Eq { Id: " + std::to_string(piece) + " Lv: " + std::to_string(level) + " } } Eq { Slot: 2 }";
+    };
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers;
+    } rows[] = {
+        {90, "UpEquipt", "Tslot: 1 Eqslot: 2", {}},
+        {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {}}, // level 3 of 4
+        {40, "EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 1", {{39, team(5001, 4)}}},
+        {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {{21, "NetId: 902"}, {21, "NetId: 901"}, {39, team(5002, 4)}}},
+        {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {}}, // the next rule's material is gone
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 21 ? "DeleteItem" : "TeamData", body), text);
+        }
+    }
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6) << "the refusals answered nothing";
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "no equipment at team slot 1 position 2")", R"("refused": "piece 5001 at level 3, 4 needed")",
+                               R"("refused": "1 of item 5101 needed, 0 held")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
 // The shops world: a shop answered whole, a half-price purchase paid at the halved price with the
 // remainder dropped, a sold-out slot, a purchase above the balance, and an early restock at the
 // cost of its ordinal (the last cost past the list) putting up the shop's restock goods.

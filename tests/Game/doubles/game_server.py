@@ -1587,6 +1587,44 @@ def answer_equipt_intensify(world, server, request):
         return [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
 
 
+def answer_equipt_up(world, server, request):
+    """Evolves the piece at a team slot's position by the world's "evolution" rule for its item
+    ({"next", "lv", "materials": [[item, count], ...]}): once its level has reached "lv" and the bag
+    holds the materials (summed over stacks), they are taken, stack by stack, and the piece becomes
+    "next" at its level and with its lines. The bag's changes, then the slot's equipment under 39
+    (the client reads no answer under 90); anything else is refused."""
+    with world.lock:
+        player = world.player(server)
+        team = player.setdefault("team", [])
+        member = next((entry for entry in team if entry.get("Slot") == request.Tslot), None)
+        position = next((eq for eq in (member or {}).get("Eq", []) if eq.get("Slot") == request.Eqslot), None)
+        if position is None or "Eq" not in position:
+            return refuse(server, "no equipment at team slot %d position %d" % (request.Tslot, request.Eqslot))
+        piece = position["Eq"]
+        rule = world.world.get("evolution", {}).get(str(piece.get("Id")))
+        if rule is None:
+            return refuse(server, "piece %d does not evolve" % piece.get("Id"))
+        if piece.get("Lv", 0) < rule["lv"]:
+            return refuse(server, "piece %d at level %d, %d needed" % (piece["Id"], piece.get("Lv", 0), rule["lv"]))
+        bag = player.setdefault("bag", [])
+        for item_id, count in rule["materials"]:
+            held = sum(stack.get("Num", 0) for stack in bag if stack.get("ItemId") == item_id)
+            if held < count:
+                return refuse(server, "%d of item %d needed, %d held" % (count, item_id, held))
+        changes = []
+        for item_id, count in rule["materials"]:
+            for stack in [entry for entry in bag if entry.get("ItemId") == item_id]:
+                taken = min(count, stack.get("Num", 0))
+                if taken == 0:
+                    continue
+                stack["Num"] -= taken
+                count -= taken
+                changes.append(bag_change(bag, stack))
+        piece["Id"] = rule["next"]
+        return ([(frame_id, world.message(name, fields)) for frame_id, name, fields in changes] +
+                [(39, world.message("TeamData", {"Slot": member["Slot"], "Eq": member["Eq"]}))])
+
+
 REFINE_GROUPS = {2: "Refine1", 3: "Refine2", 4: "Refine3"}
 
 
@@ -2612,7 +2650,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize, 78: answer_lv_prize,
              188: answer_ecshop_data, 190: answer_buy_ecshop_item, 79: answer_vip_prize, 189: answer_first_gift,
-             40: answer_equipt_intensify, 57: answer_set_all_formation, 36: answer_hero_fight, 37: answer_hero_leader, 55: answer_cmd_email, 34: answer_compound_item,
+             40: answer_equipt_intensify, 90: answer_equipt_up, 57: answer_set_all_formation, 36: answer_hero_fight, 37: answer_hero_leader, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel, 69: answer_runes, 68: answer_change_rune,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
