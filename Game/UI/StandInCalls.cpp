@@ -16,7 +16,6 @@ constexpr const char* kStandInScreens[] = {
     "UIFriend",
     "UIGrowUp",
     "UIGuide",
-    "UIOpenserCheckIn",
 };
 }
 
