@@ -18,7 +18,6 @@ constexpr const char* kStandInScreens[] = {
     "UICheckerboard",
     "UICity",
     "UIGuide",
-    "UIOpenserCheckIn",
 };
 }
 
