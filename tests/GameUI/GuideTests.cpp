@@ -21,6 +21,9 @@
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/BattleMode/UITeamPVP.tav.h"
 #include "Game/UI/BattleMode/UITeamPvpInRoom.tav.h"
+#include "Game/UI/Bag/UIBackSackManager.tav.h"
+#include "Game/UI/Bag/UICompound.tav.h"
+#include "Game/UI/BattleMode/UIWanted.tav.h"
 #include "Game/UI/Dungeon/UIActivityFB.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
 #include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
@@ -28,7 +31,15 @@
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Equipment/UIIntesify.tav.h"
+#include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/Equipment/UIJewelInlay.tav.h"
+#include "Game/UI/Equipment/UIRefineProperty.tav.h"
+#include "Game/UI/Event/UIMonCheckIn.tav.h"
+#include "Game/UI/Hero/UIHeroAdvanced.tav.h"
+#include "Game/UI/Hero/UIHeroBag.tav.h"
+#include "Game/UI/Hero/UIHeroMoreInformation.tav.h"
+#include "Game/UI/Hero/UIHeroMsg.tav.h"
+#include "Game/UI/Main/UIActivityInfo.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/UI/Hero/UIHeroSlot.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
@@ -47,6 +58,9 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/RealTime.tav.h"
+#include "Managed/UIKit/TweenColor.tav.h"
+#include "Managed/UIKit/UIGrid.tav.h"
+#include "Managed/UIKit/UIToggle.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
@@ -461,8 +475,9 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
         bool asks;         // a trigger answered yes
     };
     const Case cases[] = {
-        // The story step comes first (its run names it); the feature step waits for a later dispatch.
-        {"{3025, 3010} at 30", {3025, 3010}, 30, UI::MAIN, false, 3025, 0, 0.0f, true, false},
+        // The story step comes first (its first run shows its dialogue); the feature step waits for a
+        // later dispatch.
+        {"{3025, 3010} at 30", {3025, 3010}, 30, UI::MAIN, false, 3025, 1, 0.0f, true, false},
         {"{3010, 3012} at 12", {3010, 3012}, 12, UI::MAIN, false, 3012, 1, 400.0f, false, true},
         {"{3010} at 4: not yet", {3010}, 4, UI::MAIN, false, 0, 0, 0.0f, true, false},
         // On the city the go button is left as it was.
@@ -766,13 +781,16 @@ protected:
     void SetUp() override
     {
         GuideTest::SetUp();
-        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3013u, 3015u})
+        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3013u, 3015u, 3017u, 3026u, 3027u, 3028u, 3030u, 3031u, 3032u})
             AddTask(id);
         for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
                             3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
                             3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3013001u, 3013002u, 3013003u, 3015001u,
                             3018001u, 3018002u, 3018003u, 3018004u, 3019001u, 3020001u, 3020002u, 3022001u, 3024001u,
-                            3024002u, 3024004u})
+                            3024002u, 3024004u, 3017001u, 3017002u, 3017003u, 3021001u, 3023001u, 3023002u, 3025001u,
+                            3025003u, 3026001u, 3026002u, 3026003u, 3026004u, 3026005u, 3027001u, 3027002u, 3027003u,
+                            3029001u, 3029002u, 3029003u, 3029004u, 3030001u, 3030002u, 3030003u, 3031001u, 3031002u,
+                            3031003u, 3031004u, 3032001u, 3032002u, 3032003u, 3032004u, 3032005u, 3032006u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
         m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
         m_Screens = MakeObject("Screens");
@@ -917,6 +935,79 @@ protected:
         hall->ui_inRoom = Add<gameui::UITeamPvpInRoom>(panels.Get());
         hall->ui_inRoom->bt_ready = MakeButton("ready", screens, 40, 40);
         gameui::UITeamPVP::instance = hall;
+
+        // The refine screen: two property lines under their own parents, each with its lock.
+        equipment->bt_refine = MakeButton("equipRefine", screens, 40, 40);
+        auto refine = New<gameui::UIEqRefine>();
+        refine->bt_openProperty = MakeButton("openProperty", screens, 40, 40);
+        refine->bt_refine = MakeButton("refine", screens, 40, 40);
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string n = std::to_string(i);
+            Ref<engine::GameObject> home = MakeObject(("lineHome" + n).c_str(), screens);
+            Ref<gameui::UIRefineProperty> line = Add<gameui::UIRefineProperty>(MakeObject(("refineLine" + n).c_str(), home.Get()).Get());
+            line->toggle = Add<uikit::UIToggle>(MakeObject(("lock" + n).c_str(), line->get_gameObject().Get()).Get());
+            refine->propMsg->Add(line);
+        }
+        gameui::UIEqRefine::instance = refine;
+
+        // The compound screen: a slot of another item, then two of the material step 3028 seeks.
+        auto compound = New<gameui::UICompound>();
+        compound->bt_compound = MakeButton("compound", screens, 40, 40);
+        for (auto [name, id] : {std::pair{"stone7", 7u}, std::pair{"stoneA", 125002u}, std::pair{"stoneB", 125002u}})
+        {
+            Ref<gameui::UIBackSackSlot> slot = Add<gameui::UIBackSackSlot>(MakeObject(name, screens).Get());
+            slot->item = New<msg::Item>();
+            slot->item->set_ItemId(id);
+            compound->itemList->Add(slot);
+        }
+        gameui::UICompound::instance = compound;
+        gameui::UIGuide::compoundItemId = 125002;
+
+        // The hero bag: owned heroes 203602 and 203603 in a scrolled list, a hero not yet owned, the
+        // information panel; the advancement screen with three gift lines.
+        m_Buttons->bt_hero = MakeButton("bt_hero", m_Menu->get_gameObject().Get(), 100, 100);
+        auto bag = New<gameui::UIHeroBag>();
+        bag->heroPanel = Add<uikit::UIPanel>(MakeObject("heroPanel", screens).Get());
+        for (uint32_t actor : {203602u, 203603u})
+        {
+            Ref<gameui::UIHeroMsg> entry = Add<gameui::UIHeroMsg>(MakeObject(("hero" + std::to_string(actor)).c_str(), bag->heroPanel->get_gameObject().Get()).Get());
+            entry->hero->set_ActorId(actor);
+            bag->hero_msg_list->Add(entry);
+        }
+        bag->gridNoHero = Add<uikit::UIGrid>(MakeObject("gridNoHero", bag->heroPanel->get_gameObject().Get()).Get());
+        bag->noHeroMsg->Add(Add<gameui::UIHeroMsg>(MakeObject("noHero0", bag->gridNoHero->get_gameObject().Get()).Get()));
+        bag->moreInfo = Add<gameui::UIHeroMoreInformation>(MakeObject("moreInfo", screens).Get());
+        bag->moreInfo->bt_advanced = MakeButton("infoAdvance", bag->moreInfo->get_gameObject().Get(), 40, 40);
+        gameui::UIHeroBag::instance = bag;
+        auto advanced = New<gameui::UIHeroAdvanced>();
+        advanced->bt_advaced = MakeButton("advance", screens, 40, 40);
+        for (int i = 0; i < 3; ++i)
+        {
+            Ref<uikit::UILabel> gift = Add<uikit::UILabel>(MakeObject(("gift" + std::to_string(i)).c_str(), screens).Get());
+            gift->set_text(Text("[808080]gift[808080] line"));
+            advanced->lb_gift->Add(gift);
+        }
+        advanced->go_guide_giftBg = MakeObject("giftBg", screens);
+        gameui::UIHeroAdvanced::instance = advanced;
+
+        // The city's wanted missions, activity list with the check-in entry, hero road and bag.
+        m_Buttons->bt_wanted = MakeButton("bt_wanted", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Buttons->bt_activity = MakeButton("bt_activity", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Buttons->bt_herosArms = MakeButton("bt_herosArms", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Buttons->bt_bag = MakeButton("bt_bag", m_Menu->get_gameObject().Get(), 100, 100);
+        auto wanted = New<gameui::UIWanted>();
+        wanted->bt_wanteds->Add(MakeButton("mission0", screens, 40, 40));
+        gameui::UIWanted::instance = wanted;
+        auto activities = New<gameui::UIActivityInfo>();
+        activities->pan = Add<uikit::UIPanel>(MakeObject("activityList", screens).Get());
+        m_Buttons->bt_monCheckIn = MakeButton("bt_monCheckIn", activities->pan->get_gameObject().Get(), 60, 40);
+        m_Buttons->bt_monCheckIn->get_transform()->set_localPosition(engine::Vector3{0.0f, -120.0f, 0.0f});
+        gameui::UIActivityInfo::instance = activities;
+        auto checkIn = New<gameui::UIMonCheckIn>();
+        checkIn->bt_checkIn = MakeButton("checkIn", screens, 40, 40);
+        gameui::UIMonCheckIn::instance = checkIn;
+        dungeon->tg_hard = Add<uikit::UIToggle>(MakeObject("hard", screens).Get());
         Frame();
     }
     void TearDown() override
@@ -936,6 +1027,14 @@ protected:
         gameui::UINewRune::instance = nullptr;
         gameui::UIActivityFB::instance = nullptr;
         gameui::UITeamPVP::instance = nullptr;
+        gameui::UIEqRefine::instance = nullptr;
+        gameui::UICompound::instance = nullptr;
+        gameui::UIHeroBag::instance = nullptr;
+        gameui::UIHeroAdvanced::instance = nullptr;
+        gameui::UIWanted::instance = nullptr;
+        gameui::UIActivityInfo::instance = nullptr;
+        gameui::UIMonCheckIn::instance = nullptr;
+        gameui::UIGuide::compoundItemId = 0;
         GuideTest::TearDown();
     }
 
@@ -1109,11 +1208,39 @@ TEST_F(GuideStepsTest, AfterTheBattle30082LeadsToTheTeamAnd3009EvolvesTheFirstPi
         {Act::Click, "get0", 0, "", 3013, 7},
         {Act::Wait, nullptr, 1.0f, "", 3013, 7},
         {Act::Tap, nullptr, 0, "taskExit", 3013, 8},
-        // Step 3026 (refining) is not built: the layer goes down.
-        {Act::Click, "taskExit", 0, "", 3026, 2},
+        // Refining: 3026 opens the first property line from its sub-step 2, 3027 the second, 3025
+        // refines with one of the two lines chosen.
+        {Act::Click, "taskExit", 0, "", 3026, 3},
+        {Act::Wait, nullptr, 0.25f, "", 3026, 3},
+        {Act::Tap, nullptr, 0, "teamEnter", 3026, 4},
+        {Act::Click, "teamEnter", 0, "", 3026, 20},
+        {Act::Wait, nullptr, 1.0f, "", 3026, 20},
+        {Act::Tap, nullptr, 0, "slot0", 3026, 5},
+        {Act::Click, "slot0", 0, "", 3026, 6},
+        {Act::AnimationDone, nullptr, 0, "equipRefine", 3026, 6},
+        {Act::Click, "equipRefine", 0, "", 3026, 7},
+        {Act::Wait, nullptr, 0.25f, "", 3026, 7},
+        {Act::Tap, nullptr, 0, "openProperty", 3026, 8},
+        {Act::Click, "openProperty", 0, "", 3027, 7},
+        {Act::Wait, nullptr, 0.5f, "", 3027, 7},
+        {Act::Tap, nullptr, 0, "openProperty", 3027, 8},
+        {Act::Click, "openProperty", 0, "", 3025, 11},
+        {Act::Wait, nullptr, 0.7f, "", 3025, 11},
+        {Act::Tap, nullptr, 0, "refineLine0,refineLine1", 3025, 12},
+        {Act::Click, "lock1", 0, "", 3025, 13},
+        {Act::Tap, nullptr, 0, "refine", 3025, 14},
+        {Act::Click, "refine", 0, "", 3025, 15},
+        {Act::Tap, nullptr, 0, "", 0, 0},
     });
-    EXPECT_TRUE(m_Guide->isGoOn);
+    EXPECT_TRUE(m_Guide->isGoOn) << "left set by 3027's hand-over";
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    Ref<gameui::UIEqRefine> refine = gameui::UIEqRefine::instance;
+    for (int i = 0; i < 2; ++i)
+    {
+        Ref<gameui::UIRefineProperty> line = refine->propMsg->Get(i);
+        EXPECT_EQ(Utf8(line->get_transform()->get_parent()->get_gameObject()->get_name()), "lineHome" + std::to_string(i));
+        EXPECT_EQ(line->toggle->onChange->Count(), 0);
+    }
     Ref<gameui::UIEqEvolution> evolution = gameui::UIEqEvolution::instance;
     EXPECT_EQ(evolution->anima->bt_close->onClick->Count(), 0) << "the popup's lasting handler is taken off again";
 }
