@@ -515,8 +515,7 @@ bool UIGuide::CheckID3012()
 bool UIGuide::CheckID3017()
 {
     RecordCall("UIGuide.CheckID3017");
-    // The soul-stone compound check of the hero screens is not built yet: the step waits for it.
-    return false;
+    return Answer(Due(3017) && UIMethod::HasAdamWarCompound());
 }
 
 bool UIGuide::CheckID3018()
