@@ -2143,8 +2143,11 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         ovrintest::LogCapture log;
         UIGlobal::curGuideId = c.step;
         m_Guide->SetDialogue(c.shownBefore != 0 ? c.shownBefore : c.step * 1000 + (c.step == 3004 ? 4 : c.step == 3022 ? 1 : 2));
-        // The main city's dungeon button still lifted from the sub-step before.
+        // The main city's dungeon button still lifted from the sub-step before, and an object.
         m_Guide->SetButtonPanel(m_Buttons->bt_dungeon, uikit::EventDelegate::Callback::New<&UIGuide::OnDungeon>(m_Guide.Get()));
+        Ref<engine::GameObject> stray = MakeObject("stray", m_Screens.Get());
+        Ref<engine::Transform> strayFrom;
+        m_Guide->SetGameOjectPanel(stray, strayFrom);
         m_Guide->HideDialouge();
         m_Guide->step = c.at;
         c.close();
@@ -2157,6 +2160,7 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         EXPECT_EQ(Shown(), std::string("       [000000]") + c.dialogue);
         EXPECT_EQ(m_Guide->step, c.next != 0 ? c.next : c.at + 1) << "the next tap continues from the new sub-step";
         EXPECT_EQ(log.CountMessagesContaining(c.logged), 1u);
+        EXPECT_EQ(stray->get_transform()->get_parent().Get(), m_Screens->get_transform().Get());
     }
 }
 }

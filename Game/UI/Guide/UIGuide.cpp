@@ -1003,6 +1003,8 @@ void UIGuide::SetGameOjectPanel(Ref<GameObject> go, Ref<Transform>& parent)
     if (!Object::op_Implicit(go) || isOff || ChildOf(go, go_group))
         return;
     parent = go->get_transform()->get_parent();
+    m_LiftedObjects->Add(go);
+    m_LiftedObjectsFrom->Add(parent);
     if (waitting)
     {
         go1 = go;
@@ -1032,6 +1034,13 @@ void UIGuide::ReturnLifted()
     m_Lifted->Clear();
     m_LiftedRelays->Clear();
     m_LiftedFrom->Clear();
+    // The steps give their objects back themselves; one a stopped or left step still has on the
+    // layer goes home too, the latest lift's parent first.
+    for (int32_t i = m_LiftedObjects->Count() - 1; i >= 0; --i)
+        if (Ref<GameObject> go = m_LiftedObjects->Get(i); Object::op_Implicit(go) && ChildOf(go, go_group))
+            GiveBack(go, m_LiftedObjectsFrom->Get(i));
+    m_LiftedObjects->Clear();
+    m_LiftedObjectsFrom->Clear();
 }
 
 void UIGuide::WaittingAnimation()

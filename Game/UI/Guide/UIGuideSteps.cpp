@@ -657,9 +657,10 @@ void UIGuide::ReleaseEntry(Ref<Callback> relay)
     enterState = 0;
 }
 
-// The end of a feature step: nothing left running, the layer down.
+// The end of a feature step: nothing left running or lifted, the layer down.
 void UIGuide::EndStep()
 {
+    ReturnLifted();
     HideDialouge();
     UIGlobal::curGuideId = 0;
     Show(go_group, false);
