@@ -26,12 +26,14 @@ With --world FILE (tests/Game/doubles/worlds/*.json) it is a stateful game serve
 GATE answers the server list (its servers, the first one at GAME's port), GAME the login (an
 account by its Uid, "" being the empty Uid the client sends until an account service gives one;
 unknown ones get Result 1), the server time (the double's clock), and the exchanges of EXCHANGES
-for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
+for the signed-in account: player data, heroes, equipment strengthening, the formation, friends
+(search, requests and agreements, also pushed to the other player when signed in, the blacklist,
+deleting on both sides, looking a player up),
 rank and glory lists, the camp-fight
 result, an account without a player (its record's "new": true: the player-data request gets the
 creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard, task (a chain's next task
 after a finished one), achievement and level-up prize claims, the VIP screen's gold goods, purchases,
-gift packs and first top-up gift, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
+gift packs and first top-up gift, the growth fund's purchase and claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue, chat lines
@@ -53,7 +55,8 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
 A world's "pushes" list (GameWorld.after_login) is sent unasked right after each successful login.
   {"cmd": "push", "server": "GAME", "id": 110, "accid": n}  a list sent whole from the world (110 tasks,
-                                                             139 achievements), the first player's by default
+                                                             139 achievements, 102 the friend lists), the first
+                                                             player's by default
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
 A world's "clock": {"fixed": t, "at": [{"request": "ID_CmdEmail", "count": 2, "fixed": t2}]} starts at t
@@ -849,6 +852,10 @@ def answer_req_friend(world, server, request):
         else:
             friend_lists(target)["Reqfriends"].append(friend_of(world, me))
             result = 0
+        asker = friend_of(world, me)
+    if result == 0:
+        # The asked player, when signed in, sees the request arrive.
+        server.fan_out(104, world.message("ReqFriend", {"Rfriend": asker}), lambda session: session.get("accid") == request.Fid)
     return [(104, world.message("ReqFriend", {"Result": result}))]
 
 
@@ -861,11 +868,17 @@ def answer_add_friend(world, server, request):
         if waiting is None:
             return refuse(server, "no friend request from %d" % request.Fid)
         mine["Reqfriends"].remove(waiting)
+        agreed = None
         if request.Flag == 1:
             mine["Myfriends"].append(waiting)
             other = world.world["players"].get(str(request.Fid))
             if other is not None and not holds(friend_lists(other)["Myfriends"], me):
-                friend_lists(other)["Myfriends"].append(friend_of(world, me))
+                agreed = friend_of(world, me)
+                friend_lists(other)["Myfriends"].append(agreed)
+    if agreed is not None:
+        # The asker, when signed in, gets the new friend.
+        server.fan_out(105, world.message("AddFriend", {"Flag": 1, "Rfriend": agreed}),
+                       lambda session: session.get("accid") == request.Fid)
     return [(105, world.message("AddFriend", {"Fid": request.Fid, "Flag": request.Flag}))]
 
 
@@ -885,6 +898,85 @@ def answer_ban_friend(world, server, request):
         else:
             return refuse(server, "BanFriend Flag is 1 or 2")
     return [(106, world.message("BanFriend", {"Fid": request.Fid, "Flag": request.Flag, "Rfriend": other}))]
+
+
+def answer_del_friend(world, server, request):
+    """A friend deleted on both sides; a player not on the list is refused."""
+    me = server.session["accid"]
+    with world.lock:
+        mine = friend_lists(world.player(server))
+        if holds(mine["Myfriends"], request.Id) is None:
+            return refuse(server, "%d is not a friend" % request.Id)
+        mine["Myfriends"] = [entry for entry in mine["Myfriends"] if entry.get("Fid") != request.Id]
+        other = world.world["players"].get(str(request.Id))
+        if other is not None:
+            theirs = friend_lists(other)
+            theirs["Myfriends"] = [entry for entry in theirs["Myfriends"] if entry.get("Fid") != me]
+    # The other player, when signed in, loses the friend too.
+    server.fan_out(108, world.message("DelFriend", {"Id": me}), lambda session: session.get("accid") == request.Id)
+    return [(108, world.message("DelFriend", {"Id": request.Id}))]
+
+
+def answer_lookup_info(world, server, request):
+    """Another player's record and team (Msg.LookUpInfo): the heroes of the team's slots, the
+    captain marked; an unknown player is refused."""
+    with world.lock:
+        player = world.world["players"].get(str(request.Id))
+        if player is None:
+            return refuse(server, "no player %d" % request.Id)
+        vip = player.get("Vip", 0)
+        info = {"PlayerId": request.Id, "Name": player["Nickname"], "Lv": player.get("Lv", 0),
+                "HeadIcon": player.get("HeadIcon", 0), "Camp": player.get("Faction", 0),
+                "FightScore": player.get("FightCapability", 0), "Vip": vip.get("Lv", 0) if isinstance(vip, dict) else vip}
+        heroes = {hero.get("Cid"): hero for hero in player.get("heroes", [])}
+        team = [member for member in player.get("team", []) if member.get("HeroId")]
+        shown = [{"Id": member["HeroId"], "HeroId": heroes.get(member["HeroId"], {}).get("ActorId", member["HeroId"]),
+                  "Lv": heroes.get(member["HeroId"], {}).get("Lv", 0), "Leader": member.get("Leader", 0)}
+                 for member in team]
+    return [(107, world.message("LookUpInfo", {"Id": request.Id, "Info": info, "Heros": shown}))]
+
+
+# The growth fund: bought from this VIP level, its flag Growup's bit 15; row id's claim is bit id - 1.
+GROW_UP_VIP, GROW_UP_BOUGHT = 3, 1 << 15
+
+
+def answer_buy_grow_up(world, server, request):
+    """The growth fund bought once, from VIP level 3, for the world's "growUp" price in gold: the new
+    Growup and gold in one player change; a VIP too low, a second purchase or too little gold refused."""
+    with world.lock:
+        player = world.player(server)
+        fund = player.get("growUp", {})
+        price = fund.get("price", 0)
+        if player.get("Vip", {}).get("Lv", 0) < GROW_UP_VIP:
+            return refuse(server, "the growth fund needs VIP %d" % GROW_UP_VIP)
+        if player.get("Growup", 0) & GROW_UP_BOUGHT:
+            return refuse(server, "the growth fund is bought already")
+        if player.get("Gold", 0) < price:
+            return refuse(server, "%d gold, the growth fund costs %d" % (player.get("Gold", 0), price))
+        player["Gold"] = player.get("Gold", 0) - price
+        player["Growup"] = player.get("Growup", 0) | GROW_UP_BOUGHT
+        return [(33, world.message("PlayerChange", {"Gold": player["Gold"], "Growup": player["Growup"]}))]
+
+
+def answer_get_grow_up_prize(world, server, request):
+    """A growth fund row (the world's "growUp" "rows": id -> {"lv", prize}) claimed once the fund is
+    bought and the player has the row's level: its bit set and its prize paid in one player change;
+    any other claim is refused."""
+    with world.lock:
+        player = world.player(server)
+        row = player.get("growUp", {}).get("rows", {}).get(str(request.Id))
+        growup = player.get("Growup", 0)
+        bit = 1 << ((request.Id - 1) % 32) if request.Id >= 1 else 0
+        if not growup & GROW_UP_BOUGHT:
+            return refuse(server, "the growth fund is not bought")
+        if row is None or not bit or bit == GROW_UP_BOUGHT:
+            return refuse(server, "no growth fund row %d" % request.Id)
+        if player.get("Lv", 0) < row.get("lv", 0):
+            return refuse(server, "growth fund row %d needs level %d" % (request.Id, row.get("lv", 0)))
+        if growup & bit:
+            return refuse(server, "growth fund row %d is claimed already" % request.Id)
+        player["Growup"] = growup | bit
+        return [(33, world.message("PlayerChange", dict(pay_prize(player, row), Growup=player["Growup"])))]
 
 
 # A world line's price once the free lines are used up.
@@ -2507,6 +2599,8 @@ def answer_use_item(world, server, request):
 
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
+# The player's three friend lists, sent whole as the server does after the sign-in.
+FRIENDS_PUSH = 102
 
 
 # Request id: its answer frames, from the world and the signed-in account.
@@ -2532,7 +2626,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              45: answer_start_dungeon, 46: answer_finish_dungeon,
              17: answer_sale_item, 18: answer_use_item,
              88: answer_open_refine, 87: answer_refine,
-             9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide}
+             9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide,
+             107: answer_lookup_info, 108: answer_del_friend, 218: answer_buy_grow_up, 219: answer_get_grow_up_prize}
 
 
 def world_path(name):
@@ -2631,7 +2726,13 @@ def handle_world_command(servers, server, command):
             if client is None or not name.startswith("ID_"):
                 return {"ok": False, "error": "no client, or no message for id %s" % command["id"]}
             fields = command.get("body")
-            if fields is None and command["id"] in WORLD_PUSHES:
+            if fields is None and command["id"] == FRIENDS_PUSH:
+                with world.lock:
+                    accid = str(command.get("accid", next(iter(world.world["players"]))))
+                    lists = friend_lists(world.world["players"][accid])
+                    body = world.message("Friends", {name: [message_fields(entry) for entry in entries]
+                                                     for name, entries in lists.items() if entries})
+            elif fields is None and command["id"] in WORLD_PUSHES:
                 message, list_name, world_name = WORLD_PUSHES[command["id"]]
                 with world.lock:
                     accid = str(command.get("accid", next(iter(world.world["players"]))))
