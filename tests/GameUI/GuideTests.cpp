@@ -59,6 +59,7 @@
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/RealTime.tav.h"
 #include "Managed/UIKit/TweenColor.tav.h"
+#include "Managed/UIKit/UIDragScrollView.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
@@ -1774,6 +1775,7 @@ TEST_F(GuideStepsTest, TheAdvancementStepsLeadToTheirHeroAndAdvanceIt)
         Ref<gameui::UIHeroBag> bag = gameui::UIHeroBag::instance;
         bag->heroPanel->get_transform()->set_localPosition(engine::Vector3{0, 0, 0});
         Named(c.entry)->get_transform()->set_localPosition(engine::Vector3{0.0f, c.y, 0.0f});
+        Ref<uikit::UIDragScrollView> drag = Add<uikit::UIDragScrollView>(Named(c.entry).Get());
         UIGlobal::curGuideId = c.id;
         m_Guide->step = 0;
         m_Guide->StartCoroutine(m_Guide->StepOf(c.id));
@@ -1787,6 +1789,9 @@ TEST_F(GuideStepsTest, TheAdvancementStepsLeadToTheirHeroAndAdvanceIt)
             {Act::Tap, nullptr, 0, "bt_hero", c.id, at + 1},
             {Act::Click, "bt_hero", 0, "", c.id, at + 2},
             {Act::Wait, nullptr, 1.0f, c.entry, c.id, at + 2},
+        });
+        EXPECT_FALSE(drag->get_enabled()) << "a lifted entry does not drag its list";
+        Walk({
             {Act::Click, c.entry, 0, "", c.id, at + 3},
             {Act::AnimationDone, nullptr, 0, "infoAdvance", c.id, at + 3},
             {Act::Click, "infoAdvance", 0, "", c.id, at + 4},
@@ -1794,6 +1799,7 @@ TEST_F(GuideStepsTest, TheAdvancementStepsLeadToTheirHeroAndAdvanceIt)
         });
         EXPECT_EQ(bag->heroPanel->get_transform()->get_localPosition().y, c.scrolled);
         EXPECT_EQ(Named(c.entry)->get_transform()->get_parent().Get(), bag->heroPanel->get_transform().Get());
+        EXPECT_TRUE(drag->get_enabled()) << "given back, it drags its list again";
         if (c.id == 3034)
             Walk({
                 {Act::Tap, nullptr, 0, "", 3034, 6},
