@@ -786,6 +786,25 @@ TEST_F(GameServerWorld, FriendRequestsAgreementsAndDeletesReachTheOtherPlayer)
     }
 }
 
+// A player is shown online while signed in (or when the world says so): Rook's "online" key holds
+// his online-time prize record, which once showed him online for good.
+TEST_F(GameServerWorld, AFriendIsShownOnlineWhileSignedIn)
+{
+    Connection bishop(server.GamePort());
+    bishop.Request(2, Login("second-player"));
+    ASSERT_EQ(bishop.Answer().first, 2);
+    auto search = [&] {
+        bishop.Request(103, PeerBody("SearchFriend", "Sname: \"Rook\""));
+        auto [id, body] = bishop.Answer();
+        return id == 103 ? PeerText("SearchFriend", body) : "answer " + std::to_string(id);
+    };
+    EXPECT_EQ(search(), R"(Sname: "Rook" Sfriend { Fid: 10001 Fname: "Rook" Lv: 12 Fight: 1800 State: 0 })");
+    Connection rook(server.GamePort());
+    rook.Request(2, Login(""));
+    ASSERT_EQ(rook.Answer().first, 2);
+    EXPECT_EQ(search(), R"(Sname: "Rook" Sfriend { Fid: 10001 Fname: "Rook" Lv: 12 Fight: 1800 State: 1 })");
+}
+
 // A burst of world lines from one player reaches the other whole and in order while that player's
 // own requests are answered on the same connection: no frame of a fanned-out line interleaves with
 // an answer's.

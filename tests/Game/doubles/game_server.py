@@ -344,6 +344,11 @@ class Server:
                 pass
         return False
 
+    def signed_in(self, accid):
+        """Whether a connection is signed in to that account."""
+        with self.accepted:
+            return any(session.get("accid") == accid for session, _ in self.connections.values())
+
     def fan_out(self, answer_id, body, to):
         """The answer frame to every other signed-in connection whose session `to` accepts."""
         frame = struct.pack(">HH", len(body) + 2, answer_id) + body
@@ -790,13 +795,15 @@ def refuse(server, reason):
     return []
 
 
-def friend_of(world, accid):
-    """A player as the friend feature shows it (Msg.Friend), or None."""
+def friend_of(world, server, accid):
+    """A player as the friend feature shows it (Msg.Friend), or None; online when signed in here or
+    when the world says "online": true (a player's online-time prize record shares the key)."""
     player = world.world["players"].get(str(accid))
     if player is None:
         return None
+    online = player.get("online") is True or server.signed_in(int(accid))
     return {"Fid": int(accid), "Fname": player["Nickname"], "Lv": player.get("Lv", 0),
-            "Fight": player.get("FightCapability", 0), "State": 1 if player.get("online") else 0}
+            "Fight": player.get("FightCapability", 0), "State": 1 if online else 0}
 
 
 def friend_lists(player):
@@ -827,7 +834,7 @@ def answer_add_hero(world, server, request):
 
 def answer_search_friend(world, server, request):
     with world.lock:
-        found = [friend_of(world, accid) for accid, player in world.world["players"].items()
+        found = [friend_of(world, server, accid) for accid, player in world.world["players"].items()
                  if request.Sname and request.Sname in player["Nickname"] and int(accid) != server.session["accid"]]
     answer = {"Sname": request.Sname}
     if found:
@@ -850,9 +857,9 @@ def answer_req_friend(world, server, request):
         elif holds(friend_lists(target)["Reqfriends"], me):
             result = 1
         else:
-            friend_lists(target)["Reqfriends"].append(friend_of(world, me))
+            friend_lists(target)["Reqfriends"].append(friend_of(world, server, me))
             result = 0
-        asker = friend_of(world, me)
+        asker = friend_of(world, server, me)
     if result == 0:
         # The asked player, when signed in, sees the request arrive.
         server.fan_out(104, world.message("ReqFriend", {"Rfriend": asker}), lambda session: session.get("accid") == request.Fid)
@@ -873,7 +880,7 @@ def answer_add_friend(world, server, request):
             mine["Myfriends"].append(waiting)
             other = world.world["players"].get(str(request.Fid))
             if other is not None and not holds(friend_lists(other)["Myfriends"], me):
-                agreed = friend_of(world, me)
+                agreed = friend_of(world, server, me)
                 friend_lists(other)["Myfriends"].append(agreed)
     if agreed is not None:
         # The asker, when signed in, gets the new friend.
@@ -886,7 +893,7 @@ def answer_ban_friend(world, server, request):
     """Flag 1 blocks (and ends a friendship), 2 unblocks."""
     with world.lock:
         mine = friend_lists(world.player(server))
-        other = friend_of(world, request.Fid)
+        other = friend_of(world, server, request.Fid)
         if other is None:
             return refuse(server, "no player %d" % request.Fid)
         if request.Flag == 1:
