@@ -6,6 +6,7 @@
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarFuwenMove.tav.h"
+#include "Game/Battle/HeroTerms.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoManager2.tav.h"
@@ -38,11 +39,6 @@ void Show(Ref<uikit::UISprite> sprite, StringRef name, float alpha)
 StringRef FrameName()
 {
     return u"ui_lktb_hong"_managed;
-}
-
-bool Lives(Ref<ZemmoHero> hero)
-{
-    return Object::op_Implicit(hero) && hero->Cur_lift >= 1;
 }
 
 ovrinengine::Vector3 One()
@@ -95,7 +91,7 @@ void FuwenCell::OnSetHero(Ref<ZemmoHero> p_hero)
 
 bool FuwenCell::GetCell()
 {
-    return Lives(hero) && !has_fuwen;
+    return LivingHero(hero) && !has_fuwen;
 }
 
 void FuwenCell::OnSetInitFuwenColor()
@@ -103,7 +99,7 @@ void FuwenCell::OnSetInitFuwenColor()
     U_time = 0.0f;
     if (has_fuwen)
         return;
-    if (!Lives(hero) || !hero->get_gameObject()->get_activeSelf())
+    if (!LivingHero(hero) || !hero->get_gameObject()->get_activeSelf())
     {
         Show(sprite, StringRef(), 0.0f);
         return;

@@ -1,6 +1,6 @@
 #pragma once
-// What the battle rules read of a hero in more than one place: a float term truncated towards
-// zero (each term of a sum on its own), and the hero's talents, looked up once and kept.
+// What the battle reads of a hero in more than one place: a float term truncated towards zero (each
+// term of a sum on its own), whether it still fights, and its talents, looked up once and kept.
 
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
@@ -13,6 +13,12 @@ namespace gamebattle
 inline int32_t Trunc(float value)
 {
     return int32_t(value);
+}
+
+// A fighter whose object still exists and whose life is at least 1.
+inline bool LivingHero(const tavrec::vm::Ref<ZemmoHero>& hero)
+{
+    return ovrinengine::Object::op_Implicit(hero) && hero->Cur_lift >= 1;
 }
 
 // A hero without talents reads zero bonuses from them.

@@ -3,6 +3,7 @@
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/HeroTerms.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -18,11 +19,6 @@ namespace runeplacement
 {
 using ovrinengine::Object;
 using HeroTeam = corlib::Dictionary<int32_t, Ref<ZemmoHero>>;
-
-bool Lives(Ref<ZemmoHero> hero)
-{
-    return Object::op_Implicit(hero) && hero->Cur_lift >= 1;
-}
 
 Ref<ZemmoTeam> Team(bool left)
 {
@@ -42,7 +38,7 @@ template <class Visit>
 bool EachLiving(DictionaryOf<int32_t, ZemmoHero> team, Visit&& visit)
 {
     for (auto entry : *team)
-        if (Ref<ZemmoHero> hero = entry.Value; Lives(hero) && !visit(hero))
+        if (Ref<ZemmoHero> hero = entry.Value; LivingHero(hero) && !visit(hero))
             return false;
     return true;
 }
@@ -52,7 +48,7 @@ Ref<ZemmoHero> OnCell(Ref<RuneAIPlacement> ai, int32_t column, int32_t row)
 {
     Ref<ZemmoHero> hero;
     const uint32_t cell = ai->CellArr->Data()[column * 3 + row];
-    if (!ai->heroteam->TryGetValue(int32_t(cell), &hero) || !Lives(hero))
+    if (!ai->heroteam->TryGetValue(int32_t(cell), &hero) || !LivingHero(hero))
         return Ref<ZemmoHero>();
     return hero;
 }

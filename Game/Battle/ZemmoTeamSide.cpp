@@ -1,5 +1,6 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 
+#include "Game/Battle/HeroTerms.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
@@ -8,11 +9,6 @@ namespace gamebattle
 {
 namespace
 {
-bool TeamHeroLives(const Ref<ZemmoHero>& hero)
-{
-    return hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero) && hero->Cur_lift >= 1;
-}
-
 // Each fighter that still exists, in the order the fighters were added; living ones only when asked.
 template <typename Visit>
 void EachTeamHero(ZemmoTeam* team, bool livingOnly, Visit visit)
@@ -118,7 +114,7 @@ int32_t ZemmoTeam::GetAllATK()
     leve = 0;
     num_hero = 0;
     for (int32_t cell = 1; cell <= 9; ++cell)
-        if (Ref<ZemmoHero> hero = Find(cell); TeamHeroLives(hero))
+        if (Ref<ZemmoHero> hero = Find(cell); LivingHero(hero))
         {
             allatk += hero->get_getAttacak();
             defense += hero->get_getPhydef() + hero->get_getMagdef();
@@ -156,7 +152,7 @@ int32_t ZemmoTeam::OnDeadHero()
 Ref<ZemmoHero> ZemmoTeam::OnrankingAttack()
 {
     for (uint32_t cell = m_rank + 1; cell <= 9; ++cell)
-        if (Ref<ZemmoHero> hero = Find(int32_t(cell)); TeamHeroLives(hero))
+        if (Ref<ZemmoHero> hero = Find(int32_t(cell)); LivingHero(hero))
         {
             m_rank = cell;
             return hero;
