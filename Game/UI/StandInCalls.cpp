@@ -11,7 +11,6 @@ std::mutex s_Lock;
 std::vector<std::string> s_Calls;
 
 constexpr const char* kStandInScreens[] = {
-    "UICheckerboard",
     "UICity",
     "UIFriend",
     "UIGrowUp",
