@@ -1686,6 +1686,9 @@ TEST_F(GameServerDailyWorld, BoardThrowsFollowTheSeedAndTheQuizIsPaidOnceADay)
     Connection game(server.GamePort());
     game.Request(2, Login("daily-ace"));
     ASSERT_EQ(game.Answer().first, 2);
+    auto [pushedId, pushed] = game.Answer();
+    ASSERT_EQ(pushedId, 209) << "the board as the login's push";
+    EXPECT_EQ(PeerText("ChessBoard", pushed), "Post: 90 Num: 3 Time: 0");
     const struct
     {
         int id;

@@ -24,10 +24,12 @@
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -442,6 +444,40 @@ TEST_F(CheckerboardScreenTest, LeavingMidThrowCancelsItsTimersAndRemovesTheCells
     Seconds(12.0f);
     EXPECT_TRUE(PendingTips().empty()) << "no time-out after leaving";
     EXPECT_EQ(m_Screen->step, 0u) << "no walk after leaving";
+}
+
+// A throw against the double of daily.json (the board at cell 90 pushed at login, a seed whose
+// first die is 3): the request, the answer's walk to cell 93 and the two prizes of the cells
+// passed, the screen's state the double's.
+TEST_F(CheckerboardScreenTest, AThrowAgainstTheDoubleWalksToItsSeededCellWithThePassedCellsPrizes)
+{
+    DoubleSession session("daily.json", "daily-ace", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.Until([] {
+        return UIGlobal::playerdata->get_PlayerId() == 10001 && UIGlobal::CheckerboardData.Get() != nullptr;
+    })) << "not signed in";
+    gameui::UITimer::second = 1798790400; // the double's clock
+    UIGlobal::openUI->Add(gameui::UI::CHECKERBOARD);
+    Enter();
+    session.Frame();
+    ASSERT_TRUE(ThrowTakesTaps());
+    EXPECT_TRUE(Lit(90));
+    EXPECT_FALSE(Lit(91));
+    Tap();
+    ASSERT_TRUE(session.AnsweredWhen([this] { return m_Screen->get_RecCnt() == 3 && m_Screen->recGetItem->Count() == 2; }))
+        << "no answer";
+    ASSERT_TRUE(session.Until([this] { return !Blocked(); })) << "the walk did not end";
+    EXPECT_TRUE(Lit(93));
+    EXPECT_FALSE(Lit(94));
+    ExpectAt(Token(), RaisedAnchorOf(93));
+    const std::vector<std::string> calls = gameui::RecordedCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UIPopupManager.ShowGetItems([0/3001/1 0/6001/500])"), calls.end())
+        << ::testing::PrintToString(calls);
+    EXPECT_EQ(Utf8(m_Screen->lb_num->get_text()), "今日剩余次数\n2");
+    EXPECT_EQ(Cooldown(), "00:10:00");
+    EXPECT_NE(session.Log().find("\"name\": \"ID_ChessBoard\""), std::string::npos) << session.Log();
+    const std::string world = session.Server().Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("Post": 93, "Num": 2)"), std::string::npos) << world;
 }
 }
 }

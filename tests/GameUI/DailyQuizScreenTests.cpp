@@ -21,6 +21,7 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UITexture.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
@@ -418,6 +419,32 @@ TEST_F(DailyQuizScreenTest, QuittingAfterOneQuestionReportsTheRunSoFarAndLeaves)
     Seconds(20.0f);
     EXPECT_EQ(Sent(), "") << "the open question is not judged after leaving";
     EXPECT_EQ(m_Screen->num, 3);
+}
+
+// A run against the double of daily.json: one right, one wrong, one timed out; the result goes to
+// the double, whose player change pays row 1's silver and sets the day's done flag, after which
+// the screen refuses another run.
+TEST_F(DailyQuizScreenTest, ARunAgainstTheDoubleIsPaidAndClosesTheQuizForTheDay)
+{
+    DoubleSession session("daily.json", "daily-ace", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
+    ASSERT_EQ(UIGlobal::playerdata->get_Answer(), 0u);
+    Enter();
+    Answer(true);
+    Answer(false);
+    Seconds(16.0f + 2.0f);
+    ASSERT_TRUE(session.AnsweredWhen([] { return UIGlobal::playerdata->get_Answer() == 1; })) << "no player change";
+    EXPECT_EQ(UIGlobal::playerdata->get_Silver(), 1100u);
+    EXPECT_EQ(UIGlobal::playerdata->get_Gold(), 30u);
+    EXPECT_EQ(Confirms(), (std::vector<std::string>{"0|恭喜您！|您一共答对了[00ff66]1[-]道题，共获得[00ff66]100[-]银币!"}));
+    EXPECT_NE(session.Log().find(R"("body": {"Gold": 0, "Num": 1}, "fault": "", "id": 199)"), std::string::npos) << session.Log();
+    const std::string world = session.Server().Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("quiz_runs": [{"gold": 0, "right": 1}])"), std::string::npos) << world;
+    EXPECT_EQ(PendingTips(), (std::vector<std::string>{"[00ff66]获得100银币"})) << "the player change's own tip";
+    UIGlobal::commonTips->Clear();
+    m_Screen->OnEnter();
+    EXPECT_EQ(PendingTips(), (std::vector<std::string>{"您今天已完成所有答题"}));
 }
 }
 }
