@@ -451,7 +451,7 @@ TEST_F(CheckerboardScreenTest, LeavingMidThrowCancelsItsTimersAndRemovesTheCells
 // passed, the screen's state the double's.
 TEST_F(CheckerboardScreenTest, AThrowAgainstTheDoubleWalksToItsSeededCellWithThePassedCellsPrizes)
 {
-    DoubleSession session("daily.json", "daily-ace", [] { Frame(); });
+    DoubleSession session(OVRIN_GAME_WORLDS "/daily.json", "daily-ace", [] { Frame(); });
     ASSERT_TRUE(session.Started());
     ASSERT_TRUE(session.Until([] {
         return UIGlobal::playerdata->get_PlayerId() == 10001 && UIGlobal::CheckerboardData.Get() != nullptr;

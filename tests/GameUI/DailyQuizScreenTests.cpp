@@ -426,7 +426,7 @@ TEST_F(DailyQuizScreenTest, QuittingAfterOneQuestionReportsTheRunSoFarAndLeaves)
 // the screen refuses another run.
 TEST_F(DailyQuizScreenTest, ARunAgainstTheDoubleIsPaidAndClosesTheQuizForTheDay)
 {
-    DoubleSession session("daily.json", "daily-ace", [] { Frame(); });
+    DoubleSession session(OVRIN_GAME_WORLDS "/daily.json", "daily-ace", [] { Frame(); });
     ASSERT_TRUE(session.Started());
     ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
     ASSERT_EQ(UIGlobal::playerdata->get_Answer(), 0u);

@@ -26,10 +26,10 @@ namespace uikittest
 class DoubleSession
 {
 public:
-    // world: a file of tests/Game/doubles/worlds; kitFrame: the fixture's frame.
-    DoubleSession(const std::string& world, const std::string& uid, std::function<void()> kitFrame)
+    // worldFile: the path of a world (tests/Game/doubles/worlds); kitFrame: the fixture's frame.
+    DoubleSession(const std::string& worldFile, const std::string& uid, std::function<void()> kitFrame)
         : m_Log(::testing::TempDir() + "/" + uid + "-double-" + std::to_string(::getpid()) + ".jsonl"),
-          m_Server((std::remove(m_Log.c_str()), std::string("--world ") + OVRIN_GAME_WORLDS + "/" + world + " --log " + m_Log)),
+          m_Server((std::remove(m_Log.c_str()), "--world " + worldFile + " --log " + m_Log)),
           m_KitFrame(std::move(kitFrame))
     {
         gameui::UIGlobal::playerdata = tavrec::vm::New<msg::PlayerData>();

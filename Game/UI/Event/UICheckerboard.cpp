@@ -19,6 +19,7 @@
 #include "Game/UI/UIManager.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Game/UI/UITimer.tav.h"
+#include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/TweenPosition.tav.h"
