@@ -317,6 +317,30 @@ TEST_F(DailyQuizScreenTest, AQuestionShowsItsShuffledAnswersAndIsJudgedWrongAfte
     EXPECT_TRUE(AnswerButton(0)->get_isEnabled());
 }
 
+TEST_F(DailyQuizScreenTest, AHeroCardQuestionShowsTheCardAndNoTitleAndATextQuestionTheReverse)
+{
+    StoreQuestions(0, 3);
+    Ref<QuizRows> rows = ConfigsData::cfg_dailyQuiz;
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+        Ref<ConfigsData::TxtDailyQuiz> row = rows->Get(k);
+        row->type = 1;
+        row->title = tavrec::vm::String::New("101");
+    }
+    Enter();
+    EXPECT_TRUE(m_Screen->heroCard->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(Shown(m_Screen->lb_title), "");
+    Answer(true);
+    Ref<ConfigsData::TxtDailyQuiz> next = rows->Get(uint32_t(m_Screen->recTopic->Get(1)));
+    EXPECT_EQ(Shown(m_Screen->lb_anseers->Get(m_Screen->rightAnswer)), Utf8(next->answer->Get(0)));
+    // The same table as text questions: the title, no card.
+    for (uint32_t k = 0; k < 3; ++k)
+        rows->Get(k)->type = 2;
+    Answer(true);
+    EXPECT_FALSE(m_Screen->heroCard->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(Shown(m_Screen->lb_title), "101");
+}
+
 TEST_F(DailyQuizScreenTest, ThreeRightAnswersReportThreeAndQuoteRewardRowThree)
 {
     Enter();
