@@ -431,6 +431,24 @@ TEST_F(CheckerboardScreenTest, AMoveBackWalksOnToTheBoardsEndAndStopsThere)
     EXPECT_EQ(log.CountMessagesContaining("UICheckerboard: a walk past the last cell from position 98"), 1u);
 }
 
+TEST_F(CheckerboardScreenTest, ARefusedThrowAnsweredWithTheBoardUnchangedGivesTheScreenBack)
+{
+    ovrintest::LogCapture log;
+    StoreBoard(10, 2, 0);
+    Enter();
+    Frame();
+    Tap();
+    Answer(10, {});
+    ASSERT_EQ(m_Screen->get_RecCnt(), 0u);
+    Seconds(5.0f);
+    EXPECT_FALSE(Blocked());
+    ExpectAt(Token(), RaisedAnchorOf(10));
+    EXPECT_EQ(log.CountMessagesContaining("UICheckerboard: no die angle row"), 0u) << "no data error";
+    EXPECT_TRUE(gameui::RecordedCalls().empty()) << "no prizes";
+    Seconds(10.0f);
+    EXPECT_TRUE(PendingTips().empty()) << "no time-out either";
+}
+
 TEST_F(CheckerboardScreenTest, LeavingMidThrowCancelsItsTimersAndRemovesTheCells)
 {
     StoreBoard(10, 2, 0);

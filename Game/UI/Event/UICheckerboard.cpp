@@ -311,7 +311,7 @@ void UICheckerboard::OnEnd()
             gamedata::TableRowOf(ConfigsData::cfg_checkerboardAngle.Get(), get_RecCnt());
         row.Get() != nullptr)
         angle = ovrinengine::Random::Range(float(row->minAngle), float(row->maxAngle));
-    else
+    else if (get_RecCnt() != 0) // 0: a refused throw, answered with the board unchanged
         LogBoardOnce("no die angle row for the throw", get_RecCnt());
     if (Ref<UICheckerboardAmin> die = amin; Object::op_Implicit(die))
         die->End(angle);
