@@ -1,6 +1,7 @@
 #include "Game/UI/StandInCalls.h"
 
 #include <charconv>
+#include <deque>
 #include <mutex>
 
 namespace gameui
@@ -8,12 +9,13 @@ namespace gameui
 namespace
 {
 std::mutex s_Lock;
-std::vector<std::string> s_Calls;
+// The latest calls only: built screens record too, and the player runs for hours.
+constexpr size_t kKeptCalls = 10000;
+std::deque<std::string> s_Calls;
+uint64_t s_CallCount = 0;
 
 constexpr const char* kStandInScreens[] = {
     "UICity",
-    "UIFriend",
-    "UIGrowUp",
     "UIGuide",
     "UIOpenserCheckIn",
 };
@@ -22,13 +24,31 @@ constexpr const char* kStandInScreens[] = {
 void RecordCall(const std::string& call)
 {
     std::lock_guard lock(s_Lock);
+    if (s_Calls.size() == kKeptCalls)
+        s_Calls.pop_front();
     s_Calls.push_back(call);
+    ++s_CallCount;
 }
 
 std::vector<std::string> RecordedCalls()
 {
     std::lock_guard lock(s_Lock);
-    return s_Calls;
+    return {s_Calls.begin(), s_Calls.end()};
+}
+
+std::vector<std::string> RecordedCallsFrom(uint64_t first, uint64_t& count)
+{
+    std::lock_guard lock(s_Lock);
+    count = s_CallCount;
+    const uint64_t oldestKept = s_CallCount - s_Calls.size();
+    const size_t skip = first > oldestKept ? size_t(std::min<uint64_t>(first - oldestKept, s_Calls.size())) : 0;
+    return {s_Calls.begin() + ptrdiff_t(skip), s_Calls.end()};
+}
+
+uint64_t RecordedCallCount()
+{
+    std::lock_guard lock(s_Lock);
+    return s_CallCount;
 }
 
 void ClearRecordedCalls()

@@ -1,7 +1,7 @@
 #pragma once
 // What the screens' recording stand-ins were asked to do, for the tests and the headless player:
 // one line a call ("UIBackSack.ItemChange(7/1001/5)"), in order. The calls come on the main
-// thread; the lock serves a reader on another.
+// thread; the lock serves a reader on another. Only the latest 10,000 are kept.
 
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Equiptment.tav.h"
@@ -24,7 +24,13 @@ using tavrec::vm::Ref;
 using tavrec::vm::StringRef;
 
 void RecordCall(const std::string& call);
+// The kept calls, oldest first.
 std::vector<std::string> RecordedCalls();
+// The kept calls from the one numbered <first> (the calls are numbered from 0 as they come,
+// a clear notwithstanding); <count> becomes the number of calls made so far.
+std::vector<std::string> RecordedCallsFrom(uint64_t first, uint64_t& count);
+uint64_t RecordedCallCount();
+// Empties the kept calls; the numbering goes on.
 void ClearRecordedCalls();
 // "Class.Member(a,b)".
 std::string CallText(const char* member, std::initializer_list<std::string> arguments);

@@ -71,12 +71,12 @@ void SignInToFirstListedServer(const char* owner, Ref<tavrec::vm::corlib::Stream
         network->Reconnect(gamenet::ServerType::Server_Game);
 }
 
-int32_t LogRecordedCallsAfter(int32_t logged)
+int64_t LogRecordedCallsAfter(int64_t logged)
 {
-    const std::vector<std::string> calls = RecordedCalls();
-    for (size_t i = size_t(logged); i < calls.size(); ++i)
-        ovrinengine::Debug::Log(tavrec::vm::String::New(("recorded: " + calls[i]).c_str()));
-    return int32_t(calls.size());
+    uint64_t count = 0;
+    for (const std::string& call : RecordedCallsFrom(uint64_t(logged), count))
+        ovrinengine::Debug::Log(tavrec::vm::String::New(("recorded: " + call).c_str()));
+    return int64_t(count);
 }
 
 void LoadTestLevelTables(const char* owner)

@@ -25,8 +25,8 @@ constexpr int32_t kTestLevelServerListId = 7;
 // login once it is connected).
 void SignInToFirstListedServer(const char* owner, tavrec::vm::Ref<tavrec::vm::corlib::Stream> body);
 // Logs each call of the screens' call record after the first `logged` as "recorded: <call>", so a
-// script sees where a tap led; returns the record's length.
-int32_t LogRecordedCallsAfter(int32_t logged);
+// script sees where a tap led; returns the number of calls recorded so far.
+int64_t LogRecordedCallsAfter(int64_t logged);
 // True once the tables are in and the player's data have come (the sign-in is done).
 bool TestLevelSignedIn();
 // The screen prefab at the path made under the parent of the test screen's object and named so;

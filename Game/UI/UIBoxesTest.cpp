@@ -94,7 +94,7 @@ void UIBoxesTest::Start()
     // then loads no other level (it does only while the login screen is in front).
     UIGlobal::currentUI = UI::MAIN;
     LoadTestLevelTables("UIBoxesTest");
-    m_CallsLogged = int32_t(RecordedCalls().size());
+    m_CallsLogged = int64_t(RecordedCallCount());
 }
 
 void UIBoxesTest::OnDestroy()

@@ -50,7 +50,7 @@ void UIFrameworkTest::Start()
     // then loads no other level.
     UIGlobal::currentUI = UI::MAIN;
     LoadTestLevelTables(kFrameworkOwner);
-    m_CallsLogged = int32_t(RecordedCalls().size());
+    m_CallsLogged = int64_t(RecordedCallCount());
 }
 
 void UIFrameworkTest::OnDestroy()

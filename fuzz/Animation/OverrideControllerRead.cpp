@@ -31,6 +31,9 @@ OverrideReadObjects& StartOverrideReadOnce()
 {
     static OverrideReadObjects objects = []
     {
+        // Most inputs are refused with a logged error: printed, they were the run's time and
+        // hundreds of megabytes of log.
+        SetPrintfHook(fuzzinput::Quiet);
         ovrintest::StartEngineAreas(
             {&RegisterObjectModelTypes, &RegisterAssetFilesTypes, &AddAnimationModule});
         OverrideReadObjects made;

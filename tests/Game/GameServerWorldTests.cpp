@@ -698,6 +698,96 @@ TEST_F(GameServerWorld, ChatLinesFanOutToTheOtherPlayers)
         EXPECT_NE(lines.find(refusal), std::string::npos) << refusal << "\n" << lines;
 }
 
+// Deleting a friend ends the friendship on both sides and a second delete is refused; looking a
+// player up answers the record and the team's heroes with the captain marked, an unknown player
+// refused.
+TEST_F(GameServerWorld, FriendsAreDeletedOnBothSidesAndPlayersLookedUp)
+{
+    Connection rook(server.GamePort());
+    rook.Request(2, Login(""));
+    ASSERT_EQ(rook.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        const char* answerClass; // null: refused, no answer
+        const char* answer;
+    } rows[] = {
+        {105, "AddFriend", "Fid: 10003 Flag: 1", "AddFriend", "Fid: 10003 Flag: 1"},
+        // The friend lists sent whole, as after a sign-in.
+        {0, nullptr, nullptr, "Friends", R"(Myfriends { Fid: 10003 Fname: "Knight" Lv: 9 State: 1 })"},
+        {107, "LookUpInfo", "Id: 10001", "LookUpInfo",
+         R"(Id: 10001 Info { PlayerId: 10001 Name: "Rook" Lv: 12 HeadIcon: 3 Camp: 1 FightScore: 1800 Vip: 0 } )"
+         "Heros { Id: 101 HeroId: 101 Lv: 5 Leader: 1 }"},
+        {107, "LookUpInfo", "Id: 10003", "LookUpInfo",
+         R"(Id: 10003 Info { PlayerId: 10003 Name: "Knight" Lv: 9 HeadIcon: 0 Camp: 0 FightScore: 900 Vip: 0 })"},
+        {107, "LookUpInfo", "Id: 424242", nullptr, nullptr},
+        {108, "DelFriend", "Id: 10003", "DelFriend", "Id: 10003"},
+        {108, "DelFriend", "Id: 10003", nullptr, nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.answer != nullptr ? row.answer : row.request);
+        const int answerId = row.id != 0 ? row.id : 102;
+        if (row.id != 0)
+            rook.Request(row.id, PeerBody(row.requestClass, row.request));
+        else
+        {
+            // After the requests before it: the control port does not wait for them.
+            server.Requests("GAME", 2);
+            EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 102, "accid": 10001})"), R"({"ok": true})");
+        }
+        if (row.answerClass == nullptr)
+            continue;
+        auto [id, body] = rook.Answer();
+        EXPECT_EQ(id, answerId);
+        if (id == answerId)
+            EXPECT_EQ(PeerText(row.answerClass, body), row.answer);
+    }
+    server.Requests("GAME", 7);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "no player 424242")", R"("refused": "10003 is not a friend")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_EQ(world.find(R"("Fid": 10001)"), std::string::npos) << "Knight's list lost Rook too\n" << world;
+}
+
+// A request, its agreement and a delete reach the other player's connection as the server pushes
+// them: the asker as a request, the one who agreed as a new friend, the deleting player's id.
+TEST_F(GameServerWorld, FriendRequestsAgreementsAndDeletesReachTheOtherPlayer)
+{
+    Connection rook(server.GamePort());
+    Connection bishop(server.GamePort());
+    rook.Request(2, Login(""));
+    ASSERT_EQ(rook.Answer().first, 2);
+    bishop.Request(2, Login("second-player"));
+    ASSERT_EQ(bishop.Answer().first, 2);
+    auto expect = [](Connection& to, int id, const char* kind, const std::string& text) {
+        auto [answerId, body] = to.Answer();
+        EXPECT_EQ(answerId, id) << text;
+        if (answerId == id)
+            EXPECT_EQ(PeerText(kind, body), text);
+    };
+    rook.Request(104, PeerBody("ReqFriend", "Fid: 10002"));
+    expect(rook, 104, "ReqFriend", "Result: 0");
+    expect(bishop, 104, "ReqFriend", R"(Rfriend { Fid: 10001 Fname: "Rook" Lv: 12 Fight: 1800 State: 1 })");
+    rook.Request(104, PeerBody("ReqFriend", "Fid: 10002"));
+    expect(rook, 104, "ReqFriend", "Result: 1");
+    bishop.Request(105, PeerBody("AddFriend", "Fid: 10001 Flag: 1"));
+    expect(bishop, 105, "AddFriend", "Fid: 10001 Flag: 1");
+    expect(rook, 105, "AddFriend", R"(Rfriend { Fid: 10002 Fname: "Bishop" Lv: 20 Fight: 2600 State: 1 } Flag: 1)");
+    bishop.Request(108, PeerBody("DelFriend", "Id: 10001"));
+    expect(bishop, 108, "DelFriend", "Id: 10001");
+    expect(rook, 108, "DelFriend", "Id: 10002");
+    // Nothing else waits for either: the next answer is the server time's.
+    for (Connection* each : {&rook, &bishop})
+    {
+        each->Request(6, "");
+        EXPECT_EQ(each->Answer().first, 6);
+    }
+}
+
 // A burst of world lines from one player reaches the other whole and in order while that player's
 // own requests are answered on the same connection: no frame of a fanned-out line interleaves with
 // an answer's.
@@ -1024,6 +1114,52 @@ TEST_F(GameServerEquipmentWorld, RefineLinesOpenInTurnAndRefinesKeepTheLockedOne
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
 
+// The weapon at team slot 1 evolves by the world's rule once strengthened to its level: the
+// materials leave the bag stack by stack, the piece becomes the next one at its level; a rule's
+// level or materials not met, or no piece there, are refused and answered nothing.
+TEST_F(GameServerEquipmentWorld, EvolutionTakesItsMaterialsAndGivesTheNextPieceOnceTheLevelIsReached)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+    auto team = [](int piece, int level) {
+        return "Slot: 1 Eq { Slot: 1 Eq { Id: " + std::to_string(piece) + " Lv: " + std::to_string(level) + " } } Eq { Slot: 2 }";
+    };
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers;
+    } rows[] = {
+        {90, "UpEquipt", "Tslot: 1 Eqslot: 2", {}},
+        {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {}}, // level 3 of 4
+        {40, "EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 1", {{39, team(5001, 4)}}},
+        {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {{21, "NetId: 902"}, {21, "NetId: 901"}, {39, team(5002, 4)}}},
+        {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {}}, // the next rule's material is gone
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId)
+                EXPECT_EQ(PeerText(answerId == 21 ? "DeleteItem" : "TeamData", body), text);
+        }
+    }
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6) << "the refusals answered nothing";
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "no equipment at team slot 1 position 2")", R"("refused": "piece 5001 at level 3, 4 needed")",
+                               R"("refused": "1 of item 5101 needed, 0 held")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
 // The shops world: a shop answered whole, a half-price purchase paid at the halved price with the
 // remainder dropped, a sold-out slot, a purchase above the balance, and an early restock at the
 // cost of its ordinal (the last cost past the list) putting up the shop's restock goods.
@@ -1165,6 +1301,61 @@ TEST_F(GameServerShopsWorld, VipGoodsPacksAndTheFirstGiftAreSoldAndClaimedOnce)
     const std::string lines = ReadFile(log.File("requests.log"));
     for (const char* logged : {R"("refused": "180 gold, the goods cost 500")", R"("refused": "VIP pack 1: result 2")",
                                R"("refused": "no first top-up gift ready")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// The growth fund (shops.json, 100 gold; rows 1 to 3 at levels 10, 20, 30; Rook at level 20 with
+// 180 gold): bought from VIP 3 only and once, each row claimed once from its level for its prize,
+// Growup's bit 15 and the row's bit sent with the balances; every other request refused unanswered.
+TEST_F(GameServerShopsWorld, TheGrowthFundIsBoughtFromVipThreeAndEachRowClaimedOnceAtItsLevel)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("shop-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const struct
+    {
+        int id;
+        const char* request; // null: an empty request
+        const char* change;  // null: refused, no answer
+    } rows[] = {
+        {219, "Id: 1", nullptr},
+        {218, nullptr, nullptr},
+        {0, nullptr, nullptr}, // VIP 3 from here on
+        {218, nullptr, "Gold: 80 Growup: 32768"},
+        {218, nullptr, nullptr},
+        {219, "Id: 1", "Gold: 85 Growup: 32769"},
+        {219, "Id: 1", nullptr},
+        {219, "Id: 2", "Silver: 52300 Growup: 32771"},
+        {219, "Id: 3", nullptr},
+        {219, "Id: 16", nullptr},
+        {219, "Id: 0", nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request != nullptr ? row.request : "");
+        if (row.id == 0)
+        {
+            // The refused requests before it are read first: no answer says so.
+            server.Requests("GAME", 3);
+            EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.Vip.Lv", "value": 3})"),
+                      R"({"ok": true})");
+            continue;
+        }
+        game.Request(row.id, row.request != nullptr ? PeerBody("GetGrowUpPrize", row.request) : "");
+        if (row.change == nullptr)
+            continue;
+        auto [id, body] = game.Answer();
+        EXPECT_EQ(id, 33);
+        if (id == 33)
+            EXPECT_EQ(PeerText("PlayerChange", body), row.change);
+    }
+    server.Requests("GAME", 11);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged :
+         {R"("refused": "the growth fund is not bought")", R"("refused": "the growth fund needs VIP 3")",
+          R"("refused": "the growth fund is bought already")", R"("refused": "growth fund row 1 is claimed already")",
+          R"("refused": "growth fund row 3 needs level 30")", R"("refused": "no growth fund row 16")",
+          R"("refused": "no growth fund row 0")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
 

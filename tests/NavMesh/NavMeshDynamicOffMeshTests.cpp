@@ -81,6 +81,11 @@ TEST(NavMeshDynamicOffMesh, AConnectionJoinsTwoTilesAndSearchesUseIt)
     cliff.search(cliff.west | 0, cliff.east | 1, a, b, &status);
     EXPECT_EQ(status, DT_SUCCESS | DT_PARTIAL_RESULT);
     EXPECT_FALSE(cliff.mesh->isDynamicOffMeshConnectionLinked(cliff.west | 1, ref));
+    // A reference kept past its removal names nothing until the slot is reused.
+    EXPECT_EQ(cliff.mesh->getDynamicOffMeshConnection(ref), nullptr);
+    EXPECT_NE(cliff.mesh->getOffMeshConnectionUserID(ref, &id), DT_SUCCESS);
+    EXPECT_NE(cliff.mesh->setOffMeshConnectionCostModifier(ref, 2.0f), DT_SUCCESS);
+    EXPECT_EQ(cliff.mesh->getOffMeshConnectionPolyEndPoints(cliff.east | 0, ref, start, end), DT_FAILURE);
 }
 
 TEST(NavMeshDynamicOffMesh, ConnectionsThatCannotBePlacedGiveZero)
@@ -193,6 +198,7 @@ TEST(NavMeshDynamicOffMesh, ResetDropsEveryConnectionsLinks)
     const dtPolyRef ref = cliff.mesh->addDynamicOffMeshConnection(kFoot, kTop, 7, 1, 0);
     cliff.mesh->resetDynamicOffMeshConnections();
     EXPECT_FALSE(cliff.mesh->isDynamicOffMeshConnectionLinked(cliff.west | 1, ref));
+    EXPECT_EQ(cliff.mesh->getDynamicOffMeshConnection(ref), nullptr);
     const float a[3] = {2, 0, 2}, b[3] = {17, 5, 2};
     dtStatus status;
     cliff.search(cliff.west | 0, cliff.east | 1, a, b, &status);

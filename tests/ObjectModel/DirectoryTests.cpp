@@ -36,6 +36,24 @@ TEST(Directory, ToAbsolutePath)
     EXPECT_EQ(ToAbsolutePath("a/b"), "a/b");
 }
 
+// A data folder named relative to the process's directory: the file named with that folder
+// (as the player names its main data) is found, not the folder twice over.
+TEST(Directory, ARelativeWorkingDirectoryIsTakenFromTheProcessDirectory)
+{
+    TemporaryFolder folder;
+    CreateDirectoryIfMissing(folder.File("Data"));
+    ASSERT_TRUE(ovrintest::OverwriteFile(folder.File("Data/mainData"), "x", 1));
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+    {
+        WorkingDirectoryScope scope("Data");
+        EXPECT_EQ(GetWorkingDirectoryString(), folder.File("Data"));
+        EXPECT_TRUE(IsRegularFile("mainData"));
+    }
+    EXPECT_EQ(chdir(previous), 0);
+    std::free(previous);
+}
+
 TEST(Directory, IgnoredEntries)
 {
     const std::pair<const char*, bool> cases[] = {

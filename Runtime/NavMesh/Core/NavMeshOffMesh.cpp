@@ -57,6 +57,16 @@ template <class Entry> void chainPool(Entry* entries, int32_t capacity, int32_t&
     freeHead = capacity > 0 ? 0 : -1;
 }
 
+// Every connection and link of the slot back into its pools.
+void releaseAll(dtTileConnections& record)
+{
+    chainPool(record.links, record.linkCapacity, record.linkFree);
+    chainPool(record.cons, record.conCapacity, record.conFree);
+    for (int32_t i = 0; i < record.conCapacity; ++i)
+        record.cons[i].inUse = false;
+    record.owned = -1;
+}
+
 void prependLink(dtTileConnections& record, int32_t& head, dtPolyRef ref, uint8_t edge, uint8_t side)
 {
     const int32_t i = takeEntry(record.links, record.linkFree);
@@ -240,9 +250,7 @@ void dtNavMesh::resetTileConnections(dtMeshTile* tile, int32_t* polyLinks)
     record.polyLinks = polyLinks;
     for (int32_t i = 0; i < record.polyCount; ++i)
         record.polyLinks[i] = -1;
-    chainPool(record.links, record.linkCapacity, record.linkFree);
-    chainPool(record.cons, record.conCapacity, record.conFree);
-    record.owned = -1;
+    releaseAll(record);
 }
 
 void dtNavMesh::detachDynamicConnections(dtMeshTile* tile)
@@ -268,6 +276,12 @@ void dtNavMesh::detachDynamicConnections(dtMeshTile* tile)
 }
 
 dtDynamicOffMeshConnection* dtNavMesh::dynamicConnectionByRef(dtPolyRef ref) const
+{
+    dtDynamicOffMeshConnection* entry = dynamicConnectionEntry(ref);
+    return entry != nullptr && entry->inUse ? entry : nullptr;
+}
+
+dtDynamicOffMeshConnection* dtNavMesh::dynamicConnectionEntry(dtPolyRef ref) const
 {
     uint32_t salt, slot, polyIndex;
     decodePolyId(ref, salt, slot, polyIndex);
@@ -341,6 +355,7 @@ dtPolyRef dtNavMesh::addDynamicOffMeshConnection(const float* start, const float
     const int32_t index = takeEntry(record.cons, record.conFree);
     dtDynamicOffMeshConnection& con = record.cons[index];
     con.next = record.owned;
+    con.inUse = true;
     record.owned = index;
     dtVcopy(&con.con.pos[0], start);
     dtVcopy(&con.con.pos[3], end);
@@ -403,6 +418,7 @@ void dtNavMesh::removeDynamicOffMeshConnection(dtPolyRef ref)
         record.linkFree = i;
     }
     *owner = con->next;
+    con->inUse = false;
     con->next = record.conFree;
     record.conFree = index;
     advanceChangeCounter();
@@ -413,9 +429,7 @@ void dtNavMesh::resetDynamicOffMeshConnections()
     for (int s = 0; s < m_maxTiles; ++s)
     {
         dtTileConnections& record = m_connections[s];
-        chainPool(record.links, record.linkCapacity, record.linkFree);
-        chainPool(record.cons, record.conCapacity, record.conFree);
-        record.owned = -1;
+        releaseAll(record);
         for (int32_t p = 0; p < record.polyCount; ++p)
             record.polyLinks[p] = -1;
     }
@@ -423,6 +437,9 @@ void dtNavMesh::resetDynamicOffMeshConnections()
 
 bool dtNavMesh::isDynamicOffMeshConnectionLinked(dtPolyRef polyRef, dtPolyRef connectionRef) const
 {
+    // A removed connection links nothing; a polygon's or a tile's own connection is always linked.
+    if (const dtDynamicOffMeshConnection* entry = dynamicConnectionEntry(connectionRef); entry != nullptr && !entry->inUse)
+        return false;
     if (dynamicConnectionByRef(connectionRef) == nullptr || dynamicConnectionByRef(polyRef) != nullptr)
         return true;
     const dtMeshTile* tile = getTileByRef(polyRef & ~((1u << m_polyBits) - 1));

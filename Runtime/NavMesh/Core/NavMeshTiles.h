@@ -46,6 +46,7 @@ struct dtDynamicOffMeshConnection
     float endOnMesh[3];
     uint32_t flags; // filter bit 1 << area
     uint8_t area;
+    bool inUse; // false once removed: a reference kept past its removal names nothing
     int32_t next; // free list or the slot's owned list
 };
 
@@ -198,7 +199,9 @@ private:
     int findPortalPolys(const float* va, const float* vb, const dtMeshTile* target, int side, dtPolyRef* polys,
                         float* areas, int maxPolys) const;
     dtOffMeshConnection* offMeshConnectionByRef(dtPolyRef ref, dtPoly** poly) const;
+    // The connection a reference names while it is in use; the slot's entry whether or not.
     dtDynamicOffMeshConnection* dynamicConnectionByRef(dtPolyRef ref) const;
+    dtDynamicOffMeshConnection* dynamicConnectionEntry(dtPolyRef ref) const;
     void detachDynamicConnections(dtMeshTile* tile);
     void resetTileConnections(dtMeshTile* tile, int32_t* polyLinks);
     void freeTileConnections();

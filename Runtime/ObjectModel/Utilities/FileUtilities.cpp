@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,13 @@ struct DirectoryCloser
     }
 };
 
+std::string ProcessDirectory()
+{
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string() : current.string();
+}
+
 bool IsDirectoryNotLink(const std::string& path)
 {
     struct stat status;
@@ -51,7 +59,9 @@ std::string ToAbsolutePath(std::string_view path)
 
 void SetWorkingDirectoryString(const std::string& path)
 {
-    g_WorkingDirectory = path;
+    // Relative paths are joined to it, those already holding it too: a relative folder (a data
+    // folder given on the command line) would be named twice over.
+    g_WorkingDirectory = path.empty() || path.front() == '/' ? path : JoinPath(ProcessDirectory(), path);
 }
 
 void ClearWorkingDirectoryString()

@@ -10,6 +10,7 @@
 // path when it is absolute, else JoinPath(working directory, path); an empty path gives the
 // working directory itself.
 std::string ToAbsolutePath(std::string_view path);
+// A relative folder is taken from the process's current directory.
 void SetWorkingDirectoryString(const std::string& path);
 void ClearWorkingDirectoryString();
 const std::string& GetWorkingDirectoryString();

@@ -118,7 +118,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
         "UICity",
-        "UIFriend", "UIGrowUp", "UIGuide",
+        "UIGuide",
         "UIOpenserCheckIn"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);

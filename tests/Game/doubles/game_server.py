@@ -26,12 +26,14 @@ With --world FILE (tests/Game/doubles/worlds/*.json) it is a stateful game serve
 GATE answers the server list (its servers, the first one at GAME's port), GAME the login (an
 account by its Uid, "" being the empty Uid the client sends until an account service gives one;
 unknown ones get Result 1), the server time (the double's clock), and the exchanges of EXCHANGES
-for the signed-in account: player data, heroes, equipment strengthening, the formation, friends,
+for the signed-in account: player data, heroes, equipment strengthening, the formation, friends
+(search, requests and agreements, also pushed to the other player when signed in, the blacklist,
+deleting on both sides, looking a player up),
 rank and glory lists, the camp-fight
 result, an account without a player (its record's "new": true: the player-data request gets the
 creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard (seeded throws, a cooldown, the prizes of the cells passed), the daily quiz's result, task (a chain's next task
 after a finished one), achievement and level-up prize claims, the VIP screen's gold goods, purchases,
-gift packs and first top-up gift, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
+gift packs and first top-up gift, the growth fund's purchase and claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue, chat lines
@@ -53,7 +55,8 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
 A world's "pushes" list (GameWorld.after_login) is sent unasked right after each successful login.
   {"cmd": "push", "server": "GAME", "id": 110, "accid": n}  a list sent whole from the world (110 tasks,
-                                                             139 achievements), the first player's by default
+                                                             139 achievements, 102 the friend lists), the first
+                                                             player's by default
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
 A world's "clock": {"fixed": t, "at": [{"request": "ID_CmdEmail", "count": 2, "fixed": t2}]} starts at t
@@ -849,6 +852,10 @@ def answer_req_friend(world, server, request):
         else:
             friend_lists(target)["Reqfriends"].append(friend_of(world, me))
             result = 0
+        asker = friend_of(world, me)
+    if result == 0:
+        # The asked player, when signed in, sees the request arrive.
+        server.fan_out(104, world.message("ReqFriend", {"Rfriend": asker}), lambda session: session.get("accid") == request.Fid)
     return [(104, world.message("ReqFriend", {"Result": result}))]
 
 
@@ -861,11 +868,17 @@ def answer_add_friend(world, server, request):
         if waiting is None:
             return refuse(server, "no friend request from %d" % request.Fid)
         mine["Reqfriends"].remove(waiting)
+        agreed = None
         if request.Flag == 1:
             mine["Myfriends"].append(waiting)
             other = world.world["players"].get(str(request.Fid))
             if other is not None and not holds(friend_lists(other)["Myfriends"], me):
-                friend_lists(other)["Myfriends"].append(friend_of(world, me))
+                agreed = friend_of(world, me)
+                friend_lists(other)["Myfriends"].append(agreed)
+    if agreed is not None:
+        # The asker, when signed in, gets the new friend.
+        server.fan_out(105, world.message("AddFriend", {"Flag": 1, "Rfriend": agreed}),
+                       lambda session: session.get("accid") == request.Fid)
     return [(105, world.message("AddFriend", {"Fid": request.Fid, "Flag": request.Flag}))]
 
 
@@ -885,6 +898,85 @@ def answer_ban_friend(world, server, request):
         else:
             return refuse(server, "BanFriend Flag is 1 or 2")
     return [(106, world.message("BanFriend", {"Fid": request.Fid, "Flag": request.Flag, "Rfriend": other}))]
+
+
+def answer_del_friend(world, server, request):
+    """A friend deleted on both sides; a player not on the list is refused."""
+    me = server.session["accid"]
+    with world.lock:
+        mine = friend_lists(world.player(server))
+        if holds(mine["Myfriends"], request.Id) is None:
+            return refuse(server, "%d is not a friend" % request.Id)
+        mine["Myfriends"] = [entry for entry in mine["Myfriends"] if entry.get("Fid") != request.Id]
+        other = world.world["players"].get(str(request.Id))
+        if other is not None:
+            theirs = friend_lists(other)
+            theirs["Myfriends"] = [entry for entry in theirs["Myfriends"] if entry.get("Fid") != me]
+    # The other player, when signed in, loses the friend too.
+    server.fan_out(108, world.message("DelFriend", {"Id": me}), lambda session: session.get("accid") == request.Id)
+    return [(108, world.message("DelFriend", {"Id": request.Id}))]
+
+
+def answer_lookup_info(world, server, request):
+    """Another player's record and team (Msg.LookUpInfo): the heroes of the team's slots, the
+    captain marked; an unknown player is refused."""
+    with world.lock:
+        player = world.world["players"].get(str(request.Id))
+        if player is None:
+            return refuse(server, "no player %d" % request.Id)
+        vip = player.get("Vip", 0)
+        info = {"PlayerId": request.Id, "Name": player["Nickname"], "Lv": player.get("Lv", 0),
+                "HeadIcon": player.get("HeadIcon", 0), "Camp": player.get("Faction", 0),
+                "FightScore": player.get("FightCapability", 0), "Vip": vip.get("Lv", 0) if isinstance(vip, dict) else vip}
+        heroes = {hero.get("Cid"): hero for hero in player.get("heroes", [])}
+        team = [member for member in player.get("team", []) if member.get("HeroId")]
+        shown = [{"Id": member["HeroId"], "HeroId": heroes.get(member["HeroId"], {}).get("ActorId", member["HeroId"]),
+                  "Lv": heroes.get(member["HeroId"], {}).get("Lv", 0), "Leader": member.get("Leader", 0)}
+                 for member in team]
+    return [(107, world.message("LookUpInfo", {"Id": request.Id, "Info": info, "Heros": shown}))]
+
+
+# The growth fund: bought from this VIP level, its flag Growup's bit 15; row id's claim is bit id - 1.
+GROW_UP_VIP, GROW_UP_BOUGHT = 3, 1 << 15
+
+
+def answer_buy_grow_up(world, server, request):
+    """The growth fund bought once, from VIP level 3, for the world's "growUp" price in gold: the new
+    Growup and gold in one player change; a VIP too low, a second purchase or too little gold refused."""
+    with world.lock:
+        player = world.player(server)
+        fund = player.get("growUp", {})
+        price = fund.get("price", 0)
+        if player.get("Vip", {}).get("Lv", 0) < GROW_UP_VIP:
+            return refuse(server, "the growth fund needs VIP %d" % GROW_UP_VIP)
+        if player.get("Growup", 0) & GROW_UP_BOUGHT:
+            return refuse(server, "the growth fund is bought already")
+        if player.get("Gold", 0) < price:
+            return refuse(server, "%d gold, the growth fund costs %d" % (player.get("Gold", 0), price))
+        player["Gold"] = player.get("Gold", 0) - price
+        player["Growup"] = player.get("Growup", 0) | GROW_UP_BOUGHT
+        return [(33, world.message("PlayerChange", {"Gold": player["Gold"], "Growup": player["Growup"]}))]
+
+
+def answer_get_grow_up_prize(world, server, request):
+    """A growth fund row (the world's "growUp" "rows": id -> {"lv", prize}) claimed once the fund is
+    bought and the player has the row's level: its bit set and its prize paid in one player change;
+    any other claim is refused."""
+    with world.lock:
+        player = world.player(server)
+        row = player.get("growUp", {}).get("rows", {}).get(str(request.Id))
+        growup = player.get("Growup", 0)
+        bit = 1 << ((request.Id - 1) % 32) if request.Id >= 1 else 0
+        if not growup & GROW_UP_BOUGHT:
+            return refuse(server, "the growth fund is not bought")
+        if row is None or not bit or bit == GROW_UP_BOUGHT:
+            return refuse(server, "no growth fund row %d" % request.Id)
+        if player.get("Lv", 0) < row.get("lv", 0):
+            return refuse(server, "growth fund row %d needs level %d" % (request.Id, row.get("lv", 0)))
+        if growup & bit:
+            return refuse(server, "growth fund row %d is claimed already" % request.Id)
+        player["Growup"] = growup | bit
+        return [(33, world.message("PlayerChange", dict(pay_prize(player, row), Growup=player["Growup"])))]
 
 
 # A world line's price once the free lines are used up.
@@ -1529,6 +1621,44 @@ def answer_equipt_intensify(world, server, request):
             return refuse(server, "no equipment at team slot %d position %d" % (request.Slot, request.Eqslot))
         position["Eq"]["Lv"] = position["Eq"].get("Lv", 0) + request.Num
         return [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
+
+
+def answer_equipt_up(world, server, request):
+    """Evolves the piece at a team slot's position by the world's "evolution" rule for its item
+    ({"next", "lv", "materials": [[item, count], ...]}): once its level has reached "lv" and the bag
+    holds the materials (summed over stacks), they are taken, stack by stack, and the piece becomes
+    "next" at its level and with its lines. The bag's changes, then the slot's equipment under 39
+    (the client reads no answer under 90); anything else is refused."""
+    with world.lock:
+        player = world.player(server)
+        team = player.setdefault("team", [])
+        member = next((entry for entry in team if entry.get("Slot") == request.Tslot), None)
+        position = next((eq for eq in (member or {}).get("Eq", []) if eq.get("Slot") == request.Eqslot), None)
+        if position is None or "Eq" not in position:
+            return refuse(server, "no equipment at team slot %d position %d" % (request.Tslot, request.Eqslot))
+        piece = position["Eq"]
+        rule = world.world.get("evolution", {}).get(str(piece.get("Id")))
+        if rule is None:
+            return refuse(server, "piece %d does not evolve" % piece.get("Id"))
+        if piece.get("Lv", 0) < rule["lv"]:
+            return refuse(server, "piece %d at level %d, %d needed" % (piece["Id"], piece.get("Lv", 0), rule["lv"]))
+        bag = player.setdefault("bag", [])
+        for item_id, count in rule["materials"]:
+            held = sum(stack.get("Num", 0) for stack in bag if stack.get("ItemId") == item_id)
+            if held < count:
+                return refuse(server, "%d of item %d needed, %d held" % (count, item_id, held))
+        changes = []
+        for item_id, count in rule["materials"]:
+            for stack in [entry for entry in bag if entry.get("ItemId") == item_id]:
+                taken = min(count, stack.get("Num", 0))
+                if taken == 0:
+                    continue
+                stack["Num"] -= taken
+                count -= taken
+                changes.append(bag_change(bag, stack))
+        piece["Id"] = rule["next"]
+        return ([(frame_id, world.message(name, fields)) for frame_id, name, fields in changes] +
+                [(39, world.message("TeamData", {"Slot": member["Slot"], "Eq": member["Eq"]}))])
 
 
 REFINE_GROUPS = {2: "Refine1", 3: "Refine2", 4: "Refine3"}
@@ -2543,6 +2673,8 @@ def answer_use_item(world, server, request):
 
 # The lists the server sends whole, unasked (a push without a body sends the world's).
 WORLD_PUSHES = {110: ("TaskData", "Tasks", "tasks"), 139: ("AchievementData", "Aches", "achievements")}
+# The player's three friend lists, sent whole as the server does after the sign-in.
+FRIENDS_PUSH = 102
 
 
 # Request id: its answer frames, from the world and the signed-in account.
@@ -2555,7 +2687,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize, 78: answer_lv_prize,
              188: answer_ecshop_data, 190: answer_buy_ecshop_item, 79: answer_vip_prize, 189: answer_first_gift,
-             40: answer_equipt_intensify, 57: answer_set_all_formation, 36: answer_hero_fight, 37: answer_hero_leader, 55: answer_cmd_email, 34: answer_compound_item,
+             40: answer_equipt_intensify, 90: answer_equipt_up, 57: answer_set_all_formation, 36: answer_hero_fight, 37: answer_hero_leader, 55: answer_cmd_email, 34: answer_compound_item,
              48: answer_equipt_jewel, 35: answer_cancel_jewel, 69: answer_runes, 68: answer_change_rune,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
@@ -2569,7 +2701,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              45: answer_start_dungeon, 46: answer_finish_dungeon,
              17: answer_sale_item, 18: answer_use_item,
              88: answer_open_refine, 87: answer_refine,
-             9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide}
+             9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide,
+             107: answer_lookup_info, 108: answer_del_friend, 218: answer_buy_grow_up, 219: answer_get_grow_up_prize}
 
 
 def world_path(name):
@@ -2668,7 +2801,13 @@ def handle_world_command(servers, server, command):
             if client is None or not name.startswith("ID_"):
                 return {"ok": False, "error": "no client, or no message for id %s" % command["id"]}
             fields = command.get("body")
-            if fields is None and command["id"] in WORLD_PUSHES:
+            if fields is None and command["id"] == FRIENDS_PUSH:
+                with world.lock:
+                    accid = str(command.get("accid", next(iter(world.world["players"]))))
+                    lists = friend_lists(world.world["players"][accid])
+                    body = world.message("Friends", {name: [message_fields(entry) for entry in entries]
+                                                     for name, entries in lists.items() if entries})
+            elif fields is None and command["id"] in WORLD_PUSHES:
                 message, list_name, world_name = WORLD_PUSHES[command["id"]]
                 with world.lock:
                     accid = str(command.get("accid", next(iter(world.world["players"]))))

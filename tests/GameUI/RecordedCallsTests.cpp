@@ -1,0 +1,36 @@
+// The call record keeps only the latest calls, numbered on across a clear, so the headless player's
+// record stays bounded however long it runs and the test levels still log each call once.
+#include "Game/UI/StandInCalls.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(RecordedCalls, KeepsTheLatestTenThousandAndNumbersOnAcrossAClear)
+{
+    gameui::ClearRecordedCalls();
+    const uint64_t start = gameui::RecordedCallCount();
+    for (int i = 0; i < 10005; ++i)
+        gameui::RecordCall("C" + std::to_string(i));
+
+    const std::vector<std::string> kept = gameui::RecordedCalls();
+    ASSERT_EQ(kept.size(), 10000u);
+    EXPECT_EQ(kept.front(), "C5");
+    EXPECT_EQ(kept.back(), "C10004");
+    EXPECT_EQ(gameui::RecordedCallCount(), start + 10005);
+
+    uint64_t count = 0;
+    // From a call still kept: that one on.
+    EXPECT_EQ(gameui::RecordedCallsFrom(start + 10003, count), (std::vector<std::string>{"C10003", "C10004"}));
+    EXPECT_EQ(count, start + 10005);
+    // From a call no longer kept: all that are; from the next call to come: none.
+    EXPECT_EQ(gameui::RecordedCallsFrom(start, count).size(), 10000u);
+    EXPECT_TRUE(gameui::RecordedCallsFrom(start + 10005, count).empty());
+
+    gameui::ClearRecordedCalls();
+    gameui::RecordCall("after");
+    EXPECT_EQ(gameui::RecordedCallsFrom(start + 10005, count), std::vector<std::string>{"after"});
+    EXPECT_EQ(count, start + 10006);
+    gameui::ClearRecordedCalls();
+}
+}
