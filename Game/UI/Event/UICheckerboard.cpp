@@ -53,7 +53,7 @@ constexpr float kLandingDelay = 2.0f;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr const char* kThrowFailedTip = "操作失败，请稍后再试";
 
-Ref<msg::ChessBoard> Board()
+Ref<msg::ChessBoard> BoardRecord()
 {
     return UIGlobal::CheckerboardData;
 }
@@ -67,27 +67,27 @@ void LogBoardOnce(const std::string& what, uint32_t key)
 }
 
 // At least two digits ("00" format); more hours show more.
-std::string TwoDigits(int64_t value)
+std::string CooldownDigits(int64_t value)
 {
     char text[24];
     std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(value));
     return text;
 }
 
-void EnableThrow(Ref<uikit::UIButton> button, bool enabled)
+void EnableBoardThrow(Ref<uikit::UIButton> button, bool enabled)
 {
     if (Object::op_Implicit(button))
         button->set_isEnabled(enabled);
 }
 
-Vector3 Raised(Vector3 at)
+Vector3 RaisedOverCell(Vector3 at)
 {
     at.y += kTokenRaise;
     return at;
 }
 
 // The instance of cell k (1 to the count), or null.
-Ref<UICheckerboardMsg> CellOf(ListOf<GameObject> cells, uint32_t k)
+Ref<UICheckerboardMsg> BoardCellAt(ListOf<GameObject> cells, uint32_t k)
 {
     if (cells.Get() == nullptr || k < 1 || k > uint32_t(cells->Count()))
         return nullptr;
@@ -98,13 +98,13 @@ Ref<UICheckerboardMsg> CellOf(ListOf<GameObject> cells, uint32_t k)
     return Object::op_Implicit(cell) ? cell : nullptr;
 }
 
-void RefreshCell(ListOf<GameObject> cells, uint32_t k)
+void RefreshBoardCell(ListOf<GameObject> cells, uint32_t k)
 {
-    if (Ref<UICheckerboardMsg> cell = CellOf(cells, k); cell.Get() != nullptr)
+    if (Ref<UICheckerboardMsg> cell = BoardCellAt(cells, k); cell.Get() != nullptr)
         cell->Init(k);
 }
 
-void DestroyCells(ListOf<GameObject> cells)
+void DestroyBoardCells(ListOf<GameObject> cells)
 {
     if (cells.Get() == nullptr)
         return;
@@ -140,7 +140,7 @@ void UICheckerboard::StartBody()
 
 void UICheckerboard::OnEnterBody()
 {
-    if (Board().Get() == nullptr)
+    if (BoardRecord().Get() == nullptr)
     {
         ShowCommonTip(u"活动末开启"_managed);
         return;
@@ -152,7 +152,7 @@ void UICheckerboard::OnEnterBody()
 
 void UICheckerboard::OnExitBody()
 {
-    DestroyCells(all_msg);
+    DestroyBoardCells(all_msg);
     CancelInvoke(u"UpdateTime"_managed);
     CancelInvoke(u"SetStep"_managed);
     CancelInvoke(u"OnEnd"_managed);
@@ -199,7 +199,7 @@ void UICheckerboard::set_SetItems(ListOf<msg::ItemList> value)
 
 void UICheckerboard::Init()
 {
-    Ref<msg::ChessBoard> board = Board();
+    Ref<msg::ChessBoard> board = BoardRecord();
     SetLabelText(lb_num, "今日剩余次数\n" + std::to_string(board.Get() != nullptr ? board->get_Num() : 0));
     if (Ref<ConfigsData::TxtOpenActivities> row =
             gamedata::TableRowOf(ConfigsData::cfg_OpenActivities.Get(), kBoardActivity);
@@ -211,28 +211,28 @@ void UICheckerboard::Init()
     }
     else
         LogBoardOnce("no opening-activities row", kBoardActivity);
-    EnableThrow(bt_random, false);
+    EnableBoardThrow(bt_random, false);
     CancelInvoke(u"UpdateTime"_managed);
     InvokeRepeating(u"UpdateTime"_managed, 0.0f, 1.0f);
 }
 
 void UICheckerboard::UpdateTime()
 {
-    Ref<msg::ChessBoard> board = Board();
+    Ref<msg::ChessBoard> board = BoardRecord();
     const int64_t left = board.Get() != nullptr ? int64_t(board->get_Time()) - int64_t(uint32_t(UITimer::second)) : 0;
     if (left >= 1)
     {
-        SetLabelText(lb_time, TwoDigits(left / 3600) + ":" + TwoDigits(left % 3600 / 60) + ":" + TwoDigits(left % 60));
+        SetLabelText(lb_time, CooldownDigits(left / 3600) + ":" + CooldownDigits(left % 3600 / 60) + ":" + CooldownDigits(left % 60));
         return;
     }
     SetLabelText(lb_time, u""_managed);
-    EnableThrow(bt_random, board.Get() == nullptr || board->get_Post() != kLastCell);
+    EnableBoardThrow(bt_random, board.Get() == nullptr || board->get_Post() != kLastCell);
     CancelInvoke(u"UpdateTime"_managed);
 }
 
 void UICheckerboard::SetPost()
 {
-    DestroyCells(all_msg);
+    DestroyBoardCells(all_msg);
     for (uint32_t k = 1; k <= kLastCell && k <= uint32_t(pos->Count()); ++k)
     {
         Ref<GameObject> anchor = pos->Get(int32_t(k - 1));
@@ -252,7 +252,7 @@ void UICheckerboard::SetPost()
             return;
     }
     Ref<uikit::TweenPosition> token = tw_curPos;
-    Ref<msg::ChessBoard> board = Board();
+    Ref<msg::ChessBoard> board = BoardRecord();
     if (!Object::op_Implicit(token) || board.Get() == nullptr)
         return;
     Ref<ovrinengine::Transform> at = token->get_transform();
@@ -269,12 +269,12 @@ void UICheckerboard::SetPost()
         return;
     }
     at->set_position(cell->get_transform()->get_position());
-    at->set_localPosition(Raised(at->get_localPosition()));
+    at->set_localPosition(RaisedOverCell(at->get_localPosition()));
 }
 
 void UICheckerboard::OnRandom()
 {
-    Ref<msg::ChessBoard> board = Board();
+    Ref<msg::ChessBoard> board = BoardRecord();
     if (board.Get() == nullptr || board->get_Num() == 0)
     {
         ShowCommonTip(u"您今天的次数已用完，明天再来吧！"_managed);
@@ -285,7 +285,7 @@ void UICheckerboard::OnRandom()
         send->SEND_CG_REQ_MSGID(kThrowRequest);
     if (!Object::op_Implicit(this))
         return;
-    EnableThrow(bt_random, false);
+    EnableBoardThrow(bt_random, false);
     if (Ref<UICheckerboardAmin> die = amin; Object::op_Implicit(die))
         die->Begin();
     step = 0;
@@ -301,7 +301,7 @@ void UICheckerboard::OnThrowTimeout()
     if (Ref<UICheckerboardAmin> die = amin; Object::op_Implicit(die))
         die->Halt();
     ShowCommonTip(String::New(kThrowFailedTip));
-    EnableThrow(bt_random, true);
+    EnableBoardThrow(bt_random, true);
 }
 
 void UICheckerboard::OnEnd()
@@ -322,7 +322,7 @@ void UICheckerboard::OnEnd()
 void UICheckerboard::SetStep()
 {
     gamelogin::Debuger::Log(u"SetStep"_managed);
-    Ref<msg::ChessBoard> board = Board();
+    Ref<msg::ChessBoard> board = BoardRecord();
     const uint32_t post = board.Get() != nullptr ? board->get_Post() : 0;
     const uint32_t moves = get_RecCnt();
     if (step < moves)
@@ -337,12 +337,12 @@ void UICheckerboard::SetStep()
             if (Object::op_Implicit(token) && Object::op_Implicit(target))
             {
                 token->from = token->get_transform()->get_localPosition();
-                token->to = Raised(target->get_transform()->get_localPosition());
+                token->to = RaisedOverCell(target->get_transform()->get_localPosition());
                 token->ResetToBeginning();
                 token->PlayForward();
             }
             if (b != 0 && step != 0)
-                RefreshCell(all_msg, b);
+                RefreshBoardCell(all_msg, b);
             if (!Object::op_Implicit(this))
                 return;
             Invoke(u"SetStep"_managed, Object::op_Implicit(token) ? float(token->duration) : 0.0f);
@@ -352,7 +352,7 @@ void UICheckerboard::SetStep()
         LogBoardOnce("a walk past the last cell from position", post);
         step = moves;
     }
-    RefreshCell(all_msg, post);
+    RefreshBoardCell(all_msg, post);
     if (!Object::op_Implicit(this))
         return;
     ListOf<msg::Item> items = tavrec::vm::New<corlib::List<Ref<msg::Item>>>();
@@ -372,7 +372,7 @@ void UICheckerboard::SetStep()
 void UICheckerboardMsg::Init(uint32_t k)
 {
     SetLabelText(lb_num, String::New(std::to_string(k).c_str()));
-    Ref<msg::ChessBoard> board = Board();
+    Ref<msg::ChessBoard> board = BoardRecord();
     const bool passed = board.Get() != nullptr && board->get_Post() >= k;
     ShowPart(sp_light, passed);
     ShowPart(sp_getItem, passed);

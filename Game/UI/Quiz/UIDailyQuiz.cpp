@@ -88,38 +88,38 @@ uint32_t QuizReward(uint32_t right)
     return 0;
 }
 
-void EnableButton(Ref<uikit::UIButton> button, bool enabled)
+void EnableQuizButton(Ref<uikit::UIButton> button, bool enabled)
 {
     if (Object::op_Implicit(button))
         button->set_isEnabled(enabled);
 }
 
-template <class T> Ref<T> EntryOf(Ref<corlib::List<Ref<T>>> list, int32_t at)
+template <class T> Ref<T> QuizEntryAt(Ref<corlib::List<Ref<T>>> list, int32_t at)
 {
     return list.Get() != nullptr && at >= 0 && at < list->Count() ? list->Get(at) : Ref<T>();
 }
 
-bool PlaceShown(ListOf<uikit::UIToggle> toggles, int32_t place)
+bool QuizPlaceShown(ListOf<uikit::UIToggle> toggles, int32_t place)
 {
-    Ref<uikit::UIToggle> toggle = EntryOf<uikit::UIToggle>(toggles, place);
+    Ref<uikit::UIToggle> toggle = QuizEntryAt<uikit::UIToggle>(toggles, place);
     return Object::op_Implicit(toggle) && toggle->get_gameObject()->get_activeSelf();
 }
 
-int32_t ShownPlaces(ListOf<uikit::UIToggle> toggles)
+int32_t QuizPlacesShown(ListOf<uikit::UIToggle> toggles)
 {
     int32_t shown = 0;
     for (int32_t place = 0; place < kAnswerPlaces; ++place)
-        shown += PlaceShown(toggles, place) ? 1 : 0;
+        shown += QuizPlaceShown(toggles, place) ? 1 : 0;
     return shown;
 }
 
-void SwitchOn(ListOf<uikit::UIToggle> toggles, int32_t at)
+void SwitchQuizToggleOn(ListOf<uikit::UIToggle> toggles, int32_t at)
 {
-    if (Ref<uikit::UIToggle> toggle = EntryOf<uikit::UIToggle>(toggles, at); Object::op_Implicit(toggle))
+    if (Ref<uikit::UIToggle> toggle = QuizEntryAt<uikit::UIToggle>(toggles, at); Object::op_Implicit(toggle))
         toggle->set_value(true);
 }
 
-void PlayEffect(Ref<uikit::UITweener> effect, bool fromStart)
+void PlayQuizEffect(Ref<uikit::UITweener> effect, bool fromStart)
 {
     if (!Object::op_Implicit(effect))
         return;
@@ -129,7 +129,7 @@ void PlayEffect(Ref<uikit::UITweener> effect, bool fromStart)
     effect->PlayForward();
 }
 
-uint32_t ParsedHeroId(StringRef title)
+uint32_t QuizHeroId(StringRef title)
 {
     const std::string text = Utf8Of(title);
     uint32_t id = 0;
@@ -174,10 +174,10 @@ void UIDailyQuiz::OnEnterBody()
         // Drawing from such a table would never end or would show a broken question.
         LogLine("UIDailyQuiz: " + problem + ": no quiz");
         for (int32_t i = 0; i < bt_answers->Count(); ++i)
-            EnableButton(bt_answers->Get(i), false);
+            EnableQuizButton(bt_answers->Get(i), false);
         for (Ref<uikit::UIButton> button :
              {bt_next.Get(), bt_removeOne.Get(), bt_removeOne_gold.Get(), bt_selectRight.Get(), bt_selectRignt_gold.Get()})
-            EnableButton(button, false);
+            EnableQuizButton(button, false);
         for (int32_t i = 0; i < lb_anseers->Count(); ++i)
             SetLabelText(lb_anseers->Get(i), u""_managed);
         SetLabelText(lb_title, u""_managed);
@@ -248,15 +248,15 @@ void UIDailyQuiz::ShowTopic()
     }
     selectAnswer = -1;
     countdown = kSecondsPerQuestion;
-    SwitchOn(tg_answers, kNoAnswerToggle);
+    SwitchQuizToggleOn(tg_answers, kNoAnswerToggle);
     ShowPart(go_right, false);
     ShowPart(tw_bingo, false);
     ShowPart(tw_wrong, false);
     for (int32_t i = 0; i < bt_answers->Count(); ++i)
-        EnableButton(bt_answers->Get(i), true);
+        EnableQuizButton(bt_answers->Get(i), true);
     for (Ref<uikit::UIButton> button :
          {bt_next.Get(), bt_removeOne.Get(), bt_removeOne_gold.Get(), bt_selectRight.Get(), bt_selectRignt_gold.Get()})
-        EnableButton(button, true);
+        EnableQuizButton(button, true);
     SetLabelText(lb_num, "题目：" + std::to_string(num) + "/" + std::to_string(allNum));
     num = num + 1;
 
@@ -289,13 +289,13 @@ void UIDailyQuiz::ShowTopic()
         ShowPart(heroCard, true);
         SetLabelText(lb_title, u""_managed);
         if (Ref<gamedata::DownLoadManager> downloads = gamedata::DownLoadManager::instance; Object::op_Implicit(downloads))
-            downloads->SetHeroCard(heroCard, ParsedHeroId(row->title));
+            downloads->SetHeroCard(heroCard, QuizHeroId(row->title));
     }
     std::vector<int32_t> pool = {0, 1, 2, 3};
     for (int32_t i = 0; i < kAnswerPlaces; ++i)
     {
         const int32_t r = ovrinengine::Random::Range(0, int32_t(pool.size()));
-        SetLabelText(EntryOf<uikit::UILabel>(lb_anseers, i), answers->Get(pool[r]));
+        SetLabelText(QuizEntryAt<uikit::UILabel>(lb_anseers, i), answers->Get(pool[r]));
         if (pool[r] == 0)
         {
             rightAnswer = i;
@@ -335,21 +335,21 @@ void UIDailyQuiz::OnNext()
     }
     gamelogin::Debuger::Log(String::New((std::to_string(rightAnswer) + ":" + std::to_string(selectAnswer)).c_str()));
     if (selectAnswer != rightAnswer)
-        PlayEffect(tw_wrong, true);
+        PlayQuizEffect(tw_wrong, true);
     else
     {
-        PlayEffect(tw_bingo, false);
+        PlayQuizEffect(tw_bingo, false);
         rightNum = rightNum + 1;
     }
     SetLabelText(lb_curScore, rightNum != 0 ? std::to_string(QuizReward(rightNum)) : std::string("0"));
     for (int32_t i = 0; i < bt_answers->Count(); ++i)
-        EnableButton(bt_answers->Get(i), false);
+        EnableQuizButton(bt_answers->Get(i), false);
     // The help buttons too: help during the pause would judge the question a second time.
     for (Ref<uikit::UIButton> button :
          {bt_next.Get(), bt_removeOne.Get(), bt_removeOne_gold.Get(), bt_selectRight.Get(), bt_selectRignt_gold.Get()})
-        EnableButton(button, false);
+        EnableQuizButton(button, false);
     if (Ref<GameObject> mark = go_right; Object::op_Implicit(mark))
-        if (Ref<uikit::UIToggle> right = EntryOf<uikit::UIToggle>(tg_answers, rightAnswer); Object::op_Implicit(right))
+        if (Ref<uikit::UIToggle> right = QuizEntryAt<uikit::UIToggle>(tg_answers, rightAnswer); Object::op_Implicit(right))
         {
             ovrinengine::Vector3 at = right->get_transform()->get_localPosition();
             at.x += 50.0f;
@@ -372,7 +372,7 @@ void UIDailyQuiz::OnUse()
         return;
     if (used.Get() == bt_removeOne.Get() || used.Get() == bt_removeOne_gold.Get())
     {
-        if (ShownPlaces(tg_answers) <= 1)
+        if (QuizPlacesShown(tg_answers) <= 1)
         {
             ShowCommonTip(u"蠢货！只剩下一个答案了！！"_managed);
             return;
@@ -422,7 +422,7 @@ void UIDailyQuiz::OnUse()
     else
         return;
     selectAnswer = rightAnswer;
-    SwitchOn(tg_answers, rightAnswer);
+    SwitchQuizToggleOn(tg_answers, rightAnswer);
     OnNext();
 }
 
@@ -430,7 +430,7 @@ void UIDailyQuiz::RemoveOne()
 {
     std::vector<int32_t> candidates;
     for (int32_t place = 0; place < kAnswerPlaces; ++place)
-        if (place != rightAnswer && PlaceShown(tg_answers, place))
+        if (place != rightAnswer && QuizPlaceShown(tg_answers, place))
         {
             gamelogin::Debuger::Log(String::New(("i:" + std::to_string(place)).c_str()));
             candidates.push_back(place);
@@ -438,7 +438,7 @@ void UIDailyQuiz::RemoveOne()
     if (candidates.empty())
         return;
     const int32_t at = candidates[size_t(ovrinengine::Random::Range(0, int32_t(candidates.size())))];
-    ShowPart(EntryOf<uikit::UIToggle>(tg_answers, at), false);
+    ShowPart(QuizEntryAt<uikit::UIToggle>(tg_answers, at), false);
 }
 
 void UIDailyQuiz::OnDropout()
