@@ -12,6 +12,7 @@
 #include "Game/UI/Event/RollerSpin.h"
 #include "Game/UI/Event/UICheckerboardAmin.tav.h"
 #include "Game/UI/Event/UICheckerboardMsg.tav.h"
+#include "Game/UI/GridRows.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
@@ -104,15 +105,6 @@ void RefreshBoardCell(ListOf<GameObject> cells, uint32_t k)
         cell->Init(k);
 }
 
-void DestroyBoardCells(ListOf<GameObject> cells)
-{
-    if (cells.Get() == nullptr)
-        return;
-    for (int32_t i = 0; i < cells->Count(); ++i)
-        if (Ref<GameObject> go = cells->Get(i); Object::op_Implicit(go))
-            Object::Destroy(go);
-    cells->Clear();
-}
 }
 
 void UICheckerboard::Awake()
@@ -152,7 +144,7 @@ void UICheckerboard::OnEnterBody()
 
 void UICheckerboard::OnExitBody()
 {
-    DestroyBoardCells(all_msg);
+    DestroyGridRows(all_msg);
     CancelInvoke(u"UpdateTime"_managed);
     CancelInvoke(u"SetStep"_managed);
     CancelInvoke(u"OnEnd"_managed);
@@ -232,20 +224,21 @@ void UICheckerboard::UpdateTime()
 
 void UICheckerboard::SetPost()
 {
-    DestroyBoardCells(all_msg);
+    DestroyGridRows(all_msg);
     for (uint32_t k = 1; k <= kLastCell && k <= uint32_t(pos->Count()); ++k)
     {
         Ref<GameObject> anchor = pos->Get(int32_t(k - 1));
-        if (!Object::op_Implicit(anchor) || !Object::op_Implicit(go_msg))
-            continue;
-        Ref<GameObject> go = uikit::NGUITools::AddChild(anchor, go_msg);
+        Ref<GameObject> go = Object::op_Implicit(anchor) && Object::op_Implicit(go_msg)
+                                 ? uikit::NGUITools::AddChild(anchor, go_msg)
+                                 : Ref<GameObject>();
         // Making the copy runs its scripts, which may close the screen.
         if (!Object::op_Implicit(this))
             return;
+        // A cell that could not be made keeps its place: entry k - 1 stays cell k.
+        all_msg->Add(Object::op_Implicit(go) ? go : Ref<GameObject>());
         if (!Object::op_Implicit(go))
             continue;
         go->SetActive(true);
-        all_msg->Add(go);
         if (Ref<UICheckerboardMsg> cell = go->GetComponent<UICheckerboardMsg>(); Object::op_Implicit(cell))
             cell->Init(k);
         if (!Object::op_Implicit(this))
