@@ -9,15 +9,16 @@ namespace gameui
 namespace
 {
 std::mutex s_Lock;
-// The latest calls only: built screens record too, and the player runs for hours.
-constexpr size_t kKeptCalls = 10000;
+// The latest calls only: built screens record too, and the player runs for hours. A test that
+// spins frames while it waits records a call a frame, tens of thousands under load, and still
+// counts its first calls.
+constexpr size_t kKeptCalls = 1000000;
 std::deque<std::string> s_Calls;
 uint64_t s_CallCount = 0;
 
 constexpr const char* kStandInScreens[] = {
     "UICity",
     "UIGuide",
-    "UIOpenserCheckIn",
 };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the screens' recording stand-ins were asked to do, for the tests and the headless player:
 // one line a call ("UIBackSack.ItemChange(7/1001/5)"), in order. The calls come on the main
-// thread; the lock serves a reader on another. Only the latest 10,000 are kept.
+// thread; the lock serves a reader on another. Only the latest million are kept.
 
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Equiptment.tav.h"

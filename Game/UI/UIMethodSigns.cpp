@@ -180,6 +180,37 @@ bool UIMethod::HasMonCheckInBody()
     return player.Get() != nullptr && (player->get_MonSign() & kMonthlySignedBit) == 0 && OpenLv(kMonCheckInAction);
 }
 
+bool UIMethod::HasAdamWarCompoundBody()
+{
+    Ref<msg::HeroData> heroes = UIGlobal::heroData;
+    if (heroes.Get() == nullptr)
+        return false;
+    if (heroes->get_Hero().Get() == nullptr)
+        heroes->set_Hero(tavrec::vm::New<corlib::List<Ref<msg::Hero>>>());
+    ListOf<msg::Item> stones = UIGlobal::adamWarData;
+    for (int32_t i = 0; stones.Get() != nullptr && i < stones->Count(); ++i)
+    {
+        Ref<msg::Item> stone = stones->Get(i);
+        if (stone.Get() == nullptr)
+            continue;
+        Ref<ConfigsData::ItemDateTxt> row = ConfigsData::GetItemData(stone->get_ItemId());
+        Ref<ConfigsData::Hero> target = row.Get() != nullptr ? gamedata::TableRowOf(ConfigsData::cfg_hero.Get(), row->compose) : nullptr;
+        if (target.Get() == nullptr)
+            continue;
+        // Owned when some owned hero is of the target's type.
+        const bool owned = SignAnyOf(heroes->get_Hero(), [&](Ref<msg::Hero> hero) {
+            Ref<ConfigsData::Hero> own = gamedata::TableRowOf(ConfigsData::cfg_hero.Get(), hero->get_ActorId());
+            return own.Get() != nullptr && own->type == target->type;
+        });
+        if (!owned && stone->get_Num() >= row->composeValue)
+        {
+            gamelogin::Debuger::Log(target->name.Get());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool UIMethod::HasLevelUpRewardsBody()
 {
     Ref<msg::PlayerData> player = UIGlobal::playerdata;

@@ -475,6 +475,9 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         // Today's monthly sign-in: the next day of the run and the signed-today bit; a second one refused.
         {208, nullptr, "", 33, "PlayerChange", "MonSign: 2147483649"},
         {208, nullptr, "", 0, nullptr, nullptr},
+        // Today's seven-day sign-in: day 1 and the signed-today bit; a second one answered Result 2.
+        {77, "SignPrize", "Result: 1", 33, "PlayerChange", "Sign: 129"},
+        {77, "SignPrize", "Result: 1", 77, "SignPrize", "Result: 2"},
         // A spin of the silver wheel: 3,000 of the 5,200 silver paid, the prize of the world's default
         // seed drawn; a second spin, with 2,200 left, refused.
         {187, nullptr, "", 33, "PlayerChange", "Silver: 2200"},
@@ -581,6 +584,7 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
           "\"refused\": \"no friend request from 10003\"",
           "\"refused\": \"PkFightResult Type is 1 to 4 and Result 1 or 2\"",
           "\"refused\": \"no chessboard move left\"", "\"refused\": \"signed in today already\"",
+          "\"refused\": \"seven-day sign-in made today already\"",
           "\"refused\": \"2200 silver, a spin costs 3000\"", "\"refused\": \"30 gold, a spin costs 50\"",
           "\"refused\": \"1 of the 10 spins a bonus takes\"",
           "\"refused\": \"opening-period row 1 of kind 1 claimed already\"",
@@ -595,8 +599,8 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
     // The world after: the heroes, the friend lists, the claims and the team.
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     for (const char* after :
-         {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("MonSign": 2147483649)", R"("roller_draws": [3])",
-          R"("goldRoller_draws": [3])", R"("CycleNum": 1)", R"("used_by": [10001])",
+         {R"("Cid": 102)", R"("Quality": 3)", R"("Prize": 3)", R"("MonSign": 2147483649)", R"("Sign": 129)",
+          R"("roller_draws": [3])", R"("goldRoller_draws": [3])", R"("CycleNum": 1)", R"("used_by": [10001])",
           R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 0})",
           R"("team": [{"Slot": 1, "HeroId": 102)",
           R"("Eq": {"Id": 5001, "Lv": 13})"})

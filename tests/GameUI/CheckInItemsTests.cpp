@@ -1,11 +1,13 @@
-// The seven-day check-in places by the player's flag word, their rewards (an item or a hero, the
-// frame and the count), the check-in request, and the data faults that leave a day without reward.
+// The seven-day sign-in page of the opening-period hub and its day places by the player's flag
+// word (today's day the first not signed), their rewards (an item or a hero, the frame and the
+// count), the check-in request, and the data faults that leave a day without reward.
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/SignPrize.tav.h"
 #include "Game/UI/Event/UICheckInMsg.tav.h"
 #include "Game/UI/Event/UICheckItemMsg.tav.h"
+#include "Game/UI/Event/UIOpenserCheckIn.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIMethod.tav.h"
@@ -29,6 +31,7 @@ using gamedata::ConfigsData;
 using gameui::UICheckInMsg;
 using gameui::UICheckItemMsg;
 using gameui::UIGlobal;
+using gameui::UIOpenserCheckIn;
 using Groups = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtCheckInRewards>>;
 using Heroes = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>;
 
@@ -57,6 +60,7 @@ protected:
         ConfigsData::cfg_hero = heroes;
         UIGlobal::playerdata = tavrec::vm::New<msg::PlayerData>();
         Ref<engine::GameObject> page = MakeObject("Page");
+        m_Page = Add<UIOpenserCheckIn>(page).Get();
         for (int day = 1; day <= 7; ++day)
         {
             Ref<engine::GameObject> go = MakeObject(("Day" + std::to_string(day)).c_str(), page);
@@ -74,12 +78,14 @@ protected:
             item->lb_num = Add<uikit::UILabel>(MakeObject("Count", icon));
             place->item = item;
             m_Places.push_back(place.Get());
+            m_Page->msgList->Add(place);
         }
         Frame(); // Start
     }
     void TearDown() override
     {
         m_Places.clear();
+        m_Page = nullptr;
         ConfigsData::cfg_checkInRewards = m_GroupsWas.Get();
         ConfigsData::cfg_hero = m_HeroesWas.Get();
         m_Log.reset();
@@ -107,22 +113,11 @@ protected:
         groups->Add(group, row);
         ConfigsData::cfg_checkInRewards = groups;
     }
-    // The page's refresh: every place filled, then its state by the first day not checked in.
+    // The page redrawn as the hub and the dispatcher do.
     void Refresh(uint32_t sign)
     {
         UIGlobal::playerdata->set_Sign(sign);
-        int mDay = 7;
-        for (int d = 1; d <= 7; ++d)
-            if ((sign >> (d - 1) & 1u) == 0)
-            {
-                mDay = d;
-                break;
-            }
-        for (auto* place : m_Places)
-        {
-            Ref<UICheckInMsg>(place)->Init();
-            Ref<UICheckInMsg>(place)->SetState(mDay);
-        }
+        m_Page->Init();
     }
     // Each place as "done", "open <caption>" or "wait <caption>".
     std::vector<std::string> States() const
@@ -142,6 +137,7 @@ protected:
         return states;
     }
 
+    tavrec::gc::Root<UIOpenserCheckIn> m_Page;
     tavrec::gc::ScannedVector<UICheckInMsg*> m_Places;
     tavrec::gc::Root<Groups> m_GroupsWas;
     tavrec::gc::Root<Heroes> m_HeroesWas;
@@ -176,6 +172,50 @@ TEST_F(CheckInItemsTest, EachDayShowsItsStateByTheFlagWord)
         EXPECT_EQ(States(), c.states);
     }
     EXPECT_EQ(Utf8(Ref<UICheckInMsg>(m_Places[2])->lb_day->get_text()), "第3天");
+}
+
+// Today's day is the first whose bit is clear, whatever the later bits: a gap is today's, all seven
+// signed leave day 7, and the signed-today bit alone keeps day 1 waiting.
+TEST_F(CheckInItemsTest, ThePageOpensTheFirstDayNotSignedUnlessSignedToday)
+{
+    Rewards(1, kWeek);
+    const std::string wait = "wait 待签到", open = "open 签  到";
+    struct Case
+    {
+        const char* name;
+        uint32_t sign;
+        std::vector<std::string> states;
+    };
+    const Case cases[] = {
+        {"days 1 and 3, day 2 missed", 0b101u, {"done", open, "done", wait, wait, wait, wait}},
+        {"days 1 to 6", 0b111111u, {"done", "done", "done", "done", "done", "done", open}},
+        {"signed today alone", 0x80u, {wait, wait, wait, wait, wait, wait, wait}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Refresh(c.sign);
+        EXPECT_EQ(States(), c.states);
+    }
+}
+
+// The page before the player record, with a row destroyed and with its list dropped: the live rows
+// show day 1 as today's, the dead one is passed over, and a dropped list draws nothing.
+TEST_F(CheckInItemsTest, ThePageDrawsWithoutThePlayerRecordAndPassesOverDeadRows)
+{
+    Rewards(1, kWeek);
+    UIGlobal::playerdata = nullptr;
+    engine::Object::DestroyImmediate(Ref<UICheckInMsg>(m_Places[6])->get_gameObject());
+    m_Page->Init();
+    for (size_t i = 0; i < 6; ++i)
+    {
+        Ref<UICheckInMsg> place(m_Places[i]);
+        EXPECT_EQ(place->bt_checkIn->get_isEnabled(), i == 0) << "day " << i + 1;
+        EXPECT_EQ(Utf8(place->lb_day->get_text()), "第" + std::to_string(i + 1) + "天");
+    }
+    m_Page->SetNull();
+    m_Page->Init();
+    EXPECT_EQ(m_Page->msgList.Get(), nullptr);
 }
 
 // A day's reward: an item's icon, a hero's from the hero atlas, the quality frame of the row's

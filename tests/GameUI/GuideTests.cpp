@@ -21,6 +21,9 @@
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/BattleMode/UITeamPVP.tav.h"
 #include "Game/UI/BattleMode/UITeamPvpInRoom.tav.h"
+#include "Game/UI/Bag/UIBackSackManager.tav.h"
+#include "Game/UI/Bag/UICompound.tav.h"
+#include "Game/UI/BattleMode/UIWanted.tav.h"
 #include "Game/UI/Dungeon/UIActivityFB.tav.h"
 #include "Game/UI/Dungeon/UIDungeonManager.tav.h"
 #include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
@@ -28,7 +31,15 @@
 #include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Equipment/UIIntesify.tav.h"
+#include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/Equipment/UIJewelInlay.tav.h"
+#include "Game/UI/Equipment/UIRefineProperty.tav.h"
+#include "Game/UI/Event/UIMonCheckIn.tav.h"
+#include "Game/UI/Hero/UIHeroAdvanced.tav.h"
+#include "Game/UI/Hero/UIHeroBag.tav.h"
+#include "Game/UI/Hero/UIHeroMoreInformation.tav.h"
+#include "Game/UI/Hero/UIHeroMsg.tav.h"
+#include "Game/UI/Main/UIActivityInfo.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/UI/Hero/UIHeroSlot.tav.h"
 #include "Game/Msg/Classes/Chapter.tav.h"
@@ -47,6 +58,10 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/RealTime.tav.h"
+#include "Managed/UIKit/TweenColor.tav.h"
+#include "Managed/UIKit/UIDragScrollView.tav.h"
+#include "Managed/UIKit/UIGrid.tav.h"
+#include "Managed/UIKit/UIToggle.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
@@ -402,6 +417,30 @@ TEST_F(GuideTest, LiftsAndReturnsOfAnAbsentOrAlreadyPlacedButtonDoNothing)
     uikit::EventDelegate::Add(altar->onClick, relay);
     m_Guide->SetButtonBack(altar, relay);
     EXPECT_EQ(altar->onClick->Count(), own + 1);
+    uikit::EventDelegate::Remove(altar->onClick, relay);
+
+    // Two lifts from different parents: each goes back to its own, whichever is given back first;
+    // a button never lifted stays with its screen.
+    Ref<uikit::UIButton> hero = m_Guide->bt_heroButton;
+    Ref<engine::Transform> heroHome = hero->get_transform()->get_parent();
+    Ref<uikit::UIButton> never = MakeButton("never", m_Root.Get(), 10, 10);
+    m_Guide->SetButtonPanel(altar, relay);
+    m_Guide->SetButtonPanel(hero, relay);
+    m_Guide->SetButtonBack(never, relay);
+    EXPECT_EQ(never->get_transform()->get_parent().Get(), m_Root->get_transform().Get());
+    m_Guide->SetButtonBack(altar, relay);
+    EXPECT_EQ(altar->get_transform()->get_parent().Get(), m_Menu->get_transform().Get());
+    m_Guide->SetButtonBack(hero, relay);
+    EXPECT_EQ(hero->get_transform()->get_parent().Get(), heroHome.Get());
+
+    // A lift still waiting for its animation, given back, is called off.
+    m_Guide->WaittingAnimation();
+    m_Guide->SetButtonPanel(altar, relay);
+    m_Guide->SetButtonBack(altar, relay);
+    EXPECT_EQ(altar->onClick->Count(), own);
+    m_Guide->OnFinished();
+    Frame();
+    EXPECT_FALSE(Lifted(altar));
 }
 
 TEST_F(GuideTest, ALiftAfterWaitingForAnAnimationAddsTheRelayAtOnceAndMovesTheButtonWhenItEnds)
@@ -461,8 +500,9 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
         bool asks;         // a trigger answered yes
     };
     const Case cases[] = {
-        // The story step comes first (its run names it); the feature step waits for a later dispatch.
-        {"{3025, 3010} at 30", {3025, 3010}, 30, UI::MAIN, false, 3025, 0, 0.0f, true, false},
+        // The story step comes first (its first run shows its dialogue); the feature step waits for a
+        // later dispatch.
+        {"{3025, 3010} at 30", {3025, 3010}, 30, UI::MAIN, false, 3025, 1, 0.0f, true, false},
         {"{3010, 3012} at 12", {3010, 3012}, 12, UI::MAIN, false, 3012, 1, 400.0f, false, true},
         {"{3010} at 4: not yet", {3010}, 4, UI::MAIN, false, 0, 0, 0.0f, true, false},
         // On the city the go button is left as it was.
@@ -766,13 +806,16 @@ protected:
     void SetUp() override
     {
         GuideTest::SetUp();
-        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3013u, 3015u})
+        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3013u, 3015u, 3017u, 3026u, 3027u, 3028u, 3030u, 3031u, 3032u})
             AddTask(id);
         for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
                             3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
                             3010004u, 3011001u, 3011002u, 3011003u, 3012001u, 3012002u, 3013001u, 3013002u, 3013003u, 3015001u,
                             3018001u, 3018002u, 3018003u, 3018004u, 3019001u, 3020001u, 3020002u, 3022001u, 3024001u,
-                            3024002u, 3024004u})
+                            3024002u, 3024004u, 3017001u, 3017002u, 3017003u, 3021001u, 3023001u, 3023002u, 3025001u,
+                            3025003u, 3026001u, 3026002u, 3026003u, 3026004u, 3026005u, 3027001u, 3027002u, 3027003u,
+                            3029001u, 3029002u, 3029003u, 3029004u, 3030001u, 3030002u, 3030003u, 3031001u, 3031002u,
+                            3031003u, 3031004u, 3032001u, 3032002u, 3032003u, 3032004u, 3032005u, 3032006u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
         m_Buttons->bt_dungeon = MakeButton("bt_dungeon", m_Menu->get_gameObject().Get(), 100, 100);
         m_Screens = MakeObject("Screens");
@@ -917,6 +960,79 @@ protected:
         hall->ui_inRoom = Add<gameui::UITeamPvpInRoom>(panels.Get());
         hall->ui_inRoom->bt_ready = MakeButton("ready", screens, 40, 40);
         gameui::UITeamPVP::instance = hall;
+
+        // The refine screen: two property lines under their own parents, each with its lock.
+        equipment->bt_refine = MakeButton("equipRefine", screens, 40, 40);
+        auto refine = New<gameui::UIEqRefine>();
+        refine->bt_openProperty = MakeButton("openProperty", screens, 40, 40);
+        refine->bt_refine = MakeButton("refine", screens, 40, 40);
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string n = std::to_string(i);
+            Ref<engine::GameObject> home = MakeObject(("lineHome" + n).c_str(), screens);
+            Ref<gameui::UIRefineProperty> line = Add<gameui::UIRefineProperty>(MakeObject(("refineLine" + n).c_str(), home.Get()).Get());
+            line->toggle = Add<uikit::UIToggle>(MakeObject(("lock" + n).c_str(), line->get_gameObject().Get()).Get());
+            refine->propMsg->Add(line);
+        }
+        gameui::UIEqRefine::instance = refine;
+
+        // The compound screen: a slot of another item, then two of the material step 3028 seeks.
+        auto compound = New<gameui::UICompound>();
+        compound->bt_compound = MakeButton("compound", screens, 40, 40);
+        for (auto [name, id] : {std::pair{"stone7", 7u}, std::pair{"stoneA", 125002u}, std::pair{"stoneB", 125002u}})
+        {
+            Ref<gameui::UIBackSackSlot> slot = Add<gameui::UIBackSackSlot>(MakeObject(name, screens).Get());
+            slot->item = New<msg::Item>();
+            slot->item->set_ItemId(id);
+            compound->itemList->Add(slot);
+        }
+        gameui::UICompound::instance = compound;
+        gameui::UIGuide::compoundItemId = 125002;
+
+        // The hero bag: owned heroes 203602 and 203603 in a scrolled list, a hero not yet owned, the
+        // information panel; the advancement screen with three gift lines.
+        m_Buttons->bt_hero = MakeButton("bt_hero", m_Menu->get_gameObject().Get(), 100, 100);
+        auto bag = New<gameui::UIHeroBag>();
+        bag->heroPanel = Add<uikit::UIPanel>(MakeObject("heroPanel", screens).Get());
+        for (uint32_t actor : {203602u, 203603u})
+        {
+            Ref<gameui::UIHeroMsg> entry = Add<gameui::UIHeroMsg>(MakeObject(("hero" + std::to_string(actor)).c_str(), bag->heroPanel->get_gameObject().Get()).Get());
+            entry->hero->set_ActorId(actor);
+            bag->hero_msg_list->Add(entry);
+        }
+        bag->gridNoHero = Add<uikit::UIGrid>(MakeObject("gridNoHero", bag->heroPanel->get_gameObject().Get()).Get());
+        bag->noHeroMsg->Add(Add<gameui::UIHeroMsg>(MakeObject("noHero0", bag->gridNoHero->get_gameObject().Get()).Get()));
+        bag->moreInfo = Add<gameui::UIHeroMoreInformation>(MakeObject("moreInfo", screens).Get());
+        bag->moreInfo->bt_advanced = MakeButton("infoAdvance", bag->moreInfo->get_gameObject().Get(), 40, 40);
+        gameui::UIHeroBag::instance = bag;
+        auto advanced = New<gameui::UIHeroAdvanced>();
+        advanced->bt_advaced = MakeButton("advance", screens, 40, 40);
+        for (int i = 0; i < 3; ++i)
+        {
+            Ref<uikit::UILabel> gift = Add<uikit::UILabel>(MakeObject(("gift" + std::to_string(i)).c_str(), screens).Get());
+            gift->set_text(Text("[808080]gift[808080] line"));
+            advanced->lb_gift->Add(gift);
+        }
+        advanced->go_guide_giftBg = MakeObject("giftBg", screens);
+        gameui::UIHeroAdvanced::instance = advanced;
+
+        // The city's wanted missions, activity list with the check-in entry, hero road and bag.
+        m_Buttons->bt_wanted = MakeButton("bt_wanted", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Buttons->bt_activity = MakeButton("bt_activity", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Buttons->bt_herosArms = MakeButton("bt_herosArms", m_Menu->get_gameObject().Get(), 100, 100);
+        m_Buttons->bt_bag = MakeButton("bt_bag", m_Menu->get_gameObject().Get(), 100, 100);
+        auto wanted = New<gameui::UIWanted>();
+        wanted->bt_wanteds->Add(MakeButton("mission0", screens, 40, 40));
+        gameui::UIWanted::instance = wanted;
+        auto activities = New<gameui::UIActivityInfo>();
+        activities->pan = Add<uikit::UIPanel>(MakeObject("activityList", screens).Get());
+        m_Buttons->bt_monCheckIn = MakeButton("bt_monCheckIn", activities->pan->get_gameObject().Get(), 60, 40);
+        m_Buttons->bt_monCheckIn->get_transform()->set_localPosition(engine::Vector3{0.0f, -120.0f, 0.0f});
+        gameui::UIActivityInfo::instance = activities;
+        auto checkIn = New<gameui::UIMonCheckIn>();
+        checkIn->bt_checkIn = MakeButton("checkIn", screens, 40, 40);
+        gameui::UIMonCheckIn::instance = checkIn;
+        dungeon->tg_hard = Add<uikit::UIToggle>(MakeObject("hard", screens).Get());
         Frame();
     }
     void TearDown() override
@@ -936,6 +1052,14 @@ protected:
         gameui::UINewRune::instance = nullptr;
         gameui::UIActivityFB::instance = nullptr;
         gameui::UITeamPVP::instance = nullptr;
+        gameui::UIEqRefine::instance = nullptr;
+        gameui::UICompound::instance = nullptr;
+        gameui::UIHeroBag::instance = nullptr;
+        gameui::UIHeroAdvanced::instance = nullptr;
+        gameui::UIWanted::instance = nullptr;
+        gameui::UIActivityInfo::instance = nullptr;
+        gameui::UIMonCheckIn::instance = nullptr;
+        gameui::UIGuide::compoundItemId = 0;
         GuideTest::TearDown();
     }
 
@@ -1109,11 +1233,39 @@ TEST_F(GuideStepsTest, AfterTheBattle30082LeadsToTheTeamAnd3009EvolvesTheFirstPi
         {Act::Click, "get0", 0, "", 3013, 7},
         {Act::Wait, nullptr, 1.0f, "", 3013, 7},
         {Act::Tap, nullptr, 0, "taskExit", 3013, 8},
-        // Step 3026 (refining) is not built: the layer goes down.
-        {Act::Click, "taskExit", 0, "", 3026, 2},
+        // Refining: 3026 opens the first property line from its sub-step 2, 3027 the second, 3025
+        // refines with one of the two lines chosen.
+        {Act::Click, "taskExit", 0, "", 3026, 3},
+        {Act::Wait, nullptr, 0.25f, "", 3026, 3},
+        {Act::Tap, nullptr, 0, "teamEnter", 3026, 4},
+        {Act::Click, "teamEnter", 0, "", 3026, 20},
+        {Act::Wait, nullptr, 1.0f, "", 3026, 20},
+        {Act::Tap, nullptr, 0, "slot0", 3026, 5},
+        {Act::Click, "slot0", 0, "", 3026, 6},
+        {Act::AnimationDone, nullptr, 0, "equipRefine", 3026, 6},
+        {Act::Click, "equipRefine", 0, "", 3026, 7},
+        {Act::Wait, nullptr, 0.25f, "", 3026, 7},
+        {Act::Tap, nullptr, 0, "openProperty", 3026, 8},
+        {Act::Click, "openProperty", 0, "", 3027, 7},
+        {Act::Wait, nullptr, 0.5f, "", 3027, 7},
+        {Act::Tap, nullptr, 0, "openProperty", 3027, 8},
+        {Act::Click, "openProperty", 0, "", 3025, 11},
+        {Act::Wait, nullptr, 0.7f, "", 3025, 11},
+        {Act::Tap, nullptr, 0, "refineLine0,refineLine1", 3025, 12},
+        {Act::Click, "lock1", 0, "", 3025, 13},
+        {Act::Tap, nullptr, 0, "refine", 3025, 14},
+        {Act::Click, "refine", 0, "", 3025, 15},
+        {Act::Tap, nullptr, 0, "", 0, 0},
     });
-    EXPECT_TRUE(m_Guide->isGoOn);
+    EXPECT_TRUE(m_Guide->isGoOn) << "left set by 3027's hand-over";
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    Ref<gameui::UIEqRefine> refine = gameui::UIEqRefine::instance;
+    for (int i = 0; i < 2; ++i)
+    {
+        Ref<gameui::UIRefineProperty> line = refine->propMsg->Get(i);
+        EXPECT_EQ(Utf8(line->get_transform()->get_parent()->get_gameObject()->get_name()), "lineHome" + std::to_string(i));
+        EXPECT_EQ(line->toggle->onChange->Count(), 0);
+    }
     Ref<gameui::UIEqEvolution> evolution = gameui::UIEqEvolution::instance;
     EXPECT_EQ(evolution->anima->bt_close->onClick->Count(), 0) << "the popup's lasting handler is taken off again";
 }
@@ -1494,6 +1646,444 @@ TEST_F(GuideStepsTest, Step3024LeadsToASweepFromEachOfItsThreeOpenings)
     }
 }
 
+// Each refining step started alone runs the shared opening (1 jumps to 4, 4 to 20 to 5); handed
+// over from 3013 (sub-step 2) on the section screen it lifts the section's team button. Alone, 3027
+// gives the equipment screen's refine button back itself, and 3025 likewise at its sub-step 10.
+TEST_F(GuideStepsTest, EachRefiningStepStartedAloneLeadsFromItsEntryToTheRefineScreen)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+        int32_t seed;
+        UI front;
+        const char* entry; // the entry button lifted
+        int32_t next;      // step once the refine button is pressed
+    };
+    const Case cases[] = {
+        {"3026 dispatched", 3026, 0, UI::MAIN, "teamEnter", 7},
+        {"3026 from 3013 on the section screen", 3026, 2, UI::DUNGEONSECTION, "sectionTeam", 7},
+        {"3027 alone", 3027, 0, UI::MAIN, "teamEnter", 7},
+        {"3025 alone", 3025, 0, UI::MAIN, "teamEnter", 11},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIGlobal::currentUI = c.front;
+        UIGlobal::curGuideId = c.id;
+        m_Guide->isGoOn = false;
+        m_Guide->step = c.seed;
+        m_Guide->StartCoroutine(m_Guide->StepOf(c.id));
+        Frame();
+        if (c.seed == 0)
+            Walk({{Act::Tap, nullptr, 0, c.entry, c.id, 4}});
+        else
+            Walk({{Act::Wait, nullptr, 0.25f, "", c.id, 3}, {Act::Tap, nullptr, 0, c.entry, c.id, 4}});
+        Walk({
+            {Act::Click, c.entry, 0, "", c.id, 20},
+            {Act::Wait, nullptr, 1.0f, "", c.id, 20},
+            {Act::Tap, nullptr, 0, "slot0", c.id, 5},
+            {Act::Click, "slot0", 0, "", c.id, c.id == 3025 ? 10 : 6},
+            {Act::AnimationDone, nullptr, 0, "equipRefine", c.id, c.id == 3025 ? 10 : 6},
+            {Act::Click, "equipRefine", 0, "", c.id, c.next},
+        });
+        EXPECT_FALSE(m_Guide->isGoOn);
+        EXPECT_FALSE(m_Guide->go_dialogue->get_activeSelf()) << "the next dialogue waits its time";
+        m_Guide->ReturnLifted();
+        m_Guide->HideDialouge();
+        for (int i = 0; i < 8; ++i)
+            Frame();
+    }
+}
+
+// Step 3028 opens on the section screen or elsewhere, meets at sub-step 3 and finds the material
+// by item id: the first of two slots of it is lifted and the same one returned; with no slot of
+// it the compound button is lifted at once.
+TEST_F(GuideStepsTest, Step3028LeadsToTheAwakeningMaterialAndCompoundsIt)
+{
+    struct Case
+    {
+        const char* name;
+        UI front;
+        uint32_t material;
+        std::vector<Action> opening; // up to the team screen's awake button
+    };
+    const Case cases[] = {
+        {"on the section screen", UI::DUNGEONSECTION, 125002,
+         {{Act::Tap, nullptr, 0, "sectionTeam", 3028, -3}, {Act::Click, "sectionTeam", 0, "", 3028, 3}}},
+        {"on the city", UI::MAIN, 125002,
+         {{Act::Tap, nullptr, 0, "teamEnter", 3028, 2}, {Act::Click, "teamEnter", 0, "", 3028, 3}}},
+        {"no slot of the material", UI::MAIN, 999,
+         {{Act::Tap, nullptr, 0, "teamEnter", 3028, 2}, {Act::Click, "teamEnter", 0, "", 3028, 3}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIGlobal::currentUI = c.front;
+        UIGlobal::curGuideId = 0;
+        UIGuide::compoundItemId = c.material;
+        UIGlobal::curGuideId = 3028;
+        m_Guide->step = c.front == UI::MAIN ? 0 : -5;
+        m_Guide->StartCoroutine(m_Guide->ID3028());
+        Frame();
+        EXPECT_EQ(m_Guide->step, c.front == UI::MAIN ? 1 : -4);
+        Walk(c.opening);
+        Walk({
+            {Act::AnimationDone, nullptr, 0, "teamAwake", 3028, 3},
+            {Act::Click, "teamAwake", 0, "", 3028, 4},
+            {Act::AnimationDone, nullptr, 0, "jewelAwake", 3028, 4},
+            {Act::Click, "jewelAwake", 0, "", 3028, 5},
+        });
+        if (c.material == 125002)
+            Walk({
+                {Act::Wait, nullptr, 0.9f, "stoneA", 3028, 5},
+                {Act::Click, "stoneA", 0, "compound", 3028, 6},
+            });
+        else
+            Walk({{Act::Wait, nullptr, 0.9f, "compound", 3028, 6}});
+        Walk({
+            {Act::Click, "compound", 0, "", 3028, 7},
+            {Act::Wait, nullptr, 0.5f, "", 3028, 7},
+            {Act::Tap, nullptr, 0, "", 0, 0},
+        });
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+        Ref<gameui::UICompound> compound = gameui::UICompound::instance;
+        EXPECT_EQ(compound->itemList->Get(1)->get_transform()->get_parent().Get(), m_Screens->get_transform().Get());
+    }
+}
+
+// Steps 3034 and 3035 find their hero's entry in the bag (scrolling the list only below -200),
+// then lead through the information panel's and the advancement screen's advance buttons; 3035
+// also lights up the third gift line, leaving it without its grey codes and its tween off.
+TEST_F(GuideStepsTest, TheAdvancementStepsLeadToTheirHeroAndAdvanceIt)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+        const char* entry;
+        float y;
+        float scrolled; // the hero panel's local y afterwards
+    };
+    const Case cases[] = {
+        {"3034 with its hero below the view", 3034, "hero203602", -250.0f, 250.0f},
+        {"3035 with its hero at the view's edge", 3035, "hero203603", -200.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<gameui::UIHeroBag> bag = gameui::UIHeroBag::instance;
+        bag->heroPanel->get_transform()->set_localPosition(engine::Vector3{0, 0, 0});
+        Named(c.entry)->get_transform()->set_localPosition(engine::Vector3{0.0f, c.y, 0.0f});
+        Ref<uikit::UIDragScrollView> drag = Add<uikit::UIDragScrollView>(Named(c.entry).Get());
+        UIGlobal::curGuideId = c.id;
+        m_Guide->step = 0;
+        m_Guide->StartCoroutine(m_Guide->StepOf(c.id));
+        Frame();
+        EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, -375.0f);
+        EXPECT_EQ(m_Menu->get_clipOffset().x, 375.0f);
+        const int32_t at = c.id == 3034 ? 1 : 2; // 3035 has a second dialogue first
+        if (c.id == 3035)
+            Walk({{Act::Tap, nullptr, 0, "", c.id, 2}});
+        Walk({
+            {Act::Tap, nullptr, 0, "bt_hero", c.id, at + 1},
+            {Act::Click, "bt_hero", 0, "", c.id, at + 2},
+            {Act::Wait, nullptr, 1.0f, c.entry, c.id, at + 2},
+        });
+        EXPECT_FALSE(drag->get_enabled()) << "a lifted entry does not drag its list";
+        Walk({
+            {Act::Click, c.entry, 0, "", c.id, at + 3},
+            {Act::AnimationDone, nullptr, 0, "infoAdvance", c.id, at + 3},
+            {Act::Click, "infoAdvance", 0, "", c.id, at + 4},
+            {Act::Wait, nullptr, 1.0f, "", c.id, at + 4},
+        });
+        EXPECT_EQ(bag->heroPanel->get_transform()->get_localPosition().y, c.scrolled);
+        EXPECT_EQ(Named(c.entry)->get_transform()->get_parent().Get(), bag->heroPanel->get_transform().Get());
+        EXPECT_TRUE(drag->get_enabled()) << "given back, it drags its list again";
+        if (c.id == 3034)
+            Walk({
+                {Act::Tap, nullptr, 0, "", 3034, 6},
+                {Act::Tap, nullptr, 0, "advance", 3034, 7},
+                {Act::Click, "advance", 0, "", 3034, 8},
+                {Act::Tap, nullptr, 0, "", 0, 0},
+            });
+        else
+        {
+            Ref<gameui::UIHeroAdvanced> advanced = gameui::UIHeroAdvanced::instance;
+            Ref<uikit::UILabel> gift = advanced->lb_gift->Get(2);
+            Walk({{Act::Tap, nullptr, 0, "gift2,giftBg", 3035, 7}});
+            EXPECT_EQ(Utf8(gift->get_text()), "gift line");
+            Ref<uikit::TweenColor> tween = m_Guide->tc;
+            ASSERT_TRUE(tween.Get() != nullptr);
+            EXPECT_EQ(tween->style, uikit::UITweener::Style::PingPong);
+            EXPECT_EQ(tween->duration, 0.5f);
+            EXPECT_NEAR(tween->to.b, 1.0f, 1e-6f);
+            Walk({
+                {Act::Tap, nullptr, 0, "advance", 3035, 8},
+                {Act::Click, "advance", 0, "", 3035, 9},
+                {Act::Tap, nullptr, 0, "", 3035, 10},
+                {Act::Tap, nullptr, 0, "", 0, 0},
+            });
+            EXPECT_FALSE(tween->get_enabled());
+            EXPECT_EQ(gift->get_transform()->get_parent().Get(), m_Screens->get_transform().Get());
+            EXPECT_EQ(advanced->go_guide_giftBg->get_transform()->get_parent().Get(), m_Screens->get_transform().Get());
+        }
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+}
+
+// The city's feature steps: the wanted missions (finished after the layer goes down), the
+// check-in reached through the activity list scrolled to the entry (none sent) and the hero road
+// (finished while still pending, one step before the end).
+TEST_F(GuideStepsTest, TheCityFeatureStepsOpenTheirFeatureAndReportThemselvesFinished)
+{
+    UIGlobal::curGuideId = 3030;
+    m_Guide->StartCoroutine(m_Guide->ID3030());
+    Frame();
+    Walk({
+        {Act::Tap, nullptr, 0, "bt_wanted", 3030, 2},
+        {Act::Click, "bt_wanted", 0, "", 3030, 3},
+        {Act::Wait, nullptr, 1.0f, "", 3030, 3},
+        {Act::Tap, nullptr, 0, "mission0", 3030, 4},
+        {Act::Click, "mission0", 0, "", 3030, 5},
+        {Act::Wait, nullptr, 1.0f, "", 3030, 5},
+    });
+    EXPECT_TRUE(Finished().empty());
+    Walk({{Act::Tap, nullptr, 0, "", 0, 0}});
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{3030});
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+
+    UIGlobal::curGuideId = 3031;
+    m_Guide->StartCoroutine(m_Guide->ID3031());
+    Frame();
+    Walk({
+        {Act::Tap, nullptr, 0, "bt_activity", 3031, 2},
+        {Act::Click, "bt_activity", 0, "", 3031, 3},
+        {Act::AnimationDone, nullptr, 0, "bt_monCheckIn", 3031, 3},
+    });
+    Ref<gameui::UIActivityInfo> activities = gameui::UIActivityInfo::instance;
+    EXPECT_EQ(activities->pan->get_transform()->get_localPosition().y, 120.0f);
+    EXPECT_EQ(activities->pan->get_clipOffset().y, -120.0f);
+    Walk({
+        {Act::Click, "bt_monCheckIn", 0, "", 3031, 4},
+        {Act::Wait, nullptr, 1.0f, "", 3031, 4},
+        {Act::Tap, nullptr, 0, "", 3031, 5},
+        {Act::Tap, nullptr, 0, "checkIn", 3031, 6},
+        {Act::Click, "checkIn", 0, "", 3031, 7},
+        {Act::Wait, nullptr, 1.0f, "", 3031, 7},
+        {Act::Tap, nullptr, 0, "", 0, 0},
+    });
+    EXPECT_EQ(Utf8(m_Buttons->bt_monCheckIn->get_transform()->get_parent()->get_gameObject()->get_name()), "activityList");
+    EXPECT_TRUE(Finished().empty());
+
+    for (bool pending : {true, false})
+    {
+        SCOPED_TRACE(pending ? "3032 pending" : "3032 no longer pending");
+        if (pending)
+            Pending({3032});
+        else
+            Pending({});
+        UIGlobal::curGuideId = 3032;
+        m_Guide->StartCoroutine(m_Guide->ID3032());
+        Frame();
+        Walk({
+            {Act::Tap, nullptr, 0, "bt_herosArms", 3032, 2},
+            {Act::Click, "bt_herosArms", 0, "", 3032, 3},
+            {Act::Wait, nullptr, 1.0f, "", 3032, 3},
+            {Act::Tap, nullptr, 0, "", 3032, 4},
+        });
+        EXPECT_EQ(Finished(), pending ? std::vector<uint32_t>{3032} : std::vector<uint32_t>{});
+        Walk({
+            {Act::Wait, nullptr, 1.0f, "", 3032, 4},
+            {Act::Tap, nullptr, 0, "", 0, 0},
+        });
+        EXPECT_TRUE(Finished().empty());
+    }
+}
+
+// Step 3017 opened away from the hero screen lifts the city's hero button and gives it back in the
+// bag; opened on the hero screen it never does. The not-owned grid is scrolled into view only
+// below -300.
+TEST_F(GuideStepsTest, Step3017FindsTheHeroNotYetOwnedInTheBag)
+{
+    using ItemRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>;
+    using HeroRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>;
+    struct Case
+    {
+        const char* name;
+        UI front;
+        float grid;
+        float scrolled; // the hero panel's local y afterwards
+    };
+    const Case cases[] = {
+        {"from the city", UI::MAIN, -441.0f, 300.0f},
+        {"on the hero screen", UI::HERO, -300.0f, 0.0f},
+    };
+    Ref<gameui::UIHeroBag> bag = gameui::UIHeroBag::instance;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIGlobal::currentUI = c.front;
+        UIGlobal::curGuideId = 0;
+        m_Menu->get_transform()->set_localPosition(engine::Vector3{0, 0, 0});
+        bag->heroPanel->get_transform()->set_localPosition(engine::Vector3{0, 0, 0});
+        bag->heroPanel->set_clipOffset(engine::Vector2{0, 0});
+        bag->gridNoHero->get_transform()->set_localPosition(engine::Vector3{0.0f, c.grid, 0.0f});
+        m_Guide->step = c.front == UI::HERO ? 0 : -2;
+        UIGlobal::curGuideId = 3017;
+        m_Guide->StartCoroutine(m_Guide->ID3017());
+        Frame();
+        if (c.front == UI::HERO)
+            Walk({
+                {Act::Wait, nullptr, 0.5f, "", 3017, 1},
+                {Act::Tap, nullptr, 0, "", 3017, 2},
+            });
+        else
+        {
+            Walk({
+                {Act::Tap, nullptr, 0, "", 3017, -3},
+                {Act::Tap, nullptr, 0, "", 3017, 2},
+                {Act::Wait, nullptr, 0.9f, "bt_hero", 3017, 2},
+            });
+            EXPECT_EQ(m_Menu->get_transform()->get_localPosition().x, -375.0f);
+        }
+        Walk({
+            {c.front == UI::HERO ? Act::Tap : Act::Click, c.front == UI::HERO ? nullptr : "bt_hero", 0, "", 3017, 20},
+            {Act::Wait, nullptr, 1.0f, "", 3017, 20},
+        });
+        EXPECT_EQ(m_Guide->isGoOn, c.front != UI::HERO);
+        EXPECT_EQ(bag->heroPanel->get_transform()->get_localPosition().y, c.scrolled);
+        EXPECT_EQ(bag->heroPanel->get_clipOffset().y, -c.scrolled);
+        Walk({
+            {Act::Tap, nullptr, 0, "noHero0", 3017, 3},
+            {Act::Click, "noHero0", 0, "", 3017, 4},
+            {Act::Wait, nullptr, 1.0f, "", 3017, 4},
+            {Act::Tap, nullptr, 0, "", 0, 0},
+        });
+        EXPECT_EQ(Named("noHero0")->get_transform()->get_parent().Get(), bag->gridNoHero->get_transform().Get());
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+
+    // The trigger: a soul stone held enough times that compounds into a hero of a type not owned.
+    tavrec::gc::Root<ItemRows> itemsWas(ConfigsData::cfg_ItemData.Get());
+    tavrec::gc::Root<HeroRows> heroesWas(ConfigsData::cfg_hero.Get());
+    ConfigsData::cfg_ItemData = New<ItemRows>();
+    ConfigsData::cfg_hero = New<HeroRows>();
+    auto stoneRow = New<ConfigsData::ItemDateTxt>();
+    stoneRow->ID = 500;
+    stoneRow->compose = 201;
+    stoneRow->composeValue = 10;
+    ConfigsData::cfg_ItemData->Set(500u, stoneRow);
+    for (auto [actor, type] : {std::pair{201u, 1u}, std::pair{202u, 1u}, std::pair{203u, 2u}})
+    {
+        auto row = New<ConfigsData::Hero>();
+        row->id = actor;
+        row->type = type;
+        row->name = Text("hero");
+        ConfigsData::cfg_hero->Set(actor, row);
+    }
+    struct Trigger
+    {
+        const char* name;
+        uint32_t held;
+        uint32_t owned; // actor id, 0 none
+        bool due;
+    };
+    const Trigger triggers[] = {
+        {"enough stones, the type not owned", 10, 203, true},
+        {"one stone short", 9, 0, false},
+        {"a hero of the type owned", 10, 202, false},
+    };
+    for (const Trigger& t : triggers)
+    {
+        SCOPED_TRACE(t.name);
+        auto stones = New<tavrec::vm::corlib::List<Ref<msg::Item>>>();
+        auto stone = New<msg::Item>();
+        stone->set_ItemId(500);
+        stone->set_Num(t.held);
+        stones->Add(stone);
+        UIGlobal::adamWarData = stones;
+        auto heroes = New<msg::HeroData>();
+        heroes->set_Hero(New<tavrec::vm::corlib::List<Ref<msg::Hero>>>());
+        if (t.owned != 0)
+        {
+            auto hero = New<msg::Hero>();
+            hero->set_ActorId(t.owned);
+            heroes->get_Hero()->Add(hero);
+        }
+        UIGlobal::heroData = heroes;
+        UIGlobal::curGuideId = 0;
+        UIGlobal::isChechGuide = false;
+        Pending({3017});
+        EXPECT_EQ(m_Guide->CheckID3017(), t.due);
+        EXPECT_EQ(UIGlobal::isChechGuide, t.due);
+    }
+    ConfigsData::cfg_ItemData = itemsWas.Get();
+    ConfigsData::cfg_hero = heroesWas.Get();
+}
+
+// Steps 3021 and 3023 have no trigger that starts them; run, 3021 releases at its common sub-step 2
+// the button its opening lifted (none after the chapters screen's), then leads through the hard
+// toggle, the first chapter, the first section and the challenge; 3023 stops at sub-step 4.
+TEST_F(GuideStepsTest, TheHardDungeonAndLevelBoxStepsRunWhenTheirIdIsCurrent)
+{
+    struct Opening
+    {
+        const char* name;
+        int32_t seed;
+        std::vector<Action> walk; // up to the common sub-step 2
+    };
+    const Opening openings[] = {
+        {"the section screen", -5,
+         {{Act::Tap, nullptr, 0, "sectionExit", 3021, 2}, {Act::Click, "sectionExit", 0, "", 3021, 3}}},
+        {"the chapters screen", -2, {{Act::Tap, nullptr, 0, "", 3021, 3}}},
+        {"the city", 0,
+         {{Act::Tap, nullptr, 0, "bt_dungeon", 3021, 2}, {Act::Click, "bt_dungeon", 0, "", 3021, 3}}},
+    };
+    Ref<gameui::UIDungeonManager> dungeon = gameui::UIDungeonManager::instance;
+    for (const Opening& o : openings)
+    {
+        SCOPED_TRACE(o.name);
+        UIGlobal::curGuideId = 3021;
+        m_Guide->step = o.seed;
+        m_Guide->StartCoroutine(m_Guide->ID3021());
+        Frame();
+        Walk(o.walk);
+        EXPECT_EQ(m_Guide->enterState, 0);
+        Walk({{Act::Wait, nullptr, 0.25f, "hard", 3021, 3}});
+        EXPECT_EQ(dungeon->tg_hard->onChange->Count(), 1);
+        Walk({
+            {Act::Click, "hard", 0, "", 3021, 4},
+            {Act::Wait, nullptr, 0.9f, "chapter0", 3021, 4},
+            {Act::Click, "chapter0", 0, "", 3021, 5},
+            {Act::Wait, nullptr, 0.9f, "section0", 3021, 5},
+            {Act::Click, "section0", 0, "", 3021, 6},
+            {Act::AnimationDone, nullptr, 0, "challenge", 3021, 6},
+            {Act::Click, "challenge", 0, "", 0, 0},
+        });
+        EXPECT_EQ(dungeon->tg_hard->onChange->Count(), 0);
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+    }
+    Pending({3021, 3023});
+    UIGlobal::curGuideId = 0;
+    EXPECT_FALSE(m_Guide->CheckID3023());
+    EXPECT_FALSE(m_Guide->CheckID3021()) << "section 10041 not reached";
+
+    UIGlobal::curGuideId = 3023;
+    m_Guide->step = 0;
+    m_Guide->StartCoroutine(m_Guide->ID3023());
+    Frame();
+    Walk({
+        {Act::Tap, nullptr, 0, "bt_bag", 3023, 2},
+        {Act::Click, "bt_bag", 0, "", 3023, 3},
+        {Act::Wait, nullptr, 0.5f, "", 3023, 3},
+        {Act::Tap, nullptr, 0, "", 3023, 4},
+    });
+    m_Guide->OnGo();
+    Frame();
+    EXPECT_EQ(m_Guide->step, 4) << "nothing moves it on to 5";
+}
+
 TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffersItsDialogueAgain)
 {
     struct Case
@@ -1504,6 +2094,8 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         void (*close)();      // the screen (or the entry) that went away
         const char* dialogue; // shown again
         const char* logged;
+        uint32_t shownBefore = 0; // the dialogue up before the run; 0 for the step's own
+        int32_t next = 0;         // step after the run; 0 for the sub-step after at
     };
     const Case cases[] = {
         {"3004 without the team screen", 3004, 4, [] { gameui::UITeamManager::instance = nullptr; }, "line 3004004",
@@ -1527,15 +2119,41 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
          "step 3020 stopped at sub-step 2"},
         {"3022 without the section screen", 3022, 1, [] { gameui::UIDungeonSection::instance = nullptr; }, "line 3022001",
          "step 3022 stopped at sub-step 1"},
+        // Before the refine screen itself goes.
+        {"3025 without its second property line", 3025, 11,
+         [] {
+             Ref<gameui::UIEqRefine> refine = gameui::UIEqRefine::instance;
+             refine->propMsg->RemoveAt(1);
+         },
+         "line 3026003", "step 3025 stopped at sub-step 11", 3026003},
+        {"3026 without the refine screen", 3026, 7, [] { gameui::UIEqRefine::instance = nullptr; }, "line 3026002",
+         "step 3026 stopped at sub-step 7"},
+        {"3028 without the jewel screen", 3028, 3, [] { gameui::UIJewelInlay::instance = nullptr; }, "line 3025001",
+         "step 3028 stopped at sub-step 3", 3025001},
+        {"3017 without the hero bag", 3017, 20, [] { gameui::UIHeroBag::instance = nullptr; }, "line 3017002",
+         "step 3017 stopped at sub-step 20", 3017002, 3},
+        {"3021 without the chapters screen", 3021, 2, [] { gameui::UIDungeonManager::instance = nullptr; }, "line 3021001",
+         "step 3021 stopped at sub-step 2", 3021001},
+        {"3030 without the wanted screen", 3030, 3, [] { gameui::UIWanted::instance = nullptr; }, "line 3027002",
+         "step 3030 stopped at sub-step 3", 3027002},
+        {"3031 without the check-in screen", 3031, 5, [] { gameui::UIMonCheckIn::instance = nullptr; }, "line 3029003",
+         "step 3031 stopped at sub-step 5", 3029003},
+        {"3034 without the advancement screen", 3034, 6, [] { gameui::UIHeroAdvanced::instance = nullptr; }, "line 3031003",
+         "step 3034 stopped at sub-step 6", 3031003},
+        {"3035 without the hero bag's entry", 3035, 3, [] { gameui::UIHeroBag::instance = nullptr; }, "line 3032002",
+         "step 3035 stopped at sub-step 3", 3032002},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ovrintest::LogCapture log;
         UIGlobal::curGuideId = c.step;
-        m_Guide->SetDialogue(c.step * 1000 + (c.step == 3004 ? 4 : c.step == 3022 ? 1 : 2));
-        // The main city's dungeon button still lifted from the sub-step before.
+        m_Guide->SetDialogue(c.shownBefore != 0 ? c.shownBefore : c.step * 1000 + (c.step == 3004 ? 4 : c.step == 3022 ? 1 : 2));
+        // The main city's dungeon button still lifted from the sub-step before, and an object.
         m_Guide->SetButtonPanel(m_Buttons->bt_dungeon, uikit::EventDelegate::Callback::New<&UIGuide::OnDungeon>(m_Guide.Get()));
+        Ref<engine::GameObject> stray = MakeObject("stray", m_Screens.Get());
+        Ref<engine::Transform> strayFrom;
+        m_Guide->SetGameOjectPanel(stray, strayFrom);
         m_Guide->HideDialouge();
         m_Guide->step = c.at;
         c.close();
@@ -1546,8 +2164,9 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         EXPECT_TRUE(m_Guide->go_dialogue->get_activeSelf());
         TypeAll();
         EXPECT_EQ(Shown(), std::string("       [000000]") + c.dialogue);
-        EXPECT_EQ(m_Guide->step, c.at + 1) << "the next tap continues from the new sub-step";
+        EXPECT_EQ(m_Guide->step, c.next != 0 ? c.next : c.at + 1) << "the next tap continues from the new sub-step";
         EXPECT_EQ(log.CountMessagesContaining(c.logged), 1u);
+        EXPECT_EQ(stray->get_transform()->get_parent().Get(), m_Screens->get_transform().Get());
     }
 }
 }

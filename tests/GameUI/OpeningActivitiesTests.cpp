@@ -24,6 +24,7 @@
 #include "Game/UI/Event/UIOpenServiceConsumeRank.tav.h"
 #include "Game/UI/Event/UIOpenServiceLimitedLvUp.tav.h"
 #include "Game/UI/Event/UIOpenServiceDayPayMsg.tav.h"
+#include "Game/UI/Event/UIOpenserCheckIn.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Items/UILevelUpItem.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -220,6 +221,7 @@ protected:
         m_Hub->proBar = Add<uikit::UIProgressBar>(MakeObject("Bar", go));
         m_Hub->ui_ctsConsume = Add<gameui::UIOpenSerCtsConsume>(MakeObject("BoardPage", go));
         m_Hub->ui_conRank = Add<gameui::UIOpenServiceConsumeRank>(MakeObject("RankPage", go));
+        m_Hub->ui_checkIn = Add<gameui::UIOpenserCheckIn>(MakeObject("CheckInPage", go));
         Ref<engine::GameObject> dayGo = MakeObject("DayPage", go);
         m_Hub->ui_dayPay = Add<gameui::UIOpenSerDayPay>(dayGo);
         m_Hub->ui_dayPay->go_msg = RowPrefab();
@@ -405,6 +407,9 @@ TEST_F(OpeningActivitiesTest, AClickShowsTheTabsPageOnceAndTheBalancesAndArrowsF
     EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 212);
     EXPECT_TRUE(m_Hub->IsShown(Type::ConsumeRank));
     EXPECT_FALSE(m_Hub->IsShown(Type::LoopPay));
+    // The sign-in page is drawn again each time it is shown.
+    TabOf(Type::CheckIn)->SendMessage(Text("OnClick"));
+    EXPECT_EQ(Count("UIOpenserCheckIn.Init"), 1);
     // Above 0.3 the up arrow, below 0.7 the down arrow; both ends excluded.
     for (auto [value, up, down] : std::vector<std::tuple<float, bool, bool>>{
              {0.0f, false, true}, {0.3f, false, true}, {0.5f, true, true}, {0.7f, true, false}, {1.0f, true, false}})

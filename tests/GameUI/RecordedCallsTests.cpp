@@ -6,31 +6,31 @@
 
 namespace
 {
-TEST(RecordedCalls, KeepsTheLatestTenThousandAndNumbersOnAcrossAClear)
+TEST(RecordedCalls, KeepsTheLatestMillionAndNumbersOnAcrossAClear)
 {
     gameui::ClearRecordedCalls();
     const uint64_t start = gameui::RecordedCallCount();
-    for (int i = 0; i < 10005; ++i)
+    for (int i = 0; i < 1000005; ++i)
         gameui::RecordCall("C" + std::to_string(i));
 
     const std::vector<std::string> kept = gameui::RecordedCalls();
-    ASSERT_EQ(kept.size(), 10000u);
+    ASSERT_EQ(kept.size(), 1000000u);
     EXPECT_EQ(kept.front(), "C5");
-    EXPECT_EQ(kept.back(), "C10004");
-    EXPECT_EQ(gameui::RecordedCallCount(), start + 10005);
+    EXPECT_EQ(kept.back(), "C1000004");
+    EXPECT_EQ(gameui::RecordedCallCount(), start + 1000005);
 
     uint64_t count = 0;
     // From a call still kept: that one on.
-    EXPECT_EQ(gameui::RecordedCallsFrom(start + 10003, count), (std::vector<std::string>{"C10003", "C10004"}));
-    EXPECT_EQ(count, start + 10005);
+    EXPECT_EQ(gameui::RecordedCallsFrom(start + 1000003, count), (std::vector<std::string>{"C1000003", "C1000004"}));
+    EXPECT_EQ(count, start + 1000005);
     // From a call no longer kept: all that are; from the next call to come: none.
-    EXPECT_EQ(gameui::RecordedCallsFrom(start, count).size(), 10000u);
-    EXPECT_TRUE(gameui::RecordedCallsFrom(start + 10005, count).empty());
+    EXPECT_EQ(gameui::RecordedCallsFrom(start, count).size(), 1000000u);
+    EXPECT_TRUE(gameui::RecordedCallsFrom(start + 1000005, count).empty());
 
     gameui::ClearRecordedCalls();
     gameui::RecordCall("after");
-    EXPECT_EQ(gameui::RecordedCallsFrom(start + 10005, count), std::vector<std::string>{"after"});
-    EXPECT_EQ(count, start + 10006);
+    EXPECT_EQ(gameui::RecordedCallsFrom(start + 1000005, count), std::vector<std::string>{"after"});
+    EXPECT_EQ(count, start + 1000006);
     gameui::ClearRecordedCalls();
 }
 }

@@ -1,5 +1,6 @@
 #include "Game/UI/Event/OpenServicePages.h"
 
+#include "Game/Login/DownLoadManager.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
@@ -85,5 +86,12 @@ void EnterPayShop(Ref<ovrinengine::MonoBehaviour> page)
 {
     if (Object::op_Implicit(page))
         page->StartCoroutine(UIQuickEnter::EnterVipShop(kVipShopPayPage, kEnterDelay));
+}
+
+void LoadPageHeroCard(Ref<uikit::UITexture> texture, uint32_t heroId)
+{
+    if (Ref<gamedata::DownLoadManager> downloads = gamedata::DownLoadManager::instance;
+        Object::op_Implicit(downloads) && Object::op_Implicit(texture))
+        downloads->SetHeroCard(texture, heroId);
 }
 }

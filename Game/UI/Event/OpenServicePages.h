@@ -1,6 +1,7 @@
 #pragma once
 // What the opening-period hub's pages share: the list of reward rows of a goal table, the scroll
-// panel put back at its top, the total topped up and the top-up button's way to the VIP shop.
+// panel put back at its top, the total topped up, the top-up button's way to the VIP shop and the
+// pages' hero pictures.
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/UI/Event/UIOpenServiceDayPayMsg.tav.h"
@@ -8,6 +9,7 @@
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UITexture.tav.h"
 
 namespace gameui
 {
@@ -33,4 +35,6 @@ float OpenServiceTopUpTotal();
 tavrec::vm::StringRef OpenServiceTotalText();
 // The VIP shop on its first page (PAY), entered as a coroutine of the page.
 void EnterPayShop(tavrec::vm::Ref<ovrinengine::MonoBehaviour> page);
+// The hero's card loaded into the texture (nothing without the download manager or the texture).
+void LoadPageHeroCard(tavrec::vm::Ref<uikit::UITexture> texture, uint32_t heroId);
 }

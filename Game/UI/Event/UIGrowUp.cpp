@@ -8,7 +8,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
-#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/GridRows.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/StandInCalls.h"
@@ -48,12 +48,6 @@ uint32_t Growup()
 bool FundBought()
 {
     return UIMethod::GetBinary(Growup(), kBoughtPosition) != 0;
-}
-
-void Tip(StringRef text)
-{
-    if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
-        boxes->CommonTips(text);
 }
 }
 
@@ -128,9 +122,9 @@ void UIGrowUp::OnBuy()
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
     Ref<msg::VipInfo> vip = player.Get() != nullptr ? player->get_Vip() : nullptr;
     if (vip.Get() == nullptr || vip->get_Lv() < kBuyVipLv)
-        return Tip(u"Vip等级不足"_managed);
+        return ShowCommonTip(u"Vip等级不足"_managed);
     if (FundBought())
-        return Tip(u"您已经购买了！"_managed);
+        return ShowCommonTip(u"您已经购买了！"_managed);
     if (Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend; send.Get() != nullptr)
         send->SEND_CG_REQ_MSGID(kBuyGrowUpId);
 }

@@ -1,6 +1,5 @@
 #include "Game/UI/Event/UIOpenSerFirstPay.tav.h"
 
-#include "Game/Login/DownLoadManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/Event/OpenServicePages.h"
 #include "Game/UI/GridRows.h"
@@ -19,26 +18,19 @@ using uikit::EventDelegate;
 namespace
 {
 constexpr uint32_t kFirstPayHeroCard = 204404;
-
-void LoadFirstPayHero(Ref<uikit::UITexture> hero)
-{
-    if (Ref<gamedata::DownLoadManager> downloads = gamedata::DownLoadManager::instance;
-        Object::op_Implicit(downloads) && Object::op_Implicit(hero))
-        downloads->SetHeroCard(hero, kFirstPayHeroCard);
-}
 }
 
 void UIOpenSerFirstPay::Start()
 {
     if (Object::op_Implicit(bt_pay))
         EventDelegate::Add(bt_pay->onClick, EventDelegate::Callback::New<&UIOpenSerFirstPay::OnPay>(this));
-    LoadFirstPayHero(te_hero);
+    LoadPageHeroCard(te_hero, kFirstPayHeroCard);
 }
 
 void UIOpenSerFirstPay::Init()
 {
     if (Object::op_Implicit(te_hero) && !Object::op_Implicit(te_hero->get_mainTexture()))
-        LoadFirstPayHero(te_hero);
+        LoadPageHeroCard(te_hero, kFirstPayHeroCard);
     // The gift is built once per stay on the screen.
     if (items.Get() == nullptr || items->Count() > 0)
         return;

@@ -3,13 +3,13 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/TableRows.h"
 #include "Game/Login/Debuger.tav.h"
-#include "Game/Login/DownLoadManager.tav.h"
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/GoldRoulette.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Event/OpenServicePages.h"
 #include "Game/UI/Event/RollerSpin.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/LabelText.h"
@@ -59,13 +59,6 @@ void ShowGoldRouletteBubble(Ref<uikit::UILabel> bubble)
                  String::New(("转啊，再转" + std::to_string(left) + "次我就把这个东西送你。").c_str()));
 }
 
-void LoadGoldRouletteHero(Ref<uikit::UITexture> hero)
-{
-    if (Ref<gamedata::DownLoadManager> downloads = gamedata::DownLoadManager::instance;
-        Object::op_Implicit(downloads))
-        downloads->SetHeroCard(hero, kRollerHeroCard);
-}
-
 void SendGoldRoulette(int32_t id)
 {
     if (Ref<networksendhandler::SendHandler> send = gamenet::NetworkMgr::m_pSend; send.Get() != nullptr)
@@ -85,7 +78,7 @@ void UIOpenSerLuckyRoller::Start()
                            EventDelegate::Callback::New<&UIOpenSerLuckyRoller::OnBegin>(this));
     m_answers = pelloran::wexa::PacketProc::New<&UIOpenSerLuckyRoller::AnsNetWork>(this);
     gamenet::NetworkMgr::AddDelegatePacketProc(m_answers);
-    LoadGoldRouletteHero(te_hero);
+    LoadPageHeroCard(te_hero, kRollerHeroCard);
     if (Object::op_Implicit(bt_get))
         EventDelegate::Add(bt_get->onClick, EventDelegate::Callback::New<&UIOpenSerLuckyRoller::OnGet>(this));
 }
@@ -93,7 +86,7 @@ void UIOpenSerLuckyRoller::Start()
 void UIOpenSerLuckyRoller::Init()
 {
     if (Object::op_Implicit(te_hero) && !Object::op_Implicit(te_hero->get_mainTexture()))
-        LoadGoldRouletteHero(te_hero);
+        LoadPageHeroCard(te_hero, kRollerHeroCard);
     int32_t at = 0;
     for (uint32_t id : gamedata::TableKeysOf(ConfigsData::cfg_open_goldRoller.Get()))
     {

@@ -285,7 +285,7 @@ void UIOpenServiceActivity::Init()
             page->Init();
         break;
     case Type::CheckIn:
-        if (Ref<UIOpenserCheckIn> page = ui_checkIn; page.Get() != nullptr)
+        if (Ref<UIOpenserCheckIn> page = ui_checkIn; Object::op_Implicit(page))
             page->Init();
         break;
     case Type::LuckyRoller:

@@ -515,8 +515,7 @@ bool UIGuide::CheckID3012()
 bool UIGuide::CheckID3017()
 {
     RecordCall("UIGuide.CheckID3017");
-    // The soul-stone compound check of the hero screens is not built yet: the step waits for it.
-    return false;
+    return Answer(Due(3017) && UIMethod::HasAdamWarCompound());
 }
 
 bool UIGuide::CheckID3018()
@@ -555,6 +554,18 @@ bool UIGuide::CheckID3020()
 {
     RecordCall("UIGuide.CheckID3020");
     return Answer(Due(3020) && PlayerLevel() >= 20);
+}
+
+bool UIGuide::CheckID3021()
+{
+    RecordCall("UIGuide.CheckID3021");
+    return Answer(Due(3021) && SectionReached(10041));
+}
+
+bool UIGuide::CheckID3023()
+{
+    RecordCall("UIGuide.CheckID3023");
+    return false;
 }
 
 bool UIGuide::CheckID3022(Ref<msg::Chapter> chapter)
@@ -957,11 +968,24 @@ void UIGuide::SetButtonBack(Ref<uikit::UIButton> bt, Ref<Callback> CB)
     if (!Object::op_Implicit(bt))
         return;
     Ref<GameObject> go = bt->get_gameObject();
-    Ref<Transform> parent = go->get_transform()->get_parent();
-    if (parent.Get() == oldparent.Get())
+    // Only a lifted button goes back: another screen's button, or one already home, stays put.
+    const bool deferred = state0 && bt0.Get() == bt.Get();
+    if (!ChildOf(go, go_group) && !deferred)
         return;
-    go->get_transform()->set_parent(oldparent);
-    uikit::NGUITools::MarkParentAsChanged(go);
+    int32_t record = m_Lifted->Count() - 1;
+    while (record >= 0 && m_Lifted->Get(record).Get() != bt.Get())
+        --record;
+    if (deferred)
+        state0 = false; // the lift waiting for an animation is called off
+    else
+    {
+        // To the parent it was lifted from: oldparent holds only the latest lift's.
+        Ref<Transform> home = oldparent;
+        if (record >= 0)
+            home = m_LiftedFrom->Get(record);
+        go->get_transform()->set_parent(home);
+        uikit::NGUITools::MarkParentAsChanged(go);
+    }
     EventDelegate::Remove(bt->onClick, CB);
     for (int32_t i = m_Lifted->Count() - 1; i >= 0; --i)
         if (m_Lifted->Get(i).Get() == bt.Get())
@@ -979,6 +1003,8 @@ void UIGuide::SetGameOjectPanel(Ref<GameObject> go, Ref<Transform>& parent)
     if (!Object::op_Implicit(go) || isOff || ChildOf(go, go_group))
         return;
     parent = go->get_transform()->get_parent();
+    m_LiftedObjects->Add(go);
+    m_LiftedObjectsFrom->Add(parent);
     if (waitting)
     {
         go1 = go;
@@ -997,19 +1023,24 @@ void UIGuide::ReturnLifted()
 {
     // A lift still waiting for an animation is called off with the rest.
     state0 = state1 = false;
-    // Each to the parent it was lifted from: oldparent holds only the latest lift's.
     for (int32_t i = m_Lifted->Count() - 1; i >= 0; --i)
     {
         Ref<uikit::UIButton> bt = m_Lifted->Get(i);
         if (Object::op_Implicit(bt) && !ChildOf(bt->get_gameObject(), go_group))
             EventDelegate::Remove(bt->onClick, m_LiftedRelays->Get(i));
-        oldparent = m_LiftedFrom->Get(i);
         SetButtonBack(bt, m_LiftedRelays->Get(i));
     }
     // A button gone with its screen cannot be given back: the record is dropped.
     m_Lifted->Clear();
     m_LiftedRelays->Clear();
     m_LiftedFrom->Clear();
+    // The steps give their objects back themselves; one a stopped or left step still has on the
+    // layer goes home too, the latest lift's parent first.
+    for (int32_t i = m_LiftedObjects->Count() - 1; i >= 0; --i)
+        if (Ref<GameObject> go = m_LiftedObjects->Get(i); Object::op_Implicit(go) && ChildOf(go, go_group))
+            GiveBack(go, m_LiftedObjectsFrom->Get(i));
+    m_LiftedObjects->Clear();
+    m_LiftedObjectsFrom->Clear();
 }
 
 void UIGuide::WaittingAnimation()

@@ -61,36 +61,6 @@ using Callback = EventDelegate::Callback;
 
 namespace
 {
-// The screen's live instance: each screen clears its holder when it goes.
-template <class Screen>
-Ref<Screen> Live()
-{
-    return Screen::instance.Get();
-}
-
-// The list's entry at index when the list has it and the entry lives.
-template <class Entry>
-Ref<Entry> EntryOf(Ref<corlib::List<Ref<Entry>>> list, int32_t index)
-{
-    if (list.Get() == nullptr || index >= list->Count())
-        return nullptr;
-    Ref<Entry> entry = list->Get(index);
-    return Object::op_Implicit(entry) ? entry : Ref<Entry>();
-}
-
-Ref<uikit::UIButton> ButtonOf(Ref<ovrinengine::Component> owner)
-{
-    return Object::op_Implicit(owner) ? owner->GetComponent<uikit::UIButton>() : Ref<uikit::UIButton>();
-}
-
-void GiveBack(Ref<GameObject> go, Ref<Transform> parent)
-{
-    if (!Object::op_Implicit(go))
-        return;
-    go->get_transform()->set_parent(parent);
-    uikit::NGUITools::MarkParentAsChanged(go);
-}
-
 constexpr const char* kDungeonEffect = "UI Root/Main/Main/menu/Group/bt/Bt-dungeon/ZCxuanwo/ZCxuanwo";
 }
 
@@ -124,73 +94,46 @@ int32_t UIGuide::RunStep(uint32_t id)
     if (isOff)
         return 0;
     m_PartWait = 0.0f;
+    int32_t (UIGuide::*run)() = nullptr;
+    int32_t (UIGuide::*runWithId)(uint32_t) = nullptr;
     switch (id)
     {
-    case 3002:
-    case 3003:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return RunAltarStep(id);
-    case 3004:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3004();
-    case 3008:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3008();
-    case 3009:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3009();
-    case 3010:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3010();
-    case 3011:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3011();
-    case 3012:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3012();
-    case 3013:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3013();
-    case 3015:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3015();
-    case 3018:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3018();
-    case 3019:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3019();
-    case 3020:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3020();
-    case 3022:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3022();
-    case 3024:
-        Show(go_group, true);
-        UIGlobal::curGuideId = id;
-        return Run3024();
+    case 3002: case 3003: runWithId = &UIGuide::RunAltarStep; break;
+    case 3004: run = &UIGuide::Run3004; break;
+    case 3008: run = &UIGuide::Run3008; break;
+    case 3009: run = &UIGuide::Run3009; break;
+    case 3010: run = &UIGuide::Run3010; break;
+    case 3011: run = &UIGuide::Run3011; break;
+    case 3012: run = &UIGuide::Run3012; break;
+    case 3013: run = &UIGuide::Run3013; break;
+    case 3015: run = &UIGuide::Run3015; break;
+    case 3017: run = &UIGuide::Run3017; break;
+    case 3018: run = &UIGuide::Run3018; break;
+    case 3019: run = &UIGuide::Run3019; break;
+    case 3020: run = &UIGuide::Run3020; break;
+    case 3021: run = &UIGuide::Run3021; break;
+    case 3022: run = &UIGuide::Run3022; break;
+    case 3023: run = &UIGuide::Run3023; break;
+    case 3024: run = &UIGuide::Run3024; break;
+    case 3025: case 3026: case 3027: runWithId = &UIGuide::RunRefineStep; break;
+    case 3028: run = &UIGuide::Run3028; break;
+    case 3030: run = &UIGuide::Run3030; break;
+    case 3031: run = &UIGuide::Run3031; break;
+    case 3032: run = &UIGuide::Run3032; break;
+    case 3034: run = &UIGuide::Run3034; break;
+    case 3035: run = &UIGuide::Run3035; break;
     default:
-        // A step not built yet: nothing stays lifted and the layer does not cover the screens.
+        // A step not built (3029: the city screen is a stand-in): nothing stays lifted and the
+        // layer does not cover the screens.
         UIGlobal::curGuideId = id;
         ReturnLifted();
         HideDialouge();
         Show(go_group, false);
         return 0;
     }
+    Show(go_group, true);
+    UIGlobal::curGuideId = id;
+    return run != nullptr ? (this->*run)() : (this->*runWithId)(id);
 }
 
 // Steps 3002 and 3003 share the altar's walk: 3002 recruits with silver and hands over to 3003
@@ -714,9 +657,10 @@ void UIGuide::ReleaseEntry(Ref<Callback> relay)
     enterState = 0;
 }
 
-// The end of a feature step: nothing left running, the layer down.
+// The end of a feature step: nothing left running or lifted, the layer down.
 void UIGuide::EndStep()
 {
+    ReturnLifted();
     HideDialouge();
     UIGlobal::curGuideId = 0;
     Show(go_group, false);
@@ -1575,6 +1519,24 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
                 EventDelegate::Add(grow->onFinished, Callback::New<&UIGuide::OnFinished>(this));
         }
         return;
+    }
+    switch (id)
+    {
+    case 3017:
+        Continue3017(part);
+        return;
+    case 3021:
+        Continue3021(part);
+        return;
+    case 3028:
+        Continue3028();
+        return;
+    case 3034:
+    case 3035:
+        ContinueAdvance(id);
+        return;
+    default:
+        break;
     }
     if (id == 3012)
     {

@@ -12,6 +12,7 @@
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/LivenessData.tav.h"
 #include "Game/Msg/Classes/OnLinePrize.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/Net/Answers/Answers.h"
@@ -30,6 +31,7 @@
 #include "Game/UI/Event/UIOpenServiceActivity.tav.h"
 #include "Game/UI/Event/UIOpenServiceConsumeRank.tav.h"
 #include "Game/UI/Event/UIOpenServiceLimitedLvUp.tav.h"
+#include "Game/UI/Event/UIOpenserCheckIn.tav.h"
 #include "Game/UI/Main/UIActivityInfo.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
@@ -539,6 +541,27 @@ TEST_F(OpeningActivities, EachFieldPresentIsCopiedAndItsPageAndSignsRefreshedInT
     EXPECT_EQ(HeldActivities(), "5 1 0 0 0 0 0");
     EXPECT_EQ(Calls(), (std::vector<std::string>{sign}));
     EXPECT_TRUE(nettest::LogLines::Contains("===========1=============1"));
+}
+
+// A change of the seven-day sign-in's flags is kept; with the hub open its sign-in page is drawn
+// again and the hub's sign follows, with the main city's; with it closed only the main city's.
+TEST_F(OpeningActivities, ASignChangeRedrawsTheSignInPageWhileTheHubIsOpen)
+{
+    hub->ui_checkIn = New<gameui::UIOpenserCheckIn>().Get();
+    UIGlobal::playerdata = New<msg::PlayerData>().Get();
+    const std::string sign = "UIMainMessage.SetOpenServicesSing";
+    Only({UI::MAIN, UI::OPENSERVICEACTIVITY});
+    Calls();
+    Msg::PlayerChange change;
+    change.set_sign(0x81);
+    Answer(33, change);
+    EXPECT_EQ(Ref<msg::PlayerData>(UIGlobal::playerdata.Get())->get_Sign(), 0x81u);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"UIOpenserCheckIn.Init", "UIOpenServiceActivity.UpdateCheckInSign", sign}));
+    Only({UI::MAIN});
+    change.set_sign(0x83);
+    Answer(33, change);
+    EXPECT_EQ(Ref<msg::PlayerData>(UIGlobal::playerdata.Get())->get_Sign(), 0x83u);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{sign}));
 }
 
 TEST_F(OpeningActivities, TheCornucopiasTipNamesTheMultipliersPlace)

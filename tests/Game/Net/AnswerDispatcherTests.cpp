@@ -118,8 +118,7 @@ TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
         "UICity",
-        "UIGuide",
-        "UIOpenserCheckIn"};
+        "UIGuide"};
     const auto left = gameui::StandInScreens();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.end()), expected);
 }

@@ -33,7 +33,7 @@ rank and glory lists, the camp-fight
 result, an account without a player (its record's "new": true: the player-data request gets the
 creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard (seeded throws, a cooldown, the prizes of the cells passed), the daily quiz's result, task (a chain's next task
 after a finished one), achievement and level-up prize claims, the VIP screen's gold goods, purchases,
-gift packs and first top-up gift, the growth fund's purchase and claims, the monthly sign-in, the silver and gold wheels' seeded draws and the gold roulette's
+gift packs and first top-up gift, the growth fund's purchase and claims, the monthly and seven-day sign-ins, the silver and gold wheels' seeded draws and the gold roulette's
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue, chat lines
@@ -1111,6 +1111,24 @@ def answer_mon_sign_prize(world, server, request):
             return refuse(server, "every day of the month is signed")
         player["MonSign"] = sign | (1 << day) | MON_SIGNED_TODAY
         return [(33, world.message("PlayerChange", {"MonSign": player["MonSign"]}))]
+
+
+SIGNED_TODAY = 1 << 7
+
+
+def answer_sign_prize(world, server, request):
+    """Today's seven-day sign-in: the first of the seven days not signed (bit d - 1 of Sign) and
+    bit 7 (signed today) are set and the player's change carries the new Sign; a second sign-in the
+    same day, or all seven signed, is refused with the sign-in's Result 2 (not enough attempts)."""
+    with world.lock:
+        player = world.player(server)
+        sign = player.get("Sign", 0)
+        day = next((bit for bit in range(7) if not sign & (1 << bit)), None)
+        if sign & SIGNED_TODAY or day is None:
+            refuse(server, "seven-day sign-in made today already" if sign & SIGNED_TODAY else "all seven days are signed")
+            return [(77, world.message("SignPrize", {"Result": 2}))]
+        player["Sign"] = sign | (1 << day) | SIGNED_TODAY
+        return [(33, world.message("PlayerChange", {"Sign": player["Sign"]}))]
 
 
 def spin_wheel(world, server, wheel, currency, cost):
@@ -2681,7 +2699,7 @@ FRIENDS_PUSH = 102
 EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 103: answer_search_friend,
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
              113: answer_rank_datas, 147: answer_camp_fight_result, 187: answer_roulette, 200: answer_liveness_prize,
-             203: answer_online_prize, 207: answer_gift_word, 208: answer_mon_sign_prize, 209: answer_chessboard,
+             203: answer_online_prize, 207: answer_gift_word, 77: answer_sign_prize, 208: answer_mon_sign_prize, 209: answer_chessboard,
              199: answer_activity_answer,
              214: answer_gold_roulette, 215: answer_get_gold_roulette, 210: answer_activity_prize,
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
