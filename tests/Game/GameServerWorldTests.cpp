@@ -198,6 +198,12 @@ class GameServerNewPlayerWorld : public WorldDoubleTest
 protected:
     GameServerNewPlayerWorld() : WorldDoubleTest("new-player.json") {}
 };
+
+class GameServerDailyWorld : public WorldDoubleTest
+{
+protected:
+    GameServerDailyWorld() : WorldDoubleTest("daily.json") {}
+};
 }
 
 TEST_F(GameServerWorld, SignsInFromTheWorldAndAnswersThePlayersRecord)
@@ -1882,4 +1888,59 @@ TEST_F(GameServerArenaWorld, TeamRoomsAreSharedByThePlayersConnections)
     server.Command(R"({"cmd": "requests", "server": "GAME", "count": 12})");
     const std::string lines = ReadFile(log.File("requests.log"));
     EXPECT_NE(lines.find("no room 9"), std::string::npos) << lines;
+}
+
+// The dice board of daily.json (from cell 90, three throws, a seed whose die comes out 3, 2, 4, a
+// cooldown of 600 s): each throw moves by the seed's die and brings the items of every cell passed
+// or reached; a throw in the cooldown and one without throws left are answered with the board
+// unchanged. Then the daily quiz's result: 25 gold of help (5 over the 30 held refused first) and
+// two right answers pay row 2's silver and set the day's done flag; a second run is refused.
+TEST_F(GameServerDailyWorld, BoardThrowsFollowTheSeedAndTheQuizIsPaidOnceADay)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("daily-ace"));
+    ASSERT_EQ(game.Answer().first, 2);
+    auto [pushedId, pushed] = game.Answer();
+    ASSERT_EQ(pushedId, 209) << "the board as the login's push";
+    EXPECT_EQ(PeerText("ChessBoard", pushed), "Post: 90 Num: 3 Time: 0");
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        long clock; // set before the request when non-zero
+        std::vector<std::pair<int, std::string>> answers;
+    } rows[] = {
+        {209, nullptr, "", 0,
+         {{209, "Post: 93 Num: 2 Time: 1798791000"}, {217, "Items { Id: 3001 Num: 1 } Items { Id: 6001 Num: 500 }"}}},
+        {209, nullptr, "", 1798790999, {{209, "Post: 93 Num: 2 Time: 1798791000"}}},
+        {209, nullptr, "", 1798791000, {{209, "Post: 95 Num: 1 Time: 1798791600"}, {217, "Items { Id: 5001 Num: 2 }"}}},
+        {209, nullptr, "", 1798791600, {{209, "Post: 99 Num: 0 Time: 1798792200"}, {217, "Items { Id: 3002 Num: 1 }"}}},
+        {209, nullptr, "", 1798792200, {{209, "Post: 99 Num: 0 Time: 1798792200"}}},
+        {199, "AnswerActivity", "Gold: 35 Num: 2", 0, {}},
+        {199, "AnswerActivity", "Gold: 25 Num: 2", 0, {{33, "Silver: 1200 Gold: 5 Answer: 1"}}},
+        {199, "AnswerActivity", "Gold: 0 Num: 3", 0, {}},
+        {6, nullptr, "", 0, {{6, ""}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.request + " at " + std::to_string(row.clock));
+        if (row.clock != 0)
+            server.Command(R"({"cmd": "clock", "fixed": )" + std::to_string(row.clock) + "}");
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : "");
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [id, body] = game.Answer();
+            EXPECT_EQ(id, answerId);
+            if (id == answerId && answerId != 6)
+                EXPECT_EQ(PeerText(answerId == 209 ? "ChessBoard" : answerId == 217 ? "ChessBoardItems" : "PlayerChange", body), text);
+        }
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "the next chessboard throw at 1798791000")", R"("refused": "no chessboard move left")",
+                               R"("refused": "35 gold of help, the player has 30")", R"("refused": "today's quiz is done")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    for (const char* after : {R"("throws": [3, 2, 4])", R"("quiz_runs": [{"gold": 25, "right": 2}])"})
+        EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
 }

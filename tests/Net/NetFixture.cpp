@@ -146,6 +146,11 @@ void InvokeRepeatingCall(void*, TavrecString* method, float time, float rate)
     RecordCall("InvokeRepeating " + KeyOf(method) + " " + Seconds(time) + " " + Seconds(rate));
 }
 
+void InvokeCall(void*, TavrecString* method, float time)
+{
+    RecordCall("Invoke " + KeyOf(method) + " " + Seconds(time));
+}
+
 void CancelInvokeCall(void*, TavrecString* method)
 {
     RecordCall("CancelInvoke " + KeyOf(method));
@@ -227,6 +232,7 @@ void EngineCalls::Install()
     InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&KeyDown));
     InternalCalls::Add("OvrinEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)",
                        reinterpret_cast<const void*>(&InvokeRepeatingCall));
+    InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)", reinterpret_cast<const void*>(&InvokeCall));
     InternalCalls::Add("OvrinEngine.MonoBehaviour::CancelInvoke(System.String)", reinterpret_cast<const void*>(&CancelInvokeCall));
     // The one coroutine loop of the game's tests, holding what starts; a start is recorded too.
     InternalCalls::Add("OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",

@@ -50,7 +50,7 @@ public:
     // The key is down during the next frames, until Release.
     static void Press(int key);
     static void Release();
-    // "InvokeRepeating OpenSection 0.1 0.1", "CancelInvoke OpenSection", "Quit", in order.
+    // "InvokeRepeating OpenSection 0.1 0.1", "Invoke OnEnd 2", "CancelInvoke OpenSection", "Quit", in order.
     static std::vector<std::string> Calls();
     static void Clear();
     // The coroutines started since the last Clear, oldest first, for a test to step, and the

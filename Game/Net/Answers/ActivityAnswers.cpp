@@ -241,7 +241,7 @@ void OnChessBoard(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     if (screen.Get() == nullptr)
         return;
     const uint32_t moves = board->get_Post() - before;
-    screen->RecCnt = moves;
+    screen->set_RecCnt(moves);
     Log(std::to_string(moves));
     screen->Invoke(String::New("OnEnd"), 2.0f);
 }

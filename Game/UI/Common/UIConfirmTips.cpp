@@ -6,7 +6,10 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
+#include "Game/UI/Quiz/UIDailyQuiz.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/UIManager.tav.h"
+#include "Game/UI/UIWindowAnimation2.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
@@ -39,6 +42,24 @@ void AnswerChallenge(uint32_t res)
         return;
     }
     Sender()->SEND_CG_REQ_REQ_ANS_FRIEND_PK(res, challenge->get_Id());
+}
+
+// Quitting the quiz reports the run so far and leaves its screen (each step looked up again, as
+// the one before may close it).
+void HandInQuiz()
+{
+    if (Ref<UIDailyQuiz> quiz = UIDailyQuiz::instance; Object::op_Implicit(quiz))
+    {
+        Sender()->SEND_CG_REQ_REQ_ACTIVITY_ANSWER(quiz->usedGold, quiz->rightNum);
+        if (Ref<UIWindowAnimation2> window = quiz->anim; Object::op_Implicit(window))
+            window->OnClose();
+    }
+    else
+        gamelogin::Debuger::LogWarning(String::New("UIConfirmTips: no daily quiz to hand in"));
+    Ref<UIBase> screen;
+    if (Ref<corlib::Dictionary<StringRef, Ref<UIBase>>> registry = UIManager::mUIScript;
+        registry.Get() != nullptr && registry->TryGetValue(u"UIDailyQuiz"_managed, &screen) && Object::op_Implicit(screen))
+        screen->ExitCurUI();
 }
 }
 
@@ -89,10 +110,7 @@ void UIConfirmTips::OnConfirm()
         break;
     case ConfirmType::PaySHOP: Sender()->SEND_CG_REQ_REQ_ANS_BUY_ECSHOP_ITEM(value); break;
     case ConfirmType::WANTEDREFRESH: Sender()->SEND_CG_REQ_REQ_FRESH_ACTIVITY_MON(UIGlobal::wantedType, kRefreshForGold); break;
-    case ConfirmType::DAILYQUIZ:
-        // The quiz screen hands in its answers itself until it is built.
-        gamelogin::Debuger::LogWarning(String::New("UIConfirmTips: the daily quiz screen is not there to hand in"));
-        break;
+    case ConfirmType::DAILYQUIZ: HandInQuiz(); break;
     default: break;
     }
 }

@@ -8,6 +8,7 @@
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/ActivityMonData.tav.h"
 #include "Game/Msg/Classes/ChessBoard.tav.h"
+#include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/LivenessData.tav.h"
 #include "Game/Msg/Classes/OnLinePrize.tav.h"
@@ -406,12 +407,17 @@ TEST_F(Answers, TheDiceBoardMovesByTheDifferenceOfItsPositions)
         Calls();
         Msg::ChessBoard answer;
         c.fill(answer);
+        nettest::LogLines::Clear();
+        nettest::EngineCalls::Clear();
         Answer(209, answer);
         Ref<msg::ChessBoard> board = UIGlobal::CheckerboardData;
         ASSERT_NE(board.Get(), nullptr);
         EXPECT_EQ(board->get_Post(), c.post);
-        EXPECT_EQ(gameui::UICheckerboard::instance->RecCnt, c.moves);
-        EXPECT_EQ(Calls(), (std::vector<std::string>{"UICheckerboard.Invoke(OnEnd,2)"}));
+        EXPECT_EQ(gameui::UICheckerboard::instance->get_RecCnt(), c.moves);
+        EXPECT_TRUE(nettest::LogLines::Contains(std::to_string(c.moves)));
+        // The answer is in: the throw's time-out goes, the die's landing is due in 2 s.
+        EXPECT_EQ(nettest::EngineCalls::Calls(),
+                  (std::vector<std::string>{"CancelInvoke OnThrowTimeout", "Invoke OnEnd 2"}));
     }
     Only({});
     Msg::ChessBoard closed;
@@ -433,7 +439,9 @@ TEST_F(Answers, TheBoardsItemsGoToItsScreen)
     EXPECT_TRUE(nettest::LogLines::Contains("ID_ChessBoardItems before its screen: skipped"));
     Make<gameui::UICheckerboard>();
     Answer(217, items);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"UICheckerboard.SetItems(2)"}));
+    Ref<tavrec::vm::corlib::List<Ref<msg::ItemList>>> held = gameui::UICheckerboard::instance->recGetItem;
+    ASSERT_EQ(held->Count(), 2);
+    EXPECT_EQ(held->Get(1)->get_Id(), 2u);
 }
 
 namespace

@@ -31,7 +31,7 @@ for the signed-in account: player data, heroes, equipment strengthening, the for
 deleting on both sides, looking a player up),
 rank and glory lists, the camp-fight
 result, an account without a player (its record's "new": true: the player-data request gets the
-creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard, task (a chain's next task
+creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard (seeded throws, a cooldown, the prizes of the cells passed), the daily quiz's result, task (a chain's next task
 after a finished one), achievement and level-up prize claims, the VIP screen's gold goods, purchases,
 gift packs and first top-up gift, the growth fund's purchase and claims, the monthly and seven-day sign-ins, the silver and gold wheels' seeded draws and the gold roulette's
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
@@ -583,7 +583,7 @@ class GameWorld:
         self.pushes_sent = False
         # Requests answered (not refused) so far by name, for the clock's "at" rules.
         self.requests_seen = {}
-        # The prize wheels' generators by wheel, each seeded from its world record at its first spin.
+        # The prize wheels' and the dice board's generators, each seeded from the world at its first draw.
         self.wheel_draws = {}
         # Requests received so far by name, for the world's "silent" rule.
         self.requests_heard = {}
@@ -1436,25 +1436,61 @@ def answer_fresh_shop(world, server, request):
 
 
 def answer_chessboard(world, server, request):
-    """A move while moves are left and the last square is not reached: the next of the world's
-    moves (never past 100), the board state and the square's items; else refused, the board
-    answered unchanged."""
+    """A throw while throws are left and the last cell is not reached: the next of the world's
+    moves ("chessboard_moves", in turn) or, with "chessboard_seed", a die of 1 to 6 drawn by a
+    generator of that seed (a script's throws come out the same on every run), never past 100; the
+    board state and the items of every cell passed or reached ("chessboard_items" by cell). With
+    "chessboard_cooldown" the next throw waits that many seconds (a throw before Time is refused);
+    without it Time is 60 s on and not checked. A refusal answers the board unchanged."""
     with world.lock:
         board = world.player(server).setdefault("chessboard", {"Post": 0, "Num": 0, "Time": 0})
+        cooldown = world.world.get("chessboard_cooldown")
+        unchanged = [(209, world.message("ChessBoard", {k: board[k] for k in ("Post", "Num", "Time") if k in board}))]
         if board.get("Num", 0) == 0 or board.get("Post", 0) >= 100:
             refuse(server, "no chessboard move left")
-            return [(209, world.message("ChessBoard", {k: board[k] for k in ("Post", "Num", "Time") if k in board}))]
-        moves = world.world.get("chessboard_moves", [1])
-        step = moves[board.get("moved", 0) % len(moves)]
+            return unchanged
+        if cooldown is not None and board.get("Time", 0) > world.clock.now():
+            refuse(server, "the next chessboard throw at %d" % board["Time"])
+            return unchanged
+        if "chessboard_seed" in world.world:
+            if "chessboard" not in world.wheel_draws:
+                world.wheel_draws["chessboard"] = random.Random(world.world["chessboard_seed"])
+            step = world.wheel_draws["chessboard"].randint(1, 6)
+        else:
+            moves = world.world.get("chessboard_moves", [1])
+            step = moves[board.get("moved", 0) % len(moves)]
         board["moved"] = board.get("moved", 0) + 1
-        board["Post"] = min(100, board.get("Post", 0) + step)
+        before = board.get("Post", 0)
+        board["Post"] = min(100, before + step)
         board["Num"] -= 1
-        board["Time"] = world.clock.now() + 60
-        items = world.world.get("chessboard_items", {}).get(str(board["Post"]), [])
+        board["Time"] = world.clock.now() + (60 if cooldown is None else cooldown)
+        board.setdefault("throws", []).append(step)
+        cells = world.world.get("chessboard_items", {})
+        items = [item for cell in range(before + 1, board["Post"] + 1) for item in cells.get(str(cell), [])]
         answers = [(209, world.message("ChessBoard", {k: board[k] for k in ("Post", "Num", "Time")}))]
     if items:
         answers.append((217, world.message("ChessBoardItems", {"Items": items})))
     return answers
+
+
+def answer_activity_answer(world, server, request):
+    """The daily quiz's result: the help's gold paid, the silver of the right answers' row of the
+    world's "quiz_rewards" given and the day's done flag Answer set, in one player change; the run is
+    kept in the player's "quiz_runs". A second run the same day, more right answers than a run has
+    questions, or more gold than the player holds is refused."""
+    with world.lock:
+        player = world.player(server)
+        if player.get("Answer", 0):
+            return refuse(server, "today's quiz is done")
+        if request.Num > 3:
+            return refuse(server, "%d right answers of 3 questions" % request.Num)
+        if request.Gold > player.get("Gold", 0):
+            return refuse(server, "%d gold of help, the player has %d" % (request.Gold, player.get("Gold", 0)))
+        player["Gold"] = player.get("Gold", 0) - request.Gold
+        player["Silver"] = player.get("Silver", 0) + world.world.get("quiz_rewards", {}).get(str(request.Num), 0)
+        player["Answer"] = 1
+        player.setdefault("quiz_runs", []).append({"gold": request.Gold, "right": request.Num})
+        return [(33, world.message("PlayerChange", {k: player[k] for k in ("Gold", "Silver", "Answer")}))]
 
 
 def message_fields(record):
@@ -2671,6 +2707,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              104: answer_req_friend, 105: answer_add_friend, 106: answer_ban_friend, 112: answer_glory_datas,
              113: answer_rank_datas, 147: answer_camp_fight_result, 187: answer_roulette, 200: answer_liveness_prize,
              203: answer_online_prize, 207: answer_gift_word, 77: answer_sign_prize, 208: answer_mon_sign_prize, 209: answer_chessboard,
+             199: answer_activity_answer,
              214: answer_gold_roulette, 215: answer_get_gold_roulette, 210: answer_activity_prize,
              211: answer_activity_info, 212: answer_act_con_rank, 213: answer_collect_gold, 220: answer_serial_prize,
              111: answer_finish_task, 140: answer_finish_achievement, 216: answer_time_lv_prize, 78: answer_lv_prize,
