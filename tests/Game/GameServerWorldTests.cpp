@@ -26,6 +26,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -398,6 +400,29 @@ std::string PeerText(const char* messageName, const std::string& body)
     EXPECT_TRUE(message->ParseFromString(body));
     return message->ShortDebugString();
 }
+
+// Reads the answers a request must bring, in order, and checks each one's id and its text: its
+// class is the one `classes` gives its id, else `otherwise`.
+void ExpectAnswers(Connection& game, const std::vector<std::pair<int, std::string>>& answers,
+                   const std::map<int, const char*>& classes, const char* otherwise)
+{
+    for (const auto& [answerId, text] : answers)
+    {
+        auto [id, body] = game.Answer();
+        EXPECT_EQ(id, answerId) << text;
+        const auto named = classes.find(answerId);
+        if (id == answerId)
+            EXPECT_EQ(PeerText(named != classes.end() ? named->second : otherwise, body), text);
+    }
+}
+
+// Each refusal is in the request log with its reason.
+void ExpectRefusals(const ovrintest::TemporaryFolder& log, std::initializer_list<const char*> reasons)
+{
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : reasons)
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
 }
 
 // Each request of the message tables against the sample world, in order (each row sees the world
@@ -750,9 +775,7 @@ TEST_F(GameServerWorld, FriendsAreDeletedOnBothSidesAndPlayersLookedUp)
             EXPECT_EQ(PeerText(row.answerClass, body), row.answer);
     }
     server.Requests("GAME", 7);
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "no player 424242")", R"("refused": "10003 is not a friend")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "no player 424242")", R"("refused": "10003 is not a friend")"});
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     EXPECT_EQ(world.find(R"("Fid": 10001)"), std::string::npos) << "Knight's list lost Rook too\n" << world;
 }
@@ -884,14 +907,7 @@ TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
     {
         SCOPED_TRACE(row.request);
         game.Request(55, PeerBody("CmdEmail", row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            const char* kind = answerId == 53 ? "Email" : answerId == 20 ? "ItemChange" : "DeleteEmail";
-            if (id == answerId)
-                EXPECT_EQ(PeerText(kind, body), text);
-        }
+        ExpectAnswers(game, row.answers, {{53, "Email"}, {20, "ItemChange"}}, "DeleteEmail");
     }
     // The take, the world's second answered mail request, turned the clock ("clock" "at"): the new
     // time came unasked after its answer. The refusals answered nothing: the next answer is a fresh one.
@@ -965,21 +981,13 @@ TEST_F(GameServerHeroesWorld, FragmentsAtTheSummonCountCompoundIntoTheirHero)
     {
         SCOPED_TRACE(row.request);
         game.Request(34, PeerBody("CompoundItem", row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            if (id == answerId)
-                EXPECT_EQ(PeerText(answerId == 21 ? "DeleteItem" : "Hero", body), text);
-        }
+        ExpectAnswers(game, row.answers, {{21, "DeleteItem"}}, "Hero");
     }
     // The refusals answered nothing: the next answer is a fresh one.
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6);
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "29 of 30 pieces")", R"("refused": "item 5101 compounds into nothing")",
-                               R"("refused": "no item 99")", R"("refused": "no item 31")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "29 of 30 pieces")", R"("refused": "item 5101 compounds into nothing")",
+                         R"("refused": "no item 99")", R"("refused": "no item 31")"});
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     EXPECT_EQ(world.find(R"("ItemId": 7002)"), std::string::npos) << world;
     EXPECT_NE(world.find(R"("nextCid": 27)"), std::string::npos) << world;
@@ -1030,21 +1038,13 @@ TEST_F(GameServerEquipmentWorld, JewelsMoveBetweenTheBagAndTheHerosSlots)
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            if (id == answerId)
-                EXPECT_EQ(PeerText(answerId == 21 ? "DeleteItem" : answerId == 20 ? "ItemChange" : "TeamData", body), text);
-        }
+        ExpectAnswers(game, row.answers, {{21, "DeleteItem"}, {20, "ItemChange"}}, "TeamData");
     }
     // The refusals answered nothing and say why in the log.
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6);
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "no jewel at team slot 1 jewel slot 2")", R"("refused": "no jewel 999 or team slot 1")",
-                               R"("refused": "no jewel 903 or team slot 2")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "no jewel at team slot 1 jewel slot 2")", R"("refused": "no jewel 999 or team slot 1")",
+                         R"("refused": "no jewel 903 or team slot 2")"});
 }
 
 TEST_F(GameServerEquipmentWorld, ARuneChangeTakesItsBattleSlotAndIsAnsweredByTheRecordOnly)
@@ -1063,11 +1063,9 @@ TEST_F(GameServerEquipmentWorld, ARuneChangeTakesItsBattleSlotAndIsAnsweredByThe
     EXPECT_EQ(PeerText("Runes", body), "Rune { Slot: 1 Id: 1 } Rune { Slot: 3 Id: 3 } Rune { Slot: 4 Id: 4 } Rune { Slot: 5 Id: 5 } "
                                        "Rune { Slot: 6 Id: 6 } Rune { Slot: 2 Id: 7 } Openrune: 1 Openrune: 2 Openrune: 3 "
                                        "Openrune: 4 Openrune: 5 Openrune: 6 Openrune: 7 Openrune: 8");
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "rune 8 is not opened or slot 7 is no battle slot")",
-                               R"("refused": "rune 9 is not opened or slot 1 is no battle slot")",
-                               R"("refused": "rune 7 is in battle slot 2 already")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "rune 8 is not opened or slot 7 is no battle slot")",
+                         R"("refused": "rune 9 is not opened or slot 1 is no battle slot")",
+                         R"("refused": "rune 7 is in battle slot 2 already")"});
 }
 
 // The weapon at team slot 1 (colour 3): the blue group's lines open one after another for silver,
@@ -1119,22 +1117,13 @@ TEST_F(GameServerEquipmentWorld, RefineLinesOpenInTurnAndRefinesKeepTheLockedOne
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            const char* kind = answerId == 39 ? "TeamData" : answerId == 33 ? "PlayerChange" : row.requestClass;
-            if (id == answerId)
-                EXPECT_EQ(PeerText(kind, body), text);
-        }
+        ExpectAnswers(game, row.answers, {{39, "TeamData"}, {33, "PlayerChange"}}, row.requestClass);
     }
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6);
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "99999 silver to open, 4900 held")", R"("refused": "line 4 after 2")",
-                               R"("refused": "group 4 on a piece of colour 3")", R"("refused": "no equipment at team slot 1 position 2")",
-                               R"("refused": "locks [1, 2] on lines [1, 2]")", R"("refused": "no line to refine")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "99999 silver to open, 4900 held")", R"("refused": "line 4 after 2")",
+                         R"("refused": "group 4 on a piece of colour 3")", R"("refused": "no equipment at team slot 1 position 2")",
+                         R"("refused": "locks [1, 2] on lines [1, 2]")", R"("refused": "no line to refine")"});
 }
 
 // The weapon at team slot 1 evolves by the world's rule once strengthened to its level: the
@@ -1167,20 +1156,12 @@ TEST_F(GameServerEquipmentWorld, EvolutionTakesItsMaterialsAndGivesTheNextPieceO
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            if (id == answerId)
-                EXPECT_EQ(PeerText(answerId == 21 ? "DeleteItem" : "TeamData", body), text);
-        }
+        ExpectAnswers(game, row.answers, {{21, "DeleteItem"}}, "TeamData");
     }
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6) << "the refusals answered nothing";
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "no equipment at team slot 1 position 2")", R"("refused": "piece 5001 at level 3, 4 needed")",
-                               R"("refused": "1 of item 5101 needed, 0 held")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "no equipment at team slot 1 position 2")", R"("refused": "piece 5001 at level 3, 4 needed")",
+                         R"("refused": "1 of item 5101 needed, 0 held")"});
 }
 
 // The shops world: a shop answered whole, a half-price purchase paid at the halved price with the
@@ -1217,20 +1198,11 @@ TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            const char* kind = answerId == 33 ? "PlayerChange" : answerId == 20 ? "ItemChange" : answerId == 61 ? "ShopItem" : "ShopData";
-            if (id == answerId)
-                EXPECT_EQ(PeerText(kind, body), text);
-        }
+        ExpectAnswers(game, row.answers, {{33, "PlayerChange"}, {20, "ItemChange"}, {61, "ShopItem"}}, "ShopData");
     }
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "no shop 1234")", R"("refused": "slot 1 of shop 1009 is sold out")",
-                               R"("refused": "slot 2 of shop 1009 is sold out")",
-                               R"("refused": "40 reputation, the goods cost 50")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "no shop 1234")", R"("refused": "slot 1 of shop 1009 is sold out")",
+                         R"("refused": "slot 2 of shop 1009 is sold out")",
+                         R"("refused": "40 reputation, the goods cost 50")"});
 }
 
 // The shops world's tasks and level milestones: a finished daily task's chain successor arrives
@@ -1272,10 +1244,8 @@ TEST_F(GameServerShopsWorld, ChainedTasksAndLevelMilestonesAreClaimedOnce)
                 EXPECT_EQ(PeerText(kind, body), text);
         }
     }
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "task 2201 is not complete")", R"("refused": "task 2102 is not complete")",
-                               R"("refused": "no level 10 prize to claim")", R"("refused": "no level 40 prize to claim")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "task 2201 is not complete")", R"("refused": "task 2102 is not complete")",
+                         R"("refused": "no level 10 prize to claim")", R"("refused": "no level 40 prize to claim")"});
 }
 
 // The shops world's VIP side: the gold goods of a sub-type, a purchase above the gold held refused
@@ -1321,10 +1291,8 @@ TEST_F(GameServerShopsWorld, VipGoodsPacksAndTheFirstGiftAreSoldAndClaimedOnce)
                 EXPECT_EQ(PeerText(kind, body), text);
         }
     }
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "180 gold, the goods cost 500")", R"("refused": "VIP pack 1: result 2")",
-                               R"("refused": "no first top-up gift ready")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "180 gold, the goods cost 500")", R"("refused": "VIP pack 1: result 2")",
+                         R"("refused": "no first top-up gift ready")"});
 }
 
 // The growth fund (shops.json, 100 gold; rows 1 to 3 at levels 10, 20, 30; Rook at level 20 with
@@ -1524,22 +1492,11 @@ TEST_F(GameServerDungeonWorld, StarBoxesOpenOnceAndSweepsCostStaminaAndAttempts)
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            const char* kind = answerId == 20 ? "ItemChange" : answerId == 51 ? "Chapter" : answerId == 33 ? "PlayerChange"
-                               : answerId == 52                             ? "Section"
-                                                                            : "DungeonClean";
-            if (id == answerId)
-                EXPECT_EQ(PeerText(kind, body), text);
-        }
+        ExpectAnswers(game, row.answers, {{20, "ItemChange"}, {51, "Chapter"}, {33, "PlayerChange"}, {52, "Section"}}, "DungeonClean");
     }
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "box 1 of chapter 101 is open")", R"("refused": "8 stars, box 2 needs 9")",
-                               R"("refused": "no chapter 999")", R"("refused": "8 stamina, the sweeps cost 10")",
-                               R"("refused": "0 attempts left")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "box 1 of chapter 101 is open")", R"("refused": "8 stars, box 2 needs 9")",
+                         R"("refused": "no chapter 999")", R"("refused": "8 stamina, the sweeps cost 10")",
+                         R"("refused": "0 attempts left")"});
 }
 
 // The dungeon world's boss: in the field with its ranking, a battle before the revive time
@@ -1569,13 +1526,7 @@ TEST_F(GameServerDungeonWorld, TheWorldBossIsFoughtAfterTheReviveTimeOrAnEarlyRe
     {
         SCOPED_TRACE(row.id);
         game.Request(row.id, "");
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            if (id == answerId)
-                EXPECT_EQ(PeerText(answerId == 33 ? "PlayerChange" : row.kind, body), text);
-        }
+        ExpectAnswers(game, row.answers, {{33, "PlayerChange"}}, row.kind);
     }
     server.Command(R"({"cmd": "world", "op": "set", "path": "boss.Con", "value": 0})");
     game.Request(130, "");
@@ -1630,22 +1581,11 @@ TEST_F(GameServerDungeonWorld, WantedMissionsAreFoughtForAttemptsAndRefreshed)
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : std::string());
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            const char* kind = answerId == 204 ? "ActivityMonData" : answerId == 196 ? "StartActivityMon" : answerId == 20 ? "ItemChange"
-                               : answerId == 33                                 ? "PlayerChange"
-                                                                                : "ActivityMon";
-            if (id == answerId)
-                EXPECT_EQ(PeerText(kind, body), text);
-        }
+        ExpectAnswers(game, row.answers, {{204, "ActivityMonData"}, {196, "StartActivityMon"}, {20, "ItemChange"}, {33, "PlayerChange"}}, "ActivityMon");
     }
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "wanted mission 101 has no reward to collect")",
-                               R"("refused": "no wanted attempts of kind 2")", R"("refused": "the free refresh is due at 1798794000")",
-                               R"("refused": "10 gold, the refresh costs 20")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "wanted mission 101 has no reward to collect")",
+                         R"("refused": "no wanted attempts of kind 2")", R"("refused": "the free refresh is due at 1798794000")",
+                         R"("refused": "10 gold, the refresh costs 20")"});
 }
 
 // The dungeon world's activity dungeons: a level above the player's refused with 2, an unknown
@@ -1669,13 +1609,7 @@ TEST_F(GameServerDungeonWorld, ActivityDungeonsSpendTheSharedAttemptsOnOpenLevel
     {
         SCOPED_TRACE(row.request);
         game.Request(114, PeerBody("StartActivityFB", row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            if (id == answerId)
-                EXPECT_EQ(PeerText(answerId == 33 ? "PlayerChange" : "StartActivityFB", body), text);
-        }
+        ExpectAnswers(game, row.answers, {{33, "PlayerChange"}}, "StartActivityFB");
     }
     EXPECT_NE(ReadFile(log.File("requests.log")).find(R"("refused": "level 20, the dungeon opens at 25")"), std::string::npos);
 }
@@ -1712,18 +1646,9 @@ TEST_F(GameServerDungeonWorld, ASectionBattleWonKeepsTheBetterScoreAndUnlocksThe
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            const char* kind = answerId == 45 ? "StartDungeon" : answerId == 46 ? "FinishDungeon" : answerId == 33 ? "PlayerChange" : "Section";
-            if (id == answerId)
-                EXPECT_EQ(PeerText(kind, body), text);
-        }
+        ExpectAnswers(game, row.answers, {{45, "StartDungeon"}, {46, "FinishDungeon"}, {33, "PlayerChange"}}, "Section");
     }
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "section 10999 is not unlocked")", R"("refused": "no battle of section 10102 under way")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "section 10999 is not unlocked")", R"("refused": "no battle of section 10102 under way")"});
 }
 
 // The bag world: a sale takes its count from the one stack it names (another stack of the item
@@ -1761,21 +1686,12 @@ TEST_F(GameServerBagWorld, SalesUsesAndCompoundsTakeFromTheStackTheyName)
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            const char* kind = answerId == 33 ? "PlayerChange" : answerId == 20 ? "ItemChange" : "DeleteItem";
-            if (id == answerId)
-                EXPECT_EQ(PeerText(kind, body), text);
-        }
+        ExpectAnswers(game, row.answers, {{33, "PlayerChange"}, {20, "ItemChange"}}, "DeleteItem");
     }
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6);
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "4 of a stack of 3")", R"("refused": "0 of a stack of 3")", R"("refused": "no item 4")",
-                               R"("refused": "item 3001 has no use")", R"("refused": "1 of 3 pieces")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "4 of a stack of 3")", R"("refused": "0 of a stack of 3")", R"("refused": "no item 4")",
+                         R"("refused": "item 3001 has no use")", R"("refused": "1 of 3 pieces")"});
 }
 
 TEST_F(GameServerNewPlayerWorld, AnAccountWithoutAPlayerIsToldToCreateOneAndCreatesItOnce)
@@ -1804,19 +1720,11 @@ TEST_F(GameServerNewPlayerWorld, AnAccountWithoutAPlayerIsToldToCreateOneAndCrea
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        for (const auto& [answerId, text] : row.answers)
-        {
-            auto [id, body] = game.Answer();
-            EXPECT_EQ(id, answerId);
-            if (id == answerId)
-                EXPECT_EQ(PeerText(answerId == 8 ? "PlayerData" : answerId == 9 ? "CreatePlayer" : "GetRandName", body), text);
-        }
+        ExpectAnswers(game, row.answers, {{8, "PlayerData"}, {9, "CreatePlayer"}}, "GetRandName");
     }
     server.Requests("GAME", 9);
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("body": {"Name": "1"}, "fault": "", "id": 19)", R"("refused": "the name Rook is taken")",
-                               R"("refused": "a name of 8 characters")", R"("refused": "account 10031 has a player")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("body": {"Name": "1"}, "fault": "", "id": 19)", R"("refused": "the name Rook is taken")",
+                         R"("refused": "a name of 8 characters")", R"("refused": "account 10031 has a player")"});
 }
 
 
@@ -1936,10 +1844,8 @@ TEST_F(GameServerDailyWorld, BoardThrowsFollowTheSeedAndTheQuizIsPaidOnceADay)
                 EXPECT_EQ(PeerText(answerId == 209 ? "ChessBoard" : answerId == 217 ? "ChessBoardItems" : "PlayerChange", body), text);
         }
     }
-    const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "the next chessboard throw at 1798791000")", R"("refused": "no chessboard move left")",
-                               R"("refused": "35 gold of help, the player has 30")", R"("refused": "today's quiz is done")"})
-        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    ExpectRefusals(log, {R"("refused": "the next chessboard throw at 1798791000")", R"("refused": "no chessboard move left")",
+                         R"("refused": "35 gold of help, the player has 30")", R"("refused": "today's quiz is done")"});
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     for (const char* after : {R"("throws": [3, 2, 4])", R"("quiz_runs": [{"gold": 25, "right": 2}])"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
