@@ -3,6 +3,7 @@
 
 #include "Runtime/Image/ImagePixels.h"
 #include "Runtime/Image/ImageReference.h"
+#include "fuzz/Support/FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Most inputs are refused with an error: printed, 90 MB of log in a 20 s run.
+    SetPrintfHook(fuzzinput::Quiet);
     if (size < 24)
         return 0;
     int32_t values[5];
