@@ -16,7 +16,6 @@ uint64_t s_CallCount = 0;
 
 constexpr const char* kStandInScreens[] = {
     "UICheckerboard",
-    "UICity",
     "UIGuide",
     "UIOpenserCheckIn",
 };

@@ -1814,3 +1814,111 @@ TEST_F(GameServerArenaWorld, TeamRoomsAreSharedByThePlayersConnections)
     const std::string lines = ReadFile(log.File("requests.log"));
     EXPECT_NE(lines.find("no room 9"), std::string::npos) << lines;
 }
+
+namespace
+{
+class GameServerContentionWorld : public WorldDoubleTest
+{
+protected:
+    GameServerContentionWorld() : WorldDoubleTest("contention.json") {}
+};
+}
+
+// The cities shared by three players (contention.json): the data by holder, a paid refresh and the
+// next one refused for want of gold, a holder's refresh refused, the attack's refusals (an unknown
+// city, a holder, a city under another attack, too few tokens), A's attack on B's city spending
+// two tokens for B's line-up, the win seizing B's silver and the city taken; B sees it lost, A
+// gives it up, a free refresh, and results and collections without their cause refused.
+TEST_F(GameServerContentionWorld, PlayersContendForSharedCitiesWithTokensAndRefreshes)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("city-a"));
+    b.Request(2, Login("city-b"));
+    c.Request(2, Login("city-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    const std::string garrison1 = R"(Id: 101 CityId: 1 Owner { Id: 0 Name: "Garrison" Lv: 30 FightScore: 9000 } Produce: 0)";
+    const std::string birchs = R"(Id: 102 CityId: 2 Owner { Id: 10002 Name: "Birch" Lv: 34 Camp: 2 Time: 1798786675 FightScore: 19000 })";
+    const std::string garrison3 = R"(Id: 103 CityId: 3 Owner { Id: 0 Name: "Garrison" Lv: 40 FightScore: 12000 } Produce: 0)";
+    const std::string garrison4 = R"(Id: 104 CityId: 4 Owner { Id: 0 Name: "Garrison" Lv: 45 FightScore: 15000 } Produce: 0)";
+    const std::string ashs = R"(Id: 102 CityId: 2 Owner { Id: 10001 Name: "Ash" Lv: 36 Camp: 1 Time: 1798790400 FightScore: 21000 } Produce: 0)";
+    const struct
+    {
+        Connection* player;
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {&a, 91, "", "",
+         {{91, "OwnCity { Id: 0 } ShowCity { " + garrison1 + " } ShowCity { " + birchs + " Produce: 450 } ShowCity { " + garrison3 +
+                   " } Time: 1798794125"}}},
+        {&b, 91, "", "",
+         {{91, "OwnCity { " + birchs + " Produce: 450 } ShowCity { " + birchs + " Produce: 450 } ShowCity { " + garrison3 +
+                   " } ShowCity { " + garrison4 + " } Time: 0"}}},
+        {&a, 99, "", "",
+         {{33, "Gold: 10"}, {91, "ShowCity { " + garrison4 + " } ShowCity { " + garrison1 + " } ShowCity { " + birchs +
+                                     " Produce: 450 } Time: 1798794000"}}},
+        {&a, 99, "", "", {}},
+        {&b, 99, "", "", {}},
+        {&a, 92, "AttackCity", "Id: 999", {{92, "Id: 999 Result: 4"}}},
+        {&b, 92, "AttackCity", "Id: 101", {{92, "Id: 101 Result: 2"}}},
+        {&a, 92, "AttackCity", "Id: 103", {{92, "Id: 103 Result: 3"}}},
+        {&a, 92, "AttackCity", "Id: 102",
+         {{20, "Items { NetId: 7 ItemId: 122012 Num: 2 }"},
+          {92, R"(Id: 102 Result: 0 Owner { Team { Formation { Slot { Slot: 3 Id: 201 } } } )"
+               R"(Hero { PlayerId: 10002 Cid: 201 ActorId: 200405 Lv: 34 Quality: 3 } )"
+               R"(Info { Name: "Birch" Lv: 34 Score: 19000 Id: 10002 } })"}}},
+        {&c, 92, "AttackCity", "Id: 102", {{92, "Id: 102 Result: 1"}}},
+        {&c, 93, "AttackCityResult", "Result: 1", {}},
+        {&a, 94, "EnterCity", "Result: 1", {}},
+        {&a, 93, "AttackCityResult", "Result: 1", {{33, "Silver: 1450"}, {93, "Result: 1 Silver: 450"}}},
+        {&a, 94, "EnterCity", "Result: 1",
+         {{94, "Result: 1"}, {91, "OwnCity { " + ashs + " } ShowCity { " + garrison4 + " } ShowCity { " + garrison1 +
+                                      " } ShowCity { " + ashs + " } Time: 1798794000"}}},
+        {&b, 91, "", "",
+         {{91, "OwnCity { Id: 0 } ShowCity { " + ashs + " } ShowCity { " + garrison3 + " } ShowCity { " + garrison4 + " } Time: 0"}}},
+        {&a, 193, "", "", {}},
+        {&a, 96, "GiveUpCity", "Id: 101", {}},
+        {&a, 96, "GiveUpCity", "Id: 102", {{96, "Id: 102"}, {91, "OwnCity { Id: 0 }"}}},
+        {&b, 99, "", "",
+         {{91, "ShowCity { " + garrison1 + R"( } ShowCity { Id: 102 CityId: 2 Owner { Id: 0 } Produce: 0 } ShowCity { )" + garrison3 +
+                   " } Time: 1798794000"}}},
+        {&b, 193, "", "", {}},
+    };
+    auto kind = [](int id) {
+        switch (id)
+        {
+        case 20: return "ItemChange";
+        case 33: return "PlayerChange";
+        case 91: return "MyCityData";
+        case 92: return "AttackCity";
+        case 93: return "AttackCityResult";
+        case 94: return "EnterCity";
+        default: return "GiveUpCity";
+        }
+    };
+    // Each request taken before the next is sent: a refusal brings no answer to wait for.
+    int sent = 3;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.request);
+        row.player->Request(row.id, *row.request != '\0' ? PeerBody(row.requestClass, row.request) : std::string());
+        server.Command(R"({"cmd": "requests", "server": "GAME", "count": )" + std::to_string(++sent) + "}");
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [got, body] = row.player->Answer();
+            ASSERT_EQ(got, answerId);
+            EXPECT_EQ(PeerText(kind(answerId), body), text);
+        }
+    }
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 23})");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged :
+         {R"("refused": "20 gold to refresh, 10 held")", R"("refused": "a holder of a city cannot refresh")",
+          R"("refused": "no city 999")", R"("refused": "player 10002 holds a city")", R"("refused": "5 siege tokens needed")",
+          R"("refused": "city 102 is under attack")", R"("refused": "no city attack waits for its result")",
+          R"("refused": "no won city waits")", R"("refused": "no city silver to collect")",
+          R"("refused": "city 101 is not the player's")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}

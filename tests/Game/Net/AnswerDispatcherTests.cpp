@@ -117,7 +117,7 @@ TEST_F(Answers, TheStartValuesOfTheSharedState)
 TEST(AnswerStandIns, TheScreensStillStandingIn)
 {
     const std::vector<std::string> expected = {
-        "UICheckerboard", "UICity",
+        "UICheckerboard",
         "UIGuide",
         "UIOpenserCheckIn"};
     const auto left = gameui::StandInScreens();

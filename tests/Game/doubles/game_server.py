@@ -2014,6 +2014,182 @@ def answer_arena_info(world, server, request):
     return [(186, world.message("ArenaInfo", {"Slot": own["Slot"]} if own is not None else {}))]
 
 
+# City contention, shared by every signed-in player, from the world's "cities": {"list": [Msg.City
+# records, each with its "useNum" (siege tokens an attack costs) and "team" (the Msg.FightData
+# fields Hero, Team and Rune its defenders fight with); an Owner with Id 0 is a computer garrison],
+# "shown": cities offered at once, "refresh": seconds from a refresh to the next free one, "price":
+# gold a refresh costs before then}. A player's offer starts at its "city_offer" (the list's order)
+# and its next free refresh is its "city_refresh". A player holds one city at most; a won attack
+# seizes the city's silver not yet collected and offers the city until the player takes or leaves it.
+CITY_TOKEN = 122012
+
+
+def cities_of(world):
+    """The world's cities with their rules; the lock is held."""
+    cities = world.world.setdefault("cities", {})
+    cities.setdefault("list", [])
+    return cities
+
+
+def city_by_id(cities, city_id):
+    return next((city for city in cities["list"] if city.get("Id") == city_id), None)
+
+
+def city_held_by(cities, accid):
+    return next((city for city in cities["list"] if city.get("Owner", {}).get("Id", 0) == accid), None)
+
+
+def city_data_fields(world, server, own=True, shown=True):
+    """The player's Msg.MyCityData: its city (Id 0 for none), its offer and its next free refresh."""
+    cities = cities_of(world)
+    player = world.player(server)
+    fields = {}
+    if own:
+        held = city_held_by(cities, server.session["accid"])
+        fields["OwnCity"] = message_fields(held) if held is not None else {"Id": 0}
+    if shown:
+        listed = cities["list"]
+        count = min(int(cities.get("shown", 3)), len(listed))
+        start = player.get("city_offer", 0)
+        fields["ShowCity"] = [message_fields(listed[(start + at) % len(listed)]) for at in range(count)]
+        fields["Time"] = player.get("city_refresh", 0)
+    return fields
+
+
+def answer_city_data(world, server, request):
+    with world.lock:
+        fields = city_data_fields(world, server)
+    return [(91, world.message("MyCityData", fields))]
+
+
+def answer_fresh_city(world, server, request):
+    """The next cities of the list offered and the free refresh moved on; before it is due the
+    refresh costs the world's price in gold. A holder of a city cannot refresh."""
+    with world.lock:
+        cities = cities_of(world)
+        player = world.player(server)
+        if city_held_by(cities, server.session["accid"]) is not None:
+            return refuse(server, "a holder of a city cannot refresh")
+        now = world.clock.now()
+        answers = []
+        if now < player.get("city_refresh", 0):
+            price = int(cities.get("price", 20))
+            if player.get("Gold", 0) < price:
+                return refuse(server, "%d gold to refresh, %d held" % (price, player.get("Gold", 0)))
+            player["Gold"] = player.get("Gold", 0) - price
+            answers.append((33, world.message("PlayerChange", {"Gold": player["Gold"]})))
+        player["city_offer"] = player.get("city_offer", 0) + int(cities.get("shown", 3))
+        player["city_refresh"] = now + int(cities.get("refresh", 3600))
+        return answers + [(91, world.message("MyCityData", city_data_fields(world, server, own=False)))]
+
+
+def answer_city_produce(world, server, request):
+    """The own city's silver collected; without a city or silver, refused."""
+    with world.lock:
+        held = city_held_by(cities_of(world), server.session["accid"])
+        if held is None or held.get("Produce", 0) == 0:
+            return refuse(server, "no city silver to collect")
+        player = world.player(server)
+        player["Silver"] = player.get("Silver", 0) + held["Produce"]
+        held["Produce"] = 0
+        return [(33, world.message("PlayerChange", {"Silver": player["Silver"]})),
+                (91, world.message("MyCityData", city_data_fields(world, server, shown=False)))]
+
+
+def answer_attack_city(world, server, request):
+    """An attack on a city: Result 4 for a city the list lacks, 2 while the player holds a city, 1
+    while another player's attack on it runs, 3 short of its siege tokens; else the tokens spent and
+    0 with the defenders' line-up. The attack waits for its result."""
+    with world.lock:
+        cities = cities_of(world)
+        accid = server.session["accid"]
+        city = city_by_id(cities, request.Id)
+        bag = world.player(server).setdefault("bag", [])
+        stack = next((item for item in bag if item.get("ItemId") == CITY_TOKEN and item.get("Num", 0) > 0), None)
+        need = int(city.get("useNum", 1)) if city is not None else 0
+        if city is None:
+            result, reason = 4, "no city %d" % request.Id
+        elif city_held_by(cities, accid) is not None:
+            result, reason = 2, "player %d holds a city" % accid
+        elif city.get("attacker", accid) != accid:
+            result, reason = 1, "city %d is under attack" % request.Id
+        elif (stack["Num"] if stack is not None else 0) < need:
+            result, reason = 3, "%d siege tokens needed" % need
+        else:
+            result, reason = 0, ""
+        if result != 0:
+            refuse(server, reason)
+            return [(92, world.message("AttackCity", {"Id": request.Id, "Result": result}))]
+        city["attacker"] = accid
+        server.session["city_attack"] = request.Id
+        owner = city.get("Owner", {})
+        defenders = dict(message_fields(city.get("team", {})))
+        defenders["Info"] = {"Name": owner.get("Name", ""), "Lv": owner.get("Lv", 0), "Score": owner.get("FightScore", 0),
+                             "Id": owner.get("Id", 0)}
+        stack["Num"] -= need
+        frame_id, name, fields = bag_change(bag, stack)
+        return [(frame_id, world.message(name, fields)),
+                (92, world.message("AttackCity", {"Id": request.Id, "Result": 0, "Owner": defenders}))]
+
+
+def answer_attack_city_result(world, server, request):
+    """The end of the player's attack: a win (Result 1) seizes the silver the city holds for its
+    holder and offers the city; answered with the result and the silver. Without a running attack,
+    or with a Result other than 1 or 2, refused."""
+    city_id = server.session.pop("city_attack", None)
+    if city_id is None or request.Result not in (1, 2):
+        return refuse(server, "no city attack waits for its result" if city_id is None else "Result is 1 or 2")
+    with world.lock:
+        city = city_by_id(cities_of(world), city_id)
+        city.pop("attacker", None)
+        answers = []
+        seized = 0
+        if request.Result == 1:
+            seized = city.get("Produce", 0)
+            city["Produce"] = 0
+            server.session["city_won"] = city_id
+            if seized:
+                player = world.player(server)
+                player["Silver"] = player.get("Silver", 0) + seized
+                answers.append((33, world.message("PlayerChange", {"Silver": player["Silver"]})))
+        return answers + [(93, world.message("AttackCityResult", {"Result": request.Result, "Silver": seized}))]
+
+
+def answer_enter_city(world, server, request):
+    """After a won attack: Result 1 takes the city (its former holder's or garrison's hold ends, the
+    player's "team" defends it), 2 leaves it as it is; both answered, the taking with the new city
+    data. Without a won attack waiting, refused."""
+    city_id = server.session.get("city_won")
+    if city_id is None or request.Result not in (1, 2):
+        return refuse(server, "no won city waits" if city_id is None else "Result is 1 or 2")
+    del server.session["city_won"]
+    if request.Result == 2:
+        return [(94, world.message("EnterCity", {"Result": 2}))]
+    with world.lock:
+        city = city_by_id(cities_of(world), city_id)
+        if city.get("Owner", {}).get("Id", 0) == 0:
+            city.setdefault("garrison", {"Owner": city.get("Owner", {"Id": 0}), "team": city.get("team", {})})
+        player = world.player(server)
+        city["Owner"] = {"Id": server.session["accid"], "Name": player.get("Nickname", ""), "Lv": player.get("Lv", 0),
+                         "Camp": player.get("Faction", 0), "Time": world.clock.now(),
+                         "FightScore": player.get("FightCapability", 0)}
+        city["team"] = player.get("team", {})
+        return [(94, world.message("EnterCity", {"Result": 1})),
+                (91, world.message("MyCityData", city_data_fields(world, server)))]
+
+
+def answer_give_up_city(world, server, request):
+    """The own city given back to its garrison (its silver not collected is lost); another city refused."""
+    with world.lock:
+        city = city_by_id(cities_of(world), request.Id)
+        if city is None or city.get("Owner", {}).get("Id", 0) != server.session["accid"]:
+            return refuse(server, "city %d is not the player's" % request.Id)
+        garrison = city.pop("garrison", {"Owner": {"Id": 0}, "team": {}})
+        city["Owner"], city["team"], city["Produce"] = garrison["Owner"], garrison["team"], 0
+        return [(96, world.message("GiveUpCity", {"Id": request.Id})),
+                (91, world.message("MyCityData", city_data_fields(world, server, shown=False)))]
+
+
 # Team battle rooms, shared by every signed-in player: the hall's rooms (page by page, ROOM_PAGE a
 # page), each with its owner and members on two teams; joining, leaving and readiness are told to
 # every other member, and a room's change to the players in the hall, on their own connections.
@@ -2616,6 +2792,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              48: answer_equipt_jewel, 35: answer_cancel_jewel, 69: answer_runes, 68: answer_change_rune,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
+             91: answer_city_data, 99: answer_fresh_city, 193: answer_city_produce, 92: answer_attack_city,
+             93: answer_attack_city_result, 94: answer_enter_city, 96: answer_give_up_city,
              160: answer_pvp_sign_up, 161: answer_pvp_cancel,
              163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
              168: answer_enter_room, 170: answer_exit_room, 173: answer_room_ready,
