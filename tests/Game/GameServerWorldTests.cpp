@@ -1922,3 +1922,95 @@ TEST_F(GameServerContentionWorld, PlayersContendForSharedCitiesWithTokensAndRefr
           R"("refused": "city 101 is not the player's")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
+
+// A room's seats, posts, readiness, kick and start (arena.json): B and C join by quick match, B
+// moves to team 2 (C's move to that seat, and to a team the room lacks, refused), takes post 2;
+// the owner's start waits for every member's readiness (C withdraws its own); the owner's kick
+// puts C out (B's kick, and the owner's of itself, refused); the start sends both line-ups to
+// both, and a quick match finds no preparing room left.
+TEST_F(GameServerArenaWorld, RoomSeatsPostsKicksAndTheOwnersStart)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    struct Heard
+    {
+        Connection* player;
+        int id;
+        const char* kind;
+        std::string text;
+    };
+    struct Row
+    {
+        Connection* player;
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<Heard> heard; // in order, the requester's own answers among them
+    };
+    auto member = [](const char* head, int slot, int post, int ready, int team, int score) {
+        return std::string(head) + " Slot: " + std::to_string(slot) + " Post: " + std::to_string(post) + " Ready: " +
+               std::to_string(ready) + " Team: " + std::to_string(team) + " FightScore: " + std::to_string(score);
+    };
+    const char* ash = R"(PlayerId: 10001 Name: "Ash" Lv: 36 Head: 0 Camp: 0)";
+    const char* birch = R"(PlayerId: 10002 Name: "Birch" Lv: 34 Head: 0 Camp: 0)";
+    const char* cedar = R"(PlayerId: 10003 Name: "Cedar" Lv: 30 Head: 0 Camp: 0)";
+    const std::string room = R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Id: 1 MaxNum: 6 )";
+    const std::string ashSeat = "Players { " + member(ash, 1, 0, 0, 1, 21000) + " } ";
+    const std::string birchSeat = "Players { " + member(birch, 2, 0, 0, 1, 19000) + " } ";
+    const std::string birchMoved = member(birch, 1, 0, 0, 2, 19000), birchPost = member(birch, 1, 2, 0, 2, 19000),
+                      birchReady = member(birch, 1, 2, 1, 2, 19000);
+    const std::string cedarSeat = member(cedar, 3, 0, 0, 1, 15000), cedarReady = member(cedar, 3, 0, 1, 1, 15000);
+    const Row rows[] = {
+        {&a, 165, "CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)",
+         {{&a, 174, "Room", "State: 0 " + ashSeat + room + "CurNum: 1 Owner: 10001"}}},
+        {&b, 166, "", "", {{&a, 176, "RoomPlayer", member(birch, 2, 0, 0, 1, 19000)},
+          {&b, 174, "Room", "State: 0 " + ashSeat + birchSeat + room + "CurNum: 2 Owner: 10001"}}},
+        {&c, 166, "", "", {{&a, 176, "RoomPlayer", cedarSeat}, {&b, 176, "RoomPlayer", cedarSeat},
+          {&c, 174, "Room", "State: 0 " + ashSeat + birchSeat + "Players { " + cedarSeat + " } " + room + "CurNum: 3 Owner: 10001"}}},
+        {&b, 177, "RoomSlot", "Team: 2 Slot: 1",
+         {{&a, 176, "RoomPlayer", birchMoved}, {&c, 176, "RoomPlayer", birchMoved}, {&b, 176, "RoomPlayer", birchMoved}}},
+        {&c, 177, "RoomSlot", "Team: 2 Slot: 1", {}},
+        {&c, 177, "RoomSlot", "Team: 3 Slot: 1", {}},
+        {&b, 172, "SelectPost", "Post: 2",
+         {{&a, 176, "RoomPlayer", birchPost}, {&c, 176, "RoomPlayer", birchPost}, {&b, 176, "RoomPlayer", birchPost}}},
+        {&a, 173, "RoomReady", "Guild: 0", {}},
+        {&b, 173, "RoomReady", "Guild: 0",
+         {{&a, 176, "RoomPlayer", birchReady}, {&c, 176, "RoomPlayer", birchReady}, {&b, 176, "RoomPlayer", birchReady}}},
+        {&c, 173, "RoomReady", "Guild: 0",
+         {{&a, 176, "RoomPlayer", cedarReady}, {&b, 176, "RoomPlayer", cedarReady}, {&c, 176, "RoomPlayer", cedarReady}}},
+        {&c, 185, "", "", {{&a, 176, "RoomPlayer", cedarSeat}, {&b, 176, "RoomPlayer", cedarSeat}, {&c, 176, "RoomPlayer", cedarSeat}}},
+        {&b, 169, "KickPlayer", "Id: 10003", {}},
+        {&a, 169, "KickPlayer", "Id: 10001", {}},
+        {&a, 169, "KickPlayer", "Id: 10003",
+         {{&b, 179, "DelRoomPlayer", "Id: 10003"}, {&c, 179, "DelRoomPlayer", "Id: 10003"}, {&a, 179, "DelRoomPlayer", "Id: 10003"}}},
+        {&a, 173, "RoomReady", "Guild: 0",
+         {{&b, 182, "TeamPkData",
+           R"(Lplayers { Info { Name: "Ash" Lv: 36 Head: 0 Score: 21000 Id: 10001 } Post: 0 } )"
+           R"(Rplayers { Info { Name: "Birch" Lv: 34 Head: 0 Score: 19000 Id: 10002 } Post: 2 })"},
+          {&a, 182, "TeamPkData",
+           R"(Lplayers { Info { Name: "Ash" Lv: 36 Head: 0 Score: 21000 Id: 10001 } Post: 0 } )"
+           R"(Rplayers { Info { Name: "Birch" Lv: 34 Head: 0 Score: 19000 Id: 10002 } Post: 2 })"}}},
+        {&c, 166, "", "", {}},
+    };
+    // Each request taken before the next is sent: a refusal brings no answer to wait for.
+    int sent = 3;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.request);
+        row.player->Request(row.id, *row.request != '\0' ? PeerBody(row.requestClass, row.request) : std::string());
+        server.Command(R"({"cmd": "requests", "server": "GAME", "count": )" + std::to_string(++sent) + "}");
+        for (const Heard& heard : row.heard)
+            EXPECT_EQ(Next(*heard.player, heard.id, heard.kind), heard.text) << heard.kind;
+    }
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 19})");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged :
+         {R"("refused": "seat 1 of team 2 is taken")", R"("refused": "room 1 has no seat 1 of team 3")",
+          R"("refused": "members [10002, 10003] are not ready")", R"("refused": "player 10002 owns no room")",
+          R"("refused": "player 10001 cannot be kicked from room 1")", R"("refused": "no room to join quickly")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}

@@ -2354,21 +2354,143 @@ def answer_exit_room(world, server, request):
     return [(179, left)]
 
 
+def member_of(room, accid):
+    return next(m for m in room["Players"] if m["PlayerId"] == accid)
+
+
 def answer_room_ready(world, server, request):
-    """A member other than the owner toggles readiness, told to every member."""
+    """A member other than the owner toggles readiness, told to every member; the owner's starts the
+    fight once every other member is ready (start_room_fight)."""
     accid = server.session["accid"]
     with world.lock:
         room = room_of_player(rooms_of(world), accid)
         if room is None:
             return refuse(server, "player %d is in no room" % accid)
         if room["Owner"] == accid:
-            return refuse(server, "the owner starts the fight, which this double does not play")
-        member = next(m for m in room["Players"] if m["PlayerId"] == accid)
-        member["Ready"] = 0 if member["Ready"] else 1
-        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
-        ready = world.message("RoomPlayer", member)
+            started = start_room_fight(world, server, room)
+            if started is None:
+                return []
+            start, news, others, hall = started
+        else:
+            member = member_of(room, accid)
+            member["Ready"] = 0 if member["Ready"] else 1
+            others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+            ready = world.message("RoomPlayer", member)
+    if room["Owner"] == accid:
+        push(world, others, 182, start)
+        push(world, hall, 178, news)
+        return [(182, start)]
     push(world, others, 176, ready)
     return [(176, ready)]
+
+
+def member_line_up(world, member):
+    """A member's Msg.FightData: its player's "team" (Hero, Team, Rune), its head and its post."""
+    player = world.world["players"][str(member["PlayerId"])]
+    fields = dict(message_fields(player.get("team", {})))
+    fields["Info"] = {"Name": member["Name"], "Lv": member["Lv"], "Head": member["Head"], "Score": member["FightScore"],
+                      "Id": member["PlayerId"]}
+    fields["Post"] = member["Post"]
+    return fields
+
+
+def start_room_fight(world, server, room):
+    """The owner's start (the lock is held): None, refused, while another member is not ready; else
+    the room fights, and what to send: both line-ups (team 1 left, team 2 right; a matching room's
+    right side is the server's to find, empty here) for every member, the room's state for the hall,
+    and the two lists of receivers."""
+    waiting = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != room["Owner"] and not m["Ready"]]
+    if waiting:
+        refuse(server, "members %s are not ready" % waiting)
+        return None
+    room["State"] = 1
+    line_ups = {"Lplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 1],
+                "Rplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 2]}
+    members = [m["PlayerId"] for m in room["Players"]]
+    return (world.message("TeamPkData", line_ups), world.message("HallRoom", hall_room_fields(room)),
+            [member for member in members if member != room["Owner"]], sorted(world.hall - set(members)))
+
+
+def answer_cancel_ready(world, server, request):
+    """A member's readiness withdrawn, told to every member."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None:
+            return refuse(server, "player %d is in no room" % accid)
+        member = member_of(room, accid)
+        member["Ready"] = 0
+        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+        news = world.message("RoomPlayer", member)
+    push(world, others, 176, news)
+    return [(176, news)]
+
+
+def answer_quick_game(world, server, request):
+    """The first preparing room without a password that has a free seat, joined as by its id."""
+    with world.lock:
+        rooms = rooms_of(world)
+        room = next((room for room in rooms["rooms"]
+                     if room["State"] == 0 and not room["Password"] and free_seat(room) is not None), None)
+        if room is None:
+            return refuse(server, "no room to join quickly")
+        request = CLASSES["Msg.EnterRoom"](Id=room["Id"])
+    return answer_enter_room(world, server, request)
+
+
+def answer_change_slot(world, server, request):
+    """A member moves to a free seat (team 2 only in a custom room), told to every member; a seat
+    taken, or one the room lacks, is refused."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None:
+            return refuse(server, "player %d is in no room" % accid)
+        teams = (1,) if room["Type"] == 1 else (1, 2)
+        if request.Team not in teams or not 1 <= request.Slot <= ROOM_SEATS:
+            return refuse(server, "room %d has no seat %d of team %d" % (room["Id"], request.Slot, request.Team))
+        if any(m["Team"] == request.Team and m["Slot"] == request.Slot for m in room["Players"]):
+            return refuse(server, "seat %d of team %d is taken" % (request.Slot, request.Team))
+        member = member_of(room, accid)
+        member["Team"], member["Slot"], member["Ready"] = request.Team, request.Slot, 0
+        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+        news = world.message("RoomPlayer", member)
+    push(world, others, 176, news)
+    return [(176, news)]
+
+
+def answer_select_post(world, server, request):
+    """A member's post, told to every member."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None:
+            return refuse(server, "player %d is in no room" % accid)
+        member = member_of(room, accid)
+        member["Post"] = request.Post
+        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+        news = world.message("RoomPlayer", member)
+    push(world, others, 176, news)
+    return [(176, news)]
+
+
+def answer_kick_player(world, server, request):
+    """The owner puts a member out: every member, the kicked one too, hears of it, the hall of the
+    room; anyone else's kick, or of a player not in the room or of the owner, is refused."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None or room["Owner"] != accid:
+            return refuse(server, "player %d owns no room" % accid)
+        if request.Id == accid or not any(m["PlayerId"] == request.Id for m in room["Players"]):
+            return refuse(server, "player %d cannot be kicked from room %d" % (request.Id, room["Id"]))
+        members = [m["PlayerId"] for m in room["Players"]]
+        room["Players"] = [m for m in room["Players"] if m["PlayerId"] != request.Id]
+        gone, news = world.message("DelRoomPlayer", {"Id": request.Id}), world.message("HallRoom", hall_room_fields(room))
+        hall = sorted(world.hall - set(members))
+    push(world, [member for member in members if member != accid], 179, gone)
+    push(world, hall, 178, news)
+    return [(179, gone)]
 
 
 def answer_pvp_sign_up(world, server, request):
@@ -2797,6 +2919,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              160: answer_pvp_sign_up, 161: answer_pvp_cancel,
              163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
              168: answer_enter_room, 170: answer_exit_room, 173: answer_room_ready,
+             166: answer_quick_game, 177: answer_change_slot, 172: answer_select_post, 169: answer_kick_player,
+             185: answer_cancel_ready,
              67: answer_chapter_box, 73: answer_dungeon_clean,
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
