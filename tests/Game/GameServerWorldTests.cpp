@@ -2014,3 +2014,45 @@ TEST_F(GameServerArenaWorld, RoomSeatsPostsKicksAndTheOwnersStart)
           R"("refused": "player 10001 cannot be kicked from room 1")", R"("refused": "no room to join quickly")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
+
+// Two members asking for the same seat at once (arena.json): the double takes one request after
+// the other, so one of B and C gets the seat and the other is refused; every member, the refused
+// one too, hears the same one change, the double's.
+TEST_F(GameServerArenaWorld, ASeatAskedForTwiceAtOnceGoesToOneAndEveryMemberHearsTheSame)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    a.Request(165, PeerBody("CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)"));
+    ASSERT_EQ(a.Answer().first, 174);
+    b.Request(166, "");
+    ASSERT_EQ(a.Answer().first, 176);
+    ASSERT_EQ(b.Answer().first, 174);
+    c.Request(166, "");
+    for (Connection* member : {&a, &b})
+        ASSERT_EQ(member->Answer().first, 176);
+    ASSERT_EQ(c.Answer().first, 174);
+
+    const std::string seat = PeerBody("RoomSlot", "Team: 2 Slot: 1");
+    b.Request(177, seat);
+    c.Request(177, seat);
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 8})");
+    std::vector<std::string> heard;
+    for (Connection* member : {&a, &b, &c})
+        heard.push_back(Next(*member, 176, "RoomPlayer"));
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(heard[1], heard[2]);
+    EXPECT_NE(heard[0].find("Slot: 1 Post: 0 Ready: 0 Team: 2"), std::string::npos) << heard[0];
+    const bool bWon = heard[0].find("PlayerId: 10002") != std::string::npos;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(bWon ? R"("PlayerId": 10003, "Name": "Cedar", "Lv": 30, "Head": 0, "Camp": 0, "Team": 1, "Slot": 3)"
+                              : R"("PlayerId": 10002, "Name": "Birch", "Lv": 34, "Head": 0, "Camp": 0, "Team": 1, "Slot": 2)"),
+              std::string::npos)
+        << "the refused member keeps its seat\n"
+        << world;
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find(R"("refused": "seat 1 of team 2 is taken")"), std::string::npos) << lines;
+}
