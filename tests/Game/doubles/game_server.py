@@ -2120,6 +2120,10 @@ def answer_attack_city(world, server, request):
         if result != 0:
             refuse(server, reason)
             return [(92, world.message("AttackCity", {"Id": request.Id, "Result": result}))]
+        # An attack left without its result frees its city for others.
+        earlier = city_by_id(cities, server.session.get("city_attack"))
+        if earlier is not None:
+            earlier.pop("attacker", None)
         city["attacker"] = accid
         server.session["city_attack"] = request.Id
         owner = city.get("Owner", {})
