@@ -2056,3 +2056,52 @@ TEST_F(GameServerArenaWorld, ASeatAskedForTwiceAtOnceGoesToOneAndEveryMemberHear
     const std::string lines = ReadFile(log.File("requests.log"));
     EXPECT_NE(lines.find(R"("refused": "seat 1 of team 2 is taken")"), std::string::npos) << lines;
 }
+
+// The owner's kick of C while C readies, at once (arena.json): whichever the double takes first,
+// every member ends hearing C put out, the room without C, and C's readiness either told before
+// the kick or refused after it.
+TEST_F(GameServerArenaWorld, AKickWhileTheMemberReadiesLeavesEveryMemberWithTheDoublesRoom)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    a.Request(165, PeerBody("CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)"));
+    ASSERT_EQ(a.Answer().first, 174);
+    b.Request(166, "");
+    ASSERT_EQ(a.Answer().first, 176);
+    ASSERT_EQ(b.Answer().first, 174);
+    c.Request(166, "");
+    for (Connection* member : {&a, &b})
+        ASSERT_EQ(member->Answer().first, 176);
+    ASSERT_EQ(c.Answer().first, 174);
+
+    c.Request(173, PeerBody("RoomReady", "Guild: 0"));
+    a.Request(169, PeerBody("KickPlayer", "Id: 10003"));
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 8})");
+    std::vector<int> readiesHeard;
+    for (Connection* member : {&a, &b, &c})
+    {
+        int readies = 0;
+        for (;;)
+        {
+            auto [id, body] = member->Answer();
+            if (id == 179)
+            {
+                EXPECT_EQ(PeerText("DelRoomPlayer", body), "Id: 10003");
+                break;
+            }
+            ASSERT_EQ(id, 176) << "only C's readiness comes before the kick";
+            EXPECT_NE(PeerText("RoomPlayer", body).find("PlayerId: 10003"), std::string::npos);
+            ++readies;
+        }
+        readiesHeard.push_back(readies);
+    }
+    EXPECT_TRUE(readiesHeard == std::vector<int>({0, 0, 0}) || readiesHeard == std::vector<int>({1, 1, 1}));
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_EQ(world.find(R"("PlayerId": 10003, "Name": "Cedar", "Lv": 30, "Head": 0)"), std::string::npos) << world;
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_EQ(readiesHeard[0] == 0, lines.find(R"("refused": "player 10003 is in no room")") != std::string::npos) << lines;
+}

@@ -585,6 +585,8 @@ class GameWorld:
         # The team rooms' players' connections (accid: (server, socket)) and the players in the hall.
         self.room_clients = {}
         self.hall = set()
+        # Held through a room request's change and every frame it sends (room_ordered).
+        self.room_order = threading.Lock()
         self.silent = False
         # Suggested names handed out so far.
         self.names_given = 0
@@ -2497,6 +2499,18 @@ def answer_kick_player(world, server, request):
     return [(179, gone)]
 
 
+def room_ordered(handler):
+    """A room request whose change and frames, the requester's own answers last, go out before
+    any other room request's: a member never hears its own answer after a later change (a kick
+    after its readiness, say)."""
+    def ordered(world, server, request):
+        with world.room_order:
+            for answer_id, body in handler(world, server, request):
+                server.send_answer(server.connection.client, answer_id, body)
+        return []
+    return ordered
+
+
 def answer_pvp_sign_up(world, server, request):
     """A PvP sign-up joins the queue once; unanswered: a match, when found, comes as its own message."""
     with world.lock:
@@ -2921,10 +2935,6 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              91: answer_city_data, 99: answer_fresh_city, 193: answer_city_produce, 92: answer_attack_city,
              93: answer_attack_city_result, 94: answer_enter_city, 96: answer_give_up_city,
              160: answer_pvp_sign_up, 161: answer_pvp_cancel,
-             163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
-             168: answer_enter_room, 170: answer_exit_room, 173: answer_room_ready,
-             166: answer_quick_game, 177: answer_change_slot, 172: answer_select_post, 169: answer_kick_player,
-             185: answer_cancel_ready,
              67: answer_chapter_box, 73: answer_dungeon_clean,
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
@@ -2934,6 +2944,11 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              88: answer_open_refine, 87: answer_refine,
              9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide,
              107: answer_lookup_info, 108: answer_del_friend, 218: answer_buy_grow_up, 219: answer_get_grow_up_prize}
+# The team rooms' requests, each in room order.
+EXCHANGES.update({room_id: room_ordered(handler) for room_id, handler in {
+    163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
+    168: answer_enter_room, 170: answer_exit_room, 173: answer_room_ready, 166: answer_quick_game,
+    177: answer_change_slot, 172: answer_select_post, 169: answer_kick_player, 185: answer_cancel_ready}.items()})
 
 
 def world_path(name):
