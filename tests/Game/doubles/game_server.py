@@ -276,10 +276,10 @@ class Server:
                 body = self.record(msg_id, payload)
                 if self.responder is not None:
                     with self.accepted:
-                        fault = self.requests[-1]["fault"]
+                        fault = self.connection.request["fault"]
                     answers = self.responder(self, msg_id, body, fault)
                     with self.accepted:
-                        fault, refused = self.requests[-1]["fault"], self.requests[-1].get("refused", "")
+                        fault, refused = self.connection.request["fault"], self.connection.request.get("refused", "")
                     REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused)
                     self.count_logged()
                     for answer_id, answer in answers:
@@ -320,7 +320,9 @@ class Server:
         if msg_id == 1 and self.name != "GAME":
             fault = "heartbeat on " + self.name
         with self.accepted:
-            self.requests.append({"id": msg_id, "length": len(payload), "body": body.hex(), "fault": fault})
+            # The connection's own record: another connection's request may be appended meanwhile.
+            self.connection.request = {"id": msg_id, "length": len(payload), "body": body.hex(), "fault": fault}
+            self.requests.append(self.connection.request)
             self.accepted.notify_all()
         if self.responder is None:  # else logged once the responder has judged it
             REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault)
@@ -619,7 +621,7 @@ class GameWorld:
         handler = EXCHANGES.get(msg_id)
         frames = handler(self, server, request) if handler is not None else []
         with server.accepted:
-            refused = bool(server.requests[-1].get("refused"))
+            refused = bool(server.connection.request.get("refused"))
         return frames + self.clock_turns(msg_id) if frames and not refused else frames
 
     def clock_turns(self, msg_id):
@@ -651,7 +653,7 @@ class GameWorld:
 
     def fault(self, server, msg_id, text):
         with server.accepted:
-            server.requests[-1]["fault"] = text
+            server.connection.request["fault"] = text
         return []
 
     def server_list(self):
@@ -788,7 +790,7 @@ def answer_create_player(world, server, request):
 def refuse(server, reason):
     """A request the server turns down as a real one would: logged with the reason, the world unchanged."""
     with server.accepted:
-        server.requests[-1]["refused"] = reason
+        server.connection.request["refused"] = reason
     return []
 
 
