@@ -17,7 +17,6 @@ std::deque<std::string> s_Calls;
 uint64_t s_CallCount = 0;
 
 constexpr const char* kStandInScreens[] = {
-    "UICity",
     "UIGuide",
 };
 }

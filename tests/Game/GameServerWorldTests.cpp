@@ -1850,3 +1850,294 @@ TEST_F(GameServerDailyWorld, BoardThrowsFollowTheSeedAndTheQuizIsPaidOnceADay)
     for (const char* after : {R"("throws": [3, 2, 4])", R"("quiz_runs": [{"gold": 25, "right": 2}])"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
 }
+
+namespace
+{
+class GameServerContentionWorld : public WorldDoubleTest
+{
+protected:
+    GameServerContentionWorld() : WorldDoubleTest("contention.json") {}
+};
+}
+
+// The cities shared by three players (contention.json): the data by holder, a paid refresh and the
+// next one refused for want of gold, a holder's refresh refused, the attack's refusals (an unknown
+// city, a holder, a city under another attack, too few tokens), A's attack on B's city spending
+// two tokens for B's line-up, the win seizing B's silver and the city taken; B sees it lost, A
+// gives it up, a free refresh, and results and collections without their cause refused.
+TEST_F(GameServerContentionWorld, PlayersContendForSharedCitiesWithTokensAndRefreshes)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("city-a"));
+    b.Request(2, Login("city-b"));
+    c.Request(2, Login("city-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    const std::string garrison1 = R"(Id: 101 CityId: 1 Owner { Id: 0 Name: "Garrison" Lv: 30 FightScore: 9000 } Produce: 0)";
+    const std::string birchs = R"(Id: 102 CityId: 2 Owner { Id: 10002 Name: "Birch" Lv: 34 Camp: 2 Time: 1798786675 FightScore: 19000 })";
+    const std::string garrison3 = R"(Id: 103 CityId: 3 Owner { Id: 0 Name: "Garrison" Lv: 40 FightScore: 12000 } Produce: 0)";
+    const std::string garrison4 = R"(Id: 104 CityId: 4 Owner { Id: 0 Name: "Garrison" Lv: 45 FightScore: 15000 } Produce: 0)";
+    const std::string ashs = R"(Id: 102 CityId: 2 Owner { Id: 10001 Name: "Ash" Lv: 36 Camp: 1 Time: 1798790400 FightScore: 21000 } Produce: 0)";
+    const struct
+    {
+        Connection* player;
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {&a, 91, "", "",
+         {{91, "OwnCity { Id: 0 } ShowCity { " + garrison1 + " } ShowCity { " + birchs + " Produce: 450 } ShowCity { " + garrison3 +
+                   " } Time: 1798794125"}}},
+        {&b, 91, "", "",
+         {{91, "OwnCity { " + birchs + " Produce: 450 } ShowCity { " + birchs + " Produce: 450 } ShowCity { " + garrison3 +
+                   " } ShowCity { " + garrison4 + " } Time: 0"}}},
+        {&a, 99, "", "",
+         {{33, "Gold: 10"}, {91, "ShowCity { " + garrison4 + " } ShowCity { " + garrison1 + " } ShowCity { " + birchs +
+                                     " Produce: 450 } Time: 1798794000"}}},
+        {&a, 99, "", "", {}},
+        {&b, 99, "", "", {}},
+        {&a, 92, "AttackCity", "Id: 999", {{92, "Id: 999 Result: 4"}}},
+        {&b, 92, "AttackCity", "Id: 101", {{92, "Id: 101 Result: 2"}}},
+        {&a, 92, "AttackCity", "Id: 103", {{92, "Id: 103 Result: 3"}}},
+        {&a, 92, "AttackCity", "Id: 102",
+         {{20, "Items { NetId: 7 ItemId: 122012 Num: 2 }"},
+          {92, R"(Id: 102 Result: 0 Owner { Team { Formation { Slot { Slot: 3 Id: 201 } } } )"
+               R"(Hero { PlayerId: 10002 Cid: 201 ActorId: 200405 Lv: 34 Quality: 3 } )"
+               R"(Info { Name: "Birch" Lv: 34 Score: 19000 Id: 10002 } })"}}},
+        {&c, 92, "AttackCity", "Id: 102", {{92, "Id: 102 Result: 1"}}},
+        {&c, 93, "AttackCityResult", "Result: 1", {}},
+        {&a, 94, "EnterCity", "Result: 1", {}},
+        {&a, 93, "AttackCityResult", "Result: 1", {{33, "Silver: 1450"}, {93, "Result: 1 Silver: 450"}}},
+        {&a, 94, "EnterCity", "Result: 1",
+         {{94, "Result: 1"}, {91, "OwnCity { " + ashs + " } ShowCity { " + garrison4 + " } ShowCity { " + garrison1 +
+                                      " } ShowCity { " + ashs + " } Time: 1798794000"}}},
+        {&b, 91, "", "",
+         {{91, "OwnCity { Id: 0 } ShowCity { " + ashs + " } ShowCity { " + garrison3 + " } ShowCity { " + garrison4 + " } Time: 0"}}},
+        {&a, 193, "", "", {}},
+        {&a, 96, "GiveUpCity", "Id: 101", {}},
+        {&a, 96, "GiveUpCity", "Id: 102", {{96, "Id: 102"}, {91, "OwnCity { Id: 0 }"}}},
+        {&b, 99, "", "",
+         {{91, "ShowCity { " + garrison1 + R"( } ShowCity { Id: 102 CityId: 2 Owner { Id: 0 } Produce: 0 } ShowCity { )" + garrison3 +
+                   " } Time: 1798794000"}}},
+        {&b, 193, "", "", {}},
+    };
+    auto kind = [](int id) {
+        switch (id)
+        {
+        case 20: return "ItemChange";
+        case 33: return "PlayerChange";
+        case 91: return "MyCityData";
+        case 92: return "AttackCity";
+        case 93: return "AttackCityResult";
+        case 94: return "EnterCity";
+        default: return "GiveUpCity";
+        }
+    };
+    // Each request taken before the next is sent: a refusal brings no answer to wait for.
+    int sent = 3;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.request);
+        row.player->Request(row.id, *row.request != '\0' ? PeerBody(row.requestClass, row.request) : std::string());
+        server.Command(R"({"cmd": "requests", "server": "GAME", "count": )" + std::to_string(++sent) + "}");
+        for (const auto& [answerId, text] : row.answers)
+        {
+            auto [got, body] = row.player->Answer();
+            ASSERT_EQ(got, answerId);
+            EXPECT_EQ(PeerText(kind(answerId), body), text);
+        }
+    }
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 23})");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged :
+         {R"("refused": "20 gold to refresh, 10 held")", R"("refused": "a holder of a city cannot refresh")",
+          R"("refused": "no city 999")", R"("refused": "player 10002 holds a city")", R"("refused": "5 siege tokens needed")",
+          R"("refused": "city 102 is under attack")", R"("refused": "no city attack waits for its result")",
+          R"("refused": "no won city waits")", R"("refused": "no city silver to collect")",
+          R"("refused": "city 101 is not the player's")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// A room's seats, posts, readiness, kick and start (arena.json): B and C join by quick match, B
+// moves to team 2 (C's move to that seat, and to a team the room lacks, refused), takes post 2;
+// the owner's start waits for every member's readiness (C withdraws its own); the owner's kick
+// puts C out (B's kick, and the owner's of itself, refused); the start sends both line-ups to
+// both, and a quick match finds no preparing room left.
+TEST_F(GameServerArenaWorld, RoomSeatsPostsKicksAndTheOwnersStart)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    struct Heard
+    {
+        Connection* player;
+        int id;
+        const char* kind;
+        std::string text;
+    };
+    struct Row
+    {
+        Connection* player;
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<Heard> heard; // in order, the requester's own answers among them
+    };
+    auto member = [](const char* head, int slot, int post, int ready, int team, int score) {
+        return std::string(head) + " Slot: " + std::to_string(slot) + " Post: " + std::to_string(post) + " Ready: " +
+               std::to_string(ready) + " Team: " + std::to_string(team) + " FightScore: " + std::to_string(score);
+    };
+    const char* ash = R"(PlayerId: 10001 Name: "Ash" Lv: 36 Head: 0 Camp: 0)";
+    const char* birch = R"(PlayerId: 10002 Name: "Birch" Lv: 34 Head: 0 Camp: 0)";
+    const char* cedar = R"(PlayerId: 10003 Name: "Cedar" Lv: 30 Head: 0 Camp: 0)";
+    const std::string room = R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Id: 1 MaxNum: 6 )";
+    const std::string ashSeat = "Players { " + member(ash, 1, 0, 0, 1, 21000) + " } ";
+    const std::string birchSeat = "Players { " + member(birch, 2, 0, 0, 1, 19000) + " } ";
+    const std::string birchMoved = member(birch, 1, 0, 0, 2, 19000), birchPost = member(birch, 1, 2, 0, 2, 19000),
+                      birchReady = member(birch, 1, 2, 1, 2, 19000);
+    const std::string cedarSeat = member(cedar, 3, 0, 0, 1, 15000), cedarReady = member(cedar, 3, 0, 1, 1, 15000);
+    const Row rows[] = {
+        {&a, 165, "CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)",
+         {{&a, 174, "Room", "State: 0 " + ashSeat + room + "CurNum: 1 Owner: 10001"}}},
+        {&b, 166, "", "", {{&a, 176, "RoomPlayer", member(birch, 2, 0, 0, 1, 19000)},
+          {&b, 174, "Room", "State: 0 " + ashSeat + birchSeat + room + "CurNum: 2 Owner: 10001"}}},
+        {&c, 166, "", "", {{&a, 176, "RoomPlayer", cedarSeat}, {&b, 176, "RoomPlayer", cedarSeat},
+          {&c, 174, "Room", "State: 0 " + ashSeat + birchSeat + "Players { " + cedarSeat + " } " + room + "CurNum: 3 Owner: 10001"}}},
+        {&b, 177, "RoomSlot", "Team: 2 Slot: 1",
+         {{&a, 176, "RoomPlayer", birchMoved}, {&c, 176, "RoomPlayer", birchMoved}, {&b, 176, "RoomPlayer", birchMoved}}},
+        {&c, 177, "RoomSlot", "Team: 2 Slot: 1", {}},
+        {&c, 177, "RoomSlot", "Team: 3 Slot: 1", {}},
+        {&b, 172, "SelectPost", "Post: 2",
+         {{&a, 176, "RoomPlayer", birchPost}, {&c, 176, "RoomPlayer", birchPost}, {&b, 176, "RoomPlayer", birchPost}}},
+        {&a, 173, "RoomReady", "Guild: 0", {}},
+        {&b, 173, "RoomReady", "Guild: 0",
+         {{&a, 176, "RoomPlayer", birchReady}, {&c, 176, "RoomPlayer", birchReady}, {&b, 176, "RoomPlayer", birchReady}}},
+        {&c, 173, "RoomReady", "Guild: 0",
+         {{&a, 176, "RoomPlayer", cedarReady}, {&b, 176, "RoomPlayer", cedarReady}, {&c, 176, "RoomPlayer", cedarReady}}},
+        {&c, 185, "", "", {{&a, 176, "RoomPlayer", cedarSeat}, {&b, 176, "RoomPlayer", cedarSeat}, {&c, 176, "RoomPlayer", cedarSeat}}},
+        {&b, 169, "KickPlayer", "Id: 10003", {}},
+        {&a, 169, "KickPlayer", "Id: 10001", {}},
+        {&a, 169, "KickPlayer", "Id: 10003",
+         {{&b, 179, "DelRoomPlayer", "Id: 10003"}, {&c, 179, "DelRoomPlayer", "Id: 10003"}, {&a, 179, "DelRoomPlayer", "Id: 10003"}}},
+        {&a, 173, "RoomReady", "Guild: 0",
+         {{&b, 182, "TeamPkData",
+           R"(Lplayers { Info { Name: "Ash" Lv: 36 Head: 0 Score: 21000 Id: 10001 } Post: 0 } )"
+           R"(Rplayers { Info { Name: "Birch" Lv: 34 Head: 0 Score: 19000 Id: 10002 } Post: 2 })"},
+          {&a, 182, "TeamPkData",
+           R"(Lplayers { Info { Name: "Ash" Lv: 36 Head: 0 Score: 21000 Id: 10001 } Post: 0 } )"
+           R"(Rplayers { Info { Name: "Birch" Lv: 34 Head: 0 Score: 19000 Id: 10002 } Post: 2 })"}}},
+        {&c, 166, "", "", {}},
+    };
+    // Each request taken before the next is sent: a refusal brings no answer to wait for.
+    int sent = 3;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.request);
+        row.player->Request(row.id, *row.request != '\0' ? PeerBody(row.requestClass, row.request) : std::string());
+        server.Command(R"({"cmd": "requests", "server": "GAME", "count": )" + std::to_string(++sent) + "}");
+        for (const Heard& heard : row.heard)
+            EXPECT_EQ(Next(*heard.player, heard.id, heard.kind), heard.text) << heard.kind;
+    }
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 19})");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged :
+         {R"("refused": "seat 1 of team 2 is taken")", R"("refused": "room 1 has no seat 1 of team 3")",
+          R"("refused": "members [10002, 10003] are not ready")", R"("refused": "player 10002 owns no room")",
+          R"("refused": "player 10001 cannot be kicked from room 1")", R"("refused": "no room to join quickly")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
+// Two members asking for the same seat at once (arena.json): the double takes one request after
+// the other, so one of B and C gets the seat and the other is refused; every member, the refused
+// one too, hears the same one change, the double's.
+TEST_F(GameServerArenaWorld, ASeatAskedForTwiceAtOnceGoesToOneAndEveryMemberHearsTheSame)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    a.Request(165, PeerBody("CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)"));
+    ASSERT_EQ(a.Answer().first, 174);
+    b.Request(166, "");
+    ASSERT_EQ(a.Answer().first, 176);
+    ASSERT_EQ(b.Answer().first, 174);
+    c.Request(166, "");
+    for (Connection* member : {&a, &b})
+        ASSERT_EQ(member->Answer().first, 176);
+    ASSERT_EQ(c.Answer().first, 174);
+
+    const std::string seat = PeerBody("RoomSlot", "Team: 2 Slot: 1");
+    b.Request(177, seat);
+    c.Request(177, seat);
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 8})");
+    std::vector<std::string> heard;
+    for (Connection* member : {&a, &b, &c})
+        heard.push_back(Next(*member, 176, "RoomPlayer"));
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(heard[1], heard[2]);
+    EXPECT_NE(heard[0].find("Slot: 1 Post: 0 Ready: 0 Team: 2"), std::string::npos) << heard[0];
+    const bool bWon = heard[0].find("PlayerId: 10002") != std::string::npos;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(bWon ? R"("PlayerId": 10003, "Name": "Cedar", "Lv": 30, "Head": 0, "Camp": 0, "Team": 1, "Slot": 3)"
+                              : R"("PlayerId": 10002, "Name": "Birch", "Lv": 34, "Head": 0, "Camp": 0, "Team": 1, "Slot": 2)"),
+              std::string::npos)
+        << "the refused member keeps its seat\n"
+        << world;
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find(R"("refused": "seat 1 of team 2 is taken")"), std::string::npos) << lines;
+}
+
+// The owner's kick of C while C readies, at once (arena.json): whichever the double takes first,
+// every member ends hearing C put out, the room without C, and C's readiness either told before
+// the kick or refused after it.
+TEST_F(GameServerArenaWorld, AKickWhileTheMemberReadiesLeavesEveryMemberWithTheDoublesRoom)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    a.Request(165, PeerBody("CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)"));
+    ASSERT_EQ(a.Answer().first, 174);
+    b.Request(166, "");
+    ASSERT_EQ(a.Answer().first, 176);
+    ASSERT_EQ(b.Answer().first, 174);
+    c.Request(166, "");
+    for (Connection* member : {&a, &b})
+        ASSERT_EQ(member->Answer().first, 176);
+    ASSERT_EQ(c.Answer().first, 174);
+
+    c.Request(173, PeerBody("RoomReady", "Guild: 0"));
+    a.Request(169, PeerBody("KickPlayer", "Id: 10003"));
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 8})");
+    std::vector<int> readiesHeard;
+    for (Connection* member : {&a, &b, &c})
+    {
+        int readies = 0;
+        for (;;)
+        {
+            auto [id, body] = member->Answer();
+            if (id == 179)
+            {
+                EXPECT_EQ(PeerText("DelRoomPlayer", body), "Id: 10003");
+                break;
+            }
+            ASSERT_EQ(id, 176) << "only C's readiness comes before the kick";
+            EXPECT_NE(PeerText("RoomPlayer", body).find("PlayerId: 10003"), std::string::npos);
+            ++readies;
+        }
+        readiesHeard.push_back(readies);
+    }
+    EXPECT_TRUE(readiesHeard == std::vector<int>({0, 0, 0}) || readiesHeard == std::vector<int>({1, 1, 1}));
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_EQ(world.find(R"("PlayerId": 10003, "Name": "Cedar", "Lv": 30, "Head": 0)"), std::string::npos) << world;
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_EQ(readiesHeard[0] == 0, lines.find(R"("refused": "player 10003 is in no room")") != std::string::npos) << lines;
+}

@@ -27,6 +27,7 @@
 #include "Game/UI/Shop/UIAltar.tav.h"
 #include "Game/UI/Chat/UIChat.tav.h"
 #include "Game/UI/City/UICity.tav.h"
+#include "Game/UI/City/UICityAttack.tav.h"
 #include "Game/UI/Email/UIMail.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
@@ -305,6 +306,15 @@ void OnChangeServer(Ref<NetworkMgr> manager, Ref<corlib::Stream>)
     UIGlobal::OnLoade2(String::New("Login"));
 }
 
+bool AttackPanelShown(Ref<gameui::UICity> screen)
+{
+    Ref<gameui::UICityAttack> panel = screen->cityAttack;
+    if (!ovrinengine::Object::op_Implicit(panel))
+        return false;
+    Ref<ovrinengine::GameObject> root = panel->ui_attack;
+    return ovrinengine::Object::op_Implicit(root) && root->get_activeSelf();
+}
+
 void OnMyCityData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
 {
     Log("MyCityData");
@@ -315,7 +325,7 @@ void OnMyCityData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
         Log("ownCity");
         city->set_OwnCity(answer->get_OwnCity());
         if (InFront(UI::CITY))
-            if (auto screen = Instance<gameui::UICity>(); screen.Get() != nullptr && screen->attackActive)
+            if (auto screen = Instance<gameui::UICity>(); screen.Get() != nullptr && AttackPanelShown(screen))
                 screen->UpdateAttackCity(answer->get_OwnCity());
     }
     if (answer->hasShowCity)

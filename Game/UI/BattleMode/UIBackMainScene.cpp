@@ -4,9 +4,10 @@
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
+#include "Game/UI/City/UICity.tav.h"
+#include "Game/UI/City/UICityAttack.tav.h"
 #include "Game/UI/LabelText.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
-#include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIBase.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
@@ -61,10 +62,12 @@ void UIBackMainScene::BackBody()
     case ARENA: UIQuickEnter::EnterArena(); break;
     case CITY:
         UIQuickEnter::EnterCity();
-        // A won attack shows the city taken on the city screen (not built yet); it is shown once.
+        // A won attack offers the city taken on the city screen's panel, once.
         if (UIGlobal::attackCityResult == 1)
         {
-            RecordCall("UICityAttack.InitOccupy");
+            if (Ref<UICity> city = UICity::instance; ovrinengine::Object::op_Implicit(city))
+                if (Ref<UICityAttack> panel = city->cityAttack; ovrinengine::Object::op_Implicit(panel))
+                    panel->InitOccupy(UIGlobal::curCity);
             UIGlobal::attackCityResult = 2;
         }
         HideCityContent();

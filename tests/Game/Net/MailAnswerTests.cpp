@@ -10,6 +10,7 @@
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/UI/Chat/UIChat.tav.h"
 #include "Game/UI/City/UICity.tav.h"
+#include "Game/UI/City/UICityAttack.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Email/UIMail.tav.h"
 #include "Game/UI/Shop/UIAltar.tav.h"
@@ -23,6 +24,30 @@ using gameui::UIGlobal;
 
 namespace
 {
+// The city screen's attack panel without an engine: its root's shown state is kept here (the
+// engine calls are bound once a process, as the suites run).
+bool& AttackPanelShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
+void PutAttackPanelOn(Ref<gameui::UICity> screen)
+{
+    static const bool installed = [] {
+        using tavrec::vm::InternalCalls;
+        InternalCalls::Add("OvrinEngine.GameObject::Internal_CreateGameObject(OvrinEngine.GameObject,System.String)",
+                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*, TavrecString*) {}));
+        InternalCalls::Add("OvrinEngine.GameObject::get_activeSelf()",
+                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*) { return AttackPanelShown(); }));
+        return true;
+    }();
+    (void)installed;
+    Ref<gameui::UICityAttack> panel = New<gameui::UICityAttack>();
+    panel->ui_attack = New<ovrinengine::GameObject>(String::New("attack"));
+    screen->cityAttack = panel;
+}
+
 Msg::Email PeerMail(uint32_t id, const std::string& title)
 {
     Msg::Email mail;
@@ -367,10 +392,11 @@ TEST_F(MailAnswers, AnAltarStateWithNoneHeldIsStoredWithoutTips)
 TEST_F(MailAnswers, CityDataMergesOnlyItsPresentFields)
 {
     auto screen = Make<gameui::UICity>();
+    PutAttackPanelOn(screen);
     Make<gameui::UIMainMessage>();
     Open(UI::MAIN);
     UIGlobal::currentUI = UI::CITY;
-    screen->attackActive = true;
+    AttackPanelShown() = true;
     Msg::MyCityData start;
     start.mutable_owncity()->set_cityid(7);
     start.add_showcity()->set_cityid(1);
@@ -420,6 +446,7 @@ TEST_F(MailAnswers, CityDataMergesOnlyItsPresentFields)
 TEST_F(MailAnswers, TheAttackPanelFollowsTheOwnCityOnlyWhileActiveInFront)
 {
     auto screen = Make<gameui::UICity>();
+    PutAttackPanelOn(screen);
     struct Case
     {
         UI front;
@@ -433,7 +460,7 @@ TEST_F(MailAnswers, TheAttackPanelFollowsTheOwnCityOnlyWhileActiveInFront)
     {
         SCOPED_TRACE(int(c.front));
         UIGlobal::currentUI = c.front;
-        screen->attackActive = c.active;
+        AttackPanelShown() = c.active;
         Msg::MyCityData answer;
         answer.mutable_owncity()->set_cityid(3);
         Answer(91, answer);

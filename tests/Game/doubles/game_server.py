@@ -276,10 +276,10 @@ class Server:
                 body = self.record(msg_id, payload)
                 if self.responder is not None:
                     with self.accepted:
-                        fault = self.requests[-1]["fault"]
+                        fault = self.connection.request["fault"]
                     answers = self.responder(self, msg_id, body, fault)
                     with self.accepted:
-                        fault, refused = self.requests[-1]["fault"], self.requests[-1].get("refused", "")
+                        fault, refused = self.connection.request["fault"], self.connection.request.get("refused", "")
                     REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused)
                     self.count_logged()
                     for answer_id, answer in answers:
@@ -320,7 +320,9 @@ class Server:
         if msg_id == 1 and self.name != "GAME":
             fault = "heartbeat on " + self.name
         with self.accepted:
-            self.requests.append({"id": msg_id, "length": len(payload), "body": body.hex(), "fault": fault})
+            # The connection's own record: another connection's request may be appended meanwhile.
+            self.connection.request = {"id": msg_id, "length": len(payload), "body": body.hex(), "fault": fault}
+            self.requests.append(self.connection.request)
             self.accepted.notify_all()
         if self.responder is None:  # else logged once the responder has judged it
             REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault)
@@ -590,6 +592,8 @@ class GameWorld:
         # The team rooms' players' connections (accid: (server, socket)) and the players in the hall.
         self.room_clients = {}
         self.hall = set()
+        # Held through a room request's change and every frame it sends (room_ordered).
+        self.room_order = threading.Lock()
         self.silent = False
         # Suggested names handed out so far.
         self.names_given = 0
@@ -622,7 +626,7 @@ class GameWorld:
         handler = EXCHANGES.get(msg_id)
         frames = handler(self, server, request) if handler is not None else []
         with server.accepted:
-            refused = bool(server.requests[-1].get("refused"))
+            refused = bool(server.connection.request.get("refused"))
         return frames + self.clock_turns(msg_id) if frames and not refused else frames
 
     def clock_turns(self, msg_id):
@@ -654,7 +658,7 @@ class GameWorld:
 
     def fault(self, server, msg_id, text):
         with server.accepted:
-            server.requests[-1]["fault"] = text
+            server.connection.request["fault"] = text
         return []
 
     def server_list(self):
@@ -791,7 +795,7 @@ def answer_create_player(world, server, request):
 def refuse(server, reason):
     """A request the server turns down as a real one would: logged with the reason, the world unchanged."""
     with server.accepted:
-        server.requests[-1]["refused"] = reason
+        server.connection.request["refused"] = reason
     return []
 
 
@@ -2113,6 +2117,186 @@ def answer_arena_info(world, server, request):
     return [(186, world.message("ArenaInfo", {"Slot": own["Slot"]} if own is not None else {}))]
 
 
+# City contention, shared by every signed-in player, from the world's "cities": {"list": [Msg.City
+# records, each with its "useNum" (siege tokens an attack costs) and "team" (the Msg.FightData
+# fields Hero, Team and Rune its defenders fight with); an Owner with Id 0 is a computer garrison],
+# "shown": cities offered at once, "refresh": seconds from a refresh to the next free one, "price":
+# gold a refresh costs before then}. A player's offer starts at its "city_offer" (the list's order)
+# and its next free refresh is its "city_refresh". A player holds one city at most; a won attack
+# seizes the city's silver not yet collected and offers the city until the player takes or leaves it.
+CITY_TOKEN = 122012
+
+
+def cities_of(world):
+    """The world's cities with their rules; the lock is held."""
+    cities = world.world.setdefault("cities", {})
+    cities.setdefault("list", [])
+    return cities
+
+
+def city_by_id(cities, city_id):
+    return next((city for city in cities["list"] if city.get("Id") == city_id), None)
+
+
+def city_held_by(cities, accid):
+    return next((city for city in cities["list"] if city.get("Owner", {}).get("Id", 0) == accid), None)
+
+
+def city_data_fields(world, server, own=True, shown=True):
+    """The player's Msg.MyCityData: its city (Id 0 for none), its offer and its next free refresh."""
+    cities = cities_of(world)
+    player = world.player(server)
+    fields = {}
+    if own:
+        held = city_held_by(cities, server.session["accid"])
+        fields["OwnCity"] = message_fields(held) if held is not None else {"Id": 0}
+    if shown:
+        listed = cities["list"]
+        count = min(int(cities.get("shown", 3)), len(listed))
+        start = player.get("city_offer", 0)
+        fields["ShowCity"] = [message_fields(listed[(start + at) % len(listed)]) for at in range(count)]
+        fields["Time"] = player.get("city_refresh", 0)
+    return fields
+
+
+def answer_city_data(world, server, request):
+    with world.lock:
+        fields = city_data_fields(world, server)
+    return [(91, world.message("MyCityData", fields))]
+
+
+def answer_fresh_city(world, server, request):
+    """The next cities of the list offered and the free refresh moved on; before it is due the
+    refresh costs the world's price in gold. A holder of a city cannot refresh."""
+    with world.lock:
+        cities = cities_of(world)
+        player = world.player(server)
+        if city_held_by(cities, server.session["accid"]) is not None:
+            return refuse(server, "a holder of a city cannot refresh")
+        now = world.clock.now()
+        answers = []
+        if now < player.get("city_refresh", 0):
+            price = int(cities.get("price", 20))
+            if player.get("Gold", 0) < price:
+                return refuse(server, "%d gold to refresh, %d held" % (price, player.get("Gold", 0)))
+            player["Gold"] = player.get("Gold", 0) - price
+            answers.append((33, world.message("PlayerChange", {"Gold": player["Gold"]})))
+        player["city_offer"] = player.get("city_offer", 0) + int(cities.get("shown", 3))
+        player["city_refresh"] = now + int(cities.get("refresh", 3600))
+        return answers + [(91, world.message("MyCityData", city_data_fields(world, server, own=False)))]
+
+
+def answer_city_produce(world, server, request):
+    """The own city's silver collected; without a city or silver, refused."""
+    with world.lock:
+        held = city_held_by(cities_of(world), server.session["accid"])
+        if held is None or held.get("Produce", 0) == 0:
+            return refuse(server, "no city silver to collect")
+        player = world.player(server)
+        player["Silver"] = player.get("Silver", 0) + held["Produce"]
+        held["Produce"] = 0
+        return [(33, world.message("PlayerChange", {"Silver": player["Silver"]})),
+                (91, world.message("MyCityData", city_data_fields(world, server, shown=False)))]
+
+
+def answer_attack_city(world, server, request):
+    """An attack on a city: Result 4 for a city the list lacks, 2 while the player holds a city, 1
+    while another player's attack on it runs, 3 short of its siege tokens; else the tokens spent and
+    0 with the defenders' line-up. The attack waits for its result."""
+    with world.lock:
+        cities = cities_of(world)
+        accid = server.session["accid"]
+        city = city_by_id(cities, request.Id)
+        bag = world.player(server).setdefault("bag", [])
+        stack = next((item for item in bag if item.get("ItemId") == CITY_TOKEN and item.get("Num", 0) > 0), None)
+        need = int(city.get("useNum", 1)) if city is not None else 0
+        if city is None:
+            result, reason = 4, "no city %d" % request.Id
+        elif city_held_by(cities, accid) is not None:
+            result, reason = 2, "player %d holds a city" % accid
+        elif city.get("attacker", accid) != accid:
+            result, reason = 1, "city %d is under attack" % request.Id
+        elif (stack["Num"] if stack is not None else 0) < need:
+            result, reason = 3, "%d siege tokens needed" % need
+        else:
+            result, reason = 0, ""
+        if result != 0:
+            refuse(server, reason)
+            return [(92, world.message("AttackCity", {"Id": request.Id, "Result": result}))]
+        # An attack left without its result frees its city for others.
+        earlier = city_by_id(cities, server.session.get("city_attack"))
+        if earlier is not None:
+            earlier.pop("attacker", None)
+        city["attacker"] = accid
+        server.session["city_attack"] = request.Id
+        owner = city.get("Owner", {})
+        defenders = dict(message_fields(city.get("team", {})))
+        defenders["Info"] = {"Name": owner.get("Name", ""), "Lv": owner.get("Lv", 0), "Score": owner.get("FightScore", 0),
+                             "Id": owner.get("Id", 0)}
+        stack["Num"] -= need
+        frame_id, name, fields = bag_change(bag, stack)
+        return [(frame_id, world.message(name, fields)),
+                (92, world.message("AttackCity", {"Id": request.Id, "Result": 0, "Owner": defenders}))]
+
+
+def answer_attack_city_result(world, server, request):
+    """The end of the player's attack: a win (Result 1) seizes the silver the city holds for its
+    holder and offers the city; answered with the result and the silver. Without a running attack,
+    or with a Result other than 1 or 2, refused."""
+    city_id = server.session.pop("city_attack", None)
+    if city_id is None or request.Result not in (1, 2):
+        return refuse(server, "no city attack waits for its result" if city_id is None else "Result is 1 or 2")
+    with world.lock:
+        city = city_by_id(cities_of(world), city_id)
+        city.pop("attacker", None)
+        answers = []
+        seized = 0
+        if request.Result == 1:
+            seized = city.get("Produce", 0)
+            city["Produce"] = 0
+            server.session["city_won"] = city_id
+            if seized:
+                player = world.player(server)
+                player["Silver"] = player.get("Silver", 0) + seized
+                answers.append((33, world.message("PlayerChange", {"Silver": player["Silver"]})))
+        return answers + [(93, world.message("AttackCityResult", {"Result": request.Result, "Silver": seized}))]
+
+
+def answer_enter_city(world, server, request):
+    """After a won attack: Result 1 takes the city (its former holder's or garrison's hold ends, the
+    player's "team" defends it), 2 leaves it as it is; both answered, the taking with the new city
+    data. Without a won attack waiting, refused."""
+    city_id = server.session.get("city_won")
+    if city_id is None or request.Result not in (1, 2):
+        return refuse(server, "no won city waits" if city_id is None else "Result is 1 or 2")
+    del server.session["city_won"]
+    if request.Result == 2:
+        return [(94, world.message("EnterCity", {"Result": 2}))]
+    with world.lock:
+        city = city_by_id(cities_of(world), city_id)
+        if city.get("Owner", {}).get("Id", 0) == 0:
+            city.setdefault("garrison", {"Owner": city.get("Owner", {"Id": 0}), "team": city.get("team", {})})
+        player = world.player(server)
+        city["Owner"] = {"Id": server.session["accid"], "Name": player.get("Nickname", ""), "Lv": player.get("Lv", 0),
+                         "Camp": player.get("Faction", 0), "Time": world.clock.now(),
+                         "FightScore": player.get("FightCapability", 0)}
+        city["team"] = player.get("team", {})
+        return [(94, world.message("EnterCity", {"Result": 1})),
+                (91, world.message("MyCityData", city_data_fields(world, server)))]
+
+
+def answer_give_up_city(world, server, request):
+    """The own city given back to its garrison (its silver not collected is lost); another city refused."""
+    with world.lock:
+        city = city_by_id(cities_of(world), request.Id)
+        if city is None or city.get("Owner", {}).get("Id", 0) != server.session["accid"]:
+            return refuse(server, "city %d is not the player's" % request.Id)
+        garrison = city.pop("garrison", {"Owner": {"Id": 0}, "team": {}})
+        city["Owner"], city["team"], city["Produce"] = garrison["Owner"], garrison["team"], 0
+        return [(96, world.message("GiveUpCity", {"Id": request.Id})),
+                (91, world.message("MyCityData", city_data_fields(world, server, shown=False)))]
+
+
 # Team battle rooms, shared by every signed-in player: the hall's rooms (page by page, ROOM_PAGE a
 # page), each with its owner and members on two teams; joining, leaving and readiness are told to
 # every other member, and a room's change to the players in the hall, on their own connections.
@@ -2277,21 +2461,155 @@ def answer_exit_room(world, server, request):
     return [(179, left)]
 
 
+def member_of(room, accid):
+    return next(m for m in room["Players"] if m["PlayerId"] == accid)
+
+
 def answer_room_ready(world, server, request):
-    """A member other than the owner toggles readiness, told to every member."""
+    """A member other than the owner toggles readiness, told to every member; the owner's starts the
+    fight once every other member is ready (start_room_fight)."""
     accid = server.session["accid"]
     with world.lock:
         room = room_of_player(rooms_of(world), accid)
         if room is None:
             return refuse(server, "player %d is in no room" % accid)
         if room["Owner"] == accid:
-            return refuse(server, "the owner starts the fight, which this double does not play")
-        member = next(m for m in room["Players"] if m["PlayerId"] == accid)
-        member["Ready"] = 0 if member["Ready"] else 1
-        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
-        ready = world.message("RoomPlayer", member)
+            started = start_room_fight(world, server, room)
+            if started is None:
+                return []
+            start, news, others, hall = started
+        else:
+            member = member_of(room, accid)
+            member["Ready"] = 0 if member["Ready"] else 1
+            others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+            ready = world.message("RoomPlayer", member)
+    if room["Owner"] == accid:
+        push(world, others, 182, start)
+        push(world, hall, 178, news)
+        return [(182, start)]
     push(world, others, 176, ready)
     return [(176, ready)]
+
+
+def member_line_up(world, member):
+    """A member's Msg.FightData: its player's "team" (Hero, Team, Rune), its head and its post."""
+    player = world.world["players"][str(member["PlayerId"])]
+    fields = dict(message_fields(player.get("team", {})))
+    fields["Info"] = {"Name": member["Name"], "Lv": member["Lv"], "Head": member["Head"], "Score": member["FightScore"],
+                      "Id": member["PlayerId"]}
+    fields["Post"] = member["Post"]
+    return fields
+
+
+def start_room_fight(world, server, room):
+    """The owner's start (the lock is held): None, refused, while another member is not ready; else
+    the room fights, and what to send: both line-ups (team 1 left, team 2 right; a matching room's
+    right side is the server's to find, empty here) for every member, the room's state for the hall,
+    and the two lists of receivers."""
+    waiting = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != room["Owner"] and not m["Ready"]]
+    if waiting:
+        refuse(server, "members %s are not ready" % waiting)
+        return None
+    room["State"] = 1
+    line_ups = {"Lplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 1],
+                "Rplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 2]}
+    members = [m["PlayerId"] for m in room["Players"]]
+    return (world.message("TeamPkData", line_ups), world.message("HallRoom", hall_room_fields(room)),
+            [member for member in members if member != room["Owner"]], sorted(world.hall - set(members)))
+
+
+def answer_cancel_ready(world, server, request):
+    """A member's readiness withdrawn, told to every member."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None:
+            return refuse(server, "player %d is in no room" % accid)
+        member = member_of(room, accid)
+        member["Ready"] = 0
+        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+        news = world.message("RoomPlayer", member)
+    push(world, others, 176, news)
+    return [(176, news)]
+
+
+def answer_quick_game(world, server, request):
+    """The first preparing room without a password that has a free seat, joined as by its id."""
+    with world.lock:
+        rooms = rooms_of(world)
+        room = next((room for room in rooms["rooms"]
+                     if room["State"] == 0 and not room["Password"] and free_seat(room) is not None), None)
+        if room is None:
+            return refuse(server, "no room to join quickly")
+        request = CLASSES["Msg.EnterRoom"](Id=room["Id"])
+    return answer_enter_room(world, server, request)
+
+
+def answer_change_slot(world, server, request):
+    """A member moves to a free seat (team 2 only in a custom room), told to every member; a seat
+    taken, or one the room lacks, is refused."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None:
+            return refuse(server, "player %d is in no room" % accid)
+        teams = (1,) if room["Type"] == 1 else (1, 2)
+        if request.Team not in teams or not 1 <= request.Slot <= ROOM_SEATS:
+            return refuse(server, "room %d has no seat %d of team %d" % (room["Id"], request.Slot, request.Team))
+        if any(m["Team"] == request.Team and m["Slot"] == request.Slot for m in room["Players"]):
+            return refuse(server, "seat %d of team %d is taken" % (request.Slot, request.Team))
+        member = member_of(room, accid)
+        member["Team"], member["Slot"], member["Ready"] = request.Team, request.Slot, 0
+        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+        news = world.message("RoomPlayer", member)
+    push(world, others, 176, news)
+    return [(176, news)]
+
+
+def answer_select_post(world, server, request):
+    """A member's post, told to every member."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None:
+            return refuse(server, "player %d is in no room" % accid)
+        member = member_of(room, accid)
+        member["Post"] = request.Post
+        others = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != accid]
+        news = world.message("RoomPlayer", member)
+    push(world, others, 176, news)
+    return [(176, news)]
+
+
+def answer_kick_player(world, server, request):
+    """The owner puts a member out: every member, the kicked one too, hears of it, the hall of the
+    room; anyone else's kick, or of a player not in the room or of the owner, is refused."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None or room["Owner"] != accid:
+            return refuse(server, "player %d owns no room" % accid)
+        if request.Id == accid or not any(m["PlayerId"] == request.Id for m in room["Players"]):
+            return refuse(server, "player %d cannot be kicked from room %d" % (request.Id, room["Id"]))
+        members = [m["PlayerId"] for m in room["Players"]]
+        room["Players"] = [m for m in room["Players"] if m["PlayerId"] != request.Id]
+        gone, news = world.message("DelRoomPlayer", {"Id": request.Id}), world.message("HallRoom", hall_room_fields(room))
+        hall = sorted(world.hall - set(members))
+    push(world, [member for member in members if member != accid], 179, gone)
+    push(world, hall, 178, news)
+    return [(179, gone)]
+
+
+def room_ordered(handler):
+    """A room request whose change and frames, the requester's own answers last, go out before
+    any other room request's: a member never hears its own answer after a later change (a kick
+    after its readiness, say)."""
+    def ordered(world, server, request):
+        with world.room_order:
+            for answer_id, body in handler(world, server, request):
+                server.send_answer(server.connection.client, answer_id, body)
+        return []
+    return ordered
 
 
 def answer_pvp_sign_up(world, server, request):
@@ -2716,9 +3034,9 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              48: answer_equipt_jewel, 35: answer_cancel_jewel, 69: answer_runes, 68: answer_change_rune,
              15: answer_shop_data, 16: answer_buy_item, 64: answer_fresh_shop,
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
+             91: answer_city_data, 99: answer_fresh_city, 193: answer_city_produce, 92: answer_attack_city,
+             93: answer_attack_city_result, 94: answer_enter_city, 96: answer_give_up_city,
              160: answer_pvp_sign_up, 161: answer_pvp_cancel,
-             163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
-             168: answer_enter_room, 170: answer_exit_room, 173: answer_room_ready,
              67: answer_chapter_box, 73: answer_dungeon_clean,
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
@@ -2728,6 +3046,11 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              88: answer_open_refine, 87: answer_refine,
              9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide,
              107: answer_lookup_info, 108: answer_del_friend, 218: answer_buy_grow_up, 219: answer_get_grow_up_prize}
+# The team rooms' requests, each in room order.
+EXCHANGES.update({room_id: room_ordered(handler) for room_id, handler in {
+    163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
+    168: answer_enter_room, 170: answer_exit_room, 173: answer_room_ready, 166: answer_quick_game,
+    177: answer_change_slot, 172: answer_select_post, 169: answer_kick_player, 185: answer_cancel_ready}.items()})
 
 
 def world_path(name):
