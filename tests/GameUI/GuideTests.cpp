@@ -806,7 +806,7 @@ protected:
     void SetUp() override
     {
         GuideTest::SetUp();
-        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3013u, 3015u, 3017u, 3026u, 3027u, 3028u, 3030u, 3031u, 3032u})
+        for (uint32_t id : {3003u, 3004u, 3008u, 3009u, 3011u, 3013u, 3015u, 3017u, 3026u, 3027u, 3028u, 3029u, 3030u, 3031u, 3032u})
             AddTask(id);
         for (uint32_t id : {3003001u, 3003002u, 3004001u, 3004002u, 3004003u, 3004004u, 3004005u, 3004006u, 3004007u, 3004008u,
                             3008001u, 3008002u, 3008003u, 3009001u, 3009002u, 3009003u, 3010001u, 3010002u, 3010003u,
@@ -814,6 +814,7 @@ protected:
                             3018001u, 3018002u, 3018003u, 3018004u, 3019001u, 3020001u, 3020002u, 3022001u, 3024001u,
                             3024002u, 3024004u, 3017001u, 3017002u, 3017003u, 3021001u, 3023001u, 3023002u, 3025001u,
                             3025003u, 3026001u, 3026002u, 3026003u, 3026004u, 3026005u, 3027001u, 3027002u, 3027003u,
+                            3028001u, 3028002u, 3028003u,
                             3029001u, 3029002u, 3029003u, 3029004u, 3030001u, 3030002u, 3030003u, 3031001u, 3031002u,
                             3031003u, 3031004u, 3032001u, 3032002u, 3032003u, 3032004u, 3032005u, 3032006u})
             AddDialogue(id, ("line " + std::to_string(id)).c_str());
@@ -1016,7 +1017,9 @@ protected:
         advanced->go_guide_giftBg = MakeObject("giftBg", screens);
         gameui::UIHeroAdvanced::instance = advanced;
 
-        // The city's wanted missions, activity list with the check-in entry, hero road and bag.
+        // The city's contention entry, wanted missions, activity list with the check-in entry, hero
+        // road and bag.
+        m_Buttons->bt_city = MakeButton("bt_city", m_Menu->get_gameObject().Get(), 100, 100);
         m_Buttons->bt_wanted = MakeButton("bt_wanted", m_Menu->get_gameObject().Get(), 100, 100);
         m_Buttons->bt_activity = MakeButton("bt_activity", m_Menu->get_gameObject().Get(), 100, 100);
         m_Buttons->bt_herosArms = MakeButton("bt_herosArms", m_Menu->get_gameObject().Get(), 100, 100);
@@ -1832,11 +1835,25 @@ TEST_F(GuideStepsTest, TheAdvancementStepsLeadToTheirHeroAndAdvanceIt)
     }
 }
 
-// The city's feature steps: the wanted missions (finished after the layer goes down), the
-// check-in reached through the activity list scrolled to the entry (none sent) and the hero road
-// (finished while still pending, one step before the end).
+// The city's feature steps: the city contention and the wanted missions (each finished after its
+// last dialogue), the check-in reached through the activity list scrolled to the entry (none
+// sent) and the hero road (finished while still pending, one step before the end).
 TEST_F(GuideStepsTest, TheCityFeatureStepsOpenTheirFeatureAndReportThemselvesFinished)
 {
+    UIGlobal::curGuideId = 3029;
+    m_Guide->StartCoroutine(m_Guide->ID3029());
+    Frame();
+    Walk({
+        {Act::Tap, nullptr, 0, "bt_city", 3029, 2},
+        {Act::Click, "bt_city", 0, "", 3029, 3},
+        {Act::Wait, nullptr, 1.0f, "", 3029, 3},
+        {Act::Tap, nullptr, 0, "", 3029, 4},
+    });
+    EXPECT_TRUE(Finished().empty());
+    Walk({{Act::Tap, nullptr, 0, "", 0, 0}});
+    EXPECT_EQ(Finished(), std::vector<uint32_t>{3029});
+    EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+
     UIGlobal::curGuideId = 3030;
     m_Guide->StartCoroutine(m_Guide->ID3030());
     Frame();

@@ -1,4 +1,4 @@
-// The tutorial's steps that each open one feature of the main city: the wanted missions (3030),
+// The tutorial's steps that each open one feature of the main city: the city (3029), the wanted missions (3030),
 // the monthly check-in (3031), the hero road (3032), the hard dungeon (3021) and the backpack's
 // level box (3023), with their relays. Nothing in the game starts 3021 or 3023: they run only when
 // curGuideId already holds their id.
@@ -36,6 +36,49 @@ using ovrinengine::Transform;
 using ovrinengine::Vector3;
 using uikit::EventDelegate;
 using Callback = EventDelegate::Callback;
+
+Ref<corlib::IEnumerator> UIGuide::ID3029()
+{
+    return StepOf(3029);
+}
+
+int32_t UIGuide::Run3029()
+{
+    Ref<Callback> onCity = Callback::New<&UIGuide::OnCity>(this);
+    const int32_t sub = step;
+    if (sub >= 0 && sub <= 3)
+        Log(std::to_string(sub));
+    switch (sub)
+    {
+    case 0:
+        step = 1;
+        SetDialogue(3028001);
+        return 0;
+    case 1:
+        step = 2;
+        HideDialouge();
+        SetButtonPanel(buttons->bt_city, onCity, Vector3{0.0f, 0.0f, 0.0f}, Vector3{40.0f, 40.0f, 0.0f});
+        return 0;
+    case 2:
+        step = 3;
+        SetButtonBack(buttons->bt_city, onCity);
+        StartCoroutine(SetDialogue(3028002u, 1.0f));
+        return 0;
+    case 3:
+        step = 4;
+        HideDialouge();
+        SetDialogue(3028003);
+        return 0;
+    case 4:
+        gamenet::NetworkMgr::m_pSend->SEND_CG_REQ_REQ_FINISH_GUIDE(3029);
+        Log(std::to_string(sub));
+        step = 0;
+        EndStep();
+        return 0;
+    default:
+        return 0;
+    }
+}
 
 Ref<corlib::IEnumerator> UIGuide::ID3030()
 {
@@ -424,6 +467,11 @@ int32_t UIGuide::Run3023()
 }
 
 // The relays.
+
+void UIGuide::OnCity()
+{
+    ContinueAfterRelay(Callback::New<&UIGuide::OnCity>(this), 3029);
+}
 
 void UIGuide::OnWanted()
 {

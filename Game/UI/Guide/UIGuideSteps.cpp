@@ -117,14 +117,14 @@ int32_t UIGuide::RunStep(uint32_t id)
     case 3024: run = &UIGuide::Run3024; break;
     case 3025: case 3026: case 3027: runWithId = &UIGuide::RunRefineStep; break;
     case 3028: run = &UIGuide::Run3028; break;
+    case 3029: run = &UIGuide::Run3029; break;
     case 3030: run = &UIGuide::Run3030; break;
     case 3031: run = &UIGuide::Run3031; break;
     case 3032: run = &UIGuide::Run3032; break;
     case 3034: run = &UIGuide::Run3034; break;
     case 3035: run = &UIGuide::Run3035; break;
     default:
-        // A step not built (3029: the city screen is a stand-in): nothing stays lifted and the
-        // layer does not cover the screens.
+        // An id no step has: nothing stays lifted and the layer does not cover the screens.
         UIGlobal::curGuideId = id;
         ReturnLifted();
         HideDialouge();
