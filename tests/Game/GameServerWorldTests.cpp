@@ -179,6 +179,12 @@ class GameServerShopsWorld : public WorldDoubleTest
 {
 protected:
     GameServerShopsWorld() : WorldDoubleTest("shops.json") {}
+    // The world's pushes right after the login: the bag, then the tasks.
+    static void ReadThePushes(Connection& game)
+    {
+        EXPECT_EQ(game.Answer().first, 10);
+        EXPECT_EQ(game.Answer().first, 110);
+    }
 };
 
 class GameServerDungeonWorld : public WorldDoubleTest
@@ -1026,6 +1032,7 @@ TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
     Connection game(server.GamePort());
     game.Request(2, Login("shop-rook"));
     ASSERT_EQ(game.Answer().first, 2);
+    ReadThePushes(game);
     const struct
     {
         int id;
@@ -1076,6 +1083,7 @@ TEST_F(GameServerShopsWorld, ChainedTasksAndLevelMilestonesAreClaimedOnce)
     Connection game(server.GamePort());
     game.Request(2, Login("shop-rook"));
     ASSERT_EQ(game.Answer().first, 2);
+    ReadThePushes(game);
     const struct
     {
         int id;
@@ -1121,6 +1129,7 @@ TEST_F(GameServerShopsWorld, VipGoodsPacksAndTheFirstGiftAreSoldAndClaimedOnce)
     Connection game(server.GamePort());
     game.Request(2, Login("shop-rook"));
     ASSERT_EQ(game.Answer().first, 2);
+    ReadThePushes(game);
     const struct
     {
         int id;
