@@ -557,7 +557,8 @@ TEST(GameMilestone, ShopsTasksVipLevelRewardsAndHallOfFameFromTheMainCity)
     const std::pair<const char*, std::string> shots[] = {
         {"shops-gold", folder.File("shops-gold.png")},           {"shops-restock", folder.File("shops-restock.png")},
         {"shops-restocked", folder.File("shops-restocked.png")}, {"shops-task-list", folder.File("shops-task-list.png")},
-        {"shops-task-claimed", folder.File("shops-task-claimed.png")}, {"shops-vip", folder.File("shops-vip.png")},
+        {"shops-task-claimed", folder.File("shops-task-claimed.png")}, {"shops-task-all", folder.File("shops-task-all.png")},
+        {"shops-vip", folder.File("shops-vip.png")},
         {"shops-vip-goods", folder.File("shops-vip-goods.png")}, {"shops-levels", folder.File("shops-levels.png")},
         {"shops-glory", folder.File("shops-glory.png")},         {"shops-tasks", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
