@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -125,11 +126,45 @@ struct InputScriptRunner::State
     }
 };
 
+namespace
+{
+// The first active object at the rest of a path below parent, trying every child of each name.
+Transform* FindActiveBelow(Transform& parent, std::string_view rest)
+{
+    const size_t slash = rest.find('/');
+    const std::string_view name = rest.substr(0, slash);
+    for (int i = 0; i < parent.GetChildrenCount(); ++i)
+    {
+        Transform* child = parent.GetChild(i);
+        GameObject* object = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (object == nullptr || name != object->GetName())
+            continue;
+        if (slash == std::string_view::npos)
+        {
+            if (object->IsActiveInHierarchy())
+                return child;
+        }
+        else if (Transform* found = FindActiveBelow(*child, rest.substr(slash + 1)))
+            return found;
+    }
+    return nullptr;
+}
+}
+
 GameObject* FindScriptPath(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    Transform* found = Transform::FindByPath(path[0] == '/' ? path.c_str() : ("/" + path).c_str());
+    const std::string absolute = path[0] == '/' ? path : "/" + path;
+    if (Transform* found = Transform::FindByPath(absolute.c_str()))
+        return found->GetGameObjectPtr();
+    // Rows copied from one prefab share their names: a user sees, and taps, the one that shows, so
+    // a path whose first match is hidden names the first active object along it.
+    const size_t slash = absolute.find('/', 1);
+    if (slash == std::string::npos)
+        return nullptr;
+    Transform* root = Transform::FindByPath(absolute.substr(0, slash).c_str());
+    Transform* found = root != nullptr ? FindActiveBelow(*root, std::string_view(absolute).substr(slash + 1)) : nullptr;
     return found != nullptr ? found->GetGameObjectPtr() : nullptr;
 }
 

@@ -63,7 +63,8 @@ private:
     std::string m_Failure;
 };
 
-// The object a script path names, from the roots of the scene (null when none).
+// The active object a script path names, from the roots of the scene (null when none); of objects
+// of one name, the first active one.
 class GameObject;
 GameObject* FindScriptPath(const std::string& path);
 // Its place on screen, pixels from the bottom left: the installed hook's, else (the hook has none

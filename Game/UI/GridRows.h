@@ -35,7 +35,9 @@ tavrec::vm::Ref<Row> AddGridRow(tavrec::vm::Ref<ovrinengine::Object> owner,
     return Object::op_Implicit(row) ? row : nullptr;
 }
 
-// Destroys every row object of the list and empties it.
+// Destroys every row object of the list and empties it. Each is hidden at once: a destroyed object
+// stays until the frame's end, and the grid's reposition of a rebuild in the same frame skips only
+// hidden rows (else the old rows keep their cells and the new ones start below them).
 inline void DestroyGridRows(tavrec::vm::ListOf<ovrinengine::GameObject> objects)
 {
     if (objects.Get() == nullptr)
@@ -43,7 +45,10 @@ inline void DestroyGridRows(tavrec::vm::ListOf<ovrinengine::GameObject> objects)
     for (int32_t i = 0; i < objects->Count(); ++i)
         if (tavrec::vm::Ref<ovrinengine::GameObject> row = objects->Get(i);
             ovrinengine::Object::op_Implicit(row))
+        {
+            row->SetActive(false);
             ovrinengine::Object::Destroy(row);
+        }
     objects->Clear();
 }
 }

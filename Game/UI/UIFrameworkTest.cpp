@@ -16,6 +16,7 @@
 #include "Game/UI/UIManager.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "libtavrec/vm/String.h"
 
@@ -96,9 +97,27 @@ void UIFrameworkTest::Update()
         LogLine("UIFrameworkTest: the screen has no item icon");
 }
 
+// The test feature screen has a prefab of its own ("UIPrefabs/Task" is the task screen's): loaded
+// under the UI root once and entered as the navigation enters a registered screen.
 void UIFrameworkTest::OnTask()
 {
-    UIQuickEnter::EnterTask();
+    StringRef name = u"UIFrameworkTestTask"_managed;
+    Ref<UIBase> screen;
+    if (!UIManager::mUIScript->TryGetValue(name, &screen) || !Object::op_Implicit(screen))
+    {
+        Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(u"UIPrefabs/FrameworkTestTask"_managed).Get());
+        Ref<GameObject> root = GameObject::Find(u"UI Root"_managed);
+        if (!Object::op_Implicit(prefab) || !Object::op_Implicit(root))
+        {
+            LogLine("UIFrameworkTest: no task test screen to open");
+            return;
+        }
+        uikit::NGUITools::AddChild(root, prefab);
+        // Its Awake registered it, or destroyed it or this level.
+        if (!Object::op_Implicit(this) || !UIManager::mUIScript->TryGetValue(name, &screen) || !Object::op_Implicit(screen))
+            return;
+    }
+    screen->EnterCurUI();
 }
 
 void UIFrameworkTest::OnMail()

@@ -181,6 +181,12 @@ class GameServerShopsWorld : public WorldDoubleTest
 {
 protected:
     GameServerShopsWorld() : WorldDoubleTest("shops.json") {}
+    // The world's pushes right after the login: the bag, then the tasks.
+    static void ReadThePushes(Connection& game)
+    {
+        EXPECT_EQ(game.Answer().first, 10);
+        EXPECT_EQ(game.Answer().first, 110);
+    }
 };
 
 class GameServerDungeonWorld : public WorldDoubleTest
@@ -1172,6 +1178,7 @@ TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
     Connection game(server.GamePort());
     game.Request(2, Login("shop-rook"));
     ASSERT_EQ(game.Answer().first, 2);
+    ReadThePushes(game);
     const struct
     {
         int id;
@@ -1213,6 +1220,7 @@ TEST_F(GameServerShopsWorld, ChainedTasksAndLevelMilestonesAreClaimedOnce)
     Connection game(server.GamePort());
     game.Request(2, Login("shop-rook"));
     ASSERT_EQ(game.Answer().first, 2);
+    ReadThePushes(game);
     const struct
     {
         int id;
@@ -1256,6 +1264,7 @@ TEST_F(GameServerShopsWorld, VipGoodsPacksAndTheFirstGiftAreSoldAndClaimedOnce)
     Connection game(server.GamePort());
     game.Request(2, Login("shop-rook"));
     ASSERT_EQ(game.Answer().first, 2);
+    ReadThePushes(game);
     const struct
     {
         int id;

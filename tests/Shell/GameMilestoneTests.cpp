@@ -1,8 +1,8 @@
 // The game's milestones as a user proves them: the player built beside the tests runs an input
 // script of tests/Game/scripts against the game-server double over the sample world, as
 // `./build.sh sample -input <script>` does; the double's request log and the script's screenshot are
-// compared with what the milestone asks and with the golden (tests/Game/golden, rewritten only by
-// `./build.sh goldens`).
+// compared with what the milestone asks and with the golden (tests/Game/golden, rewritten by
+// `./build.sh goldens` or, with OVRIN_WRITE_GOLDEN=1, by the test itself).
 
 #include "Platform/Graphics/PNGFile.h"
 #include "tests/Shell/GameScriptRun.h"
@@ -168,12 +168,13 @@ bool TellsOfSomethingMissing(std::string line)
     return false;
 }
 
-// Each shot (by its golden's name in tests/Game/golden) equals its golden.
+// Each shot (by its golden's name in tests/Game/golden) equals its golden (rewritten instead with
+// OVRIN_WRITE_GOLDEN=1, to be looked at before committing).
 void ExpectShotsEqualGoldens(std::span<const std::pair<const char*, std::string>> shots, const TemporaryFolder& folder)
 {
     for (const auto& [golden, shot] : shots)
     {
-        const std::string mismatch = CompareWithGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
+        const std::string mismatch = MatchOrWriteGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
 }
@@ -505,6 +506,61 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetAndLevelUp)
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {
         {"heroes-bag", folder.File("heroes-bag.png")}, {"heroes-sheet", folder.File("heroes-sheet.png")}, {"heroes", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The shops, tasks, VIP, level-up rewards and hall of fame from the main city (shops-tasks.txt
+// over shops.json): the shop button opens the silver page, so the three shops are asked for silver
+// first; the gold shop's half-price slot is bought at the price it shows and the shop restocked
+// early; the task list shows the main line first, and the daily tab's finished task is claimed
+// (its successor takes its row); the VIP 1 gift pack is claimed and gold goods bought; the level-20 milestone is claimed;
+// the hall of fame asks for the glory board (112, no body) on entry and for the fight ranking
+// (type 1) on its tab. The double hears exactly these requests and its world ends with the bought
+// items in the bag, the claimed flags set and the currencies spent and gained; each shot equals
+// its golden.
+TEST(GameMilestone, ShopsTasksVipLevelRewardsAndHallOfFameFromTheMainCity)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "shops-tasks.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto request = [](const std::string& body, int id, const std::string& name) {
+        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
+    const std::string clock = request("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  clock,
+                  // The shop's entry checks the clock and asks for the entered shop first.
+                  clock,
+                  request(R"({"Fresh": 0, "Id": 1008, "Time": 0})", 15, "ID_ShopData"),
+                  request(R"({"Fresh": 0, "Id": 1009, "Time": 0})", 15, "ID_ShopData"),
+                  request(R"({"Fresh": 0, "Id": 1001, "Time": 0})", 15, "ID_ShopData"),
+                  request(R"({"ShopId": 1009, "Slot": 1})", 16, "ID_BuyItem"),
+                  request(R"({"Id": 1009})", 64, "ID_FreshShop"),
+                  request(R"({"Id": 2101, "Res": 0})", 111, "ID_FinishTask"),
+                  request(R"({"Lv": 1, "Result": 0, "Type": 2})", 79, "ID_VipPrize"),
+                  request(R"({"Stype": 1, "Type": 2})", 188, "ID_ECShopDatas"),
+                  request(R"({"Id": 502})", 190, "ID_BuyECShopItem"),
+                  request(R"({"Lv": 20, "Result": 0})", 78, "ID_LvPrize"),
+                  request("null", 112, "ID_GloryDatas"),
+                  request(R"({"Type": 1})", 113, "ID_RankDatas")}))
+        << run.requests;
+    // 180 gold: 37 for the half-price goods, 20 for the restock, 20 from the daily task, 20 from
+    // the VIP 1 pack, 30 for the gold goods and 30 from the level-20 milestone, with its 2,000
+    // silver. The daily task's successor took its place in the list.
+    for (const char* held : {R"("Silver": 54000, "Gold": 163)", R"("PrizeLv": 3)", R"("Vip": {"Lv": 1, "Rmb": 12.5, "LvPrize": 1})",
+                             R"("ItemId": 3001, "Num": 7)", R"("ItemId": 3002, "Num": 1)", R"({"Id": 1009, "Time": 1798801200, "Fresh": 2)",
+                             R"("State": 0, "need": 5}, {"TaskId": 2102, "Type": 1, "Num": 0, "State": 0, "need": 5, "Pretask": 2101}, {"TaskId": 2201)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {
+        {"shops-gold", folder.File("shops-gold.png")},           {"shops-restock", folder.File("shops-restock.png")},
+        {"shops-restocked", folder.File("shops-restocked.png")}, {"shops-task-list", folder.File("shops-task-list.png")},
+        {"shops-task-claimed", folder.File("shops-task-claimed.png")}, {"shops-task-all", folder.File("shops-task-all.png")},
+        {"shops-vip", folder.File("shops-vip.png")},
+        {"shops-vip-goods", folder.File("shops-vip-goods.png")}, {"shops-levels", folder.File("shops-levels.png")},
+        {"shops-glory", folder.File("shops-glory.png")},         {"shops-tasks", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

@@ -341,6 +341,32 @@ TEST_F(InputScriptRunnerTest, ExpectComparesWhatAUserWouldSeeAndAMismatchNamesLi
     DestroyObjectImmediate(child);
 }
 
+// Rows copied from one prefab share their names: a path names the first active one along it, and
+// nothing while none is active.
+TEST_F(InputScriptRunnerTest, APathOfSharedNamesFindsTheFirstActiveObjectAlongIt)
+{
+    GameObject* list = CreateActiveGameObjectWithComponents("List", "Transform", nullptr);
+    GameObject* rows[3] = {};
+    GameObject* buttons[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        rows[i] = CreateActiveGameObjectWithComponents("Row", "Transform", nullptr);
+        rows[i]->QueryComponent<Transform>()->SetParent(list->QueryComponent<Transform>());
+        buttons[i] = CreateActiveGameObjectWithComponents("Get", "Transform", nullptr);
+        buttons[i]->QueryComponent<Transform>()->SetParent(rows[i]->QueryComponent<Transform>());
+    }
+    EXPECT_EQ(FindScriptPath("List/Row/Get"), buttons[0]);
+    buttons[0]->SetActive(false);
+    EXPECT_EQ(FindScriptPath("List/Row/Get"), buttons[1]) << "the first row's button is hidden";
+    rows[1]->SetActive(false);
+    EXPECT_EQ(FindScriptPath("/List/Row/Get"), buttons[2]) << "the second row is hidden";
+    EXPECT_EQ(FindScriptPath("List/Row"), rows[0]);
+    buttons[2]->SetActive(false);
+    EXPECT_EQ(FindScriptPath("List/Row/Get"), nullptr);
+    EXPECT_EQ(FindScriptPath("List/Row/None"), nullptr);
+    DestroyObjectImmediate(list);
+}
+
 TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathThatNeverAppearsFailWithTheirName)
 {
     Run("wait Popup visible 3\n", 10, InputScriptStatus::Failed);

@@ -319,19 +319,21 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
                                    "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/CommonShop",
                                    "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
+                                   "UIPrefabs/FrameworkTestTask",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
-                                   "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
-                                   "UIPrefabs/ItemMsg",       "UIPrefabs/LockedButton",  "GameScene/UI/LoginMainUI",
-                                   "UIPrefabs/Mail",          "UIPrefabs/MainUI",        "UIPrefabs/Reconnect",
-                                   "UIPrefabs/Setting",       "UIPrefabs/Shop",          "UIPrefabs/ShowGetItems",
-                                   "UIPrefabs/Task",
-                                   "UIPrefabs/TestScreen"};
+                                   "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
+                                   "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/LockedButton",
+                                   "GameScene/UI/LoginMainUI", "UIPrefabs/Mail",         "UIPrefabs/MainUI",
+                                   "UIPrefabs/Reconnect",     "UIPrefabs/Setting",       "UIPrefabs/Shop",
+                                   "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/TestScreen",
+                                   "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
         "atlas Common: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
         "atlas ItemGuide: material, texture, shader",
         "atlas ItemIcon: material, texture, shader",
         "atlas MainCity: material, texture, shader",
+        "atlas Rewards: material, texture, shader",
         "font loaded",
     };
     for (const char* screen : screens)
