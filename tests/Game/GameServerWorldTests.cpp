@@ -1312,6 +1312,7 @@ TEST_F(GameServerShopsWorld, TheGrowthFundIsBoughtFromVipThreeAndEachRowClaimedO
     Connection game(server.GamePort());
     game.Request(2, Login("shop-rook"));
     ASSERT_EQ(game.Answer().first, 2);
+    ReadThePushes(game);
     const struct
     {
         int id;
