@@ -1063,8 +1063,9 @@ TEST_F(GameServerHeroesWorld, AHeroAdvancesToTheNextActorForItsItemsAndSilver)
 // The hero road (heroes.json: floors 1-3 cleared, the road back at floor 1, five floors): the day's
 // reset once, a battle of the current floor only and its result once, a sweep of the cleared floors
 // ahead that ends at its CleanTime and is claimed once with each swept floor's prizes, the reset
-// back on the next day. Refused challenges are answered with Result 1; the other refusals with
-// nothing. Every accepted step ends with the road's record, as the client keeps no state of its own.
+// back on the next day (also for a world's record that marks it used). Refused challenges are
+// answered with Result 1, the other refusals with nothing. Every accepted step ends with the road's
+// record, as the client keeps no state of its own.
 TEST_F(GameServerHeroesWorld, TheHeroRoadIsFoughtSweptClaimedAndResetOnceADay)
 {
     Connection game(server.GamePort());
@@ -1107,6 +1108,10 @@ TEST_F(GameServerHeroesWorld, TheHeroRoadIsFoughtSweptClaimedAndResetOnceADay)
          {{119, "MaxFloor: 3 CurFloor: 1 CleanTime: 0 CleanStart: 0 CleanOver: 3 State: 0 Reset: 0"}}},
         {R"({"cmd": "world", "op": "set", "path": "players.10001.heroRoad.CurFloor", "value": 6})", 121,
          "StartHeroLoad", "Id: 6", {{121, "Id: 6 Result: 1"}}},
+        // A world's record with the reset used (no day of its own): used today, back the next day.
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.heroRoad", "value": {"MaxFloor": 3, "CurFloor": 2, "State": 0, "Reset": 0}})",
+         206, nullptr, "", {}},
+        {R"({"cmd": "clock", "fixed": 1798977720})", 206, nullptr, "", {{119, "MaxFloor: 3 CurFloor: 1 State: 0 Reset: 0"}}},
     };
     for (const auto& row : rows)
     {

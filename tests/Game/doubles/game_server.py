@@ -2065,9 +2065,10 @@ def road_of(world, server):
     now = world.clock.now()
     if road["State"] == 1 and now >= road.get("CleanTime", 0):
         road["State"] = 2
-    if road["Reset"] != 1 and road.get("resetDay", now // SECONDS_A_DAY) != now // SECONDS_A_DAY:
+    # A reset a world marks used without its day counts as used today.
+    if road["Reset"] != 1 and road.setdefault("resetDay", now // SECONDS_A_DAY) != now // SECONDS_A_DAY:
         road["Reset"] = 1
-        road.pop("resetDay", None)
+        del road["resetDay"]
     return road
 
 
