@@ -422,6 +422,14 @@ void ExpectAnswers(Connection& game, const std::vector<std::pair<int, std::strin
     }
 }
 
+// Waits until the double has handled every request sent so far (a refusal answers nothing), so that
+// a control command lands after them: the control socket is served apart from the game's.
+void SettleRequests(Connection& game)
+{
+    game.Request(6, "");
+    ASSERT_EQ(game.Answer().first, 6);
+}
+
 // Each refusal is in the request log with its reason.
 void ExpectRefusals(const ovrintest::TemporaryFolder& log, std::initializer_list<const char*> reasons)
 {
@@ -997,6 +1005,141 @@ TEST_F(GameServerHeroesWorld, FragmentsAtTheSummonCountCompoundIntoTheirHero)
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     EXPECT_EQ(world.find(R"("ItemId": 7002)"), std::string::npos) << world;
     EXPECT_NE(world.find(R"("nextCid": 27)"), std::string::npos) << world;
+}
+
+// Advancement (heroes.json's "advances" by actor): a hero at the rule's level with the items
+// (summed over stacks, taken stack by stack) and the silver becomes the next actor a quality up;
+// an unknown hero, a next actor owned already (Reed Archer, summoned first), too low a level, too
+// few items, too little silver and an actor with no rule are refused and answered with nothing.
+TEST_F(GameServerHeroesWorld, AHeroAdvancesToTheNextActorForItsItemsAndSilver)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("city-rook"));
+    for (int pushed : {2, 10, 44, 54, 110, 23, 38})
+        ASSERT_EQ(game.Answer().first, pushed);
+    const struct
+    {
+        const char* before; // a control command sent before the request, or null
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {nullptr, 47, "HeroAdvance", "Netid: 99", {}},
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.Silver", "value": 1999})", 47, "HeroAdvance",
+         "Netid: 22", {}},
+        {nullptr, 34, "CompoundItem", "Id: 31 Num: 1",
+         {{21, "NetId: 31"}, {26, "PlayerId: 10001 Cid: 26 ActorId: 102 Lv: 1 Quality: 1 Exp: 0"}}},
+        {nullptr, 47, "HeroAdvance", "Netid: 21", {}},
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.bag", "value": [{"NetId": 51, "ItemId": 3001, "Num": 1}, )"
+         R"({"NetId": 52, "ItemId": 3001, "Num": 3}, {"NetId": 53, "ItemId": 3002, "Num": 2}]})",
+         47, "HeroAdvance", "Netid: 23", {}},
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.heroes.1.Lv", "value": 20})", 47, "HeroAdvance",
+         "Netid: 22", {}},
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.Silver", "value": 2500})", 47, "HeroAdvance",
+         "Netid: 22",
+         {{21, "NetId: 51"},
+          {20, "Items { NetId: 52 ItemId: 3001 Num: 2 }"},
+          {21, "NetId: 53"},
+          {33, "Silver: 500"},
+          {26, "Cid: 22 ActorId: 104 Quality: 6"}}},
+        {nullptr, 47, "HeroAdvance", "Netid: 22", {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        if (row.before != nullptr)
+        {
+            SettleRequests(game);
+            ASSERT_EQ(server.Command(row.before), R"({"ok": true})");
+        }
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        ExpectAnswers(game, row.answers, {{21, "DeleteItem"}, {20, "ItemChange"}, {33, "PlayerChange"}}, "Hero");
+    }
+    // The refusals answered nothing: the next answer is a fresh one.
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    ExpectRefusals(log, {R"("refused": "no hero 99")", R"("refused": "hero 22 at level 12, 20 needed")",
+                         R"("refused": "hero 102 is owned")", R"("refused": "3 of item 3002 needed, 2 held")",
+                         R"("refused": "1999 silver, the advance costs 2000")", R"("refused": "hero 104 advances no further")"});
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("Cid": 22, "ActorId": 104)"), std::string::npos) << world;
+}
+
+// The hero road (heroes.json: floors 1-3 cleared, the road back at floor 1, five floors): the day's
+// reset once, a battle of the current floor only and its result once, a sweep of the cleared floors
+// ahead that ends at its CleanTime and is claimed once with each swept floor's prizes, the reset
+// back on the next day (also for a world's record that marks it used). Refused challenges are
+// answered with Result 1, the other refusals with nothing. Every accepted step ends with the road's
+// record, as the client keeps no state of its own.
+TEST_F(GameServerHeroesWorld, TheHeroRoadIsFoughtSweptClaimedAndResetOnceADay)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("city-rook"));
+    for (int pushed : {2, 10, 44, 54, 110, 23, 38})
+        ASSERT_EQ(game.Answer().first, pushed);
+    const struct
+    {
+        const char* before; // a control command sent before the request, or null
+        int id;
+        const char* requestClass; // null for an empty request
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {nullptr, 206, nullptr, "", {{119, "MaxFloor: 3 CurFloor: 1 State: 0 Reset: 0"}}},
+        {nullptr, 206, nullptr, "", {}},
+        {nullptr, 121, "StartHeroLoad", "Id: 2", {{121, "Id: 2 Result: 1"}}},
+        {nullptr, 122, "HeroLoadResult", "Result: 1", {}},
+        {nullptr, 121, "StartHeroLoad", "Id: 1", {{121, "Id: 1 Result: 0"}}},
+        {nullptr, 122, "HeroLoadResult", "Result: 1",
+         {{122, "Result: 1 Items { Id: 6001 Num: 300 }"},
+          {20, "Items { NetId: 43 ItemId: 6001 Num: 300 }"},
+          {119, "MaxFloor: 3 CurFloor: 2 State: 0 Reset: 0"}}},
+        {nullptr, 205, nullptr, "", {}},
+        {nullptr, 123, nullptr, "",
+         {{119, "MaxFloor: 3 CurFloor: 2 CleanTime: 1798804920 CleanStart: 2 CleanOver: 3 State: 1 Reset: 0"}}},
+        {nullptr, 121, "StartHeroLoad", "Id: 2", {{121, "Id: 2 Result: 1"}}},
+        {nullptr, 123, nullptr, "", {}},
+        {nullptr, 206, nullptr, "", {}},
+        {R"({"cmd": "clock", "fixed": 1798804919})", 205, nullptr, "", {}},
+        {R"({"cmd": "clock", "fixed": 1798804920})", 205, nullptr, "",
+         {{205, "Items { Id: 7003 Num: 1 }"},
+          {20, "Items { NetId: 44 ItemId: 7003 Num: 1 }"},
+          {119, "MaxFloor: 3 CurFloor: 4 CleanTime: 0 CleanStart: 0 CleanOver: 3 State: 0 Reset: 0"}}},
+        {nullptr, 205, nullptr, "", {}},
+        {nullptr, 123, nullptr, "", {}},
+        {nullptr, 121, "StartHeroLoad", "Id: 4", {{121, "Id: 4 Result: 0"}}},
+        {nullptr, 122, "HeroLoadResult", "Result: 2", {{122, "Result: 2"}}},
+        {R"({"cmd": "clock", "fixed": 1798891320})", 206, nullptr, "",
+         {{119, "MaxFloor: 3 CurFloor: 1 CleanTime: 0 CleanStart: 0 CleanOver: 3 State: 0 Reset: 0"}}},
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.heroRoad.CurFloor", "value": 6})", 121,
+         "StartHeroLoad", "Id: 6", {{121, "Id: 6 Result: 1"}}},
+        // A world's record with the reset used (no day of its own): used today, back the next day.
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.heroRoad", "value": {"MaxFloor": 3, "CurFloor": 2, "State": 0, "Reset": 0}})",
+         206, nullptr, "", {}},
+        {R"({"cmd": "clock", "fixed": 1798977720})", 206, nullptr, "", {{119, "MaxFloor: 3 CurFloor: 1 State: 0 Reset: 0"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.request);
+        if (row.before != nullptr)
+        {
+            SettleRequests(game);
+            ASSERT_EQ(server.Command(row.before).rfind(R"({"ok": true)", 0), 0u);
+        }
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : std::string());
+        ExpectAnswers(game, row.answers, {{121, "StartHeroLoad"}, {122, "HeroLoadResult"}, {205, "CleanHeroLoadPrize"},
+                                          {20, "ItemChange"}},
+                      "HeroLoad");
+    }
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    ExpectRefusals(log, {R"("refused": "the reset is used today")", R"("refused": "floor 2 is not the current floor 1")",
+                         R"("refused": "no hero road battle under way")", R"("refused": "no ended sweep: the sweep is in state 0")",
+                         R"("refused": "the sweep is in state 1")", R"("refused": "no reset while the sweep is in state 1")",
+                         R"("refused": "no ended sweep: the sweep is in state 1")",
+                         R"x("refused": "no cleared floor from 4 (highest 3)")x",
+                         R"("refused": "floor 6 is above the top floor 5")"});
 }
 
 namespace

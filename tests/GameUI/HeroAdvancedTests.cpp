@@ -2,8 +2,8 @@
 // materials and the silver, an entry without item as the silver slot, a bag's first stack only,
 // exactly the count needed), the advance checks in their order and the one request, the next
 // quality's gains, the talents' colours, the highest quality's tip on every fill, stepping with
-// wrap-around, the card after an advance, the awakening item's compound popup, and a hero the
-// tables lack.
+// wrap-around, the card after an advance, the awakening item's compound popup, a hero the tables
+// lack, and an advance against the game-server double.
 
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -27,6 +27,7 @@
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/InternalCalls.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 
@@ -483,6 +484,60 @@ TEST_F(HeroAdvancedTest, TheAwakeningPopupTakesThePlayersFirstStackAndAlwaysSend
         EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 34);
         EXPECT_EQ(msg::CompoundItem::Deserialize(SentBody())->get_Id(), c.netId);
     }
+}
+
+// An advance against the double of heroes.json (Brook Healer, Cid 22, raised to level 20 and given
+// the materials before the sign-in): the one request, the double's answers (the spent stacks, the
+// silver, the hero as the next actor a quality up), and the screen redrawn with the advanced hero
+// and its card shown, as the player sees them.
+TEST_F(HeroAdvancedTest, AnAdvanceAgainstTheDoubleShowsTheNextActorAndSpendsTheCost)
+{
+    // The world's actors, with the content's costs for Brook Healer (103 to 104).
+    for (uint32_t id : {101u, 102u, 105u, 106u})
+        AddHero(id, 2, 30, 3000, {});
+    AddHero(103, 2, 20, 2000, {{kStoneA, 2}, {kStoneB, 2}});
+    AddHero(104, 3, 20, 2000, {});
+    for (uint32_t id : {101u, 102u, 103u, 104u, 105u, 106u})
+        RowOf(id)->Gift = 40;
+    // The hero records the sign-in builds name each row's skill (0 here).
+    struct SkillsKept
+    {
+        tavrec::gc::Root<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::HeroSkill>>> was{ConfigsData::cfg_HeroSkill.Get()};
+        ~SkillsKept() { ConfigsData::cfg_HeroSkill = was.Get(); }
+    } skillsKept;
+    ConfigsData::cfg_HeroSkill = New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::HeroSkill>>>();
+    ConfigsData::cfg_HeroSkill->Set(0u, New<ConfigsData::HeroSkill>());
+    DoubleSession session(OVRIN_GAME_WORLDS "/heroes.json", "city-rook", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
+    for (const char* command : {R"({"cmd": "world", "op": "set", "path": "players.10001.heroes.1.Lv", "value": 20})",
+                                R"({"cmd": "world", "op": "set", "path": "players.10001.Silver", "value": 2500})",
+                                R"({"cmd": "world", "op": "set", "path": "players.10001.bag", "value": [{"NetId": 51, "ItemId": 3001, "Num": 2}, )"
+                                R"({"NetId": 52, "ItemId": 3002, "Num": 5}]})"})
+        ASSERT_EQ(session.Server().Command(command), R"({"ok": true})");
+    ASSERT_TRUE(session.Until([] {
+        Ref<HeroProperty> record = Record(22);
+        return UIGlobal::playerdata->get_PlayerId() == 10001 && record.Get() != nullptr && UIGlobal::itemData->get_Items()->Count() == 2;
+    })) << "not signed in";
+    UIGlobal::openUI->Add(gameui::UI::HEROADVANCE);
+    m_Screen->curHeroCid = 22;
+    m_Screen->Init();
+    ASSERT_TRUE(Slot(0)->isEnough && Slot(1)->isEnough) << Label(Slot(0)->lb_num) << " " << Label(Slot(1)->lb_num);
+    gameui::ClearRecordedCalls();
+    m_Screen->OnAdvanced();
+    ASSERT_TRUE(session.AnsweredWhen([] { return Record(22)->hero->get_ActorId() == 104; })) << "no advance";
+    EXPECT_EQ(Record(22)->hero->get_Quality(), 6u);
+    EXPECT_EQ(UIGlobal::playerdata->get_Silver(), 500u);
+    const std::vector<std::string> calls = gameui::RecordedCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UIHeroAdvanced.PlayAnim"), calls.end()) << ::testing::PrintToString(calls);
+    EXPECT_TRUE(m_Screen->anim_heroCard->get_gameObject()->get_activeSelf());
+    EXPECT_NE(Label(m_Screen->lb_l_name).find("Hero104"), std::string::npos) << Label(m_Screen->lb_l_name);
+    EXPECT_EQ(Label(Slot(0)->lb_num), "") << "104 has no advancement cost";
+    const std::string log = session.Log();
+    EXPECT_NE(log.find(R"("body": {"Netid": 22}, "fault": "", "id": 47, "name": "ID_HeroAdvance", "refused": "")"), std::string::npos)
+        << log;
+    const std::string world = session.Server().Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("NetId": 52, "ItemId": 3002, "Num": 3)"), std::string::npos) << world;
+    EXPECT_EQ(world.find(R"("NetId": 51)"), std::string::npos) << "the used-up stack is gone: " << world;
 }
 }
 }

@@ -1672,22 +1672,36 @@ def answer_equipt_up(world, server, request):
         if piece.get("Lv", 0) < rule["lv"]:
             return refuse(server, "piece %d at level %d, %d needed" % (piece["Id"], piece.get("Lv", 0), rule["lv"]))
         bag = player.setdefault("bag", [])
-        for item_id, count in rule["materials"]:
-            held = sum(stack.get("Num", 0) for stack in bag if stack.get("ItemId") == item_id)
-            if held < count:
-                return refuse(server, "%d of item %d needed, %d held" % (count, item_id, held))
-        changes = []
-        for item_id, count in rule["materials"]:
-            for stack in [entry for entry in bag if entry.get("ItemId") == item_id]:
-                taken = min(count, stack.get("Num", 0))
-                if taken == 0:
-                    continue
-                stack["Num"] -= taken
-                count -= taken
-                changes.append(bag_change(bag, stack))
+        short = missing_material(bag, rule["materials"])
+        if short:
+            return refuse(server, short)
+        changes = take_materials(bag, rule["materials"])
         piece["Id"] = rule["next"]
         return ([(frame_id, world.message(name, fields)) for frame_id, name, fields in changes] +
                 [(39, world.message("TeamData", {"Slot": member["Slot"], "Eq": member["Eq"]}))])
+
+
+def missing_material(bag, materials):
+    """Why the bag cannot pay [[item, count], ...] (each item summed over its stacks), or ""."""
+    for item_id, count in materials:
+        held = sum(stack.get("Num", 0) for stack in bag if stack.get("ItemId") == item_id)
+        if held < count:
+            return "%d of item %d needed, %d held" % (count, item_id, held)
+    return ""
+
+
+def take_materials(bag, materials):
+    """Takes [[item, count], ...] from the bag, stack by stack; the stacks' changes (bag_change)."""
+    changes = []
+    for item_id, count in materials:
+        for stack in [entry for entry in bag if entry.get("ItemId") == item_id]:
+            taken = min(count, stack.get("Num", 0))
+            if taken == 0:
+                continue
+            stack["Num"] -= taken
+            count -= taken
+            changes.append(bag_change(bag, stack))
+    return changes
 
 
 REFINE_GROUPS = {2: "Refine1", 3: "Refine2", 4: "Refine3"}
@@ -1996,6 +2010,175 @@ def answer_compound_item(world, server, request):
         hero = {"Cid": cid, "ActorId": recipe["hero"], "PlayerId": server.session["accid"], "Lv": 1, "Quality": 1, "Exp": 0}
         heroes.append(hero)
         return [changed, (26, world.message("Hero", hero))]
+
+
+def answer_hero_advance(world, server, request):
+    """The owned hero Netid (a Cid) advances by the world's "advances" rule for its actor ({"lv",
+    "money", "items": [[item, count], ...]}): once its level has reached "lv" and the bag holds the
+    items (summed over stacks) and the player the silver, they are taken and the hero becomes the
+    next actor (ActorId + 1, as the client's screen shows it) one quality up. The bag's changes, the
+    silver, then the hero's changed fields (the client reads no answer under 47). A hero not owned,
+    an actor with no rule, a next actor already owned, too low a level, too few items or too little
+    silver are refused."""
+    with world.lock:
+        player = world.player(server)
+        heroes = player.setdefault("heroes", [])
+        hero = next((entry for entry in heroes if entry.get("Cid") == request.Netid), None)
+        if hero is None:
+            return refuse(server, "no hero %d" % request.Netid)
+        actor = hero.get("ActorId", 0)
+        rule = world.world.get("advances", {}).get(str(actor))
+        if rule is None:
+            return refuse(server, "hero %d advances no further" % actor)
+        # The server keys a player's heroes by actor: one of each.
+        if any(entry.get("ActorId") == actor + 1 for entry in heroes):
+            return refuse(server, "hero %d is owned" % (actor + 1))
+        if hero.get("Lv", 0) < rule["lv"]:
+            return refuse(server, "hero %d at level %d, %d needed" % (request.Netid, hero.get("Lv", 0), rule["lv"]))
+        bag = player.setdefault("bag", [])
+        short = missing_material(bag, rule.get("items", []))
+        if short:
+            return refuse(server, short)
+        cost = rule.get("money", 0)
+        if player.get("Silver", 0) < cost:
+            return refuse(server, "%d silver, the advance costs %d" % (player.get("Silver", 0), cost))
+        changes = take_materials(bag, rule.get("items", []))
+        player["Silver"] = player.get("Silver", 0) - cost
+        hero["ActorId"] = actor + 1
+        hero["Quality"] = hero.get("Quality", 0) + 1
+        return ([(frame_id, world.message(name, fields)) for frame_id, name, fields in changes] +
+                [(33, world.message("PlayerChange", {"Silver": player["Silver"]})),
+                 (26, world.message("Hero", {"Cid": hero["Cid"], "ActorId": hero["ActorId"], "Quality": hero["Quality"]}))])
+
+
+# The hero road: the world's "hero_road": {"top": the highest floor (100), "sweep_seconds": a swept
+# floor's time (60), "prizes": {floor: [[item, count], ...]}} and the player's "heroRoad", the
+# Msg.HeroLoad fields (Reset 1 while the day's reset is unused; "resetDay" the server day it was
+# used, "fighting" the floor whose battle is under way). Every hero road answer ends with the record
+# under 119, as the client changes no state of its own.
+ROAD_RECORD = 119
+SECONDS_A_DAY = 86400
+
+
+def road_of(world, server):
+    """The player's hero road record, brought up to the server's time: a sweep past its CleanTime
+    has ended (State 2) and a new day gives the reset back. The lock is held."""
+    road = world.player(server).setdefault("heroRoad", {})
+    for name, start in (("MaxFloor", 0), ("CurFloor", 1), ("State", 0), ("Reset", 1)):
+        road.setdefault(name, start)
+    now = world.clock.now()
+    if road["State"] == 1 and now >= road.get("CleanTime", 0):
+        road["State"] = 2
+    # A reset a world marks used without its day counts as used today.
+    if road["Reset"] != 1 and road.setdefault("resetDay", now // SECONDS_A_DAY) != now // SECONDS_A_DAY:
+        road["Reset"] = 1
+        del road["resetDay"]
+    return road
+
+
+def road_rules(world):
+    rules = world.world.get("hero_road", {})
+    return rules.get("top", 100), rules.get("sweep_seconds", 60), rules.get("prizes", {})
+
+
+def road_record(world, road):
+    return ROAD_RECORD, world.message("HeroLoad", message_fields(road))
+
+
+def answer_start_hero_load(world, server, request):
+    """A battle of the current floor starts (Result 0, remembered for its result); a floor other
+    than CurFloor, one above the top or a running or unclaimed sweep is answered with Result 1 (the
+    client shows its data error) and logged."""
+    with world.lock:
+        road = road_of(world, server)
+        top = road_rules(world)[0]
+        if road["State"] != 0:
+            reason = "the sweep is in state %d" % road["State"]
+        elif request.Id != road["CurFloor"]:
+            reason = "floor %d is not the current floor %d" % (request.Id, road["CurFloor"])
+        elif request.Id > top:
+            reason = "floor %d is above the top floor %d" % (request.Id, top)
+        else:
+            road["fighting"] = request.Id
+            return [(121, world.message("StartHeroLoad", {"Id": request.Id, "Result": 0}))]
+    refuse(server, reason)
+    return [(121, world.message("StartHeroLoad", {"Id": request.Id, "Result": 1}))]
+
+
+def answer_hero_load_result(world, server, request):
+    """The end of the floor's battle started last. A win (Result 1) clears the floor (MaxFloor kept
+    at the highest), moves CurFloor up and puts the floor's prizes into the bag: the settlement with
+    the prizes, the bag's stacks and the record. A loss is answered with the defeat's settlement
+    and changes nothing. A result with no battle under way is refused."""
+    with world.lock:
+        road = road_of(world, server)
+        floor = road.pop("fighting", None)
+        if floor is None:
+            return refuse(server, "no hero road battle under way")
+        if request.Result != 1:
+            return [(122, world.message("HeroLoadResult", {"Result": 2}))]
+        prizes = road_rules(world)[2].get(str(floor), [])
+        road["MaxFloor"] = max(road["MaxFloor"], floor)
+        road["CurFloor"] = floor + 1
+        bag = world.player(server).setdefault("bag", [])
+        stacks = [message_fields(add_to_bag(bag, item, count)) for item, count in prizes]
+        answers = [(122, world.message("HeroLoadResult", {"Result": 1, "Items": [{"Id": item, "Num": count}
+                                                                                  for item, count in prizes]}))]
+        if stacks:
+            answers.append((20, world.message("ItemChange", {"Items": stacks})))
+        return answers + [road_record(world, road)]
+
+
+def answer_clean_hero_load(world, server, request):
+    """A sweep of the cleared floors from CurFloor to MaxFloor starts: State 1 until CleanTime, the
+    world's "sweep_seconds" a floor from now. Answered with the record; a sweep already running or
+    unclaimed, or no cleared floor ahead, is refused (the client waits for no answer)."""
+    with world.lock:
+        road = road_of(world, server)
+        if road["State"] != 0:
+            return refuse(server, "the sweep is in state %d" % road["State"])
+        if not 1 <= road["CurFloor"] <= road["MaxFloor"]:
+            return refuse(server, "no cleared floor from %d (highest %d)" % (road["CurFloor"], road["MaxFloor"]))
+        seconds = road_rules(world)[1]
+        road.update(State=1, CleanStart=road["CurFloor"], CleanOver=road["MaxFloor"],
+                    CleanTime=world.clock.now() + seconds * (road["MaxFloor"] - road["CurFloor"] + 1))
+        return [road_record(world, road)]
+
+
+def answer_clean_hero_load_prize(world, server, request):
+    """An ended sweep's prizes, every swept floor's, into the bag: answered with the prizes, the
+    bag's stacks and the record with the road past the swept floors and no sweep. A sweep not
+    ended (or none) is refused."""
+    with world.lock:
+        road = road_of(world, server)
+        if road["State"] != 2:
+            return refuse(server, "no ended sweep: the sweep is in state %d" % road["State"])
+        floors = road_rules(world)[2]
+        prizes = [pair for floor in range(road["CleanStart"], road["CleanOver"] + 1) for pair in floors.get(str(floor), [])]
+        bag = world.player(server).setdefault("bag", [])
+        stacks = []
+        for item, count in prizes:
+            stack = add_to_bag(bag, item, count)
+            if stack not in stacks:
+                stacks.append(stack)
+        road.update(State=0, CurFloor=road["CleanOver"] + 1, CleanStart=0, CleanTime=0)
+        answers = [(205, world.message("CleanHeroLoadPrize", {"Items": [{"Id": item, "Num": count} for item, count in prizes]}))]
+        if stacks:
+            answers.append((20, world.message("ItemChange", {"Items": [message_fields(stack) for stack in stacks]})))
+        return answers + [road_record(world, road)]
+
+
+def answer_reset_hero_load(world, server, request):
+    """The day's reset sends the road back to floor 1 (the cleared floors stay cleared, to sweep);
+    answered with the record. A reset used today or during a sweep is refused."""
+    with world.lock:
+        road = road_of(world, server)
+        if road["State"] != 0:
+            return refuse(server, "no reset while the sweep is in state %d" % road["State"])
+        if road["Reset"] != 1:
+            return refuse(server, "the reset is used today")
+        road.update(CurFloor=1, Reset=0, resetDay=world.clock.now() // SECONDS_A_DAY)
+        return [road_record(world, road)]
 
 
 # The arena: one ladder shared by every signed-in player, from the world's "arena": {"ladder":
@@ -3043,6 +3226,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              198: answer_wanted_prize, 114: answer_start_activity_fb,
              45: answer_start_dungeon, 46: answer_finish_dungeon,
              17: answer_sale_item, 18: answer_use_item,
+             47: answer_hero_advance, 121: answer_start_hero_load, 122: answer_hero_load_result,
+             123: answer_clean_hero_load, 205: answer_clean_hero_load_prize, 206: answer_reset_hero_load,
              88: answer_open_refine, 87: answer_refine,
              9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide,
              107: answer_lookup_info, 108: answer_del_friend, 218: answer_buy_grow_up, 219: answer_get_grow_up_prize}
