@@ -108,12 +108,6 @@ Ref<tavrec::vm::corlib::List<Ref<Item>>> ListOf(const Entries<Item>& items)
     return list;
 }
 
-template <class Message>
-Ref<tavrec::vm::corlib::MemoryStream> Body(Ref<Message> message)
-{
-    return New<tavrec::vm::corlib::MemoryStream>(Message::SerializeToBytes(message));
-}
-
 class ArenaScreenTest : public ItemTableTest
 {
 protected:
@@ -286,7 +280,7 @@ protected:
         auto data = New<msg::ArenaData>();
         data->set_Arena(ListOf(opponents));
         data->set_Ten(ListOf(ten));
-        screen->AnsNetWork(59, Body(data));
+        screen->AnsNetWork(59, AnswerBody(data));
     }
     static std::string Shown(Ref<uikit::UILabel> label) { return Utf8(label->get_text()); }
     static Ref<engine::GameObject> Copy(Ref<engine::GameObject> prefab)
@@ -628,7 +622,7 @@ protected:
         rune->set_Slot(1);
         data->set_Rune(ListOf(Entries<msg::Rune>{rune}));
         answer->set_Data(data);
-        return Body(answer);
+        return AnswerBody(answer);
     }
     tavrec::gc::Root<UIArena> m_Screen;
 };
@@ -1028,11 +1022,11 @@ TEST_F(ArenaScreenTest, TheEntryPanelShowsTheRankAndTheArenaTask)
         UIGlobal::taskData = data;
         auto info = New<msg::ArenaInfo>();
         info->set_Slot(42);
-        panel->AnsNetWork(186, Body(info));
+        panel->AnsNetWork(186, AnswerBody(info));
         EXPECT_EQ(Shown(panel->lb_rank), "当前排名42");
         EXPECT_EQ(Shown(panel->lb_progress), c.progress);
     }
-    panel->AnsNetWork(59, Body(New<msg::ArenaInfo>()));
+    panel->AnsNetWork(59, AnswerBody(New<msg::ArenaInfo>()));
     EXPECT_EQ(Shown(panel->lb_rank), "当前排名42") << "other answers ignored";
     engine::Object::Destroy(go);
     Frame();

@@ -80,12 +80,6 @@ Ref<msg::City> CityOf(uint32_t id, uint32_t cityId, uint32_t holderId = 0, uint3
     return city;
 }
 
-template <class Message>
-Ref<tavrec::vm::corlib::MemoryStream> Body(Ref<Message> message)
-{
-    return New<tavrec::vm::corlib::MemoryStream>(Message::SerializeToBytes(message));
-}
-
 class CityScreenTest : public ScriptFrameTest
 {
 protected:
@@ -413,7 +407,7 @@ TEST_F(CityScreenTest, TheAttackAnswerLoadsTheBattleOrSaysWhyNot)
     runes->Add(rune);
     owner->set_Rune(runes);
     accepted->set_Owner(owner);
-    screen->AnsNetWork(92, Body(accepted));
+    screen->AnsNetWork(92, AnswerBody(accepted));
     ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
     const gamebattle::FightData enemy = UIGlobal::enemyData->Get(0);
     ASSERT_EQ(enemy.rune->Count(), 1);
@@ -426,7 +420,7 @@ TEST_F(CityScreenTest, TheAttackAnswerLoadsTheBattleOrSaysWhyNot)
     EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIQuickEnter.LoadMainGame"});
 
     accepted->set_Owner(New<msg::FightData>());
-    screen->AnsNetWork(92, Body(accepted));
+    screen->AnsNetWork(92, AnswerBody(accepted));
     EXPECT_EQ(UIGlobal::enemyData->Count(), 0) << "no team, no record";
 
     struct Case
@@ -442,7 +436,7 @@ TEST_F(CityScreenTest, TheAttackAnswerLoadsTheBattleOrSaysWhyNot)
         gameui::ClearRecordedCalls();
         auto refused = New<msg::AttackCity>();
         refused->set_Result(c.result);
-        screen->AnsNetWork(92, Body(refused));
+        screen->AnsNetWork(92, AnswerBody(refused));
         EXPECT_EQ(PendingTips(), c.tips);
         const std::vector<std::string> calls = gameui::RecordedCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIQuickEnter.LoadMainGame"), 0) << "no battle";

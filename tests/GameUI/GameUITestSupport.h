@@ -7,6 +7,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Managed/ClassLibrary/IO.h"
 #include "libtavrec/vm/InternalCalls.h"
 
 #include <algorithm>
@@ -29,6 +30,13 @@ inline void BindKeepAcrossLoads()
         "OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
         reinterpret_cast<const void*>(+[](ovrinengine::Object*) { ++KeptAcrossLoads(); }));
     (void)bound;
+}
+
+// A message's bytes as the stream an answer handler reads.
+template <class Message>
+tavrec::vm::Ref<tavrec::vm::corlib::MemoryStream> AnswerBody(tavrec::vm::Ref<Message> message)
+{
+    return tavrec::vm::New<tavrec::vm::corlib::MemoryStream>(Message::SerializeToBytes(message));
 }
 
 // The game's log switch on while it lives, then back as it was: for tests that read the logs.

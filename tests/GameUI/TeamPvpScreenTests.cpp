@@ -75,12 +75,6 @@ Ref<tavrec::vm::corlib::List<Ref<Item>>> ListOf(const Entries<Item>& items)
     return list;
 }
 
-template <class Message>
-Ref<tavrec::vm::corlib::MemoryStream> Body(Ref<Message> message)
-{
-    return New<tavrec::vm::corlib::MemoryStream>(Message::SerializeToBytes(message));
-}
-
 // A body that carries only the fields written (our encoder writes every number).
 Ref<tavrec::vm::corlib::MemoryStream> RawBody(const std::vector<uint8_t>& bytes)
 {
@@ -277,7 +271,7 @@ protected:
         data->set_Tpage(tpage);
         data->set_Type(type);
         data->set_Rooms(ListOf(rooms));
-        hall->AnsNetWork(175, Body(data));
+        hall->AnsNetWork(175, AnswerBody(data));
     }
     static std::string Shown(Ref<uikit::UILabel> label) { return Utf8(label->get_text()); }
     static int Sent() { return int(gamenet::NetworkMgr::recMsgId); }
@@ -455,7 +449,7 @@ TEST_F(TeamPvpScreenTest, TheRoomAnswersMergeIntoTheClientsRoom)
 {
     Ref<UITeamPVP> hall = Open();
     Ref<UITeamPvpInRoom> view = hall->ui_inRoom;
-    hall->AnsNetWork(174, Body(RoomOf(kOwnId, 2, {Member(kOwnId, 1, 1), Member(9, 2, 1)})));
+    hall->AnsNetWork(174, AnswerBody(RoomOf(kOwnId, 2, {Member(kOwnId, 1, 1), Member(9, 2, 1)})));
     EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
     EXPECT_EQ(hall->selfPlayer->get_PlayerId(), kOwnId);
     EXPECT_EQ(hall->curRoom->get_Players()->Count(), 2);
@@ -470,28 +464,28 @@ TEST_F(TeamPvpScreenTest, TheRoomAnswersMergeIntoTheClientsRoom)
     EXPECT_EQ(hall->selfPlayer->get_PlayerId(), kOwnId);
     EXPECT_EQ(Shown(view->lb_ready), "准备") << "no longer the owner";
     // A player's answer: a new one appended, a listed one replaced in place.
-    hall->AnsNetWork(176, Body(Member(12, 2, 2)));
+    hall->AnsNetWork(176, AnswerBody(Member(12, 2, 2)));
     ASSERT_EQ(hall->curRoom->get_Players()->Count(), 3);
     EXPECT_EQ(hall->curRoom->get_Players()->Get(2)->get_PlayerId(), 12u);
     EXPECT_FALSE(view->go_waitting->get_activeSelf());
-    hall->AnsNetWork(176, Body(Member(kOwnId, 1, 2, 1)));
+    hall->AnsNetWork(176, AnswerBody(Member(kOwnId, 1, 2, 1)));
     ASSERT_EQ(hall->curRoom->get_Players()->Count(), 3);
     EXPECT_EQ(hall->curRoom->get_Players()->Get(0)->get_Slot(), 2u);
     EXPECT_EQ(hall->selfPlayer->get_Ready(), 1u);
     EXPECT_EQ(Shown(view->lb_ready), "取消准备");
-    hall->AnsNetWork(176, Body(Member(9, 2, 1, 1)));
-    hall->AnsNetWork(176, Body(Member(12, 2, 2, 1)));
+    hall->AnsNetWork(176, AnswerBody(Member(9, 2, 1, 1)));
+    hall->AnsNetWork(176, AnswerBody(Member(12, 2, 2, 1)));
     EXPECT_TRUE(view->go_waitting->get_activeSelf()) << "all ready";
     // Another player leaves; then the player himself is removed.
     auto removal = New<msg::DelRoomPlayer>();
     removal->set_Id(12);
-    hall->AnsNetWork(179, Body(removal));
+    hall->AnsNetWork(179, AnswerBody(removal));
     EXPECT_EQ(hall->curRoom->get_Players()->Count(), 2);
     EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
     GameLogOn logOn;
     ovrintest::LogCapture log;
     removal->set_Id(kOwnId);
-    hall->AnsNetWork(179, Body(removal));
+    hall->AnsNetWork(179, AnswerBody(removal));
     EXPECT_FALSE(view->get_gameObject()->get_activeSelf());
     EXPECT_EQ(hall->curRoom->get_Players()->Count(), 1);
     EXPECT_EQ(Sent(), 163) << "back in the hall";
@@ -506,7 +500,7 @@ TEST_F(TeamPvpScreenTest, ThePageFollowsTheHallsRooms)
     Ref<UITeamPVP> hall = Open();
     Page(hall, 2, 4, {Hall(1, 1, 0, 1), Hall(2, 2, 0, 1)}, 1);
     gamenet::NetworkMgr::recMsgId = 0;
-    hall->AnsNetWork(178, Body(Hall(2, 2, 1, 4)));
+    hall->AnsNetWork(178, AnswerBody(Hall(2, 2, 1, 4)));
     EXPECT_EQ(Sent(), 0);
     EXPECT_EQ(Shown(hall->msgs->Get(1)->lb_state), "战斗中");
     EXPECT_EQ(hall->roomsData->get_Rooms()->Get(1)->get_CurNum(), 4u);
@@ -523,7 +517,7 @@ TEST_F(TeamPvpScreenTest, ThePageFollowsTheHallsRooms)
             rooms.push_back(Hall(uint32_t(i), 1, 0, 1));
         Page(hall, 2, 4, rooms, 1);
         gamenet::NetworkMgr::recMsgId = 0;
-        hall->AnsNetWork(178, Body(Hall(50, 1, 0, 1)));
+        hall->AnsNetWork(178, AnswerBody(Hall(50, 1, 0, 1)));
         if (!c.reloads)
         {
             EXPECT_EQ(Sent(), 0);
@@ -535,10 +529,10 @@ TEST_F(TeamPvpScreenTest, ThePageFollowsTheHallsRooms)
     auto removed = New<msg::RemoveHallRoom>();
     removed->set_Id(40);
     gamenet::NetworkMgr::recMsgId = 0;
-    hall->AnsNetWork(180, Body(removed));
+    hall->AnsNetWork(180, AnswerBody(removed));
     EXPECT_EQ(Sent(), 0) << "not on the page";
     removed->set_Id(3);
-    hall->AnsNetWork(180, Body(removed));
+    hall->AnsNetWork(180, AnswerBody(removed));
     ASSERT_EQ(Sent(), 175);
     EXPECT_EQ(msg::RoomsData::Deserialize(SentBody())->get_Cpage(), 2u);
 }
@@ -573,7 +567,7 @@ TEST_F(TeamPvpScreenTest, TheLineUpsStartTheFight)
         data->set_Lplayers(ListOf<msg::FightData>({side(1, 0), side(2, 0)}));
         data->set_Rplayers(ListOf<msg::FightData>({side(3, c.rightNpc)}));
         gameui::ClearRecordedCalls();
-        hall->AnsNetWork(182, Body(data));
+        hall->AnsNetWork(182, AnswerBody(data));
         EXPECT_EQ(UIGlobal::warType, c.warType);
         EXPECT_EQ(UIGlobal::hasAI, c.hasAI);
         ASSERT_EQ(UIGlobal::OneselfData->Count(), 2);
@@ -598,7 +592,7 @@ TEST_F(TeamPvpScreenTest, TheRoomViewShowsTheSeatsPostsAndMarksByOwner)
     Ref<UITeamPVP> hall = Open();
     Ref<UITeamPvpInRoom> view = hall->ui_inRoom;
     // Me on team 1 post 3, 9 on team 1 post 1, 11 on team 2 post 2 (another team's post stays free).
-    hall->AnsNetWork(174, Body(RoomOf(kOwnId, 2, {Member(kOwnId, 1, 1, 0, 3), Member(9, 1, 2, 1, 1), Member(11, 2, 1, 0, 2)})));
+    hall->AnsNetWork(174, AnswerBody(RoomOf(kOwnId, 2, {Member(kOwnId, 1, 1, 0, 3), Member(9, 1, 2, 1, 1), Member(11, 2, 1, 0, 2)})));
     EXPECT_EQ(Shown(view->lb_ready), "开始");
     EXPECT_TRUE(view->bt_cancel->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(view->bt_01->get_isEnabled());
@@ -632,7 +626,7 @@ TEST_F(TeamPvpScreenTest, TheRoomViewShowsTheSeatsPostsAndMarksByOwner)
     EXPECT_EQ(Shown(view->players->Get(1)->lb_fight), ":900");
     // Another's matching room that does not list me: team 1's posts, and team 2's seats are matched.
     hall->selfPlayer = Member(kOwnId, 1, 1, 1);
-    hall->AnsNetWork(174, Body(RoomOf(9, 1, {Member(9, 1, 1, 0, 2), Member(11, 2, 1, 1, 1)})));
+    hall->AnsNetWork(174, AnswerBody(RoomOf(9, 1, {Member(9, 1, 1, 0, 2), Member(11, 2, 1, 1, 1)})));
     EXPECT_EQ(Shown(view->lb_ready), "取消准备");
     EXPECT_FALSE(view->bt_cancel->get_gameObject()->get_activeSelf());
     EXPECT_TRUE(view->bt_01->get_isEnabled());
@@ -675,7 +669,7 @@ TEST_F(TeamPvpScreenTest, TheOwnerStartsOnceTheOthersAreReady)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        hall->AnsNetWork(174, Body(RoomOf(c.owner, 2, c.players)));
+        hall->AnsNetWork(174, AnswerBody(RoomOf(c.owner, 2, c.players)));
         Frame(); // the view's Start, once it shows
         UIGlobal::UIGuideId->Clear();
         if (c.guide)
@@ -740,7 +734,7 @@ TEST_F(TeamPvpScreenTest, AnEmptySeatIsTakenOnlyWhereAndWhenAllowed)
         SCOPED_TRACE(c.name);
         Entries<msg::RoomPlayer> players;
         players.push_back(c.listed ? Member(kOwnId, 1, 1, c.ready) : Member(9, 1, 1, c.ready));
-        hall->AnsNetWork(174, Body(RoomOf(9, c.type, players)));
+        hall->AnsNetWork(174, AnswerBody(RoomOf(9, c.type, players)));
         UIGlobal::commonTips->Clear();
         gamenet::NetworkMgr::recMsgId = 0;
         view->players->Get(c.seat)->get_gameObject()->SendMessage(tavrec::vm::String::New("OnClick"));
@@ -784,7 +778,7 @@ TEST_F(TeamPvpScreenTest, TheChatMarkAndTheHintLine)
         line->set_Type(c.channel);
         line->set_Content(tavrec::vm::String::New("hi"));
         line->set_Name(tavrec::vm::String::New("Bo"));
-        network->AnsNetWork(82, Body(line));
+        network->AnsNetWork(82, AnswerBody(line));
         EXPECT_EQ(view->go_chatSign->get_activeSelf(), c.marked);
     }
     Click(view->bt_chat);
