@@ -1517,6 +1517,23 @@ protected:
         EXPECT_EQ(got, id) << kind;
         return got == id ? PeerText(kind, body) : std::string();
     }
+
+    // A room request and what each player hears of it.
+    struct Heard
+    {
+        Connection* player;
+        int id;
+        const char* kind;
+        std::string text;
+    };
+    struct Row
+    {
+        Connection* player;
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<Heard> heard; // in order, the requester's own answers among them
+    };
 };
 }
 
@@ -1893,21 +1910,6 @@ TEST_F(GameServerArenaWorld, TeamRoomsAreSharedByThePlayersConnections)
     c.Request(2, Login("arena-c"));
     for (Connection* player : {&a, &b, &c})
         ASSERT_EQ(player->Answer().first, 2);
-    struct Heard
-    {
-        Connection* player;
-        int id;
-        const char* kind;
-        std::string text;
-    };
-    struct Row
-    {
-        Connection* player;
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<Heard> heard; // in order, the requester's own answers among them
-    };
     const std::string ash = R"(Players { PlayerId: 10001 Name: "Ash" Lv: 36 Head: 0 Camp: 0 Slot: 1 Post: 0 Ready: 0 Team: 1 FightScore: 21000 } )";
     const std::string birch = R"(PlayerId: 10002 Name: "Birch" Lv: 34 Head: 0 Camp: 0 Slot: 2 Post: 0 Ready: %d Team: 1 FightScore: 19000)";
     auto birchReady = [&](int ready) {
@@ -2125,21 +2127,6 @@ TEST_F(GameServerArenaWorld, RoomSeatsPostsKicksAndTheOwnersStart)
     c.Request(2, Login("arena-c"));
     for (Connection* player : {&a, &b, &c})
         ASSERT_EQ(player->Answer().first, 2);
-    struct Heard
-    {
-        Connection* player;
-        int id;
-        const char* kind;
-        std::string text;
-    };
-    struct Row
-    {
-        Connection* player;
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<Heard> heard; // in order, the requester's own answers among them
-    };
     auto member = [](const char* head, int slot, int post, int ready, int team, int score) {
         return std::string(head) + " Slot: " + std::to_string(slot) + " Post: " + std::to_string(post) + " Ready: " +
                std::to_string(ready) + " Team: " + std::to_string(team) + " FightScore: " + std::to_string(score);
