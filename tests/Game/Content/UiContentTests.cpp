@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
@@ -315,6 +316,48 @@ TEST_F(UiContentTest, NestedObjectsAndListsOfThemLoadAsTheirJson)
             << probe.fields;
         EXPECT_EQ(difference.rfind(probe.difference, 0), 0u) << probe.fields << " " << difference;
     }
+}
+
+// A nested class's own field, and nested objects inside a List's elements, by name on an instance
+// of the engine's event class (what a component holding an event is written with).
+TEST_F(UiContentTest, FieldsOfObjectsNestedInNestedObjectsAreSetByName)
+{
+    TavrecClass* eventClass = ScriptingFindClass("OvrinEngine.Events", "OvrinEvent");
+    ASSERT_NE(eventClass, nullptr);
+    ScriptingObject* event = ToScriptingObject(NewScriptObject(eventClass));
+    const nlohmann::json fields = nlohmann::json::parse(R"({"m_TypeName": "T", "m_PersistentCalls": {"m_Calls": [
+        {"m_MethodName": "OnClick", "m_Mode": 3, "m_Arguments": {"m_IntArgument": 7, "m_StringArgument": "x"}},
+        {"m_CallState": 0}]}})");
+    const gamecontent::UiReferenceScope scope{};
+    std::string field, problem;
+    ASSERT_TRUE(gamecontent::TransferFields(event, fields, scope, true, field, problem)) << field << ": " << problem;
+    auto* group = FieldOf<ScriptingObject*>(event, "m_PersistentCalls");
+    ASSERT_NE(group, nullptr);
+    auto* calls = FieldOf<ScriptingObject*>(group, "m_Calls");
+    ASSERT_NE(calls, nullptr);
+    ASSERT_EQ(FieldOf<int32_t>(calls, "_size"), 2);
+    auto** items = reinterpret_cast<TavrecObjectHeader**>(FieldOf<char*>(calls, "_items") + tavrec::vm::kArrayDataOffset);
+    ScriptingObject* first = ToScriptingObject(items[0]);
+    EXPECT_EQ(ScriptingStringToUtf8(FieldOf<TavrecString*>(first, "m_MethodName")), "OnClick");
+    EXPECT_EQ(FieldOf<int32_t>(first, "m_Mode"), 3);
+    auto* arguments = FieldOf<ScriptingObject*>(first, "m_Arguments");
+    ASSERT_NE(arguments, nullptr);
+    EXPECT_EQ(FieldOf<int32_t>(arguments, "m_IntArgument"), 7);
+    // An element's fields left out keep the constructor's values.
+    ScriptingObject* second = ToScriptingObject(items[1]);
+    EXPECT_EQ(FieldOf<int32_t>(second, "m_CallState"), 0);
+    EXPECT_NE(FieldOf<ScriptingObject*>(second, "m_Arguments"), nullptr);
+
+    std::string difference;
+    EXPECT_TRUE(gamecontent::ScriptFieldsMatch(event, fields, scope, difference)) << difference;
+    EXPECT_FALSE(gamecontent::ScriptFieldsMatch(
+        event, nlohmann::json::parse(R"({"m_PersistentCalls": {"m_Calls": [{"m_Arguments": {"m_IntArgument": 8}}, {}]}})"), scope,
+        difference));
+    EXPECT_EQ(difference.rfind("m_PersistentCalls/m_Calls/0/m_Arguments/m_IntArgument: differs from 8", 0), 0u) << difference;
+    EXPECT_FALSE(gamecontent::TransferFields(event, nlohmann::json::parse(R"({"m_PersistentCalls": {"m_Calls": [{"m_Arguments": []}]}})"),
+                                             scope, true, field, problem));
+    EXPECT_EQ(field + ": " + problem,
+              "m_PersistentCalls/m_Calls/0/m_Arguments: an object of the fields of ArgumentCache is expected, not []");
 }
 
 TEST_F(UiContentTest, TheSameSourcesGiveTheSameBytes)
