@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
@@ -249,6 +250,116 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
     }
 }
 
+// Nested objects and Lists of them by their fields' names, through a bundle and the engine's
+// loader: the bag's tabs (a game class holding a reference and an enum, one left at its defaults)
+// and an atlas's sprite data (the kit's class of strings and numbers).
+TEST_F(UiContentTest, NestedObjectsAndListsOfThemLoadAsTheirJson)
+{
+    TemporaryFolder folder;
+    const std::string bag = R"({"class": "UIBackSackManager", "fields": {"curType": 3, "toggleList": [
+        {"toggle": {"path": "a"}, "type": 1}, {"type": 6, "toggle": {"path": "b"}}, {}]}})";
+    const std::string sprites = R"({"class": "UIAtlas", "fields": {"mSprites": [{"name": "red", "x": 2, "width": 16, "borderLeft": 3},
+        {"name": "blue", "height": 8}]}})";
+    WriteScreenSources(folder, ScreenWith(bag + ", " + sprites, R"([{"name": "a", "components": [{"class": "UIToggle"}]},
+                                                                   {"name": "b", "components": [{"class": "UIToggle"}]}])"));
+    std::vector<gamecontent::ScreenSource> screens;
+    std::vector<uint8_t> stream;
+    {
+        gamecontent::UiContent content;
+        std::string error;
+        ASSERT_TRUE(gamecontent::BuildUiContent(folder.Path(), content, error)) << error;
+        screens = content.screens;
+        TemporaryFolder scratch;
+        stream = gamecontent::WriteUiBundle(content, "ui", scratch.Path());
+    }
+    OpenedBundle bundle(stream);
+    ASSERT_TRUE(bundle);
+    std::map<std::string, GameObject*> atlases{
+        {"Flat", static_cast<GameObject*>(bundle->LoadNamed("atlases/flat", GameObject::kClassID))}};
+    auto* root = static_cast<GameObject*>(bundle->LoadNamed("uiprefabs/panel", GameObject::kClassID));
+    ASSERT_NE(root, nullptr);
+    const gamecontent::UiReferenceScope scope{root, &atlases};
+    std::vector<std::string> differences;
+    uicontenttest::NodeDifferences(screens.at(0).root, *root, scope, "", differences);
+    EXPECT_EQ(differences, std::vector<std::string>{});
+
+    auto* manager = dynamic_cast<MonoBehaviour*>(NonTransformComponents(*root).at(0));
+    ASSERT_NE(manager, nullptr);
+    auto* list = FieldOf<ScriptingObject*>(manager->GetInstance(), "toggleList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(FieldOf<int32_t>(list, "_size"), 3);
+    auto** tabs = reinterpret_cast<TavrecObjectHeader**>(FieldOf<char*>(list, "_items") + tavrec::vm::kArrayDataOffset);
+    auto* toggleA = dynamic_cast<MonoBehaviour*>(NonTransformComponents(root->QueryComponent<Transform>()->GetChild(0)->GetGameObject()).at(0));
+    ASSERT_NE(toggleA, nullptr);
+    EXPECT_EQ(FieldOf<ScriptingObject*>(ToScriptingObject(tabs[0]), "toggle"), toggleA->GetInstance());
+    EXPECT_EQ(FieldOf<int32_t>(ToScriptingObject(tabs[1]), "type"), 6);
+    ASSERT_NE(tabs[2], nullptr); // left at its defaults, still an object
+    EXPECT_EQ(FieldOf<ScriptingObject*>(ToScriptingObject(tabs[2]), "toggle"), nullptr);
+
+    // The comparison tells an element's field, a reference and a count other than the loaded ones.
+    struct Probe
+    {
+        const char* fields;
+        bool same;
+        const char* difference;
+    };
+    for (const Probe& probe : {
+             Probe{R"({"toggleList": [{"type": 1}, {"type": 6}, {"type": 0}]})", true, ""},
+             Probe{R"({"toggleList": [{"type": 1}, {"type": 5}, {}]})", false, "toggleList/1/type: differs from 5"},
+             Probe{R"({"toggleList": [{"toggle": {"path": "b"}}, {}, {}]})", false, "toggleList/0/toggle: holds another object"},
+             Probe{R"({"toggleList": [{}, {}]})", false, "toggleList: holds 3 elements, not 2"},
+         })
+    {
+        std::string difference;
+        EXPECT_EQ(gamecontent::ScriptFieldsMatch(manager->GetInstance(), nlohmann::json::parse(probe.fields), scope, difference),
+                  probe.same)
+            << probe.fields;
+        EXPECT_EQ(difference.rfind(probe.difference, 0), 0u) << probe.fields << " " << difference;
+    }
+}
+
+// A nested class's own field, and nested objects inside a List's elements, by name on an instance
+// of the engine's event class (what a component holding an event is written with).
+TEST_F(UiContentTest, FieldsOfObjectsNestedInNestedObjectsAreSetByName)
+{
+    TavrecClass* eventClass = ScriptingFindClass("OvrinEngine.Events", "OvrinEvent");
+    ASSERT_NE(eventClass, nullptr);
+    ScriptingObject* event = ToScriptingObject(NewScriptObject(eventClass));
+    const nlohmann::json fields = nlohmann::json::parse(R"({"m_TypeName": "T", "m_PersistentCalls": {"m_Calls": [
+        {"m_MethodName": "OnClick", "m_Mode": 3, "m_Arguments": {"m_IntArgument": 7, "m_StringArgument": "x"}},
+        {"m_CallState": 0}]}})");
+    const gamecontent::UiReferenceScope scope{};
+    std::string field, problem;
+    ASSERT_TRUE(gamecontent::TransferFields(event, fields, scope, true, field, problem)) << field << ": " << problem;
+    auto* group = FieldOf<ScriptingObject*>(event, "m_PersistentCalls");
+    ASSERT_NE(group, nullptr);
+    auto* calls = FieldOf<ScriptingObject*>(group, "m_Calls");
+    ASSERT_NE(calls, nullptr);
+    ASSERT_EQ(FieldOf<int32_t>(calls, "_size"), 2);
+    auto** items = reinterpret_cast<TavrecObjectHeader**>(FieldOf<char*>(calls, "_items") + tavrec::vm::kArrayDataOffset);
+    ScriptingObject* first = ToScriptingObject(items[0]);
+    EXPECT_EQ(ScriptingStringToUtf8(FieldOf<TavrecString*>(first, "m_MethodName")), "OnClick");
+    EXPECT_EQ(FieldOf<int32_t>(first, "m_Mode"), 3);
+    auto* arguments = FieldOf<ScriptingObject*>(first, "m_Arguments");
+    ASSERT_NE(arguments, nullptr);
+    EXPECT_EQ(FieldOf<int32_t>(arguments, "m_IntArgument"), 7);
+    // An element's fields left out keep the constructor's values.
+    ScriptingObject* second = ToScriptingObject(items[1]);
+    EXPECT_EQ(FieldOf<int32_t>(second, "m_CallState"), 0);
+    EXPECT_NE(FieldOf<ScriptingObject*>(second, "m_Arguments"), nullptr);
+
+    std::string difference;
+    EXPECT_TRUE(gamecontent::ScriptFieldsMatch(event, fields, scope, difference)) << difference;
+    EXPECT_FALSE(gamecontent::ScriptFieldsMatch(
+        event, nlohmann::json::parse(R"({"m_PersistentCalls": {"m_Calls": [{"m_Arguments": {"m_IntArgument": 8}}, {}]}})"), scope,
+        difference));
+    EXPECT_EQ(difference.rfind("m_PersistentCalls/m_Calls/0/m_Arguments/m_IntArgument: differs from 8", 0), 0u) << difference;
+    EXPECT_FALSE(gamecontent::TransferFields(event, nlohmann::json::parse(R"({"m_PersistentCalls": {"m_Calls": [{"m_Arguments": []}]}})"),
+                                             scope, true, field, problem));
+    EXPECT_EQ(field + ": " + problem,
+              "m_PersistentCalls/m_Calls/0/m_Arguments: an object of the fields of ArgumentCache is expected, not []");
+}
+
 TEST_F(UiContentTest, TheSameSourcesGiveTheSameBytes)
 {
     std::vector<uint8_t> streams[2];
@@ -349,6 +460,33 @@ TEST_F(UiContentTest, EachFaultIsAnErrorWithItsFileAndPath)
          ScreenWith(R"({"class": "UIButton", "fields": {"tweenTarget": {"path": "a/Label"}}})",
                     R"([{"name": "a", "children": [{"name": "Label"}]}, {"name": "a"}])"),
          "/root/components/0/fields/tweenTarget: \"a/Label\" passes two children of one name"},
+        {"a nested object's field its class does not declare",
+         ScreenWith(R"({"class": "UIBackSackManager", "fields": {"toggleList": [{"type": 1}, {"toogle": null}]}})"),
+         "/root/components/0/fields/toggleList/1/toogle: not a serialized field of Directory"},
+        {"a list of nested objects given one", ScreenWith(R"({"class": "UIBackSackManager", "fields": {"toggleList": {"type": 1}}})"),
+         "/root/components/0/fields/toggleList: an array is expected"},
+        {"a nested object given as a number", ScreenWith(R"({"class": "UIBackSackManager", "fields": {"toggleList": [5]}})"),
+         "/root/components/0/fields/toggleList/0: an object of the fields of Directory is expected, not 5"},
+        {"a nested field of the wrong type", ScreenWith(R"({"class": "UIBackSackManager", "fields": {"toggleList": [{"type": "GEM"}]}})"),
+         "/root/components/0/fields/toggleList/0/type: an integer of int32_t is expected"},
+        {"a nested reference outside the tree",
+         ScreenWith(R"({"class": "UIBackSackManager", "fields": {"toggleList": [{"toggle": {"path": "c"}}]}})"),
+         "/root/components/0/fields/toggleList/0/toggle: \"c\" is not a path inside the tree"},
+        {"a nested reference to an object without the field's class",
+         ScreenWith(R"({"class": "UIBackSackManager", "fields": {"toggleList": [{"toggle": {"path": "b"}}]}})"),
+         "/root/components/0/fields/toggleList/0/toggle: names no UIToggle"},
+        {"a nested reference through a duplicate child name",
+         ScreenWith(R"({"class": "UIBackSackManager", "fields": {"toggleList": [{"toggle": {"path": "a/Label"}}]}})",
+                    R"([{"name": "a", "children": [{"name": "Label"}]}, {"name": "a"}])"),
+         "/root/components/0/fields/toggleList/0/toggle: \"a/Label\" passes two children of one name"},
+        {"an array element through a duplicate child name",
+         ScreenWith(R"({"class": "UIWindowAnimation", "fields": {"bt_close": [{"path": "a/Label"}]}})",
+                    R"([{"name": "a", "children": [{"name": "Label"}]}, {"name": "a"}])"),
+         "/root/components/0/fields/bt_close/0: \"a/Label\" passes two children of one name"},
+        {"a nested sprite name with no atlas", ScreenWith(R"({"class": "UIAtlas", "fields": {"mSprites": [{"name": {"sprite": "green"}}]}})"),
+         "/root/components/0/fields/mSprites/0/name: the sprite \"green\" has no atlas to come from"},
+        {"a list of a class the kit does not serialize", ScreenWith(R"({"class": "UIButton", "fields": {"onClick": [{}]}})"),
+         "/root/components/0/fields/onClick: not a serialized field of UIButton"},
         {"a node field that is no node's", ScreenWith(sprite, R"([{"nmae": "a"}])"), "/root/children/0/name: missing"},
         {"a misspelt node field", ScreenWith(sprite, R"([{"name": "a", "postion": [0, 0, 0]}])"),
          "/root/children/0/postion: unknown field"},

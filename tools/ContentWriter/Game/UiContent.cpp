@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -286,37 +287,43 @@ size_t FloatCount(ScriptValueKind kind)
     }
 }
 
-// One serialized field of a script class: where it lies and what it holds.
+// One serialized field of a script class: its command and what it holds.
 struct FieldSlot
 {
-    const ScriptFieldDescriptor* field = nullptr;
+    const SerializationCommand* command = nullptr;
     enum Shape
     {
-        kSingle,    // one value
-        kValueArray, // an array or List of values (numbers, strings, references)
-        kNested     // a nested class, or an array of them: not written from JSON
+        kSingle,      // one value
+        kValueArray,  // an array or List of values (numbers, strings, references)
+        kNested,      // a serializable class or struct: its fields' commands follow
+        kNestedArray  // an array or List of them
     } shape = kSingle;
+    // The nested class's commands (kNested, kNestedArray).
+    const SerializationCommand* nestedBegin = nullptr;
+    const SerializationCommand* nestedEnd = nullptr;
 };
 
-// The top-level serialized fields of the class, by name, from the class's write pass.
-class ClassFields
+// The serialized fields of a run of write-pass commands by name: a class's top level, or a nested
+// class's run that follows its field's command.
+class FieldsOfRun
 {
 public:
-    explicit ClassFields(TavrecClass* klass)
+    FieldsOfRun(const SerializationCommand* begin, const SerializationCommand* end)
     {
-        BuildScriptCommands(kScriptWritePass, klass, 0, m_List);
-        const auto& commands = m_List.commands;
-        for (size_t i = 0; i < commands.size(); i += 1 + commands[i].field.nestedCount)
+        for (const SerializationCommand* command = begin; command < end; command += 1 + command->field.nestedCount)
         {
-            const SerializationCommand& command = commands[i];
-            if (command.method != nullptr || command.field.name == nullptr)
+            if (command->method != nullptr || command->field.name == nullptr)
                 continue;
             FieldSlot slot;
-            slot.field = &command.field;
-            slot.shape = command.callback == kScriptWritePass.nestedField || command.field.nestedCount != 0 ? FieldSlot::kNested
-                         : command.callback == kScriptWritePass.arrayField                               ? FieldSlot::kValueArray
-                                                                                                           : FieldSlot::kSingle;
-            m_Fields[command.field.name] = slot;
+            slot.command = command;
+            slot.nestedBegin = command + 1;
+            slot.nestedEnd = command + 1 + command->field.nestedCount;
+            if (command->callback == kScriptWritePass.nestedField)
+                slot.shape = FieldSlot::kNested;
+            else if (command->callback == kScriptWritePass.arrayField)
+                slot.shape = command->field.elementCallback == kScriptWritePass.nestedArray ? FieldSlot::kNestedArray
+                                                                                             : FieldSlot::kValueArray;
+            m_Fields[command->field.name] = slot;
         }
     }
     const FieldSlot* Find(const std::string& name) const
@@ -326,13 +333,13 @@ public:
     }
 
 private:
-    SerializationCommandList m_List;
     std::map<std::string, FieldSlot> m_Fields;
 };
 
-void* SlotAddress(ScriptingObject* instance, const FieldSlot& slot)
+// What a run of fields lies in: a managed object, or a struct's data in place.
+ScriptTransferContext HolderContext(bool isObject, void* instance, TavrecClass* klass)
 {
-    return reinterpret_cast<char*>(ToManagedObject(instance)) + slot.field->offset;
+    return ScriptTransferContext{isObject, instance, klass, nullptr, nullptr, {nullptr, -1}};
 }
 
 // A sprite name given as {"sprite": "<name>"}: the string it stands for.
@@ -475,104 +482,196 @@ bool TransferValue(void* address, ScriptValueKind kind, TavrecClass* referenceCl
     return false;
 }
 
-// An array or List field of values: a new array of the JSON's elements when storing (a List gets
-// it as its items), each element compared when not.
-bool TransferArray(ScriptingObject* instance, const FieldSlot& slot, const nlohmann::json& given, const UiReferenceScope& scope,
-                   bool store, std::string& problem)
+// The array of an array or List field: a new one of count elements when storing (a null List
+// field gets a new List), the field's own when comparing, whose count must be the JSON's.
+bool FieldArray(const ScriptTransferContext& holder, const SerializationCommand& command, size_t count, bool store,
+                ScriptingArrayRef& array, std::string& problem)
 {
-    const ScriptFieldDescriptor& field = *slot.field;
-    const ScriptValueKind kind = field.valueKind;
-    const bool pointers = kind == ScriptValueKind::String || kind == ScriptValueKind::ObjectReference;
-    const size_t elementSize = pointers ? sizeof(void*) : GetScriptValueKindInfo(kind).plainSize;
-    if (elementSize == 0)
+    const ScriptArrayFieldAccessor accessor(holder, command);
+    if (store)
     {
-        problem = "an array of this element type is not written from JSON";
+        // The field holds the array before its elements are made: each is reachable at once.
+        array = {tavrec::api::ArrayNew(command.field.transferClass, int32_t(count)), int32_t(count)};
+        accessor.Set(array);
+        return true;
+    }
+    array = accessor.Get();
+    const size_t held = array.count < 0 ? 0 : size_t(array.count);
+    if (held != count)
+    {
+        problem = "holds " + std::to_string(held) + " elements, not " + std::to_string(count);
         return false;
+    }
+    return true;
+}
+
+bool TransferRun(const ScriptTransferContext& holder, const SerializationCommand* begin, const SerializationCommand* end,
+                 const nlohmann::json& fields, const UiReferenceScope& scope, bool store, std::string& failedField,
+                 std::string& problem);
+
+// The fields of one nested object (a struct in place, or a class's object: a null one made and
+// stored when storing) from the JSON object of its fields. "<name>/<field>" fails as failedField.
+bool TransferNested(void* slotAddress, TavrecClass* klass, const FieldSlot& slot, const nlohmann::json& given,
+                    const UiReferenceScope& scope, bool store, std::string& failedField, std::string& problem)
+{
+    if (!given.is_object())
+    {
+        problem = std::string("an object of the fields of ") + tavrec::api::ClassName(klass) + " is expected, not " + Shown(given);
+        return false;
+    }
+    ScriptTransferContext nested = HolderContext(false, slotAddress, klass);
+    if (!tavrec::api::ClassIsValueType(klass))
+    {
+        auto*& object = *static_cast<TavrecObjectHeader**>(slotAddress);
+        if (object == nullptr && store)
+            object = NewScriptObject(klass);
+        if (object == nullptr)
+        {
+            problem = std::string("holds no ") + tavrec::api::ClassName(klass);
+            return false;
+        }
+        nested = HolderContext(true, object, klass);
+    }
+    std::string inner;
+    if (TransferRun(nested, slot.nestedBegin, slot.nestedEnd, given, scope, store, inner, problem))
+        return true;
+    failedField = inner;
+    return false;
+}
+
+// Sets or compares one field of the holder from its JSON value. The failed part below the field
+// ("3/toggle" of a list of nested objects) is set in failedField.
+bool TransferSlot(const ScriptTransferContext& holder, const FieldSlot& slot, const nlohmann::json& given,
+                  const UiReferenceScope& scope, bool store, std::string& failedField, std::string& problem)
+{
+    const SerializationCommand& command = *slot.command;
+    const ScriptFieldDescriptor& field = command.field;
+    void* address = ScriptFieldAddress(holder, field.offset);
+    switch (slot.shape)
+    {
+    case FieldSlot::kSingle:
+        return TransferValue(address, field.valueKind, field.fieldClass, given, scope, store, problem);
+    case FieldSlot::kNested:
+        return TransferNested(address, field.fieldClass, slot, given, scope, store, failedField, problem);
+    case FieldSlot::kValueArray:
+    case FieldSlot::kNestedArray:
+        break;
     }
     if (!given.is_array())
     {
         problem = "an array is expected, not " + Shown(given);
         return false;
     }
-    auto** fieldValue = static_cast<ScriptingObject**>(SlotAddress(instance, slot));
-    const bool isList = field.listItemsField != nullptr;
-    ScriptingObject* list = isList ? *fieldValue : nullptr;
-    if (isList && list == nullptr)
+    const ScriptValueKind kind = field.valueKind;
+    if (slot.shape == FieldSlot::kValueArray && kind != ScriptValueKind::String && kind != ScriptValueKind::ObjectReference &&
+        GetScriptValueKindInfo(kind).plainSize == 0)
     {
-        problem = "the List field holds no list to fill";
+        problem = "an array of this element type is not written from JSON";
         return false;
     }
-    auto** items = isList ? static_cast<TavrecArray**>(ScriptingFieldAddress(list, "_items")) : reinterpret_cast<TavrecArray**>(fieldValue);
-    auto* size = isList ? static_cast<int32_t*>(ScriptingFieldAddress(list, "_size")) : nullptr;
-    if (items == nullptr || (isList && size == nullptr))
-    {
-        problem = "the List's items are not where a List keeps them";
+    ScriptingArrayRef array{};
+    if (!FieldArray(holder, command, given.size(), store, array, problem))
         return false;
-    }
-    if (store)
+    for (size_t i = 0; i < given.size(); ++i)
     {
-        // The array is held by the field before its elements are made: each is reachable at once.
-        *items = tavrec::api::ArrayNew(field.transferClass, int32_t(given.size()));
-        if (size != nullptr)
-            *size = int32_t(given.size());
-    }
-    const size_t count = isList ? size_t(std::max(*size, 0)) : (*items != nullptr ? tavrec::api::ArrayLength(*items) : 0);
-    if (count != given.size())
-    {
-        problem = "holds " + std::to_string(count) + " elements, not " + std::to_string(given.size());
-        return false;
-    }
-    char* data = reinterpret_cast<char*>(*items) + tavrec::vm::kArrayDataOffset;
-    for (size_t i = 0; i < count; ++i)
-        if (!TransferValue(data + i * elementSize, kind, field.transferClass, given[i], scope, store, problem))
+        void* element = ScriptArrayElementAddress(array.array, int32_t(i));
+        if (slot.shape == FieldSlot::kValueArray)
         {
-            problem = "[" + std::to_string(i) + "]: " + problem;
+            if (!TransferValue(element, kind, field.transferClass, given[i], scope, store, problem))
+            {
+                problem = "[" + std::to_string(i) + "]: " + problem;
+                return false;
+            }
+            continue;
+        }
+        std::string inner;
+        if (!TransferNested(element, field.transferClass, slot, given[i], scope, store, inner, problem))
+        {
+            failedField = inner.empty() ? std::to_string(i) : std::to_string(i) + "/" + inner;
             return false;
         }
+    }
     return true;
 }
 
-}
-
-// Sets or compares every field the JSON names on the instance. The error is "<name>: <problem>".
-bool TransferFields(ScriptingObject* instance, const nlohmann::json& fields, const UiReferenceScope& scope, bool store,
-                    std::string& failedField, std::string& problem)
+// Sets or compares every field the JSON object names on the holder; failedField is the JSON path
+// below the object ("toggleList/1/type").
+bool TransferRun(const ScriptTransferContext& holder, const SerializationCommand* begin, const SerializationCommand* end,
+                 const nlohmann::json& fields, const UiReferenceScope& scope, bool store, std::string& failedField,
+                 std::string& problem)
 {
-    TavrecClass* klass = tavrec::vm::Object::GetClass(ToManagedObject(instance));
-    const ClassFields declared(klass);
+    const FieldsOfRun declared(begin, end);
     for (auto it = fields.begin(); it != fields.end(); ++it)
     {
         failedField = it.key();
         const FieldSlot* slot = declared.Find(it.key());
         if (slot == nullptr)
         {
-            problem = std::string("not a serialized field of ") + tavrec::api::ClassName(klass);
+            problem = std::string("not a serialized field of ") + tavrec::api::ClassName(holder.klass);
             return false;
         }
-        if (slot->shape == FieldSlot::kNested)
+        std::string inner;
+        if (!TransferSlot(holder, *slot, it.value(), scope, store, inner, problem))
         {
-            problem = "nested classes are not written from JSON";
+            if (!inner.empty())
+                failedField += "/" + inner;
             return false;
         }
-        if (slot->shape == FieldSlot::kValueArray ? !TransferArray(instance, *slot, it.value(), scope, store, problem)
-                                                  : !TransferValue(SlotAddress(instance, *slot), slot->field->valueKind,
-                                                                   slot->field->fieldClass, it.value(), scope, store, problem))
-            return false;
     }
     failedField.clear();
     return true;
 }
 
+}
+
+// Sets or compares every field the JSON names on the instance. The error is "<path>: <problem>".
+bool TransferFields(ScriptingObject* instance, const nlohmann::json& fields, const UiReferenceScope& scope, bool store,
+                    std::string& failedField, std::string& problem)
+{
+    TavrecObjectHeader* object = ToManagedObject(instance);
+    TavrecClass* klass = tavrec::vm::Object::GetClass(object);
+    SerializationCommandList list;
+    BuildScriptCommands(kScriptWritePass, klass, 0, list);
+    const SerializationCommand* begin = list.commands.data();
+    return TransferRun(HolderContext(true, object, klass), begin, begin + list.commands.size(), fields, scope, store,
+                       failedField, problem);
+}
+
 namespace
 {
-// A JSON string of fields of a class instance, for checks that need the value (sprite names).
-std::string TextField(const nlohmann::json& fields, const char* name)
+// A one-key object that stands for a value ({"path": …}, {"sprite": …} …) rather than a nested
+// object's fields.
+bool IsValueForm(const nlohmann::json& value)
 {
-    const auto found = fields.find(name);
-    if (found == fields.end())
-        return {};
-    const nlohmann::json& text = SpriteNameOf(*found);
-    return text.is_string() ? text.get<std::string>() : std::string();
+    static const std::set<std::string> kinds = {"path", "atlas", "font", "texture", "sound", "sprite"};
+    return value.is_object() && value.size() == 1 && kinds.count(value.begin().key()) != 0;
+}
+
+// Visits every field value of a component's fields and of the nested objects in them, and every
+// element of their arrays: visit(key, value, JSON path, the fields object holding it). False as
+// soon as a visit is.
+template <class Visit>
+bool ForEachFieldValue(const nlohmann::json& fields, const std::string& path, Visit&& visit)
+{
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+    {
+        const std::string at = path + "/" + it.key();
+        const auto nested = [&](const nlohmann::json& value, const std::string& valuePath) {
+            if (!visit(it.key(), value, valuePath, fields))
+                return false;
+            return !value.is_object() || IsValueForm(value) || ForEachFieldValue(value, valuePath, visit);
+        };
+        if (!it->is_array())
+        {
+            if (!nested(*it, at))
+                return false;
+            continue;
+        }
+        for (size_t i = 0; i < it->size(); ++i)
+            if (!nested((*it)[i], at + "/" + std::to_string(i)))
+                return false;
+    }
+    return true;
 }
 }
 
@@ -830,9 +929,9 @@ bool UiBuilder::SetFields(const ScreenSource& screen)
 bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node)
 {
     // {"atlas": "<name>"} of a component's "mAtlas"; empty for anything else.
-    const auto atlasOf = [](const ComponentSource& component) {
-        const auto found = component.fields.find("mAtlas");
-        if (found == component.fields.end() || !found->is_object() || found->size() != 1 || !found->contains("atlas") ||
+    const auto atlasOf = [](const nlohmann::json& fields) {
+        const auto found = fields.find("mAtlas");
+        if (found == fields.end() || !found->is_object() || found->size() != 1 || !found->contains("atlas") ||
             !(*found)["atlas"].is_string())
             return std::string();
         return (*found)["atlas"].get<std::string>();
@@ -840,22 +939,27 @@ bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node)
     std::string objectAtlas;
     for (const ComponentSource& component : node.components)
         if (component.className == "UISprite")
-            objectAtlas = atlasOf(component);
+            objectAtlas = atlasOf(component.fields);
     for (const ComponentSource& component : node.components)
     {
-        const std::string own = atlasOf(component);
-        const std::string atlas = own.empty() ? objectAtlas : own;
-        for (auto it = component.fields.begin(); it != component.fields.end(); ++it)
-        {
-            const bool tagged = it->is_object() && it->contains("sprite");
-            if (!tagged && it.key() != "mSpriteName")
-                continue;
-            const std::string sprite = TextField(component.fields, it.key().c_str());
+        const std::string own = atlasOf(component.fields);
+        const std::string componentAtlas = own.empty() ? objectAtlas : own;
+        const bool ok = ForEachFieldValue(component.fields, component.jsonPath + "/fields", [&](const std::string& key,
+                                                                                              const nlohmann::json& value,
+                                                                                              const std::string& path,
+                                                                                              const nlohmann::json& holder) {
+            const bool tagged = value.is_object() && value.size() == 1 && value.contains("sprite");
+            if (!tagged && key != "mSpriteName")
+                return true;
+            const nlohmann::json& text = SpriteNameOf(value);
+            const std::string sprite = text.is_string() ? text.get<std::string>() : std::string();
             if (sprite.empty())
-                continue;
+                return true;
+            // A nested object's own "mAtlas" holds for its sprites.
+            const std::string nestedAtlas = &holder != &component.fields ? atlasOf(holder) : std::string();
+            const std::string atlas = nestedAtlas.empty() ? componentAtlas : nestedAtlas;
             const auto source = std::find_if(m_Content.atlases.begin(), m_Content.atlases.end(),
                                              [&](const AtlasSource& a) { return a.name == atlas; });
-            const std::string path = component.jsonPath + "/fields/" + it.key();
             if (source == m_Content.atlases.end())
             {
                 m_Error = ErrorAt(screen.file, path, "the sprite \"" + sprite + "\" has no atlas to come from");
@@ -866,7 +970,10 @@ bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node)
                 m_Error = ErrorAt(screen.file, path, "the atlas \"" + atlas + "\" has no sprite \"" + sprite + "\"");
                 return false;
             }
-        }
+            return true;
+        });
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -875,24 +982,30 @@ bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node)
 bool UiBuilder::CheckPaths(const ScreenSource& screen, const ScreenNode& node)
 {
     for (const ComponentSource& component : node.components)
-        for (auto it = component.fields.begin(); it != component.fields.end(); ++it)
-            if (it->is_object() && it->size() == 1 && it->contains("path") && (*it)["path"].is_string())
+    {
+        const bool ok = ForEachFieldValue(component.fields, component.jsonPath + "/fields", [&](const std::string&,
+                                                                                              const nlohmann::json& value,
+                                                                                              const std::string& at,
+                                                                                              const nlohmann::json&) {
+            if (!IsValueForm(value) || !value.contains("path") || !value["path"].is_string())
+                return true;
+            bool ambiguous = false;
+            const std::string path = value["path"].get<std::string>();
+            if (FindScreenNode(screen.root, path, ambiguous) == nullptr)
             {
-                bool ambiguous = false;
-                const std::string path = (*it)["path"].get<std::string>();
-                const ScreenNode* target = FindScreenNode(screen.root, path, ambiguous);
-                const std::string at = component.jsonPath + "/fields/" + it.key();
-                if (target == nullptr)
-                {
-                    m_Error = ErrorAt(screen.file, at, "\"" + path + "\" is not a path inside the tree");
-                    return false;
-                }
-                if (ambiguous)
-                {
-                    m_Error = ErrorAt(screen.file, at, "\"" + path + "\" passes two children of one name");
-                    return false;
-                }
+                m_Error = ErrorAt(screen.file, at, "\"" + path + "\" is not a path inside the tree");
+                return false;
             }
+            if (ambiguous)
+            {
+                m_Error = ErrorAt(screen.file, at, "\"" + path + "\" passes two children of one name");
+                return false;
+            }
+            return true;
+        });
+        if (!ok)
+            return false;
+    }
     for (const ScreenNode& child : node.children)
         if (!CheckPaths(screen, child))
             return false;

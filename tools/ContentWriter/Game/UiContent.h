@@ -123,8 +123,10 @@ struct UiReferenceScope
 };
 
 // Sets (store) or compares every field the JSON names on the instance: values of the field's
-// kind, arrays and Lists of them, references as the scope reads them. False with the field's name
-// and the problem.
+// kind, arrays and Lists of them, references as the scope reads them, and serializable classes and
+// structs as JSON objects of their fields (arrays and Lists of them as arrays of objects), as deep
+// as they nest. False with the failed field's JSON path below the fields ("toggleList/1/type") and
+// the problem.
 bool TransferFields(ScriptingObject* instance, const nlohmann::json& fields, const UiReferenceScope& scope, bool store,
                     std::string& failedField, std::string& problem);
 
