@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace ProceduralKit
 {
@@ -30,8 +32,29 @@ uint32_t WrapPixel(int64_t value, uint32_t size)
     return static_cast<uint32_t>(wrapped < 0 ? wrapped + size : wrapped);
 }
 
+// Parameters and pixels come from stored data: a float beyond the 64-bit integers (or NaN) would
+// make converting it undefined, so it saturates (NaN gives 0).
+int64_t SaturatedInt64(float value)
+{
+    constexpr float kLimit = 9223372036854775808.0f; // 2^63
+    if (std::isnan(value))
+        return 0;
+    if (value >= kLimit)
+        return std::numeric_limits<int64_t>::max();
+    if (value < -kLimit)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
+// A whole-pixel offset, bounded so that adding a pixel position cannot overflow.
+int64_t PixelOffset(float value)
+{
+    constexpr int64_t kBound = int64_t(1) << 40;
+    return std::clamp<int64_t>(SaturatedInt64(std::floor(value)), -kBound, kBound);
+}
+
 int32_t ScaleOf(float value) { return static_cast<int32_t>(std::min(4096.0f, std::max(1.0f, std::floor(value)))); }
-uint32_t SeedOf(float value) { return static_cast<uint32_t>(static_cast<int64_t>(value)); }
+uint32_t SeedOf(float value) { return static_cast<uint32_t>(SaturatedInt64(value)); }
 
 void Fill(const FloatImage& out, const float* rgba)
 {
@@ -290,7 +313,8 @@ void EvaluateNode(uint8_t op, const float* p, const FloatImage* const* sources, 
             {
                 const float* fg = sources[0]->At(x, y);
                 const float* bg = sources[1]->At(x, y);
-                const uint32_t mode = static_cast<uint32_t>(std::max(0.0f, p[0]));
+                const uint32_t mode = static_cast<uint32_t>(
+                    std::clamp<int64_t>(SaturatedInt64(p[0]), 0, std::numeric_limits<uint32_t>::max()));
                 for (int c = 0; c < 4; ++c)
                     pixel[c] = Lerp(bg[c], BlendChannel(mode, fg[c], bg[c]), p[1]);
                 break;
@@ -306,8 +330,8 @@ void EvaluateNode(uint8_t op, const float* p, const FloatImage* const* sources, 
             case kOpWarp:
             {
                 const float* map = sources[1]->At(x, y);
-                const int64_t sx = static_cast<int64_t>(x) + static_cast<int64_t>(std::floor((map[0] - 0.5f) * p[0] * width + 0.5f));
-                const int64_t sy = static_cast<int64_t>(y) + static_cast<int64_t>(std::floor((map[1] - 0.5f) * p[0] * height + 0.5f));
+                const int64_t sx = static_cast<int64_t>(x) + PixelOffset((map[0] - 0.5f) * p[0] * width + 0.5f);
+                const int64_t sy = static_cast<int64_t>(y) + PixelOffset((map[1] - 0.5f) * p[0] * height + 0.5f);
                 std::memcpy(pixel, sources[0]->At(WrapPixel(sx, width), WrapPixel(sy, height)), 4 * sizeof(float));
                 break;
             }

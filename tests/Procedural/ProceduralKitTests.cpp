@@ -280,6 +280,8 @@ TEST(ProceduralKitGenerators, EveryFilterMatchesItsDefinition)
              for (int c = 0; c < 4; ++c)
                  p[c] = std::min(fa[c], fb[c]);
          }},
+        // A mode beyond the 32-bit integers is no mode (fg), not an undefined conversion.
+        {"blend a b : 1e30 1", [&](float u, float v, float* p) { a(u, v, p); }},
         {"levels a : 0.25 0.75 2 0.1 0.9", [&](float u, float v, float* p) {
              float fa[4];
              a(u, v, fa);
