@@ -594,6 +594,12 @@ Result Compute(Handle& handle, std::pmr::memory_resource* memory)
             if (output.assembly != a ||
                 std::find(handle.pushed.begin(), handle.pushed.end(), output.identifier) == handle.pushed.end())
                 continue;
+            // Linked data may name one output twice: the first holds, as the needed nodes were
+            // marked for it (another's channels may name nodes never computed).
+            if (std::find_if(handle.outputs.begin(), handle.outputs.end(), [&](const EngineHandleOutput& other) {
+                    return other.identifier == output.identifier;
+                }) != handle.outputs.begin() + o)
+                continue;
             const uint32_t mipCount = output.mipmaps ? 0 : 1;
             const size_t bytes = OutputByteSize(run.width, run.height, mipCount);
             // The slot first: a failure to make it leaves no pixels behind.
