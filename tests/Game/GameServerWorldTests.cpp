@@ -1518,6 +1518,26 @@ protected:
         return got == id ? PeerText(kind, body) : std::string();
     }
 
+    // A, B and C signed in; A makes a room, B and C join it by quick match, each member hearing
+    // of the next.
+    void ThreeInARoom(Connection& a, Connection& b, Connection& c)
+    {
+        a.Request(2, Login("arena-a"));
+        b.Request(2, Login("arena-b"));
+        c.Request(2, Login("arena-c"));
+        for (Connection* player : {&a, &b, &c})
+            ASSERT_EQ(player->Answer().first, 2);
+        a.Request(165, PeerBody("CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)"));
+        ASSERT_EQ(a.Answer().first, 174);
+        b.Request(166, "");
+        ASSERT_EQ(a.Answer().first, 176);
+        ASSERT_EQ(b.Answer().first, 174);
+        c.Request(166, "");
+        for (Connection* member : {&a, &b})
+            ASSERT_EQ(member->Answer().first, 176);
+        ASSERT_EQ(c.Answer().first, 174);
+    }
+
     // A room request and what each player hears of it.
     struct Heard
     {
@@ -2197,20 +2217,7 @@ TEST_F(GameServerArenaWorld, RoomSeatsPostsKicksAndTheOwnersStart)
 TEST_F(GameServerArenaWorld, ASeatAskedForTwiceAtOnceGoesToOneAndEveryMemberHearsTheSame)
 {
     Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
-    a.Request(2, Login("arena-a"));
-    b.Request(2, Login("arena-b"));
-    c.Request(2, Login("arena-c"));
-    for (Connection* player : {&a, &b, &c})
-        ASSERT_EQ(player->Answer().first, 2);
-    a.Request(165, PeerBody("CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)"));
-    ASSERT_EQ(a.Answer().first, 174);
-    b.Request(166, "");
-    ASSERT_EQ(a.Answer().first, 176);
-    ASSERT_EQ(b.Answer().first, 174);
-    c.Request(166, "");
-    for (Connection* member : {&a, &b})
-        ASSERT_EQ(member->Answer().first, 176);
-    ASSERT_EQ(c.Answer().first, 174);
+    ASSERT_NO_FATAL_FAILURE(ThreeInARoom(a, b, c));
 
     const std::string seat = PeerBody("RoomSlot", "Team: 2 Slot: 1");
     b.Request(177, seat);
@@ -2239,20 +2246,7 @@ TEST_F(GameServerArenaWorld, ASeatAskedForTwiceAtOnceGoesToOneAndEveryMemberHear
 TEST_F(GameServerArenaWorld, AKickWhileTheMemberReadiesLeavesEveryMemberWithTheDoublesRoom)
 {
     Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
-    a.Request(2, Login("arena-a"));
-    b.Request(2, Login("arena-b"));
-    c.Request(2, Login("arena-c"));
-    for (Connection* player : {&a, &b, &c})
-        ASSERT_EQ(player->Answer().first, 2);
-    a.Request(165, PeerBody("CreateRoom", R"(Name: "Ash room" Password: "" Type: 2 Ftype: 1 Guild: 0)"));
-    ASSERT_EQ(a.Answer().first, 174);
-    b.Request(166, "");
-    ASSERT_EQ(a.Answer().first, 176);
-    ASSERT_EQ(b.Answer().first, 174);
-    c.Request(166, "");
-    for (Connection* member : {&a, &b})
-        ASSERT_EQ(member->Answer().first, 176);
-    ASSERT_EQ(c.Answer().first, 174);
+    ASSERT_NO_FATAL_FAILURE(ThreeInARoom(a, b, c));
 
     c.Request(173, PeerBody("RoomReady", "Guild: 0"));
     a.Request(169, PeerBody("KickPlayer", "Id: 10003"));

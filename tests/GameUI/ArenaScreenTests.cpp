@@ -48,6 +48,7 @@
 #include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 #include "tests/Net/NetFixture.h"
@@ -737,32 +738,14 @@ TEST_F(ArenaChallengeTest, APlayersTeamIsTakenAsSentAndARefusalSaysWhy)
 // heroes of the 05 pool and the battle; the double's log holds the requests in order.
 TEST_F(ArenaChallengeTest, AgainstTheDoubleTheArenaShowsTheLadderAndAComputerChallengeStartsTheBattle)
 {
-    const std::string log = ::testing::TempDir() + "/arena-double-" + std::to_string(::getpid()) + ".jsonl";
-    std::remove(log.c_str());
-    nettest::ServerDouble server(std::string("--world ") + OVRIN_GAME_WORLDS + "/arena.json --log " + log);
-    UIGlobal::playerdata = New<msg::PlayerData>();
-    BindKeepAcrossLoads();
-    // The fixture's fresh socket, which the screen's answer handler is on.
-    gamenet::NetworkMgr::m_connet_time = 0;
-    gamenet::NetworkMgr::_online = false;
-    tavrec::gc::Root<gamenet::NetworkMgr> manager(New<gamenet::NetworkMgr>().Get());
-    manager->Awake();
-    manager->_uid = tavrec::vm::String::New("arena-a");
-    manager->_tokenKey = tavrec::vm::String::New("t-test");
-    // The answer dispatcher, as the manager's Start registers it (its account set-up left out).
-    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&gamenet::NetworkMgr::AnsNetWork>(manager.Get()));
-    ASSERT_TRUE(manager->SetServer(tavrec::vm::String::New("127.0.0.1"), server.GamePort(), gamenet::ServerType::Server_Game));
-    manager->SetConType(gamenet::ServerType::Server_Game);
-    manager->SetConState(gamenet::SockState::e_tryconnect);
-    auto frame = [&] {
-        manager->Update();
-        Frame();
-    };
-    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
+    // On the fixture's fresh socket, which the screen's answer handler is on.
+    DoubleSession session(OVRIN_GAME_WORLDS "/arena.json", "arena-a", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
     EXPECT_EQ(UIGlobal::playerdata->get_ArenaChallenge(), 2u);
 
     m_Screen->OnEnter();
-    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return m_Screen->arenaMsgs->Count() == 5; })) << "no arena data";
+    ASSERT_TRUE(session.Until([&] { return m_Screen->arenaMsgs->Count() == 5; })) << "no arena data";
     EXPECT_EQ(Shown(m_Screen->lb_rank), "12");
     EXPECT_FLOAT_EQ(m_Screen->arenaPanel->get_transform()->get_localPosition().y, 2 * kCell) << "own row fifth";
     EXPECT_EQ(Shown(RowAt<UIArenaRankMsg>(m_Screen->rankGrid, 0)->lb_name), "Warden");
@@ -772,7 +755,7 @@ TEST_F(ArenaChallengeTest, AgainstTheDoubleTheArenaShowsTheLadderAndAComputerCha
 
     UIGlobal::enemyData->Clear();
     gamenet::NetworkMgr::m_pSend->SEND_CG_REQ_CHALLENGE_ARENA(computer->arena->get_Slot());
-    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::enemyData->Count() == 1; })) << "no challenge answer";
+    ASSERT_TRUE(session.Until([] { return UIGlobal::enemyData->Count() == 1; })) << "no challenge answer";
     const gamebattle::FightData enemy = UIGlobal::enemyData->Get(0);
     EXPECT_EQ(Utf8(enemy.Playername), "Lancer");
     EXPECT_EQ(enemy.PlayerFighting, 20000u);
@@ -787,16 +770,7 @@ TEST_F(ArenaChallengeTest, AgainstTheDoubleTheArenaShowsTheLadderAndAComputerCha
     EXPECT_EQ(UIGlobal::warType, 2);
     EXPECT_EQ(UIGlobal::currentUI, gameui::UI::FIGHTING);
 
-    std::vector<std::string> names;
-    std::ifstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (const size_t at = line.find("\"name\": \""); at != std::string::npos)
-            names.push_back(line.substr(at + 9, line.find('"', at + 9) - at - 9));
-    names.erase(std::remove(names.begin(), names.end(), "ID_HeartBeat"), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_ArenaData", "ID_ChallengeArena"}));
-    manager->OnApplicationQuit();
-    if (!HasFailure())
-        std::remove(log.c_str());
+    EXPECT_EQ(session.RequestNames(), (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_ArenaData", "ID_ChallengeArena"}));
 }
 
 // The record rows of the own entry: their age and sentence by kind, way and result; a second

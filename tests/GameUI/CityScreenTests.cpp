@@ -32,6 +32,7 @@
 #include "Managed/UIKit/UITexture.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/LogCapture.h"
@@ -617,33 +618,15 @@ TEST_F(CityScreenTest, TheOccupationFormAsksToTakeTheCityWithTheSilverSeized)
 // the requests in order.
 TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
 {
-    const std::string log = ::testing::TempDir() + "/city-double-" + std::to_string(::getpid()) + ".jsonl";
-    std::remove(log.c_str());
-    nettest::ServerDouble server(std::string("--world ") + OVRIN_GAME_WORLDS + "/contention.json --log " + log);
-    UIGlobal::playerdata = New<msg::PlayerData>();
-    BindKeepAcrossLoads();
+    DoubleSession session(OVRIN_GAME_WORLDS "/contention.json", "city-a", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
     Ref<UICity> screen = Open();
-    gamenet::NetworkMgr::m_connet_time = 0;
-    gamenet::NetworkMgr::_online = false;
-    tavrec::gc::Root<gamenet::NetworkMgr> manager(New<gamenet::NetworkMgr>().Get());
-    manager->Awake();
-    manager->_uid = tavrec::vm::String::New("city-a");
-    manager->_tokenKey = tavrec::vm::String::New("t-test");
-    // The answer dispatcher, as the manager's Start registers it (its account set-up left out).
-    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&gamenet::NetworkMgr::AnsNetWork>(manager.Get()));
-    ASSERT_TRUE(manager->SetServer(tavrec::vm::String::New("127.0.0.1"), server.GamePort(), gamenet::ServerType::Server_Game));
-    manager->SetConType(gamenet::ServerType::Server_Game);
-    manager->SetConState(gamenet::SockState::e_tryconnect);
-    auto frame = [&] {
-        manager->Update();
-        Frame();
-    };
-    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
+    ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
     UIGlobal::currentUI = gameui::UI::CITY;
 
     screen->OnEnter();
     Ref<UICityMsg> second = screen->cities->Get(1);
-    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return Ref<msg::City>(second->mCity).Get() != nullptr; })) << "no city data";
+    ASSERT_TRUE(session.Until([&] { return Ref<msg::City>(second->mCity).Get() != nullptr; })) << "no city data";
     EXPECT_EQ(Shown(screen->cities->Get(0)->lb_cityName), "城1");
     EXPECT_FALSE(Visible(screen->cities->Get(0)->lb_ownerNameAndLv)) << "a garrison";
     EXPECT_EQ(Shown(second->lb_ownerNameAndLv), "[FF0000]Birch");
@@ -655,7 +638,7 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
     EXPECT_EQ(Shown(panel->lb_at_maxSilver), "[00ff66]450/1200[-]银币");
     UIGlobal::enemyData->Clear();
     gamenet::NetworkMgr::m_pSend->SEND_CG_REQ_ATTACKCITY(Ref<msg::City>(screen->curCity)->get_Id());
-    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::enemyData->Count() == 1; })) << "no attack answer";
+    ASSERT_TRUE(session.Until([] { return UIGlobal::enemyData->Count() == 1; })) << "no attack answer";
     EXPECT_NE(UIGlobal::enemyData->Get(0).hero.Get(), nullptr) << "B's line-up";
     EXPECT_EQ(UIGlobal::warType, 4);
 
@@ -663,23 +646,14 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
     UIGlobal::currentUI = gameui::UI::CITY;
     gamenet::NetworkMgr::m_pSend->SEND_CG_REQ_AttackCityResult(1);
     gamenet::NetworkMgr::m_pSend->SEND_CG_REQ_ENTERCITY(1);
-    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return screen->bt_own->get_isEnabled(); })) << "no own city";
+    ASSERT_TRUE(session.Until([&] { return screen->bt_own->get_isEnabled(); })) << "no own city";
     EXPECT_FALSE(screen->bt_refresh->get_isEnabled());
     screen->OnOwn();
     EXPECT_TRUE(Visible(panel->bt_at_giveUp));
     EXPECT_EQ(Shown(panel->lb_state), "[FFFF00]占领中");
 
-    std::vector<std::string> names;
-    std::ifstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (const size_t at = line.find("\"name\": \""); at != std::string::npos)
-            names.push_back(line.substr(at + 9, line.find('"', at + 9) - at - 9));
-    names.erase(std::remove(names.begin(), names.end(), "ID_HeartBeat"), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_MyCityData", "ID_AttackCity",
+    EXPECT_EQ(session.RequestNames(), (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_MyCityData", "ID_AttackCity",
                                                "ID_AttackCityResult", "ID_EnterCity"}));
-    manager->OnApplicationQuit();
-    if (!HasFailure())
-        std::remove(log.c_str());
 }
 }
 }

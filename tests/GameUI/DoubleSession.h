@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,16 @@ public:
         m_Manager->SetConState(gamenet::SockState::e_tryconnect);
     }
 
+    // The manager closes its connection; the log goes unless the test failed.
+    ~DoubleSession()
+    {
+        m_Manager->OnApplicationQuit();
+        if (!::testing::Test::HasFailure())
+            std::remove(m_Log.c_str());
+    }
+    DoubleSession(const DoubleSession&) = delete;
+    DoubleSession& operator=(const DoubleSession&) = delete;
+
     bool Started() const { return m_Ready; }
     void Frame()
     {
@@ -73,6 +84,17 @@ public:
         std::stringstream text;
         text << lines.rdbuf();
         return text.str();
+    }
+    // The names of the requests so far, in order, heartbeats left out.
+    std::vector<std::string> RequestNames() const
+    {
+        std::vector<std::string> names;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t at = line.find("\"name\": \""); at != std::string::npos)
+                if (std::string name = line.substr(at + 9, line.find('"', at + 9) - at - 9); name != "ID_HeartBeat")
+                    names.push_back(name);
+        return names;
     }
 
 private:

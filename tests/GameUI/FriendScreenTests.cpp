@@ -22,6 +22,7 @@
 #include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/LogCapture.h"
@@ -376,35 +377,17 @@ TEST_F(FriendScreenTest, ARedrawShowsTheListsTheDispatcherHoldsNow)
 // double's log holds the requests in order and its world the new friendship and request.
 TEST_F(FriendScreenTest, AgainstTheDoubleARequestIsAgreedToAndASearchedPlayerAsked)
 {
-    const std::string log = ::testing::TempDir() + "/friend-double-" + std::to_string(::getpid()) + ".jsonl";
-    std::remove(log.c_str());
-    nettest::ServerDouble server(std::string("--world ") + OVRIN_GAME_WORLDS + "/sample.json --log " + log);
-    UIGlobal::playerdata = tavrec::vm::New<msg::PlayerData>();
     UIGlobal::freinds = nullptr;
     Ref<tavrec::vm::corlib::List<gameui::UI>> open = UIGlobal::openUI;
     open->Add(gameui::UI::FRIEND);
     gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(MakeObject("Boxes")).Get();
-    BindKeepAcrossLoads();
     // A fresh socket: no answer handler of an earlier test on it.
     gamenet::NetworkMgr::sock = tavrec::vm::New<pelloran::wexa::WexaSocket>().Get();
-    gamenet::NetworkMgr::m_connet_time = 0;
-    gamenet::NetworkMgr::_online = false;
-    tavrec::gc::Root<gamenet::NetworkMgr> manager(tavrec::vm::New<gamenet::NetworkMgr>().Get());
-    manager->Awake();
-    manager->_uid = tavrec::vm::String::New("");
-    manager->_tokenKey = tavrec::vm::String::New("t-test");
-    // The answer dispatcher, as the manager's Start registers it (its account set-up left out).
-    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&gamenet::NetworkMgr::AnsNetWork>(manager.Get()));
-    ASSERT_TRUE(manager->SetServer(tavrec::vm::String::New("127.0.0.1"), server.GamePort(), gamenet::ServerType::Server_Game));
-    manager->SetConType(gamenet::ServerType::Server_Game);
-    manager->SetConState(gamenet::SockState::e_tryconnect);
-    auto frame = [&] {
-        manager->Update();
-        Frame();
-    };
-    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
-    EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 102, "accid": 10001})"), R"({"ok": true})");
-    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::freinds.Get() != nullptr; })) << "no friend lists";
+    DoubleSession session(OVRIN_GAME_WORLDS "/sample.json", "", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
+    EXPECT_EQ(session.Server().Command(R"({"cmd": "push", "server": "GAME", "id": 102, "accid": 10001})"), R"({"ok": true})");
+    ASSERT_TRUE(session.Until([] { return UIGlobal::freinds.Get() != nullptr; })) << "no friend lists";
 
     Press(m_Screen->bt_reqList);
     Frame();
@@ -412,7 +395,7 @@ TEST_F(FriendScreenTest, AgainstTheDoubleARequestIsAgreedToAndASearchedPlayerAsk
     EXPECT_EQ(Count(), "好友上限0/50");
     Entry(0)->SendMessage(Text("OnClick"));
     Press(m_Screen->bt_agree);
-    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return Count() == "好友上限1/50"; })) << "no agreement answer";
+    ASSERT_TRUE(session.Until([&] { return Count() == "好友上限1/50"; })) << "no agreement answer";
     EXPECT_TRUE(Listed().empty()) << "the request left its tab";
     Press(m_Screen->bt_friendList);
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Knight [00ff66]在线"}));
@@ -420,26 +403,17 @@ TEST_F(FriendScreenTest, AgainstTheDoubleARequestIsAgreedToAndASearchedPlayerAsk
     Press(m_Screen->bt_add);
     m_Screen->input_name->set_value(Text("ish"));
     Press(m_Screen->bt_search);
-    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return !Listed().empty(); })) << "no search answer";
+    ASSERT_TRUE(session.Until([&] { return !Listed().empty(); })) << "no search answer";
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Bishop [00ff66]在线 +"}));
     // The box manager takes the tip off its queue at once; without a tip prefab it logs it.
     ovrintest::LogCapture shown;
     Press(Entry(0)->GetComponent<UIFriendMsg>()->bt_add);
-    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return shown.HasMessageContaining("成功申请"); })) << "no request answer";
+    ASSERT_TRUE(session.Until([&] { return shown.HasMessageContaining("成功申请"); })) << "no request answer";
 
-    std::vector<std::string> names;
-    std::ifstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (const size_t at = line.find("\"name\": \""); at != std::string::npos)
-            names.push_back(line.substr(at + 9, line.find('"', at + 9) - at - 9));
-    names.erase(std::remove(names.begin(), names.end(), "ID_HeartBeat"), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_AddFriend", "ID_SearchFriend", "ID_ReqFriend"}));
-    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_EQ(session.RequestNames(), (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_AddFriend", "ID_SearchFriend", "ID_ReqFriend"}));
+    const std::string world = session.Server().Command(R"({"cmd": "world", "op": "get"})");
     EXPECT_NE(world.find(R"("Reqfriends": [{"Fid": 10001, "Fname": "Rook")"), std::string::npos) << world;
-    manager->OnApplicationQuit();
     gameui::UIBoxManager::instance = nullptr;
-    if (!HasFailure())
-        std::remove(log.c_str());
 }
 }
 }

@@ -17,6 +17,7 @@
 #include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 #include "tests/Net/NetFixture.h"
@@ -255,53 +256,26 @@ TEST_F(GrowUpScreenTest, AClaimShowsOnlyAfterTheServersAnswer)
 // come back through the dispatcher; the double's log holds the requests in order.
 TEST_F(GrowUpScreenTest, AgainstTheDoubleTheFundIsBoughtAndARowClaimed)
 {
-    const std::string log = ::testing::TempDir() + "/growup-double-" + std::to_string(::getpid()) + ".jsonl";
-    std::remove(log.c_str());
-    nettest::ServerDouble server(std::string("--world ") + OVRIN_GAME_WORLDS + "/shops.json --log " + log);
-    EXPECT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.Vip.Lv", "value": 3})"),
-              R"({"ok": true})");
-    UIGlobal::playerdata = tavrec::vm::New<msg::PlayerData>();
     Ref<tavrec::vm::corlib::List<gameui::UI>> open = UIGlobal::openUI;
     open->Add(gameui::UI::GROWUP);
-    BindKeepAcrossLoads();
     // A fresh socket: no answer handler of an earlier test on it.
     gamenet::NetworkMgr::sock = tavrec::vm::New<pelloran::wexa::WexaSocket>().Get();
-    gamenet::NetworkMgr::m_connet_time = 0;
-    gamenet::NetworkMgr::_online = false;
-    tavrec::gc::Root<gamenet::NetworkMgr> manager(tavrec::vm::New<gamenet::NetworkMgr>().Get());
-    manager->Awake();
-    manager->_uid = tavrec::vm::String::New("shop-rook");
-    manager->_tokenKey = tavrec::vm::String::New("t-test");
-    // The answer dispatcher, as the manager's Start registers it (its account set-up left out).
-    gamenet::NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&gamenet::NetworkMgr::AnsNetWork>(manager.Get()));
-    ASSERT_TRUE(manager->SetServer(tavrec::vm::String::New("127.0.0.1"), server.GamePort(), gamenet::ServerType::Server_Game));
-    manager->SetConType(gamenet::ServerType::Server_Game);
-    manager->SetConState(gamenet::SockState::e_tryconnect);
-    auto frame = [&] {
-        manager->Update();
-        Frame();
-    };
-    ASSERT_TRUE(nettest::PumpUntil(frame, [] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
+    DoubleSession session(OVRIN_GAME_WORLDS "/shops.json", "shop-rook", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
+    EXPECT_EQ(session.Server().Command(R"({"cmd": "world", "op": "set", "path": "players.10001.Vip.Lv", "value": 3})"),
+              R"({"ok": true})");
+    ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
 
     m_Screen->OnEnter();
     Frame(); // the rows' Start
     EXPECT_EQ(States(), "- - - -");
     TapBuy();
-    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return States() == "get get - -"; })) << "no purchase answer";
+    ASSERT_TRUE(session.Until([&] { return States() == "get get - -"; })) << "no purchase answer";
     EXPECT_EQ(UIGlobal::playerdata->get_Gold(), 80u);
     Row(1)->bt_get->SendMessage(Text("OnClick"));
-    ASSERT_TRUE(nettest::PumpUntil(frame, [&] { return States() == "get got - -"; })) << "no claim answer";
+    ASSERT_TRUE(session.Until([&] { return States() == "get got - -"; })) << "no claim answer";
 
-    std::vector<std::string> names;
-    std::ifstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (const size_t at = line.find("\"name\": \""); at != std::string::npos)
-            names.push_back(line.substr(at + 9, line.find('"', at + 9) - at - 9));
-    names.erase(std::remove(names.begin(), names.end(), "ID_HeartBeat"), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_BuyGrowUp", "ID_GetGrowUpPrize"}));
-    manager->OnApplicationQuit();
-    if (!HasFailure())
-        std::remove(log.c_str());
+    EXPECT_EQ(session.RequestNames(), (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_BuyGrowUp", "ID_GetGrowUpPrize"}));
 }
 }
 }
