@@ -13,6 +13,7 @@
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -50,8 +51,16 @@ using Texts = std::vector<std::pair<std::string, std::string>>;
 // in `bundles` finishes holding those text assets, or without a bundle when it maps to nothing;
 // otherwise "fail-now" reports an error at creation, "running" never finishes, "empty" finishes
 // without a bundle, "missing" finishes with an error, anything else finishes holding a bundle.
+inline uint64_t NextRecordNumber()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
 struct Downloads
 {
+    // A request counts in the record it was made under: the collector may release a request an
+    // earlier test made after the record was started again.
+    uint64_t number = NextRecordNumber();
     int created = 0;
     int destroyed = 0;
     int mostLive = 0;
@@ -76,6 +85,7 @@ inline Downloads s_Downloads;
 struct Request
 {
     std::string url;
+    uint64_t record = 0; // the number of the record it counts in
     // A live request's state.
     OvrinWWWConnectionDelegate* connection = nullptr;
     bool live = false;
@@ -187,6 +197,7 @@ inline void InitWWWCall(ovrinengine::WWW* self, TavrecString* url, ArrayOf<uint8
 {
     auto* request = new Request();
     request->url = String::ToUtf8(url);
+    request->record = s_Downloads.number;
     self->m_Ptr = request;
     if (s_Live)
         StartLive(*request);
@@ -201,10 +212,13 @@ inline void DestroyWWWCall(ovrinengine::WWW* self, bool)
     {
         if (request->connection != nullptr)
             OvrinWWWConnectionDestroy(request->connection);
-        s_Downloads.released.push_back(request->url);
+        if (request->record == s_Downloads.number)
+        {
+            s_Downloads.released.push_back(request->url);
+            ++s_Downloads.destroyed;
+        }
         delete request;
         self->m_Ptr = nullptr;
-        ++s_Downloads.destroyed;
     }
 }
 inline bool IsDoneCall(ovrinengine::WWW* self)

@@ -34,7 +34,10 @@ protected:
     static void SetUpTestSuite() { Install(); }
     void SetUp() override
     {
+        // The folders the rows expect, whatever an earlier suite set.
         s_Platform = 8;
+        s_Persistent = kPersistent;
+        s_Data = kData;
         s_Downloads = Downloads{};
         LogLines::Clear();
     }

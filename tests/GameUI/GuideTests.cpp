@@ -278,7 +278,9 @@ TEST_F(GuideTest, TheTypewriterAddsOneCharacterADueFrameAndWaitsLongerAfterAStop
             const float now = uikit::RealTime::get_time();
             m_Guide->TypewriterEffect();
             EXPECT_EQ(Shown(), c.shown[i]);
-            EXPECT_NEAR(m_Guide->mNextChar - now, c.delays[i], 1e-4f);
+            // Within the float clock's resolution, which coarsens as the process runs on.
+            const float resolution = std::nextafter(now, 2 * now + 1) - now;
+            EXPECT_NEAR(m_Guide->mNextChar - now, c.delays[i], std::max(1e-4f, 2 * resolution));
             EXPECT_FALSE(m_Guide->showAll) << "complete only a frame after the last character";
             // Not due again yet: nothing more this frame.
             if (i + 1 < c.shown.size())

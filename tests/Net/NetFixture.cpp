@@ -146,7 +146,7 @@ void InvokeRepeatingCall(void*, TavrecString* method, float time, float rate)
     RecordCall("InvokeRepeating " + KeyOf(method) + " " + Seconds(time) + " " + Seconds(rate));
 }
 
-void InvokeCall(void*, TavrecString* method, float time)
+void RecordInvoke(TavrecString* method, float time)
 {
     RecordCall("Invoke " + KeyOf(method) + " " + Seconds(time));
 }
@@ -232,9 +232,12 @@ void EngineCalls::Install()
     InternalCalls::Add("OvrinEngine.Input::GetKeyDownInt(System.Int32)", reinterpret_cast<const void*>(&KeyDown));
     InternalCalls::Add("OvrinEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)",
                        reinterpret_cast<const void*>(&InvokeRepeatingCall));
-    InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)", reinterpret_cast<const void*>(&InvokeCall));
     InternalCalls::Add("OvrinEngine.MonoBehaviour::CancelInvoke(System.String)", reinterpret_cast<const void*>(&CancelInvokeCall));
-    // The one coroutine loop of the game's tests, holding what starts; a start is recorded too.
+    // The one coroutine and delayed-call loop of the game's tests, holding what starts; a start and
+    // a delayed call are recorded too.
+    InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)",
+                       reinterpret_cast<const void*>(&framedriver::InvokeCall));
+    framedriver::s_OnInvoke = &RecordInvoke;
     InternalCalls::Add("OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",
                        reinterpret_cast<const void*>(&framedriver::StartCoroutineCall));
     framedriver::s_OnStart = [] { RecordCall("StartCoroutine"); };
@@ -273,6 +276,7 @@ void EngineCalls::Clear()
     std::lock_guard<std::mutex> guard(EngineCallLock());
     EngineCallStore().clear();
     framedriver::Hold();
+    framedriver::s_Invokes.clear();
 }
 
 void Preferences::Clear()

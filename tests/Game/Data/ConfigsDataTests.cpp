@@ -13,6 +13,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -418,14 +420,20 @@ TEST(ConfigsDataTables, ReadTheirEdgeCases)
     EXPECT_EQ(Thrown([] { ConfigsData::ReadConfigText(nullptr, String::New("1,2")); }), "");
 }
 
+// As the class starts them, before any table is read: other tests of the process fill them, so
+// the test runs again alone in a fresh process and checks them there.
 TEST(ConfigsDataTables, StartEmptyWhereNoTableFillsThem)
 {
-    ConfigsData::StaticFields* t = ConfigsData::Statics();
-    EXPECT_EQ(t->cfg_Data->Count(), 0);
-    EXPECT_EQ(t->cfg_stype->Count(), 0);
-    EXPECT_EQ(t->cfg_MonsterPower->Count(), 0);
-    EXPECT_FALSE(t->init_ok);
-    EXPECT_EQ(t->warDatalianmeng, nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ConfigsData::StaticFields* t = ConfigsData::Statics();
+            const bool empty = t->cfg_Data->Count() == 0 && t->cfg_stype->Count() == 0 &&
+                               t->cfg_MonsterPower->Count() == 0 && !t->init_ok && t->warDatalianmeng == nullptr;
+            std::fputs(empty ? "" : "a table's field is filled at start", stderr);
+            std::_Exit(empty ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The file name comes with the content: one that would leave the folder, or hold a control

@@ -36,6 +36,7 @@ inline bool s_Holding = true;
 inline tavrec::gc::ScannedVector<corlib::IEnumerator*> s_Held;
 inline ovrinengine::MonoBehaviour* s_HeldOwner = nullptr;
 inline void (*s_OnStart)() = nullptr; // told of every start (a suite's call record)
+inline void (*s_OnInvoke)(TavrecString* name, float delay) = nullptr; // told of every delayed call, as well
 
 inline ovrinengine::Coroutine* StartCoroutineCall(ovrinengine::MonoBehaviour* self, corlib::IEnumerator* routine)
 {
@@ -54,6 +55,8 @@ inline ovrinengine::Coroutine* StartCoroutineCall(ovrinengine::MonoBehaviour* se
 }
 inline void InvokeCall(ovrinengine::MonoBehaviour*, TavrecString* name, float delay)
 {
+    if (s_OnInvoke != nullptr)
+        s_OnInvoke(name, delay);
     s_Invokes.emplace_back(String::ToUtf8(name), delay);
     char text[32];
     std::snprintf(text, sizeof(text), " %g", delay);

@@ -35,6 +35,7 @@
 #include "Game/UI/Main/UIActivityInfo.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
+#include "tests/Game/Login/FrameDriver.h"
 #include "tests/Game/Net/AnswerFixture.h"
 
 #include <functional>
@@ -46,25 +47,9 @@ using gameui::UIGlobal;
 namespace
 {
 // The wanted screen's mission panel without an engine: one object whose shown state the fakes keep.
-bool& WantedPanelShown()
-{
-    static bool shown = false;
-    return shown;
-}
-
 Ref<ovrinengine::GameObject> WantedPanel()
 {
-    static const bool installed = [] {
-        using tavrec::vm::InternalCalls;
-        InternalCalls::Add("OvrinEngine.GameObject::Internal_CreateGameObject(OvrinEngine.GameObject,System.String)",
-                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*, TavrecString*) {}));
-        InternalCalls::Add("OvrinEngine.GameObject::get_activeSelf()",
-                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*) { return WantedPanelShown(); }));
-        InternalCalls::Add("OvrinEngine.GameObject::SetActive(System.Boolean)",
-                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*, bool shown) { WantedPanelShown() = shown; }));
-        return true;
-    }();
-    (void)installed;
+    BindTestObjectsShown();
     return New<ovrinengine::GameObject>(String::New("main"));
 }
 
@@ -170,7 +155,7 @@ TEST_F(Answers, AWantedListIsReplacedByDifficultyAndTheScreenEnteredAgainUnlessA
         *all.add_data() = PeerWanted(2, 0);
         Answer(204, all);
         Only(c.open ? std::initializer_list<UI>{UI::WANTED} : std::initializer_list<UI>{});
-        WantedPanelShown() = c.mainPanel;
+        TestObjectShown() = c.mainPanel;
         gamenet::NetworkMgr::msgId = c.lastRequest;
         Calls();
         nettest::LogLines::Clear();
@@ -452,9 +437,10 @@ protected:
     void SetUp() override
     {
         Answers::SetUp();
-        // The cornucopia's effect schedules its pile; headless, nothing runs it.
+        // The cornucopia's effect schedules its pile; headless, nothing runs it (the frame loop's
+        // binding, which every suite shares, keeps it until the next suite's start drops it).
         tavrec::vm::InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)",
-                                       reinterpret_cast<const void*>(+[](void*, void*, float) {}));
+                                       reinterpret_cast<const void*>(&framedriver::InvokeCall));
         hub = Make<gameui::UIOpenServiceActivity>().Get();
         Make<gameui::UIOpenSerAddPay>();
         Make<gameui::UIOpenSerCornucopia>();

@@ -10,6 +10,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/InternalCalls.h"
+#include "tests/Game/DownloadStandIn.h"
 #include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
@@ -84,16 +85,39 @@ inline ovrinengine::GameObject* FindInTestScene(TavrecString* path)
     return TestSceneFinder() != nullptr ? TestSceneFinder()(path) : nullptr;
 }
 
+// Game objects made in the answers' tests have no native half; whether one is shown is one flag
+// for every object and suite, for the same reason.
+inline bool& TestObjectShown()
+{
+    static bool shown = false;
+    return shown;
+}
+inline void BindTestObjectsShown()
+{
+    static const bool bound = [] {
+        using tavrec::vm::InternalCalls;
+        InternalCalls::Add("OvrinEngine.GameObject::Internal_CreateGameObject(OvrinEngine.GameObject,System.String)",
+                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*, TavrecString*) {}));
+        InternalCalls::Add("OvrinEngine.GameObject::get_activeSelf()",
+                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*) { return TestObjectShown(); }));
+        InternalCalls::Add("OvrinEngine.GameObject::SetActive(System.Boolean)",
+                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*, bool shown) { TestObjectShown() = shown; }));
+        return true;
+    }();
+    (void)bound;
+}
+
 class Answers : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        // Objects made here have no native half: alive until set to null. No packaged panels load.
+        // Objects made here have no native half: alive until set to null. No packaged panels load (the
+        // download stand-in's binding, which the suites of bundles share).
         tavrec::vm::InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
                                        reinterpret_cast<const void*>(+[](void* a, void* b) { return a == b; }));
         tavrec::vm::InternalCalls::Add("OvrinEngine.Resources::Load(System.String,System.Type)",
-                                       reinterpret_cast<const void*>(+[](void*, void*) -> void* { return nullptr; }));
+                                       reinterpret_cast<const void*>(&downloadstandin::ResourcesLoadCall));
         tavrec::vm::InternalCalls::Add("OvrinEngine.GameObject::Find(System.String)", reinterpret_cast<const void*>(&FindInTestScene));
         TestSceneFinder() = nullptr;
         nettest::EngineCalls::Clear();
@@ -149,6 +173,8 @@ protected:
     {
         for (auto& forget : m_Instances)
             forget();
+        // A level load an answer left pending would start in the next suite's frames.
+        gameui::UIGlobal::Reset();
     }
 
     // A screen's instance, made for the test and forgotten after it.

@@ -24,25 +24,11 @@ using gameui::UIGlobal;
 
 namespace
 {
-// The city screen's attack panel without an engine: its root's shown state is kept here (the
-// engine calls are bound once a process, as the suites run).
-bool& AttackPanelShown()
-{
-    static bool shown = false;
-    return shown;
-}
-
+// The city screen's attack panel without an engine: its root's shown state is the answers' tests'
+// one flag.
 void PutAttackPanelOn(Ref<gameui::UICity> screen)
 {
-    static const bool installed = [] {
-        using tavrec::vm::InternalCalls;
-        InternalCalls::Add("OvrinEngine.GameObject::Internal_CreateGameObject(OvrinEngine.GameObject,System.String)",
-                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*, TavrecString*) {}));
-        InternalCalls::Add("OvrinEngine.GameObject::get_activeSelf()",
-                           reinterpret_cast<const void*>(+[](ovrinengine::GameObject*) { return AttackPanelShown(); }));
-        return true;
-    }();
-    (void)installed;
+    BindTestObjectsShown();
     Ref<gameui::UICityAttack> panel = New<gameui::UICityAttack>();
     panel->ui_attack = New<ovrinengine::GameObject>(String::New("attack"));
     screen->cityAttack = panel;
@@ -396,7 +382,7 @@ TEST_F(MailAnswers, CityDataMergesOnlyItsPresentFields)
     Make<gameui::UIMainMessage>();
     Open(UI::MAIN);
     UIGlobal::currentUI = UI::CITY;
-    AttackPanelShown() = true;
+    TestObjectShown() = true;
     Msg::MyCityData start;
     start.mutable_owncity()->set_cityid(7);
     start.add_showcity()->set_cityid(1);
@@ -460,7 +446,7 @@ TEST_F(MailAnswers, TheAttackPanelFollowsTheOwnCityOnlyWhileActiveInFront)
     {
         SCOPED_TRACE(int(c.front));
         UIGlobal::currentUI = c.front;
-        AttackPanelShown() = c.active;
+        TestObjectShown() = c.active;
         Msg::MyCityData answer;
         answer.mutable_owncity()->set_cityid(3);
         Answer(91, answer);
