@@ -186,6 +186,7 @@ protected:
     {
         EXPECT_EQ(game.Answer().first, 10);
         EXPECT_EQ(game.Answer().first, 110);
+        EXPECT_EQ(game.Answer().first, 44);
     }
 };
 

@@ -352,8 +352,8 @@ TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
                   R"({"body": {"Result": 0, "Type": 2}, "fault": "", "id": 80, "name": "ID_BuyTime", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Id": 7, "Num": 1, "Target": 0}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "item 121001 has no use", "server": "GAME", "time": 0})"}))
         << run.requests;
-    // The row opens its section's screen, whose prefab the content does not hold yet.
-    EXPECT_NE(run.output.find("UIQuickEnter: no screen prefab \"UIPrefabs/Section\""), std::string::npos) << run.output;
+    // The row loads its section's screen, which the test level has no screen manager to enter.
+    EXPECT_NE(run.output.find("UIQuickEnter: no registered screen UIDungeonSection"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
 
     const std::pair<const char*, std::string> shots[] = {
@@ -513,7 +513,8 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetAndLevelUp)
 // over shops.json): the shop button opens the silver page, so the three shops are asked for silver
 // first; the gold shop's half-price slot is bought at the price it shows and the shop restocked
 // early; the task list shows the main line first, and the daily tab's finished task is claimed
-// (its successor takes its row); the VIP 1 gift pack is claimed and gold goods bought; the level-20 milestone is claimed;
+// (its successor takes its row), and the main line's go button opens its dungeon section; the VIP 1
+// gift pack is claimed and gold goods bought; the level-20 milestone is claimed;
 // the hall of fame asks for the glory board (112, no body) on entry and for the fight ranking
 // (type 1) on its tab. The double hears exactly these requests and its world ends with the bought
 // items in the bag, the claimed flags set and the currencies spent and gained; each shot equals
@@ -551,14 +552,14 @@ TEST(GameMilestone, ShopsTasksVipLevelRewardsAndHallOfFameFromTheMainCity)
     // silver. The daily task's successor took its place in the list.
     for (const char* held : {R"("Silver": 54000, "Gold": 163)", R"("PrizeLv": 3)", R"("Vip": {"Lv": 1, "Rmb": 12.5, "LvPrize": 1})",
                              R"("ItemId": 3001, "Num": 7)", R"("ItemId": 3002, "Num": 1)", R"({"Id": 1009, "Time": 1798801200, "Fresh": 2)",
-                             R"("State": 0, "need": 5}, {"TaskId": 2102, "Type": 1, "Num": 0, "State": 0, "need": 5, "Pretask": 2101}, {"TaskId": 2201)"})
+                             R"("State": 0, "need": 1}, {"TaskId": 2102, "Type": 1, "Num": 0, "State": 0, "need": 5, "Pretask": 2101}, {"TaskId": 2201)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {
         {"shops-gold", folder.File("shops-gold.png")},           {"shops-restock", folder.File("shops-restock.png")},
         {"shops-restocked", folder.File("shops-restocked.png")}, {"shops-task-list", folder.File("shops-task-list.png")},
         {"shops-task-claimed", folder.File("shops-task-claimed.png")}, {"shops-task-all", folder.File("shops-task-all.png")},
-        {"shops-vip", folder.File("shops-vip.png")},
+        {"shops-section", folder.File("shops-section.png")},     {"shops-vip", folder.File("shops-vip.png")},
         {"shops-vip-goods", folder.File("shops-vip-goods.png")}, {"shops-levels", folder.File("shops-levels.png")},
         {"shops-glory", folder.File("shops-glory.png")},         {"shops-tasks", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);

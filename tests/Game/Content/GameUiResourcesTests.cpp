@@ -324,11 +324,13 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/LockedButton",
                                    "GameScene/UI/LoginMainUI", "UIPrefabs/Mail",         "UIPrefabs/MainUI",
-                                   "UIPrefabs/Reconnect",     "UIPrefabs/Setting",       "UIPrefabs/Shop",
+                                   "UIPrefabs/Reconnect",     "UIPrefabs/Section",       "UIPrefabs/Setting",
+                                   "UIPrefabs/Shop",
                                    "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/TestScreen",
                                    "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
         "atlas Common: material, texture, shader",
+        "atlas Dungeon: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
         "atlas ItemGuide: material, texture, shader",
         "atlas ItemIcon: material, texture, shader",
