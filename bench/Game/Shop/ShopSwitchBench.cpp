@@ -3,8 +3,9 @@
 // widget's fill, price, currency icon, half-price mark, VIP layout and sold-out stamp) against what
 // a screen would otherwise write: the same goods and item rows looked up, then the same labels,
 // sprites and objects set directly with the atlas it knows. The switch must cost at most 1.3 times
-// the direct writes. The two shops hold different goods, so every pass changes what each slot shows;
-// the balance refreshes' call record is emptied outside the timing.
+// the direct writes, as the median of switches timed in pairs (a loaded machine slows both runs of a
+// pair alike). The two shops hold different goods, so every pass changes what each slot shows; the
+// balance refreshes' call record is emptied outside the timing.
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
@@ -265,23 +266,17 @@ void BM_SwitchShops_VsDirectWidgets(benchmark::State& state)
     peer = MakeScreen(root.Get()).Get();
     tavrec::gc::Root<uikit::UIAtlas> atlas;
     atlas = Ref<gameui::UIAtlasManager>(gameui::UIAtlasManager::instance.Get())->itemAtlas->Get(0).Get();
-    double oursSeconds = 0;
-    double peerSeconds = 0;
-    uint32_t pass = 0;
-    for (auto _ : state)
-    {
-        const bool gold = OpaqueValue(pass++ % 2) == 1;
-        oursSeconds += SecondsOf([&] { SwitchThroughTabs(ours.Get(), gold); });
-        gameui::ClearRecordedCalls();
-        peerSeconds += SecondsOf([&] { SetDirectly(peer.Get(), atlas.Get(), gold); });
-    }
+    // Each side alternates between the two shops on its own runs.
+    uint32_t oursPass = 0, peerPass = 0;
+    PairedSideBySide(
+        state, 20, 1.0, 1.3, [&] { SwitchThroughTabs(ours.Get(), OpaqueValue(oursPass++ % 2) == 1); },
+        [&] { SetDirectly(peer.Get(), atlas.Get(), OpaqueValue(peerPass++ % 2) == 1); }, [] { gameui::ClearRecordedCalls(); });
     SwitchThroughTabs(ours.Get(), true);
     SetDirectly(peer.Get(), atlas.Get(), true);
     gameui::ClearRecordedCalls();
     if (Shows(ours.Get()) != Shows(peer.Get()))
         state.SkipWithError(("the switch and the direct writes show different goods: " + Shows(ours.Get()) + " against " +
                              Shows(peer.Get())).c_str());
-    ReportRatio(state, oursSeconds, peerSeconds, double(state.iterations()), 1.3);
     engine::Object::DestroyImmediate(root.Get());
 }
 BENCHMARK(BM_SwitchShops_VsDirectWidgets)->Unit(benchmark::kMicrosecond);
