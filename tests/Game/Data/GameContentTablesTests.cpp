@@ -275,6 +275,11 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
             for (int32_t k = 0; k < e.Value->rewards->Count(); ++k)
                 need("task " + std::to_string(e.Key) + " reward", e.Value->rewards->Get(k)->id, t->cfg_ItemData, false);
             need("task " + std::to_string(e.Key) + " next", e.Value->nextTaskID, tasks);
+            // A dungeon task's go button opens its section; a count of 0 would show it done at once.
+            if (e.Value->eventType == 2 || e.Value->eventType == 3)
+                need("task " + std::to_string(e.Key) + " target", e.Value->target, t->cfg_FB_Section);
+            if (e.Value->taskTime == 0)
+                missing.push_back("task " + std::to_string(e.Key) + " is done at a count of 0");
         }
     for (auto e : *t->cfg_resolve)
     {
