@@ -734,7 +734,8 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
 
 // The daily rewards from the main city (activities.txt over opening.json): liveness at 79 points
 // claims chest 3, the monthly sign-in signs the sixth day and a second tap only tips, the sign-in
-// moves the double's clock past the online wave's time and that wave is claimed. The double hears
+// moves the double's clock past the online wave's time and that wave is claimed, and the lucky
+// roller's spin stops on its drawn prize, which the tip names. The double hears
 // each claim once and its world ends with the claim flags, the sign-in bits and the next wave;
 // each shot equals its golden.
 TEST(GameMilestone, DailyRewardsAreClaimedOnceEachFromTheMainCity)
@@ -749,15 +750,20 @@ TEST(GameMilestone, DailyRewardsAreClaimedOnceEachFromTheMainCity)
     // The second sign-in tap asks nothing: today's bit is set.
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{request("null", 6, "ID_MsgServerTime"), request(R"({"Score": 60})", 200, "ID_GetLivenessPrize"),
-                                        request("null", 208, "ID_MonSignPrize"), request("null", 203, "ID_OnLinePrize")}))
+                                        request("null", 208, "ID_MonSignPrize"), request("null", 203, "ID_OnLinePrize"),
+                                        request("null", 187, "ID_Roulette")}))
         << run.requests;
     // Chest 3's flag joins 1 and 2; day 6 and today's bit (31) are signed; wave 3 waits 600 s from
     // the clock the sign-in moved.
-    for (const char* held : {R"("Score": 79, "Prize": 7)", R"("MonSign": 2147483711)", R"("Id": 3, "State": 0, "Time": 1798964500)"})
+    // The spin paid 3,000 silver and drew prize 3.
+    for (const char* held : {R"("Score": 79, "Prize": 7)", R"("MonSign": 2147483711)", R"("Id": 3, "State": 0, "Time": 1798964500)",
+                             R"("Silver": 49000)", R"("roller_draws": [3])"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"activities-liveness", folder.File("activities-liveness.png")},
                                                          {"activities-checkin", folder.File("activities-checkin.png")},
+                                                         {"activities-online", folder.File("activities-online.png")},
+                                                         {"activities-spin", folder.File("activities-spin.png")},
                                                          {"activities", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }

@@ -324,7 +324,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/Liveness",
                                    "UIPrefabs/LockedButton",
-                                   "GameScene/UI/LoginMainUI", "UIPrefabs/Mail",         "UIPrefabs/MainUI",
+                                   "GameScene/UI/LoginMainUI", "UIPrefabs/LuckyRoller",  "UIPrefabs/Mail",         "UIPrefabs/MainUI",
                                    "UIPrefabs/MonCheckIn",    "UIPrefabs/OnlineRewards",
                                    "UIPrefabs/Reconnect",     "UIPrefabs/Setting",       "UIPrefabs/Shop",
                                    "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/TestScreen",
