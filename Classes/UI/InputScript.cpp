@@ -95,6 +95,7 @@ const Verb kVerbs[] = {
     {"wait", InputStepKind::Wait, false, 0},  {"expect", InputStepKind::Expect, false, 0},
     {"shot", InputStepKind::Shot, false, 1},  {"log", InputStepKind::Log, false, 0},
     {"quit", InputStepKind::Quit, false, 0},  {"resolution", InputStepKind::Resolution, false, 2},
+    {"seed", InputStepKind::Seed, false, 1},
 };
 
 // The step of one line's words (a frame stamp taken off), or a reason.
@@ -203,6 +204,10 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
     case InputStepKind::Log:
         for (size_t i = 1; i < words.size(); ++i)
             step.argument += (i > 1 ? " " : "") + words[i];
+        break;
+    case InputStepKind::Seed:
+        if (!ParseWhole(words[1], 0, step.seed))
+            return "seed takes a whole number of 0 to 2147483647, not \"" + words[1] + "\"";
         break;
     case InputStepKind::Quit:
         if (count != 0)

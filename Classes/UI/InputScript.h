@@ -14,6 +14,8 @@
 //   resolution W H                      the screen becomes W x H pixels from the next frame on
 //   shot FILE                           the frame on screen as PNG
 //   log TEXT                            a line to the player's output
+//   seed N                              the scripts' random generator seeded from N, as the engine
+//                                       seeds it at start from the clock (draws the same every run)
 //   quit                                ends the run
 //
 // FRAME counts the player's frames from 1; @+N is N frames after the previous step ran. A step
@@ -41,6 +43,7 @@ enum class InputStepKind
     Resolution,
     Shot,
     Log,
+    Seed,
     Quit,
 };
 
@@ -57,6 +60,7 @@ struct InputStep
     float dx = 0, dy = 0;
     uint32_t frames = 0; // drag's steps, wait's time-out, the draw calls expected
     uint32_t width = 0, height = 0; // resolution's screen, in pixels
+    uint32_t seed = 0;   // the scripts' random generator's seed
     bool gone = false;   // wait until the object is gone
     std::vector<std::string> orPaths; // wait's other objects, any of which will do
 };
@@ -72,7 +76,7 @@ constexpr bool InputStepTakesPath(InputStepKind kind)
 {
     return kind != InputStepKind::Key && kind != InputStepKind::Shot && kind != InputStepKind::Log &&
            kind != InputStepKind::Quit && kind != InputStepKind::ExpectLog && kind != InputStepKind::ExpectDraws &&
-           kind != InputStepKind::Resolution;
+           kind != InputStepKind::Resolution && kind != InputStepKind::Seed;
 }
 
 // False with "FILE:LINE: reason" in error on the first bad line.

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
@@ -422,6 +423,9 @@ bool InputScriptRunner::RunStep(const InputStep& step)
     case InputStepKind::Log:
         std::printf("%s\n", step.argument.c_str());
         std::fflush(stdout);
+        return true;
+    case InputStepKind::Seed:
+        GetScriptRandomState() = ScriptRandomStateFromSeed(step.seed);
         return true;
     case InputStepKind::Quit:
         m_Status = InputScriptStatus::Finished;

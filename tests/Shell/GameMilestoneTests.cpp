@@ -732,5 +732,41 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
     EXPECT_EQ(paths, (std::vector<std::string>{"/IOS/Version.xml", "/IOS/ResourceXML.xml", "/IOS/Config/notice.assetbundle"}));
     EXPECT_TRUE(std::filesystem::exists(local / "Config" / "notice.assetbundle"));
 }
+
+// The daily rewards from the main city (activities.txt over opening.json): liveness at 79 points
+// claims chest 3, the monthly sign-in signs the sixth day and a second tap only tips, the sign-in
+// moves the double's clock past the online wave's time and that wave is claimed, and the lucky
+// roller's spin stops on its drawn prize, which the tip names. The double hears
+// each claim once and its world ends with the claim flags, the sign-in bits and the next wave;
+// each shot equals its golden.
+TEST(GameMilestone, DailyRewardsAreClaimedOnceEachFromTheMainCity)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "activities.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto request = [](const std::string& body, int id, const std::string& name) {
+        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
+    // The second sign-in tap asks nothing: today's bit is set.
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{request("null", 6, "ID_MsgServerTime"), request(R"({"Score": 60})", 200, "ID_GetLivenessPrize"),
+                                        request("null", 208, "ID_MonSignPrize"), request("null", 203, "ID_OnLinePrize"),
+                                        request("null", 187, "ID_Roulette")}))
+        << run.requests;
+    // Chest 3's flag joins 1 and 2; day 6 and today's bit (31) are signed; wave 3 waits 600 s from
+    // the clock the sign-in moved.
+    // The spin paid 3,000 silver and drew prize 3.
+    for (const char* held : {R"("Score": 79, "Prize": 7)", R"("MonSign": 2147483711)", R"("Id": 3, "State": 0, "Time": 1798964500)",
+                             R"("Silver": 49000)", R"("roller_draws": [3])"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"activities-liveness", folder.File("activities-liveness.png")},
+                                                         {"activities-checkin", folder.File("activities-checkin.png")},
+                                                         {"activities-online", folder.File("activities-online.png")},
+                                                         {"activities-spin", folder.File("activities-spin.png")},
+                                                         {"activities", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

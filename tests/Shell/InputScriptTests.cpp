@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Text/TextMesh.h"
@@ -63,8 +64,9 @@ TEST(InputScriptParser, EachVerbBecomesItsStep)
                                       "log all done\n"
                                       "quit\n"
                                       "resolution 960 640\n"
-                                      "@+2 expect draws 5\n");
-    ASSERT_EQ(script.steps.size(), 15u);
+                                      "@+2 expect draws 5\n"
+                                      "seed 7\n");
+    ASSERT_EQ(script.steps.size(), 16u);
     const InputStep* s = script.steps.data();
     EXPECT_EQ(s[0].kind, InputStepKind::Tap);
     EXPECT_EQ(s[0].line, 3);
@@ -105,6 +107,9 @@ TEST(InputScriptParser, EachVerbBecomesItsStep)
     EXPECT_EQ(s[14].kind, InputStepKind::ExpectDraws);
     EXPECT_EQ(s[14].frames, 5u);
     EXPECT_TRUE(s[14].path.empty());
+    EXPECT_EQ(s[15].kind, InputStepKind::Seed);
+    EXPECT_EQ(s[15].seed, 7u);
+    EXPECT_TRUE(s[15].path.empty());
 }
 
 TEST(InputScriptParser, AWaitTakesOtherObjectsAfterOr)
@@ -158,6 +163,9 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
         {"expect Box active\n", "s.txt:1: expect takes PATH PROPERTY VALUE, log \"TEXT\" or draws N"},
         {"shot\n", "s.txt:1: shot takes 1 word, not 0"},
         {"quit now\n", "s.txt:1: quit takes nothing after it"},
+        {"seed\n", "s.txt:1: seed takes 1 word, not 0"},
+        {"seed -3\n", "s.txt:1: seed takes a whole number of 0 to 2147483647, not \"-3\""},
+        {"seed 4294967296\n", "s.txt:1: seed takes a whole number of 0 to 2147483647, not \"4294967296\""},
         {"resolution 960\n", "s.txt:1: resolution takes 2 words, not 1"},
         {"resolution\n", "s.txt:1: resolution takes 2 words, not 0"},
         {"resolution 0 640\n", "s.txt:1: resolution takes a width and a height of 1 to 8192 pixels, not \"0 640\""},
@@ -408,6 +416,18 @@ TEST_F(InputScriptRunnerTest, EveryClockStepsByOneFixedFrameUnderAScript)
     EXPECT_NEAR(m_Time->GetRealtimeSinceStartup(), 3 * double(InputScriptRunner::kFrameStep), 1e-6);
     EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), InputScriptRunner::kFrameStep);
 }
+// A seed step puts the scripts' random generator where that seed starts it, so the draws after it
+// are the same on every run; the generator steps on from there.
+TEST_F(InputScriptRunnerTest, ASeedStepStartsTheScriptsRandomGeneratorFromItsSeed)
+{
+    GetScriptRandomState() = ScriptRandomStateFromSeed(1);
+    InputScriptRunner runner(Parsed("seed 12345\nwait Nowhere 100\n"), InputScriptServices{});
+    runner.RunFrame();
+    ScriptRandomState expected = ScriptRandomStateFromSeed(12345);
+    EXPECT_EQ(ScriptRandomStep(GetScriptRandomState()), ScriptRandomStep(expected));
+    EXPECT_EQ(ScriptRandomStep(GetScriptRandomState()), ScriptRandomStep(expected));
+}
+
 // The game logs from any thread (the network client's reader); the runner, on the main thread,
 // sees those lines in its next step.
 TEST_F(InputScriptRunnerTest, ExpectLogSeesLinesLoggedOnOtherThreads)

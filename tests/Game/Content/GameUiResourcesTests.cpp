@@ -322,13 +322,16 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/FrameworkTestTask",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
-                                   "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/LockedButton",
-                                   "GameScene/UI/LoginMainUI", "UIPrefabs/Mail",         "UIPrefabs/MainUI",
+                                   "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/Liveness",
+                                   "UIPrefabs/LockedButton",
+                                   "GameScene/UI/LoginMainUI", "UIPrefabs/LuckyRoller",  "UIPrefabs/Mail",         "UIPrefabs/MainUI",
+                                   "UIPrefabs/MonCheckIn",    "UIPrefabs/OnlineRewards",
                                    "UIPrefabs/Reconnect",     "UIPrefabs/Section",       "UIPrefabs/Setting",
                                    "UIPrefabs/Shop",
                                    "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/TestScreen",
                                    "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
+        "atlas Activity: material, texture, shader",
         "atlas Common: material, texture, shader",
         "atlas Dungeon: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",

@@ -260,7 +260,8 @@ TEST_F(UiContentTest, NestedObjectsAndListsOfThemLoadAsTheirJson)
         {"toggle": {"path": "a"}, "type": 1}, {"type": 6, "toggle": {"path": "b"}}, {}]}})";
     const std::string sprites = R"({"class": "UIAtlas", "fields": {"mSprites": [{"name": "red", "x": 2, "width": 16, "borderLeft": 3},
         {"name": "blue", "height": 8}]}})";
-    WriteScreenSources(folder, ScreenWith(bag + ", " + sprites, R"([{"name": "a", "components": [{"class": "UIToggle"}]},
+    // The first toggle starts disabled, as a tween a screen plays later does.
+    WriteScreenSources(folder, ScreenWith(bag + ", " + sprites, R"([{"name": "a", "components": [{"class": "UIToggle", "enabled": false}]},
                                                                    {"name": "b", "components": [{"class": "UIToggle"}]}])"));
     std::vector<gamecontent::ScreenSource> screens;
     std::vector<uint8_t> stream;
@@ -291,6 +292,7 @@ TEST_F(UiContentTest, NestedObjectsAndListsOfThemLoadAsTheirJson)
     auto** tabs = reinterpret_cast<TavrecObjectHeader**>(FieldOf<char*>(list, "_items") + tavrec::vm::kArrayDataOffset);
     auto* toggleA = dynamic_cast<MonoBehaviour*>(NonTransformComponents(root->QueryComponent<Transform>()->GetChild(0)->GetGameObject()).at(0));
     ASSERT_NE(toggleA, nullptr);
+    EXPECT_FALSE(toggleA->GetEnabled());
     EXPECT_EQ(FieldOf<ScriptingObject*>(ToScriptingObject(tabs[0]), "toggle"), toggleA->GetInstance());
     EXPECT_EQ(FieldOf<int32_t>(ToScriptingObject(tabs[1]), "type"), 6);
     ASSERT_NE(tabs[2], nullptr); // left at its defaults, still an object
@@ -487,6 +489,10 @@ TEST_F(UiContentTest, EachFaultIsAnErrorWithItsFileAndPath)
          "/root/components/0/fields/mSprites/0/name: the sprite \"green\" has no atlas to come from"},
         {"a list of a class the kit does not serialize", ScreenWith(R"({"class": "UIButton", "fields": {"onClick": [{}]}})"),
          "/root/components/0/fields/onClick: not a serialized field of UIButton"},
+        {"an enabled flag that is no boolean", ScreenWith(R"({"class": "UIPanel", "enabled": 0})"),
+         "/root/components/0/enabled: true or false is expected"},
+        {"a disabled box collider", ScreenWith(R"({"class": "BoxCollider", "enabled": false})"),
+         "/root/components/0/enabled: a BoxCollider is always enabled"},
         {"a node field that is no node's", ScreenWith(sprite, R"([{"nmae": "a"}])"), "/root/children/0/name: missing"},
         {"a misspelt node field", ScreenWith(sprite, R"([{"name": "a", "postion": [0, 0, 0]}])"),
          "/root/children/0/postion: unknown field"},

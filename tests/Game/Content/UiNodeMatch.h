@@ -60,6 +60,8 @@ inline void NodeDifferences(const gamecontent::ScreenNode& node, GameObject& obj
             differences.push_back(component + "missing script or another class");
             continue;
         }
+        if (behaviour->GetEnabled() != source.enabled)
+            differences.push_back(component + (behaviour->GetEnabled() ? "enabled" : "disabled"));
         std::string difference;
         if (!gamecontent::ScriptFieldsMatch(behaviour->IsInstanceBound() ? behaviour->GetInstance() : nullptr, source.fields,
                                             scope, difference))

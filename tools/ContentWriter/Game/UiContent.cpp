@@ -869,6 +869,11 @@ bool UiBuilder::AddComponents(const ScreenSource& screen, const ScreenNode& node
         if (component.className == "BoxCollider")
         {
             // The one engine component a screen needs: what the UI camera's ray hits.
+            if (!component.enabled)
+            {
+                m_Error = ErrorAt(screen.file, component.jsonPath + "/enabled", "a BoxCollider is always enabled");
+                return false;
+            }
             float size[3] = {1, 1, 1}, centre[3] = {0, 0, 0};
             if (!fields.Numbers("m_Size", size, 3, false) || !fields.Numbers("m_Center", centre, 3, false) || !fields.Finish())
                 return false;
@@ -903,6 +908,8 @@ bool UiBuilder::AddComponents(const ScreenSource& screen, const ScreenNode& node
             m_Error = ErrorAt(screen.file, component.jsonPath + "/class", "no instance of \"" + component.className + "\"");
             return false;
         }
+        if (!component.enabled)
+            behaviour->SetEnabled(false);
         m_Behaviours.emplace_back(&component, behaviour);
     }
     return true;

@@ -104,7 +104,7 @@ bool ReadNode(const std::string& file, const std::string& path, const nlohmann::
         source.jsonPath = componentPath;
         const nlohmann::json* values = nullptr;
         if (!component.Text("class", source.className, true) || (values = component.Object("fields", false)) == nullptr ||
-            !component.Finish())
+            !component.Boolean("enabled", source.enabled, false) || !component.Finish())
             return false;
         source.fields = *values;
         node.components.push_back(std::move(source));

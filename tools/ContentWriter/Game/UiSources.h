@@ -34,6 +34,7 @@ struct ComponentSource
     std::string className;
     nlohmann::json fields; // an object: serialized field name to value
     std::string jsonPath;  // of the component, for errors ("/root/children/0/components/1")
+    bool enabled = true;   // false: a script component that starts disabled (a tween played later)
 };
 
 struct ScreenNode
