@@ -741,9 +741,13 @@ TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
     EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
 
     // River Fort back under a garrison with its silver collected; Ash's gold spent; both offers moved on.
-    for (const char* held : {R"("Id": 102, "CityId": 10002, "Owner": {"Id": 0}, "Produce": 0)", R"("Nickname": "Birch")",
-                             R"("Silver": 950)", R"("Gold": 10)", R"("city_offer": 3)"})
+    for (const char* held : {R"("Id": 102, "CityId": 10002, "Owner": {"Id": 0}, "Produce": 0)",
+                             R"("Nickname": "Birch", "Lv": 34, "PlayerId": 10002, "Faction": 2, "Gold": 0, "Silver": 950)",
+                             R"("Nickname": "Ash", "Lv": 36, "PlayerId": 10001, "Faction": 1, "Gold": 10, "Silver": 1000)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    const std::regex movedOn(R"("city_offer": 3)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(run.world.begin(), run.world.end(), movedOn), std::sregex_iterator()), 2)
+        << run.world;
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {
