@@ -79,7 +79,8 @@ void UISprite::set_invert(bool value)
 
 Ref<UISpriteData> UISprite::GetAtlasSprite()
 {
-    if (!ovrinengine::Object::op_Implicit(mAtlas) || mSpriteName.Get() == nullptr)
+    // An empty name is no sprite, as a screen clears one: nothing to draw and nothing missing.
+    if (!ovrinengine::Object::op_Implicit(mAtlas) || mSpriteName.Get() == nullptr || mSpriteName->length == 0)
         return nullptr;
     if (mSprite.Get() == nullptr || !(mSprite->name == mSpriteName))
     {

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -2275,4 +2276,73 @@ TEST_F(GameServerArenaWorld, AKickWhileTheMemberReadiesLeavesEveryMemberWithTheD
     EXPECT_EQ(world.find(R"("PlayerId": 10003, "Name": "Cedar", "Lv": 30, "Head": 0)"), std::string::npos) << world;
     const std::string lines = ReadFile(log.File("requests.log"));
     EXPECT_EQ(readiesHeard[0] == 0, lines.find(R"("refused": "player 10003 is in no room")") != std::string::npos) << lines;
+}
+
+namespace
+{
+// The three players' cities (cities.json), each signed-in account's requests also in a log of its
+// own under the test's folder.
+class GameServerCitiesWorld : public ::testing::Test
+{
+protected:
+    GameServerCitiesWorld()
+        : server("--world " OVRIN_GAME_WORLDS "/cities.json --log '" + log.File("requests.log") + "' --log-accounts '" +
+                 log.File("accounts") + "'")
+    {
+    }
+
+    ovrintest::TemporaryFolder log;
+    nettest::ServerDouble server;
+};
+}
+
+// A push whose path names "{accid}" goes to each account after its own first login, with its own
+// record; the world's other pushes once, after the first login of any; a second login gets neither
+// again. Each account's own log holds its requests, the login included, and none of another's.
+TEST_F(GameServerCitiesWorld, EachAccountGetsItsOwnPushesOnceAndLogsOnlyItsOwnRequests)
+{
+    ASSERT_EQ(server.Command(R"({"cmd": "world", "op": "set", "path": "pushes", "value": [)"
+                             R"({"id": 10, "from": "players.{accid}.bag", "wrap": "Items"},)"
+                             R"({"id": 10, "from": "players.10003.bag", "wrap": "Items"}]})"),
+              R"({"ok": true})");
+    auto bag = [](Connection& to) {
+        auto [id, body] = to.Answer();
+        return id == 10 ? PeerText("ItemData", body) : "answer " + std::to_string(id);
+    };
+    Connection ash(server.GamePort());
+    ash.Request(2, Login("cities-ash"));
+    ASSERT_EQ(ash.Answer().first, 2);
+    EXPECT_EQ(bag(ash), "Items { NetId: 7 ItemId: 122012 Num: 2 }");
+    EXPECT_EQ(bag(ash), "Items { NetId: 5 ItemId: 122012 Num: 9 }");
+    Connection birch(server.GamePort());
+    birch.Request(2, Login("cities-birch"));
+    ASSERT_EQ(birch.Answer().first, 2);
+    EXPECT_EQ(bag(birch), "Items { NetId: 3 ItemId: 122012 Num: 1 }");
+    Connection ashAgain(server.GamePort());
+    ashAgain.Request(2, Login("cities-ash"));
+    ASSERT_EQ(ashAgain.Answer().first, 2);
+    // Nothing else waits for either: the next answer is the server time's.
+    for (Connection* each : {&birch, &ashAgain})
+    {
+        each->Request(6, "");
+        EXPECT_EQ(each->Answer().first, 6);
+    }
+    server.Requests("GAME", 5);
+    auto names = [&](const char* accid) {
+        std::vector<std::string> found;
+        std::istringstream lines(ReadFile(log.File("accounts") + "/" + accid + ".log"));
+        for (std::string line; std::getline(lines, line);)
+            found.push_back(line.substr(line.find("\"name\": ")));
+        return found;
+    };
+    const std::string login = R"("name": "ID_Login", "refused": "", "server": "GAME", "time": )";
+    const std::string clock = R"("name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": )";
+    auto untimed = [](std::vector<std::string> lines) {
+        for (std::string& line : lines)
+            line = line.substr(0, line.rfind(' ') + 1);
+        return lines;
+    };
+    EXPECT_EQ(untimed(names("10001")), (std::vector<std::string>{login, login, clock}));
+    EXPECT_EQ(untimed(names("10002")), (std::vector<std::string>{login, clock}));
+    EXPECT_FALSE(std::filesystem::exists(log.File("accounts") + "/10003.log"));
 }

@@ -6,6 +6,7 @@
 
 #include "Platform/Graphics/PNGFile.h"
 #include "tests/Shell/GameScriptRun.h"
+#include "tests/Shell/PlayersRun.h"
 #include "tests/Support/ResourceServerDouble.h"
 #include "tests/Support/SignInDouble.h"
 #include "tests/Support/TestSupport.h"
@@ -573,33 +574,6 @@ std::string StampOf(std::time_t when)
     return "?tmp=" + std::to_string(local.tm_min) + std::to_string(local.tm_yday + 1);
 }
 
-// Waits until a file of that name is written in the folder (closed after writing or moved in), or
-// until done is set; true when it was.
-bool WaitForFileWritten(const std::string& folder, const std::string& name, const std::atomic<bool>& done)
-{
-    const int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
-        return false;
-    bool written = std::filesystem::exists(folder + "/" + name);
-    alignas(inotify_event) char buffer[4096];
-    while (!written && !done)
-    {
-        pollfd ready{watch, POLLIN, 0};
-        // Woken by the file or, each second, to see whether the player ended without it.
-        if (poll(&ready, 1, 1000) <= 0)
-            continue;
-        const ssize_t got = read(watch, buffer, sizeof(buffer));
-        for (ssize_t at = 0; at < got;)
-        {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            written = written || (event->len > 0 && name == event->name);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-        }
-    }
-    close(watch);
-    return written;
-}
-
 // login.txt on the written content in a thread of its own; once file is written in watched (or the
 // player ended without it) onWritten runs, with whether it was, and the run is waited for.
 GameScriptRun RunLoginUntilWritten(const TemporaryFolder& folder, const std::string& options, const std::string& watched,
@@ -766,6 +740,57 @@ TEST(GameMilestone, DailyRewardsAreClaimedOnceEachFromTheMainCity)
                                                          {"activities-online", folder.File("activities-online.png")},
                                                          {"activities-spin", folder.File("activities-spin.png")},
                                                          {"activities", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// Three players' city contention on one double (cities.json), each with its own script, account,
+// user folder and request log: Birch collects River Fort's 450 silver and gives the city up; once
+// Birch's last shot is written, Ash and Cedar sign in together and both draw River Fort under its
+// garrison, as the double holds it. Ash's refresh costs 20 of its 30 gold and Cedar's is free, each
+// moving its own offer on; Ash's attack on Oak Town is short of siege tokens (2 of 3) and sends
+// nothing, Cedar's panel counts 9 of 3. Each player's log holds exactly its own requests, the world
+// ends as they left it, and each shot equals its golden.
+TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
+{
+    TemporaryFolder folder;
+    const PlayersRun run = RunPlayersAgainstOneDouble(
+        folder, "cities.json",
+        {{"cities-b.txt", 10002}, {"cities-a.txt", 10001, 0, "after.png"}, {"cities-c.txt", 10003, 0, "after.png"}});
+    ASSERT_TRUE(run.started) << run.output;
+    for (const GameScriptRun& player : run.players)
+        ASSERT_EQ(player.exitCode, 0) << player.output;
+    auto request = [](const std::string& body, int id, const std::string& name) {
+        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
+    const std::string clock = request("null", 6, "ID_MsgServerTime"), cities = request("null", 91, "ID_MyCityData");
+    const std::string refresh = request("null", 99, "ID_FreshCity");
+    EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests),
+              (std::vector<std::string>{clock, cities, request("null", 193, "ID_GetCityProduce"),
+                                        request(R"({"Id": 102})", 96, "ID_GiveUpCity"), cities}))
+        << run.players[0].requests;
+    EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests), (std::vector<std::string>{clock, cities, refresh}))
+        << run.players[1].requests;
+    EXPECT_EQ(RequestsAfterSignIn(run.players[2].requests), (std::vector<std::string>{clock, cities, refresh}))
+        << run.players[2].requests;
+    // Every request of the three reached the double's own log, and none was refused or faulted.
+    EXPECT_EQ(RequestsAfterSignIn(run.requests).size(), 11u) << run.requests;
+    EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
+
+    // River Fort back under a garrison with its silver collected; Ash's gold spent; both offers moved on.
+    for (const char* held : {R"("Id": 102, "CityId": 10002, "Owner": {"Id": 0}, "Produce": 0)",
+                             R"("Nickname": "Birch", "Lv": 34, "PlayerId": 10002, "Faction": 2, "Gold": 0, "Silver": 950)",
+                             R"("Nickname": "Ash", "Lv": 36, "PlayerId": 10001, "Faction": 1, "Gold": 10, "Silver": 1000)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    const std::regex movedOn(R"("city_offer": 3)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(run.world.begin(), run.world.end(), movedOn), std::sregex_iterator()), 2)
+        << run.world;
+    for (const GameScriptRun& player : run.players)
+        ExpectNothingMissing(player.output);
+    const std::pair<const char*, std::string> shots[] = {
+        {"cities-b", run.folders[0]->File("cities-b.png")}, {"cities-b-own", run.folders[0]->File("cities-b-own.png")},
+        {"cities-b-given-up", run.players[0].shot},         {"cities-a", run.folders[1]->File("cities-a.png")},
+        {"cities-a-short", run.players[1].shot},            {"cities-c", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

@@ -26,12 +26,16 @@ TEST_F(BadInputTest, AMissingSpriteDrawsNothingAndIsLoggedOncePerAtlasAndName)
     MakeSprite(panel->get_gameObject(), atlas, "gone", 1);
     MakeSprite(panel->get_gameObject(), other, "gone", 2);
     MakeSprite(panel->get_gameObject(), atlas, "s", 3);
+    // A sprite cleared to no name draws nothing and is not missing.
+    Ref<uikit::UISprite> cleared = MakeSprite(panel->get_gameObject(), atlas, "", 4);
     Frame();
     missing->MarkAsChanged();
     Frame();
     EXPECT_EQ(CallsOf(panel), (std::vector<std::pair<int, int>>{{3000, 1}}));
     EXPECT_EQ(log.CountMessagesContaining("UIAtlas Atlas: no sprite named \"gone\""), 1u);
     EXPECT_EQ(log.CountMessagesContaining("UIAtlas Other: no sprite named \"gone\""), 1u);
+    EXPECT_EQ(log.CountMessagesContaining("no sprite named \"\""), 0u);
+    EXPECT_EQ(cleared->GetAtlasSprite().Get(), nullptr);
     EXPECT_EQ(missing->GetAtlasSprite().Get(), nullptr);
     // Named again correctly, it draws.
     missing->set_spriteName(Text("s"));

@@ -317,7 +317,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     // compared again after the frames; the update panel also shows its progress and error.
     const char* const screens[] = {"UIPrefabs/AddPower",      "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",
                                    "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
-                                   "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/CommonShop",
+                                   "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/City",
+                                   "UIPrefabs/CommonShop",
                                    "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",

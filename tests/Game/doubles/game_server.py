@@ -47,7 +47,8 @@ unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
 faults and not answered; the double keeps serving. With --log FILE every request is one JSON line
 there: {"time", "server", "id", "name", "body" (decoded, secrets by their length), "fault",
-"refused"}. With --serve the control port
+"refused"}; with --log-accounts FOLDER too, a signed-in account's lines also go to FOLDER/<Accid>.log.
+With --serve the control port
 needs no client (the player's harness). Control commands of this mode:
   {"cmd": "world", "op": "get"}                             the world as JSON
   {"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": ...}
@@ -280,7 +281,8 @@ class Server:
                     answers = self.responder(self, msg_id, body, fault)
                     with self.accepted:
                         fault, refused = self.connection.request["fault"], self.connection.request.get("refused", "")
-                    REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused)
+                    REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused,
+                                      self.connection.session.get("accid"))
                     self.count_logged()
                     for answer_id, answer in answers:
                         if not self.send_answer(client, answer_id, answer):
@@ -492,11 +494,14 @@ def decoded(msg_id, body):
 
 
 class RequestLog:
-    """Every request as one JSON line: time since the double started, server, id, body, fault."""
+    """Every request as one JSON line: time since the double started, server, id, body, fault; with a
+    folder for accounts, a signed-in connection's requests also in <folder>/<Accid>.log (each
+    player's own, when several share the double)."""
 
     def __init__(self):
         self.lock = threading.Lock()
         self.path = None
+        self.accounts = None
 
     def open(self, path):
         with self.lock:
@@ -509,15 +514,19 @@ class RequestLog:
             if self.path:
                 open(self.path, "w", encoding="utf-8").close()
 
-    def write(self, server, msg_id, body, fault, refused=""):
+    def write(self, server, msg_id, body, fault, refused="", accid=None):
         with self.lock:
             if not self.path:
                 return
             line = {"time": round(time.monotonic() - STARTED, 3), "server": server, "id": msg_id,
                     "name": NAMES.get(msg_id, str(msg_id)), "body": decoded(msg_id, body), "fault": fault,
                     "refused": refused}
+            text = json.dumps(line, ensure_ascii=False, sort_keys=True) + "\n"
             with open(self.path, "a", encoding="utf-8") as log:
-                log.write(json.dumps(line, ensure_ascii=False, sort_keys=True) + "\n")
+                log.write(text)
+            if self.accounts and accid is not None:
+                with open(os.path.join(self.accounts, "%d.log" % int(accid)), "a", encoding="utf-8") as log:
+                    log.write(text)
 
 
 REQUEST_LOG = RequestLog()
@@ -582,7 +591,8 @@ class GameWorld:
         # the same countdowns on every run); its "at" rules change it at given requests.
         if "fixed" in self.world.get("clock", {}):
             self.clock.fixed = self.world["clock"]["fixed"]
-        self.pushes_sent = False
+        # The logins the pushes were sent after: None for the world's first, an account for its own.
+        self.pushes_sent = set()
         # Requests answered (not refused) so far by name, for the clock's "at" rules.
         self.requests_seen = {}
         # The prize wheels' and the dice board's generators, each seeded from the world at its first draw.
@@ -618,7 +628,7 @@ class GameWorld:
             return self.fault(server, msg_id, "the server list is the gate's")
         if msg_id == LOGIN:
             answer = [(LOGIN, self.login(server, request))]
-            return answer + self.after_login() if "accid" in server.session else answer
+            return answer + self.after_login(server.session["accid"]) if "accid" in server.session else answer
         if "accid" not in server.session:
             return self.fault(server, msg_id, "request before the login")
         if self.falls_silent(msg_id):
@@ -678,20 +688,25 @@ class GameWorld:
         server.session["accid"] = account["Accid"]
         return self.message("Login", {"Result": 0, "Accid": account["Accid"]})
 
-    def after_login(self):
+    def after_login(self, accid):
         """The world's "pushes", sent unasked right after the first successful login, in order. Each is
         {"id", "from": a dotted path in the world, "set": fields, "add": record, "pick": key, "wrap":
         name}: "set" changes the record at the path and "add" appends a record to the list there, as
         the server's own change would, before the push is made; the body is the record's message
         fields (a list's records, the added one, or what the record holds under "pick"), under "wrap"
-        as a list when it names the message's list field."""
+        as a list when it names the message's list field. A push whose path holds "{accid}" goes to
+        each account after its own first login, with its Accid there ("players.{accid}.bag")."""
         with self.lock:
             answers = []
-            # Once: a relogin must not apply the changes again.
-            if self.pushes_sent:
-                return answers
-            self.pushes_sent = True
+            # Once each: a relogin must not apply the changes again.
+            first, own = None not in self.pushes_sent, accid not in self.pushes_sent
+            self.pushes_sent.update({None, accid})
             for push in self.world.get("pushes", []):
+                per_account = "{accid}" in push["from"]
+                if not (own if per_account else first):
+                    continue
+                if per_account:
+                    push = dict(push, **{"from": push["from"].replace("{accid}", str(accid))})
                 try:
                     answers.append(self.pushed(push))
                 except (KeyError, ValueError, IndexError, TypeError, AttributeError, json_format.ParseError) as error:
@@ -3300,7 +3315,7 @@ def handle_world_command(servers, server, command):
                     return {"ok": True}
                 if op == "seed":
                     world.world = read_world(world_path(command["file"]))
-                    world.pushes_sent = False
+                    world.pushes_sent = set()
                     world.requests_seen = {}
                     world.requests_heard = {}
                     world.silent = False
@@ -3363,6 +3378,7 @@ def main():
     parser.add_argument("--sign-in", action="store_true", help="answer a sign-in and print every frame")
     parser.add_argument("--world", help="serve this world (tests/Game/doubles/worlds/*.json)")
     parser.add_argument("--log", help="write every request as a JSON line to this file")
+    parser.add_argument("--log-accounts", help="with --log, also each signed-in account's requests to FOLDER/<Accid>.log")
     parser.add_argument("--serve", action="store_true", help="serve until stopped, with or without a control client")
     arguments = parser.parse_args()
     ports = {}
@@ -3375,6 +3391,9 @@ def main():
             return 2
     if arguments.log:
         REQUEST_LOG.open(arguments.log)
+    if arguments.log_accounts:
+        os.makedirs(arguments.log_accounts, exist_ok=True)
+        REQUEST_LOG.accounts = arguments.log_accounts
     answers = sign_in_answers(ports) if arguments.sign_in else None
     responder = WORLD.answers if WORLD is not None else None
     servers = {"GATE": Server("GATE", answers, responder), "GAME": Server("GAME", answers, responder)}
