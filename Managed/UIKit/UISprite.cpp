@@ -81,6 +81,12 @@ Ref<UISpriteData> UISprite::GetAtlasSprite()
 {
     if (!ovrinengine::Object::op_Implicit(mAtlas) || mSpriteName.Get() == nullptr)
         return nullptr;
+    // An empty name is how a screen clears an icon (an empty slot): nothing to draw, nothing missing.
+    if (mSpriteName->length == 0)
+    {
+        mSprite = nullptr;
+        return nullptr;
+    }
     if (mSprite.Get() == nullptr || !(mSprite->name == mSpriteName))
     {
         mSprite = mAtlas->GetSprite(mSpriteName);

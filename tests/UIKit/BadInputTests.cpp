@@ -15,7 +15,7 @@ class BadInputTest : public UIKitTest
 {
 };
 
-// Drawn as nothing, logged once per atlas and name.
+// Drawn as nothing, logged once per atlas and name; an empty name is no sprite, not a missing one.
 TEST_F(BadInputTest, AMissingSpriteDrawsNothingAndIsLoggedOncePerAtlasAndName)
 {
     ovrintest::LogCapture log;
@@ -26,6 +26,8 @@ TEST_F(BadInputTest, AMissingSpriteDrawsNothingAndIsLoggedOncePerAtlasAndName)
     MakeSprite(panel->get_gameObject(), atlas, "gone", 1);
     MakeSprite(panel->get_gameObject(), other, "gone", 2);
     MakeSprite(panel->get_gameObject(), atlas, "s", 3);
+    // An empty name is a cleared icon: nothing drawn and nothing logged.
+    Ref<uikit::UISprite> cleared = MakeSprite(panel->get_gameObject(), atlas, "", 4);
     Frame();
     missing->MarkAsChanged();
     Frame();
@@ -33,6 +35,8 @@ TEST_F(BadInputTest, AMissingSpriteDrawsNothingAndIsLoggedOncePerAtlasAndName)
     EXPECT_EQ(log.CountMessagesContaining("UIAtlas Atlas: no sprite named \"gone\""), 1u);
     EXPECT_EQ(log.CountMessagesContaining("UIAtlas Other: no sprite named \"gone\""), 1u);
     EXPECT_EQ(missing->GetAtlasSprite().Get(), nullptr);
+    EXPECT_EQ(log.CountMessagesContaining("no sprite named \"\""), 0u);
+    EXPECT_EQ(cleared->GetAtlasSprite().Get(), nullptr);
     // Named again correctly, it draws.
     missing->set_spriteName(Text("s"));
     Frame();
