@@ -734,7 +734,7 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
 
 // The bag and the compound screen from the main city (equip-evolve-refine.txt over
 // equip-evolve-refine.json): the backpack's material tab sells two of the stack of five (the sale
-// box at 2/5 and 60 silver), and its gem tab leads to the compound screen, where two compounds of
+// box, closed once and opened again at 1/5, at 2/5 and 60 silver), and its gem tab leads to the compound screen, where two compounds of
 // the garnets cost 1,000 silver. The double hears exactly the sale with count 2 and the compound
 // with count 2, and its world ends with three Star Sand, one Fire Garnet, two Blaze Garnets and
 // 4,060 silver; each shot equals its golden.
