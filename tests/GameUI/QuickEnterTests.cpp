@@ -24,6 +24,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Main/UIEnterButton.tav.h"
+#include "Game/UI/Main/UIEnterButtonClick.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIResetTransform.tav.h"
@@ -950,6 +951,47 @@ TEST_F(QuickEnterTest, EveryFeatureButtonEntersItsFeatureAsItsHandlerDoes)
             }
         }
     }
+}
+}
+}
+
+namespace uikittest
+{
+namespace
+{
+// The relay on a button UIEnterButton leaves unconnected: its click message calls the chosen
+// handler, which loads the feature's screen at once and enters it a frame later; without the
+// button component it does nothing.
+TEST_F(QuickEnterTest, TheClickRelayCallsTheUnconnectedButtonsHandlers)
+{
+    using Relay = gameui::UIEnterButtonClick;
+    Ref<engine::GameObject> city = MakeObject("City");
+    Ref<gameui::UIEnterButton> buttons = Add<gameui::UIEnterButton>(city);
+    struct Case
+    {
+        Relay::Handler handler;
+        const char* prefab;
+        UI identity;
+    };
+    const Case cases[] = {{Relay::Handler::BAG, "UIPrefabs/Bag", UI::BACKPACK},
+                          {Relay::Handler::ACHIEVEMENT, "UIPrefabs/Achievement", UI::ACHIEVEMENT},
+                          {Relay::Handler::COMPOUND, "UIPrefabs/Compound", UI::ITEMCOMPOUND}};
+    for (const Case& c : cases)
+        for (bool connected : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.prefab) + (connected ? "" : ", no button component"));
+            ResetStack();
+            s_QuickEnterPrefabs.clear();
+            MakePrefab(c.prefab, {{c.prefab + 10, c.identity}});
+            Ref<Relay> relay = Add<Relay>(MakeObject("bt_feature", city));
+            relay->handler = c.handler;
+            relay->buttons = connected ? buttons : nullptr;
+            relay->get_gameObject()->SendMessage(u"OnClick"_managed);
+            EXPECT_EQ(Loaded(), connected ? 1 : 0);
+            Frame();
+            Ref<NavScreen> top = tavrec::vm::As<NavScreen>(Top());
+            EXPECT_EQ(top.Get() != nullptr && top->curUI == c.identity, connected);
+        }
 }
 }
 }

@@ -793,5 +793,33 @@ TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
         {"cities-a-short", run.players[1].shot},            {"cities-c", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The bag and the compound screen from the main city (equip-evolve-refine.txt over
+// equip-evolve-refine.json): the backpack's material tab sells two of the stack of five (the sale
+// box, closed once and opened again at 1/5, at 2/5 and 60 silver), and its gem tab leads to the compound screen, where two compounds of
+// the garnets cost 1,000 silver. The double hears exactly the sale with count 2 and the compound
+// with count 2, and its world ends with three Star Sand, one Fire Garnet, two Blaze Garnets and
+// 4,060 silver; each shot equals its golden.
+TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "equip-evolve-refine.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto request = [](const std::string& body, int id, const std::string& name) {
+        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{request("null", 6, "ID_MsgServerTime"), request(R"({"Id": 1, "Num": 2})", 17, "ID_SaleItem"),
+                                        request(R"({"Id": 2, "Num": 2})", 34, "ID_CompoundItem")}))
+        << run.requests;
+    for (const char* held : {R"("Silver": 4060)", R"("NetId": 1, "ItemId": 3011, "Num": 3)", R"("NetId": 2, "ItemId": 1011, "Num": 1)",
+                             R"("ItemId": 1012, "Num": 2)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {
+        {"equip-sale", folder.File("equip-sale.png")}, {"equip-sold", folder.File("equip-sold.png")}, {"equip-compound", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -15,7 +15,7 @@ class BadInputTest : public UIKitTest
 {
 };
 
-// Drawn as nothing, logged once per atlas and name.
+// Drawn as nothing, logged once per atlas and name; an empty name is no sprite, not a missing one.
 TEST_F(BadInputTest, AMissingSpriteDrawsNothingAndIsLoggedOncePerAtlasAndName)
 {
     ovrintest::LogCapture log;

@@ -316,10 +316,11 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     // The screens in their files' order (Game/Content/UI), each compared, instantiated, and
     // compared again after the frames; the update panel also shows its progress and error.
     const char* const screens[] = {"UIPrefabs/AddPower",      "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",
+                                   "UIPrefabs/Bag",
                                    "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
                                    "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/City",
-                                   "UIPrefabs/CommonShop",
-                                   "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
+                                   "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",    "UIPrefabs/Compound",
+                                   "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
