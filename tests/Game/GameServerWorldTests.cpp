@@ -207,6 +207,12 @@ protected:
     GameServerNewPlayerWorld() : WorldDoubleTest("new-player.json") {}
 };
 
+class GameServerTutorialWorld : public WorldDoubleTest
+{
+protected:
+    GameServerTutorialWorld() : WorldDoubleTest("tutorial.json") {}
+};
+
 class GameServerDailyWorld : public WorldDoubleTest
 {
 protected:
@@ -357,6 +363,33 @@ TEST_F(GameServerWorld, AnAccountStartedAtAGuideStepHasThoseStepsPendingUntilEac
         EXPECT_EQ(answer.id(), id);
     }
     EXPECT_EQ(pending(), (std::vector<uint32_t>{3030, 3032, 3034, 3035}));
+}
+
+// The tutorial world's first step gives its hero as it finishes: the hero (26) comes before the
+// FinishGuide answer, while the client still holds 3001 pending, and only once (a second
+// FinishGuide 3001 is answered alone).
+TEST_F(GameServerTutorialWorld, FinishingTheFirstStepGivesItsHeroOnceBeforeTheAnswer)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("tutor-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    Msg::FinishGuide finish;
+    finish.set_id(3001);
+    game.Request(137, finish.SerializeAsString());
+    auto [heroId, heroBody] = game.Answer();
+    ASSERT_EQ(heroId, 26);
+    Ref<msg::Hero> hero = msg::Hero::Deserialize(Stream(heroBody));
+    EXPECT_EQ(hero->get_Cid(), 41u);
+    EXPECT_EQ(hero->get_ActorId(), 101u);
+    EXPECT_EQ(hero->get_PlayerId(), 10041u);
+    EXPECT_EQ(game.Answer().first, 137);
+    game.Request(137, finish.SerializeAsString());
+    EXPECT_EQ(game.Answer().first, 137) << "a step no longer pending gives nothing";
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("heroes": [{"Cid": 41, "ActorId": 101, "Lv": 1, "Quality": 1, "Exp": 0, "PlayerId": 10041}])"),
+              std::string::npos)
+        << "the one hero\n" << world;
+    EXPECT_NE(world.find(R"("guides": [3002,)"), std::string::npos) << world;
 }
 
 TEST(GameServerWorldFile, AWorldWithAMissingFieldIsAClearErrorAtStart)

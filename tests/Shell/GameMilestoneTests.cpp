@@ -731,5 +731,35 @@ TEST(GameMilestone, LoginKilledAfterTheFirstBundleFetchesOnlyTheSecondOnRestart)
     EXPECT_EQ(paths, (std::vector<std::string>{"/IOS/Version.xml", "/IOS/ResourceXML.xml", "/IOS/Config/notice.assetbundle"}));
     EXPECT_TRUE(std::filesystem::exists(local / "Config" / "notice.assetbundle"));
 }
+
+// The tutorial from a new player's first sign-in (tutorial-first-hour.txt over tutorial.json, every
+// step pending): the script taps only what the guide layer offers. Step 3001's three dialogues end
+// in its FinishGuide, whose answer brings the first hero onto the guide's hero card; its button
+// hands over to 3002, which lifts the city's altar button onto the layer. The altar's screen is not
+// in the content yet, so 3002 stops where it needs the altar's recruit button: the altar button is
+// back in the menu and the dialogue shows again, so the player is not stranded. The double hears
+// the one FinishGuide; its world has the hero and 3001 no longer pending; each shot equals its
+// golden.
+TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingToTheAltar)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-first-hour.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 3001}, "fault": "", "id": 137, "name": "ID_FinishGuide", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    EXPECT_TRUE(std::regex_search(run.world, std::regex(R"("Cid": 41, "ActorId": 101)"))) << run.world;
+    EXPECT_FALSE(std::regex_search(run.world, std::regex(R"("guides": \[\s*3001,)"))) << run.world;
+    EXPECT_NE(run.output.find("no screen prefab \"UIPrefabs/Altar\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("UIGuide: step 3002 stopped at sub-step 3: its screen is not open"), std::string::npos) << run.output;
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3001", folder.File("tutorial-3001.png")},
+                                                         {"tutorial-hero", folder.File("tutorial-hero.png")},
+                                                         {"tutorial-3002", folder.File("tutorial-3002.png")},
+                                                         {"tutorial-altar", folder.File("tutorial-altar.png")},
+                                                         {"tutorial", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

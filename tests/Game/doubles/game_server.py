@@ -69,7 +69,9 @@ makes the double answer nothing from the third ID_CmdEmail on (it still reads an
                                                              the player's pending tutorial steps ("guides"): every
                                                              step from "at" on, or the ids; sent (136) after
                                                              each player record answer, and FinishGuide (137)
-                                                             takes one off and names it (a non-pending one too)
+                                                             takes one off and names it (a non-pending one too);
+                                                             a world's "guide_heroes" {"3001": {hero}} gives
+                                                             that hero (26) as its pending step finishes
 """
 import argparse
 import base64
@@ -750,13 +752,21 @@ GUIDE_IDS = [step for step in range(3001, 3036) if step not in (3005, 3006, 3007
 
 def answer_finish_guide(world, server, request):
     """A finished step leaves the player's pending "guides"; the answer names the id either way, as
-    the server's does: the client drops a pending id and only logs one that is not."""
+    the server's does: the client drops a pending id and only logs one that is not. A step the
+    world's "guide_heroes" names (by id) gives its hero first, while the step is still pending on
+    the client: finishing 3001 is how the first hero arrives."""
+    frames = []
     with world.lock:
         player = world.player(server)
         pending = player.setdefault("guides", []) if player is not None else []
         if request.Id in pending:
             pending.remove(request.Id)
-    return [(137, world.message("FinishGuide", {"Id": request.Id}))]
+            given = world.world.get("guide_heroes", {}).get(str(request.Id))
+            if given is not None:
+                hero = dict(given, PlayerId=server.session["accid"])
+                player.setdefault("heroes", []).append(hero)
+                frames.append((26, world.message("Hero", message_fields(hero))))
+    return frames + [(137, world.message("FinishGuide", {"Id": request.Id}))]
 
 
 def answer_rand_name(world, server, request):
