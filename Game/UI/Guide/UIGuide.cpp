@@ -308,7 +308,7 @@ std::string MissingReferences(UIGuide* guide)
     need(Object::op_Implicit(guide->go_panel), "go_panel");
     need(Object::op_Implicit(guide->bt_go), "bt_go");
     need(Object::op_Implicit(guide->go_finishDialogue), "go_finishDialogue");
-    need(Object::op_Implicit(guide->buttons), "UIEnterButton of \"UI Root\"");
+    need(Object::op_Implicit(guide->buttons), "UIEnterButton of \"UI Root\" or of the prefab holding the guide");
     return missing;
 }
 
