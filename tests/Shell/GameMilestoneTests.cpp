@@ -774,5 +774,28 @@ TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAl
                                                          {"tutorial", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial's first task reward (tutorial-task.txt over tutorial-task.json, the steps from 3013
+// on pending): 3013, dispatched on its own, lifts the city's task button, then the task screen's
+// first claim and its exit, and hands over to the refining step. The double hears the one claim
+// and its world ends with the reward paid and the main line's next task in the claimed one's place.
+TEST(GameMilestone, TutorialFirstTaskRewardFollowsTheFingerThroughTheTaskScreen)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-task.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 2001, "Res": 0}, "fault": "", "id": 111, "name": "ID_FinishTask", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    for (const char* after : {R"("Silver": 1200)", R"("tasks": [{"TaskId": 2002)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3013", folder.File("tutorial-3013.png")},
+                                                         {"tutorial-claim", folder.File("tutorial-claim.png")},
+                                                         {"tutorial-task", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
