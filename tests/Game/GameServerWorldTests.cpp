@@ -2,7 +2,9 @@
 // sent as the client frames them, answers read back with the project's generated classes and with
 // libprotobuf's, the request log, the control commands, and the requests it refuses to answer.
 
+#include "Game/Msg/Classes/AltarReward.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Msg/Classes/Login.tav.h"
 #include "Game/Msg/Classes/MsgServerTime.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
@@ -207,6 +209,12 @@ class GameServerNewPlayerWorld : public WorldDoubleTest
 {
 protected:
     GameServerNewPlayerWorld() : WorldDoubleTest("new-player.json") {}
+};
+
+class GameServerTutorialWorld : public WorldDoubleTest
+{
+protected:
+    GameServerTutorialWorld() : WorldDoubleTest("tutorial.json") {}
 };
 
 class GameServerDailyWorld : public WorldDoubleTest
@@ -664,6 +672,52 @@ TEST_F(GameServerWorld, AKnownHerosAnswerCarriesOnlyItsChangedFields)
     EXPECT_FALSE(hero->hasLv);
     EXPECT_FALSE(hero->hasExp);
     EXPECT_FALSE(hero->hasActorId);
+}
+
+// The tutorial world's first step gives its hero as it finishes: the hero (26) comes before the
+// FinishGuide answer, while the client still holds 3001 pending, and only once (a second
+// FinishGuide 3001 is answered alone). The altar's free common draw gives its seeded hero, then
+// the altar record with one free draw fewer, then the draw.
+TEST_F(GameServerTutorialWorld, FinishingTheFirstStepGivesItsHeroOnceAndTheAltarsFreeDrawItsSeededHero)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("tutor-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    EXPECT_EQ(game.Answer().first, 62) << "the altar record after the login";
+    Msg::FinishGuide finish;
+    finish.set_id(3001);
+    game.Request(137, finish.SerializeAsString());
+    auto [heroId, heroBody] = game.Answer();
+    ASSERT_EQ(heroId, 26);
+    Ref<msg::Hero> hero = msg::Hero::Deserialize(Stream(heroBody));
+    EXPECT_EQ(hero->get_Cid(), 41u);
+    EXPECT_EQ(hero->get_ActorId(), 101u);
+    EXPECT_EQ(hero->get_PlayerId(), 10041u);
+    EXPECT_EQ(game.Answer().first, 137);
+    game.Request(137, finish.SerializeAsString());
+    EXPECT_EQ(game.Answer().first, 137) << "a step no longer pending gives nothing";
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("heroes": [{"Cid": 41, "ActorId": 101, "Lv": 1, "Quality": 1, "Exp": 0, "PlayerId": 10041}])"),
+              std::string::npos)
+        << "the one hero\n" << world;
+    EXPECT_NE(world.find(R"("guides": [3002,)"), std::string::npos) << world;
+
+    game.Request(63, PeerBody("AltarReward", "Type: 1 Pay: 1"));
+    std::vector<int> ids;
+    std::string drawn;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto [id, body] = game.Answer();
+        ids.push_back(id);
+        if (id == 63)
+            drawn = body;
+    }
+    EXPECT_EQ(ids, (std::vector<int>{26, 62, 63}));
+    Ref<msg::AltarReward> draw = msg::AltarReward::Deserialize(Stream(drawn));
+    ASSERT_EQ(draw->get_Items()->Count(), 1);
+    EXPECT_EQ(draw->get_Items()->Get(0)->get_Id(), 102u);
+    EXPECT_EQ(draw->get_Items()->Get(0)->get_Prob(), 1u);
+    EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("FreeNum": 4)"), std::string::npos);
 }
 
 // Two clients on the game server at once, each with its own sign-in, while the control socket is

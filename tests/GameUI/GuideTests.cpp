@@ -214,12 +214,13 @@ protected:
     }
     std::string Shown() const { return Utf8(m_Guide->lb_desc->get_text()); }
     // The whole dialogue typed out (the text, then the frame that marks it complete).
-    void TypeAll()
+    void TypeAll() { TypeAll(m_Guide.Get()); }
+    static void TypeAll(UIGuide* guide)
     {
-        for (int i = 0; i < 400 && !m_Guide->showAll; ++i)
+        for (int i = 0; i < 400 && !guide->showAll; ++i)
         {
-            m_Guide->mNextChar = 0.0f;
-            m_Guide->TypewriterEffect();
+            guide->mNextChar = 0.0f;
+            guide->TypewriterEffect();
         }
     }
     void Tap() { m_Guide->bt_dialogueExit->SendMessage(Text("OnClick")); }
@@ -682,6 +683,54 @@ TEST_F(GuideTest, AGuidePrefabMissingReferencesReportsThemOnceAndStaysOff)
     EXPECT_EQ(broken->step, 0);
     EXPECT_EQ(UIGlobal::curGuideId, 0u);
     EXPECT_EQ(log.CountMessagesContaining("the guide prefab lacks"), 1u);
+}
+
+// The guide layer in the city's prefab, woken before the prefab is placed under a "UI Root" that
+// carries no feature buttons, with a menu that does not scroll: the guide takes the prefab's
+// buttons and stays on; a step that scrolls the menu leaves it in place.
+TEST_F(GuideTest, TheGuideInTheCityPrefabTakesItsButtonsAndStaysOnWithoutAMenuPanel)
+{
+    ovrintest::LogCapture log;
+    m_Root->set_name(Text("Fixture Root"));
+    Ref<engine::GameObject> root = MakeObject("UI Root");
+    Ref<engine::GameObject> city = MakeObject("Main", root.Get());
+    Ref<gameui::UIEnterButton> buttons = Add<gameui::UIEnterButton>(city.Get());
+    Ref<engine::GameObject> menu = MakeObject("menu", MakeObject("Main", city.Get()).Get());
+    buttons->bt_altar = MakeButton("bt_altar", menu.Get(), 96, 96);
+    m_Guide->get_gameObject()->SetActive(false);
+    Ref<engine::GameObject> prefab = MakeObject("Guide", city.Get());
+    prefab->SetActive(false);
+    Ref<UIGuide> guide = Add<UIGuide>(prefab.Get());
+    Fill(guide.Get(), prefab.Get());
+    prefab->SetActive(true);
+    Frame();
+    EXPECT_FALSE(guide->isOff);
+    EXPECT_EQ(log.CountMessagesContaining("the guide prefab lacks"), 0u);
+    EXPECT_EQ(guide->buttons.Get(), buttons.Get());
+    EXPECT_FALSE(engine::Object::op_Implicit(guide->mainPanel));
+
+    // 3012's dispatch would scroll the menu to 400.
+    Pending({3012});
+    UIGlobal::playerdata->set_Lv(12);
+    UIGlobal::currentUI = UI::MAIN;
+    UIGlobal::openUI->Clear();
+    UIGlobal::openUI->Add(UI::MAIN);
+    guide->OnGuide();
+    EXPECT_EQ(UIGlobal::curGuideId, 3012u);
+    EXPECT_EQ(menu->get_transform()->get_localPosition().x, 0.0f);
+
+    // 3002 lifts the prefab's altar button on its first tap.
+    Pending({3002});
+    UIGlobal::curGuideId = 0;
+    guide->step = 0;
+    guide->OnGuide();
+    TypeAll(guide.Get());
+    guide->bt_dialogueExit->SendMessage(Text("OnClick"));
+    Frame();
+    EXPECT_EQ(buttons->bt_altar->get_transform()->get_parent().Get(), guide->go_group->get_transform().Get());
+    engine::Object::DestroyImmediate(prefab);
+    engine::Object::DestroyImmediate(root);
+    m_Root->set_name(Text("UI Root"));
 }
 
 TEST_F(GuideTest, ADialogueWithoutARowIsLoggedAndTheDialogueStaysEmpty)

@@ -821,5 +821,71 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
         {"equip-sale", folder.File("equip-sale.png")}, {"equip-sold", folder.File("equip-sold.png")}, {"equip-compound", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial from a new player's first sign-in (tutorial-first-hour.txt over tutorial.json, every
+// step pending): the script taps only what the guide layer offers. Step 3001's three dialogues end
+// in its FinishGuide, whose answer brings the first hero onto the guide's hero card; its button
+// hands over to 3002, which lifts the city's altar button, then inside the altar the silver
+// recruit (a free draw) and the result's confirm button; 3003 follows inside the altar with the
+// gold recruit (its free draw), the confirm and the altar's exit, and 3004 greets in the city. The
+// team screen is not in the content yet, so 3004 stops where it needs the team screen's button,
+// with its dialogue shown again so the player is not stranded. The double hears the one
+// FinishGuide and the two free draws; its world ends with the three heroes and the altar's free
+// draws used; each shot equals its golden.
+TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAltar)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-first-hour.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string serverTime =
+        R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})";
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  serverTime,
+                  R"({"body": {"Id": 3001}, "fault": "", "id": 137, "name": "ID_FinishGuide", "refused": "", "server": "GAME", "time": 0})",
+                  // The altar asks for the server's time as it opens.
+                  serverTime,
+                  R"({"body": {"Pay": 1, "Type": 1}, "fault": "", "id": 63, "name": "ID_AltarReward", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Pay": 1, "Type": 2}, "fault": "", "id": 63, "name": "ID_AltarReward", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    for (const char* after : {R"("Cid": 41, "ActorId": 101)", R"("Cid": 102, "ActorId": 102)", R"("Cid": 103, "ActorId": 103)",
+                              R"("HighState": 2)", R"("FreeNum": 4)", R"("guides": [3002, 3003, 3004,)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_NE(run.output.find("UIGuide: step 3004 stopped at sub-step 4: its screen is not open"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3001", folder.File("tutorial-3001.png")},
+                                                         {"tutorial-hero", folder.File("tutorial-hero.png")},
+                                                         {"tutorial-3002", folder.File("tutorial-3002.png")},
+                                                         {"tutorial-altar", folder.File("tutorial-altar.png")},
+                                                         {"tutorial-silver", folder.File("tutorial-silver.png")},
+                                                         {"tutorial-recruited", folder.File("tutorial-recruited.png")},
+                                                         {"tutorial-3003", folder.File("tutorial-3003.png")},
+                                                         {"tutorial-3004", folder.File("tutorial-3004.png")},
+                                                         {"tutorial", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's first task reward (tutorial-task.txt over tutorial-task.json, the steps from 3013
+// on pending): 3013, dispatched on its own, lifts the city's task button, then the task screen's
+// first claim and its exit, and hands over to the refining step. The double hears the one claim
+// and its world ends with the reward paid and the main line's next task in the claimed one's place.
+TEST(GameMilestone, TutorialFirstTaskRewardFollowsTheFingerThroughTheTaskScreen)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-task.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 2001, "Res": 0}, "fault": "", "id": 111, "name": "ID_FinishTask", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    for (const char* after : {R"("Silver": 1200)", R"("tasks": [{"TaskId": 2002)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3013", folder.File("tutorial-3013.png")},
+                                                         {"tutorial-claim", folder.File("tutorial-claim.png")},
+                                                         {"tutorial-task", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -308,8 +308,7 @@ std::string MissingReferences(UIGuide* guide)
     need(Object::op_Implicit(guide->go_panel), "go_panel");
     need(Object::op_Implicit(guide->bt_go), "bt_go");
     need(Object::op_Implicit(guide->go_finishDialogue), "go_finishDialogue");
-    need(Object::op_Implicit(guide->buttons), "UIEnterButton of \"UI Root\"");
-    need(Object::op_Implicit(guide->mainPanel), "UIPanel of \"UI Root/Main/Main/menu\"");
+    need(Object::op_Implicit(guide->buttons), "UIEnterButton of \"UI Root\" or of the prefab holding the guide");
     return missing;
 }
 
@@ -337,6 +336,10 @@ void UIGuide::Awake()
     instance = this;
     if (Ref<GameObject> root = GameObject::Find(u"UI Root"_managed); Object::op_Implicit(root))
         buttons = root->GetComponent<UIEnterButton>();
+    // Laid out in the city's prefab, the layer wakes before the prefab is placed under "UI Root":
+    // the feature buttons are then the prefab's own.
+    for (Ref<Transform> above = get_transform(); !Object::op_Implicit(buttons) && Object::op_Implicit(above); above = above->get_parent())
+        buttons = above->GetComponent<UIEnterButton>();
     if (Ref<GameObject> menu = GameObject::Find(u"UI Root/Main/Main/menu"_managed); Object::op_Implicit(menu))
         mainPanel = menu->GetComponent<uikit::UIPanel>();
     const std::string missing = MissingReferences(this);

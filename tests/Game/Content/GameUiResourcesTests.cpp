@@ -315,8 +315,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
     // The screens in their files' order (Game/Content/UI), each compared, instantiated, and
     // compared again after the frames; the update panel also shows its progress and error.
-    const char* const screens[] = {"UIPrefabs/AddPower",      "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",
-                                   "UIPrefabs/Bag",
+    const char* const screens[] = {"UIPrefabs/AddPower",      "UIPrefabs/Altar",         "UIPrefabs/Arena",
+                                   "GameScene/UI/AutoLogin",  "UIPrefabs/Bag",
                                    "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
                                    "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/City",
                                    "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",    "UIPrefabs/Compound",

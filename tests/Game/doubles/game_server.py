@@ -34,7 +34,7 @@ result, an account without a player (its record's "new": true: the player-data r
 creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard (seeded throws, a cooldown, the prizes of the cells passed), the daily quiz's result, task (a chain's next task
 after a finished one), achievement and level-up prize claims, the VIP screen's gold goods, purchases,
 gift packs and first top-up gift, the growth fund's purchase and claims, the monthly and seven-day sign-ins, the silver and gold wheels' seeded draws and the gold roulette's
-bonus, opening a mail and taking its attachments, compounding fragments into a hero, the arena's
+bonus, opening a mail and taking its attachments, compounding fragments into a hero, the altar's seeded draws, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue, chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
@@ -70,7 +70,9 @@ makes the double answer nothing from the third ID_CmdEmail on (it still reads an
                                                              the player's pending tutorial steps ("guides"): every
                                                              step from "at" on, or the ids; sent (136) after
                                                              each player record answer, and FinishGuide (137)
-                                                             takes one off and names it (a non-pending one too)
+                                                             takes one off and names it (a non-pending one too);
+                                                             a world's "guide_heroes" {"3001": {hero}} gives
+                                                             that hero (26) as its pending step finishes
 """
 import argparse
 import base64
@@ -765,13 +767,21 @@ GUIDE_IDS = [step for step in range(3001, 3036) if step not in (3005, 3006, 3007
 
 def answer_finish_guide(world, server, request):
     """A finished step leaves the player's pending "guides"; the answer names the id either way, as
-    the server's does: the client drops a pending id and only logs one that is not."""
+    the server's does: the client drops a pending id and only logs one that is not. A step the
+    world's "guide_heroes" names (by id) gives its hero first, while the step is still pending on
+    the client: finishing 3001 is how the first hero arrives."""
+    frames = []
     with world.lock:
         player = world.player(server)
         pending = player.setdefault("guides", []) if player is not None else []
         if request.Id in pending:
             pending.remove(request.Id)
-    return [(137, world.message("FinishGuide", {"Id": request.Id}))]
+            given = world.world.get("guide_heroes", {}).get(str(request.Id))
+            if given is not None:
+                hero = dict(given, PlayerId=server.session["accid"])
+                player.setdefault("heroes", []).append(hero)
+                frames.append((26, world.message("Hero", message_fields(hero))))
+    return frames + [(137, world.message("FinishGuide", {"Id": request.Id}))]
 
 
 def answer_rand_name(world, server, request):
@@ -849,6 +859,50 @@ def answer_add_hero(world, server, request):
             return [(26, world.message("Hero", hero))]
         known["Quality"] = known.get("Quality", 1) + 1
         return [(26, world.message("Hero", {"Cid": known["Cid"], "Quality": known["Quality"]}))]
+
+
+ALTAR_PRICES = {1: 88, 2: 288}
+
+
+def answer_altar_reward(world, server, request):
+    """A draw at the altar: the common chest's (Type 1) free while its state is 1 with free draws
+    left, the gold chest's (2) free while its state is 1, else paid in gold; its entry is the next of
+    the player's "altar_draws" for that chest. A new hero (Prob 1) the player lacks joins whole and
+    comes first (26), then the altar record (62) and the draw (63); a draw not free without the
+    gold, or none seeded, is refused."""
+    with world.lock:
+        player = world.player(server)
+        altar = player.setdefault("altar", {}) if player is not None else {}
+        draws = (player or {}).get("altar_draws", {}).get(str(request.Type), [])
+        free = request.Pay == 1
+        if request.Type not in ALTAR_PRICES or not draws:
+            return refuse(server, "no altar draw of kind %d" % request.Type)
+        if free and request.Type == 1 and not (altar.get("NormalState") == 1 and altar.get("FreeNum", 0) > 0):
+            return refuse(server, "no free common draw")
+        if free and request.Type == 2 and altar.get("HighState") != 1:
+            return refuse(server, "no free gold draw")
+        if not free and player.get("Gold", 0) < ALTAR_PRICES[request.Type]:
+            return refuse(server, "%d gold short of a draw" % ALTAR_PRICES[request.Type])
+        if free and request.Type == 1:
+            altar["FreeNum"] -= 1
+        elif free:
+            altar["HighState"] = 2
+        else:
+            player["Gold"] -= ALTAR_PRICES[request.Type]
+        if request.Type == 2:
+            altar["Num"] = altar.get("Num", 0) + 1
+        entry = draws.pop(0)
+        frames = []
+        heroes = player.setdefault("heroes", [])
+        if entry.get("Prob") == 1 and not any(hero.get("Cid") == entry["Id"] for hero in heroes):
+            hero = {"Cid": entry["Id"], "ActorId": entry["Id"], "PlayerId": server.session["accid"], "Lv": 1, "Quality": 1, "Exp": 0}
+            heroes.append(hero)
+            frames.append((26, world.message("Hero", hero)))
+        if not free:
+            frames.append((8, world.message("PlayerData", {"Gold": player["Gold"]})))
+        frames.append((62, world.message("Altar", message_fields(altar))))
+        frames.append((63, world.message("AltarReward", {"Type": request.Type, "Pay": request.Pay, "Items": [entry]})))
+    return frames
 
 
 def answer_search_friend(world, server, request):
@@ -3244,6 +3298,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              47: answer_hero_advance, 121: answer_start_hero_load, 122: answer_hero_load_result,
              123: answer_clean_hero_load, 205: answer_clean_hero_load_prize, 206: answer_reset_hero_load,
              88: answer_open_refine, 87: answer_refine,
+             63: answer_altar_reward,
              9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide,
              107: answer_lookup_info, 108: answer_del_friend, 218: answer_buy_grow_up, 219: answer_get_grow_up_prize}
 # The team rooms' requests, each in room order.
