@@ -502,7 +502,6 @@ void UIAltar::OnDestroy()
 
 void Item_Altar::InitBody()
 {
-    Ref<ConfigsData::Hero> hero;
     if (type == 2)
     {
         gamedata::TxtResolve row{};
