@@ -228,6 +228,11 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
     const std::pair<const char*, std::string> shots[] = {{"content-tour-TestScreen", folder.File("content-tour-TestScreen.png")},
                                                          {"content-tour-LoginMainUI", folder.File("content-tour-LoginMainUI.png")},
                                                          {"content-tour-AutoLogin", folder.File("content-tour-AutoLogin.png")},
+                                                         {"content-tour-Friend", folder.File("content-tour-Friend.png")},
+                                                         {"content-tour-GrowUp", folder.File("content-tour-GrowUp.png")},
+                                                         {"content-tour-Checkerboard", folder.File("content-tour-Checkerboard.png")},
+                                                         {"content-tour-DailyQuiz", folder.File("content-tour-DailyQuiz.png")},
+                                                         {"content-tour-Achievement", folder.File("content-tour-Achievement.png")},
                                                          {"content-tour", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }

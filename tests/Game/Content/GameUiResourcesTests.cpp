@@ -315,12 +315,17 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
     // The screens in their files' order (Game/Content/UI), each compared, instantiated, and
     // compared again after the frames; the update panel also shows its progress and error.
-    const char* const screens[] = {"UIPrefabs/AddPower",      "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",
+    const char* const screens[] = {"UIPrefabs/Achievement",
+                                   "UIPrefabs/AddPower",      "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",
                                    "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
-                                   "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/CommonShop",
-                                   "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
+                                   "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/Checkerboard",
+                                   "UIPrefabs/CommonShop",
+                                   "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
+                                   "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
+                                   "UIPrefabs/Friend",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
+                                   "UIPrefabs/GrowUp",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/LockedButton",
                                    "GameScene/UI/LoginMainUI", "UIPrefabs/Mail",         "UIPrefabs/MainUI",
@@ -334,6 +339,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         "atlas ItemIcon: material, texture, shader",
         "atlas MainCity: material, texture, shader",
         "atlas Rewards: material, texture, shader",
+        "atlas Social: material, texture, shader",
         "font loaded",
     };
     for (const char* screen : screens)
