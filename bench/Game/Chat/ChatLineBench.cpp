@@ -173,6 +173,9 @@ void BM_HundredChatLinesWithFaces(benchmark::State& state, Peer peer)
     {
         CanvasLines canvas;
         Ref<engine::Material> fontMaterial = font->get_material();
+        SetCanvasLines(canvas, generator.Get(), settings, withFaces[0], fontMaterial.Get());
+        if (generator->get_vertexCount() == 0)
+            state.SkipWithError("the canvas lines have no vertices");
         PairedSideBySide(state, 5, kLines, 1.5, ours, [&] {
             peerSet ^= 1;
             SetCanvasLines(canvas, generator.Get(), settings, withFaces[peerSet], fontMaterial.Get());
