@@ -38,6 +38,7 @@ const char* PlayerUsage()
            "  -audio-out <file>  write the audio output to a WAV file instead of the sound device\n"
            "  -level <name>      start on the build settings' level of that name (level 0 loads first)\n"
            "  -battle <file>     play the battle file on the level \"MainGame\" (the fight tool's form)\n"
+           "  -seed <n>          seed the scripts' random generator with n (default: the clock)\n"
            "  -test-camera       a test-pattern camera, \"Test Pattern\", one frame per engine frame\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"
@@ -84,7 +85,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                 return false;
         }
         else if (name == "frames" || name == "width" || name == "height" || name == "screenshot" || name == "input" ||
-                 name == "gate" || name == "resources" || name == "audio-out" || name == "level" || name == "battle")
+                 name == "gate" || name == "resources" || name == "audio-out" || name == "level" || name == "battle" ||
+                 name == "seed")
         {
             if (i + 1 >= argc)
             {
@@ -140,6 +142,13 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                     return false;
                 }
                 options.battle = value;
+            }
+            else if (name == "seed")
+            {
+                int seed = 0;
+                if (!ParseCount("seed", value, 0, 2147483647, seed, error))
+                    return false;
+                options.seed = seed;
             }
             else if (name == "screenshot" || name == "input")
             {

@@ -3,6 +3,7 @@
 // size) and where it writes its last frame. Engine flags ("-batchmode", "-automated", "-report")
 // pass through to the engine's command line.
 
+#include <cstdint>
 #include <string>
 
 struct PlayerOptions
@@ -28,6 +29,9 @@ struct PlayerOptions
     // A battle file played on the battle level (the manager reads it from the command line);
     // empty: none.
     std::string battle;
+    // The scripts' random generator's seed, so that a scripted run draws the same every time;
+    // -1: seeded from the clock.
+    int64_t seed = -1;
 };
 
 // False, with a one-line reason naming the option and the value, on an unknown option, a missing

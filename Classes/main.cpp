@@ -23,6 +23,7 @@
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/SendMessageQueue.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/PlatformBindings/PlatformScriptHooks.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv)
         std::fputs(PlayerUsage(), stdout);
         return 0;
     }
+    if (s_Options.seed >= 0)
+        GetScriptRandomState() = ScriptRandomStateFromSeed(static_cast<uint32_t>(s_Options.seed));
     // A bad script ends the run before its first frame.
     InputScript script;
     if (!s_Options.inputScriptPath.empty())

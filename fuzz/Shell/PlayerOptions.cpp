@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool ok = ParsePlayerOptions(static_cast<int>(argv.size()), argv.data(), options, error);
     if (ok != error.empty())
         std::abort();
-    if (ok && (options.frames < 0 || options.width < 1 || options.width > 16384 || options.height < 1 || options.height > 16384))
+    if (ok && (options.frames < 0 || options.width < 1 || options.width > 16384 || options.height < 1 || options.height > 16384 ||
+               options.seed < -1 || options.seed > 2147483647))
         std::abort();
     return 0;
 }

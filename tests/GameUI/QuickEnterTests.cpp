@@ -24,7 +24,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Equipment/UIEquiptment.tav.h"
 #include "Game/UI/Main/UIEnterButton.tav.h"
-#include "Game/UI/Main/UIEnterButtonClick.tav.h"
+#include "Game/UI/Main/UIEnterClick.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIResetTransform.tav.h"
@@ -952,46 +952,61 @@ TEST_F(QuickEnterTest, EveryFeatureButtonEntersItsFeatureAsItsHandlerDoes)
         }
     }
 }
-}
-}
 
-namespace uikittest
+// The prefab's relay gives the three unwired features a click: its button runs the handler it names,
+// which navigates as a direct call does; a feature number the enumeration lacks, or no target,
+// opens nothing (the former logged).
+TEST_F(QuickEnterTest, AClickRelayEntersTheUnwiredFeatureItNames)
 {
-namespace
-{
-// The relay on a button UIEnterButton leaves unconnected: its click message calls the chosen
-// handler, which loads the feature's screen at once and enters it a frame later; without the
-// button component it does nothing.
-TEST_F(QuickEnterTest, TheClickRelayCallsTheUnconnectedButtonsHandlers)
-{
-    using Relay = gameui::UIEnterButtonClick;
+    using Click = gameui::UIEnterClick;
     Ref<engine::GameObject> city = MakeObject("City");
     Ref<gameui::UIEnterButton> buttons = Add<gameui::UIEnterButton>(city);
     struct Case
     {
-        Relay::Handler handler;
+        Click::Feature feature;
         const char* prefab;
         UI identity;
     };
-    const Case cases[] = {{Relay::Handler::BAG, "UIPrefabs/Bag", UI::BACKPACK},
-                          {Relay::Handler::ACHIEVEMENT, "UIPrefabs/Achievement", UI::ACHIEVEMENT},
-                          {Relay::Handler::COMPOUND, "UIPrefabs/Compound", UI::ITEMCOMPOUND}};
+    const Case cases[] = {
+        {Click::Feature::BAG, "UIPrefabs/Bag", UI::BACKPACK},
+        {Click::Feature::ACHIEVEMENT, "UIPrefabs/Achievement", UI::ACHIEVEMENT},
+        {Click::Feature::COMPOUND, "UIPrefabs/Compound", UI::ITEMCOMPOUND},
+    };
     for (const Case& c : cases)
-        for (bool connected : {true, false})
-        {
-            SCOPED_TRACE(std::string(c.prefab) + (connected ? "" : ", no button component"));
-            ResetStack();
-            s_QuickEnterPrefabs.clear();
-            MakePrefab(c.prefab, {{c.prefab + 10, c.identity}});
-            Ref<Relay> relay = Add<Relay>(MakeObject("bt_feature", city));
-            relay->handler = c.handler;
-            relay->buttons = connected ? buttons : nullptr;
-            relay->get_gameObject()->SendMessage(u"OnClick"_managed);
-            EXPECT_EQ(Loaded(), connected ? 1 : 0);
-            Frame();
-            Ref<NavScreen> top = tavrec::vm::As<NavScreen>(Top());
-            EXPECT_EQ(top.Get() != nullptr && top->curUI == c.identity, connected);
-        }
+    {
+        SCOPED_TRACE(c.prefab);
+        Ref<engine::GameObject> go = MakeObject(c.prefab + 10, city);
+        Ref<uikit::UIButton> button = Add<uikit::UIButton>(go);
+        Ref<Click> relay = Add<Click>(go);
+        relay->button = button;
+        relay->target = buttons;
+        relay->feature = c.feature;
+        Frame(); // Start wires the click
+        ResetStack();
+        s_QuickEnterPrefabs.clear();
+        MakePrefab(c.prefab, {{c.prefab + 10, c.identity}});
+        ASSERT_EQ(button->onClick->Count(), 1);
+        uikit::EventDelegate::Execute(button->onClick);
+        EXPECT_EQ(Loaded(), 1);
+        Frame();
+        Ref<NavScreen> top = tavrec::vm::As<NavScreen>(Top());
+        ASSERT_NE(top.Get(), nullptr);
+        EXPECT_EQ(top->curUI, c.identity);
+    }
+    ovrintest::LogCapture log;
+    Ref<engine::GameObject> go = MakeObject("Stray", city);
+    Ref<Click> stray = Add<Click>(go);
+    stray->target = buttons;
+    stray->feature = Click::Feature(7);
+    ResetStack();
+    s_QuickEnterPrefabs.clear();
+    stray->OnButton();
+    stray->target = nullptr;
+    stray->feature = Click::Feature::BAG;
+    stray->OnButton();
+    Frame();
+    EXPECT_EQ(Loaded(), 0);
+    EXPECT_EQ(log.CountMessagesContaining("UIEnterClick: no feature 7"), 1u);
 }
 }
 }

@@ -229,6 +229,11 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
     const std::pair<const char*, std::string> shots[] = {{"content-tour-TestScreen", folder.File("content-tour-TestScreen.png")},
                                                          {"content-tour-LoginMainUI", folder.File("content-tour-LoginMainUI.png")},
                                                          {"content-tour-AutoLogin", folder.File("content-tour-AutoLogin.png")},
+                                                         {"content-tour-Friend", folder.File("content-tour-Friend.png")},
+                                                         {"content-tour-GrowUp", folder.File("content-tour-GrowUp.png")},
+                                                         {"content-tour-Checkerboard", folder.File("content-tour-Checkerboard.png")},
+                                                         {"content-tour-DailyQuiz", folder.File("content-tour-DailyQuiz.png")},
+                                                         {"content-tour-Achievement", folder.File("content-tour-Achievement.png")},
                                                          {"content-tour", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
@@ -885,6 +890,53 @@ TEST(GameMilestone, TutorialFirstTaskRewardFollowsTheFingerThroughTheTaskScreen)
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3013", folder.File("tutorial-3013.png")},
                                                          {"tutorial-claim", folder.File("tutorial-claim.png")},
                                                          {"tutorial-task", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The daily screens from the main city's buttons (daily-half.txt over daily-half.json, the
+// scripts' draws seeded): the quiz is answered once right, once wrong and once by its time running
+// out, and its result (one right, no help bought) is reported once; the quiz button goes and the
+// checkerboard's shows; one throw walks the token from cell 10 to 14 with the prizes of the cells
+// passed; the growth fund is bought and its level-10 row claimed; the complete achievement leads
+// its list and is claimed; the friends screen lists the pushed friend against the limit. The double
+// hears exactly these requests and its world ends with each change; each shot equals its golden.
+TEST(GameMilestone, DailyQuizCheckerboardGrowthFundAndAchievementsFromTheMainCity)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "daily-half.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto request = [](const std::string& body, int id, const std::string& name) {
+        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{request("null", 6, "ID_MsgServerTime"), request(R"({"Gold": 0, "Num": 1})", 199, "ID_AnswerActivity"),
+                                        request("null", 209, "ID_ChessBoard"), request("null", 218, "ID_BuyGrowUp"),
+                                        request(R"({"Id": 1})", 219, "ID_GetGrowUpPrize"),
+                                        request(R"({"Id": 4001, "Res": 0})", 140, "ID_FinishAchievement")}))
+        << run.requests;
+    // 150 gold less the fund's 100 plus its row's 100; 100 silver for the one right answer; the
+    // fund bought (bit 15) and row 1 claimed (bit 0); a throw of 4 from cell 10, one throw fewer.
+    for (const char* held : {R"("Gold": 150, "Silver": 1100, "Answer": 1)", R"("quiz_runs": [{"gold": 0, "right": 1}])",
+                             R"("Growup": 32769)", R"("chessboard": {"Post": 14, "Num": 2, "Time": 1798618200)", R"("throws": [4])",
+                             R"({"AchId": 4001, "Type": 4, "Num": 10, "State": 1, "need": 10})"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {
+        {"daily-city", folder.File("daily-city.png")},
+        {"daily-quiz", folder.File("daily-quiz.png")},
+        {"daily-quiz-right", folder.File("daily-quiz-right.png")},
+        {"daily-quiz-wrong", folder.File("daily-quiz-wrong.png")},
+        {"daily-quiz-timeout", folder.File("daily-quiz-timeout.png")},
+        {"daily-quiz-result", folder.File("daily-quiz-result.png")},
+        {"daily-board", folder.File("daily-board.png")},
+        {"daily-board-walked", folder.File("daily-board-walked.png")},
+        {"daily-fund-bought", folder.File("daily-fund-bought.png")},
+        {"daily-fund-claimed", folder.File("daily-fund-claimed.png")},
+        {"daily-feats", folder.File("daily-feats.png")},
+        {"daily-feats-claimed", folder.File("daily-feats-claimed.png")},
+        {"daily-friends", folder.File("daily-friends.png")},
+        {"daily-half", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

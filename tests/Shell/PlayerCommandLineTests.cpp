@@ -74,6 +74,10 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     EXPECT_EQ(battle.options.battle, "b.json");
     EXPECT_EQ(battle.options.level, "MainGame");
     EXPECT_EQ(Parse({"-battle", "b.json", "-level", "GuideGame"}).options.level, "GuideGame");
+    // A scripted run's draws come out the same with a seed; without one the clock seeds them.
+    EXPECT_EQ(Parse({"-seed", "0"}).options.seed, 0);
+    EXPECT_EQ(Parse({"-seed", "2147483647"}).options.seed, 2147483647);
+    EXPECT_EQ(Parse({}).options.seed, -1);
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -105,6 +109,9 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-level"}, "-level needs a value"},
         {{"-battle", ""}, "-battle needs a file name"},
         {{"-battle"}, "-battle needs a value"},
+        {{"-seed", "-1"}, "-seed: \"-1\" is out of range (0 to 2147483647)"},
+        {{"-seed", "x"}, "-seed: \"x\" is not a whole number (0 to 2147483647)"},
+        {{"-seed"}, "-seed needs a value"},
         {{"-audiokitdebuglevel", "x"}, "-audiokitdebuglevel: \"x\" is not a whole number (0 to 2147483647)"},
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},

@@ -1,11 +1,13 @@
 // 100 chat lines, each a speaker's name, words and two emoticon codes, laid out by the chat line
 // (the text split at its codes, the faces placed inline, the text wrapped at the line width, one
 // label per line piece) and drawn, against what a screen would otherwise do: one plain kit label a
-// line with the same words and no faces, drawn; and against the engine's text generator laying out
-// the same strings. Every pass alternates between two sets of texts, so every line changes. The
-// layout must cost at most 1.5 times either peer.
+// line with the same words and no faces, drawn; the engine's text generator laying out the same
+// strings; and the engine's canvas text of the same strings (each line generated, its vertices and
+// the font's material set on its canvas renderer, the canvas prepared). Every pass alternates
+// between two sets of texts, so every line changes. The layout must cost at most 1.5 times each peer.
 
 #include "Game/UI/Chat/ChatItem.tav.h"
+#include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
@@ -13,6 +15,11 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/CanvasRenderer.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -56,7 +63,53 @@ std::string LineText(int i, int k, bool faces)
     return text;
 }
 
-void BM_HundredChatLinesWithFaces(benchmark::State& state, bool againstGenerator)
+enum class Peer
+{
+    PlainLabels,
+    TextGenerator,
+    CanvasText,
+};
+
+// The canvas side: one element (a rect transform and a renderer) a line under a canvas of its own.
+struct CanvasLines
+{
+    GameObject* root = CreateGameObjectWithComponentList("Canvas", 0, 0, "RectTransform", "Canvas", nullptr);
+    tavrec::gc::ScannedVector<engine::CanvasRenderer*> lines;
+
+    CanvasLines()
+    {
+        root->Activate();
+        Ref<engine::Transform> parent =
+            engine::ComponentAs<engine::Transform>(ToManagedObject(ObjectToScriptingWrapper(root->QueryComponent<Transform>())));
+        for (int i = 0; i < kLines; ++i)
+        {
+            GameObject* element = CreateGameObjectWithComponentList("Line", 0, 0, "RectTransform", "CanvasRenderer", nullptr);
+            element->Activate();
+            Ref<engine::CanvasRenderer> renderer = engine::ComponentAs<engine::CanvasRenderer>(
+                ToManagedObject(ObjectToScriptingWrapper(element->QueryComponent<CanvasRenderer>())));
+            renderer->get_transform()->SetParent(parent, false);
+            lines.push_back(renderer.Get());
+        }
+    }
+    ~CanvasLines() { DestroyObjectImmediate(root); }
+};
+
+// What a canvas screen writes for the same lines: each text laid out by the generator, its vertices
+// and the font's material set on the line's renderer, then the canvas prepared for drawing.
+[[gnu::noinline]] void SetCanvasLines(CanvasLines& canvas, engine::TextGenerator* generator, const engine::TextGenerationSettings& settings,
+                                      const tavrec::gc::ScannedVector<TavrecString*>& texts, engine::Material* fontMaterial)
+{
+    for (int i = 0; i < kLines; ++i)
+    {
+        generator->PopulateAlways(texts[size_t(i)], settings);
+        engine::CanvasRenderer* line = canvas.lines[size_t(i)];
+        line->SetVertices(generator->get_verts());
+        line->SetMaterial(fontMaterial, fontMaterial->get_mainTexture());
+    }
+    canvas.root->QueryComponent<Canvas>()->Prepare();
+}
+
+void BM_HundredChatLinesWithFaces(benchmark::State& state, Peer peer)
 {
     StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
     tavrec::gc::ScannedVector<engine::Object*> made;
@@ -116,7 +169,19 @@ void BM_HundredChatLinesWithFaces(benchmark::State& state, bool againstGenerator
             lines[size_t(i)]->set_text(withFaces[oursSet][size_t(i)]);
         uikit::UIPanel::UpdateAll();
     };
-    if (againstGenerator)
+    if (peer == Peer::CanvasText)
+    {
+        CanvasLines canvas;
+        Ref<engine::Material> fontMaterial = font->get_material();
+        SetCanvasLines(canvas, generator.Get(), settings, withFaces[0], fontMaterial.Get());
+        if (generator->get_vertexCount() == 0)
+            state.SkipWithError("the canvas lines have no vertices");
+        PairedSideBySide(state, 5, kLines, 1.5, ours, [&] {
+            peerSet ^= 1;
+            SetCanvasLines(canvas, generator.Get(), settings, withFaces[peerSet], fontMaterial.Get());
+        });
+    }
+    else if (peer == Peer::TextGenerator)
         PairedSideBySide(state, 5, kLines, 1.5, ours, [&] {
             peerSet ^= 1;
             for (TavrecString* text : withFaces[peerSet])
@@ -137,13 +202,19 @@ void BM_HundredChatLinesWithFaces(benchmark::State& state, bool againstGenerator
 
 void BM_HundredChatLinesWithFaces_VsPlainLabels(benchmark::State& state)
 {
-    BM_HundredChatLinesWithFaces(state, false);
+    BM_HundredChatLinesWithFaces(state, Peer::PlainLabels);
 }
 BENCHMARK(BM_HundredChatLinesWithFaces_VsPlainLabels)->Unit(benchmark::kMicrosecond);
 
 void BM_HundredChatLinesWithFaces_VsTextGenerator(benchmark::State& state)
 {
-    BM_HundredChatLinesWithFaces(state, true);
+    BM_HundredChatLinesWithFaces(state, Peer::TextGenerator);
 }
 BENCHMARK(BM_HundredChatLinesWithFaces_VsTextGenerator)->Unit(benchmark::kMicrosecond);
+
+void BM_HundredChatLinesWithFaces_VsCanvasText(benchmark::State& state)
+{
+    BM_HundredChatLinesWithFaces(state, Peer::CanvasText);
+}
+BENCHMARK(BM_HundredChatLinesWithFaces_VsCanvasText)->Unit(benchmark::kMicrosecond);
 }

@@ -315,14 +315,17 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
     // The screens in their files' order (Game/Content/UI), each compared, instantiated, and
     // compared again after the frames; the update panel also shows its progress and error.
-    const char* const screens[] = {"UIPrefabs/AddPower",      "UIPrefabs/Altar",         "UIPrefabs/Arena",
-                                   "GameScene/UI/AutoLogin",  "UIPrefabs/Bag",
+    const char* const screens[] = {"UIPrefabs/Achievement",   "UIPrefabs/AddPower",      "UIPrefabs/Altar",
+                                   "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",  "UIPrefabs/Bag",
                                    "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
-                                   "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/City",
-                                   "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",    "UIPrefabs/Compound",
-                                   "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
+                                   "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/Checkerboard",
+                                   "UIPrefabs/City",          "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",
+                                   "UIPrefabs/Compound",      "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
+                                   "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
+                                   "UIPrefabs/Friend",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
+                                   "UIPrefabs/GrowUp",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/Liveness",
                                    "UIPrefabs/LockedButton",
@@ -341,6 +344,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         "atlas ItemIcon: material, texture, shader",
         "atlas MainCity: material, texture, shader",
         "atlas Rewards: material, texture, shader",
+        "atlas Social: material, texture, shader",
         "font loaded",
     };
     for (const char* screen : screens)
