@@ -760,7 +760,7 @@ TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
     TemporaryFolder folder;
     const PlayersRun run = RunPlayersAgainstOneDouble(
         folder, "cities.json",
-        {{"cities-b.txt", 10002}, {"cities-a.txt", 10001, 0, "after.png"}, {"cities-c.txt", 10003, 0, "after.png"}});
+        {{"cities-b.txt", 10002, -1, ""}, {"cities-a.txt", 10001, 0, "after.png"}, {"cities-c.txt", 10003, 0, "after.png"}});
     ASSERT_TRUE(run.started) << run.output;
     for (const GameScriptRun& player : run.players)
         ASSERT_EQ(player.exitCode, 0) << player.output;
