@@ -321,7 +321,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/CommonTips",    "UIPrefabs/ConfirmTips",   "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
-                                   "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroLvUp",
+                                   "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroAdvanced",
+                                   "UIPrefabs/HeroLvUp",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/LockedButton",
                                    "GameScene/UI/LoginMainUI", "UIPrefabs/Mail",         "UIPrefabs/MainUI",
                                    "UIPrefabs/Reconnect",     "UIPrefabs/Setting",       "UIPrefabs/Shop",
@@ -330,6 +331,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     std::vector<std::string> expected = {
         "atlas Common: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
+        "atlas HeroStar: material, texture, shader",
         "atlas ItemGuide: material, texture, shader",
         "atlas ItemIcon: material, texture, shader",
         "atlas MainCity: material, texture, shader",
