@@ -3172,12 +3172,13 @@ def give_hero_exp(world, server, hero, exp):
     needs = world.world.get("hero_exp", {})
     cap = max(world.player(server).get("Lv", 1), 10)
     hero["Exp"] = hero.get("Exp", 0) + exp
-    changed = {"Cid": hero["Cid"], "Exp": 0}
-    while hero.get("Lv", 1) < cap and str(hero.get("Lv", 1)) in needs and hero["Exp"] >= needs[str(hero.get("Lv", 1))]:
-        hero["Exp"] -= needs[str(hero["Lv"])]
-        hero["Lv"] = hero.get("Lv", 1) + 1
-        changed["Lv"] = hero["Lv"]
-    changed["Exp"] = hero["Exp"]
+    lv = hero.get("Lv", 1)
+    while lv < cap and str(lv) in needs and hero["Exp"] >= needs[str(lv)]:
+        hero["Exp"] -= needs[str(lv)]
+        lv += 1
+    changed = {"Cid": hero["Cid"], "Exp": hero["Exp"]}
+    if lv != hero.get("Lv", 1):
+        hero["Lv"] = changed["Lv"] = lv
     return 26, world.message("Hero", changed)
 
 
