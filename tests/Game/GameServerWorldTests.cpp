@@ -1122,6 +1122,61 @@ TEST_F(GameServerHeroesWorld, AHeroAdvancesToTheNextActorForItsItemsAndSilver)
     EXPECT_NE(world.find(R"("Cid": 22, "ActorId": 104)"), std::string::npos) << world;
 }
 
+// Experience items on a hero (heroes.json's "item_uses" and "hero_exp"): a single use with a
+// Target and the level-up screen's quick use (pieces summed per item over the bag's stacks) give
+// the items' experience, levelling the hero while it completes its level up to the player's level
+// (every hero may reach 10); a hero not owned, an item giving no experience, too few pieces and no
+// items are refused and answered with nothing.
+TEST_F(GameServerHeroesWorld, ExperienceItemsLevelAHeroUpToThePlayersLevel)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("city-rook"));
+    for (int pushed : {2, 10, 44, 54, 110, 23, 38})
+        ASSERT_EQ(game.Answer().first, pushed);
+    const struct
+    {
+        const char* before; // a control command sent before the request, or null
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {nullptr, 18, "UseItem", "Id: 41 Num: 1 Target: 99", {}},
+        {nullptr, 18, "UseItem", "Id: 41 Num: 1 Target: 21", {{20, "Items { NetId: 41 ItemId: 5101 Num: 3 }"}, {26, "Cid: 21 Exp: 340"}}},
+        {nullptr, 72, "QuickUseItem", "Id: 99 Items { Id: 5101 Num: 1 }", {}},
+        {nullptr, 72, "QuickUseItem", "Id: 21 Items { Id: 7002 Num: 1 }", {}},
+        {nullptr, 72, "QuickUseItem", "Id: 21 Items { Id: 5101 Num: 2 } Items { Id: 5101 Num: 2 }", {}},
+        {nullptr, 72, "QuickUseItem", "Id: 21", {}},
+        // 340 + 3 x 300 + 1,200 reaches 2,440 of level 8's 3,200.
+        {nullptr, 72, "QuickUseItem", "Id: 21 Items { Id: 5101 Num: 2 } Items { Id: 5102 Num: 1 } Items { Id: 5101 Num: 1 }",
+         {{21, "NetId: 41"}, {21, "NetId: 42"}, {26, "Cid: 21 Exp: 2440"}}},
+        // Two levels at once: 2,440 + 6,000 less level 8's 3,200 and level 9's 4,050.
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.bag", "value": [{"NetId": 43, "ItemId": 5102, "Num": 9}]})", 72,
+         "QuickUseItem", "Id: 21 Items { Id: 5102 Num: 5 }", {{20, "Items { NetId: 43 ItemId: 5102 Num: 4 }"}, {26, "Cid: 21 Lv: 10 Exp: 1190"}}},
+        // A player at level 9 holds the hero at 10, however much it is given.
+        {R"({"cmd": "world", "op": "set", "path": "players.10001.Lv", "value": 9})", 72, "QuickUseItem", "Id: 21 Items { Id: 5102 Num: 4 }",
+         {{21, "NetId: 43"}, {26, "Cid: 21 Exp: 5990"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        if (row.before != nullptr)
+        {
+            SettleRequests(game);
+            ASSERT_EQ(server.Command(row.before), R"({"ok": true})");
+        }
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        ExpectAnswers(game, row.answers, {{21, "DeleteItem"}, {20, "ItemChange"}}, "Hero");
+    }
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6);
+    ExpectRefusals(log, {R"("refused": "no hero 99 to take the experience")", R"("refused": "no hero 99")",
+                         R"("refused": "item 7002 gives no experience")", R"("refused": "4 of item 5101 needed, 3 held")",
+                         R"("refused": "no items to use")"});
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("Cid": 21, "ActorId": 101, "PlayerId": 10001, "Lv": 10, "Quality": 2, "Exp": 5990)"), std::string::npos) << world;
+}
+
 // The hero road (heroes.json: floors 1-3 cleared, the road back at floor 1, five floors): the day's
 // reset once, a battle of the current floor only and its result once, a sweep of the cleared floors
 // ahead that ends at its CleanTime and is claimed once with each swept floor's prizes, the reset

@@ -484,10 +484,13 @@ std::string HeroSheetAttributesOfTheModel(uint32_t heroId, uint32_t level)
 // The hero screens from the main city (heroes.txt over heroes.json): the bag sorts three ways, the
 // fragment row at its summon count summons Reed Archer (the double logs the compound, the hero
 // joins as Cid 26), the sheet shows Ashen Squire's attributes at level 8 as the model of the
-// formulas computes them (the script checks the labels against the values this test derives), and
-// level-up takes three taps (a use request each) and one auto-use run (one quick-use request with
-// both stacks' counts). Each step's shot equals its golden.
-TEST(GameMilestone, HeroScreensSortSummonShowTheSheetAndLevelUp)
+// formulas computes them (the script checks the labels against the values this test derives),
+// level-up takes three taps (a use request each, the double's answers giving the experience) and
+// one auto-use run over what is left (one quick-use request with both stacks' counts), and the
+// advancement screen, stepped from Ashen Squire (below its level) to Storm Mage, advances it (the
+// double takes exactly the materials and silver it shows and makes it Night Blade, one quality
+// up). Each step's shot equals its golden.
+TEST(GameMilestone, HeroScreensSortSummonShowTheSheetLevelUpAndAdvance)
 {
     const std::string model = HeroSheetAttributesOfTheModel(101, 8);
     ASSERT_FALSE(model.empty());
@@ -499,19 +502,28 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetAndLevelUp)
     const GameScriptRun run = RunGameContentScript(folder, "heroes.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string use =
-        R"({"body": {"Id": 41, "Num": 1, "Target": 21}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "item 5101 has no use", "server": "GAME", "time": 0})";
+        R"({"body": {"Id": 41, "Num": 1, "Target": 21}, "fault": "", "id": 18, "name": "ID_UseItem", "refused": "", "server": "GAME", "time": 0})";
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{
                   R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Id": 31, "Num": 1}, "fault": "", "id": 34, "name": "ID_CompoundItem", "refused": "", "server": "GAME", "time": 0})",
                   use, use, use,
-                  R"({"body": {"Id": 21, "Items": [{"Id": 5101, "Num": 4, "Prob": 0}, {"Id": 5102, "Num": 1, "Prob": 0}]}, "fault": "", "id": 72, "name": "ID_QuickUseItem", "refused": "", "server": "GAME", "time": 0})"}))
+                  R"({"body": {"Id": 21, "Items": [{"Id": 5101, "Num": 1, "Prob": 0}, {"Id": 5102, "Num": 1, "Prob": 0}]}, "fault": "", "id": 72, "name": "ID_QuickUseItem", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Netid": 23}, "fault": "", "id": 47, "name": "ID_HeroAdvance", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
-    EXPECT_TRUE(std::regex_search(run.world, std::regex(R"("Cid": 26, "ActorId": 102)"))) << run.world;
-    EXPECT_EQ(run.world.find("\"ItemId\": 7002"), std::string::npos) << "the used-up fragments are gone\n" << run.world;
+    // Ashen Squire holds the 2,400 experience of the five pieces (3,200 complete level 8); Storm
+    // Mage became Night Blade for the 3,000 silver and the three of each material, all there were.
+    for (const char* held : {R"("Cid": 26, "ActorId": 102)", R"("Cid": 21, "ActorId": 101, "PlayerId": 10001, "Lv": 8, "Quality": 2, "Exp": 2440)",
+                             R"("Cid": 23, "ActorId": 106, "PlayerId": 10001, "Lv": 30, "Quality": 4)", R"("Silver": 49000)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    for (const char* gone : {"\"ItemId\": 7002", "\"ItemId\": 5101", "\"ItemId\": 5102", "\"ItemId\": 3001", "\"ItemId\": 3002"})
+        EXPECT_EQ(run.world.find(gone), std::string::npos) << "used up: " << gone << "\n" << run.world;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {
-        {"heroes-bag", folder.File("heroes-bag.png")}, {"heroes-sheet", folder.File("heroes-sheet.png")}, {"heroes", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"heroes-bag", folder.File("heroes-bag.png")},
+                                                         {"heroes-sheet", folder.File("heroes-sheet.png")},
+                                                         {"heroes-lvup", folder.File("heroes-lvup.png")},
+                                                         {"heroes-advance", folder.File("heroes-advance.png")},
+                                                         {"heroes", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

@@ -84,7 +84,9 @@ std::string Utf8Of(tavrec::vm::StringRef text)
 
 void LogLine(const std::string& text)
 {
-    gamelogin::Debuger::Log(tavrec::vm::String::New(text.c_str()));
+    // No managed string while the log is off: screens log a line on every step of their runs.
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(tavrec::vm::String::New(text.c_str()));
 }
 
 void ShowCommonTip(tavrec::vm::StringRef text)

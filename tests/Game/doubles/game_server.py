@@ -34,7 +34,8 @@ result, an account without a player (its record's "new": true: the player-data r
 creation answer's Flag 1), suggested names, the player's creation, the liveness, online prize, gift word, chessboard (seeded throws, a cooldown, the prizes of the cells passed), the daily quiz's result, task (a chain's next task
 after a finished one), achievement and level-up prize claims, the VIP screen's gold goods, purchases,
 gift packs and first top-up gift, the growth fund's purchase and claims, the monthly and seven-day sign-ins, the silver and gold wheels' seeded draws and the gold roulette's
-bonus, opening a mail and taking its attachments, compounding fragments into a hero, the altar's seeded draws, the arena's
+bonus, opening a mail and taking its attachments, compounding fragments into a hero, experience items
+used on a hero (one at a time or the level-up screen's run), the altar's seeded draws, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue, chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
@@ -3228,12 +3229,62 @@ def answer_sale_item(world, server, request):
         return [(frame_id, world.message(name, fields)), (33, world.message("PlayerChange", {"Silver": player["Silver"]}))]
 
 
+def hero_of(world, server, cid):
+    """The player's hero of that Cid, or None; the lock is held."""
+    return next((hero for hero in world.player(server).setdefault("heroes", []) if hero.get("Cid") == cid), None)
+
+
+def give_hero_exp(world, server, hero, exp):
+    """Experience onto the hero, levelling up by the world's "hero_exp" ({level: the experience that
+    completes it}) while it completes its level, up to the player's level (every hero may reach
+    10); a level the world does not list stops it. The hero's changed fields (under 26)."""
+    needs = world.world.get("hero_exp", {})
+    cap = max(world.player(server).get("Lv", 1), 10)
+    hero["Exp"] = hero.get("Exp", 0) + exp
+    lv = hero.get("Lv", 1)
+    while lv < cap and str(lv) in needs and hero["Exp"] >= needs[str(lv)]:
+        hero["Exp"] -= needs[str(lv)]
+        lv += 1
+    changed = {"Cid": hero["Cid"], "Exp": hero["Exp"]}
+    if lv != hero.get("Lv", 1):
+        hero["Lv"] = changed["Lv"] = lv
+    return 26, world.message("Hero", changed)
+
+
+def answer_quick_use_item(world, server, request):
+    """The level-up screen's run: Items' pieces ([{Id: item id, Num}], summed over the bag's stacks)
+    used on the hero Id, each giving its "item_uses" "Exp": the stacks' changes, then the hero's.
+    A hero not owned, an item the world gives no experience or too few pieces are refused."""
+    with world.lock:
+        hero = hero_of(world, server, request.Id)
+        if hero is None:
+            return refuse(server, "no hero %d" % request.Id)
+        uses = world.world.get("item_uses", {})
+        counts = {}
+        for entry in request.Items:
+            counts[entry.Id] = counts.get(entry.Id, 0) + entry.Num
+        used = [[item_id, count] for item_id, count in counts.items() if count > 0]
+        if not used:
+            return refuse(server, "no items to use")
+        exp = 0
+        for item_id, count in used:
+            if not uses.get(str(item_id), {}).get("Exp"):
+                return refuse(server, "item %d gives no experience" % item_id)
+            exp += uses[str(item_id)]["Exp"] * count
+        bag = world.player(server).setdefault("bag", [])
+        short = missing_material(bag, used)
+        if short:
+            return refuse(server, short)
+        changes = take_materials(bag, used)
+        return [(frame_id, world.message(name, fields)) for frame_id, name, fields in changes] + [give_hero_exp(world, server, hero, exp)]
+
+
 def answer_use_item(world, server, request):
     """A use of a stack's item (Num pieces, 1 when 0): what the world's "item_uses" gives for the
     item ({"Silver", "Gold", "Power"} added to the player's, each piece; "items": one of these item
-    ids a piece, in turn from the first, the player's count of uses kept under "uses") comes after
-    the stack's change. A stack not held, too few pieces or an item the world gives no use are
-    refused."""
+    ids a piece, in turn from the first, the player's count of uses kept under "uses"; "Exp": that
+    experience a piece onto the hero Target) comes after the stack's change. A stack not held, too
+    few pieces, an item the world gives no use or experience for a hero not owned are refused."""
     with world.lock:
         bag, stack = bag_stack(world, server, request.Id)
         if stack is None:
@@ -3244,10 +3295,15 @@ def answer_use_item(world, server, request):
             return refuse(server, "item %d has no use" % stack["ItemId"])
         if count > stack["Num"]:
             return refuse(server, "%d of a stack of %d" % (count, stack["Num"]))
+        hero = hero_of(world, server, request.Target) if use.get("Exp") else None
+        if use.get("Exp") and hero is None:
+            return refuse(server, "no hero %d to take the experience" % request.Target)
         player = world.player(server)
         stack["Num"] -= count
         frame_id, name, fields = bag_change(bag, stack)
         frames = [(frame_id, world.message(name, fields))]
+        if hero is not None:
+            frames.append(give_hero_exp(world, server, hero, use["Exp"] * count))
         gains = {}
         for money in ("Silver", "Gold", "Power"):
             if use.get(money):
@@ -3294,7 +3350,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
              198: answer_wanted_prize, 114: answer_start_activity_fb,
              45: answer_start_dungeon, 46: answer_finish_dungeon,
-             17: answer_sale_item, 18: answer_use_item,
+             17: answer_sale_item, 18: answer_use_item, 72: answer_quick_use_item,
              47: answer_hero_advance, 121: answer_start_hero_load, 122: answer_hero_load_result,
              123: answer_clean_hero_load, 205: answer_clean_hero_load_prize, 206: answer_reset_hero_load,
              88: answer_open_refine, 87: answer_refine,
