@@ -76,11 +76,6 @@ void BindLoadedLevel()
     (void)bound;
 }
 
-void Tag(Ref<engine::GameObject> go, uint16_t tag)
-{
-    static_cast<::GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->SetTag(tag);
-}
-
 class FormationTest : public ItemTableTest
 {
 protected:
@@ -90,10 +85,6 @@ protected:
         UIGlobal::Reset();
         BindLoadedLevel();
         LoadedLevel() = "MainCity";
-        if (TagManager::NameToTag("Drag and Drop Root") < 0)
-            TagManager::RegisterDefaultTag(kCellTag, "Drag and Drop Root");
-        if (TagManager::NameToTag("Drag and Drop Item") < 0)
-            TagManager::RegisterDefaultTag(kCardTag, "Drag and Drop Item");
         m_HeroesWas = ConfigsData::cfg_hero.Get();
         m_FormationWas = ConfigsData::cfg_Formation.Get();
         m_StoreWas = CHeroData::heros.Get();
@@ -159,7 +150,7 @@ protected:
             cellGo->get_transform()->set_position(engine::Vector3{float(i) * 100.0f, 0.0f, 0.0f});
             Ref<UIFormatSlot> cell = Add<UIFormatSlot>(cellGo);
             cell->go_unlock = MakeObject("Open", cellGo);
-            Tag(MakeObject("Drop", cellGo), kCellTag);
+            TagByName(MakeObject("Drop", cellGo), "Drag and Drop Root", kCellTag);
             m_Format->formSlot->Add(cell);
         }
         m_Format->bt_exit->Add(Add<uikit::UIButton>(MakeObject("Exit", go)));
@@ -183,7 +174,7 @@ protected:
     Ref<engine::GameObject> MakeCardObject(Ref<engine::GameObject> parent)
     {
         Ref<engine::GameObject> go = MakeObject("Card", parent);
-        Tag(go, kCardTag);
+        TagByName(go, "Drag and Drop Item", kCardTag);
         Ref<UIFormatHoreCard> card = Add<UIFormatHoreCard>(go);
         card->sp_heroIcon = Add<uikit::UISprite>(MakeObject("Head", go));
         card->sp_quality = Add<uikit::UISprite>(MakeObject("Quality", go));

@@ -8,10 +8,18 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/ClassLibrary/IO.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "libtavrec/vm/InternalCalls.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +59,29 @@ public:
 private:
     bool m_Was;
 };
+
+// Runs the checks in a fresh process (the test runs again there, alone), for what a process does
+// once, such as a log line kept to its first time or the state before any suite changed it; a
+// failed check there fails the test.
+inline void ExpectInAFreshProcess(const std::function<void()>& checks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checks();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Tags the object with the tag of the name, which the first suite that needs it registers (under
+// `unused` here; another suite may have given it a number of its own).
+inline void TagByName(tavrec::vm::Ref<ovrinengine::GameObject> go, const char* name, uint32_t unused)
+{
+    if (TagManager::NameToTag(name) < 0)
+        TagManager::RegisterDefaultTag(unused, name);
+    static_cast<::GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->SetTag(uint16_t(TagManager::NameToTag(name)));
+}
 
 inline std::string Utf8(tavrec::vm::StringRef text)
 {

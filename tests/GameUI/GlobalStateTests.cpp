@@ -43,53 +43,55 @@ protected:
 
 TEST_F(GlobalStateTest, BeforeAnyServerDataTheWholeAnswersAreNullAndTheRestIsEmpty)
 {
-    const std::pair<const char*, bool> nulls[] = {
-        {"playerdata", UIGlobal::playerdata.Get() == nullptr},   {"heroTeam", UIGlobal::heroTeam.Get() == nullptr},
-        {"dungeronData", UIGlobal::dungeronData.Get() == nullptr}, {"herosRoad", UIGlobal::herosRoad.Get() == nullptr},
-        {"curSection", UIGlobal::curSection.Get() == nullptr},   {"achievementData", UIGlobal::achievementData.Get() == nullptr},
-        {"LoadMap", UIGlobal::LoadMap.Get() == nullptr},         {"CheckerboardData", UIGlobal::CheckerboardData.Get() == nullptr},
-    };
-    for (auto [name, isNull] : nulls)
-        EXPECT_TRUE(isNull) << name;
-    const std::pair<const char*, int> emptyLists[] = {
-        {"openUI", UIGlobal::openUI->Count()},         {"UIGuideId", UIGlobal::UIGuideId->Count()},
-        {"equipData", UIGlobal::equipData->Count()},   {"gemData", UIGlobal::gemData->Count()},
-        {"colourfulGemDate", UIGlobal::colourfulGemDate->Count()}, {"debrisData", UIGlobal::debrisData->Count()},
-        {"adamWarData", UIGlobal::adamWarData->Count()}, {"stuffData", UIGlobal::stuffData->Count()},
-        {"consumeData", UIGlobal::consumeData->Count()}, {"treasureData", UIGlobal::treasureData->Count()},
-        {"broadcastList", UIGlobal::broadcastList->Count()}, {"commonTips", UIGlobal::commonTips->Count()},
-        {"worldData", UIGlobal::worldData->Count()},   {"roomData", UIGlobal::roomData->Count()},
-        {"pvpData", UIGlobal::pvpData->Count()},       {"privateData", UIGlobal::privateData->Count()},
-        {"systemData", UIGlobal::systemData->Count()}, {"campFightLogs", UIGlobal::campFightLogs->Count()},
-        {"enemyData", UIGlobal::enemyData->Count()},   {"OneselfData", UIGlobal::OneselfData->Count()},
-    };
-    for (auto [name, count] : emptyLists)
-        EXPECT_EQ(count, 0) << name;
-    EXPECT_NE(UIGlobal::heroData.Get(), nullptr);
-    EXPECT_NE(UIGlobal::itemData.Get(), nullptr);
-    EXPECT_NE(UIGlobal::arenaData.Get(), nullptr);
-    EXPECT_NE(UIGlobal::curCity.Get(), nullptr);
-    EXPECT_EQ(UIGlobal::curCity->get_CityId(), 0u);
+    ExpectInAFreshProcess([&] {
+        const std::pair<const char*, bool> nulls[] = {
+            {"playerdata", UIGlobal::playerdata.Get() == nullptr},   {"heroTeam", UIGlobal::heroTeam.Get() == nullptr},
+            {"dungeronData", UIGlobal::dungeronData.Get() == nullptr}, {"herosRoad", UIGlobal::herosRoad.Get() == nullptr},
+            {"curSection", UIGlobal::curSection.Get() == nullptr},   {"achievementData", UIGlobal::achievementData.Get() == nullptr},
+            {"LoadMap", UIGlobal::LoadMap.Get() == nullptr},         {"CheckerboardData", UIGlobal::CheckerboardData.Get() == nullptr},
+        };
+        for (auto [name, isNull] : nulls)
+            EXPECT_TRUE(isNull) << name;
+        const std::pair<const char*, int> emptyLists[] = {
+            {"openUI", UIGlobal::openUI->Count()},         {"UIGuideId", UIGlobal::UIGuideId->Count()},
+            {"equipData", UIGlobal::equipData->Count()},   {"gemData", UIGlobal::gemData->Count()},
+            {"colourfulGemDate", UIGlobal::colourfulGemDate->Count()}, {"debrisData", UIGlobal::debrisData->Count()},
+            {"adamWarData", UIGlobal::adamWarData->Count()}, {"stuffData", UIGlobal::stuffData->Count()},
+            {"consumeData", UIGlobal::consumeData->Count()}, {"treasureData", UIGlobal::treasureData->Count()},
+            {"broadcastList", UIGlobal::broadcastList->Count()}, {"commonTips", UIGlobal::commonTips->Count()},
+            {"worldData", UIGlobal::worldData->Count()},   {"roomData", UIGlobal::roomData->Count()},
+            {"pvpData", UIGlobal::pvpData->Count()},       {"privateData", UIGlobal::privateData->Count()},
+            {"systemData", UIGlobal::systemData->Count()}, {"campFightLogs", UIGlobal::campFightLogs->Count()},
+            {"enemyData", UIGlobal::enemyData->Count()},   {"OneselfData", UIGlobal::OneselfData->Count()},
+        };
+        for (auto [name, count] : emptyLists)
+            EXPECT_EQ(count, 0) << name;
+        EXPECT_NE(UIGlobal::heroData.Get(), nullptr);
+        EXPECT_NE(UIGlobal::itemData.Get(), nullptr);
+        EXPECT_NE(UIGlobal::arenaData.Get(), nullptr);
+        EXPECT_NE(UIGlobal::curCity.Get(), nullptr);
+        EXPECT_EQ(UIGlobal::curCity->get_CityId(), 0u);
 
-    EXPECT_EQ(UIGlobal::curDepth, 10);
-    EXPECT_EQ(UIGlobal::currentUI, UI::LOGIN);
-    EXPECT_TRUE(UIGlobal::isChechGuide);
-    EXPECT_TRUE(UIGlobal::isNormalChapter);
-    EXPECT_TRUE(UIGlobal::recDungeonNormal);
-    const std::pair<const char*, bool> offFlags[] = {
-        {"isReconnect", UIGlobal::isReconnect}, {"isSendAgin", UIGlobal::isSendAgin}, {"backGuide", UIGlobal::backGuide},
-        {"isLvUpNow", UIGlobal::isLvUpNow},     {"isAltarNow", UIGlobal::isAltarNow}, {"hasAI", UIGlobal::hasAI},
-        {"openHardFB", UIGlobal::openHardFB},   {"isEnterCampFight", UIGlobal::isEnterCampFight},
-    };
-    for (auto [name, on] : offFlags)
-        EXPECT_FALSE(on) << name;
-    EXPECT_EQ(UIGlobal::curGuideId + UIGlobal::herosRoadFloor + UIGlobal::cityMonterId + UIGlobal::attackCityResult +
-                  UIGlobal::citySilver + UIGlobal::currentLeadership,
-              0u);
-    EXPECT_EQ(UIGlobal::warType, 0);
-    EXPECT_TRUE(gameui::UIState::bossRevive);
-    EXPECT_TRUE(gameui::UIState::eqRefineUseGold);
-    EXPECT_FALSE(gameui::UIState::chat_hasPM);
+        EXPECT_EQ(UIGlobal::curDepth, 10);
+        EXPECT_EQ(UIGlobal::currentUI, UI::LOGIN);
+        EXPECT_TRUE(UIGlobal::isChechGuide);
+        EXPECT_TRUE(UIGlobal::isNormalChapter);
+        EXPECT_TRUE(UIGlobal::recDungeonNormal);
+        const std::pair<const char*, bool> offFlags[] = {
+            {"isReconnect", UIGlobal::isReconnect}, {"isSendAgin", UIGlobal::isSendAgin}, {"backGuide", UIGlobal::backGuide},
+            {"isLvUpNow", UIGlobal::isLvUpNow},     {"isAltarNow", UIGlobal::isAltarNow}, {"hasAI", UIGlobal::hasAI},
+            {"openHardFB", UIGlobal::openHardFB},   {"isEnterCampFight", UIGlobal::isEnterCampFight},
+        };
+        for (auto [name, on] : offFlags)
+            EXPECT_FALSE(on) << name;
+        EXPECT_EQ(UIGlobal::curGuideId + UIGlobal::herosRoadFloor + UIGlobal::cityMonterId + UIGlobal::attackCityResult +
+                      UIGlobal::citySilver + UIGlobal::currentLeadership,
+                  0u);
+        EXPECT_EQ(UIGlobal::warType, 0);
+        EXPECT_TRUE(gameui::UIState::bossRevive);
+        EXPECT_TRUE(gameui::UIState::eqRefineUseGold);
+        EXPECT_FALSE(gameui::UIState::chat_hasPM);
+    });
 }
 
 TEST_F(GlobalStateTest, AHeartbeatNeitherAwaitsAnAnswerNorIsKeptForSendingAgain)

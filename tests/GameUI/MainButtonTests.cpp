@@ -87,42 +87,44 @@ protected:
 
 TEST_F(MainButtonTest, EachButtonFollowsItsOpeningLevelOrTheActivityPeriod)
 {
-    struct Case
-    {
-        const char* name;
-        uint32_t lv;
-        uint32_t answer;
-        int activity; // -1: no row; else 0: start 0, 1: running, 2: over
-        bool city, boss, checkerboard, dailyQuiz;
-    };
-    const Case cases[] = {
-        {"one level below the city's", 7, 0, -1, false, true, false, false},
-        {"at the city's level", 8, 0, 0, true, true, true, false},
-        {"the quiz open and not answered", 13, 0, 1, true, true, true, true},
-        {"the quiz answered", 13, 1, 2, true, true, false, false},
-    };
-    ovrintest::LogCapture log;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Ref<msg::PlayerData> player = gameui::UIGlobal::playerdata;
-        player->set_Lv(c.lv);
-        player->set_Answer(c.answer);
-        gameui::UITimer::second = 150;
-        if (c.activity == 0)
-            SetActivity(0, 0);
-        else if (c.activity > 0)
-            SetActivity(100, c.activity == 1 ? 150 : 149);
-        m_Buttons->grid->repositionNow = false;
-        m_Buttons->UpdateButton();
-        EXPECT_EQ(m_Buttons->bt_city->get_activeSelf(), c.city);
-        EXPECT_EQ(m_Buttons->bt_boss->get_activeSelf(), c.boss);
-        EXPECT_FALSE(m_Buttons->bt_campFight->get_activeSelf()) << "feature 22 has no row: closed";
-        EXPECT_EQ(m_Buttons->bt_checkerboard->get_activeSelf(), c.checkerboard);
-        EXPECT_EQ(m_Buttons->bt_dailyQuiz->get_activeSelf(), c.dailyQuiz);
-        EXPECT_TRUE(m_Buttons->grid->repositionNow);
-    }
-    EXPECT_EQ(log.CountMessagesContaining("no opening level row for feature 22"), 1u) << "logged once";
+    ExpectInAFreshProcess([&] {
+        struct Case
+        {
+            const char* name;
+            uint32_t lv;
+            uint32_t answer;
+            int activity; // -1: no row; else 0: start 0, 1: running, 2: over
+            bool city, boss, checkerboard, dailyQuiz;
+        };
+        const Case cases[] = {
+            {"one level below the city's", 7, 0, -1, false, true, false, false},
+            {"at the city's level", 8, 0, 0, true, true, true, false},
+            {"the quiz open and not answered", 13, 0, 1, true, true, true, true},
+            {"the quiz answered", 13, 1, 2, true, true, false, false},
+        };
+        ovrintest::LogCapture log;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Ref<msg::PlayerData> player = gameui::UIGlobal::playerdata;
+            player->set_Lv(c.lv);
+            player->set_Answer(c.answer);
+            gameui::UITimer::second = 150;
+            if (c.activity == 0)
+                SetActivity(0, 0);
+            else if (c.activity > 0)
+                SetActivity(100, c.activity == 1 ? 150 : 149);
+            m_Buttons->grid->repositionNow = false;
+            m_Buttons->UpdateButton();
+            EXPECT_EQ(m_Buttons->bt_city->get_activeSelf(), c.city);
+            EXPECT_EQ(m_Buttons->bt_boss->get_activeSelf(), c.boss);
+            EXPECT_FALSE(m_Buttons->bt_campFight->get_activeSelf()) << "feature 22 has no row: closed";
+            EXPECT_EQ(m_Buttons->bt_checkerboard->get_activeSelf(), c.checkerboard);
+            EXPECT_EQ(m_Buttons->bt_dailyQuiz->get_activeSelf(), c.dailyQuiz);
+            EXPECT_TRUE(m_Buttons->grid->repositionNow);
+        }
+        EXPECT_EQ(log.CountMessagesContaining("no opening level row for feature 22"), 1u) << "logged once";
+    });
 }
 
 TEST_F(MainButtonTest, TheButtonsAreSetWhenTheComponentStarts)

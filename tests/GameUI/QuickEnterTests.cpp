@@ -256,14 +256,16 @@ TEST_F(QuickEnterTest, TheOpeningLevelGateOpensAtItsLevelAndOtherwiseTellsTheLev
 // A feature id without an opening-level row keeps the feature closed and is logged once.
 TEST_F(QuickEnterTest, AFeatureWithoutAnOpeningLevelRowStaysClosedAndIsLoggedOnce)
 {
-    ovrintest::LogCapture log;
-    MakePrefab("UIPrefabs/VS", {{"VS", UI::VS}});
-    UIQuickEnter::EnterVS();
-    Start(UIQuickEnter::EnterVS(0.001f));
-    Frame();
-    EXPECT_EQ(Loaded(), 0);
-    EXPECT_TRUE(PendingTips().empty());
-    EXPECT_EQ(log.CountMessagesContaining("UIQuickEnter: no opening level row for feature 22"), 1u);
+    ExpectInAFreshProcess([&] {
+        ovrintest::LogCapture log;
+        MakePrefab("UIPrefabs/VS", {{"VS", UI::VS}});
+        UIQuickEnter::EnterVS();
+        Start(UIQuickEnter::EnterVS(0.001f));
+        Frame();
+        EXPECT_EQ(Loaded(), 0);
+        EXPECT_TRUE(PendingTips().empty());
+        EXPECT_EQ(log.CountMessagesContaining("UIQuickEnter: no opening level row for feature 22"), 1u);
+    });
 }
 
 TEST_F(QuickEnterTest, ALoadedScreenIsReusedOpenOrNotAndAnOpenOneMovesToTheTop)

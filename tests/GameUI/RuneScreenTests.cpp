@@ -55,15 +55,8 @@ using Layout = std::vector<std::pair<uint32_t, uint32_t>>; // (slot, id)
 
 constexpr int kBattleSlots = 6;
 
-// The tag of the name, registered by the first test that needs it (another suite's may have).
-void Tag(Ref<engine::GameObject> go, const char* name, uint32_t unused)
-{
-    if (TagManager::NameToTag(name) < 0)
-        TagManager::RegisterDefaultTag(unused, name);
-    static_cast<::GameObject*>(ScriptingObjectGetNativePointer(ToScriptingObject(go.Get())))->SetTag(uint16_t(TagManager::NameToTag(name)));
-}
-void TagAsRoot(Ref<engine::GameObject> go) { Tag(go, "Drag and Drop Root", 20010); }
-void TagAsCard(Ref<engine::GameObject> go) { Tag(go, "Drag and Drop Item", 20011); }
+void TagAsRoot(Ref<engine::GameObject> go) { TagByName(go, "Drag and Drop Root", 20010); }
+void TagAsCard(Ref<engine::GameObject> go) { TagByName(go, "Drag and Drop Item", 20011); }
 
 // The rune table, the player's rune record and level, the game's log and the drop tags, for one
 // test; the table and record put back after it.

@@ -53,6 +53,10 @@ protected:
         if (Ref<SoundBase> sound = SoundBase::mInst; engine::Object::op_Implicit(sound))
             engine::Object::DestroyImmediate(sound->get_gameObject());
         SoundBase::mInst = nullptr;
+        // One another suite made and forgot, by its name.
+        for (Ref<engine::GameObject> left = engine::GameObject::Find(Text("_SoundBase")); engine::Object::op_Implicit(left);
+             left = engine::GameObject::Find(Text("_SoundBase")))
+            engine::Object::DestroyImmediate(left);
     }
     // 4410 samples at 44100 a second: a tenth of a second.
     static Ref<engine::AudioClip> Clip(const char* name, int samples = 4410)
