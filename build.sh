@@ -43,7 +43,8 @@
 #                  the optimised fuzz build configured to see that every target would link there)
 # ./build.sh fuzz  builds the fuzz targets optimised and runs each for OVRIN_FUZZ_SECONDS (480)
 # ./build.sh bench builds the benchmarks (optimised), runs each briefly and prints one line per
-#                  ratio of ours against its peer
+#                  ratio of ours against its peer; with --check each on one quiet core, longer, and
+#                  exits non-zero when a goal is missed
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -505,17 +506,30 @@ bench)
     configure build/bench none Release -DOVRIN_BUILD_TESTS=OFF -DOVRIN_BUILD_BENCH=ON
     cmake --build build/bench -j "$jobs"
     # Brief runs: enough to see where each path stands (OVRIN_BENCH_MIN_TIME runs them longer).
+    # --check runs each executable on the core that is quietest as it starts, long enough for
+    # stable pairs, and fails when a goal is missed.
+    check=()
+    min_time=${OVRIN_BENCH_MIN_TIME:-0.05}
+    if [[ "${2:-}" == "--check" ]]; then
+        check=(--check)
+        min_time=${OVRIN_BENCH_MIN_TIME:-0.5}
+    fi
     reports=()
     for bench in build/bench/bin/*Bench; do
         report="build/bench/$(basename "$bench").json"
-        "$bench" --benchmark_min_time="${OVRIN_BENCH_MIN_TIME:-0.05}" --benchmark_out="$report" \
+        pin=()
+        if [[ ${#check[@]} -gt 0 ]] && command -v taskset >/dev/null; then
+            core=$(python3 bench/quiet_core.py)
+            [[ -z "$core" ]] || pin=(taskset -c "$core")
+        fi
+        "${pin[@]}" "$bench" --benchmark_min_time="$min_time" --benchmark_out="$report" \
             --benchmark_out_format=json >"build/bench/$(basename "$bench").log"
         reports+=("$report")
     done
-    python3 bench/print_ratios.py "${reports[@]}"
+    python3 bench/print_ratios.py "${check[@]}" "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|physics-2d [player options]|trees [player options]|multiplayer|goldens|test|fuzz|bench" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|physics-2d [player options]|trees [player options]|multiplayer|goldens|test|fuzz|bench [--check]" >&2
     exit 2
     ;;
 esac

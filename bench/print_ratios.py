@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Prints one line per benchmark that reports a ratio (see bench/Support/BenchRatio.h): nanoseconds
 per item for ours and for the peer, ours over the peer, and the goal. Reads the JSON files that the
-benchmark executables wrote with --benchmark_out."""
+benchmark executables wrote with --benchmark_out. With --check first, it ends with the count of goals
+met and exits 1 when one is not."""
 import json
 import sys
 
 
-def main(paths):
+def main(arguments):
+    check = arguments[:1] == ["--check"]
+    paths = arguments[1:] if check else arguments
+    goals = missed = 0
     for path in paths:
         with open(path) as f:
             report = json.load(f)
@@ -18,6 +22,8 @@ def main(paths):
                 # Judged as printed, to two decimals: equal code measures 1 give or take noise
                 # far below that, and the verdict must not contradict the figure beside it.
                 met = round(run["ratio"], 2) <= goal
+                goals += 1
+                missed += not met
                 verdict = "goal <= {:g}, {}".format(goal, "met" if met else "NOT MET")
             else:
                 verdict = "no goal"
@@ -29,10 +35,16 @@ def main(paths):
                 extra.append("ratio of totals {:.2f}".format(run["total_ratio"]))
             if "peak_ratio" in run:
                 peakMet = round(run["peak_ratio"], 2) <= run.get("peak_goal", 0)
+                goals += 1
+                missed += not peakMet
                 extra.append("peak memory {:.2f} (goal <= {:g}, {})".format(
                     run["peak_ratio"], run.get("peak_goal", 0), "met" if peakMet else "NOT MET"))
             print(line + ("  " + ", ".join(extra) if extra else ""))
+    if check:
+        print("{} of {} goals met".format(goals - missed, goals))
+        return 1 if missed else 0
+    return 0
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    sys.exit(main(sys.argv[1:]))

@@ -213,8 +213,9 @@ function(ovrin_add_test_area area)
         target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} OvrinTestSupport GTest::gmock GTest::gtest_main)
+    # Test processes leave the collector's started heap to fault in as it is used (they use little).
     gtest_discover_tests(${target} TEST_FILTER ${filter} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT "TAVREC_GC_FAULT_IN_HEAP=0")
     if(ARG_COLLECTOR_STRESS)
         set(stress_filter ${filter})
         if(ARG_COLLECTOR_STRESS_EXCLUDE)

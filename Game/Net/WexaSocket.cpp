@@ -266,7 +266,7 @@ void WexaSocket::BeginReceiveLocked(Ref<Socket> socket)
 {
     // The bytes go straight into the ring's free space after its head; only this receive writes
     // there, and the pump reads only stored bytes.
-    const int32_t room = std::min(kChunkSize, _recvBuf->GetFreeSpan());
+    const int32_t room = std::min(kReceiveSize, _recvBuf->GetFreeSpan());
     if (room <= 0)
     {
         // Nothing is dropped: the pump starts the next receive once it has freed space.

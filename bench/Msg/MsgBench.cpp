@@ -1,11 +1,12 @@
 // Decoding and encoding the same bytes as libprotobuf's generated code: the player's record, a bag
-// of 200 items, 100 heroes and a list of 50 servers; the real-time battle's message with its five
-// parts, five targets of five buffs each and five of every other list, which arrives at action
+// of 200 items, 100 heroes and lists of 50 and 500 servers; the real-time battle's message with its
+// five parts, five targets of five buffs each and five of every other list, which arrives at action
 // rate during a fight; a hall page of 8 rooms; the activity record with five of each list. The
-// peer makes a fresh message per decode, on an arena whose blocks come from glibc, and, in the
-// second ratio, without an arena. Goals: encode at least its throughput (ratio <= 1), decode at
-// least 0.7 of it (ratio <= 1 / 0.7): ours allocates collected objects, its arena does not.
-// Managed bytes and allocations per decode are printed beside.
+// peer makes a fresh message per decode and only parses it, on an arena whose blocks come from
+// glibc, and, in the second ratio, without an arena. Goals: encode at least its throughput (ratio
+// <= 1), decode within 1.3 of its time: ours allocates collected objects, its arena does not.
+// Managed bytes and allocations per decode, and ours per list entry, are printed beside: a list's
+// entry costs the same at 50 and at 500.
 
 #include "bench/Support/BenchRatio.h"
 
@@ -112,20 +113,23 @@ pb::ArenaOptions GlibcArena()
     return options;
 }
 
-// The peer's decode, kept out of line so the optimiser sees only a call into libprotobuf.
+// The peer's decode, kept out of line so the optimiser sees only a call into libprotobuf: a parse
+// and nothing else (the message is kept from the optimiser, as ours is).
 template <class Peer>
-[[gnu::noinline]] size_t PeerDecode(const std::string& bytes, bool arena)
+[[gnu::noinline]] bool PeerDecode(const std::string& bytes, bool arena)
 {
     if (arena)
     {
         pb::Arena blocks(GlibcArena());
         Peer* message = pb::Arena::CreateMessage<Peer>(&blocks);
-        message->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
-        return message->ByteSizeLong() != 0;
+        const bool parsed = message->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+        benchmark::DoNotOptimize(message);
+        return parsed;
     }
     Peer message;
-    message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
-    return message.GetCachedSize() == 0;
+    const bool parsed = message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+    benchmark::DoNotOptimize(&message);
+    return parsed;
 }
 
 template <class Ours, class Peer>
@@ -149,7 +153,7 @@ void DecodeBench(benchmark::State& state, const char* name, int elements, int ev
     state.counters["managed_allocations_per_decode"] = tavrec::gc::GetStressedAllocationCount() - allocations;
     tavrec::gc::SetCollectorStress(stress);
     state.counters["body_bytes"] = static_cast<double>(bytes.size());
-    PairedSideBySide(state, 15, kPerRun, 1 / 0.7,
+    PairedSideBySide(state, 15, kPerRun, 1.3,
         [&] {
             for (int i = 0; i < kPerRun; ++i)
             {
@@ -161,6 +165,8 @@ void DecodeBench(benchmark::State& state, const char* name, int elements, int ev
             for (int i = 0; i < kPerRun; ++i)
                 benchmark::DoNotOptimize(PeerDecode<Peer>(bytes, arena));
         });
+    if (elements != 0)
+        state.counters["ours_ns_per_entry"] = state.counters["ours_ns"] / elements;
 }
 
 template <class Peer>
@@ -190,30 +196,34 @@ void EncodeBench(benchmark::State& state, const char* name, int elements, int ev
             for (int i = 0; i < kPerRun; ++i)
                 benchmark::DoNotOptimize(PeerEncode(peer));
         });
+    if (elements != 0)
+        state.counters["ours_ns_per_entry"] = state.counters["ours_ns"] / elements;
 }
 
-#define MSG_BENCHES(Name, Elements, EveryList)                                                                        \
-    void BM_Decode##Name##_AgainstLibprotobufArena(benchmark::State& state)                                           \
+// Name is the class, Case the benchmarks' name for the body (the class, or the class and its list's length).
+#define MSG_BENCHES(Name, Case, Elements, EveryList)                                                                  \
+    void BM_Decode##Case##_AgainstLibprotobufArena(benchmark::State& state)                                           \
     {                                                                                                                 \
         DecodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements, EveryList, true);                            \
     }                                                                                                                 \
-    void BM_Decode##Name##_AgainstLibprotobufNoArena(benchmark::State& state)                                         \
+    void BM_Decode##Case##_AgainstLibprotobufNoArena(benchmark::State& state)                                         \
     {                                                                                                                 \
         DecodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements, EveryList, false);                           \
     }                                                                                                                 \
-    void BM_Encode##Name##_AgainstLibprotobuf(benchmark::State& state)                                                \
+    void BM_Encode##Case##_AgainstLibprotobuf(benchmark::State& state)                                                \
     {                                                                                                                 \
         EncodeBench<msg::Name, Msg::Name>(state, "Msg." #Name, Elements, EveryList);                                  \
     }                                                                                                                 \
-    BENCHMARK(BM_Decode##Name##_AgainstLibprotobufArena);                                                             \
-    BENCHMARK(BM_Decode##Name##_AgainstLibprotobufNoArena);                                                           \
-    BENCHMARK(BM_Encode##Name##_AgainstLibprotobuf);
+    BENCHMARK(BM_Decode##Case##_AgainstLibprotobufArena);                                                             \
+    BENCHMARK(BM_Decode##Case##_AgainstLibprotobufNoArena);                                                           \
+    BENCHMARK(BM_Encode##Case##_AgainstLibprotobuf);
 
-MSG_BENCHES(PlayerData, 0, 0)
-MSG_BENCHES(ItemData, 200, 0)
-MSG_BENCHES(HeroData, 100, 0)
-MSG_BENCHES(ServerList, 50, 0)
-MSG_BENCHES(SyncPkFight, 0, 5)
-MSG_BENCHES(RoomsData, 0, 8)
-MSG_BENCHES(ActivityInfo, 0, 5)
+MSG_BENCHES(PlayerData, PlayerData, 0, 0)
+MSG_BENCHES(ItemData, ItemData, 200, 0)
+MSG_BENCHES(HeroData, HeroData, 100, 0)
+MSG_BENCHES(ServerList, ServerList, 50, 0)
+MSG_BENCHES(ServerList, ServerList500, 500, 0)
+MSG_BENCHES(SyncPkFight, SyncPkFight, 0, 5)
+MSG_BENCHES(RoomsData, RoomsData, 0, 8)
+MSG_BENCHES(ActivityInfo, ActivityInfo, 0, 5)
 }

@@ -19,6 +19,9 @@
 #include <cstring>
 #include <link.h>
 #include <mutex>
+#include <sys/mman.h>
+#include <utility>
+#include <vector>
 
 namespace tavrec::gc
 {
@@ -80,6 +83,66 @@ void ReadStressSetting()
 // before its first collection, and later ones come about when as much again was allocated as lives.
 constexpr int kGameFreeSpaceDivisor = 1;
 std::atomic<int32_t> s_InitialHeapMB{0};
+std::atomic<bool> s_FaultedInHeap{false};
+
+using AddressRanges = std::vector<std::pair<uintptr_t, uintptr_t>>;
+
+// The address ranges mapped in the process, in order (the kernel's list; empty if unreadable);
+// with privateMemoryOnly, only writable memory of no file (anonymous, or the program's break).
+AddressRanges MappedRanges(bool privateMemoryOnly)
+{
+    AddressRanges ranges;
+    if (FILE* maps = std::fopen("/proc/self/maps", "r"))
+    {
+        char line[512];
+        while (std::fgets(line, sizeof line, maps) != nullptr)
+        {
+            unsigned long from = 0, to = 0, inode = 1;
+            char permissions[5] = {};
+            int pathAt = 0;
+            const bool parsed = std::sscanf(line, "%lx-%lx %4s %*s %*s %lu %n", &from, &to, permissions, &inode, &pathAt) == 4;
+            const char* path = line + pathAt;
+            const bool privateMemory = parsed && permissions[1] == 'w' && inode == 0 &&
+                                       (*path == '\n' || *path == 0 || std::strncmp(path, "[heap]", 6) == 0);
+            if (parsed && (!privateMemoryOnly || privateMemory))
+                ranges.emplace_back(from, to);
+            // The rest of a long line (a long path) is not another range.
+            while (std::strchr(line, '\n') == nullptr && std::fgets(line, sizeof line, maps) != nullptr)
+            {
+            }
+        }
+        std::fclose(maps);
+    }
+    return ranges;
+}
+
+// The pages of the heap the start-up reserved are faulted in at once: otherwise the first use of
+// every 4 KiB of it takes a fault and a cleared page (about 1.3 us, as much as decoding a small
+// message), so the first 64 MB a game allocates, a burst's frames or a login's messages, run at
+// half speed or less. The reservation's ranges are those mapped after it and not before (start-up
+// runs before other threads map memory; private memory mapped meanwhile is only faulted in too).
+// On a kernel without the request the pages fault in as they are used, as before.
+void FaultInReservedHeap(const AddressRanges& before, const AddressRanges& after)
+{
+    if (before.empty())
+        return; // the list could not be read: nothing tells the reservation apart
+    auto faultIn = [](uintptr_t from, uintptr_t to) { madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); };
+    for (auto [from, to] : after)
+    {
+        // The parts of [from, to) that no earlier range covers.
+        uintptr_t at = from;
+        for (auto [oldFrom, oldTo] : before)
+        {
+            if (oldTo <= at || oldFrom >= to)
+                continue;
+            if (oldFrom > at)
+                faultIn(at, oldFrom);
+            at = std::max(at, oldTo);
+        }
+        if (at < to)
+            faultIn(at, to);
+    }
+}
 
 void SizeHeap()
 {
@@ -89,6 +152,7 @@ void SizeHeap()
         std::fprintf(stderr, "%s\n", warning.c_str());
     if (megabytes == 0 || GetCollectorStress() != 0)
         return;
+    const AddressRanges mappedBefore = MappedRanges(false);
     if (GC_expand_hp(static_cast<size_t>(megabytes) << 20) == 0)
     {
         std::fprintf(stderr, "%s: the collector could not reserve %d MB: its heap starts small\n", kInitialHeapVariable, megabytes);
@@ -96,6 +160,12 @@ void SizeHeap()
     }
     GC_set_free_space_divisor(kGameFreeSpaceDivisor);
     s_InitialHeapMB.store(megabytes, std::memory_order_relaxed);
+    const char* faultIn = std::getenv(kFaultInHeapVariable);
+    if (faultIn == nullptr || std::strcmp(faultIn, "0") != 0)
+    {
+        FaultInReservedHeap(mappedBefore, MappedRanges(true));
+        s_FaultedInHeap.store(true, std::memory_order_relaxed);
+    }
 }
 
 __attribute__((noinline)) void StressAllocation()
@@ -373,6 +443,11 @@ int32_t ParseInitialHeapMB(const char* text, std::string* warning)
 int32_t GetInitialHeapMB()
 {
     return s_InitialHeapMB.load(std::memory_order_relaxed);
+}
+
+bool FaultedInHeap()
+{
+    return s_FaultedInHeap.load(std::memory_order_relaxed);
 }
 
 int64_t GetHeapSize()

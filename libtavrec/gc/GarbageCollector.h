@@ -43,7 +43,8 @@ uint32_t GetStressedAllocationCount();
 // The heap's start size in megabytes, read by Initialize from the environment variable below (0:
 // the collector's own small start). The library's default heap collects every few thousand small
 // objects; a game's heap starts large and collects when about that much again was allocated.
-// Under collector stress the heap keeps the library's sizing, so freed memory is reused soon.
+// Its pages are faulted in at start-up (see below), so its first use takes no fault a page. Under
+// collector stress the heap keeps the library's sizing, so freed memory is reused soon.
 constexpr const char* kInitialHeapVariable = "TAVREC_GC_INITIAL_HEAP_MB";
 constexpr int32_t kDefaultInitialHeapMB = 64;
 constexpr int32_t kMaxInitialHeapMB = 1 << 16;
@@ -52,6 +53,11 @@ constexpr int32_t kMaxInitialHeapMB = 1 << 16;
 int32_t ParseInitialHeapMB(const char* text, std::string* warning);
 // The megabytes Initialize applied (0 when it left the collector's sizing).
 int32_t GetInitialHeapMB();
+// Whether Initialize faults the started heap's pages in, read from the variable below: yes unless
+// it is "0", which test processes set (they live a second and would pay about 20 ms for memory
+// they never touch). The answer is what Initialize did (no for a heap it left unsized).
+constexpr const char* kFaultInHeapVariable = "TAVREC_GC_FAULT_IN_HEAP";
+bool FaultedInHeap();
 // Bytes the collector's heap spans, free blocks included.
 int64_t GetHeapSize();
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -502,6 +503,22 @@ TEST(CollectorHeapSetting, TextGivesMegabytesOrTheDefaultWithAWarning)
     }
 }
 
+namespace
+{
+// The process's resident memory, from the kernel's count of its pages.
+int64_t ResidentBytes()
+{
+    long total = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld %ld", &total, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return int64_t{resident} * sysconf(_SC_PAGESIZE);
+}
+}
+
 // What start-up made of this process's environment; the next test runs it with other settings.
 // Collections of earlier tests give free memory back, shrinking the heap: it runs in a fresh process.
 TEST(CollectorHeapSetting, StartedHeapFollowsTheEnvironment)
@@ -519,6 +536,14 @@ TEST(CollectorHeapSetting, StartedHeapFollowsTheEnvironment)
         const int32_t expected = gc::ParseInitialHeapMB(std::getenv(gc::kInitialHeapVariable), nullptr);
         EXPECT_EQ(gc::GetInitialHeapMB(), expected);
         EXPECT_GE(gc::GetHeapSize(), int64_t{expected} << 20);
+        // Faulted in, its pages are in memory from the start, so its first allocations take no faults;
+        // left alone, a large one is mostly not.
+        const char* faultIn = std::getenv(gc::kFaultInHeapVariable);
+        EXPECT_EQ(gc::FaultedInHeap(), expected > 0 && (faultIn == nullptr || std::string(faultIn) != "0"));
+        if (gc::FaultedInHeap())
+            EXPECT_GE(ResidentBytes(), int64_t{expected} << 20);
+        else if (expected >= 200)
+            EXPECT_LT(ResidentBytes(), int64_t{expected} << 20);
     });
 }
 
@@ -530,6 +555,7 @@ TEST(CollectorHeapSetting, FreshProcessesApplyTheSettingOrWarnAndTakeTheDefault)
         const char* warning; // expected on standard error, or null for none
     } cases[] = {
         {"TAVREC_GC_INITIAL_HEAP_MB=200", nullptr},
+        {"TAVREC_GC_INITIAL_HEAP_MB=200 TAVREC_GC_FAULT_IN_HEAP=0", nullptr},
         {"TAVREC_GC_INITIAL_HEAP_MB=0", nullptr},
         {"TAVREC_GC_INITIAL_HEAP_MB=lots", "TAVREC_GC_INITIAL_HEAP_MB=\"lots\" is not a number of megabytes"},
         {"TAVREC_GC_INITIAL_HEAP_MB=200 TAVREC_GC_STRESS=50", nullptr},
@@ -538,7 +564,7 @@ TEST(CollectorHeapSetting, FreshProcessesApplyTheSettingOrWarnAndTakeTheDefault)
     {
         int status = -1;
         const std::string output = ovrintest::RunCommandOutput(
-            std::string("env -u TAVREC_GC_STRESS -u TAVREC_GC_INITIAL_HEAP_MB ") + c.environment + " /proc/" +
+            std::string("env -u TAVREC_GC_STRESS -u TAVREC_GC_INITIAL_HEAP_MB -u TAVREC_GC_FAULT_IN_HEAP ") + c.environment + " /proc/" +
                 std::to_string(getpid()) + "/exe --gtest_filter=CollectorHeapSetting.StartedHeapFollowsTheEnvironment",
             &status);
         EXPECT_EQ(status, 0) << c.environment << "\n" << output;
