@@ -224,7 +224,7 @@ function(ovrin_add_test_area area)
         # One ENVIRONMENT per variable: the discovery script splits a list value into properties.
         gtest_discover_tests(${target} TEST_FILTER ${stress_filter} DISCOVERY_MODE PRE_TEST TEST_PREFIX CollectorStress.
             PROPERTIES ENVIRONMENT "OVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                ENVIRONMENT "TAVREC_GC_STRESS=${OVRIN_COLLECTOR_STRESS_INTERVAL}")
+                ENVIRONMENT "TAVREC_GC_STRESS=${OVRIN_COLLECTOR_STRESS_INTERVAL}" ENVIRONMENT "TAVREC_GC_FAULT_IN_HEAP=0")
     endif()
     set_property(GLOBAL APPEND PROPERTY OVRIN_TEST_TARGETS ${target})
 endfunction()
