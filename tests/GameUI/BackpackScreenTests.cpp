@@ -209,7 +209,6 @@ TEST_F(BagTest, EveryItemGoesToTheListItsRowNamesInTheBagsOrder)
         EXPECT_EQ(NetIds(c.items()), c.netIds) << c.list;
     EXPECT_TRUE(m_Log->HasMessageContaining("找不到cfg_ItemData ID=9999")) << "the unknown item is logged and left out";
     // The index keeps the later of two stacks; the counts held sum them.
-    Ref<tavrec::vm::corlib::Dictionary<uint32_t, Ref<msg::Item>>> index = UIBackSack::items;
     EXPECT_EQ(Indexed(kGemA)->get_NetId(), 12u);
     EXPECT_EQ(UIBackSack::HeldCount(kGemA), 8u);
     EXPECT_EQ(UIBackSack::HeldCount(kPotion), 2u);
