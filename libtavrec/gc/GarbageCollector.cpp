@@ -121,12 +121,21 @@ AddressRanges MappedRanges(bool privateMemoryOnly)
 // message), so the first 64 MB a game allocates, a burst's frames or a login's messages, run at
 // half speed or less. The reservation's ranges are those mapped after it and not before (start-up
 // runs before other threads map memory; private memory mapped meanwhile is only faulted in too).
-// On a kernel without the request the pages fault in as they are used, as before.
+// On a kernel without the request the pages fault in as they are used, as before. At most the
+// default heap's size is faulted in: a larger started heap asked for by the setting is not made
+// resident whole before it is used (on a device that could end the process).
 void FaultInReservedHeap(const AddressRanges& before, const AddressRanges& after)
 {
     if (before.empty())
         return; // the list could not be read: nothing tells the reservation apart
-    auto faultIn = [](uintptr_t from, uintptr_t to) { madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); };
+    size_t budget = size_t(kDefaultInitialHeapMB) << 20;
+    auto faultIn = [&budget](uintptr_t from, uintptr_t to) {
+        const size_t length = std::min<size_t>(to - from, budget);
+        if (length == 0)
+            return;
+        madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE);
+        budget -= length;
+    };
     for (auto [from, to] : after)
     {
         // The parts of [from, to) that no earlier range covers.

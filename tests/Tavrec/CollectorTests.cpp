@@ -536,13 +536,13 @@ TEST(CollectorHeapSetting, StartedHeapFollowsTheEnvironment)
         const int32_t expected = gc::ParseInitialHeapMB(std::getenv(gc::kInitialHeapVariable), nullptr);
         EXPECT_EQ(gc::GetInitialHeapMB(), expected);
         EXPECT_GE(gc::GetHeapSize(), int64_t{expected} << 20);
-        // Faulted in, its pages are in memory from the start, so its first allocations take no faults;
-        // left alone, a large one is mostly not.
+        // Faulted in, its pages (up to the default heap's size) are in memory from the start, so its
+        // first allocations take no faults; a larger one, or one left alone, is mostly not.
         const char* faultIn = std::getenv(gc::kFaultInHeapVariable);
         EXPECT_EQ(gc::FaultedInHeap(), expected > 0 && (faultIn == nullptr || std::string(faultIn) != "0"));
         if (gc::FaultedInHeap())
-            EXPECT_GE(ResidentBytes(), int64_t{expected} << 20);
-        else if (expected >= 200)
+            EXPECT_GE(ResidentBytes(), int64_t{std::min(expected, gc::kDefaultInitialHeapMB)} << 20);
+        if (expected >= 200)
             EXPECT_LT(ResidentBytes(), int64_t{expected} << 20);
     });
 }
