@@ -83,6 +83,16 @@ TavrecString* NewSize(int32_t count)
 
 TavrecString* FromUtf8Length(const char* bytes, size_t byteCount)
 {
+    // ASCII (most texts built in code: numbers, names, paths) widens byte for byte, without the
+    // decoder's intermediate buffer.
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes);
+    if (byteCount <= static_cast<size_t>(std::numeric_limits<int32_t>::max()) &&
+        std::all_of(begin, begin + byteCount, [](unsigned char byte) { return byte < 0x80; }))
+    {
+        TavrecString* string = AllocateString(static_cast<int32_t>(byteCount));
+        std::copy(begin, begin + byteCount, string->chars);
+        return string;
+    }
     std::u16string units = utils::Utf8::ToUtf16(bytes, byteCount);
     if (units.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         Exception::ThrowOutOfMemory();

@@ -15,6 +15,7 @@
 #include "Game/Msg/Classes/UseItem.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Hero/HeroScreenCommon.h"
 #include "Game/UI/Hero/UIHeroLvUp.tav.h"
 #include "Game/UI/Hero/UILvUPMsg.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -32,7 +33,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -566,6 +569,28 @@ TEST_F(HeroLvUpTest, TheCardBackgroundTakesTheHerosColour)
         EXPECT_EQ(Utf8(m_Screen->sp_heroBg->get_spriteName()), c.sprite);
         EXPECT_TRUE(m_Screen->next) << "stepping is allowed again";
     }
+}
+// The level screens' whole numbers read as the float formatter's "%.0f" of the rounded value,
+// with a value rounding to zero as "0": halves away from zero, and the ends of the integer path.
+TEST(HeroNumberText, WholeNumbersReadAsTheFloatFormatterPrintsThem)
+{
+    const float below63 = std::nextafter(0x1p63f, 0.0f);
+    for (const float value : {0.0f, -0.0f, 0.4f, -0.4f, 0.5f, -0.5f, 2.5f, -2.5f, 12.49f, 16777217.0f, 3e9f, -3e9f, below63, -below63,
+                              0x1p63f, -0x1p63f, 1e20f, -1e30f})
+    {
+        SCOPED_TRACE(value);
+        const double whole = std::round(double(value));
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.0f", whole == 0 ? 0.0 : whole);
+        EXPECT_EQ(gameui::WholeNumberText(value), expected);
+    }
+    EXPECT_EQ(gameui::WholeNumberText(-0.4f), "0");
+    EXPECT_EQ(gameui::WholeNumberText(-2.5f), "-3");
+    // The largest floats keep every digit.
+    EXPECT_EQ(gameui::WholeNumberText(-std::numeric_limits<float>::max()), "-340282346638528859811704183484516925440");
+    EXPECT_EQ(gameui::WholeNumberText(std::numeric_limits<float>::infinity()), "inf");
+    EXPECT_EQ(gameui::WholeNumberText(-std::numeric_limits<float>::infinity()), "-inf");
+    EXPECT_EQ(gameui::WholeNumberText(std::numeric_limits<float>::quiet_NaN()), "nan");
 }
 }
 }

@@ -27,6 +27,9 @@ TEST(String, FromUtf8Decoding)
     const std::vector<Case> cases = {
         {"", u""},
         {"ab", u"ab"},
+        // ASCII up to 0x7F, a NUL inside the length included; a last byte above it decodes all.
+        {std::string("a\0\x7F", 3), std::u16string(u"a\0\x7F", 3)},
+        {"abc\xC3\xA9", u"abc\u00E9"},
         {"\xC3\xA9", u"\u00E9"},
         {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
         {"\xFF", u"\u00FF"},     // a stray byte is its own code point

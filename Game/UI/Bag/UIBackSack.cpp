@@ -120,10 +120,10 @@ void UIBackSack::ItemClassifyBody()
         s_SaidForTable = table;
     }
     ListOf<msg::Item> bag = KindBagItemsOf(UIGlobal::itemData);
-    const int32_t count = bag.Get() != nullptr ? bag->Count() : 0;
-    for (int32_t i = 0; i < count; ++i)
+    // Inside the current count an entry needs no second index check (EntryAt).
+    for (int32_t i = 0; bag.Get() != nullptr && i < bag->Count(); ++i)
     {
-        Ref<msg::Item> item = bag->Get(i);
+        Ref<msg::Item> item = bag->EntryAt(i);
         if (item.Get() == nullptr)
             continue;
         Ref<ConfigsData::ItemDateTxt> row;

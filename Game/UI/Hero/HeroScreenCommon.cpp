@@ -11,7 +11,9 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -164,10 +166,15 @@ std::string HeroTalentPlaceColour(int32_t place)
 
 std::string WholeNumberText(float value)
 {
-    // A value that rounds to zero shows "0", never "-0".
     const double whole = std::round(double(value));
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", whole == 0 ? 0.0 : whole);
+    // Room for the largest float's 39 digits and its sign.
+    char text[48];
+    // A whole number inside 64 bits prints as that integer (one that rounds to zero as "0", never
+    // "-0"): the digits "%.0f" gives, without the float formatter's multi-word arithmetic (the
+    // level-up screen prints eight a step). Beyond, and NaN or infinity, the formatter's own text.
+    if (std::abs(whole) < 0x1p63)
+        return std::string(text, std::to_chars(text, text + sizeof text, int64_t(whole)).ptr);
+    std::snprintf(text, sizeof text, "%.0f", whole);
     return text;
 }
 }
