@@ -334,7 +334,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/MonCheckIn",    "UIPrefabs/OnlineRewards",
                                    "UIPrefabs/Reconnect",     "UIPrefabs/Section",       "UIPrefabs/Setting",
                                    "UIPrefabs/Shop",
-                                   "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/TestScreen",
+                                   "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/Team",
+                                   "UIPrefabs/TestScreen",
                                    "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
