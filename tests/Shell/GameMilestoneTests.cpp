@@ -817,7 +817,9 @@ TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
 // the garnets cost 1,000 silver. The double hears exactly the sale with count 2 and the compound
 // with count 2, and its world ends with three Star Sand, one Fire Garnet, two Blaze Garnets and
 // 4,060 silver. Both closed, the city's team button opens the team screen on the one hero, the
-// captain of the first slot, with no request; each shot equals its golden.
+// captain of the first slot, with its weapon at level 10 in the equipment row; the weapon opens the
+// equipment screen's evolution view (the Bronze Sword into the Silver Sword, the shards held 12/10),
+// with no request; each shot equals its golden.
 TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 {
     TemporaryFolder folder;
@@ -839,7 +841,8 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
         {"equip-sale", folder.File("equip-sale.png")},
         {"equip-sold", folder.File("equip-sold.png")},
         {"equip-compound", folder.File("equip-compound.png")},
-        {"equip-team", run.shot}};
+        {"equip-team", folder.File("equip-team.png")},
+        {"equip-evolution", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
