@@ -816,7 +816,10 @@ TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
 // box, closed once and opened again at 1/5, at 2/5 and 60 silver), and its gem tab leads to the compound screen, where two compounds of
 // the garnets cost 1,000 silver. The double hears exactly the sale with count 2 and the compound
 // with count 2, and its world ends with three Star Sand, one Fire Garnet, two Blaze Garnets and
-// 4,060 silver; each shot equals its golden.
+// 4,060 silver. Both closed, the city's team button opens the team screen on the one hero, the
+// captain of the first slot, with its weapon at level 10 in the equipment row; the weapon opens the
+// equipment screen's evolution view (the Bronze Sword into the Silver Sword, the shards held 12/10),
+// with no request; each shot equals its golden.
 TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 {
     TemporaryFolder folder;
@@ -835,7 +838,11 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {
-        {"equip-sale", folder.File("equip-sale.png")}, {"equip-sold", folder.File("equip-sold.png")}, {"equip-compound", run.shot}};
+        {"equip-sale", folder.File("equip-sale.png")},
+        {"equip-sold", folder.File("equip-sold.png")},
+        {"equip-compound", folder.File("equip-compound.png")},
+        {"equip-team", folder.File("equip-team.png")},
+        {"equip-evolution", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

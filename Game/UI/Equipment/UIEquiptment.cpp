@@ -179,6 +179,9 @@ void UIEquiptment::Start()
     for (int32_t i = 0; i < slotChangeList->Count(); ++i)
         if (Ref<UIHeroSlot> slot = slotChangeList->Get(i); Object::op_Implicit(slot))
             slot->add_clickEven(UIHeroSlot::ClickDelegate::New<&UIEquiptment::OnSlotChangeClick>(this));
+    // The team screen that hosts the slots asks for them while it is entered, before this starts.
+    if (Ref<UITeamManager> team = UITeamManager::instance; Object::op_Implicit(team))
+        UpdateEqSlot();
 }
 
 void UIEquiptment::OnEnter()

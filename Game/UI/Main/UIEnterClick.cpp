@@ -2,6 +2,7 @@
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/UI/Main/UIEnterButton.tav.h"
+#include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 
@@ -19,6 +20,11 @@ void UIEnterClick::Start()
 
 void UIEnterClick::OnButton()
 {
+    if (feature == Feature::TEAM)
+    {
+        UIQuickEnter::EnterTeam();
+        return;
+    }
     Ref<UIEnterButton> buttons = target;
     if (!Object::op_Implicit(buttons))
         return;

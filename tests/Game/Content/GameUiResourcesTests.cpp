@@ -321,6 +321,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/Checkerboard",
                                    "UIPrefabs/City",          "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",
                                    "UIPrefabs/Compound",      "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
+                                   "UIPrefabs/Equipment",
                                    "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "UIPrefabs/Friend",
@@ -334,12 +335,14 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/MonCheckIn",    "UIPrefabs/OnlineRewards",
                                    "UIPrefabs/Reconnect",     "UIPrefabs/Section",       "UIPrefabs/Setting",
                                    "UIPrefabs/Shop",
-                                   "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/TestScreen",
+                                   "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/Team",
+                                   "UIPrefabs/TestScreen",
                                    "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
         "atlas Common: material, texture, shader",
         "atlas Dungeon: material, texture, shader",
+        "atlas EquipIcon: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
         "atlas HeroStar: material, texture, shader",
         "atlas ItemGuide: material, texture, shader",
