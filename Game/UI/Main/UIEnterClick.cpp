@@ -1,6 +1,7 @@
 #include "Game/UI/Main/UIEnterClick.tav.h"
 
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/BattleMode/TeamPvpRooms.h"
 #include "Game/UI/Main/UIEnterButton.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
@@ -19,6 +20,11 @@ void UIEnterClick::Start()
 
 void UIEnterClick::OnButton()
 {
+    if (feature == Feature::CHAT)
+    {
+        teampvp::OpenChatScreen();
+        return;
+    }
     Ref<UIEnterButton> buttons = target;
     if (!Object::op_Implicit(buttons))
         return;
