@@ -35,11 +35,14 @@ void UIWindowAnimation2::OnEnable()
     acAnim = ActiveAnimation::Play(anim, u""_managed, ActiveAnimation::Direction::Forward,
                                    ActiveAnimation::EnableCondition::EnableThenPlay,
                                    ActiveAnimation::DisableCondition::DoNotDisable);
-    // Without an animation there is nothing to wait for: the opening is over at once.
+    // Without an animation there is nothing to wait for: the opening is over at once, at the
+    // full size the animation would have grown the window to.
     if (!Object::op_Implicit(acAnim))
     {
-        if (Object::op_Implicit(this))
-            OnFinish();
+        if (!Object::op_Implicit(this))
+            return;
+        get_transform()->set_localScale(ovrinengine::Vector3{1.0f, 1.0f, 1.0f});
+        OnFinish();
         return;
     }
     EventDelegate::Add(acAnim->onFinished, EventDelegate::Callback::New<&UIWindowAnimation2::OnFinish>(this));
@@ -53,8 +56,13 @@ void UIWindowAnimation2::OnDestroy()
 void UIWindowAnimation2::OnClose()
 {
     Ref<ovrinengine::Animation> anim = uikit::ComponentOf<ovrinengine::Animation>(this);
-    ActiveAnimation::Play(anim, u""_managed, ActiveAnimation::Direction::Reverse,
-                          ActiveAnimation::EnableCondition::EnableThenPlay,
+    // No animation to end a reverse play: the window would stay open for good, so it closes now.
+    if (!Object::op_Implicit(anim))
+    {
+        get_gameObject()->SetActive(false);
+        return;
+    }
+    ActiveAnimation::Play(anim, u""_managed, ActiveAnimation::Direction::Reverse, ActiveAnimation::EnableCondition::EnableThenPlay,
                           ActiveAnimation::DisableCondition::DisableAfterReverse);
 }
 

@@ -227,6 +227,31 @@ TEST_F(WindowTest, AnAnimatedWindowHoldsThePlayingFlagWhileItOpens)
     EXPECT_FALSE(gameui::UIGlobal::isPlayAnimation);
 }
 
+// A window of the second kind without an animation (content prefabs carry no legacy clips) opens
+// at once at full size with the opening's end called, and its close button hides it at once:
+// otherwise it stays half-sized and can never be closed.
+TEST_F(WindowTest, AWindowWithoutAnAnimationOpensWholeAndClosesAtOnce)
+{
+    Ref<engine::GameObject> window = MakeObject("Panel");
+    window->SetActive(false);
+    Ref<TweenScript> script = Add<TweenScript>(MakeObject("Receiver"));
+    Ref<uikit::UIButton> close = Add<uikit::UIButton>(MakeObject("Close", window));
+    Ref<gameui::UIWindowAnimation2> animation = Add<gameui::UIWindowAnimation2>(window);
+    animation->bt_close->Add(close);
+    animation->add_eventFinish(gameui::FinishDelegate::New<&TweenScript::OnAnimationFinished>(script));
+    window->SetActive(true);
+    EXPECT_FLOAT_EQ(window->get_transform()->get_localScale().x, 1.0f);
+    EXPECT_FALSE(gameui::UIGlobal::isPlayAnimation);
+    EXPECT_EQ(TakeLines(), (std::vector<std::string>{"Receiver onAnimationFinished none"}));
+    Frame();
+    ASSERT_EQ(close->onClick->Count(), 1);
+    uikit::EventDelegate::Execute(close->onClick);
+    EXPECT_FALSE(window->get_activeSelf());
+    window->SetActive(true);
+    EXPECT_TRUE(window->get_activeSelf()) << "opens again";
+    EXPECT_FLOAT_EQ(window->get_transform()->get_localScale().x, 1.0f);
+}
+
 // Effects and models inside a screen draw just above the widget behind them: effects on their own
 // material copies once per SetReset, models on the shared materials once or every frame.
 TEST_F(WindowTest, EffectsAndModelsDrawJustAboveTheWidgetBehindThem)

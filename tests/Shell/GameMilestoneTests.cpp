@@ -958,5 +958,25 @@ TEST(GameMilestone, DailyQuizCheckerboardGrowthFundAndAchievementsFromTheMainCit
         {"daily-half", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The chat window from the main city's chat button (chat-window.txt over chat-window.json): a world
+// line pushed after the login shows in the window with its two faces inline; the friend picker
+// lists the one friend and a pick names him as the private target. Only looking: the double hears
+// no request after the sign-in but the clock's.
+TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "chat-window.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"chat-world", folder.File("chat-world.png")},
+                                                         {"chat-friends", folder.File("chat-friends.png")},
+                                                         {"chat-picked", folder.File("chat-picked.png")},
+                                                         {"chat-closed", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -1,6 +1,7 @@
 #include "Game/UI/Main/UIEnterClick.tav.h"
 
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/BattleMode/TeamPvpRooms.h"
 #include "Game/UI/Main/UIEnterButton.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
@@ -23,6 +24,11 @@ void UIEnterClick::OnButton()
     if (feature == Feature::TEAM)
     {
         UIQuickEnter::EnterTeam();
+        return;
+    }
+    if (feature == Feature::CHAT)
+    {
+        teampvp::OpenChatScreen();
         return;
     }
     Ref<UIEnterButton> buttons = target;
