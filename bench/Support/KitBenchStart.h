@@ -6,6 +6,7 @@
 // tools/ContentWriter/Shaders), its material, an atlas of square sprites and a dynamic font over
 // Liberation Sans.
 
+#include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
@@ -25,6 +26,8 @@
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
@@ -37,6 +40,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/RegisterTextTypes.h"
+#include "Runtime/UICanvas/CanvasRenderer.h"
 #include "Runtime/UICanvas/UIModule.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/FrameScriptsStart.h"
@@ -215,4 +219,19 @@ inline ovrinengine::TextGenerationSettings KitBenchTextSettings(tavrec::vm::Ref<
     settings.generationExtents = extents;
     settings.pivot = ovrinengine::Vector2{0.5f, 0.5f};
     return settings;
+}
+
+// A canvas element of a canvas-path peer: a rect transform and a renderer under parent, or under
+// the canvas root when parent is null.
+inline tavrec::vm::Ref<ovrinengine::CanvasRenderer> CanvasElement(GameObject* canvasRoot, const char* name,
+                                                                tavrec::vm::Ref<ovrinengine::Transform> parent = nullptr)
+{
+    GameObject* element = CreateGameObjectWithComponentList(name, 0, 0, "RectTransform", "CanvasRenderer", nullptr);
+    element->Activate();
+    tavrec::vm::Ref<ovrinengine::CanvasRenderer> renderer = ovrinengine::ComponentAs<ovrinengine::CanvasRenderer>(
+        ToManagedObject(ObjectToScriptingWrapper(element->QueryComponent<CanvasRenderer>())));
+    if (parent.Get() == nullptr)
+        parent = ovrinengine::ComponentAs<ovrinengine::Transform>(ToManagedObject(ObjectToScriptingWrapper(canvasRoot->QueryComponent<Transform>())));
+    renderer->get_transform()->SetParent(parent, false);
+    return renderer;
 }

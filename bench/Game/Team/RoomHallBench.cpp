@@ -154,14 +154,7 @@ struct HallScene
     // A canvas element under parent (the canvas when null): a rect transform and a renderer.
     Ref<engine::CanvasRenderer> Element(const char* name, Ref<engine::Transform> parent = nullptr)
     {
-        GameObject* element = CreateGameObjectWithComponentList(name, 0, 0, "RectTransform", "CanvasRenderer", nullptr);
-        element->Activate();
-        Ref<engine::CanvasRenderer> renderer = engine::ComponentAs<engine::CanvasRenderer>(
-            ToManagedObject(ObjectToScriptingWrapper(element->QueryComponent<CanvasRenderer>())));
-        if (parent.Get() == nullptr)
-            parent = engine::ComponentAs<engine::Transform>(ToManagedObject(ObjectToScriptingWrapper(canvasRoot->QueryComponent<Transform>())));
-        renderer->get_transform()->SetParent(parent, false);
-        return renderer;
+        return CanvasElement(canvasRoot, name, parent);
     }
     Canvas& canvas() { return *canvasRoot->QueryComponent<Canvas>(); }
 };
