@@ -83,7 +83,7 @@ struct CharacterBitmap
     uint32_t width = 0;
     uint32_t rows = 0;
     uint32_t pitch = 0;
-    Rectf quad;
+    Rectf quad{0.0f, 0.0f, 0.0f, 0.0f};  // stays empty for a character no face has
     float advance = 0.0f;
 };
 

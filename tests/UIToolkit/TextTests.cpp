@@ -436,6 +436,7 @@ TEST_F(TextTest, AnyStringDrawsWithFiniteVertices)
     for (const std::u16string& value : cases)
         for (bool bestFit : {false, true})
         {
+            SCOPED_TRACE(testing::Message() << "case of " << value.size() << " units, best fit " << bestFit);
             Ref<TextProbe> text = MakeGraphicOf<TextProbe>("text", canvas->get_gameObject().Get(), 300, 200);
             text->set_font(MakeDynamicFont());
             text->set_resizeTextForBestFit(bestFit);
