@@ -73,6 +73,7 @@ protected:
         UIGlobal::privateData = empty();
         UIGlobal::systemData = empty();
         UIGlobal::roomData = empty();
+        gameui::UIState::chat_hasPM = false; // set by any suite whose private line arrived with the window closed
 
         m_Manager = Add<gameui::UIManager>(MakeObject("UIManager")).Get();
         gameui::UIBoxManager::instance = Add<gameui::UIBoxManager>(MakeObject("Boxes")).Get();

@@ -75,6 +75,7 @@ protected:
         gameui::UIPopupManager::confirms->Clear();
         m_Log.emplace();
         gamenet::NetworkMgr::sock = tavrec::vm::New<pelloran::wexa::WexaSocket>().Get();
+        gamenet::NetworkMgr::recMsgId = 0; // an earlier suite's last request is not this screen's
         m_QuizWas = ConfigsData::cfg_dailyQuiz.Get();
         m_RewardsWas = ConfigsData::cfg_dailyQuizRewards.Get();
         StoreQuestions(0, 5);
