@@ -64,7 +64,8 @@ function(gtest_discover_tests_impl)
     foreach(suite IN LISTS suites)
         string(MAKE_C_IDENTIFIER "${suite}" key)
         set(tests ${tests_${key}})
-        if(suite MATCHES "/|Concurrency")
+        # A milestone runs the whole player: one a process lets two cores share the suite.
+        if(suite MATCHES "/|Concurrency|^GameMilestone$")
             set(entries ${tests})
         else()
             # Disabled tests stay out of a suite's run, as GoogleTest leaves them out by default.
@@ -90,7 +91,7 @@ function(gtest_discover_tests_impl)
                 set(selection "${entry}")
                 # A shard of a sweep is among the longest tests: started first, it ends no run alone.
                 set(extra "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
-                if(entry MATCHES "Sweep")
+                if(entry MATCHES "Sweep|^GameMilestone\\.")
                     string(APPEND extra " COST 50")
                 endif()
                 if(entry MATCHES "(^|\\.|/)DISABLED_")

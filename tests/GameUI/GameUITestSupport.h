@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "libtavrec/vm/InternalCalls.h"
+#include "tests/Support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -60,19 +61,9 @@ private:
     bool m_Was;
 };
 
-// Runs the checks in a fresh process (the test runs again there, alone), for what a process does
-// once, such as a log line kept to its first time or the state before any suite changed it; a
-// failed check there fails the test.
-inline void ExpectInAFreshProcess(const std::function<void()>& checks)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            checks();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+// Checks of what a process does once (a log line kept to its first time, the screens' state before
+// any suite changed it) run in a fresh process alone.
+using ovrintest::ExpectInAFreshProcess;
 
 // Tags the object with the tag of the name, which the first suite that needs it registers (under
 // `unused` here; another suite may have given it a number of its own).

@@ -85,9 +85,8 @@ template <class Frames>
         std::fprintf(stderr, "%sthe sample data folder was not written\n", kChildLogPrefix);
     for (const CapturedLogEntry& entry : entries)
         std::fprintf(stderr, "%s%s\n", kChildLogPrefix, entry.message.c_str());
-    std::fflush(stderr);
     // Nothing of the engine is torn down: the process ends here.
-    std::_Exit(0);
+    ovrintest::EndChildProcess(0);
 }
 
 [[noreturn]] void RunSampleLevelAsThePlayer()

@@ -2,6 +2,8 @@
 // Checks of what start-up leaves, which earlier tests of the same program may have changed (handle
 // tables, heap size): they run in a fresh run of this program that runs the current test alone.
 
+#include "tests/Support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,7 +17,7 @@ void ExpectInAFreshProcess(Check check)
     EXPECT_EXIT(
         {
             check();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            EndChildProcess(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <fstream>
 #include <stdexcept>
 #include <fcntl.h>
@@ -18,18 +20,52 @@
 
 namespace ovrintest
 {
+namespace
+{
+// The folders live now, each with the process that made it: a forked child holds its parent's
+// too, which are not its own to remove.
+std::mutex s_LiveFoldersLock;
+std::map<std::string, pid_t>& LiveFolders()
+{
+    static std::map<std::string, pid_t> folders;
+    return folders;
+}
+}
+
 TemporaryFolder::TemporaryFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "ovrin-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed for " + pattern);
     m_Path = pattern;
+    std::lock_guard<std::mutex> lock(s_LiveFoldersLock);
+    LiveFolders().emplace(m_Path, getpid());
 }
 
 TemporaryFolder::~TemporaryFolder()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_LiveFoldersLock);
+        LiveFolders().erase(m_Path);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_Path, ignored);
+}
+
+void EndChildProcess(int exitCode)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    {
+        std::lock_guard<std::mutex> lock(s_LiveFoldersLock);
+        for (const auto& [path, maker] : LiveFolders())
+            if (maker == getpid())
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+            }
+    }
+    std::_Exit(exitCode);
 }
 
 FileSizeLimit::FileSizeLimit(uint64_t bytes)

@@ -24,6 +24,10 @@ private:
     std::string m_Path;
 };
 
+// Ends a child process at once, nothing torn down, after removing the temporary folders still
+// live in it (their destructors never run there). Its output is flushed first.
+[[noreturn]] void EndChildProcess(int exitCode);
+
 // While it lives, no file of this process can grow past the given size: a write beyond it fails
 // (EFBIG) as on a full disk, at exactly that byte. Files written earlier keep their size.
 class FileSizeLimit

@@ -232,9 +232,8 @@ bool StepUntilLevel(const std::string& name)
                                                                         "it has not been added to the build settings.")));
     for (const CapturedLogEntry& entry : log.Entries())
         std::fprintf(stderr, "log: %s\n", entry.message.c_str());
-    std::fflush(stderr);
     // Nothing of the engine is torn down: the process ends here.
-    std::_Exit(0);
+    ovrintest::EndChildProcess(0);
 }
 }
 

@@ -2,6 +2,8 @@
 // A player run in a child process (a process starts the player once): the child says what it sees
 // in lines of its own prefix on its error output, and the parent reads them back in order.
 
+#include "tests/Support/TestSupport.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -34,8 +36,7 @@ inline bool IsMissingLine(const std::string& message)
 // Nothing of the engine is torn down: the child's process ends here, its output flushed.
 [[noreturn]] inline void EndChild()
 {
-    std::fflush(stderr);
-    std::_Exit(0);
+    ovrintest::EndChildProcess(0);
 }
 
 // The lines the child said, without their prefix.

@@ -8,6 +8,7 @@
 #include "libtavrec/vm/String.h"
 
 #include "tests/Game/Data/TableTestSupport.h"
+#include "tests/Support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -424,16 +425,12 @@ TEST(ConfigsDataTables, ReadTheirEdgeCases)
 // the test runs again alone in a fresh process and checks them there.
 TEST(ConfigsDataTables, StartEmptyWhereNoTableFillsThem)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ConfigsData::StaticFields* t = ConfigsData::Statics();
-            const bool empty = t->cfg_Data->Count() == 0 && t->cfg_stype->Count() == 0 &&
-                               t->cfg_MonsterPower->Count() == 0 && !t->init_ok && t->warDatalianmeng == nullptr;
-            std::fputs(empty ? "" : "a table's field is filled at start", stderr);
-            std::_Exit(empty ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ovrintest::ExpectInAFreshProcess([] {
+        ConfigsData::StaticFields* t = ConfigsData::Statics();
+        EXPECT_TRUE(t->cfg_Data->Count() == 0 && t->cfg_stype->Count() == 0 && t->cfg_MonsterPower->Count() == 0 &&
+                    !t->init_ok && t->warDatalianmeng == nullptr)
+            << "a table's field is filled at start";
+    });
 }
 
 // The file name comes with the content: one that would leave the folder, or hold a control
