@@ -449,6 +449,59 @@ void ExpectRefusals(const ovrintest::TemporaryFolder& log, std::initializer_list
 }
 }
 
+// A new day ("day") moves the clock a day on and clears both sign-ins' signed-today bits, and the
+// signed-in client is told the time and its bits: each sign-in is made again the next day, the
+// days signed before kept, and again refused the same day.
+TEST_F(GameServerWorld, TheNextDayLetsEachSignInBeMadeAgain)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    ASSERT_EQ(game.Answer().first, 2);
+    EXPECT_EQ(server.Command(R"({"cmd": "clock", "fixed": 1700000000})"), R"({"ok": true, "now": 1700000000})");
+    const struct
+    {
+        int id;
+        const char* requestClass; // null: an empty request
+        int answerId;             // 0: no answer
+        const char* answerClass;
+        const char* answer;
+    } signIns[] = {
+        {208, nullptr, 33, "PlayerChange", "MonSign: 2147483649"},
+        {77, "SignPrize", 33, "PlayerChange", "Sign: 129"},
+        {208, nullptr, 0, nullptr, nullptr},
+        {77, "SignPrize", 77, "SignPrize", "Result: 2"},
+    };
+    auto signIn = [&](const auto& row, const std::string& answer) {
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, "Result: 1") : "");
+        if (row.answerId == 0)
+            return;
+        auto [id, body] = game.Answer();
+        EXPECT_EQ(id, row.answerId) << row.id;
+        if (id == row.answerId)
+            EXPECT_EQ(PeerText(row.answerClass, body), answer) << row.id;
+    };
+    for (const auto& row : signIns)
+        signIn(row, row.answer != nullptr ? row.answer : "");
+    for (int day = 1; day <= 2; ++day)
+    {
+        SCOPED_TRACE("day " + std::to_string(day + 1));
+        const std::string now = std::to_string(1700000000 + 86400 * day);
+        EXPECT_EQ(server.Command(R"({"cmd": "day"})"), R"({"ok": true, "now": )" + now + "}");
+        auto [timeId, time] = game.Answer();
+        ASSERT_EQ(timeId, 6);
+        EXPECT_EQ(std::to_string(msg::MsgServerTime::Deserialize(Stream(time))->get_Servertime()), now);
+        const uint32_t signed_ = (1u << (day + 1)) - 1;
+        auto [changeId, change] = game.Answer();
+        ASSERT_EQ(changeId, 33);
+        EXPECT_EQ(PeerText("PlayerChange", change),
+                  "Sign: " + std::to_string(signed_ >> 1) + " MonSign: " + std::to_string(signed_ >> 1));
+        signIn(signIns[0], "MonSign: " + std::to_string(2147483648u | signed_));
+        signIn(signIns[1], "Sign: " + std::to_string(128u | signed_));
+        signIn(signIns[2], "");
+        signIn(signIns[3], signIns[3].answer);
+    }
+}
+
 // Each request of the message tables against the sample world, in order (each row sees the world
 // the rows before it left): the answers' ids and bodies, none for a refusal the client reads no
 // answer to.

@@ -6,6 +6,7 @@
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "Managed/UIKit/UIToggledObjects.tav.h"
 #include "Managed/UIKit/UIToggledOffset.tav.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/UIEventFixture.h"
@@ -180,6 +181,40 @@ TEST_F(ControlTest, AToggledOffsetPutsItsObjectAtTheOffsetOfItsToggleState)
     toggle->set_value(false);
     EXPECT_EQ(tab->get_transform()->get_localPosition().x, 0.0f);
     EXPECT_EQ(tab->get_transform()->get_localPosition().y, -65.0f);
+}
+
+// Tabs of one group, each showing its page: the start state shows the page of the tab that starts
+// on, and turning another on shows its page alone; a deactivate list goes the other way.
+TEST_F(ControlTest, ToggledObjectsShowTheSelectedTabsPageAlone)
+{
+    Ref<engine::GameObject> tabs[2], pages[2];
+    Ref<uikit::UIToggle> toggles[2];
+    Ref<engine::GameObject> hint = MakeObject("hint", nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        tabs[i] = MakeTarget(i == 0 ? "tg_a" : "tg_b", 0, -65.0f * float(i), 100, 60, 1);
+        pages[i] = MakeObject(i == 0 ? "page_a" : "page_b", nullptr);
+        toggles[i] = Add<uikit::UIToggle>(tabs[i]);
+        toggles[i]->group = 7;
+        toggles[i]->startsActive = i == 0;
+        Ref<uikit::UIToggledObjects> shows = Add<uikit::UIToggledObjects>(tabs[i]);
+        shows->activate->Add(pages[i]);
+        if (i == 1)
+            shows->deactivate->Add(hint);
+        // Enabled again once its lists are filled, as a prefab's fields are before it wakes.
+        shows->set_enabled(false);
+        shows->set_enabled(true);
+    }
+    for (auto toggle : toggles)
+        toggle->Start();
+    auto shown = [&] {
+        return std::vector<bool>{pages[0]->get_activeSelf(), pages[1]->get_activeSelf(), hint->get_activeSelf()};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, true}));
+    toggles[1]->set_value(true);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
+    toggles[0]->set_value(true);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(ControlTest, ASliderClampsItsValueAndFollowsTheFinger)

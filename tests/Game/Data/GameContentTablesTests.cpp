@@ -377,3 +377,32 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
         need(where + " prize", item, t->cfg_ItemData, false);
     EXPECT_EQ(missing, std::vector<std::string>{});
 }
+
+// The opening activities' windows are server seconds, as the time test reads them (a day number
+// would close every window): each activity the hub and the main city ask for has a row, none is
+// open at any fixed clock of the test worlds (the opening world's latest the greatest), and a day
+// on from the opening world's all but the level race (from the next day) and the past checkerboard
+// week are.
+TEST(GameContentTables, OpeningActivityWindowsAreServerSecondsAroundTheOpeningWorld)
+{
+    ReadAllContentTables();
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenActivities>>> rows = ConfigsData::cfg_OpenActivities;
+    constexpr uint32_t kWorldsLatest = 1798963900, kADayOn = 1798963200 + 86400, kFirstServerSecond = 1700000000;
+    std::set<uint32_t> openInWorlds, openADayOn;
+    for (uint32_t key = 1; key <= 10; ++key)
+    {
+        SCOPED_TRACE("activity " + std::to_string(key));
+        Ref<ConfigsData::TxtOpenActivities> row;
+        ASSERT_TRUE(rows->TryGetValue(key, &row) && row.Get() != nullptr);
+        if (row->startTime == 0)
+            continue;
+        EXPECT_GE(row->startTime, kFirstServerSecond);
+        EXPECT_LE(row->startTime, row->endTime);
+        if (row->startTime <= kWorldsLatest && kWorldsLatest <= row->endTime)
+            openInWorlds.insert(key);
+        if (row->startTime <= kADayOn && kADayOn <= row->endTime)
+            openADayOn.insert(key);
+    }
+    EXPECT_EQ(openInWorlds, std::set<uint32_t>{});
+    EXPECT_EQ(openADayOn, (std::set<uint32_t>{1, 2, 3, 4, 5, 7, 8, 10}));
+}

@@ -61,6 +61,9 @@ A world's "pushes" list (GameWorld.after_login) is sent unasked right after each
                                                              player's by default
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
+  {"cmd": "day"}                                             the next day: the clock a day on, the sign-ins'
+                                                             signed-today bits cleared, each signed-in
+                                                             client told the time and its sign-in bits
 A world's "clock": {"fixed": t, "at": [{"request": "ID_CmdEmail", "count": 2, "fixed": t2}]} starts at t
 and jumps to t2 once the second ID_CmdEmail is answered (refusals do not count), sending the new
 server time unasked after that answer. A world's "silent": {"request": "ID_CmdEmail", "count": 3}
@@ -464,7 +467,7 @@ def handle(servers, command):
         else:
             server.reading.clear()
         return {"ok": True}
-    if cmd in ("world", "push", "log", "clock", "fault", "guide"):
+    if cmd in ("world", "push", "log", "clock", "day", "fault", "guide"):
         return handle_world_command(servers, server, command)
     return {"ok": False, "error": "unknown command"}
 
@@ -640,13 +643,13 @@ class GameWorld:
         frames = handler(self, server, request) if handler is not None else []
         with server.accepted:
             refused = bool(server.connection.request.get("refused"))
-        return frames + self.clock_turns(msg_id) if frames and not refused else frames
+        return frames + self.clock_turns(server, msg_id) if frames and not refused else frames
 
-    def clock_turns(self, msg_id):
+    def clock_turns(self, server, msg_id):
         """A world's clock "at" rules: {"request": "ID_CmdEmail", "count": n, "fixed": t} sets the
         clock to t once the n-th answered request of that name (the first by default) is answered,
         and tells the client the new time unasked after that answer, so a script reaches a set time
-        with no waiting."""
+        with no waiting; {"request": ..., "day": true} moves to the next day instead (next_day)."""
         name = NAMES.get(msg_id, "")
         with self.lock:
             turns = self.world.get("clock", {}).get("at", [])
@@ -654,8 +657,34 @@ class GameWorld:
             due = [turn for turn in turns if turn.get("request") == name and int(turn.get("count", 1)) == seen]
         if not due:
             return []
+        if due[-1].get("day"):
+            self.next_day()
+            return self.new_day_frames(server.session["accid"])
         self.clock.fixed = due[-1]["fixed"]
         return answer_server_time(self, None, None)
+
+    def next_day(self):
+        """Midnight on the double: the clock a day on (a fixed one by a day, a running one by its
+        offset) and every player's signed-today bits cleared (MonSign's 31, Sign's 7), so each
+        sign-in may be made again."""
+        with self.lock:
+            if self.clock.fixed is not None:
+                self.clock.fixed += SECONDS_A_DAY
+            else:
+                self.clock.offset += SECONDS_A_DAY
+            for player in self.world["players"].values():
+                for field, today in (("MonSign", MON_SIGNED_TODAY), ("Sign", SIGNED_TODAY)):
+                    if field in player:
+                        player[field] &= ~today
+
+    def new_day_frames(self, accid):
+        """What a client signed in to accid is told of a new day: the server time and its player's
+        sign-in bits."""
+        with self.lock:
+            player = self.world["players"].get(str(accid)) or {}
+            change = {field: player[field] for field in ("MonSign", "Sign") if field in player}
+        frames = answer_server_time(self, None, None)
+        return frames + [(33, self.message("PlayerChange", change))] if change else frames
 
     def falls_silent(self, msg_id):
         """A world's "silent": {"request": "ID_CmdEmail", "count": n} rule: from the n-th request of
@@ -3454,6 +3483,15 @@ def handle_world_command(servers, server, command):
             if "rate" in command:
                 clock.fixed, clock.rate = None, float(command["rate"])
             return {"ok": True, "now": clock.now()}
+        if cmd == "day":
+            game = servers["GAME"]
+            world.next_day()
+            with game.accepted:
+                signed_in = [(client, session["accid"]) for client, (session, _) in game.connections.items() if "accid" in session]
+            for client, accid in signed_in:
+                for answer_id, body in world.new_day_frames(accid):
+                    game.send_answer(client, answer_id, body)
+            return {"ok": True, "now": world.clock.now()}
         if cmd == "push":
             client = server.wait_client()
             name = NAMES.get(command["id"], "")
