@@ -14,6 +14,10 @@
 # ./build.sh physics [player options] the physics milestone: the headless player on the sample level
 #                  where ten boxes fall onto the floor's mesh collider and a character controller
 #                  walks over a step and along a wall, printing the scripts' lines (90 frames)
+# ./build.sh navigation [player options] the carving milestone: the headless player on the sample
+#                  level where one agent walks round a carving box that then moves off its lane and
+#                  walks back straight, and another crosses an off-mesh link over a trench, printing
+#                  where each is every ten frames (210 frames)
 # ./build.sh joints [player options] the joints and wheels milestone: the headless player on the
 #                  sample level where a constant force pushes a hinged door until its joint breaks
 #                  (the script logs OnJointBreak with the force) and a car on four wheel colliders
@@ -387,6 +391,13 @@ physics)
     OVRIN_BUNDLE_PATH="$root/build/release/PhysicsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 90 "$@" |
         grep --line-buffered -E '^(CollisionLog|ControllerHitLog|WalkerDriver): '
     ;;
+navigation)
+    shift
+    sample_bundle NavigationSampleBundle --nav-carving
+    # Where the walkers and the carving box are every ten frames, and when a walker takes the link.
+    OVRIN_BUNDLE_PATH="$root/build/release/NavigationSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 210 "$@" |
+        grep --line-buffered -E '^(NavWalker|CarveBoxMover): '
+    ;;
 joints)
     shift
     sample_bundle JointsSampleBundle --joints
@@ -529,7 +540,7 @@ bench)
     python3 bench/print_ratios.py "${check[@]}" "${reports[@]}"
     ;;
 *)
-    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|physics-2d [player options]|trees [player options]|multiplayer|goldens|test|fuzz|bench [--check]" >&2
+    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|navigation [player options]|physics-2d [player options]|trees [player options]|multiplayer|goldens|test|fuzz|bench [--check]" >&2
     exit 2
     ;;
 esac

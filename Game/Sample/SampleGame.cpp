@@ -17,11 +17,13 @@
 #include "Managed/Engine/Terrain/Terrain.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
 #include "Game/Sample/SamplePhysics2D.h"
+#include "Game/Sample/SampleNavCarving.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
@@ -569,6 +571,74 @@ void CarLog::Update()
     std::snprintf(text, sizeof(text), "CarLog: frame %d at (%.3f, %.3f, %.3f), %d wheels grounded", frames,
                   static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z), grounded);
     Say(text);
+}
+
+namespace
+{
+std::string NavPointText(const Vector3f& at)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", static_cast<double>(at.x), static_cast<double>(at.y),
+                  static_cast<double>(at.z));
+    return text;
+}
+
+Vector3f NavPoint(const float (&at)[3])
+{
+    return Vector3f(at[0], at[1], at[2]);
+}
+} // namespace
+
+void NavWalker::Update()
+{
+    // The agent is the engine's own: found through this behaviour's game object.
+    auto* self = ObjectCast<::Component>(::Object::FindByInstanceIDUnlocked(GetInstanceID()));
+    ::NavMeshAgent* agent = self != nullptr ? self->QueryComponent<::NavMeshAgent>() : nullptr;
+    if (agent == nullptr)
+        return;
+    const std::string name = self->GetGameObject().GetName();
+    const bool walkerA = name == kSampleWalkerAName;
+    ++frames;
+    const std::string head = "NavWalker: frame " + std::to_string(frames) + " " + name;
+    // The first leg on the first frame; walker A's way back once the box has left its lane.
+    const float(*target)[3] = nullptr;
+    if (frames == 1)
+        target = walkerA ? &kSampleWalkerALane[1] : &kSampleWalkerBRoute[1];
+    else if (walkerA && frames == kSampleWalkerAReturnFrame)
+        target = &kSampleWalkerALane[0];
+    if (target != nullptr)
+    {
+        ++leg;
+        const bool sent = agent->SetDestination(NavPoint(*target));
+        Say(head + (sent ? " heads for " : " cannot head for ") + NavPointText(NavPoint(*target)));
+    }
+    const Vector3f at = self->QueryComponent<::Transform>()->GetPosition();
+    const bool nowOnLink = agent->GetOffMeshConnectionRef() != 0;
+    if (nowOnLink && !onLink)
+        Say(head + " steps onto the link at " + NavPointText(at));
+    onLink = nowOnLink;
+    if (frames % kSampleNavLogFrames == 0)
+        Say(head + " at " + NavPointText(at));
+}
+
+void CarveBoxMover::Update()
+{
+    auto* self = ObjectCast<::Component>(::Object::FindByInstanceIDUnlocked(GetInstanceID()));
+    if (self == nullptr)
+        return;
+    ++frames;
+    if (frames > kSampleCarveBoxMoveFrame && frames <= kSampleCarveBoxMoveFrame + kSampleCarveBoxMoveFrames)
+    {
+        ::Transform& transform = *self->QueryComponent<::Transform>();
+        transform.SetPosition(transform.GetPosition() + Vector3f(0, 0, kSampleCarveBoxStep));
+        // The move's handlers may have destroyed the box.
+        self = ObjectCast<::Component>(::Object::FindByInstanceIDUnlocked(GetInstanceID()));
+        if (self == nullptr)
+            return;
+    }
+    if (frames % kSampleNavLogFrames == 0)
+        Say("CarveBoxMover: frame " + std::to_string(frames) + " at " +
+            NavPointText(self->QueryComponent<::Transform>()->GetPosition()));
 }
 
 void TerrainRestLog::Update()

@@ -438,13 +438,30 @@ void Renderer::UpdateSortingKey()
     m_SortingKey = int32_t(uint32_t(uint16_t(m_SortingLayer)) | uint32_t(uint16_t(m_SortingOrder)) << 16);
 }
 
+// The first renderer of the game object that draws: a disabled or hidden one before it (a switched-off
+// level of detail, an outline) must not hide the one that does.
+static Renderer* FindDrawingRenderer(const GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component == nullptr || !IsDerivedFromClassID(component->GetClassID(), Renderer::kClassID))
+            continue;
+        auto* renderer = static_cast<Renderer*>(component);
+        if (renderer->GetEnabled() && renderer->GetSceneVisibleFlag())
+            return renderer;
+    }
+    return nullptr;
+}
+
 bool GetGameObjectRendererBounds(GameObject& gameObject, AABB& bounds)
 {
     bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
-    auto* renderer = static_cast<Renderer*>(gameObject.FindComponentDerivedFrom(Renderer::kClassID));
     Transform* transform = gameObject.FindTransform();
-    if (renderer == nullptr || transform == nullptr || !gameObject.IsActiveInHierarchy() ||
-        !renderer->GetEnabled() || !renderer->GetSceneVisibleFlag())
+    if (transform == nullptr || !gameObject.IsActiveInHierarchy())
+        return false;
+    Renderer* renderer = FindDrawingRenderer(gameObject);
+    if (renderer == nullptr)
         return false;
     const TransformInfo& info = renderer->GetUpdatedTransformInfo();
     Matrix4x4f worldToLocal;

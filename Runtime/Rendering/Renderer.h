@@ -153,8 +153,8 @@ public:
 };
 
 
-// The bounds of what a game object draws, in its local space: the enabled, visible renderer's, else
-// found is false and the bounds are zero.
+// The bounds of what a game object draws, in its local space: its first enabled, visible renderer's,
+// else found is false and the bounds are zero.
 bool GetGameObjectRendererBounds(GameObject& gameObject, AABB& bounds);
 
 void RegisterClassCallbacks_Renderer();

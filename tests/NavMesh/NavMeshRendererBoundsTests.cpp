@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/MeshRenderers/LineRenderer.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
@@ -142,5 +143,20 @@ TEST_F(NavRendererBoundsTest, AnObstacleTakesItsRendererBoundsAndCarvesTheRender
     GameObject& hidden = Drawn("hidden", Vector3f(12, 0, 12), kLow, kHigh);
     static_cast<Renderer*>(hidden.FindComponentDerivedFrom(Renderer::kClassID))->SetEnabled(false);
     EXPECT_FLOAT_EQ(Add<NavMeshAgent>(hidden).m_Radius, 0.5f);
+
+    // A switched-off renderer ahead of the one that draws does not hide it.
+    GameObject& layered = Plain("layered", Vector3f(14, 0, 14));
+    Add<LineRenderer>(layered).SetEnabled(false);
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    m_Meshes.push_back(mesh);
+    const Vector3f corners[2] = {kLow, kHigh};
+    mesh->SetVertices(corners, 2);
+    Add<MeshFilter>(layered).SetSharedMesh(PPtr<Mesh>(mesh));
+    Add<MeshRenderer>(layered);
+    NavMeshObstacle& behind = Add<NavMeshObstacle>(layered);
+    EXPECT_FLOAT_EQ(behind.m_Radius, 1.0f);
+    EXPECT_FLOAT_EQ(behind.m_Height, 6.0f);
+    ASSERT_TRUE(behind.GetCarveData(shape));
+    EXPECT_EQ(shape.extents, Vector3f(1, 1.5f, 0.5f));
 }
 } // namespace

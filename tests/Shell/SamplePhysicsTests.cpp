@@ -1,10 +1,12 @@
-// The sample's physics levels played headless. The 3D check (WriteSampleDataFolder --physics): each of the
-// ten boxes logs its landing on the floor's mesh collider with the first contact point, and the
-// walker, moved by the sample's native driver, logs each collider it touches once, stands on the
-// step on its way and ends beside the wall, slid along it.
+// The sample's physics levels, and its carving level at the end, played headless. The 3D check
+// (WriteSampleDataFolder --physics): each of the ten boxes logs its landing on the floor's mesh
+// collider with the first contact point, and the walker, moved by the sample's native driver, logs
+// each collider it touches once, stands on the step on its way and ends beside the wall, slid along
+// it.
 #include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
 #include "Game/Sample/SampleJoints.h"
+#include "Game/Sample/SampleNavCarving.h"
 #include "tests/Shell/GameScriptRun.h"
 #include "tests/Support/TestSupport.h"
 
@@ -238,5 +240,70 @@ TEST(SampleJoints, TheDoorBreaksOffItsHingeAndTheCarRollsDownTheRamp)
     const std::string mismatch =
         MatchOrWriteGolden(folder.File("joints.png"), SourceDir() + "/tests/Shell/golden/joints.png", folder);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+} // namespace ovrintest
+
+namespace ovrintest
+{
+// The carving level (WriteSampleDataFolder --nav-carving, SampleNavCarving.h): walker A's first leg
+// leaves its lane to pass the carving box (a crowd that ignored the hole would walk straight through
+// it); once the box has moved off the lane the tile is whole again and the way back is straight.
+// Walker B takes the off-mesh link over the trench, the only way to its goal.
+TEST(SampleNavigation, AWalkerGoesRoundTheCarvingBoxThenStraightBackAndAnotherCrossesTheLink)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run =
+        RunSampleLevel(folder, "--nav-carving", "-frames " + std::to_string(kSampleNavCarvingFrames));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Where the log (its driver's name) puts who (a walker's name, none for the box) every ten frames.
+    const auto placesOf = [&](const std::string& log, const std::string& who) {
+        std::vector<Point> places;
+        for (int frame = kSampleNavLogFrames; frame <= kSampleNavCarvingFrames; frame += kSampleNavLogFrames)
+        {
+            const std::string prefix = log + ": frame " + std::to_string(frame) + who + " at ";
+            const std::vector<std::string> lines = LinesStarting(run.output, prefix);
+            Point at{};
+            EXPECT_TRUE(lines.size() == 1 && PointAfter(lines[0], " at ", at)) << prefix;
+            places.push_back(at);
+        }
+        return places;
+    };
+    const std::vector<Point> walkerA = placesOf("NavWalker", std::string(" ") + kSampleWalkerAName);
+    const std::vector<Point> walkerB = placesOf("NavWalker", std::string(" ") + kSampleWalkerBName);
+    const std::vector<Point> box = placesOf("CarveBoxMover", "");
+    ASSERT_FALSE(HasFailure()) << run.output;
+
+    const size_t returnAt = kSampleWalkerAReturnFrame / kSampleNavLogFrames - 1;
+    const float lane = kSampleWalkerALane[0][2];
+    // The box's hole reaches its half size and the agent's radius from the lane.
+    const float blocked = kSampleCarveBoxHalfSize + kSampleNavWalkerRadius;
+    float widest = 0.0f;
+    for (size_t i = 0; i < returnAt; ++i)
+    {
+        if (int(i + 1) * kSampleNavLogFrames <= kSampleCarveBoxMoveFrame)
+            EXPECT_NEAR(box[i].z, kSampleCarveBoxStart[2], 1e-4f) << "the box blocks the lane on the way out";
+        if (std::fabs(walkerA[i].x - kSampleCarveBoxStart[0]) < blocked)
+            widest = std::fmax(widest, std::fabs(walkerA[i].z - lane));
+    }
+    EXPECT_GT(widest, blocked) << run.output;
+    EXPECT_NEAR(walkerA[returnAt].x, kSampleWalkerALane[1][0], 0.05f);
+    EXPECT_NEAR(walkerA[returnAt].z, kSampleWalkerALane[1][2], 0.05f);
+    EXPECT_NEAR(box[returnAt].z, kSampleCarveBoxStart[2] + kSampleCarveBoxStep * kSampleCarveBoxMoveFrames, 1e-3f);
+    bool passedTheBox = false;
+    for (size_t i = returnAt + 1; i < walkerA.size(); ++i)
+    {
+        EXPECT_NEAR(walkerA[i].z, lane, 0.05f) << "straight back, frame " << (i + 1) * kSampleNavLogFrames;
+        passedTheBox |= std::fabs(walkerA[i].x - kSampleCarveBoxStart[0]) < blocked;
+    }
+    EXPECT_TRUE(passedTheBox) << run.output;
+    EXPECT_NEAR(walkerA.back().x, kSampleWalkerALane[0][0], 0.05f);
+
+    const std::string onLink = std::string(" ") + kSampleWalkerBName + " steps onto the link at ";
+    size_t crossings = 0;
+    for (const std::string& line : LinesStarting(run.output, "NavWalker: frame "))
+        crossings += line.find(onLink) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(crossings, 1u) << run.output;
+    EXPECT_NEAR(walkerB.back().x, kSampleWalkerBRoute[1][0], 0.05f);
+    EXPECT_NEAR(walkerB.back().z, kSampleWalkerBRoute[1][2], 0.05f);
 }
 } // namespace ovrintest

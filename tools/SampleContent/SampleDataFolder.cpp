@@ -36,6 +36,8 @@
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -63,6 +65,7 @@
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "Runtime/Particles/Sprites/SpriteRenderer.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Light.h"
@@ -73,6 +76,7 @@
 #include "tools/ContentWriter/Kit/KitObjects.h"
 #include "tools/ContentWriter/Kit/ToneClip.h"
 #include "tools/ContentWriter/WavFileWriter.h"
+#include "Game/Sample/SampleNavCarving.h"
 #include "tools/NavMeshContent/SampleNavMesh.h"
 #include "tools/SampleContent/DataFolderParts.h"
 #include "tools/SampleContent/SampleBobClip.h"
@@ -111,6 +115,8 @@ const char* const kSampleBobberClass = "Bobber";
 const char* const kSampleCollisionLogClass = "CollisionLog";
 const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
+const char* const kSampleNavWalkerClass = "NavWalker";
+const char* const kSampleCarveBoxMoverClass = "CarveBoxMover";
 const char* const kSampleJointBreakLogClass = "JointBreakLog";
 const char* const kSampleCarLogClass = "CarLog";
 const char* const kSampleTerrainRestLogClass = "TerrainRestLog";
@@ -243,6 +249,9 @@ struct SceneAssets
     MonoScript* hitLogScript = nullptr;
     MonoScript* walkerDriverScript = nullptr;
     MeshCollider* floorCollider = nullptr;
+    // The carving check's scripts, when the level has it.
+    MonoScript* navWalkerScript = nullptr;
+    MonoScript* carveBoxMoverScript = nullptr;
     // The joints level's scripts, when the level has it.
     MonoScript* jointBreakLogScript = nullptr;
     MonoScript* carLogScript = nullptr;
@@ -418,6 +427,51 @@ int32_t PlacePhysicsCheck(ContentFileSet& files, MadeObjects& made, int32_t loca
     GameObject* body = PlaceCheckShape(files, made, localID, "Walker Body", origin, bodyScale, "New-Sphere.fbx",
                                        assets.materials[0], assets);
     body->QueryComponent<Transform>()->SetParent(walker->QueryComponent<Transform>(), kLocalPositionStays);
+    return localID;
+}
+
+// The carving check's navigation mesh: the sample level's, less the trench its link crosses.
+FloorNavMeshPlan SampleNavCarvingPlan()
+{
+    FloorNavMeshPlan plan = SampleNavMeshPlan();
+    plan.holes.push_back({kSampleNavGap[0], kSampleNavGap[1], kSampleNavGap[2], kSampleNavGap[3]});
+    return plan;
+}
+
+// The carving check of SampleNavCarving.h, after the scene: the two walkers with their agents and
+// scripts, the carving box and its script, and the link over the trench between its two ends.
+int32_t PlaceNavCarvingCheck(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets)
+{
+    struct WalkerPlace
+    {
+        const char* name;
+        const float (&start)[3];
+    };
+    for (const WalkerPlace& place : {WalkerPlace{kSampleWalkerAName, kSampleWalkerALane[0]},
+                                     WalkerPlace{kSampleWalkerBName, kSampleWalkerBRoute[0]}})
+    {
+        GameObject* walker = PlaceSceneObject(files, made, localID, place.name, place.start, "NavMeshAgent");
+        auto* agent = walker->QueryComponent<NavMeshAgent>();
+        agent->m_Radius = kSampleNavWalkerRadius;
+        files.Place(*agent, kMainData, localID++);
+        files.Place(*AddScriptBehaviour(*walker, *assets.navWalkerScript), kMainData, localID++);
+    }
+    GameObject* box = PlaceCheckShape(files, made, localID, "Carving Box", kSampleCarveBoxStart, Vector3f(1, 1, 1),
+                                      "Cube.fbx", assets.materials[0], assets);
+    if (auto* obstacle = static_cast<NavMeshObstacle*>(PlaceComponent(files, localID, *box, "NavMeshObstacle")))
+    {
+        obstacle->m_Carve = true;
+        obstacle->m_MoveThreshold = kSampleCarveBoxMoveThreshold;
+    }
+    files.Place(*AddScriptBehaviour(*box, *assets.carveBoxMoverScript), kMainData, localID++);
+    GameObject* start = PlaceSceneObject(files, made, localID, "Link Start", kSampleNavLinkStart, nullptr);
+    GameObject* end = PlaceSceneObject(files, made, localID, "Link End", kSampleNavLinkEnd, nullptr);
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    GameObject* link = PlaceSceneObject(files, made, localID, "Link", origin, "OffMeshLink");
+    auto* offMeshLink = link->QueryComponent<OffMeshLink>();
+    offMeshLink->m_Start = PPtr<Transform>(start->QueryComponent<Transform>());
+    offMeshLink->m_End = PPtr<Transform>(end->QueryComponent<Transform>());
+    files.Place(*offMeshLink, kMainData, localID++);
     return localID;
 }
 
@@ -1690,7 +1744,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         }
         if (options.navMesh)
         {
-            const std::vector<unsigned char> blob = WriteFloorNavMeshSet(SampleNavMeshPlan());
+            const std::vector<unsigned char> blob =
+                WriteFloorNavMeshSet(options.navCarving ? SampleNavCarvingPlan() : SampleNavMeshPlan());
             navMesh = made.Keep(CreateObjectFromCode<NavMesh>());
             navMesh->SetName("NavMesh");
             navMesh->SetMeshData(blob.data(), blob.size());
@@ -1783,6 +1838,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         scene.walkerDriverScript = MakeScript(made, kSampleWalkerDriverClass, kSampleScriptAssembly);
         for (MonoScript* script : {scene.collisionLogScript, scene.hitLogScript, scene.walkerDriverScript})
             listing.scripts.push_back(script);
+    }
+    if (options.navCarving && options.scene && options.sampleScript)
+    {
+        scene.navWalkerScript = MakeScript(made, kSampleNavWalkerClass, kSampleScriptAssembly);
+        scene.carveBoxMoverScript = MakeScript(made, kSampleCarveBoxMoverClass, kSampleScriptAssembly);
+        listing.scripts.push_back(scene.navWalkerScript);
+        listing.scripts.push_back(scene.carveBoxMoverScript);
     }
     if (options.joints && options.scene && options.sampleScript)
     {
@@ -1924,12 +1986,17 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             files.Place(*script, kMainData, localID++);
     if (scene.treeFlightScript != nullptr)
         files.Place(*scene.treeFlightScript, kMainData, localID++);
+    if (scene.navWalkerScript != nullptr)
+        for (MonoScript* script : {scene.navWalkerScript, scene.carveBoxMoverScript})
+            files.Place(*script, kMainData, localID++);
     if (netPlayerScript != nullptr)
         files.Place(*netPlayerScript, kMainData, localID++);
     if (options.scene)
         localID = PlaceScene(files, made, localID, scene, options.sunShadows);
     if (scene.collisionLogScript != nullptr)
         localID = PlacePhysicsCheck(files, made, localID, scene);
+    if (scene.navWalkerScript != nullptr)
+        localID = PlaceNavCarvingCheck(files, made, localID, scene);
     if (scene.jointBreakLogScript != nullptr)
     {
         files.Place(*scene.jointBreakLogScript, kMainData, localID++);

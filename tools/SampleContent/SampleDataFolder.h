@@ -46,6 +46,10 @@ struct SampleDataOptions
     // preloads) baked over the floor with the cube and the sphere as holes
     // (tools/NavMeshContent/SampleNavMesh.h), named by the level's NavMeshSettings.
     bool navMesh = false;
+    // With navMesh, the scene and the sample script, the carving check of
+    // Game/Sample/SampleNavCarving.h: the mesh also loses the trench "Link" crosses, and two agents
+    // whose "NavWalker" walks them, one round "Carving Box", whose "CarveBoxMover" then moves it away.
+    bool navCarving = false;
     // With the scene and the sample script, the sound check: "Speaker" does not play on awake but
     // runs the sample's "SoundCheck" (its fields: the tone and the second clip, "Chime"), which
     // plays the tone and the chime as a one-shot; a reverb zone ("Reverb Zone") stands at the cube.

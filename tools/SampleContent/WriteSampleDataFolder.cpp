@@ -1,5 +1,5 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
-// --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | --networking |
+// --nav-carving | --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | --networking |
 // --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
 // by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
@@ -7,7 +7,9 @@
 // behaviour stores as serialized fields; with --gate also the network client's connection manager,
 // which signs in through that gate server, with the sample's sign-in; with --ray-probe the cube's box
 // collider and the camera's ray probe; with --nav-mesh the level's NavMesh asset over the floor, named
-// by its NavMeshSettings; with --sound-check the speaker's sound check (the tone and a one-shot chime
+// by its NavMeshSettings; with --nav-carving that mesh less a trench crossed by an off-mesh link, two
+// agents walked by their scripts (one round a carving box, which its script then moves off the agent's
+// lane, and back; one over the link), logging where they are; with --sound-check the speaker's sound check (the tone and a one-shot chime
 // from its script) and a reverb zone; with --physics the physics check (ten boxes falling onto the
 // floor's mesh collider, a character controller walked over a step and along a wall, their scripts
 // logging the collisions and the controller's hits); with --joints the joints level (a door pushed
@@ -37,7 +39,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
-                         "[--ray-probe | --nav-mesh | --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | "
+                         "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | "
                          "--networking | --uikit <level>]\n");
     return 2;
 }
@@ -76,6 +78,8 @@ int main(int argc, char** argv)
             options.rayProbe = ++levels == 1;
         else if (option == "--nav-mesh")
             options.navMesh = ++levels == 1;
+        else if (option == "--nav-carving")
+            options.navMesh = options.navCarving = ++levels == 1;
         else if (option == "--sound-check")
             options.soundCheck = ++levels == 1;
         else if (option == "--physics")
