@@ -379,16 +379,17 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
 }
 
 // The opening activities' windows are server seconds, as the time test reads them (a day number
-// would close every window): each activity the hub and the main city ask for has a row, none is
-// open at any fixed clock of the test worlds (the opening world's latest the greatest), and a day
-// on from the opening world's all but the level race (from the next day) and the past checkerboard
-// week are.
-TEST(GameContentTables, OpeningActivityWindowsAreServerSecondsAroundTheOpeningWorld)
+// would close every window): each activity the hub and the main city ask for has a row; none is
+// open at the earliest fixed clock of the test worlds or later, so no run on the machine's clock
+// sees one (the checkerboard's week, which a world's clock is in, aside); within the opening week
+// all but the level race (from its second day) are.
+TEST(GameContentTables, OpeningActivityWindowsAreServerSecondsInAPastWeek)
 {
     ReadAllContentTables();
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenActivities>>> rows = ConfigsData::cfg_OpenActivities;
-    constexpr uint32_t kWorldsLatest = 1798963900, kADayOn = 1798963200 + 86400, kFirstServerSecond = 1700000000;
-    std::set<uint32_t> openInWorlds, openADayOn;
+    // 2026-12-30 08:00, 2026-12-14 12:00 (UTC).
+    constexpr uint32_t kWorldsEarliest = 1798617600, kOpeningDay = 1797249600, kFirstServerSecond = 1700000000;
+    std::set<uint32_t> openFromTheWorlds, openOnTheFirstDay;
     for (uint32_t key = 1; key <= 10; ++key)
     {
         SCOPED_TRACE("activity " + std::to_string(key));
@@ -398,11 +399,11 @@ TEST(GameContentTables, OpeningActivityWindowsAreServerSecondsAroundTheOpeningWo
             continue;
         EXPECT_GE(row->startTime, kFirstServerSecond);
         EXPECT_LE(row->startTime, row->endTime);
-        if (row->startTime <= kWorldsLatest && kWorldsLatest <= row->endTime)
-            openInWorlds.insert(key);
-        if (row->startTime <= kADayOn && kADayOn <= row->endTime)
-            openADayOn.insert(key);
+        if (row->endTime >= kWorldsEarliest)
+            openFromTheWorlds.insert(key);
+        if (row->startTime <= kOpeningDay && kOpeningDay <= row->endTime)
+            openOnTheFirstDay.insert(key);
     }
-    EXPECT_EQ(openInWorlds, std::set<uint32_t>{});
-    EXPECT_EQ(openADayOn, (std::set<uint32_t>{1, 2, 3, 4, 5, 7, 8, 10}));
+    EXPECT_EQ(openFromTheWorlds, std::set<uint32_t>{9});
+    EXPECT_EQ(openOnTheFirstDay, (std::set<uint32_t>{1, 2, 3, 4, 5, 7, 8, 10}));
 }
