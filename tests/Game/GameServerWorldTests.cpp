@@ -1086,8 +1086,8 @@ TEST_F(GameServerHeroesWorld, FragmentsAtTheSummonCountCompoundIntoTheirHero)
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
     // The login, then the world's pushes: the bag, the dungeon, the mailbox, the tasks, the heroes
-    // and the team.
-    for (int pushed : {2, 10, 44, 54, 110, 23, 38})
+    // and the team; then the player's hero road record.
+    for (int pushed : {2, 10, 44, 54, 110, 23, 38, 119})
         ASSERT_EQ(game.Answer().first, pushed);
     const struct
     {
@@ -1124,7 +1124,7 @@ TEST_F(GameServerHeroesWorld, AHeroAdvancesToTheNextActorForItsItemsAndSilver)
 {
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
-    for (int pushed : {2, 10, 44, 54, 110, 23, 38})
+    for (int pushed : {2, 10, 44, 54, 110, 23, 38, 119})
         ASSERT_EQ(game.Answer().first, pushed);
     const struct
     {
@@ -1184,7 +1184,7 @@ TEST_F(GameServerHeroesWorld, ExperienceItemsLevelAHeroUpToThePlayersLevel)
 {
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
-    for (int pushed : {2, 10, 44, 54, 110, 23, 38})
+    for (int pushed : {2, 10, 44, 54, 110, 23, 38, 119})
         ASSERT_EQ(game.Answer().first, pushed);
     const struct
     {
@@ -1235,13 +1235,15 @@ TEST_F(GameServerHeroesWorld, ExperienceItemsLevelAHeroUpToThePlayersLevel)
 // ahead that ends at its CleanTime and is claimed once with each swept floor's prizes, the reset
 // back on the next day (also for a world's record that marks it used). Refused challenges are
 // answered with Result 1, the other refusals with nothing. Every accepted step ends with the road's
-// record, as the client keeps no state of its own.
+// record, as the client keeps no state of its own; every login gets the record unasked.
 TEST_F(GameServerHeroesWorld, TheHeroRoadIsFoughtSweptClaimedAndResetOnceADay)
 {
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
     for (int pushed : {2, 10, 44, 54, 110, 23, 38})
         ASSERT_EQ(game.Answer().first, pushed);
+    // The record follows the world's pushes, unasked, at each login.
+    ExpectAnswers(game, {{119, "MaxFloor: 3 CurFloor: 1 State: 0 Reset: 1"}}, {}, "HeroLoad");
     const struct
     {
         const char* before; // a control command sent before the request, or null
@@ -1304,6 +1306,11 @@ TEST_F(GameServerHeroesWorld, TheHeroRoadIsFoughtSweptClaimedAndResetOnceADay)
                          R"("refused": "no ended sweep: the sweep is in state 1")",
                          R"x("refused": "no cleared floor from 4 (highest 3)")x",
                          R"("refused": "floor 6 is above the top floor 5")"});
+    // A later login gets the record as it stands (the world's pushes only once).
+    Connection again(server.GamePort());
+    again.Request(2, Login("city-rook"));
+    ASSERT_EQ(again.Answer().first, 2);
+    ExpectAnswers(again, {{119, "MaxFloor: 3 CurFloor: 1 State: 0 Reset: 0"}}, {}, "HeroLoad");
 }
 
 namespace

@@ -978,5 +978,35 @@ TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
                                                          {"chat-closed", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The hero road from the main city (hero-road.txt over heroes.json): the double sends the road's
+// record after the login, and the road shows the one group it lets the player see; the group's
+// floors show the first to fight next and the rest locked (the challenge goes on to the pre-battle
+// screen, so the script stops before it). The day's reset is sent once, the sweep of the cleared
+// floors starts and shows on the tile and the panel, the first floor then tells that a sweep runs,
+// and the ranking (type 4) lists its first place with the medal. The double hears exactly these
+// requests and ends with the road swept from floor 1 to 3 and the reset used.
+TEST(GameMilestone, HeroRoadShowsTheRecordResetsSweepsAndRanks)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "hero-road.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})";
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  clock, clock,
+                  R"({"body": null, "fault": "", "id": 206, "name": "ID_ResetHeroLoad", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": null, "fault": "", "id": 123, "name": "ID_CleanHeroLoad", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Type": 4}, "fault": "", "id": 113, "name": "ID_RankDatas", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    for (const char* held : {R"("MaxFloor": 3, "CurFloor": 1, "State": 1, "Reset": 0)", R"("CleanStart": 1, "CleanOver": 3)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"hero-road-tiles", folder.File("hero-road-tiles.png")},
+                                                         {"hero-road-floors", folder.File("hero-road-floors.png")},
+                                                         {"hero-road-sweeping", folder.File("hero-road-sweeping.png")},
+                                                         {"hero-road", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

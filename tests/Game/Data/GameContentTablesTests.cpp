@@ -3,6 +3,7 @@
 // the table it names.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/UI/Common/UIConstValue.tav.h"
 
 #include "tests/Game/Data/TableTestSupport.h"
 
@@ -301,7 +302,7 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
             need("opening reward " + std::to_string(e.Key), e.Value->rewardId, t->cfg_Reward, false);
     for (auto e : *t->cfg_herosRoad)
     {
-        need("hero road " + std::to_string(e.Key) + " monster", e.Value->monsterId, t->cfg_Monster, false);
+        need("hero road " + std::to_string(e.Key) + " monster team", e.Value->monsterId, t->cfg_MonsterTeam, false);
         need("hero road " + std::to_string(e.Key) + " reward", e.Value->fixReward, t->cfg_herosroadReward);
         need("hero road " + std::to_string(e.Key) + " drop", e.Value->dropReward, t->cfg_herosroadReward);
         need("hero road " + std::to_string(e.Key) + " map", e.Value->mapID, t->cfg_SceneMap, false);
@@ -406,4 +407,52 @@ TEST(GameContentTables, OpeningActivityWindowsAreServerSecondsInAPastWeek)
     }
     EXPECT_EQ(openFromTheWorlds, std::set<uint32_t>{9});
     EXPECT_EQ(openOnTheFirstDay, (std::set<uint32_t>{1, 2, 3, 4, 5, 7, 8, 10}));
+}
+
+// The opening levels are keyed by the client's feature ids (each gate reads its feature's row), so
+// a row under another feature's id opens the wrong screen at its level; each row names its feature.
+TEST(GameContentTables, OpeningLevelsAreKeyedByTheFeaturesTheyName)
+{
+    using Action = gameui::UIConstValue::ActionEvent;
+    const std::map<uint32_t, std::string> features = {
+        {uint32_t(Action::EQEVOLUTION), "Equipment evolution"}, {2, "Equipment strengthening"},
+        {uint32_t(Action::HEROAWAKE), "Hero awakening"},        {uint32_t(Action::ARENA), "Arena"},
+        {uint32_t(Action::HEROADVANCED), "Hero advancement"},   {uint32_t(Action::BOSS), "World boss"},
+        {uint32_t(Action::HEROSROAD), "Hero road"},             {uint32_t(Action::CITY), "City"},
+        {uint32_t(Action::CHALLENGEFB), "Challenge"},           {uint32_t(Action::SHOP), "Shop"},
+        {uint32_t(Action::WANTED), "Wanted"},                   {uint32_t(Action::DAILYQUIZ), "Daily quiz"},
+        {14, "Check-in"},                                       {uint32_t(Action::CAMPFIGHT), "Camp battle"},
+        {uint32_t(Action::TEAMPK), "Team PvP"},                 {uint32_t(Action::MONCHECKIN), "Monthly sign-in"},
+    };
+    ReadAllContentTables();
+    std::vector<std::string> wrong;
+    for (auto e : *ConfigsData::Statics()->cfg_openLv)
+    {
+        const std::string row = std::to_string(e.Key) + " " + Text(e.Value->desc);
+        const auto feature = features.find(e.Key);
+        if (feature == features.end())
+            wrong.push_back(row + ": no feature has this id");
+        else if (feature->second != Text(e.Value->desc))
+            wrong.push_back(row + ": the id is " + feature->second + "'s");
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    // The hero road's gate has its row.
+    EXPECT_TRUE(ConfigsData::Statics()->cfg_openLv->ContainsKey(uint32_t(Action::HEROSROAD)));
+}
+
+// The hero road's screen shows the ten floors of a group and its tiles read each group's first
+// floor: every floor 1-100 has its row, in its group of ten.
+TEST(GameContentTables, TheHeroRoadHasEveryFloorInItsGroupOfTen)
+{
+    ReadAllContentTables();
+    std::vector<std::string> wrong;
+    for (uint32_t floor = 1; floor <= 100; ++floor)
+    {
+        Ref<ConfigsData::TxtHerosRoad> row;
+        if (!ConfigsData::Statics()->cfg_herosRoad->TryGetValue(floor, &row))
+            wrong.push_back("no floor " + std::to_string(floor));
+        else if (row->group != (floor + 9) / 10)
+            wrong.push_back("floor " + std::to_string(floor) + " in group " + std::to_string(row->group));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }

@@ -56,6 +56,7 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "world", "op": "seed", "file": "worlds/x.json"}    the world afresh from a file
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
 A world's "pushes" list (GameWorld.after_login) is sent unasked right after each successful login.
+A player with a "heroRoad" is sent its record (119) after them at each of its logins.
   {"cmd": "push", "server": "GAME", "id": 110, "accid": n}  a list sent whole from the world (110 tasks,
                                                              139 achievements, 102 the friend lists), the first
                                                              player's by default
@@ -744,6 +745,10 @@ class GameWorld:
                 except (KeyError, ValueError, IndexError, TypeError, AttributeError, json_format.ParseError) as error:
                     print("game_server: push %r not sent: %s: %s" % (push, type(error).__name__, error), file=sys.stderr,
                           flush=True)
+            # The hero road's record, at every login of a player who has one: the client never asks for it.
+            player = self.world["players"].get(str(accid))
+            if player is not None and "heroRoad" in player:
+                answers.append(road_record(self, player_road(self, player)))
             return answers
 
     def pushed(self, push):
@@ -2160,9 +2165,14 @@ SECONDS_A_DAY = 86400
 
 
 def road_of(world, server):
-    """The player's hero road record, brought up to the server's time: a sweep past its CleanTime
+    """The signed-in player's hero road record, brought up to the server's time. The lock is held."""
+    return player_road(world, world.player(server))
+
+
+def player_road(world, player):
+    """A player's hero road record, brought up to the server's time: a sweep past its CleanTime
     has ended (State 2) and a new day gives the reset back. The lock is held."""
-    road = world.player(server).setdefault("heroRoad", {})
+    road = player.setdefault("heroRoad", {})
     for name, start in (("MaxFloor", 0), ("CurFloor", 1), ("State", 0), ("Reset", 1)):
         road.setdefault(name, start)
     now = world.clock.now()
