@@ -984,7 +984,8 @@ TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
 // a friend, and Bishop agrees. Rook's chat window then addresses a private line with an emoticon to
 // him through the friend picker and sends a world line. Each player's log holds exactly its own
 // requests, the double's world ends with the two as friends and Rook's free line used, and both
-// chat windows show the lines, the face inline (each shot equals its golden).
+// chat windows show the lines, the face inline; Bishop's city shows the world line on its chat bar
+// once his window is closed (each shot equals its golden).
 TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
 {
     TemporaryFolder folder;
@@ -1024,7 +1025,8 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
         {"friends-chat-waiting", run.folders[0]->File("friends-chat-waiting.png")},
         {"friends-chat-request", run.folders[0]->File("friends-chat-request.png")},
         {"friends-chat-b-world", run.folders[0]->File("friends-chat-b-world.png")},
-        {"friends-chat-b-private", run.players[0].shot},
+        {"friends-chat-b-private", run.folders[0]->File("friends-chat-b-private.png")},
+        {"friends-chat-b-city", run.players[0].shot},
         {"friends-chat-search", run.folders[1]->File("friends-chat-search.png")},
         {"friends-chat-a-private", run.folders[1]->File("friends-chat-a-private.png")},
         {"friends-chat-a-world", run.players[1].shot}};
