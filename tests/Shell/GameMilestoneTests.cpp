@@ -982,7 +982,7 @@ TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
 // Two players on one server (friends-chat-b.txt and friends-chat-a.txt over friends-chat.json):
 // Bishop waits on his friends screen's requests tab; Rook searches "Bish", asks the one found to be
 // a friend, and Bishop agrees. Rook's chat window then addresses a private line with an emoticon to
-// him through the friend picker and sends a world line. Each player's log holds exactly its own
+// him through the friend picker; Bishop answers it, and Rook sends a world line. Each player's log holds exactly its own
 // requests, the double's world ends with the two as friends and Rook's free line used, and both
 // chat windows show the lines, the face inline; Bishop's city shows the world line on its chat bar
 // once his window is closed (each shot equals its golden).
@@ -1006,7 +1006,8 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
     // A chat line's body as the double decodes it: every field, the sender's own left to the server.
     auto chat = [&](const std::string& fields) { return request("{\"Camp\": 0, " + fields + ", \"Vip\": 0}", 82, "ID_Chat"); };
     EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests),
-              (std::vector<std::string>{clock, request(R"({"Fid": 10001, "Flag": 1, "Result": 0})", 105, "ID_AddFriend")}))
+              (std::vector<std::string>{clock, request(R"({"Fid": 10001, "Flag": 1, "Result": 0})", 105, "ID_AddFriend"),
+                                        chat(R"("Content": "收到{1}", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "Rook", "Type": 3)")}))
         << run.players[0].requests;
     EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests),
               (std::vector<std::string>{clock, request(R"({"Sname": "Bish"})", 103, "ID_SearchFriend"),
