@@ -110,6 +110,10 @@ void UIInput::set_isSelected(bool selected)
     {
         Ref<ovrinengine::TouchScreenKeyboard> keyboard = mKeyboard;
         mKeyboard = nullptr;
+        // A tap elsewhere (a search button) may take the selection before this field's next update
+        // has read what was typed: the text stays, as it does once read.
+        if (!keyboard->get_wasCanceled())
+            set_value(keyboard->get_text());
         keyboard->set_active(false);
     }
     else

@@ -1008,5 +1008,60 @@ TEST(GameMilestone, HeroRoadShowsTheRecordResetsSweepsAndRanks)
                                                          {"hero-road", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// Two players on one server (friends-chat-b.txt and friends-chat-a.txt over friends-chat.json):
+// Bishop waits on his friends screen's requests tab; Rook searches "Bish", asks the one found to be
+// a friend, and Bishop agrees. Rook's chat window then addresses a private line with an emoticon to
+// him through the friend picker; Bishop answers it, and Rook sends a world line. Each player's log holds exactly its own
+// requests, the double's world ends with the two as friends and Rook's free line used, and both
+// chat windows show the lines, the face inline; Bishop's city shows the world line on its chat bar
+// once his window is closed (each shot equals its golden).
+TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
+{
+    TemporaryFolder folder;
+    const PlayersRun run = RunPlayersAgainstOneDouble(
+        folder, "friends-chat.json",
+        {{"friends-chat-b.txt", 10002, -1, ""}, {"friends-chat-a.txt", 10001, 0, "friends-chat-waiting.png"}});
+    ASSERT_TRUE(run.started) << run.output;
+    // Both outputs: one player's failure often shows in what the other waited for.
+    for (const GameScriptRun& player : run.players)
+        EXPECT_EQ(player.exitCode, 0) << player.output << "\n" << run.requests;
+    if (::testing::Test::HasFailure())
+        return;
+    auto request = [](const std::string& body, int id, const std::string& name) {
+        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
+    const std::string clock = request("null", 6, "ID_MsgServerTime");
+    // A chat line's body as the double decodes it: every field, the sender's own left to the server.
+    auto chat = [&](const std::string& fields) { return request("{\"Camp\": 0, " + fields + ", \"Vip\": 0}", 82, "ID_Chat"); };
+    EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests),
+              (std::vector<std::string>{clock, request(R"({"Fid": 10001, "Flag": 1, "Result": 0})", 105, "ID_AddFriend"),
+                                        chat(R"("Content": "收到{1}", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "Rook", "Type": 3)")}))
+        << run.players[0].requests;
+    EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests),
+              (std::vector<std::string>{clock, request(R"({"Sname": "Bish"})", 103, "ID_SearchFriend"),
+                                        request(R"({"Fid": 10002, "Result": 0})", 104, "ID_ReqFriend"),
+                                        chat(R"("Content": "好友{2}你好", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "Bishop", "Type": 3)"),
+                                        chat(R"("Content": "大家好", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "", "Type": 1)")}))
+        << run.players[1].requests;
+    EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
+
+    for (const char* held : {R"("Myfriends": [{"Fid": 10002)", R"("Myfriends": [{"Fid": 10001)", R"("Reqfriends": [])",
+                             R"("TalkNum": 1)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    for (const GameScriptRun& player : run.players)
+        ExpectNothingMissing(player.output);
+    const std::pair<const char*, std::string> shots[] = {
+        {"friends-chat-waiting", run.folders[0]->File("friends-chat-waiting.png")},
+        {"friends-chat-request", run.folders[0]->File("friends-chat-request.png")},
+        {"friends-chat-b-world", run.folders[0]->File("friends-chat-b-world.png")},
+        {"friends-chat-b-private", run.folders[0]->File("friends-chat-b-private.png")},
+        {"friends-chat-b-city", run.players[0].shot},
+        {"friends-chat-search", run.folders[1]->File("friends-chat-search.png")},
+        {"friends-chat-a-private", run.folders[1]->File("friends-chat-a-private.png")},
+        {"friends-chat-a-world", run.players[1].shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

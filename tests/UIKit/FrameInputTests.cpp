@@ -227,5 +227,25 @@ TEST_F(FrameInputTest, AFieldTappedAgainAfterItsKeyboardReturnedOpensItAgain)
     EXPECT_EQ(s_Keyboard.opened, 1);
     EXPECT_EQ(tavrec::vm::String::ToUtf8(s_KeyboardText.Get()), "abc");
 }
+
+// A tap on a button (the search next to the field) may come in the frame the keyboard returned,
+// before the field's update has read it: the typed text is the field's value all the same, so the
+// button's click finds it.
+TEST_F(FrameInputTest, TextTypedOnTheKeyboardStaysWhenATapElsewhereTakesTheSelectionFirst)
+{
+    s_Platform = 8;
+    Ref<engine::GameObject> field = MakeTarget("input_name", 0, 0, 200, 40, 1);
+    Ref<uikit::UIInput> input = Add<uikit::UIInput>(field);
+    MakeTarget("bt_search", 300, 0, 100, 40, 1);
+    Tap(0, 0);
+    s_KeyboardText = tavrec::vm::String::New("Bish");
+    s_Keyboard.done = true;
+    Tap(300, 0);
+    EXPECT_FALSE(input->get_isSelected());
+    EXPECT_FALSE(s_Keyboard.active) << "closed";
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(input->get_value()), "Bish");
+    input->Update();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(input->get_value()), "Bish") << "kept once deselected";
+}
 }
 }
