@@ -230,7 +230,10 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
     {
         for (int32_t i = 0; i < e.Value->team->Count(); ++i)
             need("monster team " + std::to_string(e.Key), e.Value->team->Get(i)->id, t->cfg_Monster);
-        need("monster team " + std::to_string(e.Key) + " leader", e.Value->leader, t->cfg_Monster);
+        // The leader is the team's 1-based position of a monster (0: none), as the screens read it.
+        const uint32_t leader = e.Value->leader;
+        if (leader > uint32_t(e.Value->team->Count()) || (leader != 0 && (e.Value->team->Get(int32_t(leader) - 1).Get() == nullptr || e.Value->team->Get(int32_t(leader) - 1)->id == 0)))
+            missing.push_back("monster team " + std::to_string(e.Key) + " leader names position " + std::to_string(leader));
     }
     for (auto e : *t->cfg_FB_Chapter)
     {
