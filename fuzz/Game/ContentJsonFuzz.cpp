@@ -1,9 +1,9 @@
-// The content writer's JSON front from arbitrary bytes, read as the resource server's settings,
-// a screen's prefab, an atlas, a picture list and a sound list: each reader accepts or refuses without a crash; a
-// refusal names the file, and an accepted text holds what the writer relies on (versions in
-// order, newer bundles among the shipped ones and above their version, a version text without
-// control characters; game object names without "/", clean resource paths, sprite names once
-// each, sizes in range).
+// The content writer's JSON front from arbitrary bytes, read as the resource server's settings, a
+// screen's prefab, an atlas, a picture list and a sound list: each reader accepts or refuses
+// without a crash; a refusal names the file, and an accepted text holds what the writer relies on
+// (versions in order, newer bundles among the shipped ones and above their version, a version text
+// without control characters; game object names without "/", tags of the screens' own, clean
+// resource paths, sprite names once each, sizes in range).
 
 #include "tools/ContentWriter/Game/GameContent.h"
 #include "tools/ContentWriter/Game/UiSources.h"
@@ -32,6 +32,9 @@ bool Read(bool accepted, const std::string& error, const char* file)
 void CheckNode(const gamecontent::ScreenNode& node)
 {
     Require(!node.name.empty() && node.name.find('/') == std::string::npos && node.layer >= 0 && node.layer <= 31);
+    // A tag is none or one of the screens' own.
+    Require(node.tag == 0 || (node.tag >= gamecontent::kFirstScreenTag &&
+                              node.tag < gamecontent::kFirstScreenTag + std::size(gamecontent::kScreenTags)));
     for (const gamecontent::ComponentSource& component : node.components)
         Require(component.fields.is_object());
     for (const gamecontent::ScreenNode& child : node.children)

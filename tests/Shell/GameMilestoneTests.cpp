@@ -1063,5 +1063,31 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
         {"friends-chat-a-world", run.players[1].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The way into a dungeon battle (fight-ready.txt over fight-ready.json): the main task's go button
+// opens chapter 1's section list and its section the pre-battle screen, with the first wave's two
+// wolves, the possible rewards, the greyed sweep and the hero's card on the first of four open
+// cells. The card is dragged onto the third cell and the fight button pressed: the double hears the
+// whole changed formation, then the section's start, which it grants; the client then asks for the
+// battle scene, which its loading screen does not yet take in. Each shot equals its golden.
+TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "fight-ready.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Format": [{"Id": 0, "Slot": 1}, {"Id": 0, "Slot": 2}, {"Id": 101, "Slot": 3}, {"Id": 0, "Slot": 4}, {"Id": 0, "Slot": 5}]}, "fault": "", "id": 57, "name": "ID_SetAllFormation", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Result": 0, "Section": 10001}, "fault": "", "id": 45, "name": "ID_StartDungeon", "refused": "", "server": "GAME", "time": 0})"}))
+        << run.requests;
+    for (const char* held : {R"("formation": [{"Slot": 1, "Id": 0}, {"Slot": 2, "Id": 0}, {"Slot": 3, "Id": 101})", R"("dungeonFight": 10001)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
+                                                         {"fight-ready-placed", folder.File("fight-ready-placed.png")},
+                                                         {"fight-ready-started", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -323,6 +323,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/City",          "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",
                                    "UIPrefabs/Compound",      "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
                                    "UIPrefabs/Equipment",
+                                   "UIPrefabs/FightReady",
                                    "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "UIPrefabs/Friend",

@@ -497,6 +497,8 @@ TEST_F(UiContentTest, EachFaultIsAnErrorWithItsFileAndPath)
         {"a misspelt node field", ScreenWith(sprite, R"([{"name": "a", "postion": [0, 0, 0]}])"),
          "/root/children/0/postion: unknown field"},
         {"a name with a slash", ScreenWith(sprite, R"([{"name": "a/b"}])"), "/root/children/0/name: a game object's name"},
+        {"a tag no screen carries", ScreenWith(sprite, R"([{"name": "a", "tag": "Player"}])"),
+         "/root/children/0/tag: \"Player\" is not a screen's tag"},
         {"a resource path leaving the resources", R"({"resource": "../Panel", "root": {"name": "Panel"}})",
          "/resource: a resource path"},
         {"not JSON", "{\"resource\": ", ""},

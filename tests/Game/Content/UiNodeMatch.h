@@ -1,6 +1,6 @@
 #pragma once
 // A loaded screen (from a bundle or the player's packaged resources) against its source: every
-// difference of names, layers, states, places, components and their fields, children in order.
+// difference of names, layers, tags, states, places, components and their fields, children in order.
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -34,6 +34,7 @@ inline void NodeDifferences(const gamecontent::ScreenNode& node, GameObject& obj
     };
     differ(object.GetName() == node.name, "name " + std::string(object.GetName()));
     differ(object.GetLayer() == uint32_t(node.layer), "layer " + std::to_string(object.GetLayer()));
+    differ(object.GetTag() == node.tag, "tag " + std::to_string(object.GetTag()));
     differ(object.IsSelfActive() == node.active, "active state");
     Transform* transform = object.QueryComponent<Transform>();
     if (!differ(transform != nullptr, "no transform"))

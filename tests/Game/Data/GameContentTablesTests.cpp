@@ -231,7 +231,10 @@ TEST(GameContentTables, NameOnlyIdsThatExist)
     {
         for (int32_t i = 0; i < e.Value->team->Count(); ++i)
             need("monster team " + std::to_string(e.Key), e.Value->team->Get(i)->id, t->cfg_Monster);
-        need("monster team " + std::to_string(e.Key) + " leader", e.Value->leader, t->cfg_Monster);
+        // The leader is the team's 1-based position of a monster (0: none), as the screens read it.
+        const uint32_t leader = e.Value->leader;
+        if (leader > uint32_t(e.Value->team->Count()) || (leader != 0 && (e.Value->team->Get(int32_t(leader) - 1).Get() == nullptr || e.Value->team->Get(int32_t(leader) - 1)->id == 0)))
+            missing.push_back("monster team " + std::to_string(e.Key) + " leader names position " + std::to_string(leader));
     }
     for (auto e : *t->cfg_FB_Chapter)
     {
@@ -423,6 +426,7 @@ TEST(GameContentTables, OpeningLevelsAreKeyedByTheFeaturesTheyName)
         {uint32_t(Action::WANTED), "Wanted"},                   {uint32_t(Action::DAILYQUIZ), "Daily quiz"},
         {14, "Check-in"},                                       {uint32_t(Action::CAMPFIGHT), "Camp battle"},
         {uint32_t(Action::TEAMPK), "Team PvP"},                 {uint32_t(Action::MONCHECKIN), "Monthly sign-in"},
+        {25, "Sweep"}, // the pre-battle screen's sweep button
     };
     ReadAllContentTables();
     std::vector<std::string> wrong;

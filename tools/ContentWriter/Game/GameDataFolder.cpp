@@ -95,8 +95,12 @@ GameDataFolder::GameDataFolder() : m_Files(std::make_unique<ContentFileSet>())
         if (auto* mapper = ObjectCast<ScriptMapper>(&manager))
             m_ScriptMapper = mapper;
     });
-    // The built-in tag and layer names, which the levels name and the tag manager writes.
+    // The built-in tag and layer names and the screens' own tags, which the levels and screens
+    // name and the tag manager writes (the player numbers the user tags back in this order).
     TagManager::ResetDefaultTagsAndLayers();
+    static_assert(kFirstScreenTag == TagManager::kFirstUserTag);
+    for (size_t i = 0; i < std::size(kScreenTags); ++i)
+        TagManager::RegisterDefaultTag(TagManager::kFirstUserTag + uint32_t(i), kScreenTags[i]);
 }
 
 GameDataFolder::~GameDataFolder() = default;

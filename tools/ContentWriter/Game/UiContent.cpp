@@ -853,6 +853,7 @@ GameObject* UiBuilder::MakeNode(const ScreenNode& node, Transform* parent)
     transform->SetLocalPosition(Vector3f(node.position[0], node.position[1], node.position[2]));
     transform->SetLocalScale(Vector3f(node.scale[0], node.scale[1], node.scale[2]));
     object->SetLayer(uint32_t(node.layer));
+    object->SetTag(node.tag);
     m_Nodes.emplace_back(&node, object);
     for (const ScreenNode& child : node.children)
         MakeNode(child, transform);

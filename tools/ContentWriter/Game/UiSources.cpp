@@ -90,6 +90,16 @@ bool ReadNode(const std::string& file, const std::string& path, const nlohmann::
         !fields.Numbers("scale", node.scale, 3, false))
         return false;
     node.layer = int(layer);
+    std::string tag;
+    if (!fields.Text("tag", tag, false))
+        return false;
+    if (!tag.empty())
+    {
+        const auto known = std::find(std::begin(kScreenTags), std::end(kScreenTags), std::string_view(tag));
+        if (known == std::end(kScreenTags))
+            return fields.Fail("tag", "\"" + tag + "\" is not a screen's tag (\"Drag and Drop Root\" or \"Drag and Drop Item\")");
+        node.tag = uint16_t(kFirstScreenTag + (known - std::begin(kScreenTags)));
+    }
     // Find paths split names at "/": a name holding one could never be found.
     if (node.name.empty() || node.name.find('/') != std::string::npos || HasControlCharacters(node.name))
         return fields.Fail("name", "a game object's name is not empty and has no \"/\" or control characters");

@@ -37,10 +37,18 @@ struct ComponentSource
     bool enabled = true;   // false: a script component that starts disabled (a tween played later)
 };
 
+// The tags a screen's game object may carry beyond the built-in ones, in the order the content's
+// tag manager numbers them from its first user tag: the drop surfaces the draggable cards compare
+// by name.
+inline constexpr const char* kScreenTags[] = {"Drag and Drop Root", "Drag and Drop Item"};
+// The first user tag's number (the tag manager's); a built-in tag is not a screen's to carry.
+inline constexpr uint16_t kFirstScreenTag = 20000;
+
 struct ScreenNode
 {
     std::string name;
     int layer = 5; // "UI"
+    uint16_t tag = 0; // "Untagged", or kFirstScreenTag + the index in kScreenTags
     bool active = true;
     float position[3] = {0, 0, 0};
     float scale[3] = {1, 1, 1};
