@@ -855,7 +855,8 @@ long TeamHeroAttackOfTheModel(const std::string& playerJson, uint32_t cid, const
 // team button opens the team screen on the one hero, the captain of the first slot, whose tap shows
 // its name and attributes, with its weapon at level 10 in the equipment row; the weapon opens the
 // equipment screen's evolution view (the Bronze Sword into the Silver Sword, the shards held 12/10,
-// no second material), which evolves it; the strengthening view takes it to level 11; the refine
+// no second material), which evolves it (the success popup closes itself and the view shows the
+// end of the line); the strengthening view takes it to level 11; the refine
 // view opens a green line for 3,000 silver and refines the blue group with its first line locked
 // (6 silver). The double hears exactly those requests, and its world ends with the Silver Sword at
 // level 11 with its lines, two shards, three Star Sand, one Fire Garnet, two Blaze Garnets and
@@ -900,6 +901,8 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
         {"equip-compound", folder.File("equip-compound.png")},
         {"equip-team", folder.File("equip-team.png")},
         {"equip-evolution", folder.File("equip-evolution.png")},
+        {"equip-evolved", folder.File("equip-evolved.png")},
+        {"equip-evolution-after", folder.File("equip-evolution-after.png")},
         {"equip-intesify", folder.File("equip-intesify.png")},
         {"equip-refine", folder.File("equip-refine.png")},
         {"equip-refined", folder.File("equip-refined.png")},
