@@ -861,7 +861,8 @@ long TeamHeroAttackOfTheModel(const std::string& playerJson, uint32_t cid, const
 // (6 silver). The double hears exactly those requests, and its world ends with the Silver Sword at
 // level 11 with its lines, two shards, three Star Sand, one Fire Garnet, two Blaze Garnets and
 // 1,054 silver. The panel's attack before and after (the script's expectations) is what the model
-// of the combined records computes for the world before and after; each shot equals its golden.
+// of the combined records computes for the world before and after. The replace button then opens
+// the replacement panel on the team's cards, with no request. Each shot equals its golden.
 TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 {
     TemporaryFolder folder;
@@ -906,7 +907,8 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
         {"equip-intesify", folder.File("equip-intesify.png")},
         {"equip-refine", folder.File("equip-refine.png")},
         {"equip-refined", folder.File("equip-refined.png")},
-        {"equip-team-after", run.shot}};
+        {"equip-team-after", folder.File("equip-team-after.png")},
+        {"equip-replace", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
