@@ -20,9 +20,23 @@ bool UIToggle::get_value()
 void UIToggle::set_value(bool state)
 {
     if (!mStarted)
+    {
         startsActive = state;
-    else
-        Set(state, true);
+        return;
+    }
+    // The group keeps one on: the one that is on stays on unless another is.
+    if (!state && group != 0 && !optionCanBeNone && mIsActive)
+    {
+        bool anotherOn = false;
+        for (int32_t i = 0; i < list->Count() && !anotherOn; ++i)
+        {
+            Ref<UIToggle> other = list->Get(i);
+            anotherOn = !ReferenceEquals(other, this) && Object::op_Implicit(other) && other->group == group && other->mIsActive;
+        }
+        if (!anotherOn)
+            return;
+    }
+    Set(state, true);
 }
 
 Ref<UIToggle> UIToggle::GetActiveToggleBody(int32_t group)
@@ -48,7 +62,9 @@ void UIToggle::StartBody()
     if (mStarted)
         return;
     mStarted = true;
-    // Differs from the start state, so the look and the group are set; no change is sent.
+    // Differs from the start state, so the look and the group are set; no change is sent. The
+    // group's keep-one-on rule answers a tap or a caller, not the start: a group whose toggles all
+    // start off stays all off (else its first one would be on unseen and a tap on it do nothing).
     mIsActive = !startsActive;
     Set(startsActive, false);
 }
@@ -65,18 +81,6 @@ void UIToggle::Set(bool state, bool notify)
     {
         startsActive = state;
         return;
-    }
-    // The group keeps one on: the one that is on stays on unless another is.
-    if (!state && group != 0 && !optionCanBeNone && mIsActive)
-    {
-        bool anotherOn = false;
-        for (int32_t i = 0; i < list->Count() && !anotherOn; ++i)
-        {
-            Ref<UIToggle> other = list->Get(i);
-            anotherOn = !ReferenceEquals(other, this) && Object::op_Implicit(other) && other->group == group && other->mIsActive;
-        }
-        if (!anotherOn)
-            return;
     }
     if (mIsActive == state)
         return;

@@ -325,6 +325,21 @@ TEST_F(TeamScreenTest, TheSlotsShowTheirStatesAndOnlyAnOpenEmptySlotsTapOpensThe
     EXPECT_EQ(m_Screen->currentTeamData.Get(), before.Get()) << "the panel gives the team screen its slot back";
 }
 
+// A tap reaches the slot's toggle, whose change selects the slot: the card shows its hero. None
+// is selected before the first tap.
+TEST_F(TeamScreenTest, ATapOnAFilledSlotSelectsItsHero)
+{
+    for (int slot = 1; slot <= kSlots; ++slot)
+        EXPECT_FALSE(Item(slot)->toggle->get_value()) << slot;
+    Item(1)->get_gameObject()->SendMessage(Text("OnClick"));
+    ASSERT_NE(m_Screen->currentHero.Get(), nullptr);
+    EXPECT_EQ(m_Screen->currentHero->get_Cid(), 101u);
+    Item(2)->get_gameObject()->SendMessage(Text("OnClick"));
+    ASSERT_NE(m_Screen->currentHero.Get(), nullptr);
+    EXPECT_EQ(m_Screen->currentHero->get_Cid(), 102u);
+    EXPECT_NE(Label(m_Screen->lb_name).find("Hero2[-]"), std::string::npos) << Label(m_Screen->lb_name);
+}
+
 TEST_F(TeamScreenTest, TheLevelUpAndAwakeningButtonsAreGated)
 {
     Select(1);

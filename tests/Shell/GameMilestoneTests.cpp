@@ -12,6 +12,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -811,18 +812,67 @@ TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The bag and the compound screen from the main city (equip-evolve-refine.txt over
-// equip-evolve-refine.json): the backpack's material tab sells two of the stack of five (the sale
-// box, closed once and opened again at 1/5, at 2/5 and 60 silver), and its gem tab leads to the compound screen, where two compounds of
-// the garnets cost 1,000 silver. The double hears exactly the sale with count 2 and the compound
-// with count 2, and its world ends with three Star Sand, one Fire Garnet, two Blaze Garnets and
-// 4,060 silver. Both closed, the city's team button opens the team screen on the one hero, the
-// captain of the first slot, with its weapon at level 10 in the equipment row; the weapon opens the
-// equipment screen's evolution view (the Bronze Sword into the Silver Sword, the shards held 12/10),
-// with no request; each shot equals its golden.
+// The attack of a player's hero as the independent model of the combined records
+// (tests/Game/Battle/hero_attributes.py) computes it over the content's tables, rounded as the team
+// screen's panel shows it, for the player's record in a double's world (its team positions
+// unwrapped into the model's worn pieces); -1 when the model gives none.
+long TeamHeroAttackOfTheModel(const std::string& playerJson, uint32_t cid, const TemporaryFolder& folder)
+{
+    nlohmann::json player = nlohmann::json::parse(playerJson);
+    for (nlohmann::json& member : player["team"])
+    {
+        nlohmann::json worn = nlohmann::json::array();
+        for (const nlohmann::json& position : member.value("Eq", nlohmann::json::array()))
+            if (position.contains("Eq"))
+            {
+                nlohmann::json piece = position["Eq"];
+                piece["Slot"] = position["Slot"];
+                worn.push_back(piece);
+            }
+        member["Eq"] = worn;
+    }
+    const std::string file = folder.File("model-player.json");
+    std::ofstream(file) << player.dump();
+    const std::string lines = RunCommandOutput("/usr/bin/python3 '" + SourceDir() + "/tests/Game/Battle/hero_attributes.py' '" +
+                                               SourceDir() + "/Game/Content/Tables' '" + file + "'");
+    std::istringstream rows(lines);
+    for (std::string row; std::getline(rows, row);)
+    {
+        std::istringstream fields(row);
+        uint32_t id = 0;
+        std::string field;
+        float value = 0;
+        if (fields >> id >> field >> value && id == cid && field == "attack")
+            return std::lround(value);
+    }
+    return -1;
+}
+
+// The bag, the compound screen and the equipment screen from the main city (equip-evolve-refine.txt
+// over equip-evolve-refine.json): the backpack's material tab sells two of the stack of five (the
+// sale box, closed once and opened again at 1/5, at 2/5 and 60 silver), and its gem tab leads to the
+// compound screen, where two compounds of the garnets cost 1,000 silver. Both closed, the city's
+// team button opens the team screen on the one hero, the captain of the first slot, whose tap shows
+// its name and attributes, with its weapon at level 10 in the equipment row; the weapon opens the
+// equipment screen's evolution view (the Bronze Sword into the Silver Sword, the shards held 12/10,
+// no second material), which evolves it (the success popup closes itself and the view shows the
+// end of the line); the strengthening view takes it to level 11; the refine
+// view opens a green line for 3,000 silver and refines the blue group with its first line locked
+// (6 silver). The double hears exactly those requests, and its world ends with the Silver Sword at
+// level 11 with its lines, two shards, three Star Sand, one Fire Garnet, two Blaze Garnets and
+// 1,054 silver. The panel's attack before and after (the script's expectations) is what the model
+// of the combined records computes for the world before and after. The replace button then opens
+// the replacement panel on the team's cards, with no request. Each shot equals its golden.
 TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 {
     TemporaryFolder folder;
+    std::ifstream worldFile(SourceDir() + "/tests/Game/doubles/worlds/equip-evolve-refine.json");
+    const nlohmann::json world = nlohmann::json::parse(worldFile);
+    const long before = TeamHeroAttackOfTheModel(world["players"]["10001"].dump(), 21, folder);
+    std::ifstream scriptFile(SourceDir() + "/tests/Game/scripts/equip-evolve-refine.txt");
+    const std::string script((std::istreambuf_iterator<char>(scriptFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(script.find("物攻   [-]" + std::to_string(before) + "\\n\""), std::string::npos) << before;
+
     const GameScriptRun run = RunGameContentScript(folder, "equip-evolve-refine.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto request = [](const std::string& body, int id, const std::string& name) {
@@ -831,18 +881,34 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
     };
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{request("null", 6, "ID_MsgServerTime"), request(R"({"Id": 1, "Num": 2})", 17, "ID_SaleItem"),
-                                        request(R"({"Id": 2, "Num": 2})", 34, "ID_CompoundItem")}))
+                                        request(R"({"Id": 2, "Num": 2})", 34, "ID_CompoundItem"),
+                                        request(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt"),
+                                        request(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify"),
+                                        request(R"({"Color": 2, "Eqslot": 1, "Num": 1, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
+                                        request(R"({"Color": 3, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine")}))
         << run.requests;
-    for (const char* held : {R"("Silver": 4060)", R"("NetId": 1, "ItemId": 3011, "Num": 3)", R"("NetId": 2, "ItemId": 1011, "Num": 1)",
-                             R"("ItemId": 1012, "Num": 2)"})
+    for (const char* held :
+         {R"("Silver": 1054)", R"("NetId": 1, "ItemId": 3011, "Num": 3)", R"("NetId": 2, "ItemId": 1011, "Num": 1)",
+          R"("NetId": 3, "ItemId": 4001, "Num": 2)", R"("ItemId": 1012, "Num": 2)",
+          R"("Eq": {"Id": 8004, "Lv": 11, "Refine2": [{"Slot": 1, "Type": 2, "Value": 20, "Num": 3}, {"Slot": 2, "Type": 2, "Value": 25, "Num": 3}], "Refine1": [{"Slot": 1, "Type": 1, "Value": 12, "Num": 2}]})"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    const long after = TeamHeroAttackOfTheModel(nlohmann::json::parse(run.world)["world"]["players"]["10001"].dump(), 21, folder);
+    EXPECT_NE(script.find("物攻   [-]" + std::to_string(after) + "\\n\""), std::string::npos) << after;
+    EXPECT_GT(after, before);
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {
         {"equip-sale", folder.File("equip-sale.png")},
         {"equip-sold", folder.File("equip-sold.png")},
         {"equip-compound", folder.File("equip-compound.png")},
         {"equip-team", folder.File("equip-team.png")},
-        {"equip-evolution", run.shot}};
+        {"equip-evolution", folder.File("equip-evolution.png")},
+        {"equip-evolved", folder.File("equip-evolved.png")},
+        {"equip-evolution-after", folder.File("equip-evolution-after.png")},
+        {"equip-intesify", folder.File("equip-intesify.png")},
+        {"equip-refine", folder.File("equip-refine.png")},
+        {"equip-refined", folder.File("equip-refined.png")},
+        {"equip-team-after", folder.File("equip-team-after.png")},
+        {"equip-replace", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

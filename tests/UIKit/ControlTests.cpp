@@ -168,6 +168,28 @@ TEST_F(ControlTest, ATogglesGroupKeepsOneOnAndEachChangeIsSentOnce)
     EXPECT_EQ(changes(), (std::vector<std::string>{"Screen onChange tg_c off", "Screen onChange tg_a on", "Screen onChange tg_a off"}));
 }
 
+// A group whose toggles all start off (the team screen's slots) stays all off: a tap on the first
+// then turns it on and sends its change.
+TEST_F(ControlTest, AToggleGroupThatStartsAllOffStaysOffUntilATap)
+{
+    Ref<WindowScript> screen = MakeScript("Screen");
+    Ref<uikit::UIToggle> toggles[2];
+    const char* names[2] = {"tg_a", "tg_b"};
+    for (int i = 0; i < 2; ++i)
+    {
+        toggles[i] = Add<uikit::UIToggle>(MakeTarget(names[i], float(i) * 150.0f - 150.0f, 0, 100, 100, 1));
+        toggles[i]->group = 8;
+        EventDelegate::Add(toggles[i]->onChange, Call<&WindowScript::OnToggle>(screen));
+    }
+    for (auto& toggle : toggles)
+        toggle->Start();
+    EXPECT_FALSE(toggles[0]->get_value());
+    EXPECT_FALSE(toggles[1]->get_value());
+    Tap(-150, 0);
+    EXPECT_TRUE(toggles[0]->get_value());
+    EXPECT_EQ(TakeLines("Screen "), (std::vector<std::string>{"Screen onChange tg_a on"}));
+}
+
 TEST_F(ControlTest, AToggledOffsetPutsItsObjectAtTheOffsetOfItsToggleState)
 {
     Ref<engine::GameObject> tab = MakeTarget("tg_tab", 0, 0, 100, 100, 1);

@@ -460,3 +460,31 @@ TEST(GameContentTables, TheHeroRoadHasEveryFloorInItsGroupOfTen)
     }
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
+
+// Silver, gold and the other coins live in the player's record, not in bag stacks; a price in them
+// has a column of its own (an advancement's `advanced_money`, a compound's `composeMoney`), and the
+// evolution view and the advancement count a material from the bag alone, so a coin named as a
+// material could never be held.
+TEST(GameContentTables, NameOnlyBagItemsAsMaterials)
+{
+    ReadAllContentTables();
+    ConfigsData::StaticFields* t = ConfigsData::Statics();
+    std::set<uint32_t> coins;
+    std::istringstream rows(ContentFile("VirtualItem.csv"));
+    for (std::string row; std::getline(rows, row);)
+        if (row.size() >= 2)
+            coins.insert(uint32_t(std::stoul(row.substr(0, row.find(',')))));
+    ASSERT_TRUE(coins.contains(6001));
+    std::vector<std::string> coinMaterials;
+    auto check = [&](const std::string& where, uint32_t id) {
+        if (coins.contains(id))
+            coinMaterials.push_back(where + " needs coin " + std::to_string(id));
+    };
+    for (auto e : *t->cfg_ItemData)
+        for (int32_t k = 0; k < e.Value->evolveItem->Count(); ++k)
+            check("evolution of item " + std::to_string(e.Key), e.Value->evolveItem->Get(k)->itemId);
+    for (auto e : *t->cfg_hero)
+        for (int32_t k = 0; k < e.Value->advanced_items->Count(); ++k)
+            check("advancement of hero " + std::to_string(e.Key), e.Value->advanced_items->Get(k)->itemId);
+    EXPECT_EQ(coinMaterials, std::vector<std::string>{});
+}
