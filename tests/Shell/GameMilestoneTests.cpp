@@ -229,6 +229,7 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
     const std::pair<const char*, std::string> shots[] = {{"content-tour-TestScreen", folder.File("content-tour-TestScreen.png")},
                                                          {"content-tour-LoginMainUI", folder.File("content-tour-LoginMainUI.png")},
                                                          {"content-tour-AutoLogin", folder.File("content-tour-AutoLogin.png")},
+                                                         {"content-tour-Arena", folder.File("content-tour-Arena.png")},
                                                          {"content-tour-Friend", folder.File("content-tour-Friend.png")},
                                                          {"content-tour-GrowUp", folder.File("content-tour-GrowUp.png")},
                                                          {"content-tour-Checkerboard", folder.File("content-tour-Checkerboard.png")},
@@ -976,6 +977,36 @@ TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
                                                          {"chat-friends", folder.File("chat-friends.png")},
                                                          {"chat-picked", folder.File("chat-picked.png")},
                                                          {"chat-closed", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The arena from the main city (arena-ladder.txt over arena-ladder.json): Ash, rank 12 with two of
+// five challenges and a streak of 2, sees ranks 8 to 12 with his own row fifth (the list scrolled
+// by two rows), the top ten's two best, his power and the countdown to the next challenge; the
+// records window lists his three records by age, the full top ten the seven ranks up to 10, and the best (a
+// computer opponent) shows its panel. Joining the melee and leaving it sends the sign-up and the
+// cancel. A challenge goes through the pre-battle screen, which is not in the content yet: the run
+// stops at the arena data the challenge is picked from. Each shot equals its golden.
+TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "arena-ladder.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto request = [](int id, const std::string& name) {
+        return "{\"body\": null, \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{request(6, "ID_MsgServerTime"), request(59, "ID_ArenaData"), request(160, "ID_JoinArenaPk"),
+                                        request(161, "ID_CancelArenaPk")}))
+        << run.requests;
+    // Signed up and cancelled: the double's melee queue ends empty.
+    EXPECT_NE(run.world.find(R"("queue": [])"), std::string::npos) << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"arena-ladder", folder.File("arena-ladder.png")},
+                                                         {"arena-records", folder.File("arena-records.png")},
+                                                         {"arena-top-ten", folder.File("arena-top-ten.png")},
+                                                         {"arena-melee-left", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

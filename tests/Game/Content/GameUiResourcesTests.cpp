@@ -341,6 +341,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
+        "atlas Arena: material, texture, shader",
         "atlas Common: material, texture, shader",
         "atlas Dungeon: material, texture, shader",
         "atlas EquipIcon: material, texture, shader",
