@@ -235,6 +235,7 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
                                                          {"content-tour-Checkerboard", folder.File("content-tour-Checkerboard.png")},
                                                          {"content-tour-DailyQuiz", folder.File("content-tour-DailyQuiz.png")},
                                                          {"content-tour-Achievement", folder.File("content-tour-Achievement.png")},
+                                                         {"content-tour-TeamPVP", folder.File("content-tour-TeamPVP.png")},
                                                          {"content-tour", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }

@@ -337,6 +337,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Reconnect",     "UIPrefabs/Section",       "UIPrefabs/Setting",
                                    "UIPrefabs/Shop",
                                    "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/Team",
+                                   "UIPrefabs/TeamPVP",
                                    "UIPrefabs/TestScreen",
                                    "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
