@@ -338,10 +338,12 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Reconnect",     "UIPrefabs/Section",       "UIPrefabs/Setting",
                                    "UIPrefabs/Shop",
                                    "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/Team",
+                                   "UIPrefabs/TeamPVP",
                                    "UIPrefabs/TestScreen",
                                    "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
+        "atlas Arena: material, texture, shader",
         "atlas Common: material, texture, shader",
         "atlas Dungeon: material, texture, shader",
         "atlas EquipIcon: material, texture, shader",
