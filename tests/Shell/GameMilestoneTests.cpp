@@ -1100,90 +1100,6 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
         return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
                "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
     };
-<<<<<<< HEAD
-    const std::string clock = request("null", 6, "ID_MsgServerTime");
-    // A chat line's body as the double decodes it: every field, the sender's own left to the server.
-    auto chat = [&](const std::string& fields) { return request("{\"Camp\": 0, " + fields + ", \"Vip\": 0}", 82, "ID_Chat"); };
-    EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests),
-              (std::vector<std::string>{clock, request(R"({"Fid": 10001, "Flag": 1, "Result": 0})", 105, "ID_AddFriend"),
-                                        chat(R"("Content": "收到{1}", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "Rook", "Type": 3)")}))
-        << run.players[0].requests;
-    EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests),
-              (std::vector<std::string>{clock, request(R"({"Sname": "Bish"})", 103, "ID_SearchFriend"),
-                                        request(R"({"Fid": 10002, "Result": 0})", 104, "ID_ReqFriend"),
-                                        chat(R"("Content": "好友{2}你好", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "Bishop", "Type": 3)"),
-                                        chat(R"("Content": "大家好", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "", "Type": 1)")}))
-        << run.players[1].requests;
-    EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
-
-    for (const char* held : {R"("Myfriends": [{"Fid": 10002)", R"("Myfriends": [{"Fid": 10001)", R"("Reqfriends": [])",
-                             R"("TalkNum": 1)"})
-        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
-    for (const GameScriptRun& player : run.players)
-        ExpectNothingMissing(player.output);
-    const std::pair<const char*, std::string> shots[] = {
-        {"friends-chat-waiting", run.folders[0]->File("friends-chat-waiting.png")},
-        {"friends-chat-request", run.folders[0]->File("friends-chat-request.png")},
-        {"friends-chat-b-world", run.folders[0]->File("friends-chat-b-world.png")},
-        {"friends-chat-b-private", run.folders[0]->File("friends-chat-b-private.png")},
-        {"friends-chat-b-city", run.players[0].shot},
-        {"friends-chat-search", run.folders[1]->File("friends-chat-search.png")},
-        {"friends-chat-a-private", run.folders[1]->File("friends-chat-a-private.png")},
-        {"friends-chat-a-world", run.players[1].shot}};
-    ExpectShotsEqualGoldens(shots, folder);
-}
-
-// The arena from the main city (arena-ladder.txt over arena-ladder.json): the city's arena button
-// opens the arena entrance with the rank the double gives, and its button the arena. Ash, rank 12
-// with two of five challenges and a streak of 2, sees ranks 8 to 12 with his own row fifth (the
-// list scrolled by two rows), the top ten's two best, his power and the countdown to the next
-// challenge; the records window lists his three records by age, the full top ten the seven ranks up
-// to 10, and the best (a computer opponent) shows its panel. Joining the melee and leaving it sends
-// the sign-up and the cancel. A challenge goes through the pre-battle screen, which is not in the
-// content yet: the run stops at the arena data the challenge is picked from. Each shot equals its
-// golden.
-TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
-{
-    TemporaryFolder folder;
-    const GameScriptRun run = RunGameContentScript(folder, "arena-ladder.txt");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto request = [](int id, const std::string& name) {
-        return "{\"body\": null, \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
-    EXPECT_EQ(RequestsAfterSignIn(run.requests),
-              (std::vector<std::string>{request(6, "ID_MsgServerTime"), request(186, "ID_ArenaInfo"), request(59, "ID_ArenaData"),
-                                        request(160, "ID_JoinArenaPk"),
-                                        request(161, "ID_CancelArenaPk")}))
-        << run.requests;
-    // Signed up and cancelled: the double's melee queue ends empty.
-    EXPECT_NE(run.world.find(R"("queue": [])"), std::string::npos) << run.world;
-    ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"arena-entrance", folder.File("arena-entrance.png")},
-                                                         {"arena-ladder", folder.File("arena-ladder.png")},
-                                                         {"arena-records", folder.File("arena-records.png")},
-                                                         {"arena-top-ten", folder.File("arena-top-ten.png")},
-                                                         {"arena-melee-left", run.shot}};
-    ExpectShotsEqualGoldens(shots, folder);
-}
-
-// Two players' team room on one double (team-room.json), each reaching the hall of team battles
-// through the city's arena entrance: Ash (room-a.txt) creates a room under his name; once his shot
-// of it is written, Birch (room-b.txt) finds it on the hall's one page, joins it and gets ready,
-// and Ash's room view shows Birch on team 1's second seat, ready: the double told him of both.
-TEST(GameMilestone, TwoPlayersMeetInATeamRoomFromTheArenaEntrance)
-{
-    TemporaryFolder folder;
-    const PlayersRun run = RunPlayersAgainstOneDouble(folder, "team-room.json",
-                                                      {{"room-a.txt", 10001, -1, ""}, {"room-b.txt", 10002, 0, "room-a-created.png"}});
-    ASSERT_TRUE(run.started) << run.output;
-    for (const GameScriptRun& player : run.players)
-        ASSERT_EQ(player.exitCode, 0) << player.output;
-    auto request = [](const std::string& body, int id, const std::string& name) {
-        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
-<<<<<<< HEAD
     const std::string clock = request("null", 6, "ID_MsgServerTime");
     // A chat line's body as the double decodes it: every field, the sender's own left to the server.
     auto chat = [&](const std::string& fields) { return request("{\"Camp\": 0, " + fields + ", \"Vip\": 0}", 82, "ID_Chat"); };
@@ -1239,7 +1155,59 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
     const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
                                                          {"fight-ready-started", run.shot}};
-=======
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The arena from the main city (arena-ladder.txt over arena-ladder.json): the city's arena button
+// opens the arena entrance with the rank the double gives, and its button the arena. Ash, rank 12
+// with two of five challenges and a streak of 2, sees ranks 8 to 12 with his own row fifth (the
+// list scrolled by two rows), the top ten's two best, his power and the countdown to the next
+// challenge; the records window lists his three records by age, the full top ten the seven ranks up
+// to 10, and the best (a computer opponent) shows its panel. Joining the melee and leaving it sends
+// the sign-up and the cancel. A challenge goes through the pre-battle screen, which is not in the
+// content yet: the run stops at the arena data the challenge is picked from. Each shot equals its
+// golden.
+TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "arena-ladder.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto request = [](int id, const std::string& name) {
+        return "{\"body\": null, \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{request(6, "ID_MsgServerTime"), request(186, "ID_ArenaInfo"), request(59, "ID_ArenaData"),
+                                        request(160, "ID_JoinArenaPk"),
+                                        request(161, "ID_CancelArenaPk")}))
+        << run.requests;
+    // Signed up and cancelled: the double's melee queue ends empty.
+    EXPECT_NE(run.world.find(R"("queue": [])"), std::string::npos) << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"arena-entrance", folder.File("arena-entrance.png")},
+                                                         {"arena-ladder", folder.File("arena-ladder.png")},
+                                                         {"arena-records", folder.File("arena-records.png")},
+                                                         {"arena-top-ten", folder.File("arena-top-ten.png")},
+                                                         {"arena-melee-left", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// Two players' team room on one double (team-room.json), each reaching the hall of team battles
+// through the city's arena entrance: Ash (room-a.txt) creates a room under his name; once his shot
+// of it is written, Birch (room-b.txt) finds it on the hall's one page, joins it and gets ready,
+// and Ash's room view shows Birch on team 1's second seat, ready: the double told him of both.
+TEST(GameMilestone, TwoPlayersMeetInATeamRoomFromTheArenaEntrance)
+{
+    TemporaryFolder folder;
+    const PlayersRun run = RunPlayersAgainstOneDouble(folder, "team-room.json",
+                                                      {{"room-a.txt", 10001, -1, ""}, {"room-b.txt", 10002, 0, "room-a-created.png"}});
+    ASSERT_TRUE(run.started) << run.output;
+    for (const GameScriptRun& player : run.players)
+        ASSERT_EQ(player.exitCode, 0) << player.output;
+    auto request = [](const std::string& body, int id, const std::string& name) {
+        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+    };
     const std::string clock = request("null", 6, "ID_MsgServerTime"), entrance = request("null", 186, "ID_ArenaInfo");
     const std::string hall = request("null", 163, "ID_EnterHall");
     // The password is a secret field: the double's log gives only its length.
@@ -1263,7 +1231,6 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
                                                          {"room-a-ready", run.players[0].shot},
                                                          {"room-b-hall", run.folders[1]->File("room-b-hall.png")},
                                                          {"room-b-ready", run.players[1].shot}};
->>>>>>> b13a
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
