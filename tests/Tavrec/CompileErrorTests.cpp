@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,12 @@ struct Mistake
     int number;
     const char* expected; // part of the compiler's message
 };
+
+// GoogleTest would otherwise print a mistake's bytes, the padding after its number included.
+void PrintTo(const Mistake& mistake, std::ostream* out)
+{
+    *out << "mistake " << mistake.number << " (\"" << mistake.expected << "\")";
+}
 
 std::string Quoted(const std::string& text)
 {

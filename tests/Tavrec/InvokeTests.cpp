@@ -186,9 +186,11 @@ TEST(Invoke, ReflectedConstructors)
 
 TEST(Invoke, PointerResultsComeBackAsPointerObjects)
 {
-    // The record as compiled code declares it: returning int*.
+    // The record as compiled code declares it: returning int*. It lives as long as the runtime, as
+    // compiled code's records do: the pointer's type object keeps it, and the cache of type objects
+    // keeps it as the key that later lookups of int* compare with.
     TavrecMethod method = *CallsMethod("CounterAddress", 0);
-    TavrecType intPointer{&g_CoreClasses.int32Class->byValueType, 0, kTypePointer, 0, 0, 0};
+    static TavrecType intPointer{&g_CoreClasses.int32Class->byValueType, 0, kTypePointer, 0, 0, 0};
     method.returnType = &intPointer;
     TavrecException* exception = nullptr;
     auto* pointer = reinterpret_cast<corlib::Pointer*>(Runtime::InvokeWithBoxedArgs(&method, nullptr, nullptr, 0, &exception));
