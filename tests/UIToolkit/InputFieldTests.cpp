@@ -538,6 +538,11 @@ TEST_F(CaretDrawingTest, TheCaretIsAOneUnitQuadAtTheCaretOnAChildOfItsOwn)
     m_Field->m_CaretVisible = true;
     m_Field->DeactivateInputField();
     EXPECT_EQ(CaretDrawn(m_Field.Get()).GetVertexCount(), 0);
+
+    // A text component destroyed under a focused field's caret: nothing is drawn, nothing thrown.
+    Focus(m_Field.Get());
+    engine::Object::DestroyImmediate(label.Get());
+    EXPECT_EQ(CaretDrawn(m_Field.Get()).GetVertexCount(), 0);
 }
 
 TEST_F(CaretDrawingTest, ASelectionIsOneRectanglePerLineInTheSelectionColour)

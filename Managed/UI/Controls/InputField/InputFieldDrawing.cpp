@@ -226,9 +226,10 @@ void InputField::AssignPositioningIfNeeded()
 
 void InputField::OnFillVBO(ListOf<UIVertex> vbo)
 {
-    if (!get_isFocused())
-        return;
     Ref<Text> label = m_TextComponent;
+    // A text component destroyed after the caret was made leaves nothing to place it by.
+    if (!get_isFocused() || !Object::op_Inequality(label, nullptr))
+        return;
     Rect rect = label->get_rectTransform()->get_rect();
     const Vector2 size = rect.get_size();
     const Vector2 pivot = Text::GetTextAnchorPivot(label->get_alignment());
