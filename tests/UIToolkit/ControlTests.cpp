@@ -149,21 +149,21 @@ TEST_F(ControlTest, EachControlHasItsComponentMenuPathAndOrder)
 {
     const struct
     {
-        tavrec::vm::corlib::SystemType* type;
+        tavrec::vm::corlib::SystemType* (*type)();
         const char* path;
         int32_t order;
     } cases[] = {
-        {engine::TypeObjectOf<ui::Button>(), "UI/Button", 30},         {engine::TypeObjectOf<ui::InputField>(), "UI/Input Field", 31},
-        {engine::TypeObjectOf<ui::Scrollbar>(), "UI/Scrollbar", 32},   {engine::TypeObjectOf<ui::ScrollRect>(), "UI/Scroll Rect", 33},
-        {engine::TypeObjectOf<ui::Slider>(), "UI/Slider", 34},         {engine::TypeObjectOf<ui::Toggle>(), "UI/Toggle", 35},
-        {engine::TypeObjectOf<ui::ToggleGroup>(), "UI/Toggle Group", 36}, {engine::TypeObjectOf<Selectable>(), "UI/Selectable", 70},
+        {&engine::TypeObjectOf<ui::Button>, "UI/Button", 30},         {&engine::TypeObjectOf<ui::InputField>, "UI/Input Field", 31},
+        {&engine::TypeObjectOf<ui::Scrollbar>, "UI/Scrollbar", 32},   {&engine::TypeObjectOf<ui::ScrollRect>, "UI/Scroll Rect", 33},
+        {&engine::TypeObjectOf<ui::Slider>, "UI/Slider", 34},         {&engine::TypeObjectOf<ui::Toggle>, "UI/Toggle", 35},
+        {&engine::TypeObjectOf<ui::ToggleGroup>, "UI/Toggle Group", 36}, {&engine::TypeObjectOf<Selectable>, "UI/Selectable", 70},
     };
     for (const auto& c : cases)
     {
-        TavrecArray* found = tavrec::icalls::MemberLookupCalls::GetCustomAttributesInternal(
-            c.type, engine::TypeObjectOf<engine::AddComponentMenu>(), false);
-        ASSERT_EQ(found->maxLength, 1) << c.path;
-        auto* menu = static_cast<engine::AddComponentMenu*>(reinterpret_cast<tavrec::vm::ArrayOf<TavrecObjectHeader*>*>(found)->Get(0));
+        auto found = Ref<tavrec::vm::ArrayOf<TavrecObjectHeader*>>(reinterpret_cast<tavrec::vm::ArrayOf<TavrecObjectHeader*>*>(
+            tavrec::icalls::MemberLookupCalls::GetCustomAttributesInternal(c.type(), engine::TypeObjectOf<engine::AddComponentMenu>(), false)));
+        ASSERT_EQ(found->Length(), 1) << c.path;
+        Ref<engine::AddComponentMenu> menu = static_cast<engine::AddComponentMenu*>(found->Get(0));
         EXPECT_EQ(tavrec::vm::String::ToUtf8(StringRef(menu->m_AddComponentMenu).Get()), c.path);
         EXPECT_EQ(menu->m_Ordering, c.order) << c.path;
     }

@@ -586,6 +586,15 @@ TEST_F(CaretDrawingTest, ASelectionIsOneRectanglePerLineInTheSelectionColour)
         lineTop -= static_cast<float>(shown->get_lines()->Get(line).height) / ppu;
     }
 
+    // The caret at the end hangs from the third line's top.
+    Keys(lines.Get(), {Key(279)});
+    {
+        const CanvasRenderer& caret = CaretDrawn(lines.Get());
+        ASSERT_EQ(caret.GetVertexCount(), 4);
+        EXPECT_FLOAT_EQ(caret.GetVertices()[3].position.y, lineTop + static_cast<float>(shown->get_lines()->Get(2).height) / ppu);
+        EXPECT_FLOAT_EQ(caret.GetVertices()[3].position.x, CursorX(lines.Get(), 8));
+    }
+
     // A selection that ends at a line's end draws nothing on the next line.
     Keys(lines.Get(), {Key(278, 0, kGUIModifierControl), Key(275, 0, kGUIModifierShift), Key(275, 0, kGUIModifierShift),
                        Key(275, 0, kGUIModifierShift)});

@@ -41,8 +41,8 @@ char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
     if (m_CharacterValidation == CharacterValidation::None || !get_enabled())
         return ch;
     // Read in place: a paste validates every character against the whole value so far.
-    const TavrecString* managed = textRef.Get();
-    const std::u16string_view text = managed == nullptr ? std::u16string_view() : std::u16string_view(managed->chars, static_cast<size_t>(managed->length));
+    const std::u16string_view text =
+        textRef.Get() == nullptr ? std::u16string_view() : std::u16string_view(textRef->chars, static_cast<size_t>(textRef->length));
     switch (m_CharacterValidation)
     {
     case CharacterValidation::Integer:
@@ -162,7 +162,7 @@ void InputField::Insert(char16_t c)
         return;
     // The new value is written once, straight from the old: a paste inserts its characters one by one.
     const int32_t at = std::clamp(m_CaretPosition, 0, length);
-    TavrecString* inserted = tavrec::vm::String::NewSize(length + 1);
+    StringRef inserted = tavrec::vm::String::NewSize(length + 1);
     std::copy_n(text->chars, at, inserted->chars);
     inserted->chars[at] = c;
     std::copy_n(text->chars + at, length - at, inserted->chars + at + 1);
