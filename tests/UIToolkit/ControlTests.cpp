@@ -2,8 +2,12 @@
 // that show them, the canvas-group walk, navigation between controls, and the button's click and
 // submit.
 
+#include "Managed/Engine/Attributes/Attributes.tav.h"
 #include "Managed/Engine/Events/Events.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UI/Controls/Button.tav.h"
+#include "Managed/UI/Controls/InputField/InputField.tav.h"
+#include "Managed/UI/Controls/ScrollRect.tav.h"
 #include "Managed/UI/Controls/Scrollbar.tav.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Controls/Slider.tav.h"
@@ -18,6 +22,7 @@
 #include "tests/UIToolkit/ControlTestScripts.h"
 #include "tests/UIToolkit/GraphicTestFixture.h"
 #include "libtavrec/gc/Root.h"
+#include "libtavrec/icalls/MemberLookupCalls.h"
 #include "libtavrec/vm/Exception.h"
 
 #include <cmath>
@@ -137,6 +142,31 @@ TEST_F(ControlTest, ANewSelectableHasItsDefaults)
     ASSERT_EQ(Selectable::get_allSelectables()->Count(), 1);
     control->set_enabled(false);
     EXPECT_EQ(Selectable::get_allSelectables()->Count(), 0);
+}
+
+// The authoring tool's component menu lists the controls in this order.
+TEST_F(ControlTest, EachControlHasItsComponentMenuPathAndOrder)
+{
+    const struct
+    {
+        tavrec::vm::corlib::SystemType* (*type)();
+        const char* path;
+        int32_t order;
+    } cases[] = {
+        {&engine::TypeObjectOf<ui::Button>, "UI/Button", 30},         {&engine::TypeObjectOf<ui::InputField>, "UI/Input Field", 31},
+        {&engine::TypeObjectOf<ui::Scrollbar>, "UI/Scrollbar", 32},   {&engine::TypeObjectOf<ui::ScrollRect>, "UI/Scroll Rect", 33},
+        {&engine::TypeObjectOf<ui::Slider>, "UI/Slider", 34},         {&engine::TypeObjectOf<ui::Toggle>, "UI/Toggle", 35},
+        {&engine::TypeObjectOf<ui::ToggleGroup>, "UI/Toggle Group", 36}, {&engine::TypeObjectOf<Selectable>, "UI/Selectable", 70},
+    };
+    for (const auto& c : cases)
+    {
+        auto found = Ref<tavrec::vm::ArrayOf<TavrecObjectHeader*>>(reinterpret_cast<tavrec::vm::ArrayOf<TavrecObjectHeader*>*>(
+            tavrec::icalls::MemberLookupCalls::GetCustomAttributesInternal(c.type(), engine::TypeObjectOf<engine::AddComponentMenu>(), false)));
+        ASSERT_EQ(found->Length(), 1) << c.path;
+        Ref<engine::AddComponentMenu> menu = static_cast<engine::AddComponentMenu*>(found->Get(0));
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(StringRef(menu->m_AddComponentMenu).Get()), c.path);
+        EXPECT_EQ(menu->m_Ordering, c.order) << c.path;
+    }
 }
 
 TEST_F(ControlTest, OneSelectableOfAnyClassPerGameObject)

@@ -5,9 +5,11 @@
 #include "Managed/Engine/Application/Input.tav.h"
 #include "Managed/Engine/Events/Events.tav.h"
 #include "Managed/Engine/GUI/GUIUtility.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UI/Controls/InputField/InputField.tav.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/EventSystems/EventSystem.tav.h"
+#include "Managed/UI/Layout/LayoutGroups.tav.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
@@ -450,6 +452,154 @@ TEST_F(InputFieldTest, TheCaretBlinksAtItsRateAndStaysAtRateZero)
     EXPECT_GE(next + 1 - start, 5u) << seen;
     EXPECT_LE(next + 1 - start, 6u) << seen;
     GetTimeManager().SetFixedFrameStep(0);
+}
+
+// The caret's and the selection's quads as the frame's rebuild hands them to the caret object.
+class CaretDrawingTest : public InputFieldTest
+{
+protected:
+    static const CanvasRenderer& CaretDrawn(InputField* field)
+    {
+        Frame();
+        Ref<engine::CanvasRenderer> caret = field->m_CachedInputRenderer;
+        EXPECT_NE(caret.Get(), nullptr);
+        return *Native<CanvasRenderer>(caret.Get());
+    }
+    // Corner x and y of the shown text's character index, in the label's units.
+    static float CursorX(InputField* field, int index)
+    {
+        Ref<ui::Text> label = field->get_textComponent();
+        return label->get_cachedTextGenerator()->get_characters()->Get(index).cursorPos.x / label->get_pixelsPerUnit();
+    }
+    static float RightOf(InputField* field, int index)
+    {
+        Ref<ui::Text> label = field->get_textComponent();
+        const ovrinengine::UICharInfo c = label->get_cachedTextGenerator()->get_characters()->Get(index);
+        return (c.cursorPos.x + c.charWidth) / label->get_pixelsPerUnit();
+    }
+    // Vertices [first, first + 4) are the rectangle (left, bottom) to (right, top) in the quad's order.
+    static void ExpectRect(const CanvasRenderer& drawn, int first, float left, float bottom, float right, float top)
+    {
+        const float corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+        for (int i = 0; i < 4; ++i)
+        {
+            const UIVertex& vertex = drawn.GetVertices()[first + i];
+            EXPECT_FLOAT_EQ(vertex.position.x, corners[i][0]) << "vertex " << first + i;
+            EXPECT_FLOAT_EQ(vertex.position.y, corners[i][1]) << "vertex " << first + i;
+            EXPECT_EQ(vertex.position.z, 0) << "vertex " << first + i;
+        }
+    }
+};
+
+TEST_F(CaretDrawingTest, TheCaretIsAOneUnitQuadAtTheCaretOnAChildOfItsOwn)
+{
+    m_Field->set_text(Text("abc"));
+    Focus(m_Field.Get());
+    Keys(m_Field.Get(), {Key(279)}); // End
+    const CanvasRenderer& drawn = CaretDrawn(m_Field.Get());
+    Ref<ui::Text> label = m_Field->get_textComponent();
+    const float top = label->get_rectTransform()->get_rect().get_yMax();
+    const float height = static_cast<float>(label->get_fontSize());
+    ASSERT_EQ(drawn.GetVertexCount(), 4);
+    const float x = CursorX(m_Field.Get(), 3);
+    ExpectRect(drawn, 0, x, top - height, x + 1, top);
+    const engine::Color32 colour = engine::Color32::op_Implicit(label->get_color());
+    EXPECT_EQ(drawn.GetVertices()[0].color.r, colour.r);
+    EXPECT_EQ(drawn.GetVertices()[0].color.a, colour.a);
+
+    // The caret object: the text's first sibling, named after the field, never saved, placed as
+    // the text is and left alone by layout groups.
+    Ref<engine::RectTransform> caret = m_Field->caretRectTrans;
+    ASSERT_NE(caret.Get(), nullptr);
+    EXPECT_EQ(label->get_transform()->get_parent()->GetChild(0).Get(), caret.Get());
+    EXPECT_EQ(Units(caret->get_gameObject()->get_name().Get()), u"field Input Caret");
+    EXPECT_EQ(Native<::Object>(caret->get_gameObject().Get())->GetHideFlags(), 4u);
+    EXPECT_FALSE(engine::Vector2::op_Inequality(caret->get_sizeDelta(), label->get_rectTransform()->get_sizeDelta()));
+    Ref<ui::LayoutElement> element = ovrinengine::ComponentAs<ui::LayoutElement>(
+        caret->GetComponent(ovrinengine::TypeObjectOf<ui::LayoutElement>()).Get());
+    ASSERT_NE(element.Get(), nullptr);
+    EXPECT_TRUE(element->get_ignoreLayout());
+
+    // After edits the caret follows: Home, then a typed letter puts it after the first character.
+    Keys(m_Field.Get(), {Key(278)});
+    EXPECT_FLOAT_EQ(CaretDrawn(m_Field.Get()).GetVertices()[0].position.x, CursorX(m_Field.Get(), 0));
+    Keys(m_Field.Get(), Typed(u"x"));
+    ASSERT_EQ(Value(m_Field.Get()), u"xabc");
+    const CanvasRenderer& moved = CaretDrawn(m_Field.Get());
+    ASSERT_EQ(moved.GetVertexCount(), 4);
+    EXPECT_FLOAT_EQ(moved.GetVertices()[0].position.x, CursorX(m_Field.Get(), 1));
+    EXPECT_EQ(m_Field->m_CachedInputRenderer.Get(), caret->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<engine::CanvasRenderer>()).Get())
+        << "one caret object for the life of the field";
+
+    // The invisible blink phase draws nothing; so does a field that lost focus.
+    m_Field->m_CaretVisible = false;
+    m_Field->UpdateGeometry();
+    EXPECT_EQ(Native<CanvasRenderer>(Ref<engine::CanvasRenderer>(m_Field->m_CachedInputRenderer).Get())->GetVertexCount(), 0);
+    m_Field->m_CaretVisible = true;
+    m_Field->DeactivateInputField();
+    EXPECT_EQ(CaretDrawn(m_Field.Get()).GetVertexCount(), 0);
+
+    // A text component destroyed under a focused field's caret: nothing is drawn, nothing thrown.
+    Focus(m_Field.Get());
+    engine::Object::DestroyImmediate(label.Get());
+    EXPECT_EQ(CaretDrawn(m_Field.Get()).GetVertexCount(), 0);
+}
+
+TEST_F(CaretDrawingTest, ASelectionIsOneRectanglePerLineInTheSelectionColour)
+{
+    m_Field->set_text(Text("abcdef"));
+    Focus(m_Field.Get()); // selects all
+    Keys(m_Field.Get(), {Key(278), Key(275, 0, kGUIModifierShift), Key(275, 0, kGUIModifierShift), Key(275, 0, kGUIModifierShift)});
+    ASSERT_EQ(m_Field->m_CaretSelectPosition, 3);
+    Ref<ui::Text> label = m_Field->get_textComponent();
+    const float top = label->get_rectTransform()->get_rect().get_yMax();
+    const float lineHeight = static_cast<float>(m_Field->get_cachedInputTextGenerator()->get_lines()->Get(0).height) / label->get_pixelsPerUnit();
+    {
+        const CanvasRenderer& drawn = CaretDrawn(m_Field.Get());
+        ASSERT_EQ(drawn.GetVertexCount(), 4);
+        ExpectRect(drawn, 0, CursorX(m_Field.Get(), 0), top - lineHeight, RightOf(m_Field.Get(), 2), top);
+        const UIVertex& v = drawn.GetVertices()[0];
+        EXPECT_EQ(v.color.r, 168);
+        EXPECT_EQ(v.color.g, 206);
+        EXPECT_EQ(v.color.b, 255);
+        EXPECT_EQ(v.color.a, 192);
+    }
+
+    // Three lines selected: three rectangles, each a line lower.
+    Ref<InputField> lines = MakeField("lines");
+    lines->set_lineType(InputField::LineType::MultiLineNewline);
+    lines->get_textComponent()->get_rectTransform()->set_sizeDelta(engine::Vector2{200, 200});
+    lines->set_text(Text("ab\ncd\nef"));
+    Focus(lines.Get());
+    ASSERT_EQ(lines->m_CaretPosition - lines->m_CaretSelectPosition, 8) << "the first focus selects all";
+    const float linesTop = lines->get_textComponent()->get_rectTransform()->get_rect().get_yMax();
+    const CanvasRenderer& drawn = CaretDrawn(lines.Get());
+    ASSERT_EQ(drawn.GetVertexCount(), 12);
+    Ref<engine::TextGenerator> shown = lines->get_textComponent()->get_cachedTextGenerator();
+    const float ppu = lines->get_textComponent()->get_pixelsPerUnit();
+    float lineTop = linesTop;
+    for (int line = 0; line < 3; ++line)
+    {
+        const int first = shown->get_lines()->Get(line).startCharIdx;
+        ExpectRect(drawn, line * 4, CursorX(lines.Get(), first), lineTop - lineHeight, RightOf(lines.Get(), line == 2 ? first + 1 : first + 2),
+                   lineTop);
+        lineTop -= static_cast<float>(shown->get_lines()->Get(line).height) / ppu;
+    }
+
+    // The caret at the end hangs from the third line's top.
+    Keys(lines.Get(), {Key(279)});
+    {
+        const CanvasRenderer& caret = CaretDrawn(lines.Get());
+        ASSERT_EQ(caret.GetVertexCount(), 4);
+        EXPECT_FLOAT_EQ(caret.GetVertices()[3].position.y, lineTop + static_cast<float>(shown->get_lines()->Get(2).height) / ppu);
+        EXPECT_FLOAT_EQ(caret.GetVertices()[3].position.x, CursorX(lines.Get(), 8));
+    }
+
+    // A selection that ends at a line's end draws nothing on the next line.
+    Keys(lines.Get(), {Key(278, 0, kGUIModifierControl), Key(275, 0, kGUIModifierShift), Key(275, 0, kGUIModifierShift),
+                       Key(275, 0, kGUIModifierShift)});
+    ASSERT_EQ(lines->m_CaretSelectPosition, 3);
+    EXPECT_EQ(CaretDrawn(lines.Get()).GetVertexCount(), 4);
 }
 
 // The shell's keyboard as the player's fake: shown with a text, typed into by setting it.

@@ -7,15 +7,22 @@
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Rendering/Material.h"
+#include "Managed/Engine/Rendering/Texture.tav.h"
+#include "Managed/UI/Controls/InputField/InputField.tav.h"
+#include "Managed/UI/EventSystems/EventSystem.tav.h"
+#include "Managed/UI/Graphics/Image.tav.h"
 #include "Managed/UI/Graphics/Text.tav.h"
 #include "Managed/UI/Graphics/VertexEffects.tav.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "tests/Text/DynamicTestFont.h"
 #include "tests/UIToolkit/ToolkitPixelTest.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,6 +48,18 @@ protected:
     // A label of the face at path, centred at canvas x, white over a shadow and a black outline.
     Ref<ui::Text> MakeLabel(const char* path, const char* text, float x)
     {
+        Ref<ui::Text> label = MakePlainLabel(path, text, x, m_Canvas.Get());
+        Ref<engine::GameObject> go = label->get_gameObject();
+        Ref<ui::Shadow> shadow = engine::ComponentAs<ui::Shadow>(go->AddComponent(engine::TypeObjectOf<ui::Shadow>()).Get());
+        shadow->set_effectColor(engine::Color{0, 0, 1, 0.5f});
+        shadow->set_effectDistance(engine::Vector2{2, -2});
+        Ref<ui::Outline> outline = engine::ComponentAs<ui::Outline>(go->AddComponent(engine::TypeObjectOf<ui::Outline>()).Get());
+        outline->set_effectColor(engine::Color{1, 0, 0, 1});
+        return label;
+    }
+    // A 48 x 32 label of the face at path under parent, centred at its x, in white.
+    Ref<ui::Text> MakePlainLabel(const char* path, const char* text, float x, engine::GameObject* parent)
+    {
         Material* material = Material::CreateMaterialForShader(m_FontShader, 0);
         m_Tree->scene.Track(*material);
         ::Font* font = fonttest::NewDynamicTestFont(path, 16, material);
@@ -48,7 +67,7 @@ protected:
         m_Made.push_back(static_cast<engine::Object*>(ToManagedObject(ObjectToScriptingWrapper(font))));
         m_Made.push_back(static_cast<engine::Object*>(ToManagedObject(ObjectToScriptingWrapper(static_cast<::Texture*>(font->GetTexture())))));
         auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("label"));
-        go->get_transform()->SetParent(m_Canvas->get_transform(), false);
+        go->get_transform()->SetParent(parent->get_transform(), false);
         m_Made.push_back(go.Get());
         Ref<ui::Text> label = engine::ComponentAs<ui::Text>(go->AddComponent(engine::TypeObjectOf<ui::Text>()).Get());
         Ref<engine::RectTransform> rect = label->get_rectTransform();
@@ -60,11 +79,6 @@ protected:
         label->set_material(static_cast<engine::Material*>(ToManagedObject(ObjectToScriptingWrapper(material))));
         label->set_alignment(engine::TextAnchor::MiddleCenter);
         label->set_text(tavrec::vm::String::New(text));
-        Ref<ui::Shadow> shadow = engine::ComponentAs<ui::Shadow>(go->AddComponent(engine::TypeObjectOf<ui::Shadow>()).Get());
-        shadow->set_effectColor(engine::Color{0, 0, 1, 0.5f});
-        shadow->set_effectDistance(engine::Vector2{2, -2});
-        Ref<ui::Outline> outline = engine::ComponentAs<ui::Outline>(go->AddComponent(engine::TypeObjectOf<ui::Outline>()).Get());
-        outline->set_effectColor(engine::Color{1, 0, 0, 1});
         return label;
     }
 
@@ -127,5 +141,82 @@ TEST_F(TextPixelTest, ALatinAndAChineseLabelWithAShadowAndAnOutline)
     ovrintest::ExpectSceneMatches(drawn, ovrintest::RawTexturedQuadsFrame(quads.data(), int(quads.size()), kFrame), m_Folder,
                                   "labels-latin-chinese", kFrame);
     EXPECT_EQ(GLErrorCount(), 0);
+}
+
+// An input field over a white image, edited in place (a desktop platform): its caret is one
+// pixel wide in the text's colour, and its selection over white is the selection colour blended
+// at its alpha, (190, 218, 255).
+TEST_F(TextPixelTest, AnInputFieldsCaretAndSelectionOverWhite)
+{
+    SetRuntimePlatformForTesting(2);
+    auto host = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("event system"));
+    m_Made.push_back(host.Get());
+    Ref<engine::eventsystems::EventSystem> system =
+        engine::ComponentAs<engine::eventsystems::EventSystem>(host->AddComponent(engine::TypeObjectOf<engine::eventsystems::EventSystem>()).Get());
+    auto go = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("field"));
+    go->get_transform()->SetParent(m_Canvas->get_transform(), false);
+    m_Made.push_back(go.Get());
+    Ref<ui::Image> body = engine::ComponentAs<ui::Image>(go->AddComponent(engine::TypeObjectOf<ui::Image>()).Get());
+    body->get_rectTransform()->set_sizeDelta(engine::Vector2{static_cast<float>(kFrame.width), static_cast<float>(kFrame.height)});
+    body->set_material(m_Material.Get());
+    Ref<ui::Text> label = MakePlainLabel(fonttest::kLatinFacePath, "", 0, go.Get());
+    label->set_color(engine::Color{0, 0, 0, 1});
+    Ref<ui::InputField> field = engine::ComponentAs<ui::InputField>(go->AddComponent(engine::TypeObjectOf<ui::InputField>()).Get());
+    field->set_textComponent(label);
+    field->set_caretBlinkRate(0);
+    field->ActivateInputField();
+    GetLateBehaviourManager()->Update();
+    ASSERT_TRUE(field->get_isFocused());
+
+    // Pixels of a row (bottom row first), as RGB; both quads hang from the label's top edge, 16
+    // canvas units above the middle.
+    auto row = [&](const std::vector<uint8_t>& frame, int y) {
+        std::vector<std::array<int, 3>> pixels;
+        for (int x = 0; x < kFrame.width; ++x)
+        {
+            const uint8_t* p = &frame[(static_cast<size_t>(y) * kFrame.width + x) * 4];
+            pixels.push_back({p[0], p[1], p[2]});
+        }
+        return pixels;
+    };
+    engine::Canvas::SendWillRenderCanvases();
+    // The fixture's built-in default material has no shader: the caret object draws with the
+    // fixture's "UI/Default", as the body does.
+    Ref<engine::CanvasRenderer> caretRenderer = field->m_CachedInputRenderer;
+    ASSERT_NE(caretRenderer.Get(), nullptr);
+    caretRenderer->SetMaterial(m_Material.Get(), engine::Texture2D::get_whiteTexture());
+    const std::vector<uint8_t> caret = DrawOverlays();
+    int dark = 0;
+    for (const auto& pixel : row(caret, kFrame.height / 2 + 8))
+    {
+
+        if (pixel != std::array<int, 3>{255, 255, 255})
+        {
+            ++dark;
+            EXPECT_LE(pixel[0] + pixel[1] + pixel[2], 3) << "the caret is the text's black";
+        }
+    }
+    EXPECT_EQ(dark, 1) << "the caret is one pixel wide";
+
+    // A selected value whose glyphs are clear: only the selection shows over the white body.
+    label->set_color(engine::Color{0, 0, 0, 0});
+    field->set_text(tavrec::vm::String::New("MMMM"));
+    field->MoveTextStart(false);
+    field->MoveTextEnd(true);
+    engine::Canvas::SendWillRenderCanvases();
+    const std::vector<uint8_t> selection = DrawOverlays();
+    int selected = 0;
+    for (const auto& pixel : row(selection, kFrame.height / 2 + 8))
+    {
+        if (pixel == std::array<int, 3>{255, 255, 255})
+            continue;
+        ++selected;
+        EXPECT_NEAR(pixel[0], 190, 1);
+        EXPECT_NEAR(pixel[1], 218, 1);
+        EXPECT_NEAR(pixel[2], 255, 1);
+    }
+    EXPECT_GT(selected, 8) << "four selected letters";
+    EXPECT_EQ(GLErrorCount(), 0);
+    SetRuntimePlatformForTesting(-1);
 }
 }

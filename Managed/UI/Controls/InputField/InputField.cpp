@@ -286,7 +286,11 @@ void InputField::SendOnValueChangedAndUpdateLabel()
 
 void InputField::MarkGeometryAsDirty() { CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsFieldElement(this)); }
 
-void InputField::RebuildBody(CanvasUpdate) {}
+void InputField::RebuildBody(CanvasUpdate update)
+{
+    if (update == CanvasUpdate::LatePreRender)
+        UpdateGeometry();
+}
 
 void InputField::OnEnableBody()
 {

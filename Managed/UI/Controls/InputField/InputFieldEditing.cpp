@@ -11,6 +11,7 @@
 #include "libtavrec/utils/CharData.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ovrinengine::ui
 {
@@ -27,7 +28,7 @@ bool IsAsciiLetterOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >=
 constexpr char16_t kEmailSpecials[] = u"!#$%&'*+-/=?^_`{|}~";
 
 // The character at pos clamped to the text; the empty text gives fallback.
-char16_t ClampedAt(const std::u16string& text, int pos, char16_t fallback)
+char16_t ClampedAt(std::u16string_view text, int pos, char16_t fallback)
 {
     if (text.empty())
         return fallback;
@@ -39,7 +40,9 @@ char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
 {
     if (m_CharacterValidation == CharacterValidation::None || !get_enabled())
         return ch;
-    const std::u16string text = Units(textRef.Get());
+    // Read in place: a paste validates every character against the whole value so far.
+    const std::u16string_view text =
+        textRef.Get() == nullptr ? std::u16string_view() : std::u16string_view(textRef->chars, static_cast<size_t>(textRef->length));
     switch (m_CharacterValidation)
     {
     case CharacterValidation::Integer:
@@ -51,7 +54,7 @@ char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
             return ch;
         if (ch == u'-' && pos == 0)
             return ch;
-        if (ch == u'.' && m_CharacterValidation == CharacterValidation::Decimal && text.find(u'.') == std::u16string::npos)
+        if (ch == u'.' && m_CharacterValidation == CharacterValidation::Decimal && text.find(u'.') == std::u16string_view::npos)
             return ch;
         return 0;
     case CharacterValidation::Alphanumeric:
@@ -70,7 +73,7 @@ char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
             return ch;
         }
         if (ch == u'\'')
-            return reference != u' ' && reference != u'\'' && following != u'\'' && text.find(u'\'') == std::u16string::npos ? ch : 0;
+            return reference != u' ' && reference != u'\'' && following != u'\'' && text.find(u'\'') == std::u16string_view::npos ? ch : 0;
         if (ch == u' ')
             return reference != u' ' && reference != u'\'' && following != u' ' && following != u'\'' ? ch : 0;
         return 0;
@@ -80,7 +83,7 @@ char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
         if (IsAsciiLetterOrDigit(ch))
             return ch;
         if (ch == u'@')
-            return text.find(u'@') == std::u16string::npos ? ch : 0;
+            return text.find(u'@') == std::u16string_view::npos ? ch : 0;
         if (std::u16string_view(kEmailSpecials).find(ch) != std::u16string_view::npos)
             return ch;
         if (ch == u'.')
@@ -153,12 +156,17 @@ void InputField::AppendBody(char16_t input)
 void InputField::Insert(char16_t c)
 {
     Delete();
-    std::u16string text = Units(get_text().Get());
-    if (m_CharacterLimit > 0 && static_cast<int>(text.size()) >= m_CharacterLimit)
+    StringRef text = get_text();
+    const int32_t length = text.Get() == nullptr ? 0 : tavrec::vm::String::GetLength(text.Get());
+    if (m_CharacterLimit > 0 && length >= m_CharacterLimit)
         return;
-    const int at = std::clamp(m_CaretPosition, 0, static_cast<int>(text.size()));
-    text.insert(text.begin() + at, c);
-    m_Text = Managed(text);
+    // The new value is written once, straight from the old: a paste inserts its characters one by one.
+    const int32_t at = std::clamp(m_CaretPosition, 0, length);
+    StringRef inserted = tavrec::vm::String::NewSize(length + 1);
+    std::copy_n(text->chars, at, inserted->chars);
+    inserted->chars[at] = c;
+    std::copy_n(text->chars + at, length - at, inserted->chars + at + 1);
+    m_Text = inserted;
     const int next = get_caretPosition() + 1;
     set_caretSelectPos(next);
     set_caretPosition(next);

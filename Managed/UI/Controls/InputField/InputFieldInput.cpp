@@ -119,6 +119,7 @@ void InputField::LateUpdateBody()
     }
     if (InPlaceEditing() || !get_isFocused())
         return;
+    AssignPositioningIfNeeded();
     if (!OwnsKeyboard())
     {
         OnDeselect(nullptr);
