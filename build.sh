@@ -23,6 +23,11 @@
 #                  (the script logs OnJointBreak with the force) and a car on four wheel colliders
 #                  settles and rolls down a ramp, printing the scripts' lines, and a flag of cloth
 #                  pinned to a pole drapes (200 frames; joints.png is the last frame)
+# ./build.sh procedural [player options] the procedural-material milestone: the headless player on
+#                  the sample level with a quad of a time-driven brick material whose mortar's grey
+#                  follows "$time", run twice over a fresh user folder (30 frames, then 90), printing
+#                  the frame each output arrived and writing bricks-30.png and bricks-90.png; the
+#                  second run's first output comes from the disk cache the first wrote
 # ./build.sh terrain [player options] the terrain milestone: the headless player on the sample level
 #                  with a 513 x 513 terrain of a hill and a valley in two splats and a ball dropped
 #                  onto it, printing the ball's rest height over Terrain.SampleHeight every ten
@@ -405,6 +410,19 @@ joints)
     OVRIN_BUNDLE_PATH="$root/build/release/JointsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 200 \
         -screenshot joints.png "$@" |
         grep --line-buffered -E '^(JointBreakLog|CarLog): '
+    ;;
+procedural)
+    shift
+    sample_bundle ProceduralSampleBundle --procedural
+    # A fresh user folder, so the first run computes and writes the cache the second reads.
+    user="$root/build/release/ProceduralUserData"
+    rm -rf "$user"
+    for frames in 30 90; do
+        echo "-frames $frames:"
+        OVRIN_BUNDLE_PATH="$root/build/release/ProceduralSampleBundle" OVRIN_USER_DATA_PATH="$user" \
+            ./build/release/bin/OvrinPlayer -headless -frames "$frames" -screenshot "bricks-$frames.png" "$@" |
+            grep --line-buffered '^ProceduralTrace: '
+    done
     ;;
 terrain)
     shift

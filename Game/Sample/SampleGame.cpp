@@ -26,6 +26,9 @@
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/WheelCollider.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Rendering/Renderer.h"
 #include "Runtime/ObjectModel/BaseClasses/ITerrainManager.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
 #include "Runtime/Rendering/Camera.h"
@@ -571,6 +574,39 @@ void CarLog::Update()
     std::snprintf(text, sizeof(text), "CarLog: frame %d at (%.3f, %.3f, %.3f), %d wheels grounded", frames,
                   static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z), grounded);
     Say(text);
+}
+
+void ProceduralTrace::Update()
+{
+    // The material and its textures are the engine's own: found through this behaviour's renderer.
+    auto* self = ObjectCast<::Component>(::Object::FindByInstanceIDUnlocked(GetInstanceID()));
+    const ::Renderer* renderer = self != nullptr ? self->QueryComponent<::Renderer>() : nullptr;
+    ::ProceduralMaterial* material =
+        renderer != nullptr && renderer->GetMaterialCount() > 0 ? ObjectCast<::ProceduralMaterial>(renderer->GetMaterial(0)) : nullptr;
+    if (material == nullptr)
+        return;
+    const std::vector<::ProceduralTexture*> textures = material->GetTextures();
+    int total = 0;
+    for (const ::ProceduralTexture* texture : textures)
+        total += texture != nullptr ? texture->GetLastArrival().count : 0;
+    if (total == arrivals)
+        return;
+    arrivals = total;
+    const int frame = ovrinengine::Time::get_frameCount();
+    for (const ::ProceduralTexture* texture : textures)
+    {
+        if (texture == nullptr || texture->GetLastArrival().count == 0)
+            continue;
+        const ::ProceduralTexture::Arrival& arrival = texture->GetLastArrival();
+        char text[192];
+        if (arrival.fromCache)
+            std::snprintf(text, sizeof(text), "ProceduralTrace: frame %d %s came from the cache", frame,
+                          texture->GetName());
+        else
+            std::snprintf(text, sizeof(text), "ProceduralTrace: frame %d %s arrived ($time %.3f)", frame,
+                          texture->GetName(), static_cast<double>(arrival.time));
+        Say(text);
+    }
 }
 
 namespace

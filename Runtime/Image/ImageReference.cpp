@@ -126,9 +126,14 @@ size_t CalculateMipChainSize(int width, int height, int format, int levelCount)
     // An empty image has no levels: its later levels would otherwise count as 1 x 1.
     if (width <= 0 || height <= 0)
         return 0;
+    // Past the full chain every level is 1 x 1: counted at once, so a huge stored count neither
+    // shifts a side by 32 or more (undefined) nor loops for each of its levels.
+    const int chainLevels = std::min(levelCount, CalculateMipMapCount3D(width, height, 1));
     size_t total = 0;
-    for (int level = 0; level < levelCount; ++level)
+    for (int level = 0; level < chainLevels; ++level)
         total += CalculateImageSize(std::max(1, width >> level), std::max(1, height >> level), format);
+    if (levelCount > chainLevels)
+        total += static_cast<size_t>(levelCount - chainLevels) * CalculateImageSize(1, 1, format);
     return total;
 }
 

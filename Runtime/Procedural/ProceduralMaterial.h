@@ -198,7 +198,9 @@ public:
     // alter (with those never shown, or all under kFlagRegenerateAll) go to the kit, which computes
     // them into `outputs` through the system's output callback. True when the outputs must be
     // delivered (a broken material delivers nothing at once); false when nothing was computed.
-    bool Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs);
+    // `cachedOutputs`, when given, receives the base identifiers of the outputs read from the disk cache.
+    bool Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs,
+                  std::set<uint32_t>* cachedOutputs = nullptr);
     // Pushes, for the pass (0 values, 1 hints), the current identifiers of the textures whose base
     // identifier is altered and not cached, entering them in the system's output map.
     void ApplyOutputsToKit(bool& changed, int pass, std::set<uint32_t>& altered, const std::set<uint32_t>& cached);

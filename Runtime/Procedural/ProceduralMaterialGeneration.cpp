@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <memory>
 
-bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs)
+bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs,
+                                  std::set<uint32_t>* cachedOutputs)
 {
     using namespace ProceduralKit;
     if (m_Flags & kFlagBroken)
@@ -23,7 +24,10 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::Su
     MutexLock inputLock(inputMutex);
     // `outputs` is the system's current item: the cache read and the output callback fill it.
     std::set<uint32_t> cached;
-    if (ReadProceduralCache(*this, cached, outputs))
+    const bool allCached = ReadProceduralCache(*this, cached, outputs);
+    if (cachedOutputs)
+        *cachedOutputs = cached;
+    if (allCached)
     {
         for (SubstanceInput& input : m_Inputs)
             input.flags &= ~SubstanceInput::kFlagResend;

@@ -54,6 +54,17 @@ public:
     void UploadPlaceholder();
     void DeleteDeviceTexture();
     int GetUploadState() const { return m_UploadState; }
+    // The generated pixels delivered so far: how many times, and whether the last came from the disk
+    // cache rather than a computation, with the "$time" its material was computed at. What a trace
+    // or a test reads to tell which output a frame shows.
+    struct Arrival
+    {
+        int count = 0;
+        bool fromCache = false;
+        float time = 0.0f;
+    };
+    const Arrival& GetLastArrival() const { return m_Arrival; }
+    void NoteArrival(bool fromCache, float time) { m_Arrival = {m_Arrival.count + 1, fromCache, time}; }
 
     // Pixels stored with the texture ("m_BakedData") and what they are ("m_BakedParameters"):
     // shown at load instead of the placeholder, then emptied once on the device.
@@ -153,6 +164,7 @@ private:
     BakedParameters m_BakedParameters;
     TextureID m_SourceTextureID = 0;
     bool m_RebindPending = false;
+    Arrival m_Arrival;
 };
 
 // The engine texture format of an output "Format" code.

@@ -146,7 +146,12 @@ bool SubstanceSystem::ProcessItem(SubstanceWorkItem& item)
     m_OutputTextureMap.clear();
     m_CurrentOutputs = &item.outputs;
     m_CurrentMaterial = &material;
-    const bool deliver = material.Generate(item.outputs);
+    const bool deliver = material.Generate(item.outputs, &item.cachedOutputs);
+    {
+        MutexLock inputLock(ProceduralMaterial::InputMutex());
+        if (const SubstanceInput* time = material.FindInput("$time"))
+            item.time = time->value.scalar[0];
+    }
     if (material.GetFlags() & ProceduralMaterial::kFlagLastOfBatch)
     {
         UpdateMemoryBudget(material, false, false);
@@ -362,8 +367,7 @@ void SubstanceSystem::Update(bool stopping)
         }
         {
             MutexLock inputLock(ProceduralMaterial::InputMutex()); // the worker reads the textures' state
-            for (auto& [texture, data] : item->outputs)
-                texture->UploadGeneratedData(data);
+            UploadOutputs(*item);
         }
         FreeItem(item);
     }
@@ -679,8 +683,16 @@ bool SubstanceSystem::GenerateNow(ProceduralMaterial& material)
     const bool delivered = ProcessItem(item);
     material.ReleaseTextureInputImages(); // the end of its (one-material) batch
     UpdateMemoryBudget(material, false, false);
-    for (auto& [texture, data] : item.outputs)
-        texture->UploadGeneratedData(data);
+    UploadOutputs(item);
     FreeOutputs(item.outputs);
     return delivered;
+}
+
+void SubstanceSystem::UploadOutputs(const SubstanceWorkItem& item)
+{
+    for (const auto& [texture, data] : item.outputs)
+    {
+        texture->UploadGeneratedData(data);
+        texture->NoteArrival(item.cachedOutputs.count(texture->GetBaseOutputID()) != 0, item.time);
+    }
 }

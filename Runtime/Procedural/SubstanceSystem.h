@@ -17,6 +17,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct SubstanceWorkItem
     ProceduralMaterial* material = nullptr;
     std::map<std::string, SubstanceValue> inputChanges;
     SubstanceOutputs outputs;
+    std::set<uint32_t> cachedOutputs; // base identifiers of the outputs read from the disk cache
+    float time = 0.0f;                // the material's "$time" when it was computed
 };
 
 // A loader's view of WaitForCompletion: `output` (when set) receives done * weight / total.
@@ -121,6 +124,8 @@ private:
     void LinkQueuedMaterials();
     // Processes one item on the calling thread (the worker's step, and GenerateNow).
     bool ProcessItem(SubstanceWorkItem& item);
+    // Main thread: each output of a processed item to its texture, noted as arrived.
+    static void UploadOutputs(const SubstanceWorkItem& item);
     // Frees the work of the materials `belongs` picks, waiting while the worker computes one
     // `waitsFor` picks.
     template <class Belongs, class WaitsFor>

@@ -71,6 +71,10 @@ TEST(ImageReferenceTest, ImageSizesOfEveryKind)
         {0, 0, kTexFormatRGBA32, 1, 0},  {0, 0, kTexFormatRGBA32, 5, 0}, {0, 8, kTexFormatRGBA32, 4, 0},
         {8, 0, kTexFormatDXT1, 4, 0},    {-4, 4, kTexFormatRGB24, 3, 0}, {4, 4, kTexFormatRGBA32, 0, 0},
         {1, 1, kTexFormatRGBA32, 3, 12}, {4, 1, kTexFormatRGB24, 3, 12 + 6 + 3},
+        // Levels past the chain are 1 x 1 however many there are (a shift by 32 would give 4 x 4).
+        {4, 4, kTexFormatRGBA32, 40, 64 + 16 + 4 + 37 * 4},
+        {1, 1, kTexFormatRGBA32, 2147483647, size_t{4} * 2147483647},
+        {8, 8, kTexFormatDXT1, 64, 32 + 8 + 8 + 8 + 60 * 8},
     };
     for (const ChainCase& c : chains)
         EXPECT_EQ(CalculateMipChainSize(c.width, c.height, c.format, c.levels), c.bytes)

@@ -346,6 +346,8 @@ TEST_F(ProceduralDiskCacheTest, ASecondMaterialOfTheHashReadsEveryOutputWithoutC
     EXPECT_EQ(Listed(*first), (std::vector<std::string>{"1.cache", "2.cache"}));
     EXPECT_TRUE(first->GetFlags() & ProceduralMaterial::kFlagCacheWritten);
     const std::vector<Upload> generated = m_Device.uploads;
+    for (const ProceduralTexture* texture : first->GetTextures())
+        EXPECT_FALSE(texture->GetLastArrival().fromCache);
 
     ProceduralMaterial* second = MakeCachedMaterial();
     for (const SubstanceInput& input : second->GetInputs())
@@ -357,6 +359,11 @@ TEST_F(ProceduralDiskCacheTest, ASecondMaterialOfTheHashReadsEveryOutputWithoutC
     for (const SubstanceInput& input : second->GetInputs())
         EXPECT_EQ(input.flags & SubstanceInput::kFlagResend, 0u) << input.name; // nothing sent to the kit
     EXPECT_EQ(second->GetFlags() & ProceduralMaterial::kFlagCacheWritten, 0u); // nothing written again
+    for (const ProceduralTexture* texture : second->GetTextures())
+    {
+        EXPECT_EQ(texture->GetLastArrival().count, 1);
+        EXPECT_TRUE(texture->GetLastArrival().fromCache);
+    }
 }
 
 TEST_F(ProceduralDiskCacheTest, ATruncatedFileIsDeletedAndItsOutputComputedAndWrittenAgain)
@@ -373,6 +380,9 @@ TEST_F(ProceduralDiskCacheTest, ATruncatedFileIsDeletedAndItsOutputComputedAndWr
     EXPECT_EQ(FirstPixel(m_Device.uploads[1]), (std::vector<uint8_t>{128, 128, 128, 255})); // computed
     EXPECT_EQ(Listed(*second), (std::vector<std::string>{"1.cache", "2.cache"}));
     EXPECT_EQ(std::filesystem::file_size(path), 16u + 4 * 4 * 4);
+    // Each texture knows where its pixels came from: the intact file, or the computation.
+    EXPECT_TRUE(second->GetTextures()[0]->GetLastArrival().fromCache);
+    EXPECT_FALSE(second->GetTextures()[1]->GetLastArrival().fromCache);
 }
 
 TEST_F(ProceduralDiskCacheTest, OtherBehavioursAndChangedInputsNeitherReadNorWrite)

@@ -49,6 +49,11 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Game/Sample/SampleJoints.h"
+#include "Game/Sample/SampleProcedural.h"
+#include "Runtime/Procedural/ProceduralMaterial.h"
+#include "Runtime/Procedural/ProceduralTexture.h"
+#include "Runtime/Procedural/SubstanceArchive.h"
+#include "tools/ProceduralPackage/PackageDescription.h"
 #include "Game/Sample/SampleTerrain.h"
 #include "Game/Sample/SampleTrees.h"
 #include "Runtime/Physics/SphereCollider.h"
@@ -119,6 +124,7 @@ const char* const kSampleNavWalkerClass = "NavWalker";
 const char* const kSampleCarveBoxMoverClass = "CarveBoxMover";
 const char* const kSampleJointBreakLogClass = "JointBreakLog";
 const char* const kSampleCarLogClass = "CarLog";
+const char* const kSampleProceduralTraceClass = "ProceduralTrace";
 const char* const kSampleTerrainRestLogClass = "TerrainRestLog";
 const char* const kSampleTreeFlightClass = "TreeFlight";
 const char* const kSampleCollisionLog2DClass = "CollisionLog2D";
@@ -265,6 +271,9 @@ struct SceneAssets
     MonoScript* terrainRestLogScript = nullptr;
     // The trees level's camera flight, when the level has it.
     MonoScript* treeFlightScript = nullptr;
+    // The procedural level's material and its trace, when the level has it.
+    Material* bricksMaterial = nullptr;
+    MonoScript* proceduralTraceScript = nullptr;
     std::vector<std::pair<MeshFilter*, const char*>> checkFilters;
     // The sprite renderers, which take the default resources' sprite material once it is made.
     std::vector<SpriteRenderer*> spriteRenderers;
@@ -543,6 +552,58 @@ void PlaceJointsFlag(ContentFileSet& files, MadeObjects& made, int32_t& localID,
     auto* renderer = static_cast<ClothRenderer*>(PlaceComponent(files, localID, *flag, "ClothRenderer"));
     renderer->SetMaterialCount(1);
     renderer->SetMaterialAtIndex(PPtr<Material>(assets.flagMaterial), 0);
+}
+
+// The procedural level's assets of SampleProcedural.h, in the order the shared assets hold them: the
+// unlit shader, the package, the material "Bricks" and its texture "Bricks Diffuse".
+std::vector<Object*> MakeBricksAssets(MadeObjects& made, SceneAssets& assets)
+{
+    assets.unlitTexture = MakeUnawakened<Shader>(made);
+    assets.unlitTexture->SetName("Unlit/Texture");
+    assets.unlitTexture->SetScriptText(FindContentShaderText("Unlit-Texture.shader"));
+    auto* archive = MakeUnawakened<SubstanceArchive>(made);
+    archive->SetName("Bricks");
+    archive->SetPackageData(ProceduralPackage::PackageFromDescription(kSampleBricksPackage));
+    auto* material = MakeUnawakened<ProceduralMaterial>(made);
+    material->SetName("Bricks");
+    material->SetShader(assets.unlitTexture);
+    material->SetPackage(PPtr<SubstanceArchive>(archive));
+    material->SetPrototypeName("Bricks");
+    material->SetSize(kSampleBricksSizeLog2, kSampleBricksSizeLog2);
+    material->SetLoadingBehavior(ProceduralMaterial::kBehaviorCachedQueued);
+    material->SetAnimationUpdateRate(kSampleBricksRateMs);
+    material->SetFlags(ProceduralMaterial::kFlagAnimated);
+    // Names the material's disk-cache folder.
+    const uint8_t hash[16] = {'s', 'a', 'm', 'p', 'l', 'e', ' ', 'b', 'r', 'i', 'c', 'k', 's', ' ', 'v', '1'};
+    material->SetHash(hash);
+    auto* texture = MakeUnawakened<ProceduralTexture>(made);
+    texture->SetName("Bricks Diffuse");
+    texture->SetSubstanceMaterial(PPtr<ProceduralMaterial>(material));
+    texture->SetSubstanceTextureUID64(uint64_t{1} << 32); // the package's output 1
+    texture->SetOutputFormat(1);                          // RGBA32
+    texture->SetAlphaSourceGrayscale(false);
+    material->SetTextures({PPtr<ProceduralTexture>(texture)});
+    material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture = PPtr<Texture>(texture);
+    // The package's inputs in its order, each altering the one output.
+    const struct
+    {
+        const char* name;
+        int32_t internalType;
+        float value[2];
+    } inputs[] = {{"$outputsize", 8, {kSampleBricksSizeLog2, kSampleBricksSizeLog2}}, {"$time", 0, {0.0f, 0.0f}}};
+    for (uint32_t i = 0; i < std::size(inputs); ++i)
+    {
+        SubstanceInput input;
+        input.name = inputs[i].name;
+        input.internalType = inputs[i].internalType;
+        input.internalIndex = i;
+        input.value.scalar[0] = inputs[i].value[0];
+        input.value.scalar[1] = inputs[i].value[1];
+        input.alteredTexturesUID = {1};
+        material->GetInputs().push_back(input);
+    }
+    assets.bricksMaterial = material;
+    return {assets.unlitTexture, archive, material, texture};
 }
 
 // The joints level of SampleJoints.h, after the scene: the ground, the door on its hinge with the
@@ -1861,6 +1922,16 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             files.Place(*asset, "sharedassets0.assets", assetID++);
         }
     }
+    if (options.procedural && options.scene && options.sampleScript)
+    {
+        scene.proceduralTraceScript = MakeScript(made, kSampleProceduralTraceClass, kSampleScriptAssembly);
+        listing.scripts.push_back(scene.proceduralTraceScript);
+        for (Object* asset : MakeBricksAssets(made, scene))
+        {
+            preload0->m_Assets.emplace_back(asset);
+            files.Place(*asset, "sharedassets0.assets", assetID++);
+        }
+    }
     TerrainAssets terrain;
     if (options.terrain && options.scene && options.sampleScript)
     {
@@ -2002,6 +2073,14 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*scene.jointBreakLogScript, kMainData, localID++);
         files.Place(*scene.carLogScript, kMainData, localID++);
         localID = PlaceJointsLevel(files, made, localID, scene);
+    }
+    if (scene.proceduralTraceScript != nullptr)
+    {
+        files.Place(*scene.proceduralTraceScript, kMainData, localID++);
+        const float size = kSampleBricksQuadSize;
+        GameObject* quad = PlaceCheckShape(files, made, localID, "Bricks Quad", kSampleBricksQuadPosition,
+                                           Vector3f(size, size, 1.0f), "Quad.fbx", scene.bricksMaterial, scene);
+        files.Place(*AddScriptBehaviour(*quad, *scene.proceduralTraceScript), kMainData, localID++);
     }
     if (scene.terrainScript != nullptr)
     {

@@ -69,6 +69,10 @@ struct SampleDataOptions
     // wheel colliders rolling down a ramp, whose "CarLog" logs where it is, and a flag of cloth
     // pinned to a pole in front of the camera (the flag's mesh and the two materials are shared assets).
     bool joints = false;
+    // With the scene and the sample script, the procedural level of Game/Sample/SampleProcedural.h:
+    // a quad before the camera drawn by the time-driven, cached procedural material "Bricks" (its
+    // package, material and texture are shared assets), whose "ProceduralTrace" logs its outputs.
+    bool procedural = false;
     // With the scene and the sample script, the terrain level of Game/Sample/SampleTerrain.h: a
     // 513 x 513 terrain of a generated hill and valley painted by two splats, drawn and collided by
     // the engine's Terrain script and a terrain collider, and a ball with a rigid body dropped onto

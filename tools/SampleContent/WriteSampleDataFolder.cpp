@@ -1,6 +1,6 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
-// --nav-carving | --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | --networking |
-// --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
+// --nav-carving | --sound-check | --physics | --joints | --procedural | --terrain | --trees | --physics-2d |
+// --networking | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
 // by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
@@ -14,7 +14,9 @@
 // floor's mesh collider, a character controller walked over a step and along a wall, their scripts
 // logging the collisions and the controller's hits); with --joints the joints level (a door pushed
 // off its hinge, its script logging the break, and a car on four wheel colliders rolling down a ramp,
-// its script logging where it is, and a cloth flag pinned to a pole); with --terrain the terrain level (a 513 x 513 hill and valley of
+// its script logging where it is, and a cloth flag pinned to a pole); with --procedural a quad of a
+// time-driven procedural brick material cached on disk, its script logging each output that arrives;
+// with --terrain the terrain level (a 513 x 513 hill and valley of
 // two splats, a ball dropped onto it whose script logs its rest height); with --trees the terrain level
 // planted with 2,000 trees of two prototypes and two grass layers, the camera's script flying over them
 // and logging what each frame drew; with --physics-2d the 2D physics level (a box
@@ -39,7 +41,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
-                         "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --physics | --joints | --terrain | --trees | --physics-2d | "
+                         "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --physics | --joints | --procedural | --terrain | --trees | --physics-2d | "
                          "--networking | --uikit <level>]\n");
     return 2;
 }
@@ -86,6 +88,8 @@ int main(int argc, char** argv)
             options.physics = ++levels == 1;
         else if (option == "--joints")
             options.joints = ++levels == 1;
+        else if (option == "--procedural")
+            options.procedural = ++levels == 1;
         else if (option == "--terrain")
             options.terrain = ++levels == 1;
         else if (option == "--trees")
