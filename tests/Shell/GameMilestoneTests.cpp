@@ -1233,5 +1233,31 @@ TEST(GameMilestone, TwoPlayersMeetInATeamRoomFromTheArenaEntrance)
                                                          {"room-b-ready", run.players[1].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The opening-period activities hub from the main city (opening-hub.txt over opening-hub.json, the
+// double's clock on the activities' first day, every window open but the level race's): the hub
+// builds on the daily top-up page; the seven-day sign-in signs day 1, and after each of the first
+// two sign-ins the double's next day lets the next day be signed, so days 1 to 3 are signed with
+// one request each; the gold roulette's tab shows its page alone, with the pushed record's spins.
+TEST(GameMilestone, OpeningActivitiesHubSignsInThreeDaysAndSwitchesToTheGoldRoulette)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "opening-hub.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string signIn =
+        R"({"body": {"Result": 1}, "fault": "", "id": 77, "name": "ID_SignPrize", "refused": "", "server": "GAME", "time": 0})";
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                                        signIn, signIn, signIn}))
+        << run.requests;
+    // Days 1 to 3 signed (bits 0 to 2) and today's bit (7).
+    EXPECT_NE(run.world.find(R"("Sign": 135)"), std::string::npos) << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"opening-hub", folder.File("opening-hub.png")},
+                                                         {"opening-hub-checkin", folder.File("opening-hub-checkin.png")},
+                                                         {"opening-hub-signed", folder.File("opening-hub-signed.png")},
+                                                         {"opening-hub-roulette", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -335,6 +335,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/LockedButton",
                                    "GameScene/UI/LoginMainUI", "UIPrefabs/LuckyRoller",  "UIPrefabs/Mail",         "UIPrefabs/MainUI",
                                    "UIPrefabs/MonCheckIn",    "UIPrefabs/OnlineRewards",
+                                   "UIPrefabs/OpenServiceActivities",
                                    "UIPrefabs/Reconnect",     "UIPrefabs/Section",       "UIPrefabs/Setting",
                                    "UIPrefabs/Shop",
                                    "UIPrefabs/ShowGetItems",  "UIPrefabs/Task",          "UIPrefabs/Team",
