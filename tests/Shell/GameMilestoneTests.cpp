@@ -1136,8 +1136,9 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
 // opens chapter 1's section list and its section the pre-battle screen, with the first wave's two
 // wolves, the possible rewards, the greyed sweep and the hero's card on the first of four open
 // cells. The card is dragged onto the third cell and the fight button pressed: the double hears the
-// whole changed formation, then the section's start, which it grants; the client then asks for the
-// battle scene, which its loading screen does not yet take in. Each shot equals its golden.
+// whole changed formation, then the section's start, which it grants; the loading screen then takes
+// the player into the battle level, whose shot shows the hero on the third cell facing the wave's two
+// wolves, to the battle music the content now carries. Each shot equals its golden.
 TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
 {
     TemporaryFolder folder;
@@ -1154,7 +1155,7 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
-                                                         {"fight-ready-started", run.shot}};
+                                                         {"fight-ready-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
