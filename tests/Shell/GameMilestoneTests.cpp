@@ -1152,6 +1152,8 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
         << run.requests;
     for (const char* held : {R"("formation": [{"Slot": 1, "Id": 0}, {"Slot": 2, "Id": 0}, {"Slot": 3, "Id": 101})", R"("dungeonFight": 10001)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    // The battle level plays the chapter's music (a clip it lacked would be told of as missing).
+    EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_chapter"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
