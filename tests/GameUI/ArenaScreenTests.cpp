@@ -115,6 +115,7 @@ protected:
     void SetUp() override
     {
         ItemTableTest::SetUp();
+        BindKeepAcrossLoads(); // the challenge answer switches to the battle level
         UIGlobal::Reset();
         gameui::ClearRecordedCalls();
         gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
@@ -700,7 +701,7 @@ TEST_F(ArenaChallengeTest, APlayersTeamIsTakenAsSentAndARefusalSaysWhy)
     ASSERT_EQ(enemy.rune->Count(), 1);
     EXPECT_EQ(Ref<msg::Rune>(enemy.rune->Get(0))->get_Id(), 10050u);
     EXPECT_NE(enemy.hero.Get(), nullptr);
-    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIQuickEnter.LoadMainGame"});
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
     struct Case
     {
         uint32_t result, slot;
@@ -727,7 +728,7 @@ TEST_F(ArenaChallengeTest, APlayersTeamIsTakenAsSentAndARefusalSaysWhy)
         }
         EXPECT_EQ(UIGlobal::warType, 0);
         const std::vector<std::string> calls = gameui::RecordedCalls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIQuickEnter.LoadMainGame"), 0) << "no battle";
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
         EXPECT_EQ(UIGlobal::enemyData->Count(), 1);
     }
 }

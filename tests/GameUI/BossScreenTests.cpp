@@ -62,6 +62,7 @@ protected:
     void SetUp() override
     {
         ItemTableTest::SetUp();
+        BindKeepAcrossLoads(); // the battle answer switches to the battle level
         UIGlobal::Reset();
         gameui::ClearRecordedCalls();
         Ref<TableOf<ConfigsData::TxtBossData>> bossesWas = ConfigsData::cfg_bossData;
@@ -361,7 +362,7 @@ TEST_F(BossScreenTest, TheBattleAndRevivalAnswersStartTheBattleOrSayWhyNot)
     Result<msg::BossFight>(126, 0);
     EXPECT_EQ(UIGlobal::warType, 10);
     EXPECT_EQ(gameui::UIBackMainScene::backUI, gameui::UIBackMainScene::BOSS);
-    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIQuickEnter.LoadMainGame"}));
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"}));
 
     m_Screen->bt_attack->set_isEnabled(false);
     Result<msg::Relive>(134, 1);

@@ -87,6 +87,7 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
+        BindKeepAcrossLoads(); // the attack answer switches to the battle level
         UIGlobal::Reset();
         gameui::ClearRecordedCalls();
         gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
@@ -418,7 +419,7 @@ TEST_F(CityScreenTest, TheAttackAnswerLoadsTheBattleOrSaysWhyNot)
     EXPECT_EQ(current->get_Id(), 5u);
     EXPECT_EQ(UIGlobal::warType, 4);
     EXPECT_EQ(gameui::UIBackMainScene::backUI, 3);
-    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIQuickEnter.LoadMainGame"});
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
 
     accepted->set_Owner(New<msg::FightData>());
     screen->AnsNetWork(92, AnswerBody(accepted));
@@ -440,7 +441,7 @@ TEST_F(CityScreenTest, TheAttackAnswerLoadsTheBattleOrSaysWhyNot)
         screen->AnsNetWork(92, AnswerBody(refused));
         EXPECT_EQ(PendingTips(), c.tips);
         const std::vector<std::string> calls = gameui::RecordedCalls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIQuickEnter.LoadMainGame"), 0) << "no battle";
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
     }
 }
 

@@ -85,6 +85,7 @@ protected:
     void SetUp() override
     {
         ScriptFrameTest::SetUp();
+        BindKeepAcrossLoads(); // the battle entry switches to the battle level
         m_Log.emplace();
         UIGlobal::Reset();
         gameui::ClearRecordedCalls();
@@ -654,10 +655,14 @@ TEST_F(QuickEnterTest, TheBattleSceneEmptiesTheOpenScreens)
     UIGlobal::openUI->Add(UI::HERO);
     UIGlobal::openUI->Add(UI::BACKPACK);
     UIGlobal::curDepth = 17;
+    gameui::ClearRecordedCalls();
     UIQuickEnter::LoadMainGame();
     EXPECT_EQ(UIGlobal::currentUI, UI::FIGHTING);
     EXPECT_EQ(UIGlobal::openUI->Count(), 0);
     EXPECT_EQ(UIGlobal::curDepth, 10);
+    // Through the loading screen: the battle level is remembered for the loading scene to load.
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
+    EXPECT_EQ(Utf8(UIGlobal::LoadMap), "MainGame");
 }
 // The wanted targets of the current difficulty, weakest first by their row's intensity at that
 // difficulty; a difficulty without a list keeps the list shown.

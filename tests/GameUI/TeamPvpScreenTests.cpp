@@ -130,6 +130,7 @@ protected:
     void SetUp() override
     {
         ItemTableTest::SetUp();
+        BindKeepAcrossLoads(); // the room's fight answer switches to the battle level
         UIGlobal::Reset();
         gameui::ClearRecordedCalls();
         gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
@@ -581,7 +582,7 @@ TEST_F(TeamPvpScreenTest, TheLineUpsStartTheFight)
         EXPECT_NE(enemy.rune.Get(), nullptr);
         EXPECT_FALSE(UIGlobal::OneselfData->Get(1).AI_play);
         EXPECT_EQ(gameui::UIBackMainScene::backUI, 10);
-        EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIQuickEnter.LoadMainGame"});
+        EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
     }
 }
 

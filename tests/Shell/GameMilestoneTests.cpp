@@ -1136,8 +1136,9 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
 // opens chapter 1's section list and its section the pre-battle screen, with the first wave's two
 // wolves, the possible rewards, the greyed sweep and the hero's card on the first of four open
 // cells. The card is dragged onto the third cell and the fight button pressed: the double hears the
-// whole changed formation, then the section's start, which it grants; the client then asks for the
-// battle scene, which its loading screen does not yet take in. Each shot equals its golden.
+// whole changed formation, then the section's start, which it grants; the loading screen then takes
+// the player into the battle level, whose shot shows the hero on the third cell facing the wave's two
+// wolves, to the battle music the content now carries. Each shot equals its golden.
 TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
 {
     TemporaryFolder folder;
@@ -1151,10 +1152,12 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
         << run.requests;
     for (const char* held : {R"("formation": [{"Slot": 1, "Id": 0}, {"Slot": 2, "Id": 0}, {"Slot": 3, "Id": 101})", R"("dungeonFight": 10001)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    // The battle level plays the chapter's music (a clip it lacked would be told of as missing).
+    EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_chapter"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
-                                                         {"fight-ready-started", run.shot}};
+                                                         {"fight-ready-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

@@ -224,8 +224,8 @@ void UIQuickEnter::LoadMainGameBody()
     UIGlobal::currentUI = UI::FIGHTING;
     UIGlobal::openUI->Clear();
     UIGlobal::curDepth = 10;
-    // The loading screen that takes the battle scene in.
-    RecordCall("UIQuickEnter.LoadMainGame");
+    // The city's screens are not left one by one: the scene change destroys them.
+    UIGlobal::OnLoade(u"MainGame"_managed);
 }
 
 // The feature's screen while it is loaded: the one registered under its class name, else the one

@@ -212,7 +212,7 @@ TEST_F(Answers, AWantedBattleStartsWithTheMonstersStrengthAtTheChosenDifficulty)
             EXPECT_EQ(section->get_SectionId(), 6001u);
             EXPECT_EQ(UIGlobal::WantedMonster, c.monster);
             EXPECT_EQ(UIGlobal::warType, int(gamebattle::WarType::Wanted));
-            EXPECT_EQ(Calls(), (std::vector<std::string>{"UIQuickEnter.LoadMainGame"}));
+            EXPECT_EQ(Calls(), (std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"}));
             EXPECT_EQ(gameui::UIBackMainScene::backUI, 11) << "the wanted screen is reopened after the battle";
         }
         else

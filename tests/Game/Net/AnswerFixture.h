@@ -3,6 +3,7 @@
 // its start values, the screens' stand-ins recording, and the engine log captured.
 
 #include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/GameTime.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
@@ -125,6 +126,9 @@ protected:
         gameui::UIGlobal::Reset();
         gameui::ClearRecordedCalls();
         gamedata::LocalData::get_instance()->LoadRun = true;
+        // The clock that starts a level switch's loading screen, its managed half only: the screen's
+        // coroutine is held like every other one started here.
+        gamebattle::GameTime::mInst = New<gamebattle::GameTime>().Get();
         gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
         gamenet::NetworkMgr::msgId = 0;
         manager = New<gamenet::NetworkMgr>().Get();

@@ -295,10 +295,10 @@ TEST_F(CampFightAnswers, PkFightDataSetsTheBattleKindFromItsTypeAndEntersTheBatt
     };
     // 4 is no kind: the one before stays, and so does the screen to return to.
     const Case cases[] = {
-        {1, 13, {"UIQuickEnter.LoadMainGame"}, 2},
-        {2, 17, {"UIQuickEnter.LoadMainGame"}, 0},
-        {3, 12, {"UIQuickEnter.LoadMainGame"}, 9},
-        {4, 9, {"UIQuickEnter.LoadMainGame"}, 7},
+        {1, 13, {"UIGlobal.OnLoade(MainGame)"}, 2},
+        {2, 17, {"UIGlobal.OnLoade(MainGame)"}, 0},
+        {3, 12, {"UIGlobal.OnLoade(MainGame)"}, 9},
+        {4, 9, {"UIGlobal.OnLoade(MainGame)"}, 7},
     };
     for (const Case& c : cases)
     {

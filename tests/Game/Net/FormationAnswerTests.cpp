@@ -148,7 +148,7 @@ TEST_F(Answers, ASectionStartStartsTheBattleOrSaysWhyNot)
         std::vector<std::string> calls;
         int warType;
     };
-    const Case cases[] = {{0, {"UIQuickEnter.LoadMainGame"}, 1},
+    const Case cases[] = {{0, {"UIGlobal.OnLoade(MainGame)"}, 1},
                           {1, {}, 0},
                           {2, {"UIBoxManager.CommonBuy(1)"}, 0},
                           {3, {"UIBoxManager.CommonTips(包裹满了)"}, 0},

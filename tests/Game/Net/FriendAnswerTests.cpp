@@ -452,7 +452,7 @@ TEST_F(Answers, AnActivityDungeonStartsItsBattleOnlyOnResultZero)
         bool started;
     };
     const Case cases[] = {
-        {0, {"UIQuickEnter.LoadMainGame"}, true},
+        {0, {"UIGlobal.OnLoade(MainGame)"}, true},
         {1, {}, false},
         {2, {"UIBoxManager.CommonTips(等级不够)"}, false},
         {3, {"UIBoxManager.CommonTips(数据异常)"}, false},
