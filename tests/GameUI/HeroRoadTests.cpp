@@ -56,6 +56,7 @@ protected:
         ItemTableTest::SetUp();
         UIGlobal::Reset();
         gameui::ClearRecordedCalls();
+        BindKeepAcrossLoads(); // the battle start switches to the battle level
         m_FloorsWas = ConfigsData::cfg_herosRoad.Get();
         ConfigsData::cfg_herosRoad = New<FloorRows>();
         for (uint32_t floor = 1; floor <= 100; ++floor)
@@ -345,6 +346,7 @@ TEST_F(HeroRoadTest, TheBattleStartAnswerLoadsTheBattleOrTipsADataError)
     m_Road->AnsNetWork(121, encode(0));
     EXPECT_EQ(UIGlobal::warType, 11);
     EXPECT_EQ(gameui::UIBackMainScene::backUI, 7);
+    EXPECT_EQ(Utf8(UIGlobal::LoadMap), "MainGame");
 }
 }
 }
