@@ -16,6 +16,7 @@
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/Engine/Terrain/Terrain.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
+#include "Managed/UI/Controls/Button.tav.h"
 #include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SampleNavCarving.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
@@ -273,6 +274,17 @@ void ControlsLog::Start()
         uikit::EventDelegate::Add(bar->onChange, Callback::New<&ControlsLog::OnSlider>(this));
     if (Ref<uikit::UIInput> input = OwnComponent<uikit::UIInput>(*this); ovrinengine::Object::op_Implicit(input))
         uikit::EventDelegate::Add(input->onChange, Callback::New<&ControlsLog::OnInput>(this));
+}
+
+void ToolkitLog::Start()
+{
+    if (Ref<ovrinengine::ui::Button> button = OwnComponent<ovrinengine::ui::Button>(*this); ovrinengine::Object::op_Implicit(button))
+        button->get_onClick()->AddListener(ovrinengine::events::OvrinAction::New<&ToolkitLog::OnClick>(this).Get());
+}
+
+void ToolkitLog::OnClick()
+{
+    Say("ToolkitLog: " + NameOf(get_gameObject()) + " click");
 }
 
 void ControlsLog::OnPress(bool pressed)

@@ -16,6 +16,8 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/RectTransform.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
@@ -1467,6 +1469,78 @@ int32_t PlaceKitTweensLevel(ContentFileSet& files, MadeObjects& made, int32_t lo
     return localID;
 }
 
+// The UI toolkit's scripts the level places (namespace, class) and the sample's log beside them.
+const char* const kToolkitAssembly = "OvrinEngine.UI.dll";
+const char* const kToolkitClasses[][2] = {
+    {"OvrinEngine.UI", "CanvasScaler"},          {"OvrinEngine.UI", "GraphicRaycaster"},
+    {"OvrinEngine.EventSystems", "EventSystem"}, {"OvrinEngine.EventSystems", "TouchInputModule"},
+    {"OvrinEngine.UI", "Image"},                 {"OvrinEngine.UI", "Button"},
+};
+const char* const kToolkitLogClass = "ToolkitLog";
+
+// The shader the canvases' default material is made of, found by name through the script mapper.
+const char* const kToolkitShaderName = "UI/Default";
+
+// The toolkit level's scripts, by class name, and its shader.
+struct ToolkitAssets
+{
+    std::map<std::string, MonoScript*> scripts;
+    Shader* shader = nullptr;
+};
+
+ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing)
+{
+    ToolkitAssets toolkit;
+    toolkit.shader = MakeUnawakened<Shader>(made);
+    toolkit.shader->SetName(kToolkitShaderName);
+    toolkit.shader->SetScriptText(FindContentShaderText("UI-Default.shader"));
+    listing.List(kToolkitAssembly);
+    for (const auto& [nameSpace, name] : kToolkitClasses)
+        listing.scripts.push_back(toolkit.scripts[name] = made.Keep(kitcontent::MakeScript(name, kToolkitAssembly, nameSpace)));
+    listing.scripts.push_back(toolkit.scripts[kToolkitLogClass] = MakeScript(made, kToolkitLogClass, kSampleScriptAssembly));
+    return toolkit;
+}
+
+// The toolkit level: the overlay "Canvas" (its scaler and raycaster), the "EventSystem" with the
+// touch module, and on the canvas the "Button", 160 x 60 left of and above the centre, with its log.
+int32_t PlaceToolkitLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, ToolkitAssets& toolkit)
+{
+    const auto script = [&](GameObject& object, const char* className) {
+        files.Place(*AddScriptBehaviour(object, *toolkit.scripts[className]), kMainData, localID++);
+    };
+    // A game object with a rect transform under parent (a root for null), placed with it.
+    const auto element = [&](const char* name, RectTransform* parent, Vector2f position, Vector2f size) {
+        GameObject* object = made.Keep(CreateActiveGameObjectWithComponents(name, "RectTransform", nullptr));
+        RectTransform* rect = object->QueryComponent<RectTransform>();
+        if (parent != nullptr)
+            rect->SetParent(parent, kLocalPositionStays);
+        rect->SetAnchoredPosition(position);
+        rect->SetSizeDelta(size);
+        files.Place(*object, kMainData, localID++);
+        files.Place(*rect, kMainData, localID++);
+        return object;
+    };
+
+    GameObject* canvasObject = element("Canvas", nullptr, Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f));
+    if (auto* canvas = static_cast<Canvas*>(PlaceComponent(files, localID, *canvasObject, "Canvas")))
+        canvas->SetRenderMode(kRenderModeScreenSpaceOverlay);
+    script(*canvasObject, "CanvasScaler");
+    script(*canvasObject, "GraphicRaycaster");
+    RectTransform* canvasRect = canvasObject->QueryComponent<RectTransform>();
+
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    GameObject* events = PlaceSceneObject(files, made, localID, "EventSystem", origin, nullptr);
+    script(*events, "EventSystem");
+    script(*events, "TouchInputModule");
+
+    GameObject* button = element("Button", canvasRect, Vector2f(-300.0f, 200.0f), Vector2f(160.0f, 60.0f));
+    PlaceComponent(files, localID, *button, "CanvasRenderer");
+    script(*button, "Image");
+    script(*button, "Button");
+    script(*button, kToolkitLogClass);
+    return localID;
+}
+
 // The 2D physics level's sprites: each a texture the writer draws, as big in pixels as its body
 // at kSample2DPixelsPerUnit, greys that the renderers tint.
 enum class SpriteShape2D
@@ -1856,6 +1930,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             files.Place(*asset, "sharedassets0.assets", assetID++);
         }
     }
+    ToolkitAssets toolkit;
+    if (options.uiToolkit)
+    {
+        toolkit = MakeToolkitAssets(made, listing);
+        preload0->m_Assets.emplace_back(toolkit.shader);
+        files.Place(*toolkit.shader, "sharedassets0.assets", assetID++);
+    }
     Physics2DAssets physics2D;
     if (options.physics2D)
     {
@@ -2009,6 +2090,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                     mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
                 for (size_t i = 0; i < kit.shaders.size(); ++i)
                     mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
+                if (toolkit.shader != nullptr)
+                    mapper->AddShader(toolkit.shader, kToolkitShaderName);
                 for (size_t i = 0; i < terrain.shaders.size(); ++i)
                     mapper->AddShader(terrain.shaders[i], terrain.shaderNames[i]);
             }
@@ -2101,6 +2184,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         localID = kitWidgets    ? PlaceKitWidgetsLevel(files, made, localID, kit)
                   : kitControls ? PlaceKitControlsLevel(files, made, localID, kit)
                                 : PlaceKitTweensLevel(files, made, localID, kit);
+    }
+    if (options.uiToolkit)
+    {
+        for (const auto& [name, script] : toolkit.scripts)
+            files.Place(*script, kMainData, localID++);
+        localID = PlaceToolkitLevel(files, made, localID, toolkit);
     }
     localID = PlaceSampleLevelManagers(files, made, kMainData, localID, options.scene, navMesh,
                                        scene.terrainData == nullptr);
