@@ -29,16 +29,19 @@ std::vector<std::string> ToolkitLogLines(const std::string& output)
     return lines;
 }
 
-// A tap on the button reaches its click listener once, through the touch layer, the touch module
-// and the overlay canvas's raycaster; the frames before and after equal the goldens.
-TEST(ToolkitMilestone, ATapOnTheButtonClicksItOnceAndTheFramesMatchTheirGoldens)
+// The controls driven as a finger does, each callback once and in order through the touch layer,
+// the touch module and the overlay canvas's raycaster: the button's click, the toggle switched on,
+// and the slider's value at each of the drag's three steps (20, 40 and 60 pixels over its
+// 200-pixel track from 0.25: 0.35, 0.45, 0.55); the frames before and after equal the goldens.
+TEST(ToolkitMilestone, ControlsAnswerATouchInOrderAndTheFramesMatchTheirGoldens)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunSampleLevel(folder, "--ui-toolkit",
-                                             "-input '" + SourceDir() + "/tests/UIToolkit/scripts/button.txt'");
+                                             "-input '" + SourceDir() + "/tests/UIToolkit/scripts/controls.txt'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(ToolkitLogLines(run.output), std::vector<std::string>{"Button click"}) << run.output;
-    for (const char* shot : {"toolkit-start.png", "toolkit-button.png"})
+    const std::vector<std::string> expected = {"Button click", "Toggle on", "Slider 0.350", "Slider 0.450", "Slider 0.550"};
+    EXPECT_EQ(ToolkitLogLines(run.output), expected) << run.output;
+    for (const char* shot : {"toolkit-start.png", "toolkit-controls.png"})
     {
         const std::string mismatch =
             MatchOrWriteGolden(folder.File(shot), SourceDir() + "/tests/UIToolkit/golden/" + shot, folder);

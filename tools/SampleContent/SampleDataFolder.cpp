@@ -1475,6 +1475,7 @@ const char* const kToolkitClasses[][2] = {
     {"OvrinEngine.UI", "CanvasScaler"},          {"OvrinEngine.UI", "GraphicRaycaster"},
     {"OvrinEngine.EventSystems", "EventSystem"}, {"OvrinEngine.EventSystems", "TouchInputModule"},
     {"OvrinEngine.UI", "Image"},                 {"OvrinEngine.UI", "Button"},
+    {"OvrinEngine.UI", "Toggle"},                {"OvrinEngine.UI", "Slider"},
 };
 const char* const kToolkitLogClass = "ToolkitLog";
 
@@ -1502,42 +1503,77 @@ ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing)
 }
 
 // The toolkit level: the overlay "Canvas" (its scaler and raycaster), the "EventSystem" with the
-// touch module, and on the canvas the "Button", 160 x 60 left of and above the centre, with its log.
+// touch module, and on the canvas, left of the centre, each control with its log: the "Button"
+// (160 x 60), the "Toggle" (40 x 40, off, its "Checkmark" shown at once when on) and the "Slider"
+// (200 x 20 at 0.25, its "Handle" 20 wide moving over the whole track).
 int32_t PlaceToolkitLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, ToolkitAssets& toolkit)
 {
     const auto script = [&](GameObject& object, const char* className) {
-        files.Place(*AddScriptBehaviour(object, *toolkit.scripts[className]), kMainData, localID++);
+        MonoBehaviour* behaviour = AddScriptBehaviour(object, *toolkit.scripts[className]);
+        files.Place(*behaviour, kMainData, localID++);
+        return InstanceOf(*behaviour);
     };
     // A game object with a rect transform under parent (a root for null), placed with it.
-    const auto element = [&](const char* name, RectTransform* parent, Vector2f position, Vector2f size) {
+    const auto element = [&](const char* name, RectTransform* parent, Vector2f position, Vector2f size,
+                             Vector2f anchorMin = Vector2f(0.5f, 0.5f), Vector2f anchorMax = Vector2f(0.5f, 0.5f)) {
         GameObject* object = made.Keep(CreateActiveGameObjectWithComponents(name, "RectTransform", nullptr));
         RectTransform* rect = object->QueryComponent<RectTransform>();
         if (parent != nullptr)
             rect->SetParent(parent, kLocalPositionStays);
+        rect->SetAnchorMin(anchorMin);
+        rect->SetAnchorMax(anchorMax);
         rect->SetAnchoredPosition(position);
         rect->SetSizeDelta(size);
         files.Place(*object, kMainData, localID++);
         files.Place(*rect, kMainData, localID++);
-        return object;
+        return rect;
     };
+    // An image of the colour on the element.
+    const auto image = [&](RectTransform& rect, KitFloat4 colour) {
+        PlaceComponent(files, localID, rect.GetGameObject(), "CanvasRenderer");
+        ScriptingObject* graphic = script(rect.GetGameObject(), "Image");
+        SetScriptField(graphic, "m_Color", colour);
+        return graphic;
+    };
+    const KitFloat4 white{1.0f, 1.0f, 1.0f, 1.0f}, grey{0.5f, 0.5f, 0.55f, 1.0f}, green{0.2f, 0.8f, 0.3f, 1.0f};
 
-    GameObject* canvasObject = element("Canvas", nullptr, Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f));
-    if (auto* canvas = static_cast<Canvas*>(PlaceComponent(files, localID, *canvasObject, "Canvas")))
+    RectTransform* canvasRect = element("Canvas", nullptr, Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f));
+    GameObject& canvasObject = canvasRect->GetGameObject();
+    if (auto* canvas = static_cast<Canvas*>(PlaceComponent(files, localID, canvasObject, "Canvas")))
         canvas->SetRenderMode(kRenderModeScreenSpaceOverlay);
-    script(*canvasObject, "CanvasScaler");
-    script(*canvasObject, "GraphicRaycaster");
-    RectTransform* canvasRect = canvasObject->QueryComponent<RectTransform>();
+    script(canvasObject, "CanvasScaler");
+    script(canvasObject, "GraphicRaycaster");
 
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     GameObject* events = PlaceSceneObject(files, made, localID, "EventSystem", origin, nullptr);
     script(*events, "EventSystem");
     script(*events, "TouchInputModule");
 
-    GameObject* button = element("Button", canvasRect, Vector2f(-300.0f, 200.0f), Vector2f(160.0f, 60.0f));
-    PlaceComponent(files, localID, *button, "CanvasRenderer");
-    script(*button, "Image");
-    script(*button, "Button");
-    script(*button, kToolkitLogClass);
+    RectTransform* button = element("Button", canvasRect, Vector2f(-300.0f, 200.0f), Vector2f(160.0f, 60.0f));
+    SetScriptField(script(button->GetGameObject(), "Button"), "m_TargetGraphic", image(*button, white));
+    script(button->GetGameObject(), kToolkitLogClass);
+
+    RectTransform* toggle = element("Toggle", canvasRect, Vector2f(-300.0f, 100.0f), Vector2f(40.0f, 40.0f));
+    ScriptingObject* box = image(*toggle, grey);
+    ScriptingObject* toggleScript = script(toggle->GetGameObject(), "Toggle");
+    RectTransform* check = element("Checkmark", toggle, Vector2f(0.0f, 0.0f), Vector2f(28.0f, 28.0f));
+    SetScriptField(toggleScript, "m_TargetGraphic", box);
+    SetScriptField(toggleScript, "graphic", image(*check, green));
+    SetScriptField(toggleScript, "toggleTransition", int32_t(0)); // none: the mark shows at once
+    script(toggle->GetGameObject(), kToolkitLogClass);
+
+    RectTransform* slider = element("Slider", canvasRect, Vector2f(-300.0f, 0.0f), Vector2f(200.0f, 20.0f));
+    image(*slider, grey);
+    ScriptingObject* sliderScript = script(slider->GetGameObject(), "Slider");
+    // The handle's area fills the track, so a drag of d pixels moves the value by d / 200.
+    RectTransform* area = element("Handle Slide Area", slider, Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f),
+                                  Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f));
+    RectTransform* handle = element("Handle", area, Vector2f(0.0f, 0.0f), Vector2f(20.0f, 0.0f),
+                                    Vector2f(0.25f, 0.0f), Vector2f(0.25f, 1.0f));
+    SetScriptField(sliderScript, "m_TargetGraphic", image(*handle, white));
+    SetScriptField(sliderScript, "m_HandleRect", EngineWrapper(handle, "RectTransform"));
+    SetScriptField(sliderScript, "m_Value", 0.25f);
+    script(slider->GetGameObject(), kToolkitLogClass);
     return localID;
 }
 

@@ -24,8 +24,8 @@
 // logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with
 // --networking the networking level (the network manager's player prefab, a network view observing
 // the peer harness's player script) in place of the rendered scene; with --ui-toolkit the UI
-// toolkit's level (an overlay canvas, an event system with the touch module and a button whose
-// script logs its clicks) in place of the rendered scene; with --uikit a UI kit test level
+// toolkit's level (an overlay canvas, an event system with the touch module, a button, a toggle
+// and a slider, each with a script logging its callbacks) in place of the rendered scene; with --uikit a UI kit test level
 // ("widgets", "tweens") in place of the rendered scene.
 
 #include "Game/Net/GateAddress.h"
