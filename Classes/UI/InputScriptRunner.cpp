@@ -18,6 +18,8 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/RectTransform.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -169,10 +171,53 @@ GameObject* FindScriptPath(const std::string& path)
     return found != nullptr ? found->GetGameObjectPtr() : nullptr;
 }
 
+namespace
+{
+// The nearest enabled canvas at or above the transform; null when none.
+Canvas* CanvasAbove(Transform* transform)
+{
+    for (; transform != nullptr; transform = transform->GetParent())
+        if (Canvas* canvas = transform->GetGameObject().QueryComponent<Canvas>(); canvas != nullptr && canvas->GetEnabled())
+            return canvas;
+    return nullptr;
+}
+
+// A canvas element's place: its rectangle's centre, in screen pixels already under an overlay
+// canvas, else through the root canvas's camera (the main camera when it names none).
+bool RectScreenPosition(GameObject& gameObject, float& x, float& y)
+{
+    RectTransform* rect = gameObject.QueryComponent<RectTransform>();
+    Canvas* canvas = rect != nullptr ? CanvasAbove(rect) : nullptr;
+    if (canvas == nullptr)
+        return false;
+    const Vector2f centre = rect->GetRect().GetCenter();
+    const Vector3f world = rect->GetLocalToWorldMatrixByValue().MultiplyPoint3(Vector3f(centre.x, centre.y, 0.0f));
+    if (canvas->GetEffectiveRenderMode() == kRenderModeScreenSpaceOverlay)
+    {
+        x = world.x;
+        y = world.y;
+        return true;
+    }
+    Camera* camera = canvas->GetRootCamera();
+    if (camera == nullptr)
+        camera = static_cast<Camera*>(FindMainCameraComponent());
+    if (camera == nullptr)
+        return false;
+    bool inFront = false;
+    const Vector3f place = camera->WorldToScreenPoint(world, &inFront);
+    x = place.x;
+    y = place.y;
+    return inFront;
+}
+}
+
 bool ScriptPathScreenPosition(GameObject& gameObject, float& x, float& y)
 {
-    // The UI's answer first (a widget's collider under its camera), else the renderer's bounds.
+    // The UI's answer first (a widget's collider under its camera), then a canvas element's
+    // rectangle, else the renderer's bounds.
     if (InputScriptHooks& hooks = GetInputScriptHooks(); hooks.screenPosition != nullptr && hooks.screenPosition(gameObject, x, y))
+        return true;
+    if (RectScreenPosition(gameObject, x, y))
         return true;
     Renderer* renderer = gameObject.QueryComponent<Renderer>();
     Camera* camera = static_cast<Camera*>(FindMainCameraComponent());

@@ -68,7 +68,8 @@ private:
 class GameObject;
 GameObject* FindScriptPath(const std::string& path);
 // Its place on screen, pixels from the bottom left: the installed hook's, else (the hook has none
-// for it) the centre of its renderer's bounds through the main camera.
+// for it) the centre of its rect transform's rectangle under a canvas, else the centre of its
+// renderer's bounds through the main camera.
 bool ScriptPathScreenPosition(GameObject& gameObject, float& x, float& y);
 // A property as the script compares it; false with the reason when the object does not show it.
 bool ReadScriptProperty(GameObject& gameObject, const std::string& name, std::string& found);

@@ -16,6 +16,9 @@
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/Engine/Terrain/Terrain.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
+#include "Managed/UI/Controls/Button.tav.h"
+#include "Managed/UI/Controls/Slider.tav.h"
+#include "Managed/UI/Controls/Toggle.tav.h"
 #include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SampleNavCarving.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
@@ -273,6 +276,33 @@ void ControlsLog::Start()
         uikit::EventDelegate::Add(bar->onChange, Callback::New<&ControlsLog::OnSlider>(this));
     if (Ref<uikit::UIInput> input = OwnComponent<uikit::UIInput>(*this); ovrinengine::Object::op_Implicit(input))
         uikit::EventDelegate::Add(input->onChange, Callback::New<&ControlsLog::OnInput>(this));
+}
+
+void ToolkitLog::Start()
+{
+    if (Ref<ovrinengine::ui::Button> button = OwnComponent<ovrinengine::ui::Button>(*this); ovrinengine::Object::op_Implicit(button))
+        button->get_onClick()->AddListener(ovrinengine::events::OvrinAction::New<&ToolkitLog::OnClick>(this).Get());
+    if (Ref<ovrinengine::ui::Toggle> toggle = OwnComponent<ovrinengine::ui::Toggle>(*this); ovrinengine::Object::op_Implicit(toggle))
+        Ref<ovrinengine::ui::Toggle::ToggleEvent>(toggle->onValueChanged)->AddListener(ovrinengine::events::OvrinAction1<bool>::New<&ToolkitLog::OnToggle>(this).Get());
+    if (Ref<ovrinengine::ui::Slider> slider = OwnComponent<ovrinengine::ui::Slider>(*this); ovrinengine::Object::op_Implicit(slider))
+        slider->get_onValueChanged()->AddListener(ovrinengine::events::OvrinAction1<float>::New<&ToolkitLog::OnSlider>(this).Get());
+}
+
+void ToolkitLog::OnClick()
+{
+    Say("ToolkitLog: " + NameOf(get_gameObject()) + " click");
+}
+
+void ToolkitLog::OnToggle(bool value)
+{
+    Say("ToolkitLog: " + NameOf(get_gameObject()) + (value ? " on" : " off"));
+}
+
+void ToolkitLog::OnSlider(float value)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), " %.3f", double(value));
+    Say("ToolkitLog: " + NameOf(get_gameObject()) + digits);
 }
 
 void ControlsLog::OnPress(bool pressed)

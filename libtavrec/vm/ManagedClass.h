@@ -373,11 +373,14 @@ struct VirtualCall<Slot, R (C::*)(P...)>
 
 private:
     // The last class seen and its method, in one immutable entry (so no reader sees half of
-    // one); a slot called on many classes stops replacing it after a few misses.
+    // one); a slot called on many classes stops replacing it after a few misses. A replaced entry
+    // may still be read, so it is kept for the process, linked from its successor: reachable, so
+    // not counted as lost.
     struct CacheEntry
     {
         const TavrecClass* klass;
         const TavrecMethod* method;
+        const CacheEntry* previous;
     };
     static inline std::atomic<const CacheEntry*> s_Cache{nullptr};
     static inline std::atomic<int32_t> s_CacheMisses{0};
@@ -396,7 +399,14 @@ private:
         if (method == nullptr)
             return Runtime::InterfaceMethodOf(klass, declared); // throws
         if (s_CacheMisses.fetch_add(1, std::memory_order_relaxed) < kCacheReplacements)
-            s_Cache.store(new CacheEntry{klass, method}, std::memory_order_release); // kept for the process
+        {
+            // A failed exchange reloads the entry now current into previous, so none is dropped.
+            auto* entry = new CacheEntry{klass, method, cached};
+            while (!s_Cache.compare_exchange_weak(entry->previous, entry, std::memory_order_release,
+                                                  std::memory_order_acquire))
+            {
+            }
+        }
         return method;
     }
 };

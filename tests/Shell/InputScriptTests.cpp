@@ -18,6 +18,8 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +375,51 @@ TEST_F(InputScriptRunnerTest, APathOfSharedNamesFindsTheFirstActiveObjectAlongIt
     EXPECT_EQ(FindScriptPath("List/Row/Get"), nullptr);
     EXPECT_EQ(FindScriptPath("List/Row/None"), nullptr);
     DestroyObjectImmediate(list);
+}
+
+TEST_F(InputScriptRunnerTest, ACanvasElementIsTappedAtItsRectanglesCentreOnScreen)
+{
+    // No widget answers: the rect transforms under the overlay canvas do (640 x 480, scale 2).
+    GetInputScriptHooks().screenPosition = nullptr;
+    const CanvasScreenHooks savedScreen = GetCanvasScreenHooks();
+    GetCanvasScreenHooks().screenWidth = [] { return 640; };
+    GetCanvasScreenHooks().screenHeight = [] { return 480; };
+    GameObject* root = CreateActiveGameObjectWithComponents("Canvas", "RectTransform", nullptr);
+    root->Deactivate(0);
+    std::string error;
+    Canvas* canvas = static_cast<Canvas*>(AddComponentByClassName(*root, "Canvas", error));
+    ASSERT_NE(canvas, nullptr) << error;
+    canvas->SetRenderMode(kRenderModeScreenSpaceOverlay);
+    root->Activate();
+    canvas->SetScaleFactor(2.0f);
+    canvas->UpdateCanvasRectTransform(false);
+    auto element = [&](const char* name, Vector2f pivot, Vector2f position, Vector2f size)
+    {
+        GameObject* object = CreateActiveGameObjectWithComponents(name, "RectTransform", nullptr);
+        RectTransform* rect = object->QueryComponent<RectTransform>();
+        rect->SetParent(root->QueryComponent<Transform>(), kLocalPositionStays); // at scale 1 under the canvas
+        rect->SetPivot(pivot);
+        rect->SetAnchoredPosition(position);
+        rect->SetSizeDelta(size);
+        return object;
+    };
+    // Centred at 100, 50 canvas units from the screen's centre; pivoted at its lower left.
+    element("Centred", Vector2f(0.5f, 0.5f), Vector2f(100.0f, 50.0f), Vector2f(80.0f, 40.0f));
+    element("Cornered", Vector2f(0.0f, 0.0f), Vector2f(-100.0f, -60.0f), Vector2f(30.0f, 10.0f));
+    GameObject* loose = CreateActiveGameObjectWithComponents("Loose", "RectTransform", nullptr);
+
+    EXPECT_EQ(Run("@1 tap Canvas/Centred\n@+2 tap Canvas/Cornered\n", 4),
+              (Seen{"1: touch began 520,340", "2: touch ended 520,340", "3: touch began 150,130", "4: touch ended 150,130"}));
+    // Outside any enabled canvas an element shows nowhere.
+    Run("@1 tap Loose\n", 2, InputScriptStatus::Failed);
+    EXPECT_NE(m_Failure.find("Loose"), std::string::npos) << m_Failure;
+    canvas->SetEnabled(false);
+    Run("@1 tap Canvas/Centred\n", 2, InputScriptStatus::Failed);
+    EXPECT_NE(m_Failure.find("Centred"), std::string::npos) << m_Failure;
+
+    DestroyObjectImmediate(loose);
+    DestroyObjectImmediate(root);
+    GetCanvasScreenHooks() = savedScreen;
 }
 
 TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathThatNeverAppearsFailWithTheirName)

@@ -86,6 +86,15 @@ TEST(Interfaces, EachOfThreeInterfacesReachesItsOwnBody)
     EXPECT_EQ(As<ICounted>(tile)->Count(1), 4);
 }
 
+// One call site alternating between two implementers reaches each one's body, before and after
+// its cache stops replacing its entry.
+TEST(Interfaces, ACallSiteAlternatingBetweenClassesReachesEachBody)
+{
+    IShape* shapes[] = {New<Wolf>(), New<Tile>(4, String::New("four"))};
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(shapes[i % 2]->Area(), i % 2 == 0 ? 7 : 16) << "call " << i;
+}
+
 // A class listing only ITop implements IMiddle and IBottom too: C++ conversions, references
 // converted along the interfaces, As<I> and Is<I>, and calls through each reach the class's bodies.
 TEST(Interfaces, DerivedInterfacesAreImplementedWithoutBeingListed)

@@ -16,6 +16,8 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/UICanvas/RectTransform.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
@@ -1467,6 +1469,114 @@ int32_t PlaceKitTweensLevel(ContentFileSet& files, MadeObjects& made, int32_t lo
     return localID;
 }
 
+// The UI toolkit's scripts the level places (namespace, class) and the sample's log beside them.
+const char* const kToolkitAssembly = "OvrinEngine.UI.dll";
+const char* const kToolkitClasses[][2] = {
+    {"OvrinEngine.UI", "CanvasScaler"},          {"OvrinEngine.UI", "GraphicRaycaster"},
+    {"OvrinEngine.EventSystems", "EventSystem"}, {"OvrinEngine.EventSystems", "TouchInputModule"},
+    {"OvrinEngine.UI", "Image"},                 {"OvrinEngine.UI", "Button"},
+    {"OvrinEngine.UI", "Toggle"},                {"OvrinEngine.UI", "Slider"},
+};
+const char* const kToolkitLogClass = "ToolkitLog";
+
+// The shader the canvases' default material is made of, found by name through the script mapper.
+const char* const kToolkitShaderName = "UI/Default";
+
+// The toolkit level's scripts, by class name, and its shader.
+struct ToolkitAssets
+{
+    std::map<std::string, MonoScript*> scripts;
+    Shader* shader = nullptr;
+};
+
+ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing)
+{
+    ToolkitAssets toolkit;
+    toolkit.shader = MakeUnawakened<Shader>(made);
+    toolkit.shader->SetName(kToolkitShaderName);
+    toolkit.shader->SetScriptText(FindContentShaderText("UI-Default.shader"));
+    listing.List(kToolkitAssembly);
+    for (const auto& [nameSpace, name] : kToolkitClasses)
+        listing.scripts.push_back(toolkit.scripts[name] = made.Keep(kitcontent::MakeScript(name, kToolkitAssembly, nameSpace)));
+    listing.scripts.push_back(toolkit.scripts[kToolkitLogClass] = MakeScript(made, kToolkitLogClass, kSampleScriptAssembly));
+    return toolkit;
+}
+
+// The toolkit level: the overlay "Canvas" (its scaler and raycaster), the "EventSystem" with the
+// touch module, and on the canvas, left of the centre, each control with its log: the "Button"
+// (160 x 60), the "Toggle" (40 x 40, off, its "Checkmark" shown at once when on) and the "Slider"
+// (200 x 20 at 0.25, its "Handle" 20 wide moving over the whole track).
+int32_t PlaceToolkitLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, ToolkitAssets& toolkit)
+{
+    const auto script = [&](GameObject& object, const char* className) {
+        MonoBehaviour* behaviour = AddScriptBehaviour(object, *toolkit.scripts[className]);
+        files.Place(*behaviour, kMainData, localID++);
+        return InstanceOf(*behaviour);
+    };
+    // A game object with a rect transform under parent (a root for null), placed with it.
+    const auto element = [&](const char* name, RectTransform* parent, Vector2f position, Vector2f size,
+                             Vector2f anchorMin = Vector2f(0.5f, 0.5f), Vector2f anchorMax = Vector2f(0.5f, 0.5f)) {
+        GameObject* object = made.Keep(CreateActiveGameObjectWithComponents(name, "RectTransform", nullptr));
+        RectTransform* rect = object->QueryComponent<RectTransform>();
+        if (parent != nullptr)
+            rect->SetParent(parent, kLocalPositionStays);
+        rect->SetAnchorMin(anchorMin);
+        rect->SetAnchorMax(anchorMax);
+        rect->SetAnchoredPosition(position);
+        rect->SetSizeDelta(size);
+        files.Place(*object, kMainData, localID++);
+        files.Place(*rect, kMainData, localID++);
+        return rect;
+    };
+    // An image of the colour on the element.
+    const auto image = [&](RectTransform& rect, KitFloat4 colour) {
+        PlaceComponent(files, localID, rect.GetGameObject(), "CanvasRenderer");
+        ScriptingObject* graphic = script(rect.GetGameObject(), "Image");
+        SetScriptField(graphic, "m_Color", colour);
+        return graphic;
+    };
+    const KitFloat4 white{1.0f, 1.0f, 1.0f, 1.0f}, grey{0.5f, 0.5f, 0.55f, 1.0f}, green{0.2f, 0.8f, 0.3f, 1.0f};
+
+    RectTransform* canvasRect = element("Canvas", nullptr, Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f));
+    GameObject& canvasObject = canvasRect->GetGameObject();
+    if (auto* canvas = static_cast<Canvas*>(PlaceComponent(files, localID, canvasObject, "Canvas")))
+        canvas->SetRenderMode(kRenderModeScreenSpaceOverlay);
+    script(canvasObject, "CanvasScaler");
+    script(canvasObject, "GraphicRaycaster");
+
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    GameObject* events = PlaceSceneObject(files, made, localID, "EventSystem", origin, nullptr);
+    script(*events, "EventSystem");
+    script(*events, "TouchInputModule");
+
+    RectTransform* button = element("Button", canvasRect, Vector2f(-300.0f, 200.0f), Vector2f(160.0f, 60.0f));
+    SetScriptField(script(button->GetGameObject(), "Button"), "m_TargetGraphic", image(*button, white));
+    script(button->GetGameObject(), kToolkitLogClass);
+
+    RectTransform* toggle = element("Toggle", canvasRect, Vector2f(-300.0f, 100.0f), Vector2f(40.0f, 40.0f));
+    ScriptingObject* box = image(*toggle, grey);
+    ScriptingObject* toggleScript = script(toggle->GetGameObject(), "Toggle");
+    RectTransform* check = element("Checkmark", toggle, Vector2f(0.0f, 0.0f), Vector2f(28.0f, 28.0f));
+    SetScriptField(toggleScript, "m_TargetGraphic", box);
+    SetScriptField(toggleScript, "graphic", image(*check, green));
+    SetScriptField(toggleScript, "toggleTransition", int32_t(0)); // none: the mark shows at once
+    script(toggle->GetGameObject(), kToolkitLogClass);
+
+    RectTransform* slider = element("Slider", canvasRect, Vector2f(-300.0f, 0.0f), Vector2f(200.0f, 20.0f));
+    image(*slider, grey);
+    ScriptingObject* sliderScript = script(slider->GetGameObject(), "Slider");
+    // The handle's area fills the track, so a drag of d pixels moves the value by d / 200.
+    RectTransform* area = element("Handle Slide Area", slider, Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f),
+                                  Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f));
+    RectTransform* handle = element("Handle", area, Vector2f(0.0f, 0.0f), Vector2f(20.0f, 0.0f),
+                                    Vector2f(0.25f, 0.0f), Vector2f(0.25f, 1.0f));
+    SetScriptField(sliderScript, "m_TargetGraphic", image(*handle, white));
+    SetScriptField(sliderScript, "m_HandleRect", EngineWrapper(handle, "RectTransform"));
+    SetScriptField(sliderScript, "m_Value", 0.25f);
+    script(slider->GetGameObject(), kToolkitLogClass);
+    return localID;
+}
+
 // The 2D physics level's sprites: each a texture the writer draws, as big in pixels as its body
 // at kSample2DPixelsPerUnit, greys that the renderers tint.
 enum class SpriteShape2D
@@ -1856,6 +1966,13 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             files.Place(*asset, "sharedassets0.assets", assetID++);
         }
     }
+    ToolkitAssets toolkit;
+    if (options.uiToolkit)
+    {
+        toolkit = MakeToolkitAssets(made, listing);
+        preload0->m_Assets.emplace_back(toolkit.shader);
+        files.Place(*toolkit.shader, "sharedassets0.assets", assetID++);
+    }
     Physics2DAssets physics2D;
     if (options.physics2D)
     {
@@ -2009,6 +2126,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                     mapper->AddShader(scene.diffuse, kSampleDiffuseShader);
                 for (size_t i = 0; i < kit.shaders.size(); ++i)
                     mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
+                if (toolkit.shader != nullptr)
+                    mapper->AddShader(toolkit.shader, kToolkitShaderName);
                 for (size_t i = 0; i < terrain.shaders.size(); ++i)
                     mapper->AddShader(terrain.shaders[i], terrain.shaderNames[i]);
             }
@@ -2101,6 +2220,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         localID = kitWidgets    ? PlaceKitWidgetsLevel(files, made, localID, kit)
                   : kitControls ? PlaceKitControlsLevel(files, made, localID, kit)
                                 : PlaceKitTweensLevel(files, made, localID, kit);
+    }
+    if (options.uiToolkit)
+    {
+        for (const auto& [name, script] : toolkit.scripts)
+            files.Place(*script, kMainData, localID++);
+        localID = PlaceToolkitLevel(files, made, localID, toolkit);
     }
     localID = PlaceSampleLevelManagers(files, made, kMainData, localID, options.scene, navMesh,
                                        scene.terrainData == nullptr);

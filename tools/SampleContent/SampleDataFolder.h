@@ -92,6 +92,11 @@ struct SampleDataOptions
     // scrolling repeating cloud, labels with colour codes, Chinese and wrapping). Empty: none.
     // The names the writer knows are kSampleKitLevels.
     std::string uikitLevel;
+    // The UI toolkit's level in level 0 (alone: no rendered scene, no mover): an overlay canvas
+    // "Canvas" under its scaler and graphic raycaster, an "EventSystem" with the touch module, and
+    // on the canvas the "Button", the "Toggle" and the "Slider", each with the sample's "ToolkitLog"
+    // logging its callbacks.
+    bool uiToolkit = false;
     // The networking level in level 0 (alone: no rendered scene, no mover): the network manager
     // lists the player prefab "Player" (in the shared assets, which the level preloads) under
     // kSampleNetPlayerPrefabGUID for network instantiation: a transform, the peer harness's player

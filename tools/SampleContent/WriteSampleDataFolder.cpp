@@ -1,6 +1,6 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
 // --nav-carving | --sound-check | --physics | --joints | --procedural | --terrain | --trees | --physics-2d |
-// --networking | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
+// --networking | --ui-toolkit | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
 // by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
@@ -23,8 +23,10 @@
 // stack and a cart on two hinged wheels falling onto an edge floor, drawn by sprites, their scripts
 // logging each 2D collision and a downward 2D ray each frame) in place of the rendered scene; with
 // --networking the networking level (the network manager's player prefab, a network view observing
-// the peer harness's player script) in place of the rendered scene; with --uikit a UI kit test
-// level ("widgets", "tweens") in place of the rendered scene.
+// the peer harness's player script) in place of the rendered scene; with --ui-toolkit the UI
+// toolkit's level (an overlay canvas, an event system with the touch module, a button, a toggle
+// and a slider, each with a script logging its callbacks) in place of the rendered scene; with --uikit a UI kit test level
+// ("widgets", "tweens") in place of the rendered scene.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -42,7 +44,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
                          "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --physics | --joints | --procedural | --terrain | --trees | --physics-2d | "
-                         "--networking | --uikit <level>]\n");
+                         "--networking | --ui-toolkit | --uikit <level>]\n");
     return 2;
 }
 
@@ -105,6 +107,13 @@ int main(int argc, char** argv)
         {
             options.networking = ++levels == 1;
             // The networking level stands alone: no rendered scene, no mover.
+            options.scene = false;
+            options.sampleScript = false;
+        }
+        else if (option == "--ui-toolkit")
+        {
+            options.uiToolkit = ++levels == 1;
+            // The toolkit level stands alone: no rendered scene, no mover.
             options.scene = false;
             options.sampleScript = false;
         }
