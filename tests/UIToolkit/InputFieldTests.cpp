@@ -303,7 +303,15 @@ TEST_F(InputFieldTest, APairOfSurrogatesIsOneCharacterToEveryEdit)
     m_Field->set_characterLimit(0);
     m_Field->set_text(Text(""));
     m_Field->Append(Managed(u"x" + pair + u"\xD800y\xDC00"));
-    EXPECT_EQ(Value(m_Field.Get()), u"x" + pair + u"y");
+    EXPECT_EQ(Value(m_Field.Get()), u"x" + pair + u"y");    // A caret or selection end placed between the halves (by a touch's glyph index, or a script)
+    // moves before the pair, so typing over the selection cannot leave a lone half.
+    m_Field->set_text(Managed(u"a" + pair + u"b"));
+    Focus(m_Field.Get());
+    m_Field->set_caretPosition(4);
+    m_Field->set_caretSelectPos(2);
+    EXPECT_EQ(m_Field->m_CaretSelectPosition, 1);
+    Keys(m_Field.Get(), {Key(0, u'c')});
+    EXPECT_EQ(Value(m_Field.Get()), u"ac");
 }
 
 TEST_F(InputFieldTest, APasswordNeverReachesTheClipboard)

@@ -235,11 +235,15 @@ void InputField::set_caretSelectPos(int32_t value)
 
 void InputField::ClampPos(int32_t& pos)
 {
-    const int32_t length = tavrec::vm::String::GetLength(get_text().Get());
+    StringRef text = get_text();
+    const int32_t length = tavrec::vm::String::GetLength(text.Get());
     if (pos < 0)
         pos = 0;
     else if (pos > length)
         pos = length;
+    // A position from a touch or a script between a pair's halves would let an edit split it.
+    else if (pos > 0 && pos < length && inputfield::IsLowSurrogate(text->chars[pos]) && inputfield::IsHighSurrogate(text->chars[pos - 1]))
+        --pos;
 }
 
 bool InputField::get_hasSelection() { return get_caretPosition() != get_caretSelectPos(); }
