@@ -345,6 +345,14 @@ std::vector<std::string> RequestsAfterSignIn(const std::string& requests)
     return kept;
 }
 
+// A game-server request as RequestsAfterSignIn lists it: its body as the double decodes it ("null"
+// for none), id and name.
+std::string GameRequest(const std::string& body, int id, const std::string& name)
+{
+    return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
+           "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
+}
+
 // The boxes' test level signed in to the double (boxes.json): the stamina purchase box shows the
 // third of VIP 2's four purchases at 50 gold and buys once, the potion box uses one potion, the
 // confirm box is cancelled, the information box, a locked button's tip, a long press and a click,
@@ -545,28 +553,24 @@ TEST(GameMilestone, ShopsTasksVipLevelRewardsAndHallOfFameFromTheMainCity)
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "shops-tasks.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto request = [](const std::string& body, int id, const std::string& name) {
-        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
-    const std::string clock = request("null", 6, "ID_MsgServerTime");
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{
                   clock,
                   // The shop's entry checks the clock and asks for the entered shop first.
                   clock,
-                  request(R"({"Fresh": 0, "Id": 1008, "Time": 0})", 15, "ID_ShopData"),
-                  request(R"({"Fresh": 0, "Id": 1009, "Time": 0})", 15, "ID_ShopData"),
-                  request(R"({"Fresh": 0, "Id": 1001, "Time": 0})", 15, "ID_ShopData"),
-                  request(R"({"ShopId": 1009, "Slot": 1})", 16, "ID_BuyItem"),
-                  request(R"({"Id": 1009})", 64, "ID_FreshShop"),
-                  request(R"({"Id": 2101, "Res": 0})", 111, "ID_FinishTask"),
-                  request(R"({"Lv": 1, "Result": 0, "Type": 2})", 79, "ID_VipPrize"),
-                  request(R"({"Stype": 1, "Type": 2})", 188, "ID_ECShopDatas"),
-                  request(R"({"Id": 502})", 190, "ID_BuyECShopItem"),
-                  request(R"({"Lv": 20, "Result": 0})", 78, "ID_LvPrize"),
-                  request("null", 112, "ID_GloryDatas"),
-                  request(R"({"Type": 1})", 113, "ID_RankDatas")}))
+                  GameRequest(R"({"Fresh": 0, "Id": 1008, "Time": 0})", 15, "ID_ShopData"),
+                  GameRequest(R"({"Fresh": 0, "Id": 1009, "Time": 0})", 15, "ID_ShopData"),
+                  GameRequest(R"({"Fresh": 0, "Id": 1001, "Time": 0})", 15, "ID_ShopData"),
+                  GameRequest(R"({"ShopId": 1009, "Slot": 1})", 16, "ID_BuyItem"),
+                  GameRequest(R"({"Id": 1009})", 64, "ID_FreshShop"),
+                  GameRequest(R"({"Id": 2101, "Res": 0})", 111, "ID_FinishTask"),
+                  GameRequest(R"({"Lv": 1, "Result": 0, "Type": 2})", 79, "ID_VipPrize"),
+                  GameRequest(R"({"Stype": 1, "Type": 2})", 188, "ID_ECShopDatas"),
+                  GameRequest(R"({"Id": 502})", 190, "ID_BuyECShopItem"),
+                  GameRequest(R"({"Lv": 20, "Result": 0})", 78, "ID_LvPrize"),
+                  GameRequest("null", 112, "ID_GloryDatas"),
+                  GameRequest(R"({"Type": 1})", 113, "ID_RankDatas")}))
         << run.requests;
     // 180 gold: 37 for the half-price goods, 20 for the restock, 20 from the daily task, 20 from
     // the VIP 1 pack, 30 for the gold goods and 30 from the level-20 milestone, with its 2,000
@@ -738,15 +742,11 @@ TEST(GameMilestone, DailyRewardsAreClaimedOnceEachFromTheMainCity)
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "activities.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto request = [](const std::string& body, int id, const std::string& name) {
-        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
     // The second sign-in tap asks nothing: today's bit is set.
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
-              (std::vector<std::string>{request("null", 6, "ID_MsgServerTime"), request(R"({"Score": 60})", 200, "ID_GetLivenessPrize"),
-                                        request("null", 208, "ID_MonSignPrize"), request("null", 203, "ID_OnLinePrize"),
-                                        request("null", 187, "ID_Roulette")}))
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest(R"({"Score": 60})", 200, "ID_GetLivenessPrize"),
+                                        GameRequest("null", 208, "ID_MonSignPrize"), GameRequest("null", 203, "ID_OnLinePrize"),
+                                        GameRequest("null", 187, "ID_Roulette")}))
         << run.requests;
     // Chest 3's flag joins 1 and 2; day 6 and today's bit (31) are signed; wave 3 waits 600 s from
     // the clock the sign-in moved.
@@ -779,15 +779,11 @@ TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
     ASSERT_TRUE(run.started) << run.output;
     for (const GameScriptRun& player : run.players)
         ASSERT_EQ(player.exitCode, 0) << player.output;
-    auto request = [](const std::string& body, int id, const std::string& name) {
-        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
-    const std::string clock = request("null", 6, "ID_MsgServerTime"), cities = request("null", 91, "ID_MyCityData");
-    const std::string refresh = request("null", 99, "ID_FreshCity");
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime"), cities = GameRequest("null", 91, "ID_MyCityData");
+    const std::string refresh = GameRequest("null", 99, "ID_FreshCity");
     EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests),
-              (std::vector<std::string>{clock, cities, request("null", 193, "ID_GetCityProduce"),
-                                        request(R"({"Id": 102})", 96, "ID_GiveUpCity"), cities}))
+              (std::vector<std::string>{clock, cities, GameRequest("null", 193, "ID_GetCityProduce"),
+                                        GameRequest(R"({"Id": 102})", 96, "ID_GiveUpCity"), cities}))
         << run.players[0].requests;
     EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests), (std::vector<std::string>{clock, cities, refresh}))
         << run.players[1].requests;
@@ -877,17 +873,13 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 
     const GameScriptRun run = RunGameContentScript(folder, "equip-evolve-refine.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto request = [](const std::string& body, int id, const std::string& name) {
-        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
-              (std::vector<std::string>{request("null", 6, "ID_MsgServerTime"), request(R"({"Id": 1, "Num": 2})", 17, "ID_SaleItem"),
-                                        request(R"({"Id": 2, "Num": 2})", 34, "ID_CompoundItem"),
-                                        request(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt"),
-                                        request(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify"),
-                                        request(R"({"Color": 2, "Eqslot": 1, "Num": 1, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
-                                        request(R"({"Color": 3, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine")}))
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest(R"({"Id": 1, "Num": 2})", 17, "ID_SaleItem"),
+                                        GameRequest(R"({"Id": 2, "Num": 2})", 34, "ID_CompoundItem"),
+                                        GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify"),
+                                        GameRequest(R"({"Color": 2, "Eqslot": 1, "Num": 1, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
+                                        GameRequest(R"({"Color": 3, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine")}))
         << run.requests;
     for (const char* held :
          {R"("Silver": 1054)", R"("NetId": 1, "ItemId": 3011, "Num": 3)", R"("NetId": 2, "ItemId": 1011, "Num": 1)",
@@ -992,15 +984,11 @@ TEST(GameMilestone, DailyQuizCheckerboardGrowthFundAndAchievementsFromTheMainCit
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "daily-half.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto request = [](const std::string& body, int id, const std::string& name) {
-        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
-              (std::vector<std::string>{request("null", 6, "ID_MsgServerTime"), request(R"({"Gold": 0, "Num": 1})", 199, "ID_AnswerActivity"),
-                                        request("null", 209, "ID_ChessBoard"), request("null", 218, "ID_BuyGrowUp"),
-                                        request(R"({"Id": 1})", 219, "ID_GetGrowUpPrize"),
-                                        request(R"({"Id": 4001, "Res": 0})", 140, "ID_FinishAchievement")}))
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest(R"({"Gold": 0, "Num": 1})", 199, "ID_AnswerActivity"),
+                                        GameRequest("null", 209, "ID_ChessBoard"), GameRequest("null", 218, "ID_BuyGrowUp"),
+                                        GameRequest(R"({"Id": 1})", 219, "ID_GetGrowUpPrize"),
+                                        GameRequest(R"({"Id": 4001, "Res": 0})", 140, "ID_FinishAchievement")}))
         << run.requests;
     // 150 gold less the fund's 100 plus its row's 100; 100 silver for the one right answer; the
     // fund bought (bit 15) and row 1 claimed (bit 0); a throw of 4 from cell 10, one throw fewer.
@@ -1096,20 +1084,16 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
         EXPECT_EQ(player.exitCode, 0) << player.output << "\n" << run.requests;
     if (::testing::Test::HasFailure())
         return;
-    auto request = [](const std::string& body, int id, const std::string& name) {
-        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
-    const std::string clock = request("null", 6, "ID_MsgServerTime");
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
     // A chat line's body as the double decodes it: every field, the sender's own left to the server.
-    auto chat = [&](const std::string& fields) { return request("{\"Camp\": 0, " + fields + ", \"Vip\": 0}", 82, "ID_Chat"); };
+    auto chat = [&](const std::string& fields) { return GameRequest("{\"Camp\": 0, " + fields + ", \"Vip\": 0}", 82, "ID_Chat"); };
     EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests),
-              (std::vector<std::string>{clock, request(R"({"Fid": 10001, "Flag": 1, "Result": 0})", 105, "ID_AddFriend"),
+              (std::vector<std::string>{clock, GameRequest(R"({"Fid": 10001, "Flag": 1, "Result": 0})", 105, "ID_AddFriend"),
                                         chat(R"("Content": "收到{1}", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "Rook", "Type": 3)")}))
         << run.players[0].requests;
     EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests),
-              (std::vector<std::string>{clock, request(R"({"Sname": "Bish"})", 103, "ID_SearchFriend"),
-                                        request(R"({"Fid": 10002, "Result": 0})", 104, "ID_ReqFriend"),
+              (std::vector<std::string>{clock, GameRequest(R"({"Sname": "Bish"})", 103, "ID_SearchFriend"),
+                                        GameRequest(R"({"Fid": 10002, "Result": 0})", 104, "ID_ReqFriend"),
                                         chat(R"("Content": "好友{2}你好", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "Bishop", "Type": 3)"),
                                         chat(R"("Content": "大家好", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "", "Type": 1)")}))
         << run.players[1].requests;
@@ -1167,22 +1151,17 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
 // list scrolled by two rows), the top ten's two best, his power and the countdown to the next
 // challenge; the records window lists his three records by age, the full top ten the seven ranks up
 // to 10, and the best (a computer opponent) shows its panel. Joining the melee and leaving it sends
-// the sign-up and the cancel. A challenge goes through the pre-battle screen, which is not in the
-// content yet: the run stops at the arena data the challenge is picked from. Each shot equals its
-// golden.
+// the sign-up and the cancel. The run stops at the arena data a challenge is picked from (the
+// challenge goes on through the pre-battle screen into a battle). Each shot equals its golden.
 TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "arena-ladder.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto request = [](int id, const std::string& name) {
-        return "{\"body\": null, \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
-              (std::vector<std::string>{request(6, "ID_MsgServerTime"), request(186, "ID_ArenaInfo"), request(59, "ID_ArenaData"),
-                                        request(160, "ID_JoinArenaPk"),
-                                        request(161, "ID_CancelArenaPk")}))
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 186, "ID_ArenaInfo"), GameRequest("null", 59, "ID_ArenaData"),
+                                        GameRequest("null", 160, "ID_JoinArenaPk"),
+                                        GameRequest("null", 161, "ID_CancelArenaPk")}))
         << run.requests;
     // Signed up and cancelled: the double's melee queue ends empty.
     EXPECT_NE(run.world.find(R"("queue": [])"), std::string::npos) << run.world;
@@ -1207,21 +1186,17 @@ TEST(GameMilestone, TwoPlayersMeetInATeamRoomFromTheArenaEntrance)
     ASSERT_TRUE(run.started) << run.output;
     for (const GameScriptRun& player : run.players)
         ASSERT_EQ(player.exitCode, 0) << player.output;
-    auto request = [](const std::string& body, int id, const std::string& name) {
-        return "{\"body\": " + body + ", \"fault\": \"\", \"id\": " + std::to_string(id) + ", \"name\": \"" + name +
-               "\", \"refused\": \"\", \"server\": \"GAME\", \"time\": 0}";
-    };
-    const std::string clock = request("null", 6, "ID_MsgServerTime"), entrance = request("null", 186, "ID_ArenaInfo");
-    const std::string hall = request("null", 163, "ID_EnterHall");
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime"), entrance = GameRequest("null", 186, "ID_ArenaInfo");
+    const std::string hall = GameRequest("null", 163, "ID_EnterHall");
     // The password is a secret field: the double's log gives only its length.
     EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests),
               (std::vector<std::string>{clock, entrance, hall,
-                                        request(R"x({"Ftype": 1, "Guild": 0, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x",
+                                        GameRequest(R"x({"Ftype": 1, "Guild": 0, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x",
                                                 165, "ID_CreateRoom")}))
         << run.players[0].requests;
     EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests),
-              (std::vector<std::string>{clock, entrance, hall, request(R"({"Id": 1})", 168, "ID_EnterRoom"),
-                                        request(R"({"Guild": 0})", 173, "ID_RoomReady")}))
+              (std::vector<std::string>{clock, entrance, hall, GameRequest(R"({"Id": 1})", 168, "ID_EnterRoom"),
+                                        GameRequest(R"({"Guild": 0})", 173, "ID_RoomReady")}))
         << run.players[1].requests;
     // The room as the double ends it: Ash's, Birch on team 1's second seat and ready.
     for (const char* held : {R"("Owner": 10001, "Players": [)",
