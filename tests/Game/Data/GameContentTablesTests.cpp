@@ -488,3 +488,21 @@ TEST(GameContentTables, NameOnlyBagItemsAsMaterials)
             check("advancement of hero " + std::to_string(e.Key), e.Value->advanced_items->Get(k)->itemId);
     EXPECT_EQ(coinMaterials, std::vector<std::string>{});
 }
+
+// A player's head is a sprite of the hero atlas named by its head row; a player who never chose one
+// (head 0) shows head 36, so that row must be there too.
+TEST(GameContentTables, EveryHeadNamesASpriteOfTheHeroAtlas)
+{
+    ReadAllContentTables();
+    const std::string atlas = ContentFile("../Atlases/HeroIcon.json");
+    ASSERT_FALSE(atlas.empty());
+    std::vector<std::string> wrong;
+    for (auto e : *ConfigsData::Statics()->cfg_headIcon)
+    {
+        const std::string icon = Text(e.Value->icon.Get());
+        if (atlas.find("\"name\": \"" + icon + "\"") == std::string::npos)
+            wrong.push_back("head " + std::to_string(e.Key) + " names " + icon);
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    EXPECT_TRUE(ConfigsData::Statics()->cfg_headIcon->ContainsKey(36u));
+}
