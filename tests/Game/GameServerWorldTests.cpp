@@ -1054,7 +1054,7 @@ TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
     EXPECT_EQ(world.find(R"("EmailId": 9001)"), std::string::npos) << world;
 }
 
-// The city world's "silent" rule: from its first gift word on the double answers nothing,
+// The city world's "silent" rule: from its first gift word on the double answers nothing (heartbeats too),
 // the time request after it included, while it still reads and logs both; a push from the control
 // socket still goes out, and is the next thing the client reads.
 TEST_F(GameServerCityWorld, AfterItsSilentRequestTheDoubleAnswersNothingButLogs)
@@ -1065,9 +1065,13 @@ TEST_F(GameServerCityWorld, AfterItsSilentRequestTheDoubleAnswersNothingButLogs)
         ASSERT_EQ(game.Answer().first, pushed);
     game.Request(6, "");
     ASSERT_EQ(game.Answer().first, 6) << "answered before the rule's request";
+    // A heartbeat is echoed while the server answers (an idle client would take it as lost), not after.
+    game.Request(1, "");
+    ASSERT_EQ(game.Answer(), std::make_pair(1, std::string()));
     game.Request(207, PeerBody("GetGiftWord", "Word: \"CITY2027\""));
     game.Request(6, "");
-    EXPECT_NE(server.Command(R"({"cmd": "requests", "server": "GAME", "count": 4})").find(R"("ok": true)"), std::string::npos);
+    game.Request(1, "");
+    EXPECT_NE(server.Command(R"({"cmd": "requests", "server": "GAME", "count": 6})").find(R"("ok": true)"), std::string::npos);
     EXPECT_EQ(server.Command(R"({"cmd": "push", "server": "GAME", "id": 8, "body": {"Gold": 90}})"), R"({"ok": true})");
     EXPECT_EQ(game.Answer().first, 8);
     const std::string lines = ReadFile(log.File("requests.log"));

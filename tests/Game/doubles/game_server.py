@@ -342,7 +342,10 @@ class Server:
         """One answer frame; a cut fault sends only its first bytes and closes. False once closed."""
         frame = struct.pack(">HH", len(body) + 2, answer_id) + body
         with self.accepted:
-            cut, self.cut_after = self.cut_after, None
+            # A heartbeat's echo leaves a cut for the answer it was meant for.
+            cut = None
+            if answer_id != HEARTBEAT:
+                cut, self.cut_after = self.cut_after, None
             lock = self.connections.get(client, (None, threading.Lock()))[1]
         with lock:
             try:
@@ -630,7 +633,9 @@ class GameWorld:
                 return [(SERVER_LIST, self.server_list())]
             return self.fault(server, msg_id, "id %d is not the gate's: the client asks GAME for it" % msg_id)
         if msg_id == HEARTBEAT:
-            return []
+            # Echoed while the server answers at all: the client takes a game server that sends
+            # nothing for a few heartbeats as lost, and an idle player gets no other frame.
+            return [] if self.silent else [(HEARTBEAT, b"")]
         if msg_id == SERVER_LIST:
             return self.fault(server, msg_id, "the server list is the gate's")
         if msg_id == LOGIN:
