@@ -142,14 +142,6 @@ void BitstreamPacker::Serialize(Quaternionf& value, float threshold)
     Serialize(value.GetPtr(), thresholds, 4);
 }
 
-void BitstreamPacker::Serialize(float* values, const float* thresholds, uint32_t count)
-{
-    if (IsDeltaMode() && !m_Reading)
-        return PackFloatDeltas(values, thresholds, count);
-    for (uint32_t i = 0; i < count; ++i)
-        Serialize(values[i], thresholds[i]);
-}
-
 // The per-value delta form of SerializeNumber for floats in two passes: the values against the
 // baseline, recorded as they go, then the bits, a run of unchanged values' zeros written with the
 // next change through one appender.

@@ -48,7 +48,13 @@ public:
     void Serialize(Quaternionf& value, float threshold);
     // Floats in order, each with its own threshold: the bits and recorded state of one Serialize
     // per value, a delta's bits gathered into few stream writes (the observed kinds' hot path).
-    void Serialize(float* values, const float* thresholds, uint32_t count);
+    void Serialize(float* values, const float* thresholds, uint32_t count)
+    {
+        if (IsDeltaMode() && !m_Reading)
+            return PackFloatDeltas(values, thresholds, count);
+        for (uint32_t i = 0; i < count; ++i)
+            Serialize(values[i], thresholds[i]);
+    }
     // A view ID beyond the compact form is refused with an error naming it; a zero ID of its type
     // takes its place so the rest of the message stays readable.
     void Serialize(NetworkViewID& value);
