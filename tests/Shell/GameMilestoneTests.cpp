@@ -1151,8 +1151,10 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
 // list scrolled by two rows), the top ten's two best, his power and the countdown to the next
 // challenge; the records window lists his three records by age, the full top ten the seven ranks up
 // to 10, and the best (a computer opponent) shows its panel. Joining the melee and leaving it sends
-// the sign-up and the cancel. The run stops at the arena data a challenge is picked from (the
-// challenge goes on through the pre-battle screen into a battle). Each shot equals its golden.
+// the sign-up and the cancel. Challenging rank 11, a player's team, opens the pre-battle screen with
+// the arena's card rewards; its fight button sends the challenge of that rank, which the double
+// accepts with the opponent's team, and the run ends in the arena battle, to the arena's music.
+// Each shot equals its golden.
 TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
 {
     TemporaryFolder folder;
@@ -1161,16 +1163,21 @@ TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 186, "ID_ArenaInfo"), GameRequest("null", 59, "ID_ArenaData"),
                                         GameRequest("null", 160, "ID_JoinArenaPk"),
-                                        GameRequest("null", 161, "ID_CancelArenaPk")}))
+                                        GameRequest("null", 161, "ID_CancelArenaPk"),
+                                        GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena")}))
         << run.requests;
     // Signed up and cancelled: the double's melee queue ends empty.
     EXPECT_NE(run.world.find(R"("queue": [])"), std::string::npos) << run.world;
+    // The accepted challenge took Ash into the arena's battle.
+    EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_arena"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"arena-entrance", folder.File("arena-entrance.png")},
                                                          {"arena-ladder", folder.File("arena-ladder.png")},
                                                          {"arena-records", folder.File("arena-records.png")},
                                                          {"arena-top-ten", folder.File("arena-top-ten.png")},
-                                                         {"arena-melee-left", run.shot}};
+                                                         {"arena-melee-left", folder.File("arena-melee-left.png")},
+                                                         {"arena-fight-ready", folder.File("arena-fight-ready.png")},
+                                                         {"arena-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
