@@ -520,8 +520,12 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetLevelUpAndAdvance)
                   R"({"body": {"Id": 31, "Num": 1}, "fault": "", "id": 34, "name": "ID_CompoundItem", "refused": "", "server": "GAME", "time": 0})",
                   use, use, use,
                   R"({"body": {"Id": 21, "Items": [{"Id": 5101, "Num": 1, "Prob": 0}, {"Id": 5102, "Num": 1, "Prob": 0}]}, "fault": "", "id": 72, "name": "ID_QuickUseItem", "refused": "", "server": "GAME", "time": 0})",
-                  R"({"body": {"Netid": 23}, "fault": "", "id": 47, "name": "ID_HeroAdvance", "refused": "", "server": "GAME", "time": 0})"}))
+                  R"({"body": {"Netid": 23}, "fault": "", "id": 47, "name": "ID_HeroAdvance", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 1, "Result": 0}, "fault": "", "id": 121, "name": "ID_StartHeroLoad", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
+    // The granted floor waits for its battle's result.
+    EXPECT_NE(run.world.find(R"("fighting": 1)"), std::string::npos) << run.world;
     // Ashen Squire holds the 2,400 experience of the five pieces (3,200 complete level 8); Storm
     // Mage became Night Blade for the 3,000 silver and the three of each material, all there were.
     for (const char* held : {R"("Cid": 26, "ActorId": 102)", R"("Cid": 21, "ActorId": 101, "PlayerId": 10001, "Lv": 8, "Quality": 2, "Exp": 2440)",
@@ -534,7 +538,9 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetLevelUpAndAdvance)
                                                          {"heroes-sheet", folder.File("heroes-sheet.png")},
                                                          {"heroes-lvup", folder.File("heroes-lvup.png")},
                                                          {"heroes-advance", folder.File("heroes-advance.png")},
-                                                         {"heroes", run.shot}};
+                                                         {"heroes", folder.File("heroes.png")},
+                                                         {"heroes-road-ready", folder.File("heroes-road-ready.png")},
+                                                         {"heroes-road-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1040,8 +1046,9 @@ TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
 // floors show the first to fight next and the rest locked (the challenge goes on to the pre-battle
 // screen, so the script stops before it). The day's reset is sent once, the sweep of the cleared
 // floors starts and shows on the tile and the panel, the first floor then tells that a sweep runs,
-// and the ranking (type 4) lists its first place with the medal. The double hears exactly these
-// requests and ends with the road swept from floor 1 to 3 and the reset used.
+// and the ranking (type 4) lists its first place with the medal. The floor and rank panels' close
+// buttons hide them. The double hears exactly these requests and ends with the road swept from
+// floor 1 to 3 and the reset used.
 TEST(GameMilestone, HeroRoadShowsTheRecordResetsSweepsAndRanks)
 {
     TemporaryFolder folder;
@@ -1061,7 +1068,8 @@ TEST(GameMilestone, HeroRoadShowsTheRecordResetsSweepsAndRanks)
     const std::pair<const char*, std::string> shots[] = {{"hero-road-tiles", folder.File("hero-road-tiles.png")},
                                                          {"hero-road-floors", folder.File("hero-road-floors.png")},
                                                          {"hero-road-sweeping", folder.File("hero-road-sweeping.png")},
-                                                         {"hero-road", run.shot}};
+                                                         {"hero-road", folder.File("hero-road.png")},
+                                                         {"hero-road-rank-closed", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
