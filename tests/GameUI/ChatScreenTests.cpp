@@ -331,7 +331,7 @@ TEST_F(ChatScreenTest, ATabShowsItsChannelAndTheSelectedOneDoesNothing)
 
 // The view: fewer than 4 lines sit at the top; from 4 on, the newest is the lowest one visible; a
 // line of another channel is stored but not shown; the 51st line takes the oldest one's object and
-// the others move up a place, so every line keeps a place of its own.
+// the others move up a place and take its name, so every line keeps a place and a name of its own.
 TEST_F(ChatScreenTest, LinesArriveScrollAndStayAtFifty)
 {
     for (int i = 0; i < 2; ++i)
@@ -355,7 +355,7 @@ TEST_F(ChatScreenTest, LinesArriveScrollAndStayAtFifty)
     const std::vector<std::string> view = View();
     ASSERT_EQ(view.size(), 50u);
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(view[size_t(i)].substr(view[size_t(i)].find(':')), ":w" + std::to_string(i + 1) + "@" + std::to_string(-110 * i));
+        EXPECT_EQ(view[size_t(i)], std::to_string(i) + ":w" + std::to_string(i + 1) + "@" + std::to_string(-110 * i));
     EXPECT_EQ(Scroll(), "5060/-5060");
     EXPECT_EQ(m_Screen->msgGrid->get_transform()->get_childCount(), 50);
     // A channel switch rebuilds from the stored list (the dispatcher's 50 newest).
