@@ -121,10 +121,11 @@ void UILabel::MakePixelPerfectBody()
     mOverflow = Overflow::ResizeFreely;
     ApplyTextSettings();
     mOverflow = kept;
-    StringRef wrapped;
-    NGUIText::WrapText(mText, wrapped);
+    // Measured once: the wrap inserts only line breaks, so its characters are the text's.
     GlyphWidthTable table;
-    NGUIText::MeasureGlyphs(wrapped, table);
+    NGUIText::MeasureGlyphs(mText, table);
+    StringRef wrapped;
+    NGUIText::WrapMeasured(mText, table, wrapped, WrapMode::Words);
     float widest = 0.0f, line = 0.0f;
     int32_t lines = 1;
     for (const ColouredRun& run : ColourRuns(ViewOf(wrapped)))
