@@ -228,6 +228,12 @@ template <class Entries> auto EntryOf(Entries& widths, char16_t character)
 
 void GlyphWidthTable::Add(char16_t character, float width)
 {
+    if (character < kDirect)
+    {
+        direct[character] = width;
+        directMeasured.set(character);
+        return;
+    }
     auto at = EntryOf(widths, character);
     if (at != widths.end() && at->first == character)
         at->second = width;
@@ -237,13 +243,18 @@ void GlyphWidthTable::Add(char16_t character, float width)
 
 bool GlyphWidthTable::Has(char16_t character) const
 {
+    if (character < kDirect)
+        return directMeasured.test(character);
     auto at = EntryOf(widths, character);
     return at != widths.end() && at->first == character;
 }
 
 float GlyphWidthTable::Advance(const void* table, char16_t character)
 {
-    const auto& entries = static_cast<const GlyphWidthTable*>(table)->widths;
+    const auto* measured = static_cast<const GlyphWidthTable*>(table);
+    if (character < kDirect)
+        return measured->direct[character];
+    const auto& entries = measured->widths;
     auto at = EntryOf(entries, character);
     return at != entries.end() && at->first == character ? at->second : 0.0f;
 }

@@ -7,6 +7,8 @@
 // "[/u]", "[s]", "[/s]", "[sub]", "[/sub]", "[sup]", "[/sup]") are symbols that print nothing.
 // Anything else in brackets ("[zzzzzz]") prints as it stands.
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,10 +62,14 @@ enum class WrapMode
 bool WrapText(std::u16string_view text, float width, int maxLines, WrapMode mode, GlyphAdvance advance,
               const void* context, std::u16string& wrapped);
 
-// Advances looked up once per character, for the wrapping routines' GlyphAdvance.
+// Advances looked up once per character, for the wrapping routines' GlyphAdvance. ASCII, most of
+// what labels hold, is indexed directly (a table costs no allocation then); the rest is sorted.
 struct GlyphWidthTable
 {
-    std::vector<std::pair<char16_t, float>> widths; // sorted by character
+    static constexpr char16_t kDirect = 128;
+    std::array<float, kDirect> direct{};  // 0 until measured, as Advance answers for any unmeasured character
+    std::bitset<kDirect> directMeasured;
+    std::vector<std::pair<char16_t, float>> widths; // the characters from kDirect on, sorted
     void Add(char16_t character, float width);
     bool Has(char16_t character) const;
     static float Advance(const void* table, char16_t character);

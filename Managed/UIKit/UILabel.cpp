@@ -121,23 +121,38 @@ void UILabel::MakePixelPerfectBody()
     mOverflow = Overflow::ResizeFreely;
     ApplyTextSettings();
     mOverflow = kept;
-    StringRef wrapped;
-    NGUIText::WrapText(mText, wrapped);
+    // Measured once: the wrap inserts only line breaks, so its characters are the text's.
     GlyphWidthTable table;
-    NGUIText::MeasureGlyphs(wrapped, table);
-    float widest = 0.0f, line = 0.0f;
+    NGUIText::MeasureGlyphs(mText, table);
+    float widest = 0.0f;
     int32_t lines = 1;
-    for (const ColouredRun& run : ColourRuns(ViewOf(wrapped)))
-        for (char16_t c : ViewOf(wrapped).substr(run.begin, run.end - run.begin))
-            if (c == u'\n')
-            {
-                widest = line > widest ? line : widest;
-                line = 0.0f;
-                ++lines;
-            }
-            else
-                line += GlyphWidthTable::Advance(&table, c);
-    widest = line > widest ? line : widest;
+    const auto measure = [&](std::u16string_view text) {
+        float line = 0.0f;
+        widest = 0.0f;
+        lines = 1;
+        for (const ColouredRun& run : ColourRuns(text))
+            for (char16_t c : text.substr(run.begin, run.end - run.begin))
+                if (c == u'\n')
+                {
+                    widest = line > widest ? line : widest;
+                    line = 0.0f;
+                    ++lines;
+                }
+                else
+                    line += GlyphWidthTable::Advance(&table, c);
+        widest = line > widest ? line : widest;
+    };
+    measure(ViewOf(mText));
+    // The free rectangle wraps nothing unless a line is wider than it or the lines are more than
+    // it or the line limit holds: only then does the wrapped text differ.
+    const float lineHeight = float(mFontSize + mSpacingY);
+    if (widest > float(int32_t(NGUIText::rectWidth)) || (mMaxLineCount > 0 && lines > mMaxLineCount) ||
+        float(lines) * lineHeight > float(NGUIText::rectHeight) + float(mSpacingY))
+    {
+        StringRef wrapped;
+        NGUIText::WrapMeasured(mText, table, wrapped, WrapMode::Words);
+        measure(ViewOf(wrapped));
+    }
     set_width(int32_t(widest + 0.999f));
     set_height(lines * (mFontSize + mSpacingY) - mSpacingY);
 }

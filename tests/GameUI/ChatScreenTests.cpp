@@ -27,6 +27,8 @@
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIScrollView.tav.h"
+#include "Managed/UIKit/SpringPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
@@ -331,7 +333,7 @@ TEST_F(ChatScreenTest, ATabShowsItsChannelAndTheSelectedOneDoesNothing)
 
 // The view: fewer than 4 lines sit at the top; from 4 on, the newest is the lowest one visible; a
 // line of another channel is stored but not shown; the 51st line takes the oldest one's object and
-// the others move up a place, so every line keeps a place of its own.
+// the others move up a place and take its name, so every line keeps a place and a name of its own.
 TEST_F(ChatScreenTest, LinesArriveScrollAndStayAtFifty)
 {
     for (int i = 0; i < 2; ++i)
@@ -355,7 +357,7 @@ TEST_F(ChatScreenTest, LinesArriveScrollAndStayAtFifty)
     const std::vector<std::string> view = View();
     ASSERT_EQ(view.size(), 50u);
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(view[size_t(i)].substr(view[size_t(i)].find(':')), ":w" + std::to_string(i + 1) + "@" + std::to_string(-110 * i));
+        EXPECT_EQ(view[size_t(i)], std::to_string(i) + ":w" + std::to_string(i + 1) + "@" + std::to_string(-110 * i));
     EXPECT_EQ(Scroll(), "5060/-5060");
     EXPECT_EQ(m_Screen->msgGrid->get_transform()->get_childCount(), 50);
     // A channel switch rebuilds from the stored list (the dispatcher's 50 newest).
@@ -363,6 +365,23 @@ TEST_F(ChatScreenTest, LinesArriveScrollAndStayAtFifty)
     EXPECT_EQ(View(), (std::vector<std::string>{"0:private@0"}));
     Press(m_Screen->bt_world);
     EXPECT_EQ(View().back(), "49:w50@-5390");
+}
+
+// A drag of the list leaves it coasting, or springing back inside the view; a line arriving then
+// puts the view on the newest line, and neither the momentum nor the spring moves it off again.
+TEST_F(ChatScreenTest, AnArrivingLineStopsTheListsCoastingAndSpring)
+{
+    for (int i = 0; i < 6; ++i)
+        UIGlobal::worldData->Add(Line(1, 2, "w" + std::to_string(i)));
+    Enter();
+    Ref<uikit::UIScrollView> view = Add<uikit::UIScrollView>(m_Screen->panel->get_gameObject());
+    view->movement = uikit::UIScrollView::Movement::Vertical;
+    view->set_currentMomentum(engine::Vector3{0.0f, -40.0f, 0.0f});
+    uikit::SpringPanel::Begin(m_Screen->panel->get_gameObject(), engine::Vector3{0.0f, -300.0f, 0.0f}, 8.0f);
+    Arrive(Line(1, 2, "w6"));
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    EXPECT_EQ(Scroll(), "330/-330") << "three lines past the four the view holds";
 }
 
 // A click on another player's line opens the popup on it; one's own, a PvP invitation and a system

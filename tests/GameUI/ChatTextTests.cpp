@@ -143,6 +143,11 @@ TEST_F(ChatTextTest, ATextIsSplitAtItsCodesAndShownInPieces)
         {"a code of 50 digits", "x" + fifty, {"T:x", "F:" + fifty, "T:"}, {"x", fifty, ""}},
         {"control characters stay text", "a\x01\tb", {"T:a\x01\tb"}, {"a\x01\tb"}},
         {"empty", "", {}, {}},
+        {"a code between words of another script", "你好{1}再见", {"T:你好", "F:{1}", "T:再见"}, {"你好", "<{1}>", "再见"}},
+        // Digits of other scripts are digits too; a brace before other characters is not a code.
+        {"a code of another script's digits", "好{1}友{\u0661\u0662}{\uff11}", {"T:好", "F:{1}", "T:友", "F:{\u0661\u0662}", "F:{\uff11}", "T:"},
+         {"好", "<{1}>", "友", "{\u0661\u0662}", "{\uff11}", ""}},
+        {"braces around other characters", "{好}{1好}{12}", {"T:{好}{1好}", "F:{12}", "T:"}, {"{好}{1好}", "<{12}>", ""}},
     };
     for (const Case& c : cases)
     {

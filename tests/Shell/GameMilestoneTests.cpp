@@ -1252,5 +1252,48 @@ TEST(GameMilestone, OpeningActivitiesHubSignsInThreeDaysAndSwitchesToTheGoldRoul
                                                          {"opening-hub-roulette", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// Two players' chat windows under a flood (chat-flood-b.txt and chat-flood-a.txt over
+// chat-flood.json): Rook's world line sets the double's crowd talking, 200 world lines in a second
+// to both players, while Rook drags his list. Each window ends holding the newest 50 lines in
+// order, one object a line in a place of its own (the scripts' expects, the shots), and each
+// player's stored world channel holds the same 50, so no line was lost or reordered on the way.
+TEST(GameMilestone, TwoPlayersKeepTheNewestFiftyOfAWorldChatFloodInOrderWhileOneScrolls)
+{
+    TemporaryFolder folder;
+    const PlayersRun run = RunPlayersAgainstOneDouble(
+        folder, "chat-flood.json", {{"chat-flood-b.txt", 10002, -1, ""}, {"chat-flood-a.txt", 10001, 0, "chat-flood-b-open.png"}});
+    ASSERT_TRUE(run.started) << run.output;
+    for (const GameScriptRun& player : run.players)
+        EXPECT_EQ(player.exitCode, 0) << player.output << "\n" << run.requests;
+    if (::testing::Test::HasFailure())
+        return;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests), std::vector<std::string>{clock}) << run.players[0].requests;
+    EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests),
+              (std::vector<std::string>{clock, GameRequest(R"({"Camp": 0, "Content": "大家好", "Flag": 0, "Id": 0, "Lv": 0, "Tid": 0, "Tname": "", "Type": 1, "Vip": 0})",
+                                                           82, "ID_Chat")}))
+        << run.players[1].requests;
+    for (const GameScriptRun& player : run.players)
+    {
+        const std::string marker = "UIGlobal state: ";
+        const size_t at = player.output.rfind(marker);
+        ASSERT_NE(at, std::string::npos) << player.output;
+        const size_t end = player.output.find('\n', at);
+        const nlohmann::json state = nlohmann::json::parse(player.output.substr(at + marker.size(), end - at - marker.size()), nullptr, false);
+        const nlohmann::json& world = state["chat"]["1"];
+        ASSERT_TRUE(world.is_array()) << state.dump();
+        ASSERT_EQ(world.size(), 50u) << world.dump();
+        for (size_t i = 0; i < world.size(); ++i)
+        {
+            const std::string content = "chatter " + std::to_string(151 + i) + (i == 49 ? "{1}" : "");
+            EXPECT_EQ(world[i].value("Content", ""), content) << i;
+            EXPECT_EQ(world[i].value("Name", ""), "Crowd") << i;
+        }
+        ExpectNothingMissing(player.output);
+    }
+    const std::pair<const char*, std::string> shots[] = {{"chat-flood-b", run.players[0].shot}, {"chat-flood-a", run.players[1].shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

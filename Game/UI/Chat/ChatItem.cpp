@@ -7,29 +7,57 @@ namespace gameui
 {
 namespace chatlayout
 {
+namespace
+{
+// Where each code is (its start and length), left to right, not overlapping. ASCII digits are told
+// here; a brace followed by digits then any character past ASCII (which may be a digit of another
+// script) leaves the whole text to the Unicode-aware pattern.
+std::vector<std::pair<size_t, size_t>> CodesOf(StringRef value, std::u16string_view text)
+{
+    std::vector<std::pair<size_t, size_t>> codes;
+    for (size_t at = text.find(u'{'); at != std::u16string_view::npos; at = text.find(u'{', at + 1))
+    {
+        size_t end = at + 1;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+            ++end;
+        if (end < text.size() && text[end] >= 0x80)
+        {
+            codes.clear();
+            // Compiled once; a function-local static is among the collector's roots.
+            static Ref<tavrec::vm::corlib::Regex> s_Code =
+                tavrec::vm::New<tavrec::vm::corlib::Regex>(tavrec::vm::String::New("\\{\\d\\d*\\}"));
+            for (Ref<tavrec::vm::corlib::Match> match = s_Code->Match(value); match->get_Success(); match = match->NextMatch())
+                codes.emplace_back(size_t(match->get_Index()), size_t(match->get_Length()));
+            return codes;
+        }
+        if (end > at + 1 && end < text.size() && text[end] == u'}')
+        {
+            codes.emplace_back(at, end + 1 - at);
+            at = end;
+        }
+    }
+    return codes;
+}
+}
+
 std::vector<Piece> SplitAtCodes(StringRef value)
 {
     std::vector<Piece> pieces;
     const std::u16string_view text = uikit::ViewOf(value);
     if (text.empty())
         return pieces;
-    // Compiled once; a function-local static is among the collector's roots.
-    static Ref<tavrec::vm::corlib::Regex> s_Code =
-        tavrec::vm::New<tavrec::vm::corlib::Regex>(tavrec::vm::String::New("\\{\\d\\d*\\}"));
     size_t rest = 0;
-    for (Ref<tavrec::vm::corlib::Match> match = s_Code->Match(value); match->get_Success(); match = match->NextMatch())
+    for (const auto& [at, length] : CodesOf(value, text))
     {
-        // Matches do not overlap, so each lies at or after the rest's start.
-        const size_t at = size_t(match->get_Index());
         if (at > rest)
-            pieces.push_back({std::u16string(text.substr(rest, at - rest)), false});
-        pieces.push_back({std::u16string(text.substr(at, size_t(match->get_Length()))), true});
-        rest = at + size_t(match->get_Length());
+            pieces.push_back({text.substr(rest, at - rest), false});
+        pieces.push_back({text.substr(at, length), true});
+        rest = at + length;
     }
     if (rest == 0 && pieces.empty())
-        pieces.push_back({std::u16string(text), false});
+        pieces.push_back({text, false});
     else
-        pieces.push_back({std::u16string(text.substr(rest)), false});
+        pieces.push_back({text.substr(rest), false});
     return pieces;
 }
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gameui::chatlayout
@@ -31,7 +32,7 @@ constexpr int32_t kIndent = 12;
 
 struct Piece
 {
-    std::u16string info;
+    std::u16string_view info; // inside the text split, which the caller holds
     bool face;
 };
 
@@ -155,25 +156,43 @@ template <class Item, bool kReveal> void CreateTextLabel(Item* item, StringRef v
             item->Onj->Add(label->get_gameObject());
             item->listType->Add(1);
         }
-        uikit::NGUIText::fontSize = label->get_fontSize();
-        uikit::NGUIText::finalSize = label->get_fontSize();
-        uikit::NGUIText::dynamicFont = label->get_trueTypeFont();
-        uikit::NGUIText::rectWidth = item->MaxLineWidth - item->positionX;
-        uikit::NGUIText::rectHeight = kReveal ? 300 : 10000;
-        uikit::NGUIText::maxLines = kReveal ? 800 : 10000;
-        StringRef wrapped;
-        if constexpr (kReveal)
-            uikit::NGUIText::LTWrapText(piece, wrapped);
-        else
-            uikit::NGUIText::WrapText(piece, wrapped);
+        // A piece of one line that fits the rest of the line is shown whole, measured once (by the
+        // label's sizing). Longer than the room in units it cannot fit: it goes straight to the wrap.
+        const int32_t room = item->MaxLineWidth - item->positionX;
+        const std::u16string_view pieceText = uikit::ViewOf(piece);
+        bool whole = pieceText.find(u'\n') == std::u16string_view::npos && pieceText.size() <= size_t(room > 0 ? room : 0);
+        if (whole)
+        {
+            std::u16string text(uikit::ViewOf(item->infoColor));
+            text.append(pieceText).append(u"[-]");
+            label->set_text(uikit::ManagedOf(text));
+            label->MakePixelPerfect();
+            whole = label->get_width() <= room;
+        }
+        StringRef wrapped = piece;
+        if (!whole)
+        {
+            uikit::NGUIText::fontSize = label->get_fontSize();
+            uikit::NGUIText::finalSize = label->get_fontSize();
+            uikit::NGUIText::dynamicFont = label->get_trueTypeFont();
+            uikit::NGUIText::rectWidth = room;
+            uikit::NGUIText::rectHeight = kReveal ? 300 : 10000;
+            uikit::NGUIText::maxLines = kReveal ? 800 : 10000;
+            if constexpr (kReveal)
+                uikit::NGUIText::LTWrapText(piece, wrapped);
+            else
+                uikit::NGUIText::WrapText(piece, wrapped);
+        }
         const std::u16string_view all = uikit::ViewOf(wrapped);
-        const size_t end = all.find(u'\n');
-        const std::u16string_view line = all.substr(0, end);
-        std::u16string text(uikit::ViewOf(item->infoColor));
-        text.append(line).append(u"[-]");
-        label->set_text(uikit::ManagedOf(text));
-        // Sized to its line now: the next piece is placed after it.
-        label->MakePixelPerfect();
+        const size_t end = whole ? std::u16string_view::npos : all.find(u'\n');
+        if (!whole)
+        {
+            std::u16string text(uikit::ViewOf(item->infoColor));
+            text.append(all.substr(0, end)).append(u"[-]");
+            label->set_text(uikit::ManagedOf(text));
+            // Sized to its line now: the next piece is placed after it.
+            label->MakePixelPerfect();
+        }
         label->get_transform()->set_localPosition(
             ovrinengine::Vector3{float(item->positionX), float(item->positionY), 0.0f});
         item->positionX += label->get_width();

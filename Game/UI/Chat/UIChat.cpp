@@ -31,8 +31,10 @@
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIScrollView.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -230,7 +232,15 @@ void UIChat::ScrollTo(int32_t lines)
 {
     if (!Object::op_Implicit(panel))
         return;
-    const float past = float(chatMsgHight) * float(lines - maxNum);
+    // Fewer lines than the view holds stay at its top.
+    const float past = float(chatMsgHight) * float(std::max(lines - maxNum, 0));
+    // What a drag of the list left coasting or springing back would move the view off the newest
+    // line again: the window's place wins.
+    if (Ref<uikit::UIScrollView> view = panel->GetComponent<uikit::UIScrollView>(); Object::op_Implicit(view))
+    {
+        view->set_currentMomentum(Vector3{0.0f, 0.0f, 0.0f});
+        view->DisableSpring();
+    }
     panel->get_transform()->set_localPosition(Vector3{0.0f, past, 0.0f});
     panel->set_clipOffset(Vector2{0.0f, -past});
 }
@@ -262,16 +272,7 @@ void UIChat::Init()
         go_chat->Add(go);
         ++mName;
     }
-    if (mName < maxNum)
-    {
-        if (Object::op_Implicit(panel))
-        {
-            panel->get_transform()->set_localPosition(Vector3{0.0f, 0.0f, 0.0f});
-            panel->set_clipOffset(Vector2{0.0f, 0.0f});
-        }
-    }
-    else
-        ScrollTo(mName);
+    ScrollTo(mName);
     UpdateFreeNum();
 }
 
@@ -286,12 +287,14 @@ void UIChat::AddChat(Ref<msg::Chat> line)
             Object::Destroy(oldest);
         go_chat->RemoveAt(0);
         --mName;
-        // The others move up a place, so the new line takes a free one at the bottom.
+        // The others move up a place, and take its name as a rebuild would give it, so the new
+        // line takes a free place and name at the bottom.
         for (int32_t i = 0; i < go_chat->Count(); ++i)
             if (Ref<GameObject> go = go_chat->Get(i); Object::op_Implicit(go))
             {
                 const Vector3 place{0.0f, -float(chatMsgHight) * float(i), 0.0f};
                 go->get_transform()->set_localPosition(place);
+                go->set_name(ChatDecimal(i));
                 if (Ref<uikit::SpringPosition> spring = go->GetComponent<uikit::SpringPosition>(); Object::op_Implicit(spring))
                     spring->target = place;
             }

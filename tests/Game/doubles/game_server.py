@@ -57,6 +57,8 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
 A world's "pushes" list (GameWorld.after_login) is sent unasked right after each successful login.
 A player with a "heroRoad" is sent its record (119) after them at each of its logins.
+A world's "chatter" ({"lines": 200, "per_second": 200, "from": {...}}) is the other players' talk:
+the first world line a player writes starts that many world lines to every signed-in player.
   {"cmd": "push", "server": "GAME", "id": 110, "accid": n}  a list sent whole from the world (110 tasks,
                                                              139 achievements, 102 the friend lists), the first
                                                              player's by default
@@ -364,11 +366,13 @@ class Server:
             return any(session.get("accid") == accid for session, _ in self.connections.values())
 
     def fan_out(self, answer_id, body, to):
-        """The answer frame to every other signed-in connection whose session `to` accepts."""
+        """The answer frame to every other signed-in connection whose session `to` accepts (to every
+        one of them from a thread that answers no request)."""
         frame = struct.pack(">HH", len(body) + 2, answer_id) + body
+        own = getattr(self.connection, "session", None)
         with self.accepted:
             others = [(client, lock) for client, (session, lock) in self.connections.items()
-                      if session is not self.connection.session and "accid" in session and to(session)]
+                      if session is not own and "accid" in session and to(session)]
         for client, lock in others:
             with lock:
                 try:
@@ -615,6 +619,8 @@ class GameWorld:
         # Held through a room request's change and every frame it sends (room_ordered).
         self.room_order = threading.Lock()
         self.silent = False
+        # The world's "chatter" has begun (start_chatter).
+        self.chatter_started = False
         # Suggested names handed out so far.
         self.names_given = 0
 
@@ -1141,10 +1147,37 @@ def answer_chat(world, server, request):
             return refuse(server, "players do not write to channel %d" % request.Type)
     body = world.message("Chat", line)
     server.fan_out(82, body, listens)
+    if request.Type == 1:
+        start_chatter(world, server)
     answers = [(82, body)]
     if change is not None:
         answers.append((33, world.message("PlayerChange", change)))
     return answers
+
+
+def start_chatter(world, server):
+    """A world's "chatter" {"lines": n, "per_second": r, "from": {"Name", "Id", "Lv", "Camp"}}: the
+    first world line a player writes sets the server's other players talking, n world lines from
+    that sender ("chatter 1" to "chatter n", the last ending in the face {1}, which a script can
+    wait for), to every signed-in player in order, r a second, from a thread of its own."""
+    with world.lock:
+        chatter = world.world.get("chatter")
+        if chatter is None or world.chatter_started:
+            return
+        world.chatter_started = True
+        count, rate = int(chatter["lines"]), float(chatter["per_second"])
+        sender = dict(chatter.get("from", {}), Type=1)
+
+    def talk():
+        start = time.monotonic()
+        for number in range(1, count + 1):
+            wait = start + (number - 1) / rate - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+            content = "chatter %d%s" % (number, "{1}" if number == count else "")
+            server.fan_out(82, world.message("Chat", dict(sender, Content=content)), lambda session: True)
+
+    threading.Thread(target=talk, daemon=True).start()
 
 
 def answer_rank_datas(world, server, request):
@@ -3474,6 +3507,7 @@ def handle_world_command(servers, server, command):
                     world.requests_seen = {}
                     world.requests_heard = {}
                     world.silent = False
+                    world.chatter_started = False
                     world.wheel_draws = {}
                     return {"ok": True}
             return {"ok": False, "error": "world ops: get, set, seed"}
