@@ -20,8 +20,9 @@
 //
 // FRAME counts the player's frames from 1; @+N is N frames after the previous step ran. A step
 // without a frame runs as soon as the one before it is done. A PATH names a game object from the
-// root ("UI Root/Main/menu/bt_bag", quoted when it holds spaces). Blank lines and lines starting
-// with # are skipped.
+// root ("UI Root/Main/menu/bt_bag", quoted when it holds spaces); of objects of one name the first
+// active one, or with "#N" after a name the N-th of that name ("grid/row(Clone)#3/bt_go"). Blank
+// lines and lines starting with # are skipped.
 
 #include <cstdint>
 #include <string>

@@ -131,16 +131,39 @@ struct InputScriptRunner::State
 
 namespace
 {
+// A path step "Row#3" names the third child called Row (0 for a plain name): of a list's rows, the
+// one a user picks.
+int StepOrdinal(std::string_view& name)
+{
+    const size_t hash = name.rfind('#');
+    if (hash == std::string_view::npos || hash + 1 == name.size() || name.size() - hash > 4)
+        return 0;
+    int ordinal = 0;
+    for (const char digit : name.substr(hash + 1))
+    {
+        if (digit < '0' || digit > '9')
+            return 0;
+        ordinal = ordinal * 10 + (digit - '0');
+    }
+    if (ordinal != 0)
+        name = name.substr(0, hash);
+    return ordinal;
+}
+
 // The first active object at the rest of a path below parent, trying every child of each name.
 Transform* FindActiveBelow(Transform& parent, std::string_view rest)
 {
     const size_t slash = rest.find('/');
-    const std::string_view name = rest.substr(0, slash);
+    std::string_view name = rest.substr(0, slash);
+    const int ordinal = StepOrdinal(name);
+    int seen = 0;
     for (int i = 0; i < parent.GetChildrenCount(); ++i)
     {
         Transform* child = parent.GetChild(i);
         GameObject* object = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (object == nullptr || name != object->GetName())
+            continue;
+        if (ordinal != 0 && ++seen != ordinal)
             continue;
         if (slash == std::string_view::npos)
         {
@@ -162,7 +185,8 @@ GameObject* FindScriptPath(const std::string& path)
     if (Transform* found = Transform::FindByPath(absolute.c_str()))
         return found->GetGameObjectPtr();
     // Rows copied from one prefab share their names: a user sees, and taps, the one that shows, so
-    // a path whose first match is hidden names the first active object along it.
+    // a path whose first match is hidden names the first active object along it ("Row#2" the second
+    // row, shown or not: a row scrolled out of a clipped list is active too).
     const size_t slash = absolute.find('/', 1);
     if (slash == std::string::npos)
         return nullptr;

@@ -61,6 +61,38 @@ public:
     }
 
     void WriteBit(bool value) { WriteHighFirst(value ? 1 : 0, 1); }
+
+    // A run of short writes with the room for all of them taken at once and no branch per write:
+    // the bits are those of the same writes one by one. Nothing else may write to the stream while
+    // it lives; the stream's length moves when it ends.
+    class Appender
+    {
+    public:
+        Appender(const Appender&) = delete;
+        Appender& operator=(const Appender&) = delete;
+        ~Appender() { m_Stream.m_WriteOffset = uint32_t(m_Out - m_Stream.m_Data) * 8 + m_PendingBits; }
+        // The low count bits of value (1 to 56; no bits above them set), most significant first.
+        void Write(uint64_t value, uint32_t count)
+        {
+            m_Pending = (m_Pending << count) | value;
+            m_PendingBits += count;
+            // Whole bytes go out; the started one is stored too, its bits after the last zero.
+            const uint64_t stored = __builtin_bswap64(m_Pending << (64 - m_PendingBits));
+            std::memcpy(m_Out, &stored, 8);
+            m_Out += m_PendingBits / 8;
+            m_PendingBits %= 8;
+        }
+
+    private:
+        friend class NetKitBitStream;
+        Appender(NetKitBitStream& stream, uint32_t maxBits);
+        NetKitBitStream& m_Stream;
+        uint8_t* m_Out = nullptr;
+        uint64_t m_Pending = 0;
+        uint32_t m_PendingBits = 0;
+    };
+    // For writes of at most maxBits in all.
+    Appender Append(uint32_t maxBits) { return Appender(*this, maxBits); }
     // The right-aligned write of bitCount bits from the bytes at input (see the header's note).
     void WriteBits(const uint8_t* input, uint32_t bitCount);
     // A block of bytes copied unchanged, shifted when the stream is not at a byte boundary.
@@ -124,6 +156,16 @@ private:
     uint32_t m_WriteOffset = 0;
     uint32_t m_ReadOffset = 0;
 };
+
+inline NetKitBitStream::Appender::Appender(NetKitBitStream& stream, uint32_t maxBits) : m_Stream(stream)
+{
+    // Room for an eight-byte store at the last byte any write reaches.
+    stream.ReserveBits(maxBits + 64);
+    m_Out = stream.m_Data + stream.m_WriteOffset / 8;
+    m_PendingBits = stream.m_WriteOffset % 8;
+    if (m_PendingBits != 0)
+        m_Pending = m_Out[0] >> (8 - m_PendingBits);
+}
 
 namespace NetKitByteOrder
 {

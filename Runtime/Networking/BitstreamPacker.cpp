@@ -19,23 +19,6 @@ struct PackerStoredViewID
 static_assert(sizeof(PackerStoredViewID) == 12);
 } // namespace
 
-BitstreamPacker::BitstreamPacker(NetKitBitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
-                                 uint32_t baselineSize, bool reading)
-    : m_Stream(stream), m_Baseline(baseline), m_BaselineSize(baseline != nullptr ? baselineSize : 0),
-      m_NewState(newState), m_Reading(reading)
-{
-}
-
-BitstreamPacker::BitstreamPacker(NetKitBitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading)
-{
-}
-
-BitstreamPacker::~BitstreamPacker()
-{
-    if (m_NewState != nullptr)
-        m_NewState->resize(m_NewStateCursor);
-}
-
 template <typename T> T BitstreamPacker::ReadBaseline()
 {
     T value{};
@@ -149,17 +132,61 @@ void BitstreamPacker::Serialize(float& value, float threshold)
 
 void BitstreamPacker::Serialize(Vector3f& value, float threshold)
 {
-    Serialize(value.x, threshold);
-    Serialize(value.y, threshold);
-    Serialize(value.z, threshold);
+    const float thresholds[3] = {threshold, threshold, threshold};
+    Serialize(value.GetPtr(), thresholds, 3);
 }
 
 void BitstreamPacker::Serialize(Quaternionf& value, float threshold)
 {
-    Serialize(value.x, threshold);
-    Serialize(value.y, threshold);
-    Serialize(value.z, threshold);
-    Serialize(value.w, threshold);
+    const float thresholds[4] = {threshold, threshold, threshold, threshold};
+    Serialize(value.GetPtr(), thresholds, 4);
+}
+
+// The per-value delta form of SerializeNumber for floats in two passes: the values against the
+// baseline, recorded as they go, then the bits, a run of unchanged values' zeros written with the
+// next change through one appender.
+void BitstreamPacker::PackFloatDeltas(float* values, const float* thresholds, uint32_t count)
+{
+    // Sixteen at a time: a gap's zeros and the change after it fit one write.
+    constexpr uint32_t kRun = 16;
+    for (; count > kRun; count -= kRun, values += kRun, thresholds += kRun)
+        PackFloatDeltas(values, thresholds, kRun);
+    if (m_NewStateCursor + count * 4 > m_NewState->size())
+        GrowNewState(count * 4);
+    // Each value is read from the baseline before its record may overwrite it (same buffer).
+    uint8_t* recorded = m_NewState->data() + m_NewStateCursor;
+    // A value past the baseline's end counts as zero, as ReadBaseline has it.
+    const uint32_t inBaseline =
+        m_Baseline != nullptr && m_BaselineCursor < m_BaselineSize ? (m_BaselineSize - m_BaselineCursor) / 4 : 0;
+    const uint8_t* baseline = inBaseline > 0 ? m_Baseline + m_BaselineCursor : nullptr;
+    uint32_t changedMask = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        float base = 0;
+        if (i < inBaseline)
+            std::memcpy(&base, baseline + 4 * i, 4);
+        const bool sent = !(std::fabs(values[i] - base) < thresholds[i]);
+        values[i] = sent ? values[i] : base;
+        std::memcpy(recorded + 4 * i, &values[i], 4);
+        changedMask |= uint32_t(sent) << i;
+    }
+    m_BaselineCursor += count * 4;
+    m_NewStateCursor += count * 4;
+    if (changedMask != 0)
+        m_Changed = true;
+
+    NetKitBitStream::Appender out = m_Stream.Append(count * 33);
+    uint32_t next = 0;
+    for (uint32_t rest = changedMask; rest != 0; rest &= rest - 1)
+    {
+        const uint32_t changed = uint32_t(__builtin_ctz(rest));
+        uint32_t raw;
+        std::memcpy(&raw, &values[changed], 4);
+        out.Write((uint64_t(1) << 32) | raw, changed - next + 33);
+        next = changed + 1;
+    }
+    if (next < count)
+        out.Write(0, count - next);
 }
 
 void BitstreamPacker::Serialize(NetworkViewID& value)

@@ -23,10 +23,18 @@ class BitstreamPacker
 public:
     // Delta mode when newState is given, else plain mode (the baseline is then not read).
     BitstreamPacker(NetKitBitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
-                    uint32_t baselineSize, bool reading);
-    BitstreamPacker(NetKitBitStream& stream, bool reading);
+                    uint32_t baselineSize, bool reading)
+        : m_Stream(stream), m_Baseline(baseline), m_BaselineSize(baseline != nullptr ? baselineSize : 0),
+          m_NewState(newState), m_Reading(reading)
+    {
+    }
+    BitstreamPacker(NetKitBitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading) {}
     // The new state keeps just what this pass recorded.
-    ~BitstreamPacker();
+    ~BitstreamPacker()
+    {
+        if (m_NewState != nullptr && m_NewState->size() != m_NewStateCursor)
+            m_NewState->resize(m_NewStateCursor);
+    }
     BitstreamPacker(const BitstreamPacker&) = delete;
     BitstreamPacker& operator=(const BitstreamPacker&) = delete;
 
@@ -38,6 +46,15 @@ public:
     void Serialize(float& value, float threshold);
     void Serialize(Vector3f& value, float threshold);
     void Serialize(Quaternionf& value, float threshold);
+    // Floats in order, each with its own threshold: the bits and recorded state of one Serialize
+    // per value, a delta's bits gathered into few stream writes (the observed kinds' hot path).
+    void Serialize(float* values, const float* thresholds, uint32_t count)
+    {
+        if (IsDeltaMode() && !m_Reading)
+            return PackFloatDeltas(values, thresholds, count);
+        for (uint32_t i = 0; i < count; ++i)
+            Serialize(values[i], thresholds[i]);
+    }
     // A view ID beyond the compact form is refused with an error naming it; a zero ID of its type
     // takes its place so the rest of the message stays readable.
     void Serialize(NetworkViewID& value);
@@ -53,6 +70,7 @@ public:
 private:
     template <typename T> T ReadBaseline();
     template <uint32_t Size> void Record(const void* bytes);
+    void PackFloatDeltas(float* values, const float* thresholds, uint32_t count);
     void GrowNewState(uint32_t size);
     template <typename T> void SerializePlain(T& value);
     template <typename T, typename Equal> void SerializeNumber(T& value, Equal equalsBaseline);

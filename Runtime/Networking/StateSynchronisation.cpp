@@ -5,16 +5,25 @@
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 
+#include <cstring>
 #include <memory>
+
+namespace
+{
+// Position, rotation and scale as one run of ten floats, so a delta packs in one pass.
+constexpr float kTransformThresholds[10] = {
+    kNetworkPositionThreshold, kNetworkPositionThreshold, kNetworkPositionThreshold,
+    kNetworkRotationThreshold, kNetworkRotationThreshold, kNetworkRotationThreshold, kNetworkRotationThreshold,
+    kNetworkPositionThreshold, kNetworkPositionThreshold, kNetworkPositionThreshold};
+} // namespace
 
 bool PackTransformState(Transform& transform, BitstreamPacker& packer)
 {
-    Vector3f position = transform.GetLocalPosition();
-    Quaternionf rotation = transform.GetLocalRotation();
-    Vector3f scale = transform.GetLocalScale();
-    packer.Serialize(position, kNetworkPositionThreshold);
-    packer.Serialize(rotation, kNetworkRotationThreshold);
-    packer.Serialize(scale, kNetworkPositionThreshold);
+    float values[10];
+    std::memcpy(values, transform.GetLocalPosition().GetPtr(), 3 * sizeof(float));
+    std::memcpy(values + 3, transform.GetLocalRotation().GetPtr(), 4 * sizeof(float));
+    std::memcpy(values + 7, transform.GetLocalScale().GetPtr(), 3 * sizeof(float));
+    packer.Serialize(values, kTransformThresholds, 10);
     return packer.HasChanged();
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/ShaderRecords/MaterialPropertyRecords.h"
 #include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/FreshProcess.h"
 #include "tests/Support/LogCapture.h"
 
 #include <glm/glm.hpp>
@@ -43,14 +44,18 @@ protected:
     FakeGfxDevice m_Device;
 };
 
+// The counters are the process's (an ID is never handed out twice, whichever device asks), so
+// their start is seen only in a fresh process.
 TEST_F(GfxDeviceBaseTest, TextureIDsStartAtElevenAndResourceIDsAtOne)
 {
-    EXPECT_EQ(m_Device.AllocateTextureID(), 11);
-    EXPECT_EQ(m_Device.AllocateTextureID(), 12);
-    m_Device.ReleaseTextureID(12);
-    EXPECT_EQ(m_Device.AllocateTextureID(), 13) << "IDs are never reused";
-    EXPECT_EQ(m_Device.AllocateResourceID(), 1u);
-    EXPECT_EQ(m_Device.AllocateResourceID(), 2u);
+    ExpectInAFreshProcess([this] {
+        EXPECT_EQ(m_Device.AllocateTextureID(), 11);
+        EXPECT_EQ(m_Device.AllocateTextureID(), 12);
+        m_Device.ReleaseTextureID(12);
+        EXPECT_EQ(m_Device.AllocateTextureID(), 13) << "IDs are never reused";
+        EXPECT_EQ(m_Device.AllocateResourceID(), 1u);
+        EXPECT_EQ(m_Device.AllocateResourceID(), 2u);
+    });
 }
 
 TEST_F(GfxDeviceBaseTest, NativeTexturesKeepOneEntryPerIDWithTheLastValue)

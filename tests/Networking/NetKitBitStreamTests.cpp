@@ -141,6 +141,48 @@ TEST(NetKitBitStream, MatchesTheReferenceWriterAtEveryBitOffset)
     }
 }
 
+TEST(NetKitBitStream, AnAppendersRunIsTheSameBitsAsTheWritesOneByOne)
+{
+    // Fields of 1 to 56 bits; the run starts at every bit offset, over a reused stream's stale
+    // bytes, and crosses the inline bytes into the heap.
+    std::vector<std::pair<uint64_t, uint32_t>> fields;
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    for (uint32_t i = 0; i < 120; ++i)
+    {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        const uint32_t count = 1 + uint32_t(seed >> 58) % 56;
+        fields.emplace_back((seed >> 3) & ((uint64_t(1) << count) - 1), count);
+    }
+    for (uint32_t lead = 0; lead < 8; ++lead)
+    {
+        NetKitBitStream stream;
+        for (uint32_t i = 0; i < 400; ++i)
+            stream.Write<uint8_t>(0xFF);
+        stream.Reset();
+        ReferenceBits reference;
+        for (uint32_t i = 0; i < lead; ++i)
+        {
+            stream.WriteBit(i % 2 == 0);
+            reference.Bit(i % 2 == 0);
+        }
+        uint32_t total = 0;
+        for (const auto& field : fields)
+            total += field.second;
+        {
+            NetKitBitStream::Appender out = stream.Append(total);
+            for (const auto& [value, count] : fields)
+                out.Write(value, count);
+        }
+        for (const auto& [value, count] : fields)
+            for (int bit = int(count) - 1; bit >= 0; --bit)
+                reference.Bit((value >> bit) & 1);
+        stream.Write<uint16_t>(0xBEEF);
+        reference.BigEndian(0xBEEF, 2);
+        ASSERT_EQ(stream.GetNumberOfBitsUsed(), lead + total + 16) << "lead " << lead;
+        ASSERT_EQ(StreamBytes(stream), reference.Bytes()) << "lead " << lead;
+    }
+}
+
 TEST(NetKitBitStream, ReadsPastTheEndFailWithoutMoving)
 {
     const uint8_t data[] = {0x12, 0x34, 0x56};

@@ -422,6 +422,68 @@ TEST(BitstreamPacker, SeededValuesRoundTripWithTheBaselineInItsOwnBuffer)
     }
 }
 
+TEST(BitstreamPacker, AFloatRunPacksAsOneValueAtATime)
+{
+    // Runs of 1 to 40 floats (past one write's 16) at every bit offset, against full, short, empty
+    // and absent baselines, in their own buffer or the new state's: the same bits, values and state.
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    std::uniform_int_distribution<int> kind(0, 3);
+    for (uint32_t count : {1u, 3u, 10u, 16u, 17u, 40u})
+    {
+        for (uint32_t baselineFloats : {count, count / 2, 0u})
+        {
+            for (bool shared : {false, true})
+            {
+                const uint32_t lead = (count + baselineFloats) % 8;
+                std::vector<float> baseline(baselineFloats), values(count), thresholds(count);
+                for (float& b : baseline)
+                    b = value(random);
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    const float base = i < baselineFloats ? baseline[i] : 0.0f;
+                    // Unchanged, below the threshold, at it, or moved well past it.
+                    const float moves[4] = {0.0f, 0.00004f, 0.0001f, value(random)};
+                    thresholds[i] = i % 3 == 0 ? kNetworkRotationThreshold : kNetworkPositionThreshold;
+                    values[i] = base + moves[kind(random)];
+                }
+                const std::vector<uint8_t> baselineBytes(reinterpret_cast<const uint8_t*>(baseline.data()),
+                                                         reinterpret_cast<const uint8_t*>(baseline.data() + baselineFloats));
+                const auto pack = [&](bool asRun, std::vector<float>& packed, std::vector<uint8_t>& state) {
+                    NetKitBitStream stream;
+                    for (uint32_t i = 0; i < lead; ++i)
+                        stream.WriteBit(true);
+                    std::vector<uint8_t> separate = baselineBytes;
+                    state = shared ? baselineBytes : std::vector<uint8_t>();
+                    const std::vector<uint8_t>& base = shared ? state : separate;
+                    const bool absent = baselineFloats == 0 && count % 2 == 1;
+                    bool changed = false;
+                    {
+                        BitstreamPacker packer(stream, &state, absent ? nullptr : base.data(), uint32_t(base.size()), false);
+                        packed = values;
+                        if (asRun)
+                            packer.Serialize(packed.data(), thresholds.data(), count);
+                        else
+                            for (uint32_t i = 0; i < count; ++i)
+                                packer.Serialize(packed[i], thresholds[i]);
+                        changed = packer.HasChanged();
+                    }
+                    return std::pair(StreamBits(stream), changed);
+                };
+                std::vector<float> oneByOne, run;
+                std::vector<uint8_t> oneByOneState, runState;
+                const auto expected = pack(false, oneByOne, oneByOneState);
+                const auto actual = pack(true, run, runState);
+                const std::string label = "count " + std::to_string(count) + " baseline " + std::to_string(baselineFloats) +
+                                          (shared ? " shared" : " own");
+                EXPECT_EQ(actual, expected) << label;
+                EXPECT_EQ(run, oneByOne) << label;
+                EXPECT_EQ(runState, oneByOneState) << label;
+            }
+        }
+    }
+}
+
 namespace
 {
 class NetworkedTransformTest : public ::testing::Test

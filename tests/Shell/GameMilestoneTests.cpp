@@ -520,8 +520,12 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetLevelUpAndAdvance)
                   R"({"body": {"Id": 31, "Num": 1}, "fault": "", "id": 34, "name": "ID_CompoundItem", "refused": "", "server": "GAME", "time": 0})",
                   use, use, use,
                   R"({"body": {"Id": 21, "Items": [{"Id": 5101, "Num": 1, "Prob": 0}, {"Id": 5102, "Num": 1, "Prob": 0}]}, "fault": "", "id": 72, "name": "ID_QuickUseItem", "refused": "", "server": "GAME", "time": 0})",
-                  R"({"body": {"Netid": 23}, "fault": "", "id": 47, "name": "ID_HeroAdvance", "refused": "", "server": "GAME", "time": 0})"}))
+                  R"({"body": {"Netid": 23}, "fault": "", "id": 47, "name": "ID_HeroAdvance", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 1, "Result": 0}, "fault": "", "id": 121, "name": "ID_StartHeroLoad", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
+    // The granted floor waits for its battle's result.
+    EXPECT_NE(run.world.find(R"("fighting": 1)"), std::string::npos) << run.world;
     // Ashen Squire holds the 2,400 experience of the five pieces (3,200 complete level 8); Storm
     // Mage became Night Blade for the 3,000 silver and the three of each material, all there were.
     for (const char* held : {R"("Cid": 26, "ActorId": 102)", R"("Cid": 21, "ActorId": 101, "PlayerId": 10001, "Lv": 8, "Quality": 2, "Exp": 2440)",
@@ -534,7 +538,9 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetLevelUpAndAdvance)
                                                          {"heroes-sheet", folder.File("heroes-sheet.png")},
                                                          {"heroes-lvup", folder.File("heroes-lvup.png")},
                                                          {"heroes-advance", folder.File("heroes-advance.png")},
-                                                         {"heroes", run.shot}};
+                                                         {"heroes", folder.File("heroes.png")},
+                                                         {"heroes-road-ready", folder.File("heroes-road-ready.png")},
+                                                         {"heroes-road-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1040,8 +1046,9 @@ TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
 // floors show the first to fight next and the rest locked (the challenge goes on to the pre-battle
 // screen, so the script stops before it). The day's reset is sent once, the sweep of the cleared
 // floors starts and shows on the tile and the panel, the first floor then tells that a sweep runs,
-// and the ranking (type 4) lists its first place with the medal. The double hears exactly these
-// requests and ends with the road swept from floor 1 to 3 and the reset used.
+// and the ranking (type 4) lists its first place with the medal. The floor and rank panels' close
+// buttons hide them. The double hears exactly these requests and ends with the road swept from
+// floor 1 to 3 and the reset used.
 TEST(GameMilestone, HeroRoadShowsTheRecordResetsSweepsAndRanks)
 {
     TemporaryFolder folder;
@@ -1061,7 +1068,8 @@ TEST(GameMilestone, HeroRoadShowsTheRecordResetsSweepsAndRanks)
     const std::pair<const char*, std::string> shots[] = {{"hero-road-tiles", folder.File("hero-road-tiles.png")},
                                                          {"hero-road-floors", folder.File("hero-road-floors.png")},
                                                          {"hero-road-sweeping", folder.File("hero-road-sweeping.png")},
-                                                         {"hero-road", run.shot}};
+                                                         {"hero-road", folder.File("hero-road.png")},
+                                                         {"hero-road-rank-closed", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1151,8 +1159,10 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
 // list scrolled by two rows), the top ten's two best, his power and the countdown to the next
 // challenge; the records window lists his three records by age, the full top ten the seven ranks up
 // to 10, and the best (a computer opponent) shows its panel. Joining the melee and leaving it sends
-// the sign-up and the cancel. The run stops at the arena data a challenge is picked from (the
-// challenge goes on through the pre-battle screen into a battle). Each shot equals its golden.
+// the sign-up and the cancel. Challenging rank 11, a player's team, opens the pre-battle screen with
+// the arena's card rewards; its fight button sends the challenge of that rank, which the double
+// accepts with the opponent's team, and the run ends in the arena battle, to the arena's music.
+// Each shot equals its golden.
 TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
 {
     TemporaryFolder folder;
@@ -1161,16 +1171,21 @@ TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 186, "ID_ArenaInfo"), GameRequest("null", 59, "ID_ArenaData"),
                                         GameRequest("null", 160, "ID_JoinArenaPk"),
-                                        GameRequest("null", 161, "ID_CancelArenaPk")}))
+                                        GameRequest("null", 161, "ID_CancelArenaPk"),
+                                        GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena")}))
         << run.requests;
     // Signed up and cancelled: the double's melee queue ends empty.
     EXPECT_NE(run.world.find(R"("queue": [])"), std::string::npos) << run.world;
+    // The accepted challenge took Ash into the arena's battle.
+    EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_arena"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"arena-entrance", folder.File("arena-entrance.png")},
                                                          {"arena-ladder", folder.File("arena-ladder.png")},
                                                          {"arena-records", folder.File("arena-records.png")},
                                                          {"arena-top-ten", folder.File("arena-top-ten.png")},
-                                                         {"arena-melee-left", run.shot}};
+                                                         {"arena-melee-left", folder.File("arena-melee-left.png")},
+                                                         {"arena-fight-ready", folder.File("arena-fight-ready.png")},
+                                                         {"arena-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

@@ -377,6 +377,38 @@ TEST_F(InputScriptRunnerTest, APathOfSharedNamesFindsTheFirstActiveObjectAlongIt
     DestroyObjectImmediate(list);
 }
 
+// "Row#N" picks the N-th row of a list by its place among the rows of that name, whether or not the
+// rows before it show (a row scrolled out of a clipped list stays active).
+TEST_F(InputScriptRunnerTest, ANumberedPathStepFindsTheRowAtThatPlaceAmongItsNamesakes)
+{
+    GameObject* list = CreateActiveGameObjectWithComponents("List", "Transform", nullptr);
+    GameObject* other = CreateActiveGameObjectWithComponents("Title", "Transform", nullptr);
+    other->QueryComponent<Transform>()->SetParent(list->QueryComponent<Transform>());
+    GameObject* rows[3] = {};
+    GameObject* buttons[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        rows[i] = CreateActiveGameObjectWithComponents("Row", "Transform", nullptr);
+        rows[i]->QueryComponent<Transform>()->SetParent(list->QueryComponent<Transform>());
+        buttons[i] = CreateActiveGameObjectWithComponents("Get", "Transform", nullptr);
+        buttons[i]->QueryComponent<Transform>()->SetParent(rows[i]->QueryComponent<Transform>());
+    }
+    const struct
+    {
+        const char* path;
+        GameObject* found;
+    } cases[] = {
+        {"List/Row#1/Get", buttons[0]}, {"List/Row#2/Get", buttons[1]}, {"/List/Row#3/Get", buttons[2]},
+        {"List/Row#3", rows[2]},        {"List/Row#4/Get", nullptr},    {"List/Row#0/Get", nullptr},
+        {"List/Title#1", other},        {"List/Row#/Get", nullptr},     {"List/Row#x/Get", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindScriptPath(c.path), c.found) << c.path;
+    buttons[1]->SetActive(false);
+    EXPECT_EQ(FindScriptPath("List/Row#2/Get"), nullptr) << "the second row's button is hidden: no other row stands in";
+    DestroyObjectImmediate(list);
+}
+
 TEST_F(InputScriptRunnerTest, ACanvasElementIsTappedAtItsRectanglesCentreOnScreen)
 {
     // No widget answers: the rect transforms under the overlay canvas do (640 x 480, scale 2).

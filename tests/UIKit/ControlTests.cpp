@@ -2,6 +2,7 @@
 // progress bars, and text fields, driven from code and through the UI camera's touches.
 
 #include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/UIActivateOnClick.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
@@ -237,6 +238,32 @@ TEST_F(ControlTest, ToggledObjectsShowTheSelectedTabsPageAlone)
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
     toggles[0]->set_value(true);
     EXPECT_EQ(shown(), (std::vector<bool>{true, false, true}));
+}
+
+// A window's close button hides the window at every tap, however often it is shown again; one set
+// to show its target shows it, and a destroyed target is no fault.
+TEST_F(ControlTest, AnActivateOnClickSetsItsTargetAtEveryTap)
+{
+    Ref<engine::GameObject> window = MakeObject("ui_rank", nullptr);
+    Ref<engine::GameObject> close = MakeTarget("bt_exitRank", 0, 0, 48, 48, 1);
+    Add<uikit::UIButton>(close);
+    Ref<uikit::UIActivateOnClick> hides = Add<uikit::UIActivateOnClick>(close);
+    hides->target = window;
+    for (int shown = 0; shown < 2; ++shown)
+    {
+        window->SetActive(true);
+        Tap(0, 0);
+        EXPECT_FALSE(window->get_activeSelf()) << "tap " << shown + 1;
+    }
+    Ref<engine::GameObject> opener = MakeTarget("bt_rank", 200, 0, 48, 48, 1);
+    Ref<uikit::UIActivateOnClick> shows = Add<uikit::UIActivateOnClick>(opener);
+    shows->target = window;
+    shows->state = true;
+    Tap(200, 0);
+    EXPECT_TRUE(window->get_activeSelf());
+    engine::Object::DestroyImmediate(window);
+    Tap(0, 0);
+    Tap(200, 0);
 }
 
 TEST_F(ControlTest, ASliderClampsItsValueAndFollowsTheFinger)

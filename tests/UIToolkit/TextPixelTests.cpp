@@ -164,6 +164,9 @@ TEST_F(TextPixelTest, AnInputFieldsCaretAndSelectionOverWhite)
     Ref<ui::InputField> field = engine::ComponentAs<ui::InputField>(go->AddComponent(engine::TypeObjectOf<ui::InputField>()).Get());
     field->set_textComponent(label);
     field->set_caretBlinkRate(0);
+    // The body stays white: the field's colour tint would fade it toward the selected colour at
+    // whatever pace the clock, which earlier tests of the program leave set, gives.
+    field->set_transition(ui::Selectable::Transition::None);
     field->ActivateInputField();
     GetLateBehaviourManager()->Update();
     ASSERT_TRUE(field->get_isFocused());
