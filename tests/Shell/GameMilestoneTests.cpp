@@ -1232,7 +1232,10 @@ TEST(GameMilestone, TwoPlayersMeetInATeamRoomFromTheArenaEntrance)
 // builds on the daily top-up page; the seven-day sign-in signs day 1, and after each of the first
 // two sign-ins the double's next day lets the next day be signed, so days 1 to 3 are signed with
 // one request each; the gold roulette's tab shows its page alone, with the pushed record's spins.
-TEST(GameMilestone, OpeningActivitiesHubSignsInThreeDaysAndSwitchesToTheGoldRoulette)
+// A roulette spin stops on its drawn prize, the cornucopia's first investment fills a pile and the
+// spending board's first day is claimed, its marker walking to the drawn cell: one request each,
+// and the double's world ends with what each paid and won.
+TEST(GameMilestone, OpeningActivitiesHubSignsInSpinsInvestsAndWalksTheSpendingBoard)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "opening-hub.txt");
@@ -1241,15 +1244,26 @@ TEST(GameMilestone, OpeningActivitiesHubSignsInThreeDaysAndSwitchesToTheGoldRoul
         R"({"body": {"Result": 1}, "fault": "", "id": 77, "name": "ID_SignPrize", "refused": "", "server": "GAME", "time": 0})";
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
-                                        signIn, signIn, signIn}))
+                                        signIn, signIn, signIn, GameRequest("null", 214, "ID_GoldRoulette"),
+                                        GameRequest("null", 213, "ID_CollectGold"),
+                                        GameRequest(R"({"Id": 1})", 220, "ID_GetSerialPrize")}))
         << run.requests;
-    // Days 1 to 3 signed (bits 0 to 2) and today's bit (7).
-    EXPECT_NE(run.world.find(R"("Sign": 135)"), std::string::npos) << run.world;
+    // Days 1 to 3 signed (bits 0 to 2) and today's bit (7); the spin's 50 gold and the first
+    // investment's 100 paid, prize 3 drawn and counted; the investment's multiplier 1 paying back
+    // 1 gold; day 1's prize the drawn cell 2.
+    for (const char* held : {R"("Sign": 135)", R"("Gold": 30)", R"("goldRoller_draws": [3])", R"("CycleNum": 4)",
+                             R"("CollectNum": 9)", R"("CollectGold": 1)", R"("Id": 1, "Gold": 150, "Prize": 2)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"opening-hub", folder.File("opening-hub.png")},
                                                          {"opening-hub-checkin", folder.File("opening-hub-checkin.png")},
                                                          {"opening-hub-signed", folder.File("opening-hub-signed.png")},
-                                                         {"opening-hub-roulette", run.shot}};
+                                                         {"opening-hub-roulette", folder.File("opening-hub-roulette.png")},
+                                                         {"opening-hub-spin", folder.File("opening-hub-spin.png")},
+                                                         {"opening-hub-spun", folder.File("opening-hub-spun.png")},
+                                                         {"opening-hub-cornucopia", folder.File("opening-hub-cornucopia.png")},
+                                                         {"opening-hub-walk", folder.File("opening-hub-walk.png")},
+                                                         {"opening-hub-board", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
