@@ -38,8 +38,10 @@ std::vector<std::string> ToolkitLogLines(const std::string& output)
 // first 60-pixel step has crossed the threshold, so the four steps after it move it 60, 120, 180 and
 // 240 pixels (0.9921 ... 0.9684); the velocity, eased a third of the way to 1,800 pixels a second
 // each frame, is 1,444.4 at the release, keeps 0.135^(1/30) of itself a frame, and moves the content
-// 45.0 pixels the first frame after (0.9625) and about 698 in all, to rest near 0.8767. The frames
-// before and after equal the goldens.
+// 45.0 pixels the first frame after (0.9625) and about 698 in all, to rest near 0.8767. Then the
+// integer field through the keyboard, a character a frame: "4", the letter refused (the value sent
+// again unchanged, as the keyboard's text is rebuilt whenever it differs), "42", and one end of the
+// edit with "42" at the keyboard's done. The frames before and after equal the goldens.
 TEST(ToolkitMilestone, ControlsAnswerATouchInOrderAndTheFramesMatchTheirGoldens)
 {
     TemporaryFolder folder;
@@ -52,7 +54,8 @@ TEST(ToolkitMilestone, ControlsAnswerATouchInOrderAndTheFramesMatchTheirGoldens)
         expected.push_back(line);
     ASSERT_GT(expected.size(), 5u);
     EXPECT_EQ(ToolkitLogLines(run.output), expected) << run.output;
-    for (const char* shot : {"toolkit-start.png", "toolkit-controls.png", "toolkit-scrolled.png"})
+    for (const char* shot : {"toolkit-start.png", "toolkit-controls.png", "toolkit-scrolled.png", "toolkit-typing.png",
+                             "toolkit-field.png"})
     {
         const std::string mismatch =
             MatchOrWriteGolden(folder.File(shot), SourceDir() + "/tests/UIToolkit/golden/" + shot, folder);

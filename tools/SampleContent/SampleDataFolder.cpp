@@ -1483,17 +1483,20 @@ const char* const kToolkitClasses[][2] = {
 };
 const char* const kToolkitLogClass = "ToolkitLog";
 
-// The shader the canvases' default material is made of, found by name through the script mapper.
+// The shaders the canvases' default materials are made of, found by name through the script
+// mapper: graphics', and texts' (which the field's font draws with too).
 const char* const kToolkitShaderName = "UI/Default";
+const char* const kToolkitTextShaderName = "UI/Default Font";
 
 const int kToolkitFontSize = 24;
 
-// The toolkit level's scripts, by class name, its shader and the input field's font (the built-in
-// face; the font, its glyph texture and material in assets, in the order they are placed).
+// The toolkit level's scripts, by class name, its shaders and the input field's font (the built-in
+// face); assets holds the shaders, the glyph texture, its material and the font, in the order placed.
 struct ToolkitAssets
 {
     std::map<std::string, MonoScript*> scripts;
     Shader* shader = nullptr;
+    Shader* textShader = nullptr;
     Font* font = nullptr;
     std::vector<Object*> assets;
 };
@@ -1505,7 +1508,11 @@ ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing, const
     toolkit.shader->SetName(kToolkitShaderName);
     toolkit.shader->SetScriptText(FindContentShaderText("UI-Default.shader"));
     toolkit.assets.push_back(toolkit.shader);
-    toolkit.font = kitcontent::MakeDynamicFont("Toolkit Font", fontData, kToolkitFontSize, *toolkit.shader, [&](Object* object) {
+    toolkit.textShader = MakeUnawakened<Shader>(made);
+    toolkit.textShader->SetName(kToolkitTextShaderName);
+    toolkit.textShader->SetScriptText(FindContentShaderText("UI-DefaultFont.shader"));
+    toolkit.assets.push_back(toolkit.textShader);
+    toolkit.font = kitcontent::MakeDynamicFont("Toolkit Font", fontData, kToolkitFontSize, *toolkit.textShader, [&](Object* object) {
         made.Keep(object);
         toolkit.assets.push_back(object);
     });
@@ -2214,6 +2221,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                     mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
                 if (toolkit.shader != nullptr)
                     mapper->AddShader(toolkit.shader, kToolkitShaderName);
+                if (toolkit.textShader != nullptr)
+                    mapper->AddShader(toolkit.textShader, kToolkitTextShaderName);
                 for (size_t i = 0; i < terrain.shaders.size(); ++i)
                     mapper->AddShader(terrain.shaders[i], terrain.shaderNames[i]);
             }
