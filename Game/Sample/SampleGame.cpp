@@ -297,6 +297,16 @@ void ToolkitLog::Start()
     }
 }
 
+void ToolkitLog::Update()
+{
+    Ref<ovrinengine::ui::InputField> field = OwnComponent<ovrinengine::ui::InputField>(*this);
+    if (!ovrinengine::Object::op_Implicit(field) || field->get_isFocused() == focused)
+        return;
+    focused = !focused;
+    if (focused)
+        Say("ToolkitLog: " + NameOf(get_gameObject()) + " focus");
+}
+
 void ToolkitLog::OnClick()
 {
     Say("ToolkitLog: " + NameOf(get_gameObject()) + " click");
