@@ -115,40 +115,46 @@ bool AppendUnwatched(InputField& field, const std::u16string& units)
         return false;
     const CharacterValidation rule = field.get_enabled() ? field.m_CharacterValidation : CharacterValidation::None;
     const int32_t limit = field.m_CharacterLimit;
+    // The value in the first n units of a buffer with room for every pasted unit (each adds one at
+    // most), written in place.
     std::u16string value = Units(field.get_text().Get());
-    value.reserve(value.size() + units.size());
+    int32_t n = static_cast<int32_t>(value.size());
+    value.resize(value.size() + units.size());
     int32_t caret = field.m_CaretPosition, select = field.m_CaretSelectPosition;
     bool changed = false, inserted = false;
-    const auto length = [&]() __attribute__((always_inline)) { return static_cast<int32_t>(value.size()); };
     // Delete(): the selection goes, the caret and its other end meet, each clamped to the value.
     const auto deleteSelection = [&]() __attribute__((always_inline)) {
         if (caret == select)
             return;
-        const int32_t from = std::clamp(std::min(caret, select), 0, length());
-        const int32_t to = std::clamp(std::max(caret, select), from, length());
-        value.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+        const int32_t from = std::clamp(std::min(caret, select), 0, n);
+        const int32_t to = std::clamp(std::max(caret, select), from, n);
+        std::copy(value.begin() + to, value.begin() + n, value.begin() + from);
+        n -= to - from;
         changed = true;
         if (caret < select)
-            select = std::clamp(caret, 0, length());
+            select = std::clamp(caret, 0, n);
         else
-            caret = std::clamp(select, 0, length());
+            caret = std::clamp(select, 0, n);
     };
     // Append(char) then Insert; inlined, it keeps the value and the caret in registers.
     const auto append = [&](char16_t c) __attribute__((always_inline)) {
-        c = ValidateCharacter(rule, value, caret, c);
+        c = ValidateCharacter(rule, std::u16string_view(value.data(), static_cast<size_t>(n)), caret, c);
         if (c == 0)
             return;
         deleteSelection();
-        if (limit > 0 && length() >= limit)
+        if (limit > 0 && n >= limit)
             return;
-        if (caret >= length())
+        if (caret >= n)
         {
-            value.push_back(c); // at the end, as a paste mostly is
-            select = caret = length();
+            value[static_cast<size_t>(n++)] = c; // at the end, as a paste mostly is
+            select = caret = n;
         }
         else
         {
-            value.insert(value.begin() + std::max(caret, 0), c);
+            const int32_t at = std::max(caret, 0);
+            std::copy_backward(value.begin() + at, value.begin() + n, value.begin() + n + 1);
+            value[static_cast<size_t>(at)] = c;
+            ++n;
             select = caret = std::max(caret + 1, 0);
         }
         changed = inserted = true;
@@ -159,7 +165,7 @@ bool AppendUnwatched(InputField& field, const std::u16string& units)
         if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
         {
             deleteSelection();
-            if (limit > 0 && length() + 2 > limit)
+            if (limit > 0 && n + 2 > limit)
                 break;
             append(c);
             append(units[++i]);
@@ -169,7 +175,7 @@ bool AppendUnwatched(InputField& field, const std::u16string& units)
     }
     if (changed)
     {
-        field.m_Text = Managed(value);
+        field.m_Text = tavrec::vm::String::FromUtf16(value.data(), n);
         field.m_CaretPosition = caret;
         field.m_CaretSelectPosition = select;
     }
