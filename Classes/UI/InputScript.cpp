@@ -95,7 +95,8 @@ const Verb kVerbs[] = {
     {"wait", InputStepKind::Wait, false, 0},  {"expect", InputStepKind::Expect, false, 0},
     {"shot", InputStepKind::Shot, false, 1},  {"log", InputStepKind::Log, false, 0},
     {"quit", InputStepKind::Quit, false, 0},  {"resolution", InputStepKind::Resolution, false, 2},
-    {"seed", InputStepKind::Seed, false, 1},
+    {"seed", InputStepKind::Seed, false, 1},  {"type", InputStepKind::Type, true, 1},
+    {"done", InputStepKind::Done, true, 0},
 };
 
 // The step of one line's words (a frame stamp taken off), or a reason.
@@ -210,8 +211,14 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
             return "seed takes a whole number of 0 to 2147483647, not \"" + words[1] + "\"";
         break;
     case InputStepKind::Quit:
+    case InputStepKind::Done:
         if (count != 0)
-            return "quit takes nothing after it";
+            return name + " takes nothing after it";
+        break;
+    case InputStepKind::Type:
+        step.argument = words[1];
+        if (step.argument.empty())
+            return "type needs the text to type";
         break;
     default:
         break;

@@ -6,6 +6,8 @@
 //   @FRAME press PATH | release PATH    the two halves of a tap, frames apart
 //   @FRAME key NAME                     the key down, and up the frame after ("space", "a", "f1")
 //   @FRAME text PATH "..."              a tap on the field, then the text typed into it
+//   @FRAME type "..."                   the text typed into the open field, a character a frame
+//   @FRAME done                         the open field's keyboard returns (its done key)
 //   wait PATH [visible|gone] FRAMES     until the object is there and active (or not), at most FRAMES
 //   wait PATH or PATH ... [visible|gone] FRAMES   until any of them is (or none is)
 //   expect PATH PROPERTY VALUE          active, text, sprite, value, children
@@ -37,6 +39,8 @@ enum class InputStepKind
     Release,
     Key,
     Text,
+    Type,
+    Done,
     Wait,
     Expect,
     ExpectLog,
@@ -75,7 +79,8 @@ struct InputScript
 // Whether the step names a game object.
 constexpr bool InputStepTakesPath(InputStepKind kind)
 {
-    return kind != InputStepKind::Key && kind != InputStepKind::Shot && kind != InputStepKind::Log &&
+    return kind != InputStepKind::Key && kind != InputStepKind::Type && kind != InputStepKind::Done &&
+           kind != InputStepKind::Shot && kind != InputStepKind::Log &&
            kind != InputStepKind::Quit && kind != InputStepKind::ExpectLog && kind != InputStepKind::ExpectDraws &&
            kind != InputStepKind::Resolution && kind != InputStepKind::Seed;
 }

@@ -58,17 +58,26 @@ class ScriptTextInput : public TextInputBackend
 {
 public:
     void SetText(const std::string& text) override { m_Text = text; }
-    bool Type(const std::string& text)
+    // Typed after what the field holds, as on the keyboard; false when no field is open.
+    bool Append(const std::string& text)
     {
         TextInputListener* listener = Listener();
         if (listener == nullptr)
             return false;
-        // Typed after what the field opened with, as on the keyboard.
         m_Text += text;
         listener->TextInputChanged(m_Text);
+        return true;
+    }
+    bool Return()
+    {
+        TextInputListener* listener = Listener();
+        if (listener == nullptr)
+            return false;
         listener->TextInputReturned();
         return true;
     }
+    // The listener may end the edit on the change: the return goes only to a field still open.
+    bool Type(const std::string& text) { return Append(text) && (Listener() == nullptr || Return()); }
 
 private:
     void StartEditing(const TextInputRequest& request) override { m_Text = request.text; }
@@ -87,10 +96,11 @@ struct PendingInput
         Release, // the second half of a tap: the frame after the press
         Drag,
         KeyUp,
-        Type, // the text, the frame after its field's tap ended
+        Type,   // the text, the frame after its field's tap ended
+        Typing, // a type step's characters, one a frame
     } kind = None;
     const InputStep* step = nullptr;
-    uint32_t done = 0;  // drag: moves made
+    uint32_t done = 0;  // drag: moves made; typing: bytes of the text typed
     float x = 0, y = 0; // the touch's screen position
     int keyCode = 0;
 };
@@ -366,9 +376,30 @@ bool InputScriptRunner::BeginFrame()
         if (!m_State->textInput.Type(pending.step->argument))
             return Fail(*pending.step, "tapping " + pending.step->path + " opened no text field");
         return true;
+    case PendingInput::Typing:
+        if (!TypeNextCharacter())
+            return false;
+        return pending.kind == PendingInput::None;
     case PendingInput::None:
         return true;
     }
+    return true;
+}
+
+// One character (a UTF-8 sequence) of the pending type step into the open field; false when the
+// field has closed, which fails the step.
+bool InputScriptRunner::TypeNextCharacter()
+{
+    PendingInput& pending = m_State->pending;
+    const std::string& text = pending.step->argument;
+    size_t end = pending.done + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    if (!m_State->textInput.Append(text.substr(pending.done, end - pending.done)))
+        return Fail(*pending.step, "no text field is open to type into");
+    pending.done = uint32_t(end);
+    if (end >= text.size())
+        pending.kind = PendingInput::None;
     return true;
 }
 
@@ -405,6 +436,13 @@ bool InputScriptRunner::RunStep(const InputStep& step)
                              &step, 0, x, y};
         return true;
     }
+    case InputStepKind::Type:
+        pending = PendingInput{PendingInput::Typing, &step};
+        return TypeNextCharacter();
+    case InputStepKind::Done:
+        if (!m_State->textInput.Return())
+            return Fail(step, "no text field is open to return");
+        return true;
     case InputStepKind::Key:
         if (InputManager* input = PeekInputManager())
         {

@@ -50,6 +50,7 @@ private:
     struct State;
     bool BeginFrame();
     bool RunStep(const InputStep& step);
+    bool TypeNextCharacter();
     bool Fail(const InputStep& step, const std::string& reason,
               InputScriptStatus status = InputScriptStatus::Failed);
 

@@ -17,6 +17,8 @@
 #include "Managed/Engine/Terrain/Terrain.h"
 #include "Managed/Engine/Text/TextElements.tav.h"
 #include "Managed/UI/Controls/Button.tav.h"
+#include "Managed/UI/Controls/InputField/InputField.tav.h"
+#include "Managed/UI/Controls/ScrollRect.tav.h"
 #include "Managed/UI/Controls/Slider.tav.h"
 #include "Managed/UI/Controls/Toggle.tav.h"
 #include "Game/Sample/SamplePhysics2D.h"
@@ -286,6 +288,23 @@ void ToolkitLog::Start()
         Ref<ovrinengine::ui::Toggle::ToggleEvent>(toggle->onValueChanged)->AddListener(ovrinengine::events::OvrinAction1<bool>::New<&ToolkitLog::OnToggle>(this).Get());
     if (Ref<ovrinengine::ui::Slider> slider = OwnComponent<ovrinengine::ui::Slider>(*this); ovrinengine::Object::op_Implicit(slider))
         slider->get_onValueChanged()->AddListener(ovrinengine::events::OvrinAction1<float>::New<&ToolkitLog::OnSlider>(this).Get());
+    if (Ref<ovrinengine::ui::ScrollRect> scroll = OwnComponent<ovrinengine::ui::ScrollRect>(*this); ovrinengine::Object::op_Implicit(scroll))
+        scroll->get_onValueChanged()->AddListener(ovrinengine::events::OvrinAction1<ovrinengine::Vector2>::New<&ToolkitLog::OnScroll>(this).Get());
+    if (Ref<ovrinengine::ui::InputField> field = OwnComponent<ovrinengine::ui::InputField>(*this); ovrinengine::Object::op_Implicit(field))
+    {
+        field->get_onValueChange()->AddListener(ovrinengine::events::OvrinAction1<StringRef>::New<&ToolkitLog::OnFieldValue>(this).Get());
+        field->get_onEndEdit()->AddListener(ovrinengine::events::OvrinAction1<StringRef>::New<&ToolkitLog::OnFieldEnd>(this).Get());
+    }
+}
+
+void ToolkitLog::Update()
+{
+    Ref<ovrinengine::ui::InputField> field = OwnComponent<ovrinengine::ui::InputField>(*this);
+    if (!ovrinengine::Object::op_Implicit(field) || field->get_isFocused() == focused)
+        return;
+    focused = !focused;
+    if (focused)
+        Say("ToolkitLog: " + NameOf(get_gameObject()) + " focus");
 }
 
 void ToolkitLog::OnClick()
@@ -303,6 +322,23 @@ void ToolkitLog::OnSlider(float value)
     char digits[32];
     std::snprintf(digits, sizeof(digits), " %.3f", double(value));
     Say("ToolkitLog: " + NameOf(get_gameObject()) + digits);
+}
+
+void ToolkitLog::OnScroll(ovrinengine::Vector2 position)
+{
+    char digits[64];
+    std::snprintf(digits, sizeof(digits), " %.4f %.4f", double(position.x), double(position.y));
+    Say("ToolkitLog: " + NameOf(get_gameObject()) + digits);
+}
+
+void ToolkitLog::OnFieldValue(StringRef value)
+{
+    Say("ToolkitLog: " + NameOf(get_gameObject()) + " value \"" + TextOf(value) + "\"");
+}
+
+void ToolkitLog::OnFieldEnd(StringRef value)
+{
+    Say("ToolkitLog: " + NameOf(get_gameObject()) + " end \"" + TextOf(value) + "\"");
 }
 
 void ControlsLog::OnPress(bool pressed)

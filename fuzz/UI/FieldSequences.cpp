@@ -203,8 +203,8 @@ void FieldStep(Scene& scene, uint8_t operation, const uint8_t*& data, size_t& si
     case 2:
     {
         const std::u16string paste = TakePaste(data, size);
-        // Each pasted character is a new value and a value-change event: without a limit a
-        // 100,000-character paste costs the square of its length, so one is given here.
+        // Into a watched field each pasted character is a new value and a value-change event:
+        // without a limit a 100,000-character paste costs the square of its length, so one is given.
         if (paste.size() > 10000 && field->get_characterLimit() <= 0)
             field->set_characterLimit(64);
         if ((operation & 0x40) != 0)

@@ -154,6 +154,10 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
         {"@1 drag Box a 2 3\n", "s.txt:1: drag's dx and dy are numbers of pixels"},
         {"@1 drag Box 1 2 0\n", "s.txt:1: drag's FRAMES is a whole number of at least 1, not \"0\""},
         {"@1 key\n", "s.txt:1: key takes 1 word, not 0"},
+        {"type x\n", "s.txt:1: type needs a frame (@FRAME or @+FRAMES before it)"},
+        {"@1 type\n", "s.txt:1: type takes 1 word, not 0"},
+        {"@1 type \"\"\n", "s.txt:1: type needs the text to type"},
+        {"@1 done now\n", "s.txt:1: done takes nothing after it"},
         {"wait Box soon 3\n", "s.txt:1: wait's state is visible or gone, not \"soon\""},
         {"wait Box or 3\n", "s.txt:1: wait's state is visible or gone, not \"or\""},
         {"wait Box or \"\" 3\n", "s.txt:1: wait needs a path after \"or\""},
@@ -579,6 +583,40 @@ TEST_F(InputScriptRunnerTest, TextIsTypedIntoTheFieldTheTapOpened)
         unopened.RunFrame();
     EXPECT_EQ(unopened.Status(), InputScriptStatus::Failed);
     EXPECT_EQ(unopened.Failure(), "s.txt:1: tapping Button opened no text field (frame 3)");
+}
+
+// A type step types into the open field a character a frame (a UTF-8 sequence whole) and does not
+// return; done returns it. With no field open either fails, naming its line.
+TEST_F(InputScriptRunnerTest, TypeTypesACharacterAFrameIntoTheOpenFieldAndDoneReturnsIt)
+{
+    struct Field : TextInputListener
+    {
+        std::vector<std::string> heard;
+        void TextInputChanged(const std::string& text) override { heard.push_back("changed " + text); }
+        void TextInputReturned() override { heard.push_back("returned"); }
+        void TextInputCanceled() override {}
+        void TextInputKeyboardFrameChanged(float, float, float, float) override {}
+        void TextInputKeyboardWillHide() override {}
+    } field;
+    InputScriptRunner runner(Parsed("@1 type \"4\xC3\xA9" "2\"\n@+4 done\n"), InputScriptServices{});
+    TextInputRequest opened;
+    opened.text = "7";
+    GetTextInputBackend()->Begin(opened, &field);
+    std::vector<size_t> heardAfter;
+    while (runner.RunFrame() == InputScriptStatus::Running)
+        heardAfter.push_back(field.heard.size());
+    EXPECT_EQ(runner.Status(), InputScriptStatus::Finished) << runner.Failure();
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"changed 74", "changed 74\xC3\xA9", "changed 74\xC3\xA9" "2", "returned"}));
+    EXPECT_EQ(heardAfter, (std::vector<size_t>{1, 2, 3, 3})) << "a character a frame, done four frames after the type began";
+    GetTextInputBackend()->End();
+
+    for (const char* text : {"@1 type x\n", "@1 done\n"})
+    {
+        InputScriptRunner closed(Parsed(text), InputScriptServices{});
+        EXPECT_EQ(closed.RunFrame(), InputScriptStatus::Failed) << text;
+        EXPECT_EQ(closed.Failure(), std::string("s.txt:1: no text field is open to ") +
+                                        (text[3] == 't' ? "type into" : "return") + " (frame 1)");
+    }
 }
 }
 }

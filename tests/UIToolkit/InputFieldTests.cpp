@@ -314,6 +314,58 @@ TEST_F(InputFieldTest, APairOfSurrogatesIsOneCharacterToEveryEdit)
     EXPECT_EQ(Value(m_Field.Get()), u"ac");
 }
 
+// A paste no listener watches is built as one value rather than a value a character; it ends as
+// the paste a character at a time does, against a field whose listeners see every step: each
+// character validated against the value so far, the selection replaced by the first one taken
+// (and kept when none is), the limit, pairs whole and lone halves and control characters dropped.
+TEST_F(InputFieldTest, APasteNoOneWatchesEndsAsAPasteACharacterAtATimeDoes)
+{
+    using Type = InputField::ContentType;
+    const std::u16string pair = u"\U0001F600";
+    const struct
+    {
+        Type type;
+        std::u16string text;
+        int caret, select, limit;
+        std::u16string pasted;
+    } cases[] = {
+        {Type::IntegerNumber, u"", 0, 0, 0, u"-12x-3"},
+        {Type::IntegerNumber, u"-5", 0, 0, 0, u"7-"},
+        {Type::IntegerNumber, u"12", 1, 1, 0, u"-9"},
+        {Type::IntegerNumber, u"12", 0, 2, 0, u"x"},
+        {Type::DecimalNumber, u"1.5", 3, 3, 0, u"2.7"},
+        {Type::Name, u"", 0, 0, 0, u"tall  tree's'x"},
+        {Type::EmailAddress, u"a@b", 3, 3, 0, u"@c..d+e"},
+        {Type::Standard, u"abcdef", 1, 4, 0, u"XY"},
+        {Type::Standard, u"abcdef", 4, 1, 0, u"XY"},
+        {Type::Standard, u"abc", 3, 3, 5, u"defgh"},
+        {Type::Standard, u"abc", 0, 3, 3, u"wxyz"},
+        {Type::Standard, u"ab", 2, 2, 4, u"x" + pair + u"y"},
+        {Type::Standard, u"", 0, 0, 0, u"x" + pair + u"\xD800y\xDC00\t\n"},
+    };
+    Ref<PlainGraphic> body = MakeGraphicOf<PlainGraphic>("quiet", nullptr, 200, 30);
+    Ref<TextProbe> label = MakeText(m_Font.Get(), "", body->get_gameObject().Get(), 200, 30);
+    Ref<InputField> quiet = Add<InputField>(body->get_gameObject().Get());
+    quiet->set_textComponent(Ref<ui::Text>(label.Get()));
+    for (const auto& c : cases)
+    {
+        for (InputField* field : {m_Field.Get(), quiet.Get()})
+        {
+            field->set_contentType(c.type);
+            field->set_characterLimit(c.limit);
+            field->set_text(Managed(c.text));
+            field->set_caretPosition(c.caret);
+            field->set_caretSelectPos(c.select);
+            field->Append(Managed(c.pasted));
+        }
+        const std::string at = "pasting into case " + std::to_string(&c - cases);
+        EXPECT_EQ(Value(quiet.Get()), Value(m_Field.Get())) << at;
+        EXPECT_EQ(quiet->m_CaretPosition, m_Field->m_CaretPosition) << at;
+        EXPECT_EQ(quiet->m_CaretSelectPosition, m_Field->m_CaretSelectPosition) << at;
+    }
+    EXPECT_EQ(Value(m_Field.Get()), u"x" + pair + u"y") << "the last case as the field gives it";
+}
+
 TEST_F(InputFieldTest, APasswordNeverReachesTheClipboard)
 {
     ovrinengine::GUIUtility::set_systemCopyBuffer(Text("before"));

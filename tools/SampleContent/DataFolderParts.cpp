@@ -67,9 +67,11 @@ void PrepareScriptingManager(GameManager& manager, void* context)
 
 MadeObjects::~MadeObjects()
 {
-    // A game object takes its components and children along.
-    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        if (Object* object = Object::FindByInstanceIDUnlocked(*it))
+    // In the order made, so parents go first and take their components and children along: a child
+    // destroyed on its own is detached from its parent first, and its rect transform's change would
+    // reach UI behaviours that never woke (a toolkit graphic then throws, having no game object).
+    for (const int32_t id : m_Objects)
+        if (Object* object = Object::FindByInstanceIDUnlocked(id))
             DestroyObjectImmediate(object);
 }
 

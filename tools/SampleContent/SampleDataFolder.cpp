@@ -28,6 +28,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "libtavrec/api/RuntimeApi.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "libtavrec/vm/Object.h"
@@ -1476,25 +1477,45 @@ const char* const kToolkitClasses[][2] = {
     {"OvrinEngine.EventSystems", "EventSystem"}, {"OvrinEngine.EventSystems", "TouchInputModule"},
     {"OvrinEngine.UI", "Image"},                 {"OvrinEngine.UI", "Button"},
     {"OvrinEngine.UI", "Toggle"},                {"OvrinEngine.UI", "Slider"},
+    {"OvrinEngine.UI", "Mask"},                  {"OvrinEngine.UI", "ScrollRect"},
+    {"OvrinEngine.UI", "Scrollbar"},             {"OvrinEngine.UI", "Text"},
+    {"OvrinEngine.UI", "InputField"},
 };
 const char* const kToolkitLogClass = "ToolkitLog";
 
-// The shader the canvases' default material is made of, found by name through the script mapper.
+// The shaders the canvases' default materials are made of, found by name through the script
+// mapper: graphics', and texts' (which the field's font draws with too).
 const char* const kToolkitShaderName = "UI/Default";
+const char* const kToolkitTextShaderName = "UI/Default Font";
 
-// The toolkit level's scripts, by class name, and its shader.
+const int kToolkitFontSize = 24;
+
+// The toolkit level's scripts, by class name, its shaders and the input field's font (the built-in
+// face); assets holds the shaders, the glyph texture, its material and the font, in the order placed.
 struct ToolkitAssets
 {
     std::map<std::string, MonoScript*> scripts;
     Shader* shader = nullptr;
+    Shader* textShader = nullptr;
+    Font* font = nullptr;
+    std::vector<Object*> assets;
 };
 
-ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing)
+ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing, const std::string& fontData)
 {
     ToolkitAssets toolkit;
     toolkit.shader = MakeUnawakened<Shader>(made);
     toolkit.shader->SetName(kToolkitShaderName);
     toolkit.shader->SetScriptText(FindContentShaderText("UI-Default.shader"));
+    toolkit.assets.push_back(toolkit.shader);
+    toolkit.textShader = MakeUnawakened<Shader>(made);
+    toolkit.textShader->SetName(kToolkitTextShaderName);
+    toolkit.textShader->SetScriptText(FindContentShaderText("UI-DefaultFont.shader"));
+    toolkit.assets.push_back(toolkit.textShader);
+    toolkit.font = kitcontent::MakeDynamicFont("Toolkit Font", fontData, kToolkitFontSize, *toolkit.textShader, [&](Object* object) {
+        made.Keep(object);
+        toolkit.assets.push_back(object);
+    });
     listing.List(kToolkitAssembly);
     for (const auto& [nameSpace, name] : kToolkitClasses)
         listing.scripts.push_back(toolkit.scripts[name] = made.Keep(kitcontent::MakeScript(name, kToolkitAssembly, nameSpace)));
@@ -1502,10 +1523,29 @@ ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing)
     return toolkit;
 }
 
+// A toolkit text's font settings: the toolkit's defaults (rich text, line spacing 1, ...) with the
+// font, its size and the alignment. They are a struct inside the text, which the writer's unwoken
+// instance holds zeroed: the defaults' boxed copy is set by field and copied in.
+void SetToolkitFontData(ScriptingObject* text, Font& font, int32_t size, int32_t alignment)
+{
+    ScriptingInvocation defaults("OvrinEngine.UI", "FontData", "get_defaultFontData");
+    TavrecException* exception = nullptr;
+    ScriptingObject* boxed = defaults.Invoke(&exception);
+    void* field = ScriptingFieldAddress(text, "m_FontData");
+    if (boxed == nullptr || exception != nullptr || field == nullptr)
+        return;
+    SetScriptField(boxed, "m_Font", EngineWrapper(&font, "Font"));
+    SetScriptField(boxed, "m_FontSize", size);
+    SetScriptField(boxed, "m_Alignment", alignment);
+    TavrecObjectHeader* value = ToManagedObject(boxed);
+    std::memcpy(field, tavrec::api::ObjectUnbox(value), size_t(tavrec::api::ClassValueSize(tavrec::api::ObjectClass(value))));
+}
+
 // The toolkit level: the overlay "Canvas" (its scaler and raycaster), the "EventSystem" with the
 // touch module, and on the canvas, left of the centre, each control with its log: the "Button"
 // (160 x 60), the "Toggle" (40 x 40, off, its "Checkmark" shown at once when on) and the "Slider"
-// (200 x 20 at 0.25, its "Handle" 20 wide moving over the whole track).
+// (200 x 20 at 0.25, its "Handle" 20 wide moving over the whole track); right of the centre the
+// "Scroll View" under its mask with its "Scrollbar", and below the slider the integer "InputField".
 int32_t PlaceToolkitLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, ToolkitAssets& toolkit)
 {
     const auto script = [&](GameObject& object, const char* className) {
@@ -1574,6 +1614,56 @@ int32_t PlaceToolkitLevel(ContentFileSet& files, MadeObjects& made, int32_t loca
     SetScriptField(sliderScript, "m_HandleRect", EngineWrapper(handle, "RectTransform"));
     SetScriptField(sliderScript, "m_Value", 0.25f);
     script(slider->GetGameObject(), kToolkitLogClass);
+
+    // The scroll view: 200 items 40 high (8,000 of content past a 400-high view, so a pixel of drag
+    // is 1 / 7,600 of the position), vertical only, with the scrollbar beside it.
+    const int kItems = 200;
+    const float kItemHeight = 40.0f;
+    RectTransform* view = element("Scroll View", canvasRect, Vector2f(150.0f, 0.0f), Vector2f(300.0f, 400.0f));
+    image(*view, grey);
+    script(view->GetGameObject(), "Mask");
+    ScriptingObject* scrollScript = script(view->GetGameObject(), "ScrollRect");
+    RectTransform* content = element("Content", view, Vector2f(0.0f, 0.0f), Vector2f(0.0f, kItems * kItemHeight),
+                                     Vector2f(0.0f, 1.0f), Vector2f(1.0f, 1.0f));
+    content->SetPivot(Vector2f(0.5f, 1.0f));
+    const KitFloat4 light{0.85f, 0.88f, 0.95f, 1.0f}, dark{0.3f, 0.45f, 0.7f, 1.0f};
+    for (int i = 0; i < kItems; ++i)
+    {
+        const std::string name = "Item " + std::to_string(i);
+        RectTransform* item = element(name.c_str(), content, Vector2f(0.0f, -kItemHeight * (float(i) + 0.5f)),
+                                      Vector2f(-20.0f, kItemHeight - 4.0f), Vector2f(0.0f, 1.0f), Vector2f(1.0f, 1.0f));
+        image(*item, i % 2 == 0 ? light : dark);
+    }
+    RectTransform* bar = element("Scrollbar", canvasRect, Vector2f(315.0f, 0.0f), Vector2f(20.0f, 400.0f));
+    image(*bar, grey);
+    ScriptingObject* barScript = script(bar->GetGameObject(), "Scrollbar");
+    RectTransform* barArea = element("Sliding Area", bar, Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f),
+                                     Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f));
+    RectTransform* barHandle = element("Handle", barArea, Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f),
+                                       Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f));
+    SetScriptField(barScript, "m_TargetGraphic", image(*barHandle, white));
+    SetScriptField(barScript, "m_HandleRect", EngineWrapper(barHandle, "RectTransform"));
+    SetScriptField(barScript, "m_Direction", int32_t(2)); // bottom to top
+    SetScriptField(scrollScript, "m_Content", EngineWrapper(content, "RectTransform"));
+    SetScriptField(scrollScript, "m_Horizontal", false);
+    SetScriptField(scrollScript, "m_VerticalScrollbar", barScript);
+    script(view->GetGameObject(), kToolkitLogClass);
+
+    // The integer field (160 x 40) and its label in black, the font's own size, left and middle.
+    RectTransform* field = element("InputField", canvasRect, Vector2f(-300.0f, -100.0f), Vector2f(160.0f, 40.0f));
+    image(*field, KitFloat4{1.0f, 0.95f, 0.75f, 1.0f}); // pale yellow: the screen is cleared white
+    RectTransform* label = element("Text", field, Vector2f(0.0f, 0.0f), Vector2f(-16.0f, -8.0f),
+                                   Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f));
+    PlaceComponent(files, localID, label->GetGameObject(), "CanvasRenderer");
+    ScriptingObject* text = script(label->GetGameObject(), "Text");
+    SetScriptField(text, "m_Color", KitFloat4{0.0f, 0.0f, 0.0f, 1.0f});
+    SetToolkitFontData(text, *toolkit.font, kToolkitFontSize, 3); // middle left
+    ScriptingObject* fieldScript = script(field->GetGameObject(), "InputField");
+    SetScriptField(fieldScript, "m_TextComponent", text);
+    SetScriptField(fieldScript, "m_ContentType", int32_t(2));         // integer number, which takes
+    SetScriptField(fieldScript, "m_CharacterValidation", int32_t(1)); // integer validation
+    SetScriptField(fieldScript, "m_KeyboardType", int32_t(4));        // and the number pad
+    script(field->GetGameObject(), kToolkitLogClass);
     return localID;
 }
 
@@ -1969,9 +2059,12 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     ToolkitAssets toolkit;
     if (options.uiToolkit)
     {
-        toolkit = MakeToolkitAssets(made, listing);
-        preload0->m_Assets.emplace_back(toolkit.shader);
-        files.Place(*toolkit.shader, "sharedassets0.assets", assetID++);
+        toolkit = MakeToolkitAssets(made, listing, builtinFontData);
+        for (Object* asset : toolkit.assets)
+        {
+            preload0->m_Assets.emplace_back(asset);
+            files.Place(*asset, "sharedassets0.assets", assetID++);
+        }
     }
     Physics2DAssets physics2D;
     if (options.physics2D)
@@ -2128,6 +2221,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                     mapper->AddShader(kit.shaders[i], kKitShaderNames[i]);
                 if (toolkit.shader != nullptr)
                     mapper->AddShader(toolkit.shader, kToolkitShaderName);
+                if (toolkit.textShader != nullptr)
+                    mapper->AddShader(toolkit.textShader, kToolkitTextShaderName);
                 for (size_t i = 0; i < terrain.shaders.size(); ++i)
                     mapper->AddShader(terrain.shaders[i], terrain.shaderNames[i]);
             }

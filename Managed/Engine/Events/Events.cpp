@@ -487,6 +487,15 @@ void InvokableCallList::Invoke(ArrayRef<ObjectRef> parameters)
 
 // --- OvrinEventBase ---
 
+bool HasCalls(OvrinEventBase& event)
+{
+    const auto listed = [](const Ref<CallList>& calls) { return calls.Get() != nullptr && calls->Count() > 0; };
+    if (Ref<InvokableCallList> calls = event.m_Calls; calls.Get() != nullptr && (listed(calls->m_PersistentCalls) || listed(calls->m_RuntimeCalls)))
+        return true;
+    Ref<PersistentCallGroup> stored = event.m_PersistentCalls;
+    return stored.Get() != nullptr && stored->m_Calls.Get() != nullptr && stored->m_Calls->Count() > 0;
+}
+
 void OvrinEventBase::CtorBody()
 {
     m_Calls = New<InvokableCallList>();

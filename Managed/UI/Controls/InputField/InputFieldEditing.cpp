@@ -5,6 +5,7 @@
 #include "Managed/UI/Controls/InputField/InputField.tav.h"
 
 #include "Managed/Engine/Application/Input.tav.h"
+#include "Managed/Engine/Events/Events.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Managed/UI/Controls/InputField/InputFieldText.h"
 #include "Managed/UI/Graphics/Text.tav.h"
@@ -36,15 +37,16 @@ char16_t ClampedAt(std::u16string_view text, int pos, char16_t fallback)
 }
 }
 
-char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
+namespace
 {
-    if (m_CharacterValidation == CharacterValidation::None || !get_enabled())
-        return ch;
-    // Read in place: a paste validates every character against the whole value so far.
-    const std::u16string_view text =
-        textRef.Get() == nullptr ? std::u16string_view() : std::u16string_view(textRef->chars, static_cast<size_t>(textRef->length));
-    switch (m_CharacterValidation)
+// The character a rule lets in at pos of text (0 for none).
+__attribute__((always_inline)) inline char16_t ValidateCharacter(InputField::CharacterValidation rule, std::u16string_view text, int32_t pos, char16_t ch)
+{
+    using CharacterValidation = InputField::CharacterValidation;
+    switch (rule)
     {
+    case CharacterValidation::None:
+        return ch;
     case CharacterValidation::Integer:
     case CharacterValidation::Decimal:
         // Nothing in front of a leading minus.
@@ -54,7 +56,7 @@ char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
             return ch;
         if (ch == u'-' && pos == 0)
             return ch;
-        if (ch == u'.' && m_CharacterValidation == CharacterValidation::Decimal && text.find(u'.') == std::u16string_view::npos)
+        if (ch == u'.' && rule == CharacterValidation::Decimal && text.find(u'.') == std::u16string_view::npos)
             return ch;
         return 0;
     case CharacterValidation::Alphanumeric:
@@ -99,6 +101,100 @@ char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
     }
 }
 
+// A paste no one can watch, as Append(char) would make it a character at a time (the same
+// validation, selection, limit and caret), built as one value: the value of each step is a new
+// string for its value-change event, which made a paste's cost grow with the square of its length.
+// Nothing can watch when no listener takes the value changes, no callback validates, no script class
+// overrides Append(char) and no composition shifts the caret. False, having done nothing, otherwise.
+bool AppendUnwatched(InputField& field, const std::u16string& units)
+{
+    using CharacterValidation = InputField::CharacterValidation;
+    if (field.klass != tavrec::vm::ClassOf<InputField>() || field.m_OnValidateInput.Get() != nullptr ||
+        (field.m_OnValueChange.Get() != nullptr && events::HasCalls(*field.m_OnValueChange.Get())) ||
+        tavrec::vm::String::GetLength(Input::get_compositionString().Get()) != 0)
+        return false;
+    const CharacterValidation rule = field.get_enabled() ? field.m_CharacterValidation : CharacterValidation::None;
+    const int32_t limit = field.m_CharacterLimit;
+    // The value in the first n units of a buffer with room for every pasted unit (each adds one at
+    // most), written in place.
+    std::u16string value = Units(field.get_text().Get());
+    int32_t n = static_cast<int32_t>(value.size());
+    value.resize(value.size() + units.size());
+    int32_t caret = field.m_CaretPosition, select = field.m_CaretSelectPosition;
+    bool changed = false, inserted = false;
+    // Delete(): the selection goes, the caret and its other end meet, each clamped to the value.
+    const auto deleteSelection = [&]() __attribute__((always_inline)) {
+        if (caret == select)
+            return;
+        const int32_t from = std::clamp(std::min(caret, select), 0, n);
+        const int32_t to = std::clamp(std::max(caret, select), from, n);
+        std::copy(value.begin() + to, value.begin() + n, value.begin() + from);
+        n -= to - from;
+        changed = true;
+        if (caret < select)
+            select = std::clamp(caret, 0, n);
+        else
+            caret = std::clamp(select, 0, n);
+    };
+    // Append(char) then Insert; inlined, it keeps the value and the caret in registers.
+    const auto append = [&](char16_t c) __attribute__((always_inline)) {
+        c = ValidateCharacter(rule, std::u16string_view(value.data(), static_cast<size_t>(n)), caret, c);
+        if (c == 0)
+            return;
+        deleteSelection();
+        if (limit > 0 && n >= limit)
+            return;
+        if (caret >= n)
+        {
+            value[static_cast<size_t>(n++)] = c; // at the end, as a paste mostly is
+            select = caret = n;
+        }
+        else
+        {
+            const int32_t at = std::max(caret, 0);
+            std::copy_backward(value.begin() + at, value.begin() + n, value.begin() + n + 1);
+            value[static_cast<size_t>(at)] = c;
+            ++n;
+            select = caret = std::max(caret + 1, 0);
+        }
+        changed = inserted = true;
+    };
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        const char16_t c = units[i];
+        if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
+        {
+            deleteSelection();
+            if (limit > 0 && n + 2 > limit)
+                break;
+            append(c);
+            append(units[++i]);
+        }
+        else if (c >= u' ' && !IsHighSurrogate(c) && !IsLowSurrogate(c))
+            append(c);
+    }
+    if (changed)
+    {
+        field.m_Text = tavrec::vm::String::FromUtf16(value.data(), n);
+        field.m_CaretPosition = caret;
+        field.m_CaretSelectPosition = select;
+    }
+    if (inserted)
+        field.SendOnValueChanged();
+    return true;
+}
+}
+
+char16_t InputField::Validate(StringRef textRef, int32_t pos, char16_t ch)
+{
+    if (m_CharacterValidation == CharacterValidation::None || !get_enabled())
+        return ch;
+    // Read in place: a paste validates every character against the whole value so far.
+    const std::u16string_view text =
+        textRef.Get() == nullptr ? std::u16string_view() : std::u16string_view(textRef->chars, static_cast<size_t>(textRef->length));
+    return ValidateCharacter(m_CharacterValidation, text, pos, ch);
+}
+
 bool InputField::IsValidChar(char16_t c)
 {
     if (c == 127)
@@ -119,6 +215,8 @@ void InputField::Append(StringRef input)
     if (!InPlaceEditing())
         return;
     const std::u16string units = Units(input.Get());
+    if (AppendUnwatched(*this, units))
+        return;
     for (size_t i = 0; i < units.size(); ++i)
     {
         const char16_t c = units[i];
