@@ -5,8 +5,24 @@ public:
         if (field == value)
             return;
         field = value;
+        mBoxesKnown = false;
         MarkAsChanged();
     }
+    // Its transform, taken once.
+    Ref<ovrinengine::Transform> CachedTransform()
+    {
+        if (mTrans.Get() == nullptr)
+            mTrans = get_transform();
+        return mTrans;
+    }
+    // Where the geometry was last placed in its panel, to be read again from the pose.
+    void SetLastPose(const ovrinengine::Matrix4x4& pose)
+    {
+        mLastPose = pose;
+        mBoxesKnown = false;
+    }
+    // mGeometryBox and mRectBox, made from mLastPose where not known.
+    void KnowBoxes();
     // The geometry emptied, for OnFill to add quads to.
     void ClearGeometry();
     // A quad of the widget's space with its texture rectangle, in colour.
