@@ -8,10 +8,10 @@ public:
         mBoxesKnown = false;
         MarkAsChanged();
     }
-    // Its transform, taken once.
+    // Its transform, taken again only after a rect transform replaced it.
     Ref<ovrinengine::Transform> CachedTransform()
     {
-        if (mTrans.Get() == nullptr)
+        if (!ovrinengine::Object::op_Implicit(mTrans))
             mTrans = get_transform();
         return mTrans;
     }
