@@ -205,10 +205,24 @@ void UIPanel::UpdateAllBody()
         Ref<ovrinengine::Transform> transform = widget->CachedTransform();
         if (!widget->mPoseKnown || transform->get_hasChanged())
         {
+            const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
             transform->set_hasChanged(false);
             const ovrinengine::Matrix4x4 pose =
                 ovrinengine::Matrix4x4::op_Multiply(owner->mWorldToLocal, transform->get_localToWorldMatrix());
+            if (known && SameMatrix(pose, widget->mLastPose))
+                continue;
+            // A pose that differs only in the last bits, its placement in the panel unchanged (the
+            // panel or one above it moved), is taken without redrawing the panel for it.
+            ovrinengine::Matrix4x4 placement;
+            const bool placed = UIWidget::PlacementUnder(transform, owner->get_transform(), placement);
+            if (known && placed && widget->mPlacementKnown && SameMatrix(placement, widget->mPlacement))
+            {
+                widget->SetLastPose(pose);
+                continue;
+            }
+            widget->mPlacement = placement;
+            widget->mPlacementKnown = placed;
             if (!SameMatrix(pose, widget->mLastPose))
             {
                 widget->SetLastPose(pose);
