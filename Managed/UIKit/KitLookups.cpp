@@ -115,11 +115,17 @@ KitRect PanelContentBounds(UIPanel* panel)
         Ref<UIWidget> widget = panel->widgets->Get(i);
         if (!Object::op_Implicit(widget))
             continue;
-        // The pose the panel's last pass read holds while the widget has not moved since.
-        Ref<ovrinengine::Transform> transform = widget->get_transform();
-        ovrinengine::Matrix4x4 pose = widget->mPoseKnown && !transform->get_hasChanged()
-                                          ? widget->mLastPose
-                                          : ovrinengine::Matrix4x4::op_Multiply(toPanel, transform->get_localToWorldMatrix());
+        // The pose the panel's last pass read holds while the widget has not moved since, and the
+        // box of its rectangle with it.
+        Ref<ovrinengine::Transform> transform = widget->CachedTransform();
+        if (widget->mPoseKnown && !transform->get_hasChanged())
+        {
+            widget->KnowBoxes();
+            bounds.Add(widget->mRectBox.x, widget->mRectBox.y);
+            bounds.Add(widget->mRectBox.z, widget->mRectBox.w);
+            continue;
+        }
+        ovrinengine::Matrix4x4 pose = ovrinengine::Matrix4x4::op_Multiply(toPanel, transform->get_localToWorldMatrix());
         AddCorners(bounds, widget, pose);
     }
     return bounds;

@@ -202,16 +202,30 @@ void UIPanel::UpdateAllBody()
             owner->mRebuild = true;
         // Its place in the panel is read again only when its transform or one above it moved
         // (the panel's own move marks it too) or when it joined this panel.
-        Ref<ovrinengine::Transform> transform = widget->get_transform();
+        Ref<ovrinengine::Transform> transform = widget->CachedTransform();
         if (!widget->mPoseKnown || transform->get_hasChanged())
         {
+            const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
             transform->set_hasChanged(false);
             const ovrinengine::Matrix4x4 pose =
                 ovrinengine::Matrix4x4::op_Multiply(owner->mWorldToLocal, transform->get_localToWorldMatrix());
+            if (known && SameMatrix(pose, widget->mLastPose))
+                continue;
+            // A pose that differs only in the last bits, its placement in the panel unchanged (the
+            // panel or one above it moved), is taken without redrawing the panel for it.
+            ovrinengine::Matrix4x4 placement;
+            const bool placed = UIWidget::PlacementUnder(transform, owner->get_transform(), placement);
+            if (known && placed && widget->mPlacementKnown && SameMatrix(placement, widget->mPlacement))
+            {
+                widget->SetLastPose(pose);
+                continue;
+            }
+            widget->mPlacement = placement;
+            widget->mPlacementKnown = placed;
             if (!SameMatrix(pose, widget->mLastPose))
             {
-                widget->mLastPose = pose;
+                widget->SetLastPose(pose);
                 owner->mRebuild = true;
             }
         }
@@ -254,7 +268,16 @@ bool UIPanel::Draws(UIWidget* widget, float panelAlpha, bool clipped, const Clip
         return false;
     if (!clipped)
         return true;
-    // Wholly outside the region: dropped here; the rest is cut by the clip shader.
+    // Wholly outside the region: dropped here; the rest is cut by the clip shader. The geometry's
+    // box answers for every quad when it lies wholly inside or wholly outside.
+    widget->KnowBoxes();
+    const ovrinengine::Vector4 box = widget->mGeometryBox;
+    const float boxX[4] = {box.x, box.z, box.z, box.x}, boxY[4] = {box.y, box.y, box.w, box.w};
+    if (!QuadTouchesRegion(boxX, boxY, clip))
+        return false;
+    if (box.x > clip.centreX - clip.width * 0.5f && box.z < clip.centreX + clip.width * 0.5f &&
+        box.y > clip.centreY - clip.height * 0.5f && box.w < clip.centreY + clip.height * 0.5f)
+        return true;
     for (int32_t quad = 0; quad < widget->mVertexCount / 4; ++quad)
     {
         float x[4], y[4];

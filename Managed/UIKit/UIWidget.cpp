@@ -173,6 +173,7 @@ void UIWidget::AttachTo(Ref<UIPanel> owner)
 void UIWidget::ClearGeometry()
 {
     mVertexCount = 0;
+    mBoxesKnown = false;
 }
 
 void UIWidget::AddQuad(const KitQuad& quad, const Color& colour)
@@ -209,6 +210,49 @@ void UIWidget::AddQuad(const KitQuad& quad, const Color& colour)
         std::swap(uv[1], uv[3]);
     mCols->Data()[mVertexCount / 4] = colour;
     mVertexCount = needed;
+    mBoxesKnown = false;
+}
+
+bool UIWidget::PlacementUnder(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> panelTransform,
+                              ovrinengine::Matrix4x4& placement)
+{
+    placement = ovrinengine::Matrix4x4::get_identity();
+    for (Ref<ovrinengine::Transform> at = transform; !ReferenceEquals(at, panelTransform); at = at->get_parent())
+    {
+        if (!ovrinengine::Object::op_Implicit(at))
+            return false;
+        placement = ovrinengine::Matrix4x4::op_Multiply(
+            ovrinengine::Matrix4x4::TRS(at->get_localPosition(), at->get_localRotation(), at->get_localScale()), placement);
+    }
+    return true;
+}
+
+void UIWidget::KnowBoxes()
+{
+    if (mBoxesKnown)
+        return;
+    mBoxesKnown = true;
+    float xMin = 0.0f, yMin = 0.0f, xMax = 0.0f, yMax = 0.0f;
+    for (int32_t i = 0; i < mVertexCount; ++i)
+    {
+        const ovrinengine::Vector3 at = mLastPose.MultiplyPoint3x4(mVerts->Data()[i]);
+        xMin = i == 0 || at.x < xMin ? at.x : xMin;
+        xMax = i == 0 || at.x > xMax ? at.x : xMax;
+        yMin = i == 0 || at.y < yMin ? at.y : yMin;
+        yMax = i == 0 || at.y > yMax ? at.y : yMax;
+    }
+    mGeometryBox = ovrinengine::Vector4{xMin, yMin, xMax, yMax};
+    const KitQuad rect = WidgetRect(int(mPivot), float(mWidth), float(mHeight));
+    const float xs[2] = {rect.x0, rect.x1}, ys[2] = {rect.y0, rect.y1};
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const ovrinengine::Vector3 at = mLastPose.MultiplyPoint3x4(ovrinengine::Vector3{xs[corner & 1], ys[corner >> 1], 0.0f});
+        xMin = corner == 0 || at.x < xMin ? at.x : xMin;
+        xMax = corner == 0 || at.x > xMax ? at.x : xMax;
+        yMin = corner == 0 || at.y < yMin ? at.y : yMin;
+        yMax = corner == 0 || at.y > yMax ? at.y : yMax;
+    }
+    mRectBox = ovrinengine::Vector4{xMin, yMin, xMax, yMax};
 }
 
 bool UIWidget::UpdateGeometry()
@@ -218,6 +262,8 @@ bool UIWidget::UpdateGeometry()
     mChanged = false;
     ClearGeometry();
     OnFill();
+    // A fill may size the widget (a label to its text).
+    mBoxesKnown = false;
     return true;
 }
 

@@ -5,8 +5,28 @@ public:
         if (field == value)
             return;
         field = value;
+        mBoxesKnown = false;
         MarkAsChanged();
     }
+    // Its transform, taken again only after a rect transform replaced it.
+    Ref<ovrinengine::Transform> CachedTransform()
+    {
+        if (!ovrinengine::Object::op_Implicit(mTrans))
+            mTrans = get_transform();
+        return mTrans;
+    }
+    // Where the geometry was last placed in its panel, to be read again from the pose.
+    void SetLastPose(const ovrinengine::Matrix4x4& pose)
+    {
+        mLastPose = pose;
+        mBoxesKnown = false;
+    }
+    // mGeometryBox and mRectBox, made from mLastPose where not known.
+    void KnowBoxes();
+    // The product of the local placements from transform up to the panel's transform (not
+    // included); false where the panel's transform is not above it.
+    static bool PlacementUnder(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> panelTransform,
+                               ovrinengine::Matrix4x4& placement);
     // The geometry emptied, for OnFill to add quads to.
     void ClearGeometry();
     // A quad of the widget's space with its texture rectangle, in colour.

@@ -285,8 +285,10 @@ BENCHMARK(BM_GridRepositionThousandRows_VsTransformLoop)->Unit(benchmark::kMicro
 
 // A frame of a clipped list of 200 sprite rows under a UI camera, dragged by a pixel up and down
 // (the panel and its clip offset move, the panel redraws), against the same frame with the list
-// held still. Both sides are the player's whole frame (KitBenchPlayerFrame).
-void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
+// held still. Both sides are the player's whole frame (KitBenchPlayerFrame). rootScale puts the
+// list under a root scaled as a screen's root scales to its height (1: no root); a screen pixel is
+// unitsPerPixel units of the list's space.
+void ScrollViewDragFrameAgainstStill(benchmark::State& state, float rootScale, float unitsPerPixel)
 {
     constexpr int kRows = 200;
     StartKit();
@@ -296,10 +298,17 @@ void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
     auto eye = tavrec::vm::New<engine::GameObject>(Text("UI Camera"));
     Ref<engine::Camera> camera = engine::ComponentAs<engine::Camera>(eye->AddComponent(engine::TypeObjectOf<engine::Camera>()).Get());
     camera->set_orthographic(true);
-    camera->set_orthographicSize(300.0f);
-    eye->get_transform()->set_position(engine::Vector3{200.0f, 100.0f, -10.0f});
+    camera->set_orthographicSize(300.0f * rootScale * unitsPerPixel);
+    eye->get_transform()->set_position(engine::Vector3{200.0f * rootScale, 100.0f * rootScale, -10.0f});
     SpritePanel kit(kRows);
     Ref<uikit::UIPanel> panel = kit.panel.Get();
+    if (rootScale != 1.0f)
+    {
+        auto root = tavrec::vm::New<engine::GameObject>(Text("UI Root"));
+        kit.made.insert(kit.made.begin(), root.Get());
+        root->get_transform()->set_localScale(engine::Vector3{rootScale, rootScale, rootScale});
+        panel->get_transform()->SetParent(root->get_transform(), false);
+    }
     panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
     panel->set_baseClipRegion(engine::Vector4{200.0f, 100.0f, 400.0f, 300.0f});
     Ref<uikit::UIScrollView> view =
@@ -314,18 +323,36 @@ void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
         return;
     }
     float direction = 1.0f;
+    long drags = 0;
+    const long before = uikit::UIDrawCall::verticesWritten;
     PairedSideBySide(
         state, 20, kRows, 1.5,
         [&] {
             direction = -direction;
             view->Drag(engine::Vector2{0.0f, OpaqueValue(direction)});
             KeepValue(KitBenchPlayerFrame());
+            ++drags;
         },
         [&] { KeepValue(KitBenchPlayerFrame()); });
+    // No row enters or leaves the region: a drag should write none.
+    state.counters["vertices_per_drag"] = double(uikit::UIDrawCall::verticesWritten - before) / double(drags);
     view->Press(false);
     engine::Object::DestroyImmediate(eye);
 }
+
+void BM_ScrollViewDragFrameTwoHundredRows_VsStill(benchmark::State& state)
+{
+    ScrollViewDragFrameAgainstStill(state, 1.0f, 1.0f);
+}
 BENCHMARK(BM_ScrollViewDragFrameTwoHundredRows_VsStill)->Unit(benchmark::kMicrosecond);
+
+// The same under a root of 720 units high, as every screen's list is, on a screen 1,080 pixels high:
+// a drag of a pixel moves the list by two thirds of a unit.
+void BM_ScrollViewDragFrameTwoHundredRowsUnderAScaledRoot_VsStill(benchmark::State& state)
+{
+    ScrollViewDragFrameAgainstStill(state, 2.0f / 720.0f, 720.0f / 1080.0f);
+}
+BENCHMARK(BM_ScrollViewDragFrameTwoHundredRowsUnderAScaledRoot_VsStill)->Unit(benchmark::kMicrosecond);
 }
 
 namespace

@@ -425,6 +425,83 @@ TEST_F(ScrollViewTest, AScrollRewritesNoVertexUntilARowLeavesTheRegion)
     view->Press(false);
 }
 
+// What a scroll reads of its rows without placing them again follows a row's new size and place:
+// the bounds at once, the clip test in the next frame.
+TEST_F(ScrollViewTest, ARowsNewSizeOrPlaceReachesTheBoundsAndTheClipTest)
+{
+    MakeList(0);
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
+    tavrec::gc::ScannedVector<uikit::UISprite*> rows;
+    for (int i = 0; i < 2; ++i)
+    {
+        Ref<uikit::UISprite> row = MakeSprite(panel->get_gameObject(), atlas, "row", i);
+        row->set_width(300);
+        row->set_height(30);
+        row->get_transform()->set_localPosition(Vector3{0.0f, i == 0 ? 85.0f : -85.0f, 0.0f});
+        rows.push_back(row.Get());
+    }
+    Frame();
+    EXPECT_FLOAT_EQ(view->get_bounds().get_height(), 200.0f);
+    // Taller before any frame: from -110 to -60.
+    rows[1]->set_height(50);
+    EXPECT_FLOAT_EQ(view->get_bounds().get_height(), 210.0f);
+    Frame();
+    // Scrolled by 40 the region shows -140 to 60: the top row (70 to 100) leaves it.
+    view->MoveRelative(Vector3{0.0f, 40.0f, 0.0f});
+    Frame();
+    EXPECT_EQ(rows[0]->drawCall.Get(), nullptr);
+    EXPECT_NE(rows[1]->drawCall.Get(), nullptr);
+    // Grown from 55 to 115 it reaches in again; the other row moved below -140 leaves.
+    rows[0]->set_height(60);
+    rows[1]->get_transform()->set_localPosition(Vector3{0.0f, -200.0f, 0.0f});
+    EXPECT_FLOAT_EQ(view->get_bounds().get_height(), 340.0f);
+    Frame();
+    EXPECT_NE(rows[0]->drawCall.Get(), nullptr);
+    EXPECT_EQ(rows[1]->drawCall.Get(), nullptr);
+}
+
+// Under a root that scales and offsets the screen, as every screen's root does, a scroll leaves
+// each row's place in the panel as it was (read again through world space it differs in the last
+// bits, and the panel was redrawn every frame); a row that moves itself, or whose holder moves, is
+// placed again.
+TEST_F(ScrollViewTest, UnderAScaledRootAScrollRewritesNoVertexAndMovedRowsArePlacedAgain)
+{
+    Ref<engine::GameObject> root = MakeObject("Root");
+    root->get_transform()->set_localScale(Vector3{2.0f / 720.0f, 2.0f / 720.0f, 2.0f / 720.0f});
+    root->get_transform()->set_localPosition(Vector3{0.3f, -0.2f, 0.0f});
+    MakeList(0);
+    panel->get_transform()->SetParent(root->get_transform(), false);
+    Ref<engine::GameObject> holder = MakeObject("Holder", panel->get_gameObject());
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
+    tavrec::gc::ScannedVector<uikit::UISprite*> rows;
+    for (int i = 0; i < 4; ++i)
+    {
+        // The last row is under a holder, the others straight under the panel.
+        Ref<uikit::UISprite> row = MakeSprite(i == 3 ? holder.Get() : panel->get_gameObject().Get(), atlas, "row", i);
+        row->set_width(300);
+        row->set_height(30);
+        row->get_transform()->set_localPosition(Vector3{0.0f, 85.0f - 45.0f * float(i), 0.0f});
+        rows.push_back(row.Get());
+    }
+    Frame();
+    const auto placedY = [&](int row) { return rows[size_t(row)]->mLastPose.MultiplyPoint3x4(Vector3{0.0f, 0.0f, 0.0f}).y; };
+    const long before = uikit::UIDrawCall::verticesWritten;
+    for (int i = 0; i < 10; ++i)
+    {
+        view->MoveRelative(Vector3{0.0f, 0.37f, 0.0f});
+        Frame();
+    }
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten, before);
+    ExpectRegionInPlace();
+    rows[1]->get_transform()->set_localPosition(Vector3{0.0f, 30.0f, 0.0f});
+    holder->get_transform()->set_localPosition(Vector3{0.0f, 10.0f, 0.0f});
+    Frame();
+    EXPECT_GT(uikit::UIDrawCall::verticesWritten, before);
+    EXPECT_NEAR(placedY(0), 85.0f, 1e-3f);
+    EXPECT_NEAR(placedY(1), 30.0f, 1e-3f);
+    EXPECT_NEAR(placedY(3), -40.0f, 1e-3f);
+}
+
 // Two cards in a grid slot row, a drag-and-drop root and a container to drop on.
 class DragDropTest : public LayoutAndDragTest
 {
