@@ -1121,8 +1121,9 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
 // wolves, the possible rewards, the greyed sweep and the hero's card on the first of four open
 // cells. The card is dragged onto the third cell and the fight button pressed: the double hears the
 // whole changed formation, then the section's start, which it grants; the loading screen then takes
-// the player into the battle level, whose shot shows the hero on the third cell facing the wave's two
-// wolves, to the battle music the content now carries. Each shot equals its golden.
+// the player into the battle level (the loading screen over the pre-battle screen it left, with a
+// tip and its bar full once the level is loaded), whose shot shows the hero on the third cell facing
+// the wave's two wolves, to the battle music the content now carries. Each shot equals its golden.
 TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
 {
     TemporaryFolder folder;
@@ -1141,6 +1142,7 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
+                                                         {"fight-ready-loading", folder.File("fight-ready-loading.png")},
                                                          {"fight-ready-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
