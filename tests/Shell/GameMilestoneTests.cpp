@@ -1121,9 +1121,8 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
 // wolves, the possible rewards, the greyed sweep and the hero's card on the first of four open
 // cells. The card is dragged onto the third cell and the fight button pressed: the double hears the
 // whole changed formation, then the section's start, which it grants; the loading screen then takes
-// the player into the battle level (the loading screen over the pre-battle screen it left, with a
-// tip and its bar full once the level is loaded), whose shot shows the hero on the third cell facing
-// the wave's two wolves, to the battle music the content now carries. Each shot equals its golden.
+// the player into the battle level, whose shot shows the hero on the third cell facing the wave's two
+// wolves, to the battle music the content now carries. Each shot equals its golden.
 TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
 {
     TemporaryFolder folder;
@@ -1142,7 +1141,6 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
-                                                         {"fight-ready-loading", folder.File("fight-ready-loading.png")},
                                                          {"fight-ready-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
@@ -1241,8 +1239,8 @@ TEST(GameMilestone, OpeningActivitiesHubSignsInThreeDaysAndSwitchesToTheGoldRoul
 }
 
 // A dungeon battle there and back (first-chapter.txt over first-chapter.json, one player run): the
-// section won before with three stars starts from the pre-battle screen, and its battle offers the
-// skip button; skipped, the battle reports its win (ID_FinishDungeon, three stars), which the double
+// section won before with three stars starts from the pre-battle screen through the loading screen
+// (the pre-battle screen behind it, a tip, the bar full), and its battle offers the skip button; skipped, the battle reports its win (ID_FinishDungeon, three stars), which the double
 // confirms with the section's rewards (120 experience, two small potions) and takes from its world.
 // The settlement shows the three stars, the potions and the hero's experience; its go-on button
 // goes through the loading screen, the settlement behind it, back to the main city. Each shot
@@ -1265,7 +1263,8 @@ TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBack
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     EXPECT_EQ(run.world.find(R"("dungeonFight")"), std::string::npos) << run.world;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"first-chapter-settlement", folder.File("first-chapter-settlement.png")},
+    const std::pair<const char*, std::string> shots[] = {{"first-chapter-to-battle", folder.File("first-chapter-to-battle.png")},
+                                                         {"first-chapter-settlement", folder.File("first-chapter-settlement.png")},
                                                          {"first-chapter-loading", folder.File("first-chapter-loading.png")},
                                                          {"first-chapter-city", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
