@@ -7,8 +7,17 @@
 
 #include <string>
 
+namespace gamebattle
+{
+struct ZemmoManager;
+}
+
 namespace gamebattle::managersteps
 {
+// The end of the battle, once: the battle screen's game-over (which records the result a battle on
+// real data reports), then Is_GameOver set.
+void ShowGameOver(ZemmoManager& battle);
+
 // A message by name to the side's cell object; a missing cell or receiver ignores it.
 inline void TellCell(tavrec::vm::Ref<WarScene> scene, int32_t side, int32_t cell, const char* message,
                      tavrec::vm::ObjectRef value = {})

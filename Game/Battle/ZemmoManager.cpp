@@ -578,6 +578,8 @@ void ZemmoManager::OnInitBody()
                 managersteps::TellCell(warscene, side, int32_t(heroes->Get(i)->m_pos_ID), "SendHero", heroes->Get(i));
         }
         local->OnCleat2(1);
+        if (ovrinengine::Object::op_Implicit(mainui))
+            mainui->Init();
         warstate = Takesplace;
         Onreset();
         is_GameInit = true;

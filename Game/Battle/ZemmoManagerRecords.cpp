@@ -4,6 +4,7 @@
 // (the next snapshot corrects the field) instead of being half applied.
 #include "Game/Battle/ZemmoManager.tav.h"
 
+#include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
@@ -217,15 +218,15 @@ void ClearBuffs(ZemmoManager* battle)
         left->OncleatBuff();
 }
 
-// The game-over panel, once a battle.
-void ShowGameOver(ZemmoManager* battle)
-{
-    if (battle->Is_GameOver)
-        return;
-    battle->Is_GameOver = true;
-    if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
-        screen->OnShowGameOver(false);
 }
+
+void managersteps::ShowGameOver(ZemmoManager& battle)
+{
+    if (battle.Is_GameOver)
+        return;
+    if (Ref<WarMainUI> screen = battle.mainui; ovrinengine::Object::op_Implicit(screen))
+        screen->OnShowGameOver(false);
+    battle.Is_GameOver = true;
 }
 
 void ZemmoManager::Receivedata(Ref<WarALG> data)
@@ -306,14 +307,14 @@ void ZemmoManager::ReceiveServerEndEnddata(Ref<msg::WarEndData> warEndData)
     case 1:
         warstate = Win;
         ClearBuffs(this);
-        ShowGameOver(this);
+        managersteps::ShowGameOver(*this);
         break;
     case 2:
         warstate = Fail;
         ClearBuffs(this);
         if (!Is_GameOver)
             Log("结果===2");
-        ShowGameOver(this);
+        managersteps::ShowGameOver(*this);
         Log("发送战斗结果===2");
         break;
     case 3:

@@ -246,7 +246,7 @@ void ZemmoManager::OnHaswar()
         if (m_monwar_num <= m_Curwar_num)
         {
             warstate = Win;
-            Is_GameOver = true;
+            managersteps::ShowGameOver(*this);
         }
         break;
     default:
@@ -262,13 +262,13 @@ void ZemmoManager::ModeAIPlay()
     {
     case 5:
         warstate = Win;
-        Is_GameOver = true;
+        managersteps::ShowGameOver(*this);
         break;
     case 4:
         warstate = Fail;
         ZemmoTeamRight->OncleatBuff();
         ZemmoTeamLeft->OncleatBuff();
-        Is_GameOver = true;
+        managersteps::ShowGameOver(*this);
         break;
     case 1:
     case 2:
@@ -475,7 +475,7 @@ void ZemmoManager::OnWin()
 {
     if (!Is_GameOver)
     {
-        Is_GameOver = true;
+        managersteps::ShowGameOver(*this);
         ovrinengine::Time::set_timeScale(1);
     }
     if (!Is_SoundWin)
@@ -496,7 +496,7 @@ void ZemmoManager::OnFail()
     }
     if (!Is_GameOver)
     {
-        Is_GameOver = true;
+        managersteps::ShowGameOver(*this);
         ovrinengine::Time::set_timeScale(1);
     }
 }
@@ -504,7 +504,7 @@ void ZemmoManager::OnFail()
 void ZemmoManager::OnJumpOver()
 {
     warstate = Win;
-    Is_GameOver = true;
+    managersteps::ShowGameOver(*this);
 }
 
 void ZemmoManager::SetShake(float strength)

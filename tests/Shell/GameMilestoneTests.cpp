@@ -1309,5 +1309,37 @@ TEST(GameMilestone, TwoPlayersKeepTheNewestFiftyOfAWorldChatFloodInOrderWhileOne
     const std::pair<const char*, std::string> shots[] = {{"chat-flood-b", run.players[0].shot}, {"chat-flood-a", run.players[1].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// A dungeon battle there and back (first-chapter.txt over first-chapter.json, one player run): the
+// section won before with three stars starts from the pre-battle screen through the loading screen
+// (the pre-battle screen behind it, a tip, the bar full), and its battle offers the skip button; skipped, the battle reports its win (ID_FinishDungeon, three stars), which the double
+// confirms with the section's rewards (120 experience, two small potions) and takes from its world.
+// The settlement shows the three stars, the potions and the hero's experience; its go-on button
+// goes through the loading screen, the settlement behind it, back to the main city. Each shot
+// equals its golden.
+TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBackToTheCity)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "first-chapter.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Reported once, confirmed at once: no repeat follows the settlement's answer; the city asks for
+    // the server's time again.
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        GameRequest("null", 6, "ID_MsgServerTime")}))
+        << run.requests;
+    // The double took the win: the stamina spent, an attempt used, the potions in the bag.
+    for (const char* held : {R"("Power": 115)", R"("Time": 2)", R"("ItemId": 5001, "Num": 2)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    EXPECT_EQ(run.world.find(R"("dungeonFight")"), std::string::npos) << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"first-chapter-to-battle", folder.File("first-chapter-to-battle.png")},
+                                                         {"first-chapter-settlement", folder.File("first-chapter-settlement.png")},
+                                                         {"first-chapter-loading", folder.File("first-chapter-loading.png")},
+                                                         {"first-chapter-city", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -462,6 +462,44 @@ TEST_F(BattleScreenTest, AnOfflineBattleRecordsNoResult)
     EXPECT_EQ(m_Screen->S_result, 1u);
 }
 
+// Every way a battle on real data ends records its result on the battle screen, once: the last
+// team's fall seen in the fight (FXServer 5 or 4), the win and fail states' steps, the skip.
+TEST_F(BattleScreenTest, EveryEndOfABattleOnRealDataRecordsItsResultOnce)
+{
+    m_Battle->Onlong = true;
+    m_Battle->Chapter_num = 10101;
+    struct Case
+    {
+        const char* what;
+        void (*end)(ZemmoManager&);
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"the last enemy team fell", [](ZemmoManager& b) { b.FXServer = 5; b.ModeAIPlay(); }, 1},
+        {"the own last team fell", [](ZemmoManager& b) { b.FXServer = 4; b.ModeAIPlay(); }, 2},
+        {"the win step", [](ZemmoManager& b) { b.warstate = ZemmoManager::Win; b.OnWin(); }, 1},
+        {"the fail step", [](ZemmoManager& b) { b.warstate = ZemmoManager::Fail; b.OnFail(); }, 2},
+        {"the skip", [](ZemmoManager& b) { b.OnJumpOver(); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Battle->Is_GameOver = false;
+        m_Battle->warstate = ZemmoManager::War;
+        m_Screen->S_SendData = false;
+        m_Screen->S_result = 0;
+        c.end(*m_Battle.Get());
+        EXPECT_TRUE(m_Battle->Is_GameOver);
+        EXPECT_TRUE(m_Screen->S_SendData);
+        EXPECT_EQ(m_Screen->S_section, 10101u);
+        EXPECT_EQ(m_Screen->S_result, c.result);
+        // Ended already: nothing is recorded again.
+        m_Screen->S_SendData = false;
+        c.end(*m_Battle.Get());
+        EXPECT_FALSE(m_Screen->S_SendData);
+    }
+}
+
 TEST_F(BattleScreenTest, AWinEarnsThreeStarsLessTheHeroesLostAndAtLeastOne)
 {
     const int standing = m_Battle->OnDeatHero();

@@ -1,7 +1,7 @@
 #pragma once
 // Source folders for the content writer's tests: every table the game reads (a few rows each), the
-// server settings and the game's own levels (Game/Content/Scenes), with one file's text changed
-// where a test asks.
+// server settings and the game's own levels (Game/Content/Scenes) with the atlases and pictures they
+// name, with one file's text changed where a test asks.
 
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
@@ -35,6 +35,19 @@ inline void WriteSources(const ovrintest::TemporaryFolder& folder, const std::st
         std::string text;
         ReadFileToString(&text, level);
         WriteStringToFile(text, folder.File("Scenes/" + level.substr(level.find_last_of('/') + 1)));
+    }
+    // The atlases and pictures the levels' widgets name (the loading screen's bar and background).
+    for (const char* kind : {"Atlases", "Textures"})
+    {
+        std::set<std::string> files;
+        CollectDirectoryEntries(std::string(OVRIN_GAME_CONTENT) + "/" + kind, files);
+        CreateDirectoryRecursive(folder.File(kind));
+        for (const std::string& file : files)
+        {
+            std::string text;
+            ReadFileToString(&text, file);
+            WriteStringToFile(text, folder.File(std::string(kind) + "/" + file.substr(file.find_last_of('/') + 1)));
+        }
     }
     for (const std::string& name : gamecontent::RequiredTableNames())
         WriteStringToFile(TableText(name), folder.File("Tables/" + name + ".csv"));

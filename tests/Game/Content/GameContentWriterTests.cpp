@@ -265,7 +265,7 @@ TEST(GameContentWriter, AFaultySourceIsAnErrorWithItsFileAndPathAndWritesNothing
 
 // A faulty level source (Scenes/) stops the writer with its file and JSON path, and nothing is
 // written: the object's own fields, its scripts' classes and serialized fields (kind, range,
-// references inside the level), paths a Find could not tell apart, and the level list.
+// references inside the level or to the UI content), paths a Find could not tell apart, and the level list.
 TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNothing)
 {
     struct Row
@@ -316,6 +316,11 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
         {"list element of another class", "Logo.json", kStandIn,
          R"("class": "UIResetPanel", "fields": {"panels": ["UI Root/Camera"]}}, {"class": "UILogo")",
          "Logo.json: /objects/1/scripts/0/fields/panels: [0]: names no "},
+        {"atlas the content lacks", "LoadScene.json", R"({"atlas": "Common"})", R"({"atlas": "Uncommon"})",
+         "LoadScene.json: /objects/0/children/3/scripts/0/fields/mAtlas: \"Uncommon\" is not an atlas of the content"},
+        {"level object named as a prefab's", "LoadScene.json", R"("C_camera": "UI Root/Camera")",
+         R"("C_camera": {"path": "UI Root/Camera"})",
+         "LoadScene.json: /objects/0/scripts/2/fields/C_camera: the path of an object of the level is expected"},
         {"not JSON", "Login.json", "{", "{{", "Login.json: [json.exception.parse_error"},
         {"level listed twice", "Levels.json", R"("Login")", R"("logo")", "Levels.json: /levels/1: \"logo\" is listed twice"},
         {"level name outside the folder", "Levels.json", R"("Logo")", R"("../Logo")",

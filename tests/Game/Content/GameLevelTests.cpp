@@ -151,9 +151,12 @@ bool StepUntilLevel(const std::string& name)
         if (!gamecontent::BuildGameContent(sources.Path(), files, error, &resourcePaths, addResources) ||
             !gamecontent::WriteOutputFiles(bundle.File("Data"), files, error))
             Say("not written: " + error);
+        // The writer's own, after the UI content the levels' widgets name (its font, atlases and
+        // pictures).
         std::string listed;
         for (const std::string& path : resourcePaths)
-            listed += " " + path;
+            if (path.rfind("Fonts/", 0) != 0 && path.rfind("Atlases/", 0) != 0 && path.rfind("Texture/", 0) != 0)
+                listed += " " + path;
         Say("packaged:" + listed);
     }
     LogCapture log;

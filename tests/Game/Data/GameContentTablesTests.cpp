@@ -461,6 +461,23 @@ TEST(GameContentTables, TheHeroRoadHasEveryFloorInItsGroupOfTen)
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
+// The loading screens show tip 1001 + a random index below the table's size: the tips are
+// numbered from 1001 without a gap, else a tip is never shown and a warning is logged instead.
+TEST(GameContentTables, LoadingTipsAreNumberedFrom1001WithoutAGap)
+{
+    ReadAllContentTables();
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::Tips>>> tips = ConfigsData::cfg_loadingTips;
+    ASSERT_GT(tips->Count(), 0);
+    std::vector<std::string> wrong;
+    for (uint32_t i = 0; i < uint32_t(tips->Count()); ++i)
+    {
+        Ref<ConfigsData::Tips> tip;
+        if (!tips->TryGetValue(1001 + i, &tip) || tip.Get() == nullptr || Text(tip->china).empty())
+            wrong.push_back("no tip " + std::to_string(1001 + i));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 // Silver, gold and the other coins live in the player's record, not in bag stacks; a price in them
 // has a column of its own (an advancement's `advanced_money`, a compound's `composeMoney`), and the
 // evolution view and the advancement count a material from the bag alone, so a coin named as a

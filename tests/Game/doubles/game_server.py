@@ -1641,8 +1641,15 @@ def answer_activity_answer(world, server, request):
 
 def message_fields(record):
     """A world record's message fields: its capitalised keys (lower-case keys are the double's own,
-    such as the count "need" that completes a task)."""
-    return {key: value for key, value in record.items() if key[:1].isupper()}
+    such as the count "need" that completes a task), in the records nested in it too (a pushed
+    dungeon's sections keep their "rewards")."""
+    def fields_of(value):
+        if isinstance(value, dict):
+            return message_fields(value)
+        if isinstance(value, list):
+            return [fields_of(entry) for entry in value]
+        return value
+    return {key: fields_of(value) for key, value in record.items() if key[:1].isupper()}
 
 
 def answer_finish_task(world, server, request):

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -272,7 +273,16 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
         error = "the data folder could not be written (no scratch folder)";
         return false;
     }
-    if (!folder.ReadLevels(contentFolder, error) || !AddUiResources(contentFolder, folder, ui, error) ||
+    // The UI content first, so that the levels' fields may name its atlases, font and pictures.
+    if (!AddUiResources(contentFolder, folder, ui, error))
+        return false;
+    std::map<std::string, Object*> uiResources;
+    for (const UiResource& resource : ui.resources)
+        uiResources[resource.path] = resource.object;
+    const auto font = uiResources.find(kUiFontResourcePath);
+    const UiReferenceScope levelScope{nullptr, &ui.atlasObjects, font != uiResources.end() ? font->second : nullptr,
+                                      &uiResources, &uiResources};
+    if (!folder.ReadLevels(contentFolder, error, &levelScope) ||
         !AddCharacterResources(contentFolder, ui.shaders.empty() ? nullptr : ui.shaders[kitcontent::kKitColouredShader],
                                folder, scratch.Path(), models, error) ||
         (addResources && !addResources(folder, error)))

@@ -150,7 +150,7 @@ void GameDataFolder::MapShader(Shader& shader, const std::string& name)
     m_ScriptMapper->AddShader(&shader, name);
 }
 
-bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& error)
+bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& error, const UiReferenceScope* ui)
 {
     const std::string listFile = JoinPath(contentFolder, kLevelListFile);
     nlohmann::json document;
@@ -195,10 +195,12 @@ bool GameDataFolder::ReadLevels(const std::string& contentFolder, std::string& e
             return false;
         }
     }
-    for (size_t i = 0; i < m_LevelNames.size(); ++i)
-        if (!ReadLevel(JoinPath(contentFolder, "Scenes/" + m_LevelNames[i] + ".json"), static_cast<int>(i), error))
-            return false;
-    return true;
+    bool read = true;
+    m_UiScope = ui;
+    for (size_t i = 0; i < m_LevelNames.size() && read; ++i)
+        read = ReadLevel(JoinPath(contentFolder, "Scenes/" + m_LevelNames[i] + ".json"), static_cast<int>(i), error);
+    m_UiScope = nullptr;
+    return read;
 }
 
 bool GameDataFolder::ReadLevel(const std::string& file, int index, std::string& error)
@@ -237,6 +239,13 @@ bool GameDataFolder::SetFields(const std::vector<PendingFields>& pending,
                                const std::map<std::string, GameObject*>& byPath, const char* scope, std::string& error)
 {
     UiReferenceScope references;
+    if (m_UiScope != nullptr)
+    {
+        references.atlases = m_UiScope->atlases;
+        references.font = m_UiScope->font;
+        references.textures = m_UiScope->textures;
+        references.sounds = m_UiScope->sounds;
+    }
     references.paths = &byPath;
     references.pathsOwner = scope;
     for (const PendingFields& script : pending)

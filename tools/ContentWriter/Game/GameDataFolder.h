@@ -17,7 +17,9 @@
 // A field's value has the field's kind: true/false, an integer in its range, a number, a string,
 // [x, y(, z(, w))] for vectors, [r, g, b, a] for colours, an array of such for an array or List
 // field; a reference is the path of an object of the same level ("UI Root/Camera"), giving that
-// object, its component or behaviour of the field's class. Fields are set as the UI content's are
+// object, its component or behaviour of the field's class; read with the UI content, a field may also
+// name its atlases, font, pictures and sounds as the UI content's sources do ({"atlas": "Common"},
+// {"font": "default"}, {"texture": …}, {"sound": …}). Fields are set as the UI content's are
 // (TransferFields). Every error names the file and the JSON path.
 
 #include "tools/SampleContent/DataFolderParts.h"
@@ -41,6 +43,8 @@ class Shader;
 
 namespace gamecontent
 {
+struct UiReferenceScope;
+
 // The assemblies whose behaviours the content may carry, after the engine's.
 extern const char* const kContentAssemblies[];
 // The build settings' level list and the level files: Scenes/Levels.json and Scenes/<Level>.json.
@@ -54,8 +58,10 @@ public:
     GameDataFolder(const GameDataFolder&) = delete;
     GameDataFolder& operator=(const GameDataFolder&) = delete;
 
-    // The levels of the content folder, in the list's order. False with the error on the first fault.
-    bool ReadLevels(const std::string& contentFolder, std::string& error);
+    // The levels of the content folder, in the list's order; their fields may name what ui holds
+    // (atlases, font, pictures, sounds; its root and paths are not read). False with the error on
+    // the first fault.
+    bool ReadLevels(const std::string& contentFolder, std::string& error, const UiReferenceScope* ui = nullptr);
 
     // The script of the class (of kContentAssemblies, a MonoBehaviour; "Space.Name" for a class of a
     // namespace), made once and listed by the scripting manager; null with the error for another name.
@@ -102,6 +108,7 @@ private:
     std::map<std::string, int32_t> m_NextLocalID; // per file
     std::map<std::string, MonoScript*> m_Scripts;
     std::vector<std::string> m_LevelNames;
+    const UiReferenceScope* m_UiScope = nullptr; // while the levels are read
     std::vector<std::string> m_ResourcePaths;
     std::set<int32_t> m_PlacedResources; // instance IDs
     BuildSettings* m_BuildSettings = nullptr;

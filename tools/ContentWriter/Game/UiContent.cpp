@@ -50,10 +50,11 @@
 
 namespace gamecontent
 {
+const char* const kUiFontResourcePath = "Fonts/UIFont";
+
 namespace
 {
 const char* const kAtlasResourceFolder = "Atlases/";
-const char* const kFontResourcePath = "Fonts/UIFont";
 constexpr int kUiFontSize = 20;
 constexpr int kToneRate = 22050;
 
@@ -149,20 +150,25 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
 {
     if (value.is_null())
         return nullptr;
-    // A level names its objects by their paths alone.
-    if (scope.paths != nullptr && !value.is_string())
+    // A level names its objects by their paths alone, and the UI content's (atlases, the font,
+    // pictures, sounds) by the value forms.
+    const bool levelPath = scope.paths != nullptr && value.is_string();
+    const bool valueForm = value.is_object() && value.size() == 1 && value.begin()->is_string() &&
+                           (scope.paths == nullptr || value.begin().key() != "path");
+    if (scope.paths != nullptr && !levelPath && !valueForm)
     {
-        problem = std::string("the path of an object of ") + scope.pathsOwner + " is expected";
+        problem = std::string("the path of an object of ") + scope.pathsOwner +
+                  " is expected, or one of {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}, {\"sound\": …}";
         return nullptr;
     }
-    if (scope.paths == nullptr && (!value.is_object() || value.size() != 1 || !value.begin()->is_string()))
+    if (scope.paths == nullptr && !valueForm)
     {
         problem = "a reference is null or one of {\"path\": …}, {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}, "
                   "{\"sound\": …}";
         return nullptr;
     }
-    const std::string kind = scope.paths != nullptr ? "path" : value.begin().key();
-    const std::string name = scope.paths != nullptr ? value.get<std::string>() : value.begin()->get<std::string>();
+    const std::string kind = levelPath ? "path" : value.begin().key();
+    const std::string name = levelPath ? value.get<std::string>() : value.begin()->get<std::string>();
     std::vector<Object*> candidates;
     if (kind == "path")
     {
@@ -771,7 +777,7 @@ bool UiBuilder::MakeShared()
     }
     m_Font = kitcontent::MakeDynamicFont("UIFont", fontData, kUiFontSize, *textShader,
                                          [this](Object* object) { Keep(object); });
-    m_Content.resources.push_back({kFontResourcePath, m_Font});
+    m_Content.resources.push_back({kUiFontResourcePath, m_Font});
     return true;
 }
 

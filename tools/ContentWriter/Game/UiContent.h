@@ -35,6 +35,8 @@ struct TavrecClass;
 
 namespace gamecontent
 {
+// The UI font's resource path.
+extern const char* const kUiFontResourcePath;
 // The assemblies UI components come from, in the scripting manager's order.
 const std::vector<std::string>& UiScriptAssemblies();
 // Makes the scripting manager of the writer's process listing UiScriptAssemblies (the script
