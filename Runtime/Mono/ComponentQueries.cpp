@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -363,9 +364,13 @@ void GetComponentsOfTypeIntoList(GameObject& gameObject, TavrecObjectHeader* sys
     TavrecObjectHeader** slots = length > 0 ? &ReferenceSlot(items, 0) : nullptr;
     for (uint32_t i = 0; i < count; ++i)
         slots[i] = ToManagedObject(ObjectToScriptingWrapper(found[i]));
-    for (uint32_t i = count; i < length; ++i)
+    // A list keeps its slots past its size null: only those the last contents used are cleared, not
+    // the whole of a pooled list's array that once held a large query (every query paid for it).
+    int32_t& size = *reinterpret_cast<int32_t*>(base + tavrec::api::FieldOffset(sizeField));
+    const uint32_t used = std::min(uint32_t(std::max(size, 0)), length);
+    for (uint32_t i = count; i < used; ++i)
         slots[i] = nullptr;
-    *reinterpret_cast<int32_t*>(base + tavrec::api::FieldOffset(sizeField)) = int32_t(count);
+    size = int32_t(count);
     *reinterpret_cast<int32_t*>(base + tavrec::api::FieldOffset(versionField)) += 1;
 }
 

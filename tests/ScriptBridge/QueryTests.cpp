@@ -191,6 +191,7 @@ TEST_F(QueryTest, TheListFormReusesALongEnoughArrayAndClearsTheRest)
     for (int32_t i = 0; i < 8; ++i)
         items->Data()[i] = a;
     list->_items = items;
+    list->_size = 8; // a list that held eight
     list->_version = 5;
     a->GetComponentsForListInternal(TypeOf<engine::Transform>(), TypeOf<engine::Component>(), true, true, list);
     EXPECT_EQ(list->_items.Get(), items);
