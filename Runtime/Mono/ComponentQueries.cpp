@@ -14,6 +14,8 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace
@@ -132,6 +134,11 @@ AssetBundle::TypeMatch ScriptTypeMatch(TavrecClass* klass)
 {
     return {&WrapperIsOfClass, &ComponentOfClass, klass};
 }
+
+// A query's matches on the stack while they fit: most game objects hold a handful of components,
+// and a temporary allocation per query was a fifth of an event dispatch.
+constexpr uint32_t kInlineFoundSlots = 16;
+using InlineFoundSlots = std::array<Component*, kInlineFoundSlots>;
 
 TavrecObjectHeader*& ReferenceSlot(TavrecArray* array, uint32_t index)
 {
@@ -308,6 +315,8 @@ TavrecArray* GetComponentsOfTypeAsArray(GameObject& gameObject, TavrecObjectHead
                                         bool includeInactive, bool searchParents)
 {
     FoundComponents found(kMemTempAlloc);
+    InlineFoundSlots inlineSlots;
+    found.Borrow(inlineSlots.data(), 0, kInlineFoundSlots);
     TavrecClass* elementClass = CollectComponentsOfType(gameObject, systemType, typedArray, recursive, includeInactive, searchParents, found);
     if (elementClass == nullptr)
         ScriptingThrowArgument("Type cannot be null.");
@@ -342,17 +351,26 @@ void GetComponentsOfTypeIntoList(GameObject& gameObject, TavrecObjectHeader* sys
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr || elementClass == nullptr)
         ScriptingThrowArgument("The results list must be a List of components");
     FoundComponents found(kMemTempAlloc);
+    InlineFoundSlots inlineSlots;
+    found.Borrow(inlineSlots.data(), 0, kInlineFoundSlots);
     CollectComponentsOfType(gameObject, systemType, true, recursive, includeInactive, searchParents, found);
     char* base = reinterpret_cast<char*>(list);
     auto*& items = *reinterpret_cast<TavrecArray**>(base + tavrec::api::FieldOffset(itemsField));
     const uint32_t count = found.Size();
     if (items == nullptr || tavrec::api::ArrayLength(items) < count)
         items = tavrec::api::ArrayNew(elementClass, int32_t(count));
+    // References lie packed: the first slot's address once, not one element-size lookup a slot.
+    const uint32_t length = tavrec::api::ArrayLength(items);
+    TavrecObjectHeader** slots = length > 0 ? &ReferenceSlot(items, 0) : nullptr;
     for (uint32_t i = 0; i < count; ++i)
-        ReferenceSlot(items, i) = ToManagedObject(ObjectToScriptingWrapper(found[i]));
-    for (uint32_t i = count; i < tavrec::api::ArrayLength(items); ++i)
-        ReferenceSlot(items, i) = nullptr;
-    *reinterpret_cast<int32_t*>(base + tavrec::api::FieldOffset(sizeField)) = int32_t(count);
+        slots[i] = ToManagedObject(ObjectToScriptingWrapper(found[i]));
+    // A list keeps its slots past its size null: only those the last contents used are cleared, not
+    // the whole of a pooled list's array that once held a large query (every query paid for it).
+    int32_t& size = *reinterpret_cast<int32_t*>(base + tavrec::api::FieldOffset(sizeField));
+    const uint32_t used = std::min(uint32_t(std::max(size, 0)), length);
+    for (uint32_t i = count; i < used; ++i)
+        slots[i] = nullptr;
+    size = int32_t(count);
     *reinterpret_cast<int32_t*>(base + tavrec::api::FieldOffset(versionField)) += 1;
 }
 

@@ -124,8 +124,9 @@ MonoScript* MonoBehaviour::GetScript() const
 
 ScriptingClass* MonoBehaviour::GetScriptClass() const
 {
-    if (MonoScript* script = GetScript(); script != nullptr && script->GetScriptClass() != nullptr)
-        return script->GetScriptClass();
+    if (MonoScript* script = GetScript())
+        if (ScriptingClass* scriptClass = script->GetScriptClass())
+            return scriptClass;
     return m_InstanceClass;
 }
 

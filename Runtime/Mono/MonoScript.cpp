@@ -66,7 +66,7 @@ void MonoScript::RebuildCache(TavrecClass* klass)
 ScriptingClass* MonoScript::GetScriptClass() const
 {
     if (m_ScriptCache != nullptr)
-        return ScriptingClassFor(m_ScriptCache->klass);
+        return m_ScriptCache->scriptClass != nullptr ? m_ScriptCache->scriptClass : ScriptingClassFor(m_ScriptCache->klass);
     return m_ScriptClass;
 }
 

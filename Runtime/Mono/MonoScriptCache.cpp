@@ -311,6 +311,7 @@ MonoScriptCache* MonoScriptCache::BuildRecord(TavrecClass* klass, const std::str
 {
     auto cache = std::make_unique<MonoScriptCache>();
     cache->klass = klass;
+    cache->scriptClass = ScriptingClassFor(klass);
     cache->key = key;
     cache->keyHash = hash;
     const CommonScriptingClasses& common = GetCommonScriptingClasses();

@@ -96,6 +96,8 @@ struct MonoScriptCache
 
     std::atomic<int32_t> referenceCount{1};
     TavrecClass* klass = nullptr;
+    // klass's process-long record, taken once: component queries ask for it of every behaviour.
+    ScriptingClass* scriptClass = nullptr;
     std::vector<ScriptingMethod> methods; // 21 + engine messages; sized once
     // Every message by name is looked up here, without a copy of the name.
     struct NameHash

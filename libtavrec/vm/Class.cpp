@@ -333,6 +333,14 @@ bool Class::CanAssignFrom(TavrecClass* target, TavrecClass* source)
             source = GetNullableArgument(source);
             continue;
         }
+        // A class is never among a class's interfaces: only an interface target needs their lists.
+        if (!target->isInterface)
+        {
+            for (const TavrecClass* c = source; c != nullptr; c = c->parent)
+                if (c == target)
+                    return true;
+            return false;
+        }
         for (const TavrecClass* c = source; c != nullptr; c = c->parent)
             if (c == target || ListsInterface(c, target))
                 return true;

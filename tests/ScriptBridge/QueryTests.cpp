@@ -191,6 +191,7 @@ TEST_F(QueryTest, TheListFormReusesALongEnoughArrayAndClearsTheRest)
     for (int32_t i = 0; i < 8; ++i)
         items->Data()[i] = a;
     list->_items = items;
+    list->_size = 8; // a list that held eight
     list->_version = 5;
     a->GetComponentsForListInternal(TypeOf<engine::Transform>(), TypeOf<engine::Component>(), true, true, list);
     EXPECT_EQ(list->_items.Get(), items);
@@ -210,6 +211,29 @@ TEST_F(QueryTest, TheListFormReusesALongEnoughArrayAndClearsTheRest)
     EXPECT_EQ(list->_items->Length(), 13);
     EXPECT_EQ(list->_size, 13);
     EXPECT_EQ(list->_version, 7);
+}
+
+// More matches on one object than a query holds on the stack: every one, in component order, in
+// both the list and the array form.
+TEST_F(QueryTest, ManyMatchesOnOneObjectComeAllInComponentOrder)
+{
+    constexpr int kBehaviours = 40;
+    GameObject& many = MakeGameObject("Many");
+    for (int i = 0; i < kBehaviours; ++i)
+        AddScript(many, Script(i % 2 == 0 ? "QueryDerived" : "QueryOther"));
+    TakeEvents();
+    engine::Component* first = Managed(*many.GetComponentAtIndex(1));
+    auto list = tavrec::vm::New<bridgetest::ComponentList>();
+    first->GetComponents(TypeOf<engine::Behaviour>(), list);
+    auto array = first->get_gameObject()->GetComponentsInternal(TypeOf<engine::Behaviour>(), false, false, true, false);
+    ASSERT_EQ(list->_size, kBehaviours);
+    ASSERT_EQ(array->Length(), kBehaviours);
+    for (int32_t i = 0; i < kBehaviours; ++i)
+    {
+        Component* expected = many.GetComponentAtIndex(i + 1);
+        EXPECT_EQ(ScriptingObjectGetNativePointer(ToScriptingObject(list->_items->Get(i).Get())), expected) << i;
+        EXPECT_EQ(ScriptingObjectGetNativePointer(ToScriptingObject(array->Get(i).Get())), expected) << i;
+    }
 }
 
 TEST_F(QueryTest, ANullTypeOrListRaisesAnArgumentException)
