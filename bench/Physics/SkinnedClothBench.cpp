@@ -1,6 +1,11 @@
 // One frame of 64 skinned cloths (17 × 17 sheets) in the cloth scenes, stepped on a scheduler of 4
 // workers against the same frames on a scheduler of one: the cloth scenes' jobs should spread. The
 // skinned vertices are handed over as the renderer hands them, in both runs alike.
+//
+// The waiting main thread runs the group's jobs too, so 4 workers are 5 threads on the cloth and
+// 1 worker is 2: the ratio cannot go below 2/5 however the jobs are split. Beside it (reported, no
+// goal) the same frames on 4 processors against 1 as the player sizes its scheduler there (3
+// workers and the main thread, against the main thread alone), which shows how the jobs scale.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
@@ -42,6 +47,7 @@ struct SkinnedClothYard
     std::vector<SkinnedCloth*> cloths;
     std::vector<std::vector<uint8_t>> skinned, buffers;
     JobScheduler wide, narrow;
+    JobScheduler fourProcessors, oneProcessor; // sized as JobWorkerCountForProcessors sizes them
 
     SkinnedClothYard()
     {
@@ -70,12 +76,16 @@ struct SkinnedClothYard
         }
         wide.Init(4, JobScheduler::kGroupCount, -1);
         narrow.Init(1, JobScheduler::kGroupCount, -1);
+        fourProcessors.Init(JobWorkerCountForProcessors(4), JobScheduler::kGroupCount, -1);
+        oneProcessor.Init(JobWorkerCountForProcessors(1), JobScheduler::kGroupCount, -1);
     }
     ~SkinnedClothYard()
     {
         ExchangeJobScheduler(nullptr);
         wide.Shutdown();
         narrow.Shutdown();
+        fourProcessors.Shutdown();
+        oneProcessor.Shutdown();
     }
     static Mesh* MakeSheet()
     {
@@ -133,12 +143,27 @@ struct SkinnedClothYard
     }
 };
 
-void BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker(benchmark::State& state)
+SkinnedClothYard& Yard()
 {
     static SkinnedClothYard yard;
+    return yard;
+}
+
+void BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker(benchmark::State& state)
+{
+    SkinnedClothYard& yard = Yard();
     PairedSideBySide(
         state, 3, double(kBenchCloths * kBenchFrames), 0.35, [&] { yard.RunFrames(yard.wide); },
         [&] { yard.RunFrames(yard.narrow); });
 }
 BENCHMARK(BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SixtyFourSkinnedClothsOnFourProcessors_VsOneProcessor(benchmark::State& state)
+{
+    SkinnedClothYard& yard = Yard();
+    PairedSideBySide(
+        state, 3, double(kBenchCloths * kBenchFrames), 0.0, [&] { yard.RunFrames(yard.fourProcessors); },
+        [&] { yard.RunFrames(yard.oneProcessor); });
+}
+BENCHMARK(BM_SixtyFourSkinnedClothsOnFourProcessors_VsOneProcessor)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
