@@ -1,13 +1,15 @@
 // The popup manager over the main city's box panel: the floating tips' pacing, the item box, the
-// confirm box, the rune-before-hero order, the obtained-items list and its timing; and the item
-// guide's and the level-up box's contents.
+// confirm box, the rune-before-hero order, the hero card, the obtained-items list and its timing;
+// and the item guide's and the level-up box's contents.
 
+#include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/UI/Common/UIBubblingTips.tav.h"
 #include "Game/UI/Common/UIConfirmTips.tav.h"
 #include "Game/UI/Common/UIGetItemGuide.tav.h"
+#include "Game/UI/Hero/UIHeroCardBase.tav.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/Popups/UIBox_ItemMsg.tav.h"
 #include "Game/UI/Popups/UIPlayerLvUpBox.tav.h"
@@ -272,6 +274,45 @@ TEST_F(PopupManagerTest, AHeroWaitsForTheRuneAndHeroZeroShowsNothing)
     UIPopupManager::OpenNewRune();
     EXPECT_EQ(UIGlobal::newRune, 9u);
     EXPECT_EQ(log.CountMessagesContaining("UIPrefabs/openRune"), 1u);
+}
+
+TEST_F(PopupManagerTest, TheHeroCardShowsTheHeroWithItsDescriptionAndStartsOverWhenShowing)
+{
+    using HeroRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::Hero>>;
+    tavrec::gc::Root<HeroRows> heroesWas(gamedata::ConfigsData::cfg_hero.Get());
+    gamedata::ConfigsData::cfg_hero = tavrec::vm::New<HeroRows>();
+    for (auto [id, about] : {std::pair{200u, "Archer"}, {201u, "Mage"}})
+    {
+        auto row = tavrec::vm::New<gamedata::ConfigsData::Hero>();
+        row->id = id, row->quality = 3, row->name = Text(about), row->about = Text(about);
+        gamedata::ConfigsData::cfg_hero->Set(id, row);
+    }
+    Ref<engine::GameObject> cardObject = MakeObject("HeroCard");
+    Ref<gameui::UIHeroCardBase> card = Add<gameui::UIHeroCardBase>(cardObject);
+    card->lb_heroDesc = Add<uikit::UILabel>(MakeObject("About", cardObject));
+    card->lb_desc = Add<uikit::UILabel>(MakeObject("Desc", cardObject));
+    card->canTurn = false;
+    cardObject->SetActive(false);
+    m_Manager->heroCard = card;
+    Ref<engine::GameObject> light = MakeObject("Light");
+    m_Manager->go_light_hero = light;
+
+    UIPopupManager::ShowHero(200, Text("new"), true);
+    EXPECT_TRUE(cardObject->get_activeSelf());
+    EXPECT_EQ(Utf8(card->lb_heroDesc->get_text()), "Archer");
+    EXPECT_EQ(Utf8(card->lb_desc->get_text()), "new");
+    EXPECT_TRUE(light->get_activeSelf());
+    EXPECT_EQ(m_BoxPanel->get_depth(), 22);
+    // A head's tap while the card shows: the other hero, no light.
+    UIPopupManager::ShowHero(201, Text(""), false);
+    EXPECT_TRUE(cardObject->get_activeSelf());
+    EXPECT_EQ(Utf8(card->lb_heroDesc->get_text()), "Mage");
+    EXPECT_EQ(Utf8(card->lb_desc->get_text()), "");
+    EXPECT_FALSE(light->get_activeSelf());
+    cardObject->SetActive(false);
+    UIPopupManager::ShowHero(0, Text("none"), true);
+    EXPECT_FALSE(cardObject->get_activeSelf()) << "hero 0 shows nothing";
+    gamedata::ConfigsData::cfg_hero = heroesWas.Get();
 }
 
 TEST_F(PopupManagerTest, TheObtainedListHidesThreeSecondsAfterItsLastFill)

@@ -1045,8 +1045,9 @@ TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
 // record after the login, and the road shows the one group it lets the player see; the group's
 // floors show the first to fight next and the rest locked (the challenge goes on to the pre-battle
 // screen, so the script stops before it). The day's reset is sent once, the sweep of the cleared
-// floors starts and shows on the tile and the panel, the first floor then tells that a sweep runs,
-// and the ranking (type 4) lists its first place with the medal. The floor and rank panels' close
+// floors starts and shows on the tile and the panel, a tap on the reset button (disabled while a
+// sweep runs and once the day's reset is used) gives no tip and sends nothing, the first floor then
+// tells that a sweep runs, and the ranking (type 4) lists its first place with the medal. The floor and rank panels' close
 // buttons hide them. The double hears exactly these requests and ends with the road swept from
 // floor 1 to 3 and the reset used.
 TEST(GameMilestone, HeroRoadShowsTheRecordResetsSweepsAndRanks)

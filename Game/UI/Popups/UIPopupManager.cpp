@@ -7,6 +7,7 @@
 #include "Game/UI/Common/UIBubblingTips.tav.h"
 #include "Game/UI/Common/UIConfirmTips.tav.h"
 #include "Game/UI/Common/UIDestroySelf.tav.h"
+#include "Game/UI/Hero/UIHeroCardBase.tav.h"
 #include "Game/UI/Hero/UIHeroMoreInformation.tav.h"
 #include "Game/UI/Popups/UIBox_ItemGuide.tav.h"
 #include "Game/UI/Popups/UIBox_ItemMsg.tav.h"
@@ -254,6 +255,16 @@ void UIPopupManager::ShowHeroBody(uint32_t heroId, StringRef desc, bool eff)
     if (manager.Get() != nullptr)
     {
         RaiseBoxPanel(manager.Get(), kPopupAbove);
+        if (Ref<UIHeroCardBase> card = manager->heroCard; Object::op_Implicit(card))
+        {
+            // Hidden first, so a card already showing starts over.
+            Ref<GameObject> shown = card->get_gameObject();
+            if (shown->get_activeSelf())
+                shown->SetActive(false);
+            card->Init(heroId);
+            card->SetDesc(desc);
+            shown->SetActive(true);
+        }
         if (eff)
             PlayPopupEffect(manager.Get(), 5.0f);
         if (Object::op_Implicit(manager->go_light_hero))
@@ -323,6 +334,7 @@ void UIPopupManager::SetNull()
     boxPanel = nullptr;
     panel = nullptr;
     confirmTips = nullptr;
+    heroCard = nullptr;
     go_heroCardEff = nullptr;
     heroMoreInfo = nullptr;
     ui_showGetItems = nullptr;
