@@ -345,6 +345,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Task",          "UIPrefabs/Team",
                                    "UIPrefabs/TeamPVP",
                                    "UIPrefabs/TestScreen",
+                                   "GameScene/UI/VSPanel",
                                    "UIPrefabs/Vip"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
