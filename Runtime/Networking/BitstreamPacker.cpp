@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <string>
 
@@ -160,7 +161,26 @@ void BitstreamPacker::PackFloatDeltas(float* values, const float* thresholds, ui
         m_Baseline != nullptr && m_BaselineCursor < m_BaselineSize ? (m_BaselineSize - m_BaselineCursor) / 4 : 0;
     const uint8_t* baseline = inBaseline > 0 ? m_Baseline + m_BaselineCursor : nullptr;
     uint32_t changedMask = 0;
-    for (uint32_t i = 0; i < count; ++i)
+    uint32_t i = 0;
+    // A whole baseline: four values at a time. Each block's baseline is read before its records
+    // are stored, which keeps the order of one value at a time unless the records run ahead of
+    // the baseline in the same buffer.
+    if (inBaseline >= count && (recorded <= baseline || baseline + count * 4 <= recorded))
+    {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 value = _mm_loadu_ps(values + i);
+            const __m128 base = _mm_loadu_ps(reinterpret_cast<const float*>(baseline + 4 * i));
+            // Ordered compare: a NaN difference is sent, as the scalar compare has it.
+            const __m128 kept = _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(value, base), magnitude), _mm_loadu_ps(thresholds + i));
+            const __m128 now = _mm_or_ps(_mm_and_ps(kept, base), _mm_andnot_ps(kept, value));
+            _mm_storeu_ps(values + i, now);
+            _mm_storeu_ps(reinterpret_cast<float*>(recorded + 4 * i), now);
+            changedMask |= uint32_t(~_mm_movemask_ps(kept) & 0xF) << i;
+        }
+    }
+    for (; i < count; ++i)
     {
         float base = 0;
         if (i < inBaseline)
