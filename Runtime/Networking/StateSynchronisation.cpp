@@ -20,7 +20,7 @@ constexpr float kTransformThresholds[10] = {
 
 bool PackTransformState(Transform& transform, BitstreamPacker& packer)
 {
-    // The run is put together in registers and stored four floats at a time, so the packer's
+    // The run is put together in registers and stored four floats at a time (the last two as a pair), so the packer's
     // four-wide reads of it are served by whole stores (a read spanning several smaller stores
     // waits for them to reach the cache).
     const float* position = transform.GetLocalPosition().GetPtr();
@@ -35,8 +35,7 @@ bool PackTransformState(Transform& transform, BitstreamPacker& packer)
     alignas(16) float values[10];
     _mm_store_ps(values, first);
     _mm_store_ps(values + 4, second);
-    values[8] = scale[1];
-    values[9] = scale[2];
+    _mm_storel_pi(reinterpret_cast<__m64*>(values + 8), _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(scale + 1))));
     packer.Serialize(values, kTransformThresholds, 10);
     return packer.HasChanged();
 }
