@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <string>
 
@@ -160,7 +161,37 @@ void BitstreamPacker::PackFloatDeltas(float* values, const float* thresholds, ui
         m_Baseline != nullptr && m_BaselineCursor < m_BaselineSize ? (m_BaselineSize - m_BaselineCursor) / 4 : 0;
     const uint8_t* baseline = inBaseline > 0 ? m_Baseline + m_BaselineCursor : nullptr;
     uint32_t changedMask = 0;
-    for (uint32_t i = 0; i < count; ++i)
+    uint32_t i = 0;
+    // A whole baseline: four values at a time, then a pair. Each block's baseline is read before
+    // its records are stored, which keeps the order of one value at a time unless the records run
+    // ahead of the baseline in the same buffer.
+    if (inBaseline >= count && (recorded <= baseline || baseline + count * 4 <= recorded))
+    {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        // The values as sent or kept, and the sent ones' bits; an ordered compare, so a NaN
+        // difference is sent as the scalar compare has it.
+        const auto compare = [&](__m128 value, __m128 base, __m128 threshold, uint32_t lanes) {
+            const __m128 kept = _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(value, base), magnitude), threshold);
+            changedMask |= (uint32_t(~_mm_movemask_ps(kept)) & lanes) << i;
+            return _mm_or_ps(_mm_and_ps(kept, base), _mm_andnot_ps(kept, value));
+        };
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 now = compare(_mm_loadu_ps(values + i), _mm_loadu_ps(reinterpret_cast<const float*>(baseline + 4 * i)),
+                                       _mm_loadu_ps(thresholds + i), 0xF);
+            _mm_storeu_ps(values + i, now);
+            _mm_storeu_ps(reinterpret_cast<float*>(recorded + 4 * i), now);
+        }
+        if (i + 2 <= count)
+        {
+            const auto pair = [](const void* at) { return _mm_castpd_ps(_mm_load_sd(static_cast<const double*>(at))); };
+            const __m128 now = compare(pair(values + i), pair(baseline + 4 * i), pair(thresholds + i), 0x3);
+            _mm_storel_pi(reinterpret_cast<__m64*>(values + i), now);
+            _mm_storel_pi(reinterpret_cast<__m64*>(recorded + 4 * i), now);
+            i += 2;
+        }
+    }
+    for (; i < count; ++i)
     {
         float base = 0;
         if (i < inBaseline)

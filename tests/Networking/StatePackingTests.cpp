@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -484,6 +485,62 @@ TEST(BitstreamPacker, AFloatRunPacksAsOneValueAtATime)
     }
 }
 
+TEST(BitstreamPacker, AFloatRunOfEdgeValuesPacksAsOneValueAtATime)
+{
+    // Not-a-number, infinities, signed zeros, subnormals and differences right at the threshold,
+    // as values and as baselines, in runs that take the four-wide, pair and single steps.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float sub = std::numeric_limits<float>::denorm_min();
+    const float edges[] = {nan, -nan, inf, -inf, 0.0f, -0.0f, sub, -sub, kNetworkPositionThreshold, -kNetworkPositionThreshold,
+                           1.0f, 1.0f + kNetworkPositionThreshold, 1.0f - kNetworkPositionThreshold / 2, 3e38f, -3e38f, 1e-30f};
+    constexpr uint32_t kEdges = sizeof edges / sizeof edges[0];
+    const auto bytesOf = [](const std::vector<float>& floats) {
+        return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(floats.data()),
+                                    reinterpret_cast<const uint8_t*>(floats.data() + floats.size()));
+    };
+    for (uint32_t count : {2u, 3u, 4u, 6u, 7u, 10u})
+    {
+        // Every pair of edge values meets in the first lane.
+        for (uint32_t shift = 0; shift < kEdges * kEdges; ++shift)
+        {
+            for (bool shared : {false, true})
+            {
+                std::vector<float> baseline(count), values(count), thresholds(count, kNetworkPositionThreshold);
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    baseline[i] = edges[(i + shift) % kEdges];
+                    values[i] = edges[(i * 5 + shift / kEdges) % kEdges];
+                }
+                const std::vector<uint8_t> baselineBytes = bytesOf(baseline);
+                const auto pack = [&](bool asRun, std::vector<float>& packed, std::vector<uint8_t>& state) {
+                    NetKitBitStream stream;
+                    for (uint32_t i = 0; i < shift % 8; ++i)
+                        stream.WriteBit(true);
+                    std::vector<uint8_t> separate = baselineBytes;
+                    state = shared ? baselineBytes : std::vector<uint8_t>();
+                    const std::vector<uint8_t>& base = shared ? state : separate;
+                    BitstreamPacker packer(stream, &state, base.data(), uint32_t(base.size()), false);
+                    packed = values;
+                    if (asRun)
+                        packer.Serialize(packed.data(), thresholds.data(), count);
+                    else
+                        for (uint32_t i = 0; i < count; ++i)
+                            packer.Serialize(packed[i], thresholds[i]);
+                    return std::pair(StreamBits(stream), packer.HasChanged());
+                };
+                std::vector<float> oneByOne, run;
+                std::vector<uint8_t> oneByOneState, runState;
+                const auto expected = pack(false, oneByOne, oneByOneState);
+                const auto actual = pack(true, run, runState);
+                const std::string label = "count " + std::to_string(count) + " shift " + std::to_string(shift) + (shared ? " shared" : " own");
+                EXPECT_EQ(actual, expected) << label;
+                EXPECT_EQ(bytesOf(run), bytesOf(oneByOne)) << label;
+                EXPECT_EQ(runState, oneByOneState) << label;
+            }
+        }
+    }
+}
+
 namespace
 {
 class NetworkedTransformTest : public ::testing::Test
@@ -549,6 +606,73 @@ TEST_F(NetworkedTransformTest, UnpackedRotationsAreNormalisedAndAllZeroIsTheIden
         EXPECT_NEAR(applied.z, c.applied.z, 1e-6f);
         EXPECT_NEAR(applied.w, c.applied.w, 1e-6f);
         EXPECT_EQ(transform.GetLocalPosition().y, 2.0f);
+    }
+}
+
+TEST_F(NetworkedTransformTest, ATransformPacksAsItsTenFloatsOneAtATime)
+{
+    // The transform's own packing against its position, rotation and scale packed a float at a
+    // time, over full, short, empty and absent baselines, shared or apart, at every bit offset.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f scale;
+    };
+    const Case cases[] = {
+        {Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)},
+        {Vector3f(1.000004f, 2.5f, -3), Quaternionf(0.5f, 0.5f, 0.5f, 0.5f), Vector3f(1, 2, 3)},
+        {Vector3f(-0.0f, 0.0f, 1e-30f), Quaternionf(0, 0.70710677f, 0, 0.70710677f), Vector3f(0.5f, 1.00002f, 1)},
+        {Vector3f(nan, 1e30f, -1e30f), Quaternionf(0, 0, 0, 1), Vector3f(-1, 1, nan)},
+    };
+    Transform& transform = MakeTransform();
+    const auto bytesOf = [](const float* floats, size_t count) {
+        return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(floats), reinterpret_cast<const uint8_t*>(floats + count));
+    };
+    const float baselineFloats[10] = {1, 2, 3, 0, 0, 0, 1, 1, 1, 1};
+    for (size_t baselineSize : {size_t(40), size_t(24), size_t(0)})
+    {
+        for (bool shared : {false, true})
+        {
+            for (uint32_t lead = 0; lead < 8; ++lead)
+            {
+                for (const Case& c : cases)
+                {
+                    transform.SetLocalTRS(c.position, c.rotation, c.scale);
+                    const std::vector<uint8_t> baselineBytes = bytesOf(baselineFloats, baselineSize / 4);
+                    const auto pack = [&](bool own, std::vector<uint8_t>& state) {
+                        NetKitBitStream stream;
+                        for (uint32_t i = 0; i < lead; ++i)
+                            stream.WriteBit(true);
+                        std::vector<uint8_t> separate = baselineBytes;
+                        state = shared ? baselineBytes : std::vector<uint8_t>();
+                        const std::vector<uint8_t>& base = shared ? state : separate;
+                        const bool absent = baselineSize == 0 && lead % 2 == 1;
+                        BitstreamPacker packer(stream, &state, absent ? nullptr : base.data(), uint32_t(base.size()), false);
+                        if (own)
+                        {
+                            const bool changed = PackTransformState(transform, packer);
+                            return std::pair(StreamBits(stream), changed);
+                        }
+                        float values[10];
+                        std::memcpy(values, transform.GetLocalPosition().GetPtr(), 12);
+                        std::memcpy(values + 3, transform.GetLocalRotation().GetPtr(), 16);
+                        std::memcpy(values + 7, transform.GetLocalScale().GetPtr(), 12);
+                        for (int i = 0; i < 10; ++i)
+                            packer.Serialize(values[i], i >= 3 && i < 7 ? kNetworkRotationThreshold : kNetworkPositionThreshold);
+                        return std::pair(StreamBits(stream), packer.HasChanged());
+                    };
+                    std::vector<uint8_t> expectedState, actualState;
+                    const auto expected = pack(false, expectedState);
+                    const auto actual = pack(true, actualState);
+                    const std::string label = "baseline " + std::to_string(baselineSize) + (shared ? " shared" : " own") +
+                                              " lead " + std::to_string(lead) + " case " + std::to_string(&c - cases);
+                    EXPECT_EQ(actual, expected) << label;
+                    EXPECT_EQ(actualState, expectedState) << label;
+                }
+            }
+        }
     }
 }
 
