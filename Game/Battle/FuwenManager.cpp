@@ -148,6 +148,7 @@ void FuwenManager::Ondiguei(uint32_t n, uint32_t p_id, int32_t cost)
             return;
         Getliansuo(liansuoLR, int32_t(n));
         auto group = New<WarFuwenList>();
+        group->SetInitialCapacity(int32_t(n)); // new List<WarFuwenBase>(n): the group's size is known
         for (uint32_t k = 0; k < n; ++k)
         {
             group->Add(F_list->Get(0));

@@ -26,7 +26,7 @@ bool Remove(TKey key)
     if (_buckets == nullptr)
         return false;
     int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
-    int32_t* link = &_buckets->Data()[hash % _buckets->Length()];
+    int32_t* link = &_buckets->Data()[BucketOf(hash, _buckets->Length())];
     for (int32_t entry = *link - 1; entry >= 0; link = &_next->Data()[entry], entry = *link - 1)
     {
         if (_hashes->Data()[entry] != hash || !DefaultEquals<TKey>(_keys->Data()[entry], key))
@@ -43,13 +43,20 @@ bool Remove(TKey key)
     }
     return false;
 }
+// Keeps the storage, as C#'s does: a table cleared and refilled each frame allocates nothing.
 void Clear()
 {
-    _buckets = nullptr;
-    _next = nullptr;
-    _hashes = nullptr;
-    _keys = nullptr;
-    _values = nullptr;
+    if (_buckets != nullptr)
+    {
+        for (int32_t i = 0; i < _buckets->Length(); ++i)
+            _buckets->Data()[i] = 0;
+        for (int32_t entry = 0; entry < _used; ++entry)
+        {
+            _hashes->Data()[entry] = -1;
+            _keys->Data()[entry] = TKey{}; // drops the references
+            _values->Data()[entry] = TValue{};
+        }
+    }
     _count = 0;
     _used = 0;
     _freeList = -1;
@@ -91,6 +98,13 @@ static void CheckKey(TKey key)
         if (static_cast<void*>(key) == nullptr)
             Exception::Throw(Exception::CreateArgumentNull("key"));
 }
+// The capacity is a power of two (4, doubling), so a multiplicative hash's top bits pick the
+// bucket: no division, and hashes that differ only in high bits (addresses) still spread.
+static int32_t BucketOf(int32_t hash, int32_t capacity)
+{
+    const int shift = __builtin_clz(uint32_t(capacity)) + 1; // 32 - log2(capacity)
+    return int32_t((uint32_t(hash) * 0x9E3779B9u) >> shift);
+}
 // Buckets hold entry + 1 (0 ends a chain), so fresh zeroed arrays are empty.
 int32_t Find(TKey key)
 {
@@ -98,7 +112,7 @@ int32_t Find(TKey key)
     if (_buckets == nullptr)
         return -1;
     int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
-    for (int32_t entry = _buckets->Data()[hash % _buckets->Length()] - 1; entry >= 0; entry = _next->Data()[entry] - 1)
+    for (int32_t entry = _buckets->Data()[BucketOf(hash, _buckets->Length())] - 1; entry >= 0; entry = _next->Data()[entry] - 1)
         if (_hashes->Data()[entry] == hash && DefaultEquals<TKey>(_keys->Data()[entry], key))
             return entry;
     return -1;
@@ -132,7 +146,7 @@ void Insert(TKey key, TValue value, bool replace)
         entry = _used++;
     }
     int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
-    int32_t* bucket = &_buckets->Data()[hash % _buckets->Length()];
+    int32_t* bucket = &_buckets->Data()[BucketOf(hash, _buckets->Length())];
     _hashes->Data()[entry] = hash;
     _keys->Data()[entry] = key;
     _values->Data()[entry] = value;
@@ -159,7 +173,7 @@ void Resize(int32_t capacity)
         values->Data()[entry] = _values->Data()[entry];
         if (hash < 0)
             continue;
-        int32_t* bucket = &buckets->Data()[hash % capacity];
+        int32_t* bucket = &buckets->Data()[BucketOf(hash, capacity)];
         next->Data()[entry] = *bucket;
         *bucket = entry + 1;
     }

@@ -142,7 +142,18 @@ TEST(ReviewClasses, DictionaryReusesRemovedEntries)
         int32_t seen = 0;
         map->ForEach([&](TavrecString*, int32_t) { ++seen; });
         EXPECT_EQ(seen, 25);
+        // A clear keeps the storage for the next round but forgets every entry and its references.
+        auto* keys = map->_keys.Get();
         map->Clear();
+        EXPECT_EQ(map->_keys.Get(), keys);
+        EXPECT_EQ(map->Count(), 0);
+        EXPECT_FALSE(map->TryGetValue(corlib::FormatInt32(7), &value));
+        EXPECT_FALSE(map->Remove(corlib::FormatInt32(7)));
+        seen = 0;
+        map->ForEach([&](TavrecString*, int32_t) { ++seen; });
+        EXPECT_EQ(seen, 0);
+        for (int32_t i = 0; i < keys->Length(); ++i)
+            EXPECT_TRUE(keys->Data()[i] == nullptr) << "slot " << i;
     }
 }
 
