@@ -1641,8 +1641,17 @@ def answer_activity_answer(world, server, request):
 
 def message_fields(record):
     """A world record's message fields: its capitalised keys (lower-case keys are the double's own,
-    such as the count "need" that completes a task)."""
-    return {key: value for key, value in record.items() if key[:1].isupper()}
+    such as the count "need" that completes a task), in the records it holds too (a pushed dungeon's
+    sections keep their "rewards" out of the message)."""
+    return {key: nested_message_fields(value) for key, value in record.items() if key[:1].isupper()}
+
+
+def nested_message_fields(value):
+    if isinstance(value, dict):
+        return message_fields(value)
+    if isinstance(value, list):
+        return [nested_message_fields(entry) for entry in value]
+    return value
 
 
 def answer_finish_task(world, server, request):
