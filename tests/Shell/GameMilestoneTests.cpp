@@ -1127,10 +1127,13 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
 
 // The way into a dungeon battle (fight-ready.txt over fight-ready.json): the main task's go button
 // opens chapter 1's section list and its section the pre-battle screen, with the first wave's two
-// wolves, the possible rewards, the greyed sweep and the hero's card on the first of four open
-// cells. The card is dragged onto the third cell and the fight button pressed: the double hears the
-// whole changed formation, then the section's start, which it grants; the loading screen then takes
-// the player into the battle level, whose shot shows the hero on the third cell facing the wave's two
+// wolves, the possible rewards, the open sweep and the two heroes' cards on the first two of five
+// open cells. The sweep box sweeps the three-star section once (its count wrapped from ten to one)
+// and shows the sweep's rewards and the stamina left; the second card and the leader button make its
+// hero the captain, and a second press, on the new captain, sends nothing. The first card is dragged
+// onto the third cell and the fight button pressed: the double hears the whole changed formation,
+// then the section's start, which it grants; the loading screen then takes the player into the
+// battle level, whose shot shows the heroes on the second and third cells facing the wave's two
 // wolves, to the battle music the content now carries. Each shot equals its golden.
 TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
 {
@@ -1140,15 +1143,20 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{
                   R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
-                  R"({"body": {"Format": [{"Id": 0, "Slot": 1}, {"Id": 0, "Slot": 2}, {"Id": 101, "Slot": 3}, {"Id": 0, "Slot": 4}, {"Id": 0, "Slot": 5}]}, "fault": "", "id": 57, "name": "ID_SetAllFormation", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 10001, "Num": 1, "Result": 0}, "fault": "", "id": 73, "name": "ID_DungeonClean", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Slot": 2}, "fault": "", "id": 37, "name": "ID_HeroLeader", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Format": [{"Id": 0, "Slot": 1}, {"Id": 102, "Slot": 2}, {"Id": 101, "Slot": 3}, {"Id": 0, "Slot": 4}, {"Id": 0, "Slot": 5}]}, "fault": "", "id": 57, "name": "ID_SetAllFormation", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Result": 0, "Section": 10001}, "fault": "", "id": 45, "name": "ID_StartDungeon", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
-    for (const char* held : {R"("formation": [{"Slot": 1, "Id": 0}, {"Slot": 2, "Id": 0}, {"Slot": 3, "Id": 101})", R"("dungeonFight": 10001)"})
+    for (const char* held : {R"("formation": [{"Slot": 1, "Id": 0}, {"Slot": 2, "Id": 102}, {"Slot": 3, "Id": 101})",
+                             R"("team": [{"Slot": 1, "HeroId": 101, "Lock": 1, "Leader": 0}, {"Slot": 2, "HeroId": 102, "Lock": 1, "Leader": 1}])",
+                             R"("dungeonFight": 10001)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     // The battle level plays the chapter's music (a clip it lacked would be told of as missing).
     EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_chapter"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
+                                                         {"fight-ready-sweep", folder.File("fight-ready-sweep.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
                                                          {"fight-ready-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);

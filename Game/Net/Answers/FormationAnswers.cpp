@@ -220,6 +220,11 @@ void OnTeamData(Ref<NetworkMgr>, Ref<corlib::Stream> body)
             if (auto screen = OpenScreen<gameui::UITeamManager>(UI::TEAM); screen.Get() != nullptr)
                 if (Ref<gameui::UITeamFormat> format = screen->format; format.Get() != nullptr)
                     format->UpdateHeroCard();
+            // The pre-battle screen's leader button changes the captain too: its cards' marks
+            // would show the old one until the screen was opened again.
+            if (Ref<gameui::UIFightReady> ready = gameui::UIFightReady::instance; ovrinengine::Object::op_Implicit(ready))
+                if (Ref<gameui::UITeamFormat> format = ready->myFormat; ovrinengine::Object::op_Implicit(format))
+                    format->UpdateHeroCard();
         }
         if (answer->hasLock)
         {

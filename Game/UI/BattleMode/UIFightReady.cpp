@@ -406,10 +406,14 @@ void UIFightReady::OnMop_UP()
         HeroScreenTip("请先通此关,且获得3星");
         return;
     }
+    if (!Object::op_Implicit(ui_mop_up))
+        return;
+    ui_mop_up->SetActive(true);
+    // The box's own component: its static instance is set only once its Start has run, after the
+    // first showing.
     if (Object::op_Implicit(ui_mop_up))
-        ui_mop_up->SetActive(true);
-    if (Ref<UIDungeonMop_Up> sweep = UIDungeonMop_Up::instance; sweep.Get() != nullptr)
-        sweep->Init();
+        if (Ref<UIDungeonMop_Up> sweep = ui_mop_up->GetComponent<UIDungeonMop_Up>(); Object::op_Implicit(sweep))
+            sweep->Init();
 }
 
 void UIFightReady::OnRune()
