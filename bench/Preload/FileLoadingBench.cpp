@@ -105,7 +105,13 @@ void EveryCountAndShape(benchmark::internal::Benchmark* benchmark)
 constexpr size_t kLeastPairs = 7;
 // Ours may hold this much more memory at its peak than the peer. Smaller files are not measured:
 // their peaks are a few pages, and the figure would be the page size's.
-constexpr double kPeakMemoryGoal = 1.3;
+constexpr double kPeakMemoryGoal = 1.2;
+// The time goal tightens with the file: per-file costs (opening, the table, the type trees) weigh
+// on small files, and a large one is all per-object work, where a level's load time goes.
+double LoadTimeGoal(int count)
+{
+    return count >= 1000000 ? 2.0 : count >= 100000 ? 2.5 : 3.0;
+}
 constexpr int kLeastObjectsForPeakMemory = 100000;
 
 // The growth of the peak resident size while one side (ours or peer) loads the file, measured in a
@@ -188,7 +194,7 @@ void BM_ReadAndIntegrateFile_VsReadAndConstruct(benchmark::State& state)
 // A brief run gives the largest file one pair or two: the median of a few more stands for it.
     while (loadedEach && ratios.size() < kLeastPairs)
         loadedEach = runPair();
-    ReportRatio(state, MedianOf(ours), MedianOf(peers), count, 3.0);
+    ReportRatio(state, MedianOf(ours), MedianOf(peers), count, LoadTimeGoal(count));
     state.counters["ratio"] = MedianOf(ratios);
     state.counters["over_plain"] = MedianOf(overPlain);
     state.counters["destroy_ns"] = MedianOf(destroys) * 1e9 / count;

@@ -174,25 +174,53 @@ void BM_SelectLODsOfTenThousandGroups_VsSquaredDistanceLoop(benchmark::State& st
 }
 BENCHMARK(BM_SelectLODsOfTenThousandGroups_VsSquaredDistanceLoop)->Unit(benchmark::kMicrosecond);
 
-// The peer: each light's sphere against the six planes, its index kept when no plane has it wholly
-// behind.
+// The peer: each light's sphere against the six planes and, for a light that passes, the screen
+// rectangle of its box (centre +- range): the eight corners projected and divided, their x and y
+// spanned, the whole screen for a box that reaches behind the near plane (where a division would
+// flip the corners), as a hand-written light loop would.
+struct PeerLightRect
+{
+    int32_t index;
+    float x, y, width, height;
+};
 __attribute__((noinline)) size_t CullSpheresWithGlm(const std::vector<glm::vec4>& spheres, const glm::vec4 planes[6],
-                                                    std::vector<int32_t>& visible)
+                                                    const glm::mat4& worldToClip, float nearDistance,
+                                                    std::vector<PeerLightRect>& visible)
 {
     visible.clear();
     for (size_t i = 0; i < spheres.size(); ++i)
     {
+        const glm::vec4& sphere = spheres[i];
         bool inside = true;
         for (int p = 0; p < 6 && inside; ++p)
-            inside = glm::dot(glm::vec3(planes[p]), glm::vec3(spheres[i])) + planes[p].w >= -spheres[i].w;
-        if (inside)
-            visible.push_back(int32_t(i));
+            inside = glm::dot(glm::vec3(planes[p]), glm::vec3(sphere)) + planes[p].w >= -sphere.w;
+        if (!inside)
+            continue;
+        glm::vec2 low(1.0f), high(-1.0f);
+        bool behind = false;
+        for (int corner = 0; corner < 8 && !behind; ++corner)
+        {
+            const glm::vec4 point(sphere.x + (corner & 1 ? sphere.w : -sphere.w),
+                                  sphere.y + (corner & 2 ? sphere.w : -sphere.w),
+                                  sphere.z + (corner & 4 ? sphere.w : -sphere.w), 1.0f);
+            const glm::vec4 clipped = worldToClip * point;
+            behind = clipped.w <= nearDistance;
+            const glm::vec2 projected = glm::vec2(clipped) / clipped.w;
+            low = glm::min(low, projected);
+            high = glm::max(high, projected);
+        }
+        if (behind)
+            visible.push_back({int32_t(i), 0.0f, 0.0f, 1.0f, 1.0f});
+        else
+            visible.push_back({int32_t(i), (low.x + 1.0f) * 0.5f, (low.y + 1.0f) * 0.5f, (high.x - low.x) * 0.5f,
+                               (high.y - low.y) * 0.5f});
     }
     return visible.size();
 }
 
 // A thousand point lights, about half in view: the camera's active lights (with their screen
-// rectangles, bounds and shadow range) against the plain visibility loop.
+// rectangles, bounds and shadow range) against a plain loop that tests the spheres and projects the
+// rectangles of those that pass.
 void BM_CullThousandLights_VsGlmSphereFrustumLoop(benchmark::State& state)
 {
     static const bool s_Started = [] {
@@ -241,18 +269,18 @@ void BM_CullThousandLights_VsGlmSphereFrustumLoop(benchmark::State& state)
         objects.push_back(object);
         spheres.emplace_back(position.x, position.y, position.z, light->GetRange());
     }
-    std::vector<int32_t> peerVisible;
+    std::vector<PeerLightRect> peerVisible;
     peerVisible.reserve(kLights);
     size_t records = 0;
     PairedSideBySide(
-        state, 20, kLights, 1.2,
+        state, 20, kLights, 1.5,
         [&] {
             ActiveLights lights;
             CullLights(parameters, shadow, lights);
             records = lights.records.size();
             KeepValue(records);
         },
-        [&] { KeepValue(CullSpheresWithGlm(spheres, glmPlanes, peerVisible)); });
+        [&] { KeepValue(CullSpheresWithGlm(spheres, glmPlanes, clip, shadow.projNear, peerVisible)); });
     state.counters["active"] = double(records);
     state.counters["visible"] = double(peerVisible.size());
     for (GameObject* object : objects)
