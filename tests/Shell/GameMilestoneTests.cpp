@@ -1350,5 +1350,37 @@ TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBack
                                                          {"first-chapter-city", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// A computer opponent from the arena (arena-computer.txt over arena-ladder.json): Ash, rank 12,
+// challenges Blade, rank 10, held by no player; the double accepts with Blade's head only and the
+// client builds rank 10's team from the hero table: five distinct level-48 heroes of the 07 pool
+// (each id logged as it is drawn) and six runes, and the battle starts against it. The shot equals
+// its golden.
+TEST(GameMilestone, ArenaChallengeOfAComputerRankBuildsItsTeam)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "arena-computer.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 186, "ID_ArenaInfo"),
+                                        GameRequest("null", 59, "ID_ArenaData"),
+                                        GameRequest(R"({"Result": 0, "Slot": 10})", 60, "ID_ChallengeArena")}))
+        << run.requests;
+    const std::set<std::string> pool = {"2004", "2005", "2007", "2011", "2012", "2016", "2019", "2020",
+                                        "2021", "2023", "2024", "2027", "2030", "2033", "2036", "2037",
+                                        "2040", "2041", "2043", "2044", "2045", "2009", "2014", "2015"};
+    std::set<std::string> drawn;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() == 6 && line.ends_with("07") && pool.contains(line.substr(0, 4)))
+            drawn.insert(line);
+    EXPECT_EQ(drawn.size(), 5u) << run.output;
+    EXPECT_EQ(run.output.find("no computer team"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cfg_hero has no row"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_arena"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"arena-computer-battle", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -36,6 +36,10 @@ std::string LocalConfig()
     return "file://" + s_Persistent + "/IOS/Config/config.assetbundle";
 }
 
+// The shipped hero table's rows: the first world's ten heroes and the arena pool's 24 in each of
+// its four tiers.
+constexpr int32_t kShippedHeroes = 10 + 24 * 4;
+
 // Every table of Game/Content/Tables as a text asset, in name order.
 Texts ContentTables()
 {
@@ -185,7 +189,7 @@ TEST_F(ConfigsLoading, ReadTheShippedCopyWhenNothingWasDownloaded)
     EXPECT_EQ(s_Downloads.unloadsKeepingObjects, 1);
     EXPECT_EQ(s_Downloads.unusedAssetUnloads, 1);
     EXPECT_EQ(LogLines::Lines(), (std::vector<std::string>{"startInitCSV", "initCsv"}));
-    EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), 10);
+    EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), kShippedHeroes);
     EXPECT_NE(ConfigsData::Statics()->warDatalianmeng.Get(), nullptr);
     // A second run reads nothing again.
     s_Downloads = Downloads{};
@@ -206,7 +210,7 @@ TEST_F(ConfigsLoading, ReadAWholeDownloadedCopy)
     EXPECT_EQ(run.waits, 1);
     EXPECT_TRUE(ConfigsData::Statics()->init_ok);
     EXPECT_EQ(s_Downloads.urls, std::vector<std::string>{LocalConfig()});
-    EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), 9);
+    EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), kShippedHeroes - 1);
     EXPECT_EQ(FirstHeroId(), 102u);
     EXPECT_TRUE(Downloaded());
 }
@@ -278,7 +282,7 @@ TEST_F(ConfigsLoading, ReadTheConfigResourcesOnTheDesktopEditor)
     EXPECT_EQ(LoadTables().waits, 0);
     EXPECT_TRUE(ConfigsData::Statics()->init_ok);
     EXPECT_EQ(s_Downloads.created, 0);
-    EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), 10);
+    EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), kShippedHeroes);
 }
 
 // Every damaged form of a downloaded copy: the game still gets its tables from the shipped copy,
@@ -314,7 +318,7 @@ TEST_F(ConfigsLoadingSweep, DamagedDownloadsFallBackToTheShippedCopy)
         EXPECT_EQ(run.thrown, "");
         EXPECT_EQ(run.waits, 2);
         EXPECT_TRUE(ConfigsData::Statics()->init_ok);
-        EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), 10);
+        EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), kShippedHeroes);
         EXPECT_EQ(s_Downloads.urls, (std::vector<std::string>{LocalConfig(), kShippedConfig}));
         EXPECT_EQ(s_Downloads.Live(), 0);
         EXPECT_FALSE(Downloaded());

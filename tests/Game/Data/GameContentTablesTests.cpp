@@ -121,11 +121,22 @@ TEST(GameContentTables, ReadThroughTheirParsersWithoutABadCell)
     };
     for (auto [table, count] : counts)
         EXPECT_GT(count, 0) << table;
-    // Two heroes of every quality.
+    // Two playable heroes of every quality; the rest are the arena's computer opponents, each of
+    // the pool's 24 in its four tiers (suffixes 01, 03, 05, 07, qualities 1 to 4).
     std::map<uint32_t, int> qualities;
+    std::map<uint32_t, int> tiers;
     for (auto entry : *t->cfg_hero)
-        qualities[entry.Value->quality]++;
+    {
+        if (entry.Key <= 110)
+            qualities[entry.Value->quality]++;
+        else
+        {
+            tiers[entry.Key % 100]++;
+            EXPECT_EQ(entry.Value->quality, (entry.Key % 100 + 1) / 2) << entry.Key;
+        }
+    }
     EXPECT_EQ(qualities, (std::map<uint32_t, int>{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}));
+    EXPECT_EQ(tiers, (std::map<uint32_t, int>{{1, 24}, {3, 24}, {5, 24}, {7, 24}}));
 }
 
 TEST(GameContentTables, AgreeWithTheLayoutNotesOfTheirReadme)
