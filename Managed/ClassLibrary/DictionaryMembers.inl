@@ -112,9 +112,25 @@ int32_t Find(TKey key)
     if (_buckets == nullptr)
         return -1;
     int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
-    for (int32_t entry = _buckets->Data()[BucketOf(hash, _buckets->Length())] - 1; entry >= 0; entry = _next->Data()[entry] - 1)
-        if (_hashes->Data()[entry] == hash && DefaultEquals<TKey>(_keys->Data()[entry], key))
-            return entry;
+    int32_t entry = _buckets->Data()[BucketOf(hash, _buckets->Length())] - 1;
+    if constexpr (kIsReferenceElement<TKey>)
+    {
+        // The stored hash spares most Equals calls; Equals is managed code that may change this
+        // dictionary, so each step reads the arrays anew.
+        for (; entry >= 0; entry = _next->Data()[entry] - 1)
+            if (_hashes->Data()[entry] == hash && DefaultEquals<TKey>(_keys->Data()[entry], key))
+                return entry;
+    }
+    else
+    {
+        // Equal numbers hash alike, so the key alone decides; nothing runs between steps, and
+        // the arrays are replaced only together (Resize), so they are read once.
+        const int32_t* next = _next.Get()->Data();
+        const TKey* keys = _keys.Get()->Data();
+        for (; entry >= 0; entry = next[entry] - 1)
+            if (DefaultEquals<TKey>(keys[entry], key))
+                return entry;
+    }
     return -1;
 }
 void Insert(TKey key, TValue value, bool replace)

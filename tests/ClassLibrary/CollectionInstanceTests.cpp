@@ -1,8 +1,9 @@
 // Collection instances across assemblies and over interface types: a generic instance that two
-// assemblies declare is one class, and a list over an interface type names, traces and keeps its
-// elements.
+// assemblies declare is one class, a list over an interface type names, traces and keeps its
+// elements, and dictionaries over number keys agree with a map.
 
 #include "tests/ClassLibrary/CollectionInstances.h"
+#include "tests/Tavrec/ThrownBy.h"
 
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/vm/Class.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace tavrec::vm;
 using instances::CollectionInstancesAssembly;
@@ -63,5 +67,79 @@ TEST(ClassLibraryInterfaces, AListOverAnInterfaceTypeKeepsItsElementsAcrossColle
         auto* unit = static_cast<review::Unit*>(element);
         EXPECT_EQ(unit->attack, i);
         EXPECT_EQ(String::ToUtf8(unit->name), std::to_string(i));
+    }
+}
+
+namespace
+{
+// A run of adds, sets, removals and look-ups over the keys, checked step by step against std::map,
+// then every key and the whole walk. The keys share buckets and stored hashes without being equal,
+// so a look-up that trusts the bucket or the hash finds the wrong entry.
+template <class Key>
+void ExpectTheDictionaryToAgreeWithAMap(const std::vector<Key>& keys)
+{
+    auto dictionary = New<corlib::Dictionary<Key, int32_t>>();
+    std::map<Key, int32_t> model;
+    uint32_t seed = 12345;
+    for (int32_t step = 0; step < 3000; ++step)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const Key key = keys[(seed >> 8) % keys.size()];
+        SCOPED_TRACE(testing::Message() << "step " << step << ", key " << key);
+        int32_t value = -1;
+        switch (seed >> 30)
+        {
+        case 0:
+            dictionary->Set(key, step);
+            model[key] = step;
+            break;
+        case 1:
+            EXPECT_EQ(dictionary->Remove(key), model.erase(key) == 1);
+            break;
+        case 2:
+            ASSERT_EQ(ovrintest::ThrownBy([&] { dictionary->Add(key, step); }), model.count(key) != 0 ? "ArgumentException" : "nothing");
+            model.emplace(key, step);
+            break;
+        default:
+            ASSERT_EQ(dictionary->TryGetValue(key, &value), model.count(key) != 0);
+            if (model.count(key) != 0)
+                EXPECT_EQ(value, model[key]);
+        }
+        ASSERT_EQ(dictionary->Count(), int32_t(model.size()));
+    }
+    for (const Key key : keys)
+        EXPECT_EQ(dictionary->ContainsKey(key), model.count(key) != 0) << key;
+    std::map<Key, int32_t> walked;
+    dictionary->ForEach([&](Key key, int32_t value) { EXPECT_TRUE(walked.emplace(key, value).second) << key; });
+    EXPECT_EQ(walked, model);
+}
+}
+
+TEST(ClassLibraryDictionary, NumberKeysThatShareBucketsOrHashesStayApart)
+{
+    {
+        SCOPED_TRACE("int: a key and the same with the sign bit (one stored hash), negatives, the extremes");
+        std::vector<int32_t> keys = {0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+        for (int32_t i = 1; i <= 24; ++i)
+            keys.insert(keys.end(), {i * 64, int32_t(uint32_t(i * 64) | 0x80000000u), -i});
+        ExpectTheDictionaryToAgreeWithAMap(keys);
+    }
+    {
+        SCOPED_TRACE("long: keys whose two halves fold to one hash");
+        std::vector<int64_t> keys;
+        for (int64_t i = 1; i <= 20; ++i)
+            keys.insert(keys.end(), {i, i << 32, ((i * 7) << 32) | (i * 7 ^ i), -i});
+        ExpectTheDictionaryToAgreeWithAMap(keys);
+    }
+    {
+        SCOPED_TRACE("float: +0 and -0 are one key; others spread over the buckets");
+        std::vector<float> keys = {0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+        for (int32_t i = 1; i <= 30; ++i)
+            keys.insert(keys.end(), {float(i) * 0.5f, -float(i) * 4.0f});
+        ExpectTheDictionaryToAgreeWithAMap(keys);
+        auto zero = New<corlib::Dictionary<float, int32_t>>();
+        zero->Add(-0.0f, 1);
+        EXPECT_TRUE(zero->ContainsKey(0.0f));
+        EXPECT_EQ(ovrintest::ThrownBy([&] { zero->Add(0.0f, 2); }), "ArgumentException");
     }
 }
