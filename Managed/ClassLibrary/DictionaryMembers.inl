@@ -98,12 +98,11 @@ static void CheckKey(TKey key)
         if (static_cast<void*>(key) == nullptr)
             Exception::Throw(Exception::CreateArgumentNull("key"));
 }
-// The capacity is a power of two (4, doubling), so a multiplicative hash's top bits pick the
-// bucket: no division, and hashes that differ only in high bits (addresses) still spread.
+// The capacity is a power of two (4, doubling), so the hash's low bits pick the bucket, as the
+// remainder did, without a division: a run of small number keys (item ids) takes one bucket each.
 static int32_t BucketOf(int32_t hash, int32_t capacity)
 {
-    const int shift = __builtin_clz(uint32_t(capacity)) + 1; // 32 - log2(capacity)
-    return int32_t((uint32_t(hash) * 0x9E3779B9u) >> shift);
+    return hash & (capacity - 1);
 }
 // Buckets hold entry + 1 (0 ends a chain), so fresh zeroed arrays are empty.
 int32_t Find(TKey key)
