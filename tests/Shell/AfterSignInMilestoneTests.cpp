@@ -20,18 +20,6 @@ namespace
 {
 using nlohmann::json;
 
-// The JSON after the player's "UIGlobal state: " line, or null.
-json LoggedState(const std::string& output)
-{
-    const std::string marker = "UIGlobal state: ";
-    const size_t at = output.rfind(marker);
-    if (at == std::string::npos)
-        return json();
-    const size_t end = output.find('\n', at);
-    return json::parse(output.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size()),
-                       nullptr, false);
-}
-
 // Every message field (capitalised key) of the world's record the client's record names holds the
 // same value there; a mismatch names the place and both values.
 void ExpectSameFields(const json& world, const json& client, const std::string& where, const std::vector<std::string>& fields)

@@ -1299,11 +1299,8 @@ TEST(GameMilestone, TwoPlayersKeepTheNewestFiftyOfAWorldChatFloodInOrderWhileOne
         << run.players[1].requests;
     for (const GameScriptRun& player : run.players)
     {
-        const std::string marker = "UIGlobal state: ";
-        const size_t at = player.output.rfind(marker);
-        ASSERT_NE(at, std::string::npos) << player.output;
-        const size_t end = player.output.find('\n', at);
-        const nlohmann::json state = nlohmann::json::parse(player.output.substr(at + marker.size(), end - at - marker.size()), nullptr, false);
+        const nlohmann::json state = LoggedState(player.output);
+        ASSERT_FALSE(state.is_null()) << player.output;
         const nlohmann::json& world = state["chat"]["1"];
         ASSERT_TRUE(world.is_array()) << state.dump();
         ASSERT_EQ(world.size(), 50u) << world.dump();

@@ -258,4 +258,15 @@ GameScriptRun RunGameScript(const TemporaryFolder& folder, const std::string& sc
         run.shot = folder.File("after.png");
     });
 }
+
+nlohmann::json LoggedState(const std::string& output)
+{
+    const std::string marker = "UIGlobal state: ";
+    const size_t at = output.rfind(marker);
+    if (at == std::string::npos)
+        return nlohmann::json();
+    const size_t end = output.find('\n', at);
+    return nlohmann::json::parse(output.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size()),
+                                 nullptr, false);
+}
 }

@@ -6,6 +6,8 @@
 #include "tests/Support/SignInDouble.h"
 #include "tests/Support/TestSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace ovrintest
@@ -68,6 +70,10 @@ std::string RequestsOf(const TemporaryFolder& folder);
 // first run, as an earlier run would have left them.
 
 // Each run writes its player's process id into folder/player.pid.
+
+// The JSON after a player's last "UIGlobal state: " line (its screens' state as the game keeps
+// it), or null when it logged none.
+nlohmann::json LoggedState(const std::string& output);
 
 // The folder of the test executable, where the player and the writer are built.
 std::string TestBinFolder();
