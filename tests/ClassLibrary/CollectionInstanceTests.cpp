@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 #include <map>
 #include <string>
@@ -141,5 +142,24 @@ TEST(ClassLibraryDictionary, NumberKeysThatShareBucketsOrHashesStayApart)
         zero->Add(-0.0f, 1);
         EXPECT_TRUE(zero->ContainsKey(0.0f));
         EXPECT_EQ(ovrintest::ThrownBy([&] { zero->Add(0.0f, 2); }), "ArgumentException");
+    }
+    {
+        SCOPED_TRACE("float and double: every NaN is one key, found again and added once");
+        const float quiet = std::numeric_limits<float>::quiet_NaN();
+        const float payload = std::bit_cast<float>(std::bit_cast<uint32_t>(quiet) | 0x1234u);
+        auto singles = New<corlib::Dictionary<float, int32_t>>();
+        singles->Add(quiet, 1);
+        EXPECT_TRUE(singles->ContainsKey(quiet));
+        EXPECT_TRUE(singles->ContainsKey(payload)) << "another NaN's bits";
+        EXPECT_EQ(ovrintest::ThrownBy([&] { singles->Add(payload, 2); }), "ArgumentException");
+        EXPECT_TRUE(singles->Remove(quiet));
+        EXPECT_EQ(singles->Count(), 0);
+        auto doubles = New<corlib::Dictionary<double, int32_t>>();
+        doubles->Add(-std::numeric_limits<double>::quiet_NaN(), 1);
+        EXPECT_TRUE(doubles->ContainsKey(std::numeric_limits<double>::quiet_NaN()));
+        auto list = New<corlib::List<float>>();
+        list->Add(1.0f);
+        list->Add(quiet);
+        EXPECT_EQ(list->IndexOf(payload), 1);
     }
 }

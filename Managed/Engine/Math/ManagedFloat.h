@@ -12,7 +12,7 @@
 
 namespace ovrinengine
 {
-// System.Single::GetHashCode: its bits as a signed integer (0 for both zeros).
+// System.Single::GetHashCode: its bits as a signed integer (0 for both zeros and every NaN).
 inline int32_t SingleHash(float value)
 {
     return tavrec::vm::corlib::DefaultHash(value);
@@ -21,7 +21,7 @@ inline int32_t SingleHash(float value)
 // System.Single::Equals: as ==, and NaN equals itself.
 inline bool SingleEquals(float a, float b)
 {
-    return a == b || (a != a && b != b);
+    return tavrec::vm::corlib::DefaultEquals(a, b);
 }
 
 // The angle conversions of the math types, in single precision.

@@ -277,7 +277,7 @@ bool Primitive_Equals(V* self, TavrecObjectHeader* other, const TavrecMethod*)
         return false;
     const V& given = *static_cast<const V*>(Object::UnboxedData(other));
     if constexpr (std::is_floating_point_v<V>)
-        return given == *self || (given != given && *self != *self);
+        return DefaultEquals(given, *self);
     else
         return std::memcmp(&given, self, sizeof(V)) == 0;
 }
@@ -286,8 +286,6 @@ int32_t Primitive_GetHashCode(V* self, const TavrecMethod*)
 {
     if constexpr (std::is_same_v<V, IntPtr> || std::is_same_v<V, UIntPtr>)
         return DefaultHash(static_cast<int64_t>(std::bit_cast<intptr_t>(*self)));
-    else if constexpr (std::is_floating_point_v<V>)
-        return *self != *self ? 0 : DefaultHash(*self); // every NaN alike, as they compare equal
     else
         return DefaultHash(*self);
 }

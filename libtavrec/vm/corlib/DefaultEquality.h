@@ -1,6 +1,7 @@
 #pragma once
 // Equality and hash codes as the core library defines them by default: Equals and GetHashCode for
-// references (null equal to null), the value itself for numbers and enums. The boxed primitives
+// references (null equal to null), the value itself for numbers and enums (every NaN equal to every
+// NaN, as a floating-point Equals has it, so a NaN key is found again). The boxed primitives
 // hash with them, and the class library's collections compare and hash their keys and elements.
 
 #include "libtavrec/vm/Managed.h"
@@ -27,7 +28,10 @@ bool DefaultEquals(T a, T b)
     else
     {
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "default equality covers references, numbers and enums");
-        return a == b;
+        if constexpr (std::is_floating_point_v<T>)
+            return a == b || (a != a && b != b);
+        else
+            return a == b;
     }
 }
 
@@ -40,8 +44,8 @@ int32_t DefaultHash(T value)
         return DefaultHash(static_cast<std::underlying_type_t<T>>(value));
     else if constexpr (std::is_floating_point_v<T>)
     {
-        if (value == 0)
-            return 0; // +0 and -0 are equal
+        if (value == 0 || value != value)
+            return 0; // +0 and -0 are equal, and so is every NaN
         uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof(value));
         return static_cast<int32_t>(bits ^ (bits >> 32));
