@@ -148,6 +148,28 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
     }
 }
 
+// The main city's atlas manager: the prefab sets every atlas, so it loads none and has finished.
+void SayTheAtlasManager()
+{
+    tavrec::vm::Ref<gameui::UIAtlasManager> manager = gameui::UIAtlasManager::instance;
+    if (!engine::Object::op_Implicit(manager))
+    {
+        Say("atlas manager: none");
+        return;
+    }
+    std::string unset;
+    for (const auto& [name, field] : {std::pair{"heroAtlas", &gameui::UIAtlasManager::heroAtlas},
+                                      {"heroAtlas_bing", &gameui::UIAtlasManager::heroAtlas_bing},
+                                      {"item_equip", &gameui::UIAtlasManager::item_equip},
+                                      {"item_gem", &gameui::UIAtlasManager::item_gem},
+                                      {"item_other", &gameui::UIAtlasManager::item_other}})
+        if (!engine::Object::op_Implicit(manager.Get()->*field))
+            unset += std::string(" ") + name;
+    Say(std::string("atlas manager: ") + (manager->finish ? "finished" : "waiting") +
+        (unset.empty() ? ", every atlas set" : ", unset:" + unset) + ", " + std::to_string(manager->allAtlas->Count()) +
+        " in all, " + std::to_string(manager->itemAtlas->Count()) + " for items");
+}
+
 [[noreturn]] void RunTheUiResources()
 {
     TemporaryFolder bundle;
@@ -196,6 +218,8 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
             PlayerLoopStep();
         if (screen.resourcePath == "GameScene/UI/Gameupdata")
             SayTheUpdatePanel(clone);
+        if (screen.resourcePath == "UIPrefabs/MainUI")
+            SayTheAtlasManager();
     }
     // The frames ran a level load, whose clean-up unloads every asset nothing holds: the prefabs
     // and atlases load again, as new objects, and still hold what their sources say.
@@ -369,6 +393,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     for (const char* screen : screens)
     {
         expected.push_back(std::string(screen) + " instantiated");
+        if (std::string(screen) == "UIPrefabs/MainUI")
+            expected.push_back("atlas manager: finished, every atlas set, 3 in all, 2 for items");
         if (std::string(screen) == "GameScene/UI/Gameupdata")
             expected.insert(expected.end(), {"update panel 0.5: 50%", "update panel 0.125: 12.5%",
                                              "update panel 0.333333: 33.33334%", // the single-precision product
