@@ -534,3 +534,21 @@ TEST(GameContentTables, EveryHeadNamesASpriteOfTheHeroAtlas)
     EXPECT_EQ(wrong, std::vector<std::string>{});
     EXPECT_TRUE(ConfigsData::Statics()->cfg_headIcon->ContainsKey(36u));
 }
+
+// An item's icon is a sprite of one of the atlases the item widgets search (the main city's atlas
+// manager lists the item and equipment atlases), else its cell in the bag, the rewards and the
+// item information draws nothing.
+TEST(GameContentTables, EveryItemIconNamesASpriteOfAnItemAtlas)
+{
+    ReadAllContentTables();
+    const std::string atlases = ContentFile("../Atlases/ItemIcon.json") + ContentFile("../Atlases/EquipIcon.json");
+    ASSERT_FALSE(atlases.empty());
+    std::vector<std::string> wrong;
+    for (auto e : *ConfigsData::Statics()->cfg_ItemData)
+    {
+        const std::string icon = Text(e.Value->Icon.Get());
+        if (atlases.find("\"name\": \"" + icon + "\"") == std::string::npos)
+            wrong.push_back("item " + std::to_string(e.Key) + " names " + icon);
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
