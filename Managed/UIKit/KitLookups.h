@@ -25,6 +25,16 @@ template <class T> tavrec::vm::Ref<T> ComponentOf(ovrinengine::Component* on)
     return ovrinengine::ComponentAs<T>(on->GetComponent(ovrinengine::TypeObjectOf<T>()).Get());
 }
 
+// The component's transform as kept in kept, taken again only when the kept one is gone (a rect
+// transform added to the object replaces its transform).
+inline tavrec::vm::Ref<ovrinengine::Transform> KeptTransform(ovrinengine::Component* owner,
+                                                             tavrec::vm::Ref<ovrinengine::Transform>& kept)
+{
+    if (!ovrinengine::Object::op_Implicit(kept))
+        kept = owner->get_transform();
+    return kept;
+}
+
 // The T on the object, added when it has none (null when adding failed).
 template <class T> tavrec::vm::Ref<T> ComponentOrAdded(ovrinengine::GameObject* go)
 {

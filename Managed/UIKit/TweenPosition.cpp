@@ -6,19 +6,17 @@ namespace uikit
 {
 ovrinengine::Vector3 TweenPosition::get_value()
 {
-    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
-        mTrans = get_transform();
-    return worldSpace ? mTrans->get_position() : mTrans->get_localPosition();
+    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
+    return worldSpace ? transform->get_position() : transform->get_localPosition();
 }
 
 void TweenPosition::set_value(ovrinengine::Vector3 value)
 {
-    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
-        mTrans = get_transform();
+    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
     if (worldSpace)
-        mTrans->set_position(value);
+        transform->set_position(value);
     else
-        mTrans->set_localPosition(value);
+        transform->set_localPosition(value);
 }
 
 Ref<TweenPosition> TweenPosition::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 pos)

@@ -7,16 +7,14 @@ namespace uikit
 {
 ovrinengine::Quaternion TweenRotation::get_value()
 {
-    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
-        mTrans = get_transform();
-    return mTrans->get_localRotation();
+    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
+    return transform->get_localRotation();
 }
 
 void TweenRotation::set_value(ovrinengine::Quaternion value)
 {
-    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
-        mTrans = get_transform();
-    mTrans->set_localRotation(value);
+    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
+    transform->set_localRotation(value);
 }
 
 Ref<TweenRotation> TweenRotation::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Quaternion rot)

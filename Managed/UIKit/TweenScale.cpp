@@ -6,16 +6,14 @@ namespace uikit
 {
 ovrinengine::Vector3 TweenScale::get_value()
 {
-    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
-        mTrans = get_transform();
-    return mTrans->get_localScale();
+    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
+    return transform->get_localScale();
 }
 
 void TweenScale::set_value(ovrinengine::Vector3 value)
 {
-    if (mTrans.Get() == nullptr) // a component's transform lives as long as it does
-        mTrans = get_transform();
-    mTrans->set_localScale(value);
+    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
+    transform->set_localScale(value);
 }
 
 Ref<TweenScale> TweenScale::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 scale)

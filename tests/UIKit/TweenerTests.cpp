@@ -2,6 +2,7 @@
 // styles, ease methods, reverse plays from where they are, resets, zero durations, time scales,
 // delays, finish lists that change while they run, and objects switched off and on again.
 
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UIKit/ActiveAnimation.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/TweenAlpha.tav.h"
@@ -322,6 +323,32 @@ TEST_F(TweenerTest, EachTweenerSetsItsValueAndBeginRunsFromThePresentOne)
                                                                  engine::Quaternion::Euler(0.0f, 0.0f, 90.0f));
     ASSERT_TRUE(engine::Object::op_Implicit(turn));
     EXPECT_NEAR(turn->to.z, 90.0f, 1e-3f);
+}
+
+// A rect transform added to a tweened object replaces its transform: the tweeners move the new
+// one, where the transform they kept is destroyed.
+TEST_F(TweenerTest, TweenersMoveTheRectTransformThatReplacedTheirObjectsTransform)
+{
+    Ref<TweenPosition> move = MakeMover("Mover");
+    move->duration = 1.0f;
+    Ref<uikit::TweenScale> scale = Add<uikit::TweenScale>(MakeObject("Grower"));
+    scale->from = Vector3{0.0f, 0.0f, 0.0f};
+    scale->duration = 1.0f;
+    Ref<uikit::TweenRotation> spin = Add<uikit::TweenRotation>(MakeObject("Turner"));
+    spin->to = Vector3{0.0f, 0.0f, 90.0f};
+    spin->duration = 1.0f;
+    Frame();
+    for (UITweener* tweener : {static_cast<UITweener*>(move.Get()), static_cast<UITweener*>(scale.Get()),
+                               static_cast<UITweener*>(spin.Get())})
+        ASSERT_TRUE(engine::Object::op_Implicit(Add<engine::RectTransform>(tweener->get_gameObject().Get())));
+    TakeLines();
+    Frame();
+    Frame();
+    EXPECT_EQ(TakeLines(), std::vector<std::string>{});
+    ASSERT_NE(tavrec::vm::As<engine::RectTransform>(move->get_transform().Get()).Get(), nullptr);
+    EXPECT_FLOAT_EQ(move->get_transform()->get_localPosition().x, 37.5f);
+    EXPECT_FLOAT_EQ(scale->get_transform()->get_localScale().x, 0.375f);
+    EXPECT_NEAR(spin->get_transform()->get_localEulerAngles().z, 33.75f, 1e-3f);
 }
 
 // Bad values are taken in: no crash, no NaN in a transform, no object no tweener.
