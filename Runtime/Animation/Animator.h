@@ -159,7 +159,9 @@ public:
     // The live Animator of that instance ID, or null once it is destroyed: scripts called between
     // the update's steps may destroy any Animator.
     static Animator* FindAlive(int32_t instanceID);
-    // Evaluates and writes back this Animator alone, now, by deltaTime (as scripts step it by hand).
+    // Evaluates and writes back this Animator alone, now, by deltaTime (as scripts step it by hand);
+    // the frame's behaviour update stays the base's.
+    using Behaviour::Update;
     void Update(float deltaTime);
     // The playback rate: the controller pass advances by the frame time times the speed.
     float GetSpeed() const { return m_Speed; }
