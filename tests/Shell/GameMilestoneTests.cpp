@@ -866,7 +866,10 @@ long TeamHeroAttackOfTheModel(const std::string& playerJson, uint32_t cid, const
 // level 11 with its lines, two shards, three Star Sand, one Fire Garnet, two Blaze Garnets and
 // 1,054 silver. The panel's attack before and after (the script's expectations) is what the model
 // of the combined records computes for the world before and after. The replace button then opens
-// the replacement panel on the team's cards, with no request. Each shot equals its golden.
+// the replacement panel, where the open empty slot 2 and the bench hero's card put him into the
+// slot (one ID_HeroFight); the team screen's formation panel then makes him captain and moves the
+// squire to cell 3, saved on closing: the double's team and formation end so. Each shot equals its
+// golden.
 TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 {
     TemporaryFolder folder;
@@ -885,10 +888,17 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
                                         GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt"),
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify"),
                                         GameRequest(R"({"Color": 2, "Eqslot": 1, "Num": 1, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
-                                        GameRequest(R"({"Color": 3, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine")}))
+                                        GameRequest(R"({"Color": 3, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine"),
+                                        GameRequest(R"({"Id": 22, "Slot": 2})", 36, "ID_HeroFight"),
+                                        GameRequest(R"({"Slot": 2})", 37, "ID_HeroLeader"),
+                                        GameRequest(R"({"Format": [{"Id": 0, "Slot": 1}, {"Id": 22, "Slot": 2}, {"Id": 21, "Slot": 3}, {"Id": 0, "Slot": 4}, {"Id": 0, "Slot": 5}]})",
+                                                    57, "ID_SetAllFormation")}))
         << run.requests;
     for (const char* held :
-         {R"("Silver": 1054)", R"("NetId": 1, "ItemId": 3011, "Num": 3)", R"("NetId": 2, "ItemId": 1011, "Num": 1)",
+         {R"("Slot": 1, "HeroId": 21, "Lock": 1, "Leader": 0)", R"("Slot": 2, "HeroId": 22, "Lock": 1, "Leader": 1)",
+          R"("Cid": 22, "ActorId": 102, "PlayerId": 10001, "Lv": 5, "Quality": 2, "Exp": 40, "Fight": 1)",
+          R"("formation": [{"Slot": 1, "Id": 0}, {"Slot": 2, "Id": 22}, {"Slot": 3, "Id": 21}, {"Slot": 4, "Id": 0}, {"Slot": 5, "Id": 0}])",
+          R"("Silver": 1054)", R"("NetId": 1, "ItemId": 3011, "Num": 3)", R"("NetId": 2, "ItemId": 1011, "Num": 1)",
           R"("NetId": 3, "ItemId": 4001, "Num": 2)", R"("ItemId": 1012, "Num": 2)",
           R"("Eq": {"Id": 8004, "Lv": 11, "Refine2": [{"Slot": 1, "Type": 2, "Value": 20, "Num": 3}, {"Slot": 2, "Type": 2, "Value": 25, "Num": 3}], "Refine1": [{"Slot": 1, "Type": 1, "Value": 12, "Num": 2}]})"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
@@ -908,7 +918,10 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
         {"equip-refine", folder.File("equip-refine.png")},
         {"equip-refined", folder.File("equip-refined.png")},
         {"equip-team-after", folder.File("equip-team-after.png")},
-        {"equip-replace", run.shot}};
+        {"equip-replace", folder.File("equip-replace.png")},
+        {"equip-replaced", folder.File("equip-replaced.png")},
+        {"equip-format", folder.File("equip-format.png")},
+        {"equip-captain", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
