@@ -1392,5 +1392,42 @@ TEST(GameMilestone, ArenaChallengeOfAComputerRankBuildsItsTeam)
     const std::pair<const char*, std::string> shots[] = {{"arena-computer-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// A drawn hero into the team, onto the formation and into a battle (team-and-altar.txt over
+// team-and-altar.json): the altar's free common draw brings Brook Healer (103); the team screen's open
+// empty slot 3 opens the replacement panel with that slot picked, and the healer's bench card puts
+// him there; on the formation panel his card, dragged onto the squire's, swaps the two, and the
+// leader button makes him captain; closing saves every cell. The pre-battle screen then starts the
+// section with the saved formation, sending nothing more for it. The double hears exactly these
+// requests and its world ends with the healer captain of slot 3 on cell 1; each shot equals its
+// golden (the last, the battle with the three heroes on their cells).
+TEST(GameMilestone, TeamAndAltarPutsADrawnHeroIntoTheTeamAndTheFormationBeforeABattle)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "team-and-altar.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Pay": 1, "Type": 1})", 63, "ID_AltarReward"),
+                                        GameRequest(R"({"Id": 103, "Slot": 3})", 36, "ID_HeroFight"),
+                                        GameRequest(R"({"Slot": 3})", 37, "ID_HeroLeader"),
+                                        GameRequest(R"({"Format": [{"Id": 103, "Slot": 1}, {"Id": 102, "Slot": 2}, {"Id": 101, "Slot": 3}, {"Id": 0, "Slot": 4}, {"Id": 0, "Slot": 5}]})",
+                                                    57, "ID_SetAllFormation"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon")}))
+        << run.requests;
+    for (const char* held :
+         {R"("team": [{"Slot": 1, "HeroId": 101, "Lock": 1, "Leader": 0}, {"Slot": 2, "HeroId": 102, "Lock": 1, "Leader": 0}, {"Slot": 3, "HeroId": 103, "Lock": 1, "Leader": 1}])",
+          R"("formation": [{"Slot": 1, "Id": 103}, {"Slot": 2, "Id": 102}, {"Slot": 3, "Id": 101}, {"Slot": 4, "Id": 0}, {"Slot": 5, "Id": 0}])",
+          R"("Cid": 103, "ActorId": 103, "PlayerId": 10001, "Lv": 1, "Quality": 1, "Exp": 0, "Fight": 1)", R"("FreeNum": 4)",
+          R"("dungeonFight": 10001)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"team-altar-result", folder.File("team-altar-result.png")},
+                                                         {"team-altar-team", folder.File("team-altar-team.png")},
+                                                         {"team-altar-format", folder.File("team-altar-format.png")},
+                                                         {"team-altar-ready", folder.File("team-altar-ready.png")},
+                                                         {"team-altar-battle", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
