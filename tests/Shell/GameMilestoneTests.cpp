@@ -1394,13 +1394,14 @@ TEST(GameMilestone, ArenaChallengeOfAComputerRankBuildsItsTeam)
 }
 
 // A drawn hero into the team, onto the formation and into a battle (team-and-altar.txt over
-// team-and-altar.json): the altar's free common draw brings Brook Healer (103); the team screen's open
-// empty slot 3 opens the replacement panel with that slot picked, and the healer's bench card puts
-// him there; on the formation panel his card, dragged onto the squire's, swaps the two, and the
-// leader button makes him captain; closing saves every cell. The pre-battle screen then starts the
-// section with the saved formation, sending nothing more for it. The double hears exactly these
-// requests and its world ends with the healer captain of slot 3 on cell 1; each shot equals its
-// golden (the last, the battle with the three heroes on their cells).
+// team-and-altar.json): the altar's free common draw brings Brook Healer (103); the team screen's
+// open empty slot 3 opens the replacement panel with that slot picked, and the healer's bench card
+// puts him there (the power total counts up by his 640); on the formation panel his card, dragged
+// onto the squire's, swaps the two, and the leader button makes him captain; closing saves every
+// cell. The pre-battle screen then starts the section with the saved formation, sending nothing
+// more for it. The double hears exactly these requests and its world ends with the healer captain
+// of slot 3 on cell 1; each shot equals its golden (the last, the battle with the three heroes on
+// their cells).
 TEST(GameMilestone, TeamAndAltarPutsADrawnHeroIntoTheTeamAndTheFormationBeforeABattle)
 {
     TemporaryFolder folder;
@@ -1418,7 +1419,7 @@ TEST(GameMilestone, TeamAndAltarPutsADrawnHeroIntoTheTeamAndTheFormationBeforeAB
     for (const char* held :
          {R"("team": [{"Slot": 1, "HeroId": 101, "Lock": 1, "Leader": 0}, {"Slot": 2, "HeroId": 102, "Lock": 1, "Leader": 0}, {"Slot": 3, "HeroId": 103, "Lock": 1, "Leader": 1}])",
           R"("formation": [{"Slot": 1, "Id": 103}, {"Slot": 2, "Id": 102}, {"Slot": 3, "Id": 101}, {"Slot": 4, "Id": 0}, {"Slot": 5, "Id": 0}])",
-          R"("Cid": 103, "ActorId": 103, "PlayerId": 10001, "Lv": 1, "Quality": 1, "Exp": 0, "Fight": 1)", R"("FreeNum": 4)",
+          R"("Cid": 103, "ActorId": 103, "PlayerId": 10001, "Lv": 1, "Quality": 1, "Exp": 0, "FightCapability": 640, "Fight": 1)", R"("FreeNum": 4)",
           R"("dungeonFight": 10001)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
