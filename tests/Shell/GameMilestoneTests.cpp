@@ -1396,12 +1396,12 @@ TEST(GameMilestone, ArenaChallengeOfAComputerRankBuildsItsTeam)
 // A drawn hero into the team, onto the formation and into a battle (team-and-altar.txt over
 // team-and-altar.json): the altar's free common draw brings Brook Healer (103); the team screen's
 // open empty slot 3 opens the replacement panel with that slot picked, and the healer's bench card
-// puts him there (the power total counts up by his 640); on the formation panel his card, dragged
+// puts him there; the panel's formation button opens the formation panel, where his card, dragged
 // onto the squire's, swaps the two, and the leader button makes him captain; closing saves every
-// cell. The pre-battle screen then starts the section with the saved formation, sending nothing
-// more for it. The double hears exactly these requests and its world ends with the healer captain
-// of slot 3 on cell 1; each shot equals its golden (the last, the battle with the three heroes on
-// their cells).
+// cell, and the team screen's total has counted up by his 640. The pre-battle screen then starts
+// the section with the saved formation, sending nothing more for it. The double hears exactly these
+// requests and its world ends with the healer captain of slot 3 on cell 1; each shot equals its
+// golden (the last, the battle with the three heroes on their cells).
 TEST(GameMilestone, TeamAndAltarPutsADrawnHeroIntoTheTeamAndTheFormationBeforeABattle)
 {
     TemporaryFolder folder;
