@@ -866,7 +866,10 @@ long TeamHeroAttackOfTheModel(const std::string& playerJson, uint32_t cid, const
 // level 11 with its lines, two shards, three Star Sand, one Fire Garnet, two Blaze Garnets and
 // 1,054 silver. The panel's attack before and after (the script's expectations) is what the model
 // of the combined records computes for the world before and after. The replace button then opens
-// the replacement panel on the team's cards, with no request. Each shot equals its golden.
+// the replacement panel, where the open empty slot 2 and the bench hero's card put him into the
+// slot (one ID_HeroFight); the team screen's formation panel then makes him captain and moves the
+// squire to cell 3, saved on closing: the double's team and formation end so. Each shot equals its
+// golden.
 TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 {
     TemporaryFolder folder;
@@ -885,10 +888,17 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
                                         GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt"),
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify"),
                                         GameRequest(R"({"Color": 2, "Eqslot": 1, "Num": 1, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
-                                        GameRequest(R"({"Color": 3, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine")}))
+                                        GameRequest(R"({"Color": 3, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine"),
+                                        GameRequest(R"({"Id": 22, "Slot": 2})", 36, "ID_HeroFight"),
+                                        GameRequest(R"({"Slot": 2})", 37, "ID_HeroLeader"),
+                                        GameRequest(R"({"Format": [{"Id": 0, "Slot": 1}, {"Id": 22, "Slot": 2}, {"Id": 21, "Slot": 3}, {"Id": 0, "Slot": 4}, {"Id": 0, "Slot": 5}]})",
+                                                    57, "ID_SetAllFormation")}))
         << run.requests;
     for (const char* held :
-         {R"("Silver": 1054)", R"("NetId": 1, "ItemId": 3011, "Num": 3)", R"("NetId": 2, "ItemId": 1011, "Num": 1)",
+         {R"("Slot": 1, "HeroId": 21, "Lock": 1, "Leader": 0)", R"("Slot": 2, "HeroId": 22, "Lock": 1, "Leader": 1)",
+          R"("Cid": 22, "ActorId": 102, "PlayerId": 10001, "Lv": 5, "Quality": 2, "Exp": 40, "Fight": 1)",
+          R"("formation": [{"Slot": 1, "Id": 0}, {"Slot": 2, "Id": 22}, {"Slot": 3, "Id": 21}, {"Slot": 4, "Id": 0}, {"Slot": 5, "Id": 0}])",
+          R"("Silver": 1054)", R"("NetId": 1, "ItemId": 3011, "Num": 3)", R"("NetId": 2, "ItemId": 1011, "Num": 1)",
           R"("NetId": 3, "ItemId": 4001, "Num": 2)", R"("ItemId": 1012, "Num": 2)",
           R"("Eq": {"Id": 8004, "Lv": 11, "Refine2": [{"Slot": 1, "Type": 2, "Value": 20, "Num": 3}, {"Slot": 2, "Type": 2, "Value": 25, "Num": 3}], "Refine1": [{"Slot": 1, "Type": 1, "Value": 12, "Num": 2}]})"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
@@ -908,7 +918,10 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
         {"equip-refine", folder.File("equip-refine.png")},
         {"equip-refined", folder.File("equip-refined.png")},
         {"equip-team-after", folder.File("equip-team-after.png")},
-        {"equip-replace", run.shot}};
+        {"equip-replace", folder.File("equip-replace.png")},
+        {"equip-replaced", folder.File("equip-replaced.png")},
+        {"equip-format", folder.File("equip-format.png")},
+        {"equip-captain", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1377,6 +1390,44 @@ TEST(GameMilestone, ArenaChallengeOfAComputerRankBuildsItsTeam)
     EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_arena"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"arena-computer-battle", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A drawn hero into the team, onto the formation and into a battle (team-and-altar.txt over
+// team-and-altar.json): the altar's free common draw brings Brook Healer (103); the team screen's
+// open empty slot 3 opens the replacement panel with that slot picked, and the healer's bench card
+// puts him there; the panel's formation button opens the formation panel, where his card, dragged
+// onto the squire's, swaps the two, and the leader button makes him captain; closing saves every
+// cell, and the team screen's total has counted up by his 640. The pre-battle screen then starts
+// the section with the saved formation, sending nothing more for it. The double hears exactly these
+// requests and its world ends with the healer captain of slot 3 on cell 1; each shot equals its
+// golden (the last, the battle with the three heroes on their cells).
+TEST(GameMilestone, TeamAndAltarPutsADrawnHeroIntoTheTeamAndTheFormationBeforeABattle)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "team-and-altar.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Pay": 1, "Type": 1})", 63, "ID_AltarReward"),
+                                        GameRequest(R"({"Id": 103, "Slot": 3})", 36, "ID_HeroFight"),
+                                        GameRequest(R"({"Slot": 3})", 37, "ID_HeroLeader"),
+                                        GameRequest(R"({"Format": [{"Id": 103, "Slot": 1}, {"Id": 102, "Slot": 2}, {"Id": 101, "Slot": 3}, {"Id": 0, "Slot": 4}, {"Id": 0, "Slot": 5}]})",
+                                                    57, "ID_SetAllFormation"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon")}))
+        << run.requests;
+    for (const char* held :
+         {R"("team": [{"Slot": 1, "HeroId": 101, "Lock": 1, "Leader": 0}, {"Slot": 2, "HeroId": 102, "Lock": 1, "Leader": 0}, {"Slot": 3, "HeroId": 103, "Lock": 1, "Leader": 1}])",
+          R"("formation": [{"Slot": 1, "Id": 103}, {"Slot": 2, "Id": 102}, {"Slot": 3, "Id": 101}, {"Slot": 4, "Id": 0}, {"Slot": 5, "Id": 0}])",
+          R"("Cid": 103, "ActorId": 103, "PlayerId": 10001, "Lv": 1, "Quality": 1, "Exp": 0, "FightCapability": 640, "Fight": 1)", R"("FreeNum": 4)",
+          R"("dungeonFight": 10001)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"team-altar-result", folder.File("team-altar-result.png")},
+                                                         {"team-altar-team", folder.File("team-altar-team.png")},
+                                                         {"team-altar-format", folder.File("team-altar-format.png")},
+                                                         {"team-altar-ready", folder.File("team-altar-ready.png")},
+                                                         {"team-altar-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

@@ -913,9 +913,10 @@ ALTAR_PRICES = {1: 88, 2: 288}
 def answer_altar_reward(world, server, request):
     """A draw at the altar: the common chest's (Type 1) free while its state is 1 with free draws
     left, the gold chest's (2) free while its state is 1, else paid in gold; its entry is the next of
-    the player's "altar_draws" for that chest. A new hero (Prob 1) the player lacks joins whole and
-    comes first (26), then the altar record (62) and the draw (63); a draw not free without the
-    gold, or none seeded, is refused."""
+    the player's "altar_draws" for that chest. A new hero (Prob 1) the player lacks joins whole (at
+    level 1, with the fields of the entry's own "hero", such as its FightCapability) and comes first
+    (26), then the altar record (62) and the draw (63); a draw not free without the gold, or none
+    seeded, is refused."""
     with world.lock:
         player = world.player(server)
         altar = player.setdefault("altar", {}) if player is not None else {}
@@ -942,12 +943,13 @@ def answer_altar_reward(world, server, request):
         heroes = player.setdefault("heroes", [])
         if entry.get("Prob") == 1 and not any(hero.get("Cid") == entry["Id"] for hero in heroes):
             hero = {"Cid": entry["Id"], "ActorId": entry["Id"], "PlayerId": server.session["accid"], "Lv": 1, "Quality": 1, "Exp": 0}
+            hero.update(entry.get("hero", {}))
             heroes.append(hero)
             frames.append((26, world.message("Hero", hero)))
         if not free:
             frames.append((8, world.message("PlayerData", {"Gold": player["Gold"]})))
         frames.append((62, world.message("Altar", message_fields(altar))))
-        frames.append((63, world.message("AltarReward", {"Type": request.Type, "Pay": request.Pay, "Items": [entry]})))
+        frames.append((63, world.message("AltarReward", {"Type": request.Type, "Pay": request.Pay, "Items": [message_fields(entry)]})))
     return frames
 
 
