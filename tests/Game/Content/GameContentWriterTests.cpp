@@ -352,6 +352,21 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
         EXPECT_NE(run.output.find(sources.Path() + "/Scenes/" + row.message), std::string::npos) << run.output;
         EXPECT_TRUE(FilesUnder(out.Path()).empty());
     }
+    // A copy shown where its prefab's root is hidden: waking it would run its behaviours in the writer.
+    TemporaryFolder sources, out;
+    WriteSources(sources);
+    ASSERT_TRUE(gamecontenttest::EditSource(sources, "UI/HeroCard.json", R"("name": "HeroCard",)",
+                                            R"("name": "HeroCard", "active": false,)"));
+    ASSERT_TRUE(gamecontenttest::EditSource(sources, "Scenes/MainUI.json", R"("prefab": "UIPrefabs/HeroCard",
+                  "active": false)", R"("prefab": "UIPrefabs/HeroCard",
+                  "active": true)"));
+    const WriterRun run = WriteContent(sources.Path(), out.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(sources.Path() + "/Scenes/MainUI.json: /objects/0/children/1/children/0/children/0/active: "
+                                               "the prefab \"UIPrefabs/HeroCard\" has an inactive root"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(FilesUnder(out.Path()).empty());
 }
 
 // A battle character's fault stops the whole content: the character file and the field, nothing written.

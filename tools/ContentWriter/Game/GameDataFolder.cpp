@@ -342,9 +342,15 @@ GameObject* GameDataFolder::ReadObject(const std::string& file, const std::strin
             transform->SetLocalPosition(Vector3f(float(position[0]), float(position[1]), float(position[2])));
         if (source.contains("scale"))
             transform->SetLocalScale(Vector3f(float(scale[0]), float(scale[1]), float(scale[2])));
-        // The prefab's own state holds unless the level says otherwise.
-        if (source.contains("active"))
-            copy->SetActive(active);
+        // The prefab's own state holds unless the level hides the copy; waking an inactive root would
+        // run its behaviours here in the writer.
+        if (source.contains("active") && !active)
+            copy->SetActive(false);
+        else if (source.contains("active") && !copy->IsSelfActive())
+        {
+            fields.Fail("active", "the prefab \"" + prefab + "\" has an inactive root, which a copy keeps");
+            return nullptr;
+        }
         return copy;
     }
 

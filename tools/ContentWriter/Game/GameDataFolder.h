@@ -22,7 +22,8 @@
 // {"font": "default"}, {"texture": …}, {"sound": …}). Fields are set as the UI content's are
 // (TransferFields). An object may instead be a copy of a screen prefab of the UI content
 // ({"name": "HeroCard", "prefab": "UIPrefabs/HeroCard", "active": false}, with "position" and
-// "scale" when they differ from the prefab's): the prefab's components and children, their
+// "scale" when they differ from the prefab's; a prefab's inactive root stays so): the prefab's
+// components and children, their
 // references among themselves leading into the copy, under the object's name; its objects are the
 // level's at their paths ("UI Root/UIPopupPanel/BoxPanel/HeroCard/bt_close"), as a Find reads
 // them. Every error names the file and the JSON path.
