@@ -494,7 +494,7 @@ std::string HeroSheetAttributesOfTheModel(uint32_t heroId, uint32_t level)
 
 // The hero screens from the main city (heroes.txt over heroes.json): the bag sorts three ways, the
 // fragment row at its summon count summons Reed Archer (the double logs the compound, the hero
-// joins as Cid 26), the sheet shows Ashen Squire's attributes at level 8 as the model of the
+// joins as Cid 26, its card pops up over the bag and its close button hides it), the sheet shows Ashen Squire's attributes at level 8 as the model of the
 // formulas computes them (the script checks the labels against the values this test derives),
 // level-up takes three taps (a use request each, the double's answers giving the experience) and
 // one auto-use run over what is left (one quick-use request with both stacks' counts), and the
@@ -535,6 +535,8 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetLevelUpAndAdvance)
         EXPECT_EQ(run.world.find(gone), std::string::npos) << "used up: " << gone << "\n" << run.world;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"heroes-bag", folder.File("heroes-bag.png")},
+                                                         {"heroes-card", folder.File("heroes-card.png")},
+                                                         {"heroes-card-closed", folder.File("heroes-card-closed.png")},
                                                          {"heroes-sheet", folder.File("heroes-sheet.png")},
                                                          {"heroes-lvup", folder.File("heroes-lvup.png")},
                                                          {"heroes-advance", folder.File("heroes-advance.png")},

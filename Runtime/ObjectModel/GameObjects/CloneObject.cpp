@@ -161,7 +161,12 @@ Object* CloneObjectsAndRemap(Object& source, TempRemapTable& table)
 {
     const int32_t sourceID = source.GetInstanceID();
     CollectAndCloneHierarchy(source, table);
+    CopyStateIntoClones(table);
+    return LookUp(table.Find(sourceID));
+}
 
+void CopyStateIntoClones(const TempRemapTable& table)
+{
     BlockMemoryCacheWriter blocks(kMemTempAlloc);
     RemapFunctorTempRemapTable functor(table);
     PPtrRemapTransfer remap(kTransferObjectCopy, true);
@@ -174,7 +179,6 @@ Object* CloneObjectsAndRemap(Object& source, TempRemapTable& table)
         if (original != nullptr && clone != nullptr)
             CopySerializedStateThroughBlocks(*original, *clone, blocks, remap);
     }
-    return LookUp(table.Find(sourceID));
 }
 
 void AwakeClonedObjects(TempRemapTable& table)

@@ -61,6 +61,9 @@ Object* CloneObjectAtPositionRotation(Object& source, const Vector3f& position, 
                                       TempRemapTable& table);
 // Creates every clone, fills the table, copies and remaps; answers the source's clone.
 Object* CloneObjectsAndRemap(Object& source, TempRemapTable& table);
+// Its second half: each source's state into its clone, references among them remapped (a caller
+// that must prepare the clones first, such as a writer binding their wrappers, runs the halves).
+void CopyStateIntoClones(const TempRemapTable& table);
 // Clears the clones' hide flags and wakes them in bucket order.
 void AwakeClonedObjects(TempRemapTable& table);
 // A game object, or a component's game object, is cloned with its whole subtree; anything else alone.

@@ -1,12 +1,14 @@
 #pragma once
 // Source folders for the content writer's tests: every table the game reads (a few rows each), the
 // server settings and the game's own levels (Game/Content/Scenes) with the atlases and pictures they
-// name, with one file's text changed where a test asks.
+// name and the screens they copy, with one file's text changed where a test asks.
 
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "tests/Support/TestSupport.h"
 #include "tools/ContentWriter/Game/GameContent.h"
+
+#include <nlohmann/json.hpp>
 
 #include <set>
 #include <string>
@@ -30,11 +32,40 @@ inline void WriteSources(const ovrintest::TemporaryFolder& folder, const std::st
     CreateDirectoryRecursive(folder.File("Scenes"));
     std::set<std::string> levels;
     CollectDirectoryEntries(std::string(OVRIN_GAME_CONTENT) + "/Scenes", levels);
+    // The screens a level's objects copy ({"name": …, "prefab": "<resource>"}), and no others: each
+    // costs a build.
+    std::set<std::string> copied;
+    const auto collectCopies = [&copied](const nlohmann::json& objects, const auto& self) -> void {
+        for (const nlohmann::json& object : objects.is_array() ? objects : nlohmann::json::array())
+            if (object.is_object())
+            {
+                if (object.contains("prefab") && object["prefab"].is_string())
+                    copied.insert(object["prefab"].get<std::string>());
+                if (object.contains("children"))
+                    self(object["children"], self);
+            }
+    };
     for (const std::string& level : levels)
     {
         std::string text;
         ReadFileToString(&text, level);
         WriteStringToFile(text, folder.File("Scenes/" + level.substr(level.find_last_of('/') + 1)));
+        const nlohmann::json source = nlohmann::json::parse(text, nullptr, false);
+        if (source.is_object() && source.contains("objects"))
+            collectCopies(source["objects"], collectCopies);
+    }
+    std::set<std::string> screens;
+    CollectDirectoryEntries(std::string(OVRIN_GAME_CONTENT) + "/UI", screens);
+    CreateDirectoryRecursive(folder.File("UI"));
+    for (const std::string& screen : screens)
+    {
+        std::string text;
+        if (screen.size() < 5 || screen.compare(screen.size() - 5, 5, ".json") != 0 || !ReadFileToString(&text, screen))
+            continue;
+        const nlohmann::json source = nlohmann::json::parse(text, nullptr, false);
+        if (source.is_object() && source.contains("resource") && source["resource"].is_string() &&
+            copied.count(source["resource"].get<std::string>()) != 0)
+            WriteStringToFile(text, folder.File("UI/" + screen.substr(screen.find_last_of('/') + 1)));
     }
     // The atlases and pictures the levels' widgets name (the loading screen's bar and background).
     for (const char* kind : {"Atlases", "Textures"})

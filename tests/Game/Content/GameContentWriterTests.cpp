@@ -265,7 +265,8 @@ TEST(GameContentWriter, AFaultySourceIsAnErrorWithItsFileAndPathAndWritesNothing
 
 // A faulty level source (Scenes/) stops the writer with its file and JSON path, and nothing is
 // written: the object's own fields, its scripts' classes and serialized fields (kind, range,
-// references inside the level or to the UI content), paths a Find could not tell apart, and the level list.
+// references inside the level or to the UI content), paths a Find could not tell apart, copies of
+// screen prefabs, and the level list.
 TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNothing)
 {
     struct Row
@@ -321,6 +322,17 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
         {"level object named as a prefab's", "LoadScene.json", R"("C_camera": "UI Root/Camera")",
          R"("C_camera": {"path": "UI Root/Camera"})",
          "LoadScene.json: /objects/0/scripts/2/fields/C_camera: the path of an object of the level is expected"},
+        {"copy of a prefab the UI content lacks", "MainUI.json", R"("prefab": "UIPrefabs/HeroCard")",
+         R"("prefab": "UIPrefabs/NoCard")",
+         "MainUI.json: /objects/0/children/1/children/0/children/0/prefab: \"UIPrefabs/NoCard\" is not a screen prefab of the UI content"},
+        {"prefab's copy given scripts", "MainUI.json", R"("prefab": "UIPrefabs/HeroCard")",
+         R"("prefab": "UIPrefabs/HeroCard", "scripts": [])",
+         "MainUI.json: /objects/0/children/1/children/0/children/0/scripts: a prefab's copy takes its layer"},
+        {"reference below a prefab's copy to no object", "MainUI.json", R"("UI Root/UIPopupPanel/BoxPanel/HeroCard")",
+         R"("UI Root/UIPopupPanel/BoxPanel/HeroCard/nothing")",
+         "MainUI.json: /objects/0/children/2/scripts/2/fields/heroCard: no object \"UI Root/UIPopupPanel/BoxPanel/HeroCard/nothing\" in the level"},
+        {"reference into a prefab's copy of another class", "MainUI.json", R"("UI Root/UIPopupPanel/BoxPanel/HeroCard")",
+         R"("UI Root/UIPopupPanel/BoxPanel/HeroCard/mask")", "MainUI.json: /objects/0/children/2/scripts/2/fields/heroCard: names no "},
         {"not JSON", "Login.json", "{", "{{", "Login.json: [json.exception.parse_error"},
         {"level listed twice", "Levels.json", R"("Login")", R"("logo")", "Levels.json: /levels/1: \"logo\" is listed twice"},
         {"level name outside the folder", "Levels.json", R"("Logo")", R"("../Logo")",
@@ -340,6 +352,21 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
         EXPECT_NE(run.output.find(sources.Path() + "/Scenes/" + row.message), std::string::npos) << run.output;
         EXPECT_TRUE(FilesUnder(out.Path()).empty());
     }
+    // A copy shown where its prefab's root is hidden: waking it would run its behaviours in the writer.
+    TemporaryFolder sources, out;
+    WriteSources(sources);
+    ASSERT_TRUE(gamecontenttest::EditSource(sources, "UI/HeroCard.json", R"("name": "HeroCard",)",
+                                            R"("name": "HeroCard", "active": false,)"));
+    ASSERT_TRUE(gamecontenttest::EditSource(sources, "Scenes/MainUI.json", R"("prefab": "UIPrefabs/HeroCard",
+                  "active": false)", R"("prefab": "UIPrefabs/HeroCard",
+                  "active": true)"));
+    const WriterRun run = WriteContent(sources.Path(), out.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(sources.Path() + "/Scenes/MainUI.json: /objects/0/children/1/children/0/children/0/active: "
+                                               "the prefab \"UIPrefabs/HeroCard\" has an inactive root"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(FilesUnder(out.Path()).empty());
 }
 
 // A battle character's fault stops the whole content: the character file and the field, nothing written.

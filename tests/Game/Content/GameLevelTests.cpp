@@ -1,8 +1,8 @@
 // The game's levels as the content writer writes them, run as the player in a child process: the
 // first level "Logo" comes up with every field its source gives (read back through the behaviours'
 // own transfers) and the packaged resources a writer added found by Resources.Load, its logo loads "Login" by the build settings' name after 2 s, scripts load a level by
-// its index and by name on the loading thread, and a name the build lacks is an error that leaves
-// the level as it was.
+// its index and by name on the loading thread (the main city's with its copy of the hero card
+// prefab), and a name the build lacks is an error that leaves the level as it was.
 
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Time.h"
@@ -91,6 +91,47 @@ std::string FieldText(ScriptingObject* instance, const char* field)
         return ScriptingStringToUtf8(*value);
     else
         return std::to_string(*value);
+}
+
+// The game object of a behaviour field's value (a script instance), null when unset.
+GameObject* ObjectOfField(ScriptingObject* instance, const char* field)
+{
+    auto* value = instance != nullptr ? static_cast<ScriptingObject**>(ScriptingFieldAddress(instance, field)) : nullptr;
+    auto* behaviour = value != nullptr && *value != nullptr ? ScriptingWrapperTo<MonoBehaviour>(*value) : nullptr;
+    if (behaviour != nullptr)
+        return behaviour->GetGameObjectPtr();
+    return value != nullptr && *value != nullptr ? ScriptingWrapperTo<GameObject>(*value) : nullptr;
+}
+
+GameObject* ParentOf(GameObject* object)
+{
+    Transform* parent = object != nullptr ? object->QueryComponent<Transform>()->GetParent() : nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+}
+
+// The main city's hero card, a copy of the card prefab in the level: where it is, and whether the
+// references inside it lead into the copy rather than into the packaged prefab.
+std::string HeroCardOfTheLevel()
+{
+    GameObject* card = ObjectOfField(ScriptOn(FindObject("/UI Root/Screens"), "UIPopupManager"), "heroCard");
+    if (card == nullptr)
+        return "missing";
+    std::string said = std::string(card->GetName()) + " under " +
+                       (ParentOf(card) != nullptr ? ParentOf(card)->GetName() : std::string("nothing")) +
+                       (card->IsSelfActive() ? ", shown" : ", hidden");
+    GameObject* name = ObjectOfField(ScriptOn(card, "UIHeroCardBase"), "lb_name");
+    said += std::string(", its name label ") + (name != nullptr && ParentOf(name) == card ? "in the copy" : "elsewhere");
+    Transform* mask = card->QueryComponent<Transform>()->FindTransformByPathRecursive("mask");
+    auto* closes = mask != nullptr ? static_cast<ScriptingObject**>(ScriptingFieldAddress(
+                                         ScriptOn(mask->GetGameObjectPtr(), "UIActivateOnClick"), "target"))
+                                   : nullptr;
+    said += std::string(", its mask closes ") +
+            (closes != nullptr && *closes != nullptr && ScriptingWrapperTo<GameObject>(*closes) == card ? "the copy" : "another");
+    tavrec::vm::Ref<engine::Object> prefab = engine::Resources::Load(tavrec::vm::String::New("UIPrefabs/HeroCard"));
+    GameObject* packaged = prefab.Get() != nullptr ? ScriptingWrapperTo<GameObject>(Wrapper(prefab.Get())) : nullptr;
+    GameObject* packagedName = ObjectOfField(ScriptOn(packaged, "UIHeroCardBase"), "lb_name");
+    return said + ", the prefab's own " +
+           (packaged != nullptr && packaged != card && ParentOf(packagedName) == packaged ? "kept" : "changed");
 }
 
 // Frames until the level is the named one; false when it never is (a load that failed).
@@ -226,6 +267,7 @@ bool StepUntilLevel(const std::string& name)
     tavrec::vm::Ref<engine::AsyncOperation> mainUI = engine::Application::LoadLevelAsync(tavrec::vm::String::New("MainUI"));
     Say(std::string("async MainUI: ") + (mainUI.Get() != nullptr && StepUntilLevel("MainUI") ? "MainUI" : LoadedLevel()));
     Say(std::string("async done: ") + (mainUI.Get() != nullptr && mainUI->get_isDone() ? "yes" : "no"));
+    Say("hero card: " + HeroCardOfTheLevel());
     engine::Application::LoadLevel(tavrec::vm::String::New("NoSuchLevel"));
     tavrec::vm::Ref<engine::AsyncOperation> missing = engine::Application::LoadLevelAsync(tavrec::vm::String::New("NoSuchLevel"));
     for (int frame = 0; frame < 3; ++frame)
@@ -246,7 +288,7 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
     OVRIN_RUN_PLAYER_CHILD(RunTheGameLevels, output);
     const std::vector<std::string> expected = {
         "bad prefab: Bad.json: /scripts/0/fields/tweenTarget: no object \"Nowhere\" in the prefab",
-        "packaged: UIPrefabs/Probe Config/Note UIPrefabs/Shop",
+        "packaged: UIPrefabs/HeroCard UIPrefabs/Probe Config/Note UIPrefabs/Shop",
         "first: Logo",
         "root manualHeight 640",
         "root layer 5",
@@ -265,6 +307,7 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
         "by index 2: LoadScene",
         "async MainUI: MainUI",
         "async done: yes",
+        "hero card: HeroCard under BoxPanel, hidden, its name label in the copy, its mask closes the copy, the prefab's own kept",
         "missing: null, level MainUI",
         "missing errors: 2",
     };

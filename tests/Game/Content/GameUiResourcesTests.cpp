@@ -356,6 +356,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/GrowUp",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroAdvanced",
+                                   "UIPrefabs/HeroCard",
                                    "UIPrefabs/HeroLvUp",      "UIPrefabs/Hero'sArms",
                                    "UIPrefabs/ItemMsg",       "UIPrefabs/LevelUpRewards", "UIPrefabs/Liveness",
                                    "UIPrefabs/LockedButton",

@@ -3,6 +3,7 @@
 #include "Game/Data/ResourceKinds.h"
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
@@ -280,8 +281,14 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
     for (const UiResource& resource : ui.resources)
         uiResources[resource.path] = resource.object;
     const auto font = uiResources.find(kUiFontResourcePath);
-    const UiReferenceScope levelScope{nullptr, &ui.atlasObjects, font != uiResources.end() ? font->second : nullptr,
-                                      &uiResources, &uiResources};
+    std::map<std::string, GameObject*> screenPrefabs;
+    for (const ScreenSource& screen : ui.screens)
+        if (const auto found = uiResources.find(screen.resourcePath); found != uiResources.end())
+            if (auto* root = ObjectCast<GameObject>(found->second))
+                screenPrefabs[screen.resourcePath] = root;
+    UiReferenceScope levelScope{nullptr, &ui.atlasObjects, font != uiResources.end() ? font->second : nullptr,
+                                &uiResources, &uiResources};
+    levelScope.prefabs = &screenPrefabs;
     if (!folder.ReadLevels(contentFolder, error, &levelScope) ||
         !AddCharacterResources(contentFolder, ui.shaders.empty() ? nullptr : ui.shaders[kitcontent::kKitColouredShader],
                                folder, scratch.Path(), models, error) ||

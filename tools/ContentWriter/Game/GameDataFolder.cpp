@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
+#include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
@@ -287,12 +288,12 @@ GameObject* GameDataFolder::ReadObject(const std::string& file, const std::strin
                                        std::vector<PendingFields>& references, std::string& error)
 {
     JsonFields fields(file, path, source, error);
-    std::string name, layer, tag;
+    std::string name, layer, tag, prefab;
     bool active = true;
     float position[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
     if (!fields.Text("name", name, true) || !fields.Text("layer", layer, false) || !fields.Text("tag", tag, false) ||
         !fields.Boolean("active", active, false) || !fields.Numbers("position", position, 3, false) ||
-        !fields.Numbers("scale", scale, 3, false))
+        !fields.Numbers("scale", scale, 3, false) || !fields.Text("prefab", prefab, false))
         return nullptr;
     const bool hasCamera = source.contains("camera");
     const nlohmann::json* camera = fields.Object("camera", false);
@@ -322,6 +323,35 @@ GameObject* GameDataFolder::ReadObject(const std::string& file, const std::strin
     {
         fields.Fail("name", "\"" + parentPath + name + "\" is there already (a path finds only the first)");
         return nullptr;
+    }
+    if (source.contains("prefab"))
+    {
+        // The copy is the prefab's: what the level would add to it belongs in the prefab.
+        for (const char* own : {"layer", "tag", "camera", "scripts", "children"})
+            if (source.contains(own))
+            {
+                fields.Fail(own, "a prefab's copy takes its layer, tag, camera, scripts and children from the prefab");
+                return nullptr;
+            }
+        GameObject* copy = CopyPrefab(fields, prefab, levelFile, parent, parentPath + name, byPath);
+        if (copy == nullptr)
+            return nullptr;
+        copy->SetName(name.c_str());
+        Transform* transform = copy->QueryComponent<Transform>();
+        if (source.contains("position"))
+            transform->SetLocalPosition(Vector3f(float(position[0]), float(position[1]), float(position[2])));
+        if (source.contains("scale"))
+            transform->SetLocalScale(Vector3f(float(scale[0]), float(scale[1]), float(scale[2])));
+        // The prefab's own state holds unless the level hides the copy; waking an inactive root would
+        // run its behaviours here in the writer.
+        if (source.contains("active") && !active)
+            copy->SetActive(false);
+        else if (source.contains("active") && !copy->IsSelfActive())
+        {
+            fields.Fail("active", "the prefab \"" + prefab + "\" has an inactive root, which a copy keeps");
+            return nullptr;
+        }
+        return copy;
     }
 
     GameObject* object = m_Made.Keep(CreateActiveGameObjectWithComponents(name, "Transform", nullptr));
@@ -378,6 +408,62 @@ GameObject* GameDataFolder::ReadObject(const std::string& file, const std::strin
     if (!active)
         object->SetActive(false);
     return object;
+}
+
+GameObject* GameDataFolder::CopyPrefab(JsonFields& fields, const std::string& prefab, const std::string& levelFile,
+                                       GameObject* parent, const std::string& objectPath,
+                                       std::map<std::string, GameObject*>& byPath)
+{
+    const std::map<std::string, GameObject*>* prefabs = m_UiScope != nullptr ? m_UiScope->prefabs : nullptr;
+    const auto found = prefabs != nullptr ? prefabs->find(prefab) : std::map<std::string, GameObject*>::const_iterator();
+    if (prefabs == nullptr || found == prefabs->end())
+    {
+        fields.Fail("prefab", "\"" + prefab + "\" is not a screen prefab of the UI content");
+        return nullptr;
+    }
+    // The engine's own copy, as an instantiate makes it: references among the prefab's objects lead
+    // into the copy, those outside it (atlases, the font, pictures) stay. Nothing wakes: the
+    // behaviours are written as the prefab holds them.
+    TempRemapTable copies;
+    CollectAndCloneHierarchy(*found->second, copies);
+    // A reference field takes the wrapper of the object it is remapped to; the writer binds them by
+    // class name, as the UI content's own (the scripting manager's class table is not the writer's
+    // to rely on).
+    for (const TempRemapTable::Pair& pair : copies)
+        if (Object* made = Object::FindByInstanceIDUnlocked(pair.second); made != nullptr && ObjectCast<MonoBehaviour>(made) == nullptr)
+            kitcontent::EngineWrapper(made, made->GetClassName().c_str());
+    CopyStateIntoClones(copies);
+    GameObject* copy = ObjectCast<GameObject>(Object::FindByInstanceIDUnlocked(copies.Find(found->second->GetInstanceID())));
+    if (copy == nullptr)
+    {
+        fields.Fail("prefab", "the prefab \"" + prefab + "\" could not be copied");
+        return nullptr;
+    }
+    // The root takes its components and children along when the folder goes.
+    m_Made.Keep(copy);
+    for (const TempRemapTable::Pair& pair : copies)
+        if (Object* made = Object::FindByInstanceIDUnlocked(pair.second))
+            Place(*made, levelFile);
+    Transform* transform = copy->QueryComponent<Transform>();
+    if (parent != nullptr)
+        transform->SetParent(parent->QueryComponent<Transform>(), kLocalPositionStays);
+    byPath[objectPath] = copy;
+    // Each path as a Find reads it: the first child of a name.
+    struct Walk
+    {
+        static void Below(Transform& at, const std::string& atPath, std::map<std::string, GameObject*>& paths)
+        {
+            for (int i = 0; i < at.GetChildrenCount(); ++i)
+                if (Transform* child = at.GetChild(i); child != nullptr && child->GetGameObjectPtr() != nullptr)
+                {
+                    const std::string childPath = atPath + "/" + child->GetGameObjectPtr()->GetName();
+                    if (paths.emplace(childPath, child->GetGameObjectPtr()).second)
+                        Below(*child, childPath, paths);
+                }
+        }
+    };
+    Walk::Below(*transform, objectPath, byPath);
+    return copy;
 }
 
 bool GameDataFolder::ReadScript(const std::string& file, const std::string& path, const nlohmann::json& source,

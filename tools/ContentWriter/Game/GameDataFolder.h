@@ -20,7 +20,13 @@
 // object, its component or behaviour of the field's class; read with the UI content, a field may also
 // name its atlases, font, pictures and sounds as the UI content's sources do ({"atlas": "Common"},
 // {"font": "default"}, {"texture": …}, {"sound": …}). Fields are set as the UI content's are
-// (TransferFields). Every error names the file and the JSON path.
+// (TransferFields). An object may instead be a copy of a screen prefab of the UI content
+// ({"name": "HeroCard", "prefab": "UIPrefabs/HeroCard", "active": false}, with "position" and
+// "scale" when they differ from the prefab's; a prefab's inactive root stays so): the prefab's
+// components and children, their
+// references among themselves leading into the copy, under the object's name; its objects are the
+// level's at their paths ("UI Root/UIPopupPanel/BoxPanel/HeroCard/bt_close"), as a Find reads
+// them. Every error names the file and the JSON path.
 
 #include "tools/SampleContent/DataFolderParts.h"
 
@@ -43,6 +49,7 @@ class Shader;
 
 namespace gamecontent
 {
+class JsonFields;
 struct UiReferenceScope;
 
 // The assemblies whose behaviours the content may carry, after the engine's.
@@ -91,6 +98,10 @@ public:
 private:
     struct PendingFields;
     bool ReadLevel(const std::string& file, int index, std::string& error);
+    // The UI content's screen prefab copied into the level under the parent, its objects added to
+    // byPath below objectPath; null after failing the fields' "prefab".
+    GameObject* CopyPrefab(JsonFields& fields, const std::string& prefab, const std::string& levelFile,
+                           GameObject* parent, const std::string& objectPath, std::map<std::string, GameObject*>& byPath);
     GameObject* ReadObject(const std::string& file, const std::string& path, const nlohmann::json& source,
                            const std::string& levelFile, GameObject* parent, const std::string& parentPath,
                            std::map<std::string, GameObject*>& byPath,

@@ -122,6 +122,8 @@ struct UiReferenceScope
     // whole path, or below a prefab's root), given as a plain string; owner names them in errors.
     const std::map<std::string, GameObject*>* paths = nullptr;
     const char* pathsOwner = "the level";
+    // The screen prefabs by resource path, which a level's object may be a copy of.
+    const std::map<std::string, GameObject*>* prefabs = nullptr;
 };
 
 // Sets (store) or compares every field the JSON names on the instance: values of the field's
