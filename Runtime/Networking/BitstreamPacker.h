@@ -55,6 +55,11 @@ public:
         for (uint32_t i = 0; i < count; ++i)
             Serialize(values[i], thresholds[i]);
     }
+    // Packs (never reads) a transform's local position, rotation and scale, with the position's
+    // threshold for position and scale and the rotation's for rotation: the bits, recorded state and
+    // changed flag of Serialize on copies of the three in that order. A delta against a whole
+    // baseline, what a moving view sends every update, takes a path of its own. Answers HasChanged.
+    bool PackTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     // A view ID beyond the compact form is refused with an error naming it; a zero ID of its type
     // takes its place so the rest of the message stays readable.
     void Serialize(NetworkViewID& value);
@@ -71,6 +76,7 @@ private:
     template <typename T> T ReadBaseline();
     template <uint32_t Size> void Record(const void* bytes);
     void PackFloatDeltas(float* values, const float* thresholds, uint32_t count);
+    bool PackTransformValueByValue(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     void GrowNewState(uint32_t size);
     template <typename T> void SerializePlain(T& value);
     template <typename T, typename Equal> void SerializeNumber(T& value, Equal equalsBaseline);
