@@ -39,22 +39,32 @@ __m128 RecordedLanes(__m128 kept, __m128 value, __m128 base)
 }
 
 // The delta bits of a run of at most 16 floats whose changes are the bits of changedMask: each gap
-// of kept values' zeros goes out with the change after it (bit 1 and the value), through one
-// appender. Inlined, so a run of known length loses its count's arithmetic.
+// of kept values' zeros goes out with the change after it (bit 1 and the value), and the kept
+// values after the last change with that change, through one appender. Inlined, so a run of known
+// length loses its count's arithmetic.
 [[gnu::always_inline]] inline void WriteFloatDeltaBits(NetKitBitStream& stream, const float* values, uint32_t changedMask, uint32_t count)
 {
     NetKitBitStream::Appender out = stream.Append(count * 33);
+    if (changedMask == 0)
+    {
+        out.Write(0, count);
+        return;
+    }
+    const auto bitsOf = [values](uint32_t index) {
+        uint32_t raw;
+        std::memcpy(&raw, &values[index], 4);
+        return (uint64_t(1) << 32) | raw;
+    };
+    const uint32_t last = 31 - uint32_t(__builtin_clz(changedMask));
     uint32_t next = 0;
-    for (uint32_t rest = changedMask; rest != 0; rest &= rest - 1)
+    for (uint32_t rest = changedMask ^ (1u << last); rest != 0; rest &= rest - 1)
     {
         const uint32_t changed = uint32_t(__builtin_ctz(rest));
-        uint32_t raw;
-        std::memcpy(&raw, &values[changed], 4);
-        out.Write((uint64_t(1) << 32) | raw, changed - next + 33);
+        out.Write(bitsOf(changed), changed - next + 33);
         next = changed + 1;
     }
-    if (next < count)
-        out.Write(0, count - next);
+    const uint32_t after = count - 1 - last;
+    out.Write(bitsOf(last) << after, last - next + 33 + after);
 }
 } // namespace
 
@@ -268,12 +278,12 @@ bool BitstreamPacker::PackTransform(const Vector3f& position, const Quaternionf&
     if (m_NewStateCursor + kBytes > m_NewState->size())
         GrowNewState(kBytes);
     uint8_t* recorded = m_NewState->data() + m_NewStateCursor;
-    const uint8_t* baseline = m_Baseline + m_BaselineCursor;
+    const bool wholeBaseline = m_Baseline != nullptr && uint64_t(m_BaselineCursor) + kBytes <= m_BaselineSize;
+    const uint8_t* baseline = wholeBaseline ? m_Baseline + m_BaselineCursor : nullptr;
     // The whole baseline is read before any record is stored: one value at a time's order, unless
     // the records run ahead of the baseline in the same buffer. Short or absent baselines and those
     // records take the general run.
-    if (m_Baseline == nullptr || uint64_t(m_BaselineCursor) + kBytes > m_BaselineSize ||
-        (recorded > baseline && recorded < baseline + kBytes))
+    if (!wholeBaseline || (recorded > baseline && recorded < baseline + kBytes))
     {
         PackFloatDeltas(values, kThresholds, kCount);
         return m_Changed;
