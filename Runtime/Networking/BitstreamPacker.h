@@ -55,10 +55,11 @@ public:
         for (uint32_t i = 0; i < count; ++i)
             Serialize(values[i], thresholds[i]);
     }
-    // Packs (never reads) a transform's local position, rotation and scale, with the position's
-    // threshold for position and scale and the rotation's for rotation: the bits, recorded state and
-    // changed flag of Serialize on copies of the three in that order. A delta against a whole
-    // baseline, what a moving view sends every update, takes a path of its own. Answers HasChanged.
+    // A transform's local position, rotation and scale as Serialize on copies of the three, in that
+    // order, has them (the position's threshold for position and scale, the rotation's for
+    // rotation): the same bits, recorded state and changed flag; the three are left as they are. A
+    // delta against a whole baseline, what a moving view sends every update, takes a path of its
+    // own. Answers HasChanged.
     bool PackTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     // A view ID beyond the compact form is refused with an error naming it; a zero ID of its type
     // takes its place so the rest of the message stays readable.
