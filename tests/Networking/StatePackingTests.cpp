@@ -657,6 +657,8 @@ TEST_F(NetworkedTransformTest, ATransformPacksAsItsTenFloatsOneAtATime)
     {
         for (size_t baselineSize : {size_t(40), size_t(24), size_t(0)})
         {
+            if (kind == Baseline::kPlain && baselineSize != 40)
+                continue; // no baseline is read
             for (uint32_t lead = 0; lead < 8; ++lead)
             {
                 for (const Case& c : cases)
