@@ -18,6 +18,54 @@ struct PackerStoredViewID
     uint32_t type;
 };
 static_assert(sizeof(PackerStoredViewID) == 12);
+
+__m128 LoadFloatPair(const void* at)
+{
+    return _mm_castpd_ps(_mm_load_sd(static_cast<const double*>(at)));
+}
+
+// The lanes whose value is kept, its difference from the baseline below the threshold; an ordered
+// compare, so a NaN difference is sent, as the scalar compare has it.
+__m128 KeptLanes(__m128 value, __m128 base, __m128 threshold)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    return _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(value, base), magnitude), threshold);
+}
+
+// The values as recorded: the baseline's where kept, else the new ones.
+__m128 RecordedLanes(__m128 kept, __m128 value, __m128 base)
+{
+    return _mm_or_ps(_mm_and_ps(kept, base), _mm_andnot_ps(kept, value));
+}
+
+// The delta bits of a run of at most 16 floats whose changes are the bits of changedMask: each gap
+// of kept values' zeros goes out with the change after it (bit 1 and the value), and the kept
+// values after the last change with that change, through one appender. Inlined, so a run of known
+// length loses its count's arithmetic.
+[[gnu::always_inline]] inline void WriteFloatDeltaBits(NetKitBitStream& stream, const float* values, uint32_t changedMask, uint32_t count)
+{
+    NetKitBitStream::Appender out = stream.Append(count * 33);
+    if (changedMask == 0)
+    {
+        out.Write(0, count);
+        return;
+    }
+    const auto bitsOf = [values](uint32_t index) {
+        uint32_t raw;
+        std::memcpy(&raw, &values[index], 4);
+        return (uint64_t(1) << 32) | raw;
+    };
+    const uint32_t last = 31 - uint32_t(__builtin_clz(changedMask));
+    uint32_t next = 0;
+    for (uint32_t rest = changedMask ^ (1u << last); rest != 0; rest &= rest - 1)
+    {
+        const uint32_t changed = uint32_t(__builtin_ctz(rest));
+        out.Write(bitsOf(changed), changed - next + 33);
+        next = changed + 1;
+    }
+    const uint32_t after = count - 1 - last;
+    out.Write(bitsOf(last) << after, last - next + 33 + after);
+}
 } // namespace
 
 template <typename T> T BitstreamPacker::ReadBaseline()
@@ -167,13 +215,11 @@ void BitstreamPacker::PackFloatDeltas(float* values, const float* thresholds, ui
     // ahead of the baseline in the same buffer.
     if (inBaseline >= count && (recorded <= baseline || baseline + count * 4 <= recorded))
     {
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        // The values as sent or kept, and the sent ones' bits; an ordered compare, so a NaN
-        // difference is sent as the scalar compare has it.
+        // The values as sent or kept, and the sent ones' bits.
         const auto compare = [&](__m128 value, __m128 base, __m128 threshold, uint32_t lanes) {
-            const __m128 kept = _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(value, base), magnitude), threshold);
+            const __m128 kept = KeptLanes(value, base, threshold);
             changedMask |= (uint32_t(~_mm_movemask_ps(kept)) & lanes) << i;
-            return _mm_or_ps(_mm_and_ps(kept, base), _mm_andnot_ps(kept, value));
+            return RecordedLanes(kept, value, base);
         };
         for (; i + 4 <= count; i += 4)
         {
@@ -184,8 +230,7 @@ void BitstreamPacker::PackFloatDeltas(float* values, const float* thresholds, ui
         }
         if (i + 2 <= count)
         {
-            const auto pair = [](const void* at) { return _mm_castpd_ps(_mm_load_sd(static_cast<const double*>(at))); };
-            const __m128 now = compare(pair(values + i), pair(baseline + 4 * i), pair(thresholds + i), 0x3);
+            const __m128 now = compare(LoadFloatPair(values + i), LoadFloatPair(baseline + 4 * i), LoadFloatPair(thresholds + i), 0x3);
             _mm_storel_pi(reinterpret_cast<__m64*>(values + i), now);
             _mm_storel_pi(reinterpret_cast<__m64*>(recorded + 4 * i), now);
             i += 2;
@@ -205,19 +250,72 @@ void BitstreamPacker::PackFloatDeltas(float* values, const float* thresholds, ui
     m_NewStateCursor += count * 4;
     if (changedMask != 0)
         m_Changed = true;
+    WriteFloatDeltaBits(m_Stream, values, changedMask, count);
+}
 
-    NetKitBitStream::Appender out = m_Stream.Append(count * 33);
-    uint32_t next = 0;
-    for (uint32_t rest = changedMask; rest != 0; rest &= rest - 1)
+bool BitstreamPacker::PackTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    if (!IsDeltaMode() || m_Reading)
+        return PackTransformValueByValue(position, rotation, scale);
+    constexpr uint32_t kCount = 10, kBytes = kCount * 4;
+    alignas(16) static constexpr float kThresholds[12] = {
+        kNetworkPositionThreshold, kNetworkPositionThreshold, kNetworkPositionThreshold,
+        kNetworkRotationThreshold, kNetworkRotationThreshold, kNetworkRotationThreshold, kNetworkRotationThreshold,
+        kNetworkPositionThreshold, kNetworkPositionThreshold, kNetworkPositionThreshold, 0, 0};
+    // The ten floats go straight into registers as [px py pz rx] [ry rz rw sx] [sy sz 0 0], each
+    // piece read within its own bounds; a copy in memory serves the bits of the values sent.
+    const float* p = position.GetPtr();
+    const float* s = scale.GetPtr();
+    const __m128 r = _mm_loadu_ps(rotation.GetPtr());
+    const __m128 v0 = _mm_movelh_ps(LoadFloatPair(p), _mm_unpacklo_ps(_mm_load_ss(p + 2), r));
+    const __m128 v1 = _mm_shuffle_ps(r, _mm_shuffle_ps(r, LoadFloatPair(s), _MM_SHUFFLE(0, 0, 3, 3)), _MM_SHUFFLE(2, 0, 2, 1));
+    const __m128 v2 = LoadFloatPair(s + 1);
+    alignas(16) float values[12];
+    _mm_store_ps(values, v0);
+    _mm_store_ps(values + 4, v1);
+    _mm_store_ps(values + 8, v2);
+
+    if (m_NewStateCursor + kBytes > m_NewState->size())
+        GrowNewState(kBytes);
+    uint8_t* recorded = m_NewState->data() + m_NewStateCursor;
+    const bool wholeBaseline = m_Baseline != nullptr && uint64_t(m_BaselineCursor) + kBytes <= m_BaselineSize;
+    const uint8_t* baseline = wholeBaseline ? m_Baseline + m_BaselineCursor : nullptr;
+    // The whole baseline is read before any record is stored: one value at a time's order, unless
+    // the records run ahead of the baseline in the same buffer. Short or absent baselines and those
+    // records take the general run.
+    if (!wholeBaseline || (recorded > baseline && recorded < baseline + kBytes))
     {
-        const uint32_t changed = uint32_t(__builtin_ctz(rest));
-        uint32_t raw;
-        std::memcpy(&raw, &values[changed], 4);
-        out.Write((uint64_t(1) << 32) | raw, changed - next + 33);
-        next = changed + 1;
+        PackFloatDeltas(values, kThresholds, kCount);
+        return m_Changed;
     }
-    if (next < count)
-        out.Write(0, count - next);
+    const __m128 b0 = _mm_loadu_ps(reinterpret_cast<const float*>(baseline));
+    const __m128 b1 = _mm_loadu_ps(reinterpret_cast<const float*>(baseline + 16));
+    const __m128 b2 = LoadFloatPair(baseline + 32);
+    const __m128 k0 = KeptLanes(v0, b0, _mm_load_ps(kThresholds));
+    const __m128 k1 = KeptLanes(v1, b1, _mm_load_ps(kThresholds + 4));
+    const __m128 k2 = KeptLanes(v2, b2, _mm_load_ps(kThresholds + 8));
+    const uint32_t kept = uint32_t(_mm_movemask_ps(k0)) | uint32_t(_mm_movemask_ps(k1)) << 4 | uint32_t(_mm_movemask_ps(k2)) << 8;
+    const uint32_t changedMask = ~kept & ((1u << kCount) - 1);
+    _mm_storeu_ps(reinterpret_cast<float*>(recorded), RecordedLanes(k0, v0, b0));
+    _mm_storeu_ps(reinterpret_cast<float*>(recorded + 16), RecordedLanes(k1, v1, b1));
+    _mm_storel_pi(reinterpret_cast<__m64*>(recorded + 32), RecordedLanes(k2, v2, b2));
+    m_BaselineCursor += kBytes;
+    m_NewStateCursor += kBytes;
+    if (changedMask != 0)
+        m_Changed = true;
+    WriteFloatDeltaBits(m_Stream, values, changedMask, kCount);
+    return m_Changed;
+}
+
+bool BitstreamPacker::PackTransformValueByValue(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    Vector3f p = position;
+    Quaternionf r = rotation;
+    Vector3f s = scale;
+    Serialize(p, kNetworkPositionThreshold);
+    Serialize(r, kNetworkRotationThreshold);
+    Serialize(s, kNetworkPositionThreshold);
+    return m_Changed;
 }
 
 void BitstreamPacker::Serialize(NetworkViewID& value)

@@ -55,6 +55,12 @@ public:
         for (uint32_t i = 0; i < count; ++i)
             Serialize(values[i], thresholds[i]);
     }
+    // A transform's local position, rotation and scale as Serialize on copies of the three, in that
+    // order, has them (the position's threshold for position and scale, the rotation's for
+    // rotation): the same bits, recorded state and changed flag; the three are left as they are. A
+    // delta against a whole baseline, what a moving view sends every update, takes a path of its
+    // own. Answers HasChanged.
+    bool PackTransform(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     // A view ID beyond the compact form is refused with an error naming it; a zero ID of its type
     // takes its place so the rest of the message stays readable.
     void Serialize(NetworkViewID& value);
@@ -71,6 +77,7 @@ private:
     template <typename T> T ReadBaseline();
     template <uint32_t Size> void Record(const void* bytes);
     void PackFloatDeltas(float* values, const float* thresholds, uint32_t count);
+    bool PackTransformValueByValue(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     void GrowNewState(uint32_t size);
     template <typename T> void SerializePlain(T& value);
     template <typename T, typename Equal> void SerializeNumber(T& value, Equal equalsBaseline);

@@ -5,39 +5,11 @@
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 
-#include <cstring>
-#include <emmintrin.h>
 #include <memory>
-
-namespace
-{
-// Position, rotation and scale as one run of ten floats, so a delta packs in one pass.
-constexpr float kTransformThresholds[10] = {
-    kNetworkPositionThreshold, kNetworkPositionThreshold, kNetworkPositionThreshold,
-    kNetworkRotationThreshold, kNetworkRotationThreshold, kNetworkRotationThreshold, kNetworkRotationThreshold,
-    kNetworkPositionThreshold, kNetworkPositionThreshold, kNetworkPositionThreshold};
-} // namespace
 
 bool PackTransformState(Transform& transform, BitstreamPacker& packer)
 {
-    // The run is put together in registers and stored four floats at a time (the last two as a pair), so the packer's
-    // four-wide reads of it are served by whole stores (a read spanning several smaller stores
-    // waits for them to reach the cache).
-    const float* position = transform.GetLocalPosition().GetPtr();
-    const float* scale = transform.GetLocalScale().GetPtr();
-    const __m128 rotation = _mm_loadu_ps(transform.GetLocalRotation().GetPtr());
-    const __m128 positionXY = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(position)));
-    const __m128 scaleXY = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(scale)));
-    // [pz, rx, -, -] beside [px, py]: position and the rotation's x.
-    const __m128 first = _mm_movelh_ps(positionXY, _mm_unpacklo_ps(_mm_load_ss(position + 2), rotation));
-    // [rw, -, sx, -] gives the last two of [ry, rz, rw, sx].
-    const __m128 second = _mm_shuffle_ps(rotation, _mm_shuffle_ps(rotation, scaleXY, _MM_SHUFFLE(0, 0, 3, 3)), _MM_SHUFFLE(2, 0, 2, 1));
-    alignas(16) float values[10];
-    _mm_store_ps(values, first);
-    _mm_store_ps(values + 4, second);
-    _mm_storel_pi(reinterpret_cast<__m64*>(values + 8), _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(scale + 1))));
-    packer.Serialize(values, kTransformThresholds, 10);
-    return packer.HasChanged();
+    return packer.PackTransform(transform.GetLocalPosition(), transform.GetLocalRotation(), transform.GetLocalScale());
 }
 
 bool UnpackTransformState(Transform& transform, BitstreamPacker& packer)

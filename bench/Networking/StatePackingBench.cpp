@@ -1,6 +1,6 @@
 // Packing the deltas of 1,000 moving transforms (each against its own baseline, as a view keeps
 // it) against a plain loop writing the same ten floats of each transform into a byte buffer. The
-// transforms move between the timed runs, so both sides read the same state. Goal: within 2x.
+// transforms move between the timed pairs, so both sides read the same state. Goal: within 2x.
 
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Runtime/Networking/BitstreamPacker.h"
@@ -50,37 +50,35 @@ void BM_PackTransformDeltas(benchmark::State& state)
     NetKitBitStream stream;
     std::vector<uint8_t> plain;
     plain.reserve(kTransforms * 10 * sizeof(float));
-    double oursSeconds = 0, peerSeconds = 0;
-    int frames = 0;
-    for (auto _ : state)
-    {
-        scene.Move(frames);
-        oursSeconds += SecondsOf([&] {
-            stream.Reset();
-            for (int i = 0; i < kTransforms; ++i)
-            {
-                std::vector<uint8_t>& baseline = scene.baselines[size_t(i)];
-                BitstreamPacker packer(stream, &baseline, baseline.data(), uint32_t(baseline.size()), false);
-                PackTransformState(*scene.transforms[size_t(i)], packer);
-            }
-            KeepValue(stream.GetData()[0]);
-        });
-        peerSeconds += SecondsOf([&] {
-            plain.clear();
-            for (Transform* transform : scene.transforms)
-            {
-                float values[10];
-                std::memcpy(values, &transform->GetLocalPosition(), 3 * sizeof(float));
-                std::memcpy(values + 3, &transform->GetLocalRotation(), 4 * sizeof(float));
-                std::memcpy(values + 7, &transform->GetLocalScale(), 3 * sizeof(float));
-                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
-                plain.insert(plain.end(), bytes, bytes + sizeof values);
-            }
-            KeepValue(plain.data()[OpaqueValue(0)]);
-        });
-        ++frames;
-    }
-    ReportRatio(state, oursSeconds, peerSeconds, double(frames) * kTransforms, 2.0);
+    const auto ours = [&] {
+        stream.Reset();
+        for (int i = 0; i < kTransforms; ++i)
+        {
+            std::vector<uint8_t>& baseline = scene.baselines[size_t(i)];
+            BitstreamPacker packer(stream, &baseline, baseline.data(), uint32_t(baseline.size()), false);
+            PackTransformState(*scene.transforms[size_t(i)], packer);
+        }
+        KeepValue(stream.GetData()[0]);
+    };
+    const auto peer = [&] {
+        plain.clear();
+        for (Transform* transform : scene.transforms)
+        {
+            float values[10];
+            std::memcpy(values, &transform->GetLocalPosition(), 3 * sizeof(float));
+            std::memcpy(values + 3, &transform->GetLocalRotation(), 4 * sizeof(float));
+            std::memcpy(values + 7, &transform->GetLocalScale(), 3 * sizeof(float));
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+            plain.insert(plain.end(), bytes, bytes + sizeof values);
+        }
+        KeepValue(plain.data()[OpaqueValue(0)]);
+    };
+    // Both sides of a pair pack the same frame: the transforms move, untimed, once both have run.
+    int runs = 0, frames = 0;
+    PairedSideBySide(state, 1, kTransforms, 2.0, ours, peer, [&] {
+        if (++runs % 2 == 0)
+            scene.Move(frames++);
+    });
 }
 } // namespace
 

@@ -612,44 +612,90 @@ TEST_F(NetworkedTransformTest, UnpackedRotationsAreNormalisedAndAllZeroIsTheIden
 TEST_F(NetworkedTransformTest, ATransformPacksAsItsTenFloatsOneAtATime)
 {
     // The transform's own packing against its position, rotation and scale packed a float at a
-    // time, over full, short, empty and absent baselines, shared or apart, at every bit offset.
-    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // time: plain, and as deltas over full, short, empty and absent baselines, shared with the new
+    // state (at its start or a float into it) or apart, at every bit offset, with the stream's stale
+    // bytes past its end.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float pt = kNetworkPositionThreshold, rt = kNetworkRotationThreshold;
+    // A moving transform's baseline, and one of zeros (but the rotation's w) where a difference can
+    // be exactly a threshold.
+    const float moving[10] = {1, 2, 3, 0, 0, 0, 1, 1, 1, 1};
+    const float zeros[10] = {0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
     struct Case
     {
         Vector3f position;
         Quaternionf rotation;
         Vector3f scale;
+        const float* baseline;
     };
     const Case cases[] = {
-        {Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)},
-        {Vector3f(1.000004f, 2.5f, -3), Quaternionf(0.5f, 0.5f, 0.5f, 0.5f), Vector3f(1, 2, 3)},
-        {Vector3f(-0.0f, 0.0f, 1e-30f), Quaternionf(0, 0.70710677f, 0, 0.70710677f), Vector3f(0.5f, 1.00002f, 1)},
-        {Vector3f(nan, 1e30f, -1e30f), Quaternionf(0, 0, 0, 1), Vector3f(-1, 1, nan)},
+        {Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1), moving},
+        {Vector3f(1.000004f, 2.5f, -3), Quaternionf(0.5f, 0.5f, 0.5f, 0.5f), Vector3f(1, 2, 3), moving},
+        {Vector3f(-0.0f, 0.0f, 1e-30f), Quaternionf(0, 0.70710677f, 0, 0.70710677f), Vector3f(0.5f, 1.00002f, 1), moving},
+        {Vector3f(nan, 1e30f, -1e30f), Quaternionf(0, 0, 0, 1), Vector3f(-1, 1, nan), moving},
+        // Every value moved, then only the last one.
+        {Vector3f(-1, -2, -3), Quaternionf(0.1f, 0.2f, 0.3f, 0.9f), Vector3f(2, 2, 2), moving},
+        {Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1.5f), moving},
+        {Vector3f(inf, -inf, 3), Quaternionf(-0.0f, nan, 0, -1), Vector3f(1, inf, 1), moving},
+        // Half a threshold (kept) and exactly one (sent) in each group of four; the rotation's
+        // threshold is ten times the position's, and this rotation stays as it is when normalised.
+        {Vector3f(pt / 2, pt, -pt), Quaternionf(rt, -rt / 2, rt, 1), Vector3f(pt, -pt / 2, pt), zeros},
+        {Vector3f(pt, -pt / 2, pt / 2), Quaternionf(-rt / 2, rt, -rt / 2, 1), Vector3f(-pt / 2, pt, -pt / 2), zeros},
     };
     Transform& transform = MakeTransform();
     const auto bytesOf = [](const float* floats, size_t count) {
         return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(floats), reinterpret_cast<const uint8_t*>(floats + count));
     };
-    const float baselineFloats[10] = {1, 2, 3, 0, 0, 0, 1, 1, 1, 1};
-    for (size_t baselineSize : {size_t(40), size_t(24), size_t(0)})
+    enum class Baseline
     {
-        for (bool shared : {false, true})
+        kPlain,
+        kOwn,
+        kShared,
+        kSharedAfterAFloat
+    };
+    for (Baseline kind : {Baseline::kPlain, Baseline::kOwn, Baseline::kShared, Baseline::kSharedAfterAFloat})
+    {
+        for (size_t baselineSize : {size_t(40), size_t(24), size_t(0)})
         {
+            if (kind == Baseline::kPlain && baselineSize != 40)
+                continue; // no baseline is read
             for (uint32_t lead = 0; lead < 8; ++lead)
             {
                 for (const Case& c : cases)
                 {
                     transform.SetLocalTRS(c.position, c.rotation, c.scale);
-                    const std::vector<uint8_t> baselineBytes = bytesOf(baselineFloats, baselineSize / 4);
+                    if (c.baseline == zeros)
+                        ASSERT_EQ(std::memcmp(transform.GetLocalRotation().GetPtr(), c.rotation.GetPtr(), 16), 0);
+                    const std::vector<uint8_t> baselineBytes = bytesOf(c.baseline, baselineSize / 4);
                     const auto pack = [&](bool own, std::vector<uint8_t>& state) {
                         NetKitBitStream stream;
+                        for (int i = 0; i < 40; ++i)
+                            stream.Write(uint32_t(0xA5C3F00F));
+                        stream.Reset();
                         for (uint32_t i = 0; i < lead; ++i)
                             stream.WriteBit(true);
                         std::vector<uint8_t> separate = baselineBytes;
-                        state = shared ? baselineBytes : std::vector<uint8_t>();
-                        const std::vector<uint8_t>& base = shared ? state : separate;
-                        const bool absent = baselineSize == 0 && lead % 2 == 1;
-                        BitstreamPacker packer(stream, &state, absent ? nullptr : base.data(), uint32_t(base.size()), false);
+                        const uint8_t* base = separate.data();
+                        if (kind == Baseline::kShared)
+                        {
+                            state = baselineBytes;
+                            base = state.data();
+                        }
+                        else if (kind == Baseline::kSharedAfterAFloat)
+                        {
+                            // The records start a float before the baseline they are read against.
+                            state = bytesOf(&nan, 1);
+                            state.insert(state.end(), baselineBytes.begin(), baselineBytes.end());
+                            base = state.data() + 4;
+                        }
+                        else
+                        {
+                            state.clear();
+                        }
+                        if (baselineSize == 0 && lead % 2 == 1)
+                            base = nullptr;
+                        BitstreamPacker packer = kind == Baseline::kPlain ? BitstreamPacker(stream, false)
+                                                                          : BitstreamPacker(stream, &state, base, uint32_t(baselineSize), false);
                         if (own)
                         {
                             const bool changed = PackTransformState(transform, packer);
@@ -666,7 +712,7 @@ TEST_F(NetworkedTransformTest, ATransformPacksAsItsTenFloatsOneAtATime)
                     std::vector<uint8_t> expectedState, actualState;
                     const auto expected = pack(false, expectedState);
                     const auto actual = pack(true, actualState);
-                    const std::string label = "baseline " + std::to_string(baselineSize) + (shared ? " shared" : " own") +
+                    const std::string label = "baseline kind " + std::to_string(int(kind)) + " size " + std::to_string(baselineSize) +
                                               " lead " + std::to_string(lead) + " case " + std::to_string(&c - cases);
                     EXPECT_EQ(actual, expected) << label;
                     EXPECT_EQ(actualState, expectedState) << label;
