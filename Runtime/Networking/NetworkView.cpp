@@ -247,26 +247,34 @@ bool NetworkView::Pack(NetKitBitStream& stream, std::vector<uint8_t>* newState, 
     return NetworkViewSerializeObserved(*observed, kind, packer, info);
 }
 
-void NetworkView::SendToPlayers(const std::vector<std::pair<NetKitSystemAddress, bool>>& players, bool initial)
+bool NetworkView::SendToPlayers(const std::vector<std::pair<NetKitSystemAddress, bool>>& players, bool initial)
 {
     NetworkManager& manager = GetNetworkManager();
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    const int32_t instanceID = GetInstanceID();
+    // The baseline is held here while a script packs against it: the script may destroy the view.
+    std::vector<uint8_t> baseline = std::move(m_LastSentState);
     std::vector<uint8_t> newState;
     NetKitBitStream stream;
     const uint8_t messageID = initial ? kNetMsgInitialState : kNetMsgStateUpdate;
     bool changed;
     if (delta)
     {
-        newState.reserve(m_LastSentState.size());
+        newState.reserve(baseline.size());
         changed = initial ? Pack(stream, &newState, nullptr, 0, messageID)
-                          : Pack(stream, &newState, m_LastSentState.data(), uint32_t(m_LastSentState.size()), messageID);
+                          : Pack(stream, &newState, baseline.data(), uint32_t(baseline.size()), messageID);
     }
     else
         changed = Pack(stream, nullptr, nullptr, 0, messageID);
+    if (!IsStillAlive(this, instanceID))
+        return false;
     // An initial state always goes out; an update only when something changed; nothing when the
     // view's ID could not be written.
     if ((!initial && !changed) || stream.GetNumberOfBitsUsed() == 0)
-        return;
+    {
+        m_LastSentState = std::move(baseline);
+        return true;
+    }
     const NetKitReliability reliability = initial || delta ? kNetKitReliableOrdered : kNetKitUnreliableSequenced;
     for (const auto& [address, proxied] : players)
     {
@@ -296,6 +304,7 @@ void NetworkView::SendToPlayers(const std::vector<std::pair<NetKitSystemAddress,
             NetworkError(this, initial ? "Failed to send initial update" : "Failed to send state update");
     }
     m_LastSentState = delta ? std::move(newState) : std::vector<uint8_t>();
+    return true;
 }
 
 void NetworkView::Send(const NetKitSystemAddress& target, bool broadcast)
@@ -320,7 +329,8 @@ void NetworkView::Send(const NetKitSystemAddress& target, bool broadcast)
     }
     if (!updates.empty())
     {
-        SendToPlayers(updates, false);
+        if (!SendToPlayers(updates, false))
+            return;
         NetworkLog(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                    m_ViewID.ToString().c_str());
     }
@@ -346,10 +356,12 @@ void NetworkView::Unpack(NetKitBitStream& stream, const NetworkMessageInfo& info
                      m_ViewID.ToString().c_str());
         return;
     }
-    std::vector<uint8_t> newState(delta ? m_LastReceivedState.size() : 0, 0);
+    const int32_t instanceID = GetInstanceID();
+    // Held here while a script reads against it: the script may destroy the view.
+    const std::vector<uint8_t> baseline = std::move(m_LastReceivedState);
+    std::vector<uint8_t> newState(delta ? baseline.size() : 0, 0);
     {
-        BitstreamPacker packer = delta ? BitstreamPacker(stream, &newState, m_LastReceivedState.data(),
-                                                         uint32_t(m_LastReceivedState.size()), true)
+        BitstreamPacker packer = delta ? BitstreamPacker(stream, &newState, baseline.data(), uint32_t(baseline.size()), true)
                                        : BitstreamPacker(stream, true);
         Component* observed = GetObserved();
         const NetworkObservedKind kind = NetworkObservedKindOf(observed);
@@ -363,6 +375,8 @@ void NetworkView::Unpack(NetKitBitStream& stream, const NetworkMessageInfo& info
         else
             NetworkViewSerializeObserved(*observed, kind, packer, info);
     }
+    if (!IsStillAlive(this, instanceID))
+        return;
     NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastReceivedState = std::move(newState);
 }

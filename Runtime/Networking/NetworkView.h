@@ -96,7 +96,9 @@ public:
     ListNode<NetworkView>& GetAllViewsNode() { return m_AllViewsNode; }
 
 private:
-    void SendToPlayers(const std::vector<std::pair<NetKitSystemAddress, bool>>& players, bool initial);
+    // False when the observed script destroyed this view while its state was packed: the caller
+    // must not touch it again.
+    bool SendToPlayers(const std::vector<std::pair<NetKitSystemAddress, bool>>& players, bool initial);
 
     NetworkViewID m_ViewID;
     PPtr<Component> m_Observed;

@@ -139,6 +139,13 @@ void NetworkStateScript::OnSerializeNetworkView(Ref<ovrinengine::BitStream> stre
                   (stream->get_isWriting() ? "writing" : "") + ":" + std::to_string(info.get_sender().index))
                      .c_str());
 }
+
+void NetworkViewDestroyer::OnSerializeNetworkView(Ref<ovrinengine::BitStream> stream, ovrinengine::NetworkMessageInfo)
+{
+    Record(this, "destroying");
+    ovrinengine::Object::DestroyImmediate(get_gameObject());
+    stream->Serialize(health);
+}
 }
 
 namespace bridgetest

@@ -413,6 +413,29 @@ TEST_F(NetworkScriptStateTest, TheScriptsFieldsTravelAsInitialStateAndDeltas)
     EXPECT_EQ(received.speed, 2.0f);
 }
 
+// A script may destroy its own view while the view applies its state: the view is not touched
+// again (its kept state was freed with it; writing the new one there freed that twice).
+TEST_F(NetworkScriptStateTest, AViewItsScriptDestroysWhileApplyingAStateIsNotTouchedAgain)
+{
+    Fields(scripts[0]).health = 5;
+    NetKitBitStream initial;
+    std::vector<uint8_t> baseline;
+    ASSERT_TRUE(views[0]->Pack(initial, &baseline, nullptr, 0, kNetMsgInitialState));
+    Deliver(initial, kNetMsgInitialState);
+    ASSERT_FALSE(views[1]->GetLastReceivedState().empty());
+    MonoBehaviour& destroyer = AddScript(scripts[1]->GetGameObject(), Script("NetworkViewDestroyer"));
+    views[1]->SetObserved(&destroyer);
+    const int32_t receiver = views[1]->GetInstanceID();
+    Fields(scripts[0]).health = 12;
+    NetKitBitStream update;
+    std::vector<uint8_t> next;
+    ASSERT_TRUE(views[0]->Pack(update, &next, baseline.data(), uint32_t(baseline.size()), kNetMsgStateUpdate));
+    TakeEvents();
+    Deliver(update, kNetMsgStateUpdate);
+    EXPECT_EQ(TakeEvents(), Events{"receiver.destroying"});
+    EXPECT_EQ(StillAlive<NetworkView>(receiver), nullptr);
+}
+
 TEST_F(NetworkScriptStateTest, AStreamKeptAfterTheCallDoesNothing)
 {
     NetKitBitStream message;
