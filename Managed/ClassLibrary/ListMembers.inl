@@ -115,8 +115,12 @@ void EnsureCapacity(int32_t capacity)
 }
 void Clear()
 {
-    for (int32_t i = 0; i < _size; ++i)
-        _items->Data()[i] = T{}; // drops the references
+    // Only references need dropping: the slots of values without any are left as they are (no
+    // read reaches past the size), where a list of vertices cleared every one of them.
+    const TavrecClass* element = _size > 0 ? _items->klass->elementClass : nullptr;
+    if (element != nullptr && (!element->isValueType || element->hasReferences))
+        for (int32_t i = 0; i < _size; ++i)
+            _items->Data()[i] = T{};
     _size = 0;
     ++_version;
 }

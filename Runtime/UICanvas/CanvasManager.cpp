@@ -93,24 +93,56 @@ void CanvasManager::SortCanvases()
     std::sort(m_Canvases.begin(), m_Canvases.end(), &CompareCanvases);
 }
 
+CanvasManager::~CanvasManager()
+{
+    // Renderers outlive a manager (tests make and free several): none may keep a mark of its queues.
+    for (auto& entry : m_DirtyRenderers)
+        ReleaseQueue(entry.second);
+}
+
+void CanvasManager::ReleaseQueue(std::vector<CanvasRenderer*>& queue)
+{
+    for (CanvasRenderer* renderer : queue)
+        renderer->m_QueuedForSync = false;
+    queue.clear();
+}
+
 void CanvasManager::QueueDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
 {
-    if (canvas != nullptr)
-        m_DirtyRenderers[canvas].insert(renderer);
+    if (canvas == nullptr || renderer->m_QueuedForSync)
+        return;
+    m_DirtyRenderers[canvas].push_back(renderer);
+    renderer->m_QueuedForSync = true;
 }
 
 void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
 {
-    if (canvas == nullptr)
+    if (!renderer->m_QueuedForSync)
         return;
-    auto entry = m_DirtyRenderers.find(canvas);
-    if (entry != m_DirtyRenderers.end())
-        entry->second.erase(renderer);
+    auto takeOut = [renderer](std::vector<CanvasRenderer*>& queue) {
+        // From the back: a renderer destroyed or moved is most often one queued lately.
+        auto found = std::find(queue.rbegin(), queue.rend(), renderer);
+        if (found == queue.rend())
+            return false;
+        queue.erase(std::next(found).base());
+        renderer->m_QueuedForSync = false;
+        return true;
+    };
+    auto entry = canvas != nullptr ? m_DirtyRenderers.find(canvas) : m_DirtyRenderers.end();
+    if (entry != m_DirtyRenderers.end() && takeOut(entry->second))
+        return;
+    for (auto& other : m_DirtyRenderers)
+        if (takeOut(other.second))
+            return;
 }
 
 void CanvasManager::EraseDirtyEntry(const Canvas* canvas)
 {
-    m_DirtyRenderers.erase(const_cast<Canvas*>(canvas));
+    auto entry = m_DirtyRenderers.find(const_cast<Canvas*>(canvas));
+    if (entry == m_DirtyRenderers.end())
+        return;
+    ReleaseQueue(entry->second);
+    m_DirtyRenderers.erase(entry);
 }
 
 size_t CanvasManager::CountDirtyRenderers(const Canvas* canvas) const
@@ -126,10 +158,10 @@ void CanvasManager::ProcessDirtyRenderers(Canvas* canvas)
     auto entry = m_DirtyRenderers.find(canvas);
     if (entry == m_DirtyRenderers.end())
         return;
-    // A sync runs no outside code, so the set stays as it is while it is walked.
+    // A sync runs no outside code, so the queue stays as it is while it is walked.
     for (CanvasRenderer* renderer : entry->second)
         renderer->SyncToRenderData();
-    entry->second.clear();
+    ReleaseQueue(entry->second);
 }
 
 template <class Visit>

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <vector>
 
 class Camera;
@@ -30,15 +29,20 @@ public:
     void SortCanvases();
     const std::vector<Canvas*>& GetCanvases() const { return m_Canvases; }
 
-    // A null canvas is ignored throughout.
+    // A null canvas is ignored. A renderer is queued once, under one canvas, until its canvas's
+    // queue is processed or forgotten or the renderer leaves it (the renderer keeps the mark).
     void QueueDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer);
+    // Takes a queued renderer out of the canvas's queue (of whichever queue holds it, should its
+    // canvas have changed or gone without telling).
     void RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer);
-    // Syncs every queued renderer of the canvas, in address order, then empties its set.
+    // Syncs every queued renderer of the canvas, in the order they were queued, then empties its
+    // queue (its storage kept for the next frame).
     void ProcessDirtyRenderers(Canvas* canvas);
     // Forgets the canvas's queue: for a canvas that stops being live or goes away.
     void EraseDirtyEntry(const Canvas* canvas);
     // Queued renderers of the canvas (tests and the fuzz target count them).
     size_t CountDirtyRenderers(const Canvas* canvas) const;
+    ~CanvasManager();
     bool HasDirtyEntry(const Canvas* canvas) const { return m_DirtyRenderers.count(const_cast<Canvas*>(canvas)) != 0; }
 
     void UpdateCanvasRectTransforms();
@@ -70,7 +74,10 @@ private:
     void WalkCanvases(Visit visit);
 
     std::vector<Canvas*> m_Canvases;
-    std::map<Canvas*, std::set<CanvasRenderer*>> m_DirtyRenderers;
+    // Unmarks the queue's renderers and empties it.
+    static void ReleaseQueue(std::vector<CanvasRenderer*>& queue);
+
+    std::map<Canvas*, std::vector<CanvasRenderer*>> m_DirtyRenderers;
     std::vector<Canvas*> m_Walk; // a copy of the list while a pass walks it
     bool m_Walking = false;
 };

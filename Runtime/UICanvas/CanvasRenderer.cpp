@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UICanvas/Canvas.h"
@@ -122,7 +123,11 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(CanvasRenderer)
 
 Canvas* CanvasRenderer::GetCanvas() const
 {
-    return m_CanvasID != 0 ? ObjectCast<Canvas>(Object::FindByInstanceIDLocked(m_CanvasID)) : nullptr;
+    if (m_CanvasID == 0)
+        return nullptr;
+    // On the main thread the map is read unlocked, as every main-thread look-up reads it.
+    Object* canvas = IsMainThread() ? Object::FindByInstanceIDUnlocked(m_CanvasID) : Object::FindByInstanceIDLocked(m_CanvasID);
+    return ObjectCast<Canvas>(canvas);
 }
 
 Canvas* CanvasRenderer::RefreshCanvas()
@@ -140,6 +145,8 @@ Canvas* CanvasRenderer::RefreshCanvas()
 void CanvasRenderer::Raise(uint16_t bits)
 {
     m_DirtyFlags |= bits;
+    if (m_QueuedForSync)
+        return;
     if (CanvasManager* manager = GetCanvasManager())
         manager->QueueDirtyRenderer(GetCanvas(), this);
 }

@@ -95,6 +95,10 @@ private:
     int32_t m_Texture = 0;
     uint16_t m_DirtyFlags = 0;
     bool m_IsMask = false;
+    // In a canvas queue of the manager's (which alone sets and clears it): a change raised again
+    // before the canvas looks needs no second entry, nor the look-up of the canvas.
+    bool m_QueuedForSync = false;
+    friend class CanvasManager;
     // The canvas by instance ID: a canvas that went away is never reached through a stale pointer.
     int32_t m_CanvasID = 0;
     CanvasRenderDataHandle m_MainHandle;

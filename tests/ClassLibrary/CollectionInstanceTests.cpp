@@ -71,6 +71,27 @@ TEST(ClassLibraryInterfaces, AListOverAnInterfaceTypeKeepsItsElementsAcrossColle
     }
 }
 
+// Clearing drops what the slots referenced (else a cleared list kept its last elements alive); a
+// list of values is cleared without visiting its slots, and no read reaches past its new size.
+TEST(ClassLibraryInterfaces, ClearingAListDropsItsReferencesAndHidesItsValues)
+{
+    DamageableList* units = ListOfFreshUnits(3);
+    ArrayOf<Ref<review::IDamageable>>* slots = units->_items.Get();
+    units->Clear();
+    EXPECT_EQ(units->Count(), 0);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(slots->Data()[i].Get(), nullptr) << "slot " << i;
+    auto numbers = New<corlib::List<int32_t>>();
+    for (int32_t i = 1; i <= 3; ++i)
+        numbers->Add(i);
+    numbers->Clear();
+    EXPECT_EQ(ovrintest::ThrownBy([&] { numbers->Get(0); }), "ArgumentOutOfRangeException");
+    numbers->Add(7);
+    ASSERT_EQ(numbers->Count(), 1);
+    EXPECT_EQ(numbers->Get(0), 7);
+    EXPECT_EQ(ovrintest::ThrownBy([&] { numbers->Get(1); }), "ArgumentOutOfRangeException");
+}
+
 namespace
 {
 // A run of adds, sets, removals and look-ups over the keys, checked step by step against std::map,

@@ -353,6 +353,44 @@ TEST_F(CanvasSceneTest, CanvasDyingBeforeItsRenderersLeavesNothingDangling)
     renderer.SetVertices(quad.data(), 4);
 }
 
+// The queue's mark on a renderer lasts as long as its entry: once the canvas has synced it, or the
+// renderer has left its canvas, the next change queues it again.
+TEST_F(CanvasSceneTest, ARendererIsQueuedAgainAfterEachSyncAndMove)
+{
+    CanvasManager& manager = *GetCanvasManager();
+    Canvas& a = MakeCanvas("A");
+    Canvas& b = MakeCanvas("B");
+    Material& material = MakeMaterial();
+    CanvasRenderer& renderer = MakeQuad("quad", *a.GetGameObjectPtr(), &material, 0, 0, 10, 10);
+    CanvasRenderer& other = MakeQuad("other", *a.GetGameObjectPtr(), &material, 0, 0, 10, 10);
+    a.Prepare();
+    b.Prepare();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        renderer.SetColor(ColorRGBAf(0, 1, 0, 1));
+        other.SetColor(ColorRGBAf(0, 0, 1, 1));
+        renderer.SetColor(ColorRGBAf(1, 0, 0, 1));
+        EXPECT_EQ(manager.CountDirtyRenderers(&a), 2u) << "frame " << frame;
+        a.Prepare();
+        EXPECT_EQ(manager.CountDirtyRenderers(&a), 0u);
+        EXPECT_EQ(renderer.GetDirtyFlags(), 0);
+    }
+    renderer.SetColor(ColorRGBAf(0, 1, 0, 1));
+    renderer.QueryComponent<Transform>()->SetParent(b.QueryComponent<Transform>());
+    renderer.SetColor(ColorRGBAf(1, 1, 0, 1));
+    EXPECT_EQ(manager.CountDirtyRenderers(&a), 0u);
+    EXPECT_EQ(manager.CountDirtyRenderers(&b), 1u) << "queued under its new canvas";
+    other.SetColor(ColorRGBAf(1, 1, 1, 1));
+    ASSERT_EQ(manager.CountDirtyRenderers(&a), 1u);
+    DestroyObjectImmediate(other.GetGameObjectPtr());
+    EXPECT_EQ(manager.CountDirtyRenderers(&a), 0u) << "a destroyed renderer leaves the queue";
+    // A renderer still queued when its manager goes is queued by the next one.
+    CanvasManager::Destroy();
+    CanvasManager::Create();
+    renderer.SetColor(ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(GetCanvasManager()->CountDirtyRenderers(&b), 1u);
+}
+
 TEST_F(CanvasSceneTest, RenderersMovingBetweenCanvasesLeaveTheOldQueue)
 {
     CanvasManager& manager = *GetCanvasManager();

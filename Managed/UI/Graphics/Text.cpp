@@ -252,11 +252,18 @@ void Text::OnFillVBOBody(ListOf<UIVertex> vbo)
     const Vector2 offset = Vector2::op_Subtraction(PixelAdjustPoint(reference), reference);
     const bool shift = Vector2::op_Inequality(offset, Vector2{0, 0});
     const float unitsPerPixel = 1 / get_pixelsPerUnit();
+    // At one unit a pixel and no snap every copy is the vertex itself (times 1 is exact): one copy
+    // of them all, into an empty list straight from the generator (its own list stays unfilled
+    // until someone asks for it).
+    if (unitsPerPixel == 1 && !shift && vbo->Count() == 0)
+    {
+        generator->GetVertices(vbo);
+        m_DisableFontTextureChangedCallback = false;
+        return;
+    }
     ListOf<UIVertex> verts = generator->get_verts();
     if (verts->Count() > 0)
     {
-        // At one unit a pixel and no snap every copy is the vertex itself (times 1 is exact): one
-        // copy of them all.
         if (unitsPerPixel == 1 && !shift)
         {
             vbo->AddValuesOf(*verts.Get());
