@@ -514,8 +514,16 @@ Quaternionf ExtrapolatedRotation(const Quaternionf& rotation, const Vector3f& an
 
 namespace
 {
-// One cloth scene simulated for the frame, then its skinned cloths' results into their renderers.
-// Touches nothing but its own scene and the cloth components in it.
+SkinnedCloth* SkinnedClothOf(const PhysicsKit::Cloth& cloth)
+{
+    auto* component = static_cast<Cloth*>(cloth.userData);
+    return component != nullptr && component->IsDerivedFrom<SkinnedCloth>() ? static_cast<SkinnedCloth*>(component)
+                                                                            : nullptr;
+}
+
+// One cloth scene simulated for the frame: its skinned cloths' targets from their renderers, the
+// step, then their results into the renderers. Touches nothing but its own scene and the cloth
+// components in it.
 int SimulateClothScene(void* data)
 {
     const ClothSceneJob& job = *static_cast<const ClothSceneJob*>(data);
@@ -523,6 +531,8 @@ int SimulateClothScene(void* data)
     scene.SetGravity({job.gravity.x * job.scale, job.gravity.y * job.scale, job.gravity.z * job.scale});
     for (PhysicsKit::Cloth* cloth : scene.GetCloths())
     {
+        if (SkinnedCloth* skinned = SkinnedClothOf(*cloth))
+            skinned->TakeSkinnedTargets();
         const PhysicsKit::Vec3 a = cloth->GetExternalAcceleration();
         cloth->SetExternalAcceleration({a.x * job.scale, a.y * job.scale, a.z * job.scale});
     }
@@ -530,8 +540,8 @@ int SimulateClothScene(void* data)
     scene.FlushStream();
     scene.FetchResults(true);
     for (PhysicsKit::Cloth* cloth : scene.GetCloths())
-        if (auto* skinned = static_cast<Cloth*>(cloth->userData); skinned != nullptr && skinned->IsDerivedFrom<SkinnedCloth>())
-            static_cast<SkinnedCloth*>(skinned)->WriteBackSkinnedVertices();
+        if (SkinnedCloth* skinned = SkinnedClothOf(*cloth))
+            skinned->WriteBackSkinnedVertices();
     return 0;
 }
 } // namespace

@@ -238,26 +238,40 @@ void SkinnedCloth::SetSkinnedVertices(const uint8_t* positions, const uint8_t* n
     const Transform* root = renderer->GetActualRootBone();
     QuaternionToMatrix3x3(Conjugate(root != nullptr ? root->GetRotation() : Quaternionf::identity),
                           m_InverseRootRotation);
-    const uint32_t meshVertices = uint32_t(m_RenderRemap.size());
-    for (uint32_t i = 0; i < meshVertices; ++i)
-    {
-        const uint16_t target = m_RenderRemap[i];
-        m_Positions[target] = ReadSkinnedVector(positions, stride, i);
-        if (normals != nullptr)
-            m_Normals[target] = ReadSkinnedVector(normals, stride, i);
-    }
-    if (m_FirstSkinnedFrame)
-    {
-        m_FirstSkinnedFrame = false;
-        m_KitCloth->SetPositions(m_Positions.data(), sizeof(Vector3f));
-    }
-    m_KitCloth->SetConstrainPositions(m_Positions.data(), sizeof(Vector3f));
-    if (normals != nullptr)
-        m_KitCloth->SetConstrainNormals(m_Normals.data(), sizeof(Vector3f));
     m_SkinnedPositions = const_cast<uint8_t*>(positions);
     m_SkinnedNormals = const_cast<uint8_t*>(normals);
     m_SkinnedTangents = const_cast<uint8_t*>(tangents);
     m_SkinnedStride = stride;
+    // The first frame puts the cloth on its skinned pose at once; from then on the scene's job reads
+    // the targets, so that the main thread's part of the frame stays what the renderers hand over.
+    if (m_FirstSkinnedFrame)
+    {
+        m_FirstSkinnedFrame = false;
+        ReadSkinnedStreams();
+        m_KitCloth->SetPositions(m_Positions.data(), sizeof(Vector3f));
+    }
+}
+
+void SkinnedCloth::ReadSkinnedStreams()
+{
+    const uint32_t meshVertices = uint32_t(m_RenderRemap.size());
+    for (uint32_t i = 0; i < meshVertices; ++i)
+    {
+        const uint16_t target = m_RenderRemap[i];
+        m_Positions[target] = ReadSkinnedVector(m_SkinnedPositions, m_SkinnedStride, i);
+        if (m_SkinnedNormals != nullptr)
+            m_Normals[target] = ReadSkinnedVector(m_SkinnedNormals, m_SkinnedStride, i);
+    }
+}
+
+void SkinnedCloth::TakeSkinnedTargets()
+{
+    if (m_SkinnedPositions == nullptr || m_KitCloth == nullptr)
+        return;
+    ReadSkinnedStreams();
+    m_KitCloth->SetConstrainPositions(m_Positions.data(), sizeof(Vector3f));
+    if (m_SkinnedNormals != nullptr)
+        m_KitCloth->SetConstrainNormals(m_Normals.data(), sizeof(Vector3f));
 }
 
 void SkinnedCloth::WriteBackSkinnedVertices()

@@ -5,7 +5,7 @@
 // cloth scenes, each vertex may leave its target by its coefficients' distance, and the scene's job
 // writes the simulated vertices back into the renderer's buffer in the root bone's frame. The root
 // bone's motion through the world comes back as acceleration against it. Main thread, except
-// WriteBackSkinnedVertices, which the cloth scene's job runs on a worker.
+// TakeSkinnedTargets and WriteBackSkinnedVertices, which the cloth scene's job runs on a worker.
 
 #include "Runtime/ObjectModel/Math/Matrix3x3.h"
 #include "Runtime/Physics/Cloth.h"
@@ -50,8 +50,11 @@ public:
     void Cleanup() override;
 
     // The renderer's skinned vertices of this frame, interleaved at stride in its buffer, one per
-    // mesh vertex; normals and tangents may be null.
+    // mesh vertex; normals and tangents may be null. Lent until the frame's cloth step has finished.
     void SetSkinnedVertices(const uint8_t* positions, const uint8_t* normals, const uint8_t* tangents, int stride);
+    // The streams handed over this frame as the kit cloth's targets (on the scene's worker, before
+    // the scene steps).
+    void TakeSkinnedTargets();
     // The simulated vertices into the streams handed over this frame (on the scene's worker), which
     // are then forgotten: a renderer that skins no more in a frame is written no more.
     void WriteBackSkinnedVertices();
@@ -72,6 +75,8 @@ private:
     void LinkRenderer(bool link);
     Vector3f GetRootPosition() const;
     void ForgetSkinnedStreams();
+    // The handed-over streams into the simulated vertices' positions and normals.
+    void ReadSkinnedStreams();
 
     float m_FadeWeight = 0.0f;
     float m_FadeTarget = 1.0f;

@@ -1,12 +1,12 @@
-// One frame of 64 skinned cloths (17 × 17 sheets) in the cloth scenes, stepped on a scheduler of 4
-// workers against the same frames on a scheduler of one: the cloth scenes' jobs should spread. The
-// skinned vertices are handed over as the renderer hands them, in both runs alike.
+// One frame of 64 skinned cloths (17 × 17 sheets) in the cloth scenes, on a scheduler sized as the
+// player sizes it for four processors (three workers and the main thread, which runs the group's
+// jobs while it waits) against the same frames on one processor (the main thread alone): what a
+// four-core phone gains from the cloth scenes' jobs. The skinned vertices are handed over as the
+// renderer hands them, in both runs alike.
 //
-// The waiting main thread runs the group's jobs too, so 4 workers are 5 threads on the cloth and
-// 1 worker is 2: the ratio cannot go below 2/5 however the jobs are split. Beside it (reported, no
-// goal) the same frames on 4 processors against 1 as the player sizes its scheduler there (3
-// workers and the main thread, against the main thread alone), which shows how the jobs scale.
-
+// Beside it (reported, no goal) the same frames on schedulers of 4 workers against 1: with the
+// waiting main thread that is 5 threads against 2, so its ratio cannot go below 2/5 however the
+// jobs are split.
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
@@ -149,21 +149,21 @@ SkinnedClothYard& Yard()
     return yard;
 }
 
-void BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker(benchmark::State& state)
-{
-    SkinnedClothYard& yard = Yard();
-    PairedSideBySide(
-        state, 3, double(kBenchCloths * kBenchFrames), 0.35, [&] { yard.RunFrames(yard.wide); },
-        [&] { yard.RunFrames(yard.narrow); });
-}
-BENCHMARK(BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 void BM_SixtyFourSkinnedClothsOnFourProcessors_VsOneProcessor(benchmark::State& state)
 {
     SkinnedClothYard& yard = Yard();
     PairedSideBySide(
-        state, 3, double(kBenchCloths * kBenchFrames), 0.0, [&] { yard.RunFrames(yard.fourProcessors); },
+        state, 3, double(kBenchCloths * kBenchFrames), 0.35, [&] { yard.RunFrames(yard.fourProcessors); },
         [&] { yard.RunFrames(yard.oneProcessor); });
 }
 BENCHMARK(BM_SixtyFourSkinnedClothsOnFourProcessors_VsOneProcessor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker(benchmark::State& state)
+{
+    SkinnedClothYard& yard = Yard();
+    PairedSideBySide(
+        state, 3, double(kBenchCloths * kBenchFrames), 0.0, [&] { yard.RunFrames(yard.wide); },
+        [&] { yard.RunFrames(yard.narrow); });
+}
+BENCHMARK(BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

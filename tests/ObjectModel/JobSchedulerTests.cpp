@@ -368,3 +368,45 @@ TEST(JobSchedulerConcurrencyTests, WorkersRunJobsWithoutTheSubmitterWaiting)
         scheduler->WaitForGroup(next);
     }
 }
+
+namespace
+{
+// A job that announces its start and then works for a given number of steps.
+struct LongJob
+{
+    std::atomic<bool> started{false};
+    int steps = 0;
+    bool done = false;
+
+    static int Run(void* data)
+    {
+        LongJob& job = *static_cast<LongJob*>(data);
+        job.started.store(true);
+        SpinFor(job.steps);
+        job.done = true;
+        return 1;
+    }
+};
+}
+
+// The waiter finds every job already taken by a worker: it watches them for a while, then sleeps.
+// Jobs from none to far beyond that while sweep the end of the job across the watch, its end and
+// the sleep; whichever way the wait ends, it returns only after the job, and leaves the group's
+// wake-up consumed (a left-over one would let a later round return before its job ended).
+TEST(JobSchedulerConcurrencyTests, AWaiterReturnsAfterJobsItWatchedOrSleptThrough)
+{
+    ScopedScheduler scheduler(1);
+    for (int round = 0; round < 360; ++round)
+    {
+        LongJob job;
+        job.steps = (1 << (round % 18)) - 1 + round; // up to about a millisecond here
+        const int group = scheduler->BeginGroup(1);
+        ASSERT_NE(group, -1);
+        int result = 0;
+        ASSERT_TRUE(scheduler->SubmitJob(group, LongJob::Run, &job, &result));
+        ASSERT_TRUE(Eventually([&] { return job.started.load(); })) << "round " << round;
+        scheduler->WaitForGroup(group);
+        ASSERT_TRUE(job.done) << "round " << round;
+        ASSERT_EQ(result, 1) << "round " << round;
+    }
+}

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -15,6 +16,11 @@ const int kGroupOverflowLine = 280;
 
 // Job arrays grow in these steps so that a reopened group seldom reallocates.
 const uint32_t kJobArrayStep = 256;
+
+// How long a waiter with no job left to claim watches the group's running jobs before it sleeps.
+// Those end within about one job's length, and a thread put to sleep then pays a wake-up (tens of
+// microseconds) at the end of every group, on the thread the frame is waiting for.
+const auto kWaitSpinLimit = std::chrono::microseconds(200);
 
 JobScheduler* g_JobScheduler = nullptr;
 
@@ -236,9 +242,22 @@ void JobScheduler::WaitForGroup(int groupID)
         m_ActiveGroup.store(groupID);
         while (Job* job = ClaimJobInGroup(group))
             RunJob(*job, group);
-        group.finished.Wait();
+        WatchRunningJobs(group);
+        group.finished.Wait(); // at once when the last job ended while watched
     }
     group.counter.fetch_sub(1);
+}
+
+void JobScheduler::WatchRunningJobs(const JobGroup& group)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kWaitSpinLimit;
+    while (group.counter.load(std::memory_order_acquire) != 0)
+    {
+        for (int spin = 0; spin < 32; ++spin)
+            __builtin_ia32_pause();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return;
+    }
 }
 
 int JobScheduler::WorkerLoop(void* data)

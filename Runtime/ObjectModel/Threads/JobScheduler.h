@@ -75,6 +75,8 @@ private:
     static Job* ClaimJobInGroup(JobGroup& group);
     Job* FetchNextJob(int& currentGroup);
     void RunJob(const Job& job, JobGroup& group);
+    // Spins, for a bounded time, until the group's running jobs have ended.
+    static void WatchRunningJobs(const JobGroup& group);
     // A worker about to block leaves the group it took jobs from, so that the group can reopen.
     void LeaveGroup(int& currentGroup);
     void WakeWorkers(int count);
