@@ -600,7 +600,8 @@ def self_test(jobs):
 
 
 def main(arguments):
-    jobs = int(os.environ.get("OVRIN_LINT_JOBS", os.cpu_count() or 2))
+    # The processors this process may run on (a cpuset or taskset gives fewer than the machine has).
+    jobs = int(os.environ.get("OVRIN_LINT_JOBS", len(os.sched_getaffinity(0)) or 2))
     if arguments == ["--self-test"]:
         return self_test(jobs)
     extra, paths = [], []
