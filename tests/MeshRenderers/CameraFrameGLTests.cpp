@@ -21,6 +21,7 @@
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/FlareLayer.h"
 #include "Runtime/Rendering/FlareManager.h"
+#include "Runtime/Rendering/HaloManager.h"
 #include "Runtime/Rendering/LensFlare.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Light.h"
@@ -841,8 +842,9 @@ Shader* MapBuiltinShader(ScriptMapper& mapper, const char* file, const char* nam
     return shader;
 }
 
-// With the built-in shader, a lens flare adds its element's colour, over the white flare texture,
-// around the pixel its source projects to; the rest of the cleared target stays black.
+// With the built-in shader, a lens flare adds its element's colour, over the flare texture, around
+// the pixel its source projects to; the rest of the cleared target stays black. The texture is white
+// but for its first texel, which only a quad drawn without its texture coordinates reads everywhere.
 TEST_F(CameraFrameGL, TheBuiltinFlareShaderAddsTheElementsColourWhereTheSourceProjects)
 {
     std::vector<Object*> owned;
@@ -851,15 +853,18 @@ TEST_F(CameraFrameGL, TheBuiltinFlareShaderAddsTheElementsColourWhereTheSourcePr
     Shader* flareShader = MapBuiltinShader(*mapper, "Internal-Flare.shader", "Hidden/Internal-Flare");
     ASSERT_NE(flareShader, nullptr);
     owned.push_back(flareShader);
-    Texture2D* white = CreateObjectFromCode<Texture2D>();
-    owned.push_back(white);
-    ASSERT_TRUE(white->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
-    std::memset(white->GetRawImageData(0), 255, 4 * 4 * 4);
-    white->UpdateImageData();
+    Texture2D* image = CreateObjectFromCode<Texture2D>();
+    owned.push_back(image);
+    ASSERT_TRUE(image->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    std::memset(image->GetRawImageData(0), 255, 4 * 4 * 4);
+    std::memset(image->GetRawImageData(0), 0, 3); // texel (0, 0) black
+    image->SetFilterMode(0);
+    image->SetWrapMode(1);
+    image->UpdateImageData();
     Flare* flare = CreateObjectFromCode<Flare>();
     owned.push_back(flare);
     flare->Reset();
-    flare->m_FlareTexture = PPtr<Texture>(white);
+    flare->m_FlareTexture = PPtr<Texture>(image);
     flare->m_TextureLayout = 2; // the whole texture
     flare->m_UseFog = false;
     FlareElement& element = flare->m_Elements[0];
@@ -901,6 +906,108 @@ TEST_F(CameraFrameGL, TheBuiltinFlareShaderAddsTheElementsColourWhereTheSourcePr
     Object::DeleteObject(mapper);
     for (Object* object : owned)
         Object::DeleteObject(object);
+}
+
+// A bilinear, clamped read of a square single-channel texture at (u, v), as a share of full scale.
+float SampleBilinear(const uint8_t* texels, int size, float u, float v)
+{
+    const float x = u * float(size) - 0.5f, y = v * float(size) - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - float(x0), fy = y - float(y0);
+    auto texel = [&](int tx, int ty) {
+        return float(texels[std::clamp(ty, 0, size - 1) * size + std::clamp(tx, 0, size - 1)]) / 255.0f;
+    };
+    const float bottom = texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx;
+    const float top = texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx;
+    return bottom * (1 - fy) + top * fy;
+}
+
+// The share of a halo's colour the built-in halo shader adds at a pixel, for a halo of size s on the
+// 60° camera's axis at depth d, over the falloff texture's texels. The disc is a square pyramid, its
+// rim at depth d and its apex pulled 0.333 s toward the camera; its texture coordinates run from 0 to
+// 1 across the rim, nothing is drawn past it.
+float HaloGlowAt(int x, int y, float d, float s, const uint8_t* falloff, int falloffSize)
+{
+    const float focal = 1.0f / std::tan(glm::radians(30.0f));
+    const float nx = (float(x) + 0.5f) / (kSceneSize / 2) - 1.0f, ny = (float(y) + 0.5f) / (kSceneSize / 2) - 1.0f;
+    // Depth of the pyramid where the pixel's ray meets it: d - 0.333 (s - the max-norm offset).
+    const float depth = (d - 0.333f * s) / (1.0f - 0.333f * std::max(std::abs(nx), std::abs(ny)) / focal);
+    const float rx = nx * depth / focal / s, ry = ny * depth / focal / s;
+    if (std::max(std::abs(rx), std::abs(ry)) > 1.0f)
+        return 0.0f;
+    return SampleBilinear(falloff, falloffSize, 0.5f + 0.5f * rx, 0.5f + 0.5f * ry);
+}
+
+// With the built-in shader, a point light's halo adds its colour over black, fully at the light's
+// projected centre, fading with the render settings' falloff texture to nothing at its size.
+TEST_F(CameraFrameGL, TheBuiltinHaloShaderAddsTheLightsColourFadingOutwardFromItsCentre)
+{
+    SetCurrentGfxDevice(m_Device);
+    CreateBuiltinTextures(); // the default falloff
+    AssignBuiltinTexturesToDevice();
+    std::vector<Object*> owned;
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    Shader* haloShader = MapBuiltinShader(*mapper, "Internal-Halo.shader", "Hidden/Internal-Halo");
+    ASSERT_NE(haloShader, nullptr);
+    owned.push_back(haloShader);
+    HaloManager* halos = CreateObjectFromCode<HaloManager>();
+    SetGameManagerSlot(kHaloManagerSlot, halos);
+    halos->AfterLoad(0);
+
+    constexpr float kDepth = 10.0f, kRange = 4.0f;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        RenderSettings& settings = *GetRenderSettingsPtr();
+        settings.m_HaloStrength = 1.0f; // the light's own colour and range
+        settings.ApplyHaloTexture();
+        AddForwardCamera(scene);
+        Light& light = AddSceneLight(scene, kLightPoint, glm::vec3(0, 0, kDepth), glm::quat(1, 0, 0, 0),
+                                     glm::vec3(1.0f, 0.5f, 0.25f), 1.0f, kLightRenderAuto, kRange);
+        light.m_DrawHalo = true;
+        light.UpdateHalo();
+        ASSERT_EQ(halos->GetRecords().size(), 1u);
+        EXPECT_EQ(halos->GetRecords()[0].color, ColorRGBA32(255, 128, 64, 255));
+        EXPECT_EQ(halos->GetRecords()[0].size, kRange);
+
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        m_Device->FinishRendering();
+        frame = ReadFrame();
+        light.RemoveFromManager();
+    }
+    // Every pixel against the model over the default falloff's texels.
+    const Texture2D* falloff = Texture2D::GetBuiltinRadialFalloffTexture();
+    ASSERT_NE(falloff, nullptr);
+    ASSERT_EQ(falloff->GetTextureFormat(), kTexFormatAlpha8);
+    int largest = 0;
+    for (int y = 0; y < kSceneSize; ++y)
+        for (int x = 0; x < kSceneSize; ++x)
+        {
+            const float glow = HaloGlowAt(x, y, kDepth, kRange, falloff->GetRawImageData(), falloff->GetDataWidth());
+            const Pixel pixel = At(frame, x, y);
+            const int expected[3] = {int(255 * glow + 0.5f), int(128 * glow + 0.5f), int(64 * glow + 0.5f)};
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(pixel[size_t(c)] - expected[c]));
+        }
+    EXPECT_LE(largest, 2);
+    ExpectNear(At(frame, kSceneSize / 2, kSceneSize / 2), {252, 126, 63, 255}, "halo centre");
+    EXPECT_GT(At(frame, 11, 8)[0], 100) << "halfway out, fading";
+    EXPECT_LT(At(frame, 11, 8)[0], 240) << "halfway out, fading";
+    ExpectNear(At(frame, 0, 0), {0, 0, 0, 255}, "well outside");
+    ExpectNear(At(frame, kSceneSize - 1, kSceneSize / 2), {0, 0, 0, 255}, "past the rim");
+
+    SetGameManagerSlot(kHaloManagerSlot, nullptr);
+    Object::DeleteObject(halos);
+    Object::DeleteObject(GetHaloMaterial()); // made over the shader that goes below
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    DestroyBuiltinTextures();
 }
 
 TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)
