@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/MeshRenderers/LineRenderer.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Cubemap.h"
@@ -1008,6 +1009,47 @@ TEST_F(CameraFrameGL, TheBuiltinHaloShaderAddsTheLightsColourFadingOutwardFromIt
     for (Object* object : owned)
         Object::DeleteObject(object);
     DestroyBuiltinTextures();
+}
+
+// A line renderer's ribbon, a strip of the dynamic buffer's own vertices, draws on the device: a
+// line across the view at depth 5, one unit wide (about 2.8 pixels), covers the rows it crosses in
+// its material's colour; the rows away from it keep the clear colour.
+TEST_F(CameraFrameGL, ALineRenderersRibbonCoversTheRowsItCrosses)
+{
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        AddForwardCamera(scene);
+        Shader* shader = CreateObjectFromCode<Shader>();
+        owned.push_back(shader);
+        EXPECT_TRUE(shader->SetScript("Shader \"Test/Line\" { SubShader { Pass { Cull Off Color (0.25, 0.5, 1, 1) } } }"));
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        owned.push_back(material);
+        LineRenderer& line = scene.AddComponent<LineRenderer>(scene.MakeActive("Line"));
+        line.Reset();
+        line.SetUseWorldSpace(true);
+        line.SetPositions({Vector3f(-5, 0, 5), Vector3f(5, 0, 5)});
+        line.SetWidth(1, 1);
+        line.SetMaterialCount(1);
+        line.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        m_Device->FinishRendering();
+        frame = ReadFrame();
+    }
+    for (int x : {0, 5, 10, kSceneSize - 1})
+    {
+        SCOPED_TRACE(x);
+        ExpectNear(At(frame, x, kSceneSize / 2 - 1), {64, 128, 255, 255}, "below the line's middle");
+        ExpectNear(At(frame, x, kSceneSize / 2), {64, 128, 255, 255}, "above the line's middle");
+        ExpectNear(At(frame, x, kSceneSize / 2 + 3), {0, 0, 0, 255}, "above the line");
+        ExpectNear(At(frame, x, kSceneSize / 2 - 4), {0, 0, 0, 255}, "below the line");
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
 }
 
 TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)
