@@ -27,6 +27,7 @@
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/Projector.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
@@ -1050,6 +1051,117 @@ TEST_F(CameraFrameGL, ALineRenderersRibbonCoversTheRowsItCrosses)
     SetGameManagerSlot(kRenderSettingsSlot, nullptr);
     for (Object* object : owned)
         Object::DeleteObject(object);
+}
+
+// A projector casting a 2 × 2 texture (red, green, blue, white; bilinear, clamped) over a white
+// quad, from the camera's place along its view with a narrower cone: the engine's frame against raw
+// GL drawing the quad white and again through the projector's matrix, the texture coordinate
+// Translate(0.5, 0.5, 0) × P × Scale(1, 1, -1) × Scale(0.5, 0.5, 1) × W × world of each vertex,
+// divided per pixel, multiplied onto the white.
+TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGL)
+{
+    constexpr float kFieldOfView = 30.0f, kNear = 0.5f, kFar = 20.0f, kDepth = 4.0f;
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const Shape quad = {{{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}}, {0, 1, 2, 0, 2, 3}};
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        AddForwardCamera(scene);
+        Shader* white = CreateObjectFromCode<Shader>();
+        owned.push_back(white);
+        EXPECT_TRUE(white->SetScript(ObjectShader(false, false)));
+        Material* plain = Material::CreateMaterialForShader(white, 0);
+        owned.push_back(plain);
+        AddMeshObject(scene, owned, quad, {}, glm::vec3(0, 0, kDepth), plain);
+
+        Texture2D* cookie = CreateObjectFromCode<Texture2D>();
+        owned.push_back(cookie);
+        EXPECT_TRUE(cookie->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0));
+        std::memcpy(cookie->GetRawImageData(0), texels, sizeof(texels));
+        cookie->SetFilterMode(1);
+        cookie->SetWrapMode(1);
+        cookie->UpdateImageData();
+        Shader* cast = CreateObjectFromCode<Shader>();
+        owned.push_back(cast);
+        EXPECT_TRUE(cast->SetScript("Shader \"Test/Cast\" { Properties { _ShadowTex (\"c\", 2D) = \"\" { TexGen ObjectLinear } } "
+                                    "SubShader { Pass { ZWrite Off Cull Off Fog { Mode Off } Blend DstColor Zero Offset -1, -1 "
+                                    "SetTexture [_ShadowTex] { combine texture Matrix [_Projector] } } } }"));
+        Material* castMaterial = Material::CreateMaterialForShader(cast, 0);
+        owned.push_back(castMaterial);
+        castMaterial->SetTexture(Fragmora::PropertyID("_ShadowTex"), cookie);
+        Projector& projector = scene.AddComponent<Projector>(scene.MakeActive("Projector"));
+        projector.m_FieldOfView = kFieldOfView;
+        projector.m_NearClipPlane = kNear;
+        projector.m_FarClipPlane = kFar;
+        projector.m_Material = PPtr<Material>(castMaterial);
+        projector.RemoveFromManager();
+        projector.AddToManager(); // at its material's queue
+
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        m_Device->FinishRendering();
+        frame = ReadFrame();
+        projector.RemoveFromManager();
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    m_Device->InvalidateState();
+
+    // The peer: the quad white, then again through the projector's matrix.
+    std::string error;
+    const GLuint program = LinkTestProgram(
+        "#version 300 es\nin vec4 p;\nuniform mat4 mvp;\nuniform mat4 projector;\nout vec4 t;\n"
+        "void main() { gl_Position = mvp * p; t = projector * p; }\n",
+        "#version 300 es\nprecision highp float;\nin vec4 t;\nuniform sampler2D cookie;\nuniform int projected;\n"
+        "out vec4 o;\nvoid main() { o = projected == 1 ? texture(cookie, t.xy / t.w) : vec4(1.0); }\n",
+        error);
+    ASSERT_NE(program, 0u) << error;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    BeginRawFrame(m_Framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
+    glUseProgram(program);
+    const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, kDepth));
+    const glm::mat4 mvp = Projection(0.3f) * kView * world;
+    const glm::mat4 projectorMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+                                      glm::perspective(glm::radians(kFieldOfView), 1.0f, kNear, kFar) *
+                                      glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
+                                      glm::scale(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 1.0f)) * world;
+    glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(glGetUniformLocation(program, "projector"), 1, GL_FALSE, glm::value_ptr(projectorMatrix));
+    const GLint location = glGetAttribLocation(program, "p");
+    glEnableVertexAttribArray(GLuint(location));
+    glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 12, quad.positions.data());
+    glUniform1i(glGetUniformLocation(program, "projected"), 0);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quad.indices.data());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glDepthMask(GL_FALSE);
+    glUniform1i(glGetUniformLocation(program, "projected"), 1);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quad.indices.data());
+    std::vector<uint8_t> raw(size_t(kSceneSize) * kSceneSize * 4);
+    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisableVertexAttribArray(GLuint(location));
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteTextures(1, &texture);
+
+    EXPECT_LE(LargestDifference(frame, raw), 1);
+    ExpectNear(At(frame, 0, 0), {0, 0, 0, 255}, "beside the quad");
 }
 
 TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)
