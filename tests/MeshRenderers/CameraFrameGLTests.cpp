@@ -1053,16 +1053,18 @@ TEST_F(CameraFrameGL, ALineRenderersRibbonCoversTheRowsItCrosses)
         Object::DeleteObject(object);
 }
 
-// A projector casting a 2 × 2 texture (red, green, blue, white; bilinear, clamped) over a white
-// quad, from the camera's place along its view with a narrower cone: the engine's frame against raw
-// GL drawing the quad white and again through the projector's matrix, the texture coordinate
-// Translate(0.5, 0.5, 0) × P × Scale(1, 1, -1) × Scale(0.5, 0.5, 1) × W × world of each vertex,
-// divided per pixel, multiplied onto the white.
-TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGL)
+constexpr float kCastFieldOfView = 30.0f, kCastNear = 0.5f, kCastFar = 20.0f, kCastDepth = 4.0f;
+const uint8_t kCastTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+const Shape kCastQuad = {{{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}}, {0, 1, 2, 0, 2, 3}};
+
+// The projector's frame on the device (a client, when given, of the test's device), read back: a
+// white quad, and a projector at the camera's place along its view with a narrower cone casting a
+// 2 × 2 texture (red, green, blue, white; bilinear, clamped) through "Matrix [_Projector]" of an
+// object-linear texture stage, multiplied onto the white.
+std::vector<uint8_t> DrawProjectorFrame(GfxDevice& device, GfxDeviceClient* client, std::vector<uint8_t> (*read)())
 {
-    constexpr float kFieldOfView = 30.0f, kNear = 0.5f, kFar = 20.0f, kDepth = 4.0f;
-    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    const Shape quad = {{{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}}, {0, 1, 2, 0, 2, 3}};
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
     std::vector<Object*> owned;
     std::vector<uint8_t> frame;
     {
@@ -1074,12 +1076,12 @@ TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGL)
         EXPECT_TRUE(white->SetScript(ObjectShader(false, false)));
         Material* plain = Material::CreateMaterialForShader(white, 0);
         owned.push_back(plain);
-        AddMeshObject(scene, owned, quad, {}, glm::vec3(0, 0, kDepth), plain);
+        AddMeshObject(scene, owned, kCastQuad, {}, glm::vec3(0, 0, kCastDepth), plain);
 
         Texture2D* cookie = CreateObjectFromCode<Texture2D>();
         owned.push_back(cookie);
         EXPECT_TRUE(cookie->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0));
-        std::memcpy(cookie->GetRawImageData(0), texels, sizeof(texels));
+        std::memcpy(cookie->GetRawImageData(0), kCastTexels, sizeof(kCastTexels));
         cookie->SetFilterMode(1);
         cookie->SetWrapMode(1);
         cookie->UpdateImageData();
@@ -1092,22 +1094,48 @@ TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGL)
         owned.push_back(castMaterial);
         castMaterial->SetTexture(Fragmora::PropertyID("_ShadowTex"), cookie);
         Projector& projector = scene.AddComponent<Projector>(scene.MakeActive("Projector"));
-        projector.m_FieldOfView = kFieldOfView;
-        projector.m_NearClipPlane = kNear;
-        projector.m_FarClipPlane = kFar;
+        projector.m_FieldOfView = kCastFieldOfView;
+        projector.m_NearClipPlane = kCastNear;
+        projector.m_FarClipPlane = kCastFar;
         projector.m_Material = PPtr<Material>(castMaterial);
-        projector.RemoveFromManager();
-        projector.AddToManager(); // at its material's queue
+        projector.AddToManager(); // again, at its material's queue
 
         UpdateAllRenderers();
         RenderManagerInstance().RenderCameras();
-        m_Device->FinishRendering();
-        frame = ReadFrame();
+        device.FinishRendering();
+        if (client != nullptr)
+            client->AcquireThreadOwnership();
+        frame = read();
+        if (client != nullptr)
+            client->ReleaseThreadOwnership();
         projector.RemoveFromManager();
     }
     SetGameManagerSlot(kRenderSettingsSlot, nullptr);
     for (Object* object : owned)
         Object::DeleteObject(object);
+    return frame;
+}
+
+// The projector's frame against raw GL drawing the quad white and again through the projector's
+// matrix, the texture coordinate Translate(0.5, 0.5, 0) × P × Scale(1, 1, -1) × Scale(0.5, 0.5, 1)
+// × W × world of each vertex, divided per pixel; through a device client it is bit-identical.
+TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGLAndThroughTheClient)
+{
+    s_FrameContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks({nullptr, nullptr, MakeFrameContextCurrent, ClearFrameContext, nullptr});
+    const std::vector<uint8_t> frame = DrawProjectorFrame(*m_Device, nullptr, &GLES30SceneTest::ReadFrame);
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "render thread" : "client on this thread");
+        std::vector<uint8_t> throughClient;
+        {
+            GfxDeviceClient client(threaded, 0, nullptr);
+            client.AttachExistingDevice(m_Device);
+            throughClient = DrawProjectorFrame(client, &client, &GLES30SceneTest::ReadFrame);
+        }
+        SetCurrentGfxDevice(m_Device);
+        EXPECT_EQ(throughClient, frame);
+    }
     m_Device->InvalidateState();
 
     // The peer: the quad white, then again through the projector's matrix.
@@ -1122,33 +1150,33 @@ TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGL)
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kCastTexels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     BeginRawFrame(m_Framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
     glUseProgram(program);
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, kDepth));
+    const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, kCastDepth));
     const glm::mat4 mvp = Projection(0.3f) * kView * world;
     const glm::mat4 projectorMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
-                                      glm::perspective(glm::radians(kFieldOfView), 1.0f, kNear, kFar) *
+                                      glm::perspective(glm::radians(kCastFieldOfView), 1.0f, kCastNear, kCastFar) *
                                       glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
                                       glm::scale(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 1.0f)) * world;
     glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
     glUniformMatrix4fv(glGetUniformLocation(program, "projector"), 1, GL_FALSE, glm::value_ptr(projectorMatrix));
     const GLint location = glGetAttribLocation(program, "p");
     glEnableVertexAttribArray(GLuint(location));
-    glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 12, quad.positions.data());
+    glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 12, kCastQuad.positions.data());
     glUniform1i(glGetUniformLocation(program, "projected"), 0);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quad.indices.data());
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kCastQuad.indices.data());
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     glDepthMask(GL_FALSE);
     glUniform1i(glGetUniformLocation(program, "projected"), 1);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, quad.indices.data());
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kCastQuad.indices.data());
     std::vector<uint8_t> raw(size_t(kSceneSize) * kSceneSize * 4);
     glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glDisable(GL_BLEND);
