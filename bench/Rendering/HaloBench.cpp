@@ -105,8 +105,9 @@ public:
     };
 
     // The frame: every halo the camera sees in the shape, uploaded and drawn at once, finished.
-    __attribute__((noinline)) void Frame(Shape shape, const std::vector<HaloRecord>& halos, const Matrix4x4f& view,
-                                         const Matrix4x4f& projection, uint32_t cullingMask)
+    __attribute__((noinline)) void Frame(Shape shape, const std::vector<HaloRecord>& halos,
+                                         const Matrix4x4f& view, const Matrix4x4f& projection,
+                                         uint32_t cullingMask)
     {
         m_Written.clear();
         for (const HaloRecord& halo : halos)
@@ -134,13 +135,16 @@ public:
             // A fan of eight triangles around the centre pulled toward the camera, as a strip
             // joined to the next halo's by its doubled centres.
             const Vertex centre = {{v.x, v.y, v.z + 0.333f * s}, packed, {0.5f, 0.5f}};
-            static const float kRim[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+            static const float kRim[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1},
+                                             {1, 0},  {1, 1},   {0, 1},  {-1, 1}};
             m_Written.push_back(centre);
             for (int corner = 0; corner <= 8; ++corner)
             {
                 const float* r = kRim[corner % 8];
                 m_Written.push_back(centre);
-                m_Written.push_back({{v.x + r[0] * s, v.y + r[1] * s, v.z}, packed, {0.5f + 0.5f * r[0], 0.5f + 0.5f * r[1]}});
+                m_Written.push_back({{v.x + r[0] * s, v.y + r[1] * s, v.z},
+                                     packed,
+                                     {0.5f + 0.5f * r[0], 0.5f + 0.5f * r[1]}});
             }
             m_Written.push_back(centre);
             m_Written.push_back(centre);
@@ -157,12 +161,14 @@ public:
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindBuffer(GL_ARRAY_BUFFER, m_Vertices);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_Written.size() * sizeof(Vertex)), m_Written.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_Written.size() * sizeof(Vertex)), m_Written.data(),
+                     GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Indices);
         for (GLuint location = 0; location < 3; ++location)
             glEnableVertexAttribArray(location);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(0));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(12));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(12));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(16));
         if (shape == kQuads)
             glDrawElements(GL_TRIANGLES, GLsizei(m_Written.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
@@ -228,7 +234,8 @@ void HaloFrames(benchmark::State& state, RawHaloPeer::Shape shape)
     for (int i = 0; i < kHalos; ++i)
     {
         const float depth = 10.0f + float(i % 10);
-        const Vector3f position((float(i % 25) - 12.0f) * depth / 20.0f, (float(i / 25) - 9.5f) * depth / 20.0f, depth);
+        const Vector3f position((float(i % 25) - 12.0f) * depth / 20.0f,
+                                (float(i / 25) - 9.5f) * depth / 20.0f, depth);
         halos->UpdateHalo(halos->AddHalo(), position, ColorRGBA32(200, 120, 60, 255), 0.3f, 1);
     }
     RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kTargetSize), float(kTargetSize)));
@@ -238,7 +245,8 @@ void HaloFrames(benchmark::State& state, RawHaloPeer::Shape shape)
     const Matrix4x4f view = camera->GetWorldToCameraMatrix();
     const Matrix4x4f projection = camera->GetProjectionMatrix();
     // Black and the far depth, outside the device's state record.
-    auto clear = [&] {
+    auto clear = [&]
+    {
         target.device->InvalidateState();
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glDepthMask(GL_TRUE);
@@ -247,7 +255,8 @@ void HaloFrames(benchmark::State& state, RawHaloPeer::Shape shape)
         target.device->InvalidateState();
     };
     // The camera's matrices on the device over the whole target, as its render step sets them.
-    auto ours = [&] {
+    auto ours = [&]
+    {
         camera->SetupRender(0);
         target.device->SetViewport(0, 0, kTargetSize, kTargetSize);
         halos->RenderRenderable(results);
@@ -264,11 +273,13 @@ void HaloFrames(benchmark::State& state, RawHaloPeer::Shape shape)
     if (ourGlow == 0 || peerGlow == 0)
     {
         static std::string error;
-        error = "a side drew no glow (" + std::to_string(ourGlow) + " against " + std::to_string(peerGlow) + ")";
+        error =
+            "a side drew no glow (" + std::to_string(ourGlow) + " against " + std::to_string(peerGlow) + ")";
         state.SkipWithError(error.c_str());
     }
     else
-        PairedSideBySide(state, 10, double(kHalos), 1.5, ours, raw, [&] { target.device->InvalidateState(); });
+        PairedSideBySide(state, 10, double(kHalos), 1.5, ours, raw,
+                         [&] { target.device->InvalidateState(); });
     // Our frame's summed glow over the peer's: 1 for the strips, the quads' corners a shade apart.
     state.counters["glow_ratio"] = peerGlow > 0 ? double(ourGlow) / double(peerGlow) : 0;
 

@@ -54,11 +54,12 @@ class RawFilterChain
 public:
     explicit RawFilterChain(GLuint backBuffer) : m_BackBuffer(backBuffer)
     {
-        m_Program = LinkBenchProgram("#version 300 es\nin vec2 p;\nout vec2 uv;\n"
-                                     "void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n",
-                                     "#version 300 es\nprecision mediump float;\nuniform sampler2D source;\n"
-                                     "in vec2 uv;\nout vec4 o;\nvoid main() { o = vec4(1.0) - texture(source, uv); }\n",
-                                     {"p"});
+        m_Program = LinkBenchProgram(
+            "#version 300 es\nin vec2 p;\nout vec2 uv;\n"
+            "void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n",
+            "#version 300 es\nprecision mediump float;\nuniform sampler2D source;\n"
+            "in vec2 uv;\nout vec4 o;\nvoid main() { o = vec4(1.0) - texture(source, uv); }\n",
+            {"p"});
         glGenTextures(2, m_Textures);
         glGenFramebuffers(2, m_Framebuffers);
         glGenRenderbuffers(1, &m_Depth);
@@ -75,7 +76,8 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[i]);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Textures[i], 0);
             if (i == 0) // the camera's picture has depth
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Depth);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                          m_Depth);
         }
         const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
         glGenBuffers(1, &m_Quad);
@@ -113,7 +115,8 @@ public:
         for (int filter = 0; filter < kFilters; ++filter)
         {
             const int from = filter % 2;
-            glBindFramebuffer(GL_FRAMEBUFFER, filter + 1 == kFilters ? m_BackBuffer : m_Framebuffers[1 - from]);
+            glBindFramebuffer(GL_FRAMEBUFFER,
+                              filter + 1 == kFilters ? m_BackBuffer : m_Framebuffers[1 - from]);
             glBindTexture(GL_TEXTURE_2D, m_Textures[from]);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
@@ -144,9 +147,10 @@ void BM_ThreeFilterChain1024x768_ES3VsRawGLQuads(benchmark::State& state)
     RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kWidth), float(kHeight)));
 
     Shader* shader = CreateObjectFromCode<Shader>();
-    shader->SetScript("Shader \"Bench/Invert\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { "
-                      "Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off } "
-                      "SetTexture [_MainTex] { combine one - texture } } } Fallback Off }");
+    shader->SetScript(
+        "Shader \"Bench/Invert\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { "
+        "Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off } "
+        "SetTexture [_MainTex] { combine one - texture } } } Fallback Off }");
     s_InvertMaterial = Material::CreateMaterialForShader(shader, 0);
     GameObject* eye = CreateObjectFromCode<GameObject>(kMemBaseObject, 4);
     eye->AddComponentInternal(*CreateObjectFromCode<Transform>());
@@ -161,7 +165,8 @@ void BM_ThreeFilterChain1024x768_ES3VsRawGLQuads(benchmark::State& state)
         camera->AddImageFilter({camera, &InvertFilter, false, false});
     RawFilterChain peer(target.framebuffer);
 
-    auto ours = [&] {
+    auto ours = [&]
+    {
         RenderManagerInstance().RenderCameras();
         target.device->FinishRendering();
         glFinish();

@@ -916,9 +916,8 @@ float SampleBilinear(const uint8_t* texels, int size, float u, float v)
     const float x = u * float(size) - 0.5f, y = v * float(size) - 0.5f;
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const float fx = x - float(x0), fy = y - float(y0);
-    auto texel = [&](int tx, int ty) {
-        return float(texels[std::clamp(ty, 0, size - 1) * size + std::clamp(tx, 0, size - 1)]) / 255.0f;
-    };
+    auto texel = [&](int tx, int ty)
+    { return float(texels[std::clamp(ty, 0, size - 1) * size + std::clamp(tx, 0, size - 1)]) / 255.0f; };
     const float bottom = texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx;
     const float top = texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx;
     return bottom * (1 - fy) + top * fy;
@@ -931,7 +930,8 @@ float SampleBilinear(const uint8_t* texels, int size, float u, float v)
 float HaloGlowAt(int x, int y, float d, float s, const uint8_t* falloff, int falloffSize)
 {
     const float focal = 1.0f / std::tan(glm::radians(30.0f));
-    const float nx = (float(x) + 0.5f) / (kSceneSize / 2) - 1.0f, ny = (float(y) + 0.5f) / (kSceneSize / 2) - 1.0f;
+    const float nx = (float(x) + 0.5f) / (kSceneSize / 2) - 1.0f,
+                ny = (float(y) + 0.5f) / (kSceneSize / 2) - 1.0f;
     // Depth of the pyramid where the pixel's ray meets it: d - 0.333 (s - the max-norm offset).
     const float depth = (d - 0.333f * s) / (1.0f - 0.333f * std::max(std::abs(nx), std::abs(ny)) / focal);
     const float rx = nx * depth / focal / s, ry = ny * depth / focal / s;
@@ -988,7 +988,8 @@ TEST_F(CameraFrameGL, TheBuiltinHaloShaderAddsTheLightsColourFadingOutwardFromIt
     for (int y = 0; y < kSceneSize; ++y)
         for (int x = 0; x < kSceneSize; ++x)
         {
-            const float glow = HaloGlowAt(x, y, kDepth, kRange, falloff->GetRawImageData(), falloff->GetDataWidth());
+            const float glow =
+                HaloGlowAt(x, y, kDepth, kRange, falloff->GetRawImageData(), falloff->GetDataWidth());
             const Pixel pixel = At(frame, x, y);
             const int expected[3] = {int(255 * glow + 0.5f), int(128 * glow + 0.5f), int(64 * glow + 0.5f)};
             for (int c = 0; c < 3; ++c)
@@ -1025,7 +1026,8 @@ TEST_F(CameraFrameGL, ALineRenderersRibbonCoversTheRowsItCrosses)
         AddForwardCamera(scene);
         Shader* shader = CreateObjectFromCode<Shader>();
         owned.push_back(shader);
-        EXPECT_TRUE(shader->SetScript("Shader \"Test/Line\" { SubShader { Pass { Cull Off Color (0.25, 0.5, 1, 1) } } }"));
+        EXPECT_TRUE(shader->SetScript(
+            "Shader \"Test/Line\" { SubShader { Pass { Cull Off Color (0.25, 0.5, 1, 1) } } }"));
         Material* material = Material::CreateMaterialForShader(shader, 0);
         owned.push_back(material);
         LineRenderer& line = scene.AddComponent<LineRenderer>(scene.MakeActive("Line"));
@@ -1061,7 +1063,8 @@ const Shape kCastQuad = {{{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}}, {0, 1
 // white quad, and a projector at the camera's place along its view with a narrower cone casting a
 // 2 × 2 texture (red, green, blue, white; bilinear, clamped) through "Matrix [_Projector]" of an
 // object-linear texture stage, multiplied onto the white.
-std::vector<uint8_t> DrawProjectorFrame(GfxDevice& device, GfxDeviceClient* client, std::vector<uint8_t> (*read)())
+std::vector<uint8_t> DrawProjectorFrame(GfxDevice& device, GfxDeviceClient* client,
+                                        std::vector<uint8_t> (*read)())
 {
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
@@ -1087,9 +1090,10 @@ std::vector<uint8_t> DrawProjectorFrame(GfxDevice& device, GfxDeviceClient* clie
         cookie->UpdateImageData();
         Shader* cast = CreateObjectFromCode<Shader>();
         owned.push_back(cast);
-        EXPECT_TRUE(cast->SetScript("Shader \"Test/Cast\" { Properties { _ShadowTex (\"c\", 2D) = \"\" { TexGen ObjectLinear } } "
-                                    "SubShader { Pass { ZWrite Off Cull Off Fog { Mode Off } Blend DstColor Zero Offset -1, -1 "
-                                    "SetTexture [_ShadowTex] { combine texture Matrix [_Projector] } } } }"));
+        EXPECT_TRUE(cast->SetScript(
+            "Shader \"Test/Cast\" { Properties { _ShadowTex (\"c\", 2D) = \"\" { TexGen ObjectLinear } } "
+            "SubShader { Pass { ZWrite Off Cull Off Fog { Mode Off } Blend DstColor Zero Offset -1, -1 "
+            "SetTexture [_ShadowTex] { combine texture Matrix [_Projector] } } } }"));
         Material* castMaterial = Material::CreateMaterialForShader(cast, 0);
         owned.push_back(castMaterial);
         castMaterial->SetTexture(Fragmora::PropertyID("_ShadowTex"), cookie);
@@ -1143,7 +1147,8 @@ TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGLAndThrough
     const GLuint program = LinkTestProgram(
         "#version 300 es\nin vec4 p;\nuniform mat4 mvp;\nuniform mat4 projector;\nout vec4 t;\n"
         "void main() { gl_Position = mvp * p; t = projector * p; }\n",
-        "#version 300 es\nprecision highp float;\nin vec4 t;\nuniform sampler2D cookie;\nuniform int projected;\n"
+        "#version 300 es\nprecision highp float;\nin vec4 t;\nuniform sampler2D cookie;\nuniform int "
+        "projected;\n"
         "out vec4 o;\nvoid main() { o = projected == 1 ? texture(cookie, t.xy / t.w) : vec4(1.0); }\n",
         error);
     ASSERT_NE(program, 0u) << error;
@@ -1159,12 +1164,14 @@ TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGLAndThrough
     glUseProgram(program);
     const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, kCastDepth));
     const glm::mat4 mvp = Projection(0.3f) * kView * world;
-    const glm::mat4 projectorMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
-                                      glm::perspective(glm::radians(kCastFieldOfView), 1.0f, kCastNear, kCastFar) *
-                                      glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
-                                      glm::scale(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 1.0f)) * world;
+    const glm::mat4 projectorMatrix =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+        glm::perspective(glm::radians(kCastFieldOfView), 1.0f, kCastNear, kCastFar) *
+        glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
+        glm::scale(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 1.0f)) * world;
     glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniformMatrix4fv(glGetUniformLocation(program, "projector"), 1, GL_FALSE, glm::value_ptr(projectorMatrix));
+    glUniformMatrix4fv(glGetUniformLocation(program, "projector"), 1, GL_FALSE,
+                       glm::value_ptr(projectorMatrix));
     const GLint location = glGetAttribLocation(program, "p");
     glEnableVertexAttribArray(GLuint(location));
     glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 12, kCastQuad.positions.data());
