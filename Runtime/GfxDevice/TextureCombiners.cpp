@@ -42,7 +42,8 @@ void SetTextureCombinersFromSheet(GfxThreadableDevice& device, TextureCombinersH
     for (int stage = 0; stage < units; ++stage)
     {
         const Fragmora::TexEnvDescription& description = combiners->environments[stage];
-        Fragmora::GetTexEnvForDevice(description, *sheet)->PrepareForDevice(-1, *sheet, bindings[stage]);
+        Fragmora::GetTexEnvForDevice(description, *sheet)
+            ->PrepareForDevice(description.matrixProperty, *sheet, bindings[stage]);
         const uint32_t texGen = (combiners->texGens >> (4 * stage)) & 0xFu;
         if (texGen != 0xFu)
             bindings[stage].flags = (bindings[stage].flags & ~0xF0u) | texGen << 4;

@@ -142,10 +142,12 @@ private:
     std::string m_Name;
 };
 
-// The dynamic buffer's mode for quads of four vertices drawn without indices of the caller's.
+// The dynamic buffer's modes that draw from the chunk's vertices alone, without indices: a
+// triangle strip, and quads of four vertices.
+inline constexpr int kDynamicDrawStrip = 1;
 inline constexpr int kDynamicDrawQuads = 2;
 
-// The dynamic buffer's draw mode for each topology (quads are expanded into triangles).
+// The dynamic buffer's indexed draw mode for each topology (quads are expanded into triangles).
 inline int DynamicDrawModeForTopology(int topology)
 {
     static const int kModes[6] = {0, 3, 6, 4, 0, 5};

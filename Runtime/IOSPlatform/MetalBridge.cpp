@@ -136,7 +136,7 @@ void MetalDrawBlitQuad(int32_t textureID, float /*texelX*/, float texelY, uint32
     // to it through a sheet of its own.
     static const Fragmora::TexEnvDescription kCopyStage = {
         Fragmora::PropertyID("_MainTex"), kMetalBlitTextureDimension, kMetalBlitTakeTexture, kMetalBlitTakeTexture,
-        {{{1.0f, -1}, {1.0f, -1}, {1.0f, -1}, {1.0f, -1}}, -1}, 0};
+        {{{1.0f, -1}, {1.0f, -1}, {1.0f, -1}, {1.0f, -1}}, -1}, -1};
     static_assert(kMetalBlitTextureDimension == Fragmora::kTexDim2D, "a raw texture id binds as 2D");
     Fragmora::PropertySheet sheet;
     sheet.SetTextureFromId(kCopyStage.textureProperty, textureID, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);

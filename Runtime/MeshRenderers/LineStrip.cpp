@@ -83,8 +83,7 @@ bool DrawLineStrip(Renderer& renderer, LineParameters& parameters, const Vector3
     DynamicVBO& buffer = device->GetDynamicVBO();
     void* vertices = nullptr;
     const uint32_t vertexCount = 2u * uint32_t(count);
-    if (!buffer.GetChunk(kLineStripChannels, vertexCount, 0, DynamicDrawModeForTopology(kPrimitiveTriangleStripDeprecated),
-                         &vertices, nullptr) ||
+    if (!buffer.GetChunk(kLineStripChannels, vertexCount, 0, kDynamicDrawStrip, &vertices, nullptr) ||
         vertices == nullptr)
         return false;
     parameters.outVertices = static_cast<uint8_t*>(vertices);

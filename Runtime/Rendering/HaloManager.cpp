@@ -148,8 +148,8 @@ void HaloManager::RenderRenderable(const CameraCullResults& results)
     const int n = std::min(int(m_Records.size()), kMaxHalos);
     DynamicVBO& buffer = device->GetDynamicVBO();
     void* chunk = nullptr;
-    if (!buffer.GetChunk(kFlareVertexChannels, uint32_t(n * kVerticesPerHalo), 0,
-                         DynamicDrawModeForTopology(kPrimitiveTriangleStripDeprecated), &chunk, nullptr))
+    if (!buffer.GetChunk(kFlareVertexChannels, uint32_t(n * kVerticesPerHalo), 0, kDynamicDrawStrip, &chunk,
+                         nullptr))
         return;
     const int written = BuildVertices(m_Records.data(), n, camera->GetWorldToCameraMatrix(), camera->GetCullingMask(),
                                       static_cast<FlareVertex*>(chunk));

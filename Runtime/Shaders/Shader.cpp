@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ShaderNames/ShaderErrors.h"
@@ -161,6 +162,10 @@ bool Shader::ReleaseOwnedResources()
 void Shader::AfterLoad(int mode)
 {
     Super::AfterLoad(mode);
+    // A shader made from code has no text yet and keeps the default form its construction gave it
+    // until SetScript: parsing the empty text would only log a syntax error of a nameless shader.
+    if (mode == kAfterLoadFromCode && GetScriptText().empty())
+        return;
     ParseShaderText(GetScriptText().data(), GetScriptText().size());
     PostParseSetup();
 }

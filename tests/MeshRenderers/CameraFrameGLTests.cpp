@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/MeshRenderers/LineRenderer.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Cubemap.h"
@@ -21,10 +22,12 @@
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/FlareLayer.h"
 #include "Runtime/Rendering/FlareManager.h"
+#include "Runtime/Rendering/HaloManager.h"
 #include "Runtime/Rendering/LensFlare.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/Projector.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
@@ -841,8 +844,9 @@ Shader* MapBuiltinShader(ScriptMapper& mapper, const char* file, const char* nam
     return shader;
 }
 
-// With the built-in shader, a lens flare adds its element's colour, over the white flare texture,
-// around the pixel its source projects to; the rest of the cleared target stays black.
+// With the built-in shader, a lens flare adds its element's colour, over the flare texture, around
+// the pixel its source projects to; the rest of the cleared target stays black. The texture is white
+// but for its first texel, which only a quad drawn without its texture coordinates reads everywhere.
 TEST_F(CameraFrameGL, TheBuiltinFlareShaderAddsTheElementsColourWhereTheSourceProjects)
 {
     std::vector<Object*> owned;
@@ -851,15 +855,18 @@ TEST_F(CameraFrameGL, TheBuiltinFlareShaderAddsTheElementsColourWhereTheSourcePr
     Shader* flareShader = MapBuiltinShader(*mapper, "Internal-Flare.shader", "Hidden/Internal-Flare");
     ASSERT_NE(flareShader, nullptr);
     owned.push_back(flareShader);
-    Texture2D* white = CreateObjectFromCode<Texture2D>();
-    owned.push_back(white);
-    ASSERT_TRUE(white->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
-    std::memset(white->GetRawImageData(0), 255, 4 * 4 * 4);
-    white->UpdateImageData();
+    Texture2D* image = CreateObjectFromCode<Texture2D>();
+    owned.push_back(image);
+    ASSERT_TRUE(image->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    std::memset(image->GetRawImageData(0), 255, 4 * 4 * 4);
+    std::memset(image->GetRawImageData(0), 0, 3); // texel (0, 0) black
+    image->SetFilterMode(0);
+    image->SetWrapMode(1);
+    image->UpdateImageData();
     Flare* flare = CreateObjectFromCode<Flare>();
     owned.push_back(flare);
     flare->Reset();
-    flare->m_FlareTexture = PPtr<Texture>(white);
+    flare->m_FlareTexture = PPtr<Texture>(image);
     flare->m_TextureLayout = 2; // the whole texture
     flare->m_UseFog = false;
     FlareElement& element = flare->m_Elements[0];
@@ -901,6 +908,295 @@ TEST_F(CameraFrameGL, TheBuiltinFlareShaderAddsTheElementsColourWhereTheSourcePr
     Object::DeleteObject(mapper);
     for (Object* object : owned)
         Object::DeleteObject(object);
+}
+
+// A bilinear, clamped read of a square single-channel texture at (u, v), as a share of full scale.
+float SampleBilinear(const uint8_t* texels, int size, float u, float v)
+{
+    const float x = u * float(size) - 0.5f, y = v * float(size) - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - float(x0), fy = y - float(y0);
+    auto texel = [&](int tx, int ty)
+    { return float(texels[std::clamp(ty, 0, size - 1) * size + std::clamp(tx, 0, size - 1)]) / 255.0f; };
+    const float bottom = texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx;
+    const float top = texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx;
+    return bottom * (1 - fy) + top * fy;
+}
+
+// The share of a halo's colour the built-in halo shader adds at a pixel, for a halo of size s on the
+// 60° camera's axis at depth d, over the falloff texture's texels. The disc is a square pyramid, its
+// rim at depth d and its apex pulled 0.333 s toward the camera; its texture coordinates run from 0 to
+// 1 across the rim, nothing is drawn past it.
+float HaloGlowAt(int x, int y, float d, float s, const uint8_t* falloff, int falloffSize)
+{
+    const float focal = 1.0f / std::tan(glm::radians(30.0f));
+    const float nx = (float(x) + 0.5f) / (kSceneSize / 2) - 1.0f,
+                ny = (float(y) + 0.5f) / (kSceneSize / 2) - 1.0f;
+    // Depth of the pyramid where the pixel's ray meets it: d - 0.333 (s - the max-norm offset).
+    const float depth = (d - 0.333f * s) / (1.0f - 0.333f * std::max(std::abs(nx), std::abs(ny)) / focal);
+    const float rx = nx * depth / focal / s, ry = ny * depth / focal / s;
+    if (std::max(std::abs(rx), std::abs(ry)) > 1.0f)
+        return 0.0f;
+    return SampleBilinear(falloff, falloffSize, 0.5f + 0.5f * rx, 0.5f + 0.5f * ry);
+}
+
+// With the built-in shader, a point light's halo adds its colour over black, fully at the light's
+// projected centre, fading with the render settings' falloff texture to nothing at its size.
+TEST_F(CameraFrameGL, TheBuiltinHaloShaderAddsTheLightsColourFadingOutwardFromItsCentre)
+{
+    SetCurrentGfxDevice(m_Device);
+    CreateBuiltinTextures(); // the default falloff
+    AssignBuiltinTexturesToDevice();
+    std::vector<Object*> owned;
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    Shader* haloShader = MapBuiltinShader(*mapper, "Internal-Halo.shader", "Hidden/Internal-Halo");
+    ASSERT_NE(haloShader, nullptr);
+    owned.push_back(haloShader);
+    HaloManager* halos = CreateObjectFromCode<HaloManager>();
+    SetGameManagerSlot(kHaloManagerSlot, halos);
+    halos->AfterLoad(0);
+
+    constexpr float kDepth = 10.0f, kRange = 4.0f;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        RenderSettings& settings = *GetRenderSettingsPtr();
+        settings.m_HaloStrength = 1.0f; // the light's own colour and range
+        settings.ApplyHaloTexture();
+        AddForwardCamera(scene);
+        Light& light = AddSceneLight(scene, kLightPoint, glm::vec3(0, 0, kDepth), glm::quat(1, 0, 0, 0),
+                                     glm::vec3(1.0f, 0.5f, 0.25f), 1.0f, kLightRenderAuto, kRange);
+        light.m_DrawHalo = true;
+        light.UpdateHalo();
+        ASSERT_EQ(halos->GetRecords().size(), 1u);
+        EXPECT_EQ(halos->GetRecords()[0].color, ColorRGBA32(255, 128, 64, 255));
+        EXPECT_EQ(halos->GetRecords()[0].size, kRange);
+
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        m_Device->FinishRendering();
+        frame = ReadFrame();
+        light.RemoveFromManager();
+    }
+    // Every pixel against the model over the default falloff's texels.
+    const Texture2D* falloff = Texture2D::GetBuiltinRadialFalloffTexture();
+    ASSERT_NE(falloff, nullptr);
+    ASSERT_EQ(falloff->GetTextureFormat(), kTexFormatAlpha8);
+    int largest = 0;
+    for (int y = 0; y < kSceneSize; ++y)
+        for (int x = 0; x < kSceneSize; ++x)
+        {
+            const float glow =
+                HaloGlowAt(x, y, kDepth, kRange, falloff->GetRawImageData(), falloff->GetDataWidth());
+            const Pixel pixel = At(frame, x, y);
+            const int expected[3] = {int(255 * glow + 0.5f), int(128 * glow + 0.5f), int(64 * glow + 0.5f)};
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(pixel[size_t(c)] - expected[c]));
+        }
+    EXPECT_LE(largest, 2);
+    ExpectNear(At(frame, kSceneSize / 2, kSceneSize / 2), {252, 126, 63, 255}, "halo centre");
+    EXPECT_GT(At(frame, 11, 8)[0], 100) << "halfway out, fading";
+    EXPECT_LT(At(frame, 11, 8)[0], 240) << "halfway out, fading";
+    ExpectNear(At(frame, 0, 0), {0, 0, 0, 255}, "well outside");
+    ExpectNear(At(frame, kSceneSize - 1, kSceneSize / 2), {0, 0, 0, 255}, "past the rim");
+
+    SetGameManagerSlot(kHaloManagerSlot, nullptr);
+    Object::DeleteObject(halos);
+    Object::DeleteObject(GetHaloMaterial()); // made over the shader that goes below
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    DestroyBuiltinTextures();
+}
+
+// A line renderer's ribbon, a strip of the dynamic buffer's own vertices, draws on the device: a
+// line across the view at depth 5, one unit wide (about 2.8 pixels), covers the rows it crosses in
+// its material's colour; the rows away from it keep the clear colour.
+TEST_F(CameraFrameGL, ALineRenderersRibbonCoversTheRowsItCrosses)
+{
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        AddForwardCamera(scene);
+        Shader* shader = CreateObjectFromCode<Shader>();
+        owned.push_back(shader);
+        EXPECT_TRUE(shader->SetScript(
+            "Shader \"Test/Line\" { SubShader { Pass { Cull Off Color (0.25, 0.5, 1, 1) } } }"));
+        Material* material = Material::CreateMaterialForShader(shader, 0);
+        owned.push_back(material);
+        LineRenderer& line = scene.AddComponent<LineRenderer>(scene.MakeActive("Line"));
+        line.Reset();
+        line.SetUseWorldSpace(true);
+        line.SetPositions({Vector3f(-5, 0, 5), Vector3f(5, 0, 5)});
+        line.SetWidth(1, 1);
+        line.SetMaterialCount(1);
+        line.SetMaterialAtIndex(PPtr<Material>(material), 0);
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        m_Device->FinishRendering();
+        frame = ReadFrame();
+    }
+    for (int x : {0, 5, 10, kSceneSize - 1})
+    {
+        SCOPED_TRACE(x);
+        ExpectNear(At(frame, x, kSceneSize / 2 - 1), {64, 128, 255, 255}, "below the line's middle");
+        ExpectNear(At(frame, x, kSceneSize / 2), {64, 128, 255, 255}, "above the line's middle");
+        ExpectNear(At(frame, x, kSceneSize / 2 + 3), {0, 0, 0, 255}, "above the line");
+        ExpectNear(At(frame, x, kSceneSize / 2 - 4), {0, 0, 0, 255}, "below the line");
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+}
+
+constexpr float kCastFieldOfView = 30.0f, kCastNear = 0.5f, kCastFar = 20.0f, kCastDepth = 4.0f;
+const uint8_t kCastTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+const Shape kCastQuad = {{{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}}, {0, 1, 2, 0, 2, 3}};
+
+// The projector's frame on the device (a client, when given, of the test's device), read back: a
+// white quad, and a projector at the camera's place along its view with a narrower cone casting a
+// 2 × 2 texture (red, green, blue, white; bilinear, clamped) through "Matrix [_Projector]" of an
+// object-linear texture stage, multiplied onto the white.
+std::vector<uint8_t> DrawProjectorFrame(GfxDevice& device, GfxDeviceClient* client,
+                                        std::vector<uint8_t> (*read)())
+{
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        AddForwardCamera(scene);
+        Shader* white = CreateObjectFromCode<Shader>();
+        owned.push_back(white);
+        EXPECT_TRUE(white->SetScript(ObjectShader(false, false)));
+        Material* plain = Material::CreateMaterialForShader(white, 0);
+        owned.push_back(plain);
+        AddMeshObject(scene, owned, kCastQuad, {}, glm::vec3(0, 0, kCastDepth), plain);
+
+        Texture2D* cookie = CreateObjectFromCode<Texture2D>();
+        owned.push_back(cookie);
+        EXPECT_TRUE(cookie->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0));
+        std::memcpy(cookie->GetRawImageData(0), kCastTexels, sizeof(kCastTexels));
+        cookie->SetFilterMode(1);
+        cookie->SetWrapMode(1);
+        cookie->UpdateImageData();
+        Shader* cast = CreateObjectFromCode<Shader>();
+        owned.push_back(cast);
+        EXPECT_TRUE(cast->SetScript(
+            "Shader \"Test/Cast\" { Properties { _ShadowTex (\"c\", 2D) = \"\" { TexGen ObjectLinear } } "
+            "SubShader { Pass { ZWrite Off Cull Off Fog { Mode Off } Blend DstColor Zero Offset -1, -1 "
+            "SetTexture [_ShadowTex] { combine texture Matrix [_Projector] } } } }"));
+        Material* castMaterial = Material::CreateMaterialForShader(cast, 0);
+        owned.push_back(castMaterial);
+        castMaterial->SetTexture(Fragmora::PropertyID("_ShadowTex"), cookie);
+        Projector& projector = scene.AddComponent<Projector>(scene.MakeActive("Projector"));
+        projector.m_FieldOfView = kCastFieldOfView;
+        projector.m_NearClipPlane = kCastNear;
+        projector.m_FarClipPlane = kCastFar;
+        projector.m_Material = PPtr<Material>(castMaterial);
+        projector.AddToManager(); // again, at its material's queue
+
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        if (client != nullptr)
+            client->AcquireThreadOwnership();
+        frame = read();
+        if (client != nullptr)
+            client->ReleaseThreadOwnership();
+        projector.RemoveFromManager();
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    return frame;
+}
+
+// The projector's frame against raw GL drawing the quad white and again through the projector's
+// matrix, the texture coordinate Translate(0.5, 0.5, 0) × P × Scale(1, 1, -1) × Scale(0.5, 0.5, 1)
+// × W × world of each vertex, divided per pixel; through a device client it is bit-identical.
+TEST_F(CameraFrameGL, AProjectorCastsItsTextureThroughItsMatrixAsRawGLAndThroughTheClient)
+{
+    s_FrameContext = GetCurrentGLESContext();
+    SetGfxDevicePlatformHooks({nullptr, nullptr, MakeFrameContextCurrent, ClearFrameContext, nullptr});
+    const std::vector<uint8_t> frame = DrawProjectorFrame(*m_Device, nullptr, &GLES30SceneTest::ReadFrame);
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "render thread" : "client on this thread");
+        std::vector<uint8_t> throughClient;
+        {
+            GfxDeviceClient client(threaded, 0, nullptr);
+            client.AttachExistingDevice(m_Device);
+            throughClient = DrawProjectorFrame(client, &client, &GLES30SceneTest::ReadFrame);
+        }
+        SetCurrentGfxDevice(m_Device);
+        EXPECT_EQ(throughClient, frame);
+    }
+    m_Device->InvalidateState();
+
+    // The peer: the quad white, then again through the projector's matrix.
+    std::string error;
+    const GLuint program = LinkTestProgram(
+        "#version 300 es\nin vec4 p;\nuniform mat4 mvp;\nuniform mat4 projector;\nout vec4 t;\n"
+        "void main() { gl_Position = mvp * p; t = projector * p; }\n",
+        "#version 300 es\nprecision highp float;\nin vec4 t;\nuniform sampler2D cookie;\nuniform int "
+        "projected;\n"
+        "out vec4 o;\nvoid main() { o = projected == 1 ? texture(cookie, t.xy / t.w) : vec4(1.0); }\n",
+        error);
+    ASSERT_NE(program, 0u) << error;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kCastTexels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    BeginRawFrame(m_Framebuffer, kSceneSize, kSceneSize, glm::vec4(0, 0, 0, 1));
+    glUseProgram(program);
+    const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, kCastDepth));
+    const glm::mat4 mvp = Projection(0.3f) * kView * world;
+    const glm::mat4 projectorMatrix =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+        glm::perspective(glm::radians(kCastFieldOfView), 1.0f, kCastNear, kCastFar) *
+        glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) *
+        glm::scale(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 1.0f)) * world;
+    glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(glGetUniformLocation(program, "projector"), 1, GL_FALSE,
+                       glm::value_ptr(projectorMatrix));
+    const GLint location = glGetAttribLocation(program, "p");
+    glEnableVertexAttribArray(GLuint(location));
+    glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 12, kCastQuad.positions.data());
+    glUniform1i(glGetUniformLocation(program, "projected"), 0);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kCastQuad.indices.data());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glDepthMask(GL_FALSE);
+    glUniform1i(glGetUniformLocation(program, "projected"), 1);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kCastQuad.indices.data());
+    std::vector<uint8_t> raw(size_t(kSceneSize) * kSceneSize * 4);
+    glReadPixels(0, 0, kSceneSize, kSceneSize, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisableVertexAttribArray(GLuint(location));
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteTextures(1, &texture);
+
+    EXPECT_LE(LargestDifference(frame, raw), 1);
+    ExpectNear(At(frame, 0, 0), {0, 0, 0, 255}, "beside the quad");
 }
 
 TEST_F(CameraFrameGL, ARenderersPropertyBlockDrawsAsTheSameValueSetInItsMaterialDirectlyAndThroughTheClient)

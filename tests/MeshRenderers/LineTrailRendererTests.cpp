@@ -5,6 +5,7 @@
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/MeshRenderers/LineRenderer.h"
 #include "Runtime/MeshRenderers/TrailRenderer.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
@@ -22,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -147,6 +150,10 @@ TEST_F(LineTrailTest, ALineDrawsTwoVerticesAPointAndFollowsItsObjectOnlyInLocalS
     line.Reset();
     VertexChannelAssigns channels;
     line.Render(0, channels);
+    // A strip of the chunk's own vertices: the line writes no indices for an indexed strip to read.
+    EXPECT_EQ(std::count(device.log.begin(), device.log.end(),
+                         "DynamicVBO::GetChunk 13 4 0 " + std::to_string(kDynamicDrawStrip)),
+              1);
     std::vector<LineStripVertex> strip = Drawn();
     ASSERT_EQ(strip.size(), 4u);
     EXPECT_EQ((std::vector<float>{strip[0].u, strip[1].u, strip[2].u, strip[3].u}), (std::vector<float>{0, 0, 1, 1}));

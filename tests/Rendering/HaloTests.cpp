@@ -211,7 +211,8 @@ TEST_F(HaloTest, ACameraDrawsAtMost3120HalosInOneStripAndNoneUnderAReplacementSh
     CameraCullResults results;
     device.log.clear();
     manager->RenderRenderable(results);
-    EXPECT_EQ(Count("DynamicVBO::GetChunk 13 65520 0 " + std::to_string(DynamicDrawModeForTopology(1))), 1u);
+    // One strip of the chunk's own vertices: the halos write no indices for an indexed strip to read.
+    EXPECT_EQ(Count("DynamicVBO::GetChunk 13 65520 0 " + std::to_string(kDynamicDrawStrip)), 1u);
     EXPECT_EQ(device.dynamicVBO.releasedVertices, 3120u * 21u);
     EXPECT_EQ(Count("DynamicVBO::DrawChunk"), 1u);
     EXPECT_TRUE(std::equal(view.GetPtr(), view.GetPtr() + 16, device.GetViewMatrix().GetPtr()));

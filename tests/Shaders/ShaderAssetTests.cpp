@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/Shaders/CGProgram.h"
@@ -110,6 +111,25 @@ TEST_F(ShaderAssetTest, TextsThatCannotRunDrawAsTheDefaultShader)
     EXPECT_NE(capture.ConsoleText().find("WARNING: Shader Unsupported: 'Asset/Empty' - Setting to default shader.\n"),
               std::string::npos);
     EXPECT_TRUE(Shader::GetDefault()->IsSupported() == false) << "the default shader's form is the shared one";
+}
+
+// A shader made from code has no text to parse until it is given one: it logs nothing and draws as
+// the default shader meanwhile. A loaded shader whose text is empty still reports it.
+TEST_F(ShaderAssetTest, AShaderMadeFromCodeParsesOnlyTheTextItIsGiven)
+{
+    ovrintest::LogCapture capture;
+    Shader* shader = CreateObjectFromCode<Shader>();
+    m_Shaders.push_back(shader);
+    EXPECT_EQ(capture.ConsoleText(), "");
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_TRUE(shader->SetScript("Shader \"Asset/Later\" { SubShader { Pass { } } }"));
+    EXPECT_EQ(capture.ConsoleText(), "");
+
+    Shader* loaded = CreateObjectFromCode<Shader>();
+    m_Shaders.push_back(loaded);
+    loaded->AfterLoad(kAfterLoadReadOnMainThread);
+    EXPECT_FALSE(loaded->IsSupported());
+    EXPECT_TRUE(capture.HasMessageContaining("Parse error"));
 }
 
 TEST_F(ShaderAssetTest, ShadowPassesTagsAndTheGlobalLOD)

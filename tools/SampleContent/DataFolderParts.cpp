@@ -50,7 +50,8 @@ const MappedBuiltinShader kMappedBuiltinShaders[] = {
     {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
     {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
     {"Internal-BlitCopy.shader", "Hidden/BlitCopy"},
-    {"Internal-Flare.shader", "Hidden/Internal-Flare"}};
+    {"Internal-Flare.shader", "Hidden/Internal-Flare"},
+    {"Internal-Halo.shader", "Hidden/Internal-Halo"}};
 
 // The scripting manager lists the folder's assemblies (and its scripts) before it wakes.
 void PrepareScriptingManager(GameManager& manager, void* context)
@@ -194,7 +195,7 @@ bool PlaceDefaultResources(ContentFileSet& files, MadeObjects& made, ScriptMappe
         }
         // The default resources' shaders carry their texts (the error shader at local ID 17); the
         // ones the rendering finds by name (the shadow blurs, the depth textures, the blit copy, the
-        // flare) are in the mapper.
+        // flare, the halo) are in the mapper.
         if (const char* shaderText = FindContentShaderText(row.name);
             shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
         {

@@ -102,7 +102,7 @@ struct ColorPropertyRef
 };
 
 // One fixed-function texture stage of a pass: the texture property it samples, the colour and
-// alpha combiner words of the fixed-function generator, and its constant colour.
+// alpha combiner words of the fixed-function generator, its constant colour and its texture matrix.
 struct TexEnvDescription
 {
     int32_t textureProperty;
@@ -110,7 +110,9 @@ struct TexEnvDescription
     uint32_t colorCombiner;
     uint32_t alphaCombiner;
     ColorPropertyRef constantColor;
-    uint32_t reserved;
+    // The stage's Matrix [name]: the property whose matrix its coordinates go through at bind time,
+    // in place of its environment's own; -1 without one.
+    int32_t matrixProperty = -1;
 };
 
 // The stage's texture environment for the device: this sheet's, then the global sheet's.

@@ -604,7 +604,9 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle* combiners, con
         if (unit < count)
         {
             TextureBinding binding;
-            Fragmora::GetTexEnvForDevice(record->environments[unit], properties)->PrepareForDevice(-1, properties, binding);
+            const Fragmora::TexEnvDescription& description = record->environments[unit];
+            Fragmora::GetTexEnvForDevice(description, properties)
+                ->PrepareForDevice(description.matrixProperty, properties, binding);
             texGen = static_cast<int>((binding.flags >> 4) & 0xF);
         }
         UpdateTexGenMasks(unit, texGen);
@@ -622,12 +624,13 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle* combiners, con
         if (!recording)
         {
             Fragmora::GetTexEnvForDevice(description, properties)
-                ->PrepareForDevice(-1, properties, *reinterpret_cast<TextureBinding*>(binding));
+                ->PrepareForDevice(description.matrixProperty, properties,
+                                   *reinterpret_cast<TextureBinding*>(binding));
             continue;
         }
-        if (!GpuProgramParameters::RecordTextureValue(m_CurrentContext->patches, description.textureProperty, -1,
-                                                      description.textureDimension, binding, RecordStart(),
-                                                      properties))
+        if (!GpuProgramParameters::RecordTextureValue(
+                m_CurrentContext->patches, description.textureProperty, description.matrixProperty,
+                description.textureDimension, binding, RecordStart(), properties))
             MarkCannotRecord();
     }
     float* colors = static_cast<float*>(

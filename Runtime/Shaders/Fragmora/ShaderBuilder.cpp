@@ -199,6 +199,7 @@ Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors, std::vector<int3
         description.textureDimension = kTexDimAny;
         description.colorCombiner = stage.colorCombiner;
         description.alphaCombiner = stage.alphaCombiner;
+        description.matrixProperty = stage.matrixProperty;
         description.constantColor = ToPropertyRef(stage.hasConstantColor ? stage.constantColor
                                                                          : ColorOrProperty::Literal(0, 0, 0, 0));
         pass->textureStages.push_back(description);
