@@ -266,10 +266,14 @@ TEST_F(BoxManagerTest, BroadcastsComeOneEveryTenSecondsAndAnEmptyListEndsTheChai
 TEST_F(BoxManagerTest, TheBossResultWithoutItsPrefabLogsAndSendsNothing)
 {
     ovrintest::LogCapture log;
+    // On the boss screen a shown box would ask to enter the boss again (130): without it, nothing.
     UIGlobal::openUI->Add(gameui::UI::BOSS);
+    gamenet::NetworkMgr::recMsgId = 0;
     m_Manager->BossFinish(1200, 3, tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::ItemList>>>());
     EXPECT_EQ(log.CountMessagesContaining("找不到BossFinish"), 1u);
     EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0) << "no request";
+    EXPECT_FALSE(UIGlobal::isReconnect) << "nothing awaited";
 }
 
 TEST_F(BoxManagerTest, ASecondManagerIsReportedAndTheNewerWins)
