@@ -2386,6 +2386,60 @@ TEST_F(GameServerArenaWorld, RoomSeatsPostsKicksAndTheOwnersStart)
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
 }
 
+// A room's recruitment notice (arena.json), in a matching room of three seats: from a member, a
+// PvP-channel line inviting to the room (its id the join button's value) to every signed-in player,
+// the poster too; refused from a player outside the room and once the room is full. The owner's
+// start then meets the world's "match" as the right side.
+TEST_F(GameServerArenaWorld, ARoomsNoticeInvitesEveryPlayerWhileASeatIsFreeAndAMatchingRoomMeetsTheMatch)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    a.Request(2, Login("arena-a"));
+    b.Request(2, Login("arena-b"));
+    c.Request(2, Login("arena-c"));
+    for (Connection* player : {&a, &b, &c})
+        ASSERT_EQ(player->Answer().first, 2);
+    // Read back as libprotobuf prints it, which escapes the UTF-8 of the text.
+    const std::string invitation = PeerText(
+        "Chat", PeerBody("Chat", R"(Type: 2 Name: "Birch" Id: 10002 Vip: 0 Camp: 0 Content: "Birch邀请你加入组队战：Ash room" BtnValue: "1" Lv: 34)"));
+    const Row rows[] = {
+        {&a, 165, "CreateRoom", R"(Name: "Ash room" Password: "" Type: 1 Ftype: 1 Guild: 0)", {{&a, 174, "Room", ""}}},
+        {&c, 222, "NoticePVP", "Id: 1", {}},
+        {&b, 166, "", "", {{&a, 176, "RoomPlayer", ""}, {&b, 174, "Room", ""}}},
+        {&b, 222, "NoticePVP", "Id: 2", {}},
+        {&b, 222, "NoticePVP", "Id: 1", {{&a, 82, "Chat", invitation}, {&c, 82, "Chat", invitation}, {&b, 82, "Chat", invitation}}},
+        {&c, 166, "", "", {{&a, 176, "RoomPlayer", ""}, {&b, 176, "RoomPlayer", ""}, {&c, 174, "Room", ""}}},
+        {&a, 222, "NoticePVP", "Id: 1", {}},
+        {&b, 173, "RoomReady", "Guild: 0", {{&a, 176, "RoomPlayer", ""}, {&c, 176, "RoomPlayer", ""}, {&b, 176, "RoomPlayer", ""}}},
+        {&c, 173, "RoomReady", "Guild: 0", {{&a, 176, "RoomPlayer", ""}, {&b, 176, "RoomPlayer", ""}, {&c, 176, "RoomPlayer", ""}}},
+    };
+    int sent = 3;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.request);
+        row.player->Request(row.id, *row.request != '\0' ? PeerBody(row.requestClass, row.request) : std::string());
+        server.Command(R"({"cmd": "requests", "server": "GAME", "count": )" + std::to_string(++sent) + "}");
+        for (const Heard& heard : row.heard)
+        {
+            const std::string text = Next(*heard.player, heard.id, heard.kind);
+            if (!heard.text.empty())
+                EXPECT_EQ(text, heard.text) << heard.kind;
+        }
+    }
+    server.Command(R"({"cmd": "world", "op": "set", "path": "team_rooms.match", "value": )"
+                   R"([{"Npc": 1, "Info": {"Name": "Thorn", "Lv": 35, "Id": 0}, "Post": 1}]})");
+    a.Request(173, PeerBody("RoomReady", "Guild: 0"));
+    const std::string lineUps = R"(Lplayers { Info { Name: "Ash" Lv: 36 Head: 0 Score: 21000 Id: 10001 } Post: 0 } )"
+                                R"(Lplayers { Info { Name: "Birch" Lv: 34 Head: 0 Score: 19000 Id: 10002 } Post: 0 } )"
+                                R"(Lplayers { Info { Name: "Cedar" Lv: 30 Head: 0 Score: 15000 Id: 10003 } Post: 0 } )"
+                                R"(Rplayers { Info { Name: "Thorn" Lv: 35 Id: 0 } Post: 1 Npc: 1 })";
+    for (Connection* member : {&b, &c, &a})
+        EXPECT_EQ(Next(*member, 182, "TeamPkData"), lineUps);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "player 10003 is not in room 1")", R"("refused": "player 10002 is not in room 2")",
+                               R"("refused": "room 1 is fighting or full")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+}
+
 // Two members asking for the same seat at once (arena.json): the double takes one request after
 // the other, so one of B and C gets the seat and the other is refused; every member, the refused
 // one too, hears the same one change, the double's.

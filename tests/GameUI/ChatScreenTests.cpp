@@ -250,19 +250,24 @@ TEST_F(ChatScreenTest, EnteringChoosesTheRoomTheWorldOrAWaitingPrivateLine)
     hallGo->SetActive(false); // no Awake: the hall is not wired up here
     tavrec::gc::Root<gameui::UITeamPVP> hall;
     hall = Add<gameui::UITeamPVP>(hallGo).Get();
+    // The room view is the hall's child, as in the prefab, shown only while in a room.
+    Ref<engine::GameObject> roomGo = MakeObject("Room", hallGo);
+    hall->ui_inRoom = Add<gameui::UITeamPvpInRoom>(roomGo).Get();
     struct Case
     {
         const char* name;
+        bool inHall;
         bool inRoom;
         bool pendingPrivate;
         ChayType channel;
         bool roomTab;
     };
     const Case cases[] = {
-        {"from elsewhere", false, false, ChayType::WORLD, false},
-        {"from a room", true, false, ChayType::ROOM, true},
-        {"from elsewhere with a private line waiting", false, true, ChayType::PRIVATE, false},
-        {"from a room with a private line waiting", true, true, ChayType::PRIVATE, true},
+        {"from elsewhere", false, false, false, ChayType::WORLD, false},
+        {"from the hall, outside a room", true, false, false, ChayType::WORLD, false},
+        {"from a room", true, true, false, ChayType::ROOM, true},
+        {"from elsewhere with a private line waiting", false, false, true, ChayType::PRIVATE, false},
+        {"from a room with a private line waiting", true, true, true, ChayType::PRIVATE, true},
     };
     UIGlobal::worldData->Add(Line(1, 2, "w"));
     UIGlobal::roomData->Add(Line(5, 2, "r"));
@@ -272,12 +277,12 @@ TEST_F(ChatScreenTest, EnteringChoosesTheRoomTheWorldOrAWaitingPrivateLine)
         SCOPED_TRACE(c.name);
         UIGlobal::openUI->Clear();
         gameui::UITeamPVP::instance = nullptr;
-        if (c.inRoom)
+        if (c.inHall)
         {
             UIGlobal::openUI->Add(UI::TEAMPVP);
             gameui::UITeamPVP::instance = hall.Get();
-            hall->ui_inRoom = tavrec::vm::New<gameui::UITeamPvpInRoom>();
         }
+        roomGo->SetActive(c.inRoom);
         gameui::UIState::chat_hasPM = c.pendingPrivate;
         Enter();
         EXPECT_EQ(m_Screen->curType, c.channel);

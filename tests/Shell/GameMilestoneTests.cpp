@@ -1432,5 +1432,59 @@ TEST(GameMilestone, TeamAndAltarPutsADrawnHeroIntoTheTeamAndTheFormationBeforeAB
                                                          {"team-altar-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// Three players' team room on one double (room-trio.json, whose hall already holds nine rooms that
+// take no quick join: fighting, locked or full). Ash (room-trio-a.txt) creates the tenth, a
+// matching room; once his shot is written Cedar (room-trio-c.txt) waits in the hall's chat window
+// on its PvP channel, and once Cedar's shot is written Birch (room-trio-b.txt) finds the room on
+// the hall's second page, joins and gets ready. Ash then posts the room's recruitment notice, which
+// Cedar reads as an invitation with its join button; Cedar quick-joins onto the last seat and gets
+// ready; Ash starts, and the double's line-ups (the three on the left, its computer side on the
+// right) take all three into the same battle with the versus panel.
+TEST(GameMilestone, ThreePlayersFillATeamRoomFromTheHallsSecondPageAQuickJoinAndANoticeAndFight)
+{
+    TemporaryFolder folder;
+    const PlayersRun run = RunPlayersAgainstOneDouble(folder, "room-trio.json",
+                                                      {{"room-trio-a.txt", 10001, -1, ""},
+                                                       {"room-trio-c.txt", 10003, 0, "room-trio-a-created.png"},
+                                                       {"room-trio-b.txt", 10002, 1, "room-trio-c-chat.png"}});
+    ASSERT_TRUE(run.started) << run.output;
+    for (const GameScriptRun& player : run.players)
+        ASSERT_EQ(player.exitCode, 0) << player.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime"), entrance = GameRequest("null", 186, "ID_ArenaInfo");
+    const std::string hall = GameRequest("null", 163, "ID_EnterHall"), ready = GameRequest(R"({"Guild": 0})", 173, "ID_RoomReady");
+    EXPECT_EQ(RequestsAfterSignIn(run.players[0].requests),
+              (std::vector<std::string>{clock, entrance, hall,
+                                        GameRequest(R"x({"Ftype": 1, "Guild": 0, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x",
+                                                    165, "ID_CreateRoom"),
+                                        GameRequest(R"({"Id": 10})", 222, "ID_NoticePVP"), ready}))
+        << run.players[0].requests;
+    EXPECT_EQ(RequestsAfterSignIn(run.players[1].requests),
+              (std::vector<std::string>{clock, entrance, hall, GameRequest("null", 166, "ID_QuickGame"), ready}))
+        << run.players[1].requests;
+    EXPECT_EQ(RequestsAfterSignIn(run.players[2].requests),
+              (std::vector<std::string>{clock, entrance, hall, GameRequest(R"({"Cpage": 2, "Num": 0, "Tpage": 0, "Type": 0})", 175, "ID_RoomsData"),
+                                        GameRequest(R"({"Id": 10})", 168, "ID_EnterRoom"), ready}))
+        << run.players[2].requests;
+    // The room as the double ends it: fighting, Ash's, the three on team 1's seats 1 to 3, the two
+    // others ready.
+    for (const char* held : {R"("Id": 10, "Name": "Ash\u7684\u623f\u95f4", "Password": "", "Type": 1, "Ftype": 1, "State": 1, "MaxNum": 3, "Owner": 10001)",
+                             R"("PlayerId": 10001, "Name": "Ash", "Lv": 36, "Head": 0, "Camp": 1, "Team": 1, "Slot": 1, "Post": 0, "Ready": 0)",
+                             R"("PlayerId": 10002, "Name": "Birch", "Lv": 34, "Head": 0, "Camp": 1, "Team": 1, "Slot": 2, "Post": 0, "Ready": 1)",
+                             R"("PlayerId": 10003, "Name": "Cedar", "Lv": 33, "Head": 0, "Camp": 1, "Team": 1, "Slot": 3, "Post": 0, "Ready": 1)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
+    for (const GameScriptRun& player : run.players)
+        ExpectNothingMissing(player.output);
+    const std::pair<const char*, std::string> shots[] = {{"room-trio-a-created", run.folders[0]->File("room-trio-a-created.png")},
+                                                         {"room-trio-a-full", run.folders[0]->File("room-trio-a-full.png")},
+                                                         {"room-trio-a-battle", run.players[0].shot},
+                                                         {"room-trio-c-chat", run.folders[1]->File("room-trio-c-chat.png")},
+                                                         {"room-trio-c-notice", run.folders[1]->File("room-trio-c-notice.png")},
+                                                         {"room-trio-c-battle", run.players[1].shot},
+                                                         {"room-trio-b-page", run.folders[2]->File("room-trio-b-page.png")},
+                                                         {"room-trio-b-battle", run.players[2].shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -127,8 +127,9 @@ bool ChatInRoomPanelShown()
     Ref<UITeamPVP> hall = UITeamPVP::instance;
     if (!Object::op_Implicit(hall))
         return false;
-    // The hall holds its room view while the player is in a room.
-    return hall->ui_inRoom.Get() != nullptr;
+    // The hall's room view is shown while the player is in a room; the prefab always holds it.
+    Ref<UITeamPvpInRoom> room = hall->ui_inRoom;
+    return Object::op_Implicit(room) && room->get_gameObject()->get_activeSelf();
 }
 }
 

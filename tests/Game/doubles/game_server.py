@@ -2843,15 +2843,18 @@ def member_line_up(world, member):
 def start_room_fight(world, server, room):
     """The owner's start (the lock is held): None, refused, while another member is not ready; else
     the room fights, and what to send: both line-ups (team 1 left, team 2 right; a matching room's
-    right side is the server's to find, empty here) for every member, the room's state for the hall,
-    and the two lists of receivers."""
+    right side is the server's to find: the rooms' "match", Msg.FightData entries such as computer
+    teams with Npc 1, empty without one) for every member, the room's state for the hall, and the
+    two lists of receivers."""
     waiting = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != room["Owner"] and not m["Ready"]]
     if waiting:
         refuse(server, "members %s are not ready" % waiting)
         return None
     room["State"] = 1
-    line_ups = {"Lplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 1],
-                "Rplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 2]}
+    right = [member_line_up(world, m) for m in room["Players"] if m["Team"] == 2]
+    if room["Type"] == 1:
+        right = [dict(opponent) for opponent in rooms_of(world).get("match", [])]
+    line_ups = {"Lplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 1], "Rplayers": right}
     members = [m["PlayerId"] for m in room["Players"]]
     return (world.message("TeamPkData", line_ups), world.message("HallRoom", hall_room_fields(room)),
             [member for member in members if member != room["Owner"]], sorted(world.hall - set(members)))
@@ -2937,6 +2940,28 @@ def answer_kick_player(world, server, request):
     push(world, [member for member in members if member != accid], 179, gone)
     push(world, hall, 178, news)
     return [(179, gone)]
+
+
+def answer_notice_pvp(world, server, request):
+    """A member's recruitment notice for its room: a PvP-channel line (Type 2) to every signed-in
+    player, the poster too, its BtnValue the room's id in decimal for the join button. A player
+    outside that room, or a room that is fighting or full, is refused."""
+    accid = server.session["accid"]
+    with world.lock:
+        room = room_of_player(rooms_of(world), accid)
+        if room is None or room["Id"] != request.Id:
+            return refuse(server, "player %d is not in room %d" % (accid, request.Id))
+        if room["State"] != 0 or free_seat(room) is None:
+            return refuse(server, "room %d is fighting or full" % request.Id)
+        player = world.player(server) or {}
+        vip = player.get("Vip", 0)
+        line = {"Type": 2, "Name": player.get("Nickname", ""), "Id": accid, "Lv": player.get("Lv", 0),
+                "Vip": vip.get("Lv", 0) if isinstance(vip, dict) else vip, "Camp": player.get("Faction", 0),
+                "Content": "%s邀请你加入组队战：%s" % (player.get("Nickname", ""), room["Name"]),
+                "BtnValue": [str(room["Id"])]}
+        body = world.message("Chat", line)
+    server.fan_out(82, body, lambda session: True)
+    return [(82, body)]
 
 
 def room_ordered(handler):
@@ -3447,7 +3472,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
 EXCHANGES.update({room_id: room_ordered(handler) for room_id, handler in {
     163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
     168: answer_enter_room, 170: answer_exit_room, 173: answer_room_ready, 166: answer_quick_game,
-    177: answer_change_slot, 172: answer_select_post, 169: answer_kick_player, 185: answer_cancel_ready}.items()})
+    177: answer_change_slot, 172: answer_select_post, 169: answer_kick_player, 185: answer_cancel_ready,
+    222: answer_notice_pvp}.items()})
 
 
 def world_path(name):
