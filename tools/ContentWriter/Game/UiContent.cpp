@@ -922,12 +922,38 @@ bool UiBuilder::AddComponents(const ScreenSource& screen, const ScreenNode& node
     return true;
 }
 
+// Fields without which a game component does nothing useful: at run time it only logs the lack,
+// so a prefab that leaves one unset is refused here.
+struct RequiredFields
+{
+    const char* className;
+    std::initializer_list<const char*> fields;
+};
+constexpr RequiredFields kRequiredFields[] = {
+    {"UIItemCard", {"item", "tw", "sp_itemColor"}},
+};
+
 // Once every component of the tree exists, so that a reference may name any of them.
 bool UiBuilder::SetFields(const ScreenSource& screen)
 {
     const UiReferenceScope scope{m_Nodes.front().second, &m_Content.atlasObjects, m_Font, &m_Textures, &m_Sounds};
     for (const auto& [component, behaviour] : m_Behaviours)
     {
+        for (const RequiredFields& required : kRequiredFields)
+        {
+            if (component->className != required.className)
+                continue;
+            for (const char* name : required.fields)
+            {
+                const auto given = component->fields.find(name);
+                if (given == component->fields.end() || given->is_null())
+                {
+                    m_Error = ErrorAt(screen.file, component->jsonPath + "/fields/" + name,
+                                      std::string("a ") + required.className + " needs it set");
+                    return false;
+                }
+            }
+        }
         std::string field, problem;
         if (!TransferFields(behaviour->GetInstance(), component->fields, scope, true, field, problem))
         {
