@@ -23,6 +23,7 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/Net/NetFixture.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <fstream>
@@ -198,6 +199,31 @@ TEST_F(LoginPanelTest, TheServerListIsLaidOutChosenAndEntered)
     ServerList({});
     EXPECT_EQ(base->serverList->Count(), 5);
     EXPECT_FALSE(panel->get_activeSelf());
+}
+
+// Shown again, hidden and shown, or set up again, the auto-login panel stays the one it has: no
+// second panel is loaded from the prefab beside it (none loads here, so a load would log its
+// missing prefab, as it does for a manager without a panel).
+TEST_F(LoginPanelTest, TheAutoLoginPanelShownAgainIsTheSameOne)
+{
+    const char* missing = "the login panel \"GameScene/UI/AutoLogin\" is missing";
+    const int children = root->get_transform()->get_childCount();
+    ovrintest::LogCapture log;
+    for (bool show : {true, true, false, true})
+    {
+        login->CreatAutoLogin(show);
+        EXPECT_EQ(panel->get_activeSelf(), show);
+    }
+    login->SetAuto();
+    EXPECT_EQ(login->autoLogin.Get(), panel.Get());
+    EXPECT_EQ(login->autoBase.Get(), base.Get());
+    EXPECT_EQ(root->get_transform()->get_childCount(), children);
+    EXPECT_FALSE(log.HasMessageContaining(missing));
+
+    Ref<LoginManager> bare = Add<LoginManager>(MakeObject("BareLoginRoot").Get());
+    bare->CreatAutoLogin(true);
+    EXPECT_EQ(log.CountMessagesContaining(missing), 1u);
+    EXPECT_EQ(bare->autoLogin.Get(), nullptr);
 }
 
 // Each list from the gate, and each call of the version check, replaces the buttons of the one
