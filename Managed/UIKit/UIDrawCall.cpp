@@ -3,8 +3,10 @@
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/KitGeometry.h"
+#include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 
 #include <cmath>
 
@@ -206,11 +208,14 @@ void UIDrawCall::FollowPanel()
 {
     if (!Object::op_Implicit(panel))
         return;
-    Ref<ovrinengine::Transform> from = panel->get_transform();
-    Ref<ovrinengine::Transform> to = get_transform();
-    to->set_position(from->get_position());
-    to->set_rotation(from->get_rotation());
-    to->set_localScale(from->get_lossyScale());
+    // On the engine's transforms: a moving panel's calls follow it every frame.
+    ::Transform* from = EngineTransformOf(panel->get_transform());
+    ::Transform* to = EngineTransformOf(get_transform());
+    if (from == nullptr || to == nullptr)
+        return;
+    to->SetPosition(from->GetPosition());
+    to->SetRotation(from->GetRotation());
+    to->SetLocalScale(from->GetLossyScale());
 }
 
 void UIDrawCall::Release()

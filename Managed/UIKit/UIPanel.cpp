@@ -3,10 +3,13 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/UIKit/KitGeometry.h"
+#include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 
+#include <array>
+#include <bit>
 #include <vector>
 
 namespace uikit
@@ -22,11 +25,42 @@ int32_t s_UpdatedFrame = -1;
 uint64_t s_SeenPlacementEdits = 0;
 bool s_ChangedSinceUpdate = true;
 
-bool SameMatrix(ovrinengine::Matrix4x4 a, ovrinengine::Matrix4x4 b)
+bool SameMatrix(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
 {
-    for (int32_t i = 0; i < 16; ++i)
-        if (a.get_Item(i) != b.get_Item(i))
+    const auto x = std::bit_cast<std::array<float, 16>>(a), y = std::bit_cast<std::array<float, 16>>(b);
+    for (size_t i = 0; i < 16; ++i)
+        if (x[i] != y[i])
             return false;
+    return true;
+}
+
+// The engine's matrices are the managed ones, bit for bit, and so is their product (the same sums
+// in the same order).
+ovrinengine::Matrix4x4 AsManaged(const Matrix4x4f& matrix)
+{
+    return std::bit_cast<ovrinengine::Matrix4x4>(matrix);
+}
+
+Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f product;
+    MultiplyMatrices4x4(a, b, product);
+    return product;
+}
+
+// The product of the local placements from transform up to panel (not included); false where panel
+// is not above it.
+bool PlacementUnder(const ::Transform* transform, const ::Transform* panel, Matrix4x4f& placement)
+{
+    placement = Matrix4x4f::identity;
+    for (const ::Transform* at = transform; at != panel; at = at->GetParent())
+    {
+        if (at == nullptr)
+            return false;
+        Matrix4x4f local;
+        local.SetTRS(at->GetLocalPosition(), at->GetLocalRotation(), at->GetLocalScale());
+        placement = Product(local, placement);
+    }
     return true;
 }
 
@@ -185,6 +219,9 @@ void UIPanel::UpdateAllBody()
         list->Get(i)->mWorldToLocal = list->Get(i)->get_transform()->get_worldToLocalMatrix();
     // Widgets find their panels and refresh changed geometry; a widget whose place in its panel
     // moved is redrawn too.
+    Ref<UIPanel> lastOwner = nullptr;
+    const ::Transform* ownerTransform = nullptr;
+    Matrix4x4f ownerWorldToLocal;
     for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
     {
         Ref<UIWidget> widget = UIWidget::list->Get(i);
@@ -199,23 +236,36 @@ void UIPanel::UpdateAllBody()
         if (owner.Get() == nullptr)
             continue;
         if (widget->UpdateGeometry())
+        {
             owner->mRebuild = true;
+            // The panel's transform is looked up again after a fill.
+            lastOwner = nullptr;
+        }
         // Its place in the panel is read again only when its transform or one above it moved
         // (the panel's own move marks it too) or when it joined this panel.
-        Ref<ovrinengine::Transform> transform = widget->CachedTransform();
-        if (!widget->mPoseKnown || transform->get_hasChanged())
+        ::Transform* transform = EngineTransformOf(widget->CachedTransform());
+        if (transform == nullptr)
+            continue;
+        if (!widget->mPoseKnown || transform->GetHasChanged())
         {
             const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
-            transform->set_hasChanged(false);
+            transform->SetHasChanged(false);
+            if (owner.Get() != lastOwner.Get())
+            {
+                lastOwner = owner;
+                ownerTransform = EngineTransformOf(owner->get_transform());
+                ownerWorldToLocal = std::bit_cast<Matrix4x4f>(owner->mWorldToLocal);
+            }
             const ovrinengine::Matrix4x4 pose =
-                ovrinengine::Matrix4x4::op_Multiply(owner->mWorldToLocal, transform->get_localToWorldMatrix());
+                AsManaged(Product(ownerWorldToLocal, transform->GetLocalToWorldMatrixByValue()));
             if (known && SameMatrix(pose, widget->mLastPose))
                 continue;
             // A pose that differs only in the last bits, its placement in the panel unchanged (the
             // panel or one above it moved), is taken without redrawing the panel for it.
-            ovrinengine::Matrix4x4 placement;
-            const bool placed = UIWidget::PlacementUnder(transform, owner->get_transform(), placement);
+            Matrix4x4f local;
+            const bool placed = PlacementUnder(transform, ownerTransform, local);
+            const ovrinengine::Matrix4x4 placement = AsManaged(local);
             if (known && placed && widget->mPlacementKnown && SameMatrix(placement, widget->mPlacement))
             {
                 widget->SetLastPose(pose);
