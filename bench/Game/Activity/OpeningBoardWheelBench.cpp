@@ -26,6 +26,7 @@
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -37,6 +38,7 @@
 namespace
 {
 namespace engine = ovrinengine;
+using gamebench::AddTo;
 using gamedata::ConfigsData;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
@@ -49,12 +51,6 @@ constexpr uint32_t kCells = 8, kDays = 3, kWheelPrizes = 8;
 constexpr int kWindowSprites = 40;
 // The cell the claimed day's walk is told it won.
 constexpr uint32_t kWonCell = 6;
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
-}
 
 Ref<engine::GameObject> Child(const char* name, Ref<engine::GameObject> parent, float x = 0.0f, float y = 0.0f)
 {

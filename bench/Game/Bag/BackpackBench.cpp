@@ -31,6 +31,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/UICanvas/Canvas.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -46,6 +47,8 @@
 namespace
 {
 namespace engine = ovrinengine;
+using gamebench::AddTo;
+using gamebench::Child;
 using gamedata::ConfigsData;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
@@ -56,19 +59,6 @@ constexpr uint32_t kRows = 40;
 // The kinds of type 2 the first tab lists: usable, materials, debris, gems, treasures.
 constexpr uint32_t kListedKinds[] = {1, 2, 3, 5, 6};
 const char* const kIcons[] = {"icon_1", "icon_2", "icon_3", "icon_4"};
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
-}
-
-Ref<engine::GameObject> Child(const char* name, Ref<engine::GameObject> parent)
-{
-    auto go = New<engine::GameObject>(tavrec::vm::String::New(name));
-    go->get_transform()->set_parent(parent->get_transform());
-    return go;
-}
 
 // The item table's rows 1 to kRows over the listed kinds, qualities 1 to 5, and kItems stacks of
 // them; the kind lists classified as the item answers leave them.

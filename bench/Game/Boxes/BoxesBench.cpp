@@ -41,6 +41,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/UICanvas/Canvas.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -53,6 +54,7 @@
 namespace
 {
 namespace engine = ovrinengine;
+using gamebench::AddTo;
 using tavrec::vm::Ref;
 
 constexpr float kFrameSeconds = 1.0f / 30.0f;
@@ -74,12 +76,6 @@ void StartBoxes()
     StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "Game.dll"});
     GetTimeManager().SetFixedFrameStep(kFrameSeconds);
     gamelogin::Debuger::EnableLog = false;
-}
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
 }
 
 Ref<engine::GameObject> ChildOf(Ref<engine::GameObject> parent, const char* name)

@@ -18,6 +18,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -31,6 +32,7 @@
 namespace
 {
 namespace engine = ovrinengine;
+using gamebench::AddTo;
 using gameui::UIGlobal;
 using gameui::UIMainMessage;
 using tavrec::vm::New;
@@ -41,12 +43,6 @@ constexpr int kStacks = 60, kMails = 5, kTasks = 20;
 tavrec::vm::StringRef Text(const char* text)
 {
     return tavrec::vm::String::New(text);
-}
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
 }
 
 Ref<engine::GameObject> ChildOf(Ref<engine::GameObject> parent, const char* name)

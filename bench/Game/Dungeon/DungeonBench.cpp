@@ -46,6 +46,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/UICanvas/Canvas.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -58,6 +59,7 @@
 namespace
 {
 namespace engine = ovrinengine;
+using gamebench::AddTo;
 using gamedata::ConfigsData;
 using tavrec::vm::Ref;
 
@@ -72,12 +74,6 @@ const char* const kSprites[] = {"ui_fbzml_gqd", "mon_wolf", "ui_fbzml_xx", "ui_f
 tavrec::vm::StringRef Text(const char* text)
 {
     return tavrec::vm::String::New(text);
-}
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
 }
 
 Ref<engine::GameObject> ChildOf(Ref<engine::GameObject> parent, const char* name)

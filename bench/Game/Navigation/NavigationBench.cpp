@@ -29,6 +29,7 @@
 #include "Runtime/ScriptBindings/ResourceTableHooks.h"
 #include "Runtime/UICanvas/Canvas.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Game/Navigation/NavigationBench.tav.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
@@ -54,6 +55,7 @@ void BenchScreen::OnExitBody() {}
 namespace
 {
 namespace engine = ovrinengine;
+using gamebench::AddTo;
 using tavrec::vm::Ref;
 
 constexpr int kWidgets = 300;
@@ -64,12 +66,6 @@ void BenchPrefabsInPath(const std::string& path, std::vector<int32_t>& instanceI
 {
     if (path == "uiprefabs/hero")
         instanceIDs.push_back(s_PrefabID);
-}
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
 }
 
 Ref<engine::GameObject> MakeObject(const char* name, Ref<engine::GameObject> parent = nullptr)

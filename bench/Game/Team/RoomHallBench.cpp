@@ -21,6 +21,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/UICanvas/Canvas.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -31,6 +32,8 @@
 namespace
 {
 namespace engine = ovrinengine;
+using gamebench::AddTo;
+using gamebench::Child;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
 
@@ -39,19 +42,6 @@ constexpr uint32_t kRooms = 100;
 constexpr uint32_t kRoomsAPage = 9; // the double's page, as the server's
 constexpr uint32_t kPages = (kRooms + kRoomsAPage - 1) / kRoomsAPage;
 constexpr uint32_t kMatchingRoom = 3;
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
-}
-
-Ref<engine::GameObject> Child(const char* name, Ref<engine::GameObject> parent)
-{
-    auto go = New<engine::GameObject>(tavrec::vm::String::New(name));
-    go->get_transform()->set_parent(parent->get_transform());
-    return go;
-}
 
 // The hall's answers for the 100 rooms: every third fighting, every fourth locked, matching and
 // custom rooms in turn.

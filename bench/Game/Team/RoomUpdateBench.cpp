@@ -20,6 +20,7 @@
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -39,6 +40,8 @@
 namespace
 {
 namespace engine = ovrinengine;
+using gamebench::AddTo;
+using gamebench::Child;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
 
@@ -47,19 +50,6 @@ constexpr int kClients = 3;
 // Updates a timed run pushes: the second member's readiness toggled each time.
 constexpr int kUpdates = 200;
 constexpr uint32_t kOwner = 10001, kMember = 10002;
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
-}
-
-Ref<engine::GameObject> Child(const char* name, Ref<engine::GameObject> parent)
-{
-    auto go = New<engine::GameObject>(tavrec::vm::String::New(name));
-    go->get_transform()->set_parent(parent->get_transform());
-    return go;
-}
 
 Ref<msg::RoomPlayer> Member(uint32_t id, const char* name, uint32_t slot, uint32_t ready)
 {

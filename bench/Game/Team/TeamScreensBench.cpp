@@ -38,6 +38,7 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
+#include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -50,6 +51,8 @@ namespace
 namespace engine = ovrinengine;
 using gamebattle::CHeroData;
 using gamebattle::HeroProperty;
+using gamebench::AddTo;
+using gamebench::Child;
 using gamedata::ConfigsData;
 using tavrec::vm::New;
 using tavrec::vm::Ref;
@@ -59,19 +62,6 @@ constexpr int kFrames = 60;
 constexpr int kCells = 5;
 constexpr uint32_t kHeroes = 3;
 constexpr int kScreenSprites = 60;
-
-template <class T>
-Ref<T> AddTo(Ref<engine::GameObject> go)
-{
-    return engine::ComponentAs<T>(go->AddComponent(engine::TypeObjectOf<T>()).Get());
-}
-
-Ref<engine::GameObject> Child(const char* name, Ref<engine::GameObject> parent)
-{
-    auto go = New<engine::GameObject>(tavrec::vm::String::New(name));
-    go->get_transform()->set_parent(parent->get_transform());
-    return go;
-}
 
 struct FormationScene
 {
