@@ -236,8 +236,9 @@ bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<
 
 // The player's data folder (levels, packaged resources, default resources), written in a scratch
 // folder and taken into the output at the top of the data path.
-// Each UI resource with every object of the UI content, which the folder places once: what a
-// prefab reaches (atlas, material, texture, shader, font) loads with it.
+// Every object of the UI content is placed with the first UI resource, so that what a prefab
+// reaches (atlas, material, texture, shader, font) loads with it; the other resources are only
+// listed (handing each the whole content again made placing quadratic).
 bool AddUiResources(const std::string& contentFolder, GameDataFolder& folder, UiContent& ui, std::string& error)
 {
     ui.scriptSource = [&folder](const std::string& className) {
@@ -250,11 +251,12 @@ bool AddUiResources(const std::string& contentFolder, GameDataFolder& folder, Ui
         return false;
     for (size_t i = 0; i < ui.shaders.size(); ++i)
         folder.MapShader(*ui.shaders[i], kitcontent::kKitShaderNames[i]);
-    for (const UiResource& resource : ui.resources)
+    for (size_t i = 0; i < ui.resources.size(); ++i)
     {
-        std::vector<Object*> objects{resource.object};
-        objects.insert(objects.end(), ui.objects.begin(), ui.objects.end());
-        folder.AddPackagedResource(resource.path, objects);
+        std::vector<Object*> objects{ui.resources[i].object};
+        if (i == 0)
+            objects.insert(objects.end(), ui.objects.begin(), ui.objects.end());
+        folder.AddPackagedResource(ui.resources[i].path, objects);
     }
     return true;
 }
