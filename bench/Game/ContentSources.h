@@ -1,6 +1,7 @@
 #pragma once
 // The content sources the game's benchmarks write: every table the game reads with 200 rows each,
-// the server settings and the game's own levels (Game/Content/Scenes).
+// the server settings and the game's own levels (Game/Content/Scenes) with the atlases and pictures
+// their widgets name (without them the writer refuses the levels).
 
 #include "tools/ContentWriter/Game/GameContent.h"
 
@@ -13,10 +14,14 @@ inline bool WriteBenchContentSources(const std::string& folder)
     std::error_code error;
     std::filesystem::create_directories(folder + "/Tables", error);
     std::filesystem::create_directories(folder + "/Server", error);
-    std::filesystem::copy(std::string(OVRIN_GAME_CONTENT) + "/Scenes", folder + "/Scenes",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        return false;
+    for (const char* kind : {"Scenes", "Atlases", "Textures"})
+    {
+        std::filesystem::copy(std::string(OVRIN_GAME_CONTENT) + "/" + kind, folder + "/" + kind,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                              error);
+        if (error)
+            return false;
+    }
     for (const std::string& name : gamecontent::RequiredTableNames())
     {
         std::ofstream table(folder + "/Tables/" + name + ".csv", std::ios::binary);

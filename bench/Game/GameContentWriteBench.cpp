@@ -1,11 +1,10 @@
 // Writing the game's content with WriteGameContent against copying the bytes it writes with
-// `cp -r`, each a program started afresh (what a build step costs either way). The sources are
-// every table the game reads with 200 rows each, the server settings and the game's levels. A build-time figure:
-// writing may cost at most 5 times the copy.
+// `cp -r`, each a program started afresh (what a build step costs either way). The sources are the
+// whole of Game/Content, as `./build.sh run` writes it. A build-time figure: writing may cost at
+// most 5 times the copy.
 
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
-#include "bench/Game/ContentSources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,12 +23,12 @@ bool Run(const std::string& command)
 void BM_WriteGameContent_VsCopyOfItsOutput(benchmark::State& state)
 {
     static TemporaryFolder work("/tmp/ovrin-bench-content-");
-    if (work.Path().empty() || !WriteBenchContentSources(work.Path() + "/sources"))
+    if (work.Path().empty())
     {
-        state.SkipWithError("no folder for the sources");
+        state.SkipWithError("no folder for the output");
         return;
     }
-    const std::string writer = std::string(OVRIN_WRITE_GAME_CONTENT) + " " + work.Path() + "/sources " + work.Path() + "/out";
+    const std::string writer = std::string(OVRIN_WRITE_GAME_CONTENT) + " " + OVRIN_GAME_CONTENT + " " + work.Path() + "/out";
     const std::string copy = "rm -rf " + work.Path() + "/copy && cp -r " + work.Path() + "/out " + work.Path() + "/copy";
     if (!Run(writer) || !Run(copy))
     {

@@ -1,7 +1,8 @@
 // The battle characters as the player finds them: the whole of Game/Content written into a data
 // folder and run as the player in a child process, each hero model loaded from its shipped bundle
 // through the game's own URL and loader and from the packaged resources the model loader falls back
-// on, instantiated, its clips played on the engine clock and drawn through its atlas material.
+// on, instantiated, its clips played on the engine clock and drawn through its atlas material; and
+// a picture of each texture kind from its shipped bundle at the game's URL.
 
 #include "Game/Data/ResourcePaths.tav.h"
 #include "Managed/BoneKit/BoneAnimation.tav.h"
@@ -14,6 +15,7 @@
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
@@ -107,13 +109,12 @@ void ReportCharacter(const std::string& name, const std::string& from, tavrec::v
         (textured ? std::string(texture->GetName()) : std::string("none")));
 }
 
-// The main asset of the shipped bundle at the address the game builds for a hero model, its file
+// The main asset of the shipped bundle at the address the game builds for a name and kind, its file
 // read and opened by the engine's bundle loader (the bundle is released, its objects stay, as the
 // game's loader leaves them).
-tavrec::vm::Ref<engine::Object> ShippedModel(const std::string& name)
+tavrec::vm::Ref<engine::Object> ShippedAsset(const std::string& name, gamedata::LoadType kind)
 {
-    const std::string url =
-        tavrec::vm::String::ToUtf8(gamedata::L_wwwLoad::GetPath(Managed(name), gamedata::LoadType::HERO_MODE).Get());
+    const std::string url = tavrec::vm::String::ToUtf8(gamedata::L_wwwLoad::GetPath(Managed(name), kind).Get());
     const std::string scheme = "file://";
     std::string bytes;
     if (url.compare(0, scheme.size(), scheme) != 0 || !ReadFileToString(&bytes, url.substr(scheme.size())))
@@ -134,6 +135,18 @@ tavrec::vm::Ref<engine::Object> ShippedModel(const std::string& name)
     }
     download->Release();
     return model;
+}
+
+// A picture asked for by name and kind (a hero's card, its colour's frame and background, a city),
+// as the texture loaders ask for them: the fallback card among them.
+void ReportPicture(const std::string& name, gamedata::LoadType kind)
+{
+    tavrec::vm::Ref<engine::Object> asset = ShippedAsset(name, kind);
+    auto* texture = asset.Get() != nullptr ? ScriptingWrapperTo<Texture2D>(Wrapper(asset.Get())) : nullptr;
+    Say("picture " + std::to_string(static_cast<int>(kind)) + " " + name + ": " +
+        (texture != nullptr ? std::string(texture->GetName()) + " " + std::to_string(texture->GetDataWidth()) + "x" +
+                                  std::to_string(texture->GetDataHeight())
+                            : std::string("no texture")));
 }
 
 [[noreturn]] void RunTheCharacters()
@@ -165,7 +178,7 @@ tavrec::vm::Ref<engine::Object> ShippedModel(const std::string& name)
     {
         try
         {
-            ReportCharacter(name, "bundle", ShippedModel(name));
+            ReportCharacter(name, "bundle", ShippedAsset(name, gamedata::LoadType::HERO_MODE));
 
             ReportCharacter(name, "packaged", engine::Resources::Load(Managed(gamecontent::CharacterResourcePath(name))));
         }
@@ -183,6 +196,10 @@ tavrec::vm::Ref<engine::Object> ShippedModel(const std::string& name)
             Say(std::string(name) + ": threw");
         }
     }
+    using Kind = gamedata::LoadType;
+    for (const auto& [name, kind] : {std::pair{"hero_nvjing_09", Kind::TE_HeroCard}, std::pair{"ui_kp_c", Kind::TE_HeroColor},
+                                     std::pair{"herobg_lv_01", Kind::TE_HeroBg}, std::pair{"item_chengzhen_02", Kind::TE_City}})
+        ReportPicture(name, kind);
     for (const CapturedLogEntry& entry : log.Entries())
         if (IsFaultLine(entry.message))
             Say("log: " + entry.message);
@@ -190,7 +207,7 @@ tavrec::vm::Ref<engine::Object> ShippedModel(const std::string& name)
 }
 }
 
-TEST(GameCharacterResources, EachHeroModelLoadsFromItsBundleAndItsPackagedResourceAndPlaysAClip)
+TEST(GameCharacterResources, EachHeroModelAndPictureKindLoadsFromItsShippedBundleAndTheModelsPlayAClip)
 {
     std::string output;
     OVRIN_RUN_PLAYER_CHILD(RunTheCharacters, output);
@@ -205,6 +222,10 @@ TEST(GameCharacterResources, EachHeroModelLoadsFromItsBundleAndItsPackagedResour
         "texture hero_nvjing_09_atlas",
         "hero_nvjing_09 packaged: 7 clips, hero_nvjing_09_stand played and playing, mesh written, drawn with its atlas, "
         "texture hero_nvjing_09_atlas",
+        "picture 1 hero_nvjing_09: hero_nvjing_09 128x192",
+        "picture 2 ui_kp_c: ui_kp_c 128x192",
+        "picture 3 herobg_lv_01: herobg_lv_01 128x192",
+        "picture 4 item_chengzhen_02: item_chengzhen_02 128x128",
     };
     EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
 }

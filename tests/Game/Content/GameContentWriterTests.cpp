@@ -107,16 +107,27 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
     std::set<std::string> names;
     for (const auto& [name, bytes] : files)
         names.insert(name);
+    // The pictures the texture loaders ask for by name and kind: cards, colour frames, backgrounds,
+    // cities, each its own bundle in its kind's folder.
+    const std::vector<std::string> pictures = {
+        "Texture/Hero/hero_nvjing_09", "Texture/Hero/hero_jianke_01", "Texture/Hero/hero_fashi_02",
+        "Texture/Hero/hero_gongshou_03", "Texture/HeroBg/herobg_chengbao_08", "Texture/HeroBg/herobg_lv_01",
+        "Texture/HeroBg/herobg_lan_02", "Texture/HeroBg/herobg_zi_03", "Texture/HeroBg/herobg_cheng_04",
+        "Texture/City/item_chengzhen_02", "Texture/HeroColor/ui_kp_l", "Texture/HeroColor/ui_kp_ls",
+        "Texture/HeroColor/ui_kp_z", "Texture/HeroColor/ui_kp_c"};
+    std::set<std::string> expected = {"Raw/IOS/Config/config.assetbundle", "Raw/IOS/ResourceXML.xml", "Raw/IOS/Version.xml",
+                                      "server/IOS/Config/config.assetbundle", "server/IOS/ResourceXML.xml",
+                                      "server/IOS/Version.xml"};
+    for (const std::string& picture : pictures)
+        for (const char* root : {"Raw/IOS/", "server/IOS/"})
+            expected.insert(root + picture + ".assetbundle");
     // The data folder: the main data with the first level, a file for each other level, the levels'
     // shared assets, the packaged and the default resources.
-    EXPECT_EQ(names, (std::set<std::string>{"Raw/IOS/Config/config.assetbundle", "Raw/IOS/ResourceXML.xml", "Raw/IOS/Version.xml",
-                                            "server/IOS/Config/config.assetbundle", "server/IOS/ResourceXML.xml",
-                                            "server/IOS/Version.xml", "mainData", "level0", "level1", "level2", "level3",
-                                            "level4", "level5", "level6", "level7", "sharedassets0.assets", "sharedassets1.assets",
-                                            "sharedassets2.assets", "sharedassets3.assets", "sharedassets4.assets",
-                                            "sharedassets5.assets", "sharedassets6.assets", "sharedassets7.assets",
-                                            "sharedassets8.assets", "resources.assets",
-                                            "ovrin default resources"}));
+    expected.insert({"mainData", "level0", "level1", "level2", "level3", "level4", "level5", "level6", "level7",
+                     "sharedassets0.assets", "sharedassets1.assets", "sharedassets2.assets", "sharedassets3.assets",
+                     "sharedassets4.assets", "sharedassets5.assets", "sharedassets6.assets", "sharedassets7.assets",
+                     "sharedassets8.assets", "resources.assets", "ovrin default resources"});
+    EXPECT_EQ(names, expected);
     struct Side
     {
         const char* root;
@@ -128,11 +139,16 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
     {
         SCOPED_TRACE(side.root);
         const std::vector<ListEntry> list = ReadList(files.at(std::string(side.root) + "ResourceXML.xml"));
-        ASSERT_EQ(list.size(), 1u);
+        ASSERT_EQ(list.size(), 1u + pictures.size());
         EXPECT_EQ(list[0].attributes, side.entry);
-        const std::string& bundle = files.at(side.root + list[0].path);
-        EXPECT_EQ(list[0].size, bundle.size());
-        EXPECT_EQ(list[0].sha256, gamecontent::Sha256Hex(Bytes(bundle)));
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            const std::string& bundle = files.at(side.root + list[i].path);
+            EXPECT_EQ(list[i].size, bundle.size());
+            EXPECT_EQ(list[i].sha256, gamecontent::Sha256Hex(Bytes(bundle)));
+            if (i > 0)
+                EXPECT_EQ(list[i].path, pictures[i - 1] + ".assetbundle");
+        }
         const std::string& version = files.at(std::string(side.root) + "Version.xml");
         EXPECT_NE(version.find(side.versionNum), std::string::npos) << version;
         EXPECT_NE(version.find("Version=\"1.0.0\""), std::string::npos) << version;
@@ -175,7 +191,8 @@ TEST(GameContentWriter, TableBundlesAreShippedOrOnTheServerAlone)
         std::vector<std::string> entries;
         for (const ListEntry& entry : ReadList(files.at(std::string(side.root) + "ResourceXML.xml")))
         {
-            entries.push_back(entry.attributes);
+            if (entry.attributes.compare(0, 2, "9|") == 0) // the tables' bundles, among the pictures'
+                entries.push_back(entry.attributes);
             const std::string& bundle = files.at(side.root + entry.path);
             EXPECT_EQ(entry.size, bundle.size());
             EXPECT_EQ(entry.sha256, gamecontent::Sha256Hex(Bytes(bundle)));

@@ -237,8 +237,9 @@ bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<
 
 // The player's data folder (levels, packaged resources, default resources), written in a scratch
 // folder and taken into the output at the top of the data path.
-// Each UI resource with every object of the UI content, which the folder places once: what a
-// prefab reaches (atlas, material, texture, shader, font) loads with it.
+// Every object of the UI content is placed with the first UI resource, so that what a prefab
+// reaches (atlas, material, texture, shader, font) loads with it; the other resources are only
+// listed (handing each the whole content again made placing quadratic).
 bool AddUiResources(const std::string& contentFolder, GameDataFolder& folder, UiContent& ui, std::string& error)
 {
     ui.scriptSource = [&folder](const std::string& className) {
@@ -251,19 +252,65 @@ bool AddUiResources(const std::string& contentFolder, GameDataFolder& folder, Ui
         return false;
     for (size_t i = 0; i < ui.shaders.size(); ++i)
         folder.MapShader(*ui.shaders[i], kitcontent::kKitShaderNames[i]);
-    for (const UiResource& resource : ui.resources)
+    for (size_t i = 0; i < ui.resources.size(); ++i)
     {
-        std::vector<Object*> objects{resource.object};
-        objects.insert(objects.end(), ui.objects.begin(), ui.objects.end());
-        folder.AddPackagedResource(resource.path, objects);
+        std::vector<Object*> objects{ui.resources[i].object};
+        if (i == 0)
+            objects.insert(objects.end(), ui.objects.begin(), ui.objects.end());
+        folder.AddPackagedResource(ui.resources[i].path, objects);
     }
     return true;
 }
 
+// The packaged picture folders (as screens load them) whose pictures the texture loaders also look
+// for as bundles of a kind (the shipped copy under that kind's folder, by the picture's name).
+struct PictureBundleFolder
+{
+    const char* resourceFolder;
+    int kind;
+};
+constexpr PictureBundleFolder kPictureBundleFolders[] = {
+    {"Texture/Hero/", 1}, {"Texture/heroColor/", 2}, {"Texture/herobackground/", 3}, {"Texture/City/", 4}};
+
+// One bundle per such picture, the texture its main asset: what a card, frame, background or city
+// picture asked for by name and kind finds at the shipped root.
+bool AddPictureBundles(const UiContent& ui, const std::string& scratchFolder, std::vector<Bundle>& bundles,
+                       std::string& error)
+{
+    for (const UiResource& resource : ui.resources)
+        for (const PictureBundleFolder& folder : kPictureBundleFolders)
+        {
+            const std::string prefix = folder.resourceFolder;
+            if (resource.path.compare(0, prefix.size(), prefix) != 0 || resource.object == nullptr)
+                continue;
+            const std::string name = resource.path.substr(prefix.size());
+            if (name.find('/') != std::string::npos)
+                continue; // a bundle's name is its file's: the kind's folder holds no folders
+            bundlewriter::BundleDirectory directory;
+            directory.name = name;
+            const bundlewriter::FileReference root{resource.object->GetInstanceID(), 0};
+            directory.preloadTable.push_back(root);
+            directory.container.push_back({Lower(name), 0, 1, root});
+            directory.mainAsset = {"", 0, 1, root};
+            Bundle& bundle = bundles.emplace_back();
+            bundle.kind = folder.kind;
+            bundle.folder = ListFolder(folder.kind);
+            bundle.fileName = name + gamedata::kBundleExtension;
+            bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, {resource.object}, scratchFolder);
+            if (bundle.bytes.empty())
+            {
+                error = "the picture bundle \"" + bundle.Path() + "\" could not be written";
+                return false;
+            }
+        }
+    return true;
+}
+
 // The UI content lives until the folder is written: its objects are the folder's resources.
-// The hero models' bundles come with it: their objects are the folder's until it is written.
+// The hero models' and the pictures' bundles come with it: their objects are the folder's until it
+// is written.
 bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::vector<std::string>* resourcePaths,
-                     const PackagedResourceWriter& addResources, UiContent& ui, std::vector<Bundle>& modelBundles,
+                     const PackagedResourceWriter& addResources, UiContent& ui, std::vector<Bundle>& bundles,
                      std::string& error)
 {
     GameDataFolder folder;
@@ -296,12 +343,14 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
         return false;
     for (HeroModelBundle& model : models)
     {
-        Bundle& bundle = modelBundles.emplace_back();
+        Bundle& bundle = bundles.emplace_back();
         bundle.kind = gamedata::kResourceKindHeroModel;
         bundle.folder = ListFolder(bundle.kind);
         bundle.fileName = model.name + gamedata::kBundleExtension;
         bundle.bytes = std::move(model.bytes);
     }
+    if (!AddPictureBundles(ui, scratch.Path(), bundles, error))
+        return false;
     // Kept in memory with the other outputs: written once, by WriteOutputFiles.
     if (!folder.Build(files))
     {

@@ -18,16 +18,55 @@ FT_Face FaceOf(void* face)
 {
     return static_cast<FT_Face>(face);
 }
+}
 
-// The text's advance in pixels at the face's current size.
-int TextWidth(FT_Face face, const std::string& text)
+// The character's advance in pixels at the size (0 when the face has no glyph for it).
+int PlaceholderPainter::Advance(int size, unsigned char c) const
+{
+    const auto [found, added] = m_Advances.try_emplace({size, c}, 0);
+    if (added)
+    {
+        FT_Face face = FaceOf(m_Face);
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
+            found->second = int(face->glyph->advance.x >> 6);
+    }
+    return found->second;
+}
+
+int PlaceholderPainter::TextWidth(int size, const std::string& text) const
 {
     int width = 0;
     for (unsigned char c : text)
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
-            width += int(face->glyph->advance.x >> 6);
+        width += Advance(size, c);
     return width;
 }
+
+const PlaceholderPainter::Glyph& PlaceholderPainter::Rendered(int size, unsigned char c) const
+{
+    const auto [found, added] = m_Glyphs.try_emplace({size, c});
+    Glyph& glyph = found->second;
+    if (added)
+    {
+        FT_Face face = FaceOf(m_Face);
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) == 0)
+        {
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph.loaded = true;
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            glyph.advance = int(slot->advance.x >> 6);
+            glyph.rows = bitmap.rows;
+            glyph.width = bitmap.width;
+            glyph.coverage.resize(size_t(bitmap.rows) * bitmap.width);
+            for (unsigned row = 0; row < bitmap.rows; ++row)
+                for (unsigned column = 0; column < bitmap.width; ++column)
+                    glyph.coverage[size_t(row) * bitmap.width + column] = bitmap.buffer[row * unsigned(bitmap.pitch) + column];
+        }
+    }
+    return glyph;
 }
 
 PlaceholderPainter::PlaceholderPainter()
@@ -68,14 +107,11 @@ std::vector<uint8_t> PlaceholderPainter::Paint(const std::string& name, int widt
     // at the smallest is cut at the right edge.
     int size = std::min(kLargestText, std::max(kSmallestText, height - 2 * kRim - 2));
     for (; size > kSmallestText; --size)
-    {
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
-        if (TextWidth(face, name) <= width - 2 * kRim - 2)
+        if (TextWidth(size, name) <= width - 2 * kRim - 2)
             break;
-    }
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
     const int ascender = int(face->size->metrics.ascender >> 6), descender = int(face->size->metrics.descender >> 6);
-    int penX = std::max(kRim + 1, (width - TextWidth(face, name)) / 2);
+    int penX = std::max(kRim + 1, (width - TextWidth(size, name)) / 2);
     // The baseline, counted from the top, centring the line's ascender and descender.
     const int baseline = (height + ascender + descender) / 2;
     // Light text on dark colours, dark text on light ones.
@@ -83,23 +119,22 @@ std::vector<uint8_t> PlaceholderPainter::Paint(const std::string& name, int widt
     const uint8_t ink = luminance < 128 ? 255 : 0;
     for (unsigned char c : name)
     {
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
+        const Glyph& glyph = Rendered(size, c);
+        if (!glyph.loaded)
             continue;
-        const FT_GlyphSlot glyph = face->glyph;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        for (unsigned row = 0; row < bitmap.rows; ++row)
-            for (unsigned column = 0; column < bitmap.width; ++column)
+        for (unsigned row = 0; row < glyph.rows; ++row)
+            for (unsigned column = 0; column < glyph.width; ++column)
             {
-                const int x = penX + glyph->bitmap_left + int(column);
-                const int fromTop = baseline - glyph->bitmap_top + int(row);
+                const int x = penX + glyph.left + int(column);
+                const int fromTop = baseline - glyph.top + int(row);
                 if (x < kRim || x >= width - kRim || fromTop < kRim || fromTop >= height - kRim)
                     continue;
-                const unsigned coverage = bitmap.buffer[row * unsigned(bitmap.pitch) + column];
+                const unsigned coverage = glyph.coverage[size_t(row) * glyph.width + column];
                 uint8_t* argb = &pixels[(size_t(height - 1 - fromTop) * size_t(width) + size_t(x)) * 4];
                 for (int k = 1; k < 4; ++k)
                     argb[k] = uint8_t((argb[k] * (255 - coverage) + ink * coverage) / 255);
             }
-        penX += int(glyph->advance.x >> 6);
+        penX += glyph.advance;
     }
     return pixels;
 }

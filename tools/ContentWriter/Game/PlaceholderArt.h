@@ -5,7 +5,9 @@
 // size and colour give the same bytes.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gamecontent
@@ -26,7 +28,24 @@ public:
     std::vector<uint8_t> Paint(const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const;
 
 private:
+    // A character's rendered glyph at a pixel size, as the face gives it.
+    struct Glyph
+    {
+        int left = 0, top = 0, advance = 0;
+        unsigned rows = 0, width = 0;
+        std::vector<uint8_t> coverage; // rows of width bytes
+        bool loaded = false;
+    };
+    using GlyphKey = std::pair<int, unsigned char>; // pixel size, character
+    int Advance(int size, unsigned char c) const;
+    int TextWidth(int size, const std::string& text) const;
+    const Glyph& Rendered(int size, unsigned char c) const;
+
     void* m_Library = nullptr;
     void* m_Face = nullptr;
+    // Loading a glyph runs the face's hinting program, most of a picture's cost; names share few
+    // characters at few sizes, so each is loaded once. The same bytes as loading it each time.
+    mutable std::map<GlyphKey, int> m_Advances;
+    mutable std::map<GlyphKey, Glyph> m_Glyphs;
 };
 }

@@ -10,11 +10,13 @@
 // them; CheckScreenPaths fails on those).
 
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "libtavrec/gc/GarbageCollector.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "tools/ContentWriter/Game/GameContent.h"
 #include "tools/ContentWriter/Game/UiContent.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: WriteGameContent <content-dir> <out-dir> [--list-resources | <game-dir>]\n");
         return 2;
     }
+    // A build step lives under a second: the collector's started heap is not faulted in ahead of
+    // use (a tenth of the writer's time), unless the environment asks for it.
+    setenv(tavrec::gc::kFaultInHeapVariable, "0", 0);
     InitEngineRuntimeOnce();
     InitializeEngine();
     // Levels and screens are written from live instances of their classes.
