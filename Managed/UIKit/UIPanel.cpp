@@ -5,7 +5,10 @@
 #include "Managed/UIKit/KitGeometry.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
 #include <vector>
 
@@ -21,6 +24,22 @@ int32_t s_UpdatedFrame = -1;
 // changed since. Neither changed: the frame is the last one again and nothing is read per widget.
 uint64_t s_SeenPlacementEdits = 0;
 bool s_ChangedSinceUpdate = true;
+
+// What op_Implicit answers, its common case (a wrapper bound to its engine object) without the
+// call, and a panel's enabled flag read on the engine's behaviour: both are asked of every widget
+// in a frame where anything moved. A wrapper not bound asks as scripts do.
+bool Alive(const Object* object)
+{
+    if (object != nullptr && object->m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr) [[likely]]
+        return true;
+    return Object::op_Implicit(const_cast<Object*>(object));
+}
+
+bool Enabled(Ref<UIPanel> panel)
+{
+    const ::Behaviour* native = ScriptingWrapperTo<::Behaviour>(ToScriptingObject(panel.Get()));
+    return native != nullptr ? native->GetEnabled() : panel->get_enabled();
+}
 
 bool SameMatrix(ovrinengine::Matrix4x4 a, ovrinengine::Matrix4x4 b)
 {
@@ -188,10 +207,10 @@ void UIPanel::UpdateAllBody()
     for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
     {
         Ref<UIWidget> widget = UIWidget::list->Get(i);
-        if (!Object::op_Implicit(widget))
+        if (!Alive(widget.Get()))
             continue;
         Ref<UIPanel> owner = widget->panel;
-        if (!Object::op_Implicit(owner) || !owner->get_enabled())
+        if (!Alive(owner.Get()) || !Enabled(owner))
         {
             owner = Find(widget->get_transform());
             widget->AttachTo(owner);
@@ -203,11 +222,17 @@ void UIPanel::UpdateAllBody()
         // Its place in the panel is read again only when its transform or one above it moved
         // (the panel's own move marks it too) or when it joined this panel.
         Ref<ovrinengine::Transform> transform = widget->CachedTransform();
-        if (!widget->mPoseKnown || transform->get_hasChanged())
+        // Read on the engine's transform itself: this is the one question asked of every widget
+        // in a frame where anything moved (a wrapper without its transform asks as scripts do).
+        ::Transform* native = ScriptingWrapperTo<::Transform>(ToScriptingObject(transform.Get()));
+        if (!widget->mPoseKnown || (native != nullptr ? native->GetHasChanged() : transform->get_hasChanged()))
         {
             const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
-            transform->set_hasChanged(false);
+            if (native != nullptr)
+                native->SetHasChanged(false);
+            else
+                transform->set_hasChanged(false);
             const ovrinengine::Matrix4x4 pose =
                 ovrinengine::Matrix4x4::op_Multiply(owner->mWorldToLocal, transform->get_localToWorldMatrix());
             if (known && SameMatrix(pose, widget->mLastPose))
@@ -231,10 +256,12 @@ void UIPanel::UpdateAllBody()
         }
     }
     // Panels in depth order (ties by creation), their calls' queues consecutive from 3000.
-    std::vector<BatchEntry> panels(size_t(list->Count()));
+    // Kept between passes (plain numbers, used up before any rebuild can start another pass).
+    static std::vector<BatchEntry> panels;
+    static std::vector<uint32_t> order;
+    panels.resize(size_t(list->Count()));
     for (int32_t i = 0; i < list->Count(); ++i)
         panels[size_t(i)] = BatchEntry{list->Get(i)->mDepth, list->Get(i)->mCreationOrder, 0, true};
-    std::vector<uint32_t> order;
     DrawingOrder(panels, order);
     // Rebuilding may destroy objects: the panels are taken into a list of this pass first.
     auto sorted = New<corlib::List<Ref<UIPanel>>>();
