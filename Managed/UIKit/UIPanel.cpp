@@ -6,7 +6,10 @@
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
 #include <array>
 #include <bit>
@@ -24,6 +27,22 @@ int32_t s_UpdatedFrame = -1;
 // changed since. Neither changed: the frame is the last one again and nothing is read per widget.
 uint64_t s_SeenPlacementEdits = 0;
 bool s_ChangedSinceUpdate = true;
+
+// What op_Implicit answers, its common case (a wrapper bound to its engine object) without the
+// call, and a panel's enabled flag read on the engine's behaviour: both are asked of every widget
+// in a frame where anything moved. A wrapper not bound asks as scripts do.
+bool Alive(const Object* object)
+{
+    if (object != nullptr && object->m_OvrinRuntimeReferenceData.cachedPtr.Get() != nullptr) [[likely]]
+        return true;
+    return Object::op_Implicit(const_cast<Object*>(object));
+}
+
+bool Enabled(Ref<UIPanel> panel)
+{
+    const ::Behaviour* native = ScriptingWrapperTo<::Behaviour>(ToScriptingObject(panel.Get()));
+    return native != nullptr ? native->GetEnabled() : panel->get_enabled();
+}
 
 bool SameMatrix(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
 {
@@ -225,10 +244,10 @@ void UIPanel::UpdateAllBody()
     for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
     {
         Ref<UIWidget> widget = UIWidget::list->Get(i);
-        if (!Object::op_Implicit(widget))
+        if (!Alive(widget.Get()))
             continue;
         Ref<UIPanel> owner = widget->panel;
-        if (!Object::op_Implicit(owner) || !owner->get_enabled())
+        if (!Alive(owner.Get()) || !Enabled(owner))
         {
             owner = Find(widget->get_transform());
             widget->AttachTo(owner);
@@ -281,10 +300,12 @@ void UIPanel::UpdateAllBody()
         }
     }
     // Panels in depth order (ties by creation), their calls' queues consecutive from 3000.
-    std::vector<BatchEntry> panels(size_t(list->Count()));
+    // Kept between passes (plain numbers, used up before any rebuild can start another pass).
+    static std::vector<BatchEntry> panels;
+    static std::vector<uint32_t> order;
+    panels.resize(size_t(list->Count()));
     for (int32_t i = 0; i < list->Count(); ++i)
         panels[size_t(i)] = BatchEntry{list->Get(i)->mDepth, list->Get(i)->mCreationOrder, 0, true};
-    std::vector<uint32_t> order;
     DrawingOrder(panels, order);
     // Rebuilding may destroy objects: the panels are taken into a list of this pass first.
     auto sorted = New<corlib::List<Ref<UIPanel>>>();

@@ -1144,7 +1144,8 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
 // opens chapter 1's section list and its section the pre-battle screen, with the first wave's two
 // wolves, the possible rewards, the open sweep and the two heroes' cards on the first two of five
 // open cells. The sweep box sweeps the three-star section once (its count wrapped from ten to one)
-// and shows the sweep's rewards and the stamina left; the second card and the leader button make its
+// and shows the sweep's rewards and the stamina left; three sweeps more than the section's two
+// attempts left are refused by the double, and the box shows the tip and keeps the stamina; the second card and the leader button make its
 // hero the captain, and a second press, on the new captain, sends nothing. The first card is dragged
 // onto the third cell and the fight button pressed: the double hears the whole changed formation,
 // then the section's start, which it grants; the loading screen then takes the player into the
@@ -1159,6 +1160,7 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
               (std::vector<std::string>{
                   R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Id": 10001, "Num": 1, "Result": 0}, "fault": "", "id": 73, "name": "ID_DungeonClean", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 10001, "Num": 3, "Result": 0}, "fault": "", "id": 73, "name": "ID_DungeonClean", "refused": "2 attempts left", "server": "GAME", "time": 0})",
                   R"({"body": {"Slot": 2}, "fault": "", "id": 37, "name": "ID_HeroLeader", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Format": [{"Id": 0, "Slot": 1}, {"Id": 102, "Slot": 2}, {"Id": 101, "Slot": 3}, {"Id": 0, "Slot": 4}, {"Id": 0, "Slot": 5}]}, "fault": "", "id": 57, "name": "ID_SetAllFormation", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Result": 0, "Section": 10001}, "fault": "", "id": 45, "name": "ID_StartDungeon", "refused": "", "server": "GAME", "time": 0})"}))
@@ -1172,6 +1174,7 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
                                                          {"fight-ready-sweep", folder.File("fight-ready-sweep.png")},
+                                                         {"fight-ready-sweep-refused", folder.File("fight-ready-sweep-refused.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
                                                          {"fight-ready-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
