@@ -248,8 +248,14 @@ std::string MonoScriptCache::ClassKey(TavrecClass* klass)
 {
     if (klass == nullptr)
         return "ClassNotFound";
-    return FormatLogMessage("%s:%s:%s", tavrec::api::ClassImageName(klass), tavrec::api::ClassNamespace(klass),
-                            tavrec::api::ClassName(klass));
+    // Built for every behaviour made: appended, not formatted (the "(null)" is what the format gave).
+    const auto part = [](const char* name) { return name != nullptr ? name : "(null)"; };
+    std::string key = part(tavrec::api::ClassImageName(klass));
+    key += ':';
+    key += part(tavrec::api::ClassNamespace(klass));
+    key += ':';
+    key += part(tavrec::api::ClassName(klass));
+    return key;
 }
 
 uint32_t MonoScriptCache::KeyHash(const std::string& key)
