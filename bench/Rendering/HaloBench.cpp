@@ -203,10 +203,7 @@ void HaloFrames(benchmark::State& state, RawHaloPeer::Shape shape)
         state.SkipWithError("no OpenGL ES 3.0 device");
         return;
     }
-    // The executable's other benchmarks draw on devices of their own.
-    SetCurrentGLESContext(target.context);
-    SetCurrentGfxDevice(target.device);
-    target.device->InvalidateState();
+    target.MakeCurrent();
     CreateBuiltinTextures();
     AssignBuiltinTexturesToDevice();
 

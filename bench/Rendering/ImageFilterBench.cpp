@@ -140,10 +140,7 @@ void BM_ThreeFilterChain1024x768_ES3VsRawGLQuads(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 3.0 device");
         return;
     }
-    // The executable's other benchmarks draw on devices of their own.
-    SetCurrentGLESContext(target.context);
-    SetCurrentGfxDevice(target.device);
-    target.device->InvalidateState();
+    target.MakeCurrent();
     RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kWidth), float(kHeight)));
 
     Shader* shader = CreateObjectFromCode<Shader>();

@@ -92,10 +92,7 @@ void BM_SampleLevelFrame_ES3VsEglretrace(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 3.0 device for the sample level");
         return;
     }
-    // The executable's other benchmarks draw on devices of their own.
-    SetCurrentGLESContext(target.context);
-    SetCurrentGfxDevice(target.device);
-    target.device->InvalidateState();
+    target.MakeCurrent();
     // The level's three shapes draw (the floor's base pass at least): the frame is not a bare clear.
     const int draws = PresentedFrame(target);
     if (draws < 3)

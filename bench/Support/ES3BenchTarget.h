@@ -51,6 +51,15 @@ struct ES3Target
             device = CurrentGfxDevice();
     }
 
+    // This target's context and device current again, its state forgotten: an executable's other
+    // benchmarks draw on devices of their own.
+    void MakeCurrent() const
+    {
+        SetCurrentGLESContext(context);
+        SetCurrentGfxDevice(device);
+        device->InvalidateState();
+    }
+
     std::vector<uint8_t> ReadFrame() const
     {
         std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
