@@ -213,20 +213,6 @@ void UIWidget::AddQuad(const KitQuad& quad, const Color& colour)
     mBoxesKnown = false;
 }
 
-bool UIWidget::PlacementUnder(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> panelTransform,
-                              ovrinengine::Matrix4x4& placement)
-{
-    placement = ovrinengine::Matrix4x4::get_identity();
-    for (Ref<ovrinengine::Transform> at = transform; !ReferenceEquals(at, panelTransform); at = at->get_parent())
-    {
-        if (!ovrinengine::Object::op_Implicit(at))
-            return false;
-        placement = ovrinengine::Matrix4x4::op_Multiply(
-            ovrinengine::Matrix4x4::TRS(at->get_localPosition(), at->get_localRotation(), at->get_localScale()), placement);
-    }
-    return true;
-}
-
 void UIWidget::KnowBoxes()
 {
     if (mBoxesKnown)

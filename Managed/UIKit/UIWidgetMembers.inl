@@ -23,10 +23,6 @@ public:
     }
     // mGeometryBox and mRectBox, made from mLastPose where not known.
     void KnowBoxes();
-    // The product of the local placements from transform up to the panel's transform (not
-    // included); false where the panel's transform is not above it.
-    static bool PlacementUnder(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> panelTransform,
-                               ovrinengine::Matrix4x4& placement);
     // The geometry emptied, for OnFill to add quads to.
     void ClearGeometry();
     // A quad of the widget's space with its texture rectangle, in colour.
