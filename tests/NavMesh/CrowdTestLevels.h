@@ -47,16 +47,17 @@ namespace navtest
 {
 // A room 20 x 20 of 2 x 2 cells split by a wall (column 5, x 10 to 12) with a doorway in rows 4 and
 // 5 (z 8 to 12). The wall's cells have flag 2, which the agents' walkable mask 1 leaves out.
+// Without the wall, the room is open floor.
 struct RoomLevel : TestMesh
 {
-    RoomLevel() : TestMesh(16, gridParams(16, 128, 20.0f))
+    explicit RoomLevel(bool wall = true) : TestMesh(16, gridParams(16, 128, 20.0f))
     {
         TileSpec plan;
         plan.size = 20.0f;
         plan.cellsX = 10;
         plan.cellsZ = 10;
         tile = add(plan);
-        for (int row = 0; row < 10; ++row)
+        for (int row = 0; wall && row < 10; ++row)
             if (row != 4 && row != 5)
                 mesh->getTileByRef(tile)->polys[5 + row * 10].flags = 2;
     }
@@ -76,6 +77,29 @@ inline dtAgentParameters crowdAgentParameters(float radius = 0.5f, float maxSpee
     p.avoidanceType = 0;
     p.walkableMask = 1;
     return p;
+}
+
+struct CrossingPlace
+{
+    float start[3];
+    float target[3];
+};
+
+// Two groups of perRow x rows agents on the room's floor, left (x from 1) and right (x from 19),
+// each sent to the mirrored place on the other side; the left group first.
+inline std::vector<CrossingPlace> crossingPlaces(int perRow, int rows, float spacing = 1.5f)
+{
+    std::vector<CrossingPlace> places;
+    for (int side = 0; side < 2; ++side)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < perRow; ++c)
+            {
+                const float x = 1.0f + c * spacing;
+                const float z = 1.25f + r * spacing;
+                const float left = x, right = 20.0f - x;
+                places.push_back({{side == 0 ? left : right, 0, z}, {side == 0 ? right : left, 0, z}});
+            }
+    return places;
 }
 
 // A crowd bound to a mesh with the manager's numbers (capacity 4, budget 100) and the manager's
@@ -126,19 +150,11 @@ struct TestCrowd
             }
         return smallest;
     }
-    // Two groups of perRow x rows agents, left (x from 1) and right (x from 19), each sent to the
-    // mirrored place on the other side.
+    // The crossing's agents (crossingPlaces) with the default parameters.
     void crossingGroups(int perRow, int rows, float spacing = 1.5f)
     {
-        for (int side = 0; side < 2; ++side)
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < perRow; ++c)
-                {
-                    const float x = 1.0f + c * spacing;
-                    const float z = 1.25f + r * spacing;
-                    const float left[3] = {x, 0, z}, right[3] = {20.0f - x, 0, z};
-                    walker(side == 0 ? left : right, side == 0 ? right : left);
-                }
+        for (const CrossingPlace& place : crossingPlaces(perRow, rows, spacing))
+            walker(place.start, place.target);
     }
     dtAgentCrowd crowd;
     bool okay = false;

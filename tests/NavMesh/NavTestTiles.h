@@ -136,8 +136,10 @@ inline TileBlob buildTile(const TileSpec& s)
             poly.setArea(0);
             poly.setType(DT_POLYTYPE_GROUND);
             details[p] = {0, static_cast<uint32_t>(p * 2), 0, 2};
-            tris[p * 2] = {{0, 1, 2}, 0};
-            tris[p * 2 + 1] = {{0, 2, 3}, 0};
+            // Edge flags as the peer reads them, two bits an edge (v0-v1, v1-v2, v2-v0), 1 on the
+            // polygon's boundary: the diagonal 0-2 is the only inner edge.
+            tris[p * 2] = {{0, 1, 2}, 0x01 | 0x04};
+            tris[p * 2 + 1] = {{0, 2, 3}, 0x04 | 0x10};
         }
     if (s.tree)
     {

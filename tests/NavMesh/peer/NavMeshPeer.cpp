@@ -4,6 +4,7 @@
 // core's dt... names.
 
 #include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -353,6 +354,95 @@ void loadTiles(Channel& channel, std::unique_ptr<Level>& level)
     channel.flush();
 }
 
+// The plan's crowd on the level's mesh, each agent sent to its target, with what our crowd always
+// runs switched on: anticipated turns, avoidance (the plan's preset), separation and the visibility
+// and topology shortcuts. The query ranges are the library's customary multiples of the radius.
+class PeerCrowd
+{
+public:
+    PeerCrowd(Level& level, const CrowdPlan& plan) : m_crowd(dtAllocCrowd())
+    {
+        float maxRadius = 0;
+        for (const CrowdAgentPlan& a : plan.agents)
+            maxRadius = std::max(maxRadius, a.radius);
+        if (m_crowd == nullptr ||
+            !m_crowd->init(std::max(1, static_cast<int>(plan.agents.size())), maxRadius, level.mesh))
+            return;
+        const CrowdAvoidancePlan& in = plan.avoidance;
+        dtObstacleAvoidanceParams avoidance = {};
+        avoidance.velBias = in.velBias;
+        avoidance.weightDesVel = in.weightDesVel;
+        avoidance.weightCurVel = in.weightCurVel;
+        avoidance.weightSide = in.weightSide;
+        avoidance.weightToi = in.weightToi;
+        avoidance.horizTime = in.horizTime;
+        avoidance.gridSize = 33; // the grid sampler's; the crowd samples adaptively
+        avoidance.adaptiveDivs = in.divisions;
+        avoidance.adaptiveRings = in.rings;
+        avoidance.adaptiveDepth = in.depth;
+        m_crowd->setObstacleAvoidanceParams(0, &avoidance);
+        m_crowd->getEditableFilter(0)->setIncludeFlags(static_cast<unsigned short>(plan.includeFlags));
+        for (const CrowdAgentPlan& a : plan.agents)
+        {
+            dtCrowdAgentParams p = {};
+            p.radius = a.radius;
+            p.height = a.height;
+            p.maxAcceleration = a.maxAcceleration;
+            p.maxSpeed = a.maxSpeed;
+            p.collisionQueryRange = a.radius * 12.0f;
+            p.pathOptimizationRange = a.radius * 30.0f;
+            p.separationWeight = 2.0f;
+            p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                            DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+            const int index = m_crowd->addAgent(a.start, &p);
+            m_agents.push_back(index);
+            if (index < 0)
+                continue;
+            dtPolyRef ref = 0;
+            float nearest[3];
+            m_crowd->getNavMeshQuery()->findNearestPoly(a.target, m_crowd->getQueryHalfExtents(),
+                                                        m_crowd->getFilter(0), &ref, nearest);
+            m_crowd->requestMoveTarget(index, ref, nearest);
+        }
+    }
+    ~PeerCrowd() { dtFreeCrowd(m_crowd); }
+    PeerCrowd(const PeerCrowd&) = delete;
+    PeerCrowd& operator=(const PeerCrowd&) = delete;
+
+    void step(float dt) { m_crowd->update(dt, nullptr); }
+    void writePositions(Channel& channel)
+    {
+        for (int index : m_agents)
+        {
+            const float nan = std::nanf("");
+            const dtCrowdAgent* agent = index >= 0 ? m_crowd->getAgent(index) : nullptr;
+            const float none[3] = {nan, nan, nan};
+            channel.put(agent != nullptr ? agent->npos : none, sizeof(none));
+        }
+    }
+
+private:
+    dtCrowd* m_crowd;
+    std::vector<int> m_agents;
+};
+
+void crowdRun(Channel& channel, Level& level, bool timed)
+{
+    const CrowdPlan plan = channel.readCrowdPlan();
+    PeerCrowd crowd(level, plan);
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t step = 0; step < plan.steps; ++step)
+    {
+        crowd.step(plan.dt);
+        if (!timed)
+            crowd.writePositions(channel);
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (timed)
+        channel.write(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
+    channel.flush();
+}
+
 // Each batch: read once, run (answering or not), so Time can repeat the run.
 struct NearestBatch
 {
@@ -593,6 +683,11 @@ int main()
             if (command == TimeTileRebuild)
             {
                 timeTileRebuild(channel, *level);
+                continue;
+            }
+            if (command == CrowdRun || command == TimeCrowdRun)
+            {
+                crowdRun(channel, *level, command == TimeCrowdRun);
                 continue;
             }
             if (command == Time)

@@ -31,6 +31,12 @@ enum Command : uint32_t
     // box marked unwalkable before the walkable area is eroded) and swapped into the mesh each time,
     // as a user would re-bake a tile under a moving obstacle; the reply is the time in nanoseconds.
     TimeTileRebuild,
+    // A crowd on the loaded tiles (CrowdPlan): the agents added at their starts, sent to their
+    // targets and stepped; the reply is each step's positions, three floats an agent (NaN for one the
+    // crowd did not take).
+    CrowdRun,
+    // The same crowd run without answers; the reply is the time of its steps alone in nanoseconds.
+    TimeCrowdRun,
 };
 
 struct OffMeshPlan
@@ -41,6 +47,31 @@ struct OffMeshPlan
     uint8_t bidirectional;
     uint8_t area;
     uint8_t pad[2];
+};
+
+// One crowd agent: where it starts, where it is sent and its shape and pace.
+struct CrowdAgentPlan
+{
+    float start[3];
+    float target[3];
+    float radius, height, maxAcceleration, maxSpeed;
+};
+
+// The avoidance preset every agent of a crowd run uses (samples per ring, rings and refinements of
+// the adaptive pattern).
+struct CrowdAvoidancePlan
+{
+    float velBias, weightDesVel, weightCurVel, weightSide, weightToi, horizTime;
+    uint8_t divisions, rings, depth, pad;
+};
+
+struct CrowdPlan
+{
+    float dt = 0.1f;
+    int32_t steps = 0;
+    uint32_t includeFlags = 1; // the agents' filter
+    CrowdAvoidancePlan avoidance = {};
+    std::vector<CrowdAgentPlan> agents;
 };
 
 // A triangle soup and how to build tiles from it.
@@ -318,6 +349,24 @@ public:
         plan.triAreas = readVector<uint8_t>();
         plan.offMesh = readVector<OffMeshPlan>();
         plan.unwalkableBoxes = readVector<float>();
+        return plan;
+    }
+    void writeCrowdPlan(const CrowdPlan& plan)
+    {
+        write(plan.dt);
+        write(plan.steps);
+        write(plan.includeFlags);
+        write(plan.avoidance);
+        writeVector(plan.agents);
+    }
+    CrowdPlan readCrowdPlan()
+    {
+        CrowdPlan plan;
+        plan.dt = read<float>();
+        plan.steps = read<int32_t>();
+        plan.includeFlags = read<uint32_t>();
+        plan.avoidance = read<CrowdAvoidancePlan>();
+        plan.agents = readVector<CrowdAgentPlan>();
         return plan;
     }
     void writeTile(const PeerTile& t)
