@@ -55,11 +55,14 @@ inline void addPlanAgents(TestCrowd& test, const navpeer::CrowdPlan& plan)
     }
 }
 
-// Every step's positions, three floats an agent, on our crowd.
-inline std::vector<float> ourCrowdTrace(const dtNavMesh* mesh, const navpeer::CrowdPlan& plan)
+// Every step's positions after the warm-up, three floats an agent, on our crowd.
+inline std::vector<float> ourCrowdTrace(const dtNavMesh* mesh, const navpeer::CrowdPlan& plan,
+                                        int searchBudget = NavMeshManager::kSearchIterationBudget)
 {
-    TestCrowd test(mesh);
+    TestCrowd test(mesh, 4, searchBudget);
     addPlanAgents(test, plan);
+    for (int step = 0; step < plan.warmUpSteps; ++step)
+        test.crowd.update(plan.dt, nullptr);
     std::vector<float> trace;
     trace.reserve(static_cast<size_t>(plan.steps) * plan.agents.size() * 3);
     for (int step = 0; step < plan.steps; ++step)
@@ -86,7 +89,7 @@ inline std::vector<float> peerCrowdTrace(PeerProcess& peer, const navpeer::Crowd
     return trace;
 }
 
-// The peer's own time for the plan's steps, its set-up and the pipe not counted.
+// The peer's own time for the plan's steps, its set-up, the warm-up and the pipe not counted.
 inline double peerCrowdSeconds(PeerProcess& peer, const navpeer::CrowdPlan& plan)
 {
     navpeer::Channel& c = peer.channel();

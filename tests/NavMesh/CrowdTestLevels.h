@@ -64,6 +64,19 @@ struct RoomLevel : TestMesh
     dtTileRef tile = 0;
 };
 
+// An open floor 60 x 60 of 2 x 2 cells, for crowds of hundreds and thousands.
+struct FloorLevel : TestMesh
+{
+    FloorLevel() : TestMesh(16, gridParams(16, 1024, 60.0f))
+    {
+        TileSpec plan;
+        plan.size = 60.0f;
+        plan.cellsX = 30;
+        plan.cellsZ = 30;
+        add(plan);
+    }
+};
+
 inline dtAgentParameters crowdAgentParameters(float radius = 0.5f, float maxSpeed = 3.5f, int32_t priority = 50,
                                               uint8_t flags = 7)
 {
@@ -106,9 +119,10 @@ inline std::vector<CrossingPlace> crossingPlaces(int perRow, int rows, float spa
 // presets.
 struct TestCrowd
 {
-    explicit TestCrowd(const dtNavMesh* mesh, int capacity = 4)
+    explicit TestCrowd(const dtNavMesh* mesh, int capacity = 4,
+                       int searchBudget = NavMeshManager::kSearchIterationBudget)
     {
-        okay = crowd.init(capacity, NavMeshManager::kSearchIterationBudget) && crowd.setNavMesh(mesh, 0.5f);
+        okay = crowd.init(capacity, searchBudget) && crowd.setNavMesh(mesh, 0.5f);
         SetupObstacleAvoidancePresets(crowd);
     }
     // Adds an agent and sends it to target; -1 when it could not be added.

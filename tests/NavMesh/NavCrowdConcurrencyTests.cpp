@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "Runtime/NavMesh/Carving/TileCarver.h"
@@ -61,6 +63,32 @@ CrowdRun crossRoom(int workers, int perRow, int rows, int steps)
     RoomLevel level;
     TestCrowd test(level.mesh);
     test.crossingGroups(perRow, rows, 1.1f);
+    CrowdRun run;
+    for (int step = 0; step < steps; ++step)
+        test.crowd.update(0.1f, nullptr);
+    run.slices = test.crowd.getLastJobCount();
+    for (int32_t handle : test.handles)
+    {
+        const dtAgentRecord* agent = test.crowd.getAgent(handle);
+        run.positions.insert(run.positions.end(), agent->position, agent->position + 3);
+        run.positions.insert(run.positions.end(), agent->velocity, agent->velocity + 3);
+    }
+    return run;
+}
+
+// agents agents on the open floor, 40 a row 1.4 apart in rows 1.1 apart, each sent to the place
+// mirrored through the floor's centre (so that all meet there), for steps steps.
+CrowdRun crossFloor(int workers, int agents, int steps)
+{
+    ScopedCrowdScheduler scheduler(workers);
+    FloorLevel level;
+    TestCrowd test(level.mesh);
+    for (int i = 0; i < agents; ++i)
+    {
+        const float x = 2.0f + 1.4f * static_cast<float>(i % 40), z = 2.0f + 1.1f * static_cast<float>(i / 40);
+        const float start[3] = {x, 0, z}, target[3] = {60.0f - x, 0, 60.0f - z};
+        test.walker(start, target);
+    }
     CrowdRun run;
     for (int step = 0; step < steps; ++step)
         test.crowd.update(0.1f, nullptr);
@@ -130,6 +158,32 @@ TEST(NavCrowdConcurrency, WorkersGiveTheSerialResult)
         EXPECT_EQ(parallel.slices, c.slices);
         ASSERT_EQ(c.serial.positions.size(), parallel.positions.size());
         EXPECT_EQ(std::memcmp(c.serial.positions.data(), parallel.positions.data(),
+                              parallel.positions.size() * sizeof(float)),
+                  0);
+    }
+}
+
+TEST(NavCrowdConcurrency, HundredsAndThousandsOfAgentsOnTheWorkersGiveTheSerialResult)
+{
+    // 100 agents through a whole crossing on 8 workers, the other rows for fewer steps, which the
+    // sanitizer builds make slow: the slices, not the workers that run them, decide the result.
+    struct
+    {
+        int agents, steps, workers, slices;
+    } const cases[] = {{100, 600, 8, 2}, {100, 60, 1, 2}, {100, 60, 2, 2}, {500, 20, 1, 8}, {2000, 5, 8, 16}};
+    std::map<std::pair<int, int>, CrowdRun> serial;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.agents << " agents, " << c.workers << " workers");
+        const std::pair<int, int> key(c.agents, c.steps);
+        if (serial.count(key) == 0)
+            serial[key] = crossFloor(0, c.agents, c.steps);
+        const CrowdRun& alone = serial[key];
+        EXPECT_EQ(alone.slices, 1);
+        const CrowdRun parallel = crossFloor(c.workers, c.agents, c.steps);
+        EXPECT_EQ(parallel.slices, c.slices);
+        ASSERT_EQ(alone.positions.size(), parallel.positions.size());
+        EXPECT_EQ(std::memcmp(alone.positions.data(), parallel.positions.data(),
                               parallel.positions.size() * sizeof(float)),
                   0);
     }

@@ -430,6 +430,8 @@ void crowdRun(Channel& channel, Level& level, bool timed)
 {
     const CrowdPlan plan = channel.readCrowdPlan();
     PeerCrowd crowd(level, plan);
+    for (int32_t step = 0; step < plan.warmUpSteps; ++step)
+        crowd.step(plan.dt);
     const auto start = std::chrono::steady_clock::now();
     for (int32_t step = 0; step < plan.steps; ++step)
     {

@@ -35,7 +35,8 @@ enum Command : uint32_t
     // targets and stepped; the reply is each step's positions, three floats an agent (NaN for one the
     // crowd did not take).
     CrowdRun,
-    // The same crowd run without answers; the reply is the time of its steps alone in nanoseconds.
+    // The same crowd run without answers; the reply is the time of its steps alone (after the warm-up
+    // steps) in nanoseconds.
     TimeCrowdRun,
 };
 
@@ -69,6 +70,7 @@ struct CrowdPlan
 {
     float dt = 0.1f;
     int32_t steps = 0;
+    int32_t warmUpSteps = 0; // before the steps: neither answered nor timed
     uint32_t includeFlags = 1; // the agents' filter
     CrowdAvoidancePlan avoidance = {};
     std::vector<CrowdAgentPlan> agents;
@@ -355,6 +357,7 @@ public:
     {
         write(plan.dt);
         write(plan.steps);
+        write(plan.warmUpSteps);
         write(plan.includeFlags);
         write(plan.avoidance);
         writeVector(plan.agents);
@@ -364,6 +367,7 @@ public:
         CrowdPlan plan;
         plan.dt = read<float>();
         plan.steps = read<int32_t>();
+        plan.warmUpSteps = read<int32_t>();
         plan.includeFlags = read<uint32_t>();
         plan.avoidance = read<CrowdAvoidancePlan>();
         plan.agents = readVector<CrowdAgentPlan>();
