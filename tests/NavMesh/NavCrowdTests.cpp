@@ -283,6 +283,39 @@ TEST(NavCrowd, BrakingStopsAtTheEnd)
     EXPECT_FALSE(plainSlowed) << "without braking the desired speed never drops";
 }
 
+TEST(NavCrowd, BrakingStartsWithinTwoRadiiAndStopsWithinAStep)
+{
+    // Radius 0.5 (D = 1.0), max speed 3.5, steps of 0.05 s: at full speed the agent brakes from the
+    // first step that starts within 1.0 of the end, and stops (collapsed corridor, no velocity) in
+    // the first that starts within both 1.0 and its step length plus 0.0001.
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {1, 0, 3.25f}, b[3] = {8, 0, 3.25f};
+    const int32_t handle = test.walker(a, b);
+    const dtAgentRecord* agent = test.crowd.getAgent(handle);
+    bool braked = false, stopped = false;
+    for (int step = 0; step < 100 && !stopped; ++step)
+    {
+        const float before = std::sqrt(dtVdist2DSqr(agent->position, b));
+        const float speed = std::sqrt(dtVdot(agent->velocity, agent->velocity));
+        test.crowd.update(0.05f, nullptr);
+        SCOPED_TRACE(testing::Message() << "step " << step << ", " << before << " from the end at " << speed);
+        const bool arrival = before < 1.0f && before < speed * 0.05f + 0.0001f;
+        if (!braked)
+        {
+            EXPECT_EQ(agent->braking != 0, before < 1.0f);
+            if (agent->braking != 0)
+                EXPECT_FLOAT_EQ(speed, 3.5f) << "braking starts from full speed";
+        }
+        braked = braked || agent->braking != 0;
+        stopped = agent->braking != 0 && std::sqrt(dtVdot(agent->velocity, agent->velocity)) == 0.0f;
+        EXPECT_EQ(stopped, arrival);
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(agent->corridor.getPathCount(), 1);
+    EXPECT_NEAR(agent->position[0], 8.0f, 1e-4f);
+}
+
 TEST(NavCrowd, OverlapRemovalByPriorityAndSlot)
 {
     RoomLevel level;
@@ -365,12 +398,15 @@ TEST(NavCrowd, SliceCounts)
     EXPECT_EQ((std::vector<int>(firsts, firsts + 4)), (std::vector<int>{0, 25, 51, 77}));
 }
 
-// Two tiles joined only by a jump (west, height 5) to (east, height 0).
+// Two tiles joined only by a jump (west, height 5) to (east, height 0), by default from x 8 to 12
+// at z 2.
 struct JumpCrowdLevel : TestMesh
 {
-    JumpCrowdLevel()
+    JumpCrowdLevel(float fromX = 8, float toX = 12)
     {
-        const JumpTiles tiles = jumpTiles();
+        JumpTiles tiles = jumpTiles();
+        tiles.west.offMesh[0].start[0] = fromX;
+        tiles.west.offMesh[0].end[0] = toX;
         west = add(tiles.west);
         east = add(tiles.east);
     }
@@ -444,6 +480,57 @@ TEST(NavCrowd, LinkProgressPausesWhenStoppedAndRemovalFreesTheLink)
     EXPECT_FLOAT_EQ(traversal->progress, 0.75f);
     test.crowd.removeAgent(first);
     EXPECT_FALSE(test.crowd.isLinkInUse(link));
+}
+
+struct LinkPaceCase
+{
+    const char* name;
+    float fromX, toX;
+    // Steps of 0.05 s on the link, counting the one that entered it (progress grows by 5 per second
+    // at max speed 2.5).
+    int stepsOnLink;
+};
+
+TEST(NavCrowd, LinkProgressRunsAtTwiceTheMaxSpeedOverTheLength)
+{
+    // 10 long: ta = min(2.25 x 0.5, 0.15 x 10) = 1.125, and 2 s of progress: the agent leaves the link
+    // at the first step past progress 10, its 41st. No length: crossed in the step that enters it.
+    const LinkPaceCase cases[] = {{"ten long", 4, 14, 40}, {"no length", 10, 10, 0}};
+    for (const LinkPaceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        JumpCrowdLevel level(c.fromX, c.toX);
+        TestCrowd test(level.mesh);
+        const float a[3] = {c.fromX - 2, 5, 2}, target[3] = {16, 0, 2};
+        const int32_t handle = test.walker(a, target, linkWalker());
+        const dtLinkTraversal* traversal = test.crowd.getLinkTraversal(handle);
+        int step = 0, onLink = 0;
+        bool checkedApproach = false;
+        for (; step < 200 && test.arrivedCount() == 0; ++step)
+        {
+            test.crowd.update(0.05f, nullptr);
+            const dtAgentRecord* agent = test.crowd.getAgent(handle);
+            ASSERT_TRUE(dtVisfinite(agent->position));
+            if (agent->state != DT_CROWDAGENT_STATE_OFFMESH)
+                continue;
+            ++onLink;
+            EXPECT_FLOAT_EQ(traversal->length, c.toX - c.fromX);
+            EXPECT_FLOAT_EQ(traversal->progress, 0.25f * static_cast<float>(onLink));
+            if (!checkedApproach && traversal->progress < 1.125f)
+            {
+                // Still closing in on the link's start: a share progress / ta of the way there.
+                float expected[3];
+                dtVlerp(expected, traversal->entryPoint, traversal->linkStart, traversal->progress / 1.125f);
+                EXPECT_NEAR(agent->position[0], expected[0], 1e-5f);
+                EXPECT_NEAR(agent->position[2], expected[2], 1e-5f);
+                checkedApproach = true;
+            }
+        }
+        EXPECT_EQ(onLink, c.stepsOnLink);
+        EXPECT_EQ(checkedApproach, c.stepsOnLink > 0);
+        EXPECT_EQ(test.arrivedCount(), 1) << "after " << step << " steps";
+        EXPECT_EQ(traversal->link, 0u);
+    }
 }
 
 TEST(NavCrowd, AgentWithoutSpeedWaitsAtALink)
