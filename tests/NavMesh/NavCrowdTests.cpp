@@ -452,6 +452,46 @@ TEST(NavCrowd, AgentsUseALinkOneAtATime)
     EXPECT_GT(waited, 0) << "the second agent waited for the first";
 }
 
+TEST(NavCrowd, AWaitingAgentIsStillPushedApart)
+{
+    // Two crowds alike up to the step the second agent waits for the link; then one of them gets an
+    // idle agent half overlapping the waiting one. After a step the waiting agent, with no speed of
+    // its own, stands farther from the newcomer than in the crowd without it.
+    JumpCrowdLevel level;
+    TestCrowd with(level.mesh), without(level.mesh);
+    const float a[3] = {6, 5, 1.5f}, b[3] = {6, 5, 3.0f}, target[3] = {14, 0, 2};
+    for (TestCrowd* test : {&with, &without})
+    {
+        test->walker(a, target, linkWalker());
+        test->walker(b, target, linkWalker());
+    }
+    int32_t waiting = -1;
+    for (int step = 0; step < 100 && waiting < 0; ++step)
+    {
+        with.crowd.update(0.05f, nullptr);
+        without.crowd.update(0.05f, nullptr);
+        for (int32_t handle : with.handles)
+            if (with.crowd.getAgent(handle)->state == DT_CROWDAGENT_STATE_WAITING)
+                waiting = handle;
+    }
+    ASSERT_GE(waiting, 0);
+    const float* p = with.crowd.getAgent(waiting)->position;
+    const float beside[3] = {p[0], p[1], p[2] + 0.5f};
+    int32_t idle = -1;
+    ASSERT_TRUE(with.crowd.addAgent(idle, beside, linkWalker()));
+    with.crowd.update(0.05f, nullptr);
+    without.crowd.update(0.05f, nullptr);
+    const dtAgentRecord* pushed = with.crowd.getAgent(waiting);
+    const dtAgentRecord* alone = without.crowd.getAgent(waiting);
+    ASSERT_EQ(pushed->state, DT_CROWDAGENT_STATE_WAITING);
+    ASSERT_EQ(alone->state, DT_CROWDAGENT_STATE_WAITING);
+    EXPECT_EQ(pushed->desiredSpeed, 0.0f);
+    EXPECT_GT(pushed->neighbourCount, 0);
+    const float* newcomer = with.crowd.getAgent(idle)->position;
+    EXPECT_GT(dtVdist2DSqr(pushed->position, newcomer), dtVdist2DSqr(alone->position, newcomer));
+    EXPECT_LT(pushed->position[2], alone->position[2]) << "pushed away from the newcomer's side";
+}
+
 TEST(NavCrowd, LinkProgressPausesWhenStoppedAndRemovalFreesTheLink)
 {
     JumpCrowdLevel level;
@@ -596,6 +636,34 @@ TEST(NavCrowd, ConnectionChangesMakeCorridorsStaleAndAReplanUsesThem)
 
     level.mesh->removeDynamicOffMeshConnection(jump);
     EXPECT_TRUE(agent->corridor.isStale());
+}
+
+TEST(NavCrowd, ABakedConnectionSwitchedOffMakesCorridorsStaleAndAReplanLeavesIt)
+{
+    JumpCrowdLevel level;
+    TestCrowd test(level.mesh);
+    const float a[3] = {6, 5, 2}, target[3] = {14, 0, 2};
+    const int32_t handle = test.walker(a, target, linkWalker());
+    test.crowd.update(0.05f, nullptr);
+    const dtAgentRecord* agent = test.crowd.getAgent(handle);
+    ASSERT_FALSE(agent->corridor.isStale());
+    const dtPolyRef* path = agent->corridor.getPath();
+    const int count = agent->corridor.getPathCount();
+    const dtPolyRef* jump = std::find_if(path, path + count, [&](dtPolyRef ref) {
+        return level.mesh->getOffMeshConnectionIndex(ref) >= 0;
+    });
+    ASSERT_NE(jump, path + count);
+    const dtPolyRef link = *jump;
+
+    ASSERT_EQ(level.mesh->setOffMeshConnectionActive(link, 2), DT_SUCCESS);
+    EXPECT_TRUE(agent->corridor.isStale());
+    // What an agent component does on a stale path: ask again; the east side is out of reach now.
+    ASSERT_TRUE(test.crowd.requestMoveTarget(handle, agent->corridor.getLastPoly(), agent->corridor.getTarget()));
+    test.crowd.update(0.05f, nullptr);
+    EXPECT_FALSE(agent->corridor.isStale());
+    path = agent->corridor.getPath();
+    EXPECT_EQ(std::find(path, path + agent->corridor.getPathCount(), link), path + agent->corridor.getPathCount());
+    EXPECT_TRUE(agent->corridor.isPartial());
 }
 
 TEST(NavCrowd, TwoCrowdsInOneProcessDoNotShareQueries)
