@@ -227,7 +227,8 @@ TEST(NavCrowd, CrowdsCrossTheRoomBothWaysThroughTheDoor)
 {
     // Agents meeting in a doorway four wide from both ways at once press closer than overlap
     // removal's four passes undo (to about 0.8 of the radii with three a side, 0.6 with ten), but
-    // the doorway drains.
+    // the doorway drains, and where they stand at the end overlap removal has parted every pair to
+    // at least 0.9 of the radii (1.3 and 1.1).
     const CrossingCase cases[] = {{"three a side", 1, 3, 0.75f}, {"ten a side", 2, 5, 0.5f}};
     for (const CrossingCase& c : cases)
     {
@@ -256,6 +257,7 @@ TEST(NavCrowd, CrowdsCrossTheRoomBothWaysThroughTheDoor)
             }
         }
         EXPECT_EQ(test.arrivedCount(), total) << "after " << steps << " steps";
+        EXPECT_GE(test.smallestSeparation(), 0.9f) << "once all stand at their targets";
         EXPECT_GE(smallest, c.separation);
     }
 }
