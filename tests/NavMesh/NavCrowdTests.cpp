@@ -390,8 +390,9 @@ struct SliceCase
 
 TEST(NavCrowd, SliceCounts)
 {
-    const SliceCase cases[] = {{8, 99, 1}, {0, 2000, 1}, {1, 500, 8}, {8, 2000, 16}, {2, 100, 2},
-                               {2, 500, 10}, {1, 49, 1}, {1, 150, 3}};
+    const SliceCase cases[] = {{8, 99, 1},  {0, 2000, 1}, {1, 100, 2},  {2, 100, 2},  {8, 100, 2},
+                               {1, 500, 8}, {2, 500, 10}, {8, 500, 10}, {1, 2000, 8}, {2, 2000, 12},
+                               {8, 2000, 16}, {1, 49, 1}, {1, 150, 3}};
     for (const SliceCase& c : cases)
         EXPECT_EQ(countCrowdJobs(c.workers, c.agents), c.slices) << c.workers << " workers, " << c.agents;
     int firsts[16], sizes[16];
