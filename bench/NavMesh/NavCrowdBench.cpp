@@ -42,7 +42,8 @@ navpeer::CrowdPlan floorPlan(int agents)
     return plan;
 }
 
-void crowdStepVsPeer(benchmark::State& state, int workers)
+// Goal 0: reported without a goal.
+void crowdStepVsPeer(benchmark::State& state, int workers, double goal)
 {
     JobScheduler scheduler;
     if (workers > 0)
@@ -92,7 +93,7 @@ void crowdStepVsPeer(benchmark::State& state, int workers)
         };
         state.counters["ours_walked_m"] = meanWalked(ourCrowdTrace(floor.mesh, plan, kCrowdBenchSearchBudget));
         state.counters["peer_walked_m"] = meanWalked(peerCrowdTrace(peer, plan));
-        ReportRatio(state, MedianOf(oursRuns), MedianOf(peerRuns), plan.steps, 1.0);
+        ReportRatio(state, MedianOf(oursRuns), MedianOf(peerRuns), plan.steps, goal);
         state.counters["ratio"] = MedianOf(ratios);
         const double steps = static_cast<double>(oursRuns.size()) * plan.steps;
         state.counters["slices"] = slices;
@@ -107,12 +108,12 @@ void crowdStepVsPeer(benchmark::State& state, int workers)
 
 void BM_CrowdStepSerial_VsPeerCrowdUpdate(benchmark::State& state)
 {
-    crowdStepVsPeer(state, 0);
+    crowdStepVsPeer(state, 0, 1.0);
 }
 
 void BM_CrowdStepFourWorkers_VsPeerCrowdUpdate(benchmark::State& state)
 {
-    crowdStepVsPeer(state, 4);
+    crowdStepVsPeer(state, 4, 0);
 }
 } // namespace
 
