@@ -291,6 +291,42 @@ TEST(HumanIKStep, TheFootGoalsAreStoredAndEveryWeightCleared)
         EXPECT_EQ(f.fullPose.m_GoalArray[goal].m_WeightT + f.fullPose.m_GoalArray[goal].m_WeightR, 0.0f);
 }
 
+TEST(HumanPoseSteps, TheRootPosePlacesTheBodyAndTheFullPoseGivesGoalsAndMusclesWithTwoLayers)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t layers;
+        bool poseOverride;
+        bool placedByFull, goalsAndMusclesFromFull;
+    };
+    const Case cases[] = {
+        {"one layer: the root pose alone", 1, false, false, false},
+        {"two layers: the full pose's goals and muscles", 2, false, false, true},
+        {"pose override: the full pose for everything", 2, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        RetargetFixture f;
+        f.controller.m_LayerArray.m_Count = c.layers; // only counted
+        f.input.m_PoseOverride = c.poseOverride;
+        f.memory.m_AvatarX.t = {10, 0, 0, 0};
+        f.rootPose.m_RootX.t = {1, 0, 0, 0};
+        f.fullPose.m_RootX.t = {2, 0, 0, 0};
+        f.rootPose.m_GoalArray[kLeftHandGoal].m_X.t = {0, 1, 0, 0};
+        f.fullPose.m_GoalArray[kLeftHandGoal].m_X.t = {0, 2, 0, 0};
+        f.rootPose.m_DoFArray[0] = 0.25f; // "Spine Front-Back"
+        f.fullPose.m_DoFArray[0] = 0.5f;
+        EvaluateHumanPose(f.records);
+        const HumanPose& out = f.fullPose;
+        EXPECT_NEAR(out.m_RootX.t.x, c.placedByFull ? 12.0f : 11.0f, 1e-6f) << c.name;
+        EXPECT_EQ(f.pose1[0], out.m_RootX) << c.name << ": the human skeleton's root at the body";
+        EXPECT_NEAR(out.m_GoalArray[kLeftHandGoal].m_X.t.y, c.goalsAndMusclesFromFull ? 2.0f : 1.0f, 1e-6f) << c.name;
+        EXPECT_EQ(out.m_DoFArray[0], c.goalsAndMusclesFromFull ? 0.5f : 0.25f) << c.name;
+        EXPECT_TRUE(IsFinite(f.pose1[1].t) && IsFinite(f.pose1[1].q)) << c.name << ": the hips";
+    }
+}
+
 TEST(HumanPoseSteps, WithoutAHumanOrAControllerNothingIsTouched)
 {
     for (const char* missing : {"human", "human skeleton nodes", "controller"})
