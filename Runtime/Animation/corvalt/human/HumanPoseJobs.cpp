@@ -1,6 +1,7 @@
 #include "Runtime/Animation/corvalt/human/HumanPoseJobs.h"
 
 #include "Runtime/Animation/corvalt/Human.h"
+#include "Runtime/Animation/corvalt/human/HumanIK.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
 
 #include <algorithm>
@@ -10,41 +11,16 @@ namespace corvalt::human
 {
 namespace
 {
-float Length3(const float4& v)
+float Distance(const float4& a, const float4& b)
 {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-float Dot4(const float4& a, const float4& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    const float4 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
 // The angle of the turn from one unit rotation to another, in radians.
-float AngleBetween(const float4& a, const float4& b)
+float TurnAngle(const float4& a, const float4& b)
 {
-    return 2.0f * std::acos(std::min(1.0f, std::fabs(Dot4(a, b))));
-}
-
-// The rotation the given fraction of the way along the shorter arc from one unit rotation to another.
-float4 TurnTowards(const float4& from, float4 to, float fraction)
-{
-    float cosine = Dot4(from, to);
-    if (cosine < 0)
-    {
-        to = to * -1.0f;
-        cosine = -cosine;
-    }
-    float a = 1 - fraction, b = fraction;
-    // Nearly equal rotations: the blend is linear, where the sines would lose their precision.
-    if (cosine < 0.9999f)
-    {
-        const float angle = std::acos(cosine);
-        const float sine = std::sin(angle);
-        a = std::sin(a * angle) / sine;
-        b = std::sin(b * angle) / sine;
-    }
-    return math::normalize(from * a + to * b);
+    return 2.0f * std::acos(std::min(1.0f, std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w)));
 }
 
 // A limb speed, taken as no movement below the threshold and as twice itself above the fast one.
@@ -123,19 +99,19 @@ void HumanStabilizeFootGoal(bool left, const HumanPoseJobRecords& records)
     const float4 speeds = records.scratch->m_FeetSpeeds;
     const xform animated = goal.m_X;
 
-    const float moved = Length3(newAvatarX.t - memory.m_AvatarX.t) / deltaTime;
+    const float moved = Distance(newAvatarX.t, memory.m_AvatarX.t) / deltaTime;
     const float speedT = GatedSpeed((left ? speeds.x : speeds.z) + moved, 0.1f, 1.0f);
     const float4 offset = animated.t - previous.t;
-    const float fractionT = StepFraction(speedT, Length3(offset) / deltaTime);
+    const float fractionT = StepFraction(speedT, Distance(animated.t, previous.t) / deltaTime);
 
     const float turned =
-        AngleBetween(math::normalize(newAvatarX.q), math::normalize(memory.m_AvatarX.q)) / deltaTime;
+        TurnAngle(math::normalize(newAvatarX.q), math::normalize(memory.m_AvatarX.q)) / deltaTime;
     const float speedR = GatedSpeed((left ? speeds.y : speeds.w) + turned, 0.1745329f, 1.7453293f);
     const float4 fromQ = math::normalize(previous.q), toQ = math::normalize(animated.q);
-    const float fractionR = StepFraction(speedR, AngleBetween(fromQ, toQ) / deltaTime);
+    const float fractionR = StepFraction(speedR, TurnAngle(fromQ, toQ) / deltaTime);
 
     goal.m_X.t = previous.t + offset * fractionT;
-    goal.m_X.q = TurnTowards(fromQ, toQ, fractionR);
+    goal.m_X.q = math::slerp(fromQ, toQ, fractionR);
     goal.m_X.s = previous.s;
 }
 
@@ -144,8 +120,18 @@ void HumanApplyIKStep(const HumanPoseJobRecords& records)
     if (records.controller == nullptr || !records.HasHuman())
         return;
     HumanPose& full = *records.output->m_SecondHumanPose;
-    // Inverse kinematics is not built yet: the weights that would start it are only cleared.
-    records.scratch->m_HumanSkeletonPose[0]->m_X[0] = full.m_RootX;
+    bool needed = full.m_LookAtWeight.x > 0 || full.m_LookAtWeight.y > 0 || full.m_LookAtWeight.z > 0 ||
+                  full.m_LookAtWeight.w > 0;
+    for (const HumanGoal& goal : full.m_GoalArray.m_Data)
+        needed = needed || goal.m_WeightT > 0 || goal.m_WeightR > 0;
+    skeleton::SkeletonPose* const* poses = records.scratch->m_HumanSkeletonPose;
+    poses[0]->m_X[0] = full.m_RootX;
+    if (needed)
+    {
+        const Human& human = HumanOf(records);
+        skeleton::SkeletonPoseComputeGlobal(human.m_Skeleton.Get(), poses[0], poses[1]);
+        HumanApplyIK(&human, &full, poses[0], poses[1], poses[2]);
+    }
     records.memory->m_LeftFootX = full.m_GoalArray[kLeftFootGoal].m_X;
     records.memory->m_RightFootX = full.m_GoalArray[kRightFootGoal].m_X;
     full.m_LookAtWeight = float4{0, 0, 0, 0};
