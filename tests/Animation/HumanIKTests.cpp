@@ -75,9 +75,9 @@ struct IKFixture
     std::vector<uint32_t> ids;
     std::vector<Axes> axes = std::vector<Axes>(kNodeCount - 1);
     std::vector<xform> defaultX = std::vector<xform>(kNodeCount), localX = std::vector<xform>(kNodeCount),
-                       globalX = std::vector<xform>(kNodeCount), scratchX = std::vector<xform>(kNodeCount);
+                       globalX = std::vector<xform>(kNodeCount);
     Skeleton skeleton;
-    SkeletonPose defaultPose, local, global, scratch;
+    SkeletonPose defaultPose, local, global;
     Human human;
     HumanPose pose;
 
@@ -109,7 +109,6 @@ struct IKFixture
         BindPose(defaultPose, defaultX);
         BindPose(local, localX);
         BindPose(global, globalX);
-        BindPose(scratch, scratchX);
         human.m_Skeleton.Set(&skeleton);
         human.m_SkeletonPose.Set(&defaultPose);
         const std::pair<HumanBone, FixtureNode> bones[] = {
@@ -127,7 +126,7 @@ struct IKFixture
     void Solve()
     {
         SkeletonPoseComputeGlobal(&skeleton, &local, &global);
-        HumanApplyIK(&human, &pose, &local, &global, &scratch);
+        HumanApplyIK(&human, &pose, &local, &global);
         SkeletonPoseComputeGlobal(&skeleton, &local, &global);
     }
     const float4& At(FixtureNode node) const { return globalX[size_t(node)].t; }

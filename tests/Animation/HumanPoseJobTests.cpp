@@ -327,6 +327,38 @@ TEST(HumanPoseSteps, TheRootPosePlacesTheBodyAndTheFullPoseGivesGoalsAndMusclesW
     }
 }
 
+TEST(HumanPoseSteps, DegenerateStoredPosesAndScalesStillGiveAFinitePose)
+{
+    // What the avatar check lets through: a zero rotation and a zero scale in the human's default
+    // pose, a human scale past any placement the floats can hold.
+    struct Case
+    {
+        const char* name;
+        bool zeroHips;
+        float scale;
+    };
+    const Case cases[] = {{"zero hips rotation and scale", true, 1}, {"a human scale of 1e38", false, 1e38f}};
+    for (const Case& c : cases)
+    {
+        RetargetFixture f;
+        f.controller.m_LayerArray.m_Count = 1;
+        if (c.zeroHips)
+        {
+            f.humanDefault[1].q = {0, 0, 0, 0};
+            f.humanDefault[1].s = {0, 0, 0, 0};
+        }
+        f.human.m_Scale = c.scale;
+        f.rootPose.m_RootX.t = {4, 1, 4, 0};
+        f.fullPose.m_GoalArray[kLeftHandGoal].m_WeightT = 1;
+        EvaluateHumanPose(f.records);
+        HumanApplyIKStep(f.records);
+        HumanRetargetStep(f.records);
+        for (const std::vector<xform>* pose : {&f.pose1, &f.avatarOut})
+            for (const xform& x : *pose)
+                EXPECT_TRUE(IsFinite(x.t) && IsFinite(x.q) && IsFinite(x.s)) << c.name;
+    }
+}
+
 TEST(HumanPoseSteps, WithoutAHumanOrAControllerNothingIsTouched)
 {
     for (const char* missing : {"human", "human skeleton nodes", "controller"})

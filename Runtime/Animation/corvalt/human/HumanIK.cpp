@@ -314,10 +314,8 @@ void HumanGoalRotation(const Human* human, const HumanPose* pose, uint32_t goal,
     skeleton::SkeletonPoseComputeLocalRotationChain(skeleton, globalPose, localPose, end, end);
 }
 
-void HumanApplyIK(const Human* human, const HumanPose* pose, SkeletonPose* localPose, SkeletonPose* globalPose,
-                  SkeletonPose* scratchPose)
+void HumanApplyIK(const Human* human, const HumanPose* pose, SkeletonPose* localPose, SkeletonPose* globalPose)
 {
-    (void)scratchPose; // every chain is refreshed in place
     const Skeleton* skeleton = human->m_Skeleton.Get();
     LookAt(human, pose, localPose, globalPose);
     for (uint32_t goal = 0; goal < HumanPose::kGoalCount; ++goal)

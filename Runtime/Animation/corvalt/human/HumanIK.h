@@ -34,7 +34,7 @@ void HumanGoalRotation(const Human* human, const HumanPose* pose, uint32_t goal,
                        skeleton::SkeletonPose* globalPose);
 
 // The whole pass. The caller has set node 0 of the local pose to the pose's root and made the global
-// pose from the local one; the scratch pose is the caller's spare.
+// pose from the local one; every chain is refreshed in place, so no scratch pose is needed.
 void HumanApplyIK(const Human* human, const HumanPose* pose, skeleton::SkeletonPose* localPose,
-                  skeleton::SkeletonPose* globalPose, skeleton::SkeletonPose* scratchPose);
+                  skeleton::SkeletonPose* globalPose);
 } // namespace corvalt::human

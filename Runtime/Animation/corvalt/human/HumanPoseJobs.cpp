@@ -37,6 +37,17 @@ float StepFraction(float speed, float needed)
     return needed > 0 ? std::min(speed, needed) / needed : 1.0f;
 }
 
+// Every node of the pose that is not finite takes the fallback's value.
+void KeepFiniteNodes(skeleton::SkeletonPose& pose, const skeleton::SkeletonPose& fallback, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const xform& x = pose.m_X[i];
+        if (!IsFinite(x.t) || !IsFinite(x.q) || !IsFinite(x.s))
+            pose.m_X[i] = fallback.m_X[i];
+    }
+}
+
 const Human& HumanOf(const HumanPoseJobRecords& records)
 {
     return *records.avatar->m_Human;
@@ -71,7 +82,10 @@ void EvaluateHumanPose(const HumanPoseJobRecords& records)
         secondPose = &second;
     }
     skeleton::SkeletonPose* const* poses = records.scratch->m_HumanSkeletonPose;
-    HumanPoseComputeSkeletonPose(&HumanOf(records), root, secondPose, avatarX, full, poses[0], poses[1]);
+    const Human& human = HumanOf(records);
+    HumanPoseComputeSkeletonPose(&human, root, secondPose, avatarX, full, poses[0], poses[1]);
+    if (const skeleton::SkeletonPose* defaults = human.m_SkeletonPose.Get())
+        KeepFiniteNodes(*poses[0], *defaults, human.m_Skeleton->m_Count);
     if (records.scratch->m_IKOnFeet)
     {
         HumanStabilizeFootGoal(true, records);
@@ -124,14 +138,18 @@ void HumanApplyIKStep(const HumanPoseJobRecords& records)
                   full.m_LookAtWeight.w > 0;
     for (const HumanGoal& goal : full.m_GoalArray.m_Data)
         needed = needed || goal.m_WeightT > 0 || goal.m_WeightR > 0;
+    const Human& human = HumanOf(records);
     skeleton::SkeletonPose* const* poses = records.scratch->m_HumanSkeletonPose;
+    // Kept to fall back on: a degenerate stored pose (a zero rotation or scale, which the avatar check
+    // accepts) or a root beyond the float range leaves no defined answer.
+    skeleton::SkeletonPoseCopy(poses[0], poses[2]);
     poses[0]->m_X[0] = full.m_RootX;
     if (needed)
     {
-        const Human& human = HumanOf(records);
         skeleton::SkeletonPoseComputeGlobal(human.m_Skeleton.Get(), poses[0], poses[1]);
-        HumanApplyIK(&human, &full, poses[0], poses[1], poses[2]);
+        HumanApplyIK(&human, &full, poses[0], poses[1]);
     }
+    KeepFiniteNodes(*poses[0], *poses[2], human.m_Skeleton->m_Count);
     records.memory->m_LeftFootX = full.m_GoalArray[kLeftFootGoal].m_X;
     records.memory->m_RightFootX = full.m_GoalArray[kRightFootGoal].m_X;
     full.m_LookAtWeight = float4{0, 0, 0, 0};
@@ -174,5 +192,7 @@ void HumanRetargetStep(const HumanPoseJobRecords& records)
     copy->m_X[0] = avatarPose->m_X[uint32_t(r)];
     skeleton::SkeletonPoseCopyByIndex(copy, avatarPose, std::min(humanToAvatar.Size(), humanSkeleton->m_Count),
                                       humanToAvatar.Begin());
+    // A node that a degenerate stored pose left undefined keeps its default.
+    KeepFiniteNodes(*avatarPose, *defaultPose, avatarSkeleton->m_Count);
 }
 } // namespace corvalt::human
