@@ -799,6 +799,31 @@ void Animator::SendAnimatorIK(int32_t layer)
     SendMessageToGameObject(kMsgOnAnimatorIK, data);
 }
 
+corvalt::human::HumanPoseJobRecords Animator::HumanJobRecords()
+{
+    return {m_Runtime.m_AvatarConstant, m_Runtime.m_Input,   m_Runtime.m_Output,
+            m_Runtime.m_Memory,         m_Runtime.m_Scratch, m_Runtime.m_ControllerConstant};
+}
+
+int Animator::EvaluateHumanPoseJob(void* data)
+{
+    corvalt::human::EvaluateHumanPose(static_cast<Animator*>(data)->HumanJobRecords());
+    return 0;
+}
+
+int Animator::RetargetPoseJob(void* data)
+{
+    Animator& animator = *static_cast<Animator*>(data);
+    bool* flags = animator.PassFlags();
+    if (flags == nullptr || !flags[kHumanPassFlag])
+        return 0;
+    flags[kHumanPassFlag] = false;
+    const corvalt::human::HumanPoseJobRecords records = animator.HumanJobRecords();
+    corvalt::human::HumanApplyIKStep(records);
+    corvalt::human::HumanRetargetStep(records);
+    return 0;
+}
+
 int Animator::WriteTransformsJob(void* data)
 {
     using namespace corvalt;
@@ -808,9 +833,9 @@ int Animator::WriteTransformsJob(void* data)
         return 0;
     flags[kWriteBackFlag] = false;
     animation::AnimatorRuntime& runtime = animator.m_Runtime;
-    if (animator.m_HasTransformHierarchy || runtime.m_Output == nullptr || runtime.m_Memory == nullptr)
+    const bool humanoid = animator.IsHumanoid();
+    if ((animator.m_HasTransformHierarchy && !humanoid) || runtime.m_Output == nullptr || runtime.m_Memory == nullptr)
         return 0;
-    // Without a hierarchy the skinned meshes read the skeleton's global pose.
     const animation::AvatarConstant& avatar = *runtime.m_AvatarConstant;
     const skeleton::Skeleton* avatarSkeleton = avatar.m_AvatarSkeleton.Get();
     const skeleton::SkeletonPose* defaultPose = avatar.m_AvatarSkeletonPose.Get();
@@ -818,21 +843,24 @@ int Animator::WriteTransformsJob(void* data)
     if (avatarSkeleton == nullptr || avatarSkeleton->m_Count == 0 || pose == nullptr || defaultPose == nullptr ||
         defaultPose->m_X.Size() < avatarSkeleton->m_Count || pose->m_X.Size() < avatarSkeleton->m_Count)
         return 0;
-    // A humanoid's skeleton pose is its human pose retargeted, which this pass does not make: until
-    // then its skinned meshes keep the default pose at the Animator.
-    if (animator.IsHumanoid())
-        return 0;
-    // Bound nodes take their evaluated values, the others the default pose.
+    // Bound nodes take their evaluated values, the others the default pose; a humanoid's nodes that
+    // the human skeleton covers keep what the retargeting wrote.
     const animation::ValueArray* values = runtime.m_Output->m_Values;
     const int32_t* triples = animator.m_EvaluationBindings.m_SkeletonBindings;
+    const int32_t* humanNodes = humanoid ? avatar.m_HumanSkeletonReverseIndexArray.Begin() : nullptr;
+    if (humanoid && avatar.m_HumanSkeletonReverseIndexArray.Size() < avatarSkeleton->m_Count)
+        return 0;
     if (values != nullptr && triples != nullptr && animator.m_GenericBindings != nullptr &&
         animator.m_GenericBindings->m_Values.m_SkeletonNodeCount >= avatarSkeleton->m_Count)
-        animation::ValueArray::CopyToSkeletonPose(*avatarSkeleton, *defaultPose, *values, triples, *pose, nullptr, 1);
+        animation::ValueArray::CopyToSkeletonPose(*avatarSkeleton, *defaultPose, *values, triples, *pose, humanNodes, 1);
     else
         for (uint32_t i = 1; i < avatarSkeleton->m_Count; ++i)
-            pose->m_X[i] = defaultPose->m_X[i];
+            if (humanNodes == nullptr || humanNodes[i] == -1)
+                pose->m_X[i] = defaultPose->m_X[i];
     pose->m_X[0] = runtime.m_Memory->m_AvatarX;
-    skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, pose, pose);
+    // Without a hierarchy the skinned meshes read the skeleton's global pose.
+    if (!animator.m_HasTransformHierarchy)
+        skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, pose, pose);
     runtime.m_Memory->m_SkeletonPoseOutputReady = true;
     return 0;
 }
@@ -844,6 +872,9 @@ void Animator::FinishWriteBack(float deltaTime)
         return;
     const corvalt::skeleton::SkeletonPose* pose = m_Runtime.m_Output != nullptr ? m_Runtime.m_Output->m_SkeletonPose : nullptr;
     const BindingWatch watch{this, GetInstanceID(), m_UnbindCount};
+    if (m_HasTransformHierarchy && IsHumanoid() && m_AvatarBindings != nullptr && memory->m_SkeletonPoseOutputReady &&
+        pose != nullptr)
+        m_AvatarBindings->SetSkeletonPose(*pose); // sent with the generic values' changes below
     if (!m_HasTransformHierarchy && m_AvatarBindings != nullptr && memory->m_SkeletonPoseOutputReady && pose != nullptr)
         m_AvatarBindings->WriteExposedTransforms(*pose, &BindingWatch::Holds, &watch);
     // The exposed transforms notify: their handlers may destroy this Animator or clear its records.
@@ -858,8 +889,15 @@ void Animator::WriteGenericValues()
     const corvalt::animation::ValueArray* values = m_Runtime.m_Output != nullptr ? m_Runtime.m_Output->m_Values : nullptr;
     GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-    if (m_GenericBindings == nullptr || values == nullptr || transform == nullptr)
+    if (transform == nullptr)
         return;
+    if (m_GenericBindings == nullptr || values == nullptr)
+    {
+        // The retargeted bones may still have moved.
+        if (m_AvatarBindings != nullptr && m_AvatarBindings->m_ChangeMask != 0)
+            transform->SendPendingChanges();
+        return;
+    }
     // Transforms are written here, on the main thread, rather than in the write job: their setters
     // count edits in process-wide counters. Only change bits are collected until the one send.
     m_GenericBindings->WriteTransforms(*values, transform);

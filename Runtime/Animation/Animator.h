@@ -9,6 +9,7 @@
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/AvatarPlayback.h"
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
+#include "Runtime/Animation/corvalt/human/HumanPoseJobs.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/UserList.h"
@@ -198,7 +199,13 @@ private:
     void ApplyMotion();
     void ApplyBuiltinRootMotion(Transform& transform);
     void SendAnimatorIK(int32_t layer);
-    // Worker side: the pose written to the bound transforms or the skeleton, once per set flag.
+    // Worker side, humanoids: the human pose made into a human skeleton pose with foot goals, once
+    // per update; then IK and retargeting onto the avatar's skeleton, once per set human pass flag.
+    static int EvaluateHumanPoseJob(void* animator);
+    static int RetargetPoseJob(void* animator);
+    corvalt::human::HumanPoseJobRecords HumanJobRecords();
+    // Worker side: the pose made ready for the bound transforms or the skeleton, once per set flag.
+    // With a hierarchy a humanoid's pose stays local: its transforms take it on the main thread.
     static int WriteTransformsJob(void* animator);
     // Main thread, after the pose is written: the generic values (transforms, the root's own
     // channels, properties), exposed transforms and the first-evaluation flag.

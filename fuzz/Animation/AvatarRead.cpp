@@ -1,12 +1,15 @@
 // An avatar read from arbitrary bytes: its skeletons, poses, human description and node maps. An
 // avatar the check accepts has its poses composed to global space over its skeletons, its human
 // muscles set on the human skeleton and every node map followed, so an index the check let
-// through reads outside a blob under ASan. Accepted or refused, the avatar writes again.
+// through reads outside a blob under ASan. A humanoid also runs the human pose, IK and retargeting
+// steps over its records, with muscles, goals, look-at, weights and foot settings from the bytes,
+// and every pose they write stays finite. Accepted or refused, the avatar writes again.
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/MemoryBlob.h"
+#include "Runtime/Animation/corvalt/human/HumanPoseJobs.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/AssetFiles/Serialize/CopySerializedState.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
@@ -43,6 +46,68 @@ uint64_t FollowMap(const BlobArray<int32_t>& map, const skeleton::SkeletonPose* 
     return sum;
 }
 
+bool PoseIsFinite(const skeleton::SkeletonPose* pose, uint32_t count)
+{
+    for (uint32_t i = 0; pose != nullptr && i < count && i < pose->m_X.Size(); ++i)
+        if (!IsFinite(pose->m_X[i].t) || !IsFinite(pose->m_X[i].q) || !IsFinite(pose->m_X[i].s))
+            return false;
+    return true;
+}
+
+// Three updates of the humanoid steps (as three frames, or IK passes, of an Animator) over the
+// records bound for the avatar, their inputs taken from the bytes.
+void RunHumanPoseSteps(const animation::AnimatorRuntime& runtime, const uint8_t* data, size_t size)
+{
+    static animation::ControllerConstant twoLayers;
+    twoLayers.m_LayerArray.m_Count = 2; // only counted by these steps
+    const human::HumanPoseJobRecords records{runtime.m_AvatarConstant, runtime.m_Input, runtime.m_Output,
+                                             runtime.m_Memory,         runtime.m_Scratch, &twoLayers};
+    if (!records.HasHuman())
+        return;
+    auto byte = [&](size_t i) { return size == 0 ? uint8_t(0) : data[(i * 7919) % size]; };
+    auto value = [&](size_t i) { return (float(byte(i)) - 128.0f) / 32.0f; };
+    auto weight = [&](size_t i) { return float(byte(i) % 5) * 0.25f; };
+    animation::AnimatorInput& input = *runtime.m_Input;
+    animation::AnimatorScratch& scratch = *runtime.m_Scratch;
+    const uint32_t humanNodes = runtime.m_AvatarConstant->m_Human->m_Skeleton->m_Count;
+    const uint32_t avatarNodes = runtime.m_AvatarConstant->m_AvatarSkeleton.IsNull()
+                                     ? 0
+                                     : runtime.m_AvatarConstant->m_AvatarSkeleton->m_Count;
+    for (size_t frame = 0; frame < 3; ++frame)
+    {
+        const size_t at = frame * 101;
+        input.m_StabilizeFeet = byte(at + 1) & 1;
+        input.m_PoseOverride = byte(at + 2) & 1;
+        input.m_DeltaTime = float(byte(at + 3) % 4) * 0.05f - 0.05f; // a frame backwards, paused, two forwards
+        runtime.m_Memory->m_FirstEval = frame == 0;
+        scratch.m_IKOnFeet = byte(at + 4) & 1;
+        scratch.m_FeetSpeeds = {value(at + 5), value(at + 6), value(at + 7), value(at + 8)};
+        scratch.m_NewAvatarX.t = {value(at + 9), 0, value(at + 10), 0};
+        for (HumanPose* pose : {runtime.m_Output->m_HumanPose, runtime.m_Output->m_SecondHumanPose})
+        {
+            pose->m_RootX.t = {value(at + 11), value(at + 12), value(at + 13), 0};
+            for (uint32_t m = 0; m < HumanPose::kDoFCount; ++m)
+                pose->m_DoFArray[m] = value(at + 14 + m);
+            for (uint32_t goal = 0; goal < HumanPose::kGoalCount; ++goal)
+                pose->m_GoalArray[goal].m_X.t = {value(at + 70 + goal), value(at + 74 + goal), value(at + 78), 0};
+        }
+        human::EvaluateHumanPose(records);
+        // What a script sets between the passes.
+        HumanPose& full = *runtime.m_Output->m_SecondHumanPose;
+        full.m_LookAtPosition = {value(at + 82), value(at + 83), value(at + 84), 0};
+        full.m_LookAtWeight = {weight(at + 85), weight(at + 86), weight(at + 87), weight(at + 88)};
+        for (uint32_t goal = 0; goal < HumanPose::kGoalCount; ++goal)
+        {
+            full.m_GoalArray[goal].m_WeightT = weight(at + 89 + goal);
+            full.m_GoalArray[goal].m_WeightR = weight(at + 93 + goal);
+        }
+        human::HumanApplyIKStep(records);
+        human::HumanRetargetStep(records);
+        fuzzinput::Require(PoseIsFinite(scratch.m_HumanSkeletonPose[0], humanNodes));
+        fuzzinput::Require(PoseIsFinite(runtime.m_Output->m_SkeletonPose, avatarNodes));
+    }
+}
+
 Avatar& StartOnce()
 {
     static Avatar* avatar = [] {
@@ -68,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         binding.avatar = constant;
         binding.hasTransformHierarchy = false;
         animation::BindAnimatorRuntime(runtime, binding, allocator);
+        if (avatar.IsHuman())
+            RunHumanPoseSteps(runtime, data, size);
         if (runtime.m_Memory != nullptr)
             animation::ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator);
         animation::UnbindAnimatorRuntime(runtime, allocator);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -388,15 +389,23 @@ TEST_F(OptimisedRigTest, BonesTakeTheDefaultPoseAtTheAnimatorUntilTheFirstEvalua
     EXPECT_FALSE(GetIAnimation()->GetBoneWorldMatrices(*animator, &outside, 1, &unused));
 }
 
-TEST_F(OptimisedRigTest, AHumanoidRigKeepsItsDefaultPoseAsNoRetargetingPosesIt)
+TEST_F(OptimisedRigTest, AHumanoidRigTakesItsRetargetedHumanPose)
 {
+    // The humanoid sample: a human of hips and spine only, whose body has no orientation of its own.
     Avatar* human = s.sweeper.Keep(CreateObjectFromCode<Avatar>());
     human->SetConstant(BuildSampleAvatar(human->GetBlobAllocator(), true), 0);
     animator->SetAvatar(human);
     animator->Update(0.1f);
     ASSERT_TRUE(animator->HasEvaluationRecords());
-    EXPECT_FALSE(animator->GetRuntime().m_Memory->m_SkeletonPoseOutputReady);
-    EXPECT_EQ(NodePosition(2), Vector3f(5, 3, 0)) << "the default pose at the Animator";
+    EXPECT_TRUE(animator->GetRuntime().m_Memory->m_SkeletonPoseOutputReady);
+    const Vector3f hips = NodePosition(1), spine = NodePosition(2);
+    for (const Vector3f& p : {NodePosition(0), hips, spine})
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_EQ(NodePosition(0), Vector3f(5, 0, 0)) << "the root at the avatar's place";
+    const Vector3f spineOffset = spine - hips;
+    EXPECT_NEAR(spineOffset.x, 0, 1e-6f);
+    EXPECT_NEAR(spineOffset.y, 2, 1e-6f) << "the human skeleton's spine, not the avatar's four";
+    EXPECT_NEAR(spineOffset.z, 0, 1e-6f);
 }
 
 TEST_F(OptimisedRigTest, AnAnimatorWithAHierarchyKeepsItsTransformSkeleton)

@@ -1,11 +1,14 @@
-// 200 Animators in one list, updated by the batched update with their controller jobs on four
-// workers, end bit for bit as 200 more updated with no scheduler (every job on this thread): each
-// job touches only its own Animator's records and reads the shared controller constant and clip.
+// 200 Animators in one list, updated by the batched update with their jobs on four workers, end bit
+// for bit as 200 more updated with no scheduler (every job on this thread): each job touches only its
+// own Animator's records and reads the shared controller constant, clip and avatar. Every other
+// Animator is a humanoid without a hierarchy, so the human pose and retarget jobs run there too.
 
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "tests/Animation/AnimatorUpdateSupport.h"
 #include "tools/ContentWriter/SampleAnimationClips.h"
+#include "tools/ContentWriter/SampleAvatars.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +51,19 @@ TEST(AnimatorUpdateConcurrency, AListUpdatedOnWorkersEqualsTheSameListUpdatedOnO
     shape.objectReferenceCurves = false;
     FillSampleAnimationClip(*clip, shape);
     s.controller->SetAnimationClips({clip, clip});
+    Avatar* humanoid = s.sweeper.Keep(CreateObjectFromCode<Avatar>());
+    humanoid->SetConstant(BuildSampleAvatar(humanoid->GetBlobAllocator(), true), 0);
     std::vector<Animator*> threaded, alone;
     for (int a = 0; a < kUpdateConcurrencyAnimators; ++a)
     {
         threaded.push_back(&s.Make("Threaded" + std::to_string(a)));
         alone.push_back(&s.Make("Alone" + std::to_string(a)));
+        if (a % 2 == 1)
+            for (Animator* animator : {threaded.back(), alone.back()})
+            {
+                animator->SetHasTransformHierarchy(false);
+                animator->SetAvatar(humanoid);
+            }
     }
     JobScheduler workers;
     workers.Init(4, 2, -1);
@@ -90,6 +101,15 @@ TEST(AnimatorUpdateConcurrency, AListUpdatedOnWorkersEqualsTheSameListUpdatedOnO
         ASSERT_EQ(vx.m_FloatValues.Size(), vy.m_FloatValues.Size());
         EXPECT_EQ(std::memcmp(vx.m_FloatValues.Begin(), vy.m_FloatValues.Begin(), sizeof(float) * vx.m_FloatValues.Size()),
                   0);
+        if (a % 2 == 1)
+        {
+            const auto* px = x.GetRuntime().m_Output->m_SkeletonPose;
+            const auto* py = y.GetRuntime().m_Output->m_SkeletonPose;
+            ASSERT_TRUE(px != nullptr && py != nullptr && px->m_X.Size() == 3 && py->m_X.Size() == 3);
+            EXPECT_TRUE(x.GetRuntime().m_Memory->m_SkeletonPoseOutputReady);
+            EXPECT_EQ(std::memcmp(px->m_X.Begin(), py->m_X.Begin(), sizeof(corvalt::xform) * 3), 0)
+                << "the retargeted pose";
+        }
         movedOn += AnimatorUpdateScene::CurrentState(x) == animationtest::kUpdateSecondState ? 1 : 0;
     }
     EXPECT_NE(threaded[0]->GetRuntime().m_Output->m_Values->m_FloatValues.Size(), 0u);

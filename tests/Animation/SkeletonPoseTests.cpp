@@ -328,15 +328,16 @@ TEST(SkeletonPose, CopyByIndexSpreadsOverTheMap)
 {
     std::mt19937 random(6);
     const xform sentinel = RandomXform(random, true);
-    PoseHolder source(3);
+    PoseHolder source(4);
     for (xform& x : source.x)
         x = RandomXform(random, false);
     PoseHolder destination(6, sentinel);
-    const int32_t index[] = {4, 0, 2};
-    SkeletonPoseCopyByIndex(&source.pose, &destination.pose, 3, index);
+    // A human node without an avatar node maps to -1: nothing is written for it (ASan).
+    const int32_t index[] = {4, 0, -1, 2};
+    SkeletonPoseCopyByIndex(&source.pose, &destination.pose, 4, index);
     EXPECT_EQ(destination.x[4], source.x[0]);
     EXPECT_EQ(destination.x[0], source.x[1]);
-    EXPECT_EQ(destination.x[2], source.x[2]);
+    EXPECT_EQ(destination.x[2], source.x[3]);
     for (size_t i : {1u, 3u, 5u})
         EXPECT_EQ(destination.x[i], sentinel);
 }

@@ -229,9 +229,11 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, uint32_t count
             if (const auto* controller = animator.m_Runtime.m_ControllerConstant)
                 layerCount = std::max(layerCount, controller->m_LayerArray.Size());
         }
+        RunAnimatorJobGroup(humanoid, &Animator::EvaluateHumanPoseJob);
+        RunAnimatorJobGroup(humanoid, &Animator::RetargetPoseJob);
         RunAnimatorJobGroup(humanoid, &Animator::WriteTransformsJob);
-        // Each IK layer sends "OnAnimatorIK" to the humanoids whose layer asks for it; their poses
-        // are written again after it.
+        // Each IK layer sends "OnAnimatorIK" to the humanoids whose layer asks for it; their goals
+        // are solved and their poses retargeted and written again after it.
         for (uint32_t layer = 0; layer < layerCount; ++layer)
         {
             for (const AnimatorUpdateEntry& entry : humanoid)
@@ -249,6 +251,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, uint32_t count
                 if (bool* flags = entry.animator->PassFlags())
                     flags[Animator::kHumanPassFlag] = flags[Animator::kWriteBackFlag] = ikLayer;
             }
+            RunAnimatorJobGroup(humanoid, &Animator::RetargetPoseJob);
             RunAnimatorJobGroup(humanoid, &Animator::WriteTransformsJob);
         }
         RunAnimatorJobGroup(visible, &Animator::WriteTransformsJob);

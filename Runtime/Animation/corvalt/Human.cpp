@@ -445,9 +445,16 @@ void HumanPoseComputeSkeletonPose(const Human* human, const HumanPose* input, co
     const int32_t hips = human->m_HumanBoneIndex[kHips];
     if (hips != -1)
     {
-        const float4 center = HumanComputeCenterOfMass(human, scratchGlobal);
-        const float4 bodyConj = math::quatConj(HumanComputeBodyOrientation(human, scratchGlobal));
         const xform& global = scratchGlobal->m_X[uint32_t(hips)];
+        // A body without mass, or whose legs and arms meet in one point, has no centre or
+        // orientation of its own (both come out NaN): the hips are its frame then.
+        float4 center = HumanComputeCenterOfMass(human, scratchGlobal);
+        float4 orientation = HumanComputeBodyOrientation(human, scratchGlobal);
+        if (!IsFinite(center))
+            center = global.t;
+        if (!IsFinite(orientation))
+            orientation = global.q;
+        const float4 bodyConj = math::quatConj(orientation);
         xform& local = localPose->m_X[uint32_t(hips)];
         local.t = math::rotate(bodyConj, global.t - center);
         local.q = math::normalize(math::quatMul(bodyConj, global.q));

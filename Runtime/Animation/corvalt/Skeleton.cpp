@@ -155,7 +155,8 @@ void SkeletonPoseCopyByIndex(const SkeletonPose* source, SkeletonPose* destinati
     const xform* in = source->m_X.Begin();
     xform* out = destination->m_X.Begin();
     for (uint32_t k = 0; k < count; ++k)
-        out[index[k]] = in[k];
+        if (index[k] >= 0)
+            out[index[k]] = in[k];
 }
 
 void SkeletonPoseComputeGlobal(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global)

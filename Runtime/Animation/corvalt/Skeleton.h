@@ -143,7 +143,7 @@ void BuildReverseIndexMap(int32_t* reverse, const int32_t* forward, const Skelet
 
 // Input and output may be the same pose for every operation.
 void SkeletonPoseCopy(const SkeletonPose* source, SkeletonPose* destination);
-// destination[index[k]] = source[k] for k < count.
+// destination[index[k]] = source[k] for k < count; an index of -1 (no such node) is skipped.
 void SkeletonPoseCopyByIndex(const SkeletonPose* source, SkeletonPose* destination, uint32_t count,
                              const int32_t* index);
 void SkeletonPoseComputeGlobal(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global);

@@ -227,6 +227,26 @@ inline xform inverseCompose(const xform& parent, const xform& child)
 {
     return DefaultOps::InverseCompose(parent, child);
 }
+// The unit rotation the fraction of the way along the shorter arc from one unit rotation to
+// another; nearly equal rotations blend linearly, where the sines would lose their precision.
+inline float4 slerp(const float4& from, float4 to, float fraction)
+{
+    float cosine = from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w;
+    if (cosine < 0)
+    {
+        to = {-to.x, -to.y, -to.z, -to.w};
+        cosine = -cosine;
+    }
+    float a = 1 - fraction, b = fraction;
+    if (cosine < 0.9999f)
+    {
+        const float angle = std::acos(cosine);
+        const float sine = std::sin(angle);
+        a = std::sin(a * angle) / sine;
+        b = std::sin(b * angle) / sine;
+    }
+    return normalize({from.x * a + to.x * b, from.y * a + to.y * b, from.z * a + to.z * b, from.w * a + to.w * b});
+}
 } // namespace corvalt::math
 
 namespace corvalt
