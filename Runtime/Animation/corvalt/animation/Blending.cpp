@@ -283,16 +283,29 @@ uint32_t BlendValueArrays(const ValueArray* defaults, ValueArray& destination,
         floats = std::min(floats, SharedSectionCount(inputs[k]->m_FloatValues, destination.m_FloatValues));
     if (rest > 0)
         floats = std::min(floats, SharedSectionCount(defaults->m_FloatValues, destination.m_FloatValues));
-    for (uint32_t i = 0; i < floats; ++i)
+    // The sums run input by input over a block of values (the same order of additions per value),
+    // on pointers resolved once: the loops then vectorise.
+    const bool* flags = mask.m_FloatValues.Begin();
+    float* to = destination.m_FloatValues.Begin();
+    const float* fromDefaults = rest > 0 ? defaults->m_FloatValues.Begin() : nullptr;
+    constexpr uint32_t kBlendBlock = 64;
+    for (uint32_t first = 0; first < floats; first += kBlendBlock)
     {
-        if (!mask.m_FloatValues[i])
-            continue;
-        float sum = 0;
+        const uint32_t count = std::min(kBlendBlock, floats - first);
+        float sums[kBlendBlock] = {};
         for (uint32_t k = 0; k < n; ++k)
-            sum += weights[k] * inputs[k]->m_FloatValues[i];
-        if (rest > 0)
-            sum += rest * defaults->m_FloatValues[i];
-        destination.m_FloatValues[i] = sum;
+        {
+            const float* from = inputs[k]->m_FloatValues.Begin() + first;
+            const float w = weights[k];
+            for (uint32_t i = 0; i < count; ++i)
+                sums[i] += w * from[i];
+        }
+        if (fromDefaults != nullptr)
+            for (uint32_t i = 0; i < count; ++i)
+                sums[i] += rest * fromDefaults[first + i];
+        for (uint32_t i = 0; i < count; ++i)
+            if (flags[first + i])
+                to[first + i] = sums[i];
     }
     if (n > 0)
     {
