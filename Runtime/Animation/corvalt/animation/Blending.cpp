@@ -17,11 +17,6 @@ namespace
 constexpr float kBlendCopyTolerance = 1e-6f;
 constexpr uint32_t kLegMuscleFirstBit = 19, kLegMuscleLastBit = 34;
 
-bool BlendIsCopy(uint32_t n, const float* weights)
-{
-    return n == 1 && std::fabs(weights[0] - 1.0f) < kBlendCopyTolerance;
-}
-
 float BlendDot4(const float4& a, const float4& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
@@ -128,6 +123,11 @@ uint32_t HeaviestInput(const float* weights, uint32_t n)
 }
 } // namespace
 
+bool BlendIsCopy(uint32_t n, const float* weights)
+{
+    return n == 1 && std::fabs(weights[0] - 1.0f) < kBlendCopyTolerance;
+}
+
 bool HumanPoseMaskBitSet(const HumanPoseMask& mask, uint32_t bit)
 {
     if (bit < 32)
@@ -178,9 +178,12 @@ void CopyMaskedValues(const ValueArray& source, ValueArray& destination, const V
     auto copy = [](const auto& from, auto& to, const BlobArray<bool>& flags)
     {
         const uint32_t n = SharedSectionCount(from, to, flags);
+        // Both loads unconditional and a select rather than a branch: the loop vectorises.
         for (uint32_t i = 0; i < n; ++i)
-            if (flags[i])
-                to[i] = from[i];
+        {
+            const auto source = from[i], kept = to[i];
+            to[i] = flags[i] ? source : kept;
+        }
     };
     copy(source.m_IntValues, destination.m_IntValues, mask.m_IntValues);
     copy(source.m_FloatValues, destination.m_FloatValues, mask.m_FloatValues);
@@ -391,17 +394,30 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const
     const uint32_t floats =
         SharedSectionCount(output.m_FloatValues, layer.m_FloatValues, defaults.m_FloatValues,
                            layerMask.m_FloatValues, pending.m_FloatValues);
-    for (uint32_t i = 0; i < floats; ++i)
+    // Without branches on the flags, on pointers resolved once, so that the loop vectorises.
+    const bool* flags = layerMask.m_FloatValues.Begin();
+    bool* wait = pending.m_FloatValues.Begin();
+    const float* from = layer.m_FloatValues.Begin();
+    const float* fromDefaults = defaults.m_FloatValues.Begin();
+    float* to = output.m_FloatValues.Begin();
+    auto blendFloats = [&](auto&& combine)
     {
-        if (!layerMask.m_FloatValues[i])
-            continue;
-        const float base = pending.m_FloatValues[i] ? defaults.m_FloatValues[i] : output.m_FloatValues[i];
-        const float value = layer.m_FloatValues[i];
-        output.m_FloatValues[i] = additive ? base + weight * value
-                                  : full   ? value
-                                           : weight * value + (1.0f - weight) * base;
-        pending.m_FloatValues[i] = false;
-    }
+        for (uint32_t i = 0; i < floats; ++i)
+        {
+            // Every load unconditional: the choices are then selects.
+            const bool flagged = flags[i], waiting = wait[i];
+            const float current = to[i], fallback = fromDefaults[i], value = from[i];
+            const float blended = combine(waiting ? fallback : current, value);
+            to[i] = flagged ? blended : current;
+            wait[i] = waiting && !flagged;
+        }
+    };
+    if (additive)
+        blendFloats([weight](float base, float value) { return base + weight * value; });
+    else if (full)
+        blendFloats([](float, float value) { return value; });
+    else
+        blendFloats([weight](float base, float value) { return weight * value + (1.0f - weight) * base; });
     const uint32_t ints = SharedSectionCount(output.m_IntValues, layer.m_IntValues, defaults.m_IntValues,
                                              layerMask.m_IntValues, pending.m_IntValues);
     for (uint32_t i = 0; i < ints; ++i)

@@ -128,6 +128,18 @@ uint32_t EvaluateLayer(const ControllerBindings& bindings, const AnimatorInput& 
     // Layer 0's first clip is sampled straight into the output, unless slot 0 holds the saved result.
     ValueArray* firstValues = firstOutput != nullptr && !interrupted ? firstOutput->m_Values : nullptr;
 
+    // The common case of a generic float rig at rest in one state: one pass per clip.
+    if (!interrupted && !machine.m_InTransition && !additive && !hasHuman && !hasRootNode)
+    {
+        uint32_t played = 0;
+        if (EvaluateFloatStateClips(bindings, layerIndex, scratch, clipMemories,
+                                    firstValues != nullptr ? *firstValues : layerValues, played))
+        {
+            resultInOutput = played != 0 && firstValues != nullptr;
+            return played;
+        }
+    }
+
     uint32_t n = 0;
     if (interrupted)
     {
