@@ -178,12 +178,11 @@ void CopyMaskedValues(const ValueArray& source, ValueArray& destination, const V
     auto copy = [](const auto& from, auto& to, const BlobArray<bool>& flags)
     {
         const uint32_t n = SharedSectionCount(from, to, flags);
-        // Both loads unconditional and a select rather than a branch: the loop vectorises.
+        if (!AnyFlagIs(flags.Begin(), n, true))
+            return;
         for (uint32_t i = 0; i < n; ++i)
-        {
-            const auto source = from[i], kept = to[i];
-            to[i] = flags[i] ? source : kept;
-        }
+            if (flags[i])
+                to[i] = from[i];
     };
     copy(source.m_IntValues, destination.m_IntValues, mask.m_IntValues);
     copy(source.m_FloatValues, destination.m_FloatValues, mask.m_FloatValues);
@@ -394,22 +393,28 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const
     const uint32_t floats =
         SharedSectionCount(output.m_FloatValues, layer.m_FloatValues, defaults.m_FloatValues,
                            layerMask.m_FloatValues, pending.m_FloatValues);
-    // Without branches on the flags, on pointers resolved once, so that the loop vectorises.
     const bool* flags = layerMask.m_FloatValues.Begin();
     bool* wait = pending.m_FloatValues.Begin();
     const float* from = layer.m_FloatValues.Begin();
     const float* fromDefaults = defaults.m_FloatValues.Begin();
     float* to = output.m_FloatValues.Begin();
+    // A layer that writes every float over values that all stand already (the usual case past the
+    // first layer) blends without looking at a flag: that loop vectorises.
+    const bool unmasked = !AnyFlagIs(flags, floats, false) && !AnyFlagIs(wait, floats, true);
     auto blendFloats = [&](auto&& combine)
     {
+        if (unmasked)
+        {
+            for (uint32_t i = 0; i < floats; ++i)
+                to[i] = combine(to[i], from[i]);
+            return;
+        }
         for (uint32_t i = 0; i < floats; ++i)
         {
-            // Every load unconditional: the choices are then selects.
-            const bool flagged = flags[i], waiting = wait[i];
-            const float current = to[i], fallback = fromDefaults[i], value = from[i];
-            const float blended = combine(waiting ? fallback : current, value);
-            to[i] = flagged ? blended : current;
-            wait[i] = waiting && !flagged;
+            if (!flags[i])
+                continue;
+            to[i] = combine(wait[i] ? fromDefaults[i] : to[i], from[i]);
+            wait[i] = false;
         }
     };
     if (additive)

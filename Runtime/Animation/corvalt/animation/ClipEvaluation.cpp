@@ -292,12 +292,14 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         if (floats != 0 && (curves == nullptr || curves[0] < 0))
             return false;
         const uint32_t first = floats != 0 ? uint32_t(curves[0]) : 0;
-        if (uint64_t(first) + floats > std::min(map.m_CurveCount, SampledCurveCount(*clip->m_Clip, *memory)))
+        if (uint64_t(first) + floats > std::min(map.m_CurveCount, SampledCurveCount(*clip->m_Clip, *memory)) ||
+            first + floats > 32768)
             return false;
-        // Counted without an early exit, so that the check vectorises.
-        uint32_t breaks = 0;
+        // In 16 bits without an early exit, so that the check vectorises: with first + v below 2^15,
+        // an entry equal to it modulo 2^16 is equal to it.
+        uint16_t breaks = 0;
         for (uint32_t v = 0; v < floats; ++v)
-            breaks += int32_t(curves[v]) - int32_t(v) != int32_t(first);
+            breaks |= uint16_t(uint16_t(curves[v]) - uint16_t(v) - uint16_t(first));
         if (breaks != 0)
             return false;
         planned[n++] = {i, clipIndex, first};
@@ -366,7 +368,7 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         RecordPlayedClip(bindings, controllerScratch, layerIndex, leaf.clipIndex, clip, state.m_PreviousTime,
                          cycleOffset, reverse, w, clipTime);
     }
-    if (!copy && rest > 0)
+    if (n != 0 && !copy && rest > 0)
     {
         const float* fromDefaults = defaults.m_FloatValues.Begin();
         for (uint32_t v = 0; v < floats; ++v)

@@ -24,6 +24,7 @@ void CombineMasks(ValueArrayMask& destination, const ValueArrayMask& source, Com
                        [&](BlobArray<bool>& to, const BlobArray<bool>& from)
                        {
                            const uint32_t n = SharedSectionCount(to, from);
+                           // Bitwise on the flags, without branches: the loops vectorise.
                            for (uint32_t i = 0; i < n; ++i)
                                to[i] = combine(to[i], from[i]);
                        });
@@ -42,12 +43,12 @@ void CopyMask(ValueArrayMask& destination, const ValueArrayMask& source)
 
 void AndMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    CombineMasks(destination, source, [](bool to, bool from) { return to && from; });
+    CombineMasks(destination, source, [](bool to, bool from) { return to & from; });
 }
 
 void OrMask(ValueArrayMask& accumulated, const ValueArrayMask& clip)
 {
-    CombineMasks(accumulated, clip, [](bool to, bool from) { return to || from; });
+    CombineMasks(accumulated, clip, [](bool to, bool from) { return to | from; });
 }
 
 void InvertMask(ValueArrayMask& mask)
