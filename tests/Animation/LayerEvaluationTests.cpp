@@ -1,15 +1,19 @@
 // The layer pass: layers sampled and mixed in order into the animator's values (a single clip,
 // override and additive layers, a synchronised layer in transition, a transition interrupted out of
-// last frame's result), the feet speeds of a clip slot and the feet pivot weight.
+// last frame's result), the feet speeds of a clip slot and the feet pivot weight, and the float
+// path's one pass per clip against the clip slots.
 
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/Blending.h"
 #include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
+#include "Runtime/Animation/corvalt/animation/ValueMasks.h"
 #include "tests/Animation/LayerEvaluationSupport.h"
 #include "tests/Animation/RotationTestMath.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -274,4 +278,137 @@ TEST(LayerEvaluation, RootMotionComposesTheDeltaOntoTheAvatar)
     const xform moved = memory.m_AvatarX;
     AccumulateRootMotion(avatar, AnimatorInput{}, output, memory);
     EXPECT_EQ(memory.m_AvatarX, moved) << "an avatar without root motion does not move";
+}
+
+TEST(LayerEvaluation, TheFloatPathEqualsSamplingIntoSlotsThenBlending)
+{
+    // Each case: one layer's current leaves; every clip drives the three floats from one run of
+    // curves. The float path must give the slot path's values bit for bit, its mask and its list of
+    // played clips.
+    struct Case
+    {
+        const char* why;
+        std::vector<LayerEvaluationFixture::LeafPlan> leaves;
+        float time;
+        bool loop = false;
+        bool streamedClip2 = false; // clip 2's curves are streamed: sampled into the buffer first
+    };
+    const Case cases[] = {
+        {"one leaf of weight 1 is a copy", {{0, 1}}, 0.3f},
+        {"one leaf within the copy tolerance", {{1, 1.0000001f}}, 0.45f},
+        {"two leaves summing to 1", {{0, 0.3f}, {1, 0.7f}}, 0.6f},
+        {"three leaves below 1: the defaults make up the rest", {{0, 0.2f}, {3, 0.3f}, {5, 0.1f}}, 0.25f},
+        {"weights above 1 take no default", {{4, 0.8f}, {6, 0.9f}}, 0.75f},
+        {"a reversed leaf", {{0, 0.5f}, {1, 0.5f, true}}, 0.2f},
+        {"past the end of clips that do not loop", {{2, 0.4f}, {7, 0.6f}}, 1.7f},
+        {"looping clips wrap", {{2, 0.4f}, {7, 0.6f}}, 1.7f, true},
+        {"a negative time", {{0, 0.5f}, {1, 0.5f}}, -0.4f, true},
+        {"a leaf whose clip is beyond the set takes no slot", {{0, 0.5f}, {kEvaluatedClips + 3, 0.2f}, {1, 0.3f}}, 0.5f},
+        {"a streamed clip among dense ones", {{0, 0.25f}, {2, 0.5f}, {1, 0.25f}}, 0.4f, false, true},
+        {"no leaves", {}, 0.5f},
+    };
+    auto prepare = [](LayerEvaluationFixture& f, const Case& c)
+    {
+        f.ClearLeaves();
+        if (c.streamedClip2)
+        {
+            // Curve k goes from its start by slope k + 1, keyed once at 0.
+            BlobTransferScope scope(&f.constants, 0, "streamed");
+            Clip* curves = scope.Create<Clip>();
+            std::vector<sampleclips::StreamedKey> keys;
+            for (uint32_t k = 0; k < kEvaluatedFloats; ++k)
+                keys.push_back({k, 0, 0, float(k + 1), EvaluatedClipStart(2, k)});
+            sampleclips::WriteStreamedClip(curves->m_StreamedClip, kEvaluatedFloats, {{0, keys}});
+            f.clips[2]->m_Clip.Set(curves);
+            f.clipMemories = CreateClipMemorySet(*f.set, false, f.records);
+        }
+        for (ClipMuscleConstant* clip : f.clips)
+            clip->m_LoopTime = c.loop;
+        f.SetLeaves(f.Output(0).m_Current, 0, c.leaves, c.time, c.time - 0.05f);
+        f.scratch.m_ControllerScratch->m_ClipListCount = 0;
+        SetMask(*f.scratch.m_ControllerScratch->m_LayerWrittenMask, false);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        LayerEvaluationFixture fast, slots;
+        prepare(fast, c);
+        prepare(slots, c);
+        uint32_t fastCount = 99;
+        ASSERT_TRUE(EvaluateFloatStateClips(fast.bindings, 0, fast.scratch, *fast.clipMemories, *fast.output.m_Values,
+                                            fastCount));
+
+        ControllerScratch& s = *slots.scratch.m_ControllerScratch;
+        uint32_t slotCount = 0;
+        EvaluateStateClips(slots.bindings, slots.input, 0, false, true, slotCount, slots.scratch, nullptr,
+                           *slots.clipMemories, s.m_ClipSlots->m_Weights, 1);
+        BlendClipValues(*slots.defaults, *s.m_LayerWrittenMask, s.m_ClipSlots->m_Values, s.m_ClipSlots->m_Weights,
+                        slotCount, *slots.output.m_Values, nullptr, nullptr, nullptr, false);
+
+        ControllerScratch& fs = *fast.scratch.m_ControllerScratch;
+        ASSERT_EQ(fastCount, slotCount);
+        for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+        {
+            EXPECT_EQ(std::bit_cast<uint32_t>(fast.output.m_Values->m_FloatValues[v]),
+                      std::bit_cast<uint32_t>(slots.output.m_Values->m_FloatValues[v]))
+                << "value " << v << ": " << fast.output.m_Values->m_FloatValues[v] << " against "
+                << slots.output.m_Values->m_FloatValues[v];
+            EXPECT_EQ(fs.m_LayerWrittenMask->m_FloatValues[v], s.m_LayerWrittenMask->m_FloatValues[v]) << v;
+        }
+        ASSERT_EQ(fs.m_ClipListCount, s.m_ClipListCount);
+        for (uint32_t e = 0; e < s.m_ClipListCount; ++e)
+        {
+            const ClipListEntry &a = fs.m_ClipList[e], &b = s.m_ClipList[e];
+            EXPECT_EQ(a.m_ClipID, b.m_ClipID);
+            EXPECT_EQ(a.m_LayerIndex, b.m_LayerIndex);
+            EXPECT_EQ(a.m_Weight, b.m_Weight);
+            EXPECT_EQ(a.m_PreviousTime, b.m_PreviousTime);
+            EXPECT_EQ(a.m_Time, b.m_Time);
+            EXPECT_EQ(a.m_Reverse, b.m_Reverse);
+        }
+    }
+}
+
+TEST(LayerEvaluation, TheFloatPathDeclinesWhatItCannotShowAndChangesNothing)
+{
+    struct Case
+    {
+        const char* why;
+        std::array<int16_t, kEvaluatedFloats> drives;
+        bool loopBlend = false;
+    };
+    const Case cases[] = {
+        {"a value the clip does not drive", {0, -1, 2}},
+        {"curves out of order", {1, 0, 2}},
+        {"a run past the clip's curves", {1, 2, 3}},
+        {"a clip with loop blending", {0, 1, 2}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        LayerEvaluationFixture f;
+        f.ClearLeaves();
+        f.floatCurves[1] = c.drives;
+        f.RebuildMaps();
+        f.clips[1]->m_LoopTime = c.loopBlend;
+        f.clips[1]->m_LoopBlend = c.loopBlend;
+        f.SetLeaves(f.Output(0).m_Current, 0, {{0, 0.5f}, {1, 0.5f}}, 0.3f);
+        for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+            f.output.m_Values->m_FloatValues[v] = 7.0f + float(v);
+        ControllerScratch& s = *f.scratch.m_ControllerScratch;
+        s.m_ClipListCount = 0;
+        SetMask(*s.m_LayerWrittenMask, false);
+        uint32_t count = 99;
+        EXPECT_FALSE(EvaluateFloatStateClips(f.bindings, 0, f.scratch, *f.clipMemories, *f.output.m_Values, count));
+        EXPECT_EQ(count, 99u);
+        EXPECT_EQ(s.m_ClipListCount, 0u);
+        for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+        {
+            EXPECT_EQ(f.output.m_Values->m_FloatValues[v], 7.0f + float(v));
+            EXPECT_FALSE(s.m_LayerWrittenMask->m_FloatValues[v]);
+        }
+        // The whole pass then takes the slots' path, whose values the clips define.
+        EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
+        EXPECT_EQ(s.m_ClipListCount, 2u);
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -337,4 +338,79 @@ TEST(StateMachineEvaluation, AStepTooLargeForTheFloatsHoldsTheStateTime)
         EXPECT_FLOAT_EQ(f.output->m_Current.m_Time, c.expected);
         EXPECT_FLOAT_EQ(f.memory->m_CurrentStatePreviousTime, c.expected);
     }
+}
+
+TEST(StateMachineEvaluation, LeavesKeptWhileTheirParametersStandEqualLeavesComputedAfresh)
+{
+    // Two animators take the same frames; one forgets its kept leaves before every frame. Steady
+    // stretches, a blend parameter changed and changed back, one its state does not read, a NaN,
+    // transitions to the other state and back: every output and memory field agrees bit for bit.
+    AnimatorFixture kept(SampleLayeredControllerPlan(), {0.5f, 0.75f, 1, 1.25f, 1.5f, 0.6f, 0.8f, 1.1f, 0.9f, 1.3f, 2, 0.4f});
+    AnimatorFixture fresh(SampleLayeredControllerPlan(), {0.5f, 0.75f, 1, 1.25f, 1.5f, 0.6f, 0.8f, 1.1f, 0.9f, 1.3f, 2, 0.4f});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto frameWrites = [&](AnimatorFixture& f, int frame)
+    {
+        const float speeds[] = {0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 0.5f, 0.5f, nan, nan, 0, 0, 0};
+        f.Write(kSampleSpeed, speeds[frame % 12]);
+        f.Write(kSampleDirectionX, frame < 20 ? 0.6f : (frame < 26 ? 0.6f - 0.1f * float(frame - 20) : -0.2f));
+        f.Write(kSampleDirectionY, 0.3f);
+        f.Write(kSampleGrounded, frame >= 14 && frame < 36 ? 0.0f : 1.0f);
+        if (frame == 14)
+            f.Write(kSampleJump, 1);
+        f.memory->m_LayerWeights.Get()[3] = frame < 30 ? 0.25f : 0.5f;
+        f.input.m_DeltaTime = 0.05f;
+    };
+    auto sameLeaves = [](const LeafClipSet& a, const LeafClipSet& b)
+    {
+        ASSERT_EQ(a.m_Count, b.m_Count);
+        EXPECT_EQ(std::memcmp(a.m_ClipIndices, b.m_ClipIndices, sizeof(uint32_t) * a.m_Count), 0);
+        EXPECT_EQ(std::memcmp(a.m_Weights, b.m_Weights, sizeof(float) * a.m_Count), 0);
+        EXPECT_EQ(std::memcmp(a.m_Reverse, b.m_Reverse, a.m_Count), 0);
+        EXPECT_EQ(std::memcmp(a.m_Mirror, b.m_Mirror, a.m_Count), 0);
+        EXPECT_EQ(std::memcmp(a.m_CycleOffsets, b.m_CycleOffsets, sizeof(float) * a.m_Count), 0);
+    };
+    auto sameFloat = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    uint32_t framesKept = 0;
+    for (int frame = 0; frame < 44; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        frameWrites(kept, frame);
+        frameWrites(fresh, frame);
+        for (uint32_t m = 0; m < fresh.scratch.m_ControllerScratch->m_StateMachineCount; ++m)
+            fresh.scratch.m_ControllerScratch->m_StateMachineScratch[m]->m_CurrentClipSets.m_State = nullptr;
+        const StateClipSetCache& cache = kept.scratch.m_ControllerScratch->m_StateMachineScratch[0]->m_CurrentClipSets;
+        const bool wasKept = cache.m_State != nullptr;
+        EvaluateStateMachines(*kept.controller, kept.input, *kept.avatar, kept.scratch, *kept.set);
+        EvaluateStateMachines(*fresh.controller, fresh.input, *fresh.avatar, fresh.scratch, *fresh.set);
+        framesKept += wasKept && cache.m_State != nullptr;
+        for (uint32_t m = 0; m < kept.memory->m_StateMachineCount; ++m)
+        {
+            const StateMachineMemory &x = kept.Machine(m), &y = fresh.Machine(m);
+            EXPECT_EQ(x.m_CurrentStateIndex, y.m_CurrentStateIndex);
+            EXPECT_EQ(x.m_NextStateIndex, y.m_NextStateIndex);
+            EXPECT_EQ(x.m_InTransition, y.m_InTransition);
+            EXPECT_TRUE(sameFloat(x.m_CurrentStatePreviousTime, y.m_CurrentStatePreviousTime));
+            EXPECT_TRUE(sameFloat(x.m_NextStatePreviousTime, y.m_NextStatePreviousTime));
+            EXPECT_TRUE(sameFloat(x.m_CurrentStateDuration, y.m_CurrentStateDuration));
+            EXPECT_TRUE(sameFloat(x.m_NextStateDuration, y.m_NextStateDuration));
+            EXPECT_TRUE(sameFloat(x.m_TransitionTime, y.m_TransitionTime));
+            EXPECT_EQ(std::memcmp(x.m_MotionSetAutoWeightArray.Get(), y.m_MotionSetAutoWeightArray.Get(),
+                                  sizeof(float) * x.m_MotionSetCount),
+                      0);
+            const StateMachineOutput &ox = kept.Output(m), &oy = fresh.Output(m);
+            EXPECT_TRUE(sameFloat(ox.m_BlendFactor, oy.m_BlendFactor));
+            EXPECT_TRUE(sameFloat(ox.m_Current.m_Time, oy.m_Current.m_Time));
+            EXPECT_TRUE(sameFloat(ox.m_Next.m_Time, oy.m_Next.m_Time));
+            for (uint32_t k = 0; k < ox.m_MotionSetCount; ++k)
+            {
+                sameLeaves(ox.m_Current.m_LeafSets[k], oy.m_Current.m_LeafSets[k]);
+                sameLeaves(ox.m_Next.m_LeafSets[k], oy.m_Next.m_LeafSets[k]);
+            }
+        }
+        EXPECT_EQ(std::memcmp(kept.Values().m_BoolValues.Begin(), fresh.Values().m_BoolValues.Begin(),
+                              kept.Values().m_BoolValues.Size()),
+                  0);
+    }
+    EXPECT_EQ(kept.Machine(0).m_CurrentStateIndex, 0) << "the run ends back in the first state";
+    EXPECT_GT(framesKept, 10u) << "steady frames keep their leaves";
 }

@@ -28,11 +28,23 @@ struct BlendTreeLeaf
     float m_CycleOffset = 0;
 };
 
-// Both set by the evaluation before use.
+// The float parameters one evaluation of a state's blend trees read, by slot and bit pattern, up
+// to a fixed count; more reads leave it full, and a full record vouches for nothing.
+struct BlendParameterReads
+{
+    static constexpr uint32_t kCapacity = 8;
+    uint32_t m_Count = 0;
+    bool m_Full = false;
+    uint32_t m_Slots[kCapacity] = {};
+    uint32_t m_Bits[kCapacity] = {};
+};
+
+// Set by the evaluation before use; the reads are recorded when m_Reads is given.
 struct BlendTreeInput
 {
     const ValueArrayConstant* m_Parameters = nullptr;
     const ValueArray* m_Values = nullptr;
+    BlendParameterReads* m_Reads = nullptr;
 };
 
 struct BlendTreeOutput
@@ -61,11 +73,34 @@ struct BlendTreeScratchSet
     uint32_t m_Count = 0;
 };
 
+struct LeafClipSet;
+struct AnimationSet;
+
+// What a machine's current clip sets were last computed from. While the same state fills the same
+// clip sets from the same animation set, weight and float parameters, its leaves and its trees'
+// durations stand and the trees are not evaluated again.
+struct StateClipSetCache
+{
+    static constexpr uint32_t kMotionSets = 4;
+    const StateConstant* m_State = nullptr; // null: nothing is kept
+    const LeafClipSet* m_LeafSets = nullptr;
+    const AnimationSet* m_Set = nullptr;
+    const ValueArrayConstant* m_Parameters = nullptr;
+    const ValueArray* m_Values = nullptr;
+    uint32_t m_MotionSetCount = 0; // as asked for
+    uint32_t m_TreeCount = 0;      // the motion sets the state's trees filled
+    float m_Weight = 0;
+    uint32_t m_EvaluatedTrees = 0; // bit k: motion set k's tree was evaluated
+    float m_TreeDurations[kMotionSets] = {};
+    BlendParameterReads m_Reads;
+};
+
 struct StateMachineScratch
 {
     BlendTreeScratchSet* m_BlendTrees = nullptr;
     const ValueArrayConstant* m_Parameters = nullptr; // bound by the evaluation
     bool* m_TriggerResetMask = nullptr;               // bound by the evaluation
+    StateClipSetCache m_CurrentClipSets;
 };
 
 // The leaves one state plays in one motion set: K entries per array, null with K = 0.

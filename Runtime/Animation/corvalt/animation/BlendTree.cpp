@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -85,7 +86,35 @@ bool ReadBlendParameter(const BlendTreeInput& input, uint32_t id, float& value)
     if (parameter.m_Type != kFloatType || parameter.m_Index >= floats.Size() || floats.Begin() == nullptr)
         return false;
     value = floats[parameter.m_Index];
+    if (BlendParameterReads* reads = input.m_Reads)
+    {
+        if (reads->m_Count < BlendParameterReads::kCapacity)
+        {
+            reads->m_Slots[reads->m_Count] = parameter.m_Index;
+            reads->m_Bits[reads->m_Count++] = std::bit_cast<uint32_t>(value);
+        }
+        else
+            reads->m_Full = true;
+    }
     return true;
+}
+
+const BlendTreeConstant* StateTreeOf(const StateConstant& state, uint32_t k)
+{
+    const int32_t index = state.m_BlendTreeConstantIndexArray.Get()[k];
+    if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantArray.Size())
+        return nullptr;
+    return state.m_BlendTreeConstantArray[uint32_t(index)].Get();
+}
+
+// The share of motion set k in the state's length: its own weight and what the higher sets leave.
+float MotionSetShare(const StateConstant& state, uint32_t k, uint32_t count, const float* motionSetWeights)
+{
+    float effective = motionSetWeights != nullptr ? motionSetWeights[k] : (k == 0 ? 1.0f : 0.0f);
+    for (uint32_t m = k + 1; m < count; ++m)
+        if (StateTreeOf(state, m) != nullptr)
+            effective *= 1 - (motionSetWeights != nullptr ? motionSetWeights[m] : 0.0f);
+    return effective;
 }
 
 float LeafClipLength(const AnimationSet& set, uint32_t clip)
@@ -377,10 +406,37 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
     output.m_Duration = 1;
 }
 
+bool StateClipSetsStand(const StateClipSetCache& cache, const StateConstant& state, const StateBlendOutput& output,
+                        uint32_t motionSetCount, const ValueArrayConstant& parameters, const ValueArray& values,
+                        float weight, const AnimationSet& set)
+{
+    if (cache.m_State != &state || cache.m_LeafSets != output.m_LeafSets || cache.m_Set != &set ||
+        cache.m_Parameters != &parameters || cache.m_Values != &values || cache.m_MotionSetCount != motionSetCount ||
+        std::bit_cast<uint32_t>(cache.m_Weight) != std::bit_cast<uint32_t>(weight))
+        return false;
+    const BlobArray<float>& floats = values.m_FloatValues;
+    const BlendParameterReads& reads = cache.m_Reads;
+    for (uint32_t r = 0; r < reads.m_Count; ++r)
+        if (reads.m_Slots[r] >= floats.Size() || std::bit_cast<uint32_t>(floats[reads.m_Slots[r]]) != reads.m_Bits[r])
+            return false;
+    return true;
+}
+
+float CachedStateClipSetLength(const StateClipSetCache& cache, const StateConstant& state,
+                               const float* motionSetWeights)
+{
+    float length = 0;
+    for (uint32_t k = 0; k < cache.m_TreeCount; ++k)
+        if ((cache.m_EvaluatedTrees >> k) & 1u)
+            length += MotionSetShare(state, k, cache.m_TreeCount, motionSetWeights) * cache.m_TreeDurations[k];
+    return length;
+}
+
 float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output,
                             BlendTreeScratchSet& scratch, uint32_t motionSetCount,
                             const ValueArrayConstant& parameters, const ValueArray& values,
-                            const float* motionSetWeights, float weight, const AnimationSet& set)
+                            const float* motionSetWeights, float weight, const AnimationSet& set,
+                            StateClipSetCache* cache)
 {
     const int32_t* treeIndices = state.m_BlendTreeConstantIndexArray.Get();
     const LeafInfoConstant* leafInfos = state.m_LeafInfoArray.Get();
@@ -388,17 +444,18 @@ float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output
     if (treeIndices == nullptr || leafInfos == nullptr || output.m_LeafSets == nullptr ||
         scratch.m_Inputs == nullptr || scratch.m_Outputs == nullptr || scratch.m_Workspaces == nullptr)
         count = 0;
-    auto treeOf = [&](uint32_t k) -> const BlendTreeConstant*
+    BlendParameterReads* reads = nullptr;
+    if (cache != nullptr)
     {
-        const int32_t index = treeIndices[k];
-        if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantArray.Size())
-            return nullptr;
-        return state.m_BlendTreeConstantArray[uint32_t(index)].Get();
-    };
+        cache->m_State = nullptr;
+        cache->m_Reads = {};
+        cache->m_EvaluatedTrees = 0;
+        reads = &cache->m_Reads;
+    }
     float length = 0;
     for (uint32_t k = 0; k < count; ++k)
     {
-        const BlendTreeConstant* tree = treeOf(k);
+        const BlendTreeConstant* tree = StateTreeOf(state, k);
         BlendTreeInput* input = scratch.m_Inputs[k];
         BlendTreeOutput* treeOutput = scratch.m_Outputs[k];
         BlendTreeWorkspace* workspace = scratch.m_Workspaces[k];
@@ -406,6 +463,7 @@ float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output
             continue;
         input->m_Parameters = &parameters;
         input->m_Values = &values;
+        input->m_Reads = reads;
         const LeafInfoConstant& info = leafInfos[k];
         EvaluateBlendTree(*tree, *input, *treeOutput, *workspace, set, info.m_IndexOffset);
 
@@ -435,11 +493,24 @@ float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output
                 ++searchFrom;
             }
         }
-        float effective = motionSetWeights != nullptr ? motionSetWeights[k] : (k == 0 ? 1.0f : 0.0f);
-        for (uint32_t m = k + 1; m < count; ++m)
-            if (treeOf(m) != nullptr)
-                effective *= 1 - (motionSetWeights != nullptr ? motionSetWeights[m] : 0.0f);
-        length += effective * treeOutput->m_Duration;
+        input->m_Reads = nullptr;
+        length += MotionSetShare(state, k, count, motionSetWeights) * treeOutput->m_Duration;
+        if (cache != nullptr && k < StateClipSetCache::kMotionSets)
+        {
+            cache->m_EvaluatedTrees |= 1u << k;
+            cache->m_TreeDurations[k] = treeOutput->m_Duration;
+        }
+    }
+    if (cache != nullptr && count <= StateClipSetCache::kMotionSets && !cache->m_Reads.m_Full)
+    {
+        cache->m_State = &state;
+        cache->m_LeafSets = output.m_LeafSets;
+        cache->m_Set = &set;
+        cache->m_Parameters = &parameters;
+        cache->m_Values = &values;
+        cache->m_MotionSetCount = motionSetCount;
+        cache->m_TreeCount = count;
+        cache->m_Weight = weight;
     }
     return length;
 }

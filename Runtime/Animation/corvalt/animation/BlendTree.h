@@ -22,10 +22,19 @@ constexpr uint32_t kNoClipID = 0xFFFFFFFFu;
 // Fills the state's leaf clip sets (motionSetCount of them, each holding at most the tree output's
 // capacity) and returns its length in seconds before the state's speed: each motion set's weighted
 // leaf length, the set weighed by its motion set weight and what the higher sets leave.
+// With a cache, what the sets were computed from is recorded there (or the cache emptied).
 float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output,
                             BlendTreeScratchSet& scratch, uint32_t motionSetCount,
                             const ValueArrayConstant& parameters, const ValueArray& values,
-                            const float* motionSetWeights, float weight, const AnimationSet& set);
+                            const float* motionSetWeights, float weight, const AnimationSet& set,
+                            StateClipSetCache* cache = nullptr);
+// Whether output's clip sets are still what EvaluateStateClipSets would give for these inputs.
+bool StateClipSetsStand(const StateClipSetCache& cache, const StateConstant& state, const StateBlendOutput& output,
+                        uint32_t motionSetCount, const ValueArrayConstant& parameters, const ValueArray& values,
+                        float weight, const AnimationSet& set);
+// The length EvaluateStateClipSets returned for the kept sets, under this frame's motion set weights.
+float CachedStateClipSetLength(const StateClipSetCache& cache, const StateConstant& state,
+                               const float* motionSetWeights);
 
 // Resets the output and evaluates the tree; a tree without a weighted leaf lasts 1 second.
 void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,

@@ -17,11 +17,6 @@ namespace
 constexpr float kBlendCopyTolerance = 1e-6f;
 constexpr uint32_t kLegMuscleFirstBit = 19, kLegMuscleLastBit = 34;
 
-bool BlendIsCopy(uint32_t n, const float* weights)
-{
-    return n == 1 && std::fabs(weights[0] - 1.0f) < kBlendCopyTolerance;
-}
-
 float BlendDot4(const float4& a, const float4& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
@@ -128,6 +123,11 @@ uint32_t HeaviestInput(const float* weights, uint32_t n)
 }
 } // namespace
 
+bool BlendIsCopy(uint32_t n, const float* weights)
+{
+    return n == 1 && std::fabs(weights[0] - 1.0f) < kBlendCopyTolerance;
+}
+
 bool HumanPoseMaskBitSet(const HumanPoseMask& mask, uint32_t bit)
 {
     if (bit < 32)
@@ -178,6 +178,8 @@ void CopyMaskedValues(const ValueArray& source, ValueArray& destination, const V
     auto copy = [](const auto& from, auto& to, const BlobArray<bool>& flags)
     {
         const uint32_t n = SharedSectionCount(from, to, flags);
+        if (!AnyFlagIs(flags.Begin(), n, true))
+            return;
         for (uint32_t i = 0; i < n; ++i)
             if (flags[i])
                 to[i] = from[i];
@@ -283,16 +285,29 @@ uint32_t BlendValueArrays(const ValueArray* defaults, ValueArray& destination,
         floats = std::min(floats, SharedSectionCount(inputs[k]->m_FloatValues, destination.m_FloatValues));
     if (rest > 0)
         floats = std::min(floats, SharedSectionCount(defaults->m_FloatValues, destination.m_FloatValues));
-    for (uint32_t i = 0; i < floats; ++i)
+    // The sums run input by input over a block of values (the same order of additions per value),
+    // on pointers resolved once: the loops then vectorise.
+    const bool* flags = mask.m_FloatValues.Begin();
+    float* to = destination.m_FloatValues.Begin();
+    const float* fromDefaults = rest > 0 ? defaults->m_FloatValues.Begin() : nullptr;
+    constexpr uint32_t kBlendBlock = 64;
+    for (uint32_t first = 0; first < floats; first += kBlendBlock)
     {
-        if (!mask.m_FloatValues[i])
-            continue;
-        float sum = 0;
+        const uint32_t count = std::min(kBlendBlock, floats - first);
+        float sums[kBlendBlock] = {};
         for (uint32_t k = 0; k < n; ++k)
-            sum += weights[k] * inputs[k]->m_FloatValues[i];
-        if (rest > 0)
-            sum += rest * defaults->m_FloatValues[i];
-        destination.m_FloatValues[i] = sum;
+        {
+            const float* from = inputs[k]->m_FloatValues.Begin() + first;
+            const float w = weights[k];
+            for (uint32_t i = 0; i < count; ++i)
+                sums[i] += w * from[i];
+        }
+        if (fromDefaults != nullptr)
+            for (uint32_t i = 0; i < count; ++i)
+                sums[i] += rest * fromDefaults[first + i];
+        for (uint32_t i = 0; i < count; ++i)
+            if (flags[first + i])
+                to[first + i] = sums[i];
     }
     if (n > 0)
     {
@@ -378,17 +393,36 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const
     const uint32_t floats =
         SharedSectionCount(output.m_FloatValues, layer.m_FloatValues, defaults.m_FloatValues,
                            layerMask.m_FloatValues, pending.m_FloatValues);
-    for (uint32_t i = 0; i < floats; ++i)
+    const bool* flags = layerMask.m_FloatValues.Begin();
+    bool* wait = pending.m_FloatValues.Begin();
+    const float* from = layer.m_FloatValues.Begin();
+    const float* fromDefaults = defaults.m_FloatValues.Begin();
+    float* to = output.m_FloatValues.Begin();
+    // A layer that writes every float over values that all stand already (the usual case past the
+    // first layer) blends without looking at a flag: that loop vectorises.
+    const bool unmasked = !AnyFlagIs(flags, floats, false) && !AnyFlagIs(wait, floats, true);
+    auto blendFloats = [&](auto&& combine)
     {
-        if (!layerMask.m_FloatValues[i])
-            continue;
-        const float base = pending.m_FloatValues[i] ? defaults.m_FloatValues[i] : output.m_FloatValues[i];
-        const float value = layer.m_FloatValues[i];
-        output.m_FloatValues[i] = additive ? base + weight * value
-                                  : full   ? value
-                                           : weight * value + (1.0f - weight) * base;
-        pending.m_FloatValues[i] = false;
-    }
+        if (unmasked)
+        {
+            for (uint32_t i = 0; i < floats; ++i)
+                to[i] = combine(to[i], from[i]);
+            return;
+        }
+        for (uint32_t i = 0; i < floats; ++i)
+        {
+            if (!flags[i])
+                continue;
+            to[i] = combine(wait[i] ? fromDefaults[i] : to[i], from[i]);
+            wait[i] = false;
+        }
+    };
+    if (additive)
+        blendFloats([weight](float base, float value) { return base + weight * value; });
+    else if (full)
+        blendFloats([](float, float value) { return value; });
+    else
+        blendFloats([weight](float base, float value) { return weight * value + (1.0f - weight) * base; });
     const uint32_t ints = SharedSectionCount(output.m_IntValues, layer.m_IntValues, defaults.m_IntValues,
                                              layerMask.m_IntValues, pending.m_IntValues);
     for (uint32_t i = 0; i < ints; ++i)

@@ -29,6 +29,9 @@ enum HumanPoseMaskBit : uint32_t
 };
 constexpr HumanPoseMask kFullHumanPoseMask{0xFFFFFFFFu, 0x07FFFFFFu};
 
+// A single input of weight 1 (within the tolerance): the blend is a copy of it.
+bool BlendIsCopy(uint32_t n, const float* weights);
+
 bool HumanPoseMaskBitSet(const HumanPoseMask& mask, uint32_t bit);
 // All sixteen leg muscles enabled.
 bool HumanPoseMaskHasLegs(const HumanPoseMask& mask);

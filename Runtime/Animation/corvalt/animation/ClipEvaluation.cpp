@@ -4,10 +4,12 @@
 #include "Runtime/Animation/corvalt/HumanPose.h"
 #include "Runtime/Animation/corvalt/Skeleton.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/Blending.h"
 #include "Runtime/Animation/corvalt/animation/ClipSampling.h"
 #include "Runtime/Animation/corvalt/animation/MusclePoses.h"
 #include "Runtime/Animation/corvalt/animation/RootMotion.h"
 #include "Runtime/Animation/corvalt/animation/ValueMasks.h"
+#include "Runtime/Animation/corvalt/animation/ValueSections.h"
 
 #include <algorithm>
 
@@ -59,6 +61,21 @@ float ClipGravityWeight(const AnimationSet& set, const ClipMuscleConstant& clip,
         uint32_t(slot) < clipMask.m_FloatValues.Size() && clipMask.m_FloatValues[uint32_t(slot)])
         return values.m_FloatValues[uint32_t(slot)];
     return clip.m_LoopBlendPositionY ? 1.0f : 0.0f;
+}
+// Enters a sampled clip into the controller's list of played clips, while the list has room.
+void RecordPlayedClip(const ControllerBindings& bindings, ControllerScratch& controllerScratch, uint32_t layerIndex,
+                      uint32_t clipIndex, const ClipMuscleConstant& clip, float previousStateTime, float cycleOffset,
+                      bool reverse, float weight, float clipTime)
+{
+    float previousNormalized = 0, previousCycles = 0;
+    const float previousClipTime = ComputeClipTime(previousStateTime, clip.m_StartTime, clip.m_StopTime, cycleOffset,
+                                                   clip.m_LoopTime, reverse, previousNormalized, previousCycles);
+    if (controllerScratch.m_ClipList != nullptr &&
+        controllerScratch.m_ClipListCount <
+            uint64_t(controllerScratch.m_ClipSlots->m_Count) * bindings.m_Controller->m_LayerArray.Size())
+        controllerScratch.m_ClipList[controllerScratch.m_ClipListCount++] = {
+            uint32_t(bindings.m_AnimationSet->m_Clips[clipIndex].m_ClipID), layerIndex, weight, previousClipTime,
+            clipTime, reverse};
 }
 } // namespace
 
@@ -215,16 +232,152 @@ void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput&
                                 normalized, clipMask);
 
         outWeights[k] = leaves.m_Weights[i] * stateWeight;
-        float previousNormalized = 0, previousCycles = 0;
-        const float previousClipTime =
-            ComputeClipTime(state.m_PreviousTime, clip->m_StartTime, clip->m_StopTime, cycleOffset,
-                            clip->m_LoopTime, reverse, previousNormalized, previousCycles);
-        if (controllerScratch.m_ClipList != nullptr &&
-            controllerScratch.m_ClipListCount < uint64_t(slots.m_Count) * controller.m_LayerArray.Size())
-            controllerScratch.m_ClipList[controllerScratch.m_ClipListCount++] = {
-                uint32_t(set.m_Clips[clipIndex].m_ClipID), layerIndex, outWeights[k], previousClipTime, clipTime,
-                reverse};
+        RecordPlayedClip(bindings, controllerScratch, layerIndex, clipIndex, *clip, state.m_PreviousTime,
+                         cycleOffset, reverse, outWeights[k], clipTime);
         clipCounter = k + 1;
     }
+}
+
+bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerIndex, AnimatorScratch& scratch,
+                             ClipMemorySet& clipMemories, ValueArray& destination, uint32_t& clipCount)
+{
+    const ControllerConstant& controller = *bindings.m_Controller;
+    ControllerScratch& controllerScratch = *scratch.m_ControllerScratch;
+    const ValueArray& defaults = *bindings.m_DefaultValues;
+    const ValueArrayMask& written = *controllerScratch.m_LayerWrittenMask;
+    // Floats only, and every store of the step holds them all.
+    const uint32_t floats = defaults.m_FloatValues.Size();
+    if (layerIndex >= controller.m_LayerArray.Size() || bindings.m_ClipBindings == nullptr ||
+        defaults.m_PositionValues.Size() != 0 || defaults.m_QuaternionValues.Size() != 0 ||
+        defaults.m_ScaleValues.Size() != 0 || defaults.m_IntValues.Size() != 0 ||
+        written.m_PositionValues.Size() != 0 || written.m_QuaternionValues.Size() != 0 ||
+        written.m_ScaleValues.Size() != 0 || written.m_IntValues.Size() != 0 ||
+        SharedSectionCount(defaults.m_FloatValues, destination.m_FloatValues, written.m_FloatValues) != floats)
+        return false;
+    const LayerConstant& layer = *controller.m_LayerArray[layerIndex];
+    if (layer.m_StateMachineIndex == LayerConstant::kNoStateMachine ||
+        layer.m_StateMachineIndex >= controllerScratch.m_StateMachineCount)
+        return false;
+    const StateMachineOutput& machine = *controllerScratch.m_StateMachineOutput[layer.m_StateMachineIndex];
+    if (layer.m_StateMachineMotionSetIndex >= machine.m_MotionSetCount)
+        return false;
+    const StateBlendOutput& state = machine.m_Current;
+    const LeafClipSet& leaves = state.m_LeafSets[layer.m_StateMachineMotionSetIndex];
+    const AnimationSet& set = *bindings.m_AnimationSet;
+    ClipSlotOutputs& slots = *controllerScratch.m_ClipSlots;
+
+    // Which leaves take a slot, as EvaluateStateClips decides, and where each clip's float run starts.
+    struct FloatLeaf
+    {
+        uint32_t leaf, clipIndex, firstCurve;
+    };
+    constexpr uint32_t kMostFloatLeaves = 16;
+    FloatLeaf planned[kMostFloatLeaves];
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < leaves.m_Count && n < slots.m_Count; ++i)
+    {
+        const uint32_t clipIndex = leaves.m_ClipIndices[i];
+        if (clipIndex >= set.m_ClipCount || clipIndex >= clipMemories.m_ClipCount)
+            continue;
+        const ClipMuscleConstant* clip = set.m_Clips[clipIndex].m_Clip;
+        const ClipMemory* memory = clipMemories.m_Clips[clipIndex];
+        if (clip == nullptr || memory == nullptr || clip->m_Clip.Get() == nullptr)
+            continue;
+        if (n == kMostFloatLeaves || (clip->m_LoopTime && clip->m_LoopBlend) || slots.m_Values[n] == nullptr ||
+            SharedSectionCount(slots.m_Values[n]->m_FloatValues, defaults.m_FloatValues) != floats)
+            return false;
+        // Value v reads curve first + v, for every value, all within what the clip samples.
+        const ClipBindingMap& map = bindings.m_ClipBindings[clipIndex];
+        const int16_t* curves = map.m_FloatCurves;
+        if (floats != 0 && (curves == nullptr || curves[0] < 0))
+            return false;
+        const uint32_t first = floats != 0 ? uint32_t(curves[0]) : 0;
+        if (uint64_t(first) + floats > std::min(map.m_CurveCount, SampledCurveCount(*clip->m_Clip, *memory)) ||
+            first + floats > 32768)
+            return false;
+        // In 16 bits without an early exit, so that the check vectorises: with first + v below 2^15,
+        // an entry equal to it modulo 2^16 is equal to it.
+        uint16_t breaks = 0;
+        for (uint32_t v = 0; v < floats; ++v)
+            breaks |= uint16_t(uint16_t(curves[v]) - uint16_t(v) - uint16_t(first));
+        if (breaks != 0)
+            return false;
+        planned[n++] = {i, clipIndex, first};
+    }
+
+    float* weights = slots.m_Weights;
+    for (uint32_t k = 0; k < n; ++k)
+        weights[k] = leaves.m_Weights[planned[k].leaf];
+    const bool copy = BlendIsCopy(n, weights);
+    float total = 0;
+    for (uint32_t k = 0; k < n; ++k)
+        total += weights[k];
+    const float rest = total < 1.0f ? 1.0f - total : 0.0f;
+    float* to = destination.m_FloatValues.Begin();
+    float* sampled = clipMemories.m_Output->m_Values;
+    // Clip by clip over every value: each value's sum takes its additions in slot order, as the
+    // blend of the clip slots does.
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const FloatLeaf& leaf = planned[k];
+        const ClipMuscleConstant& clip = *set.m_Clips[leaf.clipIndex].m_Clip;
+        ClipMemory& memory = *clipMemories.m_Clips[leaf.clipIndex];
+        const bool reverse = leaves.m_Reverse[leaf.leaf] != 0;
+        const float cycleOffset = clip.m_CycleOffset + leaves.m_CycleOffsets[leaf.leaf];
+        float normalized = 0, cycles = 0;
+        const float clipTime = ComputeClipTime(state.m_Time, clip.m_StartTime, clip.m_StopTime, cycleOffset,
+                                               clip.m_LoopTime, reverse, normalized, cycles);
+        const Clip& curves = *clip.m_Clip;
+        const uint32_t denseFirst = curves.m_StreamedClip.curveCount;
+        DenseClipRows rows;
+        const bool dense = denseFirst == 0 && leaf.firstCurve + floats <= curves.m_DenseClip.m_CurveCount &&
+                           FindDenseClipRows(curves.m_DenseClip, clipTime, rows);
+        if (!dense)
+            EvaluateClip(curves, clipTime, memory, sampled);
+        const float w = weights[k];
+        auto blendInto = [&](auto&& valueAt)
+        {
+            if (copy)
+                for (uint32_t v = 0; v < floats; ++v)
+                    to[v] = valueAt(v);
+            else if (k == 0)
+                for (uint32_t v = 0; v < floats; ++v)
+                {
+                    const float value = valueAt(v);
+                    to[v] = 0.0f + w * value;
+                }
+            else
+                for (uint32_t v = 0; v < floats; ++v)
+                {
+                    const float value = valueAt(v);
+                    to[v] += w * value;
+                }
+        };
+        if (dense)
+        {
+            const float* a = rows.first + leaf.firstCurve;
+            const float* b = rows.second + leaf.firstCurve;
+            const float fraction = rows.fraction;
+            blendInto([a, b, fraction](uint32_t v) { return DenseClipLerp(a[v], b[v], fraction); });
+        }
+        else
+        {
+            const float* from = sampled + leaf.firstCurve;
+            blendInto([from](uint32_t v) { return from[v]; });
+        }
+        RecordPlayedClip(bindings, controllerScratch, layerIndex, leaf.clipIndex, clip, state.m_PreviousTime,
+                         cycleOffset, reverse, w, clipTime);
+    }
+    if (n != 0 && !copy && rest > 0)
+    {
+        const float* fromDefaults = defaults.m_FloatValues.Begin();
+        for (uint32_t v = 0; v < floats; ++v)
+            to[v] += rest * fromDefaults[v];
+    }
+    if (n != 0)
+        std::fill(controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin(),
+                  controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin() + floats, true);
+    clipCount = n;
+    return true;
 }
 } // namespace corvalt::animation

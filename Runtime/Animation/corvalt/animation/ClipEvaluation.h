@@ -41,6 +41,16 @@ void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput&
                         ValueArray* firstValues, ClipMemorySet& clipMemories, float* outWeights,
                         float stateWeight);
 
+// The current state's leaves of a layer sampled and blended in one pass per clip, straight into
+// destination's floats, for a layer whose values are floats only and whose clips each drive every
+// float from one run of their curves, with no loop blend: what EvaluateStateClips followed by
+// BlendClipValues gives (the same sums in the same order), without the clip slots' copies. The
+// written mask gets every float when a clip plays; clipCount is the slots used. Returns false,
+// having changed nothing, when the layer does not fit. The caller sees to it that the layer is
+// neither additive nor in transition and that the avatar has no motion.
+bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerIndex, AnimatorScratch& scratch,
+                             ClipMemorySet& clipMemories, ValueArray& destination, uint32_t& clipCount);
+
 // Moves a generic avatar's root motion from its root-motion bone to the animator root, so that
 // the bone is not moved twice: the bound chain values of the bone are rewritten in values.
 void TransferRootMotionBone(const ControllerBindings& bindings, const xform& motionX, ValueArray& values,

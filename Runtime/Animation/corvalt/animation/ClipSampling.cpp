@@ -19,6 +19,13 @@ float StreamWordAsFloat(const uint32_t* words, uint32_t index)
     return value;
 }
 
+// std::trunc without the library call the baseline instruction set needs for it: a float of
+// magnitude 2^23 or more is whole already, NaN passes through, and the sign of a zero is kept.
+float TruncateFloat(float x)
+{
+    return std::fabs(x) < 8388608.0f ? std::copysign(float(int32_t(x)), x) : x;
+}
+
 float EvaluateCachedCubic(const float (&entry)[5], float time)
 {
     const float dt = time - entry[0];
@@ -42,7 +49,7 @@ struct DenseFrames
 DenseFrames SampleDenseClipFrames(const DenseClip& clip, float time)
 {
     const float x = (time - clip.m_BeginTime) * clip.m_SampleRate;
-    const float whole = std::trunc(x);
+    const float whole = TruncateFloat(x);
     DenseFrames frames;
     frames.fraction = std::isfinite(x) ? x - whole : 0.0f;
     const float last = float(clip.m_FrameCount - 1);
@@ -131,19 +138,29 @@ float EvaluateStreamedCurve(const StreamedClip& clip, float time, ClipMemory& me
     return EvaluateCachedCubic(memory.m_KeyCache[curve], time);
 }
 
+bool FindDenseClipRows(const DenseClip& clip, float time, DenseClipRows& rows)
+{
+    if (!DenseTableIsWhole(clip))
+        return false;
+    const DenseFrames frames = SampleDenseClipFrames(clip, time);
+    const uint32_t count = clip.m_CurveCount;
+    rows.first = clip.m_SampleArray.Begin() + size_t(frames.first) * count;
+    rows.second = clip.m_SampleArray.Begin() + size_t(frames.second) * count;
+    rows.fraction = frames.fraction;
+    return true;
+}
+
 void EvaluateDenseClip(const DenseClip& clip, float time, float* output)
 {
     const uint32_t count = clip.m_CurveCount;
-    if (!DenseTableIsWhole(clip))
+    DenseClipRows rows;
+    if (!FindDenseClipRows(clip, time, rows))
     {
         std::fill(output, output + count, 0.0f);
         return;
     }
-    const DenseFrames frames = SampleDenseClipFrames(clip, time);
-    const float* a = clip.m_SampleArray.Begin() + size_t(frames.first) * count;
-    const float* b = clip.m_SampleArray.Begin() + size_t(frames.second) * count;
     for (uint32_t c = 0; c < count; ++c)
-        output[c] = a[c] + frames.fraction * (b[c] - a[c]);
+        output[c] = DenseClipLerp(rows.first[c], rows.second[c], rows.fraction);
 }
 
 float EvaluateDenseCurve(const DenseClip& clip, float time, uint32_t column)
@@ -153,7 +170,7 @@ float EvaluateDenseCurve(const DenseClip& clip, float time, uint32_t column)
     const DenseFrames frames = SampleDenseClipFrames(clip, time);
     const float a = clip.m_SampleArray[size_t(frames.first) * clip.m_CurveCount + column];
     const float b = clip.m_SampleArray[size_t(frames.second) * clip.m_CurveCount + column];
-    return a + frames.fraction * (b - a);
+    return DenseClipLerp(a, b, frames.fraction);
 }
 
 void EvaluateConstantClip(const ConstantClip& clip, uint32_t count, float* output)
@@ -199,7 +216,7 @@ float ComputeClipTime(float normalizedTime, float startTime, float stopTime, flo
     if (loop)
     {
         const float sum = normalizedTime + cycleOffset;
-        const float whole = std::isfinite(sum) ? std::trunc(sum) : 0.0f;
+        const float whole = std::isfinite(sum) ? TruncateFloat(sum) : 0.0f;
         n = std::isfinite(sum) ? sum - whole : 0.0f;
         outCycles = whole;
     }

@@ -26,6 +26,20 @@ float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, uint32
 void SeekStreamedClip(const StreamedClip& clip, ClipMemory& memory, float time);
 void EvaluateStreamedClip(const StreamedClip& clip, float time, ClipMemory& memory, float* output);
 float EvaluateStreamedCurve(const StreamedClip& clip, float time, ClipMemory& memory, uint32_t curve);
+// The two dense frames around a time and the share of the second.
+struct DenseClipRows
+{
+    const float* first = nullptr;
+    const float* second = nullptr;
+    float fraction = 0;
+};
+// False for a table that lacks samples its counts name (every value of such a clip reads 0).
+bool FindDenseClipRows(const DenseClip& clip, float time, DenseClipRows& rows);
+// A dense value between its two frames' samples.
+inline float DenseClipLerp(float first, float second, float fraction)
+{
+    return first + fraction * (second - first);
+}
 // Dense values between the two frames around time (linear; clamped to the first and last frame).
 void EvaluateDenseClip(const DenseClip& clip, float time, float* output);
 float EvaluateDenseCurve(const DenseClip& clip, float time, uint32_t column);

@@ -100,14 +100,16 @@ xform ComposeAvatarX(const xform& x, const xform& dx, float scale)
     return result;
 }
 
-uint32_t EvaluateLayer(const ControllerBindings& bindings, const AnimatorInput& input, uint32_t layerIndex,
-                       ValueArray& layerValues, AvatarMemory& memory, AnimatorScratch& scratch,
-                       const AnimatorOutput* firstOutput, ClipMemorySet& clipMemories, bool& resultInOutput)
+namespace
+{
+// EvaluateLayer for a layer whose machine was found already.
+uint32_t EvaluateFoundLayer(const LayerMachine& found, const ControllerBindings& bindings, const AnimatorInput& input,
+                            uint32_t layerIndex, ValueArray& layerValues, AnimatorScratch& scratch,
+                            const AnimatorOutput* firstOutput, ClipMemorySet& clipMemories, bool& resultInOutput)
 {
     resultInOutput = false;
     ControllerScratch& controllerScratch = *scratch.m_ControllerScratch;
     SetMask(*controllerScratch.m_LayerWrittenMask, false);
-    const LayerMachine found = FindLayerMachine(bindings, memory, scratch, layerIndex);
     if (found.layer == nullptr)
         return 0;
     const LayerConstant& layer = *found.layer;
@@ -127,6 +129,18 @@ uint32_t EvaluateLayer(const ControllerBindings& bindings, const AnimatorInput& 
                              !blending->m_DynamicValuesBlending.IsNull();
     // Layer 0's first clip is sampled straight into the output, unless slot 0 holds the saved result.
     ValueArray* firstValues = firstOutput != nullptr && !interrupted ? firstOutput->m_Values : nullptr;
+
+    // The common case of a generic float rig at rest in one state: one pass per clip.
+    if (!interrupted && !machine.m_InTransition && !additive && !hasHuman && !hasRootNode)
+    {
+        uint32_t played = 0;
+        if (EvaluateFloatStateClips(bindings, layerIndex, scratch, clipMemories,
+                                    firstValues != nullptr ? *firstValues : layerValues, played))
+        {
+            resultInOutput = played != 0 && firstValues != nullptr;
+            return played;
+        }
+    }
 
     uint32_t n = 0;
     if (interrupted)
@@ -171,6 +185,15 @@ uint32_t EvaluateLayer(const ControllerBindings& bindings, const AnimatorInput& 
                                  scratch.m_FeetSpeeds);
     }
     return n;
+}
+} // namespace
+
+uint32_t EvaluateLayer(const ControllerBindings& bindings, const AnimatorInput& input, uint32_t layerIndex,
+                       ValueArray& layerValues, AvatarMemory& memory, AnimatorScratch& scratch,
+                       const AnimatorOutput* firstOutput, ClipMemorySet& clipMemories, bool& resultInOutput)
+{
+    return EvaluateFoundLayer(FindLayerMachine(bindings, memory, scratch, layerIndex), bindings, input, layerIndex,
+                              layerValues, scratch, firstOutput, clipMemories, resultInOutput);
 }
 
 void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& input, AnimatorOutput& output,
@@ -224,8 +247,8 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
                 weight = layerWeight * found.memory->m_MotionSetAutoWeightArray.Get()[layer.m_StateMachineMotionSetIndex];
             }
             bool inOutput = false;
-            const uint32_t n = EvaluateLayer(bindings, input, i, layerValues, memory, scratch, i == 0 ? &output : nullptr,
-                                             clipMemories, inOutput);
+            const uint32_t n = EvaluateFoundLayer(found, bindings, input, i, layerValues, scratch,
+                                                  i == 0 ? &output : nullptr, clipMemories, inOutput);
             if (set->m_LayerMasks != nullptr && i < set->m_LayerCount && set->m_LayerMasks[i] != nullptr)
                 AndMask(written, *set->m_LayerMasks[i]);
             if (inOutput)

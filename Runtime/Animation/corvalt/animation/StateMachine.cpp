@@ -117,13 +117,21 @@ const TransitionConstant* GetTransition(const StateMachineConstant& stateMachine
 float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& state,
                     const StateMachineInput& input, StateMachineMemory& memory, StateBlendOutput& result,
                     BlendTreeScratchSet& blendTrees, uint32_t motionSetCount, bool isCurrent,
-                    const AnimationSet& set)
+                    const AnimationSet& set, StateClipSetCache* cache)
 {
-    for (uint32_t k = 0; result.m_LeafSets != nullptr && k < motionSetCount; ++k)
-        result.m_LeafSets[k].m_Count = 0;
     result.m_IKOnFeet = state.m_IKOnFeet;
-    const float length = EvaluateStateClipSets(state, result, blendTrees, motionSetCount, parameters,
-                                               *input.m_Values, input.m_MotionSetWeights, 1, set);
+    // A state that stays, under the same parameters, keeps its leaves: its trees are not walked again.
+    float length;
+    if (cache != nullptr &&
+        StateClipSetsStand(*cache, state, result, motionSetCount, parameters, *input.m_Values, 1, set))
+        length = CachedStateClipSetLength(*cache, state, input.m_MotionSetWeights);
+    else
+    {
+        for (uint32_t k = 0; result.m_LeafSets != nullptr && k < motionSetCount; ++k)
+            result.m_LeafSets[k].m_Count = 0;
+        length = EvaluateStateClipSets(state, result, blendTrees, motionSetCount, parameters, *input.m_Values,
+                                       input.m_MotionSetWeights, 1, set, cache);
+    }
     // A state of speed 0 holds its time, as does one so slow that its duration is past any float.
     const float speed = std::fabs(state.m_Speed);
     const float scaled = speed > 0 ? length / speed : 0.0f;
@@ -165,13 +173,9 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     output.m_BlendFactor = 0;
     // The next state is evaluated only in transition; its flag must not outlive one.
     output.m_Next.m_IKOnFeet = false;
-    for (uint32_t k = 0; k < motionSets; ++k)
-    {
-        if (output.m_Current.m_LeafSets != nullptr)
-            output.m_Current.m_LeafSets[k].m_Count = 0;
-        if (output.m_Next.m_LeafSets != nullptr)
-            output.m_Next.m_LeafSets[k].m_Count = 0;
-    }
+    // The current sets are emptied by the state's evaluation, unless they stand from the last frame.
+    for (uint32_t k = 0; k < motionSets && output.m_Next.m_LeafSets != nullptr; ++k)
+        output.m_Next.m_LeafSets[k].m_Count = 0;
     const StateConstant* current = MachineStateAt(stateMachine, memory.m_CurrentStateIndex);
     if (current == nullptr && MachineStateCount(stateMachine) != 0)
     {
@@ -182,6 +186,9 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     if (current == nullptr || scratch.m_Parameters == nullptr || scratch.m_BlendTrees == nullptr ||
         input.m_Values == nullptr)
     {
+        for (uint32_t k = 0; k < motionSets && output.m_Current.m_LeafSets != nullptr; ++k)
+            output.m_Current.m_LeafSets[k].m_Count = 0;
+        scratch.m_CurrentClipSets.m_State = nullptr;
         std::fill(autoWeights, autoWeights + autoWeightCount, 0.0f);
         return;
     }
@@ -191,7 +198,7 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
 
     const bool wasInTransition = memory.m_InTransition;
     const float currentDuration = EvaluateState(parameters, *current, input, memory, output.m_Current,
-                                                blendTrees, motionSets, true, set);
+                                                blendTrees, motionSets, true, set, &scratch.m_CurrentClipSets);
     const TransitionConstant* running =
         wasInTransition ? GetTransition(stateMachine, *current, uint32_t(memory.m_TransitionId)) : nullptr;
     for (uint32_t k = 0; k < autoWeightCount; ++k)

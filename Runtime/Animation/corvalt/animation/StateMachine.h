@@ -33,11 +33,12 @@ uint32_t FindStateIndex(const StateMachineConstant& stateMachine, uint32_t id);
 const TransitionConstant* GetTransition(const StateMachineConstant& stateMachine, const StateConstant& state,
                                         uint32_t transitionID);
 
-// Fills the state's clip sets and advances its time; returns its duration in seconds.
+// Fills the state's clip sets and advances its time; returns its duration in seconds. With a
+// cache, sets that still stand for the state are kept rather than computed again.
 float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& state,
                     const StateMachineInput& input, StateMachineMemory& memory, StateBlendOutput& result,
                     BlendTreeScratchSet& blendTrees, uint32_t motionSetCount, bool isCurrent,
-                    const AnimationSet& set);
+                    const AnimationSet& set, StateClipSetCache* cache = nullptr);
 
 // The scratch's parameter description and trigger reset mask must be bound.
 void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateMachineInput& input,

@@ -17,6 +17,7 @@ void ForEachMaskSection(ValueArrayMask& destination, const ValueArrayMask& sourc
     function(destination.m_ScaleValues, source.m_ScaleValues);
 }
 
+// The flags as bytes (each 0 or 1), combined without branches: the loops vectorise.
 template <class Combine>
 void CombineMasks(ValueArrayMask& destination, const ValueArrayMask& source, Combine&& combine)
 {
@@ -24,34 +25,36 @@ void CombineMasks(ValueArrayMask& destination, const ValueArrayMask& source, Com
                        [&](BlobArray<bool>& to, const BlobArray<bool>& from)
                        {
                            const uint32_t n = SharedSectionCount(to, from);
+                           uint8_t* bytes = reinterpret_cast<uint8_t*>(to.Begin());
+                           const uint8_t* sourceBytes = reinterpret_cast<const uint8_t*>(from.Begin());
                            for (uint32_t i = 0; i < n; ++i)
-                               to[i] = combine(to[i], from[i]);
+                               bytes[i] = combine(bytes[i], sourceBytes[i]);
                        });
 }
 } // namespace
 
 void SetMask(ValueArrayMask& mask, bool value)
 {
-    CombineMasks(mask, mask, [value](bool, bool) { return value; });
+    CombineMasks(mask, mask, [value](uint8_t, uint8_t) { return uint8_t(value); });
 }
 
 void CopyMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    CombineMasks(destination, source, [](bool, bool from) { return from; });
+    CombineMasks(destination, source, [](uint8_t, uint8_t from) { return from; });
 }
 
 void AndMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    CombineMasks(destination, source, [](bool to, bool from) { return to && from; });
+    CombineMasks(destination, source, [](uint8_t to, uint8_t from) { return uint8_t(to & from); });
 }
 
 void OrMask(ValueArrayMask& accumulated, const ValueArrayMask& clip)
 {
-    CombineMasks(accumulated, clip, [](bool to, bool from) { return to || from; });
+    CombineMasks(accumulated, clip, [](uint8_t to, uint8_t from) { return uint8_t(to | from); });
 }
 
 void InvertMask(ValueArrayMask& mask)
 {
-    CombineMasks(mask, mask, [](bool to, bool) { return !to; });
+    CombineMasks(mask, mask, [](uint8_t to, uint8_t) { return uint8_t(to ^ 1u); });
 }
 } // namespace corvalt::animation

@@ -6,10 +6,18 @@
 #include "Runtime/Animation/StateMachine/BlobShapes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 
 namespace corvalt::animation
 {
+// Whether any of n flags holds (or, with value false, any is clear): a library scan, far cheaper
+// than a loop of branches when a loop over the values can then be skipped or run unmasked.
+inline bool AnyFlagIs(const bool* flags, uint32_t n, bool value)
+{
+    return n != 0 && std::memchr(flags, value ? 1 : 0, n) != nullptr;
+}
+
 template <class First, class... Rest>
 uint32_t SharedSectionCount(const BlobArray<First>& first, const BlobArray<Rest>&... rest)
 {
