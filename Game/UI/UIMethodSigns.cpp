@@ -1,9 +1,9 @@
 // The red-dot predicates of UIMethod.
 #include "Game/UI/UIMethod.tav.h"
 
+#include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
-#include "Game/Battle/CHeroData.tav.h"
 #include "Game/Msg/Classes/AchievementData.tav.h"
 #include "Game/Msg/Classes/ActivityInfo.tav.h"
 #include "Game/Msg/Classes/Altar.tav.h"
@@ -16,9 +16,9 @@
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
+#include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/Jewel.tav.h"
 #include "Game/Msg/Classes/JewelSlot.tav.h"
-#include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/LoopPrize.tav.h"
 #include "Game/Msg/Classes/LvTime.tav.h"
@@ -330,7 +330,8 @@ bool UIMethod::Icon_JewelSlotBody(Ref<msg::JewelSlot> slot)
 
 bool UIMethod::TeamSignBody()
 {
-    if (SignAnyOf(gamebattle::CHeroData::GetFormatHeros(), [](Ref<gamebattle::HeroProperty> placed) { return Icon_HeroAdvanced(placed->hero); }))
+    if (SignAnyOf(gamebattle::CHeroData::GetFormatHeros(),
+                  [](Ref<gamebattle::HeroProperty> placed) { return Icon_HeroAdvanced(placed->hero); }))
     {
         gamelogin::Debuger::Log(u"advanced"_managed);
         return true;
