@@ -1,6 +1,7 @@
 // The red-dot predicates of UIMethod.
 #include "Game/UI/UIMethod.tav.h"
 
+#include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/AchievementData.tav.h"
@@ -16,6 +17,8 @@
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Jewel.tav.h"
+#include "Game/Msg/Classes/JewelSlot.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/LoopPrize.tav.h"
 #include "Game/Msg/Classes/LvTime.tav.h"
@@ -104,6 +107,24 @@ bool SignTaskDone(Ref<corlib::Dictionary<uint32_t, Ref<Row>>> rows, uint32_t id,
 {
     Ref<Row> row;
     return state == 0 && rows.Get() != nullptr && rows->TryGetValue(id, &row) && row.Get() != nullptr && num >= row->taskTime;
+}
+
+// Some jewel of the bag of the kind: of a quality above `above` for an occupied jewel slot (a
+// null `above` asks for any).
+bool SignJewelHeld(uint32_t kind, Ref<ConfigsData::ItemDateTxt> above)
+{
+    ListOf<msg::Item> gems = UIGlobal::gemData;
+    return SignAnyOf(gems, [&](Ref<msg::Item> gem) {
+        Ref<ConfigsData::ItemDateTxt> row = gamedata::TableRowOf(ConfigsData::cfg_ItemData.Get(), gem->get_ItemId());
+        return row.Get() != nullptr && row->Sstype == kind && (above.Get() == nullptr || row->Quality > above->Quality);
+    });
+}
+
+// An occupied jewel slot takes a better jewel of its kind; an inlaid item the table lacks takes none.
+bool SignBetterJewelHeld(Ref<msg::JewelSlot> slot)
+{
+    Ref<ConfigsData::ItemDateTxt> inlaid = gamedata::TableRowOf(ConfigsData::cfg_ItemData.Get(), slot->get_Id());
+    return inlaid.Get() != nullptr && SignJewelHeld(slot->get_Slot(), inlaid);
 }
 }
 
@@ -282,6 +303,73 @@ bool UIMethod::Icon_EqEvolutionBody(Ref<msg::EqSlot> slot)
     if (row.Get() == nullptr || eq->get_Lv() < row->evolveLv)
         return false;
     return SignMaterialsHeld<ConfigsData::TxtItem>(row->evolveItem.Get(), UIGlobal::stuffData.Get());
+}
+
+bool UIMethod::Icon_EqBody(Ref<msg::EqSlot> slot)
+{
+    return Icon_EqEvolution(slot) || HasRefineOpen(slot);
+}
+
+bool UIMethod::Icon_JewelBody(Ref<msg::TeamData> slot)
+{
+    Ref<msg::Jewel> jewel = slot.Get() != nullptr ? Ref<msg::Jewel>(slot->get_Jewel()) : nullptr;
+    if (jewel.Get() == nullptr)
+        return false;
+    return SignAnyOf(jewel->get_Slots(), [](Ref<msg::JewelSlot> s) {
+        return s->get_Id() != 0 ? SignBetterJewelHeld(s) : SignJewelHeld(s->get_Slot(), nullptr);
+    });
+}
+
+bool UIMethod::Icon_JewelSlotBody(Ref<msg::JewelSlot> slot)
+{
+    constexpr uint32_t kAnyEmptySlotKind = 1;
+    if (slot.Get() == nullptr)
+        return false;
+    return slot->get_Id() != 0 ? SignBetterJewelHeld(slot) : SignJewelHeld(kAnyEmptySlotKind, nullptr);
+}
+
+bool UIMethod::TeamSignBody()
+{
+    if (SignAnyOf(gamebattle::CHeroData::GetFormatHeros(),
+                  [](Ref<gamebattle::HeroProperty> placed) { return Icon_HeroAdvanced(placed->hero); }))
+    {
+        gamelogin::Debuger::Log(u"advanced"_managed);
+        return true;
+    }
+    Ref<msg::HeroTeam> team = UIGlobal::heroTeam;
+    ListOf<msg::TeamData> slots = team.Get() != nullptr ? team->get_Team() : nullptr;
+    if (SignAnyOf(slots, [](Ref<msg::TeamData> slot) { return HasHeroBattle(slot); }))
+        return true;
+    for (int32_t i = 0; slots.Get() != nullptr && i < slots->Count(); ++i)
+    {
+        Ref<msg::TeamData> slot = slots->Get(i);
+        if (slot.Get() == nullptr || slot->get_HeroId() == 0)
+            continue;
+        if (Icon_Jewel(slot))
+        {
+            gamelogin::Debuger::Log(u"jewel"_managed);
+            return true;
+        }
+        ListOf<msg::EqSlot> worn = slot->get_Eq();
+        for (int32_t k = 0; worn.Get() != nullptr && k < worn->Count(); ++k)
+        {
+            Ref<msg::EqSlot> entry = worn->Get(k);
+            Ref<msg::Equiptment> eq = entry.Get() != nullptr ? Ref<msg::Equiptment>(entry->get_Eq()) : nullptr;
+            if (eq.Get() == nullptr || eq->get_Id() == 0)
+                continue;
+            if (Icon_EqEvolution(entry))
+            {
+                gamelogin::Debuger::Log(u"eqEvolution"_managed);
+                return true;
+            }
+            if (HasRefineOpen(entry))
+            {
+                gamelogin::Debuger::Log(u"eqRefine"_managed);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool UIMethod::HasRefineOpenBody(Ref<corlib::List<Ref<msg::Refine>>> line, uint32_t itemId)

@@ -12,24 +12,33 @@
 #include "Game/Msg/Classes/EmailData.tav.h"
 #include "Game/Msg/Classes/Friend.tav.h"
 #include "Game/Msg/Classes/Friends.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroLoad.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Task.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
+#include "Game/UI/Common/UISoundEffectManager.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
 #include "Game/UI/UIState.tav.h"
 #include "Game/UI/UITimer.tav.h"
+#include "Managed/Engine/Audio/AudioClip.tav.h"
+#include "Managed/Engine/Audio/AudioSource.h"
+#include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIRoot.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "libtavrec/gc/Root.h"
@@ -382,7 +391,46 @@ TEST_F(MainCityHudTest, EachRedDotLightsFromItsOwnState)
              UIGlobal::cityData = city;
          },
          &UIMainMessage::SetCitySign},
+        // An open empty formation slot while an owned hero stands nowhere in the formation.
+        {"go_team_sign",
+         [] {
+             auto hero = New<msg::Hero>();
+             hero->set_Cid(7);
+             auto heroes = New<msg::HeroData>();
+             heroes->set_Hero(New<tavrec::vm::corlib::List<Ref<msg::Hero>>>());
+             heroes->get_Hero()->Add(hero);
+             UIGlobal::heroData = heroes;
+             auto open = New<msg::TeamData>();
+             open->set_Lock(1);
+             auto team = New<msg::HeroTeam>();
+             team->set_Team(New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>());
+             team->get_Team()->Add(open);
+             UIGlobal::heroTeam = team;
+         },
+         &UIMainMessage::SetTeamSign},
+        // Enough soul stones for a hero of a type not owned.
+        {"go_hero_sign",
+         [] {
+             auto target = New<ConfigsData::Hero>();
+             target->type = 3;
+             target->name = Text("Reed Archer");
+             ConfigsData::cfg_hero->Set(302, target);
+             auto stoneRow = New<ConfigsData::ItemDateTxt>();
+             stoneRow->compose = 302;
+             stoneRow->composeValue = 10;
+             ConfigsData::cfg_ItemData->Set(960, stoneRow);
+             auto stone = New<msg::Item>();
+             stone->set_ItemId(960);
+             stone->set_Num(10);
+             UIGlobal::adamWarData->Add(stone);
+         },
+         &UIMainMessage::SetHeroBagSign},
     };
+    // The hero and item tables the hero sign reads, put back afterwards.
+    tavrec::gc::Root<HudTable<ConfigsData::Hero>> heroRows{ConfigsData::cfg_hero.Get()};
+    tavrec::gc::Root<HudTable<ConfigsData::ItemDateTxt>> itemRows{ConfigsData::cfg_ItemData.Get()};
+    ConfigsData::cfg_hero = New<HudTable<ConfigsData::Hero>>();
+    ConfigsData::cfg_ItemData = New<HudTable<ConfigsData::ItemDateTxt>>();
     for (const Case& c : cases)
     {
         UIGlobal::Reset();
@@ -390,6 +438,8 @@ TEST_F(MainCityHudTest, EachRedDotLightsFromItsOwnState)
         hud->Init();
         hud->SetTaskSign();
         hud->SetFriendSign();
+        hud->SetTeamSign();
+        hud->SetHeroBagSign();
         c.change();
         (hud.Get()->*c.refresh)();
         EXPECT_EQ(ShownSigns(), std::vector<std::string>{c.sign}) << c.sign;
@@ -410,7 +460,11 @@ TEST_F(MainCityHudTest, EachRedDotLightsFromItsOwnState)
     hud->SetFriendSign();
     hud->SetTaskSign();
     hud->SetAchievementSign();
+    hud->SetTeamSign();
+    hud->SetHeroBagSign();
     EXPECT_EQ(ShownSigns(), std::vector<std::string>{});
+    ConfigsData::cfg_hero = heroRows.Get();
+    ConfigsData::cfg_ItemData = itemRows.Get();
 }
 
 // The feature labels: white from the opening level, grey below it.
@@ -504,11 +558,24 @@ TEST_F(MainCityHudTest, ACountdownStopsItselfOutsideItsWindow)
     EXPECT_EQ(runs(), stopped) << "stopped";
 }
 
-// A line to the player lights the chat dot only while the chat screen is closed; a press on the
-// chat button hides it again.
+// A line to the player lights the chat dot only while the chat screen is closed; a private line
+// (type 3) plays the chat sound whatever the dot did.
 TEST_F(MainCityHudTest, AChatToThePlayerLightsTheChatDotWhileTheChatIsClosed)
 {
     Ref<UIMainMessage> hud = MakeHud();
+    // The interface sounds play on the UI root.
+    Ref<engine::GameObject> uiRoot = MakeObject("UI Root");
+    Add<uikit::UIRoot>(uiRoot);
+    uikit::NGUITools::set_soundVolume(1.0f);
+    gameui::UISoundEffectManager::mS_chat = engine::AudioClip::Create(Text("com_receive"), 44100, 1, 44100, false, false);
+    // The sound played: the UI root's source, made by the play and taken away again here.
+    auto chatSoundPlayed = [&] {
+        auto source = engine::ComponentAs<engine::AudioSource>(uiRoot->GetComponent(engine::TypeObjectOf<engine::AudioSource>()).Get());
+        if (!engine::Object::op_Implicit(source))
+            return false;
+        engine::Object::DestroyImmediate(source);
+        return true;
+    };
     struct Case
     {
         const char* what;
@@ -521,6 +588,7 @@ TEST_F(MainCityHudTest, AChatToThePlayerLightsTheChatDotWhileTheChatIsClosed)
         {"to the player, chat closed", false, 4242, 3, true},
         {"to the player, chat open", true, 4242, 3, false},
         {"to another player", false, 17, 3, false},
+        {"a world line, chat open", true, 4242, 1, false},
         {"a world line to the player", false, 4242, 1, true},
     };
     for (const Case& c : cases)
@@ -536,7 +604,9 @@ TEST_F(MainCityHudTest, AChatToThePlayerLightsTheChatDotWhileTheChatIsClosed)
         hud->SetChatSign(line);
         EXPECT_EQ(hud->go_chat_sign->get_activeSelf(), c.lit) << c.what;
         EXPECT_EQ(gameui::UIState::chat_hasPM, c.lit) << c.what;
+        EXPECT_EQ(chatSoundPlayed(), c.type == 3) << c.what;
     }
+    gameui::UISoundEffectManager::mS_chat = nullptr;
     hud->SetChatSign(nullptr);
     EXPECT_TRUE(hud->go_chat_sign->get_activeSelf()) << "a missing line changes nothing";
 }

@@ -1,6 +1,7 @@
 // The red-dot predicates on one fixture state where every one answers no: each case changes the
 // state so that one answers yes (or still no), with the fixed log word where a yes has one.
 
+#include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Achievement.tav.h"
 #include "Game/Msg/Classes/AchievementData.tav.h"
@@ -10,11 +11,15 @@
 #include "Game/Msg/Classes/DungeonData.tav.h"
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Equiptment.tav.h"
+#include "Game/Msg/Classes/FormatSlot.tav.h"
+#include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
+#include "Game/Msg/Classes/Jewel.tav.h"
+#include "Game/Msg/Classes/JewelSlot.tav.h"
 #include "Game/Msg/Classes/Liveness.tav.h"
 #include "Game/Msg/Classes/LoopPrize.tav.h"
 #include "Game/Msg/Classes/LvTime.tav.h"
@@ -92,10 +97,12 @@ struct RedDotTables
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtOpenRefineProperty>>> refinePrices{
         ConfigsData::cfg_openRefineProperty.Get()};
     tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<ConfigsData::FB_Chapter>>> chapters{ConfigsData::cfg_FB_Chapter.Get()};
+    tavrec::gc::Root<corlib::Dictionary<uint32_t, Ref<gamebattle::HeroProperty>>> heroCache{gamebattle::CHeroData::heros.Get()};
     uint32_t second = gameui::UITimer::second;
 
     ~RedDotTables()
     {
+        gamebattle::CHeroData::heros = heroCache.Get();
         ConfigsData::cfg_FB_Chapter = chapters.Get();
         ConfigsData::cfg_hero = heroes.Get();
         ConfigsData::cfg_ItemData = items.Get();
@@ -119,7 +126,8 @@ struct RedDotTables
 // one achievement short of their counts, the altar's free draws spent, normal chapters only, the
 // roulette at 9 spins, the looping tier above the top-up, no level race prize, a spending day short,
 // today's top-up of 49.5 below the daily tiers of 50 and 100, the total of 99.5 below the cumulative
-// tiers of 100 and 200, and the one owned hero in the formation.
+// tiers of 100 and 200, the one owned hero in the formation with an empty jewel slot of kind 2 and
+// no jewel held, its equipment below its evolution level, and no soul stone held.
 void RedDotNoState()
 {
     UIGlobal::Reset();
@@ -246,7 +254,19 @@ void RedDotNoState()
     auto bag = New<msg::ItemData>();
     bag->set_Items(RedDotList<msg::Item>({stack(7001, 4), stack(7002, 1), stack(7001, 5)}));
     UIGlobal::itemData = bag;
-    ConfigsData::cfg_ItemData = RedDotRows<ConfigsData::ItemDateTxt>({900}, [](uint32_t, auto row) { row->Color = 1; });
+    // Item 900 the equipment (evolving at level 10, nothing asked); 950 to 953 jewels of kinds 1, 2,
+    // 2, 2 and qualities 1, 1, 2, 3; 960 a soul stone that takes 10 to make hero 302.
+    ConfigsData::cfg_ItemData = RedDotRows<ConfigsData::ItemDateTxt>({900, 950, 951, 952, 953, 960}, [](uint32_t id, auto row) {
+        row->Color = 1;
+        row->evolveLv = 10;
+        row->Sstype = id == 950 ? 1 : 2;
+        row->Quality = id == 952 ? 2 : id == 953 ? 3 : 1;
+        row->compose = 302;
+        row->composeValue = 10;
+        row->evolveItem = New<corlib::List<Ref<ConfigsData::TxtItem>>>();
+    });
+    // The team's own hero records start empty; PlacedInTheFormation fills them.
+    gamebattle::CHeroData::heros = New<corlib::Dictionary<uint32_t, Ref<gamebattle::HeroProperty>>>();
     ConfigsData::cfg_openRefineProperty = RedDotRows<ConfigsData::TxtOpenRefineProperty>({1, 2, 3, 4, 5}, [](uint32_t color, auto row) {
         row->color = color;
         row->silver = New<corlib::List<uint32_t>>();
@@ -261,6 +281,11 @@ void RedDotNoState()
     auto eqSlot = New<msg::EqSlot>();
     eqSlot->set_Eq(equipment);
     UIGlobal::heroTeam->get_Team()->Get(0)->set_Eq(RedDotList<msg::EqSlot>({eqSlot}));
+    auto jewelSlot = New<msg::JewelSlot>();
+    jewelSlot->set_Slot(2);
+    auto jewel = New<msg::Jewel>();
+    jewel->set_Slots(RedDotList<msg::JewelSlot>({jewelSlot}));
+    UIGlobal::heroTeam->get_Team()->Get(0)->set_Jewel(jewel);
 }
 
 // The engine and the game's assemblies of the kit tests; the predicates need no frames.
@@ -303,6 +328,50 @@ void AddFreeHero()
     auto hero = New<msg::Hero>();
     hero->set_Cid(2);
     UIGlobal::heroData->get_Hero()->Add(hero);
+}
+Ref<msg::JewelSlot> FirstJewelSlot() { return UIGlobal::heroTeam->get_Team()->Get(0)->get_Jewel()->get_Slots()->Get(0); }
+bool JewelSign() { return UIMethod::Icon_Jewel(TeamSlot(0)); }
+bool JewelSlotSign() { return UIMethod::Icon_JewelSlot(FirstJewelSlot()); }
+bool EquipmentSign() { return UIMethod::Icon_Eq(UIGlobal::heroTeam->get_Team()->Get(0)->get_Eq()->Get(0)); }
+void HoldJewels(std::initializer_list<uint32_t> ids)
+{
+    for (uint32_t id : ids)
+    {
+        auto gem = New<msg::Item>();
+        gem->set_ItemId(id);
+        gem->set_Num(1);
+        UIGlobal::gemData->Add(gem);
+    }
+}
+// The first jewel slot holds the inlaid jewel.
+void InlaidJewel(uint32_t id) { FirstJewelSlot()->set_Id(id); }
+// Hero 302 (of type 2, "Reed Archer") made of soul stone 960; the owned hero 301 is of type 1.
+void SoulStones(uint32_t num, uint32_t ownedType)
+{
+    ConfigsData::cfg_hero->Set(302, New<ConfigsData::Hero>());
+    Ref<ConfigsData::Hero> target, owned;
+    ConfigsData::cfg_hero->TryGetValue(302, &target);
+    ConfigsData::cfg_hero->TryGetValue(301, &owned);
+    target->type = 2;
+    target->name = tavrec::vm::String::New("Reed Archer");
+    owned->type = ownedType;
+    auto stone = New<msg::Item>();
+    stone->set_ItemId(960);
+    stone->set_Num(num);
+    UIGlobal::adamWarData->Add(stone);
+}
+// The owned hero placed in the formation, with its record in the team's own cache.
+void PlacedInTheFormation()
+{
+    auto cell = New<msg::FormatSlot>();
+    cell->set_Slot(1);
+    cell->set_Id(1);
+    auto formation = New<msg::Formation>();
+    formation->set_Slot(RedDotList<msg::FormatSlot>({cell}));
+    UIGlobal::heroTeam->set_Formation(formation);
+    auto record = New<gamebattle::HeroProperty>();
+    record->hero = UIGlobal::heroData->get_Hero()->Get(0);
+    gamebattle::CHeroData::heros->Set(1, record);
 }
 void WindowActivity8(uint32_t start, uint32_t end, uint32_t now)
 {
@@ -597,6 +666,60 @@ TEST_F(RedDotTest, EachPredicateAnswersFromThePlayersState)
         {"locked slot, a hero free", &LockedSlotSign, &AddFreeHero, false, nullptr},
         {"occupied slot, a hero free", &OccupiedSlotSign, &AddFreeHero, false, nullptr},
         {"open empty slot, no hero list", &OpenEmptySlotSign, [] { UIGlobal::heroData->set_Hero(nullptr); }, false, nullptr},
+        {"empty jewel slot: a jewel of another kind", &JewelSign, [] { HoldJewels({950}); }, false, nullptr},
+        {"empty jewel slot: a jewel of its kind", &JewelSign, [] { HoldJewels({950, 951}); }, true, nullptr},
+        {"one empty jewel slot of kind 2 takes a jewel of kind 1", &JewelSlotSign, [] { HoldJewels({950}); }, true, nullptr},
+        {"one empty jewel slot: none of kind 1", &JewelSlotSign, [] { HoldJewels({951}); }, false, nullptr},
+        {"inlaid jewel: one as good", &JewelSign, [] { InlaidJewel(952), HoldJewels({951, 952}); }, false, nullptr},
+        {"inlaid jewel: a better one", &JewelSign, [] { InlaidJewel(952), HoldJewels({953}); }, true, nullptr},
+        {"one inlaid jewel slot: a better one", &JewelSlotSign, [] { InlaidJewel(951), HoldJewels({952}); }, true, nullptr},
+        {"inlaid jewel the table lacks", &JewelSign, [] { InlaidJewel(999), HoldJewels({953}); }, false, nullptr},
+        {"no jewel record", &JewelSign, [] { TeamSlot(0)->set_Jewel(nullptr), HoldJewels({951}); }, false, nullptr},
+        {"equipment below its evolution level", &EquipmentSign, nothing, false, nullptr},
+        {"equipment at its level, nothing asked", &EquipmentSign, [] { Equipment()->set_Lv(10); }, true, nullptr},
+        {"equipment at its level, a material missing", &EquipmentSign,
+         [] {
+             Equipment()->set_Lv(10);
+             auto need = New<ConfigsData::TxtItem>();
+             need->itemId = 7001;
+             need->itemNum = 1;
+             ConfigsData::GetItemData(900)->evolveItem->Add(need);
+         },
+         false, nullptr},
+        {"equipment that can open a refine line", &EquipmentSign, [] { RefineState(2, 0); }, true, nullptr},
+        {"soul stones: 9 of the 10", &UIMethod::HasAdamWarCompound, [] { SoulStones(9, 1); }, false, nullptr},
+        {"soul stones: 10 of the 10", &UIMethod::HasAdamWarCompound, [] { SoulStones(10, 1); }, true, "Reed Archer"},
+        {"soul stones: a hero of the type owned", &UIMethod::HasAdamWarCompound, [] { SoulStones(10, 2); }, false, nullptr},
+        {"soul stones: no hero list", &UIMethod::HasAdamWarCompound,
+         [] {
+             SoulStones(10, 1);
+             UIGlobal::heroData->set_Hero(nullptr);
+         },
+         true, "Reed Archer"},
+        {"soul stone the table lacks", &UIMethod::HasAdamWarCompound,
+         [] {
+             SoulStones(10, 1);
+             UIGlobal::adamWarData->Get(0)->set_ItemId(961);
+         },
+         false, nullptr},
+        {"team: nothing to do", &UIMethod::TeamSign, &PlacedInTheFormation, false, nullptr},
+        {"team: a placed hero can advance", &UIMethod::TeamSign,
+         [] {
+             AdvanceReady();
+             PlacedInTheFormation();
+         },
+         true, "advanced"},
+        {"team: an advanceable hero outside the formation", &UIMethod::TeamSign, &AdvanceReady, false, nullptr},
+        {"team: an open slot and a free hero", &UIMethod::TeamSign, &AddFreeHero, true, nullptr},
+        {"team: a jewel for the placed hero", &UIMethod::TeamSign, [] { HoldJewels({951}); }, true, "jewel"},
+        {"team: the placed hero's equipment can evolve", &UIMethod::TeamSign, [] { Equipment()->set_Lv(10); }, true, "eqEvolution"},
+        {"team: the placed hero's equipment can open a line", &UIMethod::TeamSign, [] { RefineState(2, 0); }, true, "eqRefine"},
+        {"team: a slot's equipment of id 0 is not looked at", &UIMethod::TeamSign,
+         [] {
+             RefineState(2, 0);
+             Equipment()->set_Id(0);
+         },
+         false, nullptr},
     };
     RedDotTables tables;
     for (const Case& c : cases)
@@ -608,8 +731,11 @@ TEST_F(RedDotTest, EachPredicateAnswersFromThePlayersState)
         EXPECT_EQ(c.predicate(), c.yes);
         if (c.logWord != nullptr)
             EXPECT_EQ(log.CountMessagesContaining(c.logWord), 1u);
-        else
-            EXPECT_EQ(log.CountMessagesContaining("HasLevelUpRewards"), 0u);
+        for (const char* word : {"HasLevelUpRewards", "advanced", "jewel", "eqEvolution", "eqRefine", "Reed Archer"})
+        {
+            if (c.logWord == nullptr || std::string(word) != c.logWord)
+                EXPECT_EQ(log.CountMessagesContaining(word), 0u) << word;
+        }
     }
 }
 

@@ -328,15 +328,13 @@ void UIMainMessage::UpdateNewMail()
 void UIMainMessage::SetHeroBagSign()
 {
     RecordCall("UIMainMessage.SetHeroBagSign");
-    // The compound check reads the hero-card list the client does not keep yet: no dot until then.
-    ShowPart(go_hero_sign, false);
+    ShowPart(go_hero_sign, UIMethod::HasAdamWarCompound());
 }
 
 void UIMainMessage::SetTeamSign()
 {
     RecordCall("UIMainMessage.SetTeamSign");
-    // The formation check reads the jewel and material lists the client does not keep yet.
-    ShowPart(go_team_sign, false);
+    ShowPart(go_team_sign, UIMethod::TeamSign());
 }
 
 void UIMainMessage::SetTaskSign()
