@@ -241,28 +241,38 @@ void UIPanel::UpdateAllBody()
     Ref<UIPanel> lastOwner = nullptr;
     const ::Transform* ownerTransform = nullptr;
     Matrix4x4f ownerWorldToLocal;
+    // The last panel found alive and enabled: the widgets of a panel mostly follow each other, and
+    // only a fill (script code) may change a panel meanwhile.
+    Ref<UIPanel> checkedOwner = nullptr;
     for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
     {
         Ref<UIWidget> widget = UIWidget::list->Get(i);
         if (!Alive(widget.Get()))
             continue;
         Ref<UIPanel> owner = widget->panel;
-        if (!Alive(owner.Get()) || !Enabled(owner))
+        if (owner.Get() == nullptr || owner.Get() != checkedOwner.Get())
         {
-            owner = Find(widget->get_transform());
-            widget->AttachTo(owner);
+            if (!Alive(owner.Get()) || !Enabled(owner))
+            {
+                owner = Find(widget->get_transform());
+                widget->AttachTo(owner);
+            }
+            if (owner.Get() == nullptr)
+                continue;
+            checkedOwner = owner;
         }
-        if (owner.Get() == nullptr)
-            continue;
-        if (widget->UpdateGeometry())
+        // The changed flag read here: the call is most of an unchanged widget's cost.
+        if (widget->mChanged && widget->UpdateGeometry())
         {
             owner->mRebuild = true;
-            // The panel's transform is looked up again after a fill.
+            // The panel's transform is looked up again after a fill, and the panel checked again.
             lastOwner = nullptr;
+            checkedOwner = nullptr;
         }
         // Its place in the panel is read again only when its transform or one above it moved
         // (the panel's own move marks it too) or when it joined this panel.
-        ::Transform* transform = EngineTransformOf(widget->CachedTransform());
+        Ref<ovrinengine::Transform> cached = widget->mTrans;
+        ::Transform* transform = EngineTransformOf(Alive(cached.Get()) ? cached : widget->CachedTransform());
         if (transform == nullptr)
             continue;
         if (!widget->mPoseKnown || transform->GetHasChanged())

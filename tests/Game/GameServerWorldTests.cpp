@@ -523,9 +523,10 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
         {25, "AddHero", "Id: 102", 26, "Hero",
          "PlayerId: 10001 Cid: 102 ActorId: 102 Lv: 1 Quality: 1 Exp: 0"},
         {25, "AddHero", "Id: 101", 26, "Hero", "Cid: 101 Quality: 3"},
-        // Equipment strengthened at a team slot's position: the slot's change carries its Eq list alone.
+        // Equipment strengthened at a team slot's position, free in this world and never past the
+        // player's level 12: the slot's change carries its Eq list alone.
         {40, "EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 10", 39, "TeamData",
-         "Slot: 1 Eq { Slot: 1 Eq { Id: 5001 Lv: 13 } } Eq { Slot: 2 }"},
+         "Slot: 1 Eq { Slot: 1 Eq { Id: 5001 Lv: 12 } } Eq { Slot: 2 }"},
         {40, "EquiptIntensify", "Slot: 1 Eqslot: 2 Num: 1", 0, nullptr, nullptr}, // nothing worn there
         // The formation: owned heroes (102 joined above) at most once, as many positions as before.
         {57, "SetAllFormation", "Format { Slot: 1 Id: 102 } Format { Slot: 2 Id: 101 }", 57,
@@ -705,7 +706,7 @@ TEST_F(GameServerWorld, TheTableOfExchangesChangesTheWorldAsAServerWould)
           R"("roller_draws": [3])", R"("goldRoller_draws": [3])", R"("CycleNum": 1)", R"("used_by": [10001])",
           R"("Banfriends": [{"Fid": 10003)", R"({"Slot": 1, "Id": 102}, {"Slot": 2, "Id": 0})",
           R"("team": [{"Slot": 1, "HeroId": 102)",
-          R"("Eq": {"Id": 5001, "Lv": 13})"})
+          R"("Eq": {"Id": 5001, "Lv": 12})"})
         EXPECT_NE(world.find(after), std::string::npos) << after << "\n" << world;
 }
 
@@ -1472,7 +1473,7 @@ TEST_F(GameServerEquipmentWorld, EvolutionTakesItsMaterialsAndGivesTheNextPieceO
     } rows[] = {
         {90, "UpEquipt", "Tslot: 1 Eqslot: 2", {}},
         {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {}}, // level 3 of 4
-        {40, "EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 1", {{39, team(5001, 4)}}},
+        {40, "EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 1", {{33, "Silver: 4200"}, {39, team(5001, 4)}}},
         {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {{21, "NetId: 902"}, {21, "NetId: 901"}, {39, team(5002, 4)}}},
         {90, "UpEquipt", "Tslot: 1 Eqslot: 1", {}}, // the next rule's material is gone
     };
@@ -1480,12 +1481,42 @@ TEST_F(GameServerEquipmentWorld, EvolutionTakesItsMaterialsAndGivesTheNextPieceO
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, PeerBody(row.requestClass, row.request));
-        ExpectAnswers(game, row.answers, {{21, "DeleteItem"}}, "TeamData");
+        ExpectAnswers(game, row.answers, {{21, "DeleteItem"}, {33, "PlayerChange"}}, "TeamData");
     }
     game.Request(6, "");
     EXPECT_EQ(game.Answer().first, 6) << "the refusals answered nothing";
     ExpectRefusals(log, {R"("refused": "no equipment at team slot 1 position 2")", R"("refused": "piece 5001 at level 3, 4 needed")",
                          R"("refused": "1 of item 5101 needed, 0 held")"});
+}
+
+// The weapon (colour 3, level 3) strengthened at 1,000 silver a level from 5,200: one level, then
+// ten asked and four paid for before the silver runs short, then none; the balance before the slot.
+TEST_F(GameServerEquipmentWorld, StrengtheningPaysEachLevelWhileTheSilverLasts)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login(""));
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+    auto team = [](int level) { return "Slot: 1 Eq { Slot: 1 Eq { Id: 5001 Lv: " + std::to_string(level) + " } } Eq { Slot: 2 }"; };
+    const struct
+    {
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {"Slot: 1 Eqslot: 1 Num: 1", {{33, "Silver: 4200"}, {39, team(4)}}},
+        {"Slot: 1 Eqslot: 1 Num: 10", {{33, "Silver: 200"}, {39, team(8)}}},
+        {"Slot: 1 Eqslot: 1 Num: 1", {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(40, PeerBody("EquiptIntensify", row.request));
+        ExpectAnswers(game, row.answers, {{33, "PlayerChange"}}, "TeamData");
+    }
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6) << "the refusal answered nothing";
+    ExpectRefusals(log, {R"x("refused": "piece 5001 at level 8 cannot rise (player level 12, 200 silver)")x"});
 }
 
 // The shops world: a shop answered whole, a half-price purchase paid at the halved price with the

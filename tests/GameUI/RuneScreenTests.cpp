@@ -2,8 +2,8 @@
 // side lists, a rune both in battle and opened, ids the table lacks), its exchange in both click
 // orders with the flight, the record and the request, the clicks that only move the mark, a click
 // during a flight; the drag-and-drop screen's board (locked cells and the next to open, the card
-// grid, rows off the board, the stored layout), its cards' drop rules and press-and-hold pop, and
-// what leaving it stores.
+// grid, rows off the board, the stored layout), its cards' drop rules (a drag or a drop during an
+// exchange flight among them) and press-and-hold pop, and what leaving it stores.
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
@@ -664,6 +664,44 @@ TEST_F(DragRuneTest, ABoardCardLaidOnTheRootKeepsTheLayoutSavable)
     Drag(Card(37), Card(32)->get_gameObject());
     screen->OnExit();
     EXPECT_EQ(Stored(), (Layout{{1, 31}, {3, 33}, {4, 34}, {5, 35}, {2, 37}, {6, 41}}));
+}
+
+// While an exchange flies, neither card takes a drag and a card dropped on either flies back: the
+// exchange lands as it was begun and the layout stays the one it made.
+TEST_F(DragRuneTest, ACardInAnExchangeFlightTakesNoDragAndNoDrop)
+{
+    StandardBoard();
+    SetRecord({{1, 31}, {2, 32}, {3, 33}, {4, 34}, {5, 35}, {6, 41}}, {});
+    Build();
+    Ref<UIRuneCard> board = Card(36), battle = Card(31), dropped = Card(37);
+    const engine::Vector3 slot1 = At(battle), battleHome = battle->startPos->get_position(), droppedStart = At(dropped);
+    board->OnDragDropStart();
+    board->OnDragDropRelease(battle->get_gameObject());
+    Frame();
+    // Both in flight: a drag on either leaves it where its tween carries it.
+    for (Ref<UIRuneCard> flying : {board, battle})
+    {
+        Ref<engine::Transform> parent = flying->get_transform()->get_parent();
+        flying->OnDragDropStart();
+        EXPECT_EQ(flying->get_transform()->get_parent().Get(), parent.Get());
+    }
+    dropped->OnDragDropStart();
+    dropped->OnDragDropRelease(board->get_gameObject());
+    Run(0.25f);
+    EXPECT_TRUE(Same(At(board), slot1));
+    EXPECT_TRUE(Same(At(battle), battleHome));
+    EXPECT_TRUE(Same(At(dropped), droppedStart));
+    EXPECT_TRUE(board->isBattle);
+    EXPECT_EQ(board->slot, 1u);
+    EXPECT_FALSE(battle->isBattle);
+    EXPECT_FALSE(dropped->isBattle);
+    EXPECT_NE(dropped->get_transform()->get_parent().Get(), dragRoot->get_transform().Get());
+    // Landed, they take drops again.
+    Drag(dropped, board->get_gameObject());
+    EXPECT_TRUE(dropped->isBattle);
+    EXPECT_TRUE(Same(At(dropped), slot1));
+    screen->OnExit();
+    EXPECT_EQ(Stored(), (Layout{{2, 32}, {3, 33}, {4, 34}, {5, 35}, {1, 37}, {6, 41}}));
 }
 
 TEST_F(DragRuneTest, AHeldPressPopsTheCardUnlessADragStarted)

@@ -32,6 +32,7 @@ const char* const kBeBig = "BeBig";
 
 void MoveCard(Ref<UIRuneCard> card, Vector3 to, const char* completion)
 {
+    card->mFlying = true;
     tweenkit::iTween::MoveTo(card->get_gameObject(), tweenkit::iTween::HashOf("position", to, "time", kRuneCardMoveSeconds, "oncomplete", completion));
 }
 
@@ -116,6 +117,9 @@ void UIRuneCard::OnDragStart()
 
 void UIRuneCard::OnDragDropStartBody()
 {
+    // Lifted in flight, it would note a point of its path as where it started and be laid there.
+    if (mFlying)
+        return;
     currentPos = get_transform()->get_position();
     oldParent = get_transform()->get_parent();
     UIDragDropItem::OnDragDropStartBody();
@@ -133,7 +137,7 @@ void UIRuneCard::OnDragDropReleaseBody(Ref<GameObject> surface)
     // A card laid on the root keeps its slot number: one that holds no battle slot would make the
     // whole layout unsavable, so it goes back as from a drop on nothing.
     const bool laid = tag == kDropRootTag && slot >= 1 && slot <= kRuneBattleSlots;
-    const bool exchange = Object::op_Implicit(card) && card.Get() != this && SideOf(card) == SideOf(this);
+    const bool exchange = Object::op_Implicit(card) && card.Get() != this && !card->mFlying && SideOf(card) == SideOf(this);
     if (laid)
     {
         MoveCard(this, surface->get_transform()->get_position(), "OnComplete");
@@ -187,6 +191,7 @@ void UIRuneCard::ChangeRuneData(Ref<GameObject> go)
 
 void UIRuneCard::OnComplete()
 {
+    mFlying = false;
     LogLine("OnComplete");
     Ref<GameObject> dropped = other;
     if (!Object::op_Implicit(dropped))
@@ -201,6 +206,7 @@ void UIRuneCard::OnComplete()
 
 void UIRuneCard::OnComplete2()
 {
+    mFlying = false;
     get_transform()->set_parent(oldParent);
     uikit::NGUITools::MarkParentAsChanged(get_gameObject());
 }

@@ -1791,16 +1791,39 @@ def answer_time_lv_prize(world, server, request):
 
 
 def answer_equipt_intensify(world, server, request):
-    """Strengthens the equipment at a team slot's position by Num levels; the slot's change (its Eq
-    list alone) comes back under 39. A slot or position without equipment is refused."""
+    """Strengthens the equipment at a team slot's position by up to Num levels, never past the
+    player's level, each level paid in silver by the world's "intensify" rule ({"colours": {piece:
+    colour}, "prices": {colour: [silver to reach level 1, 2, ...]}}; a world without one, or a
+    level past its list, strengthens free) while the silver lasts. The balance under 33 when silver
+    was taken, then the slot's change (its Eq list alone) under 39. A slot or position without
+    equipment, or one that cannot rise a level, is refused."""
     with world.lock:
-        team = world.player(server).setdefault("team", [])
+        player = world.player(server)
+        team = player.setdefault("team", [])
         slot = next((entry for entry in team if entry.get("Slot") == request.Slot), None)
         position = next((eq for eq in (slot or {}).get("Eq", []) if eq.get("Slot") == request.Eqslot), None)
         if position is None or "Eq" not in position or request.Num == 0:
             return refuse(server, "no equipment at team slot %d position %d" % (request.Slot, request.Eqslot))
-        position["Eq"]["Lv"] = position["Eq"].get("Lv", 0) + request.Num
-        return [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
+        piece = position["Eq"]
+        rule = world.world.get("intensify", {})
+        prices = rule.get("prices", {}).get(str(rule.get("colours", {}).get(str(piece.get("Id")), 0)), [])
+        level, paid = piece.get("Lv", 0), 0
+        for _ in range(request.Num):
+            if level >= player.get("Lv", 0):
+                break
+            price = prices[level] if level < len(prices) else 0
+            if player.get("Silver", 0) < paid + price:
+                break
+            level, paid = level + 1, paid + price
+        if level == piece.get("Lv", 0):
+            return refuse(server, "piece %d at level %d cannot rise (player level %d, %d silver)" %
+                          (piece["Id"], level, player.get("Lv", 0), player.get("Silver", 0)))
+        piece["Lv"] = level
+        answers = []
+        if paid:
+            player["Silver"] = player.get("Silver", 0) - paid
+            answers.append((33, world.message("PlayerChange", {"Silver": player["Silver"]})))
+        return answers + [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
 
 
 def answer_equipt_up(world, server, request):
