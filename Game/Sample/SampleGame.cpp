@@ -21,6 +21,7 @@
 #include "Managed/UI/Controls/ScrollRect.tav.h"
 #include "Managed/UI/Controls/Slider.tav.h"
 #include "Managed/UI/Controls/Toggle.tav.h"
+#include "Managed/UI/EventSystems/EventData.h"
 #include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SampleNavCarving.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
@@ -305,6 +306,30 @@ void ToolkitLog::Update()
     focused = !focused;
     if (focused)
         Say("ToolkitLog: " + NameOf(get_gameObject()) + " focus");
+}
+
+void EventLog::OnPointerEnterBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData) { Log(u"enter"_managed, eventData, false); }
+void EventLog::OnPointerExitBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData) { Log(u"exit"_managed, eventData, false); }
+void EventLog::OnPointerDownBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData) { Log(u"down"_managed, eventData, false); }
+void EventLog::OnPointerUpBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData) { Log(u"up"_managed, eventData, false); }
+void EventLog::OnPointerClickBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData) { Log(u"click"_managed, eventData, false); }
+void EventLog::OnInitializePotentialDragBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData)
+{
+    Log(u"potential-drag"_managed, eventData, false);
+}
+void EventLog::OnBeginDragBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData) { Log(u"begin-drag"_managed, eventData, false); }
+void EventLog::OnDragBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData) { Log(u"drag"_managed, eventData, true); }
+void EventLog::OnEndDragBody(Ref<ovrinengine::eventsystems::PointerEventData> eventData) { Log(u"end-drag"_managed, eventData, false); }
+
+void EventLog::Log(StringRef eventName, Ref<ovrinengine::eventsystems::PointerEventData> eventData, bool withDelta)
+{
+    char numbers[96];
+    const ovrinengine::Vector2 at = eventData->position, delta = eventData->delta;
+    if (withDelta)
+        std::snprintf(numbers, sizeof(numbers), " %.1f %.1f %.1f %.1f", double(at.x), double(at.y), double(delta.x), double(delta.y));
+    else
+        std::snprintf(numbers, sizeof(numbers), " %.1f %.1f", double(at.x), double(at.y));
+    Say("EventLog: " + NameOf(get_gameObject()) + " " + TextOf(eventName) + numbers);
 }
 
 void ToolkitLog::OnClick()

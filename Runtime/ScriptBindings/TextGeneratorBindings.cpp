@@ -2,6 +2,7 @@
 // OvrinEngine.Font.
 
 #include "Managed/ClassLibrary/Collections.h"
+#include "Managed/Engine/Canvas/Canvas.h"
 #include "Managed/Engine/OwnedNative.h"
 #include "Managed/Engine/Text/TextGenerator.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
@@ -9,8 +10,10 @@
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextFormatter.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/UTF16String.h"
+#include "Runtime/UICanvas/CanvasRenderer.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
 
@@ -175,6 +178,13 @@ void GetVerticesInternal(Managed* self, TavrecObjectHeader* list)
 {
     CopyIntoList<ovrinengine::UIVertex>(self, list, &Vertices);
 }
+// A generation never reaches the renderers' vertex limit, past which the managed setter warns.
+static_assert(TextFormatter::kMaxCharacters * 4 <= 65535);
+void SetVerticesOf(Managed* self, ovrinengine::CanvasRenderer* renderer)
+{
+    const DynamicArray<UIVertex>& vertices = Vertices(self);
+    Self<CanvasRenderer>(renderer).SetVertices(vertices.Data(), int32_t(vertices.Size()));
+}
 void GetCharactersInternal(Managed* self, TavrecObjectHeader* list)
 {
     CopyIntoList<ovrinengine::UICharInfo>(self, list, &Characters);
@@ -217,6 +227,7 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::get_lineCount>(&get_lineCount),
     Bind<Managed::Calls::get_fontSizeUsedForBestFit>(&get_fontSizeUsedForBestFit),
     Bind<Managed::Calls::GetVerticesInternal>(&GetVerticesInternal),
+    Bind<Managed::Calls::SetVerticesOf>(&SetVerticesOf),
     Bind<Managed::Calls::GetCharactersInternal>(&GetCharactersInternal),
     Bind<Managed::Calls::GetLinesInternal>(&GetLinesInternal),
     Bind<Managed::Calls::GetVerticesArray>(&GetVerticesArray),

@@ -123,5 +123,81 @@ TEST(ToolkitMilestone, TheLevelInAWindowDrivenThroughXTestLogsTheSameCallbacks)
             expected.push_back(line);
     EXPECT_EQ(ToolkitLogLines(player.str()), expected) << player.str();
 }
+
+// The events check: the level with its event logs (WriteSampleDataFolder --ui-toolkit-events) in the
+// player's window on a virtual display, driven by xdotool as a desktop user's tool drives it, each
+// step sent once the log shows the one before took effect. A click on the button enters, presses,
+// releases, clicks and leaves it (a left-button press in the window is one touch on the main view);
+// a press on the draggable image, three moves and a release start its drag past the threshold, drag
+// it by each move's delta and end the drag. The window fills the 1280 x 720 screen at one pixel a
+// point, so a position is xdotool's pixel with y counted up from the bottom.
+TEST(ToolkitMilestone, EventsFromXdotoolReachTheHandlersAtItsPixels)
+{
+    int found = -1;
+    RunCommandOutput("command -v xvfb-run && command -v xdotool", &found);
+    if (found != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool missing";
+    TemporaryFolder folder;
+    const std::string bundle = folder.File("bundle"), out = folder.File("out.txt");
+    int written = -1;
+    const std::string writing = RunCommandOutput(
+        "ALSOFT_DRIVERS=null '" + TestBinFolder() + "/WriteSampleDataFolder' '" + bundle + "' --ui-toolkit-events 2>&1", &written);
+    ASSERT_EQ(written, 0) << writing;
+    // Each step: xdotool's command, then the count of a log line to wait for (at most ten seconds).
+    struct Step
+    {
+        const char* command;
+        int count;
+        const char* line;
+    };
+    const Step steps[] = {
+        {"mousemove 340 160 click 1", 1, "EventLog: Button exit"},
+        {"mousemove 1100 160 mousedown 1", 1, "EventLog: Draggable potential-drag"},
+        {"mousemove 1110 160", 1, "EventLog: Draggable drag"},
+        {"mousemove 1130 150", 2, "EventLog: Draggable drag"},
+        {"mousemove 1150 140", 3, "EventLog: Draggable drag"},
+        {"mouseup 1", 1, "EventLog: Draggable exit"},
+    };
+    const std::string script = folder.File("window.sh");
+    {
+        std::ofstream sh(script);
+        // X11 and its driver keep allocations until exit: no leak report for this child.
+        sh << "cd '" << folder.Path() << "'\n"
+           << "ASAN_OPTIONS=detect_leaks=0 " << KeepGLDriverLoaded() << "ALSOFT_DRIVERS=null OVRIN_BUNDLE_PATH='" << bundle
+           << "' OVRIN_USER_DATA_PATH='" << folder.File("user") << "' '" << TestBinFolder()
+           << "/OvrinPlayer' -window -frames 0 -width 1280 -height 720 >'" << out << "' 2>&1 & p=$!\n"
+           << "until grep -q 'Presented the first frame' '" << out << "'; do kill -0 $p 2>/dev/null || exit 3; sleep 0.1; done\n"
+           << "waitfor() { n=0; until [ \"$(grep -c -F \"$2\" '" << out
+           << "')\" -ge \"$1\" ]; do n=$((n+1)); [ $n -gt 200 ] && return 1; sleep 0.05; done; }\n"
+           << "driven=0\n";
+        for (const Step& step : steps)
+            sh << "[ $driven = 0 ] && { xdotool " << step.command << " && waitfor " << step.count << " '" << step.line
+               << "' || driven=1; }\n";
+        sh << "kill -TERM $p\nwait $p\nexit $driven\n";
+    }
+    int status = -1;
+    const std::string said = RunCommandOutput("xvfb-run -a -s '-screen 0 1280x720x24' bash '" + script + "' 2>&1", &status);
+    std::ostringstream player;
+    player << std::ifstream(out).rdbuf();
+    EXPECT_EQ(status, 0) << said << player.str();
+    // xdotool's pixel (x, y from the top) as the event's position.
+    const auto at = [](int x, int y) { return " " + std::to_string(x) + ".0 " + std::to_string(720 - y) + ".0"; };
+    const std::vector<std::string> expected = {
+        "Button enter" + at(340, 160), "Button down" + at(340, 160), "Button potential-drag" + at(340, 160),
+        "Button up" + at(340, 160), "Button click" + at(340, 160), "Button exit" + at(340, 160),
+        "Draggable enter" + at(1100, 160), "Draggable down" + at(1100, 160), "Draggable potential-drag" + at(1100, 160),
+        // The first move passes the threshold of 5: the drag begins and takes the move at once.
+        "Draggable begin-drag" + at(1110, 160), "Draggable drag" + at(1110, 160) + " 10.0 0.0",
+        "Draggable drag" + at(1130, 150) + " 20.0 10.0", "Draggable drag" + at(1150, 140) + " 20.0 10.0",
+        // Pressed and dragged on the same object, the release still clicks it.
+        "Draggable up" + at(1150, 140), "Draggable click" + at(1150, 140), "Draggable end-drag" + at(1150, 140),
+        "Draggable exit" + at(1150, 140)};
+    std::vector<std::string> logged;
+    std::istringstream lines(player.str());
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("EventLog: "))
+            logged.push_back(line.substr(10));
+    EXPECT_EQ(logged, expected) << player.str();
+}
 } // namespace
 } // namespace ovrintest

@@ -118,6 +118,8 @@ Ref<engine::Camera> FixedRaycaster::get_eventCameraBody() { return camera; }
 int32_t FixedRaycaster::get_sortOrderPriorityBody() { return sortOrder; }
 int32_t FixedRaycaster::get_renderOrderPriorityBody() { return renderOrder; }
 
+void FakedTouchModule::ProcessBody() { FakeTouches(); }
+
 void ScriptedInputModule::ProcessBody()
 {
     ++processes;

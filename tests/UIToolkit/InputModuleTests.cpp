@@ -371,6 +371,24 @@ TEST_F(InputModuleTest, ATapEntersPressesClicksAndLeavesByTheNearestExitHandler)
     EXPECT_FALSE(module->ShouldActivateModule());
 }
 
+// Without touch support the mouse's left button is the one finger: it keeps the mouse's record,
+// so quick taps count on where real fingers' taps count 1 each; a hovering mouse enters nothing.
+TEST_F(InputModuleTest, FakedTouchesCountQuickTapsAsTheMouseDoes)
+{
+    auto module = Add<FakedTouchModule>(m_Host.Get());
+    Tick();
+    ASSERT_EQ(m_System->get_currentInputModule().Get(), static_cast<BaseInputModule*>(module.Get()));
+    Mouse(Over('D'));
+    Mouse(Over('B'));
+    EXPECT_EQ(Take(), Log{});
+    // Frames of 0.05 s: the taps 0.2 s apart.
+    for (const char* f = "du..du"; *f != 0; ++f)
+        Mouse(Over('B'), *f == 'd' ? 1 : *f == 'u' ? 0 : -1);
+    EXPECT_EQ(Take(), (Log{"B:enter", "R:enter", "B:down", "B:up", "B:click", "B:exit", "B:enter", "R:enter", "B:down", "B:up",
+                           "B:click", "B:exit"}));
+    EXPECT_EQ(g_ClickCounts, (std::vector<int>{1, 2}));
+}
+
 TEST_F(InputModuleTest, ASecondFingerHasItsOwnRecordAndPress)
 {
     auto module = TouchModule();

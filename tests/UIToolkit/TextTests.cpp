@@ -3,6 +3,7 @@
 // rebuilt font texture, the sizes offered to layout, loaded sizes, and text no input can break.
 
 #include "Managed/UI/Graphics/FontData.h"
+#include "Managed/UI/Graphics/VertexEffects.tav.h"
 #include "Managed/UI/Layout/LayoutCore.tav.h"
 #include "Runtime/Mono/ScriptingHooks.h"
 #include "libtavrec/gc/Root.h"
@@ -151,6 +152,45 @@ TEST_F(TextTest, TheVerticesAreTheGeneratorsOverThePixelsPerUnit)
         EXPECT_LT(drawn.GetVertices()[0].position.x, -95);
         EXPECT_LE(drawn.GetVertices()[1].position.y, 25);
         EXPECT_GT(drawn.GetVertices()[1].position.y, 10);
+    }
+}
+
+// A text of the toolkit's own class with nothing to change its vertices hands the generator's to
+// the renderer directly; a scale or an effect still takes the list. Each draws what the list would.
+TEST_F(TextTest, APlainTextDrawsTheGeneratorsVerticesAndAScaleOrAnEffectStillApplies)
+{
+    struct Case
+    {
+        float scale;
+        bool shadow;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, false}, Case{1, true}})
+    {
+        Ref<engine::Canvas> canvas = MakeCanvas(c.scale);
+        Ref<ui::Text> text = MakeGraphicOf<ui::Text>("text", canvas->get_gameObject().Get(), 200, 50, engine::Vector2{0.5f, 0.5f});
+        text->set_font(MakeDynamicFont().Get());
+        if (c.shadow)
+            Add<ui::Shadow>(text->get_gameObject().Get());
+        for (const char* shown : {"Hello", "Hi there"})
+        {
+            text->set_text(Text(shown));
+            const CanvasRenderer& drawn = Drawn(text.Get());
+            tavrec::vm::ListOf<engine::UIVertex> generated = text->get_cachedTextGenerator()->get_verts();
+            ASSERT_GE(generated->Count(), 8) << shown;
+            const int copies = c.shadow ? 2 : 1;
+            ASSERT_EQ(drawn.GetVertexCount(), copies * generated->Count()) << shown << " at " << c.scale;
+            // The text's own vertices come last, after any shadow's.
+            const int first = (copies - 1) * generated->Count();
+            for (int i = 0; i < generated->Count(); ++i)
+            {
+                const UIVertex& vertex = drawn.GetVertices()[first + i];
+                engine::UIVertex source = generated->Get(i);
+                EXPECT_FLOAT_EQ(vertex.position.x, source.position.x / c.scale) << shown << " " << i;
+                EXPECT_FLOAT_EQ(vertex.position.y, source.position.y / c.scale) << shown << " " << i;
+                EXPECT_FLOAT_EQ(vertex.uv0.y, source.uv0.y) << shown << " " << i;
+                EXPECT_EQ(vertex.color.a, source.color.a) << shown << " " << i;
+            }
+        }
     }
 }
 

@@ -1482,6 +1482,7 @@ const char* const kToolkitClasses[][2] = {
     {"OvrinEngine.UI", "InputField"},
 };
 const char* const kToolkitLogClass = "ToolkitLog";
+const char* const kEventLogClass = "EventLog";
 
 // The shaders the canvases' default materials are made of, found by name through the script
 // mapper: graphics', and texts' (which the field's font draws with too).
@@ -1501,7 +1502,7 @@ struct ToolkitAssets
     std::vector<Object*> assets;
 };
 
-ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing, const std::string& fontData)
+ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing, const std::string& fontData, bool eventLogs)
 {
     ToolkitAssets toolkit;
     toolkit.shader = MakeUnawakened<Shader>(made);
@@ -1520,6 +1521,8 @@ ToolkitAssets MakeToolkitAssets(MadeObjects& made, ScriptListing& listing, const
     for (const auto& [nameSpace, name] : kToolkitClasses)
         listing.scripts.push_back(toolkit.scripts[name] = made.Keep(kitcontent::MakeScript(name, kToolkitAssembly, nameSpace)));
     listing.scripts.push_back(toolkit.scripts[kToolkitLogClass] = MakeScript(made, kToolkitLogClass, kSampleScriptAssembly));
+    if (eventLogs)
+        listing.scripts.push_back(toolkit.scripts[kEventLogClass] = MakeScript(made, kEventLogClass, kSampleScriptAssembly));
     return toolkit;
 }
 
@@ -1546,7 +1549,9 @@ void SetToolkitFontData(ScriptingObject* text, Font& font, int32_t size, int32_t
 // (160 x 60), the "Toggle" (40 x 40, off, its "Checkmark" shown at once when on) and the "Slider"
 // (200 x 20 at 0.25, its "Handle" 20 wide moving over the whole track); right of the centre the
 // "Scroll View" under its mask with its "Scrollbar", and below the slider the integer "InputField".
-int32_t PlaceToolkitLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, ToolkitAssets& toolkit)
+// With eventLogs, the "Draggable" image right of the scrollbar, and the "EventLog" on it and on the
+// button.
+int32_t PlaceToolkitLevel(ContentFileSet& files, MadeObjects& made, int32_t localID, ToolkitAssets& toolkit, bool eventLogs)
 {
     const auto script = [&](GameObject& object, const char* className) {
         MonoBehaviour* behaviour = AddScriptBehaviour(object, *toolkit.scripts[className]);
@@ -1664,6 +1669,16 @@ int32_t PlaceToolkitLevel(ContentFileSet& files, MadeObjects& made, int32_t loca
     SetScriptField(fieldScript, "m_CharacterValidation", int32_t(1)); // integer validation
     SetScriptField(fieldScript, "m_KeyboardType", int32_t(4));        // and the number pad
     script(field->GetGameObject(), kToolkitLogClass);
+
+    if (eventLogs)
+    {
+        // Right of the scrollbar: 1,070 to 1,170 from the left and 110 to 210 from the top of a
+        // 1,280 x 720 screen.
+        RectTransform* draggable = element("Draggable", canvasRect, Vector2f(480.0f, 200.0f), Vector2f(100.0f, 100.0f));
+        image(*draggable, green);
+        script(draggable->GetGameObject(), kEventLogClass);
+        script(button->GetGameObject(), kEventLogClass);
+    }
     return localID;
 }
 
@@ -2059,7 +2074,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     ToolkitAssets toolkit;
     if (options.uiToolkit)
     {
-        toolkit = MakeToolkitAssets(made, listing, builtinFontData);
+        toolkit = MakeToolkitAssets(made, listing, builtinFontData, options.uiToolkitEventLogs);
         for (Object* asset : toolkit.assets)
         {
             preload0->m_Assets.emplace_back(asset);
@@ -2320,7 +2335,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     {
         for (const auto& [name, script] : toolkit.scripts)
             files.Place(*script, kMainData, localID++);
-        localID = PlaceToolkitLevel(files, made, localID, toolkit);
+        localID = PlaceToolkitLevel(files, made, localID, toolkit, options.uiToolkitEventLogs);
     }
     localID = PlaceSampleLevelManagers(files, made, kMainData, localID, options.scene, navMesh,
                                        scene.terrainData == nullptr);

@@ -97,6 +97,9 @@ struct SampleDataOptions
     // on the canvas the "Button", the "Toggle" and the "Slider", each with the sample's "ToolkitLog"
     // logging its callbacks.
     bool uiToolkit = false;
+    // With uiToolkit: a "Draggable" image (100 x 100) right of the scroll view, and on it and on
+    // the button the sample's "EventLog", which logs every pointer and drag event with its position.
+    bool uiToolkitEventLogs = false;
     // The networking level in level 0 (alone: no rendered scene, no mover): the network manager
     // lists the player prefab "Player" (in the shared assets, which the level preloads) under
     // kSampleNetPlayerPrefabGUID for network instantiation: a transform, the peer harness's player

@@ -1,6 +1,6 @@
 // WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
 // --nav-carving | --sound-check | --physics | --joints | --procedural | --terrain | --trees | --physics-2d |
-// --networking | --ui-toolkit | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
+// --networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
 // by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
@@ -25,7 +25,9 @@
 // --networking the networking level (the network manager's player prefab, a network view observing
 // the peer harness's player script) in place of the rendered scene; with --ui-toolkit the UI
 // toolkit's level (an overlay canvas, an event system with the touch module, a button, a toggle
-// and a slider, each with a script logging its callbacks) in place of the rendered scene; with --uikit a UI kit test level
+// and a slider, each with a script logging its callbacks) in place of the rendered scene, and with
+// --ui-toolkit-events the same level with a draggable image and logs of every pointer and drag
+// event on it and on the button; with --uikit a UI kit test level
 // ("widgets", "tweens") in place of the rendered scene.
 
 #include "Game/Net/GateAddress.h"
@@ -44,7 +46,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
                          "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --physics | --joints | --procedural | --terrain | --trees | --physics-2d | "
-                         "--networking | --ui-toolkit | --uikit <level>]\n");
+                         "--networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]\n");
     return 2;
 }
 
@@ -110,9 +112,10 @@ int main(int argc, char** argv)
             options.scene = false;
             options.sampleScript = false;
         }
-        else if (option == "--ui-toolkit")
+        else if (option == "--ui-toolkit" || option == "--ui-toolkit-events")
         {
             options.uiToolkit = ++levels == 1;
+            options.uiToolkitEventLogs = option == "--ui-toolkit-events";
             // The toolkit level stands alone: no rendered scene, no mover.
             options.scene = false;
             options.sampleScript = false;

@@ -216,6 +216,10 @@ void TextGenerator::GetVerticesInternal(ObjectRef vertices)
 {
     Calls::GetVerticesInternal::Call(this, vertices);
 }
+void TextGenerator::SetVerticesOf(Ref<CanvasRenderer> renderer)
+{
+    Calls::SetVerticesOf::Call(this, renderer.Get());
+}
 void TextGenerator::GetCharactersInternal(ObjectRef characters)
 {
     Calls::GetCharactersInternal::Call(this, characters);

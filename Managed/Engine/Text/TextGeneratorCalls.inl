@@ -23,6 +23,8 @@ struct Calls
         InternalCall<"OvrinEngine.TextGenerator::get_fontSizeUsedForBestFit()", int32_t(TextGenerator*)>;
     using GetVerticesInternal = InternalCall<"OvrinEngine.TextGenerator::GetVerticesInternal(System.Object)",
                                              void(TextGenerator*, TavrecObjectHeader*)>;
+    using SetVerticesOf = InternalCall<"OvrinEngine.TextGenerator::SetVerticesOf(OvrinEngine.CanvasRenderer)",
+                                       void(TextGenerator*, CanvasRenderer*)>;
     using GetCharactersInternal =
         InternalCall<"OvrinEngine.TextGenerator::GetCharactersInternal(System.Object)",
                      void(TextGenerator*, TavrecObjectHeader*)>;

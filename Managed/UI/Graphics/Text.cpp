@@ -190,8 +190,35 @@ void Text::OnDisableBody()
 
 void Text::UpdateGeometryBody()
 {
-    if (HasLiveFont())
-        MaskableGraphic::UpdateGeometryBody();
+    if (!HasLiveFont())
+        return;
+    // A text of this class (no override fills other vertices) with no vertex modifier, at one unit
+    // a pixel and no snap, draws the generator's vertices as they are: they go to the renderer
+    // natively, without the pooled list between.
+    Ref<RectTransform> rectTransform = get_rectTransform();
+    if (reinterpret_cast<TavrecObjectHeader*>(this)->klass == tavrec::vm::ManagedClassOf<Text>() && Object::op_Implicit(rectTransform) &&
+        GetComponent(TypeObjectOf<IVertexModifier>()).Get() == nullptr)
+    {
+        Rect rect = rectTransform->get_rect();
+        if (rect.get_width() >= 0 && rect.get_height() >= 0 && 1 / get_pixelsPerUnit() == 1 &&
+            Vector2::op_Equality(AnchoredEdgeSnap(rect), Vector2{0, 0}))
+        {
+            m_DisableFontTextureChangedCallback = true;
+            Ref<TextGenerator> generator = get_cachedTextGenerator();
+            generator->Populate(m_Text, GetGenerationSettings(rect.get_size()));
+            generator->SetVerticesOf(get_canvasRenderer());
+            m_DisableFontTextureChangedCallback = false;
+            return;
+        }
+    }
+    MaskableGraphic::UpdateGeometryBody();
+}
+
+Vector2 Text::AnchoredEdgeSnap(Rect rect)
+{
+    const Vector2 pivot = GetTextAnchorPivot(m_FontData.get_alignment());
+    const Vector2 reference{pivot.x == 1 ? rect.get_xMax() : rect.get_xMin(), pivot.y == 0 ? rect.get_yMin() : rect.get_yMax()};
+    return Vector2::op_Subtraction(PixelAdjustPoint(reference), reference);
 }
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents)
@@ -247,9 +274,7 @@ void Text::OnFillVBOBody(ListOf<UIVertex> vbo)
     Ref<TextGenerator> generator = get_cachedTextGenerator();
     generator->Populate(m_Text, GetGenerationSettings(rect.get_size()));
     // The generator places the text around the pivot; a pixel perfect canvas snaps the anchored edge.
-    const Vector2 pivot = GetTextAnchorPivot(m_FontData.get_alignment());
-    const Vector2 reference{pivot.x == 1 ? rect.get_xMax() : rect.get_xMin(), pivot.y == 0 ? rect.get_yMin() : rect.get_yMax()};
-    const Vector2 offset = Vector2::op_Subtraction(PixelAdjustPoint(reference), reference);
+    const Vector2 offset = AnchoredEdgeSnap(rect);
     const bool shift = Vector2::op_Inequality(offset, Vector2{0, 0});
     const float unitsPerPixel = 1 / get_pixelsPerUnit();
     // At one unit a pixel and no snap every copy is the vertex itself (times 1 is exact): one copy
