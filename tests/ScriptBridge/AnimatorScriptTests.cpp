@@ -236,10 +236,15 @@ protected:
         m_Objects.push_back(avatar->GetInstanceID());
         avatar->SetConstant(BuildSampleAvatar(avatar->GetBlobAllocator(), true), 0);
     }
+    // The script's behaviour holds the instance; the Animator is its game object's.
     struct Animated
     {
         ::Animator* native;
-        bridgetest::AnimatorMessageScript* script;
+        MonoBehaviour* behaviour;
+        bridgetest::AnimatorMessageScript* Script() const
+        {
+            return static_cast<bridgetest::AnimatorMessageScript*>(ToManagedObject(behaviour->GetInstance()));
+        }
     };
     Animated Make(const std::string& name)
     {
@@ -250,7 +255,7 @@ protected:
         animator->SetAvatar(avatar);
         animator->SetRuntimeAnimatorController(controller);
         MonoBehaviour& behaviour = AddScript(gameObject, Script("AnimatorMessageScript"));
-        return {animator, static_cast<bridgetest::AnimatorMessageScript*>(ToManagedObject(behaviour.GetInstance()))};
+        return {animator, &behaviour};
     }
     static engine::Animator* Managed(::Animator* native)
     {
@@ -284,14 +289,15 @@ TEST_F(AnimatorMessageScriptTest, AScriptActingOnAnimatorsInTheirMessagesEndsOnl
             SCOPED_TRACE(std::string(a.name) + (onIK ? " in OnAnimatorIK" : " in OnAnimatorMove"));
             const std::string suffix = std::to_string(round++);
             const Animated first = Make("A" + suffix), second = Make("B" + suffix), third = Make("C" + suffix);
-            first.script->onIK = onIK;
-            first.script->action = a.action;
-            first.script->first = Managed(first.native);
-            first.script->second = Managed(second.native);
+            bridgetest::AnimatorMessageScript* acting = first.Script();
+            acting->onIK = onIK;
+            acting->action = a.action;
+            acting->first = Managed(first.native);
+            acting->second = Managed(second.native);
             const int32_t ids[] = {first.native->GetInstanceID(), second.native->GetInstanceID(),
                                    third.native->GetInstanceID()};
             const Events events = Frame(0.1);
-            EXPECT_TRUE(first.script->acted);
+            EXPECT_TRUE(acting->acted);
             auto has = [&](const std::string& event) {
                 return std::find(events.begin(), events.end(), event) != events.end();
             };
