@@ -758,6 +758,13 @@ void Animator::ApplyMotion()
     }
     else if (m_ApplyRootMotion && HasRootMotionSource())
         ApplyBuiltinRootMotion(*transform);
+    else if (m_GenericBindings != nullptr && m_GenericBindings->m_Root.HasAnyChannel() && m_Runtime.m_Output != nullptr &&
+             m_Runtime.m_Output->m_Values != nullptr)
+    {
+        // Otherwise the root's own curves are its motion: a handler's to take over as well, and
+        // written here, for an invisible Animator too, so the next pass starts from where they put it.
+        m_GenericBindings->WriteRootTransform(*m_Runtime.m_Output->m_Values, *transform);
+    }
     // The next pass starts from wherever the object ended up; a handler may have destroyed it.
     if (FindAlive(self) != this || m_Runtime.m_Memory == nullptr)
         return;
@@ -900,13 +907,10 @@ void Animator::WriteGenericValues()
     }
     // Transforms are written here, on the main thread, rather than in the write job: their setters
     // count edits in process-wide counters. Only change bits are collected until the one send.
+    // The root's own channels were written with the motion (ApplyMotion).
     m_GenericBindings->WriteTransforms(*values, transform);
     const BindingWatch watch{this, GetInstanceID(), m_UnbindCount};
     auto stillBound = [&watch] { return watch.Holds(); };
-    if (m_GenericBindings->m_Root.HasAnyChannel())
-        m_GenericBindings->WriteRootTransform(*values, *transform);
-    if (!stillBound())
-        return;
     if (m_GenericBindings->m_ChangeMask != 0 || (m_AvatarBindings != nullptr && m_AvatarBindings->m_ChangeMask != 0))
         if ((transform = GetGameObjectPtr()->QueryComponent<Transform>()))
             transform->SendPendingChanges();

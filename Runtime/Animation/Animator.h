@@ -207,8 +207,8 @@ private:
     // Worker side: the pose made ready for the bound transforms or the skeleton, once per set flag.
     // With a hierarchy a humanoid's pose stays local: its transforms take it on the main thread.
     static int WriteTransformsJob(void* animator);
-    // Main thread, after the pose is written: the generic values (transforms, the root's own
-    // channels, properties), exposed transforms and the first-evaluation flag.
+    // Main thread, after the pose is written: the generic values (transforms below the root,
+    // properties), exposed transforms and the first-evaluation flag.
     void FinishWriteBack(float deltaTime);
     void WriteGenericValues();
     // The pass flags in the controller's scratch: human pass (0) and write-back (1).

@@ -8,7 +8,9 @@
 // evaluated after each step: while the inputs were finite, every output value is. Accepted or
 // refused, the controller writes again. An accepted controller also builds its animation set
 // bindings, and an Animator plays it through a few frames of the animator manager's passes with
-// trigger writes and jumps between them: no crash, and every state time and output value finite.
+// the calls a script makes between them (trigger writes, jumps, steps by hand, state reads; the
+// fuzz build runs no script runtime, whose collector does not run under ASan, so they are made
+// natively, as the bindings make them): no crash, and every state time and output value finite.
 
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
@@ -270,12 +272,22 @@ void UpdateControllerReadAnimator(AnimatorController& controller, const uint8_t*
                 animator.ResetTrigger(id);
         }
         animator.SetTrigger(int32_t(pick(17) * 0x01000193u)); // a name the controller may lack
+        // Play: a layer of the controller or -1 (any), a start time or negative infinity (none).
         if (choice % 3 == 0)
             animator.GotoState(int32_t(choice % 4) - 1, int32_t(pick(19) * 0x01000193u),
-                               kControllerReadFloats[pick(23) % 8], 0, 0);
+                               pick(31) % 4 == 0 ? -std::numeric_limits<float>::infinity()
+                                                 : kControllerReadFloats[pick(23) % 8],
+                               0, 0);
+        // A script steps the Animator by hand between the frames.
+        if (choice % 4 == 1)
+            animator.Update(kControllerReadDeltas[pick(37) % 6]);
         Animator* list[] = {&animator};
         const float delta = kControllerReadDeltas[pick(29) % 6];
         AnimatorManager::UpdateAnimators(list, 1, delta, true, true, delta);
+        // And reads a layer's current state, of a layer that may not exist.
+        Animator::StateInfo info;
+        if (animator.GetAnimatorStateInfo(int32_t(pick(41) % 4) - 1, info))
+            fuzzinput::Require(std::isfinite(info.m_NormalizedTime) && std::isfinite(info.m_Length));
         if (!animator.HasEvaluationRecords())
             continue;
         const ControllerMemory& memory = *animator.GetRuntime().m_Memory->m_ControllerMemory;

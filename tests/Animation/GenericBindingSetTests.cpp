@@ -1,7 +1,7 @@
 // The generic binding set of an Animator with a transform hierarchy: what each value of the
 // controller's bindings binds to, the bind-time values evaluation starts from, the constant-clip
-// optimisation, the write-back of evaluated values (the root's own channels included), and bound
-// objects destroyed between bind and write.
+// optimisation, the write-back of evaluated values (the root's own channels with the motion, before
+// it), and bound objects destroyed between bind and write.
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -14,6 +14,8 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/BaseClasses/IAnimation.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/GameObjects/SupportedMessages.h"
+#include "tests/Animation/AnimatorMessageProbe.h"
 #include "tests/Animation/AnimatorUpdateSupport.h"
 #include "tests/Animation/GenericClipSupport.h"
 #include "tools/ContentWriter/SampleAvatars.h"
@@ -229,6 +231,38 @@ TEST_F(GenericBindingSetTest, TheWriteBackStoresTheEvaluatedValuesIntoTheHierarc
     EXPECT_NEAR(c->GetLocalPosition().y, 8 * t, 1e-4f);
     // Written values reach the world matrices.
     ExpectNear(a->GetPosition(), root->TransformPoint(Vector3f(1 + 2 * t, 4 * t, 0)));
+}
+
+// The root's own curves move it in the controller pass, where root motion would, so the next pass
+// starts from where they put it; an "OnAnimatorMove" handler takes that over too.
+TEST_F(GenericBindingSetTest, TheRootsOwnCurvesMoveItInTheControllerPassUnlessAnOnAnimatorMoveHandlerTakesOver)
+{
+    for (const bool handled : {false, true})
+    {
+        SCOPED_TRACE(handled ? "a handler" : "no handler");
+        SetUp();
+        AnimatorMessageProbe& probe = s.scene.AddComponent<AnimatorMessageProbe>(hero->GetGameObject());
+        if (handled)
+            probe.SetSupported(kSupportsAnimatorMove);
+        animationtest::AnimatorMessages().clear();
+        Bind({{TransformChannel("", 1), {2, 0, 0}, {6, 0, 0}}});
+        ASSERT_TRUE(hero->GetGenericBindings()->m_Root.HasAnyChannel());
+        ASSERT_FALSE(hero->HasRootMotionSource()); // no avatar: the curves are the root's motion
+        std::vector<Animator*> list{hero};
+        AnimatorManager::UpdateAnimators(list.data(), 1, 0.25f, true, false, 0.25f);
+        Animator::StateInfo info;
+        ASSERT_TRUE(hero->GetAnimatorStateInfo(0, info));
+        const float t = info.m_NormalizedTime - std::floor(info.m_NormalizedTime);
+        ASSERT_GT(t, 0.0f);
+        const Vector3f placed = handled ? Vector3f::zero : Vector3f(2 + 4 * t, 0, 0);
+        ExpectNear(root->GetLocalPosition(), placed);
+        const corvalt::float4 avatarPosition = hero->GetRuntime().m_Memory->m_AvatarX.t;
+        ExpectNear(Vector3f(avatarPosition.x, avatarPosition.y, avatarPosition.z), placed);
+        // The write-back leaves the root where the controller pass left it.
+        AnimatorManager::UpdateAnimators(list.data(), 1, 0.25f, false, true, 0.25f);
+        ExpectNear(root->GetLocalPosition(), placed);
+        EXPECT_EQ(animationtest::AnimatorMessageNames().size(), handled ? 1u : 0u);
+    }
 }
 
 TEST_F(GenericBindingSetTest, ADestroyedBoundObjectLeavesTheSetAndLaterWritesSkipIt)

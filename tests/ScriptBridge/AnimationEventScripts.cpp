@@ -5,6 +5,7 @@
 #include "Managed/Engine/Animation/AnimationClip.h"
 #include "Managed/Engine/Animation/AnimationEvent.h"
 #include "Managed/Engine/Animation/AnimationState.h"
+#include "Managed/Engine/Animation/Animator.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "libtavrec/vm/String.h"
@@ -58,3 +59,53 @@ Ref<YieldSteps> AnimationEventReceiver::Routine()
     return steps;
 }
 }
+
+namespace bridgetest
+{
+namespace
+{
+void ActOnAnimator(Ref<ovrinengine::Animator> target, AnimatorScriptAction action)
+{
+    if (target.Get() == nullptr)
+        return;
+    switch (action)
+    {
+    case AnimatorScriptAction::Destroy:
+        ovrinengine::Object::DestroyImmediate(target->get_gameObject());
+        break;
+    case AnimatorScriptAction::Disable:
+        target->set_enabled(false);
+        break;
+    case AnimatorScriptAction::Deactivate:
+        target->get_gameObject()->SetActive(false);
+        break;
+    case AnimatorScriptAction::StepByHand:
+        target->Update(0.1f);
+        break;
+    default:
+        break;
+    }
+}
+
+void ActOnce(AnimatorMessageScript& script, bool ik)
+{
+    if (script.acted || script.onIK != ik)
+        return;
+    script.acted = true;
+    ActOnAnimator(script.second, script.action);
+    ActOnAnimator(script.first, script.action);
+}
+} // namespace
+
+void AnimatorMessageScript::OnAnimatorMove()
+{
+    Record(this, "OnAnimatorMove");
+    ActOnce(*this, false);
+}
+
+void AnimatorMessageScript::OnAnimatorIK(int32_t layerIndex)
+{
+    RecordText(this, "OnAnimatorIK:" + std::to_string(layerIndex));
+    ActOnce(*this, true);
+}
+} // namespace bridgetest

@@ -1,6 +1,7 @@
 // OvrinEngine.Animator and its value types as scripts use them: name hashes, triggers and their
 // reports, a layer's current state and its names, Play's defaults, an update by hand, the
-// controller, a clip by its instance ID, and an animator that is gone.
+// controller, a clip by its instance ID, and an animator that is gone; scripts that destroy, disable
+// or deactivate Animators, or step one by hand, inside "OnAnimatorMove" and "OnAnimatorIK".
 
 #include "Managed/Engine/Animation/AnimationClip.h"
 #include "Managed/Engine/Animation/Animator.h"
@@ -8,18 +9,23 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/String.h"
+#include "tests/ScriptBridge/AnimationEventScripts.tav.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
+#include "tools/ContentWriter/SampleAvatars.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace ovrintest
 {
@@ -211,4 +217,108 @@ TEST_F(AnimatorScriptTest, AnAnimatorThatIsGoneThrows)
     EXPECT_EQ(ThrownBy([&] { managed->Play(u"Run"_managed); }), "NullReferenceException");
     EXPECT_EQ(ThrownBy([&] { managed->Update(0.1f); }), "NullReferenceException");
 }
+
+namespace
+{
+// Humanoids without a hierarchy playing the sample controller in the player's frames, each with an
+// AnimatorMessageScript: its one layer asks for an IK pass, so each frame sends "OnAnimatorMove"
+// in the controller pass and "OnAnimatorIK" with layer 0 between the write-back's job groups.
+class AnimatorMessageScriptTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        controller = CreateObjectFromCode<AnimatorController>();
+        m_Objects.push_back(controller->GetInstanceID());
+        controller->SetControllerConstant(BuildSampleController(controller->GetBlobAllocator()), 0);
+        avatar = CreateObjectFromCode<Avatar>();
+        m_Objects.push_back(avatar->GetInstanceID());
+        avatar->SetConstant(BuildSampleAvatar(avatar->GetBlobAllocator(), true), 0);
+    }
+    // The script's behaviour holds the instance; the Animator is its game object's.
+    struct Animated
+    {
+        ::Animator* native;
+        MonoBehaviour* behaviour;
+        bridgetest::AnimatorMessageScript* Script() const
+        {
+            return static_cast<bridgetest::AnimatorMessageScript*>(ToManagedObject(behaviour->GetInstance()));
+        }
+    };
+    Animated Make(const std::string& name)
+    {
+        GameObject& gameObject = MakeGameObject(name.c_str());
+        auto* animator = CreateObjectFromCode<::Animator>();
+        gameObject.AddComponentInternal(*animator);
+        animator->SetHasTransformHierarchy(false);
+        animator->SetAvatar(avatar);
+        animator->SetRuntimeAnimatorController(controller);
+        MonoBehaviour& behaviour = AddScript(gameObject, Script("AnimatorMessageScript"));
+        return {animator, &behaviour};
+    }
+    static engine::Animator* Managed(::Animator* native)
+    {
+        return static_cast<engine::Animator*>(ToManagedObject(ObjectToScriptingWrapper(native)));
+    }
+
+    AnimatorController* controller = nullptr;
+    Avatar* avatar = nullptr;
+};
+
+// The first of three acts on itself and the second the first time its message reaches it; the third
+// still gets both messages, and nothing touches a freed record (the update re-checks each Animator
+// after every step that runs a script).
+TEST_F(AnimatorMessageScriptTest, AScriptActingOnAnimatorsInTheirMessagesEndsOnlyThoseAnimators)
+{
+    using bridgetest::AnimatorScriptAction;
+    const struct
+    {
+        const char* name;
+        AnimatorScriptAction action;
+    } actions[] = {
+        {"destroy", AnimatorScriptAction::Destroy},
+        {"disable", AnimatorScriptAction::Disable},
+        {"deactivate", AnimatorScriptAction::Deactivate},
+        {"step by hand", AnimatorScriptAction::StepByHand},
+    };
+    int round = 0;
+    for (const bool onIK : {false, true})
+        for (const auto& a : actions)
+        {
+            SCOPED_TRACE(std::string(a.name) + (onIK ? " in OnAnimatorIK" : " in OnAnimatorMove"));
+            const std::string suffix = std::to_string(round++);
+            const Animated first = Make("A" + suffix), second = Make("B" + suffix), third = Make("C" + suffix);
+            bridgetest::AnimatorMessageScript* acting = first.Script();
+            acting->onIK = onIK;
+            acting->action = a.action;
+            acting->first = Managed(first.native);
+            acting->second = Managed(second.native);
+            const int32_t ids[] = {first.native->GetInstanceID(), second.native->GetInstanceID(),
+                                   third.native->GetInstanceID()};
+            const Events events = Frame(0.1);
+            EXPECT_TRUE(acting->acted);
+            auto has = [&](const std::string& event) {
+                return std::find(events.begin(), events.end(), event) != events.end();
+            };
+            EXPECT_TRUE(has("C" + suffix + ".OnAnimatorMove"));
+            EXPECT_TRUE(has("C" + suffix + ".OnAnimatorIK:0"));
+            ASSERT_EQ(::Animator::FindAlive(ids[2]), third.native);
+            EXPECT_TRUE(third.native->GetRuntime().m_Memory->m_SkeletonPoseOutputReady);
+            if (a.action == AnimatorScriptAction::Destroy)
+            {
+                EXPECT_EQ(::Animator::FindAlive(ids[0]), nullptr);
+                EXPECT_EQ(::Animator::FindAlive(ids[1]), nullptr);
+                if (!onIK)
+                    EXPECT_FALSE(has("B" + suffix + ".OnAnimatorMove")) << "destroyed before its turn";
+                EXPECT_FALSE(has("B" + suffix + ".OnAnimatorIK:0"));
+            }
+            // The next frame runs as usual for whatever is left.
+            Frame(0.1);
+            for (const int32_t id : ids)
+                if (::Animator* left = ::Animator::FindAlive(id))
+                    DestroyObjectImmediate(left->GetGameObjectPtr());
+        }
+}
+} // namespace
 } // namespace ovrintest
