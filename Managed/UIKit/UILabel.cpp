@@ -210,12 +210,20 @@ void UILabel::OnFillBody()
     const std::vector<ColouredRun> runs = ColourRuns(text);
     // Each line's width first, for the alignment the pivot gives.
     std::vector<float> lineWidths(1, 0.0f);
+    int32_t glyphs = 0;
     for (const ColouredRun& run : runs)
         for (char16_t c : text.substr(run.begin, run.end - run.begin))
+        {
             if (c == u'\n')
                 lineWidths.push_back(0.0f);
             else
+            {
                 lineWidths.back() += GlyphWidthTable::Advance(&advances, c);
+                ++glyphs;
+            }
+        }
+    // At most a quad a character: the geometry grows once, not at every doubling.
+    ReserveQuads(glyphs);
     const KitQuad rect = WidgetRect(int(mPivot), float(mWidth), float(mHeight));
     float alignX = 0.0f, ignored = 0.0f;
     PivotFractions(int(mPivot), alignX, ignored);

@@ -6,8 +6,10 @@
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
@@ -203,11 +205,16 @@ void UIPanel::NoteChange()
 
 Ref<UIPanel> UIPanel::FindBody(Ref<ovrinengine::Transform> transform)
 {
-    for (Ref<ovrinengine::Transform> at = transform; Object::op_Implicit(at); at = at->get_parent())
+    // On the engine's objects: every widget made looks its panel up, and the managed lookup per
+    // level made a wrapper of each transform above it and resolved the panel's type each time.
+    for (::Transform* at = EngineTransformOf(transform); at != nullptr; at = at->GetParent())
     {
-        Ref<UIPanel> found = ovrinengine::ComponentAs<UIPanel>(at->GetComponent(ovrinengine::TypeObjectOf<UIPanel>()).Get());
-        if (Object::op_Implicit(found) && found->get_enabled() && found->get_gameObject()->get_activeInHierarchy())
-            return found;
+        GameObject* go = at->GetGameObjectPtr();
+        ::Component* found = nullptr;
+        if (go == nullptr || !FindComponentOfScriptClass(*go, true, tavrec::vm::ClassOf<UIPanel>(), &found))
+            continue;
+        if (static_cast<::Behaviour*>(found)->GetEnabled() && go->IsActiveInHierarchy())
+            return tavrec::vm::As<UIPanel>(ToManagedObject(ObjectToScriptingWrapper(found)));
     }
     return nullptr;
 }

@@ -176,26 +176,35 @@ void UIWidget::ClearGeometry()
     mBoxesKnown = false;
 }
 
+void UIWidget::ReserveQuads(int32_t quads)
+{
+    const int32_t needed = mVertexCount + 4 * quads;
+    if (quads > 0 && (mVerts.Get() == nullptr || mVerts->Length() < needed))
+        GrowGeometry(needed < 16 ? 16 : needed);
+}
+
+void UIWidget::GrowGeometry(int32_t capacity)
+{
+    auto verts = ArrayOf<ovrinengine::Vector3>::New(capacity);
+    auto uvs = ArrayOf<ovrinengine::Vector2>::New(capacity);
+    auto cols = ArrayOf<Color>::New(capacity / 4);
+    for (int32_t i = 0; i < mVertexCount; ++i)
+    {
+        verts->Data()[i] = mVerts->Data()[i];
+        uvs->Data()[i] = mUVs->Data()[i];
+    }
+    for (int32_t i = 0; i < mVertexCount / 4; ++i)
+        cols->Data()[i] = mCols->Data()[i];
+    mVerts = verts;
+    mUVs = uvs;
+    mCols = cols;
+}
+
 void UIWidget::AddQuad(const KitQuad& quad, const Color& colour)
 {
     const int32_t needed = mVertexCount + 4;
     if (mVerts.Get() == nullptr || mVerts->Length() < needed)
-    {
-        const int32_t capacity = needed < 16 ? 16 : needed * 2;
-        auto verts = ArrayOf<ovrinengine::Vector3>::New(capacity);
-        auto uvs = ArrayOf<ovrinengine::Vector2>::New(capacity);
-        auto cols = ArrayOf<Color>::New(capacity / 4);
-        for (int32_t i = 0; i < mVertexCount; ++i)
-        {
-            verts->Data()[i] = mVerts->Data()[i];
-            uvs->Data()[i] = mUVs->Data()[i];
-        }
-        for (int32_t i = 0; i < mVertexCount / 4; ++i)
-            cols->Data()[i] = mCols->Data()[i];
-        mVerts = verts;
-        mUVs = uvs;
-        mCols = cols;
-    }
+        GrowGeometry(needed < 16 ? 16 : needed * 2);
     ovrinengine::Vector3* v = mVerts->Data() + mVertexCount;
     ovrinengine::Vector2* uv = mUVs->Data() + mVertexCount;
     v[0] = {quad.x0, quad.y0, 0.0f};

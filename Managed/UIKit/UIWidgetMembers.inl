@@ -25,8 +25,13 @@ public:
     void KnowBoxes();
     // The geometry emptied, for OnFill to add quads to.
     void ClearGeometry();
+    // Room for so many quads more, taken at once by a fill that knows how many it adds (a label's
+    // glyphs), where adding them one by one would grow the geometry arrays again and again.
+    void ReserveQuads(int32_t quads);
     // A quad of the widget's space with its texture rectangle, in colour.
     void AddQuad(const KitQuad& quad, const ovrinengine::Color& colour);
+    // The geometry arrays of the capacity in vertices, what they held copied over.
+    void GrowGeometry(int32_t capacity);
     // Fills the geometry again when something changed; true when it did.
     bool UpdateGeometry();
     // What the batching keys the widget's draw call by: its material's instance ID, 0 for none.

@@ -195,7 +195,9 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
         }
         return;
     }
-    m_InstanceClass = ScriptingClassFor(klass);
+    // The record keeps its class's process-long record (one of another class of the same name does not).
+    m_InstanceClass = m_ScriptCache->klass == klass && m_ScriptCache->scriptClass != nullptr ? m_ScriptCache->scriptClass
+                                                                                              : ScriptingClassFor(klass);
     if (existingInstance != nullptr)
     {
         if (tavrec::api::ObjectClass(existingInstance) != klass)

@@ -28,6 +28,10 @@ ScriptingMessageCallback s_MessageCallback = nullptr;
 // records (the full key decides), and the loading thread builds script caches too: one lock.
 Mutex s_RegistryMutex;
 std::multimap<uint32_t, MonoScriptCache*> s_Registry;
+// The registered records again by the class each was built for: every behaviour made asks for its
+// class's record, and building and hashing the key each time was most of the asking. A class the
+// key finds under another record (a class record of the same name) is found by its key.
+std::unordered_map<TavrecClass*, MonoScriptCache*> s_RegisteredByClass;
 
 MonoScriptCache* FindRegisteredLocked(uint32_t hash, const std::string& key)
 {
@@ -36,6 +40,27 @@ MonoScriptCache* FindRegisteredLocked(uint32_t hash, const std::string& key)
         if (entry->second->key == key)
             return entry->second;
     return nullptr;
+}
+
+MonoScriptCache* FindRegisteredByClassLocked(TavrecClass* klass)
+{
+    auto found = s_RegisteredByClass.find(klass);
+    return found != s_RegisteredByClass.end() ? found->second : nullptr;
+}
+
+void RegisterLocked(MonoScriptCache* cache)
+{
+    s_Registry.emplace(cache->keyHash, cache);
+    if (cache->klass != nullptr)
+        s_RegisteredByClass.emplace(cache->klass, cache);
+}
+
+void UnregisterLocked(std::multimap<uint32_t, MonoScriptCache*>::iterator entry)
+{
+    MonoScriptCache* cache = entry->second;
+    s_Registry.erase(entry);
+    if (auto byClass = s_RegisteredByClass.find(cache->klass); byClass != s_RegisteredByClass.end() && byClass->second == cache)
+        s_RegisteredByClass.erase(byClass);
 }
 
 void LogScriptError(const std::string& text, int32_t ownerInstanceID)
@@ -271,6 +296,11 @@ ScriptingMethod MonoScriptCache::FindMethod(const char* name) const
 
 MonoScriptCache* MonoScriptCache::Build(TavrecClass* klass, int32_t ownerInstanceID)
 {
+    {
+        MutexLock lock(s_RegistryMutex);
+        if (MonoScriptCache* registered = FindRegisteredByClassLocked(klass))
+            return registered;
+    }
     const std::string key = ClassKey(klass);
     const uint32_t hash = KeyHash(key);
     {
@@ -283,10 +313,18 @@ MonoScriptCache* MonoScriptCache::Build(TavrecClass* klass, int32_t ownerInstanc
 
 MonoScriptCache* MonoScriptCache::BuildAndRetain(TavrecClass* klass, int32_t ownerInstanceID)
 {
-    const std::string key = ClassKey(klass);
-    const uint32_t hash = KeyHash(key);
     // The holder's share is taken under the lock that found the record: between a plain Build and
     // its Retain, another thread's last Release could destroy a registered record.
+    {
+        MutexLock lock(s_RegistryMutex);
+        if (MonoScriptCache* registered = FindRegisteredByClassLocked(klass))
+        {
+            registered->referenceCount.fetch_add(1);
+            return registered;
+        }
+    }
+    const std::string key = ClassKey(klass);
+    const uint32_t hash = KeyHash(key);
     {
         MutexLock lock(s_RegistryMutex);
         if (MonoScriptCache* registered = FindRegisteredLocked(hash, key))
@@ -303,7 +341,7 @@ MonoScriptCache* MonoScriptCache::BuildAndRetain(TavrecClass* klass, int32_t own
         if (registered == nullptr)
         {
             built->referenceCount.fetch_add(1);
-            s_Registry.emplace(hash, built);
+            RegisterLocked(built);
             return built;
         }
         // Another thread registered the class meanwhile: share its record.
@@ -370,7 +408,7 @@ void MonoScriptCache::Retain(MonoScriptCache* cache)
     cache->referenceCount.fetch_add(1);
     MutexLock lock(s_RegistryMutex);
     if (FindRegisteredLocked(cache->keyHash, cache->key) == nullptr)
-        s_Registry.emplace(cache->keyHash, cache);
+        RegisterLocked(cache);
 }
 
 void MonoScriptCache::Release(MonoScriptCache* cache)
@@ -378,11 +416,15 @@ void MonoScriptCache::Release(MonoScriptCache* cache)
     if (cache == nullptr)
         return;
     const uint32_t hash = cache->keyHash; // read while this holder's share keeps the record
-    if (cache->referenceCount.fetch_sub(1) - 1 == 0)
+    const int32_t left = cache->referenceCount.fetch_sub(1) - 1;
+    if (left == 0)
     {
         delete cache;
         return;
     }
+    // Another holder is left besides the registry: the last of them drops the record.
+    if (left > 1)
+        return;
     // Only the registry's share left: drop the record so the next build starts afresh.
     MonoScriptCache* dropped = nullptr;
     {
@@ -393,7 +435,7 @@ void MonoScriptCache::Release(MonoScriptCache* cache)
         {
             if (entry->second == cache && cache->referenceCount.load() <= 1)
             {
-                s_Registry.erase(entry);
+                UnregisterLocked(entry);
                 dropped = cache;
                 break;
             }

@@ -11,6 +11,7 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Game/UI/UIWindowAnimation2.tav.h"
+#include "Managed/ClassLibrary/Text.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
@@ -118,8 +119,8 @@ void UIGetItemGuide::Init(uint32_t sectionId)
             LogLine("UIGetItemGuide: no chapter " + std::to_string(section->id_Chapter) + " of section " + std::to_string(sectionId));
             SetLabelText(lb_section, Utf8Of(section->name));
         }
-        else
-            SetLabelText(lb_section, "第" + std::to_string(chapter->group) + "章·" + Utf8Of(section->name));
+        else // in UTF-16 throughout: a list of rows sets one each
+            SetLabelText(lb_section, corlib::Concat(u"第"_managed, chapter->group, u"章·"_managed, section->name));
     }
     SetOpen(bt_get, OpenSection(sectionId).Get() != nullptr);
 }
