@@ -48,13 +48,18 @@ void Search(WarFindTarget* finder, Ref<ZemmoTeam> team)
     finder->heroteam =
         team.Get() != nullptr ? Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>>(team->heroteam)
                               : tavrec::vm::New<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>>();
+    Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>> from = finder->heroteam;
+    if (ReferenceEquals(from, finder->gridFrom) && from->Version() == finder->gridVersion)
+        return;
     Ref<tavrec::vm::ArrayOf<Ref<ZemmoHero>>> grid = finder->grid;
     for (int32_t cell = 0; cell <= 9; ++cell)
         grid->Data()[cell] = nullptr;
-    finder->heroteam->ForEach([&grid](int32_t cell, Ref<ZemmoHero> hero) {
+    from->ForEach([&grid](int32_t cell, Ref<ZemmoHero> hero) {
         if (cell >= 0 && cell <= 9)
             grid->Data()[cell] = hero;
     });
+    finder->gridFrom = from;
+    finder->gridVersion = from->Version();
 }
 
 // The acting hero's lane order; null for a cell outside 1 to 9.
@@ -332,6 +337,7 @@ Ref<ZemmoHero> WarFindTarget::Init(Ref<ZemmoHero> her)
 void WarFindTarget::OnDestroy()
 {
     heroteam = nullptr;
+    gridFrom = nullptr;
     listhurt = nullptr;
     _instance = nullptr;
 }

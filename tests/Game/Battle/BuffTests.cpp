@@ -255,6 +255,75 @@ TEST_F(BuffTest, TheStartOfActionTicks)
     }
 }
 
+// The other activation passes, on a sleeping hero of 900 life (of 1000) and 50 rage: the end of its
+// attack, its being struck and its taking damage, each for the points and kinds it acts on.
+TEST_F(BuffTest, TheLaterPassesActOnTheirPointsAndKinds)
+{
+    enum class Pass
+    {
+        EndOfAttack,
+        Struck,
+        DamageTaken
+    };
+    struct Case
+    {
+        const char* what;
+        Pass pass;
+        BuffRow row;
+        int life, fury, stunned, asleep, sealed;
+        int triggersLeft; // of the kind's state
+    };
+    const Case cases[] = {
+        {"end of attack: heal", Pass::EndOfAttack, {6, 2, 30, 2}, 930, 50, 0, 1, 0, 2},
+        {"end of attack: rage up at point 6", Pass::EndOfAttack, {16, 2, 20, 6}, 900, 70, 0, 1, 0, 2},
+        {"end of attack: rage down", Pass::EndOfAttack, {17, 2, 20, 2}, 900, 30, 0, 1, 0, 2},
+        {"end of attack: seal", Pass::EndOfAttack, {12, 2, 0, 2}, 900, 50, 0, 1, 1, 3},
+        {"end of attack: a stun is not its kind", Pass::EndOfAttack, {2, 2, 0, 2}, 900, 50, 0, 1, 0, 3},
+        {"end of attack: a start-of-action heal waits", Pass::EndOfAttack, {6, 2, 30, 1}, 900, 50, 0, 1, 0, 3},
+        {"end of attack: no rounds", Pass::EndOfAttack, {16, 0, 20, 2}, 900, 50, 0, 1, 0, 3},
+        {"struck: heal", Pass::Struck, {6, 2, 30, 3}, 930, 50, 0, 1, 0, 2},
+        {"struck: rage up", Pass::Struck, {16, 2, 20, 3}, 900, 70, 0, 1, 0, 2},
+        {"damage taken: stun", Pass::DamageTaken, {2, 2, 0, 4}, 900, 50, 1, 1, 0, 3},
+        {"damage taken: rage up by its value, no trigger spent", Pass::DamageTaken, {16, 2, 20, 4}, 900, 70, 0, 1, 0, 3},
+        {"damage taken: rage up without triggers ends", Pass::DamageTaken, {16, 2, 20, 4, 1, 0}, 900, 50, 0, 1, 0, 0},
+        {"damage taken: rage down at point 5", Pass::DamageTaken, {17, 2, 20, 5}, 900, 30, 0, 1, 0, 2},
+        {"damage taken: heal", Pass::DamageTaken, {6, 2, 30, 4}, 930, 50, 0, 1, 0, 2},
+        {"damage taken: sleep wakes", Pass::DamageTaken, {3, 2, 0, 4}, 900, 50, 0, 0, 0, 0},
+        {"damage taken: no rounds", Pass::DamageTaken, {2, 0, 0, 4}, 900, 50, 0, 1, 0, 3},
+        {"damage taken: an end-of-attack seal waits", Pass::DamageTaken, {12, 2, 0, 2}, 900, 50, 0, 1, 0, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<ZemmoHero> hero = Hero(1, 1);
+        hero->Cur_lift = 900;
+        Ref<CBuffManager> buffs = Buffs(hero);
+        Ref<CBuffBase> buff = Buff(c.row);
+        buffs->AddBuff(buff);
+        buffs->Is_Sleep = 1;
+        switch (c.pass)
+        {
+        case Pass::EndOfAttack: buffs->OnSeWeiAttack(); break;
+        case Pass::Struck: buffs->OnSeTakeARap(); break;
+        case Pass::DamageTaken: buffs->OnSeTakeALast(); break;
+        }
+        EXPECT_EQ(hero->Cur_lift, c.life);
+        EXPECT_EQ(hero->m_fury, c.fury);
+        EXPECT_EQ(buffs->Touyun, c.stunned);
+        EXPECT_EQ(buffs->Is_Sleep, c.asleep);
+        EXPECT_EQ(buffs->fengyin, c.sealed);
+        const Ref<CBuffManager::CL_Gamebuff> states[] = {buffs->faint, buffs->LSleep, buffs->Lhpsheng, buffs->Lfengyin, buffs->Lnuqi,
+                                                         buffs->LCleatnuqi};
+        const int kinds[] = {2, 3, 6, 12, 16, 17};
+        for (size_t k = 0; k < std::size(kinds); ++k)
+            if (kinds[k] == c.row.type)
+                EXPECT_EQ(states[k]->N_trigger, c.triggersLeft);
+        if (c.row.type == 3)
+            EXPECT_EQ(buff->bout, c.asleep == 0 ? 0 : c.row.bout);
+        EXPECT_TRUE(buffs->IsTopAttack);
+    }
+}
+
 TEST_F(BuffTest, HealAndRageAddedAtOnceSpendATrigger)
 {
     struct Case

@@ -2,7 +2,7 @@
 // (whose first five actions are worked out by hand in battles/chapter1.worked.md), the same battle
 // twice giving the same records, the records replayed as scripted attack steps ending with the same
 // life on every fighter, and battle files that hold no battle refused with their reason while odd but
-// valid ones (an empty side, nine monsters) still end with a result.
+// valid ones (an empty side, nine monsters, buff rows of no rounds) still end with a result.
 
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
@@ -389,6 +389,63 @@ TEST_F(FightTest, OddButValidRunesLeaveTheBattleGoingOn)
         if (c.logged != nullptr)
             EXPECT_TRUE(log.HasMessageContaining(c.logged));
     }
+}
+
+// The scripted rune battle with every buff row of its rune tables given 0 rounds: the runes lay
+// their buffs for one round (the fewest a rune's buff record carries) and the battle ends with a result.
+TEST_F(FightTest, BuffRowsOfNoRoundsLeaveTheRuneBattleEndingWithAResult)
+{
+    const std::filesystem::path tables =
+        std::filesystem::temp_directory_path() / ("fight-runes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(tables);
+    for (const auto& entry : std::filesystem::directory_iterator(kBattles + "/runes"))
+        std::filesystem::copy_file(entry.path(), tables / entry.path().filename(), std::filesystem::copy_options::overwrite_existing);
+    std::ostringstream rows;
+    for (const std::string& row : FileLines(kBattles + "/runes/HeroBuff.csv"))
+    {
+        // The 13th field is the row's rounds.
+        std::vector<std::string> fields;
+        std::stringstream cells(row);
+        for (std::string field; std::getline(cells, field, ',');)
+            fields.push_back(field);
+        ASSERT_GT(fields.size(), 12u) << row;
+        fields[12] = "0";
+        for (size_t i = 0; i < fields.size(); ++i)
+            rows << (i > 0 ? "," : "") << fields[i];
+        rows << "\n";
+    }
+    std::ofstream(tables / "HeroBuff.csv") << rows.str();
+
+    std::ifstream scripted(kScriptedRunes);
+    std::ostringstream text;
+    text << scripted.rdbuf();
+    std::string json = text.str();
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"tables\": \"tables\"", "\"tables\": \"" + kBattles + "/tables\""},
+                            std::pair<std::string, std::string>{"\"tables\": \"runes\"", "\"tables\": \"" + tables.string() + "\""}})
+    {
+        const size_t at = json.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        json.replace(at, from.size(), to);
+    }
+    BattleFile file(json);
+    Fight fight;
+    RunBattle(fight, file.Path());
+    std::filesystem::remove_all(tables);
+
+    const std::vector<std::string>& lines = fight.Lines();
+    EXPECT_EQ(Starting(lines, "result "), 1);
+    EXPECT_EQ(Starting(lines, "rune "), Starting(lines, "fire ")) << "every placed rune fires";
+    // Each buff record packs its rounds times 100 plus its triggers: one round each.
+    int buffs = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t listed = line.find(" buffs ");
+        if (line.rfind("rune ", 0) != 0 || listed == std::string::npos)
+            continue;
+        for (size_t x = line.find('x', listed); x != std::string::npos; x = line.find('x', x + 1), ++buffs)
+            EXPECT_EQ(std::atoi(line.c_str() + x + 1) / 100, 1) << line;
+    }
+    EXPECT_GE(buffs, 3) << "the rune battle lays buffs of its three rows";
 }
 
 struct OddBattleCase

@@ -151,6 +151,30 @@ TEST_F(TargetSelectionTest, RulesThatFindNobodyKeepOrDropThePreviousTarget)
     }
 }
 
+// One finder serves every action: each search sees the team as it is at that moment, whether its
+// cells were filled, emptied or given another hero, or the side was opened anew.
+TEST_F(TargetSelectionTest, EachSearchSeesTheTeamAsItIsNow)
+{
+    Ref<ZemmoHero> actor = Hero(1, {1});
+    Hero(2, {4});
+    EXPECT_EQ(Cells(m_Finder->Init(actor, 1, 0, 1, false)), "4");
+    Hero(2, {1});
+    EXPECT_EQ(Cells(m_Finder->Init(actor, 1, 0, 1, false)), "1");
+    auto cells = ZemmoTeam::OfSide(2)->heroteam;
+    cells->Remove(1);
+    EXPECT_EQ(Cells(m_Finder->Init(actor, 1, 0, 1, false)), "4");
+    Ref<ZemmoHero> other = Hero(2, {7});
+    cells->Set(4, other); // the same cell, another hero
+    EXPECT_EQ(Ref<ZemmoHero>(m_Finder->Init(actor, 1, 0, 1, false)->Get(0)).Get(), other.Get());
+    cells->Clear();
+    EXPECT_EQ(Cells(m_Finder->Init(actor, 1, 1, 1, false)), "") << "the lowest life keeps no previous target";
+    Reset();
+    Ref<ZemmoHero> again = Hero(1, {1});
+    Hero(2, {9});
+    EXPECT_EQ(Cells(m_Finder->Init(again, 1, 0, 1, false)), "9");
+    EXPECT_EQ(Cells(m_Finder->InitFuwen(Hero(2, {6}), 6, 1, 1)), "6 9");
+}
+
 TEST_F(TargetSelectionTest, TheFocusBuffDrawsNormalAttacksWhileItHasTriggers)
 {
     Team(2, {{4}, {7}});
