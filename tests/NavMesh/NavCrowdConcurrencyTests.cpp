@@ -56,13 +56,9 @@ struct CrowdRun
     int slices = 0;
 };
 
-// perRow x rows agents a side crossing the room for steps steps.
-CrowdRun crossRoom(int workers, int perRow, int rows, int steps)
+// steps steps of the crowd, then its slice count and every agent's position and velocity.
+CrowdRun StepAndRecord(TestCrowd& test, int steps)
 {
-    ScopedCrowdScheduler scheduler(workers);
-    RoomLevel level;
-    TestCrowd test(level.mesh);
-    test.crossingGroups(perRow, rows, 1.1f);
     CrowdRun run;
     for (int step = 0; step < steps; ++step)
         test.crowd.update(0.1f, nullptr);
@@ -74,6 +70,16 @@ CrowdRun crossRoom(int workers, int perRow, int rows, int steps)
         run.positions.insert(run.positions.end(), agent->velocity, agent->velocity + 3);
     }
     return run;
+}
+
+// perRow x rows agents a side crossing the room for steps steps.
+CrowdRun crossRoom(int workers, int perRow, int rows, int steps)
+{
+    ScopedCrowdScheduler scheduler(workers);
+    RoomLevel level;
+    TestCrowd test(level.mesh);
+    test.crossingGroups(perRow, rows, 1.1f);
+    return StepAndRecord(test, steps);
 }
 
 // agents agents on the open floor, 40 a row 1.4 apart in rows 1.1 apart, each sent to the place
@@ -89,17 +95,7 @@ CrowdRun crossFloor(int workers, int agents, int steps)
         const float start[3] = {x, 0, z}, target[3] = {60.0f - x, 0, 60.0f - z};
         test.walker(start, target);
     }
-    CrowdRun run;
-    for (int step = 0; step < steps; ++step)
-        test.crowd.update(0.1f, nullptr);
-    run.slices = test.crowd.getLastJobCount();
-    for (int32_t handle : test.handles)
-    {
-        const dtAgentRecord* agent = test.crowd.getAgent(handle);
-        run.positions.insert(run.positions.end(), agent->position, agent->position + 3);
-        run.positions.insert(run.positions.end(), agent->velocity, agent->velocity + 3);
-    }
-    return run;
+    return StepAndRecord(test, steps);
 }
 
 // The same crossing with a box carved out of the room's tile before every step, on the main thread
