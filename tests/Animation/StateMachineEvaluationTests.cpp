@@ -324,7 +324,9 @@ TEST(StateMachineEvaluation, AStepTooLargeForTheFloatsHoldsTheStateTime)
         state.speed = c.speed;
         state.trees = {{samplecontrollers::Leaf(500)}};
         samplecontrollers::ControllerPlan plan;
-        plan.stateMachines = {{{state}}};
+        samplecontrollers::StateMachinePlan machine;
+        machine.states = {state};
+        plan.stateMachines = {machine};
         plan.layers = {{}};
         animationtest::StateMachineFixture f(plan, {1.5f});
         f.memory->m_CurrentStatePreviousTime = c.previousTime;

@@ -387,7 +387,9 @@ TEST_F(FightTest, OddButValidRunesLeaveTheBattleGoingOn)
         const auto firstAction = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("round ", 0) == 0; });
         EXPECT_EQ(std::count_if(lines.begin(), firstAction, [](const std::string& l) { return l.rfind("deal ", 0) == 0; }), c.deals);
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(log.HasMessageContaining(c.logged));
+        }
     }
 }
 
