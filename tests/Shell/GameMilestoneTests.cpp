@@ -1489,5 +1489,34 @@ TEST(GameMilestone, ThreePlayersFillATeamRoomFromTheHallsSecondPageAQuickJoinAnd
                                                          {"room-trio-b-battle", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The notice board (notice.txt) over a newer configuration already downloaded whose notice table
+// holds two notices, as an operator publishes them: once the tables are in, the login level's board
+// comes up over the auto-login panel with a row each; a press shows the first notice's detail and
+// the close button hides the board. Both shots equal their goldens.
+TEST(GameMilestone, NoticeBoardComesUpOnceTheTablesLoad)
+{
+    TemporaryFolder folder;
+    const std::string newer = folder.File("newer");
+    std::filesystem::copy(SourceDir() + "/Game/Content", newer, std::filesystem::copy_options::recursive);
+    {
+        std::ofstream notices(newer + "/Tables/Notice.csv", std::ios::trunc);
+        notices << "1,2027-01-01,Welcome,The Keepers,The first world is open./nChapter 1 and the shops wait.\n"
+                << "2,2027-01-02,Opening events,The Keepers,Log in each day of the first week for a gift.\n";
+    }
+    std::string output;
+    ASSERT_TRUE(WriteGameContent(newer, folder.File("newer-data"), output)) << output;
+    const std::filesystem::path local = std::filesystem::path(folder.File("user")) / "Documents" / "IOS";
+    std::filesystem::create_directories(local / "Config");
+    std::filesystem::copy_file(folder.File("newer-data") + "/server/IOS/Config/config.assetbundle", local / "Config" / "config.assetbundle");
+    std::filesystem::copy_file(folder.File("newer-data") + "/server/IOS/ResourceXML.xml", local / "ResourceXML.xml");
+
+    const GameScriptRun run = RunGameContentScript(folder, "notice.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"notice-board", folder.File("notice-board.png")},
+                                                         {"notice-detail", folder.File("notice-detail.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
