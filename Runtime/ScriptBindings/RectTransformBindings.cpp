@@ -35,6 +35,13 @@ template <class T> T& ValueAt(T* value)
     return *value;
 }
 
+// The setters' equality, with the exact match of a steady layout answered first: the tolerance's
+// arithmetic was most of a steady placement's cost.
+bool SameForSetter(const Vector2f& a, const Vector2f& b)
+{
+    return (a.x == b.x && a.y == b.y) || CompareApproximately(a, b);
+}
+
 // Only while scripts run; a managed exception is logged by the invocation and goes no further.
 void SendReapplyDrivenProperties(RectTransform& rectTransform)
 {
@@ -88,8 +95,8 @@ void SetInsetAndSizeFromParentEdge_Internal(Managed* self, int32_t edge, float i
         Vector2f position = rect.GetAnchoredPosition();
         onAxis(anchorMin) = anchor, onAxis(anchorMax) = anchor, onAxis(sizeDelta) = size;
         placed(rect, position);
-        if (CompareApproximately(anchorMin, rect.GetAnchorMin()) && CompareApproximately(anchorMax, rect.GetAnchorMax()) &&
-            CompareApproximately(sizeDelta, rect.GetSizeDelta()) && CompareApproximately(position, rect.GetAnchoredPosition()))
+        if (SameForSetter(anchorMin, rect.GetAnchorMin()) && SameForSetter(anchorMax, rect.GetAnchorMax()) &&
+            SameForSetter(sizeDelta, rect.GetSizeDelta()) && SameForSetter(position, rect.GetAnchoredPosition()))
             return;
     }
     Vector2f value = Self<RectTransform>(self).GetAnchorMin();
@@ -112,16 +119,20 @@ int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemTy
 {
     const RectTransform& rect = Self<RectTransform>(self);
     TavrecClass* klass = withComponent != nullptr ? ClassOfRequiredType(withComponent) : nullptr;
+    // Resolved once for all the children; the layout passes ask this of every child, most with no match.
+    const ComponentQueryClass query = klass != nullptr ? ResolveComponentQueryClass(klass) : ComponentQueryClass{};
     for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
     {
-        RectTransform* child = AsRectTransform(rect.GetChild(i));
+        Transform* child = rect.GetChild(i);
         GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr || (activeOnly && !gameObject->IsActiveInHierarchy()))
             continue;
         Component* found = nullptr;
         if (klass != nullptr)
-            FindComponentOfScriptingClass(*gameObject, klass, &found);
-        if (klass == nullptr || found != nullptr)
+            FindComponentOfQueryClass(*gameObject, query, &found);
+        if (klass != nullptr && found == nullptr)
+            continue;
+        if (AsRectTransform(child) != nullptr)
             return i;
     }
     return -1;
