@@ -3,6 +3,7 @@
 // and on deactivation the managed RectTransform.SendReapplyDrivenProperties runs with the wrapper.
 // Value types cross by pointer, laid out as the engine's.
 
+#include "Managed/ClassLibrary/CollectionAliases.h"
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/Canvas/RectTransform.h"
 #include "Runtime/Mono/ComponentQueries.h"
@@ -16,6 +17,7 @@
 #include "Runtime/UICanvas/CanvasGroup.h"
 #include "Runtime/UICanvas/RectTransform.h"
 #include "Runtime/UICanvas/RectTransformUtility.h"
+#include "libtavrec/api/RuntimeApi.h"
 
 #include <algorithm>
 #include <bit>
@@ -138,6 +140,32 @@ int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemTy
     return -1;
 }
 
+int32_t AddActiveRectChildren(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* untilComponent, TavrecObjectHeader* into)
+{
+    using Children = tavrec::vm::corlib::List<tavrec::vm::ManagedElement<Managed>>;
+    if (into == nullptr || tavrec::api::ObjectClass(into) != tavrec::vm::ClassOf<Children>())
+        ScriptingThrowArgument("The children list must be a List<RectTransform>");
+    Children& children = *reinterpret_cast<Children*>(into);
+    const RectTransform& rect = Self<RectTransform>(self);
+    TavrecClass* klass = untilComponent != nullptr ? ClassOfRequiredType(untilComponent) : nullptr;
+    const ComponentQueryClass query = klass != nullptr ? ResolveComponentQueryClass(klass) : ComponentQueryClass{};
+    // Adding to the list runs no script: the children cannot change under the walk.
+    for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
+    {
+        RectTransform* child = AsRectTransform(rect.GetChild(i));
+        GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        Component* found = nullptr;
+        if (klass != nullptr)
+            FindComponentOfQueryClass(*gameObject, query, &found);
+        if (found != nullptr)
+            return i;
+        children.Add(reinterpret_cast<Managed*>(ToManagedObject(ObjectToScriptingWrapper(child))));
+    }
+    return -1;
+}
+
 template <const Vector2f& (RectTransform::*Read)() const> void Get(Managed* self, ManagedVector2* value)
 {
     const Vector2f read = (Self<RectTransform>(self).*Read)();
@@ -163,6 +191,7 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::SetPivot>),
     Bind<Managed::Calls::SetInsetAndSizeFromParentEdge_Internal>(&SetInsetAndSizeFromParentEdge_Internal),
     Bind<Managed::Calls::FindChildRect>(&FindChildRect),
+    Bind<Managed::Calls::AddActiveRectChildren>(&AddActiveRectChildren),
 };
 }
 
