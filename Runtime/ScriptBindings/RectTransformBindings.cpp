@@ -171,24 +171,30 @@ template <const Vector2f& (RectTransform::*Read)() const> void Get(Managed* self
     const Vector2f read = (Self<RectTransform>(self).*Read)();
     ValueAt(value) = std::bit_cast<ManagedVector2>(read);
 }
-template <void (RectTransform::*Write)(const Vector2f&)> void Set(Managed* self, ManagedVector2* value)
+// The stored value again (a steady layout's sets) changes nothing: answered before the tolerance.
+template <const Vector2f& (RectTransform::*Read)() const, void (RectTransform::*Write)(const Vector2f&)>
+void Set(Managed* self, ManagedVector2* value)
 {
     RectTransform& rect = Self<RectTransform>(self);
-    (rect.*Write)(std::bit_cast<Vector2f>(ValueAt(value)));
+    const Vector2f next = std::bit_cast<Vector2f>(ValueAt(value));
+    const Vector2f& stored = (rect.*Read)();
+    if (next.x == stored.x && next.y == stored.y)
+        return;
+    (rect.*Write)(next);
 }
 
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::INTERNAL_get_rect>(&INTERNAL_get_rect),
     Bind<Managed::Calls::INTERNAL_get_anchorMin>(&Get<&RectTransform::GetAnchorMin>),
-    Bind<Managed::Calls::INTERNAL_set_anchorMin>(&Set<&RectTransform::SetAnchorMin>),
+    Bind<Managed::Calls::INTERNAL_set_anchorMin>(&Set<&RectTransform::GetAnchorMin, &RectTransform::SetAnchorMin>),
     Bind<Managed::Calls::INTERNAL_get_anchorMax>(&Get<&RectTransform::GetAnchorMax>),
-    Bind<Managed::Calls::INTERNAL_set_anchorMax>(&Set<&RectTransform::SetAnchorMax>),
+    Bind<Managed::Calls::INTERNAL_set_anchorMax>(&Set<&RectTransform::GetAnchorMax, &RectTransform::SetAnchorMax>),
     Bind<Managed::Calls::INTERNAL_get_anchoredPosition>(&Get<&RectTransform::GetAnchoredPosition>),
-    Bind<Managed::Calls::INTERNAL_set_anchoredPosition>(&Set<&RectTransform::SetAnchoredPosition>),
+    Bind<Managed::Calls::INTERNAL_set_anchoredPosition>(&Set<&RectTransform::GetAnchoredPosition, &RectTransform::SetAnchoredPosition>),
     Bind<Managed::Calls::INTERNAL_get_sizeDelta>(&Get<&RectTransform::GetSizeDelta>),
-    Bind<Managed::Calls::INTERNAL_set_sizeDelta>(&Set<&RectTransform::SetSizeDelta>),
+    Bind<Managed::Calls::INTERNAL_set_sizeDelta>(&Set<&RectTransform::GetSizeDelta, &RectTransform::SetSizeDelta>),
     Bind<Managed::Calls::INTERNAL_get_pivot>(&Get<&RectTransform::GetPivot>),
-    Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::SetPivot>),
+    Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::GetPivot, &RectTransform::SetPivot>),
     Bind<Managed::Calls::SetInsetAndSizeFromParentEdge_Internal>(&SetInsetAndSizeFromParentEdge_Internal),
     Bind<Managed::Calls::FindChildRect>(&FindChildRect),
     Bind<Managed::Calls::AddActiveRectChildren>(&AddActiveRectChildren),
