@@ -222,6 +222,11 @@ void FindComponentOfScriptingClass(GameObject& gameObject, TavrecClass* klass, C
         FindFirst(gameObject, true, ResolveComponentQueryClass(klass), out);
 }
 
+bool FindComponentOfQueryClass(GameObject& gameObject, const ComponentQueryClass& query, Component** out)
+{
+    return FindFirst(gameObject, true, query, out);
+}
+
 ScriptingObject* ScriptingFindComponentOfClass(GameObject& gameObject, TavrecClass* klass)
 {
     Component* component = nullptr;

@@ -54,6 +54,8 @@ bool CollectComponentsOfScriptClassInParents(GameObject& gameObject, bool includ
 // The engine-side first match, inactive game objects included; out unchanged without one or for a
 // null class.
 void FindComponentOfScriptingClass(GameObject& gameObject, TavrecClass* klass, Component** out);
+// The same for a class resolved once: a caller asking of many game objects resolves it before.
+bool FindComponentOfQueryClass(GameObject& gameObject, const ComponentQueryClass& query, Component** out);
 // The wrapper of the first match, or null (null class: null).
 ScriptingObject* ScriptingFindComponentOfClass(GameObject& gameObject, TavrecClass* klass);
 // As above for a System.Type; a null type raises ArgumentException "Type cannot be null.".

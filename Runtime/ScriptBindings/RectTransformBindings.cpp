@@ -3,6 +3,7 @@
 // and on deactivation the managed RectTransform.SendReapplyDrivenProperties runs with the wrapper.
 // Value types cross by pointer, laid out as the engine's.
 
+#include "Managed/ClassLibrary/CollectionAliases.h"
 #include "Managed/Engine/EngineAssembly.h"
 #include "Managed/Engine/Canvas/RectTransform.h"
 #include "Runtime/Mono/ComponentQueries.h"
@@ -16,6 +17,7 @@
 #include "Runtime/UICanvas/CanvasGroup.h"
 #include "Runtime/UICanvas/RectTransform.h"
 #include "Runtime/UICanvas/RectTransformUtility.h"
+#include "libtavrec/api/RuntimeApi.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,6 +35,13 @@ template <class T> T& ValueAt(T* value)
     if (value == nullptr)
         ScriptingThrowNullReference(nullptr);
     return *value;
+}
+
+// The setters' equality, with the exact match of a steady layout answered first: the tolerance's
+// arithmetic was most of a steady placement's cost.
+bool SameForSetter(const Vector2f& a, const Vector2f& b)
+{
+    return (a.x == b.x && a.y == b.y) || CompareApproximately(a, b);
 }
 
 // Only while scripts run; a managed exception is logged by the invocation and goes no further.
@@ -88,8 +97,8 @@ void SetInsetAndSizeFromParentEdge_Internal(Managed* self, int32_t edge, float i
         Vector2f position = rect.GetAnchoredPosition();
         onAxis(anchorMin) = anchor, onAxis(anchorMax) = anchor, onAxis(sizeDelta) = size;
         placed(rect, position);
-        if (CompareApproximately(anchorMin, rect.GetAnchorMin()) && CompareApproximately(anchorMax, rect.GetAnchorMax()) &&
-            CompareApproximately(sizeDelta, rect.GetSizeDelta()) && CompareApproximately(position, rect.GetAnchoredPosition()))
+        if (SameForSetter(anchorMin, rect.GetAnchorMin()) && SameForSetter(anchorMax, rect.GetAnchorMax()) &&
+            SameForSetter(sizeDelta, rect.GetSizeDelta()) && SameForSetter(position, rect.GetAnchoredPosition()))
             return;
     }
     Vector2f value = Self<RectTransform>(self).GetAnchorMin();
@@ -112,17 +121,47 @@ int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemTy
 {
     const RectTransform& rect = Self<RectTransform>(self);
     TavrecClass* klass = withComponent != nullptr ? ClassOfRequiredType(withComponent) : nullptr;
+    // Resolved once for all the children; the layout passes ask this of every child, most with no match.
+    const ComponentQueryClass query = klass != nullptr ? ResolveComponentQueryClass(klass) : ComponentQueryClass{};
     for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
     {
-        RectTransform* child = AsRectTransform(rect.GetChild(i));
+        Transform* child = rect.GetChild(i);
         GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr || (activeOnly && !gameObject->IsActiveInHierarchy()))
             continue;
         Component* found = nullptr;
         if (klass != nullptr)
-            FindComponentOfScriptingClass(*gameObject, klass, &found);
-        if (klass == nullptr || found != nullptr)
+            FindComponentOfQueryClass(*gameObject, query, &found);
+        if (klass != nullptr && found == nullptr)
+            continue;
+        if (AsRectTransform(child) != nullptr)
             return i;
+    }
+    return -1;
+}
+
+int32_t AddActiveRectChildren(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* untilComponent, TavrecObjectHeader* into)
+{
+    using Children = tavrec::vm::corlib::List<tavrec::vm::ManagedElement<Managed>>;
+    if (into == nullptr || tavrec::api::ObjectClass(into) != tavrec::vm::ClassOf<Children>())
+        ScriptingThrowArgument("The children list must be a List<RectTransform>");
+    Children& children = *reinterpret_cast<Children*>(into);
+    const RectTransform& rect = Self<RectTransform>(self);
+    TavrecClass* klass = untilComponent != nullptr ? ClassOfRequiredType(untilComponent) : nullptr;
+    const ComponentQueryClass query = klass != nullptr ? ResolveComponentQueryClass(klass) : ComponentQueryClass{};
+    // Adding to the list runs no script: the children cannot change under the walk.
+    for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
+    {
+        RectTransform* child = AsRectTransform(rect.GetChild(i));
+        GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        Component* found = nullptr;
+        if (klass != nullptr)
+            FindComponentOfQueryClass(*gameObject, query, &found);
+        if (found != nullptr)
+            return i;
+        children.Add(reinterpret_cast<Managed*>(ToManagedObject(ObjectToScriptingWrapper(child))));
     }
     return -1;
 }
@@ -132,26 +171,33 @@ template <const Vector2f& (RectTransform::*Read)() const> void Get(Managed* self
     const Vector2f read = (Self<RectTransform>(self).*Read)();
     ValueAt(value) = std::bit_cast<ManagedVector2>(read);
 }
-template <void (RectTransform::*Write)(const Vector2f&)> void Set(Managed* self, ManagedVector2* value)
+// The stored value again (a steady layout's sets) changes nothing: answered before the tolerance.
+template <const Vector2f& (RectTransform::*Read)() const, void (RectTransform::*Write)(const Vector2f&)>
+void Set(Managed* self, ManagedVector2* value)
 {
     RectTransform& rect = Self<RectTransform>(self);
-    (rect.*Write)(std::bit_cast<Vector2f>(ValueAt(value)));
+    const Vector2f next = std::bit_cast<Vector2f>(ValueAt(value));
+    const Vector2f& stored = (rect.*Read)();
+    if (next.x == stored.x && next.y == stored.y)
+        return;
+    (rect.*Write)(next);
 }
 
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::INTERNAL_get_rect>(&INTERNAL_get_rect),
     Bind<Managed::Calls::INTERNAL_get_anchorMin>(&Get<&RectTransform::GetAnchorMin>),
-    Bind<Managed::Calls::INTERNAL_set_anchorMin>(&Set<&RectTransform::SetAnchorMin>),
+    Bind<Managed::Calls::INTERNAL_set_anchorMin>(&Set<&RectTransform::GetAnchorMin, &RectTransform::SetAnchorMin>),
     Bind<Managed::Calls::INTERNAL_get_anchorMax>(&Get<&RectTransform::GetAnchorMax>),
-    Bind<Managed::Calls::INTERNAL_set_anchorMax>(&Set<&RectTransform::SetAnchorMax>),
+    Bind<Managed::Calls::INTERNAL_set_anchorMax>(&Set<&RectTransform::GetAnchorMax, &RectTransform::SetAnchorMax>),
     Bind<Managed::Calls::INTERNAL_get_anchoredPosition>(&Get<&RectTransform::GetAnchoredPosition>),
-    Bind<Managed::Calls::INTERNAL_set_anchoredPosition>(&Set<&RectTransform::SetAnchoredPosition>),
+    Bind<Managed::Calls::INTERNAL_set_anchoredPosition>(&Set<&RectTransform::GetAnchoredPosition, &RectTransform::SetAnchoredPosition>),
     Bind<Managed::Calls::INTERNAL_get_sizeDelta>(&Get<&RectTransform::GetSizeDelta>),
-    Bind<Managed::Calls::INTERNAL_set_sizeDelta>(&Set<&RectTransform::SetSizeDelta>),
+    Bind<Managed::Calls::INTERNAL_set_sizeDelta>(&Set<&RectTransform::GetSizeDelta, &RectTransform::SetSizeDelta>),
     Bind<Managed::Calls::INTERNAL_get_pivot>(&Get<&RectTransform::GetPivot>),
-    Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::SetPivot>),
+    Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::GetPivot, &RectTransform::SetPivot>),
     Bind<Managed::Calls::SetInsetAndSizeFromParentEdge_Internal>(&SetInsetAndSizeFromParentEdge_Internal),
     Bind<Managed::Calls::FindChildRect>(&FindChildRect),
+    Bind<Managed::Calls::AddActiveRectChildren>(&AddActiveRectChildren),
 };
 }
 

@@ -202,6 +202,31 @@ TEST_F(LayoutGroupTest, IgnoredAndInactiveChildrenAreNeitherSizedNorCounted)
     EXPECT_EQ(group->get_preferredWidth(), 100);
 }
 
+// Several ignorers among the children, side by side and apart, one of them not ignoring and one on an
+// inactive child: each is asked in its turn and the children between them still count.
+TEST_F(LayoutGroupTest, EveryIgnorerAmongManyChildrenIsAskedInItsTurn)
+{
+    Ref<engine::RectTransform> rect = MakeGroupRect(engine::Vector2{300, 100});
+    auto children = AddChildren(rect.Get(), 7, 0, 50);
+    for (int i : {1, 2, 3, 4, 5})
+    {
+        Ref<ui::LayoutElement> ignorer = Add<ui::LayoutElement>(children[i]->get_gameObject().Get());
+        ignorer->set_ignoreLayout(i != 3);
+        children[i]->set_sizeDelta(engine::Vector2{7, 7});
+    }
+    children[4]->get_gameObject()->SetActive(false);
+    AddGroup<ui::HorizontalLayoutGroup>(rect.Get());
+    Frame();
+    const int counted[] = {0, 3, 6};
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        EXPECT_EQ(children[counted[slot]]->get_sizeDelta().x, 100) << "child " << counted[slot];
+        EXPECT_EQ(InsetOf(children[counted[slot]].Get()).left, 100 * slot) << "child " << counted[slot];
+    }
+    for (int left : {1, 2, 4, 5})
+        EXPECT_EQ(children[left]->get_sizeDelta().x, 7) << "child " << left;
+}
+
 TEST_F(LayoutGroupTest, ALayoutElementOverridesSizesUntilDisabled)
 {
     Ref<engine::RectTransform> rect = MakeGroupRect(engine::Vector2{300, 100});

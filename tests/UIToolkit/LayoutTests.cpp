@@ -3,6 +3,7 @@
 
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UI/Layout/LayoutCore.h"
+#include "tests/Tavrec/ThrownBy.h"
 #include "tests/UIToolkit/UITestFixture.h"
 
 #include <limits>
@@ -162,6 +163,24 @@ TEST_F(LayoutTest, ThePassesVisitTheRectChildrenWithElementsOrControllersInChild
     off->get_gameObject()->SetActive(false);
     EXPECT_EQ(root->FindChildRect(3, engine::TypeObjectOf<ui::ILayoutGroup>(), true), -1);
     EXPECT_EQ(root->FindChildRect(3, engine::TypeObjectOf<ui::ILayoutGroup>(), false), 4);
+
+    // A group's collection: the active rect children up to the next with the component, whose index
+    // it answers; the list grows by the children before it.
+    auto children = tavrec::vm::New<tavrec::vm::corlib::List<Ref<engine::RectTransform>>>();
+    tavrec::vm::ObjectRef into(reinterpret_cast<TavrecObjectHeader*>(children.Get()));
+    EXPECT_EQ(root->AddActiveRectChildren(0, engine::TypeObjectOf<ui::ILayoutGroup>(), into), 2);
+    EXPECT_EQ(children->Count(), 0);
+    EXPECT_EQ(root->AddActiveRectChildren(3, engine::TypeObjectOf<ui::ILayoutGroup>(), into), -1);
+    ASSERT_EQ(children->Count(), 1);
+    EXPECT_EQ(children->Get(0).Get(), fitted.Get());
+    EXPECT_EQ(root->AddActiveRectChildren(-5, nullptr, into), -1);
+    ASSERT_EQ(children->Count(), 3);
+    EXPECT_EQ(children->Get(1).Get(), grouped.Get());
+    EXPECT_EQ(children->Get(2).Get(), fitted.Get());
+    EXPECT_EQ(ovrintest::ThrownBy([&] { root->AddActiveRectChildren(0, nullptr, tavrec::vm::ObjectRef(nullptr)); }),
+              "ArgumentException");
+    EXPECT_EQ(ovrintest::ThrownBy([&] { root->AddActiveRectChildren(0, nullptr, tavrec::vm::ObjectRef(reinterpret_cast<TavrecObjectHeader*>(root.Get()))); }),
+              "ArgumentException");
 }
 
 TEST_F(LayoutTest, RebuildersCompareByTheirRoot)

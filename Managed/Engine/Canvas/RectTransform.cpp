@@ -102,6 +102,10 @@ int32_t RectTransform::FindChildRect(int32_t start, Ref<corlib::SystemType> with
 {
     return Calls::FindChildRect::Call(this, start, withComponent, activeOnly);
 }
+int32_t RectTransform::AddActiveRectChildren(int32_t start, Ref<corlib::SystemType> untilComponent, ObjectRef into)
+{
+    return Calls::AddActiveRectChildren::Call(this, start, untilComponent, into);
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 {

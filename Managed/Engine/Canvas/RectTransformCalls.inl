@@ -31,4 +31,7 @@ struct Calls
     using FindChildRect =
         InternalCall<"OvrinEngine.RectTransform::FindChildRect(System.Int32,System.Type,System.Boolean)",
                      int32_t(RectTransform*, int32_t, corlib::SystemType*, bool)>;
+    using AddActiveRectChildren =
+        InternalCall<"OvrinEngine.RectTransform::AddActiveRectChildren(System.Int32,System.Type,System.Object)",
+                     int32_t(RectTransform*, int32_t, corlib::SystemType*, TavrecObjectHeader*)>;
 };

@@ -80,14 +80,15 @@ void LayoutGroup::CalculateLayoutInputHorizontalBody()
     Ref<RectTransform> rect = get_rectTransform();
     // The children are looked up again at every step: an ignorer may run code that changes them. The
     // search steps over children that are no rect transforms or not active in the hierarchy, which
-    // are left out before any ignorer is asked.
-    for (int32_t i = 0; (i = rect->FindChildRect(i, nullptr, true)) >= 0; ++i)
+    // are left out before any ignorer is asked. The children up to the next with an ignorer (most
+    // carry none) are added in one call.
+    tavrec::vm::ObjectRef into(reinterpret_cast<TavrecObjectHeader*>(m_RectChildren.Get()));
+    for (int32_t i = 0; (i = rect->AddActiveRectChildren(i, TypeObjectOf<ILayoutIgnorer>(), into)) >= 0; ++i)
     {
         Ref<RectTransform> child = As<RectTransform>(rect->GetChild(i).Get());
         Ref<ILayoutIgnorer> ignorer = As<ILayoutIgnorer>(child->GetComponent(TypeObjectOf<ILayoutIgnorer>()).Get());
-        if (ignorer.Get() != nullptr && ignorer->get_ignoreLayout())
-            continue;
-        m_RectChildren->Add(child);
+        if (ignorer.Get() == nullptr || !ignorer->get_ignoreLayout())
+            m_RectChildren->Add(child);
     }
     m_Tracker.Clear();
 }
