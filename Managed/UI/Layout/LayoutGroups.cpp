@@ -34,7 +34,10 @@ int32_t CountAtLeastOne(float count)
 // Both components by the setter's float equality; either differing is a change.
 bool SetVector(Vector2& current, Vector2 next)
 {
-    return SetPropertyUtility::SetStruct(current.x, next.x) | SetPropertyUtility::SetStruct(current.y, next.y);
+    // Both are set: no short circuit.
+    const bool xChanged = SetPropertyUtility::SetStruct(current.x, next.x);
+    const bool yChanged = SetPropertyUtility::SetStruct(current.y, next.y);
+    return xChanged || yChanged;
 }
 
 // ceil(count / per - 0.001) in floats, as the grid counts rows or columns of a fixed other side.
