@@ -2,9 +2,9 @@
 
 #include "Game/Battle/CAnim.tav.h"
 #include "Game/Battle/CParticlebase.tav.h"
-#include "Game/Battle/LRParticlebase.tav.h"
 #include "Game/Battle/CSprite2DAnim.tav.h"
 #include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/LRParticlebase.tav.h"
 #include "Game/Battle/MeleeWeaponTrail.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Managed/BoneKit/BoneAnimation.tav.h"
@@ -73,7 +73,8 @@ Ref<ovrinengine::Texture2D> BattleFxSparkDot()
     for (int32_t y = 0; y < kBattleFxSparkSize; ++y)
         for (int32_t x = 0; x < kBattleFxSparkSize; ++x)
         {
-            const float dx = float(x) + 0.5f - kBattleFxSparkSize * 0.5f, dy = float(y) + 0.5f - kBattleFxSparkSize * 0.5f;
+            const float dx = float(x) + 0.5f - kBattleFxSparkSize * 0.5f;
+            const float dy = float(y) + 0.5f - kBattleFxSparkSize * 0.5f;
             const float edge = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / (kBattleFxSparkSize * 0.5f));
             pixels->Data()[y * kBattleFxSparkSize + x] = ovrinengine::Color32{255, 240, 160, uint8_t(255.0f * edge)};
         }

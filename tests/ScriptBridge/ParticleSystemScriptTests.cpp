@@ -1,6 +1,7 @@
 // OvrinEngine.ParticleSystem through its stubs and bindings: the playing state after play, pause
-// and stop, emission, its rate and start rotation, the live particles' count, the chains of child systems that the managed forms act
-// on, and destroyed systems; OvrinEngine.Particle's layout and accessors.
+// and stop, emission, its rate and start rotation, the live particles' count, the chains of child
+// systems that the managed forms act on, and destroyed systems; OvrinEngine.Particle's layout and
+// accessors.
 
 #include "Managed/Engine/Rendering/ParticleSystem.h"
 #include "Runtime/Mono/ScriptingAPI.h"

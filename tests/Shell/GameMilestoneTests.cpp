@@ -300,7 +300,8 @@ TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
     EXPECT_EQ(lines.back().models.find(" frames ui_bb_tbk_bai"), std::string::npos) << lines.back().models;
     // The right-side sparks were mirrored once (half a turn, not a whole one) and are alive.
     std::smatch sparks;
-    ASSERT_TRUE(std::regex_search(lines.back().models, sparks, std::regex(" sparks ([0-9]+) turned 180$"))) << lines.back().models;
+    ASSERT_TRUE(std::regex_search(lines.back().models, sparks, std::regex(" sparks ([0-9]+) turned 180$")))
+        << lines.back().models;
     EXPECT_GT(std::stoi(sparks[1]), 0);
 
     const std::string mismatch = MatchOrWriteGolden(run.shot, SourceDir() + "/tests/Game/golden/battlefx.png", folder);
