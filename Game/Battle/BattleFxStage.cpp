@@ -1,8 +1,10 @@
 #include "Game/Battle/BattleFxStage.tav.h"
 
 #include "Game/Battle/CAnim.tav.h"
+#include "Game/Battle/CParticlebase.tav.h"
 #include "Game/Battle/CSprite2DAnim.tav.h"
 #include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/LRParticlebase.tav.h"
 #include "Game/Battle/MeleeWeaponTrail.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Managed/BoneKit/BoneAnimation.tav.h"
@@ -13,6 +15,7 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Rendering/Material.h"
 #include "Managed/Engine/Rendering/Mesh.h"
+#include "Managed/Engine/Rendering/ParticleSystem.h"
 #include "Managed/Engine/Rendering/Renderer.h"
 #include "Managed/Engine/Rendering/Texture.h"
 #include "Managed/UIKit/KitLookups.h"
@@ -59,6 +62,27 @@ Ref<ovrinengine::Texture2D> BattleFxExplosionSheet()
     sheet->SetPixels32(pixels);
     sheet->Apply();
     return sheet;
+}
+
+constexpr int32_t kBattleFxSparkSize = 16; // pixels
+
+// A white dot fading to its edge.
+Ref<ovrinengine::Texture2D> BattleFxSparkDot()
+{
+    auto pixels = ArrayOf<ovrinengine::Color32>::New(kBattleFxSparkSize * kBattleFxSparkSize);
+    for (int32_t y = 0; y < kBattleFxSparkSize; ++y)
+        for (int32_t x = 0; x < kBattleFxSparkSize; ++x)
+        {
+            const float dx = float(x) + 0.5f - kBattleFxSparkSize * 0.5f;
+            const float dy = float(y) + 0.5f - kBattleFxSparkSize * 0.5f;
+            const float edge = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / (kBattleFxSparkSize * 0.5f));
+            pixels->Data()[y * kBattleFxSparkSize + x] = ovrinengine::Color32{255, 240, 160, uint8_t(255.0f * edge)};
+        }
+    auto dot = New<ovrinengine::Texture2D>(kBattleFxSparkSize, kBattleFxSparkSize);
+    dot->set_name(u"BattleFx spark"_managed);
+    dot->SetPixels32(pixels);
+    dot->Apply();
+    return dot;
 }
 
 // "name (x, y)" of an anchor's world position, "name -" for a bone the model lacks.
@@ -131,14 +155,62 @@ void BattleFxStage::Start()
         }
         break;
     }
-    for (int32_t i = 0; i < count; ++i)
+    Ref<ovrinengine::Renderer> firstModel;
+    for (int32_t i = 0; i < count && !Object::op_Implicit(firstModel); ++i)
         if (Ref<boneanim::BoneAnimation> animation = AnimationOf(i); Object::op_Implicit(animation))
-        {
-            StartExplosion(ovrinengine::ComponentAs<ovrinengine::Renderer>(
-                animation->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshRenderer>()).Get()));
-            break;
-        }
+            firstModel = ovrinengine::ComponentAs<ovrinengine::Renderer>(
+                animation->get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshRenderer>()).Get());
+    StartExplosion(firstModel);
     StartFrameAnimation();
+    // The effects' scripts may have destroyed the stage.
+    if (Object::op_Implicit(get_gameObject()))
+        StartSparks(firstModel);
+}
+
+void BattleFxStage::StartSparks(Ref<ovrinengine::Renderer> model)
+{
+    if (!Object::op_Implicit(model) || !Object::op_Implicit(model->get_sharedMaterial()))
+        return;
+    // Built asleep, so the mirroring is asked before its start, as a right-side effect is spawned.
+    Ref<ovrinengine::GameObject> root = New<ovrinengine::GameObject>(u"Right sparks"_managed);
+    root->SetActive(false);
+    // Above the last model, level with the explosion.
+    const int32_t count = models.Get() != nullptr ? models->Length() : 0;
+    root->get_transform()->set_position(ovrinengine::Vector3{spacing * float(count - 1) * 0.5f, ground + 3.6f, 0.0f});
+    // A level below the root: the mirroring flattens it onto the root and brings it to the front.
+    Ref<ovrinengine::GameObject> middle = New<ovrinengine::GameObject>(u"Sparks holder"_managed);
+    middle->get_transform()->SetParent(root->get_transform(), false);
+    Ref<ovrinengine::GameObject> leaf = New<ovrinengine::GameObject>(u"Sparks"_managed);
+    leaf->get_transform()->SetParent(middle->get_transform(), false);
+    leaf->get_transform()->set_localPosition(ovrinengine::Vector3{0.0f, 0.0f, 1.0f});
+    Ref<ovrinengine::ParticleSystem> system = ovrinengine::ComponentAs<ovrinengine::ParticleSystem>(
+        leaf->AddComponent(ovrinengine::TypeObjectOf<ovrinengine::ParticleSystem>()).Get());
+    Ref<LRParticlebase> mirror =
+        ovrinengine::ComponentAs<LRParticlebase>(root->AddComponent(ovrinengine::TypeObjectOf<LRParticlebase>()).Get());
+    Ref<CParticlebase> effect =
+        ovrinengine::ComponentAs<CParticlebase>(root->AddComponent(ovrinengine::TypeObjectOf<CParticlebase>()).Get());
+    if (!Object::op_Implicit(system) || !Object::op_Implicit(mirror) || !Object::op_Implicit(effect))
+        return;
+    system->set_startRotation(0.25f);
+    system->set_emissionRate(12.0f);
+    // Soft dots drawn with a copy of the model's material, whose shader multiplies the vertex colours.
+    if (Ref<ovrinengine::Renderer> renderer = system->get_renderer(); Object::op_Implicit(renderer))
+    {
+        Ref<ovrinengine::Material> material = New<ovrinengine::Material>(model->get_sharedMaterial());
+        material->set_mainTexture(BattleFxSparkDot());
+        renderer->set_material(material);
+    }
+    effect->particle = system;
+    effect->MyParticle = mirror;
+    effect->OnInit(true, 1.0f);
+    effect->SetLRParticle();
+    root->SetActive(true);
+    // Waking the effect runs its scripts, which may destroy it or this stage.
+    if (!Object::op_Implicit(system) || !Object::op_Implicit(get_gameObject()))
+        return;
+    system->Play(true);
+    m_Sparks = system;
+    m_SparksRoot = root->get_transform();
 }
 
 void BattleFxStage::StartFrameAnimation()
@@ -241,13 +313,34 @@ StringRef BattleFxStage::FrameLine()
     }
     if (Object::op_Implicit(frames))
         line += " frames " + BattleFxText(frames->get_spriteName());
+    if (Object::op_Implicit(m_Sparks) && Object::op_Implicit(m_SparksRoot))
+    {
+        char sparks[64];
+        std::snprintf(sparks, sizeof(sparks), " sparks %d turned %.0f", m_Sparks->get_particleCount(),
+                      m_SparksRoot->get_localEulerAngles().y);
+        line += sparks;
+    }
     return String::New(line.c_str());
 }
 
 void BattleFxStage::Update()
 {
     if (ovrinengine::Input::GetKeyDown(ovrinengine::KeyCode::P))
-        GameTime::SetGamestate(!GameTime::IsPlay());
+    {
+        const bool play = !GameTime::IsPlay();
+        GameTime::SetGamestate(play);
+        // The battle's pause holds its effects too; the sparks are held here at once, as their own
+        // script holds them only from its next update.
+        if (Object::op_Implicit(m_Battle))
+            m_Battle->IsPlay = play;
+        if (Object::op_Implicit(m_Sparks))
+        {
+            if (play)
+                m_Sparks->Play(true);
+            else
+                m_Sparks->Pause(true);
+        }
+    }
     const float step = GameTime::get_deltaTime();
     for (int32_t i = 0; m_Models.Get() != nullptr && i < m_Models->Length(); ++i)
     {

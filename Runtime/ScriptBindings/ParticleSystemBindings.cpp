@@ -3,6 +3,7 @@
 // see this frame's state, and converts again: finishing may have changed what the wrapper resolves to.
 
 #include "Managed/Engine/Rendering/ParticleSystem.h"
+#include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
@@ -47,6 +48,24 @@ void set_startRotation(Managed* self, float rotation)
     curve.BuildOptimized();
 }
 
+float get_emissionRate(Managed* self)
+{
+    return Synced(self).GetEmissionModule().GetEmissionData().rate.scalar;
+}
+
+// The constant alone, held to the module's rule (at least 0, NaN as 0), its fast form rebuilt.
+void set_emissionRate(Managed* self, float rate)
+{
+    EmissionModule& emission = Synced(self).GetEmissionModule();
+    emission.GetEmissionData().rate.scalar = rate;
+    emission.CheckConsistency();
+}
+
+int32_t get_particleCount(Managed* self)
+{
+    return int32_t(Synced(self).GetParticles().Size());
+}
+
 // Scripts play with prewarm allowed.
 void Internal_Play(Managed* self)
 {
@@ -74,6 +93,9 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::set_enableEmission>(&set_enableEmission),
     Bind<Managed::Calls::get_startRotation>(&get_startRotation),
     Bind<Managed::Calls::set_startRotation>(&set_startRotation),
+    Bind<Managed::Calls::get_emissionRate>(&get_emissionRate),
+    Bind<Managed::Calls::set_emissionRate>(&set_emissionRate),
+    Bind<Managed::Calls::get_particleCount>(&get_particleCount),
     Bind<Managed::Calls::Internal_Play>(&Internal_Play),
     Bind<Managed::Calls::Internal_Stop>(&Internal_Stop),
     Bind<Managed::Calls::Internal_Pause>(&Internal_Pause),

@@ -1,6 +1,7 @@
 // OvrinEngine.ParticleSystem through its stubs and bindings: the playing state after play, pause
-// and stop, emission and start rotation, the chains of child systems that the managed forms act
-// on, and destroyed systems; OvrinEngine.Particle's layout and accessors.
+// and stop, emission, its rate and start rotation, the live particles' count, the chains of child
+// systems that the managed forms act on, and destroyed systems; OvrinEngine.Particle's layout and
+// accessors.
 
 #include "Managed/Engine/Rendering/ParticleSystem.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "libtavrec/gc/Root.h"
+#include "tests/Particles/ParticleTestSupport.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
 
@@ -92,6 +94,21 @@ TEST_F(ParticleSystemScriptTest, PlayPauseAndStopSetTheStateScriptsRead)
     managed->set_startRotation(1.25f);
     EXPECT_EQ(system.GetInitialModule().startRotation.scalar, 1.25f);
     EXPECT_EQ(managed->get_startRotation(), 1.25f);
+
+    // The rate's constant, held to at least 0 as the module holds it.
+    managed->set_emissionRate(24.0f);
+    EXPECT_EQ(system.GetEmissionModule().GetEmissionData().rate.scalar, 24.0f);
+    EXPECT_EQ(managed->get_emissionRate(), 24.0f);
+    managed->set_emissionRate(-3.0f);
+    EXPECT_EQ(managed->get_emissionRate(), 0.0f);
+
+    // The live particles, as the engine's update leaves them.
+    EXPECT_EQ(managed->get_particleCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        particletest::PlaceParticle(system.GetParticles(), Vector3f(float(i), 0, 0), Vector3f(0, 1, 0), 1.0f, 1.0f);
+    EXPECT_EQ(managed->get_particleCount(), 3);
+    system.Clear(false);
+    EXPECT_EQ(managed->get_particleCount(), 0);
 }
 
 // root -> a -> d, root -> b (no system) -> c, root -> e: c is cut off by b.
@@ -152,7 +169,8 @@ TEST_F(ParticleSystemScriptTest, ADestroyedSystemRaisesNullReference)
         [&] { gone->Play(false); },          [&] { gone->Stop(); },
         [&] { gone->Stop(false); },          [&] { gone->Pause(true); },
         [&] { gone->Pause(false); },         [&] { gone->IsAlive(true); },
-        [&] { gone->IsAlive(false); },
+        [&] { gone->IsAlive(false); },       [&] { gone->get_emissionRate(); },
+        [&] { gone->set_emissionRate(1); },  [&] { gone->get_particleCount(); },
     };
     for (size_t i = 0; i < calls.size(); ++i)
     {

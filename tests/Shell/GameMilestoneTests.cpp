@@ -242,7 +242,8 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
 }
 
 // The frames the BattleFx stage printed: frame number, whether the battle clock was paused, and the
-// rest of the line (each model's clip, normalized time and anchors, the atlas frames' sprite).
+// rest of the line (each model's clip, normalized time and anchors, the atlas frames' sprite, the
+// sparks' count and turn).
 struct BattleFxLine
 {
     int frame;
@@ -261,10 +262,10 @@ std::vector<BattleFxLine> BattleFxLinesOf(const std::string& output)
     return lines;
 }
 
-// The effects test level started by name: one line a frame for the three models; P (frames 30 and
-// 50) pauses the battle clock, which holds every model's clip and time while the lines say paused,
-// and resumes it where it stood; each model goes on to its next clip; the shot at frame 70 equals
-// its golden.
+// The effects test level started by name: one line a frame for the three models and the right-side
+// sparks; P (frames 30 and 50) pauses the battle clock, which holds every model's clip and time and
+// the sparks' count while the lines say paused, and resumes it where it stood; each model goes on to
+// its next clip; the shot at frame 70 equals its golden.
 TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
 {
     TemporaryFolder folder;
@@ -297,6 +298,11 @@ TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
         EXPECT_NE(lines.back().models.find(clip), std::string::npos) << lines.back().models;
     EXPECT_NE(lines.front().models.find(" frames ui_bb_tbk_bai"), std::string::npos) << lines.front().models;
     EXPECT_EQ(lines.back().models.find(" frames ui_bb_tbk_bai"), std::string::npos) << lines.back().models;
+    // The right-side sparks were mirrored once (half a turn, not a whole one) and are alive.
+    std::smatch sparks;
+    ASSERT_TRUE(std::regex_search(lines.back().models, sparks, std::regex(" sparks ([0-9]+) turned 180$")))
+        << lines.back().models;
+    EXPECT_GT(std::stoi(sparks[1]), 0);
 
     const std::string mismatch = MatchOrWriteGolden(run.shot, SourceDir() + "/tests/Game/golden/battlefx.png", folder);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

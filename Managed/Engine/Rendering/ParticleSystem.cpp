@@ -28,6 +28,18 @@ void ParticleSystem::set_startRotation(float value)
 {
     Calls::set_startRotation::Call(this, value);
 }
+float ParticleSystem::get_emissionRate()
+{
+    return Calls::get_emissionRate::Call(this);
+}
+void ParticleSystem::set_emissionRate(float value)
+{
+    Calls::set_emissionRate::Call(this, value);
+}
+int32_t ParticleSystem::get_particleCount()
+{
+    return Calls::get_particleCount::Call(this);
+}
 void ParticleSystem::Internal_Play()
 {
     Calls::Internal_Play::Call(this);

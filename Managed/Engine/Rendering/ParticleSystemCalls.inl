@@ -8,6 +8,10 @@ struct Calls
     using get_startRotation = InternalCall<"OvrinEngine.ParticleSystem::get_startRotation()", float(ParticleSystem*)>;
     using set_startRotation =
         InternalCall<"OvrinEngine.ParticleSystem::set_startRotation(System.Single)", void(ParticleSystem*, float)>;
+    using get_emissionRate = InternalCall<"OvrinEngine.ParticleSystem::get_emissionRate()", float(ParticleSystem*)>;
+    using set_emissionRate =
+        InternalCall<"OvrinEngine.ParticleSystem::set_emissionRate(System.Single)", void(ParticleSystem*, float)>;
+    using get_particleCount = InternalCall<"OvrinEngine.ParticleSystem::get_particleCount()", int32_t(ParticleSystem*)>;
     using Internal_Play = InternalCall<"OvrinEngine.ParticleSystem::Internal_Play()", void(ParticleSystem*)>;
     using Internal_Stop = InternalCall<"OvrinEngine.ParticleSystem::Internal_Stop()", void(ParticleSystem*)>;
     using Internal_Pause = InternalCall<"OvrinEngine.ParticleSystem::Internal_Pause()", void(ParticleSystem*)>;

@@ -212,6 +212,7 @@ TEST_F(BattleTest, AutoDestructEndsOnceTheLastParticleDies)
         native->GetEmissionModule().enabled = false;
         particletest::PlaceParticle(native->GetParticles(), Vector3f(0, 0, 0), Vector3f(0, 1, 0), 1.0f, 0.3f);
         particletest::PlaceParticle(native->GetParticles(), Vector3f(1, 0, 0), Vector3f(0, 1, 0), 1.0f, 0.5f);
+        EXPECT_EQ(system->get_particleCount(), 2) << "scripts count the live particles";
         ovrintest::LogCapture log;
         AddTo<gamebattle::CFX_AutoDestructZintar>(go.Get())->OnlyDeactivate = onlyDeactivate;
         system->Play();
@@ -226,6 +227,7 @@ TEST_F(BattleTest, AutoDestructEndsOnceTheLastParticleDies)
         while (native->IsAlive() && frames++ < 400)
             FrameWithParticles(0.05f);
         ASSERT_FALSE(native->IsAlive()) << "the particles never died";
+        EXPECT_EQ(system->get_particleCount(), 0);
         // The check after the last death ends it.
         FrameWithParticles(0.05f);
         FrameWithParticles(0.05f);
