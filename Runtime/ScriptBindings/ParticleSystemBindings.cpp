@@ -45,7 +45,7 @@ void set_startRotation(Managed* self, float rotation)
 {
     MinMaxCurve& curve = Synced(self).GetInitialModule().startRotation;
     curve.scalar = rotation;
-    curve.BuildOptimized();
+    curve.isOptimizedCurve = curve.BuildOptimized();
 }
 
 float get_emissionRate(Managed* self)
