@@ -1489,5 +1489,30 @@ TEST(GameMilestone, ThreePlayersFillATeamRoomFromTheHallsSecondPageAQuickJoinAnd
                                                          {"room-trio-b-battle", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The hero equipment panel and strengthening from the team screen (equipment.txt over
+// hero-equipment.json): the panel lays the bag's four pieces into its first page of 15 cells and
+// marks the three that would raise an empty slot's attribute, not the sword weaker than the one
+// worn; the strengthening view then raises the worn Silver Sword one level and asks for ten, of
+// which the silver pays two. The double hears exactly the two strengthenings and its world ends
+// with the sword at level 12 and 2,400 silver; each shot equals its golden.
+TEST(GameMilestone, HeroEquipmentPanelMarksTheBetterPiecesAndStrengtheningRaisesTheWornSword)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "equipment.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 10, "Slot": 1})", 40, "ID_EquiptIntensify")}))
+        << run.requests;
+    for (const char* held : {R"("Silver": 2400)", R"("Eq": {"Id": 8004, "Lv": 12})"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"equipment-panel", folder.File("equipment-panel.png")},
+                                                         {"equipment-intesify", folder.File("equipment-intesify.png")},
+                                                         {"equipment-strengthened", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
