@@ -365,7 +365,9 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "GameScene/UI/LoginMainUI", "UIPrefabs/LuckyRoller",  "UIPrefabs/Mail",         "UIPrefabs/MainUI",
                                    "UIPrefabs/MonCheckIn",    "UIPrefabs/OnlineRewards",
                                    "UIPrefabs/OpenServiceActivities",
-                                   "UIPrefabs/Reconnect",     "UIPrefabs/Section",       "UIPrefabs/Setting",
+                                   "UIPrefabs/Reconnect",
+                                   "UIPrefabs/Rune",
+                                   "UIPrefabs/Section",       "UIPrefabs/Setting",
                                    "UIPrefabs/Shop",
                                    "UIPrefabs/ShowGetItems",
                                    "GameScene/UI/UI_tiaoguo",
@@ -389,6 +391,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         "atlas Jewel: material, texture, shader",
         "atlas MainCity: material, texture, shader",
         "atlas Rewards: material, texture, shader",
+        "atlas Rune: material, texture, shader",
         "atlas Social: material, texture, shader",
         "font loaded",
     };
