@@ -1524,5 +1524,47 @@ TEST(GameMilestone, NoticeBoardComesUpOnceTheTablesLoad)
                                                          {"notice-detail", folder.File("notice-detail.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The hero equipment panel, strengthening, jewels and runes from the team screen (equipment.txt
+// over hero-equipment.json): the panel lays the bag's four pieces into its first page of 15 cells
+// and marks the three that would raise an empty slot's attribute, not the sword weaker than the
+// one worn; the strengthening view then raises the worn Silver Sword one level and asks for ten,
+// of which the silver pays two. The awakening button opens the jewel screen, whose empty first
+// slot shows the add mark for the Fire Garnets of the bag: its panel lists the slot's kind by
+// quality, the garnet inlays and the slot then gives it back. The rune button opens the rune
+// screen, where battle rune 1 and the opened rune 3 change places in flight. The double hears
+// exactly these requests (the exchange as one rune change) and its world ends with the sword at
+// level 12, 2,400 silver, both garnets in the bag again and rune 3 in battle slot 1; each shot
+// equals its golden.
+TEST(GameMilestone, HeroEquipmentPanelStrengtheningJewelsAndARuneExchangeFromTheTeamScreen)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "equipment.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 10, "Slot": 1})", 40, "ID_EquiptIntensify"),
+                                        GameRequest(R"({"JewelId": 5, "SlotId": 1, "TeamId": 0})", 48, "ID_EquiptJewel"),
+                                        GameRequest(R"({"JewelSlot": 1, "Slot": 1})", 35, "ID_CancelJewel"),
+                                        GameRequest(R"({"Id": 3, "Slot": 1})", 68, "ID_Rune")}))
+        << run.requests;
+    for (const char* held : {R"("Silver": 2400)", R"("Eq": {"Id": 8004, "Lv": 12})", R"("Jewel": {"Slots": [{"Slot": 1, "Id": 0})",
+                             R"({"NetId": 5, "ItemId": 1011, "Num": 2})",
+                             R"("runes": {"Rune": [{"Slot": 2, "Id": 2}, {"Slot": 1, "Id": 3}], "Openrune": [1, 2, 3]})"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"equipment-panel", folder.File("equipment-panel.png")},
+                                                         {"equipment-intesify", folder.File("equipment-intesify.png")},
+                                                         {"equipment-strengthened", folder.File("equipment-strengthened.png")},
+                                                         {"equipment-jewels", folder.File("equipment-jewels.png")},
+                                                         {"equipment-inlay", folder.File("equipment-inlay.png")},
+                                                         {"equipment-inlaid", folder.File("equipment-inlaid.png")},
+                                                         {"equipment-jewel-removed", folder.File("equipment-jewel-removed.png")},
+                                                         {"equipment-runes", folder.File("equipment-runes.png")},
+                                                         {"equipment-runes-flying", folder.File("equipment-runes-flying.png")},
+                                                         {"equipment-runes-exchanged", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
