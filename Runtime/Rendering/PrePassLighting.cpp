@@ -1,5 +1,27 @@
-#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/PrePassRenderLoop.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/MeshTexture/RenderTexture.h"
+#include "Runtime/MeshTexture/Texture2D.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightCulling.h"
+#include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RenderingHooks.h"
+#include "Runtime/Rendering/ShadowKeywords.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialProperties.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 
 namespace
 {
@@ -113,4 +135,273 @@ int PrePassLightPasses(int lightmapMode, bool dualLightmaps, int excludeBits, bo
         pass.firstPassTerms = lightmapMode == 0 || p == 0;
     }
     return count;
+}
+
+Material* PrePassBuiltinMaterial(int32_t& instanceID, const char* shaderName)
+{
+    Material* material = ResolveInstanceIDAs<Material>(instanceID);
+    // A material whose shader went (a level of built-ins unloaded) is made again.
+    if (material != nullptr && material->GetShader() == nullptr)
+    {
+        Object::DeleteObject(material);
+        material = nullptr;
+    }
+    if (material == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapper();
+        Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+        material = shader != nullptr ? Material::CreateMaterialForShader(shader, kHideAndDontSave) : nullptr;
+        instanceID = material != nullptr ? material->GetInstanceID() : 0;
+    }
+    return material;
+}
+
+namespace
+{
+constexpr float kNoColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+const DeviceStencilState* StencilState(GfxDevice& device, const GfxStencilStateDescriptor& descriptor)
+{
+    return device.CreateStencilState(&descriptor);
+}
+
+void SetRasterAndDepth(GfxDevice& device, int cull, int32_t depthComparison)
+{
+    GfxRasterStateDescriptor raster = {};
+    raster.cullMode = cull;
+    device.SetRasterState(device.CreateRasterState(&raster));
+    GfxDepthStateDescriptor depth = {};
+    depth.comparison = depthComparison;
+    device.SetDepthState(device.CreateDepthState(&depth));
+}
+
+struct LightingFrame
+{
+    RenderLoop& loop;
+    Camera& camera;
+    GfxDevice& device;
+    Material& lighting;
+    RenderTexture* target;
+    RenderTexture*& lightBuffer;
+    const LayerStencilTable& table;
+    const MinMaxBox& receivers;
+    Vector4f fade;
+    int qualityShadows;
+    bool dualLightmaps;
+    bool hdr;
+    Matrix4x4f savedView;
+    Matrix4x4f savedProjection;
+};
+
+void BindLightBuffer(LightingFrame& frame, int flags)
+{
+    RenderSurfaceHandle colour = frame.lightBuffer->GetColorSurface();
+    RenderSurfaceHandle depth =
+        frame.target != nullptr ? frame.target->GetDepthSurface() : frame.device.GetBackBufferDepthSurface();
+    RenderTexture::SetActiveSurfaces(1, &colour, depth, frame.target, 0, -1, flags);
+}
+
+// The light's reach on screen as a rectangle at the near plane; each corner's normal is its point in
+// camera space, from which the shader rebuilds the position of the surface behind it.
+void DrawLightRectangle(LightingFrame& frame, const ActiveLight& record)
+{
+    ViewProjectionSaver saved(frame.device);
+    const Rectf& r = record.screenRect;
+    const float z = frame.camera.GetNear() * 1.001f;
+    const float corners[4][2] = {
+        {r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+    Vector3f points[4];
+    for (int i = 0; i < 4; ++i)
+        points[i] = frame.camera.ViewportToCameraPoint(corners[i][0], corners[i][1], z);
+    SetupPixelCorrectOrtho(0.0f, frame.camera.GetFar(), true, frame.device);
+    frame.device.ImmediateBegin(kPrimitiveQuads);
+    for (int i = 0; i < 4; ++i)
+    {
+        frame.device.ImmediateNormal(points[i].x, points[i].y, points[i].z);
+        frame.device.ImmediateVertex(corners[i][0], corners[i][1], 0.0f);
+    }
+    frame.device.ImmediateEnd();
+}
+
+Matrix4x4f LightMatrix(const Light& light)
+{
+    const Matrix4x4f& worldToLight = light.GetWorldToLightMatrix();
+    Matrix4x4f half;
+    half.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    switch (light.GetType())
+    {
+    case kLightDirectional:
+    {
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(1.0f / light.m_CookieSize, 1.0f / light.m_CookieSize, 0.0f));
+        return half * scale * worldToLight;
+    }
+    case kLightSpot:
+    {
+        Matrix4x4f projection, scale;
+        projection.SetPerspectiveCotan(light.GetSpotCotangent(), 0.0f, light.GetRange());
+        scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        return half * projection * scale * worldToLight;
+    }
+    default:
+        return worldToLight;
+    }
+}
+
+void RenderLight(LightingFrame& frame, const ActiveLight& record)
+{
+    const Light& light = *record.light;
+    GfxDevice& device = frame.device;
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    const int lightmapMode = record.lightmapMode;
+    const Matrix4x4f toWorld = LightToWorldNoScale(light);
+    const Vector3f position = toWorld.GetPosition();
+
+    if (frame.lightBuffer == nullptr)
+    {
+        const int format = frame.hdr ? device.GetDefaultHDRRenderTextureFormat() : kRTFormatARGB32;
+        frame.lightBuffer =
+            RenderBufferManager::Get().GetTempBuffer(-1, -1, 0, format, 0, kTempBufferReadWriteLinear);
+        if (frame.lightBuffer == nullptr)
+            return;
+        if (!frame.lightBuffer->IsCreated())
+            frame.lightBuffer->Create();
+        frame.lightBuffer->SetFilterMode(0);
+        BindLightBuffer(frame, 4);
+        device.Clear(1, frame.hdr ? kNoColour : kWhite, 1.0f, 0);
+    }
+
+    light.EnableTypeKeyword();
+    ColorRGBAf colour =
+        QueryPlayerColorSpace() == 1 ? GammaToLinearColor(light.GetColor()) : light.GetColor();
+    const float scale = light.GetIntensity() * 2.0f;
+    colour = ColorRGBAf(colour.r * scale, colour.g * scale, colour.b * scale, colour.a * scale);
+    builtins.matrices[kShaderMatLightMatrix0] = LightMatrix(light);
+
+    const int32_t lightTexture0 = Fragmora::PropertyID("_LightTexture0");
+    if (Texture* cookie = light.GetCookie().Resolve())
+        frame.lighting.SetTexture(lightTexture0, cookie);
+    else if (light.GetType() == kLightSpot)
+        if (const RenderSettings* settings = GetRenderSettingsPtr())
+            if (Texture2D* spot = settings->GetSpotCookie())
+                frame.lighting.SetTexture(lightTexture0, spot);
+
+    const bool asQuad = PrePassLightAsQuad(light.GetType(), record.intersectsNear, record.intersectsFar);
+    if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+    {
+        global->SetFloat(Fragmora::PropertyID("_LightAsQuad"), asQuad ? 1.0f : 0.0f);
+        const float range = light.GetRange();
+        global->SetVectorComponents(Fragmora::PropertyID("_LightPos"), position.x, position.y, position.z,
+                                    1.0f / (range * range));
+        const Vector3f axis = toWorld.GetAxisZ();
+        global->SetVectorComponents(Fragmora::PropertyID("_LightDir"), axis.x, axis.y, axis.z, 0.0f);
+        global->SetVectorComponents(Fragmora::PropertyID("_LightColor"), colour.r, colour.g, colour.b,
+                                    colour.a);
+    }
+    frame.lighting.SetTexture(Fragmora::PropertyID("_LightTextureB0"),
+                              Texture2D::GetBuiltinFalloffLookupTexture());
+
+    // Shadows of the pre-pass lights are not rendered yet: every light draws unshadowed.
+    SetShadowsOffKeywords();
+
+    const int excludeBits = PrePassExcludeBits(light.GetCullingMask(), frame.table);
+    // Lights are drawn as their screen rectangles until the volume meshes are among the built-in
+    // resources, so no light marks its volume first.
+    const bool useVolume = false;
+    PrePassLightPass passes[2];
+    const int count = PrePassLightPasses(lightmapMode, frame.dualLightmaps, excludeBits, useVolume, passes);
+    for (int p = 0; p < count; ++p)
+    {
+        const bool flag = passes[p].firstPassTerms;
+        const Vector4f& fade = frame.fade;
+        builtins.vectors[kShaderVecLightmapFade] =
+            Vector4f(fade.x, fade.y, flag ? 0.0f : fade.z, flag ? 0.0f : fade.w);
+        builtins.vectors[kShaderVecLightShadowData] =
+            Vector4f(1.0f - light.m_Shadows.m_Strength, fade.y, flag ? fade.z : 0.0f, flag ? fade.w : 0.0f);
+        if (Fragmora::PropertySheet* properties = frame.lighting.GetProperties())
+            if (Fragmora::TexEnv* environment = properties->GetTexEnv(lightTexture0))
+                environment->SetMipBias(-8.0f);
+        frame.lighting.SetPass(frame.lighting.GetPassCount() >= 2 && frame.hdr ? 1 : 0);
+        device.SetStencilState(StencilState(device, passes[p].stencil), passes[p].reference);
+        SetRasterAndDepth(device, 2, 4);
+        DrawLightRectangle(frame, record);
+    }
+}
+} // namespace
+
+void PrePassRenderLoop::RenderLighting(RenderLoop& loop, const ActiveLights& lights, RenderTexture* target,
+                                       RenderTexture* depth, RenderTexture* normals,
+                                       RenderTexture*& lightBuffer, const Vector4f& fade,
+                                       const LayerStencilTable& table, MinMaxBox& receivers,
+                                       RenderTexture*& mainShadow)
+{
+    GfxDevice& device = *CurrentGfxDevice();
+    Camera& camera = loop.GetCamera();
+    mainShadow = nullptr;
+    const LightmapSettings* lightmaps = LightmapSettingsInstance();
+    const bool dual = lightmaps != nullptr && lightmaps->m_LightmapsMode == kDualLightmapsMode;
+    if (!receivers.IsEmpty())
+    {
+        receivers.min = receivers.min - Vector3f(0.01f, 0.01f, 0.01f);
+        receivers.max = receivers.max + Vector3f(0.01f, 0.01f, 0.01f);
+    }
+    static int32_t s_LightingID = 0;
+    Material* lighting = PrePassBuiltinMaterial(s_LightingID, "Hidden/Internal-PrePassLighting");
+
+    if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+    {
+        if (GetGraphicsCaps().hasNativeDepthTexture && depth != nullptr)
+            global->SetTexture(Fragmora::PropertyID("_CameraDepthTexture"),
+                               Fragmora::TexEnvTextureOrNull(depth));
+        global->SetTexture(Fragmora::PropertyID("_CameraNormalsTexture"),
+                           Fragmora::TexEnvTextureOrNull(normals));
+    }
+
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetNormalizationBackface(0, false);
+    GfxStencilStateDescriptor disabledDesc = {};
+    disabledDesc.readMask = disabledDesc.writeMask = 0xFF;
+    disabledDesc.frontComparison = disabledDesc.backComparison = 8;
+    const DeviceStencilState* disabled = device.CreateStencilState(&disabledDesc);
+    {
+        DeviceMatricesSaver savedMatrices(device);
+        device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+        // Without the lighting shader there is nothing to draw the lights with: the light buffer stays
+        // the empty one.
+        if (lighting != nullptr)
+        {
+            LightingFrame frame{loop,   camera,
+                                device, *lighting,
+                                target, lightBuffer,
+                                table,  receivers,
+                                fade,   RenderingQualityShadows(),
+                                dual,   camera.IsHDRThisFrame(),
+                                {},     {}};
+            const ActiveLight* main =
+                lights.hasMainLight && !lights.records.empty() ? &lights.records[0] : nullptr;
+            for (const ActiveLight& record : lights.records)
+                if (record.visibleOnScreen && &record != main && record.light != nullptr)
+                    RenderLight(frame, record);
+            if (main != nullptr && main->light != nullptr)
+                RenderLight(frame, *main);
+        }
+        SetShadowsOffKeywords();
+        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        builtins.vectors[kShaderVecLightmapFade] =
+            Vector4f(fade.x, fade.y, dual ? fade.z : 1.0f, dual ? fade.w : 1.0f);
+        device.SetStencilState(disabled, 0);
+        if (lightBuffer == nullptr)
+        {
+            lightBuffer = RenderBufferManager::Get().GetTempBuffer(16, 16, 0, kRTFormatARGB32, 0,
+                                                                   kTempBufferReadWriteLinear);
+            if (lightBuffer != nullptr)
+            {
+                RenderTexture::SetActive(lightBuffer, 0, -1, 0);
+                device.Clear(1, camera.IsHDRThisFrame() ? kNoColour : kWhite, 1.0f, 0);
+            }
+        }
+    }
+    device.SetWireframe(wireframe);
 }

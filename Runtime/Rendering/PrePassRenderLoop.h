@@ -76,3 +76,44 @@ struct PrePassLightPass
 // with a volume pass only the marked pixels pass, and the mark is cleared as they are drawn.
 int PrePassLightPasses(int lightmapMode, bool dualLightmaps, int excludeBits, bool useVolume,
                        PrePassLightPass (&passes)[2]);
+
+// The loop itself.
+#include "Runtime/ObjectModel/Math/Vector4.h"
+#include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/ShadowCasterCulling.h"
+
+class Material;
+class RenderTexture;
+struct ActiveLights;
+
+// What the loop hands to the forward loop and the depth textures of the camera's frame; the
+// textures stay the render loop's temporaries until the end of the frame.
+struct PrePassResults
+{
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    RenderTexture* mainShadowTexture = nullptr;
+    bool depthTextureOwnsDepth = false;
+};
+
+// The material of a built-in shader found by name, kept by instanceID and made again when it or its
+// shader went; null while the shader cannot be found.
+Material* PrePassBuiltinMaterial(int32_t& instanceID, const char* shaderName);
+
+namespace PrePassRenderLoop
+{
+// Draws the opaque entries (sorted in place) through the normals buffer, the light buffer and the
+// final pass; entries whose shader has no pre-pass subshader come back in leftover, in order.
+void Render(RenderLoop& loop, RenderObjectList& entries, RenderObjectList& leftover,
+            const ActiveLights& lights, bool linear, PrePassResults& results);
+RenderTexture* RenderBasePass(RenderLoop& loop, const RenderObjectList& entries, RenderTexture* target,
+                              const LayerStencilTable& table, RenderObjectList& leftover,
+                              MinMaxBox& receivers);
+// Draws every visible light into lightBuffer, made here by the first light (or as the 16 x 16
+// empty buffer when none is drawn); the main light's screen-space shadow texture comes back.
+void RenderLighting(RenderLoop& loop, const ActiveLights& lights, RenderTexture* target, RenderTexture* depth,
+                    RenderTexture* normals, RenderTexture*& lightBuffer, const Vector4f& fade,
+                    const LayerStencilTable& table, MinMaxBox& receivers, RenderTexture*& mainShadow);
+void RenderFinalPass(RenderLoop& loop, const RenderObjectList& entries, RenderTexture* target,
+                     RenderTexture* lightBuffer, bool hdr, bool linear);
+} // namespace PrePassRenderLoop

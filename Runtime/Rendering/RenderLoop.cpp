@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
@@ -52,7 +54,24 @@ RenderLoop::RenderLoop(Camera& camera)
     m_WorldToCamera.SetIdentity();
 }
 
-RenderLoop::~RenderLoop() = default;
+RenderLoop::~RenderLoop()
+{
+    // A filter's script may destroy the camera in the middle of its frame.
+    ReleaseTempTextures();
+}
+
+void RenderLoop::AddTempTexture(RenderTexture* texture)
+{
+    if (texture != nullptr)
+        m_TempTextures.push_back(texture);
+}
+
+void RenderLoop::ReleaseTempTextures()
+{
+    for (RenderTexture* texture : m_TempTextures)
+        RenderBufferManager::Get().ReleaseTempBuffer(texture);
+    m_TempTextures.clear();
+}
 
 std::unique_ptr<CameraCullResults> RenderLoop::TakeCullResults()
 {
@@ -126,8 +145,8 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
             int subShader = -1;
             if (replacement != nullptr)
             {
-                subShader = ReplacementSubShader(*shader, {replacement, results.replacementTagID,
-                                                           results.hasReplacementTag});
+                subShader = ReplacementSubShader(
+                    *shader, {replacement, results.replacementTagID, results.hasReplacementTag});
                 if (subShader == -1)
                     continue;
             }
@@ -167,17 +186,18 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
     BuildEntries(results);
     const bool linear = QueryPlayerColorSpace() == 1;
 
-    // The light pre-pass loop does not exist yet: its cameras draw with the forward loop.
-    if (renderingPath == kRenderPathPrePass && !m_WarnedPath)
-    {
-        m_WarnedPath = true;
-        WarningStringObject("The camera's rendering path draws with the forward loop for now",
-                            m_Camera.GetInstanceID());
-    }
     const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     m_QueueStart = 0;
     m_QueueEnd = kLastOpaqueQueue + 1;
-    if (vertexLit)
+    if (renderingPath == kRenderPathPrePass)
+    {
+        RenderObjectList leftover(kMemDynamicArray);
+        PrePassResults prePass;
+        PrePassRenderLoop::Render(*this, m_OpaqueObjects, leftover, results.activeLights, linear, prePass);
+        if (!leftover.Empty())
+            ForwardRenderLoopRender(*this, leftover, true, linear, false);
+    }
+    else if (vertexLit)
         VertexLitRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
     else
         ForwardRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
@@ -202,6 +222,7 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
         ForwardRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
 
     m_CullResults = nullptr;
+    ReleaseTempTextures();
     device->SetWireframe(wireframe);
 }
 
@@ -217,7 +238,8 @@ bool RenderLoop::RenderImageFilters(RenderTexture* target, bool opaqueOnly)
     // group without filters: the final group's copy would replace it).
     const bool grab = !m_ImageFilters.Empty() && !usesTexture && camera.GetTargetTexture() == nullptr &&
                       camera.GetCurrentTargetTexture() == nullptr;
-    const bool groupEmpty = (opaqueOnly ? m_ImageFilters.GetAfterOpaque() : m_ImageFilters.GetFinal()).empty();
+    const bool groupEmpty =
+        (opaqueOnly ? m_ImageFilters.GetAfterOpaque() : m_ImageFilters.GetFinal()).empty();
     if (grab && !groupEmpty)
         if (RenderTexture* source = opaqueOnly ? m_ImageFilters.GetFirstTexture()
                                                : m_ImageFilters.GetTargetAfterOpaque(usesTexture, true))

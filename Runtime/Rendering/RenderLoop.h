@@ -2,8 +2,8 @@
 // The render loop of one camera: DoRenderLoop turns the culled renderers into one entry per
 // material slot, splits them at queue 2500 into an opaque and a transparent list, and draws the
 // opaque list, the sky and the transparent list with the camera's path: the vertex-lit loop for
-// path 0, the forward loop otherwise (the light pre-pass path has no loop of its own yet); the
-// after-opaque image filters run between the sky and the transparent list.
+// path 0, the light pre-pass loop (and the forward loop for what it leaves) for path 2, the forward
+// loop otherwise; the after-opaque image filters run between the sky and the transparent list.
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
@@ -152,6 +152,9 @@ public:
     std::unique_ptr<CameraCullResults> TakeCullResults();
     // Keeps results for the next frame unless some are kept already (those of an outer render).
     void KeepCullResults(std::unique_ptr<CameraCullResults> results);
+    // The pre-pass loop's targets, kept until the end of the camera's frame.
+    void AddTempTexture(RenderTexture* texture);
+    void ReleaseTempTextures();
 
 private:
     Camera& m_Camera;
@@ -169,11 +172,11 @@ private:
     ForwardLoopScratch m_ForwardScratch;
     ImageFilters m_ImageFilters;
     std::unique_ptr<CameraCullResults> m_KeptCullResults;
-    // The stand-in for the missing light pre-pass loop says so once per camera.
-    bool m_WarnedPath = false;
+    std::vector<RenderTexture*> m_TempTextures;
 };
 
-void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks);
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results,
+                  bool skipQueueCallbacks);
 
 // The forward loop over one list: pass entries by light mode, sorted by state (opaque) or back to
 // front (transparent), drawn through the batcher with the camera renderables at their queues.
@@ -183,9 +186,10 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
 // The vertex-lit loop over one list: only the vertex-lit passes, vertex lights, no shadows.
 void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
                                bool clearCamera);
-bool ShouldRenderVertexLitPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
-                               bool useRGBMVertexLightmaps);
-bool CompareVertexLitOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
+bool ShouldRenderVertexLitPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode,
+                               bool lightmapped, bool useRGBMVertexLightmaps);
+bool CompareVertexLitOpaque(const RenderObjectList& entries, const RenderPassEntry& a,
+                            const RenderPassEntry& b);
 bool CompareVertexLitTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
                                  const RenderPassEntry& b);
 
@@ -217,8 +221,9 @@ void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node,
                       int& count);
 
 // Whether the forward loop draws a pass of this light mode.
-bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
-                             bool useRGBMVertexLightmaps, bool vertexLitSubShader, bool allowAddPasses);
+bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode,
+                             bool lightmapped, bool useRGBMVertexLightmaps, bool vertexLitSubShader,
+                             bool allowAddPasses);
 
 // The frame the loops' pass orders share: sorting layer, sorting order and queue; then in the
 // opaque list the loop's pass keys (passOrder, which clears decided when they are all equal) and
@@ -261,5 +266,7 @@ bool CompareRenderPasses(const RenderObjectList& entries, const RenderPassEntry&
 }
 
 // Strict weak orders over the pass entries of one list; both end on the entry index.
-bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
-bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
+bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a,
+                          const RenderPassEntry& b);
+bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
+                               const RenderPassEntry& b);
