@@ -39,8 +39,8 @@ bool IsVolumeLight(int lightType)
     return lightType == kLightPoint || lightType == kLightSpot;
 }
 
-GfxStencilStateDescriptor StencilTest(int readMask, int writeMask, int32_t comparison, int32_t pass,
-                                      int32_t fail, int32_t depthFail)
+GfxStencilStateDescriptor StencilTest(int readMask, int writeMask, int32_t comparison, int32_t pass, int32_t fail,
+                                      int32_t depthFail)
 {
     GfxStencilStateDescriptor stencil = {};
     stencil.enabled = 1;
@@ -90,8 +90,8 @@ bool PrePassUsesVolumePass(int lightType, bool intersectsNear, bool intersectsFa
 GfxStencilStateDescriptor PrePassVolumeStencil(int excludeBits, int& reference)
 {
     reference = excludeBits | kPrePassCoveredBit | kPrePassRealtimeOnlyBit;
-    return StencilTest(0xFF, kPrePassVolumeBit, excludeBits != 0 ? kCompareNotEqual : kCompareAlways,
-                       kStencilKeep, kStencilKeep, kStencilInvert);
+    return StencilTest(0xFF, kPrePassVolumeBit, excludeBits != 0 ? kCompareNotEqual : kCompareAlways, kStencilKeep,
+                       kStencilKeep, kStencilInvert);
 }
 
 int PrePassLightPasses(int lightmapMode, bool dualLightmaps, int excludeBits, bool useVolume,
@@ -125,12 +125,11 @@ int PrePassLightPasses(int lightmapMode, bool dualLightmaps, int excludeBits, bo
         {
             reference |= kPrePassVolumeBit;
             readMask |= kPrePassVolumeBit;
-            pass.stencil = StencilTest(readMask, kPrePassVolumeBit, kCompareEqual, kStencilZero, kStencilZero,
-                                       kStencilZero);
+            pass.stencil =
+                StencilTest(readMask, kPrePassVolumeBit, kCompareEqual, kStencilZero, kStencilZero, kStencilZero);
         }
         else
-            pass.stencil =
-                StencilTest(readMask, 0xFF, kCompareEqual, kStencilKeep, kStencilKeep, kStencilKeep);
+            pass.stencil = StencilTest(readMask, 0xFF, kCompareEqual, kStencilKeep, kStencilKeep, kStencilKeep);
         pass.reference = reference;
         pass.firstPassTerms = lightmapMode == 0 || p == 0;
     }
@@ -261,8 +260,7 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
     if (frame.lightBuffer == nullptr)
     {
         const int format = frame.hdr ? device.GetDefaultHDRRenderTextureFormat() : kRTFormatARGB32;
-        frame.lightBuffer =
-            RenderBufferManager::Get().GetTempBuffer(-1, -1, 0, format, 0, kTempBufferReadWriteLinear);
+        frame.lightBuffer = RenderBufferManager::Get().GetTempBuffer(-1, -1, 0, format, 0, kTempBufferReadWriteLinear);
         if (frame.lightBuffer == nullptr)
             return;
         if (!frame.lightBuffer->IsCreated())
@@ -273,8 +271,7 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
     }
 
     light.EnableTypeKeyword();
-    ColorRGBAf colour =
-        QueryPlayerColorSpace() == 1 ? GammaToLinearColor(light.GetColor()) : light.GetColor();
+    ColorRGBAf colour = QueryPlayerColorSpace() == 1 ? GammaToLinearColor(light.GetColor()) : light.GetColor();
     const float scale = light.GetIntensity() * 2.0f;
     colour = ColorRGBAf(colour.r * scale, colour.g * scale, colour.b * scale, colour.a * scale);
     builtins.matrices[kShaderMatLightMatrix0] = LightMatrix(light);
@@ -296,11 +293,9 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
                                     1.0f / (range * range));
         const Vector3f axis = toWorld.GetAxisZ();
         global->SetVectorComponents(Fragmora::PropertyID("_LightDir"), axis.x, axis.y, axis.z, 0.0f);
-        global->SetVectorComponents(Fragmora::PropertyID("_LightColor"), colour.r, colour.g, colour.b,
-                                    colour.a);
+        global->SetVectorComponents(Fragmora::PropertyID("_LightColor"), colour.r, colour.g, colour.b, colour.a);
     }
-    frame.lighting.SetTexture(Fragmora::PropertyID("_LightTextureB0"),
-                              Texture2D::GetBuiltinFalloffLookupTexture());
+    frame.lighting.SetTexture(Fragmora::PropertyID("_LightTextureB0"), Texture2D::GetBuiltinFalloffLookupTexture());
 
     // Shadows of the pre-pass lights are not rendered yet: every light draws unshadowed.
     SetShadowsOffKeywords();
@@ -315,8 +310,7 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
     {
         const bool flag = passes[p].firstPassTerms;
         const Vector4f& fade = frame.fade;
-        builtins.vectors[kShaderVecLightmapFade] =
-            Vector4f(fade.x, fade.y, flag ? 0.0f : fade.z, flag ? 0.0f : fade.w);
+        builtins.vectors[kShaderVecLightmapFade] = Vector4f(fade.x, fade.y, flag ? 0.0f : fade.z, flag ? 0.0f : fade.w);
         builtins.vectors[kShaderVecLightShadowData] =
             Vector4f(1.0f - light.m_Shadows.m_Strength, fade.y, flag ? fade.z : 0.0f, flag ? fade.w : 0.0f);
         if (Fragmora::PropertySheet* properties = frame.lighting.GetProperties())
@@ -331,9 +325,8 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
 } // namespace
 
 void PrePassRenderLoop::RenderLighting(RenderLoop& loop, const ActiveLights& lights, RenderTexture* target,
-                                       RenderTexture* depth, RenderTexture* normals,
-                                       RenderTexture*& lightBuffer, const Vector4f& fade,
-                                       const LayerStencilTable& table, MinMaxBox& receivers,
+                                       RenderTexture* depth, RenderTexture* normals, RenderTexture*& lightBuffer,
+                                       const Vector4f& fade, const LayerStencilTable& table, MinMaxBox& receivers,
                                        RenderTexture*& mainShadow)
 {
     GfxDevice& device = *CurrentGfxDevice();
@@ -352,10 +345,8 @@ void PrePassRenderLoop::RenderLighting(RenderLoop& loop, const ActiveLights& lig
     if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
     {
         if (GetGraphicsCaps().hasNativeDepthTexture && depth != nullptr)
-            global->SetTexture(Fragmora::PropertyID("_CameraDepthTexture"),
-                               Fragmora::TexEnvTextureOrNull(depth));
-        global->SetTexture(Fragmora::PropertyID("_CameraNormalsTexture"),
-                           Fragmora::TexEnvTextureOrNull(normals));
+            global->SetTexture(Fragmora::PropertyID("_CameraDepthTexture"), Fragmora::TexEnvTextureOrNull(depth));
+        global->SetTexture(Fragmora::PropertyID("_CameraNormalsTexture"), Fragmora::TexEnvTextureOrNull(normals));
     }
 
     const bool wireframe = device.GetWireframe();
@@ -379,8 +370,7 @@ void PrePassRenderLoop::RenderLighting(RenderLoop& loop, const ActiveLights& lig
                                 fade,   RenderingQualityShadows(),
                                 dual,   camera.IsHDRThisFrame(),
                                 {},     {}};
-            const ActiveLight* main =
-                lights.hasMainLight && !lights.records.empty() ? &lights.records[0] : nullptr;
+            const ActiveLight* main = lights.hasMainLight && !lights.records.empty() ? &lights.records[0] : nullptr;
             for (const ActiveLight& record : lights.records)
                 if (record.visibleOnScreen && &record != main && record.light != nullptr)
                     RenderLight(frame, record);
@@ -389,13 +379,12 @@ void PrePassRenderLoop::RenderLighting(RenderLoop& loop, const ActiveLights& lig
         }
         SetShadowsOffKeywords();
         BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
-        builtins.vectors[kShaderVecLightmapFade] =
-            Vector4f(fade.x, fade.y, dual ? fade.z : 1.0f, dual ? fade.w : 1.0f);
+        builtins.vectors[kShaderVecLightmapFade] = Vector4f(fade.x, fade.y, dual ? fade.z : 1.0f, dual ? fade.w : 1.0f);
         device.SetStencilState(disabled, 0);
         if (lightBuffer == nullptr)
         {
-            lightBuffer = RenderBufferManager::Get().GetTempBuffer(16, 16, 0, kRTFormatARGB32, 0,
-                                                                   kTempBufferReadWriteLinear);
+            lightBuffer =
+                RenderBufferManager::Get().GetTempBuffer(16, 16, 0, kRTFormatARGB32, 0, kTempBufferReadWriteLinear);
             if (lightBuffer != nullptr)
             {
                 RenderTexture::SetActive(lightBuffer, 0, -1, 0);

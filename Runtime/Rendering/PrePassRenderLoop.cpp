@@ -81,8 +81,7 @@ bool ComparePrePassEntries(const RenderObjectEntry& a, const RenderObjectEntry& 
     return a.distanceSortOrder > b.distanceSortOrder;
 }
 
-int PrePassBaseStencilReference(bool probesInUse, bool usesLightProbes, bool lightmapped,
-                                bool withinShadowDistance)
+int PrePassBaseStencilReference(bool probesInUse, bool usesLightProbes, bool lightmapped, bool withinShadowDistance)
 {
     int reference = kPrePassCoveredBit | kPrePassRealtimeOnlyBit;
     if ((probesInUse && usesLightProbes) || lightmapped)
@@ -108,8 +107,7 @@ constexpr float kTransparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 ColorRGBAf AmbientColor(bool toLinear)
 {
     const RenderSettings* settings = GetRenderSettingsPtr();
-    const ColorRGBAf ambient =
-        settings != nullptr ? settings->m_AmbientLight : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    const ColorRGBAf ambient = settings != nullptr ? settings->m_AmbientLight : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     return toLinear ? GammaToLinearColor(ambient) : ambient;
 }
 
@@ -117,8 +115,8 @@ ColorRGBAf AmbientColor(bool toLinear)
 // the camera's frame; null when the pool cannot make it.
 RenderTexture* TakeFrameTexture(RenderLoop& loop, int colorFormat, int depthFormat, int flags = 0)
 {
-    RenderTexture* texture = RenderBufferManager::Get().GetTempBuffer(-1, -1, depthFormat, colorFormat, flags,
-                                                                      kTempBufferReadWriteLinear);
+    RenderTexture* texture =
+        RenderBufferManager::Get().GetTempBuffer(-1, -1, depthFormat, colorFormat, flags, kTempBufferReadWriteLinear);
     if (texture == nullptr)
         return nullptr;
     texture->SetFilterMode(kPointFilter);
@@ -176,8 +174,7 @@ struct RunKey
 };
 
 // The light pre-pass subshader's passes of one light mode, in pass order.
-template <class Visit>
-void ForEachPassOfMode(const RenderObjectEntry& entry, int subShader, int lightMode, Visit visit)
+template <class Visit> void ForEachPassOfMode(const RenderObjectEntry& entry, int subShader, int lightMode, Visit visit)
 {
     const Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
     if (parsed == nullptr || subShader < 0 || subShader >= parsed->GetSubShaderCount())
@@ -202,8 +199,7 @@ RenderTexture* RenderSeparateDepth(RenderLoop& loop, const RenderObjectList& ent
     for (const RenderObjectEntry& entry : entries)
     {
         const Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
-        const int subShader =
-            parsed != nullptr ? parsed->GetRenderPathSubShader(Fragmora::kPathLightPrePass) : -1;
+        const int subShader = parsed != nullptr ? parsed->GetRenderPathSubShader(Fragmora::kPathLightPrePass) : -1;
         if (subShader == -1)
             continue;
         BaseRenderer& renderer = *entry.node->renderer;
@@ -272,8 +268,7 @@ void PrePassRenderLoop::Render(RenderLoop& loop, RenderObjectList& entries, Rend
     // The leftover objects' depth, for the main light's screen-space shadows or the camera's depth texture.
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool wantsDepthTexture = (camera.GetDepthTextureMode() & 1u) != 0;
-    const Light* mainLight =
-        lights.hasMainLight && !lights.records.empty() ? lights.records[0].light : nullptr;
+    const Light* mainLight = lights.hasMainLight && !lights.records.empty() ? lights.records[0].light : nullptr;
     const bool mainLightShadowed =
         mainLight != nullptr && mainLight->GetType() == kLightDirectional && mainLight->m_Shadows.m_Type != 0;
     if (caps.hasNativeDepthTexture && (mainLightShadowed || wantsDepthTexture) && !leftover.Empty())
@@ -377,11 +372,11 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderLoop& loop, const RenderO
         BaseRenderer& renderer = *node.renderer;
         const int subShader = PrePassSubShader(entry);
         const Vector3f& extent = node.transform.worldAABB.GetExtent();
-        const bool inRange = entry.viewDepth <= shadowDistance ||
-                             entry.viewDepth - (std::fabs(worldToCamera.Get(2, 0)) * extent.x +
-                                                std::fabs(worldToCamera.Get(2, 1)) * extent.y +
-                                                std::fabs(worldToCamera.Get(2, 2)) * extent.z) <=
-                                 shadowDistance;
+        const bool inRange =
+            entry.viewDepth <= shadowDistance || entry.viewDepth - (std::fabs(worldToCamera.Get(2, 0)) * extent.x +
+                                                                    std::fabs(worldToCamera.Get(2, 1)) * extent.y +
+                                                                    std::fabs(worldToCamera.Get(2, 2)) * extent.z) <=
+                                                     shadowDistance;
         const bool receiver = inRange && renderer.GetReceiveShadows();
         if (subShader == -1)
         {
@@ -414,13 +409,12 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderLoop& loop, const RenderO
         }
         ApplyObjectScaleAndLODFade(device, node.lodFade, node.transform.invScale);
         renderer.ApplyCustomProperties(*entry.material, entry.shader, subShader);
-        const int reference = PrePassBaseStencilReference(probesInUse, UsesLightProbes(renderer),
-                                                          renderer.IsLightmapped(), inRange);
+        const int reference =
+            PrePassBaseStencilReference(probesInUse, UsesLightProbes(renderer), renderer.IsLightmapped(), inRange);
         ForEachPassOfMode(entry, subShader, Fragmora::kLightModePrepassBase,
                           [&](int pass)
                           {
-                              const int ref =
-                                  PrePassLayerStencilReference(reference, table, renderer.GetLayer());
+                              const int ref = PrePassLayerStencilReference(reference, table, renderer.GetLayer());
                               const bool apply = pass != lastPass || ref != lastReference || runCount <= 1;
                               if (pass != lastPass || ref != lastReference)
                               {
@@ -437,17 +431,16 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderLoop& loop, const RenderO
                               if (receiver)
                                   GrowBy(receivers, node.transform.worldAABB);
                               if (channels != nullptr)
-                                  batcher.Add(renderer, entry.subsetIndex, channels,
-                                              node.transform.worldMatrix, node.transform.transformType);
+                                  batcher.Add(renderer, entry.subsetIndex, channels, node.transform.worldMatrix,
+                                              node.transform.transformType);
                           });
     }
     batcher.Flush();
     return normals;
 }
 
-void PrePassRenderLoop::RenderFinalPass(RenderLoop& loop, const RenderObjectList& entries,
-                                        RenderTexture* target, RenderTexture* lightBuffer, bool hdr,
-                                        bool linear)
+void PrePassRenderLoop::RenderFinalPass(RenderLoop& loop, const RenderObjectList& entries, RenderTexture* target,
+                                        RenderTexture* lightBuffer, bool hdr, bool linear)
 {
     GfxDevice& device = *CurrentGfxDevice();
     Camera& camera = loop.GetCamera();
@@ -467,8 +460,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderLoop& loop, const RenderObjectList
     const bool probesAvailable = ProbesPresent();
     // The ambient light as the constant term of the object's harmonics: (2 sqrt(pi)) times the colour.
     const ColorRGBAf ambientColour = AmbientColor(QueryPlayerColorSpace() == 1);
-    const float ambient[3] = {ambientColour.r * 3.5449078f, ambientColour.g * 3.5449078f,
-                              ambientColour.b * 3.5449078f};
+    const float ambient[3] = {ambientColour.r * 3.5449078f, ambientColour.g * 3.5449078f, ambientColour.b * 3.5449078f};
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
 
     BatchRenderer batcher;
@@ -484,12 +476,10 @@ void PrePassRenderLoop::RenderFinalPass(RenderLoop& loop, const RenderObjectList
         const VisibleNode& node = *entry.node;
         BaseRenderer& renderer = *node.renderer;
         const bool batched = renderer.GetStaticBatchIndex() != 0;
-        const Vector4f scaleOffset =
-            batched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+        const Vector4f scaleOffset = batched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
         const uint32_t blockHash = renderer.GetPropertyBlockHash();
-        if (batched && previous.valid && previous.material == entry.material &&
-            previous.shader == entry.shader && previous.subShader == subShader &&
-            previous.transformType == node.transform.transformType &&
+        if (batched && previous.valid && previous.material == entry.material && previous.shader == entry.shader &&
+            previous.subShader == subShader && previous.transformType == node.transform.transformType &&
             previous.lightmapIndex == entry.lightmapIndex &&
             std::memcmp(&previous.scaleOffset, &scaleOffset, sizeof(scaleOffset)) == 0 &&
             std::fabs(node.transform.invScale - previous.invScale) < 0.000001f &&
@@ -531,9 +521,9 @@ void PrePassRenderLoop::RenderFinalPass(RenderLoop& loop, const RenderObjectList
                                       float weights[4] = {};
                                       float extrusion = 0.0f;
                                       int cell = -1;
-                                      probes->GetInterpolatedProbe(probeLit.GetLightProbePosition(
-                                                                       node.transform.worldAABB.GetCenter()),
-                                                                   &probeLit, sh, cell, weights, extrusion);
+                                      probes->GetInterpolatedProbe(
+                                          probeLit.GetLightProbePosition(node.transform.worldAABB.GetCenter()),
+                                          &probeLit, sh, cell, weights, extrusion);
                                   }
                                   for (int channel = 0; channel < 3; ++channel)
                                       sh[channel] += ambient[channel];
@@ -542,8 +532,8 @@ void PrePassRenderLoop::RenderFinalPass(RenderLoop& loop, const RenderObjectList
                                   lastPass = pass;
                               }
                               if (channels != nullptr)
-                                  batcher.Add(renderer, entry.subsetIndex, channels,
-                                              node.transform.worldMatrix, node.transform.transformType);
+                                  batcher.Add(renderer, entry.subsetIndex, channels, node.transform.worldMatrix,
+                                              node.transform.transformType);
                           });
     }
     batcher.Flush();

@@ -38,8 +38,7 @@ bool ComparePrePassEntries(const RenderObjectEntry& a, const RenderObjectEntry& 
 
 // The reference the base pass writes for one object, before its layer bit: probe-lit objects
 // count as real-time lit only while the lightmaps are not dual.
-int PrePassBaseStencilReference(bool probesInUse, bool usesLightProbes, bool lightmapped,
-                                bool withinShadowDistance);
+int PrePassBaseStencilReference(bool probesInUse, bool usesLightProbes, bool lightmapped, bool withinShadowDistance);
 // The reference with the object's layer bit.
 int PrePassLayerStencilReference(int reference, const LayerStencilTable& table, int layer);
 
@@ -104,11 +103,10 @@ namespace PrePassRenderLoop
 {
 // Draws the opaque entries (sorted in place) through the normals buffer, the light buffer and the
 // final pass; entries whose shader has no pre-pass subshader come back in leftover, in order.
-void Render(RenderLoop& loop, RenderObjectList& entries, RenderObjectList& leftover,
-            const ActiveLights& lights, bool linear, PrePassResults& results);
+void Render(RenderLoop& loop, RenderObjectList& entries, RenderObjectList& leftover, const ActiveLights& lights,
+            bool linear, PrePassResults& results);
 RenderTexture* RenderBasePass(RenderLoop& loop, const RenderObjectList& entries, RenderTexture* target,
-                              const LayerStencilTable& table, RenderObjectList& leftover,
-                              MinMaxBox& receivers);
+                              const LayerStencilTable& table, RenderObjectList& leftover, MinMaxBox& receivers);
 // Draws every visible light into lightBuffer, made here by the first light (or as the 16 x 16
 // empty buffer when none is drawn); the main light's screen-space shadow texture comes back.
 void RenderLighting(RenderLoop& loop, const ActiveLights& lights, RenderTexture* target, RenderTexture* depth,

@@ -145,8 +145,8 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
             int subShader = -1;
             if (replacement != nullptr)
             {
-                subShader = ReplacementSubShader(
-                    *shader, {replacement, results.replacementTagID, results.hasReplacementTag});
+                subShader = ReplacementSubShader(*shader, {replacement, results.replacementTagID,
+                                                           results.hasReplacementTag});
                 if (subShader == -1)
                     continue;
             }
@@ -238,8 +238,7 @@ bool RenderLoop::RenderImageFilters(RenderTexture* target, bool opaqueOnly)
     // group without filters: the final group's copy would replace it).
     const bool grab = !m_ImageFilters.Empty() && !usesTexture && camera.GetTargetTexture() == nullptr &&
                       camera.GetCurrentTargetTexture() == nullptr;
-    const bool groupEmpty =
-        (opaqueOnly ? m_ImageFilters.GetAfterOpaque() : m_ImageFilters.GetFinal()).empty();
+    const bool groupEmpty = (opaqueOnly ? m_ImageFilters.GetAfterOpaque() : m_ImageFilters.GetFinal()).empty();
     if (grab && !groupEmpty)
         if (RenderTexture* source = opaqueOnly ? m_ImageFilters.GetFirstTexture()
                                                : m_ImageFilters.GetTargetAfterOpaque(usesTexture, true))

@@ -175,8 +175,7 @@ private:
     std::vector<RenderTexture*> m_TempTextures;
 };
 
-void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results,
-                  bool skipQueueCallbacks);
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks);
 
 // The forward loop over one list: pass entries by light mode, sorted by state (opaque) or back to
 // front (transparent), drawn through the batcher with the camera renderables at their queues.
@@ -186,10 +185,9 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
 // The vertex-lit loop over one list: only the vertex-lit passes, vertex lights, no shadows.
 void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, bool isOpaque, bool linear,
                                bool clearCamera);
-bool ShouldRenderVertexLitPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode,
-                               bool lightmapped, bool useRGBMVertexLightmaps);
-bool CompareVertexLitOpaque(const RenderObjectList& entries, const RenderPassEntry& a,
-                            const RenderPassEntry& b);
+bool ShouldRenderVertexLitPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                               bool useRGBMVertexLightmaps);
+bool CompareVertexLitOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
 bool CompareVertexLitTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
                                  const RenderPassEntry& b);
 
@@ -221,9 +219,8 @@ void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node,
                       int& count);
 
 // Whether the forward loop draws a pass of this light mode.
-bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode,
-                             bool lightmapped, bool useRGBMVertexLightmaps, bool vertexLitSubShader,
-                             bool allowAddPasses);
+bool ShouldRenderForwardPass(uint32_t allowedOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                             bool useRGBMVertexLightmaps, bool vertexLitSubShader, bool allowAddPasses);
 
 // The frame the loops' pass orders share: sorting layer, sorting order and queue; then in the
 // opaque list the loop's pass keys (passOrder, which clears decided when they are all equal) and
@@ -266,7 +263,5 @@ bool CompareRenderPasses(const RenderObjectList& entries, const RenderPassEntry&
 }
 
 // Strict weak orders over the pass entries of one list; both end on the entry index.
-bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a,
-                          const RenderPassEntry& b);
-bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a,
-                               const RenderPassEntry& b);
+bool CompareForwardOpaque(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);
+bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPassEntry& a, const RenderPassEntry& b);

@@ -60,10 +60,9 @@ private:
     std::deque<GfxStencilStateDescriptor> m_States;
 };
 
-const char* const kPrePassShader =
-    "Shader \"PrePassObject\" { SubShader { "
-    "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 1, 1) } "
-    "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } } }";
+const char* const kPrePassShader = "Shader \"PrePassObject\" { SubShader { "
+                                   "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 1, 1) } "
+                                   "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } } }";
 const char* const kForwardShader = "Shader \"ForwardObject\" { SubShader { Pass { Tags { \"LightMode\" = "
                                    "\"ForwardBase\" } Color (1, 0, 0, 1) } } }";
 const char* const kLightingShader =
@@ -108,17 +107,13 @@ protected:
         EXPECT_TRUE(shader->SetScript(text)) << text;
         return shader;
     }
-    Material* MakeMaterial(const char* text)
-    {
-        return Keep(Material::CreateMaterialForShader(MakeShader(text), 0));
-    }
+    Material* MakeMaterial(const char* text) { return Keep(Material::CreateMaterialForShader(MakeShader(text), 0)); }
     Mesh& Quad()
     {
         if (m_Quad == nullptr)
         {
             m_Quad = Keep(CreateObjectFromCode<Mesh>());
-            const Vector3f positions[4] = {
-                {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+            const Vector3f positions[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
             m_Quad->SetVertices(positions, 4);
             const uint32_t triangles[6] = {0, 3, 2, 0, 2, 1};
             EXPECT_TRUE(m_Quad->SetTriangles(triangles, 6, 0, kPrimitiveTriangles));

@@ -57,8 +57,8 @@ TEST(PrePassStencil, TheFirstFourExcludedLayersTakeBitsThreeToZeroAndTheCountHol
 
     InitLayerStencilTable(table, 0);
     EXPECT_EQ(table.count, 0);
-    EXPECT_TRUE(std::all_of(std::begin(table.stencilBit), std::end(table.stencilBit),
-                            [](int bit) { return bit == -1; }));
+    EXPECT_TRUE(
+        std::all_of(std::begin(table.stencilBit), std::end(table.stencilBit), [](int bit) { return bit == -1; }));
 }
 
 TEST(PrePassStencil, TheExcludedLayersAreThoseSomeLightLeavesUnlit)
@@ -107,8 +107,7 @@ TEST(PrePassStencil, TheBaseReferenceMarksRealtimeLitAndBeyondTheShadowDistance)
         {false, true, false, true, 0xC0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PrePassBaseStencilReference(c.probesInUse, c.usesLightProbes, c.lightmapped,
-                                              c.withinShadowDistance),
+        EXPECT_EQ(PrePassBaseStencilReference(c.probesInUse, c.usesLightProbes, c.lightmapped, c.withinShadowDistance),
                   c.reference)
             << c.probesInUse << c.usesLightProbes << c.lightmapped << c.withinShadowDistance;
 }
@@ -142,8 +141,7 @@ TEST(PrePassStencil, EachLightPassTestsTheMarksOfTheObjectsItLights)
         ASSERT_EQ(PrePassLightPasses(c.lightmapMode, c.dual, c.excludeBits, c.useVolume, passes), c.count);
         for (int p = 0; p < c.count; ++p)
         {
-            SCOPED_TRACE(testing::Message()
-                         << "mode " << c.lightmapMode << " dual " << c.dual << " pass " << p);
+            SCOPED_TRACE(testing::Message() << "mode " << c.lightmapMode << " dual " << c.dual << " pass " << p);
             const GfxStencilStateDescriptor& s = passes[p].stencil;
             EXPECT_EQ(passes[p].reference, c.reference[p]);
             EXPECT_EQ(s.enabled, 1);
@@ -151,8 +149,7 @@ TEST(PrePassStencil, EachLightPassTestsTheMarksOfTheObjectsItLights)
             EXPECT_EQ(s.writeMask, c.writeMask);
             EXPECT_EQ(s.frontComparison, 3);
             EXPECT_EQ(s.backComparison, 3);
-            for (int32_t op :
-                 {s.frontPass, s.frontFail, s.frontDepthFail, s.backPass, s.backFail, s.backDepthFail})
+            for (int32_t op : {s.frontPass, s.frontFail, s.frontDepthFail, s.backPass, s.backFail, s.backDepthFail})
                 EXPECT_EQ(op, c.operation);
             EXPECT_EQ(passes[p].firstPassTerms, c.lightmapMode == 0 || p == 0);
         }
@@ -203,8 +200,8 @@ TEST(PrePassLights, EachLightTakesTheGeometryOfItsReachOnScreen)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " near " << c.near << " far " << c.far
-                                        << " height " << c.height);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " near " << c.near << " far " << c.far << " height "
+                                        << c.height);
         const bool asQuad = PrePassLightAsQuad(c.type, c.near, c.far);
         EXPECT_EQ(asQuad, c.shape == PrePassLightShape::kScreenRect);
         EXPECT_EQ(PrePassLightVolumeShape(c.type, asQuad, c.height), c.shape);
