@@ -275,6 +275,7 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
     const float scale = light.GetIntensity() * 2.0f;
     colour = ColorRGBAf(colour.r * scale, colour.g * scale, colour.b * scale, colour.a * scale);
     builtins.matrices[kShaderMatLightMatrix0] = LightMatrix(light);
+    ZeroLightMatrixIfNotFinite(builtins.matrices[kShaderMatLightMatrix0]);
 
     const int32_t lightTexture0 = Fragmora::PropertyID("_LightTexture0");
     if (Texture* cookie = light.GetCookie().Resolve())
