@@ -17,10 +17,14 @@
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/TexEnv.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
@@ -223,15 +227,39 @@ TEST_F(PrePassLoopTest, LayersALightExcludesAreMarkedInTheBaseAndTestedByItsPass
     ASSERT_EQ(camera.GetRenderLoop().GetOpaqueObjects().Size(), 4u);
 }
 
-// Without the lighting shader no light is drawn; the objects are still marked and drawn.
-TEST_F(PrePassLoopTest, WithoutTheLightingShaderNoLightIsDrawn)
+// Without the lighting shader, or without lights, no light is drawn: the final pass reads the 16 x 16
+// empty light buffer, the lightmap fade ends as (x, y, 1, 1) without dual lightmaps, and an LDR frame
+// leaves the HDR keyword off.
+TEST_F(PrePassLoopTest, WithoutLightsTheFinalPassReadsTheSixteenPixelEmptyLightBuffer)
 {
     MakeCamera();
     MakeRenderer(Vector3f(0, 0, 5), MakeMaterial(kPrePassShader), 0);
-    MakeLight(kLightPoint, Vector3f(0, 0, 4), ~0u);
-    const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
-    Frame();
-    EXPECT_EQ(BaseReferences(), (std::vector<int>{0xC0}));
-    EXPECT_TRUE(LightTests().empty());
-    EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
+    Light& light = MakeLight(kLightPoint, Vector3f(0, 0, 4), ~0u);
+    for (bool withShader : {false, true})
+    {
+        SCOPED_TRACE(withShader ? "lighting shader, no light" : "a light, no lighting shader");
+        if (withShader)
+        {
+            m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
+            light.SetEnabled(false);
+        }
+        const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
+        GfxDevice& gfx = device;
+        gfx.GetBuiltinParamValues().vectors[kShaderVecLightmapFade] = Vector4f(0, 0, 0, 0);
+        Frame();
+        EXPECT_EQ(BaseReferences(), (std::vector<int>{0xC0}));
+        EXPECT_TRUE(LightTests().empty());
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
+        Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal();
+        ASSERT_NE(global, nullptr);
+        const Fragmora::TexEnv* buffer = global->GetTexEnv(Fragmora::PropertyID("_LightBuffer"));
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_NE(buffer->GetTexture(), nullptr);
+        EXPECT_EQ(buffer->GetTexture()->GetDataWidth(), 16);
+        EXPECT_EQ(buffer->GetTexture()->GetDataHeight(), 16);
+        const Vector4f& fade = gfx.GetBuiltinParamValues().vectors[kShaderVecLightmapFade];
+        EXPECT_EQ(fade.z, 1.0f);
+        EXPECT_EQ(fade.w, 1.0f);
+        EXPECT_FALSE(GlobalShaderKeywords().IsEnabled(ShaderKeywordMap::GetOrCreate("HDR_LIGHT_PREPASS_ON")));
+    }
 }
