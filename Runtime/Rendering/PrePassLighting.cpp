@@ -7,14 +7,19 @@
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightCulling.h"
 #include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/ShadowKeywords.h"
+#include "Runtime/Rendering/ShadowMaps.h"
 #include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
@@ -189,6 +194,8 @@ struct LightingFrame
     int qualityShadows;
     bool dualLightmaps;
     bool hdr;
+    const DeviceStencilState* disabledStencil;
+    // The camera's projection and view, put back after each light's shadow map.
     Matrix4x4f savedView;
     Matrix4x4f savedProjection;
 };
@@ -248,7 +255,126 @@ Matrix4x4f LightMatrix(const Light& light)
     }
 }
 
-void RenderLight(LightingFrame& frame, const ActiveLight& record)
+// A directional light's shadows collected into a screen-sized texture (white where lit); the map goes
+// back to the pool. Null without the collection shader.
+RenderTexture* CollectShadows(LightingFrame& frame, const Light& light, RenderTexture* shadowMap, int shadowType)
+{
+    static int32_t s_CollectID = 0;
+    Material* collect = PrePassBuiltinMaterial(s_CollectID, "Hidden/Internal-PrePassCollectShadows");
+    RenderTexture* screen = collect != nullptr ? RenderBufferManager::Get().GetTempBuffer(-1, -1, 0, kRTFormatARGB32, 0,
+                                                                                          kTempBufferReadWriteLinear)
+                                               : nullptr;
+    if (screen == nullptr)
+    {
+        RenderBufferManager::Get().ReleaseTempBuffer(shadowMap);
+        return nullptr;
+    }
+    GfxDevice& device = frame.device;
+    Camera& camera = frame.camera;
+    SetShadowKeywords(kLightDirectional, shadowType, true, false);
+    RenderTexture::SetActive(screen, 0, -1, 0);
+    const float unshadowed[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    device.Clear(1, unshadowed, 1.0f, 0);
+    SetupPixelCorrectOrtho(-1.0f, 100.0f, false, device);
+    collect->SetTexture(Fragmora::PropertyID("_ShadowMapTexture"), shadowMap);
+    collect->SetPass(0);
+    Matrix4x4f worldToCamera = Matrix4x4f::identity;
+    if (GameObject* eye = camera.GetGameObjectPtr())
+        if (Transform* transform = eye->FindTransform())
+            transform->GetWorldToLocalMatrixNoScale(worldToCamera);
+    // Each corner's normal is its point on the far plane in camera space.
+    const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    device.ImmediateBegin(kPrimitiveQuads);
+    for (const auto& corner : corners)
+    {
+        device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+        const Vector3f far =
+            worldToCamera.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], camera.GetFar())));
+        device.ImmediateNormal(far.x, far.y, far.z);
+        device.ImmediateVertex(corner[0], corner[1], 0.1f);
+    }
+    device.ImmediateEnd();
+    RenderBufferManager::Get().ReleaseTempBuffer(shadowMap);
+    SetShadowKeywords(kLightDirectional, shadowType, true, true);
+    if (shadowType == 2 && SoftShadowsEnabled())
+        screen =
+            BlurScreenSpaceShadows(screen, camera.GetFar(), light.m_Shadows.m_Softness, light.m_Shadows.m_SoftnessFade);
+    return screen;
+}
+
+// Whether the light casts shadows this frame: a shadow type on a device that draws shadows, and for a
+// local light some of its reach within the shadow distance.
+bool CastsShadowsForCamera(const LightingFrame& frame, const ActiveLight& record)
+{
+    const Light& light = *record.light;
+    if (light.m_Shadows.m_Type == 0 || !(light.m_Shadows.m_Strength > 0.0f) || !DeviceSupportsShadows())
+        return false;
+    if (record.lightType == kLightDirectional)
+        return true;
+    const float ahead = -frame.loop.GetWorldToCamera().MultiplyPoint3(light.GetWorldPosition()).z;
+    return ahead - light.GetRange() <= RenderingQualityShadowDistance();
+}
+
+// Renders the light's shadow map (collected on screen for a directional light) and hands it to the
+// lighting material; null, with the shadow keywords off, for a light drawn without shadows.
+RenderTexture* RenderLightShadows(LightingFrame& frame, const ActiveLight& record)
+{
+    const Light& light = *record.light;
+    GfxDevice& device = frame.device;
+    const CameraCullResults* cull = frame.loop.GetCullResults();
+    if (!CastsShadowsForCamera(frame, record) || frame.receivers.IsEmpty() || frame.qualityShadows == 0 ||
+        cull == nullptr)
+    {
+        SetShadowsOffKeywords();
+        return nullptr;
+    }
+    int shadowType = light.m_Shadows.m_Type;
+    if (frame.qualityShadows == 1 && shadowType != 0)
+        shadowType = 1;
+    SetShadowKeywords(light.GetType(), shadowType, false, true);
+    device.SetViewMatrix(frame.loop.GetWorldToCamera().GetPtr());
+    device.SetStencilState(frame.disabledStencil, 0);
+    ShadowCullData data = cull->shadowCullData;
+    Matrix4x4f matrices[4];
+    RenderTexture* shadowMap = RenderLightShadowMap(data, record, frame.receivers, false, matrices);
+    RenderTexture* shadowTexture = shadowMap;
+    if (shadowMap != nullptr)
+    {
+        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        builtins.vectors[kShaderVecLightShadowData] = Vector4f(1.0f - light.m_Shadows.m_Strength, 0.0f, 0.0f, 0.0f);
+        builtins.matrices[kShaderMatWorldToShadow] = matrices[0];
+        if (light.GetType() == kLightDirectional)
+        {
+            SetCascadeShaderParams(matrices, data.splitDistances, data.cascadeSpheres);
+            shadowTexture = CollectShadows(frame, light, shadowMap, shadowType);
+        }
+    }
+    if (shadowTexture == nullptr)
+        SetShadowsOffKeywords();
+    else
+    {
+        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        const float w = 0.5f / float(std::max(shadowTexture->GetWidth(), 1));
+        const float h = 0.5f / float(std::max(shadowTexture->GetHeight(), 1));
+        builtins.vectors[kShaderVecShadowOffsets0 + 0] = Vector4f(-w, -h, 0.0f, 0.0f);
+        builtins.vectors[kShaderVecShadowOffsets0 + 1] = Vector4f(w, -h, 0.0f, 0.0f);
+        builtins.vectors[kShaderVecShadowOffsets0 + 2] = Vector4f(-w, h, 0.0f, 0.0f);
+        builtins.vectors[kShaderVecShadowOffsets0 + 3] = Vector4f(w, h, 0.0f, 0.0f);
+        frame.lighting.SetTexture(Fragmora::PropertyID("_ShadowMapTexture"), shadowTexture);
+    }
+    if (shadowMap != nullptr)
+    {
+        BindLightBuffer(frame, 0);
+        device.SetProjectionMatrix(frame.savedProjection);
+        device.SetViewMatrix(frame.savedView.GetPtr());
+        UpdateWorldClipPlanes(device);
+        device.SetNormalizationBackface(0, false);
+    }
+    return shadowTexture;
+}
+
+// The main light's screen-space shadow texture when isMain; any other light's goes back to the pool.
+RenderTexture* RenderLight(LightingFrame& frame, const ActiveLight& record)
 {
     const Light& light = *record.light;
     GfxDevice& device = frame.device;
@@ -262,7 +388,7 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
         const int format = frame.hdr ? device.GetDefaultHDRRenderTextureFormat() : kRTFormatARGB32;
         frame.lightBuffer = RenderBufferManager::Get().GetTempBuffer(-1, -1, 0, format, 0, kTempBufferReadWriteLinear);
         if (frame.lightBuffer == nullptr)
-            return;
+            return nullptr;
         if (!frame.lightBuffer->IsCreated())
             frame.lightBuffer->Create();
         frame.lightBuffer->SetFilterMode(0);
@@ -298,8 +424,7 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
     }
     frame.lighting.SetTexture(Fragmora::PropertyID("_LightTextureB0"), Texture2D::GetBuiltinFalloffLookupTexture());
 
-    // Shadows of the pre-pass lights are not rendered yet: every light draws unshadowed.
-    SetShadowsOffKeywords();
+    RenderTexture* shadowTexture = RenderLightShadows(frame, record);
 
     const int excludeBits = PrePassExcludeBits(light.GetCullingMask(), frame.table);
     // Lights are drawn as their screen rectangles until the volume meshes are among the built-in
@@ -322,6 +447,7 @@ void RenderLight(LightingFrame& frame, const ActiveLight& record)
         SetRasterAndDepth(device, 2, 4);
         DrawLightRectangle(frame, record);
     }
+    return shadowTexture;
 }
 } // namespace
 
@@ -364,19 +490,29 @@ void PrePassRenderLoop::RenderLighting(RenderLoop& loop, const ActiveLights& lig
         // the empty one.
         if (lighting != nullptr)
         {
-            LightingFrame frame{loop,   camera,
-                                device, *lighting,
-                                target, lightBuffer,
-                                table,  receivers,
-                                fade,   RenderingQualityShadows(),
-                                dual,   camera.IsHDRThisFrame(),
-                                {},     {}};
+            LightingFrame frame{loop,
+                                camera,
+                                device,
+                                *lighting,
+                                target,
+                                lightBuffer,
+                                table,
+                                receivers,
+                                fade,
+                                RenderingQualityShadows(),
+                                dual,
+                                camera.IsHDRThisFrame(),
+                                disabled,
+                                device.GetViewMatrix(),
+                                device.GetProjectionMatrix()};
             const ActiveLight* main = lights.hasMainLight && !lights.records.empty() ? &lights.records[0] : nullptr;
             for (const ActiveLight& record : lights.records)
                 if (record.visibleOnScreen && &record != main && record.light != nullptr)
-                    RenderLight(frame, record);
+                    if (RenderTexture* shadows = RenderLight(frame, record))
+                        RenderBufferManager::Get().ReleaseTempBuffer(shadows);
             if (main != nullptr && main->light != nullptr)
-                RenderLight(frame, *main);
+                if ((mainShadow = RenderLight(frame, *main)) != nullptr)
+                    loop.AddTempTexture(mainShadow);
         }
         SetShadowsOffKeywords();
         BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();

@@ -17,6 +17,7 @@
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
@@ -261,5 +262,51 @@ TEST_F(PrePassLoopTest, WithoutLightsTheFinalPassReadsTheSixteenPixelEmptyLightB
         EXPECT_EQ(fade.z, 1.0f);
         EXPECT_EQ(fade.w, 1.0f);
         EXPECT_FALSE(GlobalShaderKeywords().IsEnabled(ShaderKeywordMap::GetOrCreate("HDR_LIGHT_PREPASS_ON")));
+    }
+}
+
+int HardAndSoftShadows()
+{
+    return 2;
+}
+
+// A shadowed spot light first renders its shadow map, fitted to the receivers, and hands it to the
+// lighting pass with its world-to-shadow matrix and texel offsets; the map goes back to the pool. With
+// the quality's shadows off the same light draws unshadowed.
+TEST_F(PrePassLoopTest, AShadowedSpotLightRendersItsMapBeforeItsPass)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasNativeShadowMap = caps.hasRenderToCubemap = true;
+    caps.npotRenderTextures = 1;
+    caps.supportsRenderTextureFormat[kRTFormatShadowMap] = true;
+    m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
+    MakeCamera();
+    Material* casting = MakeMaterial("Shader \"PrePassCaster\" { SubShader { "
+                                     "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 1, 1) } "
+                                     "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } "
+                                     "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
+    MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
+    MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
+    Light& spot = MakeLight(kLightSpot, Vector3f(0, 0, 1), ~0u);
+    spot.SetRange(20.0f);
+    spot.SetSpotAngle(60.0f);
+    spot.m_Shadows.m_Type = 1;
+    spot.RefreshDerivedState();
+    spot.RefreshTransformCache();
+    for (bool shadows : {true, false})
+    {
+        SCOPED_TRACE(shadows ? "shadows on" : "the quality's shadows off");
+        GetRenderingHooks().qualityShadows = shadows ? &HardAndSoftShadows : nullptr;
+        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        std::fill(builtins.matrices[kShaderMatWorldToShadow].GetPtr(),
+                  builtins.matrices[kShaderMatWorldToShadow].GetPtr() + 16, 7.0f);
+        builtins.vectors[kShaderVecShadowOffsets0] = Vector4f(0, 0, 0, 0);
+        const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
+        Frame();
+        GetRenderingHooks().qualityShadows = nullptr;
+        EXPECT_EQ(LightTests(), (std::vector<std::pair<int, int>>{{0x80, 0x80}}));
+        EXPECT_EQ(builtins.matrices[kShaderMatWorldToShadow].Get(0, 0) != 7.0f, shadows);
+        EXPECT_EQ(builtins.vectors[kShaderVecShadowOffsets0].x < 0.0f, shadows);
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
     }
 }
