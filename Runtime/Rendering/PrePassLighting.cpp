@@ -2,7 +2,9 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/Texture2D.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Rendering/LightCulling.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/ShadowKeywords.h"
@@ -27,6 +30,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialProperties.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -230,6 +236,58 @@ void DrawLightRectangle(LightingFrame& frame, const ActiveLight& record)
     frame.device.ImmediateEnd();
 }
 
+// The built-in volume meshes, held by instance ID and asked for again when they stop resolving; a
+// mesh the player does not have is not asked for again while the same lookup answers.
+Mesh* VolumeMesh(PrePassLightShape shape)
+{
+    struct Held
+    {
+        const char* name;
+        int32_t instanceID;
+        Mesh* (*missingFrom)(const char*);
+    };
+    static Held s_Held[3] = {
+        {"icosahedron.fbx", 0, nullptr}, {"icosphere.fbx", 0, nullptr}, {"pyramid.fbx", 0, nullptr}};
+    Held& held = s_Held[shape == PrePassLightShape::kCoarseSphere ? 0
+                        : shape == PrePassLightShape::kFineSphere ? 1
+                                                                  : 2];
+    if (Mesh* mesh = ResolveInstanceIDAs<Mesh>(held.instanceID))
+        return mesh;
+    Mesh* (*lookup)(const char*) = GetRenderingHooks().builtinMesh;
+    if (lookup == nullptr || lookup == held.missingFrom)
+        return nullptr;
+    Mesh* mesh = lookup(held.name);
+    held.instanceID = mesh != nullptr ? mesh->GetInstanceID() : 0;
+    held.missingFrom = mesh != nullptr ? nullptr : lookup;
+    return mesh;
+}
+
+// A point light's sphere or a spot light's pyramid, scaled to the light's reach, with the current
+// pass and states.
+void DrawLightVolumeMesh(LightingFrame& frame, const ActiveLight& record, const Vector3f& position,
+                         const Matrix4x4f& toWorld, Mesh& mesh)
+{
+    const Light& light = *record.light;
+    Matrix4x4f matrix;
+    if (light.GetType() == kLightPoint)
+    {
+        matrix.SetTranslate(position);
+        matrix.Get(0, 0) = matrix.Get(1, 1) = matrix.Get(2, 2) = light.GetRange();
+    }
+    else
+    {
+        const float side = light.GetRange() / light.GetSpotCotangent();
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(side, side, light.GetRange()));
+        matrix = toWorld * scale;
+    }
+    VertexChannelAssigns channels;
+    channels.Bind(0, 1);
+    if (frame.device.GetRenderer() == kRendererMetal)
+        channels.Bind(1, 3);
+    DrawMeshNow(channels, mesh, matrix, -1, 1);
+}
+
 Matrix4x4f LightMatrix(const Light& light)
 {
     const Matrix4x4f& worldToLight = light.GetWorldToLightMatrix();
@@ -427,9 +485,31 @@ RenderTexture* RenderLight(LightingFrame& frame, const ActiveLight& record)
     RenderTexture* shadowTexture = RenderLightShadows(frame, record);
 
     const int excludeBits = PrePassExcludeBits(light.GetCullingMask(), frame.table);
-    // Lights are drawn as their screen rectangles until the volume meshes are among the built-in
-    // resources, so no light marks its volume first.
-    const bool useVolume = false;
+    // Without its mesh a light is drawn as its screen rectangle, which covers its reach as well.
+    const PrePassLightShape shape = PrePassLightVolumeShape(light.GetType(), asQuad, record.screenRect.height);
+    Mesh* volume = shape != PrePassLightShape::kScreenRect ? VolumeMesh(shape) : nullptr;
+    const bool drawnAsQuad = volume == nullptr;
+    const bool useVolume = !drawnAsQuad && PrePassUsesVolumePass(light.GetType(), record.intersectsNear,
+                                                                 record.intersectsFar, lightmapMode);
+    if (drawnAsQuad != asQuad)
+        if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
+            global->SetFloat(Fragmora::PropertyID("_LightAsQuad"), 1.0f);
+    if (useVolume)
+    {
+        // Marks the pixels whose surface lies inside the volume: its faces fail the depth test there.
+        if (Material* plain = Material::GetDefaultDiffuseMaterial())
+            plain->SetPass(0);
+        GfxBlendStateDescriptor blend = {};
+        blend.sourceColor = blend.sourceAlpha = 1;
+        device.SetBlendState(device.CreateBlendState(&blend), 0.0f);
+        SetRasterAndDepth(device, 0, 4);
+        int reference = 0;
+        const GfxStencilStateDescriptor stencil = PrePassVolumeStencil(excludeBits, reference);
+        device.SetStencilState(StencilState(device, stencil), reference);
+        DrawLightVolumeMesh(frame, record, position, toWorld, *volume);
+        blend.writeMask = 0xF;
+        device.SetBlendState(device.CreateBlendState(&blend), 0.0f);
+    }
     PrePassLightPass passes[2];
     const int count = PrePassLightPasses(lightmapMode, frame.dualLightmaps, excludeBits, useVolume, passes);
     for (int p = 0; p < count; ++p)
@@ -444,8 +524,13 @@ RenderTexture* RenderLight(LightingFrame& frame, const ActiveLight& record)
                 environment->SetMipBias(-8.0f);
         frame.lighting.SetPass(frame.lighting.GetPassCount() >= 2 && frame.hdr ? 1 : 0);
         device.SetStencilState(StencilState(device, passes[p].stencil), passes[p].reference);
-        SetRasterAndDepth(device, 2, 4);
-        DrawLightRectangle(frame, record);
+        // A volume the near plane cuts is drawn by its far faces, where they lie behind the surface.
+        const bool nearOnly = record.intersectsNear && !record.intersectsFar && !drawnAsQuad;
+        SetRasterAndDepth(device, nearOnly ? 1 : 2, nearOnly ? 5 : 4);
+        if (drawnAsQuad)
+            DrawLightRectangle(frame, record);
+        else
+            DrawLightVolumeMesh(frame, record, position, toWorld, *volume);
     }
     return shadowTexture;
 }

@@ -96,6 +96,8 @@ protected:
         for (Object* object : m_Objects)
             Object::DeleteObject(object);
         RenderBufferManager::Get().Cleanup();
+        // Made by the volume pass, which draws with it.
+        Object::DeleteObject(Material::GetDefaultDiffuseMaterial());
         SetGameManagerSlot(kScriptMapperSlot, nullptr);
         Object::DeleteObject(m_Mapper);
         GetGraphicsCaps() = m_SavedCaps;
@@ -309,4 +311,66 @@ TEST_F(PrePassLoopTest, AShadowedSpotLightRendersItsMapBeforeItsPass)
         EXPECT_EQ(builtins.vectors[kShaderVecShadowOffsets0].x < 0.0f, shadows);
         EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
     }
+}
+
+Mesh* s_VolumeStandIn = nullptr;
+std::vector<std::string> s_AskedMeshes;
+Mesh* StandInVolumeMesh(const char* name)
+{
+    s_AskedMeshes.emplace_back(name);
+    return s_VolumeStandIn;
+}
+
+// A point light between the clip planes with its sphere mesh first marks its volume (always passing,
+// inverting bit 4 where the faces fail the depth test), then shades only the marked pixels, clearing
+// the mark. A small light takes the coarse sphere; a mesh the player lacks is asked for once.
+TEST_F(PrePassLoopTest, APointLightBetweenTheClipPlanesMarksItsVolumeBeforeItsPass)
+{
+    m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
+    MakeCamera();
+    MakeRenderer(Vector3f(0, 0, 30), MakeMaterial(kPrePassShader), 0);
+    Light& lamp = MakeLight(kLightPoint, Vector3f(0, 0, 29.5f), ~0u);
+    lamp.SetRange(1.0f);
+    lamp.RefreshDerivedState();
+    // Any closed mesh stands in for the sphere here: the draws' states are what is checked.
+    Mesh* volume = CreateObjectFromCode<Mesh>();
+    const Vector3f corners[4] = {{0, 0, 1}, {1, 0, -1}, {-1, 1, -1}, {-1, -1, -1}};
+    volume->SetVertices(corners, 4);
+    const uint32_t faces[12] = {0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2};
+    ASSERT_TRUE(volume->SetTriangles(faces, 12, 0, kPrimitiveTriangles));
+    s_VolumeStandIn = volume;
+    s_AskedMeshes.clear();
+    GetRenderingHooks().builtinMesh = &StandInVolumeMesh;
+    Frame();
+    GetRenderingHooks().builtinMesh = nullptr;
+    int volumePasses = 0;
+    for (const auto& call : device.calls)
+        if (call.state.enabled && call.state.frontComparison == 8 && call.state.frontDepthFail == 5)
+        {
+            ++volumePasses;
+            EXPECT_EQ(call.reference, 0xC0);
+            EXPECT_EQ(call.state.writeMask, 0x10);
+        }
+    EXPECT_EQ(volumePasses, 1);
+    ASSERT_EQ(LightTests(), (std::vector<std::pair<int, int>>{{0x90, 0x90}}));
+    for (const auto& call : device.calls)
+        if (call.state.enabled && call.state.frontComparison == 3)
+        {
+            EXPECT_EQ(call.state.writeMask, 0x10);
+            EXPECT_EQ(call.state.frontPass, 1);
+            EXPECT_EQ(call.state.backDepthFail, 1);
+        }
+    ASSERT_FALSE(s_AskedMeshes.empty());
+    EXPECT_EQ(s_AskedMeshes[0], "icosahedron.fbx");
+
+    // Without the mesh the light is its screen rectangle: no volume pass, the plain test.
+    s_VolumeStandIn = nullptr;
+    Object::DeleteObject(volume);
+    GetRenderingHooks().builtinMesh = &StandInVolumeMesh;
+    s_AskedMeshes.clear();
+    Frame();
+    Frame();
+    GetRenderingHooks().builtinMesh = nullptr;
+    EXPECT_EQ(s_AskedMeshes, (std::vector<std::string>{"icosahedron.fbx"}));
+    EXPECT_EQ(LightTests(), (std::vector<std::pair<int, int>>{{0x80, 0x80}}));
 }
