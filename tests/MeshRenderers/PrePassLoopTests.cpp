@@ -374,3 +374,24 @@ TEST_F(PrePassLoopTest, APointLightBetweenTheClipPlanesMarksItsVolumeBeforeItsPa
     EXPECT_EQ(s_AskedMeshes, (std::vector<std::string>{"icosahedron.fbx"}));
     EXPECT_EQ(LightTests(), (std::vector<std::pair<int, int>>{{0x80, 0x80}}));
 }
+
+// An HDR frame turns the final passes' HDR keyword on; the next LDR frame turns it off again.
+TEST_F(PrePassLoopTest, AnHDRFrameTurnsTheFinalPassesHDRKeywordOn)
+{
+    GetGraphicsCaps().supportsRenderTextureFormat[2] = true;
+    m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
+    Camera& camera = MakeCamera();
+    MakeRenderer(Vector3f(0, 0, 5), MakeMaterial(kPrePassShader), 0);
+    MakeLight(kLightPoint, Vector3f(0, 0, 4), ~0u);
+    const int hdrKeyword = ShaderKeywordMap::GetOrCreate("HDR_LIGHT_PREPASS_ON");
+    for (bool hdr : {true, false})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        camera.SetHDR(hdr);
+        const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
+        Frame();
+        EXPECT_EQ(GlobalShaderKeywords().IsEnabled(hdrKeyword), hdr);
+        EXPECT_EQ(LightTests().size(), 1u);
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
+    }
+}
