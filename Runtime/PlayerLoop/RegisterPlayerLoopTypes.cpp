@@ -26,6 +26,7 @@
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Settings/BuiltinResourceManager.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -229,6 +230,9 @@ void InstallRenderingFrameSteps()
     hooks.mobileRenderingPath = [] {
         const PlayerSettings* settings = PeekPlayerSettings();
         return settings != nullptr ? settings->GetMobileRenderingPath() : 1;
+    };
+    hooks.builtinMesh = [](const char* name) {
+        return dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(43, name));
     };
     hooks.isStereoscopic = [] {
         const ScreenManager* screen = GetScreenManager();

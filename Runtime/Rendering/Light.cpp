@@ -403,6 +403,13 @@ void Light::ApplyColorAndTexture(float multiplier) const
                                Fragmora::TexEnvTextureOrNull(texture));
 }
 
+void ZeroLightMatrixIfNotFinite(Matrix4x4f& matrix)
+{
+    float* values = matrix.GetPtr();
+    if (!std::all_of(values, values + 16, [](float value) { return std::isfinite(value); }))
+        std::fill(values, values + 16, 0.0f);
+}
+
 Matrix4x4f LightToWorldNoScale(const Light& light)
 {
     Matrix4x4f matrix = Matrix4x4f::identity;
@@ -462,8 +469,9 @@ void Light::ComputeLightTextureMatrix(const Matrix4x4f& worldToLight, Matrix4x4f
         break;
     }
     default: // no light texture: nothing to map
-        break;
+        return;
     }
+    ZeroLightMatrixIfNotFinite(out);
 }
 
 void Light::BuildVertexLightRecord(GfxVertexLight& record) const

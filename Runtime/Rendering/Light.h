@@ -177,6 +177,9 @@ private:
 
 // The light's transform without scale (identity for a light without a game object).
 Matrix4x4f LightToWorldNoScale(const Light& light);
+// A light texture matrix made from a zero range, cookie size or angle holds infinities: the shaders get
+// zeros instead (the light's cookie then reads one texel).
+void ZeroLightMatrixIfNotFinite(Matrix4x4f& matrix);
 // The unit direction from the lit scene toward a directional light: its transform's (0, 0, -1).
 Vector3f DirectionTowardLight(const Light& light);
 

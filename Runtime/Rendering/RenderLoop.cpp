@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
@@ -52,7 +54,24 @@ RenderLoop::RenderLoop(Camera& camera)
     m_WorldToCamera.SetIdentity();
 }
 
-RenderLoop::~RenderLoop() = default;
+RenderLoop::~RenderLoop()
+{
+    // A filter's script may destroy the camera in the middle of its frame.
+    ReleaseTempTextures();
+}
+
+void RenderLoop::AddTempTexture(RenderTexture* texture)
+{
+    if (texture != nullptr)
+        m_TempTextures.push_back(texture);
+}
+
+void RenderLoop::ReleaseTempTextures()
+{
+    for (RenderTexture* texture : m_TempTextures)
+        RenderBufferManager::Get().ReleaseTempBuffer(texture);
+    m_TempTextures.clear();
+}
 
 std::unique_ptr<CameraCullResults> RenderLoop::TakeCullResults()
 {
@@ -167,17 +186,18 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
     BuildEntries(results);
     const bool linear = QueryPlayerColorSpace() == 1;
 
-    // The light pre-pass loop does not exist yet: its cameras draw with the forward loop.
-    if (renderingPath == kRenderPathPrePass && !m_WarnedPath)
-    {
-        m_WarnedPath = true;
-        WarningStringObject("The camera's rendering path draws with the forward loop for now",
-                            m_Camera.GetInstanceID());
-    }
     const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     m_QueueStart = 0;
     m_QueueEnd = kLastOpaqueQueue + 1;
-    if (vertexLit)
+    if (renderingPath == kRenderPathPrePass)
+    {
+        RenderObjectList leftover(kMemDynamicArray);
+        PrePassResults prePass;
+        PrePassRenderLoop::Render(*this, m_OpaqueObjects, leftover, results.activeLights, linear, prePass);
+        if (!leftover.Empty())
+            ForwardRenderLoopRender(*this, leftover, true, linear, false);
+    }
+    else if (vertexLit)
         VertexLitRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
     else
         ForwardRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
@@ -202,6 +222,7 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
         ForwardRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
 
     m_CullResults = nullptr;
+    ReleaseTempTextures();
     device->SetWireframe(wireframe);
 }
 

@@ -2,8 +2,8 @@
 // The render loop of one camera: DoRenderLoop turns the culled renderers into one entry per
 // material slot, splits them at queue 2500 into an opaque and a transparent list, and draws the
 // opaque list, the sky and the transparent list with the camera's path: the vertex-lit loop for
-// path 0, the forward loop otherwise (the light pre-pass path has no loop of its own yet); the
-// after-opaque image filters run between the sky and the transparent list.
+// path 0, the light pre-pass loop (and the forward loop for what it leaves) for path 2, the forward
+// loop otherwise; the after-opaque image filters run between the sky and the transparent list.
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
@@ -152,6 +152,9 @@ public:
     std::unique_ptr<CameraCullResults> TakeCullResults();
     // Keeps results for the next frame unless some are kept already (those of an outer render).
     void KeepCullResults(std::unique_ptr<CameraCullResults> results);
+    // The pre-pass loop's targets, kept until the end of the camera's frame.
+    void AddTempTexture(RenderTexture* texture);
+    void ReleaseTempTextures();
 
 private:
     Camera& m_Camera;
@@ -169,8 +172,7 @@ private:
     ForwardLoopScratch m_ForwardScratch;
     ImageFilters m_ImageFilters;
     std::unique_ptr<CameraCullResults> m_KeptCullResults;
-    // The stand-in for the missing light pre-pass loop says so once per camera.
-    bool m_WarnedPath = false;
+    std::vector<RenderTexture*> m_TempTextures;
 };
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const CameraCullResults& results, bool skipQueueCallbacks);

@@ -8,6 +8,12 @@ RenderingHooks& GetRenderingHooks()
     return hooks;
 }
 
+Mesh* RenderingBuiltinMesh(const char* name)
+{
+    const RenderingHooks& hooks = GetRenderingHooks();
+    return hooks.builtinMesh != nullptr ? hooks.builtinMesh(name) : nullptr;
+}
+
 int RenderingMobileRenderingPath()
 {
     const RenderingHooks& hooks = GetRenderingHooks();

@@ -5,6 +5,7 @@
 
 class Behaviour;
 class Camera;
+class Mesh;
 
 struct RenderingHooks
 {
@@ -31,6 +32,9 @@ struct RenderingHooks
     bool (*isStereoscopic)() = nullptr;
     // The screen's height in pixels; without it the render manager's window height.
     int (*screenHeight)() = nullptr;
+    // The built-in mesh of that name (the light pre-pass volumes, set by the player's built-in
+    // resources); without it, or while it answers null, lights are drawn as screen rectangles.
+    Mesh* (*builtinMesh)(const char* name) = nullptr;
     // Draws the lens flares seen by the render manager's current camera (set by the flare manager);
     // without it none are drawn.
     void (*renderFlares)() = nullptr;
@@ -61,3 +65,4 @@ int RenderingQualityPixelLightCount();
 int RenderingDisplayCount();
 bool RenderingIsStereoscopic();
 int RenderingScreenHeight();
+Mesh* RenderingBuiltinMesh(const char* name);

@@ -652,5 +652,14 @@ RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& act
         }
     }
     device->SetWireframe(wireframe);
+    // A light placed or shaped beyond what floats hold gives no usable matrix: no shadow rather than
+    // infinities in the receivers' shaders.
+    for (int i = 0; i < 4; ++i)
+        if (!std::all_of(shadowMatrices[i].GetPtr(), shadowMatrices[i].GetPtr() + 16,
+                         [](float value) { return std::isfinite(value); }))
+        {
+            RenderBufferManager::Get().ReleaseTempBuffer(texture);
+            return nullptr;
+        }
     return texture;
 }

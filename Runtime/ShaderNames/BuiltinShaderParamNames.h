@@ -27,6 +27,7 @@ enum BuiltinVectorIndex
     kShaderVecScreenParams = 37,
     kShaderVecZBufferParams = 38,
     kShaderVecLightPositionRange = 39,
+    kShaderVecAmbient = 40,
     kShaderVecLightmapFade = 41,
     kShaderVecShadowOffsets0 = 42, // then 1 to 3
     kShaderVecLightShadowData = 46,

@@ -2,11 +2,12 @@
 // through the asset reader, woken, the quality level's shadow values taken from the bytes after
 // them, and a whole frame rendered on the recording device: clear, shadow maps and their
 // collection, forward loop over an opaque quad (whose additive lights cast shadows as well), a
-// transparent and a shadowed quad, sky and fog, through any rendering path the camera reads, and
+// transparent and a shadowed quad, sky and fog, through any rendering path the camera reads (the
+// light pre-pass loop's stencil marks, lights and final pass over a quad of its own), and
 // image filters of any order and kind whose calls blit, add or remove filters, and a projector of
 // any planes, sizes, layers and queue casting onto the quads, and a lens flare (its asset read as
 // well) and a halo of any sizes, colours and settings. No input may crash
-// or overflow a cast, no shadow or projector matrix handed to the shaders is other than finite, and every
+// or overflow a cast, no shadow, projector or light matrix handed to the shaders is other than finite, and every
 // temporary texture goes back to the pool.
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
@@ -212,6 +213,12 @@ const Objects& StartOnce()
                              "Shader \"C\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
                              "Color (1, 1, 1, 1) } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } "
                              "Pass { Tags { \"LightMode\" = \"ShadowCollector\" } } } }"));
+        // Drawn by the light pre-pass loop's base and final passes when the camera takes that path.
+        AddQuad(*mesh, Vector3f(-0.3f, 0.3f, 5.2f),
+                MakeMaterial(*made.kept,
+                             "Shader \"P\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } "
+                             "Color (1, 1, 1, 1) } Pass { Tags { \"LightMode\" = \"PrePassFinal\" } "
+                             "Color (1, 1, 1, 1) } } }"));
         // Lights the stored forms below make of any kind, range, angle, mode and mask.
         for (int i = 0; i < 3; ++i)
         {
@@ -231,10 +238,11 @@ const Objects& StartOnce()
         made.projector = &AddTo<Projector>(caster);
         made.projector->m_Material = PPtr<Material>(MakeMaterial(
             *made.kept, "Shader \"J\" { SubShader { Pass { Blend DstColor Zero Color (0.5, 0.5, 0.5, 1) } } }"));
-        // A lens flare seen by the camera's flare layer and a halo, drawn with stand-in shaders.
+        // A lens flare seen by the camera's flare layer, a halo and the pre-pass lights, drawn with
+        // stand-in shaders.
         ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
         SetGameManagerSlot(kScriptMapperSlot, mapper);
-        for (const char* name : {"Hidden/Internal-Flare", "Hidden/Internal-Halo"})
+        for (const char* name : {"Hidden/Internal-Flare", "Hidden/Internal-Halo", "Hidden/Internal-PrePassLighting"})
         {
             Shader* shader = CreateObjectFromCode<Shader>();
             made.kept->push_back(shader);
@@ -329,7 +337,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int m = 0; m < 4; ++m)
         for (int k = 0; k < 16; ++k)
             fuzzinput::Require(std::isfinite(builtins.matrices[kShaderMatWorldToShadow + m][k]));
-    for (int m : {int(kShaderMatProjector), int(kShaderMatProjectorDistance), int(kShaderMatProjectorClip)})
+    for (int m : {int(kShaderMatProjector), int(kShaderMatProjectorDistance), int(kShaderMatProjectorClip),
+                  int(kShaderMatLightMatrix0)})
         for (int k = 0; k < 16; ++k)
             fuzzinput::Require(std::isfinite(builtins.matrices[m][k]));
     return 0;

@@ -173,3 +173,25 @@ TEST_F(LightTest, EnabledLightsOnActiveObjectsAreListedAndTheStoredFormComesBack
     EXPECT_EQ(2, read.m_Shadows.m_Type);
     EXPECT_EQ(kLightSpot, read.GetType());
 }
+
+// A cookie of size 0 would scale by infinity: the shaders get a zero matrix instead.
+TEST_F(LightTest, AZeroCookieSizeGivesAZeroLightMatrixNotInfinities)
+{
+    Light& directional = MakeLight(kLightDirectional);
+    Texture2D& cookie = m_Scene.MakeDetached<Texture2D>();
+    ASSERT_TRUE(cookie.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    directional.SetCookie(PPtr<Texture>(&cookie));
+    directional.m_CookieSize = 0.0f;
+    directional.RefreshDerivedState();
+    ASSERT_EQ(kLightTextureDirectionalCookie, directional.GetLightTextureKind());
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    directional.ComputeLightTextureMatrix(Matrix4x4f::identity, matrix);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(0.0f, matrix.GetPtr()[i]) << i;
+
+    directional.m_CookieSize = 4.0f;
+    directional.ComputeLightTextureMatrix(Matrix4x4f::identity, matrix);
+    EXPECT_EQ(0.25f, matrix.Get(0, 0));
+    EXPECT_EQ(0.5f, matrix.Get(0, 3));
+}
