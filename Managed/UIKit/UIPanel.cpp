@@ -233,9 +233,6 @@ void UIPanel::UpdateAllBody()
     // and what script code it runs changes has the next frame look again, and find no move.
     s_ChangedSinceUpdate = false;
     s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
-    // Every enabled panel's matrix once (the panels widgets find are enabled ones).
-    for (int32_t i = 0; i < list->Count(); ++i)
-        list->Get(i)->mWorldToLocal = list->Get(i)->get_transform()->get_worldToLocalMatrix();
     // Widgets find their panels and refresh changed geometry; a widget whose place in its panel
     // moved is redrawn too.
     Ref<UIPanel> lastOwner = nullptr;
@@ -280,11 +277,17 @@ void UIPanel::UpdateAllBody()
             const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
             transform->SetHasChanged(false);
+            // A panel's inverse only where one of its widgets moved: a frame where one marker
+            // walks inverts one panel, not every panel of the screen.
             if (owner.Get() != lastOwner.Get())
             {
                 lastOwner = owner;
                 ownerTransform = EngineTransformOf(owner->get_transform());
-                ownerWorldToLocal = std::bit_cast<Matrix4x4f>(owner->mWorldToLocal);
+                if (ownerTransform != nullptr)
+                    ownerTransform->GetWorldToLocalMatrix(ownerWorldToLocal);
+                else
+                    ownerWorldToLocal = std::bit_cast<Matrix4x4f>(owner->get_transform()->get_worldToLocalMatrix());
+                owner->mWorldToLocal = AsManaged(ownerWorldToLocal);
             }
             const ovrinengine::Matrix4x4 pose =
                 AsManaged(Product(ownerWorldToLocal, transform->GetLocalToWorldMatrixByValue()));
@@ -327,7 +330,9 @@ void UIPanel::UpdateAllBody()
         Ref<UIPanel> panel = sorted->Get(i);
         if (!Object::op_Implicit(panel))
             continue;
-        const ovrinengine::Matrix4x4 pose = panel->get_transform()->get_localToWorldMatrix();
+        const ::Transform* panelTransform = EngineTransformOf(panel->get_transform());
+        const ovrinengine::Matrix4x4 pose = panelTransform != nullptr ? AsManaged(panelTransform->GetLocalToWorldMatrixByValue())
+                                                                      : panel->get_transform()->get_localToWorldMatrix();
         if (!SameMatrix(pose, panel->mLastPose))
         {
             panel->mLastPose = pose;
