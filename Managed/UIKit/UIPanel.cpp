@@ -94,6 +94,42 @@ bool IsAtOrBelow(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transfo
     return false;
 }
 
+// Writes again those of the calls that are the panel's own, whose widgets only moved (unclipped,
+// so each stays drawn in its call at its place); where one of its calls was destroyed the panel is
+// marked for a rebuild instead.
+void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
+{
+    // A call destroyed from outside (gone from the panel's list, still named by its widgets) is
+    // made again by a rebuild.
+    for (int32_t i = 0; i < panel->widgets->Count(); ++i)
+    {
+        const UIDrawCall* call = panel->widgets->Get(i)->drawCall.Get();
+        if (call != nullptr && !Alive(call))
+        {
+            panel->mRebuild = true;
+            return;
+        }
+    }
+    const float panelAlpha = panel->FinalAlpha();
+    for (int32_t i = 0; i < moved->Count(); ++i)
+    {
+        Ref<UIDrawCall> call = moved->Get(i);
+        if (!ReferenceEquals(call->panel, panel))
+            continue;
+        // Released since it was noted (a fill's script code may change the panels).
+        if (!Alive(call.Get()))
+        {
+            panel->mRebuild = true;
+            return;
+        }
+        // Filling clears the call's list: it fills from a copy.
+        auto run = New<corlib::List<Ref<UIWidget>>>();
+        for (int32_t k = 0; k < call->widgets->Count(); ++k)
+            run->Add(call->widgets->Get(k));
+        call->Fill(run, panelAlpha);
+    }
+}
+
 // Below this, a widget is as good as invisible and is not drawn.
 constexpr float kInvisibleAlpha = 0.001f;
 }
@@ -240,9 +276,6 @@ void UIPanel::UpdateAllBody()
     // and what script code it runs changes has the next frame look again, and find no move.
     s_ChangedSinceUpdate = false;
     s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
-    // Every enabled panel's matrix once (the panels widgets find are enabled ones).
-    for (int32_t i = 0; i < list->Count(); ++i)
-        list->Get(i)->mWorldToLocal = list->Get(i)->get_transform()->get_worldToLocalMatrix();
     // Widgets find their panels and refresh changed geometry; a widget whose place in its panel
     // moved is redrawn too.
     Ref<UIPanel> lastOwner = nullptr;
@@ -251,6 +284,22 @@ void UIPanel::UpdateAllBody()
     // The last panel found alive and enabled: the widgets of a panel mostly follow each other, and
     // only a fill (script code) may change a panel meanwhile.
     Ref<UIPanel> checkedOwner = nullptr;
+    // The calls whose widgets only moved, in unclipped panels not otherwise rebuilt: each is written
+    // again alone, its widgets, order, material and queue as they are (a walking marker refills its
+    // own call, not every call of its panel).
+    ListOf<UIDrawCall> moved = nullptr;
+    auto noteMoved = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
+        Ref<UIDrawCall> call = widget->drawCall;
+        if (panel->mRebuild || panel->mClipping != Clipping::None || !Alive(call.Get()) || !ReferenceEquals(call->panel, panel))
+            return false;
+        if (moved.Get() == nullptr)
+            moved = New<corlib::List<Ref<UIDrawCall>>>();
+        for (int32_t k = 0; k < moved->Count(); ++k)
+            if (ReferenceEquals(moved->Get(k), call))
+                return true;
+        moved->Add(call);
+        return true;
+    };
     for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
     {
         Ref<UIWidget> widget = UIWidget::list->Get(i);
@@ -287,11 +336,17 @@ void UIPanel::UpdateAllBody()
             const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
             transform->SetHasChanged(false);
+            // A panel's inverse only where one of its widgets moved: a frame where one marker
+            // walks inverts one panel, not every panel of the screen.
             if (owner.Get() != lastOwner.Get())
             {
                 lastOwner = owner;
                 ownerTransform = EngineTransformOf(owner->get_transform());
-                ownerWorldToLocal = std::bit_cast<Matrix4x4f>(owner->mWorldToLocal);
+                if (ownerTransform != nullptr)
+                    ownerTransform->GetWorldToLocalMatrix(ownerWorldToLocal);
+                else
+                    ownerWorldToLocal = std::bit_cast<Matrix4x4f>(owner->get_transform()->get_worldToLocalMatrix());
+                owner->mWorldToLocal = AsManaged(ownerWorldToLocal);
             }
             const ovrinengine::Matrix4x4 pose =
                 AsManaged(Product(ownerWorldToLocal, transform->GetLocalToWorldMatrixByValue()));
@@ -312,7 +367,8 @@ void UIPanel::UpdateAllBody()
             if (!SameMatrix(pose, widget->mLastPose))
             {
                 widget->SetLastPose(pose);
-                owner->mRebuild = true;
+                if (!known || !noteMoved(owner, widget))
+                    owner->mRebuild = true;
             }
         }
     }
@@ -334,13 +390,17 @@ void UIPanel::UpdateAllBody()
         Ref<UIPanel> panel = sorted->Get(i);
         if (!Object::op_Implicit(panel))
             continue;
-        const ovrinengine::Matrix4x4 pose = panel->get_transform()->get_localToWorldMatrix();
+        const ::Transform* panelTransform = EngineTransformOf(panel->get_transform());
+        const ovrinengine::Matrix4x4 pose = panelTransform != nullptr ? AsManaged(panelTransform->GetLocalToWorldMatrixByValue())
+                                                                      : panel->get_transform()->get_localToWorldMatrix();
         if (!SameMatrix(pose, panel->mLastPose))
         {
             panel->mLastPose = pose;
             for (int32_t k = 0; k < panel->drawCalls->Count(); ++k)
                 panel->drawCalls->Get(k)->FollowPanel();
         }
+        if (!panel->mRebuild && moved.Get() != nullptr)
+            RefillMoved(panel, moved);
         if (panel->mRebuild)
             panel->Rebuild(queue);
         else if (panel->mClipMoved)

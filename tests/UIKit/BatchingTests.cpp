@@ -201,6 +201,57 @@ TEST_F(BatchingTest, MovesAfterUnchangedFramesRedrawOnlyWhatMovedInItsPanel)
         << "the panel's call follows it";
 }
 
+// A widget that only moves in an unclipped panel has its own call written again, the panel's other
+// calls left as they are; its call's mesh follows it. A call destroyed from outside, or a clipped
+// panel, has the whole panel rebuilt as before.
+TEST_F(BatchingTest, AMovedWidgetRefillsOnlyItsOwnCall)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    struct Case
+    {
+        const char* what;
+        bool clipped;
+        bool destroyMiddleCall;
+        long verticesRedrawn;
+    };
+    const Case cases[] = {
+        {"unclipped", false, false, 4},
+        {"a call destroyed from outside", false, true, 12},
+        {"clipped", true, false, 12},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+        if (c.clipped)
+        {
+            panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
+            panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 1000.0f, 1000.0f});
+        }
+        Ref<uikit::UISprite> moving = MakeSprite(panel->get_gameObject(), atlas, "s", 0);
+        Ref<uikit::UITexture> middle = Add<uikit::UITexture>(MakeObject("Middle", panel->get_gameObject()));
+        middle->set_mainTexture(MakeTexture(8, 8));
+        middle->set_depth(1);
+        MakeSprite(panel->get_gameObject(), atlas, "s", 2);
+        Frame();
+        ASSERT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}})) << c.what;
+        Ref<uikit::UIDrawCall> first = panel->drawCalls->Get(0);
+        const float xBefore = first->mMesh->get_vertices()->Data()[0].x;
+        if (c.destroyMiddleCall)
+            engine::Object::DestroyImmediate(panel->drawCalls->Get(1)->get_gameObject());
+        const long written = uikit::UIDrawCall::verticesWritten;
+        moving->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f});
+        Frame();
+        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.verticesRedrawn) << c.what;
+        EXPECT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}})) << c.what;
+        Ref<uikit::UIDrawCall> drawn = panel->drawCalls->Get(0);
+        EXPECT_FLOAT_EQ(drawn->mMesh->get_vertices()->Data()[0].x, xBefore + 30.0f) << c.what;
+        EXPECT_EQ(drawn->widgets->Count(), 1) << c.what;
+        EXPECT_EQ(moving->drawCall.Get(), drawn.Get()) << c.what;
+        engine::Object::DestroyImmediate(panel->get_gameObject());
+        Frame();
+    }
+}
+
 // Draw calls are game objects with a mesh filter and a mesh renderer drawing their material copy.
 TEST_F(BatchingTest, ADrawCallIsAGameObjectWithAMeshAndItsMaterial)
 {
