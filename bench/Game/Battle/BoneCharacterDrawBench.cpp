@@ -223,7 +223,7 @@ struct Scene
                     {Vector3f(left + (right ? bone.size.x : 0), bottom + (top ? bone.size.y : 0), 0),
                      Vector2f(right ? image.u1 : image.u0, top ? image.v1 : image.v0)});
             }
-            data.indices = {0, 1, 2, 2, 1, 3};
+            data.indices = {0, 2, 1, 1, 2, 3};
             sprites.push_back(sprite);
         }
         for (int c = 0; c < kCharacters; ++c)
@@ -250,6 +250,15 @@ struct Scene
                 boneRenderers.push_back(renderer);
             }
         }
+    }
+
+    size_t CoveredPixels() const
+    {
+        const std::vector<uint8_t> pixels = target->ReadFrame();
+        size_t covered = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            covered += pixels[i] != 0;
+        return covered;
     }
 
     void Draw(Camera& camera)
@@ -296,8 +305,9 @@ struct Scene
                                                       lerp(a.a, x.a, t)};
                             });
                 Transform& transform = *boneTransforms[size_t(c) * bones + b];
-                if (character.bones[b].parent >= 0)
-                    transform.SetLocalPosition(Vector3f(position.x, position.y, 0));
+                // A root stands at its character's place.
+                const Vector3f origin = character.bones[b].parent >= 0 ? Vector3f(0, 0, 0) : Place(c);
+                transform.SetLocalPosition(origin + Vector3f(position.x, position.y, 0));
                 transform.SetLocalRotation(
                     AxisAngleToQuaternion(Vector3f(0, 0, 1), rotation * std::numbers::pi_v<float> / 180.0f));
                 transform.SetLocalScale(Vector3f(scale.x, scale.y, 1));
@@ -328,6 +338,22 @@ void BM_HundredBoneCharactersDrawn_VsSpriteRendererPerBone(benchmark::State& sta
     scene.SpriteFrame(kFrameSeconds);
     const GfxDeviceStatsData sprites = scene.target->device->GetFrameStats();
     const int32_t spriteDraws = sprites.drawCalls;
+    // Both sides draw the same quads: a side that drew nothing (a culled winding, say) would win.
+    scene.KitFrame();
+    const size_t kitPixels = scene.CoveredPixels();
+    // The sprites at the kit's point of the clip.
+    scene.spriteTime =
+        scene.animations[0]->get_Item(tavrec::vm::String::New("hero_run"))->get_normalizedTime() *
+        scene.character.clips[0].Length();
+    scene.SpriteFrame(0);
+    const size_t spritePixels = scene.CoveredPixels();
+    if (kitPixels == 0 || std::abs(double(kitPixels) - double(spritePixels)) > 0.02 * double(kitPixels))
+    {
+        state.SkipWithError(("the kit covered " + std::to_string(kitPixels) + " pixels, the sprites " +
+                             std::to_string(spritePixels))
+                                .c_str());
+        return;
+    }
     // The characters share one atlas material: the engine's dynamic batch draws them all in one call.
     if (kitDraws != kAtlases || kit.vertices != kCharacters * kBones * 4 || sprites.vertices != kit.vertices)
     {
