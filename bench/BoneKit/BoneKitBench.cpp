@@ -4,6 +4,7 @@
 // transform, draw in depth order).
 
 #include "Managed/BoneKit/Format/BoneMesh.h"
+#include "bench/BoneKit/HandBlendedKeys.h"
 #include "bench/Support/BenchRatio.h"
 #include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
 
@@ -38,23 +39,7 @@ BoneCharacter KeyedCharacter()
     return character;
 }
 
-// The peer: every channel blended the way one writes it by hand.
-template <class Value, class Blend>
-Value Blended(const std::vector<Key<Value>>& keys, float frame, Value rest, Blend blend)
-{
-    if (keys.empty())
-        return rest;
-    size_t next = 0;
-    while (next < keys.size() && static_cast<float>(keys[next].frame) <= frame)
-        ++next;
-    if (next == 0)
-        return keys.front().value;
-    if (next == keys.size())
-        return keys.back().value;
-    const Key<Value>& a = keys[next - 1];
-    const Key<Value>& b = keys[next];
-    return blend(a.value, b.value, (frame - static_cast<float>(a.frame)) / static_cast<float>(b.frame - a.frame));
-}
+using benchpeer::Blended;
 
 struct PlainCharacter
 {

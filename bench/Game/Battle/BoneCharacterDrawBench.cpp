@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/Game/GameEngineStart.h"
+#include "bench/BoneKit/HandBlendedKeys.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ES3BenchTarget.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -66,7 +67,9 @@ BoneCharacter KeyedCharacter()
     clip.wrapMode = WrapMode::Loop;
     for (BoneTrack& track : clip.tracks)
     {
-        track = BoneTrack{track.bone};
+        const int32_t bone = track.bone;
+        track = BoneTrack{};
+        track.bone = bone;
         for (int32_t frame : {0, 8, 16, 23})
         {
             const float f = static_cast<float>(frame);
@@ -90,23 +93,7 @@ std::string FlatShader()
            "() { _glesFragColor = _Color; }\n#endif\n\" } } } } Fallback Off }";
 }
 
-template <class Value, class Blend>
-Value Blended(const std::vector<Key<Value>>& keys, float frame, Value rest, Blend blend)
-{
-    if (keys.empty())
-        return rest;
-    size_t next = 0;
-    while (next < keys.size() && static_cast<float>(keys[next].frame) <= frame)
-        ++next;
-    if (next == 0)
-        return keys.front().value;
-    if (next == keys.size())
-        return keys.back().value;
-    const Key<Value>& a = keys[next - 1];
-    const Key<Value>& b = keys[next];
-    return blend(a.value, b.value,
-                 (frame - static_cast<float>(a.frame)) / static_cast<float>(b.frame - a.frame));
-}
+using benchpeer::Blended;
 
 struct Scene
 {
