@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Utilities/Hash.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/gc/ScannedContainers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,8 +31,9 @@ Mutex s_RegistryMutex;
 std::multimap<uint32_t, MonoScriptCache*> s_Registry;
 // The registered records again by the class each was built for: every behaviour made asks for its
 // class's record, and building and hashing the key each time was most of the asking. A class the
-// key finds under another record (a class record of the same name) is found by its key.
-std::unordered_map<TavrecClass*, MonoScriptCache*> s_RegisteredByClass;
+// key finds under another record (a class record of the same name) is found by its key. The
+// collector scans the map, as it must any kept class reference.
+tavrec::gc::ScannedMap<TavrecClass*, MonoScriptCache*> s_RegisteredByClass;
 
 MonoScriptCache* FindRegisteredLocked(uint32_t hash, const std::string& key)
 {
