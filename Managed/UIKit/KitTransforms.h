@@ -13,4 +13,28 @@ inline ::Transform* EngineTransformOf(tavrec::vm::Ref<ovrinengine::Transform> tr
 {
     return ScriptingWrapperTo<::Transform>(ToScriptingObject(transform.Get()));
 }
+
+// Where a transform is in the world, read once for every draw call that follows a panel.
+struct WorldPlace
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+};
+
+inline WorldPlace WorldPlaceOf(const ::Transform& transform)
+{
+    return WorldPlace{transform.GetPosition(), transform.GetRotation(), transform.GetLossyScale()};
+}
+
+// Puts a transform there (at the root, its local values): one change for the place, the same
+// values as set one by one; the scale, mostly unchanged while a panel turns or slides, only when
+// it differs.
+inline void PlaceAt(::Transform& transform, const WorldPlace& place)
+{
+    transform.SetPositionAndRotation(place.position, place.rotation);
+    const Vector3f kept = transform.GetLocalScale();
+    if (place.scale.x != kept.x || place.scale.y != kept.y || place.scale.z != kept.z)
+        transform.SetLocalScale(place.scale);
+}
 }

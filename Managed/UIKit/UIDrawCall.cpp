@@ -213,9 +213,7 @@ void UIDrawCall::FollowPanel()
     ::Transform* to = EngineTransformOf(get_transform());
     if (from == nullptr || to == nullptr)
         return;
-    to->SetPosition(from->GetPosition());
-    to->SetRotation(from->GetRotation());
-    to->SetLocalScale(from->GetLossyScale());
+    PlaceAt(*to, WorldPlaceOf(*from));
 }
 
 void UIDrawCall::Release()
