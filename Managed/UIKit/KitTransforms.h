@@ -8,10 +8,18 @@
 
 namespace uikit
 {
-// Null for none or a destroyed one.
+// Null for none or a destroyed one. A managed transform is bound only to an engine transform (or a
+// rect transform): the bound object is taken without testing its class, a second cache line of
+// every widget's transform in a pass over all of them.
 inline ::Transform* EngineTransformOf(tavrec::vm::Ref<ovrinengine::Transform> transform)
 {
-    return ScriptingWrapperTo<::Transform>(ToScriptingObject(transform.Get()));
+    ScriptingObject* wrapper = ToScriptingObject(transform.Get());
+    const int32_t instanceID = ScriptingObjectGetInstanceID(wrapper);
+    if (instanceID == 0)
+        return nullptr;
+    if (::Object* bound = ScriptingObjectGetNativePointer(wrapper)) [[likely]]
+        return static_cast<::Transform*>(bound);
+    return ScriptingWrapperToByInstanceID<::Transform>(instanceID);
 }
 
 // Where a transform is in the world, read once for every draw call that follows a panel.

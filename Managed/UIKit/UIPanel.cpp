@@ -153,6 +153,13 @@ bool IsAtOrBelow(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transfo
 // marked for a rebuild instead.
 void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
 {
+    // Only a panel one of whose calls moved looks at its widgets: a card dragged on its own panel
+    // does not walk every widget of the screen's other panels a second time.
+    bool owns = false;
+    for (int32_t i = 0; i < moved->Count() && !owns; ++i)
+        owns = ReferenceEquals(moved->Get(i)->panel, panel);
+    if (!owns)
+        return;
     // A call destroyed from outside (gone from the panel's list, still named by its widgets) is
     // made again by a rebuild.
     for (int32_t i = 0; i < panel->widgets->Count(); ++i)
@@ -349,6 +356,10 @@ void UIPanel::UpdateAllBody()
     ListOf<UIDrawCall> moved = nullptr;
     auto noteMoved = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
         Ref<UIDrawCall> call = widget->drawCall;
+        // Not drawn (no geometry, or faded out) in an unclipped panel: it is not drawn wherever it
+        // goes, and nothing is written again for it (a card's empty label).
+        if (call.Get() == nullptr && !panel->mRebuild && panel->mClipping == Clipping::None)
+            return true;
         if (panel->mRebuild || panel->mClipping != Clipping::None || !Alive(call.Get()) || !ReferenceEquals(call->panel, panel))
             return false;
         if (moved.Get() == nullptr)
