@@ -151,11 +151,15 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
     ovrinengine::Vector2* uvs = mUVBuffer->Data();
     ovrinengine::Color32* cols = mColBuffer->Data();
     int32_t at = 0;
-    widgets->Clear();
+    // Its own list again (its widgets only moved) is kept as it is.
+    const bool same = ReferenceEquals(run, widgets);
+    if (!same)
+        widgets->Clear();
     for (int32_t i = 0; i < run->Count(); ++i)
     {
         Ref<UIWidget> widget = run->Get(i);
-        widgets->Add(widget);
+        if (!same)
+            widgets->Add(widget);
         widget->drawCall = this;
         ovrinengine::Matrix4x4 pose = widget->mLastPose;
         ovrinengine::Color32 quadColour{};

@@ -183,11 +183,7 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
             panel->mRebuild = true;
             return;
         }
-        // Filling clears the call's list: it fills from a copy.
-        auto run = New<corlib::List<Ref<UIWidget>>>();
-        for (int32_t k = 0; k < call->widgets->Count(); ++k)
-            run->Add(call->widgets->Get(k));
-        call->Fill(run, panelAlpha);
+        call->Fill(call->widgets, panelAlpha);
     }
 }
 
@@ -337,11 +333,11 @@ void UIPanel::UpdateAllBody()
     // and what script code it runs changes has the next frame look again, and find no move.
     s_ChangedSinceUpdate = false;
     s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
-    // Widgets find their panels and refresh changed geometry; a widget whose place in its panel
-    // moved is redrawn too.
     // Kept between passes for its storage only.
     static PlacementMemo placements;
     placements.Forget();
+    // Widgets find their panels and refresh changed geometry; a widget whose place in its panel
+    // moved is redrawn too.
     // The panel whose transform was last taken, and the one whose inverse was last read.
     Ref<UIPanel> placedOwner = nullptr;
     Ref<UIPanel> lastOwner = nullptr;
