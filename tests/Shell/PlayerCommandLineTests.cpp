@@ -1029,16 +1029,18 @@ TEST(PlayerExecutable, TheSkinnedArmWavesAsItsControllerAndClipsPoseIt)
     RunArmController(counts[2], &expected);
     // Written by the writer, which runs the script runtime: the sample script's fields are stored.
     const std::string writer = (std::filesystem::path(PlayerPath()).parent_path() / "WriteSampleDataFolder").string();
-    TemporaryFolder bundles[2];
-    std::vector<std::future<CommandRun>> runs;
+    std::vector<uint8_t> frames[2][3];
     for (int gpu = 0; gpu < 2; ++gpu)
     {
-        const CommandRun written = Shell("ALSOFT_DRIVERS=null '" + writer + "' '" + bundles[gpu].Path() +
+        SCOPED_TRACE(gpu == 1 ? "GPU skinning" : "CPU skinning");
+        TemporaryFolder bundle;
+        const CommandRun written = Shell("ALSOFT_DRIVERS=null '" + writer + "' '" + bundle.Path() +
                                          "' --skinned-arm --no-sun-shadows" + (gpu == 1 ? " --gpu-skinning" : ""));
         ASSERT_EQ(written.exitCode, 0) << written.output;
-        // The six runs at once, each with a user folder of its own.
+        // The three runs at once, each with a user folder of its own.
+        std::vector<std::future<CommandRun>> runs;
         for (int count : counts)
-            runs.push_back(std::async(std::launch::async, [&bundle = bundles[gpu], count] {
+            runs.push_back(std::async(std::launch::async, [&bundle, count] {
                 const std::string name = "arm" + std::to_string(count);
                 return Shell("env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null " + KeepGLDriverLoaded() +
                              "OVRIN_BUNDLE_PATH='" + bundle.Path() + "' OVRIN_USER_DATA_PATH='" + bundle.File(name) +
@@ -1046,14 +1048,11 @@ TEST(PlayerExecutable, TheSkinnedArmWavesAsItsControllerAndClipsPoseIt)
                              std::to_string(kSampleFrameWidth) + " -height " + std::to_string(kSampleFrameHeight) +
                              " -screenshot '" + bundle.File(name + ".png") + "'");
             }));
-    }
-    std::vector<uint8_t> frames[2][3];
-    for (int gpu = 0; gpu < 2; ++gpu)
         for (int i = 0; i < 3; ++i)
         {
             const int count = counts[i];
-            SCOPED_TRACE(std::string(gpu == 1 ? "GPU" : "CPU") + " skinning, " + std::to_string(count) + " frames");
-            const CommandRun run = runs[size_t(gpu * 3 + i)].get();
+            SCOPED_TRACE(std::to_string(count) + " frames");
+            const CommandRun run = runs[size_t(i)].get();
             EXPECT_EQ(run.exitCode, 0) << run.output;
             std::vector<std::string> lines;
             std::istringstream text(run.output);
@@ -1063,7 +1062,7 @@ TEST(PlayerExecutable, TheSkinnedArmWavesAsItsControllerAndClipsPoseIt)
             EXPECT_EQ(lines, std::vector<std::string>(expected.begin(), expected.begin() + count / kSampleArmLogEvery))
                 << run.output;
 
-            const std::string png = bundles[gpu].File("arm" + std::to_string(count) + ".png");
+            const std::string png = bundle.File("arm" + std::to_string(count) + ".png");
             if (const char* keep = std::getenv("OVRIN_KEEP_SCREENSHOTS"))
                 Shell("cp '" + png + "' '" + std::string(keep) + "/" + (gpu == 1 ? "gpu-" : "cpu-") +
                       std::filesystem::path(png).filename().string() + "'");
@@ -1079,6 +1078,7 @@ TEST(PlayerExecutable, TheSkinnedArmWavesAsItsControllerAndClipsPoseIt)
                                                                        sphere, {drawn})),
                       1);
         }
+    }
     for (int gpu = 0; gpu < 2; ++gpu)
     {
         EXPECT_GT(LargestDifference(frames[gpu][0], frames[gpu][1]), 8);

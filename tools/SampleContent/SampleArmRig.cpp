@@ -96,14 +96,8 @@ AnimationClip* MakeArmClip(const SampleArmClip& plan)
     constexpr uint32_t size = 16384;
     corvalt::BlobTransferScope scope(&blob, clip->GetInstanceID(), "Clip");
     blob.Reserve(size);
-    auto* muscle = scope.Create<corvalt::ClipMuscleConstant>();
-    auto* parts = scope.Create<corvalt::Clip>();
-    muscle->m_Clip.Set(parts);
-    for (uint32_t i = 0; i < corvalt::ClipMuscleConstant::kIndexCount; ++i)
-        muscle->m_IndexArray[i] = -1;
-    muscle->m_StartTime = 0;
-    muscle->m_StopTime = plan.length;
-    muscle->m_LoopTime = true;
+    corvalt::Clip* parts = nullptr;
+    corvalt::ClipMuscleConstant* muscle = sampleclips::CreateGenericMuscleClip(scope, plan.length, parts);
     sampleclips::WriteStreamedClip(parts->m_StreamedClip, kSampleArmBones * 4, ordered);
     clip->m_AnimationType = AnimationClip::kGeneric;
     clip->SetMuscleClip(muscle, size);
