@@ -17,8 +17,8 @@ inline constexpr float kSampleArmColor[4] = {0.55f, 0.5f, 0.9f, 1.0f};
 inline constexpr int kSampleArmBones = 3;
 inline constexpr const char* kSampleArmBonePaths[kSampleArmBones] = {"UpperArm", "UpperArm/Forearm",
                                                                      "UpperArm/Forearm/Hand"};
-inline constexpr float kSampleArmBoneOffsets[kSampleArmBones][3] = {{0.0f, 0.02f, 0.0f}, {0.0f, 0.5f, 0.0f},
-                                                                    {0.0f, 0.5f, 0.0f}};
+inline constexpr float kSampleArmBoneOffsets[kSampleArmBones][3] = {
+    {0.0f, 0.02f, 0.0f}, {0.0f, 0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}};
 inline constexpr float kSampleArmBoneLength = 0.5f;
 inline constexpr float kSampleArmHalfWidth = 0.09f;
 
@@ -34,11 +34,12 @@ struct SampleArmClip
     float length;
     SampleArmKey keys[kSampleArmBones][3];
 };
-inline constexpr SampleArmClip kSampleArmIdle = {"Idle",
-                                                 2.0f,
-                                                 {{{0.0f, 8.0f, 0.0f}, {1.0f, -8.0f, -4.0f}, {2.0f, 8.0f, 0.0f}},
-                                                  {{0.0f, 5.0f, 0.0f}, {1.1f, 15.0f, 6.0f}, {2.0f, 5.0f, 0.0f}},
-                                                  {{0.0f, 0.0f, 0.0f}, {0.9f, 12.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}}};
+inline constexpr SampleArmClip kSampleArmIdle = {
+    "Idle",
+    2.0f,
+    {{{0.0f, 8.0f, 0.0f}, {1.0f, -8.0f, -4.0f}, {2.0f, 8.0f, 0.0f}},
+     {{0.0f, 5.0f, 0.0f}, {1.1f, 15.0f, 6.0f}, {2.0f, 5.0f, 0.0f}},
+     {{0.0f, 0.0f, 0.0f}, {0.9f, 12.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}}};
 inline constexpr SampleArmClip kSampleArmWave = {
     "Wave",
     1.0f,
@@ -97,7 +98,8 @@ inline void BuildSampleArmMesh(std::vector<SampleArmVertex>& vertices, std::vect
                                   {{1, 0}, {w, -w}, {w, w}},
                                   {{0, 1}, {w, w}, {-w, w}},
                                   {{-1, 0}, {-w, w}, {-w, -w}}};
-    auto ringBones = [](int ring, SampleArmVertex& v) {
+    auto ringBones = [](int ring, SampleArmVertex& v)
+    {
         const int bone = ring / 2 < kSampleArmBones ? ring / 2 : kSampleArmBones - 1;
         const bool joint = ring % 2 == 0 && ring > 0 && ring < rings - 1;
         v.bones[0] = joint ? bone - 1 : bone;
@@ -124,7 +126,8 @@ inline void BuildSampleArmMesh(std::vector<SampleArmVertex>& vertices, std::vect
             }
         for (int ring = 0; ring + 1 < rings; ++ring)
         {
-            const uint16_t a = uint16_t(first + 2 * ring), b = uint16_t(a + 1), c = uint16_t(a + 2), d = uint16_t(a + 3);
+            const uint16_t a = uint16_t(first + 2 * ring), b = uint16_t(a + 1), c = uint16_t(a + 2),
+                           d = uint16_t(a + 3);
             indices.insert(indices.end(), {a, c, b, b, c, d});
         }
     }
@@ -143,6 +146,6 @@ inline void BuildSampleArmMesh(std::vector<SampleArmVertex>& vertices, std::vect
         ringBones(rings - 1, v);
         vertices.push_back(v);
     }
-    indices.insert(indices.end(), {cap, uint16_t(cap + 3), uint16_t(cap + 1), uint16_t(cap + 1), uint16_t(cap + 3),
-                                   uint16_t(cap + 2)});
+    indices.insert(indices.end(), {cap, uint16_t(cap + 3), uint16_t(cap + 1), uint16_t(cap + 1),
+                                   uint16_t(cap + 3), uint16_t(cap + 2)});
 }

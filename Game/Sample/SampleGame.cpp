@@ -177,8 +177,10 @@ void ArmWaver::Update()
     // bools and triggers alike.
     if (frame == kSampleArmWaveFrame)
         if (auto* own = ObjectCast<::Animator>(::Object::FindByInstanceIDUnlocked(animator->GetInstanceID())))
-            ::Animator::ReportParameterError(own->SetTriggerValue(int32_t(::Animator::StringToHash(kSampleArmWaving)), true),
-                                             kSampleArmWaving);
+        {
+            const int32_t waving = int32_t(::Animator::StringToHash(kSampleArmWaving));
+            ::Animator::ReportParameterError(own->SetTriggerValue(waving, true), kSampleArmWaving);
+        }
     if (frame == kSampleArmNodFrame)
         animator->SetTrigger(String::New(kSampleArmNod));
     if (frame % kSampleArmLogEvery != 0)

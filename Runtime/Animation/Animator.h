@@ -266,6 +266,8 @@ private:
     std::vector<uint32_t> m_NodeHashes;
     std::vector<PPtr<Transform>> m_NodeTransforms;
     std::vector<Matrix4x4f> m_PoseMatrices;
+    // Without a hierarchy: m_PoseMatrices hold the last evaluated pose, made by the write-back job.
+    bool m_PoseMatricesEvaluated = false;
     AnimatorSkeletonPose m_Pose;
 };
 

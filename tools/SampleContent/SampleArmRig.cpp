@@ -133,7 +133,8 @@ AnimatorController* MakeArmController(const std::vector<Object*>& clips)
     for (uint32_t s = 0; s < 2; ++s)
         built->m_StateMachineArray[0]->m_StateConstantArray[s]->m_Loop = true;
     controller->SetControllerConstant(built, 0);
-    std::map<uint32_t, std::string> strings{{waving, kSampleArmWaving}, {nod, kSampleArmNod}, {Hash(layer), layer}};
+    std::map<uint32_t, std::string> strings{
+        {waving, kSampleArmWaving}, {nod, kSampleArmNod}, {Hash(layer), layer}};
     for (const SampleArmClip* state : {&kSampleArmIdle, &kSampleArmWave})
     {
         strings[Hash(state->name)] = state->name;
