@@ -36,10 +36,6 @@ namespace String = tavrec::vm::String;
 
 namespace
 {
-// Seconds the recorded battle waits, once its last step has passed without an ending, before the
-// name panel takes over.
-constexpr float kStoryEndTimeout = 5.0f;
-
 void StoryLog(const std::string& line)
 {
     gamelogin::Debuger::LogError(String::New(line.c_str()));
@@ -463,7 +459,7 @@ void ZemmoManager2::OnNestWar()
         if (m_Ending)
             return;
         m_SinceStep += dt;
-        if (m_SinceStep > kStoryEndTimeout)
+        if (m_SinceStep > kStuckTimeout)
         {
             m_Ending = true;
             EndStoryEarly(String::New("the recorded battle ended without its last step"));

@@ -36,7 +36,11 @@
 #include "tests/Support/LogCapture.h"
 
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -323,37 +327,86 @@ TEST_F(DialogueBoxTest, AStoryLineWhoseEventPlaysHidesTheBoxAndShowsTwoSecondsLa
     ZemmoManager::_instance = nullptr;
 }
 
-TEST_F(DialogueBoxTest, SceneOneRunsTheRightTeamInWhileTheSceneryScrollsThenItsTalkEndsTheScene)
+// The story manager in its cutscene: a battle scene without scenery layers, the battle screen with
+// the dialogue box, heroes standing on cell markers of their own.
+class CutsceneTest : public DialogueBoxTest
 {
-    GameTime::Spawn();
-    GameTime::SetGamestate(true);
-    Ref<engine::GameObject> holder = MakeObject("story manager");
-    holder->SetActive(false);
-    Ref<ZemmoManager2> story = Add<ZemmoManager2>(holder);
-    OpenSides(Ref<ZemmoManager>(story));
-    Ref<engine::GameObject> scene = MakeObject("battle scene");
-    scene->SetActive(false);
-    story->warscene = Add<gamebattle::WarScene>(scene);
-    const auto standOn = [&](int team, int cell, float cellX, float lift) {
+protected:
+    void SetUp() override
+    {
+        DialogueBoxTest::SetUp();
+        GameTime::Spawn();
+        GameTime::SetGamestate(true);
+        m_Holder = MakeObject("story manager");
+        m_Holder->SetActive(false);
+        m_Story = Add<ZemmoManager2>(Ref<engine::GameObject>(m_Holder));
+        OpenSides(Ref<ZemmoManager>(m_Story));
+        Ref<engine::GameObject> scene = MakeObject("battle scene");
+        scene->SetActive(false);
+        m_Story->warscene = Add<gamebattle::WarScene>(scene);
+        m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
+        m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
+        m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
+        m_Story->mainui = Ref<WarMainUI>(m_Screen);
+    }
+    void TearDown() override
+    {
+        ZemmoManager::_instance = nullptr;
+        DialogueBoxTest::TearDown();
+    }
+
+    // A hero of the team on the cell, standing on its marker at x; with animate, a character of
+    // every clip and its skills made.
+    Ref<gamebattle::ZemmoHero> StandOn(int team, int cell, float cellX, int lift = 100, bool animate = false)
+    {
         Ref<gamebattle::ZemmoHero> hero = MakeFighter(team, cell);
+        if (animate)
+        {
+            hero->boneAnimation = AddAnimation(hero->get_gameObject(), ActionCharacter(7));
+            hero->hero_name = Managed("hero");
+            ovrintest::LogCapture quiet; // no skill table: the instances stay unloaded
+            hero->InitHero();
+        }
         hero->m_pos_cell = MakeObject("cell");
         hero->m_pos_cell->get_transform()->set_position(engine::Vector3{cellX, 0.0f, 0.0f});
         hero->get_transform()->set_position(engine::Vector3{cellX, 0.0f, 0.0f});
-        hero->Cur_lift = int32_t(lift);
-        (team == 1 ? story->ZemmoTeamLeft : story->ZemmoTeamRight)->heroteam->Set(cell, hero);
+        hero->Cur_lift = lift;
+        (team == 1 ? m_Story->ZemmoTeamLeft : m_Story->ZemmoTeamRight)->heroteam->Set(cell, hero);
         return hero;
-    };
-    Ref<gamebattle::ZemmoHero> left = standOn(1, 4, -300.0f, 100);
-    Ref<gamebattle::ZemmoHero> right = standOn(2, 1, 300.0f, 100);
-    Ref<gamebattle::ZemmoHero> fallen = standOn(2, 2, 400.0f, 0);
-    story->OnDialougelianmeng(Managed("1,1,2,201,face,Vos,0,who goes there\n"));
-    story->SetDlist();
-    m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
-    m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
-    m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
-    story->mainui = Ref<WarMainUI>(m_Screen);
-    holder->SetActive(true);
-    story->warstate = ZemmoManager::Takesplace;
+    }
+
+    // Starts the cutscene at the scene.
+    void Play(int storyId)
+    {
+        m_Story->StoryID = storyId;
+        m_Holder->SetActive(true);
+        m_Story->warstate = ZemmoManager::Takesplace;
+    }
+
+    // Frames of the step until the condition holds or the seconds pass; whether it held.
+    bool FramesUntil(const std::function<bool()>& done, float step, float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += step)
+        {
+            if (done())
+                return true;
+            Frame(step);
+        }
+        return done();
+    }
+
+    tavrec::gc::Root<engine::GameObject> m_Holder;
+    tavrec::gc::Root<ZemmoManager2> m_Story;
+};
+
+TEST_F(CutsceneTest, SceneOneRunsTheRightTeamInWhileTheSceneryScrollsThenItsTalkEndsTheScene)
+{
+    Ref<gamebattle::ZemmoHero> left = StandOn(1, 4, -300.0f);
+    Ref<gamebattle::ZemmoHero> right = StandOn(2, 1, 300.0f);
+    Ref<gamebattle::ZemmoHero> fallen = StandOn(2, 2, 400.0f, 0);
+    m_Story->OnDialougelianmeng(Managed("1,1,2,201,face,Vos,0,who goes there\n"));
+    m_Story->SetDlist();
+    Play(1);
 
     // At 60 frames a second the run takes 30 frames, the scroll 80 (0.3 of 2.5 dt a frame).
     Frame(1.0f / 60.0f);
@@ -364,27 +417,192 @@ TEST_F(DialogueBoxTest, SceneOneRunsTheRightTeamInWhileTheSceneryScrollsThenItsT
     for (int frame = 1; frame <= 120 && scrolled == 0; ++frame)
     {
         Frame(1.0f / 60.0f);
-        if (ran == 0 && story->run01time >= 1.0f)
+        if (ran == 0 && m_Story->run01time >= 1.0f)
             ran = frame;
-        if (!story->warscenemove)
+        if (!m_Story->warscenemove)
             scrolled = frame;
     }
     EXPECT_NEAR(ran, 30, 1);
     EXPECT_NEAR(scrolled, 80, 2);
     EXPECT_FLOAT_EQ(right->get_transform()->get_position().x, -212.0f) << "the run ends 512 past its start";
 
-    for (int frame = 0; frame < 90 && !m_Box->GethasDialogue(); ++frame)
-        Frame(1.0f / 60.0f);
-    EXPECT_TRUE(m_Box->GethasDialogue()) << "group 1's first line a second after the scroll";
-    EXPECT_EQ(story->JuqingID01, 3);
+    EXPECT_TRUE(FramesUntil([&] { return m_Box->GethasDialogue(); }, 1.0f / 60.0f, 1.5f)) << "group 1's first line a second after the scroll";
+    EXPECT_EQ(m_Story->JuqingID01, 3);
     Frame(1.0f / 60.0f);
-    EXPECT_EQ(story->storygroup, 1u) << "the scene waits while a line shows";
+    EXPECT_EQ(m_Story->storygroup, 1u) << "the scene waits while a line shows";
     m_Box->hitDialogue();
     Frame(1.0f / 60.0f);
-    EXPECT_EQ(story->storygroup, 2u);
-    EXPECT_EQ(story->StoryID, 2);
-    EXPECT_EQ(story->JuqingID01, 4);
-    ZemmoManager::_instance = nullptr;
+    EXPECT_EQ(m_Story->storygroup, 2u);
+    EXPECT_EQ(m_Story->StoryID, 2);
+    EXPECT_EQ(m_Story->JuqingID01, 4);
+}
+
+TEST_F(CutsceneTest, SceneTwoShowsItsFirstLineAloneBringsTheSceneryBackAndRunsTheLeftTeamInBeforeLineOne)
+{
+    Ref<gamebattle::ZemmoHero> left = StandOn(1, 4, -300.0f);
+    Ref<gamebattle::ZemmoHero> fallen = StandOn(1, 5, -350.0f, 0);
+    Ref<gamebattle::ZemmoHero> right = StandOn(2, 1, 300.0f);
+    right->get_transform()->set_position(engine::Vector3{-212.0f, 0.0f, 0.0f});
+    m_Story->OnDialougelianmeng(Managed("1,2,1,1,face,Aren,0,alone\n2,2,2,201,face,Vos,0,second\n3,2,1,1,face,Aren,0,third\n"));
+    m_Story->SetDlist();
+    Play(2);
+
+    Frame(1.0f / 60.0f);
+    EXPECT_EQ(m_Story->storygroup, 2u);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]alone     ");
+    EXPECT_TRUE(m_Box->IS_Nonext) << "a click closes it";
+    EXPECT_EQ(m_Story->cur_Dialogue, 0);
+    Frame(1.0f / 60.0f);
+    EXPECT_EQ(m_Story->JuqingID02, 2) << "the scene waits while the line shows";
+    m_Box->hitDialogue();
+
+    // The scenery comes back in half a second of battle time, the right team held on its cells.
+    ASSERT_TRUE(FramesUntil([&] { return m_Story->Is_Ltomove02; }, 1.0f / 60.0f, 1.0f));
+    EXPECT_EQ(m_Story->Ltomove02_time, 0.0f) << "the left team's run starts its own time";
+    EXPECT_FLOAT_EQ(right->get_transform()->get_position().x, 300.0f);
+    EXPECT_FLOAT_EQ(left->get_transform()->get_position().x, -700.0f) << "400 behind its cell";
+    EXPECT_FLOAT_EQ(fallen->get_transform()->get_position().x, -350.0f) << "a fallen hero does not run";
+    EXPECT_EQ(m_Story->cur_Dialogue, 1);
+    EXPECT_TRUE(m_Story->warscenemove);
+    Frame(1.0f / 60.0f);
+    EXPECT_GT(left->get_transform()->get_position().x, -700.0f);
+
+    ASSERT_TRUE(FramesUntil([&] { return m_Box->GethasDialogue(); }, 1.0f / 60.0f, 4.0f));
+    EXPECT_FALSE(m_Story->warscenemove);
+    EXPECT_FLOAT_EQ(left->get_transform()->get_position().x, -300.0f) << "the run ends on the cell";
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]second     ") << "line 1 of group 2";
+    EXPECT_FALSE(m_Box->IS_Nonext);
+    EXPECT_EQ(m_Story->cur_Dialogue, 2);
+}
+
+TEST_F(CutsceneTest, SceneTwosThreeStrikesEachFireOnceWhateverTheFrameRateThenTheCameraPansRight)
+{
+    struct Case
+    {
+        const char* what;
+        float step;
+        // A frame of this length once the strikes are due, 0 for none.
+        float hitch;
+    };
+    for (const Case& c : {Case{"30 fps", 1.0f / 30.0f, 0.0f}, Case{"60 fps", 1.0f / 60.0f, 0.0f}, Case{"144 fps", 1.0f / 144.0f, 0.0f},
+                          Case{"a hitch", 1.0f / 60.0f, 0.45f}})
+    {
+        SCOPED_TRACE(c.what);
+        OpenSides(Ref<ZemmoManager>(m_Story));
+        std::vector<Ref<gamebattle::ZemmoHero>> strikers, targets;
+        const float effectTimes[] = {0.2f, 0.5f, 0.8f};
+        for (int i = 0; i < 3; ++i)
+        {
+            strikers.push_back(StandOn(1, 4 + i, -300.0f - 50.0f * float(i), 100, true));
+            strikers.back()->useSkill->Creat_Efftime = effectTimes[i];
+            targets.push_back(StandOn(2, 1 + i, 300.0f + 50.0f * float(i), 100, true));
+        }
+        Ref<gamebattle::ZemmoHero> turning = StandOn(2, 5, 450.0f, 100, true);
+        turning->boneAnimation->get_transform()->set_localScale(engine::Vector3{-1.0f, 1.0f, 1.0f});
+        Ref<engine::GameObject> camera = MakeObject("camera");
+        camera->get_transform()->set_position(engine::Vector3{10.0f, 1000.0f, -600.0f});
+        m_Story->GameCamera = camera;
+        m_Story->StoryID = 2;
+        m_Story->JuqingID02 = 3;
+        m_Story->Is_Ltomove02 = true;
+        m_Story->warscenemove = false;
+        m_Story->n4 = m_Story->n5 = m_Story->n6 = false;
+        m_Story->L_cammove02 = false;
+        m_Story->L_Cameratime = 0.0f;
+        m_Story->storygroup = 2;
+        Play(2);
+        m_Story->InWarruning(); // group 2's last line was read
+
+        std::vector<float> firedAt(3, -1.0f);
+        float t = 0.0f;
+        bool hitched = false;
+        while (t < 3.0f && m_Story->StoryID == 2)
+        {
+            const float step = c.hitch > 0.0f && !hitched && t > 0.25f ? c.hitch : c.step;
+            hitched = hitched || step == c.hitch;
+            Frame(step);
+            t += step;
+            for (int i = 0; i < 3; ++i)
+            {
+                const int32_t count = strikers[size_t(i)]->zemmoatpugong->listhurt->Count();
+                ASSERT_LE(count, 1) << "striker " << i << " strikes once";
+                if (count == 1 && firedAt[size_t(i)] < 0.0f)
+                {
+                    firedAt[size_t(i)] = t;
+                    EXPECT_TRUE(ReferenceEquals(strikers[size_t(i)]->zemmoatpugong->listhurt->Get(0).Get(), targets[size_t(i)].Get()));
+                }
+            }
+            if (m_Story->L_cammove02)
+                EXPECT_TRUE(m_Story->n4 && m_Story->n5 && m_Story->n6) << "the pan waits for all three";
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_GT(firedAt[size_t(i)], 0.0f) << "striker " << i;
+            // The 1 s attack clip starts at the group's end; the strikes are looked for 0.1 s later.
+            if (c.hitch == 0.0f)
+                EXPECT_NEAR(firedAt[size_t(i)], std::max(0.1f, effectTimes[i]), 2.0f * c.step + 0.01f) << "striker " << i;
+        }
+        EXPECT_EQ(m_Story->StoryID, 3);
+        EXPECT_EQ(m_Story->storygroup, 3u);
+        EXPECT_FLOAT_EQ(camera->get_transform()->get_position().x, 522.0f) << "panned 512 right";
+        EXPECT_FLOAT_EQ(turning->boneAnimation->get_transform()->get_localScale().x, 1.0f) << "the right fifth turns";
+        EXPECT_EQ(m_Story->L_Cameratime, 0.0f);
+    }
+}
+
+TEST_F(CutsceneTest, ScenesTwoStrikesWithoutTheirHeroEndTheStoryIntoTheNamePanel)
+{
+    StandOn(1, 4, -300.0f);
+    StandOn(1, 5, -350.0f);
+    StandOn(2, 1, 300.0f);
+    StandOn(2, 2, 350.0f);
+    StandOn(2, 3, 400.0f);
+    m_Story->JuqingID02 = 3;
+    m_Story->Is_Ltomove02 = true;
+    m_Story->storygroup = 2;
+    ovrintest::LogCapture log;
+    Play(2);
+    m_Story->InWarruning();
+    ASSERT_TRUE(FramesUntil([&] { return m_Story->warstate == ZemmoManager::Win; }, 0.1f, 8.0f));
+    EXPECT_EQ(log.CountMessagesContaining("scene 2's strike of the left cell 6 on the right cell 3 misses a hero"), 1u);
+    EXPECT_TRUE(log.HasMessageContaining("scene 2's strikes never took place; the story ends"));
+    EXPECT_TRUE(m_Story->n4 && m_Story->n5) << "the heroes there struck";
+}
+
+TEST_F(CutsceneTest, SceneFourPansBackOpensGroupFourAndAfterItTheLeftTeamAdvancesIntoGroupFive)
+{
+    Ref<gamebattle::ZemmoHero> left = StandOn(1, 4, -300.0f);
+    left->get_transform()->set_position(engine::Vector3{-900.0f, 0.0f, 0.0f});
+    Ref<gamebattle::ZemmoHero> right = StandOn(2, 5, 450.0f);
+    right->get_transform()->set_position(engine::Vector3{450.0f, 800.0f, 0.0f});
+    m_Story->OnDialougelianmeng(Managed("1,4,1,1,face,Aren,0,fourth\n2,5,1,1,face,Aren,0,fifth\n"));
+    m_Story->SetDlist();
+    m_Story->camera_pos = engine::Vector3{10.0f, 1000.0f, -600.0f};
+    m_Story->camera_pos2 = engine::Vector3{522.0f, 1000.0f, -600.0f};
+    Ref<engine::GameObject> camera = MakeObject("camera");
+    camera->get_transform()->set_position(m_Story->camera_pos2);
+    m_Story->GameCamera = camera;
+    m_Story->storygroup = 4;
+    Play(4);
+
+    ASSERT_TRUE(FramesUntil([&] { return m_Box->GethasDialogue(); }, 1.0f / 60.0f, 1.0f));
+    EXPECT_FALSE(m_Story->L_cammove04);
+    EXPECT_FLOAT_EQ(camera->get_transform()->get_position().x, 10.0f) << "back where scene 2's pan began";
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]fourth     ");
+    for (int i = 0; i < 30; ++i)
+        Frame(1.0f / 60.0f);
+    EXPECT_EQ(m_Story->storygroup, 4u) << "the team waits for the talk";
+
+    m_Box->hitDialogue();
+    m_Story->InWarruning(); // group 4's lines are done
+    EXPECT_TRUE(m_Story->LRun04);
+    EXPECT_FLOAT_EQ(left->get_transform()->get_position().x, -300.0f) << "on its cell, running";
+    ASSERT_TRUE(FramesUntil([&] { return m_Story->storygroup == 5; }, 1.0f / 60.0f, 3.0f));
+    EXPECT_FLOAT_EQ(right->get_transform()->get_position().y, 0.0f) << "the right team stands on its cells";
+    EXPECT_EQ(m_Story->StoryID, 5);
+    EXPECT_FALSE(m_Story->warscenemove);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]fifth     ");
+    EXPECT_EQ(m_Story->cur_Dialogue, 1);
 }
 
 // The story manager on an inactive object: its tables and dialogue driven by hand.
@@ -573,6 +791,80 @@ TEST_F(StoryTest, TheEndOfGroupFiveStartsTheWarTwoSecondsLaterAndGroupSevensAsks
     }
     EXPECT_EQ(m_Story->warstate, ZemmoManager::War);
     EXPECT_NEAR(waited, 2.0f, 0.15f);
+}
+
+TEST_F(StoryTest, TheGamesStoryTablesReadWholeAndHoldWhatTheCutsceneAndTheGuidedRunesNeed)
+{
+    const auto read = [](const char* table) {
+        std::ifstream in(std::string(OVRIN_GAME_TABLES) + "/" + table + ".csv");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto ids = [&](const char* table) {
+        std::set<int> found;
+        std::istringstream rows(read(table));
+        for (std::string row; std::getline(rows, row);)
+            if (row.size() > 1)
+                found.insert(std::stoi(row.substr(0, row.find(','))));
+        return found;
+    };
+    ovrintest::LogCapture log;
+    m_Story->OnHeroData(Managed(read("HeroDatalianmeng")));
+    m_Story->OnDialougelianmeng(Managed(read("Dialougelianmeng")));
+    m_Story->SetDlist();
+    m_Story->OnReadWardate(Managed(read("TheWarDatalianmeng")));
+    EXPECT_EQ(log.CountMessagesContaining("the row is skipped"), 0u);
+
+    // Every story hero is a hero of the hero table, the boss a monster; the cells the cutscene and
+    // the guided runes address are taken.
+    const std::set<int> heroes = ids("Hero"), monsters = ids("Monster");
+    std::set<int> left, right;
+    const auto cellsOf = [&](ListOf<ZemmoManager2::GuideData> rows, std::set<int>& cells) {
+        for (int32_t i = 0; i < rows->Count(); ++i)
+        {
+            EXPECT_EQ(heroes.count(rows->Get(i)->ID), 1u) << rows->Get(i)->ID;
+            cells.insert(rows->Get(i)->cell);
+        }
+    };
+    cellsOf(m_Story->H_GuideDataL, left);
+    cellsOf(m_Story->H_GuideDataR, right);
+    const std::set<int> leftNeeded{2, 4, 5, 6}, rightNeeded{1, 2, 3, 5};
+    EXPECT_TRUE(std::includes(left.begin(), left.end(), leftNeeded.begin(), leftNeeded.end()));
+    EXPECT_TRUE(std::includes(right.begin(), right.end(), rightNeeded.begin(), rightNeeded.end()));
+    ASSERT_NE(m_Story->BossHoer.Get(), nullptr);
+    EXPECT_EQ(monsters.count(m_Story->BossHoer->ID), 1u);
+    EXPECT_EQ(m_Story->BossHoer->cell, 5);
+
+    // Groups 1 to 5 and 7 talk (6 is the recorded battle); group 2 has its line alone and more;
+    // group 3's lines turn, shake, chase off and replace the right team, in that order.
+    for (uint32_t group : {1u, 2u, 3u, 4u, 5u, 7u})
+        EXPECT_FALSE(GroupIds(group).empty()) << "group " << group;
+    EXPECT_GE(GroupIds(2).size(), 3u);
+    std::vector<uint32_t> events;
+    for (uint32_t id : GroupIds(3))
+    {
+        Ref<ZemmoManager2::TxtDialogue> line;
+        m_Story->Con_Dialogue->TryGetValue(id, &line);
+        if (line->Event != 0)
+            events.push_back(line->Event);
+    }
+    EXPECT_EQ(events, (std::vector<uint32_t>{1, 2, 3, 4}));
+
+    // The recorded battle: ids from 0 without a gap to its End step; the four guided steps in order,
+    // each on one of the story's rune sources, the last on the boss.
+    int32_t last = -1;
+    m_Story->DicCplayback->ForEach([&](int32_t id, Ref<Cplayback>) { last = std::max(last, id); });
+    EXPECT_EQ(m_Story->DicCplayback->Count(), last + 1);
+    EXPECT_EQ(m_Story->GetCplayback(last)->data->playtype, Cplayback::PlayType::End);
+    std::vector<int32_t> guided, runes;
+    for (int32_t id = 0; id <= last; ++id)
+        if (Ref<Cplayback> step = m_Story->GetCplayback(id); step->data->playtype == Cplayback::PlayType::Zhidao)
+        {
+            guided.push_back(step->data->zhidao->YindaoID);
+            runes.push_back(step->data->zhidao->ID);
+            EXPECT_EQ(step->data->zhidao->Team == 1 ? left.count(step->data->zhidao->Cell_pos) : right.count(step->data->zhidao->Cell_pos), 1u);
+        }
+    EXPECT_EQ(guided, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(runes, (std::vector<int32_t>{10040, 10030, 10090, 10110}));
 }
 
 // The story manager woken in its level, at a stepped clock.
