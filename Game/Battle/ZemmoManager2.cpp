@@ -193,8 +193,17 @@ void ZemmoManager2::InitfuwenBody()
         battle->UPdataFuwen = true;
 }
 
+void ZemmoManager2::SkipStep(int32_t id, StringRef why)
+{
+    if (m_SkippedSteps->Contains(id))
+        return;
+    m_SkippedSteps->Add(id);
+    StoryLog("ZemmoManager2: recorded step " + std::to_string(id) + " " + String::ToUtf8(why) + ": skipped");
+}
+
 void ZemmoManager2::Suoding(int32_t p_fuwenID)
 {
+    m_GuidedSourceFound = false;
     if (!Object::op_Implicit(mainui))
         return;
     for (ListOf<WarFuwenBase> bar : {mainui->m_ObjectFuwenLeft, mainui->m_ObjectFuwenRight})
@@ -205,6 +214,7 @@ void ZemmoManager2::Suoding(int32_t p_fuwenID)
                 continue;
             if (item->ID == p_fuwenID)
             {
+                m_GuidedSourceFound = true;
                 item->SetCanUse(true);
                 Guide_fuwenpos = item->get_transform()->get_position();
             }
@@ -398,16 +408,20 @@ void ZemmoManager2::OnWar(float u_time)
         catch (const TavrecExceptionWrapper&)
         {
             // A step naming a cell without a hero plays nothing; the story goes on.
-            if (!m_SkippedSteps->Contains(step->ID))
-            {
-                m_SkippedSteps->Add(step->ID);
-                StoryLog("ZemmoManager2: recorded step " + std::to_string(step->ID) + " names a cell without a hero: skipped");
-            }
+            SkipStep(step->ID, String::New("names a cell without a hero"));
         }
         break;
     case Cplayback::PlayType::Zhidao:
         GameTime::GetZhidao(data->zhidao->ID, data->zhidao->Team, data->zhidao->Cell_pos, data->zhidao->YindaoID);
         Suoding(data->zhidao->ID);
+        if (!m_GuidedSourceFound)
+        {
+            // No rune of the id is on the bars: the player could never place it and the battle
+            // would wait for ever; it goes on without the guidance.
+            SkipStep(step->ID, String::New("guides a rune no bar holds"));
+            GameTime::set_cell_pos(0);
+            break;
+        }
         SetGuidelinesPos(data->zhidao->Team);
         break;
     case Cplayback::PlayType::Fewen:

@@ -1198,6 +1198,21 @@ TEST_F(RuneGuideTest, AGuideStepRemembersItsCellUnlocksItsRuneAndHoldsTheRecorde
     EXPECT_TRUE(Usable().empty()) << "the next step locks every rune";
 }
 
+TEST_F(RuneGuideTest, AGuideStepForARuneNoBarHoldsIsLoggedAndTheRecordedBattleGoesOn)
+{
+    m_Story->Initfuwen();
+    ovrintest::LogCapture log;
+    m_Story->OnReadWardate(Managed("0,5,12345,1,2,1\n1,3,9001\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 1);
+    EXPECT_EQ(GameTime::get_cell_pos(), 0) << "nothing to wait for";
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 2);
+    EXPECT_EQ(log.CountMessagesContaining("recorded step 0 guides a rune no bar holds: skipped"), 1u);
+}
+
 TEST_F(StoryRunTest, TheRightTeamTurnsFleesOnceAndTheBossDropsOntoItsCellInASecond)
 {
     gamedata::ConfigsData::ReadConfigText(Managed("Monster"), Managed(BattleTableLine("Monster.csv")));
