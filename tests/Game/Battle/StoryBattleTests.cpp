@@ -35,13 +35,14 @@
 #include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace battletest
@@ -992,6 +993,46 @@ TEST_F(StoryRunTest, TheStoryWaitsForTheCampThenSpawnsTheLeftThenTheRightHeroesA
     EXPECT_EQ(brann->m_fury, 50);
     EXPECT_TRUE(brann->get_gameObject()->get_activeSelf());
     EXPECT_TRUE(log.HasMessageContaining("has no cell object for cell 4")) << "no scene here";
+}
+
+TEST_F(StoryRunTest, TheStorysModelsAreCachedAHundredthApartBeforeTheLoadingScreenMayGoAndItsRuneEffectsAfter)
+{
+    gamedata::ConfigsData::ReadConfigText(Managed("Monster"), Managed(BattleTableLine("Monster.csv")));
+    m_Story->OnHeroData(Managed("x,1,100101,Brann,500,4\nx,2,100202,Sela,300,2\nx,3,9001,Wolf king,900,5\n"));
+    // Rune 7001's effect chains to a second; its buff has an effect of its own. Rune 7002 has no row.
+    RuneSkillRow(7001, 1);
+    Ref<ConfigsData::TxtRuneSkill> rune;
+    ConfigsData::cfg_runeSkill->TryGetValue(7001, &rune);
+    rune->procedureEff = 71;
+    rune->buff1 = 72;
+    for (auto [id, name, next] : {std::tuple{71u, "eff_first", 73u}, std::tuple{73u, "eff_chained", 0u}})
+    {
+        auto effect = New<ConfigsData::TxtEff>();
+        effect->id = id;
+        effect->name = Managed(name);
+        effect->nextid = next;
+        ConfigsData::cfg_TxtEff->Set(id, effect);
+    }
+    auto buff = New<ConfigsData::HeroBuff>();
+    buff->id = 72;
+    buff->buffeff = Managed("buff_glow");
+    ConfigsData::cfg_HeroBuff->Set(72, buff);
+    m_Story->Fewenid->Add(7001);
+    m_Story->Fewenid->Add(7002);
+    AddModel("mon_wolf"); // the player would fetch it; here it is at hand
+    Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+    local->Load = false;
+    const int32_t cached = local->heros->Count();
+    ovrintest::LogCapture log;
+    m_Object->SetActive(true);
+    const float waited = RunUntil([&] { return local->Load; }, 0.0025f, 1.0f);
+    EXPECT_NEAR(waited, 0.04f, 0.006f) << "a first wait, then the two heroes' and the boss's models a hundredth apart";
+    EXPECT_EQ(local->heros->Count(), cached) << "each once";
+    EXPECT_TRUE(log.HasMessageContaining("txtEffeff_chained"));
+    EXPECT_TRUE(log.HasMessageContaining("the rune effects are not cached: no rune skill row 7002"));
+    ConfigsData::cfg_runeSkill->Clear();
+    ConfigsData::cfg_TxtEff->Clear();
+    ConfigsData::cfg_HeroBuff->Clear();
 }
 
 TEST_F(StoryRunTest, RecordedStepsPlayInIdOrderARuneStepPausesTwoSecondsAndAGapOnlyCostsTime)
