@@ -490,13 +490,13 @@ TEST_F(CutsceneTest, SceneTwosThreeStrikesEachFireOnceWhateverTheFrameRateThenTh
     {
         SCOPED_TRACE(c.what);
         OpenSides(Ref<ZemmoManager>(m_Story));
-        std::vector<Ref<gamebattle::ZemmoHero>> strikers, targets;
+        tavrec::gc::ScannedVector<gamebattle::ZemmoHero*> strikers, targets;
         const float effectTimes[] = {0.2f, 0.5f, 0.8f};
         for (int i = 0; i < 3; ++i)
         {
-            strikers.push_back(StandOn(1, 4 + i, -300.0f - 50.0f * float(i), 100, true));
+            strikers.push_back(StandOn(1, 4 + i, -300.0f - 50.0f * float(i), 100, true).Get());
             strikers.back()->useSkill->Creat_Efftime = effectTimes[i];
-            targets.push_back(StandOn(2, 1 + i, 300.0f + 50.0f * float(i), 100, true));
+            targets.push_back(StandOn(2, 1 + i, 300.0f + 50.0f * float(i), 100, true).Get());
         }
         Ref<gamebattle::ZemmoHero> turning = StandOn(2, 5, 450.0f, 100, true);
         turning->boneAnimation->get_transform()->set_localScale(engine::Vector3{-1.0f, 1.0f, 1.0f});
@@ -530,7 +530,7 @@ TEST_F(CutsceneTest, SceneTwosThreeStrikesEachFireOnceWhateverTheFrameRateThenTh
                 if (count == 1 && firedAt[size_t(i)] < 0.0f)
                 {
                     firedAt[size_t(i)] = t;
-                    EXPECT_TRUE(ReferenceEquals(strikers[size_t(i)]->zemmoatpugong->listhurt->Get(0).Get(), targets[size_t(i)].Get()));
+                    EXPECT_TRUE(ReferenceEquals(strikers[size_t(i)]->zemmoatpugong->listhurt->Get(0).Get(), targets[size_t(i)]));
                 }
             }
             if (m_Story->L_cammove02)
