@@ -808,6 +808,10 @@ TEST_F(StoryTest, TheGamesStoryTablesReadWholeAndHoldWhatTheCutsceneAndTheGuided
                 found.insert(std::stoi(row.substr(0, row.find(','))));
         return found;
     };
+    // A comma in a line's text would cut it short: every dialogue row has its eight cells exactly.
+    std::istringstream dialogue(read("Dialougelianmeng"));
+    for (std::string row; std::getline(dialogue, row);)
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 7) << row;
     ovrintest::LogCapture log;
     m_Story->OnHeroData(Managed(read("HeroDatalianmeng")));
     m_Story->OnDialougelianmeng(Managed(read("Dialougelianmeng")));
