@@ -606,6 +606,80 @@ TEST_F(CutsceneTest, SceneFourPansBackOpensGroupFourAndAfterItTheLeftTeamAdvance
     EXPECT_EQ(m_Story->cur_Dialogue, 1);
 }
 
+TEST_F(CutsceneTest, TheWholeStoryPlaysAtASteppedClockFromTheRightTeamsEntranceToItsLastLine)
+{
+    // The right team's boss: its monster row and a model at hand.
+    std::ifstream monsters(std::string(OVRIN_BATTLE_TABLES) + "/Monster.csv");
+    std::string monster;
+    std::getline(monsters, monster);
+    gamedata::ConfigsData::ReadConfigText(Managed("Monster"), Managed(monster + "\n"));
+    Ref<engine::GameObject> model = MakeObject("mon_wolf");
+    model->SetActive(false);
+    model->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoHero>());
+    model->AddComponent(engine::TypeObjectOf<gamebattle::CBuffManager>());
+    model->AddComponent(engine::TypeObjectOf<gamebattle::CGiftMessages>());
+    Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+    local->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+    auto entry = New<gamedata::GameHero>();
+    entry->name = Managed("mon_wolf");
+    entry->obj = model;
+    entry->num = 1;
+    local->heros->Add(entry);
+    for (int cell = 1; cell <= 9; ++cell)
+    {
+        Ref<engine::GameObject> marker = MakeObject("right cell");
+        marker->get_transform()->set_position(engine::Vector3{100.0f * float(cell), 0.0f, 0.0f});
+        m_Story->warscene->CellRight->Add(marker);
+    }
+    for (int cell : {2, 4, 5, 6})
+        StandOn(1, cell, -100.0f * float(cell));
+    for (int cell : {1, 2, 3, 5})
+        StandOn(2, cell, 100.0f * float(cell));
+    m_Story->BossHoer = New<ZemmoManager2::GuideData>();
+    m_Story->BossHoer->ID = 9001;
+    m_Story->BossHoer->Lift = 900;
+    m_Story->BossHoer->cell = 5;
+    m_Story->OnDialougelianmeng(Managed("1,1,2,1,face,Vos,0,g1a\n2,1,1,1,face,Aren,0,g1b\n"
+                                        "3,2,1,1,face,Aren,0,g2 alone\n4,2,1,1,face,Aren,0,g2a\n5,2,2,1,face,Vos,0,g2b\n"
+                                        "6,3,2,1,face,Vos,1,g3 turn\n7,3,2,1,face,Vos,2,g3 shake\n8,3,2,1,face,Vos,3,g3 flee\n"
+                                        "9,3,2,1,face,Vos,4,g3 boss\n10,4,1,1,face,Aren,0,g4\n11,5,1,1,face,Aren,0,g5\n"
+                                        "12,7,1,1,face,Aren,0,g7a\n13,7,1,1,face,Aren,0,g7b\n"));
+    m_Story->SetDlist();
+    // The recorded battle: a line, a rune grant and its end.
+    m_Story->OnReadWardate(Managed("0,1,1,1,war line,Aren\n1,3,9001\n2,7,1\n"));
+    ovrintest::LogCapture log;
+    Play(1);
+
+    // The player reads every line to its end and clicks on.
+    std::vector<std::string> shown;
+    std::set<uint32_t> groups;
+    bool bossArrived = false;
+    const float step = 1.0f / 30.0f;
+    for (float t = 0.0f; t < 60.0f && !(m_Story->storygroup == 7 && m_Story->cur_Dialogue == 2 && !m_Box->GethasDialogue()); t += step)
+    {
+        Frame(step);
+        groups.insert(m_Story->storygroup);
+        bossArrived = bossArrived || m_Story->ZemmoTeamRight->heroteam->Count() == 1;
+        if (!m_Box->GethasDialogue() || m_Box->mOffset < m_Box->mText->length)
+            continue;
+        std::string line = Text(m_Box->mText);
+        line = line.substr(13, line.size() - 18); // the colour prefix and the spaces after
+        if (shown.empty() || shown.back() != line)
+            shown.push_back(line);
+        m_Box->OnButtonDialogue();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"g1a", "g1b", "g2 alone", "g2a", "g2b", "g3 turn", "g3 shake", "g3 flee", "g3 boss", "g4",
+                                               "g5", "war line", "g7a", "g7b"}));
+    EXPECT_EQ(groups, (std::set<uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(bossArrived) << "the boss alone on the right";
+    EXPECT_TRUE(m_Story->n4 && m_Story->n5 && m_Story->n6) << "scene 2's strikes";
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Takesplace) << "back from the war for the last group";
+    EXPECT_EQ(m_Story->m_warIDdata, 3);
+    EXPECT_FALSE(m_Box->GethasDialogue());
+    local->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+    gamedata::ConfigsData::cfg_Monster->Clear();
+}
+
 // The story manager on an inactive object: its tables and dialogue driven by hand.
 class StoryTest : public BattleTest
 {
