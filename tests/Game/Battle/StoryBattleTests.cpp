@@ -1140,6 +1140,30 @@ TEST_F(StoryRunTest, RecordedStepsPlayInIdOrderARuneStepPausesTwoSecondsAndAGapO
     EXPECT_NEAR(t - takenAt[4], 1.0f, 0.06f);
 }
 
+TEST_F(StoryRunTest, TheDKeyPlaysTheNextRecordedStepAtOnceAndF1EndsTheStoryOnceTheCampWasChosen)
+{
+    // A rune step would hold the timed stepping two seconds: only the key moves on meanwhile.
+    m_Story->OnReadWardate(Managed("0,3,9001\n1,3,9002\n2,3,9003\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    Frame(0.05f);
+    ASSERT_EQ(m_Story->m_warIDdata, 1);
+    g_KeyDown = 100; // D
+    Frame(0.05f);
+    g_KeyDown = 0;
+    EXPECT_EQ(m_Story->m_warIDdata, 2) << "the key's step, before the pause is over";
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 2);
+
+    Ref<engine::GameObject> screen = MakeObject("camp screen");
+    screen->SetActive(false);
+    m_Story->cuiGuide = Add<gameui::CUIGuide>(screen);
+    g_KeyDown = 282; // F1
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::War) << "no camp was chosen";
+    m_Story->cuiGuide = nullptr;
+}
+
 TEST_F(StoryRunTest, ARecordedBattleThatNeverReachesItsEndHandsOverToTheNamePanel)
 {
     ovrintest::LogCapture log;
