@@ -330,9 +330,13 @@ void UIPanel::UpdateAllBody()
     // Only panels moved (a scroll): their widgets are where the last pass read them.
     if (!placementsCurrent)
     {
-        s_InWidgetPass = true;
+        // Cleared however the pass ends (a fill's script may throw).
+        struct InPass
+        {
+            InPass() { s_InWidgetPass = true; }
+            ~InPass() { s_InWidgetPass = false; }
+        } inPass;
         ReadWidgets(moved);
-        s_InWidgetPass = false;
     }
     UpdatePanels(moved);
 }

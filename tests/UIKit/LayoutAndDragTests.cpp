@@ -261,6 +261,20 @@ protected:
         grid->Reposition();
         Frame();
     }
+    // Sprite rows 300 by 30 straight under the panel, centred every 45 from the region's top down
+    // (85, 40, -5, ...), drawn in one call.
+    void MakeSpriteRows(int count, tavrec::gc::ScannedVector<uikit::UISprite*>& rows)
+    {
+        Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
+        for (int i = 0; i < count; ++i)
+        {
+            Ref<uikit::UISprite> row = MakeSprite(panel->get_gameObject(), atlas, "row", i);
+            row->set_width(300);
+            row->set_height(30);
+            row->get_transform()->set_localPosition(Vector3{0.0f, 85.0f - 45.0f * float(i), 0.0f});
+            rows.push_back(row.Get());
+        }
+    }
     float Y() { return panel->get_transform()->get_localPosition().y; }
     // The panel and its offset moved together: what the region shows moved, not where it is.
     void ExpectRegionInPlace()
@@ -397,16 +411,8 @@ TEST_F(ScrollViewTest, PastTheEdgeADragMovesAtHalfPace)
 TEST_F(ScrollViewTest, AScrollRewritesNoVertexUntilARowLeavesTheRegion)
 {
     MakeList(0);
-    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
     tavrec::gc::ScannedVector<uikit::UISprite*> rows;
-    for (int i = 0; i < 8; ++i)
-    {
-        Ref<uikit::UISprite> row = MakeSprite(panel->get_gameObject(), atlas, "row", i);
-        row->set_width(300);
-        row->set_height(30);
-        row->get_transform()->set_localPosition(Vector3{0.0f, 85.0f - 45.0f * float(i), 0.0f});
-        rows.push_back(row.Get());
-    }
+    MakeSpriteRows(8, rows);
     Frame();
     // Rows 30 high every 45 from the region's top down: five reach into it (-100 to 100).
     ASSERT_EQ(CallsOf(panel), (std::vector<std::pair<int, int>>{{3000, 5}}));
@@ -467,16 +473,8 @@ TEST_F(ScrollViewTest, ARowsNewSizeOrPlaceReachesTheBoundsAndTheClipTest)
 TEST_F(ScrollViewTest, ScrollStepsAddUpAndARowMovedBesideAScrollIsPlacedAgain)
 {
     MakeList(0);
-    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
     tavrec::gc::ScannedVector<uikit::UISprite*> rows;
-    for (int i = 0; i < 3; ++i)
-    {
-        Ref<uikit::UISprite> row = MakeSprite(panel->get_gameObject(), atlas, "row", i);
-        row->set_width(300);
-        row->set_height(30);
-        row->get_transform()->set_localPosition(Vector3{0.0f, 85.0f - 45.0f * float(i), 0.0f});
-        rows.push_back(row.Get());
-    }
+    MakeSpriteRows(3, rows);
     Frame();
     // The first row spans 70 to 100 at the region's top: a scroll of 30 takes the top down to 70.
     for (int step = 1; step <= 30; ++step)
