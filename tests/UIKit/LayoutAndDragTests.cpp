@@ -15,6 +15,7 @@
 #include "Managed/UIKit/UITable.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "Managed/UIKit/KitStrings.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/UIKit/UIKitFixture.h"
 #include "libtavrec/gc/Root.h"
@@ -475,11 +476,16 @@ TEST_F(ScrollViewTest, ScrollStepsAddUpAndARowMovedBesideAScrollIsPlacedAgain)
     MakeList(0);
     tavrec::gc::ScannedVector<uikit::UISprite*> rows;
     MakeSpriteRows(3, rows);
+    // A collider hears every move of its row (as a row that drags its list has one) and moves
+    // nothing: the scroll still places no row anew.
+    Add<engine::BoxCollider>(rows[1]->get_gameObject());
+    Frame();
     Frame();
     // The first row spans 70 to 100 at the region's top: a scroll of 30 takes the top down to 70.
     for (int step = 1; step <= 30; ++step)
     {
         view->MoveRelative(Vector3{0.0f, 1.0f, 0.0f});
+        EXPECT_TRUE(uikit::UIPanel::PlacementsCurrent()) << "step " << step;
         Frame();
         EXPECT_EQ(rows[0]->drawCall.Get() != nullptr, step < 30) << "step " << step;
     }
