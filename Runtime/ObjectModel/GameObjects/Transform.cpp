@@ -22,8 +22,9 @@ uint64_t s_HierarchyEdits = 1;
 // Counts every edit of a local value or parent link anywhere, so that a walk can tell whether
 // anything moved while it ran (resolving a parent may load objects).
 uint64_t s_PlacementEdits = 1;
-// See TransformEditsByOthers.
-uint64_t s_EditsByOthers = 0;
+// See TransformEditsByOthers. Atomic, as objects are made and destroyed on other threads too; only
+// the main thread's count is read.
+std::atomic<uint64_t> s_EditsByOthers{0};
 // Raised by edits that mark every cached world position stale at once; 0 is no cache's stamp.
 uint64_t s_WorldPositionEpoch = 1;
 
@@ -1337,10 +1338,10 @@ void Transform::SendTransformChanged(uint32_t mask)
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
     {
         // The transform-changed handlers alone count as others' code only where they move something.
-        const uint64_t editsByOthers = s_EditsByOthers;
+        const uint64_t editsByOthers = s_EditsByOthers.load(std::memory_order_relaxed);
         NoteForeignCode();
         if ((mask & (kParentingChanged | kSiblingOrderChanged)) == 0)
-            s_EditsByOthers = editsByOthers;
+            s_EditsByOthers.store(editsByOthers, std::memory_order_relaxed);
         if (GameObject* gameObject = GetGameObjectPtr())
         {
             if (m_HasTransformChangedListeners)
@@ -1349,7 +1350,7 @@ void Transform::SendTransformChanged(uint32_t mask)
                 const uint64_t edits = s_PlacementEdits;
                 gameObject->SendMessageToComponents(kMsgOnTransformChanged, data);
                 if (s_PlacementEdits != edits)
-                    ++s_EditsByOthers;
+                    s_EditsByOthers.fetch_add(1, std::memory_order_relaxed);
                 if (!IsStillAlive(this, instanceID))
                     return;
             }
@@ -1426,13 +1427,13 @@ thread_local std::vector<int32_t> Transform::ChildWalk::t_ListedIDs;
 
 void Transform::NoteForeignCode()
 {
-    ++s_EditsByOthers;
+    s_EditsByOthers.fetch_add(1, std::memory_order_relaxed);
     ChildWalk::NoteForeignCode();
 }
 
 uint64_t TransformEditsByOthers()
 {
-    return s_EditsByOthers;
+    return s_EditsByOthers.load(std::memory_order_relaxed);
 }
 
 template <class Visit>
