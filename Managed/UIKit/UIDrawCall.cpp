@@ -123,12 +123,14 @@ void UIDrawCall::Set(Ref<ovrinengine::Material> material, bool clipped, const ov
         // last softness pixels towards each edge.
         const float halfWidth = region.z > 0.0f ? region.z * 0.5f : 1.0f;
         const float halfHeight = region.w > 0.0f ? region.w * 0.5f : 1.0f;
-        mDynamicMat->SetVector(u"_ClipRange0"_managed,
-                               ovrinengine::Vector4{-region.x / halfWidth, -region.y / halfHeight, 1.0f / halfWidth, 1.0f / halfHeight});
+        // A vector property is set as a colour of its four values; the names' IDs are taken once,
+        // as a scroll sets the region every frame.
+        static const int32_t clipRange = ovrinengine::Shader::PropertyToID(u"_ClipRange0"_managed);
+        static const int32_t clipArgs = ovrinengine::Shader::PropertyToID(u"_ClipArgs0"_managed);
+        mDynamicMat->SetColor(clipRange, ovrinengine::Color{-region.x / halfWidth, -region.y / halfHeight, 1.0f / halfWidth, 1.0f / halfHeight});
         const float sharp = 1000.0f;
-        mDynamicMat->SetVector(u"_ClipArgs0"_managed,
-                               ovrinengine::Vector4{softness.x > 0.0f ? halfWidth / softness.x : sharp,
-                                                    softness.y > 0.0f ? halfHeight / softness.y : sharp, 0.0f, 1.0f});
+        mDynamicMat->SetColor(clipArgs, ovrinengine::Color{softness.x > 0.0f ? halfWidth / softness.x : sharp,
+                                                           softness.y > 0.0f ? halfHeight / softness.y : sharp, 0.0f, 1.0f});
     }
 }
 
@@ -213,9 +215,16 @@ void UIDrawCall::FollowPanel()
     ::Transform* to = EngineTransformOf(get_transform());
     if (from == nullptr || to == nullptr)
         return;
+    // A scroll moves the panel alone: its turn and scale are not set again (each set tells the
+    // call's renderer of a move).
     to->SetPosition(from->GetPosition());
-    to->SetRotation(from->GetRotation());
-    to->SetLocalScale(from->GetLossyScale());
+    const Quaternionf rotation = from->GetRotation();
+    const Quaternionf was = to->GetRotation();
+    if (rotation.x != was.x || rotation.y != was.y || rotation.z != was.z || rotation.w != was.w)
+        to->SetRotation(rotation);
+    const Vector3f scale = from->GetLossyScale();
+    if (scale != to->GetLocalScale())
+        to->SetLocalScale(scale);
 }
 
 void UIDrawCall::Release()
