@@ -421,6 +421,40 @@ TEST_F(WantedScreenTest, TheAttemptsOfEveryKindAndTheirCountdowns)
     EXPECT_TRUE(screen->lb_times->Get(2)->get_gameObject()->get_activeSelf());
 }
 
+// An attempt comes back an hour after the last one was used, on the server's clock: the three kinds
+// used theirs 600 s, 3,599 s and 3,600 s ago. The device's clock an hour on changes none of the
+// labels, nor the mission panel's refresh countdown.
+TEST_F(WantedScreenTest, TheCountdownsFollowTheServersClockNotTheDevices)
+{
+    Ref<UIWanted> screen = MakeScreen(1);
+    Hold({MakeList(1, {501}, 2, 90, kNow - 600), MakeList(2, {}, 2, 0, kNow - 3599), MakeList(3, {}, 2, 0, kNow - 3600)});
+    UIGlobal::wantedType = 1;
+    screen->Init();
+    screen->OnEnterType();
+    Frame();
+    struct Case
+    {
+        int entry;
+        const char* text;
+        bool shown;
+    };
+    const Case cases[] = {{0, "00:50:00", true}, {1, "00:00:01", true}, {2, "prefab", false}};
+    auto check = [&] {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.entry);
+            Ref<uikit::UILabel> label = screen->lb_times->Get(c.entry);
+            EXPECT_EQ(Utf8(label->get_text()), c.text);
+            EXPECT_EQ(label->get_gameObject()->get_activeSelf(), c.shown);
+        }
+        EXPECT_EQ(Utf8(screen->lb_refreshTime->get_text()), "00:01:30");
+    };
+    check();
+    DeviceClockAnHourAhead moved;
+    Frames(20);
+    check();
+}
+
 // The screen's requests: the wanted data on entering, a kind's button shows that kind, the refresh
 // (free when due, else the gold confirm box), a card's start (or the purchase box with no attempt
 // left) and collect.
