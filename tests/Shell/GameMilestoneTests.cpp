@@ -1345,8 +1345,9 @@ TEST(GameMilestone, TwoPlayersKeepTheNewestFiftyOfAWorldChatFloodInOrderWhileOne
 // (the pre-battle screen behind it, a tip, the bar full), and its battle offers the skip button; skipped, the battle reports its win (ID_FinishDungeon, three stars), which the double
 // confirms with the section's rewards (120 experience, two small potions) and takes from its world.
 // The settlement shows the three stars, the potions and the hero's experience; its go-on button
-// goes through the loading screen, the settlement behind it, back to the main city. Each shot
-// equals its golden.
+// goes through the loading screen, the settlement behind it, back to the main city, which reopens
+// the chapter's section list (over the chapter map) the battle came from. Each shot equals its
+// golden.
 TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBackToTheCity)
 {
     TemporaryFolder folder;

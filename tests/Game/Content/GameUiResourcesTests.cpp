@@ -386,6 +386,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         "atlas Arena: material, texture, shader",
         "atlas Common: material, texture, shader",
         "atlas Dungeon: material, texture, shader",
+        "atlas DungeonMap: material, texture, shader",
         "atlas EquipIcon: material, texture, shader",
         "atlas Faces: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
