@@ -1976,6 +1976,29 @@ TEST_F(GameServerDungeonWorld, ABossBattlesDamageRanksThePlayerAndTheKillingOneE
     ExpectRefusals(log, {R"("refused": "no boss battle under way")"});
 }
 
+// A scripted killer strikes the boss down between the player's first entry and the next: that entry
+// finds the boss waiting with its killer and best players and brings the player, second of the
+// ranking, the end notice with that rank's rewards; a later entry brings it no more.
+TEST_F(GameServerDungeonWorld, AScriptedKillerStrikesTheBossDownBetweenTwoEntriesAndTheRankedPlayerIsTold)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    server.Command(R"({"cmd": "world", "op": "set", "path": "boss.killer", "value": {"PlayerId": 10002, "entries": 1}})");
+    const std::map<int, const char*> classes = {{124, "RankBoss"}, {133, "BossFinish"}, {6, "MsgServerTime"}};
+    const std::string waiting = "Kill { PlayerId: 10002 Name: \"Bishop\" Lv: 30 Damage: 1200 Slot: 1 } "
+                                "Ten { PlayerId: 10002 Name: \"Bishop\" Lv: 30 Damage: 1200 Slot: 1 } "
+                                "Ten { PlayerId: 10001 Name: \"Rook\" Lv: 20 Damage: 800 Slot: 2 } BossId: 7";
+    game.Request(130, "");
+    EXPECT_EQ(game.Answer().first, 132) << "the boss still in the field";
+    game.Request(130, "");
+    ExpectAnswers(game, {{124, waiting}, {133, "Damage: 800 Slot: 2 Items { Id: 3002 Num: 1 }"}}, classes, "");
+    game.Request(130, "");
+    ExpectAnswers(game, {{124, waiting}}, classes, "");
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6) << "no second end notice";
+}
+
 // The dungeon world's wanted missions: a fight for an attempt (the hour to the next counted from
 // then, the kind having held its most), won and its reward collected once; a fight without
 // attempts, a paid refresh without the gold and a free one before its time refused; a free refresh

@@ -3166,17 +3166,47 @@ def answer_dungeon_clean(world, server, request):
 def boss_of(world):
     """The world's shared "boss": Msg.BossData's "Id", "Con" (health; 0 while none is in the field)
     and "Rank", Msg.RankBoss's "Kill" and "Ten" of the last fight, and the double's own
-    "reliveCost" (gold), "reviveSeconds" and "rewards" by rank. The lock is held."""
+    "reliveCost" (gold), "reviveSeconds", "rewards" by rank and "killer" (see
+    strike_down_when_due). The lock is held."""
     return world.world.get("boss")
+
+
+def strike_down_when_due(world, player, boss):
+    """A boss's scripted "killer" {"PlayerId", "entries"}: a player of its ranking who strikes it
+    down once the player has entered the boss screen "entries" times (the kill falls between that
+    entry and the next): its health gone, the killer and the ten best kept as the last fight's.
+    Returns the player's end notice when the player is in the ranking, else None. The lock is held."""
+    killer = boss.get("killer")
+    if killer is None or boss.get("Con", 0) == 0:
+        return None
+    player["bossEntries"] = player.get("bossEntries", 0) + 1
+    if player["bossEntries"] <= killer.get("entries", 0):
+        return None
+    ranking = boss.get("Rank", [])
+    line = next((entry for entry in ranking if entry.get("PlayerId") == killer.get("PlayerId")), None)
+    if line is None:
+        return None
+    boss["Con"] = 0
+    boss["Kill"] = dict(line)
+    boss["Ten"] = [dict(entry) for entry in ranking[:10]]
+    if not any(entry.get("PlayerId") == player.get("PlayerId") for entry in ranking):
+        return None
+    return boss_finish(world, player, boss)
 
 
 def answer_enter_boss(world, server, request):
     """The boss in the field (its health and ranking), or the last fight's killer and best players
-    while none is; a world without a boss is refused."""
+    while none is, then the end notice of a boss the scripted killer struck down since the last
+    entry; a world without a boss is refused."""
     with world.lock:
         boss = boss_of(world)
         if boss is None:
             return refuse(server, "no world boss")
+        finish = strike_down_when_due(world, world.player(server), boss)
+        if finish is not None:
+            return [(124, world.message("RankBoss", {"BossId": boss.get("Id", 0), "Kill": message_fields(boss["Kill"]),
+                                                      "Ten": [message_fields(entry) for entry in boss["Ten"]]})),
+                    (133, finish)]
         if boss.get("Con", 0) > 0:
             return [(132, world.message("BossData", {"Con": boss["Con"], "Id": boss.get("Id", 0),
                                                       "Rank": [message_fields(entry) for entry in boss.get("Rank", [])]}))]
