@@ -421,6 +421,29 @@ TEST_F(WantedScreenTest, TheAttemptsOfEveryKindAndTheirCountdowns)
     EXPECT_TRUE(screen->lb_times->Get(2)->get_gameObject()->get_activeSelf());
 }
 
+// At a VIP level whose maximum is 10: 3 attempts read green 3/10, none red 0/10, and a card of the
+// kind without attempts opens the purchase box and sends nothing.
+TEST_F(WantedScreenTest, AttemptsReadAgainstTheVipMaximumAndNoneLeftOpensThePurchaseBox)
+{
+    Ref<ConfigsData::TxtVip> vip;
+    ASSERT_TRUE(ConfigsData::cfg_vip->TryGetValue(0, &vip));
+    vip->buyWantedTime = 10;
+    Ref<UIWanted> screen = MakeScreen(1);
+    Hold({MakeList(1, {501}, 3), MakeList(2, {502}, 0), MakeList(3, {503}, 10)});
+    screen->Init();
+    const std::string red = Utf8(gameui::UIConstValue::get_Red());
+    EXPECT_EQ(Utf8(screen->lb_wanteds->Get(0)->get_text()), Green() + "3/10");
+    EXPECT_EQ(Utf8(screen->lb_wanteds->Get(1)->get_text()), red + "0/10");
+    UIGlobal::wantedType = 2;
+    screen->OnEnterType();
+    EXPECT_EQ(Utf8(screen->lb_num->get_text()), "当前可通缉次数 " + Green() + "0/10 次");
+    gamenet::NetworkMgr::recMsgId = 0;
+    gameui::ClearRecordedCalls();
+    screen->msgs->Get(0)->OnGoTo();
+    EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIBoxManager.CommonBuy(4)"});
+}
+
 // An attempt comes back an hour after the last one was used, on the server's clock: the three kinds
 // used theirs 600 s, 3,599 s and 3,600 s ago. The device's clock an hour on changes none of the
 // labels, nor the mission panel's refresh countdown.
