@@ -1345,8 +1345,9 @@ TEST(GameMilestone, TwoPlayersKeepTheNewestFiftyOfAWorldChatFloodInOrderWhileOne
 // (the pre-battle screen behind it, a tip, the bar full), and its battle offers the skip button; skipped, the battle reports its win (ID_FinishDungeon, three stars), which the double
 // confirms with the section's rewards (120 experience, two small potions) and takes from its world.
 // The settlement shows the three stars, the potions and the hero's experience; its go-on button
-// goes through the loading screen, the settlement behind it, back to the main city. Each shot
-// equals its golden.
+// goes through the loading screen, the settlement behind it, back to the main city, which reopens
+// the chapter's section list (over the chapter map) the battle came from. Each shot equals its
+// golden.
 TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBackToTheCity)
 {
     TemporaryFolder folder;
@@ -1564,6 +1565,51 @@ TEST(GameMilestone, HeroEquipmentPanelStrengtheningJewelsAndARuneExchangeFromThe
                                                          {"equipment-runes", folder.File("equipment-runes.png")},
                                                          {"equipment-runes-flying", folder.File("equipment-runes-flying.png")},
                                                          {"equipment-runes-exchanged", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A day in the dungeon (dungeon-day.txt over dungeon-day.json): the chapter map from the city's
+// dungeon button, chapter 1's section list, its three-starred first section fought (the battle
+// skipped, reported with three stars) and the way back to the section list, the first star box
+// claimed, three sweeps, the world boss's fighting state, then, struck down by another player, its
+// waiting state and the end notice's box, closed in the city by its back button, and the wanted
+// missions' first kind, whose first mission's fight starts. The double hears each request with its
+// fields and keeps what the screens showed: 100 stamina (5 for the battle, 15 for the sweeps), the
+// section's attempts used up and its three stars, the chapter's first box open, the boss's health
+// gone and the fourth place's reward in the bag, the wanted kind's attempt taken for the fight
+// under way. Each shot equals its golden.
+TEST(GameMilestone, DungeonDayMapSectionsBattleBoxSweepsBossAndItsResultBoxAndAWantedFight)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "dungeon-day.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Id": 1, "Num": 1})", 67, "ID_StarBox"),
+                                        GameRequest(R"({"Id": 10001, "Num": 3, "Result": 0})", 73, "ID_DungeonClean"),
+                                        GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 130, "ID_EnterBoss"),
+                                        GameRequest("null", 131, "ID_ExitBoss"), GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest("null", 130, "ID_EnterBoss"),
+                                        // the end notice's box asks the open boss screen's data again
+                                        GameRequest("null", 130, "ID_EnterBoss"), GameRequest("null", 131, "ID_ExitBoss"),
+                                        GameRequest("null", 204, "ID_ActivityMonData"),
+                                        GameRequest(R"({"Fb": 0, "Id": 50001, "Type": 1})", 196, "ID_StartActivityMon")}))
+        << run.requests;
+    for (const char* held : {R"("Power": 100)", R"("ChapterId": 1, "State": 2, "Reward": 1)",
+                             R"("SectionId": 10001, "Score": 3, "Time": 0)", R"("Type": 1, "Num": 2)",
+                             R"("wantedFight": [1, 50001])", R"("Con": 0)", R"("ItemId": 6002, "Num": 100)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"dungeon-day-chapters", folder.File("dungeon-day-chapters.png")},
+                                                         {"dungeon-day-sections", folder.File("dungeon-day-sections.png")},
+                                                         {"dungeon-day-sweep", folder.File("dungeon-day-sweep.png")},
+                                                         {"dungeon-day-boss", folder.File("dungeon-day-boss.png")},
+                                                         {"dungeon-day-boss-result", folder.File("dungeon-day-boss-result.png")},
+                                                         {"dungeon-day-wanted", folder.File("dungeon-day-wanted.png")},
+                                                         {"dungeon-day-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
