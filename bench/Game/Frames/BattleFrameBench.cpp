@@ -5,7 +5,15 @@
 // (SampleFramePeer.h). The fight is paused once the teams stand on their cells, so that every timed
 // frame draws all 18 (a turn would walk one off and the fallen would fade). Both are whole player
 // frames at the same size, finished on the device. The goal is at most 1.5.
+//
+// Second, the three-wave chapter battle of tests/Game/Battle/battles/chapter3waves.json shown on the
+// battle level at 8 times its speed, headless (its cameras off: no frame draws), from the fight's
+// start to its result on the headless player's clock, against the same battle computed by the bout
+// system alone (the fight tool's headless run, tests/Game/Battle/Tool/Fight.h). Both play the same
+// records (the battle milestone holds them equal); before timing, both must play the same number of
+// actions. The goal is at most 3: the units' components (walks, clips, strikes) cost the rest.
 
+#include "Game/Battle/BattleFile.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
@@ -23,6 +31,7 @@
 #include "bench/Game/Frames/SampleFramePeer.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
+#include "tests/Game/Battle/Tool/Fight.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +123,7 @@ std::string EnterBattle(const Started& started)
     UIGlobal::enemyData = New<tavrec::vm::corlib::List<FightData>>();
     UIGlobal::enemyData->Add(TeamOf(NineHeroes()));
     gamedata::LocalData::get_instance()->LoadRun = true;
+    gamedata::LocalData::get_instance()->Load = false;
     GetTimeManager().SetFixedFrameStep(kFrameStep);
     if (!LoadLevel("MainGame"))
         return "no level MainGame";
@@ -140,10 +150,16 @@ std::string EnterBattle(const Started& started)
     return {};
 }
 
-void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
+// Forked before this process starts anything of the engine's.
+const SamplePlayer& Sample()
 {
-    // Forked before this process starts anything of the engine's.
     static const SamplePlayer s_Sample;
+    return s_Sample;
+}
+
+// The game's player on its own data folder, started once; null when it did not start.
+const Started* Game()
+{
     static RemovedAtExit s_Game;
     static Started s_Battle;
     static const bool s_Started = [] {
@@ -152,11 +168,19 @@ void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
         InstallWebRequestScriptHooks();
         return StartGame(s_Battle, s_Game.path);
     }();
-    if (!s_Started || s_Sample.pid < 0)
+    return s_Started ? &s_Battle : nullptr;
+}
+
+void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
+{
+    const SamplePlayer& s_Sample = Sample();
+    const Started* game = Game();
+    if (game == nullptr || s_Sample.pid < 0)
     {
         state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
         return;
     }
+    const Started& s_Battle = *game;
     if (const std::string failed = EnterBattle(s_Battle); !failed.empty())
     {
         state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
@@ -182,4 +206,109 @@ void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
     state.counters["battle_draw_calls"] = GetLastFrameDrawCalls();
 }
 BENCHMARK(BM_BattleLevelFrame18Fighters_VsSampleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+const std::string kThreeWaves = std::string(OVRIN_BATTLE_FILES) + "/chapter3waves.json";
+constexpr float kBattleSpeed = 8.0f;
+// Frames the shown battle may take at its speed.
+constexpr int kMostBattleFrames = 2000;
+
+// The shown battle on a freshly loaded battle level, run to its fight with every camera off, then
+// timed to its result; its seconds and the actions it played, or negative seconds and why not.
+double ShownBattleSeconds(const Started& started, int& actions, std::string& failed)
+{
+    if (!gamebattle::ReadBattleFile(kThreeWaves, failed))
+        return -1;
+    // As the loading screen leaves it: the battle's set-up has not run.
+    gamedata::LocalData::get_instance()->Load = false;
+    GetTimeManager().SetFixedFrameStep(kFrameStep);
+    if (!LoadLevel("MainGame"))
+    {
+        failed = "no level MainGame";
+        return -1;
+    }
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (!engine::Object::op_Implicit(battle))
+    {
+        failed = "the battle level has no battle manager";
+        return -1;
+    }
+    battle->G_time = kBattleSpeed;
+    auto cameras = engine::Object::FindObjectsOfType(engine::TypeObjectOf<engine::Camera>());
+    for (int32_t i = 0; i < cameras->Length(); ++i)
+        if (Ref<engine::Camera> camera = tavrec::vm::As<engine::Camera>(cameras->Data()[i].Get()); engine::Object::op_Implicit(camera))
+            camera->set_enabled(false);
+    auto ended = [](Ref<ZemmoManager> b) { return !engine::Object::op_Implicit(b) || b->warstate == ZemmoManager::Win || b->warstate == ZemmoManager::Fail; };
+    int frames = 0;
+    for (; frames < kMostBattleFrames && !ended(battle) && battle->warstate != ZemmoManager::War; ++frames)
+    {
+        Frame(started);
+        battle = ZemmoManager::_instance;
+    }
+    const double seconds = SecondsOf([&] {
+        for (; frames < kMostBattleFrames && !ended(battle); ++frames)
+        {
+            Frame(started);
+            battle = ZemmoManager::_instance;
+        }
+    });
+    if (!engine::Object::op_Implicit(battle) || battle->warstate != ZemmoManager::Win)
+    {
+        failed = "the shown battle did not win within " + std::to_string(kMostBattleFrames) + " frames";
+        return -1;
+    }
+    actions = battle->ID_war;
+    return seconds;
+}
+
+// The same battle computed by the bout system: its seconds (the set-up not timed) and its actions.
+double ComputedBattleSeconds(int& actions, std::string& failed)
+{
+    battletool::Fight fight;
+    if (!fight.SetUp(kThreeWaves, failed))
+        return -1;
+    const double seconds = SecondsOf([&] { fight.Run(); });
+    actions = int(fight.Actions().size());
+    return seconds;
+}
+
+void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
+{
+    const Started* game = Game();
+    if (game == nullptr)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return;
+    }
+    int shownActions = 0, computedActions = 0;
+    std::string failed;
+    if (ShownBattleSeconds(*game, shownActions, failed) < 0 || ComputedBattleSeconds(computedActions, failed) < 0)
+    {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    if (shownActions != computedActions)
+    {
+        state.SkipWithError("the shown and the computed battle play different actions: not the same battle");
+        return;
+    }
+    std::vector<double> shownRuns, computedRuns, ratios;
+    for (auto _ : state)
+    {
+        int played = 0;
+        const double shown = ShownBattleSeconds(*game, played, failed);
+        const double computed = ComputedBattleSeconds(played, failed);
+        if (shown < 0 || computed < 0)
+        {
+            state.SkipWithError(failed.c_str());
+            return;
+        }
+        shownRuns.push_back(shown);
+        computedRuns.push_back(computed);
+        ratios.push_back(computed > 0 ? shown / computed : 0);
+    }
+    ReportRatio(state, MedianOf(shownRuns), MedianOf(computedRuns), shownActions, 3.0);
+    state.counters["ratio"] = MedianOf(ratios);
+    state.counters["actions"] = shownActions;
+}
+BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
