@@ -2,6 +2,7 @@
 // each mode's input, preparation and creation, the turn pacing, the units spawned from the model
 // cache, the turn ring, fallen teams and waves, and the battles that cannot be set up.
 
+#include "Game/Battle/BattleFile.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
@@ -624,6 +625,29 @@ TEST_F(SpawningTest, AMissingModelFallsBackOnTheUnitOnlyAndABadCellIsLeftOut)
     EXPECT_TRUE(team->AI_Play);
     EXPECT_TRUE(ReferenceEquals(team->Leader, team->Find(5)));
     EXPECT_EQ(team->Find(5)->Leader, 1);
+}
+
+// The battle's records are the attribute cache's: a model the content lacks falls back on the units
+// alone, and the records the team screen reads keep each hero's own card.
+TEST_F(SpawningTest, AMissingModelLeavesTheScreensRecordsTheirOwnCards)
+{
+    std::string error;
+    ASSERT_TRUE(gamebattle::ReadBattleFile(std::string(OVRIN_BATTLE_FOLDER) + "/battles/short.json", error)) << error;
+    const std::pair<uint32_t, const char*> cards[] = {{1, "card_Aric"}, {2, "card_Bela"}, {3, "card_Cato"}};
+    for (const auto& [cid, card] : cards)
+        AddMissingModel(card);
+    Ref<ZemmoManager> battle = HandBattle(WarType::Chapter);
+    Ref<ZemmoTeam> team = battle->CreatHeroTeam(gamebattle::CHeroData::GetFormatHeros(), false);
+    for (int32_t i = 0; i < team->HeroCount(); ++i)
+        m_Units.push_back(team->Heroes()->Get(i)->get_gameObject().Get());
+    ASSERT_EQ(team->HeroCount(), 3);
+    team->heroteam->ForEach([](int32_t, Ref<ZemmoHero> unit) { EXPECT_EQ(String::ToUtf8(unit->hero_name), "hero_nvjing_09"); });
+    for (const auto& [cid, card] : cards)
+    {
+        Ref<HeroProperty> shown = gamebattle::CHeroData::GetHeroPro(cid);
+        ASSERT_NE(shown.Get(), nullptr) << cid;
+        EXPECT_EQ(String::ToUtf8(shown->cardName), card);
+    }
 }
 
 TEST_F(SpawningTest, ThePreloadingLoadsEveryModelAStepAndThenEndsTheLoading)
