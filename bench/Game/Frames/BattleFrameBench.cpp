@@ -173,35 +173,19 @@ const Started* Game()
 
 void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
 {
-    const SamplePlayer& s_Sample = Sample();
+    const SamplePlayer& sample = Sample();
     const Started* game = Game();
-    if (game == nullptr || s_Sample.pid < 0)
+    if (game == nullptr || sample.pid < 0)
     {
         state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
         return;
     }
-    const Started& s_Battle = *game;
-    if (const std::string failed = EnterBattle(s_Battle); !failed.empty())
+    if (const std::string failed = EnterBattle(*game); !failed.empty())
     {
         state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
         return;
     }
-    if (s_Sample.Run() < 0)
-    {
-        state.SkipWithError("the sample's player did not start on an OpenGL ES 3.0 device");
-        return;
-    }
-    std::vector<double> battleRuns, sampleRuns, ratios;
-    for (auto _ : state)
-    {
-        const double battle = TimedFrames(s_Battle);
-        const double sample = s_Sample.Run();
-        battleRuns.push_back(battle);
-        sampleRuns.push_back(sample);
-        ratios.push_back(sample > 0 ? battle / sample : 0);
-    }
-    ReportRatio(state, MedianOf(battleRuns), MedianOf(sampleRuns), kTimedFrames, 1.5);
-    state.counters["ratio"] = MedianOf(ratios);
+    FramesAgainstTheSample(state, *game, sample);
     state.counters["fighters"] = FightersOnTheField(ZemmoManager::_instance);
     state.counters["battle_draw_calls"] = GetLastFrameDrawCalls();
 }

@@ -16,7 +16,6 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "bench/Game/Frames/SampleFramePeer.h"
-#include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +23,6 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -117,22 +115,7 @@ void BM_MainCityFrame_VsSampleLevelFrame(benchmark::State& state)
         state.SkipWithError("the main city does not show the player");
         return;
     }
-    if (s_Sample.Run() < 0)
-    {
-        state.SkipWithError("the sample's player did not start on an OpenGL ES 3.0 device");
-        return;
-    }
-    std::vector<double> cityRuns, sampleRuns, ratios;
-    for (auto _ : state)
-    {
-        const double city = TimedFrames(s_City);
-        const double sample = s_Sample.Run();
-        cityRuns.push_back(city);
-        sampleRuns.push_back(sample);
-        ratios.push_back(sample > 0 ? city / sample : 0);
-    }
-    ReportRatio(state, MedianOf(cityRuns), MedianOf(sampleRuns), kTimedFrames, 1.5);
-    state.counters["ratio"] = MedianOf(ratios);
+    FramesAgainstTheSample(state, s_City, s_Sample);
     // What the city's frame drew: its panels' batches, not an empty screen.
     state.counters["city_draw_calls"] = GetLastFrameDrawCalls();
 }

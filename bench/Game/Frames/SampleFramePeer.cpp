@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace gameframes
 {
@@ -140,5 +141,25 @@ double SamplePlayer::Run() const
         got += size_t(n);
     }
     return seconds;
+}
+
+void FramesAgainstTheSample(benchmark::State& state, const Started& game, const SamplePlayer& sample)
+{
+    if (sample.Run() < 0)
+    {
+        state.SkipWithError("the sample's player did not start on an OpenGL ES 3.0 device");
+        return;
+    }
+    std::vector<double> gameRuns, sampleRuns, ratios;
+    for (auto _ : state)
+    {
+        const double ours = TimedFrames(game);
+        const double peer = sample.Run();
+        gameRuns.push_back(ours);
+        sampleRuns.push_back(peer);
+        ratios.push_back(peer > 0 ? ours / peer : 0);
+    }
+    ReportRatio(state, MedianOf(gameRuns), MedianOf(sampleRuns), kTimedFrames, 1.5);
+    state.counters["ratio"] = MedianOf(ratios);
 }
 }

@@ -8,6 +8,8 @@
 
 #include "bench/Support/ES3BenchTarget.h"
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <sys/types.h>
 
@@ -47,4 +49,9 @@ struct SamplePlayer
     // The seconds of one run of frames; negative when the sample did not start.
     double Run() const;
 };
+
+// The game's frames against the sample's, a run of each an iteration, their ratio reported against
+// the goal of 1.5 (the "ratio" counter the median of the iterations' own); the benchmark skipped
+// with an error when the sample did not start.
+void FramesAgainstTheSample(benchmark::State& state, const Started& game, const SamplePlayer& sample);
 }
