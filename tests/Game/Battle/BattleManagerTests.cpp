@@ -676,7 +676,12 @@ TEST_F(SpawningTest, ThePreloadingLoadsEveryModelAStepAndThenEndsTheLoading)
     EXPECT_TRUE(battle->Loading);
     int loads = 0;
     while (steps->MoveNext())
+    {
         ++loads;
+        Ref<engine::WaitForSeconds> wait = tavrec::vm::As<engine::WaitForSeconds>(steps->get_Current().Get());
+        ASSERT_NE(wait.Get(), nullptr);
+        EXPECT_FLOAT_EQ(wait->m_Seconds, 0.01f) << "a name a hundredth of a second";
+    }
     // 2 own + 3 opponents' + 2 monsters, one a step: seven waits in all, the last load ends it.
     EXPECT_EQ(loads + 1, 7);
     EXPECT_FALSE(battle->Loading);
