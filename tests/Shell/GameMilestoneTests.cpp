@@ -308,6 +308,53 @@ TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
+// The states the battle manager printed, in order.
+std::vector<std::string> BattleStatesOf(const std::string& output)
+{
+    std::vector<std::string> states;
+    const std::regex change("ZemmoManager: state (?:[A-Za-z]+ -> )?([A-Za-z]+)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), change); it != std::sregex_iterator(); ++it)
+        states.push_back((*it)[1]);
+    return states;
+}
+
+// Each action the shown battle played, as "round R T:C attack|skill rage F | t:c kind K hurt H...".
+std::vector<std::string> ShownBattleRecords(const std::string& output)
+{
+    std::vector<std::string> records;
+    const std::regex action("ZemmoManager: action [0-9]+ round ([0-9]+) team ([0-9]+) cell ([0-9]+) ([a-z]+ rage -?[0-9]+)(.*)");
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (std::smatch m; std::regex_match(line, m, action))
+            records.push_back("round " + m[1].str() + " " + m[2].str() + ":" + m[3].str() + " " + m[4].str() + m[5].str());
+    return records;
+}
+
+// The same of a headless transcript's action lines ("round R turn N T:C kind rage F | t:c <hurt
+// kind's name> hurt H drains ... buffs ..."), the hurt kinds by their numbers.
+std::vector<std::string> HeadlessBattleRecords(const std::string& transcript)
+{
+    static const std::vector<std::string> kinds = {"nothing", "invincible", "physical-immune", "magic-immune", "dodge",
+                                                   "block",   "critical",   "heal",            "hit",          "absorbed"};
+    std::vector<std::string> records;
+    const std::regex action("round ([0-9]+) turn [0-9]+ ([0-9]+:[0-9]+ [a-z]+ rage -?[0-9]+)(.*)");
+    const std::regex hit("\\| ([0-9]+:[0-9]+) ([a-z-]+) hurt (-?[0-9]+) ");
+    std::istringstream lines(transcript);
+    for (std::string line; std::getline(lines, line);)
+        if (std::smatch m; std::regex_match(line, m, action))
+        {
+            std::string record = "round " + m[1].str() + " " + m[2].str();
+            const std::string hits = m[3].str();
+            for (auto it = std::sregex_iterator(hits.begin(), hits.end(), hit); it != std::sregex_iterator(); ++it)
+            {
+                const auto kind = std::find(kinds.begin(), kinds.end(), (*it)[2].str());
+                record += " | " + (*it)[1].str() + " kind " + std::to_string(kind - kinds.begin()) + " hurt " + (*it)[3].str();
+            }
+            records.push_back(record);
+        }
+    return records;
+}
+
 // A battle file played on the battle level as `./build.sh run -battle FILE` plays it: the manager
 // goes from Ready through the fight to Win, each state change and action logged with the result
 // line, the heroes' strikes on the one monster among them; the last frame, both grids with the
@@ -319,18 +366,43 @@ TEST(GameMilestone, BattleFilePlaysToItsResultOnTheBattleLevel)
         folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/short.json' -frames 300 -width 320 -height 180");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("-battle: "), run.output.find("-battle: " + SourceDir())) << "the file was read";
-    std::vector<std::string> states;
-    const std::regex change("ZemmoManager: state (?:[A-Za-z]+ -> )?([A-Za-z]+)");
-    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), change); it != std::sregex_iterator(); ++it)
-        states.push_back((*it)[1]);
     const std::vector<std::string> expected{"Ready", "Init", "Takesplace", "War", "Haswar", "Win"};
-    EXPECT_EQ(states, expected) << run.output;
+    EXPECT_EQ(BattleStatesOf(run.output), expected) << run.output;
     EXPECT_NE(run.output.find("ZemmoManager: result Win"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ZemmoManager: action "), std::string::npos) << "each action is logged";
     EXPECT_NE(run.output.find(" team 1 cell "), std::string::npos) << "the heroes acted";
     EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
 
     const std::string mismatch = MatchOrWriteGolden(run.shot, SourceDir() + "/tests/Game/golden/battle.png", folder);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// The three-wave chapter battle on the battle level under an input script and a seed: the heroes
+// walk to each wave and strike, each wave comes in after the one before fell (Haswar, then Over
+// while the next one rides in), and the third one's fall wins; the shown battle's records are the
+// ones the headless battle of the same file gives (its golden transcript, which the battle tests
+// hold the tool to); the script's shot of a hero mid-strike with both sides on their grids equals
+// its golden.
+TEST(GameMilestone, ThreeWaveBattleStrikesThroughEachWaveWithTheHeadlessBattlesRecords)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentOptions(
+        folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/chapter3waves.json' -input '" + SourceDir() +
+                    "/tests/Game/scripts/battle-waves.txt' -frames 3000 -seed 7 -width 320 -height 180");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> expected{"Ready", "Init",   "Takesplace", "War", "Haswar", "Over",
+                                            "War",   "Haswar", "Over",       "War", "Haswar", "Win"};
+    EXPECT_EQ(BattleStatesOf(run.output), expected) << run.output;
+    EXPECT_NE(run.output.find("ZemmoManager: result Win after round 2, wave 3 of 3"), std::string::npos) << run.output;
+    std::ifstream golden(SourceDir() + "/tests/Game/Battle/golden/chapter3waves.txt");
+    const std::string transcript{std::istreambuf_iterator<char>(golden), std::istreambuf_iterator<char>()};
+    const std::vector<std::string> headless = HeadlessBattleRecords(transcript);
+    ASSERT_FALSE(headless.empty());
+    EXPECT_EQ(ShownBattleRecords(run.output), headless);
+    EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
+
+    const std::string mismatch =
+        MatchOrWriteGolden(folder.File("mid.png"), SourceDir() + "/tests/Game/golden/battle-waves-mid.png", folder);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
