@@ -9,6 +9,7 @@
 #include "Game/Battle/CGameGuidelines.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
 #include "Game/Battle/CUIJinengeff.tav.h"
+#include "Game/Battle/CUIString.tav.h"
 #include "Game/Battle/CSprite2DAnim.tav.h"
 #include "Game/Battle/CUIVSPanel.tav.h"
 #include "Game/Battle/CUIliansuo.tav.h"
@@ -1704,6 +1705,46 @@ TEST_F(BattleScreenTest, CardsDealtDuringAPauseWaitAndASpeedChangeLeavesTheGrowI
     EXPECT_EQ(frame, 25);
     EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 1) << "filed once";
     EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 1);
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+TEST_F(BattleScreenTest, ALocalTextLabelShowsItsKeysTextAndAnEmptyKeyKeepsTheLayoutsText)
+{
+    gamedata::ConfigsData::ReadConfigText(Managed("LocalData"), Managed("Speed_Swar1,x1\n"));
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        bool fromTable;
+        bool labelSet; // else the object's own label
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a key of the table", "Speed_Swar1", true, true, "x1"},
+        {"an empty key keeps the layout's text", "", true, true, "layout"},
+        {"a key the table lacks reads as empty", "open_Swar9", true, true, ""},
+        {"not from the table", "Speed_Swar1", false, true, "layout"},
+        {"without a label set, the object's own", "Speed_Swar1", true, false, "x1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<engine::GameObject> go = MakeObject("text");
+        Ref<uikit::UILabel> own = Add<uikit::UILabel>(go);
+        own->set_text(Managed("layout"));
+        Ref<gamebattle::CUIString> text = Add<gamebattle::CUIString>(go);
+        text->Bouttonname = Managed(c.key);
+        text->b_LocalData = c.fromTable;
+        if (c.labelSet)
+            text->label = own;
+        Frame(kStep);
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(own->get_text()), c.shown);
+    }
 }
 }
 }
