@@ -1,8 +1,9 @@
-// The battle screen opened as the battle level opens it: its layout (46 widgets: the play, pause
-// overlay, continue and leave buttons, the wave and round labels, the rune area with its 14 bar
-// frames and the rune item's template, the rune frame's five flying items, bar and count, the speed
-// button, the skill banner and the two chain markers, each with the script the screen binds)
-// instantiated from an inactive template, set up for a chapter battle and its first frame drawn;
+// The battle screen opened as the battle level opens it: its layout as the content's
+// "GameScene/UI/WarMainUI" lays it out (46 drawn widgets: the play, pause overlay, continue and
+// leave buttons, the wave and round labels, the rune area with its 14 bar frames and the rune
+// item's template, the rune frame's five flying items, bar and count, the speed button, the skill
+// banner and the two chain markers, each with the script the screen binds), built here as an
+// inactive template (the kit's benchmark start cannot load the writer's bundle) and instantiated, set up for a chapter battle and its first frame drawn;
 // against the same widgets made by script on the engine's canvas path (a canvas element a widget,
 // sprites as quads, labels' texts laid out by the text generator) and drawn. The goal: at most 1.5.
 // Both copies are destroyed after each run, untimed.

@@ -377,7 +377,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/TeamPVP",
                                    "UIPrefabs/TestScreen",
                                    "GameScene/UI/VSPanel",
-                                   "UIPrefabs/Vip"};
+                                   "UIPrefabs/Vip",
+                                   "GameScene/UI/WarMainUI"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
         "atlas Arena: material, texture, shader",
