@@ -7,7 +7,6 @@
 // panels' rebuild, the draw); the press and the release are no frame of either.
 
 #include "Game/Battle/FuwenCell.tav.h"
-#include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
@@ -15,12 +14,12 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
-#include "Game/Login/Debuger.tav.h"
 #include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UIDragDropRoot.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "bench/Game/BattleScreen/BattleScreenStart.h"
 #include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
@@ -64,9 +63,7 @@ struct BattleScene
 
     BattleScene()
     {
-        StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
-        GetTimeManager().SetFixedFrameStep(kFrameSeconds);
-        gamelogin::Debuger::EnableLog = false;
+        battle = StartBattleScreenBench(OVRIN_SHADER_FOLDER, made, kFrameSeconds).Get();
         Ref<uikit::UIAtlas> atlas = KitBenchAtlas(made, {"rune_101", "ui_frame", "ui_lktb_hong"}, 16);
         auto row = New<gamedata::ConfigsData::TxtRuneSkill>();
         row->runeId = kRune;
@@ -76,14 +73,6 @@ struct BattleScene
         gamedata::ConfigsData::cfg_runeSkill->Set(kRune, row);
         gamedata::LocalData::get_instance()->m_IaAIplay = false;
 
-        if (GetRenderManagerPtr() == nullptr)
-            InitRenderManager();
-        RenderManagerInstance().SetWindowRect(Rectf(0, 0, 960, 640));
-        Ref<engine::GameObject> eye = Root("UI Camera");
-        Ref<engine::Camera> camera = AddTo<engine::Camera>(eye);
-        camera->set_orthographic(true);
-        camera->set_orthographicSize(320.0f);
-        eye->get_transform()->set_position(engine::Vector3{0.0f, 0.0f, -10.0f});
         auto sprite = [&](const char* name, Ref<engine::GameObject> parent, const char* spriteName, int size) {
             Ref<uikit::UISprite> widget = AddTo<uikit::UISprite>(Child(name, parent));
             widget->set_atlas(atlas);
@@ -91,14 +80,6 @@ struct BattleScene
             widget->set_width(size), widget->set_height(size);
             return widget;
         };
-
-        battle = ZemmoManager::Standalone().Get();
-        battle->warstate = ZemmoManager::War;
-        battle->IsPlay = true;
-        battle->begin = true;
-        ZemmoManager::_instance = battle.Get();
-        gamebattle::GameTime::Spawn();
-        gamebattle::GameTime::SetGamestate(true);
 
         // The battle scene's cells, lit for the left side's rune as a drag lights them.
         Ref<engine::GameObject> cells = Root("WarScene");

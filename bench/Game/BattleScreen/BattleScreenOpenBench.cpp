@@ -13,11 +13,9 @@
 #include "Game/Battle/CUIJinengeff.tav.h"
 #include "Game/Battle/CUIboshu.tav.h"
 #include "Game/Battle/CUIliansuo.tav.h"
-#include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/WarFuwenBase.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
-#include "Game/Login/Debuger.tav.h"
 #include "Managed/Engine/Physics/Physics.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
@@ -27,6 +25,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/UICanvas/Canvas.h"
+#include "bench/Game/BattleScreen/BattleScreenStart.h"
 #include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
@@ -111,31 +110,16 @@ struct OpeningScene
 
     OpeningScene()
     {
-        StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
-        GetTimeManager().SetFixedFrameStep(kFrameSeconds);
-        gamelogin::Debuger::EnableLog = false;
+        battle = StartBattleScreenBench(OVRIN_SHADER_FOLDER, made, kFrameSeconds).Get();
         font = KitBenchFont().Get();
         atlas = KitBenchAtlas(made, {"ui_frame"}, 16).Get();
-        if (GetRenderManagerPtr() == nullptr)
-            InitRenderManager();
-        RenderManagerInstance().SetWindowRect(Rectf(0, 0, 960, 640));
-        Ref<engine::GameObject> eye = Root("UI Camera");
-        Ref<engine::Camera> camera = AddTo<engine::Camera>(eye);
-        camera->set_orthographic(true);
-        camera->set_orthographicSize(320.0f);
-        eye->get_transform()->set_position(engine::Vector3{0.0f, 0.0f, -10.0f});
         uiRoot = Root("UI Root").Get();
 
-        // A chapter battle in its fight, as the screen finds it when the level opens.
-        battle = ZemmoManager::Standalone().Get();
+        // A chapter battle of three waves, as the screen finds it when the level opens.
         battle->wartype = gamebattle::WarType::Chapter;
-        battle->warstate = ZemmoManager::War;
-        battle->IsPlay = true;
         battle->m_monwar_num = 3;
         battle->m_Curwar_num = 1;
         battle->m_Zhonbout = 30;
-        ZemmoManager::_instance = battle.Get();
-        gamebattle::GameTime::Spawn();
 
         Ref<engine::GameObject> root = Root("WarMainUI");
         root->SetActive(false);
