@@ -348,8 +348,10 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Closing",
                                    "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",
                                    "UIPrefabs/Compound",      "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
+                                   "GameScene/UI/UI_diaoxiang",
                                    "UIPrefabs/Equipment",
                                    "UIPrefabs/FightReady",
+                                   "GameScene/UI/fightingicon",
                                    "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "UIPrefabs/Friend",
@@ -379,6 +381,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/TestScreen",
                                    "GameScene/UI/VSPanel",
                                    "UIPrefabs/Vip",
+                                   "GameScene/UI/UI_OnWait",
                                    "GameScene/UI/WarMainUI"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
