@@ -1188,8 +1188,13 @@ TEST_F(StoryTest, EndingTheStoryEarlyWaitsForTheCampChoice)
     m_Story->EndGameGuide();
     EXPECT_EQ(m_Story->warstate, ZemmoManager::Init) << "before the camp was chosen";
     m_Story->cuiGuide->IsRunend = true;
-    m_Story->EndGameGuide();
+    // The battle screen's play button ends the guided battle instead of pausing it.
+    m_Story->wartype = gamebattle::WarType::Guide;
+    m_Story->warstate = ZemmoManager::War;
+    m_Story->IsPlay = true;
+    Add<WarMainUI>(MakeObject("battle screen"))->OnIsplay();
     EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
+    EXPECT_TRUE(m_Story->IsPlay) << "not paused";
 }
 
 // The tutorial's runes on a battle screen whose rune prefab is an item with its icon.

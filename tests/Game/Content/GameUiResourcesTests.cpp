@@ -350,11 +350,14 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",
                                    "UIPrefabs/Compound",      "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
                                    "UIPrefabs/Dungeon",
+                                   "GameScene/UI/UI_diaoxiang",
                                    "UIPrefabs/Equipment",
                                    "UIPrefabs/FightReady",
+                                   "GameScene/UI/fightingicon",
                                    "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "UIPrefabs/Friend",
+                                   "GameScene/GameUIDialogue",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/GrowUp",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroAdvanced",
@@ -380,7 +383,9 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/TestScreen",
                                    "GameScene/UI/VSPanel",
                                    "UIPrefabs/Vip",
-                                   "UIPrefabs/Wanted"};
+                                   "UIPrefabs/Wanted",
+                                   "GameScene/UI/UI_OnWait",
+                                   "GameScene/UI/WarMainUI"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
         "atlas Arena: material, texture, shader",
