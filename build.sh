@@ -23,6 +23,11 @@
 #                  (the script logs OnJointBreak with the force) and a car on four wheel colliders
 #                  settles and rolls down a ramp, printing the scripts' lines, and a flag of cloth
 #                  pinned to a pole drapes (200 frames; joints.png is the last frame)
+# ./build.sh arm [player options] the Animator milestone: the headless player on the sample level
+#                  with a skinned arm of three bones beside the shapes, its Animator's evaluated
+#                  skeleton skinning it; the arm's script sets "waving" at frame 20 and fires "nod" at
+#                  frame 40, printing the base layer's state every ten frames (50 frames; arm.png is
+#                  the last frame)
 # ./build.sh procedural [player options] the procedural-material milestone: the headless player on
 #                  the sample level with a quad of a time-driven brick material whose mortar's grey
 #                  follows "$time", run twice over a fresh user folder (30 frames, then 90), printing
@@ -410,6 +415,13 @@ joints)
     OVRIN_BUNDLE_PATH="$root/build/release/JointsSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 200 \
         -screenshot joints.png "$@" |
         grep --line-buffered -E '^(JointBreakLog|CarLog): '
+    ;;
+arm)
+    shift
+    sample_bundle ArmSampleBundle --skinned-arm
+    # The arm's state as its script logs it; the shot of the last frame in the current folder.
+    OVRIN_BUNDLE_PATH="$root/build/release/ArmSampleBundle" ./build/release/bin/OvrinPlayer -headless -frames 50 \
+        -screenshot arm.png "$@" | grep --line-buffered '^ArmWaver: '
     ;;
 procedural)
     shift

@@ -220,13 +220,14 @@ void WarMainUI::SendInternebeginnew()
         {
             Is_diaoxian = true;
             IS_retry = false;
-            MadeUnder(*this, "GameScene/UI/UI_diaoxiang");
+            Creatdiaoxiang();
             return;
         }
         retry_time = now;
         IS_retry = false;
         lianchi += 1;
     }
+    OnWaitPlay(false);
     retry_time = now;
     if (Ref<networksendhandler::SendHandler> send = Sender(); send != nullptr)
         send->SEND_CG_REQ_MSGID(kPkFightStartId);
@@ -250,7 +251,12 @@ void WarMainUI::SendInternet(int32_t LR, int32_t id_war)
     {
         SendEndData(LR, 0, id_war);
         Enddiaoxian += 1;
+        return;
     }
+    // Still no answer: with three syncs unanswered the computing client is taken for gone.
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle != nullptr && battle->Servercline != nullptr && battle->Servercline->GetINTARP())
+        Creatdiaoxiang();
 }
 
 void WarMainUI::InitArena()
@@ -387,7 +393,9 @@ void WarMainUI::SendWinFail(bool WoF)
 void WarMainUI::Creatdiaoxiang()
 {
     OnWaitPlay(true);
-    JumpOver = MadeUnder(*this, "GameScene/UI/UI_diaoxiang");
+    // Every unanswered retry asks again: one popup, not one more each time.
+    if (!Object::op_Implicit(JumpOver))
+        JumpOver = MadeUnder(*this, "GameScene/UI/UI_diaoxiang");
 }
 
 void WarMainUI::OnWaitPlay(bool begin)

@@ -167,6 +167,47 @@ bool WarScene::OnMoveScene(float time)
     return true;
 }
 
+void WarScene::OnScenehoutui(float time)
+{
+    using ovrinengine::Vector3;
+    m_time = time;
+    if (Ref<SceneSprite> front = m_SSceneSpriteqian; Object::op_Implicit(front))
+        front->get_transform()->set_localPosition(
+            Vector3::Lerp(m_pos_qian, Vector3::op_Addition(m_pos_qian, Vector3{m_move, 0, 0}), m_time));
+    if (Ref<SceneSprite> back = m_SSceneSpritehou; Object::op_Implicit(back))
+        back->get_transform()->set_localPosition(Vector3::Lerp(m_pos_hou, Vector3::op_Addition(m_pos_hou, Vector3{m_hou, 0, 0}), m_time));
+}
+
+void WarScene::onLocal()
+{
+    m_time = 0;
+    if (Ref<SceneSprite> front = m_SSceneSpriteqian; Object::op_Implicit(front))
+        m_pos_qian = front->get_transform()->get_localPosition();
+    if (Ref<SceneSprite> back = m_SSceneSpritehou; Object::op_Implicit(back))
+        m_pos_hou = back->get_transform()->get_localPosition();
+}
+
+namespace
+{
+// The back layer between p and p shifted by dx.
+void SlideBack(Ref<SceneSprite> back, float time, ovrinengine::Vector3 p, float dx)
+{
+    using ovrinengine::Vector3;
+    if (Object::op_Implicit(back))
+        back->get_transform()->set_localPosition(Vector3::Lerp(p, Vector3::op_Addition(p, Vector3{dx, 0, 0}), time));
+}
+}
+
+void WarScene::onMovehuojing1(float time, ovrinengine::Vector3 p)
+{
+    SlideBack(m_SSceneSpritehou, time, p, 256);
+}
+
+void WarScene::onMovehuojing2(float time, ovrinengine::Vector3 p)
+{
+    SlideBack(m_SSceneSpritehou, time, p, -256);
+}
+
 void WarScene::Thefinalblow()
 {
     for (Ref<SceneSprite> layer : {m_SSceneSpriteqian, m_SSceneSpritehou})

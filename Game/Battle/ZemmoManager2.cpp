@@ -36,10 +36,6 @@ namespace String = tavrec::vm::String;
 
 namespace
 {
-// Seconds the recorded battle waits, once its last step has passed without an ending, before the
-// name panel takes over.
-constexpr float kStoryEndTimeout = 5.0f;
-
 void StoryLog(const std::string& line)
 {
     gamelogin::Debuger::LogError(String::New(line.c_str()));
@@ -154,8 +150,123 @@ void ZemmoManager2::OnReady()
     Initfuwen();
     if (Ref<ovrinengine::TextAsset> heroes = ConfigsData::heroDatalianmeng.Get(); Object::op_Implicit(heroes))
         OnHeroData(heroes->get_text());
-    // The models are cached as the spawning asks for them; the loading screen may go.
-    gamedata::LocalData::get_instance()->Load = true;
+    StartCoroutine(SetHoerDara());
+    StartCoroutine(AddfewenEff());
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> ZemmoManager2::SetHoerDara()
+{
+    return New<Preload>(this, 0);
+}
+
+Ref<tavrec::vm::corlib::IEnumerator> ZemmoManager2::AddfewenEff()
+{
+    return New<Preload>(this, 1);
+}
+
+namespace
+{
+// The card of every story hero, then the boss's (of the monster table it is made from).
+void ModelNames(Ref<ZemmoManager2> story, ListOf<TavrecString> names)
+{
+    for (ListOf<ZemmoManager2::GuideData> rows : {story->H_GuideDataL, story->H_GuideDataR})
+        for (int32_t i = 0; i < rows->Count(); ++i)
+            if (Ref<ConfigsData::Hero> hero = ConfigsData::Getcfg_heros2(uint32_t(rows->Get(i)->ID)); hero != nullptr)
+                names->Add(hero->card);
+    Ref<ConfigsData::Monster> boss;
+    if (story->BossHoer != nullptr && ConfigsData::cfg_Monster != nullptr && ConfigsData::cfg_Monster->TryGetValue(uint32_t(story->BossHoer->ID), &boss))
+        names->Add(boss->card);
+}
+
+// The effect of each rune of the list, the effects it chains to, and its buffs' effects; false with
+// the row that is missing logged.
+bool EffectNames(ListOf<int32_t> runes, ListOf<TavrecString> names)
+{
+    const auto missing = [](const char* table, uint32_t id) {
+        StoryLog("ZemmoManager2: the rune effects are not cached: no " + std::string(table) + " row " + std::to_string(id));
+        return false;
+    };
+    for (int32_t i = 0; i < runes->Count(); ++i)
+    {
+        Ref<ConfigsData::TxtRuneSkill> rune;
+        if (ConfigsData::cfg_runeSkill == nullptr || !ConfigsData::cfg_runeSkill->TryGetValue(uint32_t(runes->Get(i)), &rune))
+            return missing("rune skill", uint32_t(runes->Get(i)));
+        Ref<ConfigsData::TxtEff> effect;
+        for (uint32_t id = rune->procedureEff; id != 0; id = effect->nextid >= 2 ? effect->nextid : 0)
+        {
+            if (ConfigsData::cfg_TxtEff == nullptr || !ConfigsData::cfg_TxtEff->TryGetValue(id, &effect))
+                return missing("effect", id);
+            if (id != rune->procedureEff)
+                gamelogin::Debuger::Log(String::New(("txtEff" + String::ToUtf8(effect->name)).c_str()));
+            names->Add(effect->name);
+            // A chain that comes back on itself ends here.
+            if (names->Count() > 1000)
+                return missing("effect chain's end after", id);
+        }
+        for (uint32_t buffId : {rune->buff1, rune->buff2, rune->buff3})
+        {
+            Ref<ConfigsData::HeroBuff> buff;
+            if (buffId == 0)
+                continue;
+            if (ConfigsData::cfg_HeroBuff == nullptr || !ConfigsData::cfg_HeroBuff->TryGetValue(int32_t(buffId), &buff))
+                return missing("hero buff", buffId);
+            if (buff->buffeff != nullptr && buff->buffeff->length > 0)
+                names->Add(buff->buffeff);
+        }
+    }
+    return true;
+}
+}
+
+void ZemmoManager2::Preload::CtorBody(Ref<ZemmoManager2> owner, int32_t kind)
+{
+    m_Owner = owner;
+    m_Kind = kind;
+}
+
+bool ZemmoManager2::Preload::MoveNextBody()
+{
+    Ref<ZemmoManager2> owner = m_Owner;
+    if (!Object::op_Implicit(owner))
+        return false;
+    Ref<gamedata::LocalData> cache = gamedata::LocalData::get_instance();
+    if (m_Next < 0)
+    {
+        // The first wait: the names are gathered once it is over.
+        m_Next = 0;
+        m_Current = New<ovrinengine::WaitForSeconds>(m_Kind == 0 ? 0.01f : 0.02f);
+        return true;
+    }
+    if (m_Next == 0 && m_Names->Count() == 0)
+    {
+        if (m_Kind == 0)
+            ModelNames(owner, m_Names);
+        else if (!EffectNames(owner->Fewenid, m_Names))
+            return false;
+    }
+    if (m_Kind == 1)
+    {
+        for (int32_t i = 0; i < m_Names->Count(); ++i)
+            cache->AddHeroEff(m_Names->Get(i), 0);
+        return false;
+    }
+    if (m_Next < m_Names->Count())
+    {
+        cache->AddHeromoxing(m_Names->Get(m_Next++), 1);
+        m_Current = New<ovrinengine::WaitForSeconds>(0.01f);
+        return true;
+    }
+    cache->Load = true;
+    return false;
+}
+
+ObjectRef ZemmoManager2::Preload::get_CurrentBody()
+{
+    return m_Current;
+}
+
+void ZemmoManager2::Preload::ResetBody()
+{
 }
 
 void ZemmoManager2::OnPlaySoundBG()
@@ -197,8 +308,17 @@ void ZemmoManager2::InitfuwenBody()
         battle->UPdataFuwen = true;
 }
 
+void ZemmoManager2::SkipStep(int32_t id, StringRef why)
+{
+    if (m_SkippedSteps->Contains(id))
+        return;
+    m_SkippedSteps->Add(id);
+    StoryLog("ZemmoManager2: recorded step " + std::to_string(id) + " " + String::ToUtf8(why) + ": skipped");
+}
+
 void ZemmoManager2::Suoding(int32_t p_fuwenID)
 {
+    m_GuidedSourceFound = false;
     if (!Object::op_Implicit(mainui))
         return;
     for (ListOf<WarFuwenBase> bar : {mainui->m_ObjectFuwenLeft, mainui->m_ObjectFuwenRight})
@@ -209,6 +329,7 @@ void ZemmoManager2::Suoding(int32_t p_fuwenID)
                 continue;
             if (item->ID == p_fuwenID)
             {
+                m_GuidedSourceFound = true;
                 item->SetCanUse(true);
                 Guide_fuwenpos = item->get_transform()->get_position();
             }
@@ -402,16 +523,20 @@ void ZemmoManager2::OnWar(float u_time)
         catch (const TavrecExceptionWrapper&)
         {
             // A step naming a cell without a hero plays nothing; the story goes on.
-            if (!m_SkippedSteps->Contains(step->ID))
-            {
-                m_SkippedSteps->Add(step->ID);
-                StoryLog("ZemmoManager2: recorded step " + std::to_string(step->ID) + " names a cell without a hero: skipped");
-            }
+            SkipStep(step->ID, String::New("names a cell without a hero"));
         }
         break;
     case Cplayback::PlayType::Zhidao:
         GameTime::GetZhidao(data->zhidao->ID, data->zhidao->Team, data->zhidao->Cell_pos, data->zhidao->YindaoID);
         Suoding(data->zhidao->ID);
+        if (!m_GuidedSourceFound)
+        {
+            // No rune of the id is on the bars: the player could never place it and the battle
+            // would wait for ever; it goes on without the guidance.
+            SkipStep(step->ID, String::New("guides a rune no bar holds"));
+            GameTime::set_cell_pos(0);
+            break;
+        }
         SetGuidelinesPos(data->zhidao->Team);
         break;
     case Cplayback::PlayType::Fewen:
@@ -463,7 +588,7 @@ void ZemmoManager2::OnNestWar()
         if (m_Ending)
             return;
         m_SinceStep += dt;
-        if (m_SinceStep > kStoryEndTimeout)
+        if (m_SinceStep > kStuckTimeout)
         {
             m_Ending = true;
             EndStoryEarly(String::New("the recorded battle ended without its last step"));

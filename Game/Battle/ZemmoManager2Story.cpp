@@ -364,8 +364,12 @@ void ZemmoManager2::InWarruningBody()
         storygroup = 4;
         StoryID = 4;
         break;
+    case 2:
+        StartCoroutine(Onzhanghaogongji());
+        break;
     case 4:
         LRun04 = true;
+        OnRunL();
         break;
     case 5:
         Invoke(String::New("Waitstorygroup06"), 2.0f);
@@ -379,7 +383,7 @@ void ZemmoManager2::InWarruningBody()
             cuiGuide->SetPlayHero();
         break;
     default:
-        // Group 1 ends through scene 1's own step, group 2 sets the left heroes' attack going.
+        // Group 1 ends through scene 1's own step.
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Input.h"
 #include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/Engine/Animation/Animator.h"
 #include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/Engine/Audio/WebCamTexture.h"
 #include "Managed/Engine/Rendering/Material.h"
@@ -22,9 +23,11 @@
 #include "Managed/UI/Controls/Slider.tav.h"
 #include "Managed/UI/Controls/Toggle.tav.h"
 #include "Managed/UI/EventSystems/EventData.h"
+#include "Game/Sample/SampleArm.h"
 #include "Game/Sample/SamplePhysics2D.h"
 #include "Game/Sample/SampleNavCarving.h"
 #include "Game/Sample/SamplePhysicsCheck.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -161,6 +164,32 @@ void Bobber::OnBob(StringRef what)
     std::snprintf(text, sizeof(text), "%s %d %.4f", TextOf(what).c_str(), ovrinengine::Time::get_frameCount(),
                   static_cast<double>(ovrinengine::Time::get_time()));
     ovrinengine::Debug::Log(String::New(text));
+}
+
+void ArmWaver::Update()
+{
+    Ref<ovrinengine::Animator> animator = ovrinengine::ComponentAs<ovrinengine::Animator>(
+        GetComponent(ovrinengine::TypeObjectOf<ovrinengine::Animator>()).Get());
+    if (animator.Get() == nullptr)
+        return;
+    const int32_t frame = ovrinengine::Time::get_frameCount();
+    // The script API sets triggers only: the bool goes through the engine's Animator, which takes
+    // bools and triggers alike.
+    if (frame == kSampleArmWaveFrame)
+        if (auto* own = ObjectCast<::Animator>(::Object::FindByInstanceIDUnlocked(animator->GetInstanceID())))
+        {
+            const int32_t waving = int32_t(::Animator::StringToHash(kSampleArmWaving));
+            ::Animator::ReportParameterError(own->SetTriggerValue(waving, true), kSampleArmWaving);
+        }
+    if (frame == kSampleArmNodFrame)
+        animator->SetTrigger(String::New(kSampleArmNod));
+    if (frame % kSampleArmLogEvery != 0)
+        return;
+    ovrinengine::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
+    char text[128];
+    std::snprintf(text, sizeof(text), "ArmWaver: frame %d state %d time %.4f length %.4f", frame, state.get_nameHash(),
+                  static_cast<double>(state.get_normalizedTime()), static_cast<double>(state.get_length()));
+    Say(text);
 }
 
 namespace

@@ -1,6 +1,7 @@
 #include "Managed/UIKit/KitGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace uikit
 {
@@ -47,13 +48,36 @@ bool FillQuad(KitQuad& quad, FillDirection direction, float amount, bool invert)
     return true;
 }
 
-bool QuadTouchesRegion(const float (&x)[4], const float (&y)[4], const ClipRegion& region)
+ClipEdges EdgesOf(const ClipRegion& region)
 {
-    const float left = region.centreX - region.width * 0.5f, right = region.centreX + region.width * 0.5f;
-    const float bottom = region.centreY - region.height * 0.5f, top = region.centreY + region.height * 0.5f;
-    const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
-    const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
-    return maxX > left && minX < right && maxY > bottom && minY < top;
+    return ClipEdges{region.centreX - region.width * 0.5f, region.centreX + region.width * 0.5f,
+                     region.centreY - region.height * 0.5f, region.centreY + region.height * 0.5f};
+}
+
+bool BoxTouchesRegion(float minX, float maxX, float minY, float maxY, const ClipEdges& edges)
+{
+    return maxX > edges.left && minX < edges.right && maxY > edges.bottom && minY < edges.top;
+}
+
+bool BoxInsideRegion(float minX, float maxX, float minY, float maxY, const ClipEdges& edges)
+{
+    return minX > edges.left && maxX < edges.right && minY > edges.bottom && maxY < edges.top;
+}
+
+void ClipMargin::Note(float minX, float maxX, float minY, float maxY, const ClipEdges& edges)
+{
+    for (const float side : {minX, maxX})
+        x = std::min({x, std::fabs(side - edges.left), std::fabs(side - edges.right)});
+    for (const float side : {minY, maxY})
+        y = std::min({y, std::fabs(side - edges.bottom), std::fabs(side - edges.top)});
+}
+
+bool ClipMargin::Holds(const ClipEdges& checked, const ClipEdges& now) const
+{
+    // Both measures are rounded floats: a move within 99% of the margin is short of it for certain.
+    constexpr float kSure = 0.99f;
+    return std::fabs(now.left - checked.left) < x * kSure && std::fabs(now.right - checked.right) < x * kSure &&
+           std::fabs(now.bottom - checked.bottom) < y * kSure && std::fabs(now.top - checked.top) < y * kSure;
 }
 
 void DrawingOrder(std::span<const BatchEntry> entries, std::vector<uint32_t>& order)

@@ -37,14 +37,35 @@ enum class FillDirection
 // False when nothing shows.
 bool FillQuad(KitQuad& quad, FillDirection direction, float amount, bool invert);
 
-// A panel's clip region in its local space: centre and size, and the soft edge width.
+// A panel's clip region in its local space: centre and size.
 struct ClipRegion
 {
     float centreX = 0.0f, centreY = 0.0f, width = 0.0f, height = 0.0f;
 };
 
-// Whether a quad with these corners reaches into the region (a quad wholly outside is dropped).
-bool QuadTouchesRegion(const float (&x)[4], const float (&y)[4], const ClipRegion& region);
+// The region's edges, as every test against the region reads them.
+struct ClipEdges
+{
+    float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+};
+ClipEdges EdgesOf(const ClipRegion& region);
+
+// Whether a box (its least and greatest x and y) reaches into the region (one wholly outside is
+// dropped), and whether it lies wholly inside it.
+bool BoxTouchesRegion(float minX, float maxX, float minY, float maxY, const ClipEdges& edges);
+bool BoxInsideRegion(float minX, float maxX, float minY, float maxY, const ClipEdges& edges);
+
+// How far the region's edges may move, along x and along y, before a box tested against them may
+// answer otherwise: the least distance of a noted box's sides from the region's edges on that
+// axis. A margin that noted nothing lets every move pass; the zero margin, none.
+struct ClipMargin
+{
+    float x = 3.4e38f, y = 3.4e38f;
+    void Note(float minX, float maxX, float minY, float maxY, const ClipEdges& edges);
+    // Whether each edge moved from where it was checked by less than the margin of its axis, with
+    // room for the rounding of either measure.
+    bool Holds(const ClipEdges& checked, const ClipEdges& now) const;
+};
 
 // One widget as the batching sees it.
 struct BatchEntry

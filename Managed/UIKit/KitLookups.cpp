@@ -108,6 +108,14 @@ KitRect WidgetBounds(Ref<corlib::List<Ref<UIWidget>>> widgets, Ref<ovrinengine::
 
 KitRect PanelContentBounds(UIPanel* panel)
 {
+    // Nothing moved within a panel since its bounds were taken (a scroll moves only the panel): the
+    // same bounds.
+    const bool current = UIPanel::PlacementsCurrent();
+    if (current && panel->mContentPass == UIPanel::PlacementPass())
+    {
+        const ovrinengine::Vector4 b = panel->mContentBounds;
+        return KitRect{b.x, b.y, b.z, b.w, panel->mContentEmpty};
+    }
     KitRect bounds;
     ovrinengine::Matrix4x4 toPanel = panel->get_transform()->get_worldToLocalMatrix();
     for (int32_t i = 0; i < panel->widgets->Count(); ++i)
@@ -118,7 +126,7 @@ KitRect PanelContentBounds(UIPanel* panel)
         // The pose the panel's last pass read holds while the widget has not moved since, and the
         // box of its rectangle with it.
         Ref<ovrinengine::Transform> transform = widget->CachedTransform();
-        if (widget->mPoseKnown && !transform->get_hasChanged())
+        if (widget->mPoseKnown && (current || !transform->get_hasChanged()))
         {
             widget->KnowBoxes();
             bounds.Add(widget->mRectBox.x, widget->mRectBox.y);
@@ -127,6 +135,12 @@ KitRect PanelContentBounds(UIPanel* panel)
         }
         ovrinengine::Matrix4x4 pose = ovrinengine::Matrix4x4::op_Multiply(toPanel, transform->get_localToWorldMatrix());
         AddCorners(bounds, widget, pose);
+    }
+    if (current)
+    {
+        panel->mContentBounds = ovrinengine::Vector4{bounds.xMin, bounds.yMin, bounds.xMax, bounds.yMax};
+        panel->mContentEmpty = bounds.empty;
+        panel->mContentPass = UIPanel::PlacementPass();
     }
     return bounds;
 }

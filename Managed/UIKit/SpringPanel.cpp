@@ -22,13 +22,15 @@ void SpringPanel::Update()
     const ovrinengine::Vector3 before = transform->get_localPosition();
     bool arrived = false;
     const ovrinengine::Vector3 after = SpringStep(before, target, strength, RealTime::get_deltaTime(), arrived);
-    transform->set_localPosition(after);
+    Ref<SpringPanel> self = this;
     // What moves the panel moves its region back, so the region stays put on the screen.
     if (Object::op_Implicit(mPanel))
-    {
-        const ovrinengine::Vector2 offset = mPanel->get_clipOffset();
-        mPanel->set_clipOffset(ovrinengine::Vector2{offset.x - (after.x - before.x), offset.y - (after.y - before.y)});
-    }
+        mPanel->Scroll(after, ovrinengine::Vector3{after.x - before.x, after.y - before.y, after.z - before.z});
+    else
+        transform->set_localPosition(after);
+    // The move's listeners may have destroyed the spring.
+    if (!Object::op_Implicit(self))
+        return;
     if (arrived)
         set_enabled(false);
 }

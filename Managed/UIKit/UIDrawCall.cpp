@@ -123,12 +123,14 @@ void UIDrawCall::Set(Ref<ovrinengine::Material> material, bool clipped, const ov
         // last softness pixels towards each edge.
         const float halfWidth = region.z > 0.0f ? region.z * 0.5f : 1.0f;
         const float halfHeight = region.w > 0.0f ? region.w * 0.5f : 1.0f;
-        mDynamicMat->SetVector(u"_ClipRange0"_managed,
-                               ovrinengine::Vector4{-region.x / halfWidth, -region.y / halfHeight, 1.0f / halfWidth, 1.0f / halfHeight});
+        // A vector property is set as a colour of its four values; the names' IDs are taken once,
+        // as a scroll sets the region every frame.
+        static const int32_t clipRange = ovrinengine::Shader::PropertyToID(u"_ClipRange0"_managed);
+        static const int32_t clipArgs = ovrinengine::Shader::PropertyToID(u"_ClipArgs0"_managed);
+        mDynamicMat->SetColor(clipRange, ovrinengine::Color{-region.x / halfWidth, -region.y / halfHeight, 1.0f / halfWidth, 1.0f / halfHeight});
         const float sharp = 1000.0f;
-        mDynamicMat->SetVector(u"_ClipArgs0"_managed,
-                               ovrinengine::Vector4{softness.x > 0.0f ? halfWidth / softness.x : sharp,
-                                                    softness.y > 0.0f ? halfHeight / softness.y : sharp, 0.0f, 1.0f});
+        mDynamicMat->SetColor(clipArgs, ovrinengine::Color{softness.x > 0.0f ? halfWidth / softness.x : sharp,
+                                                           softness.y > 0.0f ? halfHeight / softness.y : sharp, 0.0f, 1.0f});
     }
 }
 

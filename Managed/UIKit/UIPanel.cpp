@@ -11,8 +11,10 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/GameObjects/TransformEditsByOthers.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
@@ -25,10 +27,29 @@ namespace
 {
 // The frame whose update ran, so only the first panel's LateUpdate of a frame does the work.
 int32_t s_UpdatedFrame = -1;
-// What the last update saw: the engine's count of transform edits, and whether anything of the kit
-// changed since. Neither changed: the frame is the last one again and nothing is read per widget.
+// What the last widgets' pass saw: the engine's count of transform edits, and whether anything of
+// the kit changed since. Neither changed: no widget moved or changed, and none is read.
 uint64_t s_SeenPlacementEdits = 0;
 bool s_ChangedSinceUpdate = true;
+// A panel or its clip region moved since the last update (a scroll): the panels' pass runs.
+bool s_PanelsMoved = false;
+// The widgets' passes begun, and whether one is under way.
+int64_t s_PlacementPasses = 0;
+bool s_InWidgetPass = false;
+
+// Runs an edit of the kit's own that moves no widget within its panel (a changed mark cleared, a
+// panel's own move, a draw call following its panel): where the widgets' placements were current
+// before it, they stay current. Code of others that moved something in it (a handler of the move)
+// leaves its edits to the next pass.
+template <class Edit>
+void OwnEdit(Edit&& edit)
+{
+    const uint64_t edits = ::Transform::GetPlacementEdits();
+    const uint64_t others = TransformEditsByOthers();
+    edit();
+    if (edits == s_SeenPlacementEdits && others == TransformEditsByOthers())
+        s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
+}
 
 // What op_Implicit answers, its common case (a wrapper bound to its engine object) without the
 // call, and a panel's enabled flag read on the engine's behaviour: both are asked of every widget
@@ -265,8 +286,26 @@ void UIPanel::set_clipOffset(ovrinengine::Vector2 value)
     if (mClipping != Clipping::None)
     {
         mClipMoved = true;
-        NoteChange();
+        s_PanelsMoved = true;
     }
+}
+
+void UIPanel::Scroll(ovrinengine::Vector3 localPosition, ovrinengine::Vector3 moved)
+{
+    Ref<UIPanel> self = this;
+    Ref<ovrinengine::Transform> transform = get_transform();
+    // Enabled, the panel draws every widget below it but those of nearer panels: none of them
+    // moves in its panel. Disabled, its widgets are a panel's above, and do.
+    if (Enabled(self))
+        OwnEdit([&] { transform->set_localPosition(localPosition); });
+    else
+        transform->set_localPosition(localPosition);
+    // A listener of the move may have destroyed it.
+    if (!Alive(self.Get()))
+        return;
+    s_PanelsMoved = true;
+    const ovrinengine::Vector2 offset = mClipOffset;
+    set_clipOffset(ovrinengine::Vector2{offset.x - moved.x, offset.y - moved.y});
 }
 
 ovrinengine::Vector2 UIPanel::get_clipSoftness()
@@ -294,6 +333,16 @@ void UIPanel::Refresh()
 void UIPanel::NoteChange()
 {
     s_ChangedSinceUpdate = true;
+}
+
+bool UIPanel::PlacementsCurrent()
+{
+    return !s_InWidgetPass && !s_ChangedSinceUpdate && ::Transform::GetPlacementEdits() == s_SeenPlacementEdits;
+}
+
+int64_t UIPanel::PlacementPass()
+{
+    return s_PlacementPasses;
 }
 
 Ref<UIPanel> UIPanel::FindBody(Ref<ovrinengine::Transform> transform)
@@ -327,12 +376,34 @@ float UIPanel::FinalAlpha()
 
 void UIPanel::UpdateAllBody()
 {
-    if (!s_ChangedSinceUpdate && ::Transform::GetPlacementEdits() == s_SeenPlacementEdits)
+    const bool placementsCurrent = PlacementsCurrent();
+    if (placementsCurrent && !s_PanelsMoved)
         return;
-    // Taken before the pass: what it does itself (draw calls made or moved, changed marks cleared)
-    // and what script code it runs changes has the next frame look again, and find no move.
+    s_PanelsMoved = false;
+    // The calls whose widgets only moved, in unclipped panels not otherwise rebuilt: each is written
+    // again alone, its widgets, order, material and queue as they are (a walking marker refills its
+    // own call, not every call of its panel).
+    ListOf<UIDrawCall> moved = nullptr;
+    // Only panels moved (a scroll): their widgets are where the last pass read them.
+    if (!placementsCurrent)
+    {
+        // Cleared however the pass ends (a fill's script may throw).
+        struct InPass
+        {
+            InPass() { s_InWidgetPass = true; }
+            ~InPass() { s_InWidgetPass = false; }
+        } inPass;
+        ReadWidgets(moved);
+    }
+    UpdatePanels(moved);
+}
+
+void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
+{
+    // Taken before the pass: what script code it runs changes has the next update look again.
     s_ChangedSinceUpdate = false;
     s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
+    ++s_PlacementPasses;
     // Kept between passes for its storage only.
     static PlacementMemo placements;
     placements.Forget();
@@ -346,10 +417,6 @@ void UIPanel::UpdateAllBody()
     // The last panel found alive and enabled: the widgets of a panel mostly follow each other, and
     // only a fill (script code) may change a panel meanwhile.
     Ref<UIPanel> checkedOwner = nullptr;
-    // The calls whose widgets only moved, in unclipped panels not otherwise rebuilt: each is written
-    // again alone, its widgets, order, material and queue as they are (a walking marker refills its
-    // own call, not every call of its panel).
-    ListOf<UIDrawCall> moved = nullptr;
     auto noteMoved = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
         Ref<UIDrawCall> call = widget->drawCall;
         // Not drawn (no geometry, or faded out) in an unclipped panel: it is not drawn wherever it
@@ -404,7 +471,7 @@ void UIPanel::UpdateAllBody()
         {
             const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
-            transform->SetHasChanged(false);
+            OwnEdit([transform] { transform->SetHasChanged(false); });
             if (owner.Get() != placedOwner.Get())
             {
                 placedOwner = owner;
@@ -441,6 +508,10 @@ void UIPanel::UpdateAllBody()
                 owner->mRebuild = true;
         }
     }
+}
+
+void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
+{
     // Panels in depth order (ties by creation), their calls' queues consecutive from 3000.
     // Kept between passes (plain numbers, used up before any rebuild can start another pass).
     static std::vector<BatchEntry> panels;
@@ -471,7 +542,7 @@ void UIPanel::UpdateAllBody()
                 const WorldPlace place = WorldPlaceOf(*panelTransform);
                 for (int32_t k = 0; k < panel->drawCalls->Count(); ++k)
                     if (::Transform* call = EngineTransformOf(panel->drawCalls->Get(k)->get_transform()))
-                        PlaceAt(*call, place);
+                        OwnEdit([&] { PlaceAt(*call, place); });
             }
         }
         if (!panel->mRebuild && moved.Get() != nullptr)
@@ -485,21 +556,22 @@ void UIPanel::UpdateAllBody()
     }
 }
 
-bool UIPanel::Draws(UIWidget* widget, float panelAlpha, bool clipped, const ClipRegion& clip)
+bool UIPanel::Draws(UIWidget* widget, float panelAlpha, bool clipped, const ClipRegion& clip, ClipMargin& margin)
 {
     if (widget->mVertexCount <= 0 || widget->mColor.a * panelAlpha <= kInvisibleAlpha)
         return false;
     if (!clipped)
         return true;
     // Wholly outside the region: dropped here; the rest is cut by the clip shader. The geometry's
-    // box answers for every quad when it lies wholly inside or wholly outside.
+    // box answers for every quad when it lies wholly inside or wholly outside. What answered is
+    // noted: while the region's edges stay on the same sides of it, so does the answer.
+    const ClipEdges edges = EdgesOf(clip);
     widget->KnowBoxes();
     const ovrinengine::Vector4 box = widget->mGeometryBox;
-    const float boxX[4] = {box.x, box.z, box.z, box.x}, boxY[4] = {box.y, box.y, box.w, box.w};
-    if (!QuadTouchesRegion(boxX, boxY, clip))
+    margin.Note(box.x, box.z, box.y, box.w, edges);
+    if (!BoxTouchesRegion(box.x, box.z, box.y, box.w, edges))
         return false;
-    if (box.x > clip.centreX - clip.width * 0.5f && box.z < clip.centreX + clip.width * 0.5f &&
-        box.y > clip.centreY - clip.height * 0.5f && box.w < clip.centreY + clip.height * 0.5f)
+    if (BoxInsideRegion(box.x, box.z, box.y, box.w, edges))
         return true;
     for (int32_t quad = 0; quad < widget->mVertexCount / 4; ++quad)
     {
@@ -510,7 +582,10 @@ bool UIPanel::Draws(UIWidget* widget, float panelAlpha, bool clipped, const Clip
             x[c] = at.x;
             y[c] = at.y;
         }
-        if (QuadTouchesRegion(x, y, clip))
+        const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
+        const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
+        margin.Note(minX, maxX, minY, maxY, edges);
+        if (BoxTouchesRegion(minX, maxX, minY, maxY, edges))
             return true;
     }
     return false;
@@ -519,18 +594,26 @@ bool UIPanel::Draws(UIWidget* widget, float panelAlpha, bool clipped, const Clip
 void UIPanel::MoveClip(int32_t& queue)
 {
     mClipMoved = false;
-    const float panelAlpha = FinalAlpha();
     const ovrinengine::Vector4 region = get_finalClipRegion();
     const ClipRegion clip{region.x, region.y, region.z, region.w};
-    for (int32_t i = 0; i < widgets->Count(); ++i)
+    const ClipEdges edges = EdgesOf(clip);
+    const ClipEdges checked{mCheckedEdges.x, mCheckedEdges.y, mCheckedEdges.z, mCheckedEdges.w};
+    // Within the margin of the last test no widget can have come in or gone out: none is tested.
+    if (!ClipMargin{mEdgeMargin.x, mEdgeMargin.y}.Holds(checked, edges))
     {
-        Ref<UIWidget> widget = widgets->Get(i);
-        const bool drawn = widget->MaterialKey() != 0 && Draws(widget, panelAlpha, true, clip);
-        if (drawn != (widget->drawCall.Get() != nullptr))
+        const float panelAlpha = FinalAlpha();
+        ClipMargin margin;
+        for (int32_t i = 0; i < widgets->Count(); ++i)
         {
-            Rebuild(queue);
-            return;
+            Ref<UIWidget> widget = widgets->Get(i);
+            const bool drawn = widget->MaterialKey() != 0 && Draws(widget, panelAlpha, true, clip, margin);
+            if (drawn != (widget->drawCall.Get() != nullptr))
+            {
+                Rebuild(queue);
+                return;
+            }
         }
+        NoteClipTest(edges, margin);
     }
     // A call destroyed from outside is made again by a rebuild.
     for (int32_t i = 0; i < drawCalls->Count(); ++i)
@@ -555,6 +638,7 @@ void UIPanel::Rebuild(int32_t& queue)
     const ovrinengine::Vector4 region = get_finalClipRegion();
     const ClipRegion clip{region.x, region.y, region.z, region.w};
     const bool clipped = mClipping != Clipping::None;
+    ClipMargin margin;
     std::vector<BatchEntry> entries(size_t(widgets->Count()));
     for (int32_t i = 0; i < widgets->Count(); ++i)
     {
@@ -563,10 +647,11 @@ void UIPanel::Rebuild(int32_t& queue)
         entry.depth = widget->mDepth;
         entry.creationOrder = widget->mCreationOrder;
         entry.materialKey = widget->MaterialKey();
-        entry.drawn = entry.materialKey != 0 && Draws(widget, panelAlpha, clipped, clip);
+        entry.drawn = entry.materialKey != 0 && Draws(widget, panelAlpha, clipped, clip, margin);
         if (!entry.drawn)
             widget->drawCall = nullptr;
     }
+    NoteClipTest(EdgesOf(clip), margin);
     std::vector<uint32_t> order;
     DrawingOrder(entries, order);
     std::vector<BatchRun> runs;
@@ -602,6 +687,12 @@ void UIPanel::Rebuild(int32_t& queue)
         if (Object::op_Implicit(extra))
             extra->Release();
     }
+}
+
+void UIPanel::NoteClipTest(const ClipEdges& edges, const ClipMargin& margin)
+{
+    mCheckedEdges = ovrinengine::Vector4{edges.left, edges.right, edges.bottom, edges.top};
+    mEdgeMargin = ovrinengine::Vector2{margin.x, margin.y};
 }
 
 void UIPanel::Requeue(int32_t& queue)

@@ -142,12 +142,12 @@ void UIScrollView::MoveRelative(Vector3 relative)
 {
     Ref<ovrinengine::Transform> transform = get_transform();
     const Vector3 at = transform->get_localPosition();
-    transform->set_localPosition(Vector3{at.x + relative.x, at.y + relative.y, at.z + relative.z});
+    const Vector3 to{at.x + relative.x, at.y + relative.y, at.z + relative.z};
     Ref<UIPanel> owner = get_panel();
-    if (!Object::op_Implicit(owner))
-        return;
-    const ovrinengine::Vector2 offset = owner->get_clipOffset();
-    owner->set_clipOffset(ovrinengine::Vector2{offset.x - relative.x, offset.y - relative.y});
+    if (Object::op_Implicit(owner))
+        owner->Scroll(to, relative);
+    else
+        transform->set_localPosition(to);
 }
 
 void UIScrollView::MoveAbsolute(Vector3 absolute)

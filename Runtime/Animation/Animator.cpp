@@ -35,19 +35,38 @@ Animator* AsAnimator(Object& object)
     return object.IsDerivedFrom<Animator>() ? static_cast<Animator*>(&object) : nullptr;
 }
 
+// The world matrices of a global pose's first count nodes.
+void WorldMatricesOf(const corvalt::skeleton::SkeletonPose& pose, uint32_t count, std::vector<Matrix4x4f>& out)
+{
+    out.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const corvalt::xform& x = pose.m_X[i];
+        out[i].SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), NormalizeSafe(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)),
+                      Vector3f(x.s.x, x.s.y, x.s.z));
+    }
+}
+
 // Fills one skin record from the pose alone: it runs on the scheduler's workers.
 int ComputeSkinMatrices(void* userData)
 {
     const AnimationSkinRecord& record = *static_cast<const AnimationSkinRecord*>(userData);
     const AnimatorSkeletonPose& pose = *static_cast<const AnimatorSkeletonPose*>(record.skeletonPose);
-    for (int i = 0; i < record.boneCount; ++i)
+    // Read once: the output's floats may alias the record as far as the compiler knows.
+    const Matrix4x4f root = record.rootMatrix;
+    const Matrix4x4f* world = pose.worldMatrices;
+    const Matrix4x4f* bindPoses = record.bindPoses;
+    const uint16_t* nodes = record.skeletonIndices;
+    const int nodeCount = pose.nodeCount, boneCount = record.boneCount;
+    float* output = record.output;
+    for (int i = 0; i < boneCount; ++i)
     {
-        const int node = record.skeletonIndices[i];
+        const int node = nodes[i];
         // A skeleton walked again since the record was filled may be shorter.
-        Matrix4x4f skin = node < pose.nodeCount ? record.rootMatrix * pose.worldMatrices[node] : record.rootMatrix;
-        if (record.bindPoses != nullptr)
-            skin = skin * record.bindPoses[i];
-        std::memcpy(record.output + i * 16, skin.GetPtr(), sizeof(float) * 16);
+        Matrix4x4f skin = node < nodeCount ? root * world[node] : root;
+        if (bindPoses != nullptr)
+            skin = skin * bindPoses[i];
+        std::memcpy(output + i * 16, skin.GetPtr(), sizeof(float) * 16);
     }
     return 0;
 }
@@ -287,6 +306,7 @@ void Animator::Unbind()
     m_GenericBindings = nullptr;
     m_EvaluationBindings = {};
     corvalt::animation::UnbindAnimatorRuntime(m_Runtime, m_RuntimeAllocator);
+    m_PoseMatricesEvaluated = false;
     m_ControllerNode.Clear();
     m_AvatarNode.Clear();
 }
@@ -519,11 +539,9 @@ bool Animator::TakeAvatarSkeletonPose()
     if (avatarSkeleton == nullptr || avatarSkeleton->m_Count == 0)
         return false;
     const uint32_t count = avatarSkeleton->m_Count;
-    const skeleton::SkeletonPose* evaluated = nullptr;
-    if (m_Runtime.m_Memory != nullptr && m_Runtime.m_Memory->m_SkeletonPoseOutputReady && m_Runtime.m_Output != nullptr)
-        evaluated = m_Runtime.m_Output->m_SkeletonPose;
-    skeleton::SkeletonPose* rest = nullptr;
-    if (evaluated == nullptr)
+    const bool evaluated =
+        m_Runtime.m_Memory != nullptr && m_Runtime.m_Memory->m_SkeletonPoseOutputReady && m_Runtime.m_Output != nullptr;
+    if (!evaluated)
     {
         // Before the first evaluation: the default pose placed at the Animator's world transform.
         const animation::AvatarConstant* avatar = m_Runtime.m_AvatarConstant;
@@ -532,7 +550,7 @@ bool Animator::TakeAvatarSkeletonPose()
         const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
         if (defaults == nullptr || defaults->m_X.Size() < count || transform == nullptr)
             return false;
-        rest = animation::CreateSkeletonPose(*avatarSkeleton, m_RuntimeAllocator);
+        skeleton::SkeletonPose* rest = animation::CreateSkeletonPose(*avatarSkeleton, m_RuntimeAllocator);
         if (rest == nullptr)
             return false;
         skeleton::SkeletonPoseCopy(defaults, rest);
@@ -543,16 +561,17 @@ bool Animator::TakeAvatarSkeletonPose()
                         {rotation.x, rotation.y, rotation.z, rotation.w},
                         {scale.x, scale.y, scale.z, 1}};
         skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, rest, rest);
-        evaluated = rest;
+        WorldMatricesOf(*rest, count, m_PoseMatrices);
+        animation::DestroySkeletonPose(rest, m_RuntimeAllocator);
     }
-    m_PoseMatrices.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
+    else if (!m_PoseMatricesEvaluated || m_PoseMatrices.size() != count)
     {
-        const xform& x = evaluated->m_X[i];
-        m_PoseMatrices[i].SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), NormalizeSafe(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)),
-                                 Vector3f(x.s.x, x.s.y, x.s.z));
+        // The write-back job makes the evaluated pose's matrices; a pose it did not write is read as it is.
+        const skeleton::SkeletonPose* pose = m_Runtime.m_Output->m_SkeletonPose;
+        if (pose == nullptr || pose->m_X.Size() < count)
+            return false;
+        WorldMatricesOf(*pose, count, m_PoseMatrices);
     }
-    animation::DestroySkeletonPose(rest, m_RuntimeAllocator);
     m_Pose.worldMatrices = m_PoseMatrices.data();
     m_Pose.nodeCount = int32_t(count);
     return true;
@@ -865,9 +884,14 @@ int Animator::WriteTransformsJob(void* data)
             if (humanNodes == nullptr || humanNodes[i] == -1)
                 pose->m_X[i] = defaultPose->m_X[i];
     pose->m_X[0] = runtime.m_Memory->m_AvatarX;
-    // Without a hierarchy the skinned meshes read the skeleton's global pose.
+    // Without a hierarchy the skinned meshes read the skeleton's global pose, as world matrices made
+    // here, once an evaluation, rather than by each renderer that asks.
     if (!animator.m_HasTransformHierarchy)
+    {
         skeleton::SkeletonPoseComputeGlobal(avatarSkeleton, pose, pose);
+        WorldMatricesOf(*pose, avatarSkeleton->m_Count, animator.m_PoseMatrices);
+        animator.m_PoseMatricesEvaluated = true;
+    }
     runtime.m_Memory->m_SkeletonPoseOutputReady = true;
     return 0;
 }

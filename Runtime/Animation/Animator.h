@@ -74,7 +74,8 @@ public:
     int GetSkeletonNodeCount();
     // The node's world matrix; false for a node outside the skeleton or whose transform is gone.
     bool GetNodeWorldMatrix(int node, Matrix4x4f& out);
-    // Takes every node's world matrix now; null without a skeleton.
+    // Takes every node's world matrix now (without a hierarchy, those the last evaluation's write-back
+    // made); null without a skeleton.
     const AnimatorSkeletonPose* UpdatePose();
     // Without a transform hierarchy the skeleton is the avatar's: its nodes are named by the bone
     // name hashes and its pose is the evaluated one, or before the first evaluation the default
@@ -221,7 +222,8 @@ private:
     void BuildSkeletonIfNeeded();
     // The bound avatar's skeleton (binding first), else the avatar asset's; null for none.
     const corvalt::skeleton::Skeleton* GetAvatarSkeleton();
-    // The avatar skeleton's world matrices into the pose; false without skeleton or pose.
+    // The avatar skeleton's world matrices into the pose: the evaluated pose's, as the write-back job
+    // made them, or the default pose's at the Animator; false without skeleton or pose.
     bool TakeAvatarSkeletonPose();
     // The controller records exist: what parameters and states are read from and written to.
     bool HasControllerRecords() const;
@@ -266,6 +268,8 @@ private:
     std::vector<uint32_t> m_NodeHashes;
     std::vector<PPtr<Transform>> m_NodeTransforms;
     std::vector<Matrix4x4f> m_PoseMatrices;
+    // Without a hierarchy: m_PoseMatrices hold the last evaluated pose, made by the write-back job.
+    bool m_PoseMatricesEvaluated = false;
     AnimatorSkeletonPose m_Pose;
 };
 

@@ -217,14 +217,8 @@ struct FrameBenchScene
         const uint32_t size = 1 << 20;
         corvalt::BlobTransferScope scope(&blob, clip->GetInstanceID(), "Clip");
         blob.Reserve(size);
-        auto* muscle = scope.Create<corvalt::ClipMuscleConstant>();
-        auto* parts = scope.Create<corvalt::Clip>();
-        muscle->m_Clip.Set(parts);
-        for (uint32_t i = 0; i < corvalt::ClipMuscleConstant::kIndexCount; ++i)
-            muscle->m_IndexArray[i] = -1;
-        muscle->m_StartTime = 0;
-        muscle->m_StopTime = 1;
-        muscle->m_LoopTime = true;
+        corvalt::Clip* parts = nullptr;
+        corvalt::ClipMuscleConstant* muscle = sampleclips::CreateGenericMuscleClip(scope, 1, parts);
         sampleclips::WriteStreamedClip(parts->m_StreamedClip, kFrameBenchCurves, frames);
         clip->m_AnimationType = AnimationClip::kGeneric;
         clip->SetMuscleClip(muscle, size);

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/corvalt/Clip.h"
+#include "tools/ContentWriter/SampleClipCurves.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,15 +21,10 @@ inline void FillGenericMuscleClip(AnimationClip& clip, int32_t frameCount, uint3
     corvalt::memory::ChainedAllocator& blob = clip.GetBlobAllocator();
     corvalt::BlobTransferScope scope(&blob, clip.GetInstanceID(), "Clip");
     blob.Reserve(4096);
-    auto* muscle = scope.Create<corvalt::ClipMuscleConstant>();
-    auto* parts = scope.Create<corvalt::Clip>();
-    muscle->m_Clip.Set(parts);
-    for (uint32_t i = 0; i < corvalt::ClipMuscleConstant::kIndexCount; ++i)
-        muscle->m_IndexArray[i] = -1;
+    corvalt::Clip* parts = nullptr;
+    corvalt::ClipMuscleConstant* muscle =
+        sampleclips::CreateGenericMuscleClip(scope, float(frameCount > 1 ? frameCount - 1 : 1), parts);
     muscle->m_IndexArray[3] = muscleIndex;
-    muscle->m_StartTime = 0;
-    muscle->m_StopTime = float(frameCount > 1 ? frameCount - 1 : 1);
-    muscle->m_LoopTime = true;
     parts->m_DenseClip.m_FrameCount = frameCount;
     parts->m_DenseClip.m_SampleRate = 1;
     parts->m_DenseClip.m_CurveCount = sampledCurves;

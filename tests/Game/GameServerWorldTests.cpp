@@ -1936,6 +1936,69 @@ TEST_F(GameServerDungeonWorld, TheWorldBossIsFoughtAfterTheReviveTimeOrAnEarlyRe
     EXPECT_NE(ReadFile(log.File("requests.log")).find(R"("refused": "10 gold, the revival costs 20")"), std::string::npos);
 }
 
+// A boss battle's end: its damage off the boss's health and onto the player's line, which moves up
+// the ranking, and the revive time a minute on; a second report of the same battle is refused. The
+// battle whose damage ends the boss makes the player its killer and brings the end notice with the
+// whole damage, the rank and that rank's rewards; the boss then waits with the last fight's best.
+TEST_F(GameServerDungeonWorld, ABossBattlesDamageRanksThePlayerAndTheKillingOneEndsTheBoss)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const std::map<int, const char*> classes = {{126, "BossFight"}, {33, "PlayerChange"}, {133, "BossFinish"}, {124, "RankBoss"}};
+    auto fight = [&] {
+        SettleRequests(game);
+        server.Command(R"({"cmd": "world", "op": "set", "path": "players.10001.ReliveTime", "value": 0})");
+        game.Request(126, "");
+        ExpectAnswers(game, {{126, "Result: 0"}}, classes, "");
+    };
+    fight();
+    game.Request(128, PeerBody("BossFightResult", "Result: 1 Damage: 700"));
+    ExpectAnswers(game, {{128, "Result: 1 Damage: 700"}, {33, "ReliveTime: 1798790460"}}, classes, "BossFightResult");
+    game.Request(128, PeerBody("BossFightResult", "Result: 1 Damage: 700"));
+    game.Request(130, "");
+    ExpectAnswers(game,
+                  {{132, "Con: 4300 Rank { PlayerId: 10001 Name: \"Rook\" Lv: 20 Damage: 1500 Slot: 1 } "
+                         "Rank { PlayerId: 10002 Name: \"Bishop\" Lv: 30 Damage: 1200 Slot: 2 } Id: 7"}},
+                  classes, "BossData");
+
+    fight();
+    game.Request(128, PeerBody("BossFightResult", "Result: 1 Damage: 9000"));
+    ExpectAnswers(game, {{128, "Result: 1 Damage: 9000"}, {33, "ReliveTime: 1798790460"},
+                         {133, "Damage: 10500 Slot: 1 Items { Id: 3001 Num: 2 }"}},
+                  classes, "BossFightResult");
+    game.Request(130, "");
+    ExpectAnswers(game,
+                  {{124, "Kill { PlayerId: 10001 Name: \"Rook\" Lv: 20 Damage: 10500 Slot: 1 } "
+                         "Ten { PlayerId: 10001 Name: \"Rook\" Lv: 20 Damage: 10500 Slot: 1 } "
+                         "Ten { PlayerId: 10002 Name: \"Bishop\" Lv: 30 Damage: 1200 Slot: 2 } BossId: 7"}},
+                  classes, "");
+    ExpectRefusals(log, {R"("refused": "no boss battle under way")"});
+}
+
+// A scripted killer strikes the boss down between the player's first entry and the next: that entry
+// finds the boss waiting with its killer and best players and brings the player, second of the
+// ranking, the end notice with that rank's rewards; a later entry brings it no more.
+TEST_F(GameServerDungeonWorld, AScriptedKillerStrikesTheBossDownBetweenTwoEntriesAndTheRankedPlayerIsTold)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("dungeon-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    server.Command(R"({"cmd": "world", "op": "set", "path": "boss.killer", "value": {"PlayerId": 10002, "entries": 1}})");
+    const std::map<int, const char*> classes = {{124, "RankBoss"}, {133, "BossFinish"}, {6, "MsgServerTime"}};
+    const std::string waiting = "Kill { PlayerId: 10002 Name: \"Bishop\" Lv: 30 Damage: 1200 Slot: 1 } "
+                                "Ten { PlayerId: 10002 Name: \"Bishop\" Lv: 30 Damage: 1200 Slot: 1 } "
+                                "Ten { PlayerId: 10001 Name: \"Rook\" Lv: 20 Damage: 800 Slot: 2 } BossId: 7";
+    game.Request(130, "");
+    EXPECT_EQ(game.Answer().first, 132) << "the boss still in the field";
+    game.Request(130, "");
+    ExpectAnswers(game, {{124, waiting}, {133, "Damage: 800 Slot: 2 Items { Id: 3002 Num: 1 }"}}, classes, "");
+    game.Request(130, "");
+    ExpectAnswers(game, {{124, waiting}}, classes, "");
+    game.Request(6, "");
+    EXPECT_EQ(game.Answer().first, 6) << "no second end notice";
+}
+
 // The dungeon world's wanted missions: a fight for an attempt (the hour to the next counted from
 // then, the kind having held its most), won and its reward collected once; a fight without
 // attempts, a paid refresh without the gold and a free one before its time refused; a free refresh
@@ -1958,7 +2021,8 @@ TEST_F(GameServerDungeonWorld, WantedMissionsAreFoughtForAttemptsAndRefreshed)
                 "Time: 1798794000 PerTime: 1798790000 }"}}},
         {196, "StartActivityMon", "Type: 1 Id: 101", {{196, "Type: 1 Id: 101 Fb: 9101"}}},
         {197, "FinishActivityMon", "Result: 1",
-         {{194, "Type: 1 Mondata { Id: 101 Fb: 9101 State: 1 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 9 "
+         {{197, "Result: 1"},
+          {194, "Type: 1 Mondata { Id: 101 Fb: 9101 State: 1 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 9 "
                 "Time: 1798790400 PerTime: 1798790400"}}},
         {198, "ActivityMonPrize", "Type: 1 Id: 101",
          {{20, "Items { NetId: 1 ItemId: 3001 Num: 5 }"},
@@ -1977,7 +2041,8 @@ TEST_F(GameServerDungeonWorld, WantedMissionsAreFoughtForAttemptsAndRefreshed)
     {
         SCOPED_TRACE(row.request);
         game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : std::string());
-        ExpectAnswers(game, row.answers, {{204, "ActivityMonData"}, {196, "StartActivityMon"}, {20, "ItemChange"}, {33, "PlayerChange"}}, "ActivityMon");
+        ExpectAnswers(game, row.answers, {{204, "ActivityMonData"}, {196, "StartActivityMon"}, {197, "FinishActivityMon"}, {20, "ItemChange"}, {33, "PlayerChange"}},
+                      "ActivityMon");
     }
     ExpectRefusals(log, {R"("refused": "wanted mission 101 has no reward to collect")",
                          R"("refused": "no wanted attempts of kind 2")", R"("refused": "the free refresh is due at 1798794000")",

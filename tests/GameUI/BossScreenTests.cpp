@@ -323,10 +323,29 @@ TEST_F(BossScreenTest, TheReviveCountdownReadsTheServersClock)
         EXPECT_EQ(m_Screen->bt_attack->get_isEnabled(), c.attack);
         EXPECT_EQ(m_Screen->bt_revive->get_isEnabled(), !c.attack);
     }
+    // The device's clock an hour on moves nothing: seven seconds are left on the server's.
+    gameui::UITimer::second = kNow;
+    m_Screen->UpdateTime();
+    {
+        DeviceClockAnHourAhead moved;
+        for (int frame = 0; frame < 8; ++frame)
+            Frame();
+        EXPECT_EQ(LabelOf(m_Screen->lb_reviveTime), "复活07");
+        EXPECT_FALSE(m_Screen->bt_attack->get_isEnabled());
+    }
     // A revive time long past (the server's zero) is past.
     player->set_ReliveTime(0);
     m_Screen->UpdateTime();
     EXPECT_EQ(LabelOf(m_Screen->lb_reviveTime), "复活");
+    // A negative one on the wire arrives as a huge count: past too, logged once, for it cannot be.
+    ovrintest::LogCapture log;
+    GameLogOn logOn;
+    player->set_ReliveTime(uint32_t(-5));
+    for (int frame = 0; frame < 16; ++frame)
+        Frame();
+    EXPECT_EQ(LabelOf(m_Screen->lb_reviveTime), "复活");
+    EXPECT_TRUE(m_Screen->bt_attack->get_isEnabled());
+    EXPECT_EQ(log.CountMessagesContaining("a negative revive time"), 1u);
 }
 
 TEST_F(BossScreenTest, WaitingShowsTheKillerAndTheFirstThreeOrLeavesWhatIsMissing)

@@ -6,6 +6,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Msg/Classes/CreatePlayer.tav.h"
 #include "Game/Msg/Classes/GetRandName.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
@@ -98,6 +99,7 @@ protected:
         answer->set_Name(Text(name));
         Answer(19, msg::GetRandName::SerializeToBytes(answer));
     }
+    void PlayerData() { Answer(8, msg::PlayerData::SerializeToBytes(New<msg::PlayerData>())); }
     void Click(Ref<uikit::UIButton> button) { button->SendMessage(Text("OnClick")); }
 
     tavrec::gc::Root<ZemmoManager> m_Battle;
@@ -175,6 +177,8 @@ TEST_F(CampAndNameTest, ASuggestedNameFillsTheFieldAndOpensThePanelAndEveryAskCa
 
 TEST_F(CampAndNameTest, ThePlayerIsCreatedOnceAndOnlyAfterTheCampStepAndRefusalsAreShown)
 {
+    PlayerData();
+    EXPECT_EQ(UIGlobal::LoadMap.Get(), nullptr) << "no player made here: the story level stays";
     Created(1);
     EXPECT_EQ(Sent(), "") << "before the camp was confirmed nothing happens";
     EXPECT_FALSE(m_Screen->created);
@@ -196,6 +200,11 @@ TEST_F(CampAndNameTest, ThePlayerIsCreatedOnceAndOnlyAfterTheCampStepAndRefusals
     EXPECT_EQ(Sent(), "19:1");
     Created(1);
     EXPECT_EQ(Sent(), "") << "a repeated answer creates nothing more";
+    PlayerData();
+    EXPECT_EQ(Utf8(UIGlobal::LoadMap), "MainUI") << "the new player's data leads to the main city";
+    UIGlobal::LoadMap = nullptr;
+    PlayerData();
+    EXPECT_EQ(UIGlobal::LoadMap.Get(), nullptr) << "once";
     Suggested("Aren");
     Sent();
     Click(m_Screen->bt_creatPlayer);

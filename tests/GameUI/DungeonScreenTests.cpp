@@ -409,6 +409,24 @@ TEST_F(DungeonChapterTest, EntryOpensTheFurthestGroupAndLocksTheGroupsBeyondIt)
     EXPECT_EQ(m_Screen->get_Group(), 0);
 }
 
+// The way back from a battle enters the map in the frame its copy is made, before its Start ran.
+TEST_F(DungeonChapterTest, EnteredBeforeItsFirstFrameItOpensTheFurthestGroupAndItsStartAddsNoSecondClick)
+{
+    StoreDungeon({{101, 3, 0}, {102, 2, 0}}, {});
+    Ref<engine::GameObject> copy = tavrec::vm::As<engine::GameObject>(engine::Object::Instantiate(m_Screen->get_gameObject()));
+    Ref<UIDungeonManager> screen = copy->GetComponent<UIDungeonManager>();
+    screen->OnEnter();
+    EXPECT_EQ(screen->chapterList->Count(), 3);
+    EXPECT_EQ(LabelOf(screen->lb_name), "第一章 英雄复苏");
+    Frame(); // Start
+    ovrintest::LogCapture log;
+    GameLogOn logOn;
+    Click(screen->buttons->Get(0));
+    EXPECT_EQ(log.CountMessagesContaining("OnChange"), 1u);
+    EXPECT_EQ(screen->chapterList->Count(), 3);
+    engine::Object::DestroyImmediate(copy);
+}
+
 TEST_F(DungeonChapterTest, AMarkerShowsItsChaptersStateStarsAndBox)
 {
     UIGlobal::openHardFB = true;

@@ -7,6 +7,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Managed/ClassLibrary/DateTime.h"
 #include "Managed/ClassLibrary/IO.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -20,7 +21,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,49 @@ public:
 
 private:
     bool m_Was;
+};
+
+// The device's clock an hour ahead while it lives, as the game reads it (DateTime.Now, the local
+// time): the zone moves, for a test cannot set the machine's clock. The zone is put back after.
+class DeviceClockAnHourAhead
+{
+public:
+    DeviceClockAnHourAhead()
+    {
+        if (const char* zone = std::getenv("TZ"))
+            m_Was = zone;
+        Set("UTC0");
+        m_Before = Now();
+        // POSIX zones count west: an hour east of UTC is "-1".
+        Set("AHEAD-1");
+        EXPECT_NEAR(double(Now() - m_Before), 3600.0, 1.0) << "the device clock did not move";
+    }
+    ~DeviceClockAnHourAhead()
+    {
+        if (m_Was)
+            Set(m_Was->c_str());
+        else
+        {
+            unsetenv("TZ");
+            tzset();
+        }
+    }
+    DeviceClockAnHourAhead(const DeviceClockAnHourAhead&) = delete;
+    DeviceClockAnHourAhead& operator=(const DeviceClockAnHourAhead&) = delete;
+
+private:
+    static void Set(const char* zone)
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    // Whole seconds of the local clock.
+    static int64_t Now()
+    {
+        return tavrec::vm::corlib::DateTime::get_Now().get_Ticks() / tavrec::vm::corlib::kTicksPerSecond;
+    }
+    std::optional<std::string> m_Was;
+    int64_t m_Before = 0;
 };
 
 // Checks of what a process does once (a log line kept to its first time, the screens' state before

@@ -416,6 +416,25 @@ TEST_F(QuickEnterTest, ReturningToASectionOpensItsChapterListUnlessAChapterAnswe
     EXPECT_EQ(NavCalls(), (std::vector<std::string>{Entered(0), "NavScreen.EventClick(102)"}));
 }
 
+// On the way back from a battle the loading level's root stands beside the city's while the city
+// starts: a screen the city opens goes under the city's own root (the service's), not the root a
+// search by name finds first, which leaves with the loading level and takes the screen along.
+TEST_F(QuickEnterTest, ScreensLoadUnderTheServicesOwnRootWhileALoadingLevelsRootStands)
+{
+    Ref<engine::GameObject> city = MakeObject("UI Root");
+    ASSERT_EQ(engine::GameObject::Find(tavrec::vm::String::New("UI Root")).Get(), m_Root.Get()) << "the other root is found first by name";
+    Ref<UIQuickEnter> service = Add<UIQuickEnter>(MakeObject("Screens", city.Get()));
+    EXPECT_EQ(UIQuickEnter::UIRoot.Get(), city.Get());
+    MakePrefab("UIPrefabs/Dungeon", {{"Dungeon", UI::DUNGEON}});
+    UIQuickEnter::EnterDungeon(true);
+    Ref<NavScreen> screen = Registered("NavScreen");
+    ASSERT_NE(screen.Get(), nullptr);
+    EXPECT_EQ(screen->get_transform()->get_parent()->get_gameObject().Get(), city.Get());
+    EXPECT_EQ(Loaded(), 0);
+    engine::Object::DestroyImmediate(city);
+    UIQuickEnter::instance = m_Enter.Get();
+}
+
 // The hall sends its request when it enters: none on the entry that asked for none, ID_EnterHall
 // on the next, ID_BackRoom once when it comes back from a room; ID_ExitHall each time it is left.
 TEST_F(QuickEnterTest, TheHallOfTeamBattlesIsEnteredOnceWithoutItsRequestAndWithItAfter)

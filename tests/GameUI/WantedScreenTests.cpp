@@ -421,6 +421,63 @@ TEST_F(WantedScreenTest, TheAttemptsOfEveryKindAndTheirCountdowns)
     EXPECT_TRUE(screen->lb_times->Get(2)->get_gameObject()->get_activeSelf());
 }
 
+// At a VIP level whose maximum is 10: 3 attempts read green 3/10, none red 0/10, and a card of the
+// kind without attempts opens the purchase box and sends nothing.
+TEST_F(WantedScreenTest, AttemptsReadAgainstTheVipMaximumAndNoneLeftOpensThePurchaseBox)
+{
+    Ref<ConfigsData::TxtVip> vip;
+    ASSERT_TRUE(ConfigsData::cfg_vip->TryGetValue(0, &vip));
+    vip->buyWantedTime = 10;
+    Ref<UIWanted> screen = MakeScreen(1);
+    Hold({MakeList(1, {501}, 3), MakeList(2, {502}, 0), MakeList(3, {503}, 10)});
+    screen->Init();
+    const std::string red = Utf8(gameui::UIConstValue::get_Red());
+    EXPECT_EQ(Utf8(screen->lb_wanteds->Get(0)->get_text()), Green() + "3/10");
+    EXPECT_EQ(Utf8(screen->lb_wanteds->Get(1)->get_text()), red + "0/10");
+    UIGlobal::wantedType = 2;
+    screen->OnEnterType();
+    EXPECT_EQ(Utf8(screen->lb_num->get_text()), "当前可通缉次数 " + Green() + "0/10 次");
+    gamenet::NetworkMgr::recMsgId = 0;
+    gameui::ClearRecordedCalls();
+    screen->msgs->Get(0)->OnGoTo();
+    EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIBoxManager.CommonBuy(4)"});
+}
+
+// An attempt comes back an hour after the last one was used, on the server's clock: the three kinds
+// used theirs 600 s, 3,599 s and 3,600 s ago. The device's clock an hour on changes none of the
+// labels, nor the mission panel's refresh countdown.
+TEST_F(WantedScreenTest, TheCountdownsFollowTheServersClockNotTheDevices)
+{
+    Ref<UIWanted> screen = MakeScreen(1);
+    Hold({MakeList(1, {501}, 2, 90, kNow - 600), MakeList(2, {}, 2, 0, kNow - 3599), MakeList(3, {}, 2, 0, kNow - 3600)});
+    UIGlobal::wantedType = 1;
+    screen->Init();
+    screen->OnEnterType();
+    Frame();
+    struct Case
+    {
+        int entry;
+        const char* text;
+        bool shown;
+    };
+    const Case cases[] = {{0, "00:50:00", true}, {1, "00:00:01", true}, {2, "prefab", false}};
+    auto check = [&] {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.entry);
+            Ref<uikit::UILabel> label = screen->lb_times->Get(c.entry);
+            EXPECT_EQ(Utf8(label->get_text()), c.text);
+            EXPECT_EQ(label->get_gameObject()->get_activeSelf(), c.shown);
+        }
+        EXPECT_EQ(Utf8(screen->lb_refreshTime->get_text()), "00:01:30");
+    };
+    check();
+    DeviceClockAnHourAhead moved;
+    Frames(20);
+    check();
+}
+
 // The screen's requests: the wanted data on entering, a kind's button shows that kind, the refresh
 // (free when due, else the gold confirm box), a card's start (or the purchase box with no attempt
 // left) and collect.

@@ -15,7 +15,7 @@ namespace
 {
 TEST(PackedBitVector, IntegersTakeTheBitsOfTheirLargestValue)
 {
-    PackedIntVector four;
+    MeshPackedIntVector four;
     const uint32_t values[4] = {0, 1, 2, 3};
     four.PackInts(values, 4);
     EXPECT_EQ(four.m_BitSize, 2);
@@ -24,13 +24,13 @@ TEST(PackedBitVector, IntegersTakeTheBitsOfTheirLargestValue)
     four.UnpackInts(back);
     EXPECT_EQ(std::vector<uint32_t>(back, back + 4), std::vector<uint32_t>(values, values + 4));
 
-    PackedIntVector zeros;
+    MeshPackedIntVector zeros;
     const uint32_t none[2] = {0, 0};
     zeros.PackInts(none, 2);
     EXPECT_EQ(zeros.m_BitSize, 0);
     EXPECT_TRUE(zeros.m_Data.empty());
 
-    PackedIntVector wide;
+    MeshPackedIntVector wide;
     const uint32_t largest[3] = {0xFFFFFFFFu, 5, 0x80000000u};
     wide.PackInts(largest, 3);
     EXPECT_EQ(wide.m_BitSize, 32);
@@ -42,7 +42,7 @@ TEST(PackedBitVector, IntegersTakeTheBitsOfTheirLargestValue)
 
 TEST(PackedBitVector, FloatsEdgeCases)
 {
-    PackedFloatVector equal;
+    MeshPackedFloatVector equal;
     const float same[3] = {2.5f, 2.5f, 2.5f};
     equal.PackFloats(same, 1, 4, 3, 8, false);
     EXPECT_EQ(equal.m_Range, 0.0f);
@@ -50,14 +50,14 @@ TEST(PackedBitVector, FloatsEdgeCases)
     equal.UnpackFloats(back, 1, 4, 0, 3);
     EXPECT_EQ(back[2], 2.5f);
 
-    PackedFloatVector empty;
+    MeshPackedFloatVector empty;
     empty.PackFloats(same, 1, 4, 0, 8, false);
     EXPECT_EQ(empty.m_NumItems, 0u);
     EXPECT_TRUE(empty.m_Data.empty());
     EXPECT_EQ(empty.m_Range, -std::numeric_limits<float>::infinity());
 
     // A range so small that the adjusted size would be 0 bits or fewer still packs one bit and reads back.
-    PackedFloatVector tiny;
+    MeshPackedFloatVector tiny;
     const float close[2] = {1.0f, 1.0f + 1.0f / 4096};
     tiny.PackFloats(close, 1, 4, 2, 8, true);
     EXPECT_GE(tiny.m_BitSize, 1);
@@ -66,7 +66,7 @@ TEST(PackedBitVector, FloatsEdgeCases)
     EXPECT_EQ(back[1], close[1]);
 
     // An infinite range keeps the bit size it was given.
-    PackedFloatVector endless;
+    MeshPackedFloatVector endless;
     const float extremes[2] = {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     endless.PackFloats(extremes, 1, 4, 2, 8, true);
     EXPECT_EQ(endless.m_BitSize, 8);

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/GameObjects/TransformEditsByOthers.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -231,6 +232,47 @@ TEST_F(TransformTest, ANotificationWalkSkipsChildrenAHandlerDestroyedOrMoved)
 
     EXPECT_EQ(SceneEvents(), (Events{"fourth.OnTransformChanged:1"}));
     ExpectNear(fourth.GetPosition(), Vector3f(1, 2, 3));
+}
+
+// What a caller learns of its edit afterwards: code of others moved something in it only where a
+// transform-changed handler edited a transform or the edit ran others' code (a parent change's
+// messages); handlers that move nothing, and edits no handler hears, count for nothing.
+TEST_F(TransformTest, AnEditCountsAsMovedByOthersOnlyWhereOthersCodeMovedSomethingInIt)
+{
+    Transform& root = Make("root");
+    Transform& row = MakeListening("row", &root);
+    Transform& elsewhere = Make("elsewhere");
+    Transform& quiet = Make("quiet");
+    bool moveElsewhere = false;
+    ovrintest::SceneHandler() = [&](Component& receiver, const std::string& what)
+    {
+        if (moveElsewhere && what == "OnTransformChanged" && receiver.GetGameObjectPtr() == row.GetGameObjectPtr())
+            elsewhere.SetLocalPosition(elsewhere.GetLocalPosition() + Vector3f(1, 0, 0));
+    };
+    const struct
+    {
+        const char* edit;
+        std::function<void()> run;
+        bool byOthers;
+    } rows[] = {
+        {"a move no handler hears", [&] { quiet.SetLocalPosition(Vector3f(1, 0, 0)); }, false},
+        {"a move whose handler moves nothing", [&] { root.SetLocalPosition(Vector3f(2, 0, 0)); }, false},
+        {"a move whose handler moves another transform",
+         [&] {
+             moveElsewhere = true;
+             root.SetLocalPosition(Vector3f(3, 0, 0));
+             moveElsewhere = false;
+         },
+         true},
+        {"a parent change", [&] { quiet.SetParent(&root, kLocalPositionStays); }, true},
+    };
+    for (const auto& edit : rows)
+    {
+        const uint64_t before = TransformEditsByOthers();
+        edit.run();
+        EXPECT_EQ(TransformEditsByOthers() != before, edit.byOthers) << edit.edit;
+    }
+    ovrintest::SceneHandler() = nullptr;
 }
 
 TEST_F(TransformTest, ReparentingSendsItsMessagesInOrderAndKeepsTheWorldPlacement)

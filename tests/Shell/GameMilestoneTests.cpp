@@ -308,6 +308,53 @@ TEST(GameMilestone, BattleFxLevelPausesAndResumesTheBattleClock)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
+// The states the battle manager printed, in order.
+std::vector<std::string> BattleStatesOf(const std::string& output)
+{
+    std::vector<std::string> states;
+    const std::regex change("ZemmoManager: state (?:[A-Za-z]+ -> )?([A-Za-z]+)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), change); it != std::sregex_iterator(); ++it)
+        states.push_back((*it)[1]);
+    return states;
+}
+
+// Each action the shown battle played, as "round R T:C attack|skill rage F | t:c kind K hurt H...".
+std::vector<std::string> ShownBattleRecords(const std::string& output)
+{
+    std::vector<std::string> records;
+    const std::regex action("ZemmoManager: action [0-9]+ round ([0-9]+) team ([0-9]+) cell ([0-9]+) ([a-z]+ rage -?[0-9]+)(.*)");
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (std::smatch m; std::regex_match(line, m, action))
+            records.push_back("round " + m[1].str() + " " + m[2].str() + ":" + m[3].str() + " " + m[4].str() + m[5].str());
+    return records;
+}
+
+// The same of a headless transcript's action lines ("round R turn N T:C kind rage F | t:c <hurt
+// kind's name> hurt H drains ... buffs ..."), the hurt kinds by their numbers.
+std::vector<std::string> HeadlessBattleRecords(const std::string& transcript)
+{
+    static const std::vector<std::string> kinds = {"nothing", "invincible", "physical-immune", "magic-immune", "dodge",
+                                                   "block",   "critical",   "heal",            "hit",          "absorbed"};
+    std::vector<std::string> records;
+    const std::regex action("round ([0-9]+) turn [0-9]+ ([0-9]+:[0-9]+ [a-z]+ rage -?[0-9]+)(.*)");
+    const std::regex hit("\\| ([0-9]+:[0-9]+) ([a-z-]+) hurt (-?[0-9]+) ");
+    std::istringstream lines(transcript);
+    for (std::string line; std::getline(lines, line);)
+        if (std::smatch m; std::regex_match(line, m, action))
+        {
+            std::string record = "round " + m[1].str() + " " + m[2].str();
+            const std::string hits = m[3].str();
+            for (auto it = std::sregex_iterator(hits.begin(), hits.end(), hit); it != std::sregex_iterator(); ++it)
+            {
+                const auto kind = std::find(kinds.begin(), kinds.end(), (*it)[2].str());
+                record += " | " + (*it)[1].str() + " kind " + std::to_string(kind - kinds.begin()) + " hurt " + (*it)[3].str();
+            }
+            records.push_back(record);
+        }
+    return records;
+}
+
 // A battle file played on the battle level as `./build.sh run -battle FILE` plays it: the manager
 // goes from Ready through the fight to Win, each state change and action logged with the result
 // line, the heroes' strikes on the one monster among them; the last frame, both grids with the
@@ -319,18 +366,43 @@ TEST(GameMilestone, BattleFilePlaysToItsResultOnTheBattleLevel)
         folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/short.json' -frames 300 -width 320 -height 180");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("-battle: "), run.output.find("-battle: " + SourceDir())) << "the file was read";
-    std::vector<std::string> states;
-    const std::regex change("ZemmoManager: state (?:[A-Za-z]+ -> )?([A-Za-z]+)");
-    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), change); it != std::sregex_iterator(); ++it)
-        states.push_back((*it)[1]);
     const std::vector<std::string> expected{"Ready", "Init", "Takesplace", "War", "Haswar", "Win"};
-    EXPECT_EQ(states, expected) << run.output;
+    EXPECT_EQ(BattleStatesOf(run.output), expected) << run.output;
     EXPECT_NE(run.output.find("ZemmoManager: result Win"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ZemmoManager: action "), std::string::npos) << "each action is logged";
     EXPECT_NE(run.output.find(" team 1 cell "), std::string::npos) << "the heroes acted";
     EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
 
     const std::string mismatch = MatchOrWriteGolden(run.shot, SourceDir() + "/tests/Game/golden/battle.png", folder);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// The three-wave chapter battle on the battle level under an input script and a seed: the heroes
+// walk to each wave and strike, each wave comes in after the one before fell (Haswar, then Over
+// while the next one rides in), and the third one's fall wins; the shown battle's records are the
+// ones the headless battle of the same file gives (its golden transcript, which the battle tests
+// hold the tool to); the script's shot of a hero mid-strike with both sides on their grids equals
+// its golden.
+TEST(GameMilestone, ThreeWaveBattleStrikesThroughEachWaveWithTheHeadlessBattlesRecords)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentOptions(
+        folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/chapter3waves.json' -input '" + SourceDir() +
+                    "/tests/Game/scripts/battle-waves.txt' -frames 3000 -seed 7 -width 320 -height 180");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> expected{"Ready", "Init",   "Takesplace", "War", "Haswar", "Over",
+                                            "War",   "Haswar", "Over",       "War", "Haswar", "Win"};
+    EXPECT_EQ(BattleStatesOf(run.output), expected) << run.output;
+    EXPECT_NE(run.output.find("ZemmoManager: result Win after round 2, wave 3 of 3"), std::string::npos) << run.output;
+    std::ifstream golden(SourceDir() + "/tests/Game/Battle/golden/chapter3waves.txt");
+    const std::string transcript{std::istreambuf_iterator<char>(golden), std::istreambuf_iterator<char>()};
+    const std::vector<std::string> headless = HeadlessBattleRecords(transcript);
+    ASSERT_FALSE(headless.empty());
+    EXPECT_EQ(ShownBattleRecords(run.output), headless);
+    EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
+
+    const std::string mismatch =
+        MatchOrWriteGolden(folder.File("mid.png"), SourceDir() + "/tests/Game/golden/battle-waves-mid.png", folder);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
@@ -1345,8 +1417,9 @@ TEST(GameMilestone, TwoPlayersKeepTheNewestFiftyOfAWorldChatFloodInOrderWhileOne
 // (the pre-battle screen behind it, a tip, the bar full), and its battle offers the skip button; skipped, the battle reports its win (ID_FinishDungeon, three stars), which the double
 // confirms with the section's rewards (120 experience, two small potions) and takes from its world.
 // The settlement shows the three stars, the potions and the hero's experience; its go-on button
-// goes through the loading screen, the settlement behind it, back to the main city. Each shot
-// equals its golden.
+// goes through the loading screen, the settlement behind it, back to the main city, which reopens
+// the chapter's section list (over the chapter map) the battle came from. Each shot equals its
+// golden.
 TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBackToTheCity)
 {
     TemporaryFolder folder;
@@ -1564,6 +1637,51 @@ TEST(GameMilestone, HeroEquipmentPanelStrengtheningJewelsAndARuneExchangeFromThe
                                                          {"equipment-runes", folder.File("equipment-runes.png")},
                                                          {"equipment-runes-flying", folder.File("equipment-runes-flying.png")},
                                                          {"equipment-runes-exchanged", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A day in the dungeon (dungeon-day.txt over dungeon-day.json): the chapter map from the city's
+// dungeon button, chapter 1's section list, its three-starred first section fought (the battle
+// skipped, reported with three stars) and the way back to the section list, the first star box
+// claimed, three sweeps, the world boss's fighting state, then, struck down by another player, its
+// waiting state and the end notice's box, closed in the city by its back button, and the wanted
+// missions' first kind, whose first mission's fight starts. The double hears each request with its
+// fields and keeps what the screens showed: 100 stamina (5 for the battle, 15 for the sweeps), the
+// section's attempts used up and its three stars, the chapter's first box open, the boss's health
+// gone and the fourth place's reward in the bag, the wanted kind's attempt taken for the fight
+// under way. Each shot equals its golden.
+TEST(GameMilestone, DungeonDayMapSectionsBattleBoxSweepsBossAndItsResultBoxAndAWantedFight)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "dungeon-day.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Id": 1, "Num": 1})", 67, "ID_StarBox"),
+                                        GameRequest(R"({"Id": 10001, "Num": 3, "Result": 0})", 73, "ID_DungeonClean"),
+                                        GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 130, "ID_EnterBoss"),
+                                        GameRequest("null", 131, "ID_ExitBoss"), GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest("null", 130, "ID_EnterBoss"),
+                                        // the end notice's box asks the open boss screen's data again
+                                        GameRequest("null", 130, "ID_EnterBoss"), GameRequest("null", 131, "ID_ExitBoss"),
+                                        GameRequest("null", 204, "ID_ActivityMonData"),
+                                        GameRequest(R"({"Fb": 0, "Id": 50001, "Type": 1})", 196, "ID_StartActivityMon")}))
+        << run.requests;
+    for (const char* held : {R"("Power": 100)", R"("ChapterId": 1, "State": 2, "Reward": 1)",
+                             R"("SectionId": 10001, "Score": 3, "Time": 0)", R"("Type": 1, "Num": 2)",
+                             R"("wantedFight": [1, 50001])", R"("Con": 0)", R"("ItemId": 6002, "Num": 100)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"dungeon-day-chapters", folder.File("dungeon-day-chapters.png")},
+                                                         {"dungeon-day-sections", folder.File("dungeon-day-sections.png")},
+                                                         {"dungeon-day-sweep", folder.File("dungeon-day-sweep.png")},
+                                                         {"dungeon-day-boss", folder.File("dungeon-day-boss.png")},
+                                                         {"dungeon-day-boss-result", folder.File("dungeon-day-boss-result.png")},
+                                                         {"dungeon-day-wanted", folder.File("dungeon-day-wanted.png")},
+                                                         {"dungeon-day-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

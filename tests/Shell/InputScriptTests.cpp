@@ -458,7 +458,7 @@ TEST_F(InputScriptRunnerTest, ACanvasElementIsTappedAtItsRectanglesCentreOnScree
     GetCanvasScreenHooks() = savedScreen;
 }
 
-TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathThatNeverAppearsFailWithTheirName)
+TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathMissingOrWithoutAPlaceFailWithTheirName)
 {
     Run("wait Popup visible 3\n", 10, InputScriptStatus::Failed);
     EXPECT_EQ(m_Failure, "s.txt:1: waited 3 frames for Popup to appear (frame 4)");
@@ -473,6 +473,11 @@ TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathThatNeverAppearsFailWithT
     Run("wait Popup or Nowhere gone 2\n", 10);
     Run("@2 tap Popup\n", 10, InputScriptStatus::Failed);
     EXPECT_EQ(m_Failure, "s.txt:1: no active game object Popup (frame 2)");
+    // An object no hook places (no collider under a UI camera, no renderer in view): no touch.
+    GetInputScriptHooks().screenPosition = [](GameObject&, float&, float&) { return false; };
+    EXPECT_TRUE(Run("@2 tap Button\n", 10, InputScriptStatus::Failed).empty());
+    EXPECT_EQ(m_Failure, "s.txt:1: Button has no place on screen (no collider under a UI camera, no renderer seen by the "
+                         "main camera) (frame 2)");
     Run("@1 key nosuchkey\n", 10, InputScriptStatus::Invalid);
     EXPECT_EQ(m_Failure, "s.txt:1: unknown key \"nosuchkey\" (frame 1)");
     // A wait ends on the frame its object appears, and the next step runs on that frame.

@@ -10,8 +10,10 @@
 #include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 #include "tools/SampleContent/SampleScene.h"
+#include "Game/Sample/SampleArm.h"
 
 #include <GLES3/gl3.h>
+#include <zlib.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -429,7 +432,9 @@ SpherePose BobbingSphere(float time)
 // view 60 degrees, planes 0.3 and 1000) and the "Diffuse" terms of the shared raw-GL peer, into a
 // framebuffer of the frame's size on a headless context of this process; rows top first, as in a PNG.
 // Without the sun (sunlit false) it is the frame of a pixel in the sun's full shadow.
-std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, const SpherePose& sphere = StillSphere())
+// Objects beside the level's (beside) are drawn after them.
+std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, const SpherePose& sphere = StillSphere(),
+                                    const std::vector<RawDiffuseObject>& beside = {})
 {
     GLESTestContext context;
     EXPECT_TRUE(context.IsCurrent()) << context.Error();
@@ -466,6 +471,7 @@ std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, c
                            glm::make_vec4(kSampleShapes[i].color)});
     objects[1].model = sphere.model;
     objects[1].color = sphere.color;
+    objects.insert(objects.end(), beside.begin(), beside.end());
     RawDiffuseLights lights;
     lights.ambient = glm::make_vec3(kSampleAmbient);
     const float* turn = kSampleSunRotation;
@@ -877,6 +883,207 @@ TEST(PlayerExecutable, TheSampleSphereBobsAndTurnsAsItsClipsKeysPlaceIt)
         EXPECT_LE(LargestDifference(frames[i], RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, pose)), 1);
     }
     EXPECT_GT(LargestDifference(frames[0], frames[1]), 8);
+}
+
+// The skinned arm's controller as its transition rules run it (SampleArm.h), one evaluation a frame
+// after the script's update: each state's normalised time grows by the step over its clip's
+// length; a transition whose condition holds starts with its destination at time 0 and its own
+// time at 0, and from the next frame grows by the step over the source's length and over its
+// duration (a share of that length); once it reaches 1 the destination is the current state, and a
+// trigger it used is used up.
+struct ArmController
+{
+    int current = 0, next = 0; // 0 Idle, 1 Wave
+    float time = 0, nextTime = 0, transition = 0;
+    bool inTransition = false, waving = false, nod = false;
+
+    static const SampleArmClip& Clip(int state) { return state == 0 ? kSampleArmIdle : kSampleArmWave; }
+    void Step(float delta)
+    {
+        time += delta / Clip(current).length;
+        bool started = false;
+        if (!inTransition && (current == 0 ? waving : nod))
+        {
+            inTransition = started = true;
+            next = 1 - current;
+            nextTime = transition = 0;
+        }
+        if (!inTransition || started)
+            return;
+        transition += delta / Clip(current).length / (current == 0 ? kSampleArmToWaveDuration : kSampleArmToIdleDuration);
+        nextTime += delta / Clip(next).length;
+        if (transition < 1)
+            return;
+        nod = nod && current == 0;
+        current = next;
+        time = nextTime;
+        inTransition = false;
+    }
+};
+
+int32_t NameHash(const std::string& name)
+{
+    return int32_t(crc32(0, reinterpret_cast<const Bytef*>(name.data()), uInt(name.size())));
+}
+
+// The frame time of a frame of a headless run: as HeadlessFrameTime adds them up, but for the first
+// frame, whose time is the clock's starting step of 0.02 s though the clock starts there at 0.
+float HeadlessFrameStep(int frame, int frames)
+{
+    return frame <= 2 || frame > frames ? 0.02f : 1.0f / 30.0f;
+}
+
+// The arm's controller over a headless run of frames (its last frame, frames + 1, after the pause)
+// with "ArmWaver" setting its parameters, and the lines it logs.
+ArmController RunArmController(int frames, std::vector<std::string>* lines = nullptr)
+{
+    ArmController controller;
+    for (int frame = 1; frame <= frames + 1; ++frame)
+    {
+        controller.waving = controller.waving || frame == kSampleArmWaveFrame;
+        controller.nod = controller.nod || frame == kSampleArmNodFrame;
+        if (lines != nullptr && frame % kSampleArmLogEvery == 0)
+        {
+            const SampleArmClip& clip = ArmController::Clip(controller.current);
+            char line[128];
+            std::snprintf(line, sizeof(line), "ArmWaver: frame %d state %d time %.4f length %.4f", frame,
+                          NameHash(std::string(kSampleArmLayer) + "." + clip.name), double(controller.time),
+                          double(clip.length));
+            lines->emplace_back(line);
+        }
+        controller.Step(HeadlessFrameStep(frame, frames));
+    }
+    return controller;
+}
+
+// A bone's turn in a clip at a state's normalised time: the looping clip's time, and the Hermite
+// segments of the keys' quaternion z and w.
+glm::quat ArmTurn(const SampleArmClip& clip, int bone, float normalizedTime)
+{
+    const float t = (normalizedTime - std::trunc(normalizedTime)) * clip.length;
+    std::array<SampleBobKey, 3> z{}, w{};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const SampleArmRotationKey key = SampleArmRotationKeyOf(clip.keys[bone][k]);
+        z[k] = {key.time, key.z, key.zSlope, key.zSlope};
+        w[k] = {key.time, key.w, key.wSlope, key.wSlope};
+    }
+    return glm::quat(HermiteAt(w, t), 0.0f, 0.0f, HermiteAt(z, t));
+}
+
+// The arm as the controller poses it: each bone's turn (in a transition the two states' turns
+// summed by their weights, then made unit), each bone's world matrix down the chain from the
+// Animator's, the skin matrices of the palette (into the Animator's space, by the bones' bind
+// poses) and the mesh's vertices and normals blended by them.
+RawMesh PosedArm(const ArmController& controller)
+{
+    const glm::vec3 armAt = glm::make_vec3(kSampleArmPosition);
+    const glm::mat4 root = glm::translate(glm::mat4(1.0f), armAt);
+    glm::mat4 world = root;
+    glm::vec3 rest(0.0f);
+    glm::mat4 palette[kSampleArmBones];
+    const float blend = controller.inTransition ? std::clamp(controller.transition, 0.0f, 1.0f) : 0.0f;
+    for (int bone = 0; bone < kSampleArmBones; ++bone)
+    {
+        glm::quat turn = ArmTurn(ArmController::Clip(controller.current), bone, controller.time);
+        if (blend > 0)
+        {
+            const glm::quat to = ArmTurn(ArmController::Clip(controller.next), bone, controller.nextTime);
+            turn = turn * (1 - blend) + to * (glm::dot(turn, to) < 0 ? -blend : blend);
+        }
+        const glm::vec3 offset = glm::make_vec3(kSampleArmBoneOffsets[bone]);
+        world = world * glm::translate(glm::mat4(1.0f), offset) * glm::mat4_cast(glm::normalize(turn));
+        rest += offset;
+        palette[bone] = glm::inverse(root) * world * glm::translate(glm::mat4(1.0f), -rest);
+    }
+    std::vector<SampleArmVertex> vertices;
+    std::vector<uint16_t> indices;
+    BuildSampleArmMesh(vertices, indices);
+    RawMesh mesh;
+    for (const SampleArmVertex& v : vertices)
+    {
+        glm::vec4 position(0.0f), normal(0.0f);
+        for (int i = 0; i < 2; ++i)
+        {
+            position += v.weights[i] * (palette[v.bones[i]] * glm::vec4(glm::make_vec3(v.position), 1.0f));
+            normal += v.weights[i] * (palette[v.bones[i]] * glm::vec4(glm::make_vec3(v.normal), 0.0f));
+        }
+        mesh.positions.emplace_back(position);
+        mesh.normals.emplace_back(normal);
+        mesh.uvs.emplace_back(v.uv[0], v.uv[1]);
+    }
+    mesh.indices = indices;
+    return mesh;
+}
+
+// The skinned arm beside the sample level's shapes: its script sets "waving" and fires "nod", and the
+// states it logs every tenth frame are those the controller's transition rules give; the frames
+// after 10, 30 and 50 frames (of bundles without shadows, which the raw-GL peer does not draw) are
+// the raw-GL frame with the arm posed by the test's own evaluation of the clips' keys and skinned by
+// its own palette, within 1 of 255, skinned on the CPU and on the GPU. Idle, waving and back to
+// Idle after the nod: the three frames differ.
+TEST(PlayerExecutable, TheSkinnedArmWavesAsItsControllerAndClipsPoseIt)
+{
+    const int counts[] = {10, 30, 50};
+    std::vector<std::string> expected;
+    RunArmController(counts[2], &expected);
+    // Written by the writer, which runs the script runtime: the sample script's fields are stored.
+    const std::string writer = (std::filesystem::path(PlayerPath()).parent_path() / "WriteSampleDataFolder").string();
+    std::vector<uint8_t> frames[2][3];
+    for (int gpu = 0; gpu < 2; ++gpu)
+    {
+        SCOPED_TRACE(gpu == 1 ? "GPU skinning" : "CPU skinning");
+        TemporaryFolder bundle;
+        const CommandRun written = Shell("ALSOFT_DRIVERS=null '" + writer + "' '" + bundle.Path() +
+                                         "' --skinned-arm --no-sun-shadows" + (gpu == 1 ? " --gpu-skinning" : ""));
+        ASSERT_EQ(written.exitCode, 0) << written.output;
+        // The three runs at once, each with a user folder of its own.
+        std::vector<std::future<CommandRun>> runs;
+        for (int count : counts)
+            runs.push_back(std::async(std::launch::async, [&bundle, count] {
+                const std::string name = "arm" + std::to_string(count);
+                return Shell("env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null " + KeepGLDriverLoaded() +
+                             "OVRIN_BUNDLE_PATH='" + bundle.Path() + "' OVRIN_USER_DATA_PATH='" + bundle.File(name) +
+                             "' '" + PlayerPath() + "' -headless -frames " + std::to_string(count) + " -width " +
+                             std::to_string(kSampleFrameWidth) + " -height " + std::to_string(kSampleFrameHeight) +
+                             " -screenshot '" + bundle.File(name + ".png") + "'");
+            }));
+        for (int i = 0; i < 3; ++i)
+        {
+            const int count = counts[i];
+            SCOPED_TRACE(std::to_string(count) + " frames");
+            const CommandRun run = runs[size_t(i)].get();
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            std::vector<std::string> lines;
+            std::istringstream text(run.output);
+            for (std::string line; std::getline(text, line);)
+                if (line.rfind("ArmWaver: ", 0) == 0)
+                    lines.push_back(line);
+            EXPECT_EQ(lines, std::vector<std::string>(expected.begin(), expected.begin() + count / kSampleArmLogEvery))
+                << run.output;
+
+            const std::string png = bundle.File("arm" + std::to_string(count) + ".png");
+            if (const char* keep = std::getenv("OVRIN_KEEP_SCREENSHOTS"))
+                Shell("cp '" + png + "' '" + std::string(keep) + "/" + (gpu == 1 ? "gpu-" : "cpu-") +
+                      std::filesystem::path(png).filename().string() + "'");
+            int width = 0, height = 0;
+            std::string error;
+            ASSERT_TRUE(ReadPNGFile(png, width, height, frames[gpu][i], error)) << error;
+            ASSERT_EQ(frames[gpu][i].size(), size_t(kSampleFrameWidth) * kSampleFrameHeight * 4);
+            const RawMesh arm = PosedArm(RunArmController(count));
+            const RawDiffuseObject drawn{&arm, glm::translate(glm::mat4(1.0f), glm::make_vec3(kSampleArmPosition)),
+                                         glm::make_vec4(kSampleArmColor)};
+            const SpherePose sphere = BobbingSphere(float(HeadlessFrameTime(count + 1, count)));
+            EXPECT_LE(LargestDifference(frames[gpu][i], RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true,
+                                                                       sphere, {drawn})),
+                      1);
+        }
+    }
+    for (int gpu = 0; gpu < 2; ++gpu)
+    {
+        EXPECT_GT(LargestDifference(frames[gpu][0], frames[gpu][1]), 8);
+        EXPECT_GT(LargestDifference(frames[gpu][1], frames[gpu][2]), 8);
+    }
 }
 
 TEST(PlayerExecutable, TheSampleLevelInAWindowUnderAVirtualDisplayIsItsRawGLFrame)

@@ -15,6 +15,7 @@
 #include "Managed/UIKit/UITable.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "Managed/UIKit/KitStrings.h"
+#include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/UIKit/UIKitFixture.h"
 #include "libtavrec/gc/Root.h"
@@ -261,6 +262,20 @@ protected:
         grid->Reposition();
         Frame();
     }
+    // Sprite rows 300 by 30 straight under the panel, centred every 45 from the region's top down
+    // (85, 40, -5, ...), drawn in one call.
+    void MakeSpriteRows(int count, tavrec::gc::ScannedVector<uikit::UISprite*>& rows)
+    {
+        Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
+        for (int i = 0; i < count; ++i)
+        {
+            Ref<uikit::UISprite> row = MakeSprite(panel->get_gameObject(), atlas, "row", i);
+            row->set_width(300);
+            row->set_height(30);
+            row->get_transform()->set_localPosition(Vector3{0.0f, 85.0f - 45.0f * float(i), 0.0f});
+            rows.push_back(row.Get());
+        }
+    }
     float Y() { return panel->get_transform()->get_localPosition().y; }
     // The panel and its offset moved together: what the region shows moved, not where it is.
     void ExpectRegionInPlace()
@@ -397,16 +412,8 @@ TEST_F(ScrollViewTest, PastTheEdgeADragMovesAtHalfPace)
 TEST_F(ScrollViewTest, AScrollRewritesNoVertexUntilARowLeavesTheRegion)
 {
     MakeList(0);
-    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"row"});
     tavrec::gc::ScannedVector<uikit::UISprite*> rows;
-    for (int i = 0; i < 8; ++i)
-    {
-        Ref<uikit::UISprite> row = MakeSprite(panel->get_gameObject(), atlas, "row", i);
-        row->set_width(300);
-        row->set_height(30);
-        row->get_transform()->set_localPosition(Vector3{0.0f, 85.0f - 45.0f * float(i), 0.0f});
-        rows.push_back(row.Get());
-    }
+    MakeSpriteRows(8, rows);
     Frame();
     // Rows 30 high every 45 from the region's top down: five reach into it (-100 to 100).
     ASSERT_EQ(CallsOf(panel), (std::vector<std::pair<int, int>>{{3000, 5}}));
@@ -458,6 +465,50 @@ TEST_F(ScrollViewTest, ARowsNewSizeOrPlaceReachesTheBoundsAndTheClipTest)
     Frame();
     EXPECT_NE(rows[0]->drawCall.Get(), nullptr);
     EXPECT_EQ(rows[1]->drawCall.Get(), nullptr);
+}
+
+// A scroll tests no row while the region's edges stay short of every row's edge, but steps that
+// are each short of one add up: the row leaves on the step that takes the region past it, and
+// comes back on the step back. A row moved by code in a scroll's frame, before the scroll or
+// after it, is placed again.
+TEST_F(ScrollViewTest, ScrollStepsAddUpAndARowMovedBesideAScrollIsPlacedAgain)
+{
+    MakeList(0);
+    tavrec::gc::ScannedVector<uikit::UISprite*> rows;
+    MakeSpriteRows(3, rows);
+    // A collider hears every move of its row (as a row that drags its list has one) and moves
+    // nothing: the scroll still places no row anew.
+    Add<engine::BoxCollider>(rows[1]->get_gameObject());
+    Frame();
+    Frame();
+    // The first row spans 70 to 100 at the region's top: a scroll of 30 takes the top down to 70.
+    for (int step = 1; step <= 30; ++step)
+    {
+        view->MoveRelative(Vector3{0.0f, 1.0f, 0.0f});
+        EXPECT_TRUE(uikit::UIPanel::PlacementsCurrent()) << "step " << step;
+        Frame();
+        EXPECT_EQ(rows[0]->drawCall.Get() != nullptr, step < 30) << "step " << step;
+    }
+    view->MoveRelative(Vector3{0.0f, -1.0f, 0.0f});
+    Frame();
+    EXPECT_NE(rows[0]->drawCall.Get(), nullptr);
+    ExpectRegionInPlace();
+
+    const auto placedY = [&](int row) { return rows[size_t(row)]->mLastPose.MultiplyPoint3x4(Vector3{0.0f, 0.0f, 0.0f}).y; };
+    for (const bool movedFirst : {true, false})
+    {
+        SCOPED_TRACE(movedFirst ? "moved before the scroll" : "moved after the scroll");
+        const float to = movedFirst ? -20.0f : -25.0f;
+        if (movedFirst)
+            rows[2]->get_transform()->set_localPosition(Vector3{0.0f, to, 0.0f});
+        view->MoveRelative(Vector3{0.0f, 2.0f, 0.0f});
+        if (!movedFirst)
+            rows[2]->get_transform()->set_localPosition(Vector3{0.0f, to, 0.0f});
+        Frame();
+        EXPECT_FLOAT_EQ(placedY(2), to);
+        EXPECT_FLOAT_EQ(placedY(1), 40.0f) << "a row that stayed keeps its place in the panel";
+        EXPECT_FLOAT_EQ(view->get_bounds().get_yMin(), to - 15.0f);
+    }
 }
 
 // Under a root that scales and offsets the screen, as every screen's root does, a scroll leaves
@@ -545,17 +596,24 @@ protected:
 // Pressed, dragged by one touch, released over a surface: where the card ends up.
 TEST_F(DragDropTest, ADraggedCardLiftsUnderTheRootAndLandsOnItsContainerOrBackHome)
 {
+    enum class Over
+    {
+        Container,
+        Nothing,
+        DragRoot,
+    };
     struct Case
     {
         const char* what;
-        bool onSurface;
+        Over over;
         const char* parentAfter;
         // The touch's release ends the drag, with no drag end before it.
         bool byReleaseAlone;
     };
-    const Case cases[] = {{"on a container's surface", true, "Target", false},
-                          {"on nothing", false, "Slots", false},
-                          {"on a container's surface, by the release alone", true, "Target", true}};
+    const Case cases[] = {{"on a container's surface", Over::Container, "Target", false},
+                          {"on nothing", Over::Nothing, "Slots", false},
+                          {"on the drag-and-drop root, no container", Over::DragRoot, "Slots", false},
+                          {"on a container's surface, by the release alone", Over::Container, "Target", true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -582,7 +640,7 @@ TEST_F(DragDropTest, ADraggedCardLiftsUnderTheRootAndLandsOnItsContainerOrBackHo
         EXPECT_EQ(card->get_transform()->get_localPosition().x, 5.0f);
         EXPECT_EQ(card->get_transform()->get_localPosition().y, 7.0f);
         uikit::UICamera::currentTouchID = 3;
-        uikit::UICamera::hoveredObject = c.onSurface ? surface.Get() : nullptr;
+        uikit::UICamera::hoveredObject = c.over == Over::Container ? surface.Get() : c.over == Over::DragRoot ? dragRoot.Get() : nullptr;
         if (c.byReleaseAlone)
             Send(card, "OnPress", Boxed(false));
         else
@@ -591,7 +649,7 @@ TEST_F(DragDropTest, ADraggedCardLiftsUnderTheRootAndLandsOnItsContainerOrBackHo
         Send(card, "OnPress", Boxed(false));
         EXPECT_EQ(NameOf(card->get_transform()->get_parent()), c.parentAfter);
         EXPECT_EQ(item->mTouchID, INT32_MIN);
-        if (!c.onSurface)
+        if (c.over != Over::Container)
         {
             EXPECT_TRUE(grid->repositionNow);
             grid->Update();

@@ -3,6 +3,7 @@
 // seeds: a key stream of frames (closed by the frame at +infinity that stops every seek), a dense
 // table and constant values, in the current blob scope's allocator. Callers link the Animation area.
 
+#include "Runtime/Animation/Clips/ClipMuscleConstant.h"
 #include "Runtime/Animation/corvalt/Clip.h"
 
 #include <cstring>
@@ -51,6 +52,22 @@ inline bool WriteStreamedClip(corvalt::StreamedClip& clip, uint32_t curveCount,
     std::memcpy(clip.data.Begin(), words.data(), words.size() * sizeof(uint32_t));
     clip.curveCount = curveCount;
     return true;
+}
+
+// A looping generic muscle clip from 0 to stopTime, of no muscle curve, with its parts (left empty
+// for the caller), in the scope's allocator.
+inline corvalt::ClipMuscleConstant* CreateGenericMuscleClip(corvalt::BlobTransferScope& scope, float stopTime,
+                                                           corvalt::Clip*& parts)
+{
+    auto* muscle = scope.Create<corvalt::ClipMuscleConstant>();
+    parts = scope.Create<corvalt::Clip>();
+    muscle->m_Clip.Set(parts);
+    for (uint32_t i = 0; i < corvalt::ClipMuscleConstant::kIndexCount; ++i)
+        muscle->m_IndexArray[i] = -1;
+    muscle->m_StartTime = 0;
+    muscle->m_StopTime = stopTime;
+    muscle->m_LoopTime = true;
+    return muscle;
 }
 
 // samples holds frameCount x curveCount values, frame-major.

@@ -38,6 +38,8 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
+#include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
@@ -51,6 +53,7 @@
 #include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/WheelCollider.h"
+#include "Game/Sample/SampleArm.h"
 #include "Game/Sample/SampleJoints.h"
 #include "Game/Sample/SampleProcedural.h"
 #include "Runtime/Procedural/ProceduralMaterial.h"
@@ -87,6 +90,7 @@
 #include "Game/Sample/SampleNavCarving.h"
 #include "tools/NavMeshContent/SampleNavMesh.h"
 #include "tools/SampleContent/DataFolderParts.h"
+#include "tools/SampleContent/SampleArmRig.h"
 #include "tools/SampleContent/SampleBobClip.h"
 #include "tools/SampleContent/SampleScene.h"
 #include "Game/Sample/SamplePhysics2D.h"
@@ -120,6 +124,7 @@ const char* const kSampleSoundCheckClass = "SoundCheck";
 const char* const kSampleWebcamScreen = "Webcam Screen";
 const char* const kSampleTapClass = "SampleTapBox";
 const char* const kSampleBobberClass = "Bobber";
+const char* const kSampleArmWaverClass = "ArmWaver";
 const char* const kSampleCollisionLogClass = "CollisionLog";
 const char* const kSampleHitLogClass = "ControllerHitLog";
 const char* const kSampleWalkerDriverClass = "WalkerDriver";
@@ -252,6 +257,11 @@ struct SceneAssets
     // The sphere's clip "Bob", and the script that takes its event, when the sphere bobs.
     Object* bob = nullptr;
     MonoScript* bobberScript = nullptr;
+    // The skinned arm's mesh, material and animation, and the script that drives its Animator.
+    Mesh* armMesh = nullptr;
+    Material* armMaterial = nullptr;
+    SampleArmRig armRig;
+    MonoScript* armWaverScript = nullptr;
     // The physics check's scripts, when the level has it; its floor collider and the mesh filters
     // that take a default-resources mesh (by its name) once those are made.
     MonoScript* collisionLogScript = nullptr;
@@ -555,6 +565,65 @@ void PlaceJointsFlag(ContentFileSet& files, MadeObjects& made, int32_t& localID,
     auto* renderer = static_cast<ClothRenderer*>(PlaceComponent(files, localID, *flag, "ClothRenderer"));
     renderer->SetMaterialCount(1);
     renderer->SetMaterialAtIndex(PPtr<Material>(assets.flagMaterial), 0);
+}
+
+// The skinned arm's mesh of SampleArm.h: its vertices at rest in the Animator's space, their bones
+// named by the bones' path hashes and bound by the inverse of each bone's place at rest.
+Mesh* MakeArmMesh(MadeObjects& made)
+{
+    std::vector<SampleArmVertex> vertices;
+    std::vector<uint16_t> indices;
+    BuildSampleArmMesh(vertices, indices);
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uvs;
+    std::vector<BoneInfluence> skin;
+    for (const SampleArmVertex& v : vertices)
+    {
+        positions.emplace_back(v.position[0], v.position[1], v.position[2]);
+        normals.emplace_back(v.normal[0], v.normal[1], v.normal[2]);
+        uvs.emplace_back(v.uv[0], v.uv[1]);
+        skin.push_back({{v.weights[0], v.weights[1], 0, 0}, {v.bones[0], v.bones[1], 0, 0}});
+    }
+    const std::vector<uint32_t> triangles(indices.begin(), indices.end());
+    Matrix4x4f bindPoses[kSampleArmBones];
+    uint32_t hashes[kSampleArmBones];
+    Vector3f rest(0, 0, 0);
+    for (int bone = 0; bone < kSampleArmBones; ++bone)
+    {
+        const float* at = kSampleArmBoneOffsets[bone];
+        rest += Vector3f(at[0], at[1], at[2]);
+        bindPoses[bone].SetTranslate(-rest);
+        hashes[bone] = SampleArmNameHash(kSampleArmBonePaths[bone]);
+    }
+    auto* mesh = MakeUnawakened<Mesh>(made);
+    mesh->SetName("Arm");
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetUV(0, uvs.data(), uint32_t(uvs.size()));
+    mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles);
+    mesh->SetBindposes(bindPoses, kSampleArmBones);
+    mesh->SetBoneWeights(skin.data(), uint32_t(skin.size()));
+    mesh->SetBoneNameHashes(hashes, kSampleArmBones);
+    return mesh;
+}
+
+// "Arm" of SampleArm.h: its Animator and, on the same game object, the skinned mesh renderer whose
+// bones are the Animator's evaluated skeleton; with the sample script its "ArmWaver".
+void PlaceSampleArm(ContentFileSet& files, MadeObjects& made, int32_t& localID, SceneAssets& assets)
+{
+    GameObject* arm = PlaceSceneObject(files, made, localID, "Arm", kSampleArmPosition, nullptr);
+    Object* animator = AddSampleArmAnimator(*arm, assets.armRig);
+    if (animator != nullptr)
+        files.Place(*animator, kMainData, localID++);
+    auto* renderer = static_cast<SkinnedMeshRenderer*>(PlaceComponent(files, localID, *arm, "SkinnedMeshRenderer"));
+    renderer->SetSharedMesh(assets.armMesh);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialAtIndex(PPtr<Material>(assets.armMaterial), 0);
+    // Two bones at the joints, whatever the quality level; its bounds follow the bones as the arm swings.
+    renderer->SetQuality(2);
+    renderer->SetUpdateWhenOffscreen(true);
+    if (assets.armWaverScript != nullptr)
+        files.Place(*AddScriptBehaviour(*arm, *assets.armWaverScript), kMainData, localID++);
 }
 
 // The procedural level's assets of SampleProcedural.h, in the order the shared assets hold them: the
@@ -1955,6 +2024,8 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
                 files.Place(*box, kMainData, localID++);
         }
     }
+    if (assets.armMesh != nullptr)
+        PlaceSampleArm(files, made, localID, assets);
     return localID;
 }
 }
@@ -2017,6 +2088,21 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             scene.bob = made.Keep(MakeBobClip());
             preload0->m_Assets.emplace_back(scene.bob);
             files.Place(*scene.bob, "sharedassets0.assets", assetID++);
+        }
+        if (options.skinnedArm)
+        {
+            scene.armMesh = MakeArmMesh(made);
+            scene.armMaterial = MakeDiffuseMaterial(made, scene, "Arm", kSampleArmColor);
+            scene.armRig = MakeSampleArmRig();
+            std::vector<Object*> armAssets{scene.armMesh, scene.armMaterial, made.Keep(scene.armRig.avatar),
+                                           made.Keep(scene.armRig.controller)};
+            for (Object* clip : scene.armRig.clips)
+                armAssets.push_back(made.Keep(clip));
+            for (Object* asset : armAssets)
+            {
+                preload0->m_Assets.emplace_back(asset);
+                files.Place(*asset, "sharedassets0.assets", assetID++);
+            }
         }
         if (options.navMesh)
         {
@@ -2116,6 +2202,11 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         bobberScript = MakeScript(made, kSampleBobberClass, kSampleScriptAssembly);
         listing.scripts.push_back(bobberScript);
         scene.bobberScript = bobberScript;
+    }
+    if (scene.armMesh != nullptr && options.sampleScript)
+    {
+        scene.armWaverScript = MakeScript(made, kSampleArmWaverClass, kSampleScriptAssembly);
+        listing.scripts.push_back(scene.armWaverScript);
     }
     if (options.physics && options.scene && options.sampleScript)
     {
@@ -2241,6 +2332,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
                 for (size_t i = 0; i < terrain.shaders.size(); ++i)
                     mapper->AddShader(terrain.shaders[i], terrain.shaderNames[i]);
             }
+            if (PlayerSettings* player = ObjectCast<PlayerSettings>(&manager))
+                player->gpuSkinning = options.gpuSkinning;
             // Soft shadows are tested over two cascades, whatever the level.
             if (QualitySettings* quality = ObjectCast<QualitySettings>(&manager);
                 quality != nullptr && options.sunShadows == 2)
@@ -2281,6 +2374,8 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
         files.Place(*soundCheckScript, kMainData, localID++);
     if (bobberScript != nullptr)
         files.Place(*bobberScript, kMainData, localID++);
+    if (scene.armWaverScript != nullptr)
+        files.Place(*scene.armWaverScript, kMainData, localID++);
     if (scene.collisionLogScript != nullptr)
         for (MonoScript* script : {scene.collisionLogScript, scene.hitLogScript, scene.walkerDriverScript})
             files.Place(*script, kMainData, localID++);

@@ -59,6 +59,14 @@ struct SampleDataOptions
     // sphere also runs the sample's "Bobber", which logs the clip's event. Without it nothing in the
     // scene moves: every frame is the same picture.
     bool bobbingSphere = true;
+    // With the scene, the skinned arm of Game/Sample/SampleArm.h beside the shapes: "Arm", an
+    // Animator over the arm's avatar and controller (its clips "Idle" and "Wave" in the shared
+    // assets, which the level preloads) and a skinned mesh renderer whose bones are the Animator's
+    // evaluated skeleton; with the sample script the arm also runs the sample's "ArmWaver", which
+    // sets the controller's parameters and logs its state.
+    bool skinnedArm = false;
+    // The player settings let skinned meshes skin on the GPU.
+    bool gpuSkinning = false;
     // With the scene and the sample script, the physics check of Game/Sample/SamplePhysicsCheck.h:
     // the floor's mesh collider, ten falling boxes whose "CollisionLog" logs each OnCollisionEnter,
     // and "Step", "Wall" and "Walker", a character controller that the sample's "WalkerDriver"
@@ -133,6 +141,8 @@ extern const char* const kSampleNetPlayerAssembly;
 extern const AssetGUID kSampleNetPlayerPrefabGUID;
 // The sample script that logs the sphere's clip event.
 extern const char* const kSampleBobberClass;
+// The sample script that drives the skinned arm's Animator.
+extern const char* const kSampleArmWaverClass;
 // The tuning values the sample script's fields store.
 extern const float kSampleMoverStep;
 extern const float kSampleMoverTurnAt;

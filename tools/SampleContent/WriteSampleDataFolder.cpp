@@ -1,6 +1,6 @@
-// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--ray-probe | --nav-mesh |
-// --nav-carving | --sound-check | --physics | --joints | --procedural | --terrain | --trees | --physics-2d |
-// --networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
+// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--no-sun-shadows] [--gpu-skinning] [--ray-probe | --nav-mesh |
+// --nav-carving | --sound-check | --skinned-arm | --physics | --joints | --procedural | --terrain | --trees |
+// --physics-2d | --networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
 // by the engine and written through its own transfers.
 // Level 0 is the rendered scene of SampleScene.h (a camera, two lights, ambient light and fog, three
 // shapes in "Diffuse" materials) and carries the sample game's script, whose tuning values its
@@ -10,7 +10,9 @@
 // by its NavMeshSettings; with --nav-carving that mesh less a trench crossed by an off-mesh link, two
 // agents walked by their scripts (one round a carving box, which its script then moves off the agent's
 // lane, and back; one over the link), logging where they are; with --sound-check the speaker's sound check (the tone and a one-shot chime
-// from its script) and a reverb zone; with --physics the physics check (ten boxes falling onto the
+// from its script) and a reverb zone; with --skinned-arm a skinned arm of three bones beside the shapes, skinned
+// by its Animator's evaluated skeleton, whose script sets the controller's parameters and logs its state;
+// with --physics the physics check (ten boxes falling onto the
 // floor's mesh collider, a character controller walked over a step and along a wall, their scripts
 // logging the collisions and the controller's hits); with --joints the joints level (a door pushed
 // off its hinge, its script logging the break, and a car on four wheel colliders rolling down a ramp,
@@ -28,7 +30,8 @@
 // and a slider, each with a script logging its callbacks) in place of the rendered scene, and with
 // --ui-toolkit-events the same level with a draggable image and logs of every pointer and drag
 // event on it and on the button; with --uikit a UI kit test level
-// ("widgets", "tweens") in place of the rendered scene.
+// ("widgets", "tweens") in place of the rendered scene. With --no-sun-shadows the sun casts no shadows;
+// with --gpu-skinning the player settings let skinned meshes skin on the GPU.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -44,8 +47,8 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] "
-                         "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --physics | --joints | --procedural | --terrain | --trees | --physics-2d | "
+    std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] [--no-sun-shadows] [--gpu-skinning] "
+                         "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --skinned-arm | --physics | --joints | --procedural | --terrain | --trees | --physics-2d | "
                          "--networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]\n");
     return 2;
 }
@@ -80,6 +83,10 @@ int main(int argc, char** argv)
             if (!ParseGateAddress(argv[++i], options.networkGateIP, options.networkGatePort))
                 return Usage();
         }
+        else if (option == "--no-sun-shadows")
+            options.sunShadows = 0;
+        else if (option == "--gpu-skinning")
+            options.gpuSkinning = true;
         else if (option == "--ray-probe")
             options.rayProbe = ++levels == 1;
         else if (option == "--nav-mesh")
@@ -88,6 +95,8 @@ int main(int argc, char** argv)
             options.navMesh = options.navCarving = ++levels == 1;
         else if (option == "--sound-check")
             options.soundCheck = ++levels == 1;
+        else if (option == "--skinned-arm")
+            options.skinnedArm = ++levels == 1;
         else if (option == "--physics")
             options.physics = ++levels == 1;
         else if (option == "--joints")

@@ -136,6 +136,10 @@ SRune CALGRuneBase::GetRunePlayOne(int32_t LR, bool ran)
         return runedecks::Card(LeftPlay->GetRuneL(), kLeft);
     const int32_t left = LeftPlay->GetRuneCountL();
     const int32_t right = LeftPlay->GetRuneCountR();
+    // Two empty decks deal nothing: a coin between them would spend one of the battle's rolls, and
+    // a battle without runes would roll otherwise shown than headless.
+    if (left == 0 && right == 0)
+        return runedecks::Card(LeftPlay->GetRuneL(), kLeft);
     bool fromLeft;
     if (std::abs(left - right) < 4)
         fromLeft = ovrinengine::Random::Range(0, 2) == 0;

@@ -173,8 +173,13 @@ void CALGSKILL::ALGoperation(Ref<ZemmoHero> hero)
     for (int32_t i = 0; i < listhurt->Count(); ++i)
         Attack(i);
     // Talents and handlers may have destroyed the hero.
-    if (ovrinengine::Object::op_Implicit(hero))
-        hero->SetAddAttack();
+    if (!ovrinengine::Object::op_Implicit(hero))
+        return;
+    hero->SetAddAttack();
+    // The action's own rage comes after its hits, as a shown hero gains it once its action is over:
+    // without it a computed battle's heroes reached their skills later than the same battle shown.
+    if (actionrules::Computed())
+        hero->m_fury += warAlg->Fury;
 }
 
 void CALGSKILL::Attack(int32_t index)

@@ -326,8 +326,13 @@ void UIBoss::UpdateTime()
 {
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
     const uint32_t relive = player.Get() != nullptr ? player->get_ReliveTime() : 0;
+    // A negative time sent as a signed number arrives past 2^31, beyond any clock the server has:
+    // taken as past, so the player is not locked out until a wrapped countdown ends.
+    const bool negative = int32_t(relive) < 0;
+    if (negative)
+        BossLogOnce("UIBoss: a negative revive time " + std::to_string(int32_t(relive)) + " is taken as past");
     // Both on the server's clock, so a changed device clock moves neither.
-    const int32_t left = int32_t(relive - uint32_t(UITimer::second));
+    const int32_t left = negative ? -1 : int32_t(relive - uint32_t(UITimer::second));
     if (left >= 0)
     {
         char digits[16];

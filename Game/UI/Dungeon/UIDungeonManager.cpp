@@ -66,6 +66,13 @@ void ToggleChange(Ref<uikit::UIToggle> toggle, Ref<UIDungeonManager> screen, boo
     else
         EventDelegate::Remove(toggle->onChange, callback);
 }
+
+// The group buttons run OnChange: opening a group is a click sent to its button.
+void WireGroupButtons(Ref<UIDungeonManager> screen)
+{
+    for (int32_t i = 0; screen->buttons.Get() != nullptr && i < screen->buttons->Count(); ++i)
+        HookClick(screen->buttons->Get(i), EventDelegate::Callback::New<&UIDungeonManager::OnChange>(screen));
+}
 }
 
 void UIDungeonManager::Awake()
@@ -78,12 +85,14 @@ void UIDungeonManager::Awake()
 void UIDungeonManager::StartBody()
 {
     UIBase::StartBody();
-    for (int32_t i = 0; buttons.Get() != nullptr && i < buttons->Count(); ++i)
-        HookClick(buttons->Get(i), EventDelegate::Callback::New<&UIDungeonManager::OnChange>(this));
+    WireGroupButtons(this);
 }
 
 void UIDungeonManager::OnEnterBody()
 {
+    // The way back from a battle enters the map in the frame its copy is made, before its Start:
+    // unwired, the group's click would open nothing. Wiring twice adds nothing.
+    WireGroupButtons(this);
     Init();
     if (!Object::op_Implicit(this))
         return;

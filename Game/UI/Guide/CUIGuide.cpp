@@ -182,6 +182,16 @@ void CUIGuide::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
             setName->SetActive(true);
         return;
     }
+    if (id == static_cast<int32_t>(msg::MsgId::ID_PlayerData))
+    {
+        // The server follows a creation with the new player's data: the story level is done.
+        if (created && !cityLoading)
+        {
+            cityLoading = true;
+            UIGlobal::OnLoade2(String::New("MainUI"));
+        }
+        return;
+    }
     if (id != static_cast<int32_t>(msg::MsgId::ID_CreatePlayer))
         return;
     Ref<msg::CreatePlayer> answer = msg::CreatePlayer::Deserialize(body);

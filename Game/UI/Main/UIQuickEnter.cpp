@@ -192,6 +192,23 @@ bool LiveScreen(Ref<UIBase> screen)
 {
     return Object::op_Implicit(screen);
 }
+
+// The UI root the screens load under: the top of the live service's own hierarchy when that is the
+// level's "UI Root". On the way back from a battle the loading level stays up while the city loads
+// beside it, and a search by name can find the loading level's root, which goes with that level
+// and takes every screen loaded under it along.
+Ref<GameObject> LevelUIRoot()
+{
+    if (Ref<UIQuickEnter> service = UIQuickEnter::instance; Object::op_Implicit(service))
+    {
+        Ref<ovrinengine::Transform> top = service->get_transform();
+        for (Ref<ovrinengine::Transform> up = top->get_parent(); Object::op_Implicit(up); up = up->get_parent())
+            top = up;
+        if (String::ToUtf8(top->get_gameObject()->get_name().Get()) == "UI Root")
+            return top->get_gameObject();
+    }
+    return GameObject::Find(u"UI Root"_managed);
+}
 }
 
 void UIQuickEnter::StaticCtorBody()
@@ -203,7 +220,7 @@ void UIQuickEnter::StaticCtorBody()
 void UIQuickEnter::Awake()
 {
     instance = this;
-    UIRoot = GameObject::Find(u"UI Root"_managed);
+    UIRoot = LevelUIRoot();
 }
 
 void UIQuickEnter::Update()
@@ -257,7 +274,7 @@ static bool QuickLoad(const QuickFeature& feature, bool coroutine)
     // A scene without the component still has its UI root.
     Ref<GameObject> root = UIQuickEnter::UIRoot;
     if (!Object::op_Implicit(root))
-        UIQuickEnter::UIRoot = root = GameObject::Find(u"UI Root"_managed);
+        UIQuickEnter::UIRoot = root = LevelUIRoot();
     Ref<GameObject> copy = uikit::NGUITools::AddChild(root, prefab);
     // The copy's Awake may have destroyed it.
     if (!Object::op_Implicit(copy))

@@ -85,7 +85,7 @@ int BitLength(uint32_t largest)
 }
 
 template <bool IsFloat>
-void SizeData(PackedBitVector<IsFloat>& vector, uint32_t count, int bits)
+void SizeData(MeshPackedBitVector<IsFloat>& vector, uint32_t count, int bits)
 {
     vector.m_NumItems = count;
     vector.m_BitSize = uint8_t(bits);
@@ -103,7 +103,7 @@ uint32_t QuantizeFloat(float value, float start, float scale, uint32_t maxValue)
 }
 
 template <bool IsFloat>
-bool PackedBitVector<IsFloat>::IsReadable() const
+bool MeshPackedBitVector<IsFloat>::IsReadable() const
 {
     if (m_BitSize > kMaxItemBits)
         return false;
@@ -115,7 +115,7 @@ bool PackedBitVector<IsFloat>::IsReadable() const
 }
 
 template <bool IsFloat>
-void PackedBitVector<IsFloat>::PackFloats(const float* values, int itemsPerChunk, size_t chunkStride, uint32_t chunkCount,
+void MeshPackedBitVector<IsFloat>::PackFloats(const float* values, int itemsPerChunk, size_t chunkStride, uint32_t chunkCount,
                                           int bitSize, bool adjustBitSize)
 {
     float smallest = std::numeric_limits<float>::infinity(), largest = -smallest;
@@ -150,7 +150,7 @@ void PackedBitVector<IsFloat>::PackFloats(const float* values, int itemsPerChunk
 }
 
 template <bool IsFloat>
-void PackedBitVector<IsFloat>::UnpackFloats(float* out, int itemsPerChunk, size_t chunkStride, uint32_t startItem,
+void MeshPackedBitVector<IsFloat>::UnpackFloats(float* out, int itemsPerChunk, size_t chunkStride, uint32_t startItem,
                                             uint32_t chunkCount) const
 {
     const float scale = 1.0f / m_Range;
@@ -167,7 +167,7 @@ void PackedBitVector<IsFloat>::UnpackFloats(float* out, int itemsPerChunk, size_
 }
 
 template <bool IsFloat>
-void PackedBitVector<IsFloat>::PackInts(const uint32_t* values, uint32_t count)
+void MeshPackedBitVector<IsFloat>::PackInts(const uint32_t* values, uint32_t count)
 {
     uint32_t largest = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -180,28 +180,28 @@ void PackedBitVector<IsFloat>::PackInts(const uint32_t* values, uint32_t count)
 }
 
 template <bool IsFloat>
-void PackedBitVector<IsFloat>::PackInts16(const uint16_t* values, uint32_t count)
+void MeshPackedBitVector<IsFloat>::PackInts16(const uint16_t* values, uint32_t count)
 {
     std::vector<uint32_t> wide(values, values + count);
     PackInts(wide.data(), count);
 }
 
 template <bool IsFloat>
-void PackedBitVector<IsFloat>::UnpackInts(uint32_t* out) const
+void MeshPackedBitVector<IsFloat>::UnpackInts(uint32_t* out) const
 {
     for (uint32_t i = 0; i < m_NumItems; ++i)
         out[i] = ReadBits(m_Data, uint64_t(i) * m_BitSize, m_BitSize);
 }
 
 template <bool IsFloat>
-void PackedBitVector<IsFloat>::UnpackInts16(uint16_t* out) const
+void MeshPackedBitVector<IsFloat>::UnpackInts16(uint16_t* out) const
 {
     for (uint32_t i = 0; i < m_NumItems; ++i)
         out[i] = uint16_t(ReadBits(m_Data, uint64_t(i) * m_BitSize, m_BitSize));
 }
 
-template struct PackedBitVector<true>;
-template struct PackedBitVector<false>;
+template struct MeshPackedBitVector<true>;
+template struct MeshPackedBitVector<false>;
 
 void CompressedMesh::Compress(Mesh& mesh, int level)
 {
@@ -241,7 +241,7 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
     else if (data.HasChannel(kVertexChannelUV2))
         ErrorString("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will "
                     "be dropped.");
-    auto packDirections = [&](int c, PackedFloatVector& pairs, PackedIntVector& signs, int pairBits, bool withW) {
+    auto packDirections = [&](int c, MeshPackedFloatVector& pairs, MeshPackedIntVector& signs, int pairBits, bool withW) {
         std::vector<float> xy(size_t(2) * n);
         std::vector<uint32_t> sign;
         for (uint32_t v = 0; v < n; ++v)
@@ -300,10 +300,10 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
 
 const char* CompressedMesh::Decompress(Mesh& mesh) const
 {
-    for (const PackedFloatVector* v : {&m_Vertices, &m_UV, &m_BindPoses, &m_Normals, &m_Tangents})
+    for (const MeshPackedFloatVector* v : {&m_Vertices, &m_UV, &m_BindPoses, &m_Normals, &m_Tangents})
         if (!v->IsReadable())
             return "a packed float vector does not hold its items";
-    for (const PackedIntVector* v : {&m_Weights, &m_NormalSigns, &m_TangentSigns, &m_BoneIndices, &m_Triangles, &m_Colors})
+    for (const MeshPackedIntVector* v : {&m_Weights, &m_NormalSigns, &m_TangentSigns, &m_BoneIndices, &m_Triangles, &m_Colors})
         if (!v->IsReadable())
             return "a packed integer vector does not hold its items";
     const uint32_t n = m_Vertices.m_NumItems / 3;
@@ -392,7 +392,7 @@ const char* CompressedMesh::Decompress(Mesh& mesh) const
         m_BindPoses.UnpackFloats(mesh.m_BindPose.front().GetPtr(), 16, sizeof(Matrix4x4f), 0,
                                  uint32_t(mesh.m_BindPose.size()));
     }
-    auto unpackDirections = [&](int c, const PackedFloatVector& pairs, const PackedIntVector& signs, bool withW) {
+    auto unpackDirections = [&](int c, const MeshPackedFloatVector& pairs, const MeshPackedIntVector& signs, bool withW) {
         std::vector<float> xy(size_t(2) * n);
         std::vector<uint32_t> sign(signs.m_NumItems);
         pairs.UnpackFloats(xy.data(), 2, 8, 0, n);

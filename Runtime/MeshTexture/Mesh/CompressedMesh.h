@@ -10,9 +10,10 @@
 class Mesh;
 
 // Items of up to 32 bits packed end to end, least significant bit first; the float form maps
-// them onto [start, start + range].
+// them onto [start, start + range]. Named apart from the animation clips' packed vectors, which are
+// other types of the same stored name.
 template <bool IsFloat>
-struct PackedBitVector
+struct MeshPackedBitVector
 {
     uint32_t m_NumItems = 0;
     float m_Range = 0.0f;
@@ -51,13 +52,13 @@ struct PackedBitVector
     void UnpackInts(uint32_t* out) const;
     void UnpackInts16(uint16_t* out) const;
 };
-using PackedFloatVector = PackedBitVector<true>;
-using PackedIntVector = PackedBitVector<false>;
+using MeshPackedFloatVector = MeshPackedBitVector<true>;
+using MeshPackedIntVector = MeshPackedBitVector<false>;
 
 struct CompressedMesh
 {
-    PackedFloatVector m_Vertices, m_UV, m_BindPoses, m_Normals, m_Tangents;
-    PackedIntVector m_Weights, m_NormalSigns, m_TangentSigns, m_BoneIndices, m_Triangles, m_Colors;
+    MeshPackedFloatVector m_Vertices, m_UV, m_BindPoses, m_Normals, m_Tangents;
+    MeshPackedIntVector m_Weights, m_NormalSigns, m_TangentSigns, m_BoneIndices, m_Triangles, m_Colors;
 
     static const char* GetTypeString() { return "CompressedMesh"; }
     template <class TransferFunction>

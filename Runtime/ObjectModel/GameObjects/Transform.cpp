@@ -1,4 +1,5 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/GameObjects/TransformEditsByOthers.h"
 
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
@@ -21,6 +22,9 @@ uint64_t s_HierarchyEdits = 1;
 // Counts every edit of a local value or parent link anywhere, so that a walk can tell whether
 // anything moved while it ran (resolving a parent may load objects).
 uint64_t s_PlacementEdits = 1;
+// See TransformEditsByOthers. Atomic, as objects are made and destroyed on other threads too; only
+// the main thread's count is read.
+std::atomic<uint64_t> s_EditsByOthers{0};
 // Raised by edits that mark every cached world position stale at once; 0 is no cache's stamp.
 uint64_t s_WorldPositionEpoch = 1;
 
@@ -1333,13 +1337,20 @@ void Transform::SendTransformChanged(uint32_t mask)
     const int32_t instanceID = GetInstanceID();
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
     {
+        // The transform-changed handlers alone count as others' code only where they move something.
+        const uint64_t editsByOthers = s_EditsByOthers.load(std::memory_order_relaxed);
         NoteForeignCode();
+        if ((mask & (kParentingChanged | kSiblingOrderChanged)) == 0)
+            s_EditsByOthers.store(editsByOthers, std::memory_order_relaxed);
         if (GameObject* gameObject = GetGameObjectPtr())
         {
             if (m_HasTransformChangedListeners)
             {
                 MessageData data{kMessageParameterInteger, intptr_t(mask), nullptr};
+                const uint64_t edits = s_PlacementEdits;
                 gameObject->SendMessageToComponents(kMsgOnTransformChanged, data);
+                if (s_PlacementEdits != edits)
+                    s_EditsByOthers.fetch_add(1, std::memory_order_relaxed);
                 if (!IsStillAlive(this, instanceID))
                     return;
             }
@@ -1416,7 +1427,13 @@ thread_local std::vector<int32_t> Transform::ChildWalk::t_ListedIDs;
 
 void Transform::NoteForeignCode()
 {
+    s_EditsByOthers.fetch_add(1, std::memory_order_relaxed);
     ChildWalk::NoteForeignCode();
+}
+
+uint64_t TransformEditsByOthers()
+{
+    return s_EditsByOthers.load(std::memory_order_relaxed);
 }
 
 template <class Visit>

@@ -194,6 +194,9 @@ struct PeerBattle : GlibcHeapObject
                         struck.life -= hurt;
                     struck.fury += 25;
                 }
+                // A normal attack's own rage, after its hit.
+                if (!skill)
+                    actor.fury += 25;
             }
             // The computed battle clears every buff state after each call.
             for (PeerFighter& f : fighters)

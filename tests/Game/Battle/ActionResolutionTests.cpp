@@ -134,8 +134,10 @@ struct ChoiceCase
 TEST_F(ActionResolutionTest, RageAndSealsChooseTheSkillOrTheNormalAttack)
 {
     const ChoiceCase cases[] = {
-        {"rage 99 attacks normally", 99, false, false, false, true, 1, 25, 25, 99},
-        {"rage 100 sealed attacks normally", 100, true, false, false, true, 1, 25, 25, 100},
+        // A computed attack gains its own rage after its hits, as the shown one does at its end.
+        {"rage 99 attacks normally", 99, false, false, false, true, 1, 25, 25, 124},
+        {"rage 100 sealed attacks normally", 100, true, false, false, true, 1, 25, 25, 125},
+        {"an attack kept for the presentation gains its rage there", 40, false, false, false, false, 1, 25, 25, 40},
         {"rage 100 casts the skill, spent when computed", 100, false, false, false, true, 2, 0, 25, 0},
         {"rage 100 kept for the presentation", 100, false, false, false, false, 2, 0, 25, 100},
         {"no rage gain on either side", 50, false, true, true, true, 1, 0, 0, 50},
@@ -161,7 +163,7 @@ TEST_F(ActionResolutionTest, RageAndSealsChooseTheSkillOrTheNormalAttack)
         EXPECT_EQ(m_Rules->warAlg->Pos_cell, 1);
         EXPECT_EQ(m_Target->m_fury, c.computed ? c.targetFury : 0);
     }
-    EXPECT_EQ(m_Rules->warAlg->ID_war, 5) << "every action counts";
+    EXPECT_EQ(m_Rules->warAlg->ID_war, 6) << "every action counts";
 }
 
 TEST_F(ActionResolutionTest, AFrozenHeroDoesNothing)
@@ -361,6 +363,8 @@ TEST_F(ActionResolutionTest, ImmunitiesStopTheHitBeforeAnyRoll)
         m_Target->immunity = c.code;
         const int32_t lifeBefore = m_Target->Cur_lift;
         const int32_t furyBefore = m_Target->m_fury;
+        // Below the skill's rage: each case is the normal attack's.
+        m_Attacker->m_fury = 0;
         Ref<WarData> hit = Act();
         ASSERT_NE(hit.Get(), nullptr);
         EXPECT_EQ(hit->hurttype, c.kind);

@@ -17,9 +17,29 @@
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ScriptedEngineStart.h"
+#include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
 
 namespace battletest
 {
+bonekit::BoneCharacter ActionCharacter(int clipCount)
+{
+    static const char* const kClips[] = {"hero_stand", "hero_attack", "hero_shouji", "hero_die", "hero_skill", "hero_run", "hero_win"};
+    bonewriter::BoneCharacterBuilder builder("atlas");
+    bonekit::BoneLocal body;
+    body.image = builder.AddImage("body", 0, 0, 1, 1);
+    builder.AddBone("root", "", body);
+    for (const char* name : {"pos_center", "pos_target", "pos_weapon"})
+        builder.AddBone(name, "root", bonekit::BoneLocal{});
+    for (int i = 0; i < clipCount; ++i)
+    {
+        builder.AddClip(kClips[i], 30, 30).RotationKey("root", 0, 0).RotationKey("root", 29, 10);
+        if (std::string(kClips[i]) == "hero_skill")
+            for (int frame : {6, 12, 18, 24})
+                builder.Trigger(frame, "skill", "pos_weapon");
+    }
+    return builder.Character();
+}
+
 std::vector<std::string> g_KeptAcrossLoads;
 std::vector<std::string> g_LevelsLoaded;
 int32_t g_KeyDown;

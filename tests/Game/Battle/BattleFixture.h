@@ -28,6 +28,10 @@ extern std::vector<std::string> g_LevelsLoaded;
 // The key code down in the frames the test runs (0 for none); the fixture lifts it after each test.
 extern int32_t g_KeyDown;
 
+// A character of the first clipCount of stand, attack, shouji, die, skill, run, win (1 s each, the
+// skill clip with "skill" triggers at frames 6, 12, 18 and 24), its anchors at its origin.
+bonekit::BoneCharacter ActionCharacter(int clipCount);
+
 class BattleTest : public ::testing::Test
 {
 protected:

@@ -2,6 +2,7 @@
 // each mode's input, preparation and creation, the turn pacing, the units spawned from the model
 // cache, the turn ring, fallen teams and waves, and the battles that cannot be set up.
 
+#include "Game/Battle/BattleFile.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
@@ -18,6 +19,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Data/ResourcePaths.tav.h"
+#include "Game/Msg/Classes/City.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Game/Msg/Classes/Runes.tav.h"
@@ -108,7 +110,10 @@ protected:
                                  "7002,shades,9002:1,0:0,0:0,0:0,0:0,9002:1,0,4\n");
         LoadTable("FB_Section", "30001,three waves,c,1,5,3,7001,7002,7001,0,0,0,0,0,1,s,,20001\n"
                                 "30002,one wave,c,1,5,1,7002,0,0,0,0,0,0,0,1,s,,20002\n");
-        LoadTable("LocalData", "ArenaID,20010\nBossMapID,20020\nGuideMapID,20030\n");
+        LoadTable("LocalData", "ArenaID,20010\nBossMapID,20020\nGuideMapID,20030\nCityMap1ID,20040\n");
+        // City 10001's two garrison rows (a wolf pack and a shade) and another city's.
+        LoadTable("CityMap", "8001,10001,9001:1,9001:1,0:0,0:0,0:0,0:0,0,3\n8002,10002,9002:1,0:0,0:0,0:0,0:0,0:0,0,3\n"
+                             "8003,10001,9002:1,0:0,0:0,0:0,0:0,0:0,0,3\n");
         for (const char* model : {"mon_wolf", "mon_shade", "hero_a", "hero_nvjing_09"})
             AddModel(model);
         UIGlobal::playerdata = New<msg::PlayerData>();
@@ -223,6 +228,8 @@ TEST_F(BattleManagerTest, EachModePreparesItsInputAndSceneAndCreatesBothSides)
         bool computes;
         int playerNumber;
         bool runes;
+        // The opponents the opening screen gives (a player's team, or a city's garrison).
+        bool opponents = true;
     };
     const Case cases[] = {
         {"a chapter of three waves", WarType::Chapter, 0, 20001, 3, 1, 3, 1, false, 0, true},
@@ -231,6 +238,9 @@ TEST_F(BattleManagerTest, EachModePreparesItsInputAndSceneAndCreatesBothSides)
         {"versus on the right", WarType::VSPVP, 2, 20010, 1, 1, 1, 2, false, 2, true},
         // Without its boss row the boss battle has no right side (and leaves, as below).
         {"the boss battle: no runes", WarType::BossMode, 0, 20020, 1, 1, 0, 1, false, 0, false},
+        {"a city without garrison: one wave, a team of each of its map rows", WarType::Contend, 0, 20040, 1, 1, 2, 1, false, 0,
+         true, false},
+        {"a garrisoned city: its garrison's team", WarType::Contend, 0, 20040, 1, 1, 1, 1, false, 0, true},
     };
     for (const Case& c : cases)
     {
@@ -240,7 +250,10 @@ TEST_F(BattleManagerTest, EachModePreparesItsInputAndSceneAndCreatesBothSides)
         UIGlobal::curSection->set_SectionId(30001);
         UIGlobal::VS_Slot = c.vsSlot;
         UIGlobal::VSHero = TeamOf({HeroOn(2, "hero_a"), HeroOn(5, "hero_a")});
-        UIGlobal::enemyData->Add(TeamOf({HeroOn(1, "hero_a")}));
+        if (c.opponents)
+            UIGlobal::enemyData->Add(TeamOf({HeroOn(1, "hero_a")}));
+        UIGlobal::curCity = New<msg::City>();
+        UIGlobal::curCity->set_CityId(10001);
         Ref<ZemmoManager> battle = OpenBattle(c.mode);
         EXPECT_EQ(battle->GameData->PlayerLR, c.playerLR);
         EXPECT_EQ(battle->Servercline->IS_Server, c.computes);
@@ -626,6 +639,29 @@ TEST_F(SpawningTest, AMissingModelFallsBackOnTheUnitOnlyAndABadCellIsLeftOut)
     EXPECT_EQ(team->Find(5)->Leader, 1);
 }
 
+// The battle's records are the attribute cache's: a model the content lacks falls back on the units
+// alone, and the records the team screen reads keep each hero's own card.
+TEST_F(SpawningTest, AMissingModelLeavesTheScreensRecordsTheirOwnCards)
+{
+    std::string error;
+    ASSERT_TRUE(gamebattle::ReadBattleFile(std::string(OVRIN_BATTLE_FOLDER) + "/battles/short.json", error)) << error;
+    const std::pair<uint32_t, const char*> cards[] = {{1, "card_Aric"}, {2, "card_Bela"}, {3, "card_Cato"}};
+    for (const auto& [cid, card] : cards)
+        AddMissingModel(card);
+    Ref<ZemmoManager> battle = HandBattle(WarType::Chapter);
+    Ref<ZemmoTeam> team = battle->CreatHeroTeam(gamebattle::CHeroData::GetFormatHeros(), false);
+    for (int32_t i = 0; i < team->HeroCount(); ++i)
+        m_Units.push_back(team->Heroes()->Get(i)->get_gameObject().Get());
+    ASSERT_EQ(team->HeroCount(), 3);
+    team->heroteam->ForEach([](int32_t, Ref<ZemmoHero> unit) { EXPECT_EQ(String::ToUtf8(unit->hero_name), "hero_nvjing_09"); });
+    for (const auto& [cid, card] : cards)
+    {
+        Ref<HeroProperty> shown = gamebattle::CHeroData::GetHeroPro(cid);
+        ASSERT_NE(shown.Get(), nullptr) << cid;
+        EXPECT_EQ(String::ToUtf8(shown->cardName), card);
+    }
+}
+
 TEST_F(SpawningTest, ThePreloadingLoadsEveryModelAStepAndThenEndsTheLoading)
 {
     Ref<ZemmoManager> battle = HandBattle(WarType::Chapter);
@@ -640,7 +676,12 @@ TEST_F(SpawningTest, ThePreloadingLoadsEveryModelAStepAndThenEndsTheLoading)
     EXPECT_TRUE(battle->Loading);
     int loads = 0;
     while (steps->MoveNext())
+    {
         ++loads;
+        Ref<engine::WaitForSeconds> wait = tavrec::vm::As<engine::WaitForSeconds>(steps->get_Current().Get());
+        ASSERT_NE(wait.Get(), nullptr);
+        EXPECT_FLOAT_EQ(wait->m_Seconds, 0.01f) << "a name a hundredth of a second";
+    }
     // 2 own + 3 opponents' + 2 monsters, one a step: seven waits in all, the last load ends it.
     EXPECT_EQ(loads + 1, 7);
     EXPECT_FALSE(battle->Loading);

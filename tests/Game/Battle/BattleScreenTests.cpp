@@ -1,13 +1,15 @@
 // The battle screen: the rune queue and frame's timeline, a full bar keeping its card queued, the
 // bars' slide and snap, play and pause with the rune area, the set-up by mode with its prefabs
 // (a missing one logged and the rest set up), the knock-out banner, the networked begin and
-// readiness requests, and the HUD's rune frame and wave panel.
+// readiness requests, the HUD's rune frame and wave panel, and a drag, a card or the grow-in
+// crossed by a pause, the battle's end or a speed change.
 
 #include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/CAIButton.tav.h"
 #include "Game/Battle/CGameGuidelines.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
 #include "Game/Battle/CUIJinengeff.tav.h"
+#include "Game/Battle/CUIString.tav.h"
 #include "Game/Battle/CSprite2DAnim.tav.h"
 #include "Game/Battle/CUIVSPanel.tav.h"
 #include "Game/Battle/CUIliansuo.tav.h"
@@ -19,6 +21,8 @@
 #include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/ZemmoRuneField.tav.h"
+#include "Game/Battle/Rules/MFuwen.tav.h"
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/BuffData.tav.h"
@@ -394,20 +398,26 @@ TEST_F(BattleScreenTest, AnUnansweredBeginRequestIsResentEveryThreeSecondsThenGi
         {"a lost game server gives up at the first resend", false, false, 1, true},
         {"an answered begin sends nothing more", true, true, 1, false},
     };
+    Prefab("gamescene/ui/ui_diaoxiang");
+    Prefab("gamescene/ui/ui_onwait");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Prefab("gamescene/ui/ui_diaoxiang");
         m_Screen->IS_retry = false;
         m_Screen->lianchi = 0;
         m_Screen->Is_revaBegin = false;
         m_Screen->Is_diaoxian = false;
+        m_Screen->OnWaitPlay(true);
+        m_Screen->hasInter(true);
+        Frame(0.5f);
         NetworkMgr::_online = c.online;
         const int32_t before = SentBytes();
         const int childrenBefore = m_Screen->get_transform()->get_childCount();
         for (int frame = 0; frame < 80; ++frame)
         {
             m_Screen->SendInternebeginnew();
+            if (frame == 0)
+                EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->waitplay)) << "the waiting sign with the first request";
             if (c.answered)
                 m_Screen->Is_revaBegin = true;
             Frame(0.5f);
@@ -416,7 +426,9 @@ TEST_F(BattleScreenTest, AnUnansweredBeginRequestIsResentEveryThreeSecondsThenGi
         EXPECT_EQ(NetworkMgr::msgId, 146);
         EXPECT_EQ(m_Screen->lianchi, c.requests - 1);
         EXPECT_EQ(m_Screen->Is_diaoxian, c.gaveUp);
-        EXPECT_EQ(m_Screen->get_transform()->get_childCount() - childrenBefore, c.gaveUp ? 1 : 0) << "the popup";
+        EXPECT_EQ(engine::Object::op_Implicit(m_Screen->JumpOver), c.gaveUp) << "the disconnection popup";
+        EXPECT_EQ(engine::Object::op_Implicit(m_Screen->waitplay), !c.gaveUp) << "the waiting sign, in its place once given up";
+        EXPECT_EQ(m_Screen->get_transform()->get_childCount() - childrenBefore, 1) << "one popup either way";
     }
 }
 
@@ -443,6 +455,20 @@ TEST_F(BattleScreenTest, ReadinessReportsForOneActionGoOnceWithin1_2SecondsAndRe
     Frame(1.5f);
     m_Screen->SendInternet(1, 7);
     EXPECT_FALSE(sent()) << "no third repeat";
+    EXPECT_FALSE(engine::Object::op_Implicit(m_Screen->JumpOver)) << "the syncs were answered: the computing client is not taken for gone";
+    // Three syncs without an answer: the disconnection popup, once however often the report repeats.
+    Prefab("gamescene/ui/ui_diaoxiang");
+    m_Battle->Servercline->hasARP = true;
+    m_Battle->Servercline->Num_degree = 3;
+    const int childrenBefore = m_Screen->get_transform()->get_childCount();
+    for (int repeat = 0; repeat < 3; ++repeat)
+    {
+        Frame(1.5f);
+        m_Screen->SendInternet(1, 7);
+        EXPECT_FALSE(sent());
+    }
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->JumpOver));
+    EXPECT_EQ(m_Screen->get_transform()->get_childCount() - childrenBefore, 1);
     m_Screen->SendInternet(1, 8);
     EXPECT_TRUE(sent()) << "the next action";
     EXPECT_EQ(m_Screen->End_ID, 8);
@@ -1004,6 +1030,12 @@ TEST_F(RuneDragTest, ALevel2RuneEndsTheRightSidesChainButNotTheLeftSides)
         {"right side, level 2", 2, kRightLevel2, true},
         {"left side, level 2", 1, kLeftLevel2, false},
     };
+    // The follow-up deals through the rune share; the screen is held still so the dealt cards stay
+    // queued where they can be counted.
+    m_Battle->runefield = Add<gamebattle::ZemmoRuneField>(MakeObject("rune share"));
+    m_Battle->mfuwen->m_Nfuwen = 7;
+    m_Battle->mfuwen->OnsetFuwen(RuneList({kLeftRune, kRightRune}));
+    m_Screen->get_gameObject()->SetActive(false);
     int cell = 1;
     for (const Case& c : cases)
     {
@@ -1012,12 +1044,19 @@ TEST_F(RuneDragTest, ALevel2RuneEndsTheRightSidesChainButNotTheLeftSides)
         tavrec::vm::ListOf<WarFuwenBase> group = Group(c.rune, c.side);
         Ref<gamebattle::CFuwenliangsou> chain = c.side == 1 ? m_Screen->c_fuwenliansuoL : m_Screen->c_fuwenliansuoR;
         chain->Bm_fuwenliansuo = true;
+        m_Screen->listnewfuwen->Clear();
         group->Get(0)->OnPressRune(true);
         Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
         ASSERT_TRUE(engine::Object::op_Implicit(proxy));
         proxy->OnDragDropRelease(target->get_gameObject());
         EXPECT_TRUE(target->has_fuwen);
         EXPECT_EQ(!chain->Bm_fuwenliansuo, c.chainEnded);
+        for (int frame = 0; frame < 10; ++frame)
+            Frame(0.1f);
+        int dealt = 0;
+        for (int32_t i = 0; i < m_Screen->listnewfuwen->Count(); ++i)
+            dealt += int(m_Screen->listnewfuwen->Get(i)->fanxing) == c.side ? 1 : 0;
+        EXPECT_EQ(dealt, c.chainEnded ? 3 : 0) << "the follow-up's three cards, one every 0.2 s";
     }
 }
 
@@ -1554,6 +1593,158 @@ TEST_F(RuneFrameTest, TheSkillBannerPlaysOneSecondOfBattleTimeHeldWhilePaused)
     EXPECT_FLOAT_EQ(banner->TOnject->get_transform()->get_localPosition().x, -300.0f) << "an empty curve keeps the parts at their start";
     banner->Seidata(nullptr, engine::Vector3{});
     EXPECT_FALSE(banner->GetPlayOK());
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// A touch drag under way when the battle pauses or ends, released in that same frame: the drag is
+// cancelled whichever comes first, the group keeps its two cards, white again, and nothing is put
+// down; a tap while paused reaches no card of the hidden rune area.
+TEST_F(RuneDragTest, ADragCutShortByAPauseOrTheBattlesEndLosesNoCardAndPlacesNothing)
+{
+    enum class Cut { Pause, EndBeforeTheRelease, EndAfterTheRelease };
+    struct Case
+    {
+        const char* name;
+        Cut cut;
+    };
+    const Case cases[] = {
+        {"paused mid-drag", Cut::Pause},
+        {"the battle ends, the screen's frame runs, then the release", Cut::EndBeforeTheRelease},
+        {"the battle ends and the release comes before the screen's frame", Cut::EndAfterTheRelease},
+    };
+    // The bars live in the rune area, which a pause hides.
+    m_Screen->m_UI_fuwen = Add<uikit::UIWidget>(m_Screen->m_Fuwenparent);
+    auto boxed = [](auto value) {
+        return tavrec::vm::ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<decltype(value)>(), &value));
+    };
+    int cellNumber = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Battle->warstate = ZemmoManager::War;
+        m_Battle->IsPlay = true;
+        GameTime::SetGamestate(true);
+        m_Screen->m_Fuwenparent->SetActive(true);
+        Ref<gamebattle::FuwenCell> target = Cell(1, cellNumber++);
+        tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+        Ref<engine::GameObject> item = group->Get(0)->get_gameObject();
+        uikit::UICamera::Notify(item, Managed("OnPress"), boxed(true));
+        Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+        ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+        uikit::UICamera::Notify(item, Managed("OnDrag"), boxed(engine::Vector2{30.0f, 0.0f}));
+        uikit::UICamera::hoveredObject = target->get_gameObject();
+        switch (c.cut)
+        {
+        case Cut::Pause: m_Screen->OnIsplay(); break;
+        case Cut::EndBeforeTheRelease:
+            // The screen's frame outside the fight: the rune area wanted no more, and hidden.
+            m_Battle->warstate = ZemmoManager::Win;
+            m_Screen->Is_showFuwen = false;
+            m_Screen->OnShowfuwen();
+            break;
+        case Cut::EndAfterTheRelease: m_Battle->warstate = ZemmoManager::Win; break;
+        }
+        // The kit's release, as it comes after the cut in the same frame.
+        uikit::UICamera::Notify(item, Managed("OnPress"), boxed(false));
+        uikit::UICamera::Notify(item, Managed("OnDragEnd"), nullptr);
+        uikit::UICamera::hoveredObject = nullptr;
+        EXPECT_FALSE(target->has_fuwen);
+        EXPECT_TRUE(White(group, 1.0f));
+        EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+        EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 2);
+        if (c.cut == Cut::Pause)
+        {
+            // A tap while paused: the hidden area's cards take no touch.
+            uikit::UICamera::Notify(item, Managed("OnPress"), boxed(true));
+            EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+            m_Screen->OnUIplayGame();
+        }
+        Frame(kStep);
+        EXPECT_FALSE(engine::Object::op_Implicit(proxy));
+        EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 2) << "both cards still in the bar";
+        EXPECT_TRUE(group->Get(0)->can_use);
+        target->get_gameObject()->SetActive(false);
+        m_Scene->CellLeft->Clear();
+        for (int32_t i = 0; i < group->Count(); ++i)
+            group->Get(i)->get_gameObject()->SetActive(false);
+        m_Screen->m_ObjectFuwenLeft->Clear();
+    }
+}
+
+// Cards dealt while the battle is paused wait and come in once it goes on, and a speed change
+// while one grows in changes nothing of its timeline: the bars run on the battle clock.
+TEST_F(BattleScreenTest, CardsDealtDuringAPauseWaitAndASpeedChangeLeavesTheGrowInAlone)
+{
+    m_Screen->OnIsplay();
+    ASSERT_FALSE(m_Battle->IsPlay);
+    m_Screen->Getupdataui(kLeftRune, 1);
+    m_Screen->Getupdataui(kRightRune, 2);
+    for (int frame = 0; frame < 40; ++frame)
+        Frame(kStep);
+    EXPECT_EQ(m_Screen->listnewfuwen->Count(), 2) << "nothing taken while paused";
+    EXPECT_FALSE(m_Screen->IsOpenluen);
+    m_Screen->OnUIplayGame();
+    int firstFiled = -1;
+    int frame = 0;
+    for (; frame < 40 && m_Screen->listnewfuwen->Count() + (m_Screen->m_ObjectFuwenMove != nullptr ? 1 : 0) > 0; ++frame)
+    {
+        // Half-way through the first grow-in the speed goes to its top level.
+        if (frame == 12)
+            engine::Time::set_timeScale(3.2f);
+        Frame(kStep);
+        if (firstFiled < 0 && m_Screen->m_ObjectFuwenLeft->Count() == 1)
+            firstFiled = frame + 1;
+    }
+    engine::Time::set_timeScale(1.0f);
+    EXPECT_EQ(firstFiled, 16) << "as at the normal speed";
+    EXPECT_EQ(frame, 25);
+    EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 1) << "filed once";
+    EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 1);
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+TEST_F(BattleScreenTest, ALocalTextLabelShowsItsKeysTextAndAnEmptyKeyKeepsTheLayoutsText)
+{
+    gamedata::ConfigsData::ReadConfigText(Managed("LocalData"), Managed("Speed_Swar1,x1\n"));
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        bool fromTable;
+        bool labelSet; // else the object's own label
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a key of the table", "Speed_Swar1", true, true, "x1"},
+        {"an empty key keeps the layout's text", "", true, true, "layout"},
+        {"a key the table lacks reads as empty", "open_Swar9", true, true, ""},
+        {"not from the table", "Speed_Swar1", false, true, "layout"},
+        {"without a label set, the object's own", "Speed_Swar1", true, false, "x1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<engine::GameObject> go = MakeObject("text");
+        Ref<uikit::UILabel> own = Add<uikit::UILabel>(go);
+        own->set_text(Managed("layout"));
+        Ref<gamebattle::CUIString> text = Add<gamebattle::CUIString>(go);
+        text->Bouttonname = Managed(c.key);
+        text->b_LocalData = c.fromTable;
+        if (c.labelSet)
+            text->label = own;
+        Frame(kStep);
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(own->get_text()), c.shown);
+    }
 }
 }
 }

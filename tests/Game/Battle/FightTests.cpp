@@ -45,10 +45,12 @@ const std::string kRunes = kBattles + "/runes.json";
 const std::string kRunesGolden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/runes.txt";
 const std::string kScriptedRunes = kBattles + "/runes_scripted.json";
 const std::string kScriptedRunesGolden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/runes_scripted.txt";
+const std::string kThreeWaves = kBattles + "/chapter3waves.json";
+const std::string kThreeWavesGolden = std::string(OVRIN_BATTLE_FOLDER) + "/golden/chapter3waves.txt";
 
 bool IsTranscriptLine(const std::string& line)
 {
-    for (const char* start : {"fighter ", "round ", "result ", "end ", "deal ", "bar ", "chain ", "place ", "rune ", "fire ", "hands "})
+    for (const char* start : {"fighter ", "wave ", "round ", "result ", "end ", "deal ", "bar ", "chain ", "place ", "rune ", "fire ", "hands "})
         if (line.rfind(start, 0) == 0)
             return true;
     return false;
@@ -89,6 +91,13 @@ void ExpectGoldenTranscript(const std::string& battle, const std::string& golden
 TEST(FightTranscript, TheToolPrintsTheGoldenTranscript)
 {
     ExpectGoldenTranscript(kChapter1, kChapter1Golden);
+}
+
+// Each later wave comes in when the one before fell, its rounds counted from 1 again; the battle
+// milestone holds the shown battle's records to this transcript.
+TEST(FightTranscript, TheToolPrintsTheThreeWaveBattlesGoldenTranscript)
+{
+    ExpectGoldenTranscript(kThreeWaves, kThreeWavesGolden);
 }
 
 TEST(FightTranscript, TheToolPrintsTheRuneBattlesGoldenTranscript)

@@ -33,7 +33,6 @@
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
-#include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
 
 #include <cmath>
 #include <string>
@@ -49,27 +48,6 @@ using gamedata::ConfigsData;
 using tavrec::vm::New;
 
 constexpr float kStep = 0.05f;
-
-// A character of the first clipCount of stand, attack, shouji, die, skill, run, win (1 s each, the
-// skill clip with "skill" triggers at frames 6, 12, 18 and 24), its anchors at its origin.
-bonekit::BoneCharacter ActionCharacter(int clipCount)
-{
-    static const char* const kClips[] = {"hero_stand", "hero_attack", "hero_shouji", "hero_die", "hero_skill", "hero_run", "hero_win"};
-    bonewriter::BoneCharacterBuilder builder("atlas");
-    bonekit::BoneLocal body;
-    body.image = builder.AddImage("body", 0, 0, 1, 1);
-    builder.AddBone("root", "", body);
-    for (const char* name : {"pos_center", "pos_target", "pos_weapon"})
-        builder.AddBone(name, "root", bonekit::BoneLocal{});
-    for (int i = 0; i < clipCount; ++i)
-    {
-        builder.AddClip(kClips[i], 30, 30).RotationKey("root", 0, 0).RotationKey("root", 29, 10);
-        if (std::string(kClips[i]) == "hero_skill")
-            for (int frame : {6, 12, 18, 24})
-                builder.Trigger(frame, "skill", "pos_weapon");
-    }
-    return builder.Character();
-}
 
 bool Near(Vector3 a, Vector3 b)
 {

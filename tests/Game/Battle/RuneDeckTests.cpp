@@ -238,7 +238,8 @@ TEST_F(RuneDeckTest, TheDealPicksTheAskedSideTheLongerDeckOrTheCoin)
         {{1}, {2, 4}, 5, true, 2},
         {{1}, {2}, 0, false, 0},
         {{1, 3}, {2, 4}, 1, false, 0},
-        {{}, {}, 0, false, 0},
+        // Two empty decks deal id 0 from the left without tossing the coin.
+        {{}, {}, 0, false, 1},
     };
     for (const Case& c : cases)
     {
@@ -262,6 +263,15 @@ TEST_F(RuneDeckTest, TheDealPicksTheAskedSideTheLongerDeckOrTheCoin)
         }
         if (c.expected == 0)
             EXPECT_EQ(sides.size(), 2u) << "the coin falls both ways";
+        if (c.left.empty() && c.right.empty())
+        {
+            // The battle's next roll is the one it would have been without the deal.
+            Seed(9);
+            const int32_t next = ovrinengine::Random::Range(0, 1000);
+            Seed(9);
+            m_Runes->CALGRune->GetRunePlayOne(c.side, c.asked);
+            EXPECT_EQ(ovrinengine::Random::Range(0, 1000), next);
+        }
     }
 }
 }

@@ -1,6 +1,7 @@
-// The shared singleton finder and the server data holder reached through it: found in the scene,
-// made on first use, kept, and made again after its object is destroyed.
+// The shared singleton finder and the server data holder and button registry reached through it:
+// found in the scene, made on first use, kept, and made again after its object is destroyed.
 
+#include "Game/Battle/CUIManagerButton.tav.h"
 #include "Game/Battle/ServerData.tav.h"
 #include "Game/Battle/Smvc.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
@@ -25,10 +26,38 @@ class SingletonFinderTest : public BattleTest
 protected:
     void TearDown() override
     {
-        if (Ref<engine::Object> found = engine::Object::FindObjectOfType(engine::TypeObjectOf<ServerData>());
-            engine::Object::op_Implicit(found))
-            engine::Object::DestroyImmediate(tavrec::vm::As<ServerData>(found.Get())->get_gameObject());
+        Remove<ServerData>();
+        Remove<gamebattle::CUIManagerButton>();
         BattleTest::TearDown();
+    }
+
+    template <class T> static void Remove()
+    {
+        if (Ref<engine::Object> found = engine::Object::FindObjectOfType(engine::TypeObjectOf<T>()); engine::Object::op_Implicit(found))
+            engine::Object::DestroyImmediate(tavrec::vm::As<T>(found.Get())->get_gameObject());
+    }
+
+    // The holder's instance: kept, made again once destroyed, its version logged at each look.
+    template <class T> static void KeptAndMadeAgain(const char* name, const char* version, const char* warning)
+    {
+        SCOPED_TRACE(name);
+        ovrintest::LogCapture log;
+        Ref<T> first = T::get_instance();
+        ASSERT_TRUE(engine::Object::op_Implicit(first));
+        EXPECT_EQ(NameOf(first), name);
+        EXPECT_EQ(log.CountMessagesContaining(version), 1u);
+        EXPECT_FALSE(log.HasMessageContaining(warning));
+
+        log.Clear();
+        EXPECT_TRUE(ReferenceEquals(T::get_instance(), first));
+        EXPECT_EQ(log.EntryCount(), 0u) << "a second access logs nothing";
+
+        engine::Object::DestroyImmediate(first->get_gameObject());
+        Ref<T> second = T::get_instance();
+        ASSERT_TRUE(engine::Object::op_Implicit(second)) << "a destroyed holder counts as none";
+        EXPECT_FALSE(ReferenceEquals(second, first));
+        EXPECT_EQ(NameOf(second), name);
+        EXPECT_EQ(log.CountMessagesContaining(version), 1u);
     }
 };
 
@@ -57,25 +86,11 @@ TEST_F(SingletonFinderTest, FindsTheSceneComponentOrMakesOneNamedAfterItsType)
     }
 }
 
-TEST_F(SingletonFinderTest, ServerDataIsKeptAndMadeAgainAfterItsObjectIsDestroyed)
+TEST_F(SingletonFinderTest, TheHoldersAreKeptAndMadeAgainAfterTheirObjectIsDestroyed)
 {
-    ovrintest::LogCapture log;
-    Ref<ServerData> first = ServerData::get_instance();
-    ASSERT_TRUE(engine::Object::op_Implicit(first));
-    EXPECT_EQ(NameOf(first), "ServerData");
-    EXPECT_EQ(log.CountMessagesContaining("SmvcController:0.1.2"), 1u);
-    EXPECT_FALSE(log.HasMessageContaining("Smvc:error"));
-
-    log.Clear();
-    EXPECT_TRUE(ReferenceEquals(ServerData::get_instance(), first));
-    EXPECT_EQ(log.EntryCount(), 0u) << "a second access logs nothing";
-
-    engine::Object::DestroyImmediate(first->get_gameObject());
-    Ref<ServerData> second = ServerData::get_instance();
-    ASSERT_TRUE(engine::Object::op_Implicit(second)) << "a destroyed holder counts as none";
-    EXPECT_FALSE(ReferenceEquals(second, first));
-    EXPECT_EQ(NameOf(second), "ServerData");
-    EXPECT_EQ(log.CountMessagesContaining("SmvcController:0.1.2"), 1u);
+    KeptAndMadeAgain<ServerData>("ServerData", "SmvcController:0.1.2", "Smvc:error");
+    KeptAndMadeAgain<gamebattle::CUIManagerButton>("CUIManagerButton", "SmvcLogDebuger:0.0.1", "Smvc:LogDebugererror");
+    EXPECT_EQ(gamebattle::CUIManagerButton::get_instance()->buttonlist->Count(), 0) << "nothing fills the registry";
 }
 }
 }

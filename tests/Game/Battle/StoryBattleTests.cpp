@@ -35,9 +35,14 @@
 #include "tests/Game/Battle/RuneFixture.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace battletest
@@ -323,37 +328,86 @@ TEST_F(DialogueBoxTest, AStoryLineWhoseEventPlaysHidesTheBoxAndShowsTwoSecondsLa
     ZemmoManager::_instance = nullptr;
 }
 
-TEST_F(DialogueBoxTest, SceneOneRunsTheRightTeamInWhileTheSceneryScrollsThenItsTalkEndsTheScene)
+// The story manager in its cutscene: a battle scene without scenery layers, the battle screen with
+// the dialogue box, heroes standing on cell markers of their own.
+class CutsceneTest : public DialogueBoxTest
 {
-    GameTime::Spawn();
-    GameTime::SetGamestate(true);
-    Ref<engine::GameObject> holder = MakeObject("story manager");
-    holder->SetActive(false);
-    Ref<ZemmoManager2> story = Add<ZemmoManager2>(holder);
-    OpenSides(Ref<ZemmoManager>(story));
-    Ref<engine::GameObject> scene = MakeObject("battle scene");
-    scene->SetActive(false);
-    story->warscene = Add<gamebattle::WarScene>(scene);
-    const auto standOn = [&](int team, int cell, float cellX, float lift) {
+protected:
+    void SetUp() override
+    {
+        DialogueBoxTest::SetUp();
+        GameTime::Spawn();
+        GameTime::SetGamestate(true);
+        m_Holder = MakeObject("story manager");
+        m_Holder->SetActive(false);
+        m_Story = Add<ZemmoManager2>(Ref<engine::GameObject>(m_Holder));
+        OpenSides(Ref<ZemmoManager>(m_Story));
+        Ref<engine::GameObject> scene = MakeObject("battle scene");
+        scene->SetActive(false);
+        m_Story->warscene = Add<gamebattle::WarScene>(scene);
+        m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
+        m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
+        m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
+        m_Story->mainui = Ref<WarMainUI>(m_Screen);
+    }
+    void TearDown() override
+    {
+        ZemmoManager::_instance = nullptr;
+        DialogueBoxTest::TearDown();
+    }
+
+    // A hero of the team on the cell, standing on its marker at x; with animate, a character of
+    // every clip and its skills made.
+    Ref<gamebattle::ZemmoHero> StandOn(int team, int cell, float cellX, int lift = 100, bool animate = false)
+    {
         Ref<gamebattle::ZemmoHero> hero = MakeFighter(team, cell);
+        if (animate)
+        {
+            hero->boneAnimation = AddAnimation(hero->get_gameObject(), ActionCharacter(7));
+            hero->hero_name = Managed("hero");
+            ovrintest::LogCapture quiet; // no skill table: the instances stay unloaded
+            hero->InitHero();
+        }
         hero->m_pos_cell = MakeObject("cell");
         hero->m_pos_cell->get_transform()->set_position(engine::Vector3{cellX, 0.0f, 0.0f});
         hero->get_transform()->set_position(engine::Vector3{cellX, 0.0f, 0.0f});
-        hero->Cur_lift = int32_t(lift);
-        (team == 1 ? story->ZemmoTeamLeft : story->ZemmoTeamRight)->heroteam->Set(cell, hero);
+        hero->Cur_lift = lift;
+        (team == 1 ? m_Story->ZemmoTeamLeft : m_Story->ZemmoTeamRight)->heroteam->Set(cell, hero);
         return hero;
-    };
-    Ref<gamebattle::ZemmoHero> left = standOn(1, 4, -300.0f, 100);
-    Ref<gamebattle::ZemmoHero> right = standOn(2, 1, 300.0f, 100);
-    Ref<gamebattle::ZemmoHero> fallen = standOn(2, 2, 400.0f, 0);
-    story->OnDialougelianmeng(Managed("1,1,2,201,face,Vos,0,who goes there\n"));
-    story->SetDlist();
-    m_Screen = Add<WarMainUI>(MakeObject("battle screen"));
-    m_Screen->Dialogue = Ref<CUIDialogue>(m_Box);
-    m_Box->OnSetWarUI(Ref<WarMainUI>(m_Screen));
-    story->mainui = Ref<WarMainUI>(m_Screen);
-    holder->SetActive(true);
-    story->warstate = ZemmoManager::Takesplace;
+    }
+
+    // Starts the cutscene at the scene.
+    void Play(int storyId)
+    {
+        m_Story->StoryID = storyId;
+        m_Holder->SetActive(true);
+        m_Story->warstate = ZemmoManager::Takesplace;
+    }
+
+    // Frames of the step until the condition holds or the seconds pass; whether it held.
+    bool FramesUntil(const std::function<bool()>& done, float step, float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += step)
+        {
+            if (done())
+                return true;
+            Frame(step);
+        }
+        return done();
+    }
+
+    tavrec::gc::Root<engine::GameObject> m_Holder;
+    tavrec::gc::Root<ZemmoManager2> m_Story;
+};
+
+TEST_F(CutsceneTest, SceneOneRunsTheRightTeamInWhileTheSceneryScrollsThenItsTalkEndsTheScene)
+{
+    Ref<gamebattle::ZemmoHero> left = StandOn(1, 4, -300.0f);
+    Ref<gamebattle::ZemmoHero> right = StandOn(2, 1, 300.0f);
+    Ref<gamebattle::ZemmoHero> fallen = StandOn(2, 2, 400.0f, 0);
+    m_Story->OnDialougelianmeng(Managed("1,1,2,201,face,Vos,0,who goes there\n"));
+    m_Story->SetDlist();
+    Play(1);
 
     // At 60 frames a second the run takes 30 frames, the scroll 80 (0.3 of 2.5 dt a frame).
     Frame(1.0f / 60.0f);
@@ -364,27 +418,266 @@ TEST_F(DialogueBoxTest, SceneOneRunsTheRightTeamInWhileTheSceneryScrollsThenItsT
     for (int frame = 1; frame <= 120 && scrolled == 0; ++frame)
     {
         Frame(1.0f / 60.0f);
-        if (ran == 0 && story->run01time >= 1.0f)
+        if (ran == 0 && m_Story->run01time >= 1.0f)
             ran = frame;
-        if (!story->warscenemove)
+        if (!m_Story->warscenemove)
             scrolled = frame;
     }
     EXPECT_NEAR(ran, 30, 1);
     EXPECT_NEAR(scrolled, 80, 2);
     EXPECT_FLOAT_EQ(right->get_transform()->get_position().x, -212.0f) << "the run ends 512 past its start";
 
-    for (int frame = 0; frame < 90 && !m_Box->GethasDialogue(); ++frame)
-        Frame(1.0f / 60.0f);
-    EXPECT_TRUE(m_Box->GethasDialogue()) << "group 1's first line a second after the scroll";
-    EXPECT_EQ(story->JuqingID01, 3);
+    EXPECT_TRUE(FramesUntil([&] { return m_Box->GethasDialogue(); }, 1.0f / 60.0f, 1.5f)) << "group 1's first line a second after the scroll";
+    EXPECT_EQ(m_Story->JuqingID01, 3);
     Frame(1.0f / 60.0f);
-    EXPECT_EQ(story->storygroup, 1u) << "the scene waits while a line shows";
+    EXPECT_EQ(m_Story->storygroup, 1u) << "the scene waits while a line shows";
     m_Box->hitDialogue();
     Frame(1.0f / 60.0f);
-    EXPECT_EQ(story->storygroup, 2u);
-    EXPECT_EQ(story->StoryID, 2);
-    EXPECT_EQ(story->JuqingID01, 4);
-    ZemmoManager::_instance = nullptr;
+    EXPECT_EQ(m_Story->storygroup, 2u);
+    EXPECT_EQ(m_Story->StoryID, 2);
+    EXPECT_EQ(m_Story->JuqingID01, 4);
+}
+
+TEST_F(CutsceneTest, SceneTwoShowsItsFirstLineAloneBringsTheSceneryBackAndRunsTheLeftTeamInBeforeLineOne)
+{
+    Ref<gamebattle::ZemmoHero> left = StandOn(1, 4, -300.0f);
+    Ref<gamebattle::ZemmoHero> fallen = StandOn(1, 5, -350.0f, 0);
+    Ref<gamebattle::ZemmoHero> right = StandOn(2, 1, 300.0f);
+    right->get_transform()->set_position(engine::Vector3{-212.0f, 0.0f, 0.0f});
+    m_Story->OnDialougelianmeng(Managed("1,2,1,1,face,Aren,0,alone\n2,2,2,201,face,Vos,0,second\n3,2,1,1,face,Aren,0,third\n"));
+    m_Story->SetDlist();
+    Play(2);
+
+    Frame(1.0f / 60.0f);
+    EXPECT_EQ(m_Story->storygroup, 2u);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]alone     ");
+    EXPECT_TRUE(m_Box->IS_Nonext) << "a click closes it";
+    EXPECT_EQ(m_Story->cur_Dialogue, 0);
+    Frame(1.0f / 60.0f);
+    EXPECT_EQ(m_Story->JuqingID02, 2) << "the scene waits while the line shows";
+    m_Box->hitDialogue();
+
+    // The scenery comes back in half a second of battle time, the right team held on its cells.
+    ASSERT_TRUE(FramesUntil([&] { return m_Story->Is_Ltomove02; }, 1.0f / 60.0f, 1.0f));
+    EXPECT_EQ(m_Story->Ltomove02_time, 0.0f) << "the left team's run starts its own time";
+    EXPECT_FLOAT_EQ(right->get_transform()->get_position().x, 300.0f);
+    EXPECT_FLOAT_EQ(left->get_transform()->get_position().x, -700.0f) << "400 behind its cell";
+    EXPECT_FLOAT_EQ(fallen->get_transform()->get_position().x, -350.0f) << "a fallen hero does not run";
+    EXPECT_EQ(m_Story->cur_Dialogue, 1);
+    EXPECT_TRUE(m_Story->warscenemove);
+    Frame(1.0f / 60.0f);
+    EXPECT_GT(left->get_transform()->get_position().x, -700.0f);
+
+    ASSERT_TRUE(FramesUntil([&] { return m_Box->GethasDialogue(); }, 1.0f / 60.0f, 4.0f));
+    EXPECT_FALSE(m_Story->warscenemove);
+    EXPECT_FLOAT_EQ(left->get_transform()->get_position().x, -300.0f) << "the run ends on the cell";
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]second     ") << "line 1 of group 2";
+    EXPECT_FALSE(m_Box->IS_Nonext);
+    EXPECT_EQ(m_Story->cur_Dialogue, 2);
+}
+
+TEST_F(CutsceneTest, SceneTwosThreeStrikesEachFireOnceWhateverTheFrameRateThenTheCameraPansRight)
+{
+    struct Case
+    {
+        const char* what;
+        float step;
+        // A frame of this length once the strikes are due, 0 for none.
+        float hitch;
+    };
+    for (const Case& c : {Case{"30 fps", 1.0f / 30.0f, 0.0f}, Case{"60 fps", 1.0f / 60.0f, 0.0f}, Case{"144 fps", 1.0f / 144.0f, 0.0f},
+                          Case{"a hitch", 1.0f / 60.0f, 0.45f}})
+    {
+        SCOPED_TRACE(c.what);
+        OpenSides(Ref<ZemmoManager>(m_Story));
+        tavrec::gc::ScannedVector<gamebattle::ZemmoHero*> strikers, targets;
+        const float effectTimes[] = {0.2f, 0.5f, 0.8f};
+        for (int i = 0; i < 3; ++i)
+        {
+            strikers.push_back(StandOn(1, 4 + i, -300.0f - 50.0f * float(i), 100, true).Get());
+            strikers.back()->useSkill->Creat_Efftime = effectTimes[i];
+            targets.push_back(StandOn(2, 1 + i, 300.0f + 50.0f * float(i), 100, true).Get());
+        }
+        Ref<gamebattle::ZemmoHero> turning = StandOn(2, 5, 450.0f, 100, true);
+        turning->boneAnimation->get_transform()->set_localScale(engine::Vector3{-1.0f, 1.0f, 1.0f});
+        Ref<engine::GameObject> camera = MakeObject("camera");
+        camera->get_transform()->set_position(engine::Vector3{10.0f, 1000.0f, -600.0f});
+        m_Story->GameCamera = camera;
+        m_Story->StoryID = 2;
+        m_Story->JuqingID02 = 3;
+        m_Story->Is_Ltomove02 = true;
+        m_Story->warscenemove = false;
+        m_Story->n4 = m_Story->n5 = m_Story->n6 = false;
+        m_Story->L_cammove02 = false;
+        m_Story->L_Cameratime = 0.0f;
+        m_Story->storygroup = 2;
+        Play(2);
+        m_Story->InWarruning(); // group 2's last line was read
+
+        std::vector<float> firedAt(3, -1.0f);
+        float t = 0.0f;
+        bool hitched = false;
+        while (t < 3.0f && m_Story->StoryID == 2)
+        {
+            const float step = c.hitch > 0.0f && !hitched && t > 0.25f ? c.hitch : c.step;
+            hitched = hitched || step == c.hitch;
+            Frame(step);
+            t += step;
+            for (int i = 0; i < 3; ++i)
+            {
+                const int32_t count = strikers[size_t(i)]->zemmoatpugong->listhurt->Count();
+                ASSERT_LE(count, 1) << "striker " << i << " strikes once";
+                if (count == 1 && firedAt[size_t(i)] < 0.0f)
+                {
+                    firedAt[size_t(i)] = t;
+                    EXPECT_TRUE(ReferenceEquals(strikers[size_t(i)]->zemmoatpugong->listhurt->Get(0).Get(), targets[size_t(i)]));
+                }
+            }
+            if (m_Story->L_cammove02)
+                EXPECT_TRUE(m_Story->n4 && m_Story->n5 && m_Story->n6) << "the pan waits for all three";
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_GT(firedAt[size_t(i)], 0.0f) << "striker " << i;
+            // The 1 s attack clip starts at the group's end; the strikes are looked for 0.1 s later.
+            if (c.hitch == 0.0f)
+                EXPECT_NEAR(firedAt[size_t(i)], std::max(0.1f, effectTimes[i]), 2.0f * c.step + 0.01f) << "striker " << i;
+        }
+        EXPECT_EQ(m_Story->StoryID, 3);
+        EXPECT_EQ(m_Story->storygroup, 3u);
+        EXPECT_FLOAT_EQ(camera->get_transform()->get_position().x, 522.0f) << "panned 512 right";
+        EXPECT_FLOAT_EQ(turning->boneAnimation->get_transform()->get_localScale().x, 1.0f) << "the right fifth turns";
+        EXPECT_EQ(m_Story->L_Cameratime, 0.0f);
+    }
+}
+
+TEST_F(CutsceneTest, ScenesTwoStrikesWithoutTheirHeroEndTheStoryIntoTheNamePanel)
+{
+    StandOn(1, 4, -300.0f);
+    StandOn(1, 5, -350.0f);
+    StandOn(2, 1, 300.0f);
+    StandOn(2, 2, 350.0f);
+    StandOn(2, 3, 400.0f);
+    m_Story->JuqingID02 = 3;
+    m_Story->Is_Ltomove02 = true;
+    m_Story->storygroup = 2;
+    ovrintest::LogCapture log;
+    Play(2);
+    m_Story->InWarruning();
+    ASSERT_TRUE(FramesUntil([&] { return m_Story->warstate == ZemmoManager::Win; }, 0.1f, 8.0f));
+    EXPECT_EQ(log.CountMessagesContaining("scene 2's strike of the left cell 6 on the right cell 3 misses a hero"), 1u);
+    EXPECT_TRUE(log.HasMessageContaining("scene 2's strikes never took place; the story ends"));
+    EXPECT_TRUE(m_Story->n4 && m_Story->n5) << "the heroes there struck";
+}
+
+TEST_F(CutsceneTest, SceneFourPansBackOpensGroupFourAndAfterItTheLeftTeamAdvancesIntoGroupFive)
+{
+    Ref<gamebattle::ZemmoHero> left = StandOn(1, 4, -300.0f);
+    left->get_transform()->set_position(engine::Vector3{-900.0f, 0.0f, 0.0f});
+    Ref<gamebattle::ZemmoHero> right = StandOn(2, 5, 450.0f);
+    right->get_transform()->set_position(engine::Vector3{450.0f, 800.0f, 0.0f});
+    m_Story->OnDialougelianmeng(Managed("1,4,1,1,face,Aren,0,fourth\n2,5,1,1,face,Aren,0,fifth\n"));
+    m_Story->SetDlist();
+    m_Story->camera_pos = engine::Vector3{10.0f, 1000.0f, -600.0f};
+    m_Story->camera_pos2 = engine::Vector3{522.0f, 1000.0f, -600.0f};
+    Ref<engine::GameObject> camera = MakeObject("camera");
+    camera->get_transform()->set_position(m_Story->camera_pos2);
+    m_Story->GameCamera = camera;
+    m_Story->storygroup = 4;
+    Play(4);
+
+    ASSERT_TRUE(FramesUntil([&] { return m_Box->GethasDialogue(); }, 1.0f / 60.0f, 1.0f));
+    EXPECT_FALSE(m_Story->L_cammove04);
+    EXPECT_FLOAT_EQ(camera->get_transform()->get_position().x, 10.0f) << "back where scene 2's pan began";
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]fourth     ");
+    for (int i = 0; i < 30; ++i)
+        Frame(1.0f / 60.0f);
+    EXPECT_EQ(m_Story->storygroup, 4u) << "the team waits for the talk";
+
+    m_Box->hitDialogue();
+    m_Story->InWarruning(); // group 4's lines are done
+    EXPECT_TRUE(m_Story->LRun04);
+    EXPECT_FLOAT_EQ(left->get_transform()->get_position().x, -300.0f) << "on its cell, running";
+    ASSERT_TRUE(FramesUntil([&] { return m_Story->storygroup == 5; }, 1.0f / 60.0f, 3.0f));
+    EXPECT_FLOAT_EQ(right->get_transform()->get_position().y, 0.0f) << "the right team stands on its cells";
+    EXPECT_EQ(m_Story->StoryID, 5);
+    EXPECT_FALSE(m_Story->warscenemove);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]fifth     ");
+    EXPECT_EQ(m_Story->cur_Dialogue, 1);
+}
+
+TEST_F(CutsceneTest, TheWholeStoryPlaysAtASteppedClockFromTheRightTeamsEntranceToItsLastLine)
+{
+    // The right team's boss: its monster row and a model at hand.
+    std::ifstream monsters(std::string(OVRIN_BATTLE_TABLES) + "/Monster.csv");
+    std::string monster;
+    std::getline(monsters, monster);
+    gamedata::ConfigsData::ReadConfigText(Managed("Monster"), Managed(monster + "\n"));
+    Ref<engine::GameObject> model = MakeObject("mon_wolf");
+    model->SetActive(false);
+    model->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoHero>());
+    model->AddComponent(engine::TypeObjectOf<gamebattle::CBuffManager>());
+    model->AddComponent(engine::TypeObjectOf<gamebattle::CGiftMessages>());
+    Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+    local->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+    auto entry = New<gamedata::GameHero>();
+    entry->name = Managed("mon_wolf");
+    entry->obj = model;
+    entry->num = 1;
+    local->heros->Add(entry);
+    for (int cell = 1; cell <= 9; ++cell)
+    {
+        Ref<engine::GameObject> marker = MakeObject("right cell");
+        marker->get_transform()->set_position(engine::Vector3{100.0f * float(cell), 0.0f, 0.0f});
+        m_Story->warscene->CellRight->Add(marker);
+    }
+    for (int cell : {2, 4, 5, 6})
+        StandOn(1, cell, -100.0f * float(cell));
+    for (int cell : {1, 2, 3, 5})
+        StandOn(2, cell, 100.0f * float(cell));
+    m_Story->BossHoer = New<ZemmoManager2::GuideData>();
+    m_Story->BossHoer->ID = 9001;
+    m_Story->BossHoer->Lift = 900;
+    m_Story->BossHoer->cell = 5;
+    m_Story->OnDialougelianmeng(Managed("1,1,2,1,face,Vos,0,g1a\n2,1,1,1,face,Aren,0,g1b\n"
+                                        "3,2,1,1,face,Aren,0,g2 alone\n4,2,1,1,face,Aren,0,g2a\n5,2,2,1,face,Vos,0,g2b\n"
+                                        "6,3,2,1,face,Vos,1,g3 turn\n7,3,2,1,face,Vos,2,g3 shake\n8,3,2,1,face,Vos,3,g3 flee\n"
+                                        "9,3,2,1,face,Vos,4,g3 boss\n10,4,1,1,face,Aren,0,g4\n11,5,1,1,face,Aren,0,g5\n"
+                                        "12,7,1,1,face,Aren,0,g7a\n13,7,1,1,face,Aren,0,g7b\n"));
+    m_Story->SetDlist();
+    // The recorded battle: a line, a rune grant and its end.
+    m_Story->OnReadWardate(Managed("0,1,1,1,war line,Aren\n1,3,9001\n2,7,1\n"));
+    ovrintest::LogCapture log;
+    Play(1);
+
+    // The player reads every line to its end and clicks on.
+    std::vector<std::string> shown;
+    std::set<uint32_t> groups;
+    bool bossArrived = false;
+    const float step = 1.0f / 30.0f;
+    for (float t = 0.0f; t < 60.0f && !(m_Story->storygroup == 7 && m_Story->cur_Dialogue == 2 && !m_Box->GethasDialogue()); t += step)
+    {
+        Frame(step);
+        groups.insert(m_Story->storygroup);
+        bossArrived = bossArrived || m_Story->ZemmoTeamRight->heroteam->Count() == 1;
+        if (!m_Box->GethasDialogue() || m_Box->mOffset < m_Box->mText->length)
+            continue;
+        std::string line = Text(m_Box->mText);
+        line = line.substr(13, line.size() - 18); // the colour prefix and the spaces after
+        if (shown.empty() || shown.back() != line)
+            shown.push_back(line);
+        m_Box->OnButtonDialogue();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"g1a", "g1b", "g2 alone", "g2a", "g2b", "g3 turn", "g3 shake", "g3 flee", "g3 boss", "g4",
+                                               "g5", "war line", "g7a", "g7b"}));
+    EXPECT_EQ(groups, (std::set<uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(bossArrived) << "the boss alone on the right";
+    EXPECT_TRUE(m_Story->n4 && m_Story->n5 && m_Story->n6) << "scene 2's strikes";
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::Takesplace) << "back from the war for the last group";
+    EXPECT_EQ(m_Story->m_warIDdata, 3);
+    EXPECT_FALSE(m_Box->GethasDialogue());
+    local->heros = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+    gamedata::ConfigsData::cfg_Monster->Clear();
 }
 
 // The story manager on an inactive object: its tables and dialogue driven by hand.
@@ -575,6 +868,84 @@ TEST_F(StoryTest, TheEndOfGroupFiveStartsTheWarTwoSecondsLaterAndGroupSevensAsks
     EXPECT_NEAR(waited, 2.0f, 0.15f);
 }
 
+TEST_F(StoryTest, TheGamesStoryTablesReadWholeAndHoldWhatTheCutsceneAndTheGuidedRunesNeed)
+{
+    const auto read = [](const char* table) {
+        std::ifstream in(std::string(OVRIN_GAME_TABLES) + "/" + table + ".csv");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto ids = [&](const char* table) {
+        std::set<int> found;
+        std::istringstream rows(read(table));
+        for (std::string row; std::getline(rows, row);)
+            if (row.size() > 1)
+                found.insert(std::stoi(row.substr(0, row.find(','))));
+        return found;
+    };
+    // A comma in a line's text would cut it short: every dialogue row has its eight cells exactly.
+    std::istringstream dialogue(read("Dialougelianmeng"));
+    for (std::string row; std::getline(dialogue, row);)
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 7) << row;
+    ovrintest::LogCapture log;
+    m_Story->OnHeroData(Managed(read("HeroDatalianmeng")));
+    m_Story->OnDialougelianmeng(Managed(read("Dialougelianmeng")));
+    m_Story->SetDlist();
+    m_Story->OnReadWardate(Managed(read("TheWarDatalianmeng")));
+    EXPECT_EQ(log.CountMessagesContaining("the row is skipped"), 0u);
+
+    // Every story hero is a hero of the hero table, the boss a monster; the cells the cutscene and
+    // the guided runes address are taken.
+    const std::set<int> heroes = ids("Hero"), monsters = ids("Monster");
+    std::set<int> left, right;
+    const auto cellsOf = [&](ListOf<ZemmoManager2::GuideData> rows, std::set<int>& cells) {
+        for (int32_t i = 0; i < rows->Count(); ++i)
+        {
+            EXPECT_EQ(heroes.count(rows->Get(i)->ID), 1u) << rows->Get(i)->ID;
+            cells.insert(rows->Get(i)->cell);
+        }
+    };
+    cellsOf(m_Story->H_GuideDataL, left);
+    cellsOf(m_Story->H_GuideDataR, right);
+    const std::set<int> leftNeeded{2, 4, 5, 6}, rightNeeded{1, 2, 3, 5};
+    EXPECT_TRUE(std::includes(left.begin(), left.end(), leftNeeded.begin(), leftNeeded.end()));
+    EXPECT_TRUE(std::includes(right.begin(), right.end(), rightNeeded.begin(), rightNeeded.end()));
+    ASSERT_NE(m_Story->BossHoer.Get(), nullptr);
+    EXPECT_EQ(monsters.count(m_Story->BossHoer->ID), 1u);
+    EXPECT_EQ(m_Story->BossHoer->cell, 5);
+
+    // Groups 1 to 5 and 7 talk (6 is the recorded battle); group 2 has its line alone and more;
+    // group 3's lines turn, shake, chase off and replace the right team, in that order.
+    for (uint32_t group : {1u, 2u, 3u, 4u, 5u, 7u})
+        EXPECT_FALSE(GroupIds(group).empty()) << "group " << group;
+    EXPECT_GE(GroupIds(2).size(), 3u);
+    std::vector<uint32_t> events;
+    for (uint32_t id : GroupIds(3))
+    {
+        Ref<ZemmoManager2::TxtDialogue> line;
+        m_Story->Con_Dialogue->TryGetValue(id, &line);
+        if (line->Event != 0)
+            events.push_back(line->Event);
+    }
+    EXPECT_EQ(events, (std::vector<uint32_t>{1, 2, 3, 4}));
+
+    // The recorded battle: ids from 0 without a gap to its End step; the four guided steps in order,
+    // each on one of the story's rune sources, the last on the boss.
+    int32_t last = -1;
+    m_Story->DicCplayback->ForEach([&](int32_t id, Ref<Cplayback>) { last = std::max(last, id); });
+    EXPECT_EQ(m_Story->DicCplayback->Count(), last + 1);
+    EXPECT_EQ(m_Story->GetCplayback(last)->data->playtype, Cplayback::PlayType::End);
+    std::vector<int32_t> guided, runes;
+    for (int32_t id = 0; id <= last; ++id)
+        if (Ref<Cplayback> step = m_Story->GetCplayback(id); step->data->playtype == Cplayback::PlayType::Zhidao)
+        {
+            guided.push_back(step->data->zhidao->YindaoID);
+            runes.push_back(step->data->zhidao->ID);
+            EXPECT_EQ(step->data->zhidao->Team == 1 ? left.count(step->data->zhidao->Cell_pos) : right.count(step->data->zhidao->Cell_pos), 1u);
+        }
+    EXPECT_EQ(guided, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(runes, (std::vector<int32_t>{10040, 10030, 10090, 10110}));
+}
+
 // The story manager woken in its level, at a stepped clock.
 class StoryRunTest : public StoryTest
 {
@@ -702,6 +1073,46 @@ TEST_F(StoryRunTest, TheStoryWaitsForTheCampThenSpawnsTheLeftThenTheRightHeroesA
     EXPECT_TRUE(log.HasMessageContaining("has no cell object for cell 4")) << "no scene here";
 }
 
+TEST_F(StoryRunTest, TheStorysModelsAreCachedAHundredthApartBeforeTheLoadingScreenMayGoAndItsRuneEffectsAfter)
+{
+    gamedata::ConfigsData::ReadConfigText(Managed("Monster"), Managed(BattleTableLine("Monster.csv")));
+    m_Story->OnHeroData(Managed("x,1,100101,Brann,500,4\nx,2,100202,Sela,300,2\nx,3,9001,Wolf king,900,5\n"));
+    // Rune 7001's effect chains to a second; its buff has an effect of its own. Rune 7002 has no row.
+    RuneSkillRow(7001, 1);
+    Ref<ConfigsData::TxtRuneSkill> rune;
+    ConfigsData::cfg_runeSkill->TryGetValue(7001, &rune);
+    rune->procedureEff = 71;
+    rune->buff1 = 72;
+    for (auto [id, name, next] : {std::tuple{71u, "eff_first", 73u}, std::tuple{73u, "eff_chained", 0u}})
+    {
+        auto effect = New<ConfigsData::TxtEff>();
+        effect->id = id;
+        effect->name = Managed(name);
+        effect->nextid = next;
+        ConfigsData::cfg_TxtEff->Set(id, effect);
+    }
+    auto buff = New<ConfigsData::HeroBuff>();
+    buff->id = 72;
+    buff->buffeff = Managed("buff_glow");
+    ConfigsData::cfg_HeroBuff->Set(72, buff);
+    m_Story->Fewenid->Add(7001);
+    m_Story->Fewenid->Add(7002);
+    AddModel("mon_wolf"); // the player would fetch it; here it is at hand
+    Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+    local->Load = false;
+    const int32_t cached = local->heros->Count();
+    ovrintest::LogCapture log;
+    m_Object->SetActive(true);
+    const float waited = RunUntil([&] { return local->Load; }, 0.0025f, 1.0f);
+    EXPECT_NEAR(waited, 0.04f, 0.006f) << "a first wait, then the two heroes' and the boss's models a hundredth apart";
+    EXPECT_EQ(local->heros->Count(), cached) << "each once";
+    EXPECT_TRUE(log.HasMessageContaining("txtEffeff_chained"));
+    EXPECT_TRUE(log.HasMessageContaining("the rune effects are not cached: no rune skill row 7002"));
+    ConfigsData::cfg_runeSkill->Clear();
+    ConfigsData::cfg_TxtEff->Clear();
+    ConfigsData::cfg_HeroBuff->Clear();
+}
+
 TEST_F(StoryRunTest, RecordedStepsPlayInIdOrderARuneStepPausesTwoSecondsAndAGapOnlyCostsTime)
 {
     // 0 a rune step, 1 and 3 buff steps for the right team (they do nothing), no 2, 4 the end.
@@ -729,6 +1140,30 @@ TEST_F(StoryRunTest, RecordedStepsPlayInIdOrderARuneStepPausesTwoSecondsAndAGapO
     EXPECT_NEAR(t - takenAt[4], 1.0f, 0.06f);
 }
 
+TEST_F(StoryRunTest, TheDKeyPlaysTheNextRecordedStepAtOnceAndF1EndsTheStoryOnceTheCampWasChosen)
+{
+    // A rune step would hold the timed stepping two seconds: only the key moves on meanwhile.
+    m_Story->OnReadWardate(Managed("0,3,9001\n1,3,9002\n2,3,9003\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    Frame(0.05f);
+    ASSERT_EQ(m_Story->m_warIDdata, 1);
+    g_KeyDown = 100; // D
+    Frame(0.05f);
+    g_KeyDown = 0;
+    EXPECT_EQ(m_Story->m_warIDdata, 2) << "the key's step, before the pause is over";
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 2);
+
+    Ref<engine::GameObject> screen = MakeObject("camp screen");
+    screen->SetActive(false);
+    m_Story->cuiGuide = Add<gameui::CUIGuide>(screen);
+    g_KeyDown = 282; // F1
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->warstate, ZemmoManager::War) << "no camp was chosen";
+    m_Story->cuiGuide = nullptr;
+}
+
 TEST_F(StoryRunTest, ARecordedBattleThatNeverReachesItsEndHandsOverToTheNamePanel)
 {
     ovrintest::LogCapture log;
@@ -753,8 +1188,13 @@ TEST_F(StoryTest, EndingTheStoryEarlyWaitsForTheCampChoice)
     m_Story->EndGameGuide();
     EXPECT_EQ(m_Story->warstate, ZemmoManager::Init) << "before the camp was chosen";
     m_Story->cuiGuide->IsRunend = true;
-    m_Story->EndGameGuide();
+    // The battle screen's play button ends the guided battle instead of pausing it.
+    m_Story->wartype = gamebattle::WarType::Guide;
+    m_Story->warstate = ZemmoManager::War;
+    m_Story->IsPlay = true;
+    Add<WarMainUI>(MakeObject("battle screen"))->OnIsplay();
     EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
+    EXPECT_TRUE(m_Story->IsPlay) << "not paused";
 }
 
 // The tutorial's runes on a battle screen whose rune prefab is an item with its icon.
@@ -904,6 +1344,21 @@ TEST_F(RuneGuideTest, AGuideStepRemembersItsCellUnlocksItsRuneAndHoldsTheRecorde
     Frame(0.05f);
     EXPECT_EQ(m_Story->m_warIDdata, 2);
     EXPECT_TRUE(Usable().empty()) << "the next step locks every rune";
+}
+
+TEST_F(RuneGuideTest, AGuideStepForARuneNoBarHoldsIsLoggedAndTheRecordedBattleGoesOn)
+{
+    m_Story->Initfuwen();
+    ovrintest::LogCapture log;
+    m_Story->OnReadWardate(Managed("0,5,12345,1,2,1\n1,3,9001\n"));
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 1);
+    EXPECT_EQ(GameTime::get_cell_pos(), 0) << "nothing to wait for";
+    Frame(0.05f);
+    EXPECT_EQ(m_Story->m_warIDdata, 2);
+    EXPECT_EQ(log.CountMessagesContaining("recorded step 0 guides a rune no bar holds: skipped"), 1u);
 }
 
 TEST_F(StoryRunTest, TheRightTeamTurnsFleesOnceAndTheBossDropsOntoItsCellInASecond)

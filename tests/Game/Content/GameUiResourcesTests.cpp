@@ -341,6 +341,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     // compared again after the frames; the update panel also shows its progress and error.
     const char* const screens[] = {"UIPrefabs/Achievement",   "UIPrefabs/AddPower",      "UIPrefabs/Altar",
                                    "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",  "UIPrefabs/Bag",
+                                   "UIPrefabs/Boss",
                                    "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
                                    "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/Chat",
                                    "UIPrefabs/Checkerboard",
@@ -348,11 +349,15 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Closing",
                                    "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",
                                    "UIPrefabs/Compound",      "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
+                                   "UIPrefabs/Dungeon",
+                                   "GameScene/UI/UI_diaoxiang",
                                    "UIPrefabs/Equipment",
                                    "UIPrefabs/FightReady",
+                                   "GameScene/UI/fightingicon",
                                    "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "UIPrefabs/Friend",
+                                   "GameScene/GameUIDialogue",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/GrowUp",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroAdvanced",
@@ -377,12 +382,16 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/TeamPVP",
                                    "UIPrefabs/TestScreen",
                                    "GameScene/UI/VSPanel",
-                                   "UIPrefabs/Vip"};
+                                   "UIPrefabs/Vip",
+                                   "UIPrefabs/Wanted",
+                                   "GameScene/UI/UI_OnWait",
+                                   "GameScene/UI/WarMainUI"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
         "atlas Arena: material, texture, shader",
         "atlas Common: material, texture, shader",
         "atlas Dungeon: material, texture, shader",
+        "atlas DungeonMap: material, texture, shader",
         "atlas EquipIcon: material, texture, shader",
         "atlas Faces: material, texture, shader",
         "atlas HeroIcon: material, texture, shader",
@@ -395,6 +404,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         "atlas Rewards: material, texture, shader",
         "atlas Rune: material, texture, shader",
         "atlas Social: material, texture, shader",
+        "atlas Wanted: material, texture, shader",
         "font loaded",
     };
     for (const char* screen : screens)

@@ -314,17 +314,21 @@ TEST_F(LoginFlow, TheAnswerHandlerGoesWithTheManagerAndTheStartMarksTheLoginScen
     EXPECT_EQ(LoginManager::instance.Get(), nullptr);
 }
 
-TEST_F(LoginFlow, CreatePlayerAnswersLogByFlag)
+TEST_F(LoginFlow, CreatePlayerAnswersLogByFlagAndAnAccountWithoutAPlayerGoesToTheStory)
 {
-    for (uint32_t flag : {2u, 3u})
+    for (uint32_t flag : {2u, 3u, 1u})
     {
         SCOPED_TRACE(flag);
         nettest::LogLines::Clear();
         auto answer = New<msg::CreatePlayer>();
         answer->set_Flag(flag);
         login->AnsNetWork(9, New<corlib::MemoryStream>(Encode(answer)));
-        EXPECT_TRUE(nettest::LogLines::Contains(flag == 2 ? "name is used!!" : "system error!!"));
-        EXPECT_TRUE(Matching(Calls(), "UIGlobal.OnLoade2").empty()) << "the scene stays";
+        EXPECT_TRUE(nettest::LogLines::Contains(flag == 1 ? "create player!!" : flag == 2 ? "name is used!!" : "system error!!"));
+        if (flag == 1)
+            EXPECT_EQ(Matching(Calls(), "UIGlobal.OnLoade2"), std::vector<std::string>{"UIGlobal.OnLoade2(GuideGame)"})
+                << "the camp choice of the story level";
+        else
+            EXPECT_TRUE(Matching(Calls(), "UIGlobal.OnLoade2").empty()) << "the scene stays";
     }
 }
 

@@ -3166,17 +3166,47 @@ def answer_dungeon_clean(world, server, request):
 def boss_of(world):
     """The world's shared "boss": Msg.BossData's "Id", "Con" (health; 0 while none is in the field)
     and "Rank", Msg.RankBoss's "Kill" and "Ten" of the last fight, and the double's own
-    "reliveCost" (gold). The lock is held."""
+    "reliveCost" (gold), "reviveSeconds", "rewards" by rank and "killer" (see
+    strike_down_when_due). The lock is held."""
     return world.world.get("boss")
+
+
+def strike_down_when_due(world, player, boss):
+    """A boss's scripted "killer" {"PlayerId", "entries"}: a player of its ranking who strikes it
+    down once the player has entered the boss screen "entries" times (the kill falls between that
+    entry and the next): its health gone, the killer and the ten best kept as the last fight's.
+    Returns the player's end notice when the player is in the ranking, else None. The lock is held."""
+    killer = boss.get("killer")
+    if killer is None or boss.get("Con", 0) == 0:
+        return None
+    player["bossEntries"] = player.get("bossEntries", 0) + 1
+    if player["bossEntries"] <= killer.get("entries", 0):
+        return None
+    ranking = boss.get("Rank", [])
+    line = next((entry for entry in ranking if entry.get("PlayerId") == killer.get("PlayerId")), None)
+    if line is None:
+        return None
+    boss["Con"] = 0
+    boss["Kill"] = dict(line)
+    boss["Ten"] = [dict(entry) for entry in ranking[:10]]
+    if not any(entry.get("PlayerId") == player.get("PlayerId") for entry in ranking):
+        return None
+    return boss_finish(world, player, boss)
 
 
 def answer_enter_boss(world, server, request):
     """The boss in the field (its health and ranking), or the last fight's killer and best players
-    while none is; a world without a boss is refused."""
+    while none is, then the end notice of a boss the scripted killer struck down since the last
+    entry; a world without a boss is refused."""
     with world.lock:
         boss = boss_of(world)
         if boss is None:
             return refuse(server, "no world boss")
+        finish = strike_down_when_due(world, world.player(server), boss)
+        if finish is not None:
+            return [(124, world.message("RankBoss", {"BossId": boss.get("Id", 0), "Kill": message_fields(boss["Kill"]),
+                                                      "Ten": [message_fields(entry) for entry in boss["Ten"]]})),
+                    (133, finish)]
         if boss.get("Con", 0) > 0:
             return [(132, world.message("BossData", {"Con": boss["Con"], "Id": boss.get("Id", 0),
                                                       "Rank": [message_fields(entry) for entry in boss.get("Rank", [])]}))]
@@ -3201,7 +3231,57 @@ def answer_boss_fight(world, server, request):
             result = 1
         else:
             result = 0
+            player["bossFight"] = True
         return [(126, world.message("BossFight", {"Result": result}))]
+
+
+def boss_finish(world, player, boss):
+    """The end notice of a boss struck down, for a player: the player's damage, rank and that
+    rank's "rewards" ([id, count] pairs; the last row for any rank below), put into the bag."""
+    line = next((entry for entry in boss.get("Rank", []) if entry.get("PlayerId") == player.get("PlayerId")), {})
+    slot = line.get("Slot", len(boss.get("Rank", [])) + 1)
+    rewards = boss.get("rewards", [])
+    items = rewards[min(slot, len(rewards)) - 1] if rewards else []
+    bag = player.setdefault("bag", [])
+    for item, count in items:
+        add_to_bag(bag, item, count)
+    return world.message("BossFinish", {"Damage": line.get("Damage", 0), "Slot": slot,
+                                        "Items": [{"Id": item, "Num": count} for item, count in items]})
+
+
+def answer_boss_fight_result(world, server, request):
+    """The end of the player's boss battle started last: its Damage comes off the boss's health
+    (Con, at least 0) and onto the player's line of the ranking (added with the player's name and
+    level when absent; the lines sorted by damage, Slot renumbered), and the player may fight again
+    after the boss's "reviveSeconds" (60 by default). Answered with the settlement (Result and
+    Damage); a damage that ends the boss also makes the player its killer, keeps the ten best as
+    the last fight's, and sends the end notice BossFinish: the player's whole damage, rank and
+    the boss's "rewards" ([id, count] pairs) for that rank (by rank, the last row for any rank
+    below). A result without a battle under way is refused."""
+    with world.lock:
+        boss, player = boss_of(world) or {}, world.player(server)
+        if not player.pop("bossFight", False):
+            return refuse(server, "no boss battle under way")
+        answers = [(128, world.message("BossFightResult", {"Result": request.Result, "Damage": request.Damage}))]
+        if boss.get("Con", 0) == 0:
+            return answers
+        ranking = boss.setdefault("Rank", [])
+        line = next((entry for entry in ranking if entry.get("PlayerId") == player.get("PlayerId")), None)
+        if line is None:
+            line = {"PlayerId": player.get("PlayerId", 0), "Name": player.get("Nickname", ""), "Lv": player.get("Lv", 0), "Damage": 0}
+            ranking.append(line)
+        line["Damage"] = line.get("Damage", 0) + request.Damage
+        ranking.sort(key=lambda entry: -entry.get("Damage", 0))
+        for slot, entry in enumerate(ranking, 1):
+            entry["Slot"] = slot
+        boss["Con"] = max(0, boss["Con"] - request.Damage)
+        player["ReliveTime"] = world.clock.now() + boss.get("reviveSeconds", 60)
+        answers.append((33, world.message("PlayerChange", {"ReliveTime": player["ReliveTime"]})))
+        if boss["Con"] == 0:
+            boss["Kill"] = dict(line)
+            boss["Ten"] = [dict(entry) for entry in ranking[:10]]
+            answers.append((133, boss_finish(world, player, boss)))
+        return answers
 
 
 def answer_relive(world, server, request):
@@ -3292,7 +3372,8 @@ def answer_start_wanted(world, server, request):
 
 def answer_finish_wanted(world, server, request):
     """The end of the last wanted fight: Result 1 won (the reward to collect), else failed;
-    answered with the kind's record. A finish without a fight is refused."""
+    answered with the settlement (the result, which confirms the battle's report) and the kind's
+    record. A finish without a fight is refused."""
     with world.lock:
         fight = world.player(server).pop("wantedFight", None)
         if fight is None:
@@ -3300,7 +3381,8 @@ def answer_finish_wanted(world, server, request):
         record = wanted_of(world, server, fight[0])
         mission = next(entry for entry in record["Mondata"] if entry.get("Id") == fight[1])
         mission["State"] = 1 if request.Result == 1 else 3
-        return [(194, world.message("ActivityMon", wanted_fields(record)))]
+        return [(197, world.message("FinishActivityMon", {"Result": request.Result})),
+                (194, world.message("ActivityMon", wanted_fields(record)))]
 
 
 def answer_wanted_prize(world, server, request):
@@ -3480,7 +3562,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              93: answer_attack_city_result, 94: answer_enter_city, 96: answer_give_up_city,
              160: answer_pvp_sign_up, 161: answer_pvp_cancel,
              67: answer_chapter_box, 73: answer_dungeon_clean,
-             130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 134: answer_relive,
+             130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 128: answer_boss_fight_result, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
              198: answer_wanted_prize, 114: answer_start_activity_fb,
              45: answer_start_dungeon, 46: answer_finish_dungeon,

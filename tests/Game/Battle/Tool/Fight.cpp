@@ -165,6 +165,39 @@ void Fight::Add(Ref<ZemmoHero> hero)
     m_Made.push_back(hero->get_gameObject().Get());
 }
 
+bool Fight::AddWave(const nlohmann::json& monsters, const std::string& path, std::string& error)
+{
+    std::vector<std::pair<int, const nlohmann::json*>> byCell;
+    for (const nlohmann::json& monster : monsters)
+    {
+        const int cell = monster.is_object() ? Number(monster, "Cell", 0) : 0;
+        if (cell < 1 || cell > 9 ||
+            std::any_of(byCell.begin(), byCell.end(), [cell](const auto& taken) { return taken.first == cell; }))
+        {
+            error = path + ": a monster needs a \"Cell\" of 1 to 9 of its own";
+            return false;
+        }
+        byCell.emplace_back(cell, &monster);
+    }
+    std::sort(byCell.begin(), byCell.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [cell, monster] : byCell)
+    {
+        const int id = Number(*monster, "Id", 0);
+        auto rows = ConfigsData::cfg_Monster.Get();
+        if (id <= 0 || rows == nullptr || !rows->ContainsKey(uint32_t(id)))
+        {
+            error = path + ": no monster row " + std::to_string(id);
+            return false;
+        }
+        Ref<ZemmoHero> hero = NewFighter(2, cell);
+        Add(hero);
+        hero->Initmon(id, float(Number(*monster, "Lv", 1)), Number(*monster, "Kind", 0));
+        if (!ArmFighter(hero, error))
+            return false;
+    }
+    return true;
+}
+
 bool Fight::SetUp(const std::string& path, std::string& error)
 {
     nlohmann::json root;
@@ -201,7 +234,6 @@ bool Fight::SetUp(const std::string& path, std::string& error)
         return false;
     }
     auto left = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
-    auto right = New<tavrec::vm::corlib::List<Ref<ZemmoHero>>>();
     for (int cell = 1; cell <= 9; ++cell)
         for (int32_t i = 0; placed.Get() != nullptr && i < placed->Count(); ++i)
             if (Ref<gamebattle::HeroProperty> record = placed->Get(i); record->formatSlot == uint32_t(cell))
@@ -217,37 +249,22 @@ bool Fight::SetUp(const std::string& path, std::string& error)
                 left->Add(hero);
             }
 
-    // The monsters, each on its own cell of the right side.
-    const nlohmann::json monsters = root.contains("monsters") && root["monsters"].is_array() ? root["monsters"] : nlohmann::json::array();
-    std::vector<std::pair<int, const nlohmann::json*>> byCell;
-    for (const nlohmann::json& monster : monsters)
+    // The monsters, each wave a team of the right side on its own cells; the first one fights first.
+    const nlohmann::json none = nlohmann::json::array();
+    std::vector<const nlohmann::json*> waves{root.contains("monsters") && root["monsters"].is_array() ? &root["monsters"] : &none};
+    if (root.contains("waves") && root["waves"].is_array())
+        for (const nlohmann::json& wave : root["waves"])
+            waves.push_back(wave.is_array() ? &wave : &none);
+    for (size_t w = 0; w < waves.size(); ++w)
     {
-        const int cell = monster.is_object() ? Number(monster, "Cell", 0) : 0;
-        if (cell < 1 || cell > 9 ||
-            std::any_of(byCell.begin(), byCell.end(), [cell](const auto& taken) { return taken.first == cell; }))
-        {
-            error = path + ": a monster needs a \"Cell\" of 1 to 9 of its own";
+        battle->ZemmoTeamRight = New<ZemmoTeam>();
+        battle->ZemmoMonsterTeam->Add(battle->ZemmoTeamRight);
+        if (!AddWave(*waves[w], path, error))
             return false;
-        }
-        byCell.emplace_back(cell, &monster);
     }
-    std::sort(byCell.begin(), byCell.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [cell, monster] : byCell)
-    {
-        const int id = Number(*monster, "Id", 0);
-        auto rows = ConfigsData::cfg_Monster.Get();
-        if (id <= 0 || rows == nullptr || !rows->ContainsKey(uint32_t(id)))
-        {
-            error = path + ": no monster row " + std::to_string(id);
-            return false;
-        }
-        Ref<ZemmoHero> hero = NewFighter(2, cell);
-        Add(hero);
-        hero->Initmon(id, float(Number(*monster, "Lv", 1)), Number(*monster, "Kind", 0));
-        if (!ArmFighter(hero, error))
-            return false;
-        right->Add(hero);
-    }
+    battle->ZemmoTeamRight = battle->ZemmoMonsterTeam->Get(0);
+    battle->m_monwar_num = battle->ZemmoMonsterTeam->Count();
+    ListOf<ZemmoHero> right = battle->ZemmoTeamRight->Heroes();
 
     battle->Heroring = New<Cringnode>();
     battle->Heroring->Build(left, right, gamebattle::WarType::Chapter, battle->GameData->PlayerLR);
@@ -278,8 +295,9 @@ void Fight::Run()
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     if (battle.Get() == nullptr || m_Bouts.Get() == nullptr)
         return;
-    // Every call moves the ring; past the round limit no call acts.
-    const int most = (m_Bouts->m_Zhonbout + 1) * std::max(battle->Heroring->get_Count(), 1) + 1;
+    // Every call moves the ring; past the round limit no call acts. Each wave starts the count again.
+    auto callsOfWave = [&] { return (m_Bouts->m_Zhonbout + 1) * std::max(battle->Heroring->get_Count(), 1) + 1; };
+    int most = callsOfWave();
     for (int call = 0; call < most; ++call)
     {
         const int32_t before = m_Bouts->AlgSkill->warAlg->ID_war;
@@ -287,8 +305,24 @@ void Fight::Run()
         if (m_Runes != nullptr)
             m_Runes->BeforeTurn(before, m_Lines);
         battle = ZemmoManager::_instance;
-        if (battle.Get() == nullptr || battle->warstate != ZemmoManager::War || battle->OnWinfail())
+        if (battle.Get() == nullptr || battle->warstate != ZemmoManager::War)
             break;
+        if (battle->OnWinfail())
+        {
+            // A fallen wave with another to come: it enters as the shown battle brings it in, and
+            // the fight starts again as after the scenery's scroll (the talents and auras afresh).
+            if (battle->FXServer != 2)
+                break;
+            battle->OnButtonJixv();
+            battle->Onreset();
+            battle->warstate = ZemmoManager::War;
+            m_Lines.push_back("wave " + std::to_string(battle->m_Curwar_num));
+            ListOf<ZemmoHero> entered = battle->ZemmoTeamRight->Heroes();
+            for (int32_t i = 0; i < entered->Count(); ++i)
+                m_Lines.push_back(FighterLine(entered->Get(i)));
+            most = call + callsOfWave();
+            continue;
+        }
         // The battle manager's turn hooks for the runes on the field: a due rune effect fires
         // before the turn (the turn waits for it), and each action moves the refill countdown.
         if (!battle->RunesLetTurnRun(before))

@@ -3,6 +3,8 @@
 //   {"seed": <uint>, "tables": "<folder of the CSV tables, relative to the file unless absolute>",
 //    "player": {"heroes", "team", "formation"} (as PlayerJson.h reads them: the player's side, left),
 //    "monsters": [{"Cell", "Id", "Lv", "Kind"}...] (the right side, from the Monster table),
+//    "waves": [[{"Cell", "Id", "Lv", "Kind"}...]...] (optional: the right side's later waves, each
+//    coming in when the one before fell, a "wave" line and its fighters' lines in the transcript),
 //    "runes": {...} (optional, as FightRunes.h reads it: both sides' runes and their placements)}
 // The fighters are game objects with the unit components and no renderer; the bout system walks the
 // turn ring one action per call with the rules changing life and rage at once (AIData), under the
@@ -14,6 +16,8 @@
 #include "libtavrec/gc/Root.h"
 #include "tests/Game/Battle/Tool/FightRunes.h"
 #include "libtavrec/gc/ScannedContainers.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +77,8 @@ public:
 
 private:
     void Add(Ref<gamebattle::ZemmoHero> hero);
+    // The wave's monsters as fighters of the battle's right team; false with the reason.
+    bool AddWave(const nlohmann::json& monsters, const std::string& path, std::string& error);
     std::string ResultLine() const;
 
     // The fighters' objects and the bout system, where the collector sees them.

@@ -1,0 +1,298 @@
+// A frame of the battle level as the player runs it (the "MainGame" level of the game's content as
+// WriteGameContent writes it: the camera, the battle scene with both grids, the manager and the
+// battle screen) with 18 fighters on the field, nine a side on every cell of both grids, each
+// playing its standing clip on its bones, against a frame of the sample writer's level
+// (SampleFramePeer.h). The fight is paused once the teams stand on their cells, so that every timed
+// frame draws all 18 (a turn would walk one off and the fallen would fade). Both are whole player
+// frames at the same size, finished on the device. The goal is at most 1.5.
+//
+// Second, the three-wave chapter battle of tests/Game/Battle/battles/chapter3waves.json shown on the
+// battle level at 8 times its speed, headless (its cameras off: no frame draws), from the fight's
+// start to its result on the headless player's clock, against the same battle computed by the bout
+// system alone (the fight tool's headless run, tests/Game/Battle/Tool/Fight.h). Both play the same
+// records (the battle milestone holds them equal); before timing, both must play the same number of
+// actions. The goal is at most 3: the units' components (walks, clips, strikes) cost the rest.
+
+#include "Game/Battle/BattleFile.h"
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/FightData.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
+#include "Game/Data/LocalData.tav.h"
+#include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/IOSPlatform/WWW.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "bench/Game/Frames/SampleFramePeer.h"
+#include "bench/Support/BenchRatio.h"
+#include "bench/Support/RemovedAtExit.h"
+#include "tests/Game/Battle/Tool/Fight.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace engine = ovrinengine;
+using gamebattle::FightData;
+using gamebattle::HeroProperty;
+using gamebattle::ZemmoManager;
+using gameui::UIGlobal;
+using tavrec::vm::New;
+using tavrec::vm::Ref;
+using namespace gameframes;
+
+constexpr int kFightersASide = 9;
+// Frames the battle may take from the level's start to its fight (the models' preloading, the
+// teams' entry), on the headless player's clock: a thirtieth of a second a frame.
+constexpr int kMostFramesToTheFight = 600;
+constexpr float kFrameStep = 1.0f / 30.0f;
+
+// Nine heroes, one a cell, of the content's characters in turn.
+tavrec::vm::ListOf<HeroProperty> NineHeroes()
+{
+    static const char* const models[] = {"knight", "archer", "mage", "hero_nvjing_09"};
+    auto heroes = New<tavrec::vm::corlib::List<Ref<HeroProperty>>>();
+    for (uint32_t cell = 1; cell <= kFightersASide; ++cell)
+    {
+        Ref<HeroProperty> hero = New<HeroProperty>();
+        hero->formatSlot = cell;
+        hero->cardName = tavrec::vm::String::New(models[cell % 4]);
+        hero->name = hero->cardName;
+        hero->con = 10000;
+        hero->attack = 100;
+        hero->AttackType = 1;
+        heroes->Add(hero);
+    }
+    return heroes;
+}
+
+FightData TeamOf(tavrec::vm::ListOf<HeroProperty> heroes)
+{
+    FightData team{};
+    team.hero = heroes;
+    team.rune = New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
+    return team;
+}
+
+// The content's tables the battle level reads without a sign-in's download: the arena's map and
+// the maps' scenery.
+void LoadBattleTables()
+{
+    for (const char* name : {"LocalData", "SceneMap"})
+    {
+        std::ifstream file(std::string(OVRIN_GAME_CONTENT) + "/Tables/" + name + ".csv");
+        std::ostringstream rows;
+        rows << file.rdbuf();
+        gamedata::ConfigsData::ReadConfigText(tavrec::vm::String::New(name), tavrec::vm::String::New(rows.str().c_str()));
+    }
+}
+
+// Active fighters of both teams on the field.
+int FightersOnTheField(Ref<ZemmoManager> battle)
+{
+    int count = 0;
+    for (Ref<gamebattle::ZemmoTeam> team : {battle->ZemmoTeamLeft, battle->ZemmoTeamRight})
+    {
+        tavrec::vm::ListOf<gamebattle::ZemmoHero> heroes = team->Heroes();
+        for (int32_t i = 0; i < heroes->Count(); ++i)
+            count += heroes->Get(i)->get_gameObject()->get_activeInHierarchy() ? 1 : 0;
+    }
+    return count;
+}
+
+// The battle level in an arena battle of nine against nine, run to its fight and paused there;
+// what went wrong otherwise.
+std::string EnterBattle(const Started& started)
+{
+    LoadBattleTables();
+    UIGlobal::Reset();
+    UIGlobal::playerdata = New<msg::PlayerData>();
+    UIGlobal::warType = int32_t(gamebattle::WarType::Arena);
+    UIGlobal::enemyData = New<tavrec::vm::corlib::List<FightData>>();
+    UIGlobal::enemyData->Add(TeamOf(NineHeroes()));
+    gamedata::LocalData::get_instance()->LoadRun = true;
+    gamedata::LocalData::get_instance()->Load = false;
+    GetTimeManager().SetFixedFrameStep(kFrameStep);
+    if (!LoadLevel("MainGame"))
+        return "no level MainGame";
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (!engine::Object::op_Implicit(battle))
+        return "the battle level has no battle manager";
+    // The left side as the opening screens would leave the player's formation.
+    battle->GameData->OneselfData->Clear();
+    battle->GameData->OneselfData->Add(TeamOf(NineHeroes()));
+    for (int i = 0; i < kMostFramesToTheFight && battle->warstate != ZemmoManager::War; ++i)
+    {
+        Frame(started);
+        battle = ZemmoManager::_instance;
+        if (!engine::Object::op_Implicit(battle))
+            return "the battle ended before its fight";
+    }
+    if (battle->warstate != ZemmoManager::War)
+        return "the battle stands in state " + std::to_string(battle->warstate) + ", not in its fight";
+    battle->IsPlay = false;
+    for (int i = 0; i < kSettlingFrames; ++i)
+        Frame(started);
+    if (const int fighters = FightersOnTheField(battle); fighters != 2 * kFightersASide)
+        return std::to_string(fighters) + " fighters on the field";
+    return {};
+}
+
+// Forked before this process starts anything of the engine's.
+const SamplePlayer& Sample()
+{
+    static const SamplePlayer s_Sample;
+    return s_Sample;
+}
+
+// The game's player on its own data folder, started once; null when it did not start.
+const Started* Game()
+{
+    static RemovedAtExit s_Game;
+    static Started s_Battle;
+    static const bool s_Started = [] {
+        s_Game.path = (std::filesystem::temp_directory_path() / ("ovrin-battle-frame-bench-" + std::to_string(getpid()))).string();
+        // The models are loaded from the data folder's bundles through web requests, as the player loads them.
+        InstallWebRequestScriptHooks();
+        return StartGame(s_Battle, s_Game.path);
+    }();
+    return s_Started ? &s_Battle : nullptr;
+}
+
+void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
+{
+    const SamplePlayer& sample = Sample();
+    const Started* game = Game();
+    if (game == nullptr || sample.pid < 0)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return;
+    }
+    if (const std::string failed = EnterBattle(*game); !failed.empty())
+    {
+        state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
+        return;
+    }
+    FramesAgainstTheSample(state, *game, sample);
+    state.counters["fighters"] = FightersOnTheField(ZemmoManager::_instance);
+    state.counters["battle_draw_calls"] = GetLastFrameDrawCalls();
+}
+BENCHMARK(BM_BattleLevelFrame18Fighters_VsSampleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+const std::string kThreeWaves = std::string(OVRIN_BATTLE_FILES) + "/chapter3waves.json";
+constexpr float kBattleSpeed = 8.0f;
+// Frames the shown battle may take at its speed.
+constexpr int kMostBattleFrames = 2000;
+
+// The shown battle on a freshly loaded battle level, run to its fight with every camera off, then
+// timed to its result; its seconds and the actions it played, or negative seconds and why not.
+double ShownBattleSeconds(const Started& started, int& actions, std::string& failed)
+{
+    if (!gamebattle::ReadBattleFile(kThreeWaves, failed))
+        return -1;
+    // As the loading screen leaves it: the battle's set-up has not run.
+    gamedata::LocalData::get_instance()->Load = false;
+    GetTimeManager().SetFixedFrameStep(kFrameStep);
+    if (!LoadLevel("MainGame"))
+    {
+        failed = "no level MainGame";
+        return -1;
+    }
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (!engine::Object::op_Implicit(battle))
+    {
+        failed = "the battle level has no battle manager";
+        return -1;
+    }
+    battle->G_time = kBattleSpeed;
+    auto cameras = engine::Object::FindObjectsOfType(engine::TypeObjectOf<engine::Camera>());
+    for (int32_t i = 0; i < cameras->Length(); ++i)
+        if (Ref<engine::Camera> camera = tavrec::vm::As<engine::Camera>(cameras->Data()[i].Get()); engine::Object::op_Implicit(camera))
+            camera->set_enabled(false);
+    auto ended = [](Ref<ZemmoManager> b) { return !engine::Object::op_Implicit(b) || b->warstate == ZemmoManager::Win || b->warstate == ZemmoManager::Fail; };
+    int frames = 0;
+    for (; frames < kMostBattleFrames && !ended(battle) && battle->warstate != ZemmoManager::War; ++frames)
+    {
+        Frame(started);
+        battle = ZemmoManager::_instance;
+    }
+    const double seconds = SecondsOf([&] {
+        for (; frames < kMostBattleFrames && !ended(battle); ++frames)
+        {
+            Frame(started);
+            battle = ZemmoManager::_instance;
+        }
+    });
+    if (!engine::Object::op_Implicit(battle) || battle->warstate != ZemmoManager::Win)
+    {
+        failed = "the shown battle did not win within " + std::to_string(kMostBattleFrames) + " frames";
+        return -1;
+    }
+    actions = battle->ID_war;
+    return seconds;
+}
+
+// The same battle computed by the bout system: its seconds (the set-up not timed) and its actions.
+double ComputedBattleSeconds(int& actions, std::string& failed)
+{
+    battletool::Fight fight;
+    if (!fight.SetUp(kThreeWaves, failed))
+        return -1;
+    const double seconds = SecondsOf([&] { fight.Run(); });
+    actions = int(fight.Actions().size());
+    return seconds;
+}
+
+void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
+{
+    const Started* game = Game();
+    if (game == nullptr)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return;
+    }
+    int shownActions = 0, computedActions = 0;
+    std::string failed;
+    if (ShownBattleSeconds(*game, shownActions, failed) < 0 || ComputedBattleSeconds(computedActions, failed) < 0)
+    {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    if (shownActions != computedActions)
+    {
+        state.SkipWithError("the shown and the computed battle play different actions: not the same battle");
+        return;
+    }
+    std::vector<double> shownRuns, computedRuns, ratios;
+    for (auto _ : state)
+    {
+        int played = 0;
+        const double shown = ShownBattleSeconds(*game, played, failed);
+        const double computed = ComputedBattleSeconds(played, failed);
+        if (shown < 0 || computed < 0)
+        {
+            state.SkipWithError(failed.c_str());
+            return;
+        }
+        shownRuns.push_back(shown);
+        computedRuns.push_back(computed);
+        ratios.push_back(computed > 0 ? shown / computed : 0);
+    }
+    ReportRatio(state, MedianOf(shownRuns), MedianOf(computedRuns), shownActions, 3.0);
+    state.counters["ratio"] = MedianOf(ratios);
+    state.counters["actions"] = shownActions;
+}
+BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle)->Unit(benchmark::kMillisecond)->Iterations(5);
+}
