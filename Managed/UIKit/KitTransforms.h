@@ -8,9 +8,41 @@
 
 namespace uikit
 {
-// Null for none or a destroyed one.
+// Null for none or a destroyed one. A managed transform is bound only to an engine transform (or a
+// rect transform): the bound object is taken without testing its class, a second cache line of
+// every widget's transform in a pass over all of them.
 inline ::Transform* EngineTransformOf(tavrec::vm::Ref<ovrinengine::Transform> transform)
 {
-    return ScriptingWrapperTo<::Transform>(ToScriptingObject(transform.Get()));
+    ScriptingObject* wrapper = ToScriptingObject(transform.Get());
+    const int32_t instanceID = ScriptingObjectGetInstanceID(wrapper);
+    if (instanceID == 0)
+        return nullptr;
+    if (::Object* bound = ScriptingObjectGetNativePointer(wrapper)) [[likely]]
+        return static_cast<::Transform*>(bound);
+    return ScriptingWrapperToByInstanceID<::Transform>(instanceID);
+}
+
+// Where a transform is in the world, read once for every draw call that follows a panel.
+struct WorldPlace
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+};
+
+inline WorldPlace WorldPlaceOf(const ::Transform& transform)
+{
+    return WorldPlace{transform.GetPosition(), transform.GetRotation(), transform.GetLossyScale()};
+}
+
+// Puts a transform there (at the root, its local values): one change for the place, the same
+// values as set one by one; the scale, mostly unchanged while a panel turns or slides, only when
+// it differs.
+inline void PlaceAt(::Transform& transform, const WorldPlace& place)
+{
+    transform.SetPositionAndRotation(place.position, place.rotation);
+    const Vector3f kept = transform.GetLocalScale();
+    if (place.scale.x != kept.x || place.scale.y != kept.y || place.scale.z != kept.z)
+        transform.SetLocalScale(place.scale);
 }
 }

@@ -153,11 +153,15 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
     ovrinengine::Vector2* uvs = mUVBuffer->Data();
     ovrinengine::Color32* cols = mColBuffer->Data();
     int32_t at = 0;
-    widgets->Clear();
+    // Its own list again (its widgets only moved) is kept as it is.
+    const bool same = ReferenceEquals(run, widgets);
+    if (!same)
+        widgets->Clear();
     for (int32_t i = 0; i < run->Count(); ++i)
     {
         Ref<UIWidget> widget = run->Get(i);
-        widgets->Add(widget);
+        if (!same)
+            widgets->Add(widget);
         widget->drawCall = this;
         ovrinengine::Matrix4x4 pose = widget->mLastPose;
         ovrinengine::Color32 quadColour{};
@@ -215,16 +219,7 @@ void UIDrawCall::FollowPanel()
     ::Transform* to = EngineTransformOf(get_transform());
     if (from == nullptr || to == nullptr)
         return;
-    // A scroll moves the panel alone: its turn and scale are not set again (each set tells the
-    // call's renderer of a move).
-    to->SetPosition(from->GetPosition());
-    const Quaternionf rotation = from->GetRotation();
-    const Quaternionf was = to->GetRotation();
-    if (rotation.x != was.x || rotation.y != was.y || rotation.z != was.z || rotation.w != was.w)
-        to->SetRotation(rotation);
-    const Vector3f scale = from->GetLossyScale();
-    if (scale != to->GetLocalScale())
-        to->SetLocalScale(scale);
+    PlaceAt(*to, WorldPlaceOf(*from));
 }
 
 void UIDrawCall::Release()

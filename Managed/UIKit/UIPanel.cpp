@@ -90,21 +90,75 @@ Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
     return product;
 }
 
-// The product of the local placements from transform up to panel (not included); false where panel
-// is not above it.
-bool PlacementUnder(const ::Transform* transform, const ::Transform* panel, Matrix4x4f& placement)
+// Placements of transforms below their panels, read in one pass for the widgets that share a parent
+// (a cell's frame, icon and count): each is its parent's times its own local matrix, from the panel
+// down, so one taken from here is the same, bit for bit, as one read again from the panel. Good
+// until script code runs (a fill may move or destroy anything).
+class PlacementMemo
 {
-    placement = Matrix4x4f::identity;
-    for (const ::Transform* at = transform; at != panel; at = at->GetParent())
+public:
+    void Forget() { m_Count = 0; }
+
+    // The product of the local placements from panel (not included) down to transform; false where
+    // panel is not above it.
+    bool Under(const ::Transform* transform, const ::Transform* panel, Matrix4x4f& placement)
     {
-        if (at == nullptr)
-            return false;
-        Matrix4x4f local;
-        local.SetTRS(at->GetLocalPosition(), at->GetLocalRotation(), at->GetLocalScale());
-        placement = Product(local, placement);
+        // The levels up to the panel or to one read already, nearest first.
+        placement = Matrix4x4f::identity;
+        m_Levels.clear();
+        bool known = false;
+        for (const ::Transform* at = transform; at != panel; at = at->GetParent())
+        {
+            if (at == nullptr)
+                return false;
+            if (const Matrix4x4f* read = Find(at, panel))
+            {
+                placement = *read;
+                known = true;
+                break;
+            }
+            m_Levels.push_back(at);
+        }
+        for (size_t i = m_Levels.size(); i > 0; --i)
+        {
+            const ::Transform* at = m_Levels[i - 1];
+            Matrix4x4f local;
+            local.SetTRS(at->GetLocalPosition(), at->GetLocalRotation(), at->GetLocalScale());
+            placement = known ? Product(placement, local) : local;
+            known = true;
+            Keep(at, panel, placement);
+        }
+        return true;
     }
-    return true;
-}
+
+private:
+    struct Entry
+    {
+        const ::Transform* transform;
+        const ::Transform* panel;
+        Matrix4x4f placement;
+    };
+    static constexpr int kEntries = 8;
+
+    const Matrix4x4f* Find(const ::Transform* transform, const ::Transform* panel) const
+    {
+        for (int i = 0; i < m_Count; ++i)
+            if (m_Entries[size_t(i)].transform == transform && m_Entries[size_t(i)].panel == panel)
+                return &m_Entries[size_t(i)].placement;
+        return nullptr;
+    }
+    void Keep(const ::Transform* transform, const ::Transform* panel, const Matrix4x4f& placement)
+    {
+        const int slot = m_Count < kEntries ? m_Count++ : m_Next;
+        m_Next = (slot + 1) % kEntries;
+        m_Entries[size_t(slot)] = Entry{transform, panel, placement};
+    }
+
+    std::array<Entry, kEntries> m_Entries;
+    int m_Count = 0;
+    int m_Next = 0;
+    std::vector<const ::Transform*> m_Levels;
+};
 
 // Whether the transform is ancestor or one of its children's, at any depth.
 bool IsAtOrBelow(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> ancestor)
@@ -120,6 +174,13 @@ bool IsAtOrBelow(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transfo
 // marked for a rebuild instead.
 void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
 {
+    // Only a panel one of whose calls moved looks at its widgets: a card dragged on its own panel
+    // does not walk every widget of the screen's other panels a second time.
+    bool owns = false;
+    for (int32_t i = 0; i < moved->Count() && !owns; ++i)
+        owns = ReferenceEquals(moved->Get(i)->panel, panel);
+    if (!owns)
+        return;
     // A call destroyed from outside (gone from the panel's list, still named by its widgets) is
     // made again by a rebuild.
     for (int32_t i = 0; i < panel->widgets->Count(); ++i)
@@ -143,11 +204,7 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
             panel->mRebuild = true;
             return;
         }
-        // Filling clears the call's list: it fills from a copy.
-        auto run = New<corlib::List<Ref<UIWidget>>>();
-        for (int32_t k = 0; k < call->widgets->Count(); ++k)
-            run->Add(call->widgets->Get(k));
-        call->Fill(run, panelAlpha);
+        call->Fill(call->widgets, panelAlpha);
     }
 }
 
@@ -347,8 +404,13 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
     s_ChangedSinceUpdate = false;
     s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
     ++s_PlacementPasses;
+    // Kept between passes for its storage only.
+    static PlacementMemo placements;
+    placements.Forget();
     // Widgets find their panels and refresh changed geometry; a widget whose place in its panel
     // moved is redrawn too.
+    // The panel whose transform was last taken, and the one whose inverse was last read.
+    Ref<UIPanel> placedOwner = nullptr;
     Ref<UIPanel> lastOwner = nullptr;
     const ::Transform* ownerTransform = nullptr;
     Matrix4x4f ownerWorldToLocal;
@@ -357,6 +419,10 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
     Ref<UIPanel> checkedOwner = nullptr;
     auto noteMoved = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
         Ref<UIDrawCall> call = widget->drawCall;
+        // Not drawn (no geometry, or faded out) in an unclipped panel: it is not drawn wherever it
+        // goes, and nothing is written again for it (a card's empty label).
+        if (call.Get() == nullptr && !panel->mRebuild && panel->mClipping == Clipping::None)
+            return true;
         if (panel->mRebuild || panel->mClipping != Clipping::None || !Alive(call.Get()) || !ReferenceEquals(call->panel, panel))
             return false;
         if (moved.Get() == nullptr)
@@ -388,7 +454,10 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
         if (widget->mChanged && widget->UpdateGeometry())
         {
             owner->mRebuild = true;
-            // The panel's transform is looked up again after a fill, and the panel checked again.
+            // The panel's transform is looked up again after a fill, the panel checked again and the
+            // placements read again.
+            placements.Forget();
+            placedOwner = nullptr;
             lastOwner = nullptr;
             checkedOwner = nullptr;
         }
@@ -403,12 +472,27 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
             const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
             OwnEdit([transform] { transform->SetHasChanged(false); });
-            // A panel's inverse only where one of its widgets moved: a frame where one marker
-            // walks inverts one panel, not every panel of the screen.
+            if (owner.Get() != placedOwner.Get())
+            {
+                placedOwner = owner;
+                ownerTransform = EngineTransformOf(owner->get_transform());
+                lastOwner = nullptr;
+            }
+            // Its placement below the panel first: unchanged, it is where it was in the panel,
+            // whatever moved above (a turning wheel's cells), and the pose it was drawn with
+            // stands; read again through world space it would differ in its last bits only.
+            Matrix4x4f local;
+            const bool placed = placements.Under(transform, ownerTransform, local);
+            const ovrinengine::Matrix4x4 placement = AsManaged(local);
+            if (known && placed && widget->mPlacementKnown && SameMatrix(placement, widget->mPlacement))
+                continue;
+            widget->mPlacement = placement;
+            widget->mPlacementKnown = placed;
+            // A panel's inverse only where one of its widgets moved in it: a frame where one
+            // marker walks inverts one panel, not every panel of the screen.
             if (owner.Get() != lastOwner.Get())
             {
                 lastOwner = owner;
-                ownerTransform = EngineTransformOf(owner->get_transform());
                 if (ownerTransform != nullptr)
                     ownerTransform->GetWorldToLocalMatrix(ownerWorldToLocal);
                 else
@@ -417,28 +501,11 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
             }
             const ovrinengine::Matrix4x4 pose =
                 AsManaged(Product(ownerWorldToLocal, transform->GetLocalToWorldMatrixByValue()));
-            if (known && SameMatrix(pose, widget->mLastPose))
+            if (SameMatrix(pose, widget->mLastPose))
                 continue;
-            // A pose that differs only in the last bits, its placement in the panel unchanged (the
-            // panel or one above it moved), is taken without redrawing the panel for it.
-            Matrix4x4f local;
-            const bool placed = PlacementUnder(transform, ownerTransform, local);
-            const ovrinengine::Matrix4x4 placement = AsManaged(local);
-            if (known && placed && widget->mPlacementKnown && SameMatrix(placement, widget->mPlacement))
-            {
-                widget->SetLastPose(pose);
-                // Its boxes moved by those bits: the region's next move tests every widget again.
-                owner->mEdgeMargin = ovrinengine::Vector2{0.0f, 0.0f};
-                continue;
-            }
-            widget->mPlacement = placement;
-            widget->mPlacementKnown = placed;
-            if (!SameMatrix(pose, widget->mLastPose))
-            {
-                widget->SetLastPose(pose);
-                if (!known || !noteMoved(owner, widget))
-                    owner->mRebuild = true;
-            }
+            widget->SetLastPose(pose);
+            if (!known || !noteMoved(owner, widget))
+                owner->mRebuild = true;
         }
     }
 }
@@ -469,9 +536,14 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
         if (!SameMatrix(pose, panel->mLastPose))
         {
             panel->mLastPose = pose;
-            // The calls are scene roots: where they are places no widget.
-            for (int32_t k = 0; k < panel->drawCalls->Count(); ++k)
-                OwnEdit([&] { panel->drawCalls->Get(k)->FollowPanel(); });
+            // Its calls follow it: where it is is read once for all of them.
+            if (panelTransform != nullptr)
+            {
+                const WorldPlace place = WorldPlaceOf(*panelTransform);
+                for (int32_t k = 0; k < panel->drawCalls->Count(); ++k)
+                    if (::Transform* call = EngineTransformOf(panel->drawCalls->Get(k)->get_transform()))
+                        OwnEdit([&] { PlaceAt(*call, place); });
+            }
         }
         if (!panel->mRebuild && moved.Get() != nullptr)
             RefillMoved(panel, moved);

@@ -252,6 +252,43 @@ TEST_F(BatchingTest, AMovedWidgetRefillsOnlyItsOwnCall)
     }
 }
 
+// Moves that need no vertex written are drawn right when the panel is next rebuilt: the widgets of
+// a turning panel (their place in it unchanged) and a widget that is not drawn (faded out) moved in
+// an unclipped panel, which write nothing while they move, are drawn where they are once a change
+// rebuilds the panel.
+TEST_F(BatchingTest, MovesThatWriteNothingAreDrawnWhereTheyAreAtTheNextRebuild)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIPanel> panel = MakePanel("Wheel", 0);
+    Ref<engine::GameObject> cell = MakeObject("Cell", panel->get_gameObject());
+    cell->get_transform()->set_localPosition(engine::Vector3{40.0f, 0.0f, 0.0f});
+    Ref<uikit::UISprite> onCell = MakeSprite(cell, atlas, "s", 0);
+    Ref<uikit::UISprite> faded = MakeSprite(panel->get_gameObject(), atlas, "s", 1);
+    faded->set_alpha(0.0f);
+    Frame();
+    ASSERT_EQ(CallsOf(panel), (Calls{{3000, 1}}));
+    auto firstVertex = [&] { return panel->drawCalls->Get(0)->mMesh->get_vertices()->Data()[0]; };
+    const engine::Vector3 before = firstVertex();
+
+    const long written = uikit::UIDrawCall::verticesWritten;
+    for (int step = 1; step <= 12; ++step)
+    {
+        panel->get_transform()->set_localRotation(engine::Quaternion::Euler(0.0f, 0.0f, float(step) * 7.5f));
+        faded->get_transform()->set_localPosition(engine::Vector3{float(step) * 10.0f, 0.0f, 0.0f});
+        Frame();
+    }
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten, written) << "the calls follow the panel; the faded widget is drawn nowhere";
+
+    onCell->set_color(engine::Color{0.5f, 1.0f, 1.0f, 1.0f});
+    faded->set_alpha(1.0f);
+    Frame();
+    ASSERT_EQ(CallsOf(panel), (Calls{{3000, 2}}));
+    EXPECT_NEAR(firstVertex().x, before.x, 1e-3f) << "the cell's sprite is where it was in the panel";
+    EXPECT_NEAR(firstVertex().y, before.y, 1e-3f);
+    const engine::Vector3 moved = panel->drawCalls->Get(0)->mMesh->get_vertices()->Data()[4];
+    EXPECT_NEAR(moved.x, faded->mVerts->Data()[0].x + 120.0f, 1e-3f) << "the faded widget is drawn where it was moved";
+}
+
 // Draw calls are game objects with a mesh filter and a mesh renderer drawing their material copy.
 TEST_F(BatchingTest, ADrawCallIsAGameObjectWithAMeshAndItsMaterial)
 {

@@ -107,9 +107,12 @@ struct RuneScene
         auto root = New<engine::GameObject>(tavrec::vm::String::New("RunePanel"));
         made.push_back(root.Get());
         AddTo<uikit::UIPanel>(root);
-        // The cell and card prefabs, out of the scene.
-        auto cellPrefab = Child("Cell", root);
-        cellPrefab->SetActive(false);
+        // The cell and card prefabs, out of the scene as loaded prefabs are: active themselves,
+        // below an inactive holder, so the cells and cards made from them are shown.
+        auto prefabs = New<engine::GameObject>(tavrec::vm::String::New("Prefabs"));
+        made.push_back(prefabs.Get());
+        prefabs->SetActive(false);
+        auto cellPrefab = Child("Cell", prefabs);
         Ref<gameui::UIRuneSlot> cell = AddTo<gameui::UIRuneSlot>(cellPrefab);
         auto sprite = [&](const char* name, Ref<engine::GameObject> parent, int size) {
             Ref<uikit::UISprite> widget = AddTo<uikit::UISprite>(Child(name, parent));
@@ -126,8 +129,7 @@ struct RuneScene
         level->set_width(80), level->set_height(24);
         cell->lb_openLv = level.Get();
         cell->go_battle = Child("Open", cellPrefab).Get();
-        auto cardPrefab = Child("Card", root);
-        cardPrefab->SetActive(false);
+        auto cardPrefab = Child("Card", prefabs);
         Ref<gameui::UIRuneCard> card = AddTo<gameui::UIRuneCard>(cardPrefab);
         card->runeIcon = sprite("Icon", cardPrefab, 96).Get();
 
@@ -203,6 +205,11 @@ void BM_RuneCardDragFrames_VsStillFrames(benchmark::State& state)
     }
     tavrec::gc::Root<gameui::UIRuneCard> card;
     card = scene.screen->runeCard->Get(4).Get();
+    if (!card->get_gameObject()->get_activeInHierarchy())
+    {
+        state.SkipWithError("the dragged card is not shown");
+        return;
+    }
     card->OnDragDropStart();
     PairedSideBySide(state, 5, kFrames, 1.3, [&] { DragFrames(card.Get()); }, [] { StillFrames(); });
     card->OnDragDropRelease(nullptr);

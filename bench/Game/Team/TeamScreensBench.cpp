@@ -134,9 +134,12 @@ struct FormationScene
         panel = New<engine::GameObject>(tavrec::vm::String::New("FormationPanel")).Get();
         made.push_back(panel.Get());
         AddTo<uikit::UIPanel>(panel.Get());
-        // The card prefab, out of the scene.
-        auto prefab = Child("Card", panel.Get());
-        prefab->SetActive(false);
+        // The card prefab, out of the scene as a loaded prefab is: active itself, below an inactive
+        // holder, so the cards made from it are shown.
+        auto prefabs = New<engine::GameObject>(tavrec::vm::String::New("Prefabs"));
+        made.push_back(prefabs.Get());
+        prefabs->SetActive(false);
+        auto prefab = Child("Card", prefabs);
         Ref<gameui::UIFormatHoreCard> card = AddTo<gameui::UIFormatHoreCard>(prefab);
         auto sprite = [&](const char* name) {
             Ref<uikit::UISprite> widget = AddTo<uikit::UISprite>(Child(name, prefab));
@@ -381,6 +384,11 @@ void BM_FormationCardDragFrames_VsIdleFrames(benchmark::State& state)
     }
     tavrec::gc::Root<gameui::UIFormatHoreCard> card;
     card = scene.format->formHeroList->Get(0).Get();
+    if (!card->get_gameObject()->get_activeInHierarchy())
+    {
+        state.SkipWithError("the dragged card is not shown");
+        return;
+    }
     card->OnDragDropStart();
     PairedSideBySide(state, 5, kFrames, 1.1, [&] { DragFrames(card.Get()); }, [] { IdleFrames(); });
     card->OnDragDropRelease(nullptr);
