@@ -4,6 +4,7 @@
 #include "Game/Battle/ZemmoHero.tav.h"
 
 #include "Game/Battle/CZemmoMove.tav.h"
+#include "Game/Battle/EffMessages.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HerosAnimation.tav.h"
@@ -80,6 +81,10 @@ void ZemmoHero::InitAnim()
     if (ID_skill != 0)
         zemmoatskill->Init(ID_skill, this);
     zemmoatpugong->Init(ID_pugong, this);
+    if (!Object::op_Implicit(ZemmoEffMessages))
+        ZemmoEffMessages = ovrinengine::ComponentAs<EffMessages>(get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<EffMessages>()).Get());
+    if (Ref<EffMessages> effects = ZemmoEffMessages; Object::op_Implicit(effects))
+        effects->InitEffObject(ID_pugong, ID_skill, this);
     anim->HerosAnim(boneAnimation, hero_name.Get() != nullptr ? hero_name : StringRef(u""_managed));
     if (!Object::op_Implicit(boneAnimation))
         return;
@@ -393,6 +398,9 @@ void ZemmoHero::OnAttackRuning()
     }
     if (!ActionClipEnded() || !C_zemmomove->OnMovebreak(m_timeUpdate))
         return;
+    // Home: the action ends once the hero's effects have landed their hits.
+    if (Ref<EffMessages> effects = ZemmoEffMessages; Object::op_Implicit(effects) && effects->OnIshasEff())
+        return;
     m_fury += use->Fury;
     herostate = ZemmoHeroState::attack_end;
     C_zemmomove->m_gotoTime = 0;
@@ -401,8 +409,12 @@ void ZemmoHero::OnAttackRuning()
 
 void ZemmoHero::StartStrike()
 {
-    // No effects fly yet: the strike's effect lands at once on every target.
     Ref<ZemmoAtSkill> use = useSkill;
+    if (Ref<EffMessages> effects = ZemmoEffMessages; Object::op_Implicit(effects) && use.Get() != nullptr)
+    {
+        effects->OnInitSkilleff(use);
+        return;
+    }
     for (int32_t n = 0; use.Get() != nullptr && n < use->newHurt->Count(); ++n)
         use->OnAttack(n);
 }

@@ -5,6 +5,7 @@
 #include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/BattleRowLog.h"
 #include "Game/Battle/CameraSceneFollow.tav.h"
+#include "Game/Battle/Eff_Fuwen.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
@@ -147,6 +148,9 @@ void ZemmoManager::OnSetm_luenhuishuBody()
 
 bool ZemmoManager::RunesLetTurnRun(int32_t warId)
 {
+    // A rune's effects deal its hits as they arrive: the next turn waits for them.
+    if (Ref<Eff_Fuwen> effects = C_effmessages; ovrinengine::Object::op_Implicit(effects) && !effects->OnUpdate(m_Updatetime))
+        return false;
     Ref<ZemmoRuneField> runes = runefield;
     return runes.Get() == nullptr || (runes->GetG_Fuwen(warId) && runes->Gethasfuwen(warId));
 }
