@@ -5,6 +5,7 @@
 
 #include "Game/Battle/CZemmoMove.tav.h"
 #include "Game/Battle/EffMessages.tav.h"
+#include "Game/Battle/UIShowHp.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HerosAnimation.tav.h"
@@ -63,8 +64,42 @@ void ZemmoHero::InitHero()
         talents = GiftMessages = ovrinengine::ComponentAs<CGiftMessages>(
             get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<CGiftMessages>()).Get());
     Cur_lift = int32_t(life) + (talents.Get() != nullptr ? int32_t(talents->life) + int32_t(talents->ALLlife) : 0);
+    InitBar();
     if (talents.Get() != nullptr)
         talents->InitHero(GiftID, color, this);
+}
+
+void ZemmoHero::InitBar()
+{
+    if (!Object::op_Implicit(herosHp))
+    {
+        Ref<ZemmoManager> battle = ZemmoManager::_instance;
+        Ref<ovrinengine::Transform> under = get_transform();
+        if (Boss)
+            under = battle.Get() != nullptr && Object::op_Implicit(battle->mainui) ? battle->mainui->get_transform() : nullptr;
+        Ref<ovrinengine::Object> prefab =
+            Object::op_Implicit(under) ? ovrinengine::Resources::Load(Boss ? u"GameScene/BOSSHeroPanel"_managed : u"GameScene/HeroPanel"_managed)
+                                       : nullptr;
+        Ref<ovrinengine::GameObject> made =
+            Object::op_Implicit(prefab) ? tavrec::vm::As<ovrinengine::GameObject>(Object::Instantiate(prefab).Get()) : nullptr;
+        if (!Object::op_Implicit(made))
+            return;
+        made->get_transform()->set_parent(under);
+        if (Boss)
+            made->get_transform()->set_localScale(Vector3{1, 1, 1});
+        made->get_transform()->set_localPosition(HP_vec);
+        herosHp = ovrinengine::ComponentAs<UIShowHp>(made->GetComponent(ovrinengine::TypeObjectOf<UIShowHp>()).Get());
+    }
+    Ref<UIShowHp> bar = herosHp;
+    if (!Object::op_Implicit(bar))
+        return;
+    Ref<CGiftMessages> talents = GiftMessages;
+    bar->hero = this;
+    bar->Mam_lift = (talents.Get() != nullptr ? int32_t(talents->life) : 0) + Mam_lift + (talents.Get() != nullptr ? int32_t(talents->ALLlife) : 0);
+    // The bar starts at the base life: its first frame shows the talent-raised one.
+    bar->Cur_lift = Mam_lift;
+    bar->Onnuqi();
+    bar->Init(Leader);
 }
 
 void ZemmoHero::InitAnim()
