@@ -4,6 +4,7 @@
 // told to move on.
 
 #include "Game/Battle/CGameShowdata.tav.h"
+#include "Game/Battle/CKO.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HerosAddLift.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
@@ -12,6 +13,7 @@
 #include "Managed/Engine/Math/Color.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
@@ -224,6 +226,31 @@ TEST_F(CombatTextTest, TheFirstTextNeverMovesOnAndTheLaterOnesDo)
     dodge->hurttype = 4;
     fighter->OnShow(dodge, nullptr, 1);
     EXPECT_EQ(bar->showObject->Count(), 4);
+}
+
+TEST_F(CombatTextTest, TheKnockOutLettersSlideInAndTheSameHideRequestTwiceChangesNothing)
+{
+    Ref<gamebattle::CKO> ko = Text<gamebattle::CKO>("KO");
+    ko->Obj_k = MakeObject("K");
+    ko->Obj_o = MakeObject("O");
+    ko->K_posstr = Vector3{-400, 0, 0};
+    ko->K_posEnd = Vector3{-40, 0, 0};
+    ko->O_posstr = Vector3{400, 0, 0};
+    ko->O_posEnd = Vector3{40, 0, 0};
+    for (float t : {0.0f, 0.5f, 1.0f})
+    {
+        ko->SetKOPlay(t);
+        EXPECT_NEAR(ko->Obj_k->get_transform()->get_localPosition().x, -400 + 360 * t, 1e-3f) << t;
+        EXPECT_NEAR(ko->Obj_o->get_transform()->get_localPosition().x, 400 - 360 * t, 1e-3f) << t;
+    }
+    ko->uipanel = engine::ComponentAs<uikit::UIPanel>(ko->get_gameObject()->AddComponent(engine::TypeObjectOf<uikit::UIPanel>()).Get());
+    ko->SetUIPanel(true);
+    EXPECT_FLOAT_EQ(ko->uipanel->get_alpha(), 0.0f);
+    ko->uipanel->set_alpha(0.5f);
+    ko->SetUIPanel(true);
+    EXPECT_FLOAT_EQ(ko->uipanel->get_alpha(), 0.5f) << "the same request again changes nothing";
+    ko->SetUIPanel(false);
+    EXPECT_FLOAT_EQ(ko->uipanel->get_alpha(), 1.0f);
 }
 }
 }
