@@ -14,12 +14,12 @@ class ZemmoHero;
 inline constexpr int kLongestEffectChain = 20;
 
 // The row or a row it chains to fires a hit: what an effect of that row would have landed.
-bool EffectChainHits(Ref<gamedata::ConfigsData::TxtEff> row);
+bool EffectChainHits(tavrec::vm::Ref<gamedata::ConfigsData::TxtEff> row);
 // Logs, once a battle, that the row's prefab is missing and its hit lands at once.
-void LogMissingEffectPrefab(Ref<gamedata::ConfigsData::TxtEff> row);
+void LogMissingEffectPrefab(tavrec::vm::Ref<gamedata::ConfigsData::TxtEff> row);
 // Logs, once a battle, that the row's prefab has no effect object on its root (it would never fire
 // its hit nor end) and its hit lands at once.
-void LogPrefabWithoutEffect(Ref<gamedata::ConfigsData::TxtEff> row);
+void LogPrefabWithoutEffect(tavrec::vm::Ref<gamedata::ConfigsData::TxtEff> row);
 // Where effects aim at a hero: its centre anchor, else the hero itself.
-ovrinengine::Vector3 EffectCentreOf(Ref<ZemmoHero> hero);
+ovrinengine::Vector3 EffectCentreOf(tavrec::vm::Ref<ZemmoHero> hero);
 }

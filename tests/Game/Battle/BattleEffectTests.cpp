@@ -136,9 +136,9 @@ protected:
     }
 
     // The effect objects the manager made that are still there.
-    static std::vector<Ref<ZemmoEff>> Alive(Ref<EffMessages> effects)
+    static tavrec::gc::ScannedVector<Ref<ZemmoEff>> Alive(Ref<EffMessages> effects)
     {
-        std::vector<Ref<ZemmoEff>> alive;
+        tavrec::gc::ScannedVector<Ref<ZemmoEff>> alive;
         for (int32_t i = 0; i < effects->list_eff->Count(); ++i)
             if (Ref<engine::GameObject> go = effects->list_eff->Get(i); engine::Object::op_Implicit(go))
                 alive.push_back(engine::ComponentAs<ZemmoEff>(go->GetComponent(engine::TypeObjectOf<ZemmoEff>()).Get()));
@@ -241,7 +241,7 @@ TEST_F(BattleEffectTest, TheHitLandsOncePerTargetOnArrivalAndNeverWithoutItsSwit
         // Kind 2: one bolt per hit hero, the hit by hero; type 4 arrives after a quarter second.
         Row(1, "bolt", 4, 2, isaattack, 0.5f);
         effects->OnInitSkilleff(Skill(attacker, 1, {a, b}));
-        std::vector<Ref<ZemmoEff>> bolts = Alive(effects);
+        tavrec::gc::ScannedVector<Ref<ZemmoEff>> bolts = Alive(effects);
         ASSERT_EQ(bolts.size(), 1u) << "hero 0's at once";
         Ref<ZemmoEff> first = bolts[0];
         GameTime::mInst->mRealDelta = kStep;
@@ -265,7 +265,7 @@ TEST_F(BattleEffectTest, EachCreationKindMakesItsEffectsWhenItSays)
 {
     Prefab("spark");
     Ref<ZemmoHero> attacker = Fighter(1, 1, 0);
-    std::vector<Ref<ZemmoHero>> targets;
+    tavrec::gc::ScannedVector<Ref<ZemmoHero>> targets;
     for (int cell = 1; cell <= 4; ++cell)
         targets.push_back(Fighter(2, cell, 500));
     Ref<EffMessages> effects = ManagerOf(attacker);
@@ -320,7 +320,7 @@ TEST_F(BattleEffectTest, AChainedRowPlaysByItsKind)
     effects->OnNewSkill(Skill(attacker, 1, {a, b}));
     effects->Init3VN(at, at, at, 0, Row(1, "burst", 0, 3, 1, 0.5f, 0, 5));
     ASSERT_EQ(effects->list_eff->Count(), 5);
-    std::vector<Ref<ZemmoEff>> bursts = Alive(effects);
+    tavrec::gc::ScannedVector<Ref<ZemmoEff>> bursts = Alive(effects);
     EXPECT_FLOAT_EQ(bursts[0]->target.x, 500.0f);
     EXPECT_EQ(bursts[4]->n_list, 4);
     effects->list_eff->Clear();
