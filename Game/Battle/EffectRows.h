@@ -7,7 +7,7 @@
 
 namespace gamebattle
 {
-class ZemmoHero;
+struct ZemmoHero;
 
 // The longest effect chain followed: a chain that comes back on itself, or names a missing effect
 // (whose lookup gives the table's first row), would never end.

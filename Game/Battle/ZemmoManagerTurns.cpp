@@ -592,4 +592,20 @@ int32_t ZemmoManager::OnDeatHero()
     Ref<ZemmoTeam> left = ZemmoTeamLeft;
     return left.Get() != nullptr ? left->OnDeadHero() : 0;
 }
+
+void ZemmoManager::PlayAnimStop()
+{
+    const Ref<ZemmoTeam> teams[] = {ZemmoTeamLeft, ZemmoTeamRight};
+    for (const Ref<ZemmoTeam>& team : teams)
+        if (team.Get() != nullptr)
+            team->IsAnimStop();
+}
+
+void ZemmoManager::PlayAniming()
+{
+    const Ref<ZemmoTeam> teams[] = {ZemmoTeamLeft, ZemmoTeamRight};
+    for (const Ref<ZemmoTeam>& team : teams)
+        if (team.Get() != nullptr)
+            team->IsAnimPlay();
+}
 }

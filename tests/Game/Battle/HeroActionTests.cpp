@@ -280,6 +280,44 @@ TEST_F(HeroActionTest, WithAnEffectManagerTheStrikeLandsOnTheEffectsArrivalAndTh
     local->Effhe = nullptr;
 }
 
+TEST_F(HeroActionTest, ThePauseHoldsBothTeamsClipsAndTheEffectsInTheSameFrameAndTheResumeGoesOnFromThere)
+{
+    Ref<ZemmoHero> left = Hero(1, 1, {-300, 0, 0});
+    Ref<ZemmoHero> right = Hero(2, 1, {300, 0, 0});
+    Ref<engine::GameObject> go = MakeObject("effect");
+    Ref<gamebattle::ZemmoEff> effect =
+        engine::ComponentAs<gamebattle::ZemmoEff>(go->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoEff>()).Get());
+    auto row = New<ConfigsData::TxtEff>();
+    row->movetype = 1;
+    row->initEff = 2;
+    effect->txteff = row;
+    effect->m_Movetime = 10;
+    for (int i = 0; i < 3; ++i)
+        Step({left, right});
+    Ref<ZemmoManager> battle = Battle();
+    battle->IsPlay = false;
+    gamebattle::GameTime::SetGamestate(false);
+    battle->PlayAnimStop();
+    const float clip = left->anim->GetPlayAnim(left->anim->m_Animstand);
+    const float progress = effect->run_time;
+    EXPECT_FALSE(left->boneAnimation->get_isPlaying());
+    EXPECT_FALSE(right->boneAnimation->get_isPlaying());
+    for (int i = 0; i < 5; ++i)
+        Step({left, right});
+    EXPECT_FLOAT_EQ(effect->run_time, progress) << "the effect holds with the battle clock";
+    EXPECT_FALSE(left->boneAnimation->get_isPlaying());
+
+    battle->IsPlay = true;
+    gamebattle::GameTime::SetGamestate(true);
+    battle->PlayAniming();
+    EXPECT_TRUE(left->boneAnimation->get_isPlaying());
+    EXPECT_TRUE(right->boneAnimation->get_isPlaying());
+    EXPECT_NEAR(left->anim->GetPlayAnim(left->anim->m_Animstand), clip, 1e-4f) << "from where it stood";
+    Step({left, right});
+    Step({left, right});
+    EXPECT_GT(effect->run_time, progress);
+}
+
 TEST_F(HeroActionTest, ActionEdgesTable)
 {
     struct Case
