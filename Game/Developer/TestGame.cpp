@@ -1,13 +1,24 @@
 #include "Game/Developer/TestGame.tav.h"
 
+#include "Game/Battle/BattleTestPanel.h"
 #include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/Rules/MFuwen.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
+#include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Game/UI/UIMethod.tav.h"
+#include "Managed/Engine/GUI/GUILayout.tav.h"
+#include "libtavrec/vm/String.h"
+
+#include <string>
 
 namespace gamedeveloper
 {
 using gamedata::ConfigsData;
+using ovrinengine::Object;
 
 namespace
 {
@@ -237,5 +248,100 @@ void TestGame::SetHero()
 {
     Properties(testHeroL, listHerL);
     Properties(testHeroR, listHerR);
+}
+}
+
+namespace gamedeveloper
+{
+namespace
+{
+const char16_t* const kTestButtons[] = {u"打印", u"符文重新初始化", u"重置英雄数据", u"英雄重新初始化", u"无限模式", u"特效"};
+constexpr int32_t kTestButtonCount = 6;
+constexpr int32_t kEndlessRounds = 9999;
+constexpr int32_t kEndlessLife = 99999999;
+
+void TestPanelOf(gamebattle::ZemmoManager* battle)
+{
+    TestGame::OnTestPanel(battle);
+}
+
+// The panel is the battle manager's in every developer build.
+[[maybe_unused]] const bool s_Registered = (gamebattle::SetBattleTestPanel(&TestPanelOf), true);
+}
+
+void TestGame::OnTestPanelBody(Ref<gamebattle::ZemmoManager> battle)
+{
+    auto none = ArrayOf<Ref<ovrinengine::GUILayoutOption>>::New(0);
+    for (int32_t n = 0; n < kTestButtonCount; ++n)
+    {
+        const char16_t* label = kTestButtons[n];
+        if (ovrinengine::GUILayout::Button(String::NewFromUtf16(label, int32_t(std::char_traits<char16_t>::length(label))), none))
+            OnTestButton(battle, n);
+        // A button may end the battle.
+        if (!Object::op_Implicit(battle))
+            return;
+    }
+}
+
+void TestGame::OnTestButtonBody(Ref<gamebattle::ZemmoManager> battle, int32_t n)
+{
+    Ref<TestGame> data = Statics()->_instance;
+    switch (n)
+    {
+    case 1:
+        if (Object::op_Implicit(data))
+        {
+            data->SetRunt();
+            battle->mfuwen->OnsetFuwen(data->get_Rune());
+        }
+        break;
+    case 2:
+        if (Object::op_Implicit(data))
+            data->SetSystem();
+        break;
+    case 3:
+    {
+        battle->Loading = true;
+        battle->Is_InitOK = false;
+        battle->has_Dialogue = false;
+        battle->LoadRight = false;
+        battle->LoadLeft = false;
+        const Ref<gamebattle::ZemmoTeam> teams[] = {battle->ZemmoTeamLeft, battle->ZemmoTeamRight};
+        for (const Ref<gamebattle::ZemmoTeam>& team : teams)
+            if (team.Get() != nullptr)
+                team->heroteam->ForEach([](int32_t, Ref<gamebattle::ZemmoHero> hero) {
+                    if (Object::op_Implicit(hero))
+                        Object::Destroy(hero->get_gameObject());
+                });
+        battle->m_Curwar_num = 1;
+        break;
+    }
+    case 4:
+    {
+        if (battle->mainwar.Get() == nullptr)
+        {
+            battle->mainwar = New<gamebattle::MainWarManager>();
+            battle->mainwar->H_luenhui = battle->ID_war;
+            battle->mainwar->InitCringnode();
+        }
+        battle->mainwar->m_Zhonbout = kEndlessRounds;
+        const Ref<gamebattle::ZemmoTeam> teams[] = {battle->ZemmoTeamLeft, battle->ZemmoTeamRight};
+        for (const Ref<gamebattle::ZemmoTeam>& team : teams)
+            if (team.Get() != nullptr)
+                team->heroteam->ForEach([](int32_t, Ref<gamebattle::ZemmoHero> hero) {
+                    if (!Object::op_Implicit(hero))
+                        return;
+                    hero->Cur_lift = kEndlessLife;
+                    hero->Mam_lift = kEndlessLife;
+                });
+        break;
+    }
+    case 5:
+        if (Object::op_Implicit(data))
+            data->SetEFF();
+        break;
+    default: // 0 prints nothing
+        break;
+    }
 }
 }

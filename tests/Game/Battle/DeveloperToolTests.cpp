@@ -2,6 +2,8 @@
 // character, a hero window closing once its hero is gone, the ribbon mesh, and the test data
 // written over the tables and into the rune list.
 
+#include "Game/Battle/BattleTestPanel.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Developer/CWindow.tav.h"
 #include "Game/Developer/CWindowHero.tav.h"
@@ -154,6 +156,36 @@ TEST_F(BattleTest, TheTestDataOverTheTablesAndTheRuneList)
     EXPECT_EQ(tavrec::vm::String::ToUtf8(ConfigsData::Getcfg_TxtEff(42)->name), "two");
     EXPECT_EQ(ConfigsData::Getcfg_TxtEff(41)->num, 5u) << "the test effect's default count";
     ConfigsData::Statics()->cfg_TxtEff->Clear();
+}
+
+TEST_F(BattleTest, AFunctionalTestBattlesPanelIsRegisteredAndItsButtonsActOnTheBattle)
+{
+    Ref<gamebattle::ZemmoManager> battle = StartBattle();
+    OpenSides(battle);
+    EXPECT_NE(gamebattle::GetBattleTestPanel(), nullptr) << "a developer build's aids register it";
+    Ref<gamedeveloper::TestGame> data = Added<gamedeveloper::TestGame>(MakeObject("test data"));
+    auto effect = New<gamedeveloper::TestGame::TxtEff>();
+    effect->id = 43;
+    data->testeff->Add(effect);
+    gamedeveloper::TestGame::OnTestButton(battle, 5);
+    EXPECT_EQ(ConfigsData::Getcfg_TxtEff(43)->id, 43u) << "the effect test";
+    ConfigsData::Statics()->cfg_TxtEff->Clear();
+
+    Ref<gamebattle::ZemmoHero> left = MakeFighter(1, 1);
+    Ref<gamebattle::ZemmoHero> right = MakeFighter(2, 1);
+    gamedeveloper::TestGame::OnTestButton(battle, 4);
+    EXPECT_EQ(battle->mainwar->m_Zhonbout, 9999);
+    EXPECT_EQ(left->Cur_lift, 99999999);
+    EXPECT_EQ(right->Mam_lift, 99999999);
+
+    battle->Loading = false;
+    battle->m_Curwar_num = 3;
+    gamedeveloper::TestGame::OnTestButton(battle, 3);
+    Frame(kStep);
+    EXPECT_TRUE(battle->Loading);
+    EXPECT_EQ(battle->m_Curwar_num, 1);
+    EXPECT_FALSE(engine::Object::op_Implicit(left));
+    EXPECT_FALSE(engine::Object::op_Implicit(right));
 }
 }
 }
