@@ -22,6 +22,18 @@ using ovrinengine::Object;
 
 namespace
 {
+// The combat values a hero's or a monster's row gives a record under the same names.
+template <class Row> void CopyCombatValues(Ref<TestGame::HeroData> data, Ref<Row> row)
+{
+    data->hit = row->hit;
+    data->rat = row->rat;
+    data->cri = row->cri;
+    data->criadd = row->criadd;
+    data->res = row->res;
+    data->blo = row->blo;
+    data->pen = row->pen;
+}
+
 // The hero record of an id and level: the hero table's row with the hero screens' attributes for
 // the level, or the monster table's with those attributes at 100.
 Ref<TestGame::HeroData> RecordOf(Ref<TestGame::HeroID> entry, bool monster)
@@ -41,13 +53,7 @@ Ref<TestGame::HeroData> RecordOf(Ref<TestGame::HeroID> entry, bool monster)
         data->stype = data->needLeader = data->sex = 1;
         data->name = row->name;
         data->cardName = row->card;
-        data->hit = row->hit;
-        data->rat = row->rat;
-        data->cri = row->cri;
-        data->criadd = row->criadd;
-        data->res = row->res;
-        data->blo = row->blo;
-        data->pen = row->pen;
+        CopyCombatValues(data, row);
         data->AttackType = row->attype;
         data->shouji_soundname = row->shoji_sounname;
         return data;
@@ -62,13 +68,7 @@ Ref<TestGame::HeroData> RecordOf(Ref<TestGame::HeroID> entry, bool monster)
     data->inte = gameui::UIMethod::Int(lv, id);
     data->phydef = gameui::UIMethod::Phydef(lv, id);
     data->magdef = gameui::UIMethod::Magdef(lv, id);
-    data->hit = row->hit;
-    data->rat = row->rat;
-    data->cri = row->cri;
-    data->criadd = row->criadd;
-    data->res = row->res;
-    data->blo = row->blo;
-    data->pen = row->pen;
+    CopyCombatValues(data, row);
     data->cardName = row->card;
     data->iconName = row->icon;
     data->desc = row->about;
