@@ -79,6 +79,8 @@ set(OVRIN_LAYERS
     # The game: the network client, the game's data, login, battles and screens, folders of one area
     # that name each other freely (the kits' areas go below it)
     Game
+    # The battle's developer aids (debug windows, test scenes' scripts), in developer builds only
+    Game/Developer
     # The sample game's scripts (the sample level's network sign-in runs on the client)
     Game/Sample
     # The player: start-up, the frame loop, level loading, and the engine's composition

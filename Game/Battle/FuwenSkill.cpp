@@ -1,5 +1,6 @@
 #include "Game/Battle/FuwenSkill.tav.h"
 
+#include "Game/Battle/Eff_Fuwen.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
@@ -36,8 +37,14 @@ void FuwenSkill::SetInit(Ref<ZemmoHero> hero, uint32_t id)
 
 void FuwenSkill::CreatEff()
 {
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    Ref<Eff_Fuwen> effects = battle.Get() != nullptr ? Ref<Eff_Fuwen>(battle->C_effmessages) : Ref<Eff_Fuwen>();
     if (ovrinengine::Object::op_Implicit(heroone) && heroone->Cur_lift >= 1)
+    {
         effectStarted = true;
+        if (ovrinengine::Object::op_Implicit(effects))
+            effects->InitTxt(procedureEff, heroone, nullptr, this);
+    }
     else
         // No effect carries the hits of a fallen hero's rune: deal them now, as the record says.
         for (int32_t i = 0; i < listhurt->Count(); ++i)

@@ -58,7 +58,11 @@ int32_t GameTime::get_yindaoID()
 
 void GameTime::SetGamestateBody(bool play)
 {
-    Instance()->isplay = play;
+    Ref<GameTime> clock = Instance();
+    clock->isplay = play;
+    // The pause holds from the frame it falls in: what reads the clock later in it stands still too.
+    if (!play)
+        clock->mRealDelta = 0;
 }
 
 bool GameTime::IsPlayBody()

@@ -54,25 +54,6 @@ void ShowWaves(Ref<CUIboshu> panel, bool show)
         panel->HitShowPanel(show);
 }
 
-// Both teams' heroes' clips held or resumed where they were.
-void HoldHeroes(Ref<ZemmoManager> battle, bool hold)
-{
-    const Ref<ZemmoTeam> teams[] = {battle->ZemmoTeamLeft, battle->ZemmoTeamRight};
-    for (const Ref<ZemmoTeam>& team : teams)
-    {
-        if (team == nullptr || team->heroteam == nullptr)
-            continue;
-        team->heroteam->ForEach([hold](int32_t, Ref<ZemmoHero> hero) {
-            if (!Object::op_Implicit(hero) || hero->anim == nullptr)
-                return;
-            if (hold)
-                hero->OnPlayAnimStop();
-            else
-                hero->OnPlayAnimRuning();
-        });
-    }
-}
-
 void AddClick(Ref<uikit::UIButton> button, uikit::EventDelegate::Callback* callback)
 {
     if (Object::op_Implicit(button))
@@ -173,7 +154,10 @@ void WarMainUI::OnIsplay()
         Is_showFuwen = battle->IsPlay;
         SetAlpha(m_uizanting, battle->IsPlay ? 1.0f : 0.0f);
         SetAlpha(m_UIPazanting, battle->IsPlay ? 0.0f : 1.0f);
-        HoldHeroes(battle, !battle->IsPlay);
+        if (battle->IsPlay)
+            battle->PlayAniming();
+        else
+            battle->PlayAnimStop();
         // The rune area hides in the same frame, cancelling a drag in progress.
         if (!battle->IsPlay)
             OnShowfuwen();
@@ -193,7 +177,7 @@ void WarMainUI::OnUIplayGame()
     {
         battle->IsPlay = true;
         GameTime::SetGamestate(true);
-        HoldHeroes(battle, false);
+        battle->PlayAniming();
         Is_showFuwen = true;
     }
     SetAlpha(m_uizanting, 1.0f);

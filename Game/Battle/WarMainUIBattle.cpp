@@ -4,6 +4,7 @@
 #include "Game/Battle/WarMainUI.tav.h"
 
 #include "Game/Battle/BattleMessages.h"
+#include "Game/Battle/CKO.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
@@ -15,6 +16,7 @@
 #include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Math/Quaternion.h"
+#include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "libtavrec/vm/String.h"
 
@@ -180,9 +182,15 @@ bool WarMainUI::OnPlayAnimKO(float p_time)
     {
         // The creating call never reports the banner done.
         Obj_KO = MadeUnder(*this, "GameScene/UI/KO");
+        c_ko = Object::op_Implicit(Obj_KO) ? uikit::ComponentOf<CKO>(Obj_KO->get_transform()) : nullptr;
         return false;
     }
-    return Ko_time >= 1.0f;
+    // A banner without its player still ends on time, or the battle would wait for it for ever.
+    if (Ko_time >= 1.0f)
+        return true;
+    if (Object::op_Implicit(c_ko))
+        c_ko->SetKOPlay(Ko_time);
+    return false;
 }
 
 void WarMainUI::OnShowGameOver(bool)

@@ -16,10 +16,10 @@
 namespace gamebattle
 {
 // Once per battle: a new battle manager starts the list of rows logged afresh.
-void LogMissingBattleRow(const char* operation, const char* table, int64_t id)
+void LogOncePerBattle(const std::string& key, const std::string& text)
 {
     static uintptr_t s_Battle = 0;
-    static auto* logged = new std::set<std::pair<std::string, int64_t>>();
+    static auto* logged = new std::set<std::string>();
     Ref<ZemmoManager> manager = ZemmoManager::_instance;
     const uintptr_t battle = reinterpret_cast<uintptr_t>(manager.Get());
     // A battle's own list stays bounded too.
@@ -28,11 +28,14 @@ void LogMissingBattleRow(const char* operation, const char* table, int64_t id)
         s_Battle = battle;
         logged->clear();
     }
-    if (!logged->emplace(table, id).second)
-        return;
-    const std::string text = std::string(operation) + ": " + table + " has no row " + std::to_string(id) +
-                             "; the operation stops there";
-    ovrinengine::Debug::LogError(tavrec::vm::String::New(text.c_str()));
+    if (logged->insert(key).second)
+        ovrinengine::Debug::LogError(tavrec::vm::String::New(text.c_str()));
+}
+
+void LogMissingBattleRow(const char* operation, const char* table, int64_t id)
+{
+    LogOncePerBattle(std::string(table) + "\n" + std::to_string(id),
+                     std::string(operation) + ": " + table + " has no row " + std::to_string(id) + "; the operation stops there");
 }
 
 namespace

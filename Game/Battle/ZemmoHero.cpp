@@ -4,6 +4,7 @@
 
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/UIShowHp.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -56,11 +57,15 @@ void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero> attacker, int32_t part
     switch (hurt->hurttype)
     {
     case 5: // blocked
+        ShowOnBar(u"block"_managed, 0, 1);
+        OnHurtHp(-hurt->hurt, living(), parts);
+        break;
     case 6: // critical
     case 8: // plain
         OnHurtHp(-hurt->hurt, living(), parts);
         break;
     case 9: // on an absorb shield: what passed it still applies, in one part
+        ShowOnBar(u"absorb"_managed, 0, 1);
         OnHurtHp(-hurt->hurt, living(), 1);
         break;
     case 7:
@@ -68,8 +73,14 @@ void ZemmoHero::OnShow(Ref<HurtHero> hurt, Ref<ZemmoHero> attacker, int32_t part
         break;
     case 4:
         IsRat = true;
+        ShowOnBar(u"dodge"_managed, 0, 1);
         break;
-    default: // immune (1 to 3), nothing (0)
+    case 1:
+    case 2:
+    case 3:
+        ShowOnBar(u"immune"_managed, hurt->hurttype, 1);
+        break;
+    default: // nothing (0)
         break;
     }
     if (hurt->hurt >= 1 && hurt->Drains >= 1 && living().Get() != nullptr)
@@ -116,9 +127,33 @@ void HurtHero::Delete()
 
 namespace gamebattle
 {
-void ZemmoHero::ShowOnBar(StringRef what, int32_t amount)
+void ZemmoHero::ShowOnBar(StringRef what, int32_t amount, int32_t parts)
 {
-    barShown->Add(tavrec::vm::String::New((tavrec::vm::String::ToUtf8(what) + " " + Signed(amount)).c_str()));
+    const std::string kind = tavrec::vm::String::ToUtf8(what);
+    const bool recorded = kind == "hp" || kind == "fury" || kind == "poison";
+    if (recorded)
+        barShown->Add(tavrec::vm::String::New((kind + " " + Signed(amount)).c_str()));
+    Ref<UIShowHp> bar = herosHp;
+    if (!ovrinengine::Object::op_Implicit(bar))
+        return;
+    if (kind == "hp")
+        bar->OnLiftadjust(amount, parts);
+    else if (kind == "poison")
+        bar->OnPoisonlift(amount);
+    else if (kind == "fury" && amount > 0)
+        bar->OnAddnuqu();
+    else if (kind == "fury" && amount < 0)
+        bar->Onjiannuqi();
+    else if (kind == "dodge")
+        bar->OnshowRat();
+    else if (kind == "block")
+        bar->OnShowblo();
+    else if (kind == "immune")
+        bar->Onmianyi(amount);
+    else if (kind == "absorb")
+        bar->OnShowxishoushanghai();
+    else if (kind == "reflect")
+        bar->OnOnfanshang();
 }
 
 namespace
@@ -258,7 +293,8 @@ void ZemmoHero::Onfangtan(int32_t change)
         if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
             buffs->OnDeatEnd();
     }
-    ShowOnBar(u"hp"_managed, change);
+    ShowOnBar(u"hp"_managed, change, 1);
+    ShowOnBar(u"reflect"_managed, change, 1);
 }
 
 bool ZemmoHero::get_Is_nofury()
@@ -285,7 +321,7 @@ void ZemmoHero::OnAddFury(int32_t amount)
 void ZemmoHero::OnBuffHP(int32_t a, int32_t)
 {
     Cur_lift -= a;
-    ShowOnBar(u"hp"_managed, -a);
+    ShowOnBar(u"hp"_managed, -a, 1);
 }
 
 void ZemmoHero::Onreplyhp(int32_t a)
@@ -294,7 +330,7 @@ void ZemmoHero::Onreplyhp(int32_t a)
         return;
     Cur_lift += a;
     OnHpData();
-    ShowOnBar(u"hp"_managed, a);
+    ShowOnBar(u"hp"_managed, a, 1);
 }
 
 void ZemmoHero::OnShowFury(int32_t a)
@@ -302,7 +338,7 @@ void ZemmoHero::OnShowFury(int32_t a)
     if (get_Is_nofury())
         return;
     OnAddFury(a);
-    ShowOnBar(u"fury"_managed, a);
+    ShowOnBar(u"fury"_managed, a, 1);
 }
 
 void ZemmoHero::OnHurtPoision(int32_t a)
@@ -312,7 +348,7 @@ void ZemmoHero::OnHurtPoision(int32_t a)
     Cur_lift += a;
     OnHpData();
     Onreplyhp(a);
-    ShowOnBar(u"poison"_managed, a);
+    ShowOnBar(u"poison"_managed, a, 1);
     if (Cur_lift <= 0)
         if (Ref<CBuffManager> buffs = BuffsOf(this); buffs.Get() != nullptr)
             buffs->OnDeatEnd();
@@ -350,8 +386,7 @@ void ZemmoHero::OnHurtHp(int32_t hp, Ref<ZemmoHero> attacker, int32_t parts)
         OnPlayAnimdead();
     }
     OnHpData();
-    (void)parts;
-    ShowOnBar(u"hp"_managed, hp);
+    ShowOnBar(u"hp"_managed, hp, parts);
 }
 
 bool ZemmoHero::IsOnAttack()

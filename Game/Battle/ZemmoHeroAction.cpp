@@ -4,6 +4,8 @@
 #include "Game/Battle/ZemmoHero.tav.h"
 
 #include "Game/Battle/CZemmoMove.tav.h"
+#include "Game/Battle/EffMessages.tav.h"
+#include "Game/Battle/UIShowHp.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HerosAnimation.tav.h"
@@ -62,8 +64,42 @@ void ZemmoHero::InitHero()
         talents = GiftMessages = ovrinengine::ComponentAs<CGiftMessages>(
             get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<CGiftMessages>()).Get());
     Cur_lift = int32_t(life) + (talents.Get() != nullptr ? int32_t(talents->life) + int32_t(talents->ALLlife) : 0);
+    InitBar();
     if (talents.Get() != nullptr)
         talents->InitHero(GiftID, color, this);
+}
+
+void ZemmoHero::InitBar()
+{
+    if (!Object::op_Implicit(herosHp))
+    {
+        Ref<ZemmoManager> battle = ZemmoManager::_instance;
+        Ref<ovrinengine::Transform> under = get_transform();
+        if (Boss)
+            under = battle.Get() != nullptr && Object::op_Implicit(battle->mainui) ? battle->mainui->get_transform() : nullptr;
+        Ref<ovrinengine::Object> prefab =
+            Object::op_Implicit(under) ? ovrinengine::Resources::Load(Boss ? u"GameScene/BOSSHeroPanel"_managed : u"GameScene/HeroPanel"_managed)
+                                       : nullptr;
+        Ref<ovrinengine::GameObject> made =
+            Object::op_Implicit(prefab) ? tavrec::vm::As<ovrinengine::GameObject>(Object::Instantiate(prefab).Get()) : nullptr;
+        if (!Object::op_Implicit(made))
+            return;
+        made->get_transform()->set_parent(under);
+        if (Boss)
+            made->get_transform()->set_localScale(Vector3{1, 1, 1});
+        made->get_transform()->set_localPosition(HP_vec);
+        herosHp = ovrinengine::ComponentAs<UIShowHp>(made->GetComponent(ovrinengine::TypeObjectOf<UIShowHp>()).Get());
+    }
+    Ref<UIShowHp> bar = herosHp;
+    if (!Object::op_Implicit(bar))
+        return;
+    Ref<CGiftMessages> talents = GiftMessages;
+    bar->hero = this;
+    bar->Mam_lift = (talents.Get() != nullptr ? int32_t(talents->life) : 0) + Mam_lift + (talents.Get() != nullptr ? int32_t(talents->ALLlife) : 0);
+    // The bar starts at the base life: its first frame shows the talent-raised one.
+    bar->Cur_lift = Mam_lift;
+    bar->Onnuqi();
+    bar->Init(Leader);
 }
 
 void ZemmoHero::InitAnim()
@@ -80,6 +116,10 @@ void ZemmoHero::InitAnim()
     if (ID_skill != 0)
         zemmoatskill->Init(ID_skill, this);
     zemmoatpugong->Init(ID_pugong, this);
+    if (!Object::op_Implicit(ZemmoEffMessages))
+        ZemmoEffMessages = ovrinengine::ComponentAs<EffMessages>(get_gameObject()->GetComponent(ovrinengine::TypeObjectOf<EffMessages>()).Get());
+    if (Ref<EffMessages> effects = ZemmoEffMessages; Object::op_Implicit(effects))
+        effects->InitEffObject(ID_pugong, ID_skill, this);
     anim->HerosAnim(boneAnimation, hero_name.Get() != nullptr ? hero_name : StringRef(u""_managed));
     if (!Object::op_Implicit(boneAnimation))
         return;
@@ -393,6 +433,9 @@ void ZemmoHero::OnAttackRuning()
     }
     if (!ActionClipEnded() || !C_zemmomove->OnMovebreak(m_timeUpdate))
         return;
+    // Home: the action ends once the hero's effects have landed their hits.
+    if (Ref<EffMessages> effects = ZemmoEffMessages; Object::op_Implicit(effects) && effects->OnIshasEff())
+        return;
     m_fury += use->Fury;
     herostate = ZemmoHeroState::attack_end;
     C_zemmomove->m_gotoTime = 0;
@@ -401,8 +444,12 @@ void ZemmoHero::OnAttackRuning()
 
 void ZemmoHero::StartStrike()
 {
-    // No effects fly yet: the strike's effect lands at once on every target.
     Ref<ZemmoAtSkill> use = useSkill;
+    if (Ref<EffMessages> effects = ZemmoEffMessages; Object::op_Implicit(effects) && use.Get() != nullptr)
+    {
+        effects->OnInitSkilleff(use);
+        return;
+    }
     for (int32_t n = 0; use.Get() != nullptr && n < use->newHurt->Count(); ++n)
         use->OnAttack(n);
 }

@@ -3,6 +3,8 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 
 #include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/EffMessages.tav.h"
+#include "Game/Battle/EffectRows.h"
 #include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
@@ -46,10 +48,6 @@ enum SpawnKind : int32_t
 
 void SpawnLogError(const std::string& line);
 
-// The longest effect chain followed: a chain that comes back on itself, or names a missing effect
-// (whose lookup gives the table's first row), would never end.
-constexpr int32_t kSpawnLongestEffectChain = 20;
-
 void SpawnLoadEffect(StringRef name)
 {
     if (name.Get() != nullptr)
@@ -75,7 +73,7 @@ void SpawnPreloadRune(uint32_t runeId)
         {
             const uint32_t next = effect->nextid;
             Ref<ConfigsData::TxtEff> row = ConfigsData::Getcfg_TxtEff(next);
-            if (row.Get() == nullptr || row->id != next || !visited.insert(next).second || rows >= kSpawnLongestEffectChain)
+            if (row.Get() == nullptr || row->id != next || !visited.insert(next).second || rows >= kLongestEffectChain)
             {
                 SpawnLogError("the effect chain of effect " + std::to_string(rune->procedureEff) + " does not end at " +
                               std::to_string(next) + ": followed no further");
@@ -125,13 +123,15 @@ Ref<ZemmoHero> SpawnUnit(ZemmoManager* manager, StringRef name, bool& fellBack)
     Ref<ZemmoHero> unit;
     if (ovrinengine::Object::op_Implicit(manager->instance))
         unit = ovrinengine::ComponentAs<ZemmoHero>(manager->instance->GetComponent(ovrinengine::TypeObjectOf<ZemmoHero>()).Get());
-    // A bare character (the content's bone models) becomes a unit: the unit with its buff and
-    // talent managers, as a hero prefab carries them.
+    // A bare character (the content's bone models) becomes a unit: the unit with its buff, effect
+    // and talent managers, as a hero prefab carries them.
     if (!ovrinengine::Object::op_Implicit(unit) && ovrinengine::Object::op_Implicit(manager->instance) &&
         ovrinengine::Object::op_Implicit(manager->instance->GetComponent(ovrinengine::TypeObjectOf<boneanim::BoneAnimation>())))
     {
         Ref<ovrinengine::GameObject> bare = manager->instance;
         bare->AddComponent(ovrinengine::TypeObjectOf<CBuffManager>());
+        if (ovrinengine::Object::op_Implicit(bare))
+            bare->AddComponent(ovrinengine::TypeObjectOf<EffMessages>());
         if (ovrinengine::Object::op_Implicit(bare))
             bare->AddComponent(ovrinengine::TypeObjectOf<CGiftMessages>());
         if (ovrinengine::Object::op_Implicit(bare))

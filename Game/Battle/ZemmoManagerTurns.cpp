@@ -5,6 +5,7 @@
 #include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/BattleRowLog.h"
 #include "Game/Battle/CameraSceneFollow.tav.h"
+#include "Game/Battle/Eff_Fuwen.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
@@ -147,6 +148,9 @@ void ZemmoManager::OnSetm_luenhuishuBody()
 
 bool ZemmoManager::RunesLetTurnRun(int32_t warId)
 {
+    // A rune's effects deal its hits as they arrive: the next turn waits for them.
+    if (Ref<Eff_Fuwen> effects = C_effmessages; ovrinengine::Object::op_Implicit(effects) && !effects->OnUpdate(m_Updatetime))
+        return false;
     Ref<ZemmoRuneField> runes = runefield;
     return runes.Get() == nullptr || (runes->GetG_Fuwen(warId) && runes->Gethasfuwen(warId));
 }
@@ -587,5 +591,21 @@ int32_t ZemmoManager::OnDeatHero()
 {
     Ref<ZemmoTeam> left = ZemmoTeamLeft;
     return left.Get() != nullptr ? left->OnDeadHero() : 0;
+}
+
+void ZemmoManager::PlayAnimStop()
+{
+    const Ref<ZemmoTeam> teams[] = {ZemmoTeamLeft, ZemmoTeamRight};
+    for (const Ref<ZemmoTeam>& team : teams)
+        if (team.Get() != nullptr)
+            team->IsAnimStop();
+}
+
+void ZemmoManager::PlayAniming()
+{
+    const Ref<ZemmoTeam> teams[] = {ZemmoTeamLeft, ZemmoTeamRight};
+    for (const Ref<ZemmoTeam>& team : teams)
+        if (team.Get() != nullptr)
+            team->IsAnimPlay();
 }
 }

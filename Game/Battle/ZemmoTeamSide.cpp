@@ -47,6 +47,22 @@ void ZemmoTeam::OnStand()
     EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->OnPlayAnimStand(); });
 }
 
+void ZemmoTeam::IsAnimStop()
+{
+    EachTeamHero(this, false, [](Ref<ZemmoHero> hero) {
+        if (hero->anim.Get() != nullptr)
+            hero->OnPlayAnimStop();
+    });
+}
+
+void ZemmoTeam::IsAnimPlay()
+{
+    EachTeamHero(this, false, [](Ref<ZemmoHero> hero) {
+        if (hero->anim.Get() != nullptr)
+            hero->OnPlayAnimRuning();
+    });
+}
+
 void ZemmoTeam::OnRun()
 {
     EachTeamHero(this, true, [](Ref<ZemmoHero> hero) { hero->OnPlayAnimRun(); });

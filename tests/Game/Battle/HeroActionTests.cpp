@@ -6,6 +6,7 @@
 
 #include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/CZemmoMove.tav.h"
+#include "Game/Battle/EffMessages.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/HerosAnimation.tav.h"
@@ -15,6 +16,7 @@
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
+#include "Game/Battle/ZemmoEff.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -202,6 +204,96 @@ TEST_F(HeroActionTest, AnActionWalksStrikesAtItsPointWalksBackAndEnds)
     EXPECT_TRUE(Near(hero->get_transform()->get_position(), {-300, 0, 0})) << Text(hero->get_transform()->get_position());
     EXPECT_EQ(hero->m_fury, 25) << "the action's rage when it is over";
     EXPECT_EQ(target->shown->Count(), 1);
+}
+
+TEST_F(HeroActionTest, WithAnEffectManagerTheStrikeLandsOnTheEffectsArrivalAndTheActionWaitsForIt)
+{
+    Ref<ZemmoHero> hero = Hero(1, 1, {-300, 0, 0});
+    Ref<ZemmoHero> target = Hero(2, 1, {300, 0, 0});
+    Ref<gamebattle::EffMessages> effects = engine::ComponentAs<gamebattle::EffMessages>(
+        hero->get_gameObject()->AddComponent(engine::TypeObjectOf<gamebattle::EffMessages>()).Get());
+    effects->herogame = hero;
+    hero->ZemmoEffMessages = effects;
+    // A bolt made 0.05 s after the strike point, hitting as it arrives.
+    Ref<engine::GameObject> prefab = MakeObject("bolt");
+    prefab->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoEff>());
+    prefab->SetActive(false);
+    Ref<gamedata::LocalData> local = gamedata::LocalData::get_instance();
+    local->Effhe = New<tavrec::vm::corlib::List<Ref<gamedata::GameHero>>>();
+    auto cached = New<gamedata::GameHero>();
+    cached->name = Managed("bolt");
+    cached->obj = prefab;
+    local->Effhe->Add(cached);
+    auto row = New<ConfigsData::TxtEff>();
+    row->id = 5;
+    row->name = Managed("bolt");
+    row->movetype = 1;
+    row->creattype = 4;
+    row->isaattack = 1;
+    row->initEff = 0.99f;
+    ConfigsData::Statics()->cfg_TxtEff->Set(5, row);
+
+    Prepare(hero, {target}, 120);
+    hero->useSkill->m_listeffID = 5;
+    hero->OnplayAttack();
+    float t = 0, arrived = -1, struck = -1, gone = -1, ended = -1;
+    for (; t < 4 && hero->herostate != ZemmoHeroState::stand; t += kStep)
+    {
+        Step({hero, target});
+        if (arrived < 0 && hero->m_jingshen)
+            arrived = t;
+        if (struck < 0 && target->Cur_lift < 1000)
+            struck = t;
+        if (gone < 0 && struck >= 0 && !effects->OnIshasEff())
+            gone = t;
+        if (ended < 0 && hero->herostate == ZemmoHeroState::attack_end)
+            ended = t;
+    }
+    // The strike point at 0.6 s of the clip, the bolt 0.05 s later, lasting 0.2 s, hitting at its end.
+    EXPECT_NEAR(struck - arrived, 0.6f + 0.05f + 0.2f, 2 * kStep + 1e-3f);
+    EXPECT_EQ(target->Cur_lift, 1000 - 120) << "once";
+    EXPECT_GE(ended, gone) << "the action ends once its effect is gone";
+    EXPECT_EQ(hero->herostate, ZemmoHeroState::stand);
+    ConfigsData::Statics()->cfg_TxtEff->Clear();
+    local->Effhe = nullptr;
+}
+
+TEST_F(HeroActionTest, ThePauseHoldsBothTeamsClipsAndTheEffectsInTheSameFrameAndTheResumeGoesOnFromThere)
+{
+    Ref<ZemmoHero> left = Hero(1, 1, {-300, 0, 0});
+    Ref<ZemmoHero> right = Hero(2, 1, {300, 0, 0});
+    Ref<engine::GameObject> go = MakeObject("effect");
+    Ref<gamebattle::ZemmoEff> effect =
+        engine::ComponentAs<gamebattle::ZemmoEff>(go->AddComponent(engine::TypeObjectOf<gamebattle::ZemmoEff>()).Get());
+    auto row = New<ConfigsData::TxtEff>();
+    row->movetype = 1;
+    row->initEff = 2;
+    effect->txteff = row;
+    effect->m_Movetime = 10;
+    for (int i = 0; i < 3; ++i)
+        Step({left, right});
+    Ref<ZemmoManager> battle = Battle();
+    battle->IsPlay = false;
+    gamebattle::GameTime::SetGamestate(false);
+    battle->PlayAnimStop();
+    const float clip = left->anim->GetPlayAnim(left->anim->m_Animstand);
+    const float progress = effect->run_time;
+    EXPECT_FALSE(left->boneAnimation->get_isPlaying());
+    EXPECT_FALSE(right->boneAnimation->get_isPlaying());
+    for (int i = 0; i < 5; ++i)
+        Step({left, right});
+    EXPECT_FLOAT_EQ(effect->run_time, progress) << "the effect holds with the battle clock";
+    EXPECT_FALSE(left->boneAnimation->get_isPlaying());
+
+    battle->IsPlay = true;
+    gamebattle::GameTime::SetGamestate(true);
+    battle->PlayAniming();
+    EXPECT_TRUE(left->boneAnimation->get_isPlaying());
+    EXPECT_TRUE(right->boneAnimation->get_isPlaying());
+    EXPECT_NEAR(left->anim->GetPlayAnim(left->anim->m_Animstand), clip, 1e-4f) << "from where it stood";
+    Step({left, right});
+    Step({left, right});
+    EXPECT_GT(effect->run_time, progress);
 }
 
 TEST_F(HeroActionTest, ActionEdgesTable)

@@ -1,0 +1,12 @@
+#include "Game/Developer/SoundTest.tav.h"
+
+namespace gamedeveloper
+{
+void SoundTest::Start()
+{
+}
+
+void SoundTest::Update()
+{
+}
+}
