@@ -349,8 +349,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Closing",
                                    "UIPrefabs/CommonShop",    "UIPrefabs/CommonTips",
                                    "UIPrefabs/Compound",      "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
-                                   "UIPrefabs/Dungeon",
                                    "GameScene/UI/UI_diaoxiang",
+                                   "UIPrefabs/Dungeon",
                                    "UIPrefabs/Equipment",
                                    "UIPrefabs/FightReady",
                                    "GameScene/UI/fightingicon",
@@ -383,8 +383,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/TestScreen",
                                    "GameScene/UI/VSPanel",
                                    "UIPrefabs/Vip",
-                                   "UIPrefabs/Wanted",
                                    "GameScene/UI/UI_OnWait",
+                                   "UIPrefabs/Wanted",
                                    "GameScene/UI/WarMainUI"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
