@@ -4,6 +4,8 @@
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/KitEasing.h"
+#include "Managed/UIKit/KitTransforms.h"
+#include "Managed/UIKit/KitTweener.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
 
@@ -180,10 +182,6 @@ int32_t RoundedToInt(float value)
     return static_cast<int32_t>(rounded);
 }
 
-Vector3 Between(const Vector3& from, const Vector3& to, float share)
-{
-    return Vector3{from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share, from.z + (to.z - from.z) * share};
-}
 }
 
 ObjectRef iTween::BoxArgument(const char* text)
@@ -303,8 +301,8 @@ void iTween::ShakePositionBody(Ref<GameObject> target, Ref<Hashtable> args)
 void iTween::Begin()
 {
     mRunning = true;
-    mTransform = get_transform();
-    mStart = mKind == Kind::Scale ? mTransform->get_localScale() : mTransform->get_position();
+    const ::Transform& transform = uikit::KeptEngineTransform(this, mTransform);
+    mStart = uikit::ToManagedVector(mKind == Kind::Scale ? transform.GetLocalScale() : transform.GetPosition());
     // The newest of a kind wins: the others still running on the object end where they are.
     ArrayRef<iTween> tweens = GetComponents<iTween>();
     for (int32_t i = 0; i < tweens->Length(); ++i)
@@ -322,21 +320,20 @@ void iTween::Begin()
 bool iTween::Apply(float share)
 {
     const float eased = uikit::EvaluateEase(static_cast<uikit::EaseCurve>(mEaseType), share);
-    Ref<ovrinengine::Transform> transform = mTransform;
     switch (mKind)
     {
     case Kind::Move:
-        transform->set_position(Between(mStart, mEnd, eased));
+        uikit::KeptEngineTransform(this, mTransform).SetPosition(uikit::ToEngineVector(uikit::TweenBetween(mStart, mEnd, eased)));
         return true;
     case Kind::Scale:
-        transform->set_localScale(Between(mStart, mEnd, eased));
+        uikit::KeptEngineTransform(this, mTransform).SetLocalScale(uikit::ToEngineVector(uikit::TweenBetween(mStart, mEnd, eased)));
         return true;
     case Kind::Rotate:
     {
         // Each frame turns the share gained since the last, so a turn made meanwhile adds to it.
         const float step = eased - mTurned;
         mTurned = eased;
-        transform->Rotate(Vector3{mEnd.x * step, mEnd.y * step, mEnd.z * step});
+        uikit::KeptTransform(this, mTransform)->Rotate(Vector3{mEnd.x * step, mEnd.y * step, mEnd.z * step});
         return true;
     }
     case Kind::Value:
@@ -356,14 +353,11 @@ bool iTween::Apply(float share)
     {
         // Less each frame; back at rest at the end.
         const float reach = 1.0f - share;
-        if (share >= 1.0f)
-        {
-            transform->set_position(mStart);
-            return true;
-        }
-        transform->set_position(Vector3{mStart.x + ovrinengine::Random::Range(-mEnd.x, mEnd.x) * reach,
-                                        mStart.y + ovrinengine::Random::Range(-mEnd.y, mEnd.y) * reach,
-                                        mStart.z + ovrinengine::Random::Range(-mEnd.z, mEnd.z) * reach});
+        const Vector3 shaken = share >= 1.0f ? mStart
+                                             : Vector3{mStart.x + ovrinengine::Random::Range(-mEnd.x, mEnd.x) * reach,
+                                                       mStart.y + ovrinengine::Random::Range(-mEnd.y, mEnd.y) * reach,
+                                                       mStart.z + ovrinengine::Random::Range(-mEnd.z, mEnd.z) * reach};
+        uikit::KeptEngineTransform(this, mTransform).SetPosition(uikit::ToEngineVector(shaken));
         return true;
     }
     }

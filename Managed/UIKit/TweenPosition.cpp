@@ -1,22 +1,23 @@
 #include "Managed/UIKit/TweenPosition.tav.h"
 
+#include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/KitTweener.h"
 
 namespace uikit
 {
 ovrinengine::Vector3 TweenPosition::get_value()
 {
-    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
-    return worldSpace ? transform->get_position() : transform->get_localPosition();
+    const ::Transform& transform = KeptEngineTransform(this, mTrans);
+    return ToManagedVector(worldSpace ? transform.GetPosition() : transform.GetLocalPosition());
 }
 
 void TweenPosition::set_value(ovrinengine::Vector3 value)
 {
-    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
+    ::Transform& transform = KeptEngineTransform(this, mTrans);
     if (worldSpace)
-        transform->set_position(value);
+        transform.SetPosition(ToEngineVector(value));
     else
-        transform->set_localPosition(value);
+        transform.SetLocalPosition(ToEngineVector(value));
 }
 
 Ref<TweenPosition> TweenPosition::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 pos)

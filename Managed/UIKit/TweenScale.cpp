@@ -1,19 +1,18 @@
 #include "Managed/UIKit/TweenScale.tav.h"
 
+#include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/KitTweener.h"
 
 namespace uikit
 {
 ovrinengine::Vector3 TweenScale::get_value()
 {
-    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
-    return transform->get_localScale();
+    return ToManagedVector(KeptEngineTransform(this, mTrans).GetLocalScale());
 }
 
 void TweenScale::set_value(ovrinengine::Vector3 value)
 {
-    Ref<ovrinengine::Transform> transform = KeptTransform(this, mTrans);
-    transform->set_localScale(value);
+    KeptEngineTransform(this, mTrans).SetLocalScale(ToEngineVector(value));
 }
 
 Ref<TweenScale> TweenScale::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 scale)

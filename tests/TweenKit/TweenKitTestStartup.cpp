@@ -10,12 +10,13 @@
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
+#include "Runtime/UICanvas/UIModule.h"
 #include "tests/Support/EngineTestSupport.h"
 
 void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes,
+                      &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterUIModule, &RegisterIMGUITypes, &RegisterMonoTypes,
                       &RegisterObjectModelTestProbes});
 }

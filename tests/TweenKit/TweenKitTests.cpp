@@ -3,6 +3,7 @@
 // value tweens of integers and floats, completions sent by name to objects with and without the
 // method, an object destroyed mid-tween, and the bad hashes.
 
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UIKit/KitEasing.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "tests/Support/LogCapture.h"
@@ -135,6 +136,27 @@ TEST_F(TweenKitTable, MoveToReachesAWorldPositionUnderAMovingParent)
     // Landed while the parent stood at y 6; with the tween gone it rides on with the parent.
     ExpectNear(card->get_transform()->get_localPosition(), {9, -2, 0});
     ExpectNear(card->get_transform()->get_position(), {9, 6, 0});
+}
+
+// A rect transform added to a tweened object replaces its transform: the move and the scale go
+// on with the new one, where the transform they kept is destroyed, and land.
+TEST_F(TweenKitTable, TweensGoOnWithTheRectTransformThatReplacedTheirObjectsTransform)
+{
+    ovrintest::LogCapture log;
+    Ref<engine::GameObject> card = MakeObject("card");
+    iTween::MoveTo(card, iTween::HashOf("position", engine::Vector3{4, 0, 0}, "time", 1.0f, "easetype", "linear"));
+    iTween::ScaleTo(card, iTween::HashOf("scale", engine::Vector3{3, 3, 3}, "time", 1.0f, "easetype", "linear"));
+    Frame();
+    ASSERT_TRUE(engine::Object::op_Implicit(card->AddComponent(engine::TypeObjectOf<engine::RectTransform>())));
+    for (int frame = 2; frame <= 4; ++frame)
+    {
+        Frame();
+        ExpectNear(card->get_transform()->get_position(), {float(frame), 0, 0});
+        EXPECT_NEAR(card->get_transform()->get_localScale().x, 1.0f + 0.5f * float(frame), 1e-5f) << "frame " << frame;
+    }
+    ASSERT_NE(tavrec::vm::As<engine::RectTransform>(card->get_transform().Get()).Get(), nullptr);
+    EXPECT_EQ(TweensOn(card), 0);
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
 }
 
 // "delay" holds the scale tween, which starts from the scale it finds when the delay is over (the
