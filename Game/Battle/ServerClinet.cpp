@@ -15,6 +15,7 @@
 #include "Game/Msg/Classes/WarEndData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
+#include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 
 #include <cstdint>

@@ -1372,6 +1372,33 @@ TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBack
     ExpectShotsEqualGoldens(shots, folder);
 }
 
+// A chapter battle from the player option (battle-request.txt over first-chapter.json, the player
+// run with -battle-request chapter:10001): once the main city is up after sign-in the option sends
+// section 1-1's start request, the double grants it and the battle level opens behind the loading
+// screen (the city its background, a tip, the full bar); the three-starred
+// section's battle is skipped, reports its win, which the double confirms with the section's
+// rewards, and the settlement's go-on button goes back to the main city. Each shot equals its golden.
+TEST(GameMilestone, TheBattleRequestOptionStartsAChapterBattleFromTheCityAndGoesBackToIt)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "battle-request.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        GameRequest("null", 6, "ID_MsgServerTime")}))
+        << run.requests;
+    for (const char* held : {R"("Power": 115)", R"("ItemId": 5001, "Num": 2)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"battle-request-loading", folder.File("battle-request-loading.png")},
+                                                         {"battle-request-battle", folder.File("battle-request-battle.png")},
+                                                         {"battle-request-settlement", folder.File("battle-request-settlement.png")},
+                                                         {"battle-request-city", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
 // A computer opponent from the arena (arena-computer.txt over arena-ladder.json): Ash, rank 12,
 // challenges Blade, rank 10, held by no player; the double accepts with Blade's head only and the
 // client builds rank 10's team from the hero table: five distinct level-48 heroes of the 07 pool
