@@ -267,7 +267,8 @@ Ref<msg::CBoutData> ServerClinet::SetBoutdata()
 
 void ServerClinet::ReceiveServerInternetBout(Ref<msg::CBoutData> bout)
 {
-    if (bout.Get() == nullptr)
+    // A record after the battle's end is ignored.
+    if (Ref<ZemmoManager> battle = ZemmoManager::_instance; bout.Get() == nullptr || (battle.Get() != nullptr && battle->Is_GameOver))
         return;
     Num_degree = 0;
     const int32_t from = bout->get_LsType();

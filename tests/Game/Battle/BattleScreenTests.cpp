@@ -1835,7 +1835,8 @@ TEST_F(CoordinatorTest, ALostConnectionShowsThePopupUntilTheNextEndRecord)
 
 // A following client's third unanswered readiness report asks to compute (100) instead of a
 // repeat; a watching client complains of the long wait (501) twice first. A sync's bout record
-// reaches the coordinator, whose team numbers the follower takes.
+// reaches the coordinator, whose team numbers the follower takes; one after the battle's end is
+// ignored.
 TEST_F(CoordinatorTest, AFollowerLeftWaitingAsksToComputeAndTakesTheBoutRecordsItReceives)
 {
     m_Link->players_ID = 2;
@@ -1876,6 +1877,72 @@ TEST_F(CoordinatorTest, AFollowerLeftWaitingAsksToComputeAndTakesTheBoutRecordsI
     m_Screen->ApplySync(sync);
     EXPECT_EQ(m_Link->boutdata.Get(), bout.Get());
     EXPECT_EQ(m_Link->Num_degree, 0);
+
+    // After the battle's end a record changes nothing.
+    m_Battle->Is_GameOver = true;
+    m_Link->Num_degree = 2;
+    auto late = New<msg::SyncPkFight>();
+    late->set_Boutdata(Record(ServerClinet::ClaimCode, 2));
+    m_Screen->ApplySync(late);
+    EXPECT_FALSE(m_Link->IS_Server);
+    EXPECT_EQ(m_Link->Num_degree, 2);
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// The bout record every sync carries: the own team's number on the left for side 1, on the right
+// for side 2; the computing client names itself in Serverlr, a follower leaves 0. The coordinator's
+// acknowledgement goes once per action within 2 s and eleven times again at most in a battle,
+// while a new action's first goes at once.
+TEST_F(CoordinatorTest, TheBoutRecordCarriesTheSidesTeamsAndAcknowledgementsRepeatElevenTimesAtMost)
+{
+    m_Battle->m_OneselfCurwar_num = 2;
+    m_Battle->m_Curwar_num = 3;
+    m_Link->players_ID = 4;
+    const struct
+    {
+        int side;
+        bool computes;
+        int teamL, teamR, serverlr;
+    } cases[] = {{1, false, 2, 3, 0}, {2, false, 3, 2, 0}, {1, true, 2, 3, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.side) + (c.computes ? " computing" : ""));
+        m_Battle->GameData->PlayerLR = c.side;
+        m_Link->IS_Server = c.computes;
+        Ref<msg::CBoutData> bout = m_Link->SetBoutdata();
+        EXPECT_EQ(bout->get_TeamL(), c.teamL);
+        EXPECT_EQ(bout->get_TeamR(), c.teamR);
+        EXPECT_EQ(bout->get_Serverlr(), c.serverlr);
+        EXPECT_EQ(bout->get_LsType(), 4);
+    }
+    EXPECT_EQ(m_Link->Num_degree, 3);
+
+    m_Link->IS_Server = false;
+    Sent();
+    m_Link->SendEndWar(5, 1);
+    ASSERT_NE(Sent().Get(), nullptr) << "a new action";
+    EXPECT_EQ(msg::SyncPkFight::Deserialize(uikittest::SentBody())->get_Enddata()->get_IdWar(), 5);
+    Frame(1.5f);
+    m_Link->SendEndWar(5, 1);
+    EXPECT_EQ(Sent().Get(), nullptr) << "within 2 s";
+    int repeats = 0;
+    for (int call = 0; call < 14; ++call)
+    {
+        Frame(2.5f);
+        m_Link->SendEndWar(5, 1);
+        repeats += Sent().Get() != nullptr;
+    }
+    EXPECT_EQ(repeats, 11);
+    m_Link->SendEndWar(6, 1);
+    EXPECT_NE(Sent().Get(), nullptr) << "the next action's first goes";
+    Frame(2.5f);
+    m_Link->SendEndWar(6, 1);
+    EXPECT_EQ(Sent().Get(), nullptr) << "the repeats of the battle are spent";
 }
 }
 }
