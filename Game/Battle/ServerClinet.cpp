@@ -343,20 +343,17 @@ void ServerClinet::SYNCData(Ref<msg::CBoutData> boutda)
     const bool ownLeft = OwnSide(battle) == 1;
     const int32_t own = ownLeft ? boutda->get_TeamL() : boutda->get_TeamR();
     const int32_t other = ownLeft ? boutda->get_TeamR() : boutda->get_TeamL();
-    if (own != battle->m_OneselfCurwar_num && own > 0)
-    {
-        battle->m_OneselfCurwar_num = own;
-        battle->OnVSWaringL(own);
-    }
+    // A team the side does not have is refused (logged) and its number kept.
+    if (own != battle->m_OneselfCurwar_num && own > 0 && battle->OnVSWaringL(own))
+        if (battle = ZemmoManager::_instance; battle.Get() != nullptr)
+            battle->m_OneselfCurwar_num = own;
     // The replacement may have ended the battle.
     battle = ZemmoManager::_instance;
     if (battle.Get() == nullptr)
         return;
-    if (other != battle->m_Curwar_num && other >= 1)
-    {
-        battle->m_Curwar_num = other;
-        battle->OnVSWaringR(other);
-    }
+    if (other != battle->m_Curwar_num && other >= 1 && battle->OnVSWaringR(other))
+        if (battle = ZemmoManager::_instance; battle.Get() != nullptr)
+            battle->m_Curwar_num = other;
 }
 
 void ServerClinet::InitServer()

@@ -1835,8 +1835,8 @@ TEST_F(CoordinatorTest, ALostConnectionShowsThePopupUntilTheNextEndRecord)
 
 // A following client's third unanswered readiness report asks to compute (100) instead of a
 // repeat; a watching client complains of the long wait (501) twice first. A sync's bout record
-// reaches the coordinator, whose team numbers the follower takes; one after the battle's end is
-// ignored.
+// reaches the coordinator, whose team numbers the follower takes (a team the side lacks refused);
+// one after the battle's end is ignored.
 TEST_F(CoordinatorTest, AFollowerLeftWaitingAsksToComputeAndTakesTheBoutRecordsItReceives)
 {
     m_Link->players_ID = 2;
@@ -1877,6 +1877,19 @@ TEST_F(CoordinatorTest, AFollowerLeftWaitingAsksToComputeAndTakesTheBoutRecordsI
     m_Screen->ApplySync(sync);
     EXPECT_EQ(m_Link->boutdata.Get(), bout.Get());
     EXPECT_EQ(m_Link->Num_degree, 0);
+
+    // A team number the side has no team for is refused and the number kept.
+    {
+        ovrintest::LogCapture log;
+        auto unknown = New<msg::SyncPkFight>();
+        auto record = Record(1, 1);
+        record->set_TeamL(5);
+        record->set_TeamR(1);
+        unknown->set_Boutdata(record);
+        m_Screen->ApplySync(unknown);
+        EXPECT_TRUE(log.HasMessageContaining("team replacement refused"));
+        EXPECT_EQ(m_Battle->m_OneselfCurwar_num, 1);
+    }
 
     // After the battle's end a record changes nothing.
     m_Battle->Is_GameOver = true;
