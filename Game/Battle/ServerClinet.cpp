@@ -135,6 +135,9 @@ bool ServerClinet::GetInternet()
 
 void ServerClinet::SetBegin(bool started)
 {
+    // The first wait for acknowledgements starts with the fight, not with the player.
+    if (started && !begin)
+        Oldwaritime = Now();
     begin = started;
 }
 

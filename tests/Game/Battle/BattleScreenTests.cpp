@@ -1751,16 +1751,17 @@ TEST_F(CoordinatorTest, OfTwoClaimantsTheSmallerNumberComputesAndAComplaintHurri
     }
 }
 
-// The computing client runs a turn once both sides acknowledged; a silent side holds it 4 s, then
-// counts as absent ("等待时間過長" logged) and its acknowledgement is assumed at every check, until an
-// acknowledgement of its own (end code 0) clears the mark. A team replacement waits 2 s for the
-// sides' end codes 7 and 8 the same way.
+// The computing client runs a turn once both sides acknowledged; a silent side holds it 4 s from the
+// fight's begin or the last turn, then counts as absent ("等待时间过长" logged) and its
+// acknowledgement is assumed at every check, until an acknowledgement of its own (end code 0)
+// clears the mark. A team replacement waits 2 s for the sides' end codes 7 and 8 the same way.
 TEST_F(CoordinatorTest, MissingAcknowledgementsAreAssumedAfterTheirTimeUntilTheSideAnswersAgain)
 {
     m_Link->players_ID = m_Link->ServerID = 1;
     m_Link->IS_Server = true;
+    // The player has run a while before the fight begins: the wait starts with the fight.
+    Frame(30.0f);
     m_Link->SetBegin(true);
-    m_Link->Oldwaritime = engine::Time::get_realtimeSinceStartup();
     {
         ovrintest::LogCapture log;
         EXPECT_EQ(ChecksUntilTurn(), 10) << "8 checks within 4 s, the one that marks the silent side, then the turn";
