@@ -1,5 +1,6 @@
 #include "Classes/PlayerOptions.h"
 
+#include "Game/Net/BattleRequestOption.h"
 #include "Game/Net/GateAddress.h"
 
 #include <charconv>
@@ -38,6 +39,8 @@ const char* PlayerUsage()
            "  -audio-out <file>  write the audio output to a WAV file instead of the sound device\n"
            "  -level <name>      start on the build settings' level of that name (level 0 loads first)\n"
            "  -battle <file>     play the battle file on the level \"MainGame\" (the fight tool's form)\n"
+           "  -battle-request chapter:<section>\n"
+           "                     once the main city is up, start the section's battle on the server\n"
            "  -seed <n>          seed the scripts' random generator with n (default: the clock)\n"
            "  -test-camera       a test-pattern camera, \"Test Pattern\", one frame per engine frame\n"
            "  -headless          never open a window\n"
@@ -86,7 +89,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
         }
         else if (name == "frames" || name == "width" || name == "height" || name == "screenshot" || name == "input" ||
                  name == "gate" || name == "resources" || name == "audio-out" || name == "level" || name == "battle" ||
-                 name == "seed")
+                 name == "battle-request" || name == "seed")
         {
             if (i + 1 >= argc)
             {
@@ -142,6 +145,15 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                     return false;
                 }
                 options.battle = value;
+            }
+            else if (name == "battle-request")
+            {
+                // The game reads the request from the command line once the main city is up.
+                if (gamenet::ParseChapterRequest(value) == 0)
+                {
+                    error = "-battle-request: \"" + std::string(value) + "\" is not chapter:<section>";
+                    return false;
+                }
             }
             else if (name == "seed")
             {

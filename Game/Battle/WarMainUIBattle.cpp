@@ -261,10 +261,45 @@ void WarMainUI::SendInternet(int32_t LR, int32_t id_war)
         Enddiaoxian += 1;
         return;
     }
-    // Still no answer: with three syncs unanswered the computing client is taken for gone.
+    SuspectComputingClientGone();
+}
+
+void WarMainUI::Sendoutsider(Ref<HeroGameData> LR, int32_t id_war)
+{
+    const float now = ovrinengine::Time::get_realtimeSinceStartup();
+    if (id_war != End_ID)
+    {
+        End_ID = id_war;
+        Enddiaoxian = 0;
+        return;
+    }
+    if (now - End_time <= kReadyRetrySeconds)
+        return;
+    End_time = now;
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
-    if (battle != nullptr && battle->Servercline != nullptr && battle->Servercline->GetINTARP())
+    Ref<ServerClinet> link = battle.Get() != nullptr ? Ref<ServerClinet>(battle->Servercline) : Ref<ServerClinet>();
+    if (Enddiaoxian < 2)
+    {
+        if (link.Get() != nullptr)
+            link->SendWaiLongtime();
+        Enddiaoxian += 1;
+        return;
+    }
+    SuspectComputingClientGone();
+}
+
+void WarMainUI::SuspectComputingClientGone()
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    Ref<ServerClinet> link = battle.Get() != nullptr ? Ref<ServerClinet>(battle->Servercline) : Ref<ServerClinet>();
+    if (link.Get() == nullptr)
+        return;
+    if (link->Num_degree >= 3 && link->hasARP)
+        link->Is_ARP = true;
+    if (link->Is_ARP)
         Creatdiaoxiang();
+    else
+        link->RequestServer();
 }
 
 void WarMainUI::InitArena()

@@ -5,6 +5,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/CBoutData.tav.h"
 #include "Game/Msg/Classes/ClreRune.tav.h"
 #include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Game/Msg/Classes/PkFightStart.tav.h"
@@ -59,9 +60,7 @@ void WarMainUI::AnsNetWork(int32_t id, Ref<tavrec::vm::corlib::Stream> body)
         if (start->get_Type() != 1)
             return;
         OnWaitPlay(true);
-        if (Ref<ZemmoManager> battle = ZemmoManager::_instance; battle.Get() != nullptr)
-            battle->begin = true;
-        SetFighting();
+        BeginFight();
         return;
     }
     if (id != kSyncId)
@@ -96,12 +95,14 @@ void WarMainUI::ApplySync(Ref<msg::SyncPkFight> sync)
     {
         Is_revaBegin = true;
         OnWaitPlay(true);
-        if (Ref<ZemmoManager> battle = ZemmoManager::_instance; battle.Get() != nullptr)
-            battle->begin = true;
-        SetFighting();
+        BeginFight();
     }
     // Each part may end the battle or the scene: the manager is looked up again before the next.
     auto manager = [] { return ZemmoManager::_instance.Get(); };
+    if (Ref<msg::CBoutData> bout = sync->get_Boutdata(); bout.Get() != nullptr)
+        if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr && Networked(battle))
+            if (Ref<ServerClinet> link = battle->Servercline; link.Get() != nullptr)
+                link->ReceiveServerInternetBout(bout);
     if (Ref<msg::WarALG> action = sync->get_Waralg(); action.Get() != nullptr)
     {
         if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
@@ -142,6 +143,17 @@ void WarMainUI::ApplySync(Ref<msg::SyncPkFight> sync)
             else if (Ref<ServerClinet> link = battle->Servercline; link.Get() != nullptr)
                 link->ReceiveServerInternetFrune(placement);
         }
+}
+
+void WarMainUI::BeginFight()
+{
+    if (Ref<ZemmoManager> battle = ZemmoManager::_instance; battle.Get() != nullptr)
+    {
+        battle->begin = true;
+        if (Ref<ServerClinet> link = battle->Servercline; link.Get() != nullptr)
+            link->SetBegin(true);
+    }
+    SetFighting();
 }
 
 void WarMainUI::hasInter(bool has)

@@ -183,8 +183,11 @@ void ZemmoManager::ZemmoUpdateBody(float u_time)
         ManagerLog("OnMove");
         break;
     case War:
-        // The networked fight arrives with the coordinator; until then every battle is computed here.
-        if (IsPlay)
+        if (!IsPlay)
+            break;
+        if (Servercline.Get() != nullptr && Servercline->GetInternet())
+            OnWarIniternet(u_time);
+        else
             OnWar(u_time);
         break;
     case Haswar:

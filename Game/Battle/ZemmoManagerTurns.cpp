@@ -13,6 +13,7 @@
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarFuwenMove.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
@@ -117,6 +118,40 @@ void ZemmoManager::OnWar(float u_time)
         OnBout();
         wait_time = 0;
     }
+}
+
+void ZemmoManager::OnWarIniternet(float u_time)
+{
+    ZemmoTeamLeft->OnUpdate(u_time);
+    ZemmoTeamRight->OnUpdate(u_time);
+    if (warstate != War)
+        return;
+    Ref<WarMainUI> screen = mainui;
+    if (!begin)
+    {
+        if (ovrinengine::Object::op_Implicit(screen))
+            screen->SendInternebeginnew();
+        return;
+    }
+    IS_xifanfuwen = false;
+    Ref<ZemmoHero> acting = m_at_Zemmo;
+    if (acting.Get() == nullptr || (ovrinengine::Object::op_Implicit(acting) && acting->IsOnAttack()))
+        return;
+    IS_xifanfuwen = true;
+    wait_time += u_time;
+    if (!RunesLetTurnRun(TurnsLastWarId(this)) || wait_time <= G_WaitTime)
+        return;
+    G_WaitTime = G_WaitTimeluenhui;
+    const int32_t side = GameData.Get() != nullptr ? GameData->PlayerLR : 1;
+    // The computing client's coordinator paces the turn; the others report that they are ready.
+    if (Ref<ServerClinet> link = Servercline; link.Get() != nullptr && link->GetServer())
+        link->OnBout(side);
+    else if (!ovrinengine::Object::op_Implicit(screen))
+        return;
+    else if (M_Teamzhanghao == 1 || M_Teamzhanghao == 2)
+        screen->SendInternet(side, ID_war);
+    else
+        screen->Sendoutsider(GameData, ID_war);
 }
 
 void ZemmoManager::OnBout()

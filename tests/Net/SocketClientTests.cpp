@@ -865,22 +865,21 @@ TEST_F(NetClient, ACampFightSyncTakesTheBoutRecordOfAServerSynchronisedBattle)
     Sender sender = NetworkMgr::m_pSend;
     auto battle = New<gamebattle::ZemmoManager>();
     auto session = New<gamebattle::ServerClinet>();
-    session->boutdata = New<msg::CBoutData>();
-    session->boutdata->set_Bout(7);
+    session->players_ID = 7;
     battle->Servercline = session;
-    // The bout's number tells whose record went out: 7 the session's, 3 the one given.
+    // The record tells whose it is: the session's own names its player 7, the one given has bout 3.
     struct Row
     {
         const char* name;
         bool inBattle;
         bool synchronised;
         int records;
-        int bout;
+        const char* field;
     };
     const Row rows[] = {
-        {"synchronised battle", true, true, 1, 7},
-        {"offline battle", true, false, 1, 3},
-        {"no battle", false, true, 1, 3},
+        {"synchronised battle", true, true, 1, "LsType: 7"},
+        {"offline battle", true, false, 1, "Bout: 3"},
+        {"no battle", false, true, 1, "Bout: 3"},
     };
     for (const Row& row : rows)
     {
@@ -889,7 +888,7 @@ TEST_F(NetClient, ACampFightSyncTakesTheBoutRecordOfAServerSynchronisedBattle)
         auto given = New<msg::CBoutData>();
         given->set_Bout(3);
         sender->SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(nullptr, nullptr, nullptr, nullptr, given);
-        EXPECT_EQ(session->boutRecords, row.records) << row.name;
+        EXPECT_EQ(session->Num_degree, row.records) << row.name;
     }
     gamebattle::ZemmoManager::_instance = nullptr;
     const size_t total = size_t(requestsSeen) + std::size(rows);
@@ -907,7 +906,7 @@ TEST_F(NetClient, ACampFightSyncTakesTheBoutRecordOfAServerSynchronisedBattle)
         std::unique_ptr<google::protobuf::Message> message(google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
         ASSERT_TRUE(message->ParseFromString(body));
         const std::string bout = FieldsOf(*message)["Boutdata"];
-        EXPECT_EQ(bout.rfind("{Bout: " + std::to_string(rows[i].bout) + " ", 0), 0u) << bout;
+        EXPECT_NE(bout.find(rows[i].field), std::string::npos) << bout;
     }
 }
 

@@ -1412,6 +1412,23 @@ TEST(GameMilestone, TwoPlayersKeepTheNewestFiftyOfAWorldChatFloodInOrderWhileOne
     ExpectShotsEqualGoldens(shots, folder);
 }
 
+// Section 10001 of first-chapter.json started, won with three stars and confirmed: reported once,
+// confirmed at once (no repeat follows the settlement's answer), the city asking for the server's
+// time again; the double took the win (the stamina spent, an attempt used, the potions in the bag).
+void ExpectSection10001WonAndConfirmed(const GameScriptRun& run)
+{
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        GameRequest("null", 6, "ID_MsgServerTime")}))
+        << run.requests;
+    for (const char* held : {R"("Power": 115)", R"("Time": 2)", R"("ItemId": 5001, "Num": 2)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    EXPECT_EQ(run.world.find(R"("dungeonFight")"), std::string::npos) << run.world;
+    ExpectNothingMissing(run.output);
+}
+
 // A dungeon battle there and back (first-chapter.txt over first-chapter.json, one player run): the
 // section won before with three stars starts from the pre-battle screen through the loading screen
 // (the pre-battle screen behind it, a tip, the bar full), and its battle offers the skip button; skipped, the battle reports its win (ID_FinishDungeon, three stars), which the double
@@ -1425,23 +1442,30 @@ TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBack
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "first-chapter.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    // Reported once, confirmed at once: no repeat follows the settlement's answer; the city asks for
-    // the server's time again.
-    EXPECT_EQ(RequestsAfterSignIn(run.requests),
-              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
-                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
-                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
-                                        GameRequest("null", 6, "ID_MsgServerTime")}))
-        << run.requests;
-    // The double took the win: the stamina spent, an attempt used, the potions in the bag.
-    for (const char* held : {R"("Power": 115)", R"("Time": 2)", R"("ItemId": 5001, "Num": 2)"})
-        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
-    EXPECT_EQ(run.world.find(R"("dungeonFight")"), std::string::npos) << run.world;
-    ExpectNothingMissing(run.output);
+    ExpectSection10001WonAndConfirmed(run);
     const std::pair<const char*, std::string> shots[] = {{"first-chapter-to-battle", folder.File("first-chapter-to-battle.png")},
                                                          {"first-chapter-settlement", folder.File("first-chapter-settlement.png")},
                                                          {"first-chapter-loading", folder.File("first-chapter-loading.png")},
                                                          {"first-chapter-city", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A chapter battle from the player option (battle-request.txt over first-chapter.json, the player
+// run with -battle-request chapter:10001): once the main city is up after sign-in the option sends
+// section 1-1's start request, the double grants it and the battle level opens behind the loading
+// screen (the city its background, a tip, the full bar); the three-starred
+// section's battle is skipped, reports its win, which the double confirms with the section's
+// rewards, and the settlement's go-on button goes back to the main city. Each shot equals its golden.
+TEST(GameMilestone, TheBattleRequestOptionStartsAChapterBattleFromTheCityAndGoesBackToIt)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "battle-request.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectSection10001WonAndConfirmed(run);
+    const std::pair<const char*, std::string> shots[] = {{"battle-request-loading", folder.File("battle-request-loading.png")},
+                                                         {"battle-request-battle", folder.File("battle-request-battle.png")},
+                                                         {"battle-request-settlement", folder.File("battle-request-settlement.png")},
+                                                         {"battle-request-city", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

@@ -77,6 +77,10 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     EXPECT_EQ(battle.options.battle, "b.json");
     EXPECT_EQ(battle.options.level, "MainGame");
     EXPECT_EQ(Parse({"-battle", "b.json", "-level", "GuideGame"}).options.level, "GuideGame");
+    // A battle asked of the server starts from the main city, which the levels load as before.
+    Parsed request = Parse({"-battle-request", "chapter:10101"});
+    EXPECT_TRUE(request.ok) << request.error;
+    EXPECT_TRUE(request.options.level.empty());
     // A scripted run's draws come out the same with a seed; without one the clock seeds them.
     EXPECT_EQ(Parse({"-seed", "0"}).options.seed, 0);
     EXPECT_EQ(Parse({"-seed", "2147483647"}).options.seed, 2147483647);
@@ -112,6 +116,11 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-level"}, "-level needs a value"},
         {{"-battle", ""}, "-battle needs a file name"},
         {{"-battle"}, "-battle needs a value"},
+        {{"-battle-request", "chapter:"}, "-battle-request: \"chapter:\" is not chapter:<section>"},
+        {{"-battle-request", "arena:3"}, "-battle-request: \"arena:3\" is not chapter:<section>"},
+        {{"-battle-request", "chapter:12x"}, "-battle-request: \"chapter:12x\" is not chapter:<section>"},
+        {{"-battle-request", "chapter:0"}, "-battle-request: \"chapter:0\" is not chapter:<section>"},
+        {{"-battle-request"}, "-battle-request needs a value"},
         {{"-seed", "-1"}, "-seed: \"-1\" is out of range (0 to 2147483647)"},
         {{"-seed", "x"}, "-seed: \"x\" is not a whole number (0 to 2147483647)"},
         {{"-seed"}, "-seed needs a value"},

@@ -13,6 +13,7 @@
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
+#include "Game/Net/BattleRequestOption.h"
 #include "Game/UI/BattleMode/UIBackMainScene.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
 #include "Game/UI/Common/UIAddPower.tav.h"
@@ -198,6 +199,7 @@ void UIMainMessage::Update()
     }
     if (loaded)
     {
+        gamenet::SendBattleRequestOption();
         UIPopupManager::OpenNewRune();
         UIPopupManager::GetNewHero();
         // The popups may have destroyed the HUD.

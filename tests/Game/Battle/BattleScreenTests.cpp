@@ -1,8 +1,9 @@
 // The battle screen: the rune queue and frame's timeline, a full bar keeping its card queued, the
 // bars' slide and snap, play and pause with the rune area, the set-up by mode with its prefabs
 // (a missing one logged and the rest set up), the knock-out banner, the networked begin and
-// readiness requests, the HUD's rune frame and wave panel, and a drag, a card or the grow-in
-// crossed by a pause, the battle's end or a speed change.
+// readiness requests, the HUD's rune frame and wave panel, a drag, a card or the grow-in crossed
+// by a pause, the battle's end or a speed change, and the networked battle's coordinator: the
+// election of the computing client, the turn pacing and the lost connection.
 
 #include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/CAIButton.tav.h"
@@ -26,6 +27,7 @@
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/BuffData.tav.h"
+#include "Game/Msg/Classes/CBoutData.tav.h"
 #include "Game/Msg/Classes/RuneCell.tav.h"
 #include "Game/Msg/Classes/WarData.tav.h"
 #include "Game/Msg/Classes/WarHeroData.tav.h"
@@ -52,6 +54,7 @@
 #include "Runtime/ScriptBindings/ResourceTableHooks.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/RuneFixture.h"
+#include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <map>
@@ -454,7 +457,9 @@ TEST_F(BattleScreenTest, ReadinessReportsForOneActionGoOnceWithin1_2SecondsAndRe
     EXPECT_TRUE(sent()) << "the second repeat";
     Frame(1.5f);
     m_Screen->SendInternet(1, 7);
-    EXPECT_FALSE(sent()) << "no third repeat";
+    EXPECT_EQ(msg::SyncPkFight::Deserialize(uikittest::SentBody())->get_Boutdata()->get_Serverlr(), gamebattle::ServerClinet::RequestCode)
+        << "no third repeat: a request to compute instead";
+    EXPECT_TRUE(sent());
     EXPECT_FALSE(engine::Object::op_Implicit(m_Screen->JumpOver)) << "the syncs were answered: the computing client is not taken for gone";
     // Three syncs without an answer: the disconnection popup, once however often the report repeats.
     Prefab("gamescene/ui/ui_diaoxiang");
@@ -1706,6 +1711,342 @@ TEST_F(BattleScreenTest, CardsDealtDuringAPauseWaitAndASpeedChangeLeavesTheGrowI
     EXPECT_EQ(m_Screen->m_ObjectFuwenLeft->Count(), 1) << "filed once";
     EXPECT_EQ(m_Screen->m_ObjectFuwenRight->Count(), 1);
 }
+
+using gamebattle::ServerClinet;
+
+// The networked battle's coordinator on one client: its control records go out in sync requests
+// the tests read back; the other client's records are handed in as the battle screen would.
+class CoordinatorTest : public BattleScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleScreenTest::SetUp();
+        m_Link = New<ServerClinet>();
+        m_Link->internet = true;
+        m_Battle->Servercline = Ref<ServerClinet>(m_Link);
+        m_Battle->GameData->PlayerLR = 1;
+        m_Battle->M_Teamzhanghao = 1;
+    }
+
+    void TearDown() override
+    {
+        m_Link = nullptr;
+        BattleScreenTest::TearDown();
+    }
+
+    // The bout or control record of the last sync sent, with a mark whether a sync went out since
+    // the last call.
+    Ref<msg::CBoutData> Sent()
+    {
+        const int32_t now = SentBytes();
+        const bool grew = now > m_Seen;
+        m_Seen = now;
+        return grew ? msg::SyncPkFight::Deserialize(uikittest::SentBody())->get_Boutdata() : Ref<msg::CBoutData>();
+    }
+
+    static Ref<msg::CBoutData> Record(int serverlr, int lsType, int bout = 0)
+    {
+        auto record = New<msg::CBoutData>();
+        record->set_Serverlr(serverlr);
+        record->set_LsType(lsType);
+        record->set_Bout(bout);
+        return record;
+    }
+
+    // Runs the computing client's turn check once every half second of real time; true when the
+    // turn ran (it clears both acknowledgements).
+    bool TurnRuns()
+    {
+        Frame(0.5f);
+        m_Link->OnBout(1);
+        return !m_Link->Team_left && !m_Link->Team_Right;
+    }
+
+    // The checks until a turn runs, at most 20.
+    int ChecksUntilTurn()
+    {
+        int checks = 1;
+        while (!TurnRuns() && checks < 20)
+            ++checks;
+        return checks;
+    }
+
+    tavrec::gc::Root<ServerClinet> m_Link;
+    int32_t m_Seen = 0;
+};
+
+// A computing request whose own echo returns within 1.5 s lets the next request claim the role
+// with 101, and the claim's echo makes this client compute; a later echo clears the request, so
+// the next call asks again. A refusal (401) addressed to this client ends its request and its role.
+TEST_F(CoordinatorTest, AComputingRequestEchoedInTimeClaimsTheRoleAndALateOneAsksAgain)
+{
+    const struct
+    {
+        float echoAfter;
+        bool claims;
+    } cases[] = {{1.0f, true}, {2.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.echoAfter);
+        m_Link->players_ID = 2;
+        m_Link->IS_Server = m_Link->B_ReServert = m_Link->B_CreatServer = false;
+        Sent();
+        m_Link->RequestServer();
+        Ref<msg::CBoutData> request = Sent();
+        ASSERT_NE(request.Get(), nullptr);
+        EXPECT_EQ(request->get_Serverlr(), ServerClinet::RequestCode);
+        EXPECT_EQ(request->get_LsType(), 2);
+        Frame(c.echoAfter);
+        m_Link->ReceiveServerInternetBout(Record(ServerClinet::RequestCode, 2));
+        EXPECT_EQ(m_Link->B_CreatServer, c.claims);
+        EXPECT_EQ(m_Link->B_ReServert, c.claims);
+        EXPECT_EQ(Sent().Get(), nullptr) << "its own request is not answered";
+        m_Link->RequestServer();
+        Ref<msg::CBoutData> next = Sent();
+        ASSERT_NE(next.Get(), nullptr);
+        EXPECT_EQ(next->get_Serverlr(), c.claims ? ServerClinet::ClaimCode : ServerClinet::RequestCode);
+        if (!c.claims)
+            continue;
+        EXPECT_FALSE(m_Link->B_ReServert);
+        m_Link->ReceiveServerInternetBout(Record(ServerClinet::ClaimCode, 2));
+        EXPECT_TRUE(m_Link->IS_Server);
+        EXPECT_EQ(m_Link->ServerID, 2);
+        m_Link->ReceiveServerInternetBout(Record(ServerClinet::ClaimCode, 3));
+        EXPECT_FALSE(m_Link->IS_Server) << "another client's claim";
+        EXPECT_EQ(m_Link->ServerID, 3);
+    }
+    m_Link->IS_Server = m_Link->B_ReServert = true;
+    m_Link->ReceiveServerInternetBout(Record(ServerClinet::RefusalCode, 3));
+    EXPECT_TRUE(m_Link->IS_Server) << "a refusal of another client";
+    m_Link->ReceiveServerInternetBout(Record(ServerClinet::RefusalCode, 2));
+    EXPECT_FALSE(m_Link->IS_Server);
+    EXPECT_FALSE(m_Link->B_ReServert);
+}
+
+// A request from a larger player number is answered with the speed record (102, the requester in
+// Bout); when the answer's own echo is back within 1.0 s the requester is refused with 401, a
+// slower one lets it be. A request from a smaller number is left to the others.
+TEST_F(CoordinatorTest, ASpeedAnswerEchoedWithinASecondRefusesTheRequester)
+{
+    m_Link->players_ID = 1;
+    const struct
+    {
+        float echoAfter;
+        bool refuses;
+    } cases[] = {{0.5f, true}, {1.5f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.echoAfter);
+        Sent();
+        m_Link->ReceiveServerInternetBout(Record(ServerClinet::RequestCode, 3));
+        Ref<msg::CBoutData> answer = Sent();
+        ASSERT_NE(answer.Get(), nullptr);
+        EXPECT_EQ(answer->get_Serverlr(), ServerClinet::SpeedCode);
+        EXPECT_EQ(answer->get_LsType(), 1);
+        EXPECT_EQ(answer->get_Bout(), 3);
+        Frame(c.echoAfter);
+        m_Link->ReceiveServerInternetBout(Record(ServerClinet::SpeedCode, 1, 3));
+        Ref<msg::CBoutData> refusal = Sent();
+        ASSERT_EQ(refusal.Get() != nullptr, c.refuses);
+        if (c.refuses)
+        {
+            EXPECT_EQ(refusal->get_Serverlr(), ServerClinet::RefusalCode);
+            EXPECT_EQ(refusal->get_LsType(), 3);
+        }
+    }
+    m_Link->players_ID = 4;
+    m_Link->ReceiveServerInternetBout(Record(ServerClinet::RequestCode, 3));
+    EXPECT_EQ(Sent().Get(), nullptr);
+}
+
+// Two clients computing: the one receiving a bout record of a smaller player number gives the role
+// up and follows it (the record kept, the announced hero taken); the smaller one keeps computing.
+// The waiting side's complaint (501) brings the computing client's limit nearer and means nothing
+// to a following client.
+TEST_F(CoordinatorTest, OfTwoClaimantsTheSmallerNumberComputesAndAComplaintHurriesOnlyTheComputingClient)
+{
+    const struct
+    {
+        int own, other;
+        bool keepsRole;
+    } cases[] = {{2, 1, false}, {1, 2, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.own);
+        m_Link->players_ID = m_Link->ServerID = c.own;
+        m_Link->IS_Server = true;
+        m_Link->Is_ARP = m_Link->hasARP = true;
+        auto bout = Record(c.other, c.other);
+        bout->set_AtId(6);
+        m_Link->ReceiveServerInternetBout(bout);
+        EXPECT_EQ(m_Link->IS_Server, c.keepsRole);
+        EXPECT_EQ(m_Link->ServerID, c.keepsRole ? c.own : c.other);
+        EXPECT_EQ(m_Link->boutdata.Get() == bout.Get(), !c.keepsRole);
+        EXPECT_EQ(m_Link->AtID, c.keepsRole ? 0 : 6);
+        EXPECT_FALSE(m_Link->Is_ARP);
+        EXPECT_FALSE(m_Link->hasARP);
+        m_Link->AtID = 0;
+    }
+    for (bool computes : {true, false})
+    {
+        m_Link->IS_Server = computes;
+        m_Link->waritime = 1.0f;
+        m_Link->ReceiveServerInternetBout(Record(ServerClinet::LongWaitCode, 3));
+        EXPECT_FLOAT_EQ(m_Link->waritime, computes ? 1.5f : 1.0f);
+    }
+}
+
+// The computing client runs a turn once both sides acknowledged; a silent side holds it 4 s from the
+// fight's begin or the last turn, then counts as absent ("等待时间过长" logged) and its
+// acknowledgement is assumed at every check, until an acknowledgement of its own (end code 0)
+// clears the mark. A team replacement waits 2 s for the sides' end codes 7 and 8 the same way.
+TEST_F(CoordinatorTest, MissingAcknowledgementsAreAssumedAfterTheirTimeUntilTheSideAnswersAgain)
+{
+    m_Link->players_ID = m_Link->ServerID = 1;
+    m_Link->IS_Server = true;
+    // The player has run a while before the fight begins: the wait starts with the fight.
+    Frame(30.0f);
+    m_Link->SetBegin(true);
+    {
+        ovrintest::LogCapture log;
+        EXPECT_EQ(ChecksUntilTurn(), 10) << "8 checks within 4 s, the one that marks the silent side, then the turn";
+        EXPECT_EQ(log.CountMessagesContaining("等待时间过长"), 1u);
+        EXPECT_EQ(log.CountMessagesContaining("本机已掉线"), 0u) << "nothing went out unanswered";
+    }
+    EXPECT_TRUE(m_Link->Is_ARP_Right);
+    EXPECT_EQ(ChecksUntilTurn(), 2) << "the absent side's acknowledgement is assumed at the next check";
+    EXPECT_EQ(ChecksUntilTurn(), 2);
+    auto ack = New<msg::WarEndData>();
+    ack->set_Team(2);
+    ack->set_Finish(0);
+    m_Link->ReceiveServerEndEnddata(ack);
+    EXPECT_FALSE(m_Link->Is_ARP_Right);
+    EXPECT_EQ(ChecksUntilTurn(), 1) << "acknowledged";
+    EXPECT_EQ(ChecksUntilTurn(), 10) << "the side answers for itself again";
+
+    // A replacement the right side (answering again) does not finish.
+    m_Link->Is_ARP_Right = false;
+    const auto framesOfReplacement = [&] {
+        m_Link->Replacetheteam = m_Link->Re_left = true;
+        m_Link->waritime = 0;
+        int frames = 0;
+        while (m_Link->Replacetheteam && frames < 20)
+        {
+            Frame(0.5f);
+            m_Link->OnBout(1);
+            ++frames;
+        }
+        return frames;
+    };
+    EXPECT_EQ(framesOfReplacement(), 6) << "2 s, the silent side marked, then the replacement ends";
+    EXPECT_TRUE(m_Link->Is_ARP_Right);
+    EXPECT_EQ(m_Link->Bout, 0);
+    EXPECT_EQ(framesOfReplacement(), 2) << "its finish assumed";
+    auto finished = New<msg::WarEndData>();
+    finished->set_Finish(8);
+    m_Link->ReceiveServerEndEnddata(finished);
+    EXPECT_FALSE(m_Link->Is_ARP_Right);
+}
+
+// With more than two syncs out unanswered, the wait that runs out shows the disconnection popup and
+// logs "本机已掉线" once; the next end record removes the popup, and a bout record from the
+// computing client clears the lost mark.
+TEST_F(CoordinatorTest, ALostConnectionShowsThePopupUntilTheNextEndRecord)
+{
+    Prefab("gamescene/ui/ui_diaoxiang");
+    Prefab("gamescene/ui/ui_onwait");
+    m_Link->IS_Server = true;
+    m_Link->players_ID = m_Link->ServerID = 1;
+    m_Link->SetBegin(true);
+    for (int sync = 0; sync < 3; ++sync)
+        m_Link->SetBoutdata();
+    m_Link->Oldwaritime = engine::Time::get_realtimeSinceStartup();
+    {
+        ovrintest::LogCapture log;
+        for (int check = 0; check < 12 && !log.HasMessageContaining("本机已掉线"); ++check)
+            TurnRuns();
+        EXPECT_EQ(log.CountMessagesContaining("本机已掉线"), 1u);
+    }
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Screen->JumpOver));
+    auto end = New<msg::WarEndData>();
+    end->set_Finish(3);
+    m_Link->ReceiveServerEndEnddata(end);
+    EXPECT_FALSE(engine::Object::op_Implicit(m_Screen->JumpOver));
+    EXPECT_TRUE(m_Link->Is_ARP);
+    m_Link->IS_Server = false;
+    m_Link->ReceiveServerInternetBout(Record(2, 2));
+    EXPECT_FALSE(m_Link->Is_ARP);
+    EXPECT_EQ(m_Link->Num_degree, 0);
+}
+
+// A following client's third unanswered readiness report asks to compute (100) instead of a
+// repeat; a watching client complains of the long wait (501) twice first. A sync's bout record
+// reaches the coordinator, whose team numbers the follower takes (a team the side lacks refused);
+// one after the battle's end is ignored.
+TEST_F(CoordinatorTest, AFollowerLeftWaitingAsksToComputeAndTakesTheBoutRecordsItReceives)
+{
+    m_Link->players_ID = 2;
+    m_Screen->SendInternet(1, 7);
+    Sent();
+    for (int repeat = 0; repeat < 2; ++repeat)
+    {
+        Frame(1.5f);
+        m_Screen->SendInternet(1, 7);
+        Ref<msg::CBoutData> bout = Sent();
+        ASSERT_NE(bout.Get(), nullptr);
+        EXPECT_EQ(bout->get_Serverlr(), 0) << "a repeat carries the follower's bout record";
+    }
+    Frame(1.5f);
+    m_Link->Num_degree = 0;
+    m_Screen->SendInternet(1, 7);
+    Ref<msg::CBoutData> request = Sent();
+    ASSERT_NE(request.Get(), nullptr);
+    EXPECT_EQ(request->get_Serverlr(), ServerClinet::RequestCode);
+
+    m_Screen->Sendoutsider(m_Battle->GameData, 9);
+    EXPECT_EQ(Sent().Get(), nullptr) << "a watcher's new action sends nothing";
+    for (int repeat = 0; repeat < 2; ++repeat)
+    {
+        Frame(1.5f);
+        m_Screen->Sendoutsider(m_Battle->GameData, 9);
+        Ref<msg::CBoutData> complaint = Sent();
+        ASSERT_NE(complaint.Get(), nullptr);
+        EXPECT_EQ(complaint->get_Serverlr(), ServerClinet::LongWaitCode);
+    }
+
+    m_Screen->Is_revaBegin = true;
+    auto sync = New<msg::SyncPkFight>();
+    auto bout = Record(1, 1);
+    bout->set_TeamL(1);
+    bout->set_TeamR(1);
+    sync->set_Boutdata(bout);
+    m_Screen->ApplySync(sync);
+    EXPECT_EQ(m_Link->boutdata.Get(), bout.Get());
+    EXPECT_EQ(m_Link->Num_degree, 0);
+
+    // A team number the side has no team for is refused and the number kept.
+    {
+        ovrintest::LogCapture log;
+        auto unknown = New<msg::SyncPkFight>();
+        auto record = Record(1, 1);
+        record->set_TeamL(5);
+        record->set_TeamR(1);
+        unknown->set_Boutdata(record);
+        m_Screen->ApplySync(unknown);
+        EXPECT_TRUE(log.HasMessageContaining("team replacement refused"));
+        EXPECT_EQ(m_Battle->m_OneselfCurwar_num, 1);
+    }
+
+    // After the battle's end a record changes nothing.
+    m_Battle->Is_GameOver = true;
+    m_Link->Num_degree = 2;
+    auto late = New<msg::SyncPkFight>();
+    late->set_Boutdata(Record(ServerClinet::ClaimCode, 2));
+    m_Screen->ApplySync(late);
+    EXPECT_FALSE(m_Link->IS_Server);
+    EXPECT_EQ(m_Link->Num_degree, 2);
+}
 }
 }
 
@@ -1745,6 +2086,57 @@ TEST_F(BattleScreenTest, ALocalTextLabelShowsItsKeysTextAndAnEmptyKeyKeepsTheLay
         Frame(kStep);
         EXPECT_EQ(tavrec::vm::String::ToUtf8(own->get_text()), c.shown);
     }
+}
+
+// The bout record every sync carries: the own team's number on the left for side 1, on the right
+// for side 2; the computing client names itself in Serverlr, a follower leaves 0. The coordinator's
+// acknowledgement goes once per action within 2 s and eleven times again at most in a battle,
+// while a new action's first goes at once.
+TEST_F(CoordinatorTest, TheBoutRecordCarriesTheSidesTeamsAndAcknowledgementsRepeatElevenTimesAtMost)
+{
+    m_Battle->m_OneselfCurwar_num = 2;
+    m_Battle->m_Curwar_num = 3;
+    m_Link->players_ID = 4;
+    const struct
+    {
+        int side;
+        bool computes;
+        int teamL, teamR, serverlr;
+    } cases[] = {{1, false, 2, 3, 0}, {2, false, 3, 2, 0}, {1, true, 2, 3, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.side) + (c.computes ? " computing" : ""));
+        m_Battle->GameData->PlayerLR = c.side;
+        m_Link->IS_Server = c.computes;
+        Ref<msg::CBoutData> bout = m_Link->SetBoutdata();
+        EXPECT_EQ(bout->get_TeamL(), c.teamL);
+        EXPECT_EQ(bout->get_TeamR(), c.teamR);
+        EXPECT_EQ(bout->get_Serverlr(), c.serverlr);
+        EXPECT_EQ(bout->get_LsType(), 4);
+    }
+    EXPECT_EQ(m_Link->Num_degree, 3);
+
+    m_Link->IS_Server = false;
+    Sent();
+    m_Link->SendEndWar(5, 1);
+    ASSERT_NE(Sent().Get(), nullptr) << "a new action";
+    EXPECT_EQ(msg::SyncPkFight::Deserialize(uikittest::SentBody())->get_Enddata()->get_IdWar(), 5);
+    Frame(1.5f);
+    m_Link->SendEndWar(5, 1);
+    EXPECT_EQ(Sent().Get(), nullptr) << "within 2 s";
+    int repeats = 0;
+    for (int call = 0; call < 14; ++call)
+    {
+        Frame(2.5f);
+        m_Link->SendEndWar(5, 1);
+        repeats += Sent().Get() != nullptr;
+    }
+    EXPECT_EQ(repeats, 11);
+    m_Link->SendEndWar(6, 1);
+    EXPECT_NE(Sent().Get(), nullptr) << "the next action's first goes";
+    Frame(2.5f);
+    m_Link->SendEndWar(6, 1);
+    EXPECT_EQ(Sent().Get(), nullptr) << "the repeats of the battle are spent";
 }
 }
 }
