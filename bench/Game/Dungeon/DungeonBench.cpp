@@ -11,7 +11,8 @@
 //   refresh of that second in its first frame (a ranking of 10 whose damages changed sorted and
 //   shown, the health and the revive countdown), against the same 30 frames with nothing changed;
 //   the goal is at most 1.1.
-// Both sides make and destroy their objects in every run, outside the timing for the first.
+// Both sides make and destroy their objects in every run, outside the timing for the first (ours
+// through the delayed destroys a frame would run).
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Login/Debuger.tav.h"
@@ -39,6 +40,7 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -310,6 +312,9 @@ void BM_SectionListOpenedAndScrolled_VsCanvasEntries(benchmark::State& state)
         },
         [&] {
             screen->Del();
+            // The frame after a close frees the rows Del destroyed; without it they pile up under
+            // the grid and every later open pays for moving and walking all of them.
+            GetDelayedCallManager().Update(kRunDynamicFrameRate);
             uikit::UIPanel::UpdateAll();
             if (engine::Object::op_Implicit(canvasList.Get()))
             {
