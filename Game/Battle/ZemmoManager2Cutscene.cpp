@@ -6,6 +6,7 @@
 
 #include "Game/Battle/ZemmoManager2.tav.h"
 
+#include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
