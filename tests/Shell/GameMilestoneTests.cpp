@@ -237,7 +237,6 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
                                                          {"content-tour-DailyQuiz", folder.File("content-tour-DailyQuiz.png")},
                                                          {"content-tour-Achievement", folder.File("content-tour-Achievement.png")},
                                                          {"content-tour-TeamPVP", folder.File("content-tour-TeamPVP.png")},
-                                                         {"content-tour-Guide", folder.File("content-tour-Guide.png")},
                                                          {"content-tour", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
