@@ -2,9 +2,11 @@
 // What the battle manager's steps share: the cells' messages and the on-screen debug log.
 
 #include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 
+#include <cmath>
 #include <string>
 
 namespace gamebattle
@@ -17,6 +19,17 @@ namespace gamebattle::managersteps
 // The end of the battle, once: the battle screen's game-over (which records the result a battle on
 // real data reports), then Is_GameOver set.
 void ShowGameOver(ZemmoManager& battle);
+
+// Turns the unit to face along x (1 or -1) on its bone animation, keeping the size the battle scene
+// fitted it to: the animation may be on the unit's own object.
+inline void FaceUnit(tavrec::vm::Ref<ZemmoHero> hero, float x)
+{
+    if (!ovrinengine::Object::op_Implicit(hero->boneAnimation))
+        return;
+    tavrec::vm::Ref<ovrinengine::Transform> at = hero->boneAnimation->get_transform();
+    const ovrinengine::Vector3 scale = at->get_localScale();
+    at->set_localScale(ovrinengine::Vector3{x * std::fabs(scale.x), scale.y, scale.z});
+}
 
 // A message by name to the side's cell object; a missing cell or receiver ignores it.
 inline void TellCell(tavrec::vm::Ref<WarScene> scene, int32_t side, int32_t cell, const char* message,

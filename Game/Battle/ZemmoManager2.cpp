@@ -1,5 +1,6 @@
 #include "Game/Battle/ZemmoManager2.tav.h"
 
+#include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/CGameGuidelines.tav.h"
 #include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/GameTime.tav.h"
@@ -79,8 +80,7 @@ template <class Visit> void EachHero(Ref<ZemmoTeam> team, Visit visit)
 
 void Mirror(Ref<ZemmoHero> hero)
 {
-    if (Object::op_Implicit(hero->boneAnimation))
-        hero->boneAnimation->get_transform()->set_localScale(Vector3{-1.0f, 1.0f, 1.0f});
+    managersteps::FaceUnit(hero, -1.0f);
 }
 }
 
@@ -447,6 +447,8 @@ void ZemmoManager2::Sethero()
         if (Object::op_Implicit(scene))
             hero->m_pos_cell = scene->CellOf(1, hero->m_pos_ID);
         hero->get_transform()->set_position(Vector3{-600.0f, 0.0f, 0.0f});
+        if (Object::op_Implicit(scene))
+            scene->FitUnit(hero->get_transform());
         Mirror(hero);
         hero->get_gameObject()->SetActive(true);
         hero->m_fury = 50;
@@ -455,7 +457,10 @@ void ZemmoManager2::Sethero()
     EachHero(ZemmoTeamRight, [&](Ref<ZemmoHero> hero) {
         hero->get_transform()->set_position(Vector3{600.0f, 0.0f, 0.0f});
         if (Object::op_Implicit(scene))
+        {
             hero->m_pos_cell = scene->CellOf(2, hero->m_pos_ID);
+            scene->FitUnit(hero->get_transform());
+        }
         hero->get_gameObject()->SetActive(true);
         hero->m_fury = 50;
     });

@@ -6,6 +6,7 @@
 
 #include "Game/Battle/ZemmoManager2.tav.h"
 
+#include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
@@ -49,8 +50,7 @@ template <class Visit> void EachOf(Ref<ZemmoTeam> team, bool livingOnly, Visit v
 
 void Face(Ref<ZemmoHero> hero, float x)
 {
-    if (Object::op_Implicit(hero->boneAnimation))
-        hero->boneAnimation->get_transform()->set_localScale(Vector3{x, 1.0f, 1.0f});
+    managersteps::FaceUnit(hero, x);
 }
 
 bool HasCell(Ref<ZemmoHero> hero)
@@ -540,7 +540,10 @@ void ZemmoManager2::Envet04()
     unit->Boss = true;
     ZemmoTeamRight = ZemmoherosArena;
     if (Object::op_Implicit(warscene))
+    {
         unit->m_pos_cell = warscene->CellOf(2, unit->m_pos_ID);
+        warscene->FitUnit(unit->get_transform());
+    }
     if (HasCell(unit))
         unit->m_pos_cell->SendMessage(tavrec::vm::String::New("SendHero2"), unit, ovrinengine::SendMessageOptions::DontRequireReceiver);
     ZemmoTeamRight->SetTeam(2);

@@ -393,6 +393,11 @@ void DispatchConfigAsset(const Ref<ovrinengine::TextAsset>& txt)
         return;
     ConfigsData::StaticFields* tables = ConfigsData::Statics();
     const std::u16string units = UnitsOf(name);
+    // The story tables are read when the story starts, after the configuration bundle went and
+    // unused assets were unloaded: the asset collector does not see managed references, so these
+    // three are kept by their flags.
+    if (units == u"TheWarDatalianmeng" || units == u"HeroDatalianmeng" || units == u"Dialougelianmeng")
+        txt->set_hideFlags(ovrinengine::HideFlags::DontSave);
     if (units == u"TheWarDatalianmeng")
         tables->warDatalianmeng = txt;
     else if (units == u"HeroDatalianmeng")

@@ -77,6 +77,8 @@ struct Downloads
     std::vector<std::string> resourceLoads;
     // The desktop editor's "Config" resources.
     Texts resources;
+    // The assets flagged to outlive the unused assets' unloading (DontSave), by name.
+    std::vector<std::string> keptAssets;
 
     int Live() const { return created - destroyed; }
 };
@@ -341,6 +343,11 @@ inline ovrinengine::AsyncOperation* UnloadUnusedAssetsCall()
     ++s_Downloads.unusedAssetUnloads;
     return nullptr;
 }
+inline void SetHideFlagsCall(ovrinengine::Object* object, int32_t flags)
+{
+    if (Native* native = NativeOf(object); native != nullptr && (flags & int32_t(ovrinengine::HideFlags::DontSave)) != 0)
+        s_Downloads.keptAssets.push_back(native->name);
+}
 inline TavrecString* NameCall(ovrinengine::Object* object)
 {
     Native* native = NativeOf(object);
@@ -380,6 +387,7 @@ inline void Install()
             {"OvrinEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadCall)},
             {"OvrinEngine.Resources::UnloadUnusedAssets()", reinterpret_cast<const void*>(&UnloadUnusedAssetsCall)},
             {"OvrinEngine.Object::get_name()", reinterpret_cast<const void*>(&NameCall)},
+            {"OvrinEngine.Object::set_hideFlags(OvrinEngine.HideFlags)", reinterpret_cast<const void*>(&SetHideFlagsCall)},
             {"OvrinEngine.TextAsset::get_text()", reinterpret_cast<const void*>(&TextCall)},
             // Objects made here are alive until null, as in the answers' tests.
             {"OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",

@@ -1708,5 +1708,36 @@ TEST(GameMilestone, DungeonDayMapSectionsBattleBoxSweepsBossAndItsResultBoxAndAW
                                                          {"dungeon-day-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// A new player's first minutes (new-player.txt over new-player.json): the account without a player
+// signs in to the camp choice in the story level; the camp confirmed, the story battle plays its
+// cutscene, dialogue and recorded battle to its end while the script clicks through the lines, and
+// its end asks for a suggested name ("1"). The first suggestion is taken (refused, the tip shown);
+// the random button's next one is accepted and the new player reaches the main city, which the
+// double's world then holds. Each shot equals its golden.
+TEST(GameMilestone, NewPlayerChoosesACampWatchesTheStoryAndIsCreatedIntoTheMainCity)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "new-player.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The creation's Flag 1 asks for one more suggestion, as the game always did.
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  GameRequest(R"({"Name": "1"})", 19, "ID_GetRandName"),
+                  R"({"body": {"Accid": 10031, "Faction": 1, "Flag": 0, "Name": "1号新人"}, "fault": "", "id": 9, "name": "ID_CreatePlayer", )"
+                  R"("refused": "the name 1号新人 is taken", "server": "GAME", "time": 0})",
+                  GameRequest(R"({"Name": "1"})", 19, "ID_GetRandName"),
+                  GameRequest(R"({"Accid": 10031, "Faction": 1, "Flag": 0, "Name": "Drifter"})", 9, "ID_CreatePlayer"),
+                  GameRequest(R"({"Name": "1"})", 19, "ID_GetRandName"), GameRequest("null", 6, "ID_MsgServerTime")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("Nickname": "Drifter")"), std::string::npos) << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"new-player-camp", folder.File("new-player-camp.png")},
+                                                         {"new-player-cutscene", folder.File("new-player-cutscene.png")},
+                                                         {"new-player-typing", folder.File("new-player-typing.png")},
+                                                         {"new-player-taken", folder.File("new-player-taken.png")},
+                                                         {"new-player-city", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

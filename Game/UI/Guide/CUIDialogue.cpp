@@ -166,8 +166,9 @@ void CUIDialogue::Update()
         const int32_t shown = std::min(mOffset, length);
         SetLabelText(mLabel, String::FromUtf16(mText->chars, shown));
     }
-    else if (IS_open)
+    else if (IS_open && GethasDialogue())
     {
+        // A line typed out behind a hidden box asks for no click until the box shows again.
         ShowNextMarker(PanelL, true);
         ShowNextMarker(PanelR, true);
         IS_open = false;
@@ -187,6 +188,8 @@ void CUIDialogue::OnNoShowDialogue()
         {
             SetPanelAlpha(side->Panel, 0.0f);
             SetLabelText(side->m_Dialogue, EmptyText());
+            // A hidden box asks for no click: its marker shows again once a line is typed out.
+            ShowNextMarker(side, false);
         }
 }
 
@@ -202,6 +205,9 @@ bool CUIDialogue::GethasDialogue()
 
 void CUIDialogue::OnButtonDialogue()
 {
+    // A hidden box shows nothing to click on: a tap there must not run the story on.
+    if (!GethasDialogue())
+        return;
     if (!Object::op_Implicit(UI) || IS_Nonext)
     {
         OnNoShowDialogue();
@@ -228,7 +234,7 @@ void CUIDialogue::OnButtonDialogue()
 void CUIDialogue::Getback()
 {
     Ref<gamebattle::ZemmoManager> battle = gamebattle::ZemmoManager::_instance;
-    if (battle == nullptr || battle->Ncfgdialogue < 2)
+    if (!GethasDialogue() || battle == nullptr || battle->Ncfgdialogue < 2)
         return;
     battle->Ncfgdialogue -= 2;
     OnButtonDialogueback();

@@ -287,6 +287,35 @@ TEST_F(DialogueBoxTest, ASingleLineOrABoxWithoutScreenHidesOnClickWithoutAskingF
     EXPECT_FALSE(m_Box->GethasDialogue());
 }
 
+// A box hidden while its line still types (a single line clicked away, an event's pause): the line
+// types on unseen, but no marker asks for a click and a click, or back, runs nothing on.
+TEST_F(DialogueBoxTest, AHiddenBoxShowsNoMarkerAndTakesNoClick)
+{
+    FeedFromBattle({31, 32});
+    m_Screen->OnDialogue();
+    Frame(0.005f);
+    Frame(0.005f);
+    m_Box->OnNoShowDialogue();
+    for (int frame = 0; frame < 200 && m_Box->mOffset < m_Box->mText->length; ++frame)
+        Frame(0.05f);
+    Frame(0.05f);
+    EXPECT_FALSE(m_Box->PanelL->uixiadian->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(m_Box->PanelR->uixiadian->get_gameObject()->get_activeSelf());
+    m_Box->OnButtonDialogue();
+    m_Box->Getback();
+    EXPECT_EQ(m_Battle->Ncfgdialogue, 1) << "the hidden box asked for no line";
+    EXPECT_FALSE(m_Box->GethasDialogue());
+
+    // Shown again, its line typed out: the markers ask for the click that advances.
+    m_Box->OnReadDialogue(Managed("card31"), Managed("Aren"), 1, Managed("again"));
+    TypeOut();
+    Frame(0.05f);
+    EXPECT_TRUE(MarkersShown());
+    m_Box->OnButtonDialogue();
+    EXPECT_EQ(m_Battle->Ncfgdialogue, 2);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]line 32     ");
+}
+
 TEST_F(DialogueBoxTest, AStoryLineWhoseEventPlaysHidesTheBoxAndShowsTwoSecondsLaterAnotherOnTheNextFrame)
 {
     Ref<engine::GameObject> holder = MakeObject("story manager");

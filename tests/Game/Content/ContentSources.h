@@ -32,15 +32,26 @@ inline void WriteSources(const ovrintest::TemporaryFolder& folder, const std::st
     CreateDirectoryRecursive(folder.File("Scenes"));
     std::set<std::string> levels;
     CollectDirectoryEntries(std::string(OVRIN_GAME_CONTENT) + "/Scenes", levels);
-    // The screens a level's objects copy ({"name": …, "prefab": "<resource>"}), and no others: each
-    // costs a build.
+    // The screens a level's objects copy ({"name": …, "prefab": "<resource>"}) or its fields name
+    // ({"prefab": "<resource>"}), and no others: each costs a build.
     std::set<std::string> copied;
-    const auto collectCopies = [&copied](const nlohmann::json& objects, const auto& self) -> void {
+    const auto collectNamed = [&copied](const nlohmann::json& value, const auto& self) -> void {
+        if (value.is_object() && value.size() == 1 && value.contains("prefab") && value["prefab"].is_string())
+            copied.insert(value["prefab"].get<std::string>());
+        else if (value.is_object() || value.is_array())
+            for (const nlohmann::json& inner : value)
+                self(inner, self);
+    };
+    const auto collectCopies = [&copied, &collectNamed](const nlohmann::json& objects, const auto& self) -> void {
         for (const nlohmann::json& object : objects.is_array() ? objects : nlohmann::json::array())
             if (object.is_object())
             {
                 if (object.contains("prefab") && object["prefab"].is_string())
                     copied.insert(object["prefab"].get<std::string>());
+                for (const nlohmann::json& script : object.value("scripts", nlohmann::json::array()))
+                    if (script.is_object() && script.contains("fields") && script["fields"].is_object())
+                        for (const nlohmann::json& field : script["fields"])
+                            collectNamed(field, collectNamed);
                 if (object.contains("children"))
                     self(object["children"], self);
             }

@@ -359,7 +359,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Friend",
                                    "GameScene/GameUIDialogue",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
-                                   "UIPrefabs/GrowUp",
+                                   "UIPrefabs/GrowUp",                "GameScene/UI/Guide",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroAdvanced",
                                    "UIPrefabs/HeroCard",
                                    "UIPrefabs/HeroLvUp",      "UIPrefabs/Hero'sArms",

@@ -188,6 +188,10 @@ TEST_F(ConfigsLoading, ReadTheShippedCopyWhenNothingWasDownloaded)
     EXPECT_EQ(s_Downloads.Live(), 0);
     EXPECT_EQ(s_Downloads.unloadsKeepingObjects, 1);
     EXPECT_EQ(s_Downloads.unusedAssetUnloads, 1);
+    // The story's tables, read only when the story starts, outlive that unloading.
+    std::vector<std::string> kept = s_Downloads.keptAssets;
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"Dialougelianmeng", "HeroDatalianmeng", "TheWarDatalianmeng"}));
     EXPECT_EQ(LogLines::Lines(), (std::vector<std::string>{"startInitCSV", "initCsv"}));
     EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), kShippedHeroes);
     EXPECT_NE(ConfigsData::Statics()->warDatalianmeng.Get(), nullptr);

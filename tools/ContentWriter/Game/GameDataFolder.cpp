@@ -246,6 +246,7 @@ bool GameDataFolder::SetFields(const std::vector<PendingFields>& pending,
         references.font = m_UiScope->font;
         references.textures = m_UiScope->textures;
         references.sounds = m_UiScope->sounds;
+        references.prefabs = m_UiScope->prefabs;
     }
     references.paths = &byPath;
     references.pathsOwner = scope;

@@ -158,7 +158,8 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
     if (scope.paths != nullptr && !levelPath && !valueForm)
     {
         problem = std::string("the path of an object of ") + scope.pathsOwner +
-                  " is expected, or one of {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}, {\"sound\": …}";
+                  " is expected, or one of {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}, {\"sound\": …}, "
+                  "{\"prefab\": …}";
         return nullptr;
     }
     if (scope.paths == nullptr && !valueForm)
@@ -224,6 +225,19 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
             return nullptr;
         }
         candidates.push_back(found->second);
+    }
+    else if (kind == "prefab" && scope.prefabs != nullptr)
+    {
+        // A level's reference to a screen prefab it instantiates at run time (a tip's template).
+        const auto found = scope.prefabs->find(name);
+        if (found == scope.prefabs->end())
+        {
+            problem = "\"" + name + "\" is not a screen prefab of the UI content";
+            return nullptr;
+        }
+        candidates.push_back(found->second);
+        for (int i = 0; i < found->second->GetComponentCount(); ++i)
+            candidates.push_back(found->second->GetComponentAtIndex(i));
     }
     else
     {
