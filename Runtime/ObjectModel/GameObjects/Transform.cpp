@@ -1338,10 +1338,10 @@ void Transform::SendTransformChanged(uint32_t mask)
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
     {
         // The transform-changed handlers alone count as others' code only where they move something.
-        const uint64_t editsByOthers = s_EditsByOthers.load(std::memory_order_relaxed);
+        // Only this note is taken back: storing an earlier value would lose other threads' counts.
         NoteForeignCode();
         if ((mask & (kParentingChanged | kSiblingOrderChanged)) == 0)
-            s_EditsByOthers.store(editsByOthers, std::memory_order_relaxed);
+            s_EditsByOthers.fetch_sub(1, std::memory_order_relaxed);
         if (GameObject* gameObject = GetGameObjectPtr())
         {
             if (m_HasTransformChangedListeners)
