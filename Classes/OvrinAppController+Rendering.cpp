@@ -100,6 +100,7 @@ void OvrinAppController::createDisplayLink()
         if (OvrinAppController* controller = OvrinAppController::Instance())
             controller->repaintDisplayLink();
     }, interval);
+    _displayLink->SetUnpaced(unpacedFrames);
 }
 
 void OvrinAppController::repaintDisplayLink()

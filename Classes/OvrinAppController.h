@@ -87,6 +87,8 @@ public:
 
     // The bundle the engine starts from (the executable's folder unless configured).
     std::string bundlePath;
+    // The display link fires at every run-loop turn instead of at the refresh (DisplayLink::SetUnpaced).
+    bool unpacedFrames = false;
 
 private:
     std::unique_ptr<OvrinView> _ovrinView;

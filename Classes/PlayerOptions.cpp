@@ -43,6 +43,8 @@ const char* PlayerUsage()
            "                     once the main city is up, start the section's battle on the server\n"
            "  -seed <n>          seed the scripts' random generator with n (default: the clock)\n"
            "  -test-camera       a test-pattern camera, \"Test Pattern\", one frame per engine frame\n"
+           "  -unpaced           run each frame as soon as the last one ends, not at the display's\n"
+           "                     refresh (a scripted run, whose clocks step by fixed frames)\n"
            "  -headless          never open a window\n"
            "  -window            always open a window (fails without a display)\n"
            "  -width <pixels>    window or headless screen width (default 640)\n"
@@ -74,6 +76,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.window = true;
         else if (name == "test-camera")
             options.testCamera = true;
+        else if (name == "unpaced")
+            options.unpaced = true;
         else if (name == "batchmode" || name == "automated" || name == "report" || name == "audiokitprofiler")
             continue;
         else if (name == "audiokitdebuglevel")

@@ -17,6 +17,8 @@ struct PlayerOptions
     bool help = false;
     // The platform's cameras are the test pattern's (Platform/Camera/TestPatternCamera.h).
     bool testCamera = false;
+    // Frames follow one another without waiting for the display's refresh.
+    bool unpaced = false;
     std::string lastFramePath; // empty: not written
     std::string inputScriptPath; // empty: no input script (Classes/UI/InputScript.h)
     // The game's servers, as settings: the gate ("host:port", read by the network client from the

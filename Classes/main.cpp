@@ -227,7 +227,8 @@ int main(int argc, char** argv)
     }
     if (!s_Options.inputScriptPath.empty())
     {
-        s_InputScript = std::make_unique<InputScriptRunner>(std::move(script), InputScriptServices{WritePresentedFrame, ResizeMainScreen, GetLastFrameDrawCalls});
+        s_InputScript = std::make_unique<InputScriptRunner>(
+            std::move(script), InputScriptServices{WritePresentedFrame, ResizeMainScreen, GetLastFrameDrawCalls, s_Options.unpaced});
         s_UpdateShellInput = GetShellEngine().UpdateShellInput;
         GetShellEngine().UpdateShellInput = UpdateShellInputWithScript;
     }
@@ -239,6 +240,7 @@ int main(int argc, char** argv)
 
     OvrinAppController controller;
     controller.bundlePath = bundle;
+    controller.unpacedFrames = s_Options.unpaced;
     if (HasCommandLineArgument("report"))
         GetShellEngine().LoadApplication = [] {
             ReportEngineClassesAndLabels();

@@ -1,6 +1,7 @@
 #include "Classes/UI/InputScriptRunner.h"
 
 #include "Platform/Input/TextInput.h"
+#include "Platform/System/MonotonicClock.h"
 #include "Runtime/GameManagers/Input/InputManager.h"
 #include "Runtime/GameManagers/Input/InputScriptHooks.h"
 #include "Runtime/GameManagers/Input/KeyNames.h"
@@ -115,6 +116,7 @@ struct InputScriptRunner::State
     bool touchDown = false;
     float touchX = 0, touchY = 0; // screen pixels of the last touch event
     uint32_t waitStart = 0;       // the frame the current wait began, 0 when none
+    uint64_t waitStartTicks = 0;  // and the monotonic clock then
 
     void SendTouch(int32_t phase, float x, float y, uint32_t frame)
     {
@@ -472,8 +474,15 @@ bool InputScriptRunner::RunStep(const InputStep& step)
             return true;
         }
         if (m_State->waitStart == 0)
+        {
             m_State->waitStart = m_Frame;
-        if (m_Frame - m_State->waitStart >= step.frames)
+            m_State->waitStartTicks = GetMonotonicTicks();
+        }
+        const auto pacedTimeSpent = [&] {
+            const double seconds = double(GetMonotonicTicks() - m_State->waitStartTicks) * 1e-9;
+            return !m_Services.unpaced || seconds >= double(step.frames) * double(kFrameStep);
+        };
+        if (m_Frame - m_State->waitStart >= step.frames && pacedTimeSpent())
             return Fail(step, "waited " + std::to_string(step.frames) + " frames for " + named +
                                   (step.gone ? " to go" : " to appear"));
         return false;

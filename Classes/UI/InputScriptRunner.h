@@ -26,6 +26,10 @@ struct InputScriptServices
     bool (*resizeScreen)(int width, int height, std::string& error) = nullptr;
     // The draw calls of the frame before the current one; negative when the player cannot count.
     int (*previousFrameDrawCalls)() = nullptr;
+    // Frames do not wait for the display's refresh (the player's -unpaced): a wait then gives up
+    // only once its frames would have taken their time at kFrameStep too, so that what it waits
+    // for from outside (a server, a load on another thread) has as long as in a paced run.
+    bool unpaced = false;
 };
 
 class InputScriptRunner

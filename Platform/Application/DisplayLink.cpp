@@ -22,11 +22,16 @@ void DisplayLink::SetFrameInterval(int interval)
 
 bool DisplayLink::FireIfDue(uint64_t now)
 {
-    if (now < m_NextTick)
-        return false;
-    const uint64_t period = kRefreshTicks * static_cast<uint64_t>(m_FrameInterval);
-    // The next grid point after now: ticks missed while busy or paused are dropped.
-    m_NextTick += ((now - m_NextTick) / period + 1) * period;
+    if (m_Unpaced)
+        m_NextTick = now; // due again at once: the run loop never sleeps for it
+    else
+    {
+        if (now < m_NextTick)
+            return false;
+        const uint64_t period = kRefreshTicks * static_cast<uint64_t>(m_FrameInterval);
+        // The next grid point after now: ticks missed while busy or paused are dropped.
+        m_NextTick += ((now - m_NextTick) / period + 1) * period;
+    }
     if (m_Paused)
         return false;
     m_TickCount++;

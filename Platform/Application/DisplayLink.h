@@ -23,6 +23,10 @@ public:
     void SetFrameInterval(int interval);
     int GetFrameInterval() const { return m_FrameInterval; }
     void SetPaused(bool paused) { m_Paused = paused; }
+    // An unpaced link is due at every run-loop turn it is not paused: for runs whose clocks step
+    // by fixed frames (a headless scripted run), where waiting for the refresh only slows them.
+    void SetUnpaced(bool unpaced) { m_Unpaced = unpaced; }
+    bool IsUnpaced() const { return m_Unpaced; }
     bool IsPaused() const { return m_Paused; }
     int GetTickCount() const { return m_TickCount; }
 
@@ -36,6 +40,7 @@ private:
     std::function<void()> m_Action;
     int m_FrameInterval;
     bool m_Paused = false;
+    bool m_Unpaced = false;
     int m_TickCount = 0;
     uint64_t m_NextTick;
 };

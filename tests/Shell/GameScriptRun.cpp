@@ -24,13 +24,24 @@ namespace
 // server, and the threads its client library starts, out of the writer and the player).
 const char* const kQuiet = "ALSOFT_DRIVERS=null ";
 
-std::string PlayerCommand(const TemporaryFolder& folder, const std::string& bundle, const std::string& environment,
-                          const std::string& options)
+// How a run's frames follow one another. A scripted run's clocks step by fixed frames, so one
+// without servers runs unpaced; one against the doubles keeps the display's pace, which the
+// scripts' waits on servers and sign-in steps are timed by (run unpaced, the sign-in's tap on a
+// server entry can miss it). A run without a script keeps the pace: its clocks are the machine's.
+enum class Pacing
 {
+    Display,
+    Unpaced,
+};
+
+std::string PlayerCommand(const TemporaryFolder& folder, const std::string& bundle, const std::string& environment,
+                          const std::string& options, Pacing pacing = Pacing::Display)
+{
+    const bool unpaced = pacing == Pacing::Unpaced && options.find("-input ") != std::string::npos;
     // The shell's own id is the player's (it execs it), for a test that stops the player itself.
     return "cd '" + folder.Path() + "' && echo $$ > player.pid && exec env -u DISPLAY -u WAYLAND_DISPLAY " + KeepGLDriverLoaded() + kQuiet + environment + " " +
            "OVRIN_BUNDLE_PATH='" + bundle + "' OVRIN_USER_DATA_PATH='" + folder.File("user") + "' '" + TestBinFolder() +
-           "/OvrinPlayer' -headless " + options;
+           "/OvrinPlayer' -headless " + (unpaced ? "-unpaced " : "") + options;
 }
 
 // The sample bundle by the writer built beside the tests, with its options; its output in output.
@@ -86,7 +97,7 @@ GameScriptRun RunSampleLevel(const TemporaryFolder& folder, const std::string& w
     const std::string bundle = folder.File("bundle");
     if (!WriteBundle(bundle, writerOptions, run.output))
         return run;
-    run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", playerOptions), &run.exitCode);
+    run.output += RunCommandOutput(PlayerCommand(folder, bundle, "", playerOptions, Pacing::Unpaced), &run.exitCode);
     return run;
 }
 
@@ -241,8 +252,8 @@ GameScriptRun RunGameContentOptions(const TemporaryFolder& folder, const std::st
     if (!WriteGameContent(SourceDir() + "/Game/Content", folder.File("game") + "/Data", run.output))
         return run;
     run.shot = folder.File("last.png");
-    run.output += RunCommandOutput(PlayerCommand(folder, folder.File("game"), "", options + " -screenshot '" + run.shot + "'"),
-                                   &run.exitCode);
+    run.output += RunCommandOutput(
+        PlayerCommand(folder, folder.File("game"), "", options + " -screenshot '" + run.shot + "'", Pacing::Unpaced), &run.exitCode);
     return run;
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/UICanvas/Canvas.h"
 #include "Runtime/UICanvas/RectTransform.h"
+#include "tests/Shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -488,6 +489,27 @@ TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathMissingOrWithoutAPlaceFai
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
     m_Button->SetActive(true);
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
+}
+
+// Unpaced, a wait gives up only once its frames have also had their time at the fixed step, so what
+// it waits for from outside has as long as in a paced run; what it waits for still ends it at once.
+TEST_F(InputScriptRunnerTest, AnUnpacedWaitGivesUpOnlyAfterItsFramesTimeToo)
+{
+    FakeClock clock;
+    InputScriptServices unpaced;
+    unpaced.unpaced = true;
+    InputScriptRunner runner(Parsed("wait Popup visible 3\n"), unpaced);
+    for (int frame = 0; frame < 10; ++frame)
+        EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    // Three frames at 30 a second are six refreshes (a few nanoseconds short of them, in ticks).
+    FakeClock::AdvanceRefreshes(6);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    FakeClock::AdvanceRefreshes(1);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Failed);
+    EXPECT_EQ(runner.Failure(), "s.txt:1: waited 3 frames for Popup to appear (frame 12)");
+
+    InputScriptRunner found(Parsed("wait Button visible 3\nwait Popup gone 3\n"), unpaced);
+    EXPECT_EQ(found.RunFrame(), InputScriptStatus::Finished) << found.Failure();
 }
 
 TEST_F(InputScriptRunnerTest, EveryClockStepsByOneFixedFrameUnderAScript)

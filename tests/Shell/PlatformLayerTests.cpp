@@ -3,6 +3,7 @@
 #include "Platform/Application/DisplayLink.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
+#include "Platform/System/MonotonicClock.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,29 @@ TEST(RunLoop, ADisplayLinkMayDestroyItselfOrAnotherFromItsAction)
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(secondTicks, 0);
+}
+
+// With the clock standing still an unpaced link fires at every turn, is due again at once (so a
+// waiting turn never sleeps for it) and still skips turns while paused; a paced one waits.
+TEST(RunLoop, AnUnpacedDisplayLinkFiresAtEveryTurnWithoutTheClock)
+{
+    FakeClock clock;
+    int unpacedTicks = 0, pacedTicks = 0;
+    DisplayLink unpaced([&] { ++unpacedTicks; }, 4);
+    DisplayLink paced([&] { ++pacedTicks; });
+    unpaced.SetUnpaced(true);
+    for (int turn = 0; turn < 3; ++turn)
+        RunLoopRunOnce(true);
+    EXPECT_EQ(unpacedTicks, 3);
+    EXPECT_EQ(pacedTicks, 0);
+    EXPECT_LE(unpaced.GetNextTickTime(), GetMonotonicTicks());
+    unpaced.SetPaused(true);
+    RunLoopRunOnce(true);
+    EXPECT_EQ(unpacedTicks, 3);
+    unpaced.SetPaused(false);
+    RunLoopRunOnce(true);
+    EXPECT_EQ(unpacedTicks, 4);
+    EXPECT_EQ(pacedTicks, 0);
 }
 
 TEST(NotificationCenter, ObserversRemovedDuringAPostAreNotCalledAndAddedOnesHearTheNextPost)
