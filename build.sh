@@ -113,15 +113,21 @@ run_tests() # <dir> <sanitizer> <build type> [cmake args]
     local count
     count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
     [[ "${count:-0}" -gt 0 ]] || return 0
-    local status=0
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 | tee "$dir/ctest.log" || status=$?
-    local summary
-    summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -1)
+    local status=0 group
+    : >"$dir/ctest.log"
+    # The game's milestones mostly wait: each player keeps the display's pace against the server
+    # doubles (tests/Shell/GameScriptRun.cpp), so twice as many of them run at once (at most four
+    # more than the processors, for memory).
+    local paced='^GameMilestone\.' paced_jobs=$((jobs * 2 < jobs + 4 ? jobs * 2 : jobs + 4))
+    for group in "-E $paced -j $jobs" "-R $paced -j $paced_jobs"; do
+        # shellcheck disable=SC2086 # the group's words are options
+        ctest --test-dir "$dir" --output-on-failure --no-tests=ignore $group --timeout 300 | tee -a "$dir/ctest.log" || status=$?
+    done
     local bad total
-    bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
-    total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")
-    passed=$((passed + ${total:-0} - ${bad:-0}))
-    failed=$((failed + ${bad:-0}))
+    read -r bad total < <(sed -nE 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/p' "$dir/ctest.log" |
+        awk '{ bad += $1; total += $2 } END { print bad + 0, total + 0 }')
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
     [[ $status -eq 0 ]] || failures+=("$dir")
     phase_done "$dir test"
 }
