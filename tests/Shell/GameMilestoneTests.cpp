@@ -1767,5 +1767,34 @@ TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
                                                          {"tutorial-challenge", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial's equipment evolution (tutorial-evolution.txt over tutorial-evolution.json, the
+// steps from 3009 on pending, the squire wearing a sword ready to evolve): the script taps only
+// what the guide layer offers. 3009 lifts the city's team button, then the team screen's weapon
+// slot, the evolution view's evolve button and its success popup, the equipment panel's exit and
+// the team screen's, and hands over to 3013, which greets in the city and lifts the task button.
+// The double hears the one evolution; its world ends with the Silver Sword on the squire; each shot
+// equals its golden; no step stopped.
+TEST(GameMilestone, TutorialEquipmentEvolutionFollowsTheFingerFromTheTeamScreenToTheTasks)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-evolution.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("Id": 8004)"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3009", folder.File("tutorial-3009.png")},
+                                                         {"tutorial-weapon", folder.File("tutorial-weapon.png")},
+                                                         {"tutorial-evolve", folder.File("tutorial-evolve.png")},
+                                                         {"tutorial-evolved", folder.File("tutorial-evolved.png")},
+                                                         {"tutorial-team-exit", folder.File("tutorial-team-exit.png")},
+                                                         {"tutorial-3013-handed", folder.File("tutorial-3013-handed.png")},
+                                                         {"tutorial-evolution", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
