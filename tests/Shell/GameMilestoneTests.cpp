@@ -1796,5 +1796,32 @@ TEST(GameMilestone, TutorialEquipmentEvolutionFollowsTheFingerFromTheTeamScreenT
                                                          {"tutorial-evolution", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial's sweep step (tutorial-sweep.txt over tutorial-sweep.json, only 3024 pending, the
+// first section won with three stars at the sweep's opening level): the script taps only what the
+// guide layer offers. 3024 greets in the city and lifts its dungeon button, then the chapters
+// screen's first group tab, the first chapter, the section list's last section, the pre-battle
+// screen's sweep button and the sweep panel's; that tap sweeps once and ends the step, the guide
+// layer down. The double hears the one sweep; its world ends with the stamina and attempt it took;
+// each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialSweepStepFollowsTheFingerFromTheCityToTheSweep)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-sweep.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Id": 10001, "Num": 1, "Result": 0})", 73, "ID_DungeonClean")}))
+        << run.requests;
+    for (const char* after : {R"("Power": 55)", R"("Time": 2)", R"("guides": [3024])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3024", folder.File("tutorial-3024.png")},
+                                                         {"tutorial-sweep-button", folder.File("tutorial-sweep-button.png")},
+                                                         {"tutorial-sweep-panel", folder.File("tutorial-sweep-panel.png")},
+                                                         {"tutorial-sweep", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
