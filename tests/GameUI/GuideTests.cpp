@@ -2237,5 +2237,57 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         EXPECT_EQ(stray->get_transform()->get_parent().Get(), m_Screens->get_transform().Get());
     }
 }
+
+// The team screen is loaded on demand: before it opens it has no entry button, and once open it
+// has none of its own. 3004 then lifts the city's team button, and gives it back from the team
+// screen; with neither, the run stops.
+TEST_F(GuideStepsTest, Step3004LiftsTheCitysTeamButtonWhileTheTeamScreenHasNoEntryOfItsOwn)
+{
+    Pending({3004});
+    Ref<uikit::UIButton> cityTeam = MakeButton("bt_team", m_Menu->get_gameObject().Get(), 96, 96);
+    Ref<gameui::UITeamManager> team = gameui::UITeamManager::instance;
+    team->bt_enter = nullptr;
+    gameui::UITeamManager::instance = nullptr;
+    UIGlobal::curGuideId = 3004;
+    m_Guide->step = 4;
+    m_Guide->StartCoroutine(m_Guide->StepOf(3004));
+    Frame();
+    EXPECT_TRUE(Lifted(cityTeam));
+    EXPECT_EQ(m_Guide->step, 5);
+    // The button opens the screen, then the relay runs on.
+    gameui::UITeamManager::instance = team;
+    Walk({{Act::Click, "bt_team", 0, "", 3004, 6}});
+    EXPECT_EQ(cityTeam->get_transform()->get_parent().Get(), m_Menu->get_transform().Get());
+
+    // No screen and no city button: the run stops with nothing lifted.
+    ovrintest::LogCapture log;
+    engine::Object::DestroyImmediate(cityTeam->get_gameObject());
+    gameui::UITeamManager::instance = nullptr;
+    m_Guide->SetDialogue(3004004);
+    m_Guide->step = 4;
+    m_Guide->StartCoroutine(m_Guide->StepOf(3004));
+    Frame();
+    EXPECT_EQ(OnLayer(), "");
+    EXPECT_EQ(log.CountMessagesContaining("step 3004 stopped at sub-step 4"), 1u);
+}
+
+// A lift that waits for an opening animation comes when the animation ends, and, on a screen
+// whose opening never plays, once the longest opening would be over rather than never.
+TEST_F(GuideTest, ALiftWaitingForAnOpeningAnimationThatNeverPlaysComesAfterASecond)
+{
+    Ref<uikit::UIButton> target = MakeButton("target", m_Root.Get(), 10, 10);
+    m_Guide->WaittingAnimation();
+    m_Guide->SetButtonPanel(target, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+    const float from = uikit::RealTime::get_time();
+    Frame();
+    EXPECT_FALSE(Lifted(target)) << "the animation may still be playing";
+    EXPECT_TRUE(UIGlobal::isPlayAnimation);
+    while (uikit::RealTime::get_time() - from < 1.05f)
+        Frame();
+    Frame();
+    EXPECT_TRUE(Lifted(target));
+    EXPECT_FALSE(UIGlobal::isPlayAnimation);
+    EXPECT_FALSE(m_Guide->waitting);
+}
 }
 }

@@ -1010,9 +1010,9 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 // in its FinishGuide, whose answer brings the first hero onto the guide's hero card; its button
 // hands over to 3002, which lifts the city's altar button, then inside the altar the silver
 // recruit (a free draw) and the result's confirm button; 3003 follows inside the altar with the
-// gold recruit (its free draw), the confirm and the altar's exit, and 3004 greets in the city. The
-// team screen is not in the content yet, so 3004 stops where it needs the team screen's button,
-// with its dialogue shown again so the player is not stranded. The double hears the one
+// gold recruit (its free draw), the confirm and the altar's exit, and 3004 greets in the city and
+// lifts the city's team button (TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge goes
+// on from there). The double hears the one
 // FinishGuide and the two free draws; its world ends with the three heroes and the altar's free
 // draws used; each shot equals its golden.
 TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAltar)
@@ -1034,7 +1034,7 @@ TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAl
     for (const char* after : {R"("Cid": 41, "ActorId": 101)", R"("Cid": 102, "ActorId": 102)", R"("Cid": 103, "ActorId": 103)",
                               R"("HighState": 2)", R"("FreeNum": 4)", R"("guides": [3002, 3003, 3004,)"})
         EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_NE(run.output.find("UIGuide: step 3004 stopped at sub-step 4: its screen is not open"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("UIGuide: step 3004 stopped"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3001", folder.File("tutorial-3001.png")},
                                                          {"tutorial-hero", folder.File("tutorial-hero.png")},
@@ -1737,6 +1737,90 @@ TEST(GameMilestone, NewPlayerChoosesACampWatchesTheStoryAndIsCreatedIntoTheMainC
                                                          {"new-player-typing", folder.File("new-player-typing.png")},
                                                          {"new-player-taken", folder.File("new-player-taken.png")},
                                                          {"new-player-city", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial on from the team step (tutorial-team.txt over tutorial-team.json, the steps from
+// 3004 on pending, two heroes in the team and one on the bench): the script taps only what the
+// guide layer offers. 3004 lifts the city's team button (the team screen is loaded on demand, so
+// the city's button is its entry), then the team screen's third slot, the replacement panel's
+// first hero, the panel's exit and the team screen's; 3008 follows in the city with the dungeon
+// button, the first chapter, the first section and the pre-battle screen's challenge button. The
+// double hears the one hero put into the third slot; its world ends with the healer there; each
+// shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-team.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Id": 103, "Slot": 3})", 36, "ID_HeroFight")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("Slot": 3, "HeroId": 103)"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-team", folder.File("tutorial-team.png")},
+                                                         {"tutorial-slot", folder.File("tutorial-slot.png")},
+                                                         {"tutorial-replace", folder.File("tutorial-replace.png")},
+                                                         {"tutorial-3008", folder.File("tutorial-3008.png")},
+                                                         {"tutorial-challenge", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's equipment evolution (tutorial-evolution.txt over tutorial-evolution.json, the
+// steps from 3009 on pending, the squire wearing a sword ready to evolve): the script taps only
+// what the guide layer offers. 3009 lifts the city's team button, then the team screen's weapon
+// slot, the evolution view's evolve button and its success popup, the equipment panel's exit and
+// the team screen's, and hands over to 3013, which greets in the city and lifts the task button.
+// The double hears the one evolution; its world ends with the Silver Sword on the squire; each shot
+// equals its golden; no step stopped.
+TEST(GameMilestone, TutorialEquipmentEvolutionFollowsTheFingerFromTheTeamScreenToTheTasks)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-evolution.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("Id": 8004)"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3009", folder.File("tutorial-3009.png")},
+                                                         {"tutorial-weapon", folder.File("tutorial-weapon.png")},
+                                                         {"tutorial-evolve", folder.File("tutorial-evolve.png")},
+                                                         {"tutorial-evolved", folder.File("tutorial-evolved.png")},
+                                                         {"tutorial-team-exit", folder.File("tutorial-team-exit.png")},
+                                                         {"tutorial-3013-handed", folder.File("tutorial-3013-handed.png")},
+                                                         {"tutorial-evolution", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's sweep step (tutorial-sweep.txt over tutorial-sweep.json, only 3024 pending, the
+// first section won with three stars at the sweep's opening level): the script taps only what the
+// guide layer offers. 3024 greets in the city and lifts its dungeon button, then the chapters
+// screen's first group tab, the first chapter, the section list's last section, the pre-battle
+// screen's sweep button and the sweep panel's; that tap sweeps once and ends the step, the guide
+// layer down. The double hears the one sweep; its world ends with the stamina and attempt it took;
+// each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialSweepStepFollowsTheFingerFromTheCityToTheSweep)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-sweep.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Id": 10001, "Num": 1, "Result": 0})", 73, "ID_DungeonClean")}))
+        << run.requests;
+    for (const char* after : {R"("Power": 55)", R"("Time": 2)", R"("guides": [3024])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3024", folder.File("tutorial-3024.png")},
+                                                         {"tutorial-sweep-button", folder.File("tutorial-sweep-button.png")},
+                                                         {"tutorial-sweep-panel", folder.File("tutorial-sweep-panel.png")},
+                                                         {"tutorial-sweep", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

@@ -62,6 +62,9 @@ using namespace guide;
 namespace
 {
 
+// Seconds: no screen's opening animation runs longer.
+constexpr float kLongestOpening = 1.0f;
+
 bool Listed(Ref<corlib::List<uint32_t>> ids, uint32_t id)
 {
     return ids.Get() != nullptr && ids->Contains(id);
@@ -383,8 +386,16 @@ void UIGuide::Update()
                 for (int32_t i = 0; i < ids->Count(); ++i)
                     Log(std::to_string(ids->Get(i)));
     }
-    if (!start || UIGlobal::isPlayAnimation)
+    if (!start)
         return;
+    if (UIGlobal::isPlayAnimation)
+    {
+        // A screen without an opening animation never clears the flag: rather than leave the
+        // player with nothing to press, the lift comes once the longest opening would be over.
+        if (uikit::RealTime::get_time() - m_AnimationWaitFrom < kLongestOpening)
+            return;
+        UIGlobal::isPlayAnimation = false;
+    }
     if (state0)
     {
         state0 = false;
@@ -424,7 +435,7 @@ void UIGuide::OnDestroy()
 void UIGuide::SetNull()
 {
     go_dialogue = go_group = go_finger = go_collider = go_panel = go1 = go_finishDialogue = nullptr;
-    bt_dialogueExit = bt_go = bt_team_HeroButton = bt0 = nullptr;
+    bt_dialogueExit = bt_go = bt_team_HeroButton = bt0 = m_CityTeamEntry = nullptr;
     heroCard = nullptr;
     buttons = nullptr;
     oldparent = oldparent2 = oldParent3 = nullptr;
@@ -1051,6 +1062,7 @@ void UIGuide::WaittingAnimation()
     if (Object::op_Implicit(uimove))
         uimove->SetparticleSystem(false);
     UIGlobal::isPlayAnimation = true;
+    m_AnimationWaitFrom = uikit::RealTime::get_time();
     waitting = true;
 }
 

@@ -73,7 +73,6 @@ int32_t UIGuide::RunRefineStep(uint32_t id)
     Ref<Callback> relay = refining ? Callback::New<&UIGuide::OnRefine>(this) : Callback::New<&UIGuide::OpenRefineProperty>(this);
     Ref<UIHeroSlot::ClickDelegate> onSlot = refining ? UIHeroSlot::ClickDelegate::New<&UIGuide::EventRefine>(this)
                                                      : UIHeroSlot::ClickDelegate::New<&UIGuide::EventOpenRefine>(this);
-    Ref<UITeamManager> team = Live<UITeamManager>();
     Ref<UIEquiptment> equipment = Live<UIEquiptment>();
     Ref<UIEqRefine> refine = Live<UIEqRefine>();
     Ref<UIDungeonSection> section = Live<UIDungeonSection>();
@@ -89,10 +88,7 @@ int32_t UIGuide::RunRefineStep(uint32_t id)
     case 1:
         step = 4;
         HideDialouge();
-        if (team.Get() == nullptr)
-            return StopRun(id, sub);
-        SetButtonPanel(team->bt_enter, relay);
-        return 0;
+        return LiftTeamEntry(id, sub, relay);
     case 2:
         // Handed over by 3013.
         step = 3;
@@ -108,18 +104,14 @@ int32_t UIGuide::RunRefineStep(uint32_t id)
             SetButtonPanel(section->bt_team, relay);
         }
         else
-        {
-            if (team.Get() == nullptr)
-                return StopRun(id, sub);
-            SetButtonPanel(team->bt_enter, relay);
-        }
+            return LiftTeamEntry(id, sub, relay);
         return 0;
     case 4:
         step = 20;
         if (section.Get() != nullptr)
             SetButtonBack(section->bt_team, relay);
-        else if (team.Get() != nullptr)
-            SetButtonBack(team->bt_enter, relay);
+        else
+            SetButtonBack(TeamEntry(), relay);
         // The section screen may have opened or closed since the lift: whichever was lifted goes.
         ReturnLifted();
         Log("自加");
@@ -319,10 +311,7 @@ int32_t UIGuide::Run3028()
     case 1:
         step = 2;
         HideDialouge();
-        if (team.Get() == nullptr)
-            return StopRun(3028, sub);
-        SetButtonPanel(team->bt_enter, onCompound);
-        return 0;
+        return LiftTeamEntry(3028, sub, onCompound);
     case -3:
     case 2:
         step = 3;
@@ -331,8 +320,8 @@ int32_t UIGuide::Run3028()
             if (Ref<UIDungeonSection> section = Live<UIDungeonSection>(); section.Get() != nullptr)
                 SetButtonBack(section->bt_team, onCompound);
         }
-        else if (team.Get() != nullptr)
-            SetButtonBack(team->bt_enter, onCompound);
+        else
+            SetButtonBack(TeamEntry(), onCompound);
         ReturnLifted();
         if (team.Get() == nullptr)
             return StopRun(3028, sub);

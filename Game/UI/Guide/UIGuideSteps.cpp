@@ -62,6 +62,9 @@ using Callback = EventDelegate::Callback;
 namespace
 {
 constexpr const char* kDungeonEffect = "UI Root/Main/Main/menu/Group/bt/Bt-dungeon/ZCxuanwo/ZCxuanwo";
+// The city's button that opens the team screen: the screen is loaded on demand, so before it opens
+// it has no entry button of its own.
+constexpr const char* kTeamEntry = "UI Root/Main/Main/menu/bt_team";
 }
 
 Ref<corlib::IEnumerator> UIGuide::ID3002()
@@ -246,15 +249,12 @@ int32_t UIGuide::Run3004()
     case 4:
         step = 5;
         HideDialouge();
-        if (team.Get() == nullptr)
-            return StopRun(3004, sub);
-        SetButtonPanel(team->bt_enter, onTeam);
-        return 0;
+        return LiftTeamEntry(3004, sub, onTeam);
     case 5:
         step = 6;
+        SetButtonBack(TeamEntry(), onTeam);
         if (team.Get() == nullptr)
             return StopRun(3004, sub);
-        SetButtonBack(team->bt_enter, onTeam);
         StartCoroutine(SetDialogue(3004005u, 0.5f));
         return 0;
     case 6:
@@ -445,16 +445,13 @@ int32_t UIGuide::Run3009()
     case 1:
         step = 2;
         HideDialouge();
-        if (team.Get() == nullptr)
-            return StopRun(3009, sub);
-        SetButtonPanel(team->bt_enter, onEvolution);
-        return 0;
+        return LiftTeamEntry(3009, sub, onEvolution);
     case 2:
         step = 3;
         StartCoroutine(SetDialogue(3009002u, 0.5f));
         // Come from the dungeon section the team screen was opened there: nothing was lifted.
-        if (!isGoOn && team.Get() != nullptr)
-            SetButtonBack(team->bt_enter, onEvolution);
+        if (!isGoOn)
+            SetButtonBack(TeamEntry(), onEvolution);
         return 0;
     case 3:
     {
@@ -645,10 +642,7 @@ Ref<corlib::IEnumerator> UIGuide::ID3011()
 void UIGuide::ReleaseEntry(Ref<Callback> relay)
 {
     if (enterState == 2)
-    {
-        if (Ref<UITeamManager> team = Live<UITeamManager>(); team.Get() != nullptr)
-            SetButtonBack(team->bt_enter, relay);
-    }
+        SetButtonBack(TeamEntry(), relay);
     else if (enterState == 1)
     {
         if (Ref<UIDungeonSection> section = Live<UIDungeonSection>(); section.Get() != nullptr)
@@ -669,7 +663,6 @@ void UIGuide::EndStep()
 int32_t UIGuide::Run3010()
 {
     Ref<Callback> onIntensify = Callback::New<&UIGuide::OnIntensify>(this);
-    Ref<UITeamManager> team = Live<UITeamManager>();
     Ref<UIEquiptment> equipment = Live<UIEquiptment>();
     const int32_t sub = step;
     if (sub != 8)
@@ -693,10 +686,7 @@ int32_t UIGuide::Run3010()
         // Closing the screens may have destroyed the guide.
         if (!Object::op_Implicit(this))
             return 0;
-        if ((team = Live<UITeamManager>()).Get() == nullptr)
-            return StopRun(3010, sub);
-        SetButtonPanel(team->bt_enter, onIntensify);
-        return 0;
+        return LiftTeamEntry(3010, sub, onIntensify);
     case -2:
         step = -1;
         enterState = 1;
@@ -801,11 +791,8 @@ int32_t UIGuide::Run3011()
             UIMethod::CloseAllUI();
         if (!Object::op_Implicit(this))
             return 0;
-        if ((team = Live<UITeamManager>()).Get() == nullptr)
-            return StopRun(3011, sub);
-        SetButtonPanel(team->bt_enter, onInlay);
         enterState = 2;
-        return 0;
+        return LiftTeamEntry(3011, sub, onInlay);
     case -1:
     {
         step = 2;
@@ -1060,10 +1047,7 @@ int32_t UIGuide::Run3018()
         // Closing the screens may have destroyed the guide.
         if (!Object::op_Implicit(this))
             return 0;
-        if ((team = Live<UITeamManager>()).Get() == nullptr)
-            return StopRun(3018, sub);
-        SetButtonPanel(team->bt_enter, onRune);
-        return 0;
+        return LiftTeamEntry(3018, sub, onRune);
     case 2:
         step = 3;
         if (enterState == 2)
@@ -1071,8 +1055,8 @@ int32_t UIGuide::Run3018()
             if (Ref<UIDungeonSection> section = Live<UIDungeonSection>(); section.Get() != nullptr)
                 SetButtonBack(section->bt_team, onRune);
         }
-        else if (team.Get() != nullptr)
-            SetButtonBack(team->bt_enter, onRune);
+        else
+            SetButtonBack(TeamEntry(), onRune);
         ReturnLifted();
         enterState = 0;
         if (team.Get() == nullptr)
@@ -1484,6 +1468,25 @@ Ref<UISectionMsg> UIGuide::LastSection()
         return nullptr;
     Ref<corlib::List<Ref<UISectionMsg>>> entries = section->sectionMsgList;
     return EntryOf<UISectionMsg>(entries, entries->Count() - 1);
+}
+
+Ref<uikit::UIButton> UIGuide::TeamEntry()
+{
+    if (Ref<UITeamManager> team = Live<UITeamManager>(); team.Get() != nullptr && Object::op_Implicit(team->bt_enter))
+        return team->bt_enter;
+    if (!Object::op_Implicit(m_CityTeamEntry))
+        if (Ref<GameObject> cityButton = GameObject::Find(tavrec::vm::String::New(kTeamEntry)); Object::op_Implicit(cityButton))
+            m_CityTeamEntry = cityButton->GetComponent<uikit::UIButton>();
+    return m_CityTeamEntry;
+}
+
+int32_t UIGuide::LiftTeamEntry(uint32_t id, int32_t subStep, Ref<Callback> relay)
+{
+    Ref<uikit::UIButton> entry = TeamEntry();
+    if (!Object::op_Implicit(entry))
+        return StopRun(id, subStep);
+    SetButtonPanel(entry, relay);
+    return 0;
 }
 
 void UIGuide::ResetDungeonEffect()
