@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 namespace
 {
@@ -170,24 +171,30 @@ int32_t FindChildRectFrom(const RectTransform& rect, int32_t start, TavrecClass*
     return -1;
 }
 
+// FindChildRectFrom regardless of activation, answered from the rect's note while no component or
+// child list changed since: most children of a group carry no layout component, and the passes ask
+// several times a frame.
+int32_t FindChildRectNoted(const RectTransform& rect, int32_t start, TavrecClass* klass)
+{
+    int32_t found = -1;
+    if (rect.GetChildSearchNotes().Answer(klass, start, found))
+        return found;
+    const uint64_t editsBefore = ComponentSearchEdits();
+    found = FindChildRectFrom(rect, start, klass, false);
+    rect.GetChildSearchNotes().Remember(klass, editsBefore, start, found);
+    return found;
+}
+
 // One pass over the children, with no script run between them: the same children the managed
-// loop of childCount and GetChild would find. A search regardless of activation is answered from
-// the rect's note while no component or child list changed since (most children of a group carry
-// no layout component, and the passes ask four times a frame).
+// loop of childCount and GetChild would find.
 int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* withComponent, ManagedBoolean activeOnly)
 {
     const RectTransform& rect = Self<RectTransform>(self);
     TavrecClass* klass = withComponent != nullptr ? ClassOfRequiredType(withComponent) : nullptr;
     start = std::max(start, 0);
-    const bool noted = !activeOnly && klass != nullptr;
-    int32_t found = -1;
-    if (noted && rect.GetChildSearchNotes().Answer(klass, start, found))
-        return found;
-    const uint64_t editsBefore = ComponentSearchEdits();
-    found = FindChildRectFrom(rect, start, klass, activeOnly);
-    if (noted)
-        rect.GetChildSearchNotes().Remember(klass, editsBefore, start, found);
-    return found;
+    if (activeOnly || klass == nullptr)
+        return FindChildRectFrom(rect, start, klass, activeOnly);
+    return FindChildRectNoted(rect, start, klass);
 }
 
 int32_t AddActiveRectChildren(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* untilComponent, TavrecObjectHeader* into)
@@ -198,18 +205,21 @@ int32_t AddActiveRectChildren(Managed* self, int32_t start, tavrec::vm::corlib::
     Children& children = *reinterpret_cast<Children*>(into);
     const RectTransform& rect = Self<RectTransform>(self);
     TavrecClass* klass = untilComponent != nullptr ? ClassOfRequiredType(untilComponent) : nullptr;
-    const ComponentQueryClass query = klass != nullptr ? ResolveComponentQueryClass(klass) : ComponentQueryClass{};
-    // Adding to the list runs no script: the children cannot change under the walk.
+    // Adding to the list runs no script: the children cannot change under the walk. The next rect
+    // child with the component, active or not, comes from the note; an inactive one is stepped over.
+    int32_t next = -1; // INT32_MAX once there is none
     for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
     {
+        if (next < i)
+        {
+            next = klass != nullptr ? FindChildRectNoted(rect, i, klass) : -1;
+            next = next < 0 ? INT32_MAX : next;
+        }
         RectTransform* child = AsRectTransform(rect.GetChild(i));
         GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
             continue;
-        Component* found = nullptr;
-        if (klass != nullptr)
-            FindComponentOfQueryClass(*gameObject, query, &found);
-        if (found != nullptr)
+        if (i == next)
             return i;
         children.Add(reinterpret_cast<Managed*>(ToManagedObject(ObjectToScriptingWrapper(child))));
     }

@@ -331,15 +331,16 @@ TEST_F(GameObjectUtilityTest, EveryEditOfAComponentListOrAChildListRaisesTheSear
     }
 }
 
-// A note answers a search it covers while the count stands, for each of two keys.
+// A note answers a search it covers while the count stands, for each of three keys.
 TEST(ChildSearchNotesTest, ANoteAnswersTheStartsItCoversUntilTheCountMoves)
 {
     ChildSearchNotes notes;
-    int a = 0, b = 0, c = 0;
+    int a = 0, b = 0, c = 0, d = 0;
     int32_t found = 0;
     EXPECT_FALSE(notes.Answer(&a, 0, found));
     notes.Remember(&a, ComponentSearchEdits(), 2, 5);
     notes.Remember(&b, ComponentSearchEdits(), 0, -1);
+    notes.Remember(&d, ComponentSearchEdits(), 1, 1);
     const struct
     {
         const void* key;
@@ -353,18 +354,19 @@ TEST(ChildSearchNotesTest, ANoteAnswersTheStartsItCoversUntilTheCountMoves)
         EXPECT_EQ(notes.Answer(k.key, k.start, found), k.answered) << k.start;
         EXPECT_EQ(found, k.answered ? k.found : 0) << k.start;
     }
-    // A third key takes the older note's place; the same key replaces its own.
+    // A fourth key takes the place of the one noted first; the same key replaces its own.
     notes.Remember(&c, ComponentSearchEdits(), 0, 3);
     EXPECT_FALSE(notes.Answer(&a, 2, found));
     EXPECT_TRUE(notes.Answer(&b, 0, found));
     notes.Remember(&c, ComponentSearchEdits(), 4, -1);
     EXPECT_TRUE(notes.Answer(&b, 0, found));
+    EXPECT_TRUE(notes.Answer(&d, 1, found));
     EXPECT_FALSE(notes.Answer(&c, 0, found));
     // A note made with the count read before an edit is stale.
     const uint64_t before = ComponentSearchEdits();
     NoteComponentSearchEdit();
     notes.Remember(&a, before, 0, -1);
     EXPECT_FALSE(notes.Answer(&a, 0, found));
-    EXPECT_FALSE(notes.Answer(&b, 0, found));
+    EXPECT_FALSE(notes.Answer(&d, 1, found));
 }
 }

@@ -1,6 +1,8 @@
 #include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace
 {
@@ -35,10 +37,11 @@ bool ChildSearchNotes::Answer(const void* key, int32_t start, int32_t& found) co
 
 void ChildSearchNotes::Remember(const void* key, uint64_t editsBefore, int32_t start, int32_t found)
 {
-    Note* slot = &m_Notes[m_Oldest];
-    if (m_Notes[0].key == key || m_Notes[1].key == key)
-        slot = m_Notes[0].key == key ? &m_Notes[0] : &m_Notes[1];
-    else
-        m_Oldest = uint8_t(1 - m_Oldest);
+    Note* slot = std::find_if(std::begin(m_Notes), std::end(m_Notes), [key](const Note& note) { return note.key == key; });
+    if (slot == std::end(m_Notes))
+    {
+        slot = &m_Notes[m_Oldest];
+        m_Oldest = uint8_t((m_Oldest + 1) % std::size(m_Notes));
+    }
     *slot = Note{key, editsBefore, start, found};
 }

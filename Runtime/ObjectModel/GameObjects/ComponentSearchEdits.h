@@ -11,8 +11,9 @@
 uint64_t ComponentSearchEdits();
 void NoteComponentSearchEdit();
 
-// The last answers of a parent's child searches for two keys (the searched classes; the layout
-// passes alternate two), each good while the count stays what it was read before its search.
+// The last answers of a parent's child searches for three keys (the searched classes: the layout
+// passes ask for elements, controllers and ignorers), each good while the count stays what it was
+// read before its search. A fourth key takes the place of the one noted first.
 class ChildSearchNotes
 {
 public:
@@ -31,6 +32,6 @@ private:
         int32_t from = 0;
         int32_t found = -1;
     };
-    Note m_Notes[2];
+    Note m_Notes[3];
     uint8_t m_Oldest = 0;
 };
