@@ -180,6 +180,10 @@ Ref<Component> GameObject::Internal_AddComponentWithType(Ref<corlib::SystemType>
 {
     return Calls::Internal_AddComponentWithType::Call(this, componentType);
 }
+int64_t GameObject::GetComponentSearchEditsBody()
+{
+    return Calls::GetComponentSearchEdits::Call();
+}
 Ref<GameObject> GameObject::get_gameObject()
 {
     return this;

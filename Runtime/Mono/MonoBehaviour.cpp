@@ -153,6 +153,7 @@ void MonoBehaviour::ReleaseScriptInstance()
     if (GetInstance() != nullptr)
         SetCachedScriptObject(nullptr);
     m_InstanceClass = nullptr;
+    NoteComponentSearchEdit();
     HoldScriptCache(nullptr);
 }
 
@@ -179,6 +180,7 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
     {
         // Object-model callers without a runtime keep the class they asked for; nothing runs.
         m_InstanceClass = record;
+        NoteComponentSearchEdit();
         return;
     }
     TavrecClass* klass = record != nullptr ? record->managed : nullptr;
@@ -198,6 +200,7 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClass* requested, MonoScript* 
     // The record keeps its class's process-long record (one of another class of the same name does not).
     m_InstanceClass = m_ScriptCache->klass == klass && m_ScriptCache->scriptClass != nullptr ? m_ScriptCache->scriptClass
                                                                                               : ScriptingClassFor(klass);
+    NoteComponentSearchEdit();
     if (existingInstance != nullptr)
     {
         if (tavrec::api::ObjectClass(existingInstance) != klass)
@@ -246,6 +249,7 @@ void MonoBehaviour::SetScript(MonoScript* script)
         return;
     }
     m_ScriptInstanceID = instanceID;
+    NoteComponentSearchEdit();
     RebuildScriptInstance(script != nullptr ? script->GetScriptClass() : nullptr);
 }
 
@@ -268,6 +272,7 @@ void MonoBehaviour::SetScriptClassAndInstance(ScriptingClass* klass, TavrecObjec
                     return;
                 }
                 m_ScriptInstanceID = script->GetInstanceID();
+                NoteComponentSearchEdit();
                 RebuildScriptInstance(klass, existingInstance);
                 return;
             }

@@ -8,6 +8,7 @@
 // wrapper still points to this behaviour): a script that destroys its behaviour stops the rest.
 
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
 #include <cstdint>
@@ -41,7 +42,11 @@ public:
 
     // The behaviour's script ("m_Script"); 0 when it has none.
     int32_t GetScriptInstanceID() const { return m_ScriptInstanceID; }
-    void SetScriptInstanceID(int32_t instanceID) { m_ScriptInstanceID = instanceID; }
+    void SetScriptInstanceID(int32_t instanceID)
+    {
+        m_ScriptInstanceID = instanceID;
+        NoteComponentSearchEdit();
+    }
     // The script asset, when the reference resolves.
     MonoScript* GetScript() const;
 

@@ -30,6 +30,8 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(MonoScript)
 MonoScript::~MonoScript()
 {
     MonoScriptCache::Release(m_ScriptCache);
+    // Its behaviours fall back to the class they were made with.
+    NoteComponentSearchEdit();
 }
 
 void MonoScript::AfterLoad(int mode)
@@ -61,6 +63,7 @@ void MonoScript::RebuildCache(TavrecClass* klass)
         return;
     MonoScriptCache::Release(m_ScriptCache);
     m_ScriptCache = MonoScriptCache::BuildAndRetain(klass, GetInstanceID());
+    NoteComponentSearchEdit();
 }
 
 ScriptingClass* MonoScript::GetScriptClass() const

@@ -3,6 +3,7 @@
 // name, with its execution order and the serialization hash of its fields. After loading it finds
 // its class by those names and holds the class's script cache (kind and message methods).
 
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/AssetFiles/Assets/TextAsset.h"
 
@@ -72,6 +73,7 @@ public:
     void SetScriptCacheRecord(ScriptingClass* klass, int32_t kind)
     {
         m_ScriptClass = klass;
+        NoteComponentSearchEdit();
         m_ScriptKind = kind;
     }
 

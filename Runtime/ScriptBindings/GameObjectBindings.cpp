@@ -3,6 +3,7 @@
 #include "Managed/Engine/EngineAssembly.h"
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -128,11 +129,17 @@ void SendMessage(Managed* self, TavrecString* name, TavrecObjectHeader* value,
     SendMessageToGameObjectStd(Self<GameObject>(self), method, value, static_cast<int32_t>(options));
 }
 
+int64_t GetComponentSearchEdits()
+{
+    return static_cast<int64_t>(ComponentSearchEdits());
+}
+
 using ShortcutMatch::kDerivedClasses;
 using ShortcutMatch::kExactClass;
 const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::Internal_CreateGameObject>(&Internal_CreateGameObject),
     Bind<Managed::Calls::Internal_AddComponentWithType>(&Internal_AddComponentWithType),
+    Bind<Managed::Calls::GetComponentSearchEdits>(&GetComponentSearchEdits),
     Bind<Managed::Calls::get_transform>(&get_transform),
     Bind<Managed::Calls::get_rigidbody>(
         &Shortcut<ovrinengine::Rigidbody, kShortcutRigidbody, kDerivedClasses>),

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/ScriptBindings/BindingArguments.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 namespace
 {
@@ -75,32 +77,49 @@ void INTERNAL_get_rect(Managed* self, ManagedRect* value)
     ValueAt(value) = std::bit_cast<ManagedRect>(rect);
 }
 
+// One edge's placement: the edge's axis anchored at its end, the size along it and the inset from
+// the edge.
+struct EdgePlacement
+{
+    int axis;
+    bool farEnd;
+    float inset, size;
+
+    EdgePlacement(int32_t edge, float insetFromEdge, float sizeAlongAxis)
+        : axis(edge == 2 || edge == 3 ? 1 : 0), farEnd(edge == 1 || edge == 2), inset(insetFromEdge), size(sizeAlongAxis) // Top, Bottom; Right, Top
+    {
+    }
+    float Anchor() const { return farEnd ? 1.0f : 0.0f; }
+    float& OnAxis(Vector2f& value) const { return axis == 0 ? value.x : value.y; }
+    void Place(const RectTransform& rect, Vector2f& position) const
+    {
+        Vector2f pivot = rect.GetPivot();
+        const float pivotOnAxis = OnAxis(pivot);
+        OnAxis(position) = farEnd ? -inset - size * (1.0f - pivotOnAxis) : inset + size * pivotOnAxis;
+    }
+    // A transform already where the layout puts it (a steady layout, every frame): the four sets
+    // would each change nothing and run no script.
+    bool IsHeldBy(const RectTransform& rect) const
+    {
+        Vector2f anchorMin = rect.GetAnchorMin(), anchorMax = rect.GetAnchorMax(), sizeDelta = rect.GetSizeDelta();
+        Vector2f position = rect.GetAnchoredPosition();
+        OnAxis(anchorMin) = Anchor(), OnAxis(anchorMax) = Anchor(), OnAxis(sizeDelta) = size;
+        Place(rect, position);
+        return SameForSetter(anchorMin, rect.GetAnchorMin()) && SameForSetter(anchorMax, rect.GetAnchorMax()) &&
+               SameForSetter(sizeDelta, rect.GetSizeDelta()) && SameForSetter(position, rect.GetAnchoredPosition());
+    }
+};
+
 // The edge's axis anchored at its end, the size along it, then the inset from the edge. Each set
 // may run scripts that destroy the transform, so it is looked up again for the next (a destroyed
 // one raises as the managed setters do).
 void SetInsetAndSizeFromParentEdge_Internal(Managed* self, int32_t edge, float inset, float size)
 {
-    const int axis = edge == 2 || edge == 3 ? 1 : 0; // Top, Bottom
-    const bool farEnd = edge == 1 || edge == 2;      // Right, Top
-    const float anchor = farEnd ? 1.0f : 0.0f;
-    auto onAxis = [axis](Vector2f& value) -> float& { return axis == 0 ? value.x : value.y; };
-    auto placed = [&](const RectTransform& rect, Vector2f& position) {
-        Vector2f pivot = rect.GetPivot();
-        const float pivotOnAxis = onAxis(pivot);
-        onAxis(position) = farEnd ? -inset - size * (1.0f - pivotOnAxis) : inset + size * pivotOnAxis;
-    };
-    {
-        // A transform already where the layout puts it (a steady layout, every frame): four sets
-        // that would each change nothing and run no script, answered from one look.
-        const RectTransform& rect = Self<RectTransform>(self);
-        Vector2f anchorMin = rect.GetAnchorMin(), anchorMax = rect.GetAnchorMax(), sizeDelta = rect.GetSizeDelta();
-        Vector2f position = rect.GetAnchoredPosition();
-        onAxis(anchorMin) = anchor, onAxis(anchorMax) = anchor, onAxis(sizeDelta) = size;
-        placed(rect, position);
-        if (SameForSetter(anchorMin, rect.GetAnchorMin()) && SameForSetter(anchorMax, rect.GetAnchorMax()) &&
-            SameForSetter(sizeDelta, rect.GetSizeDelta()) && SameForSetter(position, rect.GetAnchoredPosition()))
-            return;
-    }
+    const EdgePlacement placement(edge, inset, size);
+    if (placement.IsHeldBy(Self<RectTransform>(self)))
+        return;
+    const float anchor = placement.Anchor();
+    auto onAxis = [&placement](Vector2f& value) -> float& { return placement.OnAxis(value); };
     Vector2f value = Self<RectTransform>(self).GetAnchorMin();
     onAxis(value) = anchor;
     Self<RectTransform>(self).SetAnchorMin(value);
@@ -111,19 +130,31 @@ void SetInsetAndSizeFromParentEdge_Internal(Managed* self, int32_t edge, float i
     onAxis(value) = size;
     Self<RectTransform>(self).SetSizeDelta(value);
     value = Self<RectTransform>(self).GetAnchoredPosition();
-    placed(Self<RectTransform>(self), value);
+    placement.Place(Self<RectTransform>(self), value);
     Self<RectTransform>(self).SetAnchoredPosition(value);
 }
 
-// One pass over the children, with no script run between them: the same children the managed
-// loop of childCount and GetChild would find.
-int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* withComponent, ManagedBoolean activeOnly)
+bool IsAnchoredAndSized(Managed* self, ManagedVector2* anchorMin, ManagedVector2* anchorMax, ManagedVector2* sizeDelta)
 {
     const RectTransform& rect = Self<RectTransform>(self);
-    TavrecClass* klass = withComponent != nullptr ? ClassOfRequiredType(withComponent) : nullptr;
+    return SameForSetter(std::bit_cast<Vector2f>(ValueAt(anchorMin)), rect.GetAnchorMin()) &&
+           SameForSetter(std::bit_cast<Vector2f>(ValueAt(anchorMax)), rect.GetAnchorMax()) &&
+           SameForSetter(std::bit_cast<Vector2f>(ValueAt(sizeDelta)), rect.GetSizeDelta());
+}
+
+bool IsPlacedFromLeftAndTop(Managed* self, float left, float width, float top, float height)
+{
+    const RectTransform& rect = Self<RectTransform>(self);
+    return EdgePlacement(0, left, width).IsHeldBy(rect) && EdgePlacement(2, top, height).IsHeldBy(rect); // Left, Top
+}
+
+// The first child from start on that is a rect transform and carries a component of klass (any
+// child for null), skipping inactive ones when asked.
+int32_t FindChildRectFrom(const RectTransform& rect, int32_t start, TavrecClass* klass, bool activeOnly)
+{
     // Resolved once for all the children; the layout passes ask this of every child, most with no match.
     const ComponentQueryClass query = klass != nullptr ? ResolveComponentQueryClass(klass) : ComponentQueryClass{};
-    for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
+    for (int32_t i = start; i < rect.GetChildrenCount(); ++i)
     {
         Transform* child = rect.GetChild(i);
         GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
@@ -140,6 +171,32 @@ int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemTy
     return -1;
 }
 
+// FindChildRectFrom regardless of activation, answered from the rect's note while no component or
+// child list changed since: most children of a group carry no layout component, and the passes ask
+// several times a frame.
+int32_t FindChildRectNoted(const RectTransform& rect, int32_t start, TavrecClass* klass)
+{
+    int32_t found = -1;
+    if (rect.GetChildSearchNotes().Answer(klass, start, found))
+        return found;
+    const uint64_t editsBefore = ComponentSearchEdits();
+    found = FindChildRectFrom(rect, start, klass, false);
+    rect.GetChildSearchNotes().Remember(klass, editsBefore, start, found);
+    return found;
+}
+
+// One pass over the children, with no script run between them: the same children the managed
+// loop of childCount and GetChild would find.
+int32_t FindChildRect(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* withComponent, ManagedBoolean activeOnly)
+{
+    const RectTransform& rect = Self<RectTransform>(self);
+    TavrecClass* klass = withComponent != nullptr ? ClassOfRequiredType(withComponent) : nullptr;
+    start = std::max(start, 0);
+    if (activeOnly || klass == nullptr)
+        return FindChildRectFrom(rect, start, klass, activeOnly);
+    return FindChildRectNoted(rect, start, klass);
+}
+
 int32_t AddActiveRectChildren(Managed* self, int32_t start, tavrec::vm::corlib::SystemType* untilComponent, TavrecObjectHeader* into)
 {
     using Children = tavrec::vm::corlib::List<tavrec::vm::ManagedElement<Managed>>;
@@ -148,18 +205,21 @@ int32_t AddActiveRectChildren(Managed* self, int32_t start, tavrec::vm::corlib::
     Children& children = *reinterpret_cast<Children*>(into);
     const RectTransform& rect = Self<RectTransform>(self);
     TavrecClass* klass = untilComponent != nullptr ? ClassOfRequiredType(untilComponent) : nullptr;
-    const ComponentQueryClass query = klass != nullptr ? ResolveComponentQueryClass(klass) : ComponentQueryClass{};
-    // Adding to the list runs no script: the children cannot change under the walk.
+    // Adding to the list runs no script: the children cannot change under the walk. The next rect
+    // child with the component, active or not, comes from the note; an inactive one is stepped over.
+    int32_t next = -1; // INT32_MAX once there is none
     for (int32_t i = std::max(start, 0); i < rect.GetChildrenCount(); ++i)
     {
+        if (next < i)
+        {
+            next = klass != nullptr ? FindChildRectNoted(rect, i, klass) : -1;
+            next = next < 0 ? INT32_MAX : next;
+        }
         RectTransform* child = AsRectTransform(rect.GetChild(i));
         GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
             continue;
-        Component* found = nullptr;
-        if (klass != nullptr)
-            FindComponentOfQueryClass(*gameObject, query, &found);
-        if (found != nullptr)
+        if (i == next)
             return i;
         children.Add(reinterpret_cast<Managed*>(ToManagedObject(ObjectToScriptingWrapper(child))));
     }
@@ -196,6 +256,8 @@ const ScriptBindingList s_Bindings{
     Bind<Managed::Calls::INTERNAL_get_pivot>(&Get<&RectTransform::GetPivot>),
     Bind<Managed::Calls::INTERNAL_set_pivot>(&Set<&RectTransform::GetPivot, &RectTransform::SetPivot>),
     Bind<Managed::Calls::SetInsetAndSizeFromParentEdge_Internal>(&SetInsetAndSizeFromParentEdge_Internal),
+    Bind<Managed::Calls::IsAnchoredAndSized>(&IsAnchoredAndSized),
+    Bind<Managed::Calls::IsPlacedFromLeftAndTop>(&IsPlacedFromLeftAndTop),
     Bind<Managed::Calls::FindChildRect>(&FindChildRect),
     Bind<Managed::Calls::AddActiveRectChildren>(&AddActiveRectChildren),
 };

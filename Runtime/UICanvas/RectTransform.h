@@ -103,6 +103,10 @@ public:
     // Through the scripting bridge's hook; nothing without one.
     void CallReapplyDrivenProperties();
 
+    // The searches of its children for a component class (the layout passes' every frame), kept
+    // while no component list, script class or child list changes.
+    ChildSearchNotes& GetChildSearchNotes() const { return m_ChildSearchNotes; }
+
 private:
     // Recalculates each child rect transform listed now and, when its rectangle changed, its
     // children first and then its own size message.
@@ -116,6 +120,7 @@ private:
     Vector2f m_AnchoredPosition{0.0f, 0.0f};
     Vector2f m_SizeDelta{100.0f, 100.0f};
     Vector2f m_Pivot{0.5f, 0.5f};
+    mutable ChildSearchNotes m_ChildSearchNotes;
 };
 
 // The engine core tests transforms against this class ID.

@@ -1,6 +1,8 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "Runtime/ObjectModel/GameObjects/CloneObject.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/ObjectModel/GameObjectUtilityTestFixture.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,5 +281,92 @@ TEST_F(GameObjectUtilityTest, DisplayText)
     EXPECT_EQ(text, "Cube (OvrinEngine.Transform)");
     ToDisplayString(text, &cube);
     EXPECT_EQ(text, "Cube (OvrinEngine.GameObject)");
+}
+}
+
+// The search count: every edit that may change what a search for a component over a transform's
+// children finds raises it, and a steady frame's edits do not.
+namespace
+{
+TEST_F(GameObjectUtilityTest, EveryEditOfAComponentListOrAChildListRaisesTheSearchCount)
+{
+    GameObject& parent = m_Sweeper.MakeGameObject("Parent");
+    GameObject& first = m_Sweeper.MakeGameObject("First", true, &parent);
+    GameObject& second = m_Sweeper.MakeGameObject("Second", true, &parent);
+    GameObject& elsewhere = m_Sweeper.MakeGameObject("Elsewhere");
+    Transform& parentTransform = *parent.FindTransform();
+    Component* probe = nullptr;
+    const struct
+    {
+        const char* edit;
+        std::function<void()> run;
+        bool raises;
+    } cases[] = {
+        {"a component added", [&] { probe = Add(first, "ComponentRuleProbe"); }, true},
+        {"entries swapped", [&] { first.SwapComponentEntries(0, 1); }, true},
+        {"the unique-transform rule", [&] { first.EnsureUniqueTransform(false, false); }, true},
+        {"the load repair", [&] { first.CheckConsistency(); }, true},
+        {"a component removed", [&] { first.RemoveComponentAtIndex(first.GetComponentIndex(probe)); }, true},
+        {"an entry appended", [&] { first.AddComponentToList(*probe); }, true},
+        {"an entry erased", [&] { first.EraseComponentEntry(first.GetComponentIndex(probe)); }, true},
+        {"the entry appended again", [&] { first.AddComponentToList(*probe); }, true},
+        {"a component destroyed", [&] { DestroyObjectImmediate(Add(second, "ComponentRuleProbe")); }, true},
+        {"a child added", [&] { elsewhere.FindTransform()->SetParent(&parentTransform); }, true},
+        {"a child moved first", [&] { elsewhere.FindTransform()->SetAsFirstSibling(); }, true},
+        {"a child removed", [&] { elsewhere.FindTransform()->SetParent(nullptr); }, true},
+        {"the child list edited in place", [&] { parentTransform.GetChildrenInternal(); }, true},
+        {"a child destroyed", [&] { DestroyObjectImmediate(&m_Sweeper.MakeGameObject("Short", true, &parent)); }, true},
+        {"a clone", [&] { m_Sweeper.Keep(CloneObject(parent)); }, true},
+        // What a steady frame does.
+        {"a changed mark cleared", [&] { parentTransform.SetHasChanged(false); }, false},
+        {"a child moved in place", [&] { first.FindTransform()->SetLocalPosition(Vector3f(1, 2, 3)); }, false},
+        {"a query", [&] { (void)first.QueryComponent<Transform>(); }, false},
+        {"a deactivation", [&] { second.SetActive(false); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        const uint64_t before = ComponentSearchEdits();
+        c.run();
+        EXPECT_EQ(ComponentSearchEdits() != before, c.raises) << c.edit;
+    }
+}
+
+// A note answers a search it covers while the count stands, for each of three keys.
+TEST(ChildSearchNotesTest, ANoteAnswersTheStartsItCoversUntilTheCountMoves)
+{
+    ChildSearchNotes notes;
+    int a = 0, b = 0, c = 0, d = 0;
+    int32_t found = 0;
+    EXPECT_FALSE(notes.Answer(&a, 0, found));
+    notes.Remember(&a, ComponentSearchEdits(), 2, 5);
+    notes.Remember(&b, ComponentSearchEdits(), 0, -1);
+    notes.Remember(&d, ComponentSearchEdits(), 1, 1);
+    const struct
+    {
+        const void* key;
+        int32_t start;
+        bool answered;
+        int32_t found;
+    } cases[] = {{&a, 1, false, 0}, {&a, 2, true, 5}, {&a, 5, true, 5}, {&a, 6, false, 0}, {&b, 0, true, -1}, {&b, 90, true, -1}, {&c, 0, false, 0}};
+    for (const auto& k : cases)
+    {
+        found = 0;
+        EXPECT_EQ(notes.Answer(k.key, k.start, found), k.answered) << k.start;
+        EXPECT_EQ(found, k.answered ? k.found : 0) << k.start;
+    }
+    // A fourth key takes the place of the one noted first; the same key replaces its own.
+    notes.Remember(&c, ComponentSearchEdits(), 0, 3);
+    EXPECT_FALSE(notes.Answer(&a, 2, found));
+    EXPECT_TRUE(notes.Answer(&b, 0, found));
+    notes.Remember(&c, ComponentSearchEdits(), 4, -1);
+    EXPECT_TRUE(notes.Answer(&b, 0, found));
+    EXPECT_TRUE(notes.Answer(&d, 1, found));
+    EXPECT_FALSE(notes.Answer(&c, 0, found));
+    // A note made with the count read before an edit is stale.
+    const uint64_t before = ComponentSearchEdits();
+    NoteComponentSearchEdit();
+    notes.Remember(&a, before, 0, -1);
+    EXPECT_FALSE(notes.Answer(&a, 0, found));
+    EXPECT_FALSE(notes.Answer(&d, 1, found));
 }
 }

@@ -8,6 +8,8 @@
 #include "Managed/UI/Layout/LayoutGroups.tav.h"
 #include "tests/UIToolkit/UITestFixture.h"
 
+#include <functional>
+
 
 namespace uitest
 {
@@ -246,6 +248,42 @@ TEST_F(LayoutGroupTest, ALayoutElementOverridesSizesUntilDisabled)
     Frame();
     EXPECT_EQ(children[0]->get_sizeDelta().x, 50);
     EXPECT_EQ(element->get_layoutPriority(), 1);
+}
+
+// A grid laid out again finds most children in their cells already; one moved, resized,
+// re-anchored or re-pivoted by hand between the layouts is put back.
+TEST_F(LayoutGroupTest, AGridLaidOutAgainPutsBackOnlyTheChildrenThatLeftTheirCells)
+{
+    Ref<engine::RectTransform> rect = MakeGroupRect(engine::Vector2{250, 300});
+    auto children = AddChildren(rect.Get(), 5, 0, 10);
+    Ref<ui::GridLayoutGroup> grid = AddGroup<ui::GridLayoutGroup>(rect.Get());
+    Frame();
+    const engine::Vector2 placed = children[3]->get_anchoredPosition();
+    const struct
+    {
+        const char* edit;
+        std::function<void(engine::RectTransform*)> run;
+    } cases[] = {
+        {"moved", [](engine::RectTransform* child) { child->set_anchoredPosition(engine::Vector2{7, 7}); }},
+        {"moved on y only", [&](engine::RectTransform* child) { child->set_anchoredPosition(engine::Vector2{placed.x, 7}); }},
+        {"resized", [](engine::RectTransform* child) { child->set_sizeDelta(engine::Vector2{100, 3}); }},
+        {"re-anchored", [](engine::RectTransform* child) { child->set_anchorMax(engine::Vector2{0.5f, 1}); }},
+        {"re-pivoted", [](engine::RectTransform* child) { child->set_pivot(engine::Vector2{0, 0}); }},
+    };
+    for (const auto& c : cases)
+    {
+        c.run(children[3].Get());
+        ui::LayoutRebuilder::MarkLayoutForRebuild(rect);
+        Frame();
+        EXPECT_EQ(children[3]->get_anchorMin().x, 0) << c.edit;
+        EXPECT_EQ(children[3]->get_anchorMax().x, 0) << c.edit;
+        EXPECT_EQ(children[3]->get_anchorMax().y, 1) << c.edit;
+        EXPECT_EQ(children[3]->get_sizeDelta().y, 100) << c.edit;
+        EXPECT_FLOAT_EQ(InsetOf(children[3].Get()).left, 100) << c.edit;
+        EXPECT_FLOAT_EQ(InsetOf(children[3].Get()).top, 100) << c.edit;
+        for (int i : {0, 1, 2, 4})
+            EXPECT_EQ(children[i]->get_sizeDelta().x, 100) << c.edit << " child " << i;
+    }
 }
 }
 }

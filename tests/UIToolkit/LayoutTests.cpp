@@ -3,9 +3,15 @@
 
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UI/Layout/LayoutCore.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "tests/Tavrec/ThrownBy.h"
 #include "tests/UIToolkit/UITestFixture.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -203,6 +209,69 @@ TEST_F(LayoutTest, RebuildersCompareByTheirRoot)
     EXPECT_FALSE(first.IsDestroyed());
     engine::Object::DestroyImmediate(a->get_gameObject());
     EXPECT_TRUE(first.IsDestroyed());
+}
+
+// The child searches keep their last answer while nothing they look at changes: each edit that can
+// change it (a component added or removed, a child moved in, reordered, taken out or destroyed, a
+// behaviour's script class, a plain transform replaced by a rect transform) is seen at once.
+TEST_F(LayoutTest, AChildSearchSeesEveryEditOfTheChildrenTheirComponentsAndScriptClasses)
+{
+    Ref<engine::RectTransform> root = MakeRect("root");
+    Labelled<RecordingGroup>(root.Get(), "root");
+    MakeRect("a", root.Get());
+    Ref<engine::RectTransform> b = MakeRect("b", root.Get());
+    Ref<engine::RectTransform> c = MakeRect("c", root.Get());
+    Ref<engine::GameObject> plain = MakeObject("plain", root->get_gameObject().Get());
+    Labelled<RecordingGroup>(MakeRect("unrelated").Get(), "unrelated"); // the group's script exists
+    Ref<SizedElement> sized = Labelled<SizedElement>(b.Get(), "b");
+    Add<RecordingGroup>(plain.Get())->label = Text("plain");
+    Ref<engine::RectTransform> grouped = MakeRect("grouped");
+    Labelled<RecordingGroup>(grouped.Get(), "grouped");
+    // The engine's behaviour keeps its wrapper's place across a script change; the old wrapper does not.
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        ScriptingObjectGetNativePointer(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(sized.Get()))));
+    MonoScript* groupScript = AccessMonoManager()->FindScriptByClass(ScriptingClassFor(tavrec::vm::ClassOf<RecordingGroup>()));
+    MonoScript* sizedScript = behaviour->GetScript();
+    ASSERT_NE(groupScript, nullptr);
+    ASSERT_NE(sizedScript, nullptr);
+
+    // The passes themselves make the notes a steady frame keeps.
+    LayoutRebuilder::MarkLayoutForRebuild(root);
+    Frame();
+    TakeLog();
+    Ref<RecordingFitter> fitter = Labelled<RecordingFitter>(c.Get(), "c");
+    LayoutRebuilder::MarkLayoutForRebuild(root);
+    Frame();
+    const Log log = TakeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "c:selfH"), log.end());
+
+    const struct
+    {
+        const char* edit;
+        std::function<void()> run;
+        int32_t found; // the first rect child with a controller, after the edit
+    } cases[] = {
+        {"a controller destroyed", [&] { engine::Object::DestroyImmediate(fitter); }, -1},
+        {"a child with one moved in", [&] { grouped->SetParent(Ref<engine::Transform>(root.Get()), false); }, 4},
+        {"it moved first", [&] { grouped->SetAsFirstSibling(); }, 0},
+        {"it taken out", [&] { grouped->SetParent(Ref<engine::Transform>(), false); }, -1},
+        {"a behaviour given a controller's script", [&] { behaviour->SetScript(groupScript); }, 1},
+        {"and its own back", [&] { behaviour->SetScript(sizedScript); }, -1},
+        {"its script's class changed", [&] { sizedScript->RebuildCache(tavrec::vm::ClassOf<RecordingGroup>()); }, 1},
+        {"and changed back", [&] { sizedScript->RebuildCache(tavrec::vm::ClassOf<SizedElement>()); }, -1},
+        {"a plain transform made a rect transform", [&] { plain->AddComponent(engine::TypeObjectOf<engine::RectTransform>()); }, 3},
+        {"that child destroyed", [&] { engine::Object::DestroyImmediate(plain); }, -1},
+    };
+    const auto controllers = [] { return engine::TypeObjectOf<ui::ILayoutController>(); };
+    for (const auto& k : cases)
+    {
+        root->FindChildRect(0, controllers(), false); // noted before the edit
+        k.run();
+        EXPECT_EQ(root->FindChildRect(0, controllers(), false), k.found) << k.edit;
+        EXPECT_EQ(root->FindChildRect(0, controllers(), false), k.found) << k.edit << ", from the note";
+        // A search that may not use the note agrees.
+        EXPECT_EQ(root->FindChildRect(0, controllers(), true), k.found) << k.edit << ", active only";
+    }
 }
 }
 }

@@ -491,5 +491,25 @@ TEST_F(TextTest, AnyStringDrawsWithFiniteVertices)
             EXPECT_TRUE(std::isfinite(text->get_preferredHeight()));
         }
 }
+
+// A plain text keeps drawing the generator's vertices directly only while no vertex modifier is on
+// its game object: one added between rebuilds applies at the next, and one destroyed stops.
+TEST_F(TextTest, AVertexModifierAddedOrRemovedBetweenRebuildsTakesEffectAtTheNext)
+{
+    Ref<engine::Canvas> canvas = MakeCanvas(1);
+    Ref<ui::Text> text = MakeGraphicOf<ui::Text>("text", canvas->get_gameObject().Get(), 200, 50, engine::Vector2{0.5f, 0.5f});
+    text->set_font(MakeDynamicFont().Get());
+    text->set_text(Text("Hello"));
+    const int32_t plain = Drawn(text.Get()).GetVertexCount();
+    ASSERT_GE(plain, 8);
+    text->set_text(Text("Hallo"));
+    ASSERT_EQ(Drawn(text.Get()).GetVertexCount(), plain);
+    Ref<ui::Shadow> shadow = Add<ui::Shadow>(text->get_gameObject().Get());
+    text->set_text(Text("Hello"));
+    EXPECT_EQ(Drawn(text.Get()).GetVertexCount(), 2 * plain);
+    engine::Object::DestroyImmediate(shadow);
+    text->set_text(Text("Hallo"));
+    EXPECT_EQ(Drawn(text.Get()).GetVertexCount(), plain);
+}
 }
 }

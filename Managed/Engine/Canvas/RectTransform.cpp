@@ -98,6 +98,14 @@ void RectTransform::SetInsetAndSizeFromParentEdge_Internal(int32_t edge, float i
 {
     Calls::SetInsetAndSizeFromParentEdge_Internal::Call(this, edge, inset, size);
 }
+bool RectTransform::IsAnchoredAndSized(Vector2& anchorMin, Vector2& anchorMax, Vector2& sizeDelta)
+{
+    return Calls::IsAnchoredAndSized::Call(this, &anchorMin, &anchorMax, &sizeDelta);
+}
+bool RectTransform::IsPlacedFromLeftAndTop(float left, float width, float top, float height)
+{
+    return Calls::IsPlacedFromLeftAndTop::Call(this, left, width, top, height);
+}
 int32_t RectTransform::FindChildRect(int32_t start, Ref<corlib::SystemType> withComponent, bool activeOnly)
 {
     return Calls::FindChildRect::Call(this, start, withComponent, activeOnly);

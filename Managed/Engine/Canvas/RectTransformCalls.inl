@@ -28,6 +28,12 @@ struct Calls
     using SetInsetAndSizeFromParentEdge_Internal =
         InternalCall<"OvrinEngine.RectTransform::SetInsetAndSizeFromParentEdge_Internal(System.Int32,System.Single,System.Single)",
                      void(RectTransform*, int32_t, float, float)>;
+    using IsAnchoredAndSized =
+        InternalCall<"OvrinEngine.RectTransform::IsAnchoredAndSized(OvrinEngine.Vector2&,OvrinEngine.Vector2&,OvrinEngine.Vector2&)",
+                     bool(RectTransform*, Vector2*, Vector2*, Vector2*)>;
+    using IsPlacedFromLeftAndTop =
+        InternalCall<"OvrinEngine.RectTransform::IsPlacedFromLeftAndTop(System.Single,System.Single,System.Single,System.Single)",
+                     bool(RectTransform*, float, float, float, float)>;
     using FindChildRect =
         InternalCall<"OvrinEngine.RectTransform::FindChildRect(System.Int32,System.Type,System.Boolean)",
                      int32_t(RectTransform*, int32_t, corlib::SystemType*, bool)>;

@@ -7,6 +7,7 @@ struct Calls
     using Internal_AddComponentWithType =
         InternalCall<"OvrinEngine.GameObject::Internal_AddComponentWithType(System.Type)",
                      Component*(GameObject*, corlib::SystemType*)>;
+    using GetComponentSearchEdits = InternalCall<"OvrinEngine.GameObject::GetComponentSearchEdits()", int64_t()>;
     using get_transform = InternalCall<"OvrinEngine.GameObject::get_transform()", Transform*(GameObject*)>;
     using get_rigidbody = InternalCall<"OvrinEngine.GameObject::get_rigidbody()", Rigidbody*(GameObject*)>;
     using get_camera = InternalCall<"OvrinEngine.GameObject::get_camera()", Camera*(GameObject*)>;

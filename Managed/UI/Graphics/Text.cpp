@@ -197,7 +197,7 @@ void Text::UpdateGeometryBody()
     // natively, without the pooled list between.
     Ref<RectTransform> rectTransform = get_rectTransform();
     if (reinterpret_cast<TavrecObjectHeader*>(this)->klass == tavrec::vm::ManagedClassOf<Text>() && Object::op_Implicit(rectTransform) &&
-        GetComponent(TypeObjectOf<IVertexModifier>()).Get() == nullptr)
+        HasNoVertexModifier())
     {
         Rect rect = rectTransform->get_rect();
         if (rect.get_width() >= 0 && rect.get_height() >= 0 && 1 / get_pixelsPerUnit() == 1 &&
@@ -212,6 +212,17 @@ void Text::UpdateGeometryBody()
         }
     }
     MaskableGraphic::UpdateGeometryBody();
+}
+
+bool Text::HasNoVertexModifier()
+{
+    const int64_t edits = GameObject::GetComponentSearchEdits();
+    if (m_NoVertexModifierAt == edits)
+        return true;
+    if (GetComponent(TypeObjectOf<IVertexModifier>()).Get() != nullptr)
+        return false;
+    m_NoVertexModifierAt = edits;
+    return true;
 }
 
 Vector2 Text::AnchoredEdgeSnap(Rect rect)

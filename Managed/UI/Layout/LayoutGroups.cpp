@@ -390,12 +390,16 @@ void GridLayoutGroup::SetLayoutHorizontalBody()
 {
     tavrec::vm::ListOf<RectTransform> children = m_RectChildren;
     const bool sizable = std::isfinite(m_CellSize.x) && std::isfinite(m_CellSize.y);
+    Vector2 corner{0, 1};
     for (int32_t i = 0; i < children->Count(); ++i)
     {
         Ref<RectTransform> child = children->Get(i);
         if (!Object::op_Implicit(child))
             continue;
         TrackChild(child, kPlacedByGroup);
+        // A steady grid's children hold their cell already: one question instead of three sets.
+        if (sizable && child->IsAnchoredAndSized(corner, corner, m_CellSize))
+            continue;
         child->set_anchorMin(Vector2{0, 1});
         child->set_anchorMax(Vector2{0, 1});
         if (sizable)
@@ -452,8 +456,18 @@ void GridLayoutGroup::SetLayoutVerticalBody()
             posX = actualX - 1 - posX;
         if (cornerY == 1)
             posY = actualY - 1 - posY;
-        SetChildAlongAxis(children->Get(i), 0, startX + (m_CellSize.x + m_Spacing.x) * static_cast<float>(posX), m_CellSize.x);
-        SetChildAlongAxis(children->Get(i), 1, startY + (m_CellSize.y + m_Spacing.y) * static_cast<float>(posY), m_CellSize.y);
+        const float x = startX + (m_CellSize.x + m_Spacing.x) * static_cast<float>(posX);
+        const float y = startY + (m_CellSize.y + m_Spacing.y) * static_cast<float>(posY);
+        // A steady grid's child is in its cell already: one question instead of two placements.
+        Ref<RectTransform> child = children->Get(i);
+        if (Object::op_Implicit(child) && std::isfinite(x + m_CellSize.x) && std::isfinite(y + m_CellSize.y) &&
+            child->IsPlacedFromLeftAndTop(x, m_CellSize.x, y, m_CellSize.y))
+        {
+            TrackChild(child, kPlacedByGroup);
+            continue;
+        }
+        SetChildAlongAxis(children->Get(i), 0, x, m_CellSize.x);
+        SetChildAlongAxis(children->Get(i), 1, y, m_CellSize.y);
     }
 }
 

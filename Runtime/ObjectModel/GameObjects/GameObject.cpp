@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/BaseClasses/NameTransfer.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -165,6 +166,7 @@ int GameObject::CountComponentsDerivedFrom(int classID) const
 void GameObject::AddComponentToList(Component& component)
 {
     m_Components.PushBack(ComponentPair(component.GetClassID(), &component));
+    NoteComponentSearchEdit();
     component.SetGameObjectInternal(this);
 }
 
@@ -172,6 +174,7 @@ void GameObject::AddComponentInternal(Component& component)
 {
     if (!m_Components.PushBack(ComponentPair(component.GetClassID(), &component)))
         return;
+    NoteComponentSearchEdit();
     component.SetHideFlags(GetHideFlags());
     component.SetGameObjectInternal(this);
     const int32_t instanceID = GetInstanceID();
@@ -194,6 +197,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = m_Components[uint32_t(index)].second.Get();
     m_Components.Erase(uint32_t(index));
+    NoteComponentSearchEdit();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
     UpdateSupportedMessages();
@@ -202,11 +206,13 @@ void GameObject::RemoveComponentAtIndex(int index)
 void GameObject::EraseComponentEntry(int index)
 {
     m_Components.Erase(uint32_t(index));
+    NoteComponentSearchEdit();
 }
 
 void GameObject::SwapComponentEntries(int a, int b)
 {
     std::swap(m_Components[uint32_t(a)], m_Components[uint32_t(b)]);
+    NoteComponentSearchEdit();
 }
 
 // Activation
@@ -513,6 +519,7 @@ bool GameObject::ComponentsNeedNoRepair(bool& oneTransformFirst)
 
 void GameObject::CheckConsistency()
 {
+    NoteComponentSearchEdit();
     bool oneTransformFirst = false;
     if (ComponentsNeedNoRepair(oneTransformFirst))
     {
@@ -596,6 +603,7 @@ void GameObject::RepairComponents()
 // Further transforms of the winning class merge into it.
 void GameObject::EnsureUniqueTransform(bool preferLater, bool evenIfPersistent)
 {
+    NoteComponentSearchEdit();
     int kept = -1;
     bool conflictSettled = false;
     for (uint32_t i = 0; i < m_Components.Size();)
@@ -667,6 +675,8 @@ void GameObject::Transfer(TransferFunction& transfer)
         }
         else
             transfer.Transfer(m_Components, "m_Component", kMetaLinkReference);
+        if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapping())
+            NoteComponentSearchEdit();
     }
     TRANSFER(m_Layer);
     TransferConstantString(transfer, m_Name, "m_Name", kMetaNone, GetMemoryLabel());
@@ -693,6 +703,7 @@ bool GameObject::ReadStoredForm(Object& object, StoredFormReader& reader)
         !reader.ReadAlignedString(name) || !reader.Read(tag) || !reader.ReadBool(active) || !reader.AtEnd())
         return false;
     gameObject.m_Components.resize(componentCount);
+    NoteComponentSearchEdit();
     for (uint32_t i = 0; i < componentCount; ++i)
     {
         const uint8_t* stored = components + size_t(i) * kStoredComponentBytes;

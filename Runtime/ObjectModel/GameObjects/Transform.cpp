@@ -919,6 +919,7 @@ int Transform::KnownChildSlot(const Transform* child) const
 void Transform::AppendChildEntry(Transform* child)
 {
     m_Children.PushBack(LazyRef<Transform>(child));
+    NoteComponentSearchEdit();
     m_SlotsRecordedCount = 0;
     m_ChildSlotsPending = false;
     RecordChildSlot(m_Children.Size() - 1, child);
@@ -1048,6 +1049,7 @@ void Transform::RemoveChildNoNotify(Transform* child)
     if (slot >= int(m_Children.Size()))
         return;
     NoteLinkEdit(child);
+    NoteComponentSearchEdit();
     m_ChildSlotsPending = false;
     if (m_SlotsRecordedCount != 0)
         ++m_RemovedSinceRecorded;
@@ -1840,6 +1842,7 @@ void Transform::RemoveBadChildEntries()
     if (kept.size() != m_Children.Size())
     {
         NoteHierarchyEdit();
+        NoteComponentSearchEdit();
         m_Children.Assign(kept.data(), kept.data() + kept.size());
     }
     m_ChildSlotsKnown = uint32_t(m_Children.Size());

@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/Serialize/StoredFormReader.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/Math/Matrix3x3.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Math/Quaternion.h"
@@ -160,12 +161,14 @@ public:
     {
         CloseChildHoles();
         NoteHierarchyEdit();
+        NoteComponentSearchEdit();
         m_ChildSlotsPending = false;
         return m_Children;
     }
     // Entries from index on were replaced, removed or moved outside the functions below.
     void ChildrenChangedFrom(uint32_t index)
     {
+        NoteComponentSearchEdit();
         m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, index);
         m_SlotsRecordedCount = 0;
         m_ChildSlotsPending = false;
