@@ -18,7 +18,8 @@ constexpr size_t kKeptCalls = 1000000;
 // A literal's call is kept by its address, a built one by its text.
 struct KeptCall
 {
-    const char* literal = nullptr;
+    explicit KeptCall(const char* name, std::string built = {}) : literal(name), text(std::move(built)) {}
+    const char* literal;
     std::string text;
     std::string Text() const { return literal != nullptr ? std::string(literal) : text; }
 };
@@ -38,24 +39,25 @@ std::vector<std::string> TextsOf(std::deque<KeptCall>::const_iterator first, std
     return texts;
 }
 
-void Keep(KeptCall call)
+template <class... Parts>
+void Keep(Parts&&... parts)
 {
     SpinLockHold hold(s_Lock);
     if (s_Calls.size() == kKeptCalls)
         s_Calls.pop_front();
-    s_Calls.push_back(std::move(call));
+    s_Calls.emplace_back(std::forward<Parts>(parts)...);
     ++s_CallCount;
 }
 }
 
 void RecordCall(CallName call)
 {
-    Keep(KeptCall{call.text, {}});
+    Keep(call.text);
 }
 
 void RecordBuiltCall(std::string call)
 {
-    Keep(KeptCall{nullptr, std::move(call)});
+    Keep(nullptr, std::move(call));
 }
 
 std::vector<std::string> RecordedCalls()
