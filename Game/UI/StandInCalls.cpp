@@ -1,59 +1,89 @@
 #include "Game/UI/StandInCalls.h"
 
+#include "Runtime/ObjectModel/Threads/SpinLock.h"
+
 #include <charconv>
 #include <deque>
-#include <mutex>
 
 namespace gameui
 {
 namespace
 {
-std::mutex s_Lock;
+// Taken for a push on every call; a reader copying the kept calls holds it longer, rarely.
+SpinLock s_Lock;
 // The latest calls only: built screens record too, and the player runs for hours. A test that
 // spins frames while it waits records a call a frame, tens of thousands under load, and still
 // counts its first calls.
 constexpr size_t kKeptCalls = 1000000;
-std::deque<std::string> s_Calls;
+// A literal's call is kept by its address, a built one by its text.
+struct KeptCall
+{
+    explicit KeptCall(const char* name, std::string built = {}) : literal(name), text(std::move(built)) {}
+    const char* literal;
+    std::string text;
+    std::string Text() const { return literal != nullptr ? std::string(literal) : text; }
+};
+std::deque<KeptCall> s_Calls;
 uint64_t s_CallCount = 0;
 
 constexpr const char* kStandInScreens[] = {
     "UIGuide",
 };
+
+std::vector<std::string> TextsOf(std::deque<KeptCall>::const_iterator first, std::deque<KeptCall>::const_iterator last)
+{
+    std::vector<std::string> texts;
+    texts.reserve(size_t(last - first));
+    for (; first != last; ++first)
+        texts.push_back(first->Text());
+    return texts;
 }
 
-void RecordCall(const std::string& call)
+template <class... Parts>
+void Keep(Parts&&... parts)
 {
-    std::lock_guard lock(s_Lock);
+    SpinLockHold hold(s_Lock);
     if (s_Calls.size() == kKeptCalls)
         s_Calls.pop_front();
-    s_Calls.push_back(call);
+    s_Calls.emplace_back(std::forward<Parts>(parts)...);
     ++s_CallCount;
+}
+}
+
+void RecordCall(CallName call)
+{
+    Keep(call.text);
+}
+
+void RecordBuiltCall(std::string call)
+{
+    Keep(nullptr, std::move(call));
 }
 
 std::vector<std::string> RecordedCalls()
 {
-    std::lock_guard lock(s_Lock);
-    return {s_Calls.begin(), s_Calls.end()};
+    SpinLockHold hold(s_Lock);
+    return TextsOf(s_Calls.begin(), s_Calls.end());
 }
 
 std::vector<std::string> RecordedCallsFrom(uint64_t first, uint64_t& count)
 {
-    std::lock_guard lock(s_Lock);
+    SpinLockHold hold(s_Lock);
     count = s_CallCount;
     const uint64_t oldestKept = s_CallCount - s_Calls.size();
     const size_t skip = first > oldestKept ? size_t(std::min<uint64_t>(first - oldestKept, s_Calls.size())) : 0;
-    return {s_Calls.begin() + ptrdiff_t(skip), s_Calls.end()};
+    return TextsOf(s_Calls.begin() + ptrdiff_t(skip), s_Calls.end());
 }
 
 uint64_t RecordedCallCount()
 {
-    std::lock_guard lock(s_Lock);
+    SpinLockHold hold(s_Lock);
     return s_CallCount;
 }
 
 void ClearRecordedCalls()
 {
-    std::lock_guard lock(s_Lock);
+    SpinLockHold hold(s_Lock);
     s_Calls.clear();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the screens' recording stand-ins were asked to do, for the tests and the headless player:
 // one line a call ("UIBackSack.ItemChange(7/1001/5)"), in order. The calls come on the main
-// thread; the lock serves a reader on another. Only the latest million are kept.
+// thread; the lock serves a reader on another. Only the latest million are kept. A call named by
+// a literal is kept by its address: the refreshes the HUD makes on every change record without
+// allocating.
 
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Equiptment.tav.h"
@@ -11,9 +13,11 @@
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Managed/ClassLibrary/CollectionAliases.h"
 
+#include <concepts>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gameui
@@ -23,7 +27,21 @@ using tavrec::vm::ListOf;
 using tavrec::vm::Ref;
 using tavrec::vm::StringRef;
 
-void RecordCall(const std::string& call);
+// A call named by a literal: a constant expression, so its text outlives the record.
+struct CallName
+{
+    consteval CallName(const char* literal) : text(literal) {}
+    const char* text;
+};
+
+void RecordCall(CallName call);
+void RecordBuiltCall(std::string call);
+// A call whose text was built for it ("UIBag.Use(3)").
+template <std::same_as<std::string> Text>
+void RecordCall(Text call)
+{
+    RecordBuiltCall(std::move(call));
+}
 // The kept calls, oldest first.
 std::vector<std::string> RecordedCalls();
 // The kept calls from the one numbered <first> (the calls are numbered from 0 as they come,

@@ -33,4 +33,22 @@ TEST(RecordedCalls, KeepsTheLatestMillionAndNumbersOnAcrossAClear)
     EXPECT_EQ(count, start + 1000006);
     gameui::ClearRecordedCalls();
 }
+
+// A call named by a literal is kept by its address, a built one by its text: both read back as
+// texts, in the order they came, and a built text outlives the string it was made from.
+TEST(RecordedCalls, LiteralAndBuiltCallsReadBackInOrder)
+{
+    gameui::ClearRecordedCalls();
+    gameui::RecordCall("UIMainMessage.UpdateGold");
+    {
+        std::string built = gameui::CallText("UIBackSack.ItemChange", {gameui::ArgText(7u), gameui::ArgText(int32_t(-1))});
+        gameui::RecordCall(built);
+        built.assign("overwritten");
+    }
+    gameui::RecordCall(gameui::CallText("UIMainMessage.SetChatSign", {gameui::ArgText(3u)}));
+    gameui::RecordCall("UIMainMessage.UpdateLv");
+    EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIMainMessage.UpdateGold", "UIBackSack.ItemChange(7,-1)",
+                                                                 "UIMainMessage.SetChatSign(3)", "UIMainMessage.UpdateLv"}));
+    gameui::ClearRecordedCalls();
+}
 }

@@ -269,7 +269,9 @@ void UIMainMessage::UpdatePower()
     Ref<msg::PlayerData> player = HudPlayer();
     if (player.Get() == nullptr)
         return;
-    gamelogin::Debuger::Log(HudNumber(player->get_Lv()));
+    // The level's text is made only for a log that shows it.
+    if (gamelogin::Debuger::EnableLog)
+        gamelogin::Debuger::Log(HudNumber(player->get_Lv()));
     // A level the table lacks shows the stamina over 0 rather than nothing.
     uint32_t maximum = 0;
     Ref<ConfigsData::Exp> row;
