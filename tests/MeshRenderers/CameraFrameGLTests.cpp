@@ -45,6 +45,8 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
+#include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl3.h>
 #include <glm/glm.hpp>
@@ -1891,5 +1893,93 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
 }
+}
+
+// The light pre-pass path: "Diffuse" through its normals and final passes, the built-in lighting
+// shader and the light volumes, against the raw forward frame of the same lights. The light buffer
+// keeps 2^-light in eight bits, so a pixel can be a few steps off the forward sum.
+constexpr int kPrePassTolerance = 3;
+constexpr DiffuseLighting kPrePassCases[] = {kDiffuseUnderTheSun, kDiffuseWithAPointLight, kDiffuseWithASpotLight,
+                                             kDiffuseWithAPointCookie};
+
+// The player's light volumes, made once for the process.
+Mesh* PrePassVolumeMesh(const char* name)
+{
+    static std::vector<std::pair<std::string, Mesh*>> s_Made;
+    for (const auto& [made, mesh] : s_Made)
+        if (made == name)
+            return mesh;
+    PrimitiveMeshKind kind;
+    if (!PrimitiveMeshKindForResource(name, kind))
+        return nullptr;
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    BuildPrimitiveMesh(*mesh, kind);
+    s_Made.emplace_back(name, mesh);
+    return mesh;
+}
+
+// The pre-pass frames of the cases on the device, each compared with the raw forward frame.
+void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool es2)
+{
+    CreateBuiltinTextures();
+    AssignBuiltinTexturesToDevice();
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    std::vector<Shader*> shaders;
+    for (const auto& [file, name] :
+         {std::pair{"Diffuse.shader", "Diffuse"}, {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
+          {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
+          {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"}})
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(FindContentShaderText(file))) << file;
+        EXPECT_TRUE(shader->IsSupported()) << file;
+        mapper->AddShader(shader, name);
+        shaders.push_back(shader);
+    }
+    Shader& diffuse = *shaders[0];
+    EXPECT_EQ(diffuse.GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathLightPrePass), 0);
+    GetRenderingHooks().builtinMesh = &PrePassVolumeMesh;
+    for (DiffuseLighting lighting : kPrePassCases)
+    {
+        SCOPED_TRACE(DiffuseCaseName(lighting));
+        ovrintest::LogCapture log;
+        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(device, diffuse, lighting, kRenderPathPrePass);
+        const std::vector<uint8_t> peer = RawDiffuseFrame(framebuffer, lighting, es2);
+        device.InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), kPrePassTolerance);
+        EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+        const size_t centre = (size_t(kSceneSize / 2) * kSceneSize + kSceneSize / 2) * 4;
+        EXPECT_GT(int(drawn[centre]) + int(drawn[centre + 1]) + int(drawn[centre + 2]), 60);
+        ExpectNear({drawn[0], drawn[1], drawn[2], drawn[3]}, {0, 0, 0, 255}, "background");
+    }
+    GetRenderingHooks().builtinMesh = nullptr;
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+    for (Shader* shader : shaders)
+        Object::DeleteObject(shader);
+    DestroyBuiltinTextures();
+}
+
+TEST_F(CameraFrameGL, ThePrePassPathLightsDiffuseAsTheForwardPassesDo)
+{
+    SetCurrentGfxDevice(m_Device);
+    ExpectPrePassFramesAsForward(*m_Device, m_Framebuffer, false);
+}
+
+TEST(CameraFrameES2, ThePrePassPathLightsDiffuseAsTheForwardPassesDo)
+{
+    if (!InES2ChildProcess())
+        return;
+    StartEngineForTests();
+    GLES20Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    Fragmora::InitializeGlobals();
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+    ExpectPrePassFramesAsForward(*scene.device, scene.Framebuffer(), true);
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(build);
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in primitives as meshes, centred on the origin, triangles wound clockwise seen from
-// outside (the engine's front faces), with unit normals and uvs over [0, 1].
+// outside (the engine's front faces), with unit normals and uvs over [0, 1]; the light volumes
+// carry positions and normals only.
 
 class Mesh;
 
@@ -10,6 +11,10 @@ enum class PrimitiveMeshKind
     Sphere, // diameter 1, 24 segments round and 16 from pole to pole
     Plane,  // 10 × 10 in x and z facing +y, 10 × 10 quads
     Quad,   // 1 × 1 in x and y facing -z
+    // The light volumes, which enclose the light's reach at scale 1.
+    CoarseSphere, // an icosahedron around the unit sphere (20 faces)
+    FineSphere,   // the icosahedron split twice, around the unit sphere (320 faces)
+    Pyramid,      // apex at the origin, opening along +z to a square base of half-size 1 at z = 1
 };
 
 // Replaces the mesh's geometry with the primitive's and names it.
