@@ -310,7 +310,7 @@ void PrePassRenderLoop::Render(RenderLoop& loop, RenderObjectList& entries, Rend
     if ((camera.GetDepthTextureMode() & 2u) != 0)
     {
         static int32_t s_CombineID = 0;
-        Material* combine = PrePassBuiltinMaterial(s_CombineID, "Hidden/Internal-CombineDepthNormals");
+        Material* combine = BuiltinShaderMaterial(s_CombineID, "Hidden/Internal-CombineDepthNormals");
         if (combine != nullptr)
             if (RenderTexture* depthNormals = TakeFrameTexture(loop, kRTFormatARGB32, 0))
             {

@@ -1897,16 +1897,16 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
 
 // The light pre-pass path: "Diffuse" through its normals and final passes, the built-in lighting
 // shader and the light volumes, against the raw forward frame of the same lights. The light buffer
-// keeps 2^-light in eight bits, so a pixel can be a few steps off the forward sum.
-constexpr int kPrePassTolerance = 3;
+// keeps 2^-light in eight bits, so a pixel can be two steps off the forward sum.
+constexpr int kPrePassTolerance = 2;
 constexpr DiffuseLighting kPrePassCases[] = {kDiffuseUnderTheSun, kDiffuseWithAPointLight, kDiffuseWithASpotLight,
                                              kDiffuseWithAPointCookie};
 
-// The player's light volumes, made once for the process.
+// The player's light volumes as the lighting asks for them, each made once.
+std::vector<std::pair<std::string, Mesh*>> s_VolumeMeshes;
 Mesh* PrePassVolumeMesh(const char* name)
 {
-    static std::vector<std::pair<std::string, Mesh*>> s_Made;
-    for (const auto& [made, mesh] : s_Made)
+    for (const auto& [made, mesh] : s_VolumeMeshes)
         if (made == name)
             return mesh;
     PrimitiveMeshKind kind;
@@ -1914,11 +1914,13 @@ Mesh* PrePassVolumeMesh(const char* name)
         return nullptr;
     Mesh* mesh = CreateObjectFromCode<Mesh>();
     BuildPrimitiveMesh(*mesh, kind);
-    s_Made.emplace_back(name, mesh);
+    s_VolumeMeshes.emplace_back(name, mesh);
     return mesh;
 }
 
-// The pre-pass frames of the cases on the device, each compared with the raw forward frame.
+// The pre-pass frames of the cases on the device, each compared with the raw forward frame. The
+// camera draws into a texture with its own depth and stencil, copied onto the back buffer at the
+// end; the copy's material is made again over this mapper's shader (an earlier test's went).
 void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool es2)
 {
     CreateBuiltinTextures();
@@ -1929,7 +1931,8 @@ void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool 
     for (const auto& [file, name] :
          {std::pair{"Diffuse.shader", "Diffuse"}, {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
           {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
-          {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"}})
+          {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
+          {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}})
     {
         Shader* shader = CreateObjectFromCode<Shader>();
         EXPECT_TRUE(shader->SetScript(FindContentShaderText(file))) << file;
@@ -1954,6 +1957,19 @@ void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool 
         ExpectNear({drawn[0], drawn[1], drawn[2], drawn[3]}, {0, 0, 0, 255}, "background");
     }
     GetRenderingHooks().builtinMesh = nullptr;
+    // The point lights drew as spheres and the spot light as the pyramid.
+    std::vector<std::string> asked;
+    for (const auto& [name, mesh] : s_VolumeMeshes)
+    {
+        asked.push_back(name);
+        Object::DeleteObject(mesh);
+    }
+    s_VolumeMeshes.clear();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"icosphere.fbx", "pyramid.fbx"}));
+    // Every buffer of the frames went back to the pool; the pool's go before the device does.
+    EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
+    RenderBufferManager::Get().Cleanup();
     SetGameManagerSlot(kScriptMapperSlot, nullptr);
     Object::DeleteObject(mapper);
     for (Shader* shader : shaders)
