@@ -317,7 +317,9 @@ void PrePassRenderLoop::Render(RenderLoop& loop, RenderObjectList& entries, Rend
                 RenderTexture::SetActive(depthNormals, 0, -1, 0);
                 const float flat[4] = {0.5f, 0.5f, 1.0f, 1.0f};
                 device.Clear(1, flat, 1.0f, 0);
-                ImageFilters::Blit(nullptr, depthNormals, combine, 0, false);
+                // Bound again by the blit: outside a device frame its own frame start would leave the
+                // back buffer bound.
+                ImageFilters::Blit(nullptr, depthNormals, combine, 0, true);
                 depthNormals->SetGlobalTexture("_CameraDepthNormalsTexture");
                 results.depthNormalsTexture = depthNormals;
             }

@@ -1998,4 +1998,152 @@ TEST(CameraFrameES2, ThePrePassPathLightsDiffuseAsTheForwardPassesDo)
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
 }
+
+// The camera's depth textures on the pre-pass path: the pre-pass objects' depth and normals from the
+// pre-pass buffers, the objects without pre-pass passes added as the forward loop draws them; read
+// back through a filter that shows them (raw depth, the depth-normals texture's high depth byte and
+// its normal), they are the forward path's textures of the same scene.
+std::string ShowDepthProgram(bool es2)
+{
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
+    return std::string(es2 ? "\"!!GLES\n" : "\"!!GLES3#version 300 es\n") + "#ifdef VERTEX\n" + in +
+           " highp vec4 _glesVertex;\n" + in + " highp vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+           out + " highp vec2 uv;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; uv = "
+           "_glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\n"
+           "uniform highp sampler2D _CameraDepthNormalsTexture;\n" +
+           varyingIn + " highp vec2 uv;\n" + (es2 ? "" : "out highp vec4 o;\n") +
+           "void main () { highp float d = " + (es2 ? "texture2D" : "texture") +
+           "(_CameraDepthTexture, uv).x; highp vec4 dn = " + (es2 ? "texture2D" : "texture") +
+           "(_CameraDepthNormalsTexture, uv); " + (es2 ? "gl_FragData[0]" : "o") +
+           " = vec4(d, dn.z, dn.x, dn.y); }\n#endif\n\"";
+}
+
+std::vector<uint8_t> DrawDepthShownFrame(GfxDevice& device, Shader& diffuse, Shader& forwardOnly, int renderingPath)
+{
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        Shader* show = CreateObjectFromCode<Shader>();
+        owned.push_back(show);
+        EXPECT_TRUE(show->SetScript("Shader \"Test/ShowDepth\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off "
+                                    "Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex Bind \"texcoord\" "
+                                    "TexCoord0 " + ShowDepthProgram(true) + " } SubProgram \"gles3 \" { Bind \"vertex\" "
+                                    "Vertex Bind \"texcoord\" TexCoord0 " + ShowDepthProgram(false) + " } } } } }"));
+        s_FrameFilterMaterial = Material::CreateMaterialForShader(show, 0);
+        owned.push_back(s_FrameFilterMaterial);
+        Camera& camera = AddForwardCamera(scene, renderingPath);
+        camera.SetDepthTextureMode(3);
+        camera.SetFar(8.0f); // the depth-normals texture's depth byte then tells the objects apart
+        Light& behaviour = scene.AddComponent<Light>(*camera.GetGameObjectPtr());
+        behaviour.SetEnabled(false);
+        camera.AddImageFilter({&behaviour, &BlitFrameFilter, false, false});
+        Light& sun = AddSceneLight(scene, kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, 1.0f,
+                                   kLightRenderAuto, 1.0f);
+        sun.RefreshDerivedState();
+        sun.RefreshTransformCache();
+        Material* lit = Material::CreateMaterialForShader(&diffuse, 0);
+        Material* flat = Material::CreateMaterialForShader(&forwardOnly, 0);
+        owned.push_back(lit);
+        owned.push_back(flat);
+        const DiffuseSphere sphere;
+        AddMeshObject(scene, owned, {sphere.mesh.positions, sphere.mesh.indices}, sphere.mesh.normals,
+                      sphere.position, lit);
+        // Behind the sphere on the left, in front of it on the right, wound to face the camera.
+        Shape plane = PlaneShape();
+        plane.indices = {0, 2, 1, 0, 3, 2};
+        const std::vector<glm::vec3> facing(4, glm::vec3(0, 0, -1));
+        AddMeshObject(scene, owned, plane, facing, {-0.5f, 0.1f, 3.6f}, flat);
+        AddMeshObject(scene, owned, plane, facing, {0.6f, -0.2f, 2.4f}, flat);
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        frame = ReadBoundFrame();
+    }
+    s_FrameFilterMaterial = nullptr;
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    return frame;
+}
+
+void ExpectPrePassDepthTextureAsForward(GfxDevice& device)
+{
+    CreateBuiltinTextures();
+    AssignBuiltinTexturesToDevice();
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    std::vector<Shader*> shaders;
+    for (const auto& [file, name] :
+         {std::pair{"Diffuse.shader", "Diffuse"}, {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
+          {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
+          {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
+          {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
+          {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}})
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        EXPECT_TRUE(shader->SetScript(FindContentShaderText(file))) << file;
+        mapper->AddShader(shader, name);
+        shaders.push_back(shader);
+    }
+    Shader* forwardOnly = CreateObjectFromCode<Shader>();
+    shaders.push_back(forwardOnly);
+    EXPECT_TRUE(forwardOnly->SetScript("Shader \"Test/ForwardOnly\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
+                                       "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off Color (1, 0, 0, 1) } } }"));
+    EXPECT_EQ(forwardOnly->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathLightPrePass), -1);
+    const std::vector<uint8_t> prePass = DrawDepthShownFrame(device, *shaders[0], *forwardOnly, kRenderPathPrePass);
+    device.InvalidateState();
+    const std::vector<uint8_t> forward = DrawDepthShownFrame(device, *shaders[0], *forwardOnly, kRenderPathForward);
+    device.InvalidateState();
+    // The depths to a step; the normals, rebuilt from the normals buffer's bytes, to a few.
+    int depthDifference = 0, normalDifference = 0;
+    for (size_t i = 0; i < prePass.size(); i += 4)
+    {
+        depthDifference = std::max({depthDifference, std::abs(prePass[i] - forward[i]),
+                                    std::abs(prePass[i + 1] - forward[i + 1])});
+        normalDifference = std::max({normalDifference, std::abs(prePass[i + 2] - forward[i + 2]),
+                                     std::abs(prePass[i + 3] - forward[i + 3])});
+    }
+    EXPECT_LE(depthDifference, 1);
+    EXPECT_LE(normalDifference, 3);
+    // Both planes and the sphere cover pixels of depths of their own in both textures.
+    std::vector<int> depths;
+    for (size_t i = 0; i < prePass.size(); i += 4)
+        for (int channel : {0, 1})
+            if (std::find(depths.begin(), depths.end(), prePass[i + channel] + 256 * channel) == depths.end())
+                depths.push_back(prePass[i + channel] + 256 * channel);
+    EXPECT_GE(depths.size(), 8u) << ::testing::PrintToString(depths);
+    EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
+    RenderBufferManager::Get().Cleanup();
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+    for (Shader* shader : shaders)
+        Object::DeleteObject(shader);
+    DestroyBuiltinTextures();
+}
+
+TEST_F(CameraFrameGL, ThePrePassDepthTextureHoldsTheObjectsTheForwardLoopDrewAsTheForwardPathsDoes)
+{
+    SetCurrentGfxDevice(m_Device);
+    ExpectPrePassDepthTextureAsForward(*m_Device);
+}
+
+TEST(CameraFrameES2, ThePrePassDepthTextureHoldsTheObjectsTheForwardLoopDrewAsTheForwardPathsDoes)
+{
+    if (!InES2ChildProcess())
+        return;
+    StartEngineForTests();
+    GLES20Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    Fragmora::InitializeGlobals();
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+    ExpectPrePassDepthTextureAsForward(*scene.device);
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(build);
+}
 }
