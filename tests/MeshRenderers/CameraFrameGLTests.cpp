@@ -1469,7 +1469,7 @@ struct DiffuseSphere
     }
 };
 
-constexpr int kSpotCookieSize = 8, kCubeCookieSize = 4, kFalloffSize = 1024;
+constexpr int kSpotCookieSize = 8, kCubeCookieSize = 4;
 
 // An 8x8 spot cookie: a pattern within the circle the cone cuts, no light outside it even where
 // its texels are filtered.
@@ -1496,24 +1496,6 @@ RawTexels CubeCookieTexels()
             for (int value : {255, 255, 255, 40 + (face * 31 + i * 23) % 216})
                 texels.push_back(uint8_t(value));
     return {kCubeCookieSize, std::move(texels)};
-}
-
-// The light's falloff over the squared distance in ranges: 1 / (1 + 25 x), faded linearly to 0
-// from 0.64 to 1.
-double AnalyticFalloff(double x)
-{
-    const double a = 1.0 / (25.0 * x + 1.0);
-    return x < 0.64 ? a : x > 1.0 ? 0.0 : a * (1.0 - (x - 0.64) / 0.36);
-}
-
-// The falloff lookup by its texel rule: texel i holds the falloff at i / 1024, in 8 bits (neither
-// OpenGL ES device has a 16-bit alpha format), so sampled it sits half a texel off the curve.
-std::vector<uint8_t> FalloffTexels()
-{
-    std::vector<uint8_t> texels;
-    for (int i = 0; i < kFalloffSize; ++i)
-        texels.push_back(uint8_t(int(AnalyticFalloff(i / double(kFalloffSize)) * 255.0 + 0.5)));
-    return texels;
 }
 
 // The turn that takes +z (a light's forward) to a direction.
