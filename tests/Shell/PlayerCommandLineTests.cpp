@@ -1179,10 +1179,10 @@ TEST(PlayerExecutable, AnInputScriptDrivesTheRunAndEndsIt)
 }
 }
 
-// The sample level on the vertex-lit and the light pre-pass path (WriteSampleDataFolder --path): the
-// headless screenshots are the raw-GL frames of each path's lighting; the pre-pass light buffer's
-// eight bits of 2^-light keep its frame within two steps. With the sun's hard shadows the pre-pass
-// frame is the forward one but for the shadows' rims.
+// The sample level on the vertex-lit and the light pre-pass path (WriteSampleDataFolder --path), on
+// both devices: the headless screenshots are the raw-GL frames of each path's lighting; the pre-pass
+// light buffer's eight bits of 2^-light keep its frame within two steps. With the sun's hard
+// shadows the pre-pass frame is the forward one but for the shadows' rims.
 TEST(PlayerExecutable, TheSampleLevelsVertexLitAndPrePassScreenshotsAreTheirRawGLFrames)
 {
     const struct
@@ -1190,38 +1190,52 @@ TEST(PlayerExecutable, TheSampleLevelsVertexLitAndPrePassScreenshotsAreTheirRawG
         const char* name;
         int path;
         int tolerance;
-    } cases[] = {{"vertexlit.png", kRenderPathVertexLit, 1}, {"prepass.png", kRenderPathPrePass, 2}};
+        const char* environment;
+    } cases[] = {{"vertexlit.png", kRenderPathVertexLit, 1, ""},
+                 {"prepass.png", kRenderPathPrePass, 2, ""},
+                 {"vertexlit-es2.png", kRenderPathVertexLit, 1, "MESA_GLES_VERSION_OVERRIDE=2.0"},
+                 {"prepass-es2.png", kRenderPathPrePass, 2, "MESA_GLES_VERSION_OVERRIDE=2.0"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        std::string output;
         const std::vector<uint8_t> pixels =
-            SampleScreenshot({.bobbingSphere = false, .sunShadows = 0, .renderingPath = c.path}, c.name);
+            SampleScreenshot({.bobbingSphere = false, .sunShadows = 0, .renderingPath = c.path}, c.name,
+                             kSampleFrameWidth, kSampleFrameHeight, c.environment, &output);
+        EXPECT_TRUE(Contains(output, *c.environment != 0 ? "Creating OpenGLES2.0 graphics device"
+                                                         : "Creating OpenGL ES 3.0 graphics device"))
+            << output;
         ASSERT_EQ(pixels.size(), size_t(kSampleFrameWidth) * kSampleFrameHeight * 4);
         ExpectTheSceneDrawn(pixels, kSampleFrameWidth);
         const std::vector<uint8_t> peer =
             RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, StillSphere(), {}, c.path);
         EXPECT_LE(LargestDifference(pixels, peer), c.tolerance);
-        if (std::getenv("R7DEBUG")) { FILE* f = std::fopen((std::string("/tmp/r7/shots/peer-") + c.name + ".ppm").c_str(), "wb"); std::fprintf(f, "P6 %d %d 255\n", kSampleFrameWidth, kSampleFrameHeight); for (size_t i = 0; i < peer.size(); i += 4) std::fwrite(&peer[i], 1, 3, f); std::fclose(f); }
     }
-    const std::vector<uint8_t> forward = SampleScreenshot({.bobbingSphere = false, .sunShadows = 1}, "hard.png");
+    // Each pixel of the shadowed frame is sunlit or in the sun's full shadow (strength 1), but for
+    // the shadows' rims; the floor under the cube and the sphere is shadowed.
     const std::vector<uint8_t> prePass =
         SampleScreenshot({.bobbingSphere = false, .sunShadows = 1, .renderingPath = kRenderPathPrePass}, "prepass-hard.png");
-    const std::vector<uint8_t> unshadowed = RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, StillSphere(), {},
-                                                           kRenderPathPrePass);
-    const std::vector<uint8_t> forwardUnshadowed = RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight);
-    ASSERT_EQ(prePass.size(), forward.size());
-    int apart = 0, shadowed = 0;
+    const std::vector<uint8_t> lit =
+        RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, StillSphere(), {}, kRenderPathPrePass);
+    const std::vector<uint8_t> dark =
+        RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, false, StillSphere(), {}, kRenderPathPrePass);
+    ASSERT_EQ(prePass.size(), lit.size());
+    int neither = 0, shadowed = 0, sunlit = 0;
     for (size_t i = 0; i < prePass.size(); i += 4)
     {
-        // The two paths differ by the lamp, per vertex or per pixel: compared less that difference.
-        int difference = 0;
+        int toLit = 0, toDark = 0, sun = 0;
         for (size_t c = 0; c < 3; ++c)
-            difference = std::max(difference, std::abs((int(prePass[i + c]) - int(unshadowed[i + c])) -
-                                                       (int(forward[i + c]) - int(forwardUnshadowed[i + c]))));
-        apart += difference > 3 ? 1 : 0;
-        shadowed += int(prePass[i]) + 8 < int(unshadowed[i]) ? 1 : 0;
+        {
+            toLit = std::max(toLit, std::abs(int(prePass[i + c]) - int(lit[i + c])));
+            toDark = std::max(toDark, std::abs(int(prePass[i + c]) - int(dark[i + c])));
+            sun = std::max(sun, std::abs(int(lit[i + c]) - int(dark[i + c])));
+        }
+        neither += toLit > 2 && toDark > 2 ? 1 : 0;
+        shadowed += toLit > 2 && toDark <= 2 ? 1 : 0;
+        sunlit += toLit <= 2 && sun > 4 ? 1 : 0;
     }
-    EXPECT_LE(apart, 200);
+    EXPECT_LE(neither, 200);
     EXPECT_GT(shadowed, 200);
+    EXPECT_GT(sunlit, 4 * shadowed) << shadowed;
 }
 }
