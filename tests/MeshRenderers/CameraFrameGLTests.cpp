@@ -1900,29 +1900,74 @@ Mesh* PrePassVolumeMesh(const char* name)
     return mesh;
 }
 
+// The built-in textures and a script mapper holding content shaders under their names, for one
+// test's frames; the pool's textures and the shaders go before the device does.
+class ContentShaderSet
+{
+public:
+    ContentShaderSet(std::initializer_list<std::pair<const char*, const char*>> files)
+    {
+        CreateBuiltinTextures();
+        AssignBuiltinTexturesToDevice();
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetGameManagerSlot(kScriptMapperSlot, m_Mapper);
+        for (const auto& [file, name] : files)
+        {
+            Shader* shader = CreateObjectFromCode<Shader>();
+            EXPECT_TRUE(shader->SetScript(FindContentShaderText(file))) << file;
+            EXPECT_TRUE(shader->IsSupported()) << file;
+            m_Mapper->AddShader(shader, name);
+            m_Shaders.push_back(shader);
+        }
+    }
+    ~ContentShaderSet()
+    {
+        // Every buffer of the frames went back to the pool.
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
+        RenderBufferManager::Get().Cleanup();
+        SetGameManagerSlot(kScriptMapperSlot, nullptr);
+        Object::DeleteObject(m_Mapper);
+        for (Shader* shader : m_Shaders)
+            Object::DeleteObject(shader);
+        DestroyBuiltinTextures();
+    }
+    ContentShaderSet(const ContentShaderSet&) = delete;
+    ContentShaderSet& operator=(const ContentShaderSet&) = delete;
+    Shader& operator[](size_t index) const { return *m_Shaders[index]; }
+
+private:
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Shader*> m_Shaders;
+};
+
+// A test's frames on the ES 2.0 device of a child process (see CameraFrameES2 above).
+void OnES2Scene(void (*frames)(GfxDevice& device, unsigned framebuffer))
+{
+    if (!InES2ChildProcess())
+        return;
+    StartEngineForTests();
+    GLES20Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    Fragmora::InitializeGlobals();
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+    frames(*scene.device, scene.Framebuffer());
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(build);
+}
+
 // The pre-pass frames of the cases on the device, each compared with the raw forward frame. The
 // camera draws into a texture with its own depth and stencil, copied onto the back buffer at the
 // end; the copy's material is made again over this mapper's shader (an earlier test's went).
 void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool es2)
 {
-    CreateBuiltinTextures();
-    AssignBuiltinTexturesToDevice();
-    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
-    SetGameManagerSlot(kScriptMapperSlot, mapper);
-    std::vector<Shader*> shaders;
-    for (const auto& [file, name] :
-         {std::pair{"Diffuse.shader", "Diffuse"}, {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
-          {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
-          {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
-          {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}})
-    {
-        Shader* shader = CreateObjectFromCode<Shader>();
-        EXPECT_TRUE(shader->SetScript(FindContentShaderText(file))) << file;
-        EXPECT_TRUE(shader->IsSupported()) << file;
-        mapper->AddShader(shader, name);
-        shaders.push_back(shader);
-    }
-    Shader& diffuse = *shaders[0];
+    const ContentShaderSet shaders{{"Diffuse.shader", "Diffuse"},
+                                   {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
+                                   {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
+                                   {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
+                                   {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}};
+    Shader& diffuse = shaders[0];
     EXPECT_EQ(diffuse.GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathLightPrePass), 0);
     GetRenderingHooks().builtinMesh = &PrePassVolumeMesh;
     for (DiffuseLighting lighting : kPrePassCases)
@@ -1949,14 +1994,6 @@ void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool 
     s_VolumeMeshes.clear();
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{"icosphere.fbx", "pyramid.fbx"}));
-    // Every buffer of the frames went back to the pool; the pool's go before the device does.
-    EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
-    RenderBufferManager::Get().Cleanup();
-    SetGameManagerSlot(kScriptMapperSlot, nullptr);
-    Object::DeleteObject(mapper);
-    for (Shader* shader : shaders)
-        Object::DeleteObject(shader);
-    DestroyBuiltinTextures();
 }
 
 TEST_F(CameraFrameGL, ThePrePassPathLightsDiffuseAsTheForwardPassesDo)
@@ -1967,18 +2004,7 @@ TEST_F(CameraFrameGL, ThePrePassPathLightsDiffuseAsTheForwardPassesDo)
 
 TEST(CameraFrameES2, ThePrePassPathLightsDiffuseAsTheForwardPassesDo)
 {
-    if (!InES2ChildProcess())
-        return;
-    StartEngineForTests();
-    GLES20Scene scene;
-    ASSERT_TRUE(scene.Start()) << scene.Error();
-    Fragmora::InitializeGlobals();
-    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
-    SetGameManagerSlot(kBuildSettingsSlot, build);
-    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
-    ExpectPrePassFramesAsForward(*scene.device, scene.Framebuffer(), true);
-    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
-    Object::DeleteObject(build);
+    OnES2Scene([](GfxDevice& device, unsigned framebuffer) { ExpectPrePassFramesAsForward(device, framebuffer, true); });
 }
 
 // The camera's depth textures on the pre-pass path: the pre-pass objects' depth and normals from the
@@ -2054,31 +2080,19 @@ std::vector<uint8_t> DrawDepthShownFrame(GfxDevice& device, Shader& diffuse, Sha
 
 void ExpectPrePassDepthTextureAsForward(GfxDevice& device)
 {
-    CreateBuiltinTextures();
-    AssignBuiltinTexturesToDevice();
-    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
-    SetGameManagerSlot(kScriptMapperSlot, mapper);
-    std::vector<Shader*> shaders;
-    for (const auto& [file, name] :
-         {std::pair{"Diffuse.shader", "Diffuse"}, {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
-          {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
-          {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
-          {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
-          {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}})
-    {
-        Shader* shader = CreateObjectFromCode<Shader>();
-        EXPECT_TRUE(shader->SetScript(FindContentShaderText(file))) << file;
-        mapper->AddShader(shader, name);
-        shaders.push_back(shader);
-    }
+    const ContentShaderSet shaders{{"Diffuse.shader", "Diffuse"},
+                                   {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
+                                   {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
+                                   {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
+                                   {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
+                                   {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}};
     Shader* forwardOnly = CreateObjectFromCode<Shader>();
-    shaders.push_back(forwardOnly);
     EXPECT_TRUE(forwardOnly->SetScript("Shader \"Test/ForwardOnly\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
                                        "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off Color (1, 0, 0, 1) } } }"));
     EXPECT_EQ(forwardOnly->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathLightPrePass), -1);
-    const std::vector<uint8_t> prePass = DrawDepthShownFrame(device, *shaders[0], *forwardOnly, kRenderPathPrePass);
+    const std::vector<uint8_t> prePass = DrawDepthShownFrame(device, shaders[0], *forwardOnly, kRenderPathPrePass);
     device.InvalidateState();
-    const std::vector<uint8_t> forward = DrawDepthShownFrame(device, *shaders[0], *forwardOnly, kRenderPathForward);
+    const std::vector<uint8_t> forward = DrawDepthShownFrame(device, shaders[0], *forwardOnly, kRenderPathForward);
     device.InvalidateState();
     // The depths to a step; the normals, rebuilt from the normals buffer's bytes, to a few.
     int depthDifference = 0, normalDifference = 0;
@@ -2098,13 +2112,7 @@ void ExpectPrePassDepthTextureAsForward(GfxDevice& device)
             if (std::find(depths.begin(), depths.end(), prePass[i + channel] + 256 * channel) == depths.end())
                 depths.push_back(prePass[i + channel] + 256 * channel);
     EXPECT_GE(depths.size(), 8u) << ::testing::PrintToString(depths);
-    EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
-    RenderBufferManager::Get().Cleanup();
-    SetGameManagerSlot(kScriptMapperSlot, nullptr);
-    Object::DeleteObject(mapper);
-    for (Shader* shader : shaders)
-        Object::DeleteObject(shader);
-    DestroyBuiltinTextures();
+    Object::DeleteObject(forwardOnly);
 }
 
 TEST_F(CameraFrameGL, ThePrePassDepthTextureHoldsTheObjectsTheForwardLoopDrewAsTheForwardPathsDoes)
@@ -2115,17 +2123,6 @@ TEST_F(CameraFrameGL, ThePrePassDepthTextureHoldsTheObjectsTheForwardLoopDrewAsT
 
 TEST(CameraFrameES2, ThePrePassDepthTextureHoldsTheObjectsTheForwardLoopDrewAsTheForwardPathsDoes)
 {
-    if (!InES2ChildProcess())
-        return;
-    StartEngineForTests();
-    GLES20Scene scene;
-    ASSERT_TRUE(scene.Start()) << scene.Error();
-    Fragmora::InitializeGlobals();
-    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
-    SetGameManagerSlot(kBuildSettingsSlot, build);
-    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
-    ExpectPrePassDepthTextureAsForward(*scene.device);
-    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
-    Object::DeleteObject(build);
+    OnES2Scene([](GfxDevice& device, unsigned) { ExpectPrePassDepthTextureAsForward(device); });
 }
 }
