@@ -80,22 +80,6 @@ std::vector<uint8_t> FalloffTexels()
     return texels;
 }
 
-// The player's light volumes, made once.
-Mesh* VolumeMesh(const char* name)
-{
-    static std::vector<std::pair<std::string, Mesh*>> s_Made;
-    for (const auto& [made, mesh] : s_Made)
-        if (made == name)
-            return mesh;
-    PrimitiveMeshKind kind;
-    if (!PrimitiveMeshKindForResource(name, kind))
-        return nullptr;
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    BuildPrimitiveMesh(*mesh, kind);
-    s_Made.emplace_back(name, mesh);
-    return mesh;
-}
-
 // A mesh's positions, normals and triangles in a vertex and an index buffer.
 struct RawBuffers
 {
@@ -365,7 +349,7 @@ void BM_PrePassFrame200CubesEightLamps_ES3VsRawGLThreePasses(benchmark::State& s
         if (diffuse == nullptr)
             diffuse = shader;
     }
-    GetRenderingHooks().builtinMesh = &VolumeMesh;
+    GetRenderingHooks().builtinMesh = &SharedPrimitiveMesh;
     Material* material = Material::CreateMaterialForShader(diffuse, 0);
     owned.push_back(material);
     material->SetColor(Fragmora::PropertyID("_Color"),
@@ -450,6 +434,7 @@ void BM_PrePassFrame200CubesEightLamps_ES3VsRawGLThreePasses(benchmark::State& s
         PairedSideBySide(state, 10, kCubes, 1.4, ours, raw, [&] { target.device->InvalidateState(); });
 
     GetRenderingHooks().builtinMesh = nullptr;
+    DestroySharedPrimitiveMeshes();
     for (auto object = objects.rbegin(); object != objects.rend(); ++object)
         DestroyGameObjectImmediate(**object);
     RenderBufferManager::Get().Cleanup();

@@ -1884,22 +1884,6 @@ constexpr int kPrePassTolerance = 2;
 constexpr DiffuseLighting kPrePassCases[] = {kDiffuseUnderTheSun, kDiffuseWithAPointLight, kDiffuseWithASpotLight,
                                              kDiffuseWithAPointCookie};
 
-// The player's light volumes as the lighting asks for them, each made once.
-std::vector<std::pair<std::string, Mesh*>> s_VolumeMeshes;
-Mesh* PrePassVolumeMesh(const char* name)
-{
-    for (const auto& [made, mesh] : s_VolumeMeshes)
-        if (made == name)
-            return mesh;
-    PrimitiveMeshKind kind;
-    if (!PrimitiveMeshKindForResource(name, kind))
-        return nullptr;
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    BuildPrimitiveMesh(*mesh, kind);
-    s_VolumeMeshes.emplace_back(name, mesh);
-    return mesh;
-}
-
 // The built-in textures and a script mapper holding content shaders under their names, for one
 // test's frames; the pool's textures and the shaders go before the device does.
 class ContentShaderSet
@@ -1969,7 +1953,7 @@ void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool 
                                    {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}};
     Shader& diffuse = shaders[0];
     EXPECT_EQ(diffuse.GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathLightPrePass), 0);
-    GetRenderingHooks().builtinMesh = &PrePassVolumeMesh;
+    GetRenderingHooks().builtinMesh = &SharedPrimitiveMesh;
     for (DiffuseLighting lighting : kPrePassCases)
     {
         SCOPED_TRACE(DiffuseCaseName(lighting));
@@ -1985,13 +1969,8 @@ void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool 
     }
     GetRenderingHooks().builtinMesh = nullptr;
     // The point lights drew as spheres and the spot light as the pyramid.
-    std::vector<std::string> asked;
-    for (const auto& [name, mesh] : s_VolumeMeshes)
-    {
-        asked.push_back(name);
-        Object::DeleteObject(mesh);
-    }
-    s_VolumeMeshes.clear();
+    std::vector<std::string> asked = SharedPrimitiveMeshNames();
+    DestroySharedPrimitiveMeshes();
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{"icosphere.fbx", "pyramid.fbx"}));
 }

@@ -2,11 +2,12 @@
 
 #include "Runtime/MeshTexture/Mesh.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace
@@ -235,4 +236,42 @@ bool PrimitiveMeshKindForResource(const char* resourceName, PrimitiveMeshKind& k
             return true;
         }
     return false;
+}
+
+namespace
+{
+std::vector<std::pair<std::string, Mesh*>>& SharedMeshes()
+{
+    static std::vector<std::pair<std::string, Mesh*>> s_Meshes;
+    return s_Meshes;
+}
+}
+
+Mesh* SharedPrimitiveMesh(const char* resourceName)
+{
+    for (const auto& [name, mesh] : SharedMeshes())
+        if (name == resourceName)
+            return mesh;
+    PrimitiveMeshKind kind;
+    if (!PrimitiveMeshKindForResource(resourceName, kind))
+        return nullptr;
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    BuildPrimitiveMesh(*mesh, kind);
+    SharedMeshes().emplace_back(resourceName, mesh);
+    return mesh;
+}
+
+std::vector<std::string> SharedPrimitiveMeshNames()
+{
+    std::vector<std::string> names;
+    for (const auto& made : SharedMeshes())
+        names.push_back(made.first);
+    return names;
+}
+
+void DestroySharedPrimitiveMeshes()
+{
+    for (const auto& made : SharedMeshes())
+        Object::DeleteObject(made.second);
+    SharedMeshes().clear();
 }

@@ -3,6 +3,9 @@
 // outside (the engine's front faces), with unit normals and uvs over [0, 1]; the light volumes
 // carry positions and normals only.
 
+#include <string>
+#include <vector>
+
 class Mesh;
 
 enum class PrimitiveMeshKind
@@ -21,3 +24,10 @@ enum class PrimitiveMeshKind
 void BuildPrimitiveMesh(Mesh& mesh, PrimitiveMeshKind kind);
 // The primitive a default-resources file name stands for; false for any other name.
 bool PrimitiveMeshKindForResource(const char* resourceName, PrimitiveMeshKind& kind);
+
+// The primitive of a default-resources name as one mesh for the process, made on first use: what
+// the player's built-in resources answer, for tests and benchmarks without them; null for another
+// name. The meshes made so far by name, and their destruction.
+Mesh* SharedPrimitiveMesh(const char* resourceName);
+std::vector<std::string> SharedPrimitiveMeshNames();
+void DestroySharedPrimitiveMeshes();
