@@ -4,9 +4,9 @@
 // into a light buffer from them, the cubes again reading it into a framebuffer of their own with the
 // same depth, and that copied onto the back buffer. Both frames end when the GPU is done. They read
 // back the same picture but within the lamps' reach, where the raw frame is brighter by up to 23
-// steps (the engine's frame is the closer to the falloff worked out by hand at a cube's nearest
-// face; the raw side's reason is not found), so the check allows 24. llvmpipe runs with
-// LP_NUM_THREADS=2 so both sides rasterise alike on a loaded machine.
+// steps (why is not found: the engine's pre-pass frames of the tests match raw forward lighting
+// within two), so the check allows 24. llvmpipe runs with LP_NUM_THREADS=2 so both sides rasterise
+// alike on a loaded machine.
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
