@@ -441,8 +441,10 @@ std::vector<ImageFilter> Camera::GetImageFilters()
 
 bool Camera::NeedsImageFilterTexture()
 {
-    // The light pre-pass path will draw into the first texture once it has a loop of its own; its
-    // stand-in, the forward loop, draws into the camera's target.
+    // The light pre-pass path draws into the first texture: its buffers share that texture's depth
+    // and stencil, which the back buffer's cannot be.
+    if (GetRenderingPath() == kRenderPathPrePass)
+        return true;
     const bool multisampledTextures =
         GetGraphicsCaps().hasMultisampledRenderTextures && RenderingQualityAntiAliasing() > 1;
     return !multisampledTextures && !GetRenderLoop().GetImageFilters().GetAfterOpaque().empty();

@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialProperties.h"
@@ -299,15 +300,7 @@ void ImageFilters::ResetUnsupportedErrorForTests()
 void ImageFilters::BlitCopy(RenderTexture* source, RenderTexture* destination)
 {
     static int32_t s_BlitCopyID = 0;
-    // Made once; looked up by its ID in case the material went (an engine restart under tests).
-    Material* material = s_BlitCopyID != 0 ? ResolveInstanceIDAs<Material>(s_BlitCopyID) : nullptr;
-    if (material == nullptr)
-    {
-        ScriptMapper* mapper = GetScriptMapper();
-        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
-        material = shader != nullptr ? Material::CreateMaterialForShader(shader, kHideAndDontSave) : nullptr;
-        s_BlitCopyID = material != nullptr ? material->GetInstanceID() : 0;
-    }
+    Material* material = BuiltinShaderMaterial(s_BlitCopyID, "Hidden/BlitCopy");
     if (material != nullptr)
         Blit(source, destination, material, -1, true);
 }

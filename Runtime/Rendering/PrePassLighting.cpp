@@ -147,24 +147,6 @@ int PrePassLightPasses(int lightmapMode, bool dualLightmaps, int excludeBits, bo
     return count;
 }
 
-Material* PrePassBuiltinMaterial(int32_t& instanceID, const char* shaderName)
-{
-    Material* material = ResolveInstanceIDAs<Material>(instanceID);
-    // A material whose shader went (a level of built-ins unloaded) is made again.
-    if (material != nullptr && material->GetShader() == nullptr)
-    {
-        Object::DeleteObject(material);
-        material = nullptr;
-    }
-    if (material == nullptr)
-    {
-        ScriptMapper* mapper = GetScriptMapper();
-        Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-        material = shader != nullptr ? Material::CreateMaterialForShader(shader, kHideAndDontSave) : nullptr;
-        instanceID = material != nullptr ? material->GetInstanceID() : 0;
-    }
-    return material;
-}
 
 namespace
 {
@@ -318,7 +300,7 @@ Matrix4x4f LightMatrix(const Light& light)
 RenderTexture* CollectShadows(LightingFrame& frame, const Light& light, RenderTexture* shadowMap, int shadowType)
 {
     static int32_t s_CollectID = 0;
-    Material* collect = PrePassBuiltinMaterial(s_CollectID, "Hidden/Internal-PrePassCollectShadows");
+    Material* collect = BuiltinShaderMaterial(s_CollectID, "Hidden/Internal-PrePassCollectShadows");
     RenderTexture* screen = collect != nullptr ? RenderBufferManager::Get().GetTempBuffer(-1, -1, 0, kRTFormatARGB32, 0,
                                                                                           kTempBufferReadWriteLinear)
                                                : nullptr;
@@ -552,7 +534,7 @@ void PrePassRenderLoop::RenderLighting(RenderLoop& loop, const ActiveLights& lig
         receivers.max = receivers.max + Vector3f(0.01f, 0.01f, 0.01f);
     }
     static int32_t s_LightingID = 0;
-    Material* lighting = PrePassBuiltinMaterial(s_LightingID, "Hidden/Internal-PrePassLighting");
+    Material* lighting = BuiltinShaderMaterial(s_LightingID, "Hidden/Internal-PrePassLighting");
 
     if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
     {

@@ -310,14 +310,16 @@ void PrePassRenderLoop::Render(RenderLoop& loop, RenderObjectList& entries, Rend
     if ((camera.GetDepthTextureMode() & 2u) != 0)
     {
         static int32_t s_CombineID = 0;
-        Material* combine = PrePassBuiltinMaterial(s_CombineID, "Hidden/Internal-CombineDepthNormals");
+        Material* combine = BuiltinShaderMaterial(s_CombineID, "Hidden/Internal-CombineDepthNormals");
         if (combine != nullptr)
             if (RenderTexture* depthNormals = TakeFrameTexture(loop, kRTFormatARGB32, 0))
             {
                 RenderTexture::SetActive(depthNormals, 0, -1, 0);
                 const float flat[4] = {0.5f, 0.5f, 1.0f, 1.0f};
                 device.Clear(1, flat, 1.0f, 0);
-                ImageFilters::Blit(nullptr, depthNormals, combine, 0, false);
+                // Bound again by the blit: outside a device frame its own frame start would leave the
+                // back buffer bound.
+                ImageFilters::Blit(nullptr, depthNormals, combine, 0, true);
                 depthNormals->SetGlobalTexture("_CameraDepthNormalsTexture");
                 results.depthNormalsTexture = depthNormals;
             }

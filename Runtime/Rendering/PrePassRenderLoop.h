@@ -95,9 +95,6 @@ struct PrePassResults
     bool depthTextureOwnsDepth = false;
 };
 
-// The material of a built-in shader found by name, kept by instanceID and made again when it or its
-// shader went; null while the shader cannot be found.
-Material* PrePassBuiltinMaterial(int32_t& instanceID, const char* shaderName);
 
 namespace PrePassRenderLoop
 {

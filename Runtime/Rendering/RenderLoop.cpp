@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
@@ -189,13 +190,16 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
     const bool vertexLit = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
     m_QueueStart = 0;
     m_QueueEnd = kLastOpaqueQueue + 1;
+    PrePassResults prePass;
     if (renderingPath == kRenderPathPrePass)
     {
         RenderObjectList leftover(kMemDynamicArray);
-        PrePassResults prePass;
         PrePassRenderLoop::Render(*this, m_OpaqueObjects, leftover, results.activeLights, linear, prePass);
         if (!leftover.Empty())
+        {
             ForwardRenderLoopRender(*this, leftover, true, linear, false);
+            RenderPrePassDepthTextures(prePass, leftover, true, true);
+        }
     }
     else if (vertexLit)
         VertexLitRenderLoopRender(*this, m_OpaqueObjects, true, linear, true);
@@ -220,10 +224,47 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
         VertexLitRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
     else
         ForwardRenderLoopRender(*this, m_TransparentObjects, false, linear, false);
+    RenderPrePassDepthTextures(prePass, m_TransparentObjects, false, false);
 
     m_CullResults = nullptr;
     ReleaseTempTextures();
     device->SetWireframe(wireframe);
+}
+
+void RenderLoop::RenderPrePassDepthTextures(const PrePassResults& prePass, const RenderObjectList& entries,
+                                            bool skipDepthTexture, bool opaquePass)
+{
+    if (prePass.depthTexture == nullptr || entries.Empty())
+        return;
+    Camera& camera = m_Camera;
+    const int setupFlags = opaquePass ? kRenderFlagSetTarget : kRenderFlagSetTarget | kRenderFlagFiltersFinalTarget;
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    RenderSurfaceHandle depth = target != nullptr ? target->GetDepthSurface() : nullptr;
+    if (depth == nullptr)
+        if (GfxDevice* device = CurrentGfxDevice())
+            depth = device->GetBackBufferDepthSurface();
+    const uint32_t mode = camera.GetDepthTextureMode();
+    if (!skipDepthTexture && GetGraphicsCaps().hasNativeDepthTexture && (mode & 1u) != 0)
+        if (Shader* shader = Camera::GetDepthTextureShader())
+        {
+            if (prePass.depthTextureOwnsDepth)
+                RenderTexture::SetActive(prePass.depthTexture, 0, -1, 0);
+            else
+            {
+                RenderSurfaceHandle colour = prePass.depthTexture->GetColorSurface();
+                RenderTexture::SetActiveSurfaces(1, &colour, depth, prePass.depthTexture, 0, -1, 0);
+            }
+            RenderEntriesWithReplacement(entries, *shader, "RenderType", m_WorldToCamera);
+            camera.SetupRender(setupFlags);
+        }
+    if (prePass.depthNormalsTexture != nullptr && (mode & 2u) != 0)
+        if (Shader* shader = Camera::GetDepthNormalsTextureShader())
+        {
+            RenderSurfaceHandle colour = prePass.depthNormalsTexture->GetColorSurface();
+            RenderTexture::SetActiveSurfaces(1, &colour, depth, prePass.depthNormalsTexture, 0, -1, 0);
+            RenderEntriesWithReplacement(entries, *shader, "RenderType", m_WorldToCamera);
+            camera.SetupRender(setupFlags);
+        }
 }
 
 bool RenderLoop::RenderImageFilters(RenderTexture* target, bool opaqueOnly)

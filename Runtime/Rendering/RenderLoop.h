@@ -19,6 +19,7 @@ class BaseRenderer;
 class Camera;
 class Material;
 class RenderTexture;
+struct PrePassResults;
 class Shader;
 struct CameraCullResults;
 struct TransformInfo;
@@ -152,6 +153,10 @@ public:
     std::unique_ptr<CameraCullResults> TakeCullResults();
     // Keeps results for the next frame unless some are kept already (those of an outer render).
     void KeepCullResults(std::unique_ptr<CameraCullResults> results);
+    // Adds forward-drawn entries to the depth textures the pre-pass loop made: the depth texture on
+    // the last call only (not skipDepthTexture), the depth-normals texture on each.
+    void RenderPrePassDepthTextures(const PrePassResults& prePass, const RenderObjectList& entries,
+                                    bool skipDepthTexture, bool opaquePass);
     // The pre-pass loop's targets, kept until the end of the camera's frame.
     void AddTempTexture(RenderTexture* texture);
     void ReleaseTempTextures();

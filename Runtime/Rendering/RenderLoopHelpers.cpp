@@ -6,10 +6,13 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Fragmora/TexEnv.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
@@ -140,4 +143,23 @@ void DrawMeshNowAtPose(const VertexChannelAssigns& channels, Mesh& mesh, const V
     Matrix4x4f matrix;
     matrix.SetTR(position, rotation);
     DrawMeshNow(channels, mesh, matrix, subMeshIndex, 0);
+}
+
+Material* BuiltinShaderMaterial(int32_t& instanceID, const char* shaderName)
+{
+    Material* material = ResolveInstanceIDAs<Material>(instanceID);
+    // A material whose shader went (a level of built-ins unloaded) is made again.
+    if (material != nullptr && material->GetShader() == nullptr)
+    {
+        Object::DeleteObject(material);
+        material = nullptr;
+    }
+    if (material == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapper();
+        Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+        material = shader != nullptr ? Material::CreateMaterialForShader(shader, kHideAndDontSave) : nullptr;
+        instanceID = material != nullptr ? material->GetInstanceID() : 0;
+    }
+    return material;
 }

@@ -9,11 +9,15 @@
 
 class GfxDevice;
 class LightmapSettings;
+class Material;
 class Mesh;
 class VBO;
 struct VertexChannelAssigns;
 
 void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType);
+// The material of a built-in shader found by name, kept by instanceID and made again when it or its
+// shader went; null while the shader cannot be found.
+Material* BuiltinShaderMaterial(int32_t& instanceID, const char* shaderName);
 // Whether the index names a lightmap of the list that has its texture.
 bool HasLightmapTexture(const LightmapSettings* settings, int lightmapIndex);
 // The lightmap keywords, textures ("ovrin_Lightmap", "ovrin_LightmapInd", "ovrin_LightmapThird", black where

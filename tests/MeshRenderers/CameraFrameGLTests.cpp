@@ -45,6 +45,8 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
+#include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl3.h>
 #include <glm/glm.hpp>
@@ -1467,7 +1469,7 @@ struct DiffuseSphere
     }
 };
 
-constexpr int kSpotCookieSize = 8, kCubeCookieSize = 4, kFalloffSize = 1024;
+constexpr int kSpotCookieSize = 8, kCubeCookieSize = 4;
 
 // An 8x8 spot cookie: a pattern within the circle the cone cuts, no light outside it even where
 // its texels are filtered.
@@ -1494,24 +1496,6 @@ RawTexels CubeCookieTexels()
             for (int value : {255, 255, 255, 40 + (face * 31 + i * 23) % 216})
                 texels.push_back(uint8_t(value));
     return {kCubeCookieSize, std::move(texels)};
-}
-
-// The light's falloff over the squared distance in ranges: 1 / (1 + 25 x), faded linearly to 0
-// from 0.64 to 1.
-double AnalyticFalloff(double x)
-{
-    const double a = 1.0 / (25.0 * x + 1.0);
-    return x < 0.64 ? a : x > 1.0 ? 0.0 : a * (1.0 - (x - 0.64) / 0.36);
-}
-
-// The falloff lookup by its texel rule: texel i holds the falloff at i / 1024, in 8 bits (neither
-// OpenGL ES device has a 16-bit alpha format), so sampled it sits half a texel off the curve.
-std::vector<uint8_t> FalloffTexels()
-{
-    std::vector<uint8_t> texels;
-    for (int i = 0; i < kFalloffSize; ++i)
-        texels.push_back(uint8_t(int(AnalyticFalloff(i / double(kFalloffSize)) * 255.0 + 0.5)));
-    return texels;
 }
 
 // The turn that takes +z (a light's forward) to a direction.
@@ -1891,5 +1875,233 @@ TEST(CameraFrameWithoutBackBufferRecord, DrawsIntoTheFramebufferBoundWhenTheDevi
     SetGameManagerSlot(kBuildSettingsSlot, nullptr);
     Object::DeleteObject(build);
 }
+}
+
+// The light pre-pass path: "Diffuse" through its normals and final passes, the built-in lighting
+// shader and the light volumes, against the raw forward frame of the same lights. The light buffer
+// keeps 2^-light in eight bits, so a pixel can be two steps off the forward sum.
+constexpr int kPrePassTolerance = 2;
+constexpr DiffuseLighting kPrePassCases[] = {kDiffuseUnderTheSun, kDiffuseWithAPointLight, kDiffuseWithASpotLight,
+                                             kDiffuseWithAPointCookie};
+
+// The built-in textures and a script mapper holding content shaders under their names, for one
+// test's frames; the pool's textures and the shaders go before the device does.
+class ContentShaderSet
+{
+public:
+    ContentShaderSet(std::initializer_list<std::pair<const char*, const char*>> files)
+    {
+        CreateBuiltinTextures();
+        AssignBuiltinTexturesToDevice();
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetGameManagerSlot(kScriptMapperSlot, m_Mapper);
+        for (const auto& [file, name] : files)
+        {
+            Shader* shader = CreateObjectFromCode<Shader>();
+            EXPECT_TRUE(shader->SetScript(FindContentShaderText(file))) << file;
+            EXPECT_TRUE(shader->IsSupported()) << file;
+            m_Mapper->AddShader(shader, name);
+            m_Shaders.push_back(shader);
+        }
+    }
+    ~ContentShaderSet()
+    {
+        // Every buffer of the frames went back to the pool.
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
+        RenderBufferManager::Get().Cleanup();
+        SetGameManagerSlot(kScriptMapperSlot, nullptr);
+        Object::DeleteObject(m_Mapper);
+        for (Shader* shader : m_Shaders)
+            Object::DeleteObject(shader);
+        DestroyBuiltinTextures();
+    }
+    ContentShaderSet(const ContentShaderSet&) = delete;
+    ContentShaderSet& operator=(const ContentShaderSet&) = delete;
+    Shader& operator[](size_t index) const { return *m_Shaders[index]; }
+
+private:
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Shader*> m_Shaders;
+};
+
+// A test's frames on the ES 2.0 device of a child process (see CameraFrameES2 above).
+void OnES2Scene(void (*frames)(GfxDevice& device, unsigned framebuffer))
+{
+    if (!InES2ChildProcess())
+        return;
+    StartEngineForTests();
+    GLES20Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    Fragmora::InitializeGlobals();
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    SetGameManagerSlot(kBuildSettingsSlot, build);
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSceneSize), float(kSceneSize)));
+    frames(*scene.device, scene.Framebuffer());
+    SetGameManagerSlot(kBuildSettingsSlot, nullptr);
+    Object::DeleteObject(build);
+}
+
+// The pre-pass frames of the cases on the device, each compared with the raw forward frame. The
+// camera draws into a texture with its own depth and stencil, copied onto the back buffer at the
+// end; the copy's material is made again over this mapper's shader (an earlier test's went).
+void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool es2)
+{
+    const ContentShaderSet shaders{{"Diffuse.shader", "Diffuse"},
+                                   {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
+                                   {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
+                                   {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
+                                   {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}};
+    Shader& diffuse = shaders[0];
+    EXPECT_EQ(diffuse.GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathLightPrePass), 0);
+    GetRenderingHooks().builtinMesh = &SharedPrimitiveMesh;
+    for (DiffuseLighting lighting : kPrePassCases)
+    {
+        SCOPED_TRACE(DiffuseCaseName(lighting));
+        ovrintest::LogCapture log;
+        const std::vector<uint8_t> drawn = DrawDiffuseEngineFrame(device, diffuse, lighting, kRenderPathPrePass);
+        const std::vector<uint8_t> peer = RawDiffuseFrame(framebuffer, lighting, es2);
+        device.InvalidateState();
+        EXPECT_LE(LargestDifference(drawn, peer), kPrePassTolerance);
+        EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+        const size_t centre = (size_t(kSceneSize / 2) * kSceneSize + kSceneSize / 2) * 4;
+        EXPECT_GT(int(drawn[centre]) + int(drawn[centre + 1]) + int(drawn[centre + 2]), 60);
+        ExpectNear({drawn[0], drawn[1], drawn[2], drawn[3]}, {0, 0, 0, 255}, "background");
+    }
+    GetRenderingHooks().builtinMesh = nullptr;
+    // The point lights drew as spheres and the spot light as the pyramid.
+    std::vector<std::string> asked = SharedPrimitiveMeshNames();
+    DestroySharedPrimitiveMeshes();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"icosphere.fbx", "pyramid.fbx"}));
+}
+
+TEST_F(CameraFrameGL, ThePrePassPathLightsDiffuseAsTheForwardPassesDo)
+{
+    SetCurrentGfxDevice(m_Device);
+    ExpectPrePassFramesAsForward(*m_Device, m_Framebuffer, false);
+}
+
+TEST(CameraFrameES2, ThePrePassPathLightsDiffuseAsTheForwardPassesDo)
+{
+    OnES2Scene([](GfxDevice& device, unsigned framebuffer) { ExpectPrePassFramesAsForward(device, framebuffer, true); });
+}
+
+// The camera's depth textures on the pre-pass path: the pre-pass objects' depth and normals from the
+// pre-pass buffers, the objects without pre-pass passes added as the forward loop draws them; read
+// back through a filter that shows them (raw depth, the depth-normals texture's high depth byte and
+// its normal), they are the forward path's textures of the same scene.
+std::string ShowDepthProgram(bool es2)
+{
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out", varyingIn = es2 ? "varying" : "in";
+    return std::string(es2 ? "\"!!GLES\n" : "\"!!GLES3#version 300 es\n") + "#ifdef VERTEX\n" + in +
+           " highp vec4 _glesVertex;\n" + in + " highp vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n" +
+           out + " highp vec2 uv;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; uv = "
+           "_glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\n"
+           "uniform highp sampler2D _CameraDepthNormalsTexture;\n" +
+           varyingIn + " highp vec2 uv;\n" + (es2 ? "" : "out highp vec4 o;\n") +
+           "void main () { highp float d = " + (es2 ? "texture2D" : "texture") +
+           "(_CameraDepthTexture, uv).x; highp vec4 dn = " + (es2 ? "texture2D" : "texture") +
+           "(_CameraDepthNormalsTexture, uv); " + (es2 ? "gl_FragData[0]" : "o") +
+           " = vec4(d, dn.z, dn.x, dn.y); }\n#endif\n\"";
+}
+
+std::vector<uint8_t> DrawDepthShownFrame(GfxDevice& device, Shader& diffuse, Shader& forwardOnly, int renderingPath)
+{
+    SetCurrentGfxDevice(&device);
+    device.InvalidateState();
+    std::vector<Object*> owned;
+    std::vector<uint8_t> frame;
+    {
+        TestScene scene;
+        InstallLitRenderSettings(owned);
+        Shader* show = CreateObjectFromCode<Shader>();
+        owned.push_back(show);
+        EXPECT_TRUE(show->SetScript("Shader \"Test/ShowDepth\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off "
+                                    "Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex Bind \"texcoord\" "
+                                    "TexCoord0 " + ShowDepthProgram(true) + " } SubProgram \"gles3 \" { Bind \"vertex\" "
+                                    "Vertex Bind \"texcoord\" TexCoord0 " + ShowDepthProgram(false) + " } } } } }"));
+        s_FrameFilterMaterial = Material::CreateMaterialForShader(show, 0);
+        owned.push_back(s_FrameFilterMaterial);
+        Camera& camera = AddForwardCamera(scene, renderingPath);
+        camera.SetDepthTextureMode(3);
+        camera.SetFar(8.0f); // the depth-normals texture's depth byte then tells the objects apart
+        Light& behaviour = scene.AddComponent<Light>(*camera.GetGameObjectPtr());
+        behaviour.SetEnabled(false);
+        camera.AddImageFilter({&behaviour, &BlitFrameFilter, false, false});
+        Light& sun = AddSceneLight(scene, kLightDirectional, glm::vec3(0.0f), kSunTurn, kSunColor, 1.0f,
+                                   kLightRenderAuto, 1.0f);
+        sun.RefreshDerivedState();
+        sun.RefreshTransformCache();
+        Material* lit = Material::CreateMaterialForShader(&diffuse, 0);
+        Material* flat = Material::CreateMaterialForShader(&forwardOnly, 0);
+        owned.push_back(lit);
+        owned.push_back(flat);
+        const DiffuseSphere sphere;
+        AddMeshObject(scene, owned, {sphere.mesh.positions, sphere.mesh.indices}, sphere.mesh.normals,
+                      sphere.position, lit);
+        // Behind the sphere on the left, in front of it on the right, wound to face the camera.
+        Shape plane = PlaneShape();
+        plane.indices = {0, 2, 1, 0, 3, 2};
+        const std::vector<glm::vec3> facing(4, glm::vec3(0, 0, -1));
+        AddMeshObject(scene, owned, plane, facing, {-0.5f, 0.1f, 3.6f}, flat);
+        AddMeshObject(scene, owned, plane, facing, {0.6f, -0.2f, 2.4f}, flat);
+        UpdateAllRenderers();
+        RenderManagerInstance().RenderCameras();
+        device.FinishRendering();
+        frame = ReadBoundFrame();
+    }
+    s_FrameFilterMaterial = nullptr;
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+    for (Object* object : owned)
+        Object::DeleteObject(object);
+    return frame;
+}
+
+void ExpectPrePassDepthTextureAsForward(GfxDevice& device)
+{
+    const ContentShaderSet shaders{{"Diffuse.shader", "Diffuse"},
+                                   {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
+                                   {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
+                                   {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
+                                   {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
+                                   {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}};
+    Shader* forwardOnly = CreateObjectFromCode<Shader>();
+    EXPECT_TRUE(forwardOnly->SetScript("Shader \"Test/ForwardOnly\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
+                                       "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off Color (1, 0, 0, 1) } } }"));
+    EXPECT_EQ(forwardOnly->GetShaderLabShader()->GetRenderPathSubShader(Fragmora::kPathLightPrePass), -1);
+    const std::vector<uint8_t> prePass = DrawDepthShownFrame(device, shaders[0], *forwardOnly, kRenderPathPrePass);
+    device.InvalidateState();
+    const std::vector<uint8_t> forward = DrawDepthShownFrame(device, shaders[0], *forwardOnly, kRenderPathForward);
+    device.InvalidateState();
+    // The depths to a step; the normals, rebuilt from the normals buffer's bytes, to a few.
+    int depthDifference = 0, normalDifference = 0;
+    for (size_t i = 0; i < prePass.size(); i += 4)
+    {
+        depthDifference = std::max({depthDifference, std::abs(prePass[i] - forward[i]),
+                                    std::abs(prePass[i + 1] - forward[i + 1])});
+        normalDifference = std::max({normalDifference, std::abs(prePass[i + 2] - forward[i + 2]),
+                                     std::abs(prePass[i + 3] - forward[i + 3])});
+    }
+    EXPECT_LE(depthDifference, 1);
+    EXPECT_LE(normalDifference, 3);
+    // Both planes and the sphere cover pixels of depths of their own in both textures.
+    std::vector<int> depths;
+    for (size_t i = 0; i < prePass.size(); i += 4)
+        for (int channel : {0, 1})
+            if (std::find(depths.begin(), depths.end(), prePass[i + channel] + 256 * channel) == depths.end())
+                depths.push_back(prePass[i + channel] + 256 * channel);
+    EXPECT_GE(depths.size(), 8u) << ::testing::PrintToString(depths);
+    Object::DeleteObject(forwardOnly);
+}
+
+TEST_F(CameraFrameGL, ThePrePassDepthTextureHoldsTheObjectsTheForwardLoopDrewAsTheForwardPathsDoes)
+{
+    SetCurrentGfxDevice(m_Device);
+    ExpectPrePassDepthTextureAsForward(*m_Device);
+}
+
+TEST(CameraFrameES2, ThePrePassDepthTextureHoldsTheObjectsTheForwardLoopDrewAsTheForwardPathsDoes)
+{
+    OnES2Scene([](GfxDevice& device, unsigned) { ExpectPrePassDepthTextureAsForward(device); });
 }
 }

@@ -1,6 +1,7 @@
 #include "Classes/PlayerOptions.h"
 #include "Platform/Graphics/PNGFile.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/Rendering/Camera.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shell/ShellTestSupport.h"
 #include "tests/Support/RawDiffuseReference.h"
@@ -442,8 +443,11 @@ SpherePose BobbingSphere(float time)
 // framebuffer of the frame's size on a headless context of this process; rows top first, as in a PNG.
 // Without the sun (sunlit false) it is the frame of a pixel in the sun's full shadow.
 // Objects beside the level's (beside) are drawn after them.
+// The lamp, not important, is a vertex light on the forward path; the vertex-lit path lights the sun
+// per vertex too, the light pre-pass path lights both per pixel.
 std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, const SpherePose& sphere = StillSphere(),
-                                    const std::vector<RawDiffuseObject>& beside = {})
+                                    const std::vector<RawDiffuseObject>& beside = {},
+                                    int renderingPath = kRenderPathForward)
 {
     GLESTestContext context;
     EXPECT_TRUE(context.IsCurrent()) << context.Error();
@@ -489,6 +493,13 @@ std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, c
     lights.lampPosition = glm::make_vec3(kSampleLampPosition);
     lights.lamp = glm::make_vec3(kSampleLampColor) * kSampleLampIntensity;
     lights.lampRange = kSampleLampRange;
+    lights.sunPerVertex = renderingPath == kRenderPathVertexLit;
+    if (renderingPath == kRenderPathPrePass)
+    {
+        lights.addedLight = {RawLightKind::kPoint, lights.lampPosition, glm::quat(1, 0, 0, 0), kSampleLampRange};
+        lights.added = lights.lamp;
+        lights.lamp = glm::vec3(0.0f);
+    }
     lights.linearFog = true;
     lights.fogStart = kSampleFogStart;
     lights.fogEnd = kSampleFogEnd;
@@ -499,7 +510,9 @@ std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, c
     const glm::mat4 projection = glm::perspective(glm::radians(60.0f), float(width) / float(height), 0.3f, 1000.0f);
     const RawFrameTarget target{framebuffer.Name(), width, height, glm::make_vec4(kSampleBackground),
                                 projection * view};
-    const std::vector<uint8_t> bottomFirst = DrawRawDiffuseFrame(target, objects, lights);
+    RawDiffuseTextures textures;
+    textures.falloff = FalloffTexels();
+    const std::vector<uint8_t> bottomFirst = DrawRawDiffuseFrame(target, objects, lights, textures);
     std::vector<uint8_t> topFirst(bottomFirst.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y)
@@ -1164,5 +1177,65 @@ TEST(PlayerExecutable, AnInputScriptDrivesTheRunAndEndsIt)
     EXPECT_EQ(invalid.exitCode, 2) << invalid.output;
     EXPECT_TRUE(Contains(invalid.output, unknownKey + ":1: unknown key \"nosuchkey\"")) << invalid.output;
 }
+}
+
+// The sample level on the vertex-lit and the light pre-pass path (WriteSampleDataFolder --path), on
+// both devices: the headless screenshots are the raw-GL frames of each path's lighting; the pre-pass
+// light buffer's eight bits of 2^-light keep its frame within two steps. With the sun's hard
+// shadows the pre-pass frame is the forward one but for the shadows' rims.
+TEST(PlayerExecutable, TheSampleLevelsVertexLitAndPrePassScreenshotsAreTheirRawGLFrames)
+{
+    const struct
+    {
+        const char* name;
+        int path;
+        int tolerance;
+        const char* environment;
+    } cases[] = {{"vertexlit.png", kRenderPathVertexLit, 1, ""},
+                 {"prepass.png", kRenderPathPrePass, 2, ""},
+                 {"vertexlit-es2.png", kRenderPathVertexLit, 1, "MESA_GLES_VERSION_OVERRIDE=2.0"},
+                 {"prepass-es2.png", kRenderPathPrePass, 2, "MESA_GLES_VERSION_OVERRIDE=2.0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        const std::vector<uint8_t> pixels =
+            SampleScreenshot({.bobbingSphere = false, .sunShadows = 0, .renderingPath = c.path}, c.name,
+                             kSampleFrameWidth, kSampleFrameHeight, c.environment, &output);
+        EXPECT_TRUE(Contains(output, *c.environment != 0 ? "Creating OpenGLES2.0 graphics device"
+                                                         : "Creating OpenGL ES 3.0 graphics device"))
+            << output;
+        ASSERT_EQ(pixels.size(), size_t(kSampleFrameWidth) * kSampleFrameHeight * 4);
+        ExpectTheSceneDrawn(pixels, kSampleFrameWidth);
+        const std::vector<uint8_t> peer =
+            RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, StillSphere(), {}, c.path);
+        EXPECT_LE(LargestDifference(pixels, peer), c.tolerance);
+    }
+    // Each pixel of the shadowed frame is sunlit or in the sun's full shadow (strength 1), but for
+    // the shadows' rims; the floor under the cube and the sphere is shadowed.
+    const std::vector<uint8_t> prePass =
+        SampleScreenshot({.bobbingSphere = false, .sunShadows = 1, .renderingPath = kRenderPathPrePass}, "prepass-hard.png");
+    const std::vector<uint8_t> lit =
+        RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, StillSphere(), {}, kRenderPathPrePass);
+    const std::vector<uint8_t> dark =
+        RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, false, StillSphere(), {}, kRenderPathPrePass);
+    ASSERT_EQ(prePass.size(), lit.size());
+    int neither = 0, shadowed = 0, sunlit = 0;
+    for (size_t i = 0; i < prePass.size(); i += 4)
+    {
+        int toLit = 0, toDark = 0, sun = 0;
+        for (size_t c = 0; c < 3; ++c)
+        {
+            toLit = std::max(toLit, std::abs(int(prePass[i + c]) - int(lit[i + c])));
+            toDark = std::max(toDark, std::abs(int(prePass[i + c]) - int(dark[i + c])));
+            sun = std::max(sun, std::abs(int(lit[i + c]) - int(dark[i + c])));
+        }
+        neither += toLit > 2 && toDark > 2 ? 1 : 0;
+        shadowed += toLit > 2 && toDark <= 2 ? 1 : 0;
+        sunlit += toLit <= 2 && sun > 4 ? 1 : 0;
+    }
+    EXPECT_LE(neither, 200);
+    EXPECT_GT(shadowed, 200);
+    EXPECT_GT(sunlit, 4 * shadowed) << shadowed;
 }
 }

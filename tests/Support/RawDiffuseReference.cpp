@@ -261,4 +261,17 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
     glDeleteTextures(4, textureNames);
     return frame;
 }
+
+std::vector<uint8_t> FalloffTexels()
+{
+    constexpr int kFalloffSize = 1024;
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < kFalloffSize; ++i)
+    {
+        const double x = i / double(kFalloffSize), a = 1.0 / (25.0 * x + 1.0);
+        const double falloff = x < 0.64 ? a : x > 1.0 ? 0.0 : a * (1.0 - (x - 0.64) / 0.36);
+        texels.push_back(uint8_t(int(falloff * 255.0 + 0.5)));
+    }
+    return texels;
+}
 }

@@ -88,6 +88,11 @@ struct RawDiffuseTextures
     std::vector<uint8_t> falloff;
 };
 
+// The falloff lookup by its texel rule: texel i holds the falloff (1 / (1 + 25 x), faded linearly to
+// 0 from 0.64 to 1 of the squared distance in ranges) at i / 1024, in 8 bits (neither OpenGL ES
+// device has a 16-bit alpha format), so sampled it sits half a texel off the curve.
+std::vector<uint8_t> FalloffTexels();
+
 struct RawFrameTarget
 {
     unsigned framebuffer = 0;

@@ -49,6 +49,9 @@ const MappedBuiltinShader kMappedBuiltinShaders[] = {
     {"Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated"},
     {"Camera-DepthTexture.shader", "Hidden/Camera-DepthTexture"},
     {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
+    {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
+    {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
+    {"Internal-CombineDepthNormals.shader", "Hidden/Internal-CombineDepthNormals"},
     {"Internal-BlitCopy.shader", "Hidden/BlitCopy"},
     {"Internal-Flare.shader", "Hidden/Internal-Flare"},
     {"Internal-Halo.shader", "Hidden/Internal-Halo"}};
@@ -194,8 +197,9 @@ bool PlaceDefaultResources(ContentFileSet& files, MadeObjects& made, ScriptMappe
             skinImages[name] = image;
         }
         // The default resources' shaders carry their texts (the error shader at local ID 17); the
-        // ones the rendering finds by name (the shadow blurs, the depth textures, the blit copy, the
-        // flare, the halo) are in the mapper.
+        // ones the rendering finds by name (the shadow blurs, the depth textures, the pre-pass
+        // lighting, shadow collection and depth-normals combine, the blit copy, the flare, the halo)
+        // are in the mapper.
         if (const char* shaderText = FindContentShaderText(row.name);
             shaderText != nullptr && std::strcmp(row.className, "Shader") == 0)
         {

@@ -1925,12 +1925,14 @@ int32_t PlacePhysics2DLevel(ContentFileSet& files, MadeObjects& made, int32_t lo
 }
 
 // The camera, the two lights and the three shapes of SampleScene.h, in level 0.
-int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets, int sunShadows)
+int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets, int sunShadows,
+                   int renderingPath)
 {
     GameObject* eye = PlaceSceneObject(files, made, localID, "Main Camera", kSampleCameraPosition, "Camera");
     eye->SetTag(5); // "MainCamera": what scripts and input scripts find the view by
     auto* camera = eye->QueryComponent<Camera>();
     camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetRenderingPathSetting(renderingPath);
     camera->SetBackgroundColor(ToColor(kSampleBackground));
     files.Place(*camera, kMainData, localID++);
     if (assets.probeScript != nullptr)
@@ -2387,7 +2389,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     if (netPlayerScript != nullptr)
         files.Place(*netPlayerScript, kMainData, localID++);
     if (options.scene)
-        localID = PlaceScene(files, made, localID, scene, options.sunShadows);
+        localID = PlaceScene(files, made, localID, scene, options.sunShadows, options.renderingPath);
     if (scene.collisionLogScript != nullptr)
         localID = PlacePhysicsCheck(files, made, localID, scene);
     if (scene.navWalkerScript != nullptr)

@@ -117,6 +117,9 @@ struct SampleDataOptions
     // The sun's shadows: 0 none, 1 hard, 2 soft; with soft shadows every quality level draws them in
     // two cascades. Hard by default.
     int sunShadows = 1;
+    // With the scene, the main camera's rendering path: -1 the player settings' (forward), 0
+    // vertex-lit, 1 forward, 2 light pre-pass.
+    int renderingPath = -1;
     int networkGatePort = 0;
 };
 

@@ -1,4 +1,4 @@
-// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--no-sun-shadows] [--gpu-skinning] [--ray-probe | --nav-mesh |
+// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--path vertexlit|forward|prepass] [--no-sun-shadows] [--gpu-skinning] [--ray-probe | --nav-mesh |
 // --nav-carving | --sound-check | --skinned-arm | --physics | --joints | --procedural | --terrain | --trees |
 // --physics-2d | --networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
 // by the engine and written through its own transfers.
@@ -31,7 +31,8 @@
 // --ui-toolkit-events the same level with a draggable image and logs of every pointer and drag
 // event on it and on the button; with --uikit a UI kit test level
 // ("widgets", "tweens") in place of the rendered scene. With --no-sun-shadows the sun casts no shadows;
-// with --gpu-skinning the player settings let skinned meshes skin on the GPU.
+// with --gpu-skinning the player settings let skinned meshes skin on the GPU; --path draws the rendered
+// scene's camera with the vertex-lit, forward or light pre-pass path.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -47,7 +48,7 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] [--no-sun-shadows] [--gpu-skinning] "
+    std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] [--path vertexlit|forward|prepass] [--no-sun-shadows] [--gpu-skinning] "
                          "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --skinned-arm | --physics | --joints | --procedural | --terrain | --trees | --physics-2d | "
                          "--networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]\n");
     return 2;
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
     {
         const std::string option = argv[i];
-        const bool takesValue = option == "--gate" || option == "--uikit";
+        const bool takesValue = option == "--gate" || option == "--uikit" || option == "--path";
         if (takesValue && i + 1 == argc)
             return Usage();
         if (option == "--gate" && !gate)
@@ -82,6 +83,17 @@ int main(int argc, char** argv)
             gate = true;
             if (!ParseGateAddress(argv[++i], options.networkGateIP, options.networkGatePort))
                 return Usage();
+        }
+        else if (option == "--path")
+        {
+            const std::string path = argv[++i];
+            options.renderingPath = path == "vertexlit" ? 0 : path == "forward" ? 1 : path == "prepass" ? 2 : -2;
+            if (options.renderingPath == -2)
+            {
+                std::fprintf(stderr, "WriteSampleDataFolder: no rendering path \"%s\" (the paths: vertexlit forward prepass)\n",
+                             path.c_str());
+                return 2;
+            }
         }
         else if (option == "--no-sun-shadows")
             options.sunShadows = 0;

@@ -222,6 +222,29 @@ void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle sourceHandle, Rend
     BindActiveFramebuffer();
 }
 
+// The bound target's depth, from its viewport, copied into a depth texture of the viewport's size
+// (the formats must match, as a depth blit asks).
+void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depthHandle)
+{
+    RenderSurfaceGLES30* destination = RenderSurfaceGLES30::FromHandle(depthHandle);
+    if (destination == nullptr || destination->type == RenderSurfaceGLES30::kPlaceholder)
+        return;
+    GLES3FramebufferKey key;
+    key.colorCount = 0;
+    key.depth = destination;
+    GLES3Framebuffer* to = Framebuffers().FindOrCreate(key);
+    if (to == nullptr)
+        return;
+    int viewport[4];
+    GetViewport(viewport);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER,
+                      m_ActiveFramebuffer != nullptr ? m_ActiveFramebuffer->fbo : BackBufferFramebufferName());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->fbo);
+    glBlitFramebuffer(viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3], 0, 0,
+                      destination->width, destination->height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    BindActiveFramebuffer();
+}
+
 void GfxDeviceGLES30::DiscardContents(RenderSurfaceHandle& handle)
 {
     RenderSurfaceGLES30* surface = RenderSurfaceGLES30::FromHandle(handle);

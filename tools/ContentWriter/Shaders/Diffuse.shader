@@ -2752,6 +2752,583 @@ void main ()
                 }
             }
         }
+        // The light pre-pass: the normals into the normals buffer, then the albedo under the light
+        // buffer, the harmonics (with the ambient light) and the lightmap.
+        Pass {
+            Name "PREPASS"
+            Tags { "LightMode" = "PrePassBase" }
+            Fog { Mode Off }
+            Program "vp" {
+                SubProgram "gles " {
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+varying highp vec3 xlv_NORMAL;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+varying highp vec3 xlv_NORMAL;
+void main ()
+{
+  // The world-space normal in the normals buffer; no specular power (alpha 0).
+  gl_FragData[0] = vec4(((normalize(xlv_NORMAL) * 0.5) + 0.5), 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out highp vec3 xlv_NORMAL;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_NORMAL = (mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+}
+#endif
+#ifdef FRAGMENT
+in highp vec3 xlv_NORMAL;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  // The world-space normal in the normals buffer; no specular power (alpha 0).
+  _glesFragData = vec4(((normalize(xlv_NORMAL) * 0.5) + 0.5), 0.0);
+}
+#endif
+"
+                }
+            }
+        }
+        Pass {
+            Name "PREPASS"
+            Tags { "LightMode" = "PrePassFinal" }
+            ZWrite Off
+            Program "vp" {
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_OFF" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightBuffer] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  // The harmonics' three bands at the normal (the ambient light in the first).
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D _LightBuffer;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The 8-bit buffer holds 2^-sum of the lights.
+  highp vec3 light = -(log2(max(texture2D(_LightBuffer, uv).xyz, vec3(1.0 / 1024.0))));
+  gl_FragData[0] = vec4((albedo.xyz * (light + xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_OFF" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightBuffer] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_LIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  // The harmonics' three bands at the normal (the ambient light in the first).
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D _LightBuffer;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_LIGHT;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The 8-bit buffer holds 2^-sum of the lights.
+  highp vec3 light = -(log2(max(texture(_LightBuffer, uv).xyz, vec3(1.0 / 1024.0))));
+  _glesFragData = vec4((albedo.xyz * (light + xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_OFF" "HDR_LIGHT_PREPASS_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightBuffer] 2D 1
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  // The harmonics' three bands at the normal (the ambient light in the first).
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D _LightBuffer;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_LIGHT;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The HDR buffer holds the lights' sum.
+  highp vec3 light = texture2D(_LightBuffer, uv).xyz;
+  gl_FragData[0] = vec4((albedo.xyz * (light + xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_OFF" "HDR_LIGHT_PREPASS_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightBuffer] 2D 1
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_LIGHT;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  // The harmonics' three bands at the normal (the ambient light in the first).
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D _LightBuffer;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_LIGHT;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The HDR buffer holds the lights' sum.
+  highp vec3 light = texture(_LightBuffer, uv).xyz;
+  _glesFragData = vec4((albedo.xyz * (light + xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightBuffer] 2D 1
+                    SetTexture 2 [ovrin_Lightmap] 2D 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+attribute highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_LightmapST;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_LIGHT;
+varying highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_TEXCOORD1 = ((_glesMultiTexCoord1.xy * ovrin_LightmapST.xy) + ovrin_LightmapST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  // The harmonics' three bands at the normal (the ambient light in the first).
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D _LightBuffer;
+uniform sampler2D ovrin_Lightmap;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_LIGHT;
+varying highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The 8-bit buffer holds 2^-sum of the lights.
+  highp vec3 light = -(log2(max(texture2D(_LightBuffer, uv).xyz, vec3(1.0 / 1024.0))));
+  // The lightmap holds half the baked light.
+  light += (2.0 * texture2D(ovrin_Lightmap, xlv_TEXCOORD1).xyz);
+  gl_FragData[0] = vec4((albedo.xyz * (light + xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightBuffer] 2D 1
+                    SetTexture 2 [ovrin_Lightmap] 2D 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_LightmapST;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_LIGHT;
+out highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_TEXCOORD1 = ((_glesMultiTexCoord1.xy * ovrin_LightmapST.xy) + ovrin_LightmapST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  // The harmonics' three bands at the normal (the ambient light in the first).
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D _LightBuffer;
+uniform sampler2D ovrin_Lightmap;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_LIGHT;
+in highp vec2 xlv_TEXCOORD1;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The 8-bit buffer holds 2^-sum of the lights.
+  highp vec3 light = -(log2(max(texture(_LightBuffer, uv).xyz, vec3(1.0 / 1024.0))));
+  // The lightmap holds half the baked light.
+  light += (2.0 * texture(ovrin_Lightmap, xlv_TEXCOORD1).xyz);
+  _glesFragData = vec4((albedo.xyz * (light + xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "LIGHTMAP_ON" "HDR_LIGHT_PREPASS_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightBuffer] 2D 1
+                    SetTexture 2 [ovrin_Lightmap] 2D 2
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+attribute highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_LightmapST;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_LIGHT;
+varying highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_TEXCOORD1 = ((_glesMultiTexCoord1.xy * ovrin_LightmapST.xy) + ovrin_LightmapST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  // The harmonics' three bands at the normal (the ambient light in the first).
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D _LightBuffer;
+uniform sampler2D ovrin_Lightmap;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_LIGHT;
+varying highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  mediump vec4 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The HDR buffer holds the lights' sum.
+  highp vec3 light = texture2D(_LightBuffer, uv).xyz;
+  // The lightmap holds half the baked light.
+  light += (2.0 * texture2D(ovrin_Lightmap, xlv_TEXCOORD1).xyz);
+  gl_FragData[0] = vec4((albedo.xyz * (light + xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "LIGHTMAP_ON" "HDR_LIGHT_PREPASS_ON" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_LightBuffer] 2D 1
+                    SetTexture 2 [ovrin_Lightmap] 2D 2
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp mat4 _Object2World;
+uniform highp vec4 ovrin_LightmapST;
+uniform highp vec4 ovrin_SHAr;
+uniform highp vec4 ovrin_SHAg;
+uniform highp vec4 ovrin_SHAb;
+uniform highp vec4 ovrin_SHBr;
+uniform highp vec4 ovrin_SHBg;
+uniform highp vec4 ovrin_SHBb;
+uniform highp vec4 ovrin_SHC;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_LIGHT;
+out highp vec2 xlv_TEXCOORD1;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  xlv_TEXCOORD0 = ((_glesMultiTexCoord0.xy * _MainTex_ST.xy) + _MainTex_ST.zw);
+  xlv_TEXCOORD1 = ((_glesMultiTexCoord1.xy * ovrin_LightmapST.xy) + ovrin_LightmapST.zw);
+  highp vec3 n = normalize((mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal));
+  // The harmonics' three bands at the normal (the ambient light in the first).
+  highp vec4 n1 = vec4(n, 1.0);
+  highp vec4 nn = (n.xyzz * n.yzzx);
+  highp vec3 light = vec3(dot(ovrin_SHAr, n1), dot(ovrin_SHAg, n1), dot(ovrin_SHAb, n1));
+  light += vec3(dot(ovrin_SHBr, nn), dot(ovrin_SHBg, nn), dot(ovrin_SHBb, nn));
+  light += (ovrin_SHC.xyz * ((n.x * n.x) - (n.y * n.y)));
+  xlv_LIGHT = light;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform mediump vec4 _Color;
+uniform sampler2D _LightBuffer;
+uniform sampler2D ovrin_Lightmap;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_LIGHT;
+in highp vec2 xlv_TEXCOORD1;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  mediump vec4 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color);
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The HDR buffer holds the lights' sum.
+  highp vec3 light = texture(_LightBuffer, uv).xyz;
+  // The lightmap holds half the baked light.
+  light += (2.0 * texture(ovrin_Lightmap, xlv_TEXCOORD1).xyz);
+  _glesFragData = vec4((albedo.xyz * (light + xlv_LIGHT)), albedo.w);
+}
+#endif
+"
+                }
+            }
+        }
         // The light's view of the object: depth for spot and directional maps, the distance to a
         // point light for its cube.
         Pass {
