@@ -8,6 +8,8 @@
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/Msg/Classes/Rune.tav.h"
+#include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
@@ -110,6 +112,49 @@ bool BattleFileWaves(const nlohmann::json& root, std::string& teams, std::string
     section = std::to_string(kBattleFileSection) + ",battle file,c,1,5," + std::to_string(waves.size()) + ids + ",0,0,0,0,0,1,s,,0\n";
     return true;
 }
+
+// The player's runes of the file's "runes" ({"tables": <folder of RuneSkill.csv and HeroBuff.csv,
+// relative to the file>, "left": [rune ids]}): the rune tables loaded and the ids as the player's
+// runes the battle deals from. A file without runes leaves the player's runes as they are.
+bool BattleFileRunes(const nlohmann::json& root, const std::string& folder, std::string& error)
+{
+    if (!root.contains("runes"))
+        return true;
+    const nlohmann::json& runes = root["runes"];
+    const nlohmann::json left = runes.is_object() && runes.contains("left") ? runes["left"] : nlohmann::json::array();
+    const std::string named = runes.is_object() && runes.contains("tables") && runes["tables"].is_string() ? runes["tables"].get<std::string>() : "";
+    if (!runes.is_object() || !left.is_array() || named.empty())
+    {
+        error = "\"runes\" needs its \"tables\" folder and a \"left\" list of rune ids";
+        return false;
+    }
+    const std::string tables = named[0] == '/' ? named : folder + named;
+    std::vector<std::pair<const char*, std::string>> loaded;
+    for (const char* table : {"RuneSkill", "HeroBuff"})
+        if (!BattleFileText(tables + "/" + table + ".csv", loaded.emplace_back(table, "").second))
+        {
+            error = "no table " + tables + "/" + table + ".csv";
+            return false;
+        }
+    auto ids = New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
+    for (const nlohmann::json& id : left)
+    {
+        if (!id.is_number_unsigned())
+        {
+            error = "a rune id of \"left\" is not an unsigned number: " + id.dump();
+            return false;
+        }
+        auto rune = New<msg::Rune>();
+        rune->set_Id(id.get<uint32_t>());
+        ids->Add(rune);
+    }
+    for (const auto& [table, rows] : loaded)
+        BattleFileTable(table, rows);
+    auto owned = New<msg::Runes>();
+    owned->set_Rune(ids);
+    gameui::UIGlobal::runesData = owned;
+    return true;
+}
 }
 
 bool ParseBattleFile(const std::string& path, nlohmann::json& root, std::string& tables, std::string& error)
@@ -171,6 +216,13 @@ bool ReadBattleFile(const std::string& path, std::string& error)
         return false;
     }
     if (!LoadBattleTables(tables, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+
+    const size_t slash = path.find_last_of('/');
+    if (!BattleFileRunes(root, slash == std::string::npos ? std::string() : path.substr(0, slash + 1), error))
     {
         error = path + ": " + error;
         return false;

@@ -35,11 +35,17 @@ void Paint(ListOf<WarFuwenBase> group, Color color)
             item->sprite->set_color(color);
 }
 
+// The cell under the finger: the hit object's own, or its parent's (a cell's frame carries the
+// collider the cameras' ray casts hit).
 Ref<FuwenCell> CellOn(Ref<GameObject> go)
 {
     if (!Object::op_Implicit(go))
         return nullptr;
-    return ovrinengine::ComponentAs<FuwenCell>(go->GetComponent(ovrinengine::TypeObjectOf<FuwenCell>()).Get());
+    Ref<FuwenCell> cell = ovrinengine::ComponentAs<FuwenCell>(go->GetComponent(ovrinengine::TypeObjectOf<FuwenCell>()).Get());
+    Ref<ovrinengine::Transform> parent = go->get_transform()->get_parent();
+    if (Object::op_Implicit(cell) || !Object::op_Implicit(parent))
+        return cell;
+    return ovrinengine::ComponentAs<FuwenCell>(parent->GetComponent(ovrinengine::TypeObjectOf<FuwenCell>()).Get());
 }
 
 Ref<WarScene> SceneOfBattle()

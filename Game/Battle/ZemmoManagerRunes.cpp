@@ -15,10 +15,12 @@
 #include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gamebattle
 {
@@ -78,6 +80,16 @@ void ZemmoManager::GetSendFuwen(Ref<ClreRune> run)
     Ref<FuwenCell> cell = hero.Get() != nullptr ? Ref<FuwenCell>(hero->m_fuwenCell) : Ref<FuwenCell>();
     if (!ovrinengine::Object::op_Implicit(cell))
         return;
+    // One line a placed rune, as each action has one: the rune, its cell and what it will do.
+    std::string line = "ZemmoManager: rune " + std::to_string(run->ID) + " by " + std::to_string(run->account) + " on " +
+                       std::to_string(run->Team) + ":" + std::to_string(run->pos_cell) + " at " + std::to_string(run->ID_war);
+    for (int32_t i = 0; i < run->skill->Count(); ++i)
+        if (Ref<RuneCell> hit = run->skill->Get(i); hit.Get() != nullptr)
+            line += " | " + std::to_string(hit->Team) + ":" + std::to_string(hit->pos_cell) + " hurt " + std::to_string(hit->hurt);
+    for (int32_t i = 0; i < run->buffData->Count(); ++i)
+        if (Ref<BuffData> laid = run->buffData->Get(i); laid.Get() != nullptr)
+            line += " | buff " + std::to_string(laid->ID) + " on " + std::to_string(laid->Team) + ":" + std::to_string(laid->pos_cell);
+    gamelogin::Debuger::Log(tavrec::vm::String::New(line.c_str()));
     auto skill = New<FuwenSkill>();
     skill->runeId = uint32_t(run->ID);
     skill->ID_war = run->ID_war;

@@ -1823,5 +1823,41 @@ TEST(GameMilestone, TutorialSweepStepFollowsTheFingerFromTheCityToTheSweep)
                                                          {"tutorial-sweep", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The runes battle on the battle level under an input script: the battle file's runes are dealt
+// to the battle screen's bars, the right bar's two Embers merge into a level-2 group, which the
+// script drags onto the monster on the right team's cell 5 (the foes' living cells lit, the hovered
+// one showing the rune); the cell takes it and the battle plays it as a rune record striking cells
+// 5 and 2 before the next action; the script pauses, continues and speeds up, and the battle runs to
+// its result. The five shots (the bars, the merged group, the drop, the pause, the result) equal
+// their goldens.
+TEST(GameMilestone, RunesDealtToTheBattleScreensBarsAreDraggedOntoAHerosCellAndPlay)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentOptions(
+        folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/runes-ui.json' -input '" + SourceDir() +
+                    "/tests/Game/scripts/battle-runes-ui.txt' -frames 800 -seed 7 -width 640 -height 360");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> expected{"Ready", "Init", "Takesplace", "War", "Haswar", "Fail"};
+    EXPECT_EQ(BattleStatesOf(run.output), expected) << run.output;
+    // The level-2 Ember (102) placed by the player on the right team's cell 5 after the eighth action.
+    const size_t rune = run.output.find("ZemmoManager: rune 102 by 1 on 2:5 at 9 | 2:5 hurt 72 | 2:2 hurt 72\n");
+    const size_t eighth = run.output.find("ZemmoManager: action 8 ");
+    const size_t ninth = run.output.find("ZemmoManager: action 9 ");
+    ASSERT_NE(rune, std::string::npos) << run.output;
+    EXPECT_LT(eighth, rune);
+    EXPECT_LT(rune, ninth);
+    EXPECT_EQ(run.output.find("ZemmoManager: rune ", rune + 1), std::string::npos) << "one rune was placed";
+    EXPECT_NE(run.output.find("ZemmoManager: result Fail after round 2, wave 1 of 1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+
+    const std::pair<const char*, std::string> shots[] = {{"battle-runes-bar", folder.File("runes-bar.png")},
+                                                         {"battle-runes-merged", folder.File("runes-merged.png")},
+                                                         {"battle-runes-drop", folder.File("runes-drop.png")},
+                                                         {"battle-runes-pause", folder.File("runes-pause.png")},
+                                                         {"battle-runes-result", folder.File("runes-result.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -5,6 +5,8 @@
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
+#include "Game/Msg/Classes/Rune.tav.h"
+#include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
@@ -136,6 +138,50 @@ TEST_F(BattleFileTest, AFileThatCannotBeUsedIsRefusedWithItsReasonAndChangesNoth
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(UIGlobal::curSection.Get(), nullptr) << "nothing set";
         EXPECT_FALSE(gamedata::LocalData::get_instance()->LoadRun);
+    }
+}
+
+// A file's runes become the player's runes the battle deals from, their tables loaded; runes that
+// cannot be used refuse the file with the reason.
+TEST_F(BattleFileTest, AFilesRunesBecomeThePlayersRunesWithTheirTables)
+{
+    std::string error;
+    ASSERT_TRUE(gamebattle::ReadBattleFile(std::string(OVRIN_BATTLE_FOLDER) + "/battles/runes-ui.json", error)) << error;
+    ASSERT_NE(UIGlobal::runesData.Get(), nullptr);
+    auto runes = UIGlobal::runesData->get_Rune();
+    ASSERT_EQ(runes->Count(), 2);
+    EXPECT_EQ(runes->Get(0)->get_Id(), 101u);
+    EXPECT_EQ(runes->Get(1)->get_Id(), 201u);
+    auto merged = gamedata::ConfigsData::Getcfg_runeSkill(102);
+    ASSERT_NE(merged.Get(), nullptr) << "the runes' table is loaded, the levels they merge into too";
+    EXPECT_EQ(merged->lv, 2u);
+
+    const std::string runesFolder = std::string(OVRIN_BATTLE_FOLDER) + "/battles/runes-ui";
+    struct Case
+    {
+        const char* name;
+        std::string runes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not an object", "[101]", "\"runes\" needs its \"tables\" folder and a \"left\" list"},
+        {"no tables", R"({"left": [101]})", "\"runes\" needs its \"tables\" folder"},
+        {"left not a list", R"({"tables": ")" + runesFolder + R"(", "left": 101})", "a \"left\" list of rune ids"},
+        {"an id not a number", R"({"tables": ")" + runesFolder + R"(", "left": [101, "x"]})", "a rune id of \"left\" is not an unsigned number: \"x\""},
+        {"a negative id", R"({"tables": ")" + runesFolder + R"(", "left": [-1]})", "is not an unsigned number: -1"},
+        {"a folder without the tables", R"({"tables": "/nonexistent", "left": [101]})", "no table /nonexistent/RuneSkill.csv"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIGlobal::Reset();
+        const auto before = UIGlobal::runesData.Get();
+        std::string text = Battle(R"([{"Cell": 2, "Id": 9102}])");
+        text.insert(text.size() - 1, ", \"runes\": " + c.runes);
+        EXPECT_FALSE(gamebattle::ReadBattleFile(Write(text), error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(UIGlobal::curSection.Get(), nullptr) << "nothing set";
+        EXPECT_EQ(UIGlobal::runesData.Get(), before) << "the player's runes stay";
     }
 }
 }

@@ -288,8 +288,8 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
     OVRIN_RUN_PLAYER_CHILD(RunTheGameLevels, output);
     const std::vector<std::string> expected = {
         "bad prefab: Bad.json: /scripts/0/fields/tweenTarget: no object \"Nowhere\" in the prefab",
-        "packaged: UIPrefabs/CommonTips GameScene/UI/Guide UIPrefabs/HeroCard UIPrefabs/Notice UIPrefabs/Probe Config/Note "
-        "UIPrefabs/Shop",
+        "packaged: UIPrefabs/CommonTips GameScene/UI/FuwenCellFrame GameScene/UI/Guide UIPrefabs/HeroCard UIPrefabs/Notice "
+        "GameScene/UI/WarMainUI UIPrefabs/Probe Config/Note UIPrefabs/Shop",
         "first: Logo",
         "root manualHeight 640",
         "root layer 5",

@@ -357,6 +357,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/FrameworkTest",
                                    "UIPrefabs/FrameworkTestTask",
                                    "UIPrefabs/Friend",
+                                   "GameScene/UI/FuwenCellFrame",
                                    "GameScene/GameUIDialogue",
                                    "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/GrowUp",                "GameScene/UI/Guide",
