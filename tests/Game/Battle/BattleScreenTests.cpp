@@ -385,6 +385,17 @@ TEST_F(BattleScreenTest, TheKnockOutBannerReportsDoneAfterASecondNeverOnTheCallT
     EXPECT_TRUE(m_Screen->OnPlayAnimKO(0.01f));
 }
 
+// Without its prefab the banner is asked for once, logged once, and still ends after a second: a
+// networked battle moves on from its knock-out only when the banner is done.
+TEST_F(BattleScreenTest, AMissingKnockOutBannerIsToldOfOnceAndStillEndsAfterASecond)
+{
+    ovrintest::LogCapture log;
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(0.5f)) << "the creating call";
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(0.4f));
+    EXPECT_TRUE(m_Screen->OnPlayAnimKO(0.1f));
+    EXPECT_EQ(log.CountMessagesContaining("GameScene/UI/KO\" is missing"), 1u);
+}
+
 TEST_F(BattleScreenTest, AnUnansweredBeginRequestIsResentEveryThreeSecondsThenGivenUp)
 {
     struct Case
