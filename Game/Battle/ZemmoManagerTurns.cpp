@@ -670,6 +670,24 @@ void ZemmoManager::PlayAniming()
 
 namespace gamebattle
 {
+namespace
+{
+// The owner of the side's team number (1-based) on the battle screen's player panel; the screen
+// is looked up at each call, the steps between may run scripts.
+void ShowTeamOwner(ZemmoManager& battle, bool ownSide, int32_t number)
+{
+    ListOf<FightData> teams = ownSide ? battle.GameData->OneselfData : battle.GameData->enemyData;
+    Ref<WarMainUI> screen = battle.mainui;
+    if (teams.Get() == nullptr || number < 1 || number > teams->Count() || !ovrinengine::Object::op_Implicit(screen))
+        return;
+    const FightData owner = teams->Get(number - 1);
+    if (ownSide)
+        screen->OnshowLPlayersdata(owner.PlayerAvatar, owner.Playername, int32_t(owner.PlayerFighting), number - 1);
+    else
+        screen->OnshowRPlayersdata(owner.PlayerAvatar, owner.Playername, int32_t(owner.PlayerFighting), number - 1);
+}
+}
+
 void ZemmoManager::ReplaceHeroTeamL()
 {
     ReplaceHeroTeams(true, false);
@@ -690,26 +708,14 @@ void ZemmoManager::ReplaceHeroTeamLR()
 
 void ZemmoManager::ReplaceHeroTeams(bool left, bool right)
 {
-    // Each step may run scripts: the screen is looked up again for each.
-    auto showOwner = [this](bool ownSide, int32_t number) {
-        ListOf<FightData> teams = ownSide ? GameData->OneselfData : GameData->enemyData;
-        Ref<WarMainUI> screen = mainui;
-        if (teams.Get() == nullptr || number < 1 || number > teams->Count() || !ovrinengine::Object::op_Implicit(screen))
-            return;
-        const FightData owner = teams->Get(number - 1);
-        if (ownSide)
-            screen->OnshowLPlayersdata(owner.PlayerAvatar, owner.Playername, int32_t(owner.PlayerFighting), number - 1);
-        else
-            screen->OnshowRPlayersdata(owner.PlayerAvatar, owner.Playername, int32_t(owner.PlayerFighting), number - 1);
-    };
     if (left)
     {
-        showOwner(true, m_OneselfCurwar_num);
+        ShowTeamOwner(*this, true, m_OneselfCurwar_num);
         OnVSWaringL(m_OneselfCurwar_num);
     }
     if (right)
     {
-        showOwner(false, m_Curwar_num);
+        ShowTeamOwner(*this, false, m_Curwar_num);
         OnVSWaringR(m_Curwar_num);
     }
     ZemmoTeamRight->InitAt();

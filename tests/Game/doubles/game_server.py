@@ -37,7 +37,9 @@ gift packs and first top-up gift, the growth fund's purchase and claims, the mon
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, experience items
 used on a hero (one at a time or the level-up screen's run), the altar's seeded draws, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
-the PvP sign-up queue, chat lines
+the PvP sign-up queue and its matches (the first two signed up paired, both started, every battle
+sync relayed to both in one order, the fight ended by the server's end record once a side falls,
+only that result taken), chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
 private line to its named player unless blocked), the team battle rooms (the hall's pages, making,
 joining and leaving a room and readiness, the news pushed to the other members and the hall on
@@ -476,7 +478,7 @@ def handle(servers, command):
         else:
             server.reading.clear()
         return {"ok": True}
-    if cmd in ("world", "push", "log", "clock", "day", "fault", "guide"):
+    if cmd in ("world", "push", "log", "clock", "day", "fault", "guide", "pvp"):
         return handle_world_command(servers, server, command)
     return {"ok": False, "error": "unknown command"}
 
@@ -624,7 +626,6 @@ class GameWorld:
         self.pvp_clients = {}
         self.pvp_order = threading.Lock()
         self.pvp_steer = {"hold": False, "held": [], "drop": 0, "delay": 0.0}
-        # A world's "pvp": {"steer": {"drop": n, "delay": s}} steers the relay from the start.
         self.pvp_steer.update({key: value for key, value in self.world.get("pvp", {}).get("steer", {}).items()
                                if key in ("drop", "delay")})
         self.silent = False
@@ -3017,13 +3018,14 @@ def room_ordered(handler):
     return ordered
 
 
-# A PvP match: the first two signed up are paired; each hears the other's line-up (145, Slot 1 for
-# the one who waited, the left side, 2 for the other) and, once both have asked to begin (146),
-# the start (146 Type 1). Each battle sync (142) of either player goes to both, the sender too, in
-# the order they came: the fight's one stream, logged in the world's "pvp" fight as "relayed"
-# (Id, the sender, the sync's fields). The test steers it with {"cmd": "pvp", ...}: "hold" keeps
-# the syncs back until "release" sends them in order, "drop": n loses the next n, and "delay": s
-# sends each s seconds late.
+# A PvP match, in a world whose "pvp" has "pairs": true (else the queue only holds the sign-ups):
+# the first two signed up are paired; each hears the other's line-up (145, Slot 1 for the one who
+# waited, the left side, 2 for the other) and, once both have asked to begin (146), the start (146
+# Type 1). Each battle sync (142) of either player goes to both, the sender too, in the order they
+# came: the fight's one stream, kept in the world's "pvp" fight as "relayed" (the sender and the
+# sync's fields). The test steers it with {"cmd": "pvp", ...}: "hold": true keeps the syncs back
+# until "hold": false sends them in order, "drop": n loses the next n, "delay": s sends each s
+# seconds late; a world's "pvp": {"steer": {...}} sets drop and delay from the start.
 def pvp_fight_of(world, accid):
     """The fight the player is in (the lock is held); None outside one."""
     return next((fight for fight in reversed(world.world.get("pvp", {}).get("fights", [])) if accid in fight["Players"]), None)
@@ -3047,7 +3049,7 @@ def answer_pvp_sign_up(world, server, request):
         world.pvp_clients[accid] = (server, server.connection.client)
         if accid not in queue:
             queue.append(accid)
-        if len(queue) < 2:
+        if len(queue) < 2 or not world.world.get("pvp", {}).get("pairs"):
             return []
         left, right = queue.pop(0), queue.pop(0)
         fights = world.world.setdefault("pvp", {}).setdefault("fights", [])
