@@ -1796,6 +1796,13 @@ TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
     // so Birch's sides are Ash's mirrored.
     const std::vector<std::string> shownByAsh = ShownBattleRecords(run.players[0].output);
     EXPECT_FALSE(shownByAsh.empty()) << run.players[0].output;
+    // Every strike lands on the other side ("round R T:C ... | t:c ...", t not T).
+    for (const std::string& record : shownByAsh)
+    {
+        const bool left = record.find(" 1:") < record.find(" | ");
+        const std::regex other(std::string("round [0-9]+ [12]:[0-9]+ [a-z]+ rage -?[0-9]+( \\| ") + (left ? "2" : "1") + ":[0-9]+ [^|]*)+");
+        EXPECT_TRUE(std::regex_match(record, other)) << record;
+    }
     std::vector<std::string> shownByBirch = ShownBattleRecords(run.players[1].output);
     for (std::string& record : shownByBirch)
         for (char& side : record)
