@@ -178,14 +178,16 @@ void WarMainUI::SetFighting()
 bool WarMainUI::OnPlayAnimKO(float p_time)
 {
     Ko_time += p_time;
-    if (!Object::op_Implicit(Obj_KO))
+    if (!Object::op_Implicit(Obj_KO) && !KoMissing)
     {
         // The creating call never reports the banner done.
         Obj_KO = MadeUnder(*this, "GameScene/UI/KO");
+        KoMissing = !Object::op_Implicit(Obj_KO);
         c_ko = Object::op_Implicit(Obj_KO) ? uikit::ComponentOf<CKO>(Obj_KO->get_transform()) : nullptr;
         return false;
     }
-    // A banner without its player still ends on time, or the battle would wait for it for ever.
+    // A banner without its player, or none at all, still ends on time, or the battle would wait
+    // for it for ever.
     if (Ko_time >= 1.0f)
         return true;
     if (Object::op_Implicit(c_ko))

@@ -141,6 +141,19 @@ void ApplySnapshot(ZemmoManager* battle, Ref<WarEndData> snapshot)
     }
 }
 
+// The action about to be played, its sides this client's (1 the left), as the milestones read it.
+void LogPlayedAction(Ref<WarALG> data)
+{
+    std::string line = "ZemmoManager: action " + std::to_string(data->ID_war) + " round " + std::to_string(data->Rounds) + " team " +
+                       std::to_string(data->Team) + " cell " + std::to_string(data->Pos_cell) + " " +
+                       (data->War_type == 2 ? "skill" : "attack") + " rage " + std::to_string(data->Fury);
+    for (int32_t i = 0; data->warData.Get() != nullptr && i < data->warData->Count(); ++i)
+        if (Ref<WarData> hit = data->warData->Get(i); hit.Get() != nullptr)
+            line += " | " + std::to_string(hit->Team) + ":" + std::to_string(hit->Pos_cell) + " kind " + std::to_string(hit->hurttype) +
+                    " hurt " + std::to_string(hit->hurt);
+    Log(line);
+}
+
 void ApplyArrivingAction(ZemmoManager* battle, Ref<msg::WarALG> message, Ref<msg::WarEndData> enddata, SideMap sides)
 {
     if (message.Get() == nullptr)
@@ -167,6 +180,7 @@ void ApplyArrivingAction(ZemmoManager* battle, Ref<msg::WarALG> message, Ref<msg
         return Refuse("an action", "its acting hero left the field");
     battle->m_at_Zemmo = acting;
     acting->IsSkillAt = false;
+    LogPlayedAction(action);
     if (Ref<CBuffManager> buffs = acting->c_buffmanager; ovrinengine::Object::op_Implicit(buffs))
     {
         buffs->OnUsedelete();
@@ -236,16 +250,7 @@ void ZemmoManager::Receivedata(Ref<WarALG> data)
     if (M_Teamzhanghao == 2 || data.Get() == nullptr)
         return;
     ID_war = data->ID_war;
-    {
-        std::string line = "ZemmoManager: action " + std::to_string(data->ID_war) + " round " + std::to_string(data->Rounds) +
-                           " team " + std::to_string(data->Team) + " cell " + std::to_string(data->Pos_cell) + " " +
-                           (data->War_type == 2 ? "skill" : "attack") + " rage " + std::to_string(data->Fury);
-        for (int32_t i = 0; data->warData.Get() != nullptr && i < data->warData->Count(); ++i)
-            if (Ref<WarData> hit = data->warData->Get(i); hit.Get() != nullptr)
-                line += " | " + std::to_string(hit->Team) + ":" + std::to_string(hit->Pos_cell) + " kind " +
-                        std::to_string(hit->hurttype) + " hurt " + std::to_string(hit->hurt);
-        Log(line);
-    }
+    LogPlayedAction(data);
     if (m_bout < data->Rounds)
         m_bout = data->Rounds;
     Ref<ZemmoHero> acting = HeroAt(this, data->Team == 1 ? 1 : 2, data->Pos_cell);

@@ -279,6 +279,17 @@ void ZemmoManager::OnHaswar()
     case WarType::Wanted:
         ModeAIPlay();
         break;
+    case WarType::VSMODE:
+    case WarType::VSPVP:
+    case WarType::VS_TeamPVPSeq:
+    case WarType::VS_FriendPk:
+        // The knock-out banner, then the next teams; the server's end record decides the battle.
+        if (Ref<WarMainUI> screen = mainui; !ovrinengine::Object::op_Implicit(screen) || screen->OnPlayAnimKO(m_Updatetime))
+        {
+            Take = 0;
+            warstate = Over;
+        }
+        break;
     case WarType::functionaltest:
         ZemmoTeamRight->OnUpdate(m_Updatetime);
         ZemmoTeamLeft->OnUpdate(m_Updatetime);
@@ -493,6 +504,18 @@ void ZemmoManager::OnAllgongjiliL()
 
 void ZemmoManager::OnOver()
 {
+    if (Servercline.Get() != nullptr && Servercline->GetInternet())
+    {
+        switch (FXServer)
+        {
+        case 3: ReplaceHeroTeamLR(); break;
+        case 2: ReplaceHeroTeamR(); break;
+        case 1: ReplaceHeroTeamL(); break;
+        default: break;
+        }
+        FXServer = 0;
+        return;
+    }
     managersteps::ScreenLog("OnOver");
     if (FXServer != 1)
         ZemmoTeamLeft->OnRun();
@@ -642,5 +665,75 @@ void ZemmoManager::PlayAniming()
     for (const Ref<ZemmoTeam>& team : teams)
         if (team.Get() != nullptr)
             team->IsAnimPlay();
+}
+}
+
+namespace gamebattle
+{
+namespace
+{
+// The owner of the side's team number (1-based) on the battle screen's player panel; the screen
+// is looked up at each call, the steps between may run scripts.
+void ShowTeamOwner(ZemmoManager& battle, bool ownSide, int32_t number)
+{
+    ListOf<FightData> teams = ownSide ? battle.GameData->OneselfData : battle.GameData->enemyData;
+    Ref<WarMainUI> screen = battle.mainui;
+    if (teams.Get() == nullptr || number < 1 || number > teams->Count() || !ovrinengine::Object::op_Implicit(screen))
+        return;
+    const FightData owner = teams->Get(number - 1);
+    if (ownSide)
+        screen->OnshowLPlayersdata(owner.PlayerAvatar, owner.Playername, int32_t(owner.PlayerFighting), number - 1);
+    else
+        screen->OnshowRPlayersdata(owner.PlayerAvatar, owner.Playername, int32_t(owner.PlayerFighting), number - 1);
+}
+}
+
+void ZemmoManager::ReplaceHeroTeamL()
+{
+    ReplaceHeroTeams(true, false);
+}
+
+void ZemmoManager::ReplaceHeroTeamR()
+{
+    ReplaceHeroTeams(false, true);
+}
+
+void ZemmoManager::ReplaceHeroTeamLR()
+{
+    ZemmoTeamRight->OncleatBuff();
+    ZemmoTeamLeft->OncleatBuff();
+    gamelogin::Debuger::Log(tavrec::vm::String::New(std::to_string(m_OneselfCurwar_num).c_str()));
+    ReplaceHeroTeams(true, true);
+}
+
+void ZemmoManager::ReplaceHeroTeams(bool left, bool right)
+{
+    if (left)
+    {
+        ShowTeamOwner(*this, true, m_OneselfCurwar_num);
+        OnVSWaringL(m_OneselfCurwar_num);
+    }
+    if (right)
+    {
+        ShowTeamOwner(*this, false, m_Curwar_num);
+        OnVSWaringR(m_Curwar_num);
+    }
+    ZemmoTeamRight->InitAt();
+    ZemmoTeamLeft->InitAt();
+    OnAllgongjiliL();
+    m_bout = 1;
+    if (Ref<WarMainUI> screen = mainui; ovrinengine::Object::op_Implicit(screen))
+        screen->OnShowHuihe();
+    m_bout = 0;
+    ZemmoTeamLeft->OnStand();
+    ZemmoTeamRight->OnStand();
+    Onreset();
+    warstate = Takesplace;
+    wait_time = 0;
+    G_WaitTime = G_WaitTimeOne;
+    const bool ownOnField = Player_ID == m_OneselfCurwar_num;
+    M_Teamzhanghao = ownOnField ? GameData->PlayerLR : 3;
+    UIShowFuwen = !ownOnField;
+    Has_time = 0;
 }
 }

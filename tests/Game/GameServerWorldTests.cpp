@@ -2669,3 +2669,105 @@ TEST_F(GameServerCitiesWorld, EachAccountGetsItsOwnPushesOnceAndLogsOnlyItsOwnRe
     EXPECT_EQ(untimed(names("10002")), (std::vector<std::string>{login, clock}));
     EXPECT_FALSE(std::filesystem::exists(log.File("accounts") + "/10003.log"));
 }
+
+namespace
+{
+class GameServerPvpWorld : public WorldDoubleTest
+{
+protected:
+    GameServerPvpWorld() : WorldDoubleTest("pvp-duel.json") {}
+
+    // Signed in, the world's pushes (heroes, team) read.
+    static void SignIn(Connection& game, const std::string& uid)
+    {
+        game.Request(2, Login(uid));
+        for (int pushed : {2, 23, 38})
+            ASSERT_EQ(game.Answer().first, pushed) << uid;
+    }
+    static std::string Next(Connection& game, int id, const char* kind)
+    {
+        auto [got, body] = game.Answer();
+        EXPECT_EQ(got, id) << kind;
+        return got == id ? PeerText(kind, body) : std::string();
+    }
+};
+
+// Ash's action on Birch's hero at cell 2 (150 life before it) dealing hurt of that kind.
+std::string Strike(int idWar, int hurt, int kind = 8)
+{
+    return "Waralg { IdWar: " + std::to_string(idWar) + " FlowId: 1 Team: 1 PosCell: 2 Wardata { Team: 2 PosCell: 2 Hurttype: " +
+           std::to_string(kind) + " Hurt: " + std::to_string(hurt) +
+           " } } Enddata { Team: 0 Finish: 0 IdWar: " + std::to_string(idWar) +
+           " Hero { Team: 1 Poscell: 2 Hp: 900 } Hero { Team: 2 Poscell: 2 Hp: 150 } }";
+}
+}
+
+// An arena PvP match (pvp-duel.json): the second sign-up pairs Ash, who waited (the left side, Slot
+// 1), with Birch, each told of the other's team; the start comes to both once both asked for it.
+// Each sync goes to both players, the sender too, in the order the double took them: held syncs
+// come out in order at the release, a dropped one reaches no one. The action that leaves Birch's
+// only hero without life is followed by the server's end record (Finish 1, the left player won),
+// and only the result the relayed battle ended with is taken.
+TEST_F(GameServerPvpWorld, AMatchPairsTwoPlayersRelaysTheirSyncsInOrderAndEndsWhenASideFalls)
+{
+    Connection ash(server.GamePort()), birch(server.GamePort());
+    SignIn(ash, "duel-ash");
+    SignIn(birch, "duel-birch");
+    ash.Request(160, "");
+    server.Requests("GAME", 3);
+    birch.Request(160, "");
+    const std::string ashLineUp = Next(birch, 145, "PkFightData");
+    EXPECT_NE(ashLineUp.find(R"(Info { Name: "Ash" Lv: 36 Head: 0 Score: 21000 Id: 10001 } } Slot: 2 Type: 1)"), std::string::npos)
+        << ashLineUp;
+    EXPECT_NE(ashLineUp.find("ActorId: 109 Lv: 60"), std::string::npos) << ashLineUp;
+    EXPECT_NE(Next(ash, 145, "PkFightData").find(R"(Name: "Birch")"), std::string::npos);
+
+    // Ash asks, and asks again while Birch loads: neither is answered before Birch asks.
+    ash.Request(146, "");
+    server.Requests("GAME", 5);
+    ash.Request(146, "");
+    server.Requests("GAME", 6);
+    birch.Request(146, "");
+    for (Connection* player : {&ash, &birch})
+        EXPECT_EQ(Next(*player, 146, "PkFightStart"), "Type: 1");
+
+    const std::string first = PeerBody("SyncPkFight", Strike(1, 1, 4).c_str());
+    const std::string ack = PeerBody("SyncPkFight", "Enddata { Team: 2 Finish: 0 IdWar: 1 }");
+    EXPECT_NE(server.Command(R"({"cmd": "pvp", "hold": true})").find("\"ok\": true"), std::string::npos);
+    ash.Request(142, first);
+    server.Requests("GAME", 8);
+    birch.Request(142, ack);
+    server.Requests("GAME", 9);
+    EXPECT_NE(server.Command(R"({"cmd": "pvp", "hold": false})").find("\"released\": 2"), std::string::npos);
+    for (Connection* player : {&ash, &birch})
+    {
+        EXPECT_EQ(player->Answer(), std::make_pair(142, first));
+        EXPECT_EQ(player->Answer(), std::make_pair(142, ack));
+    }
+
+    server.Command(R"({"cmd": "pvp", "drop": 1})");
+    ash.Request(142, PeerBody("SyncPkFight", Strike(2, 100).c_str()));
+    const std::string killing = PeerBody("SyncPkFight", Strike(3, 150).c_str());
+    ash.Request(142, killing);
+    for (Connection* player : {&ash, &birch})
+    {
+        EXPECT_EQ(player->Answer(), std::make_pair(142, killing)) << "the dropped action reached no one";
+        EXPECT_EQ(Next(*player, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
+    }
+
+    birch.Request(147, PeerBody("PkFightResult", "Type: 1 Result: 1"));
+    birch.Request(147, PeerBody("PkFightResult", "Type: 1 Result: 2"));
+    ash.Request(147, PeerBody("PkFightResult", "Type: 1 Result: 1"));
+    EXPECT_EQ(Next(birch, 147, "PkFightResult"), "Type: 1 Result: 2");
+    EXPECT_EQ(Next(ash, 147, "PkFightResult"), "Type: 1 Result: 1");
+    server.Requests("GAME", 14);
+    const std::string lines = ReadFile(log.File("requests.log"));
+    for (const char* logged : {R"("refused": "dropped by the test")", R"("refused": "the PvP fight ended with player 10001's win")"})
+        EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    const size_t results = world.find(R"("Winner": 10001, "Results": {)");
+    ASSERT_NE(results, std::string::npos) << world;
+    const std::string taken = world.substr(results, world.find('}', results) - results);
+    for (const char* result : {R"("10001": 1)", R"("10002": 2)"})
+        EXPECT_NE(taken.find(result), std::string::npos) << result << "\n" << taken;
+}

@@ -1859,5 +1859,91 @@ TEST(GameMilestone, RunesDealtToTheBattleScreensBarsAreDraggedOntoAHerosCellAndP
                                                          {"battle-runes-result", folder.File("runes-result.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The requests of a log but its battle syncs (142), which ArenaPvpSyncs reads apart.
+std::vector<std::string> RequestsButSyncs(const std::string& requests)
+{
+    std::vector<std::string> kept = RequestsAfterSignIn(requests);
+    std::erase_if(kept, [](const std::string& line) { return line.find("\"id\": 142,") != std::string::npos; });
+    return kept;
+}
+
+// A log's battle syncs, each as its decoded body.
+std::vector<nlohmann::json> ArenaPvpSyncs(const std::string& requests)
+{
+    std::vector<nlohmann::json> syncs;
+    for (const std::string& line : RequestsAfterSignIn(requests))
+        if (line.find("\"id\": 142,") != std::string::npos)
+            syncs.push_back(nlohmann::json::parse(line)["body"]);
+    return syncs;
+}
+
+// Two players' arena PvP match through one double (pvp-duel-a.txt and pvp-duel-b.txt over
+// pvp-duel.json): Ash joins the melee from the arena and waits; once his shot is written Birch
+// joins too, and the double pairs them, Ash (who waited) on the left. Both ask to begin, the double
+// starts both, and Ash's client computes the battle: only his syncs carry actions, the double
+// relays every sync to both players in one order, and both clients play the same actions to the
+// same end. Each reports its result of the same battle (Ash's win, Birch's loss) and its settlement
+// shows it; each shot equals its golden.
+TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
+{
+    TemporaryFolder folder;
+    const PlayersRun run = RunPlayersAgainstOneDouble(
+        folder, "pvp-duel.json", {{"pvp-duel-a.txt", 10001, -1, ""}, {"pvp-duel-b.txt", 10002, 0, "pvp-duel-a-waiting.png"}});
+    ASSERT_TRUE(run.started) << run.output;
+    for (const GameScriptRun& player : run.players)
+        EXPECT_EQ(player.exitCode, 0) << player.output << "\n" << run.requests;
+    if (::testing::Test::HasFailure())
+        return;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime"), entrance = GameRequest("null", 186, "ID_ArenaInfo");
+    const std::string arena = GameRequest("null", 59, "ID_ArenaData"), join = GameRequest("null", 160, "ID_JoinArenaPk");
+    const std::string begin = GameRequest("null", 146, "ID_PkFightStart");
+    auto result = [](int won) { return GameRequest("{\"Result\": " + std::to_string(won) + ", \"Type\": 1}", 147, "ID_PkFightResult"); };
+    EXPECT_EQ(RequestsButSyncs(run.players[0].requests), (std::vector<std::string>{clock, entrance, arena, join, begin, result(1)}))
+        << run.players[0].requests;
+    EXPECT_EQ(RequestsButSyncs(run.players[1].requests), (std::vector<std::string>{clock, entrance, arena, join, begin, result(2)}))
+        << run.players[1].requests;
+    EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
+
+    // Ash computes: his syncs carry the actions, Birch's none.
+    const std::vector<nlohmann::json> ash = ArenaPvpSyncs(run.players[0].requests), birch = ArenaPvpSyncs(run.players[1].requests);
+    const auto actions = [](const std::vector<nlohmann::json>& syncs) {
+        return std::count_if(syncs.begin(), syncs.end(), [](const nlohmann::json& sync) { return sync.contains("Waralg"); });
+    };
+    EXPECT_GT(actions(ash), 0) << run.players[0].requests;
+    EXPECT_EQ(actions(birch), 0) << run.players[1].requests;
+    // Both played the same actions, in order, to the same end: each shows its own team on the left,
+    // so Birch's sides are Ash's mirrored.
+    const std::vector<std::string> shownByAsh = ShownBattleRecords(run.players[0].output);
+    EXPECT_FALSE(shownByAsh.empty()) << run.players[0].output;
+    // Every strike lands on the other side ("round R T:C ... | t:c ...", t not T).
+    for (const std::string& record : shownByAsh)
+    {
+        const bool left = record.find(" 1:") < record.find(" | ");
+        const std::regex other(std::string("round [0-9]+ [12]:[0-9]+ [a-z]+ rage -?[0-9]+( \\| ") + (left ? "2" : "1") + ":[0-9]+ [^|]*)+");
+        EXPECT_TRUE(std::regex_match(record, other)) << record;
+    }
+    std::vector<std::string> shownByBirch = ShownBattleRecords(run.players[1].output);
+    for (std::string& record : shownByBirch)
+        for (char& side : record)
+            if ((side == '1' || side == '2') && &side != &record.back() && (&side)[1] == ':')
+                side = side == '1' ? '2' : '1';
+    EXPECT_EQ(shownByBirch, shownByAsh) << run.players[1].output;
+    // The double relayed every sync of both, in the order it took them.
+    const nlohmann::json world = nlohmann::json::parse(run.world)["world"];
+    const nlohmann::json& fight = world["pvp"]["fights"][0];
+    EXPECT_EQ(fight["Players"], nlohmann::json::parse("[10001, 10002]"));
+    EXPECT_EQ(fight["relayed"].size(), ash.size() + birch.size()) << fight.dump();
+    EXPECT_EQ(world["arena"]["queue"], nlohmann::json::array());
+
+    for (const GameScriptRun& player : run.players)
+        ExpectNothingMissing(player.output);
+    const std::pair<const char*, std::string> shots[] = {{"pvp-duel-a-waiting", run.folders[0]->File("pvp-duel-a-waiting.png")},
+                                                         {"pvp-duel-a-battle", run.folders[0]->File("pvp-duel-a-battle.png")},
+                                                         {"pvp-duel-a-settlement", run.players[0].shot},
+                                                         {"pvp-duel-b-battle", run.folders[1]->File("pvp-duel-b-battle.png")},
+                                                         {"pvp-duel-b-settlement", run.players[1].shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -385,6 +385,17 @@ TEST_F(BattleScreenTest, TheKnockOutBannerReportsDoneAfterASecondNeverOnTheCallT
     EXPECT_TRUE(m_Screen->OnPlayAnimKO(0.01f));
 }
 
+// Without its prefab the banner is asked for once, logged once, and still ends after a second: a
+// networked battle moves on from its knock-out only when the banner is done.
+TEST_F(BattleScreenTest, AMissingKnockOutBannerIsToldOfOnceAndStillEndsAfterASecond)
+{
+    ovrintest::LogCapture log;
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(0.5f)) << "the creating call";
+    EXPECT_FALSE(m_Screen->OnPlayAnimKO(0.4f));
+    EXPECT_TRUE(m_Screen->OnPlayAnimKO(0.1f));
+    EXPECT_EQ(log.CountMessagesContaining("GameScene/UI/KO\" is missing"), 1u);
+}
+
 TEST_F(BattleScreenTest, AnUnansweredBeginRequestIsResentEveryThreeSecondsThenGivenUp)
 {
     struct Case
@@ -2137,6 +2148,39 @@ TEST_F(CoordinatorTest, TheBoutRecordCarriesTheSidesTeamsAndAcknowledgementsRepe
     Frame(2.5f);
     m_Link->SendEndWar(6, 1);
     EXPECT_EQ(Sent().Get(), nullptr) << "the repeats of the battle are spent";
+}
+
+// A networked fight's fall (an arena PvP's last enemy team, FXServer 5): the knock-out plays, its
+// banner missing, for a second, then the battle waits in Over with nothing decided and nothing
+// reported until the server's end record names the winner; a fall with a next team (FXServer 2)
+// brings it on and sets the fight up again from Takesplace.
+TEST_F(CoordinatorTest, ANetworkedFallPlaysTheKnockOutAndWaitsForTheServersEndRecord)
+{
+    m_Battle->wartype = gamebattle::WarType::VSPVP;
+    m_Battle->FXServer = 5;
+    m_Battle->warstate = ZemmoManager::Haswar;
+    m_Battle->m_Updatetime = 0.25f;
+    int frames = 0;
+    for (; m_Battle->warstate == ZemmoManager::Haswar && frames < 10; ++frames)
+        m_Battle->OnHaswar();
+    EXPECT_EQ(frames, 4) << "a second of the banner, the creating call's quarter among it";
+    ASSERT_EQ(m_Battle->warstate, ZemmoManager::Over);
+    m_Battle->OnOver();
+    m_Battle->OnOver();
+    EXPECT_EQ(m_Battle->warstate, ZemmoManager::Over);
+    EXPECT_EQ(m_Battle->FXServer, 0);
+    EXPECT_FALSE(m_Battle->Is_GameOver);
+    Ref<msg::WarEndData> end = New<msg::WarEndData>();
+    end->set_Finish(1);
+    m_Link->ReceiveServerEndEnddata(end);
+    EXPECT_EQ(m_Battle->warstate, ZemmoManager::Win);
+
+    m_Battle->warstate = ZemmoManager::Over;
+    m_Battle->FXServer = 2;
+    m_Battle->OnOver();
+    EXPECT_EQ(m_Battle->warstate, ZemmoManager::Takesplace);
+    EXPECT_EQ(m_Battle->FXServer, 0);
+    EXPECT_EQ(m_Battle->M_Teamzhanghao, m_Battle->Player_ID == m_Battle->m_OneselfCurwar_num ? 1 : 3);
 }
 }
 }

@@ -37,7 +37,9 @@ gift packs and first top-up gift, the growth fund's purchase and claims, the mon
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, experience items
 used on a hero (one at a time or the level-up screen's run), the altar's seeded draws, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
-the PvP sign-up queue, chat lines
+the PvP sign-up queue and its matches (the first two signed up paired, both started, every battle
+sync relayed to both in one order, the fight ended by the server's end record once a side falls,
+only that result taken), chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
 private line to its named player unless blocked), the team battle rooms (the hall's pages, making,
 joining and leaving a room and readiness, the news pushed to the other members and the hall on
@@ -64,6 +66,7 @@ the first world line a player writes starts that many world lines to every signe
                                                              player's by default
   {"cmd": "log", "path": "FILE"} | {"cmd": "log", "clear": true}
   {"cmd": "clock", "fixed": t} | {"cmd": "clock", "offset": s} | {"cmd": "clock", "rate": r}
+  {"cmd": "pvp", "hold": true | false, "drop": n, "delay": s}  the PvP relay steered (answer_pvp_sync)
   {"cmd": "day"}                                             the next day: the clock a day on, the sign-ins'
                                                              signed-today bits cleared, each signed-in
                                                              client told the time and its sign-in bits
@@ -475,7 +478,7 @@ def handle(servers, command):
         else:
             server.reading.clear()
         return {"ok": True}
-    if cmd in ("world", "push", "log", "clock", "day", "fault", "guide"):
+    if cmd in ("world", "push", "log", "clock", "day", "fault", "guide", "pvp"):
         return handle_world_command(servers, server, command)
     return {"ok": False, "error": "unknown command"}
 
@@ -618,6 +621,13 @@ class GameWorld:
         self.hall = set()
         # Held through a room request's change and every frame it sends (room_ordered).
         self.room_order = threading.Lock()
+        # The PvP players' connections (accid: (server, socket)), the relay's order of sends and the
+        # test's steering of it (pvp_command).
+        self.pvp_clients = {}
+        self.pvp_order = threading.Lock()
+        self.pvp_steer = {"hold": False, "held": [], "drop": 0, "delay": 0.0}
+        self.pvp_steer.update({key: value for key, value in self.world.get("pvp", {}).get("steer", {}).items()
+                               if key in ("drop", "delay")})
         self.silent = False
         # The world's "chatter" has begun (start_chatter).
         self.chatter_started = False
@@ -1204,12 +1214,21 @@ def replay_accepts(world, server, result):
 
 
 def answer_camp_fight_result(world, server, request):
-    """Type 1 arena, 2 friend duel, 3 camp battle, 4 team room; Result 1 won, 2 lost."""
+    """Type 1 arena, 2 friend duel, 3 camp battle, 4 team room; Result 1 won, 2 lost. A PvP match's
+    result must be the one the relayed battle ended with."""
     if request.Type not in (1, 2, 3, 4) or request.Result not in (1, 2):
         return refuse(server, "PkFightResult Type is 1 to 4 and Result 1 or 2")
     if not replay_accepts(world, server, request):
         return refuse(server, "the replay disagrees")
+    accid = server.session["accid"]
     with world.lock:
+        fight = pvp_fight_of(world, accid) if request.Type == 1 else None
+        if fight is not None:
+            if "Winner" not in fight:
+                return refuse(server, "the PvP fight has not ended")
+            if (request.Result == 1) != (fight["Winner"] == accid):
+                return refuse(server, "the PvP fight ended with player %d's win" % fight["Winner"])
+            fight.setdefault("Results", {})[str(accid)] = request.Result
         items = world.world.get("camp_fight_prizes", []) if request.Result == 1 else []
     answer = {"Type": request.Type, "Result": request.Result}
     if items:
@@ -2999,13 +3018,151 @@ def room_ordered(handler):
     return ordered
 
 
+# A PvP match, in a world whose "pvp" has "pairs": true (else the queue only holds the sign-ups):
+# the first two signed up are paired; each hears the other's line-up (145, Slot 1 for the one who
+# waited, the left side, 2 for the other) and, once both have asked to begin (146), the start (146
+# Type 1). Each battle sync (142) of either player goes to both, the sender too, in the order they
+# came: the fight's one stream, kept in the world's "pvp" fight as "relayed" (the sender and the
+# sync's fields). The test steers it with {"cmd": "pvp", ...}: "hold": true keeps the syncs back
+# until "hold": false sends them in order, "drop": n loses the next n, "delay": s sends each s
+# seconds late; a world's "pvp": {"steer": {...}} sets drop and delay from the start.
+def pvp_fight_of(world, accid):
+    """The fight the player is in (the lock is held); None outside one."""
+    return next((fight for fight in reversed(world.world.get("pvp", {}).get("fights", [])) if accid in fight["Players"]), None)
+
+
+def pvp_line_up(world, accid):
+    """A player's Msg.FightData for the other side of a match: its "team" (Hero, Team, Rune) and head."""
+    player = world.world["players"][str(accid)]
+    fields = dict(message_fields(player.get("team", {})))
+    fields["Info"] = {"Name": player.get("Nickname", ""), "Lv": player.get("Lv", 1), "Head": player.get("HeadIcon", 0),
+                      "Score": player.get("FightCapability", 0), "Id": accid}
+    return fields
+
+
 def answer_pvp_sign_up(world, server, request):
-    """A PvP sign-up joins the queue once; unanswered: a match, when found, comes as its own message."""
+    """A PvP sign-up joins the queue once; unanswered: a match, when found, comes as its own message
+    to both players."""
+    accid = server.session["accid"]
     with world.lock:
         queue = arena_of(world)["queue"]
-        if server.session["accid"] not in queue:
-            queue.append(server.session["accid"])
+        world.pvp_clients[accid] = (server, server.connection.client)
+        if accid not in queue:
+            queue.append(accid)
+        if len(queue) < 2 or not world.world.get("pvp", {}).get("pairs"):
+            return []
+        left, right = queue.pop(0), queue.pop(0)
+        fights = world.world.setdefault("pvp", {}).setdefault("fights", [])
+        fights.append({"Id": len(fights) + 1, "Players": [left, right], "Begun": [], "relayed": []})
+        matches = [(left, world.message("PkFightData", {"Data": pvp_line_up(world, right), "Slot": 1, "Type": 1})),
+                   (right, world.message("PkFightData", {"Data": pvp_line_up(world, left), "Slot": 2, "Type": 1}))]
+    for accid, body in matches:
+        pvp_send(world, accid, 145, body)
     return []
+
+
+def pvp_send(world, accid, answer_id, body):
+    """A frame to a PvP player's own connection; the lock is not held."""
+    target = world.pvp_clients.get(accid)
+    if target is not None:
+        target[0].send_answer(target[1], answer_id, body)
+
+
+def answer_pvp_begin(world, server, request):
+    """A matched player asks to begin (a resend too); once both have, both are told to start."""
+    accid = server.session["accid"]
+    with world.lock:
+        fight = pvp_fight_of(world, accid)
+        if fight is None:
+            return refuse(server, "player %d is in no PvP fight" % accid)
+        if accid not in fight["Begun"]:
+            fight["Begun"].append(accid)
+        if len(fight["Begun"]) < 2:
+            return []
+        start = world.message("PkFightStart", {"Type": 1})
+        others = [player for player in fight["Players"] if player != accid]
+    for other in others:
+        pvp_send(world, other, 146, start)
+    return [(146, start)]
+
+
+def answer_pvp_sync(world, server, request):
+    """A battle sync of a matched player, relayed to both players as the test steers."""
+    accid = server.session["accid"]
+    with world.pvp_order:
+        with world.lock:
+            fight = pvp_fight_of(world, accid)
+            if fight is None:
+                return refuse(server, "player %d is in no PvP fight" % accid)
+            steer = world.pvp_steer
+            if steer["drop"] > 0:
+                steer["drop"] -= 1
+                return refuse(server, "dropped by the test")
+            fight["relayed"].append({"From": accid, "Sync": json_format.MessageToDict(request, preserving_proto_field_name=True)})
+            bodies = [request.SerializeToString()]
+            ended = pvp_decided(fight, accid, request)
+            if ended is not None:
+                bodies.append(world.message("SyncPkFight", {"Enddata": ended}))
+            if steer["hold"]:
+                steer["held"].extend((fight["Players"], body) for body in bodies)
+                return []
+            delay = steer["delay"]
+        if delay:
+            time.sleep(delay)
+        for body in bodies:
+            for player in fight["Players"]:
+                pvp_send(world, player, 142, body)
+    return []
+
+
+# Hurt kinds that take life (block, critical, hit) and that give it (heal).
+HURTING, HEALING = (5, 6, 8), (7,)
+
+
+def pvp_decided(fight, sender, sync):
+    """The server's end record (Finish 1: the left player won, 2: the right one) once an action
+    leaves every hero of one side fallen, the winner kept in the fight; None before. The action's
+    snapshot is the field before it (its sides the sender's own: 1 its team, 2 the other), the
+    action's hits and the attacker's drains and rebound then play on it; each side fights one team."""
+    if "Winner" in fight or not sync.HasField("Waralg") or not sync.HasField("Enddata"):
+        return None
+    life = {(hero.Team, hero.Poscell): hero.Hp for hero in sync.Enddata.Hero}
+    action = sync.Waralg
+    attacker = (action.Team, action.PosCell)
+    for hit in action.Wardata:
+        struck = (hit.Team, hit.PosCell)
+        if struck in life and hit.Hurttype in HURTING:
+            life[struck] -= hit.Hurt
+        elif struck in life and hit.Hurttype in HEALING:
+            life[struck] += hit.Hurt
+        if attacker in life:
+            life[attacker] += hit.Drains - hit.Hurtrebound
+    standing = {team: any(hp > 0 for (side, _), hp in life.items() if side == team) for team in (1, 2)}
+    if all(standing.values()) or not any(side == 1 for side, _ in life) or not any(side == 2 for side, _ in life):
+        return None
+    other = next(player for player in fight["Players"] if player != sender)
+    fight["Winner"] = sender if standing[1] else other
+    return {"Team": 0, "Finish": 1 if fight["Winner"] == fight["Players"][0] else 2, "IdWar": sync.Waralg.IdWar}
+
+
+def pvp_command(world, command):
+    """The test's steering of the relay: hold, release, drop n, delay s."""
+    with world.pvp_order:
+        with world.lock:
+            steer = world.pvp_steer
+            if "hold" in command:
+                steer["hold"] = bool(command["hold"])
+            if "drop" in command:
+                steer["drop"] = int(command["drop"])
+            if "delay" in command:
+                steer["delay"] = float(command["delay"])
+            released = [] if steer["hold"] else steer["held"]
+            if not steer["hold"]:
+                steer["held"] = []
+        for players, body in released:
+            for player in players:
+                pvp_send(world, player, 142, body)
+    return {"ok": True, "released": len(released)}
 
 
 def answer_pvp_cancel(world, server, request):
@@ -3560,7 +3717,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
              91: answer_city_data, 99: answer_fresh_city, 193: answer_city_produce, 92: answer_attack_city,
              93: answer_attack_city_result, 94: answer_enter_city, 96: answer_give_up_city,
-             160: answer_pvp_sign_up, 161: answer_pvp_cancel,
+             160: answer_pvp_sign_up, 161: answer_pvp_cancel, 146: answer_pvp_begin, 142: answer_pvp_sync,
              67: answer_chapter_box, 73: answer_dungeon_clean,
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 128: answer_boss_fight_result, 134: answer_relive,
              204: answer_wanted_data, 195: answer_fresh_wanted, 196: answer_start_wanted, 197: answer_finish_wanted,
@@ -3663,6 +3820,8 @@ def handle_world_command(servers, server, command):
             with world.lock:
                 world.world["players"][str(command["accid"])]["guides"] = guides
             return {"ok": True, "guides": guides}
+        if cmd == "pvp":
+            return pvp_command(world, command)
         if cmd == "clock":
             clock = world.clock
             if "fixed" in command:
