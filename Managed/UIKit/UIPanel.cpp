@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/GameObjects/TransformEditsByOthers.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+#include "libtavrec/gc/ScannedContainers.h"
 
 #include <algorithm>
 #include <array>
@@ -36,6 +37,11 @@ bool s_PanelsMoved = false;
 // The widgets' passes begun, and whether one is under way.
 int64_t s_PlacementPasses = 0;
 bool s_InWidgetPass = false;
+// The engine's change record as of the last widgets' pass: a pass with nothing of the kit changed
+// since reads only the widgets whose transforms were marked changed meanwhile, not every widget of
+// the screens (a dragged card marks its own few).
+::Transform::ChangeRecordMark s_SeenChanges;
+bool s_SeenChangesTaken = false;
 
 // Runs an edit of the kit's own that moves no widget within its panel (a changed mark cleared, a
 // panel's own move, a draw call following its panel): where the widgets' placements were current
@@ -159,6 +165,38 @@ private:
     int m_Next = 0;
     std::vector<const ::Transform*> m_Levels;
 };
+
+// The enabled widgets (those in UIWidget::list) on the transforms marked changed since the mark, in
+// the list's order; false where every transform may have been marked, or where so many were (a
+// scroll, a turning wheel) that a walk of the list costs less than looking each one's widgets up.
+bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, tavrec::gc::ScannedVector<Ref<UIWidget>>& widgets)
+{
+    // Kept between passes for its storage only.
+    static std::vector<::Transform*> changed;
+    changed.clear();
+    if (!::Transform::CollectChangedSince(since, changed) || changed.size() * 8 > size_t(UIWidget::list->Count()))
+        return false;
+    TavrecClass* const widgetClass = tavrec::vm::ClassOf<UIWidget>();
+    FoundComponents found(kMemTempAlloc);
+    for (::Transform* transform : changed)
+    {
+        GameObject* go = transform->GetGameObjectPtr();
+        found.resize(0);
+        if (go == nullptr || !CollectComponentsOfScriptClass(*go, true, widgetClass, found))
+            continue;
+        for (::Component* component : found)
+        {
+            Ref<UIWidget> widget = tavrec::vm::As<UIWidget>(ToManagedObject(ObjectToScriptingWrapper(component)));
+            if (widget.Get() != nullptr && widget->mListOrder != 0)
+                widgets.push_back(widget);
+        }
+    }
+    const auto listOrder = [](const Ref<UIWidget>& a, const Ref<UIWidget>& b) { return a->mListOrder < b->mListOrder; };
+    std::sort(widgets.begin(), widgets.end(), listOrder);
+    widgets.erase(std::unique(widgets.begin(), widgets.end(), [](const Ref<UIWidget>& a, const Ref<UIWidget>& b) { return a.Get() == b.Get(); }),
+                  widgets.end());
+    return true;
+}
 
 // Whether the transform is ancestor or one of its children's, at any depth.
 bool IsAtOrBelow(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> ancestor)
@@ -400,9 +438,15 @@ void UIPanel::UpdateAllBody()
 
 void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
 {
+    // Only transforms moved since the last pass: the widgets on those are the ones that may have
+    // moved, and no other has anything to read.
+    tavrec::gc::ScannedVector<Ref<UIWidget>> marked;
+    const bool onlyMarked = !s_ChangedSinceUpdate && s_SeenChangesTaken && WidgetsMarkedSince(s_SeenChanges, marked);
     // Taken before the pass: what script code it runs changes has the next update look again.
     s_ChangedSinceUpdate = false;
     s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
+    s_SeenChanges = ::Transform::MarkChangeRecord();
+    s_SeenChangesTaken = true;
     ++s_PlacementPasses;
     // Kept between passes for its storage only.
     static PlacementMemo placements;
@@ -433,11 +477,9 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
         moved->Add(call);
         return true;
     };
-    for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
-    {
-        Ref<UIWidget> widget = UIWidget::list->Get(i);
+    const auto read = [&](Ref<UIWidget> widget) {
         if (!Alive(widget.Get()))
-            continue;
+            return;
         Ref<UIPanel> owner = widget->panel;
         if (owner.Get() == nullptr || owner.Get() != checkedOwner.Get())
         {
@@ -447,7 +489,7 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
                 widget->AttachTo(owner);
             }
             if (owner.Get() == nullptr)
-                continue;
+                return;
             checkedOwner = owner;
         }
         // The changed flag read here: the call is most of an unchanged widget's cost.
@@ -466,7 +508,7 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
         Ref<ovrinengine::Transform> cached = widget->mTrans;
         ::Transform* transform = EngineTransformOf(Alive(cached.Get()) ? cached : widget->CachedTransform());
         if (transform == nullptr)
-            continue;
+            return;
         if (!widget->mPoseKnown || transform->GetHasChanged())
         {
             const bool known = widget->mPoseKnown;
@@ -485,7 +527,7 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
             const bool placed = placements.Under(transform, ownerTransform, local);
             const ovrinengine::Matrix4x4 placement = AsManaged(local);
             if (known && placed && widget->mPlacementKnown && SameMatrix(placement, widget->mPlacement))
-                continue;
+                return;
             widget->mPlacement = placement;
             widget->mPlacementKnown = placed;
             // A panel's inverse only where one of its widgets moved in it: a frame where one
@@ -502,12 +544,20 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
             const ovrinengine::Matrix4x4 pose =
                 AsManaged(Product(ownerWorldToLocal, transform->GetLocalToWorldMatrixByValue()));
             if (SameMatrix(pose, widget->mLastPose))
-                continue;
+                return;
             widget->SetLastPose(pose);
             if (!known || !noteMoved(owner, widget))
                 owner->mRebuild = true;
         }
+    };
+    if (onlyMarked)
+    {
+        for (const Ref<UIWidget>& widget : marked)
+            read(widget);
+        return;
     }
+    for (int32_t i = 0; i < UIWidget::list->Count(); ++i)
+        read(UIWidget::list->Get(i));
 }
 
 void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)

@@ -126,6 +126,7 @@ void UIWidget::ParentHasChanged()
 void UIWidget::OnEnable()
 {
     list->Add(this);
+    mListOrder = ++s_NextListOrder;
     mChanged = true;
     UIPanel::NoteChange();
 }
@@ -133,6 +134,7 @@ void UIWidget::OnEnable()
 void UIWidget::OnDisable()
 {
     list->Remove(this);
+    mListOrder = 0;
     UIPanel::NoteChange();
     AttachTo(nullptr);
 }
@@ -140,6 +142,7 @@ void UIWidget::OnDisable()
 void UIWidget::OnDestroy()
 {
     list->Remove(this);
+    mListOrder = 0;
     UIPanel::NoteChange();
     AttachTo(nullptr);
 }

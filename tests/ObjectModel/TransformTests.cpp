@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ovrintest::LogCapture;
@@ -921,4 +922,134 @@ TEST_F(TransformTest, BinaryFormRoundTrips)
     copy.SetParentInternal(nullptr);
     copy.SetGameObjectInternal(nullptr);
 }
+}
+
+// The change record lists the transforms whose changed mark was set since a reader's mark: every
+// kind of edit that marks a transform lists it, each transform once, and a reader of an older mark
+// still sees what was marked after its own.
+namespace
+{
+std::vector<Transform*> ChangedSince(const Transform::ChangeRecordMark& mark)
+{
+    std::vector<Transform*> changed;
+    EXPECT_TRUE(Transform::CollectChangedSince(mark, changed));
+    std::sort(changed.begin(), changed.end());
+    return changed;
+}
+
+std::vector<Transform*> Sorted(std::vector<Transform*> transforms)
+{
+    std::sort(transforms.begin(), transforms.end());
+    return transforms;
+}
+}
+
+TEST_F(TransformTest, TheChangeRecordListsEveryTransformMarkedSinceAMarkOnce)
+{
+    struct Case
+    {
+        const char* edit;
+        std::function<void(Transform& root, Transform& child, Transform& leaf, Transform& other)> run;
+        // Of root, child, leaf, other.
+        std::vector<int> listed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Transform&, Transform&, Transform&, Transform&) {}, {}},
+        {"a moved leaf", [](Transform&, Transform&, Transform& leaf, Transform&) { leaf.SetLocalPosition(Vector3f(1, 0, 0)); }, {2}},
+        {"a moved root, its subtree with it",
+         [](Transform& root, Transform&, Transform&, Transform&) { root.SetLocalPosition(Vector3f(1, 0, 0)); },
+         {0, 1, 2}},
+        {"a child moved twice",
+         [](Transform&, Transform& child, Transform&, Transform&)
+         {
+             child.SetLocalRotation(Quaternionf(0, 0, 1, 1));
+             child.SetLocalScale(Vector3f(2, 2, 2));
+         },
+         {1, 2}},
+        {"a move without the notice (an animation's)",
+         [](Transform&, Transform& child, Transform&, Transform&) { child.SetLocalPositionWithoutNotify(Vector3f(0, 3, 0)); },
+         {1, 2}},
+        {"a reparented leaf", [](Transform&, Transform&, Transform& leaf, Transform& other) { leaf.SetParent(&other); }, {2}},
+        {"a mark set by hand", [](Transform&, Transform&, Transform&, Transform& other) { other.SetHasChanged(true); }, {3}},
+        {"a mark set, then cleared (still listed: a reader asks the mark)",
+         [](Transform&, Transform&, Transform& leaf, Transform&)
+         {
+             leaf.SetLocalPosition(Vector3f(0, 0, 1));
+             leaf.SetHasChanged(false);
+         },
+         {2}},
+    };
+    for (const Case& c : cases)
+    {
+        Transform& root = Make("root");
+        Transform& child = Make("child", &root);
+        Transform& leaf = Make("leaf", &child);
+        Transform& other = Make("other");
+        Transform* const all[] = {&root, &child, &leaf, &other};
+        const Transform::ChangeRecordMark mark = Transform::MarkChangeRecord();
+        c.run(root, child, leaf, other);
+        std::vector<Transform*> expected;
+        for (int index : c.listed)
+            expected.push_back(all[index]);
+        const std::vector<Transform*> changed = ChangedSince(mark);
+        EXPECT_EQ(changed, Sorted(expected)) << c.edit;
+        EXPECT_EQ(std::adjacent_find(changed.begin(), changed.end()), changed.end()) << c.edit << ": listed once";
+    }
+}
+
+TEST_F(TransformTest, ReadersOfTheChangeRecordEachSeeWhatWasMarkedSinceTheirOwnMark)
+{
+    Transform& a = Make("a");
+    Transform& b = Make("b");
+    const Transform::ChangeRecordMark first = Transform::MarkChangeRecord();
+    a.SetLocalPosition(Vector3f(1, 0, 0));
+    const Transform::ChangeRecordMark second = Transform::MarkChangeRecord();
+    EXPECT_EQ(ChangedSince(second), std::vector<Transform*>{});
+    // Marked again after the newer mark: listed for both readers, once for the older.
+    a.SetLocalPosition(Vector3f(2, 0, 0));
+    b.SetLocalPosition(Vector3f(2, 0, 0));
+    EXPECT_EQ(ChangedSince(first), Sorted({&a, &b}));
+    EXPECT_EQ(ChangedSince(second), Sorted({&a, &b}));
+    // A transform destroyed since is not listed.
+    const Transform::ChangeRecordMark third = Transform::MarkChangeRecord();
+    Transform& gone = Make("gone");
+    gone.SetLocalPosition(Vector3f(0, 1, 0));
+    b.SetLocalPosition(Vector3f(0, 1, 0));
+    DestroyGameObjectImmediate(*gone.GetGameObjectPtr());
+    EXPECT_EQ(ChangedSince(third), std::vector<Transform*>{&b});
+    EXPECT_EQ(ChangedSince(first), Sorted({&a, &b}));
+}
+
+// Marks set on another thread (a load's transforms read there) are not listed: a reader of a mark
+// before them is sent to every transform, one of a mark after them is answered again.
+TEST_F(TransformTest, ConcurrencyChangeMarksSetOffTheMainThreadSendAReaderToEveryTransform)
+{
+    Transform& read = Make("read");
+    Transform& moved = Make("moved");
+    const Transform::ChangeRecordMark before = Transform::MarkChangeRecord();
+    std::thread([&read] { read.SetHasChanged(true); }).join();
+    std::vector<Transform*> changed;
+    EXPECT_FALSE(Transform::CollectChangedSince(before, changed));
+    EXPECT_TRUE(changed.empty());
+    const Transform::ChangeRecordMark after = Transform::MarkChangeRecord();
+    moved.SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(ChangedSince(after), std::vector<Transform*>{&moved});
+}
+
+TEST_F(TransformTest, AChangeRecordCutShortSendsItsOlderReadersToEveryTransform)
+{
+    Transform& moved = Make("moved");
+    std::vector<Transform*> changed;
+    // Each mark taken between two marks of one transform lists it again; past the record's limit
+    // the oldest reader is answered no longer, the newest still is.
+    const Transform::ChangeRecordMark oldest = Transform::MarkChangeRecord();
+    for (int i = 0; i < 70000; ++i)
+    {
+        Transform::MarkChangeRecord();
+        moved.SetHasChanged(true);
+    }
+    const Transform::ChangeRecordMark newest = Transform::MarkChangeRecord();
+    moved.SetLocalPosition(Vector3f(0, 0, 1));
+    EXPECT_FALSE(Transform::CollectChangedSince(oldest, changed));
+    EXPECT_EQ(ChangedSince(newest), std::vector<Transform*>{&moved});
 }

@@ -312,5 +312,41 @@ TEST_F(BatchingTest, ADrawCallIsAGameObjectWithAMeshAndItsMaterial)
     EXPECT_FALSE(engine::Object::op_Implicit(go));
     EXPECT_EQ(panel->drawCalls->Count(), 0);
 }
+
+// A frame in which only transforms moved reads the widgets on the moved transforms alone: each moved
+// widget's call is written again where it went, and a widget moved by its transform alone from
+// outside every panel into one is drawn by it.
+TEST_F(BatchingTest, AFrameOfMovesAloneRedrawsEveryMovedWidget)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UISprite> first = MakeSprite(panel->get_gameObject(), atlas, "s", 0);
+    Ref<uikit::UITexture> middle = Add<uikit::UITexture>(MakeObject("Middle", panel->get_gameObject()));
+    middle->set_mainTexture(MakeTexture(8, 8));
+    middle->set_depth(1);
+    Ref<uikit::UISprite> last = MakeSprite(panel->get_gameObject(), atlas, "s", 2);
+    Ref<uikit::UISprite> outside = MakeSprite(MakeObject("Outside"), atlas, "s", 3);
+    // Widgets enough that the pass looks up the moved ones rather than walking them all.
+    for (int i = 0; i < 16; ++i)
+        MakeSprite(MakeObject("Elsewhere"), atlas, "s", 0);
+    Frame();
+    Frame();
+    ASSERT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}}));
+    auto firstX = [&](int call) { return panel->drawCalls->Get(call)->mMesh->get_vertices()->Data()[0].x; };
+    const float firstBefore = firstX(0), lastBefore = firstX(2);
+
+    const long written = uikit::UIDrawCall::verticesWritten;
+    first->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f});
+    last->get_transform()->set_localPosition(engine::Vector3{0.0f, 20.0f, 0.0f});
+    Frame();
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 8) << "the calls of the two moved sprites";
+    EXPECT_FLOAT_EQ(firstX(0), firstBefore + 30.0f);
+    EXPECT_FLOAT_EQ(firstX(2), lastBefore);
+
+    outside->get_transform()->get_parent()->SetParent(panel->get_transform(), false);
+    Frame();
+    EXPECT_EQ(outside->panel.Get(), panel.Get());
+    EXPECT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 2}})) << "drawn beside the last sprite, one atlas";
+}
 }
 }

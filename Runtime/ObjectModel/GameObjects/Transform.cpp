@@ -28,6 +28,28 @@ std::atomic<uint64_t> s_EditsByOthers{0};
 // Raised by edits that mark every cached world position stale at once; 0 is no cache's stamp.
 uint64_t s_WorldPositionEpoch = 1;
 
+// The change record (see Transform::MarkChangeRecord), main thread: the transforms marked since the
+// oldest mark still answered, an entry a position in the record counted from its start. An entry
+// is null once its transform is destroyed or listed again further on. Marks set on other threads
+// (a load reads its transforms marked) are counted in s_UnrecordedMarks alone.
+struct ChangeRecord
+{
+    std::vector<Transform*> entries;
+    // The position of entries[0]; marks before it are no longer answered.
+    uint64_t first = 0;
+    // The position at the latest mark taken: a transform listed at or after it is listed for every
+    // reader, and is not listed again.
+    uint64_t marked = 0;
+    uint64_t End() const { return first + entries.size(); }
+    // Whether a transform's entry (its index plus one, 0 for none) lies at or after the latest mark.
+    bool ListsForEveryReader(uint32_t entry) const { return entry != 0 && first + (entry - 1) >= marked; }
+};
+ChangeRecord s_ChangeRecord;
+std::atomic<uint64_t> s_UnrecordedMarks{0};
+// Past this, the entries before the latest mark are dropped (readers of older marks look at every
+// transform), or all of them where the latest mark is older still.
+constexpr size_t kChangeRecordLimit = size_t(1) << 16;
+
 // A load record: for a transform a load read as a new object, its parent's instance ID as read, kept
 // from the read (on the loading thread) until the transform wakes, its parent link is set, its
 // cache is made, its changed mark is cleared or it is destroyed, whichever comes first. While it is
@@ -293,10 +315,65 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
 Transform::~Transform()
 {
     EndLoadRecord();
+    // Only the main thread lists transforms (the loading thread destroys only those it read).
+    LeaveChangeRecord();
     // Its children may hold its acceptance, which vouches for it being alive. (A transform the
     // loading thread drops, unregistered, accepted nothing.)
     if (m_Children.Size() != 0 && IsMainThread())
         LoadRecords::EndAcceptances();
+}
+
+void Transform::MarkChanged()
+{
+    m_HasChanged = true;
+    if (!IsMainThread())
+    {
+        s_UnrecordedMarks.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    ChangeRecord& record = s_ChangeRecord;
+    if (record.ListsForEveryReader(m_ChangeRecordIndex))
+        return;
+    if (m_ChangeRecordIndex != 0)
+        record.entries[m_ChangeRecordIndex - 1] = nullptr;
+    if (record.entries.size() == kChangeRecordLimit)
+    {
+        // The entries after the latest mark stay, their indices moved down; the rest are dropped.
+        const size_t dropped = record.marked > record.first ? size_t(std::min<uint64_t>(record.marked - record.first, record.entries.size()))
+                                                            : record.entries.size();
+        for (size_t i = 0; i < record.entries.size(); ++i)
+            if (record.entries[i] != nullptr)
+                record.entries[i]->m_ChangeRecordIndex = i < dropped ? 0 : uint32_t(i - dropped + 1);
+        record.entries.erase(record.entries.begin(), record.entries.begin() + ptrdiff_t(dropped));
+        record.first += dropped;
+        record.marked = std::max(record.marked, record.first);
+    }
+    record.entries.push_back(this);
+    m_ChangeRecordIndex = uint32_t(record.entries.size());
+}
+
+void Transform::LeaveChangeRecord() const
+{
+    if (m_ChangeRecordIndex != 0)
+        s_ChangeRecord.entries[m_ChangeRecordIndex - 1] = nullptr;
+}
+
+Transform::ChangeRecordMark Transform::MarkChangeRecord()
+{
+    s_ChangeRecord.marked = s_ChangeRecord.End();
+    return ChangeRecordMark{s_ChangeRecord.marked, s_UnrecordedMarks.load(std::memory_order_relaxed)};
+}
+
+bool Transform::CollectChangedSince(const ChangeRecordMark& since, std::vector<Transform*>& changed)
+{
+    const ChangeRecord& record = s_ChangeRecord;
+    if (since.unrecorded != s_UnrecordedMarks.load(std::memory_order_relaxed) || since.recorded < record.first ||
+        since.recorded > record.End())
+        return false;
+    for (size_t i = size_t(since.recorded - record.first); i < record.entries.size(); ++i)
+        if (record.entries[i] != nullptr)
+            changed.push_back(record.entries[i]);
+    return true;
 }
 
 void Transform::ForgetLoadRecord(int32_t instanceID)
@@ -320,7 +397,7 @@ void Transform::Reset()
     RecomputeScaleKind();
     MarkWorldPositionStale();
     m_CacheValid = false;
-    m_HasChanged = true;
+    MarkChanged();
     if (GetGameObjectPtr() != nullptr)
         SendTransformChanged(kPositionRotationScaleChanged);
 }
@@ -1334,7 +1411,11 @@ void Transform::SendTransformChanged(uint32_t mask)
     m_PendingChanges = 0;
     MarkWorldPositionStale();
     m_CacheValid = false;
+    // On the main thread, as every notice: a scroll marks every row of its list in this walk, most
+    // of them listed already.
     m_HasChanged = true;
+    if (!s_ChangeRecord.ListsForEveryReader(m_ChangeRecordIndex))
+        MarkChanged();
     // Every step below may run handlers that destroy this transform or change its children.
     const int32_t instanceID = GetInstanceID();
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
@@ -1561,7 +1642,7 @@ void Transform::MarkWorldPositionStale()
 void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
 {
     m_CacheValid = false;
-    m_HasChanged = true;
+    MarkChanged();
     m_InvalidatedAtEdit = s_HierarchyEdits;
     if (depth == kDeepInvalidationDepth)
     {
@@ -1632,7 +1713,7 @@ void Transform::InvalidateDeepSubtree()
         Transform* transform = pending.back();
         pending.pop_back();
         transform->m_CacheValid = false;
-        transform->m_HasChanged = true;
+        transform->MarkChanged();
         transform->m_InvalidatedAtEdit = s_HierarchyEdits;
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
@@ -2152,7 +2233,7 @@ void Transform::LinksRead(bool mayBeInHierarchy, uint32_t options)
     else
     {
         m_CacheValid = false;
-        m_HasChanged = true;
+        MarkChanged();
     }
 }
 

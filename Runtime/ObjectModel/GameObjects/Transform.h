@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 class InstanceIDList;
 
@@ -233,9 +234,27 @@ public:
         {
             NoteHierarchyEdit();
             EndLoadRecord();
+            m_HasChanged = false;
         }
-        m_HasChanged = changed;
+        else
+            MarkChanged();
     }
+    // The change record: the transforms whose changed mark was set since a mark of the record, so
+    // that a reader of the marks of many transforms (the UI kit's panels) visits only those. Each
+    // transform is listed once after the latest mark taken; marks set off the main thread are only
+    // counted, and a reader then looks at every transform.
+    struct ChangeRecordMark
+    {
+        uint64_t recorded = 0;
+        uint64_t unrecorded = 0;
+    };
+    // Main thread.
+    static ChangeRecordMark MarkChangeRecord();
+    // Appends the transforms alive whose changed mark was set since the mark, each once (its mark
+    // may have been cleared since); false, nothing appended, when every transform may have been
+    // marked since (the record was cut short, or marks were set off the main thread). Main thread;
+    // the pointers hold until code runs that may destroy objects.
+    static bool CollectChangedSince(const ChangeRecordMark& since, std::vector<Transform*>& changed);
     uint8_t GetPendingChanges() const { return m_PendingChanges; }
     void AddPendingChanges(uint8_t mask) { m_PendingChanges |= mask; }
     bool HasTransformChangedListeners() const { return m_HasTransformChangedListeners; }
@@ -276,6 +295,10 @@ private:
     static void NoteHierarchyEdit();
     // The link of child (may be null) to its parent changed: its subtree's world positions are stale.
     static void NoteLinkEdit(Transform* child);
+    // Sets the changed mark and lists the transform in the change record.
+    void MarkChanged();
+    // Takes the transform's entry out of the change record (main thread).
+    void LeaveChangeRecord() const;
     // The cache was made from the current values and links.
     void CacheMade() const;
     // This transform's cached world position and those below it are stale. The walk stops at a
@@ -366,6 +389,8 @@ private:
     // GetPosition's last answer, current while the stamp equals the world position epoch (0: stale).
     mutable uint64_t m_WorldPositionStamp = 0;
     mutable Vector3f m_CachedWorldPosition;
+    // One more than the index of its entry in the change record, 0 for none: the entry there names it.
+    mutable uint32_t m_ChangeRecordIndex = 0;
 };
 
 // Combined kind of a chain of local kinds (mirrored when an odd number of levels are).
