@@ -11,13 +11,13 @@
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
@@ -162,14 +162,7 @@ void FlareManager::RenderFlares()
     if (camera == nullptr || device == nullptr || FindBrightness(*camera) == nullptr)
         return;
     UpdateVisibility(*camera);
-    Material* material = ResolveInstanceIDAs<Material>(m_MaterialID);
-    if (material == nullptr)
-    {
-        ScriptMapper* mapper = GetScriptMapper();
-        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
-        material = shader != nullptr ? Material::CreateMaterialForShader(shader, kHideAndDontSave) : nullptr;
-        m_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
-    }
+    Material* material = BuiltinShaderMaterial(m_MaterialID, "Hidden/Internal-Flare");
     Shader* shader = material != nullptr ? material->GetShader() : nullptr;
     if (shader == nullptr)
         return;

@@ -10,8 +10,8 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
@@ -40,16 +40,7 @@ HaloManager* GetHaloManagerPtr()
 Material* GetHaloMaterial()
 {
     static int32_t s_MaterialID = 0;
-    // Looked up by its ID in case the material went (an engine restart under tests).
-    Material* material = ResolveInstanceIDAs<Material>(s_MaterialID);
-    if (material == nullptr)
-    {
-        ScriptMapper* mapper = GetScriptMapper();
-        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
-        material = shader != nullptr ? Material::CreateMaterialForShader(shader, kHideAndDontSave) : nullptr;
-        s_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
-    }
-    return material;
+    return BuiltinShaderMaterial(s_MaterialID, "Hidden/Internal-Halo");
 }
 
 HaloManager::~HaloManager()

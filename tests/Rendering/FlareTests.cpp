@@ -386,3 +386,39 @@ TEST_F(FlareTest, FlaresAndLensFlaresReadBackWhatTheyWrote)
     EXPECT_EQ(loadedSource.m_IgnoreLayers.m_Bits, 0x10u);
     EXPECT_EQ(loadedSource.GetFlareSlot(), -1);
 }
+
+// The flare material outlives the shader it was made over (built-ins unloaded and loaded again): the
+// next frame makes it again over the shader now found by the name instead of drawing nothing.
+TEST_F(FlareTest, AFlareShaderLoadedAgainIsDrawnWithAfterTheOldOneWent)
+{
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    const char* script = "Shader \"Hidden/Internal-Flare\" { SubShader { Pass { Color (1, 1, 1, 1) } } }";
+    Shader* first = CreateObjectFromCode<Shader>();
+    ASSERT_TRUE(first->SetScript(script));
+    mapper->AddShader(first, "Hidden/Internal-Flare");
+    Texture2D& texture = scene.MakeDetached<Texture2D>();
+    ASSERT_TRUE(texture.InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    Flare& asset = scene.MakeDetached<Flare>();
+    asset.Reset();
+    asset.m_FlareTexture = PPtr<Texture>(&texture);
+    LensFlare& seen = MakeLensFlare(Vector3f(0, 0, 10));
+    seen.m_Flare = PPtr<Flare>(&asset);
+    seen.Refresh();
+    RenderManagerInstance().SetCurrentCamera(camera);
+    const auto draws = [&] { return std::count(device.log.begin(), device.log.end(), "DynamicVBO::DrawChunk"); };
+    device.log.clear();
+    FlareManager::Get().RenderFlares();
+    EXPECT_EQ(draws(), 1);
+
+    Object::DeleteObject(first);
+    Shader& second = scene.MakeDetached<Shader>();
+    ASSERT_TRUE(second.SetScript(script));
+    mapper->AddShader(&second, "Hidden/Internal-Flare");
+    device.log.clear();
+    FlareManager::Get().RenderFlares();
+    EXPECT_EQ(draws(), 1);
+
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+}

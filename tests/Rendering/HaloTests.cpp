@@ -16,6 +16,7 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -302,4 +303,35 @@ TEST_F(HaloTest, LoadedRenderSettingsRefreshTheLightsHalosAndFlares)
     SetGameManagerSlot(kRenderSettingsSlot, nullptr);
     light.RemoveFromManager();
     FlareManager::Get().Clear();
+}
+
+// The halo material outlives the shader it was made over (built-ins unloaded and loaded again): the
+// next frame makes it again over the shader now found by the name instead of drawing nothing.
+TEST_F(HaloTest, AHaloShaderLoadedAgainIsDrawnWithAfterTheOldOneWent)
+{
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    const char* script = "Shader \"Hidden/Internal-Halo\" { SubShader { Pass { Color (1, 1, 1, 1) } } }";
+    Shader* first = CreateObjectFromCode<Shader>();
+    ASSERT_TRUE(first->SetScript(script));
+    mapper->AddShader(first, "Hidden/Internal-Halo");
+    MakeHalo(Vector3f(0, 0, 20), 1);
+    RenderManagerInstance().SetCurrentCamera(camera);
+    CameraCullResults results;
+    device.log.clear();
+    manager->RenderRenderable(results);
+    EXPECT_EQ(Count("DynamicVBO::DrawChunk"), 1u);
+
+    Object::DeleteObject(first);
+    Shader& second = scene.MakeDetached<Shader>();
+    ASSERT_TRUE(second.SetScript(script));
+    mapper->AddShader(&second, "Hidden/Internal-Halo");
+    device.log.clear();
+    manager->RenderRenderable(results);
+    EXPECT_EQ(Count("DynamicVBO::DrawChunk"), 1u);
+    ASSERT_NE(GetHaloMaterial(), nullptr);
+    EXPECT_EQ(GetHaloMaterial()->GetShader(), &second);
+
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
 }

@@ -2,6 +2,7 @@
 #include "Platform/Graphics/PNGFile.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shell/ShellTestSupport.h"
 #include "tests/Support/RawDiffuseReference.h"
@@ -20,7 +21,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1237,5 +1240,52 @@ TEST(PlayerExecutable, TheSampleLevelsVertexLitAndPrePassScreenshotsAreTheirRawG
     EXPECT_LE(neither, 200);
     EXPECT_GT(shadowed, 200);
     EXPECT_GT(sunlit, 4 * shadowed) << shadowed;
+}
+
+// The sample level's effects (WriteSampleDataFolder --effects): the lamp's halo adds its glow over
+// the forward frame. By hand: the halo's size is the halo strength times the lamp's range; its colour
+// the lamp's times its intensity and the strength, in bytes, faded by (k + 1) / 256 as it stands
+// between one and two sizes away; the disc's centre, pulled a third of the size toward the camera,
+// adds that colour (the falloff's full texel) less its linear fog; past the disc's rim nothing changes.
+TEST(PlayerExecutable, TheSampleLevelsEffectsScreenshotAddsTheLampsHaloToItsForwardFrame)
+{
+    const std::vector<uint8_t> pixels =
+        SampleScreenshot({.bobbingSphere = false, .sunShadows = 0, .effects = true}, "effects.png");
+    const std::vector<uint8_t> base = RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight);
+    ASSERT_EQ(pixels.size(), base.size());
+
+    const float size = RenderSettings::kDefaultHaloStrength * kSampleLampRange;
+    const glm::vec3 view = glm::make_vec3(kSampleLampPosition) - glm::make_vec3(kSampleCameraPosition);
+    const int k = std::clamp(int(255.0f * view.z / size - 255.0f + 0.5f), 0, 255);
+    const float apexDepth = view.z - 0.333f * size;
+    const float fog = (kSampleFogEnd - apexDepth) / (kSampleFogEnd - kSampleFogStart);
+    const float scale = kSampleLampIntensity * RenderSettings::kDefaultHaloStrength;
+    const float focal = 1.0f / std::tan(glm::radians(30.0f));
+    const float aspect = float(kSampleFrameWidth) / float(kSampleFrameHeight);
+    const auto column = [&](float x, float depth) { return (x / depth * focal / aspect + 1.0f) * 0.5f * kSampleFrameWidth; };
+    const auto row = [&](float y, float depth) { return (1.0f - y / depth * focal) * 0.5f * kSampleFrameHeight; };
+    const auto added = [&](int x, int y, int c) {
+        const size_t i = (size_t(y) * kSampleFrameWidth + size_t(x)) * 4 + size_t(c);
+        return int(pixels[i]) - int(base[i]);
+    };
+
+    const int cx = int(column(view.x, apexDepth)), cy = int(row(view.y, apexDepth));
+    for (int c = 0; c < 3; ++c)
+    {
+        const int byte = int(kSampleLampColor[c] * scale * 255.0f + 0.5f);
+        const float expected = float((byte * (k + 1)) >> 8) * fog;
+        EXPECT_NEAR(float(added(cx, cy, c)), expected, 2.0f) << "the halo's centre, channel " << c;
+    }
+    // Outward along the centre's row the glow only fades, to under half the centre's near the rim.
+    for (int x = cx; x > 12; --x)
+        EXPECT_LE(added(x - 1, cy, 0), added(x, cy, 0) + 1) << x;
+    EXPECT_LT(added(12, cy, 0), added(cx, cy, 0) / 2);
+    // Right of the rim's projection (the rim at the lamp's depth) the frame is the forward one.
+    const int rimRight = int(std::ceil(column(view.x + size, view.z)));
+    ASSERT_LT(rimRight, kSampleFrameWidth - 4);
+    const int width = kSampleFrameWidth - rimRight;
+    EXPECT_LE(LargestDifference(Crop(pixels, kSampleFrameWidth, rimRight, 0, width, kSampleFrameHeight),
+                                Crop(base, kSampleFrameWidth, rimRight, 0, width, kSampleFrameHeight)),
+              1);
 }
 }

@@ -1924,9 +1924,10 @@ int32_t PlacePhysics2DLevel(ContentFileSet& files, MadeObjects& made, int32_t lo
     return localID;
 }
 
-// The camera, the two lights and the three shapes of SampleScene.h, in level 0.
+// The camera, the two lights and the three shapes of SampleScene.h, in level 0; with effects the
+// lamp's halo.
 int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, SceneAssets& assets, int sunShadows,
-                   int renderingPath)
+                   int renderingPath, bool effects)
 {
     GameObject* eye = PlaceSceneObject(files, made, localID, "Main Camera", kSampleCameraPosition, "Camera");
     eye->SetTag(5); // "MainCamera": what scripts and input scripts find the view by
@@ -1997,6 +1998,7 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
     lamp->SetIntensity(kSampleLampIntensity);
     lamp->SetRange(kSampleLampRange);
     lamp->SetRenderMode(kLightRenderNotImportant);
+    lamp->m_DrawHalo = effects;
     files.Place(*lamp, kMainData, localID++);
 
     for (size_t i = 0; i < std::size(kSampleShapes); ++i)
@@ -2389,7 +2391,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     if (netPlayerScript != nullptr)
         files.Place(*netPlayerScript, kMainData, localID++);
     if (options.scene)
-        localID = PlaceScene(files, made, localID, scene, options.sunShadows, options.renderingPath);
+        localID = PlaceScene(files, made, localID, scene, options.sunShadows, options.renderingPath, options.effects);
     if (scene.collisionLogScript != nullptr)
         localID = PlacePhysicsCheck(files, made, localID, scene);
     if (scene.navWalkerScript != nullptr)

@@ -120,6 +120,8 @@ struct SampleDataOptions
     // With the scene, the main camera's rendering path: -1 the player settings' (forward), 0
     // vertex-lit, 1 forward, 2 light pre-pass.
     int renderingPath = -1;
+    // With the scene, level 0's effects: the lamp's halo, drawn at the render settings' strength.
+    bool effects = false;
     int networkGatePort = 0;
 };
 

@@ -1,4 +1,4 @@
-// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--path vertexlit|forward|prepass] [--no-sun-shadows] [--gpu-skinning] [--ray-probe | --nav-mesh |
+// WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port>] [--path vertexlit|forward|prepass] [--effects] [--no-sun-shadows] [--gpu-skinning] [--ray-probe | --nav-mesh |
 // --nav-carving | --sound-check | --skinned-arm | --physics | --joints | --procedural | --terrain | --trees |
 // --physics-2d | --networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]: writes the player's sample content into <bundle folder>/Data, every object made
 // by the engine and written through its own transfers.
@@ -32,7 +32,8 @@
 // event on it and on the button; with --uikit a UI kit test level
 // ("widgets", "tweens") in place of the rendered scene. With --no-sun-shadows the sun casts no shadows;
 // with --gpu-skinning the player settings let skinned meshes skin on the GPU; --path draws the rendered
-// scene's camera with the vertex-lit, forward or light pre-pass path.
+// scene's camera with the vertex-lit, forward or light pre-pass path; --effects gives the rendered
+// scene's lamp its halo.
 
 #include "Game/Net/GateAddress.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
@@ -48,7 +49,7 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] [--path vertexlit|forward|prepass] [--no-sun-shadows] [--gpu-skinning] "
+    std::fprintf(stderr, "usage: WriteSampleDataFolder <bundle folder> [--gate <IPv4 address>:<port 1-65535>] [--path vertexlit|forward|prepass] [--effects] [--no-sun-shadows] [--gpu-skinning] "
                          "[--ray-probe | --nav-mesh | --nav-carving | --sound-check | --skinned-arm | --physics | --joints | --procedural | --terrain | --trees | --physics-2d | "
                          "--networking | --ui-toolkit | --ui-toolkit-events | --uikit <level>]\n");
     return 2;
@@ -95,6 +96,8 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
+        else if (option == "--effects")
+            options.effects = true;
         else if (option == "--no-sun-shadows")
             options.sunShadows = 0;
         else if (option == "--gpu-skinning")
