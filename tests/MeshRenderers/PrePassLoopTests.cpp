@@ -85,7 +85,9 @@ protected:
         device.makesSurfaces = true;
         SetCurrentGfxDevice(&device);
         m_SavedCaps = GetGraphicsCaps();
+        // A pre-pass camera draws into the image filters' first texture: the device takes any size.
         GetGraphicsCaps().hasRenderToTexture = true;
+        GetGraphicsCaps().npotRenderTextures = 2;
         GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
         GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatDepth] = true;
         m_Mapper = CreateObjectFromCode<ScriptMapper>();
