@@ -265,6 +265,32 @@ bool BuildByteMoves(const PixelFormatDescriptor& destination, const PixelFormatD
     return true;
 }
 
+// Byte moves between 4-byte pixels as shifts and masks of the whole word, the same for every byte
+// and without a branch, so the compiler runs several pixels at a time.
+void MoveBytesOfWords(const BitmapImage& destination, const BitmapImage& source, int width, int height, const int (&moves)[4])
+{
+    uint32_t shifts[4], keeps[4], fill = 0;
+    for (int j = 0; j < 4; ++j)
+    {
+        shifts[j] = moves[j] >= 0 ? 8u * static_cast<uint32_t>(moves[j]) : 0u;
+        keeps[j] = moves[j] >= 0 ? 0xFFu : 0u;
+        fill |= moves[j] == kFullByte ? 0xFFu << (8 * j) : 0u;
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* in = source.data + static_cast<ptrdiff_t>(y) * source.rowBytes;
+        uint8_t* out = destination.data + static_cast<ptrdiff_t>(y) * destination.rowBytes;
+        for (int x = 0; x < width; ++x, in += 4, out += 4)
+        {
+            const uint32_t pixel = ReadPixel(in, 4);
+            uint32_t value = fill;
+            for (int j = 0; j < 4; ++j)
+                value |= ((pixel >> shifts[j]) & keeps[j]) << (8 * j);
+            WritePixel(out, 4, value);
+        }
+    }
+}
+
 // The converting rows of an unscaled blit: byte moves where they do the work, a table of every
 // source value for 1- and 2-byte sources of enough pixels, the channel moves otherwise.
 void ConvertRows(const BitmapImage& destination, const BitmapImage& source, int width, int height, const PixelBlitter& blitter)
@@ -273,6 +299,11 @@ void ConvertRows(const BitmapImage& destination, const BitmapImage& source, int 
     if (BuildByteMoves(destination.format, source.format, moves))
     {
         const int destinationBytes = destination.format.BytesPerPixel(), sourceBytes = source.format.BytesPerPixel();
+        if (sourceBytes == 4 && destinationBytes == 4)
+        {
+            MoveBytesOfWords(destination, source, width, height, moves);
+            return;
+        }
         for (int y = 0; y < height; ++y)
         {
             const uint8_t* in = source.data + static_cast<ptrdiff_t>(y) * source.rowBytes;
