@@ -124,18 +124,18 @@ void MeasureWorldPositions(benchmark::State& state, Move move)
 }
 
 // A cache: an unchanged hierarchy answers from each transform's last result.
-void BM_WorldPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
+void BM_CachedWorldPositionOfTransforms_VsGlmFlatArray(benchmark::State& state)
 {
     MeasureWorldPositions(state, Move::Nothing);
 }
-BENCHMARK(BM_WorldPositionOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedWorldPositionOfTransforms_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A cache: a move makes only the moved transform's subtree (here the leaf) walked afresh.
-void BM_WorldPositionAfterALeafMove_VsGlmFlatArray(benchmark::State& state)
+void BM_CachedWorldPositionAfterALeafMove_VsGlmFlatArray(benchmark::State& state)
 {
     MeasureWorldPositions(state, Move::ALeaf);
 }
-BENCHMARK(BM_WorldPositionAfterALeafMove_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedWorldPositionAfterALeafMove_VsGlmFlatArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The walk itself: after a root move every answer is stale.
 void BM_WorldPositionAfterARootMove_VsGlmFlatArray(benchmark::State& state)
