@@ -3,7 +3,8 @@
 //   {"seed": <uint>, "tables": "<folder of the CSV tables, relative to the file unless absolute>",
 //    "player": {"heroes", "team", "formation"} (as PlayerJson.h reads them: the left side),
 //    "monsters": [{"Cell", "Id", "Lv", "Kind"}...] (the first wave on the right, cells 1 to 6),
-//    "waves": [[{"Cell", "Id", "Lv", "Kind"}...]...] (optional: the waves after it, two at most)}
+//    "waves": [[{"Cell", "Id", "Lv", "Kind"}...]...] (optional: the waves after it, two at most),
+//    "map": <uint> (optional: the map table's row the battle level shows as its scenery; none without)}
 // It becomes a chapter battle's input as the opening screens would leave it: the tables loaded,
 // the player's heroes and team, a section of the waves made of the monsters, the scripts' generator
 // seeded.

@@ -1,5 +1,7 @@
 #include "Game/Battle/L_SceneSpritebase.tav.h"
 
+#include "Game/Battle/EffectShader.h"
+
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Rendering/Material.h"
@@ -71,6 +73,10 @@ void L_SceneSpritebase::CreatBackground(int32_t num)
         filter->set_mesh(mesh);
     mesh->set_uv(uvs);
     mesh->RecalculateNormals();
+    // A level gives its layers no material: they draw with the effects' tinted shader.
+    if (!Object::op_Implicit(spriteSheetMaterial))
+        if (Ref<ovrinengine::Shader> shader = EffectSheetShader(); Object::op_Implicit(shader))
+            spriteSheetMaterial = New<ovrinengine::Material>(shader);
     if (Object::op_Implicit(meshRender))
     {
         meshRender->set_castShadows(false);
