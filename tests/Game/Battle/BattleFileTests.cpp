@@ -108,6 +108,9 @@ TEST_F(BattleFileTest, LaterWavesFollowTheFirstInTheSection)
         EXPECT_EQ(team->team->Get(1)->id, monsters[wave]) << "on cell 2";
     }
     EXPECT_EQ(section->SceneID, 1u) << "the file's map";
+    auto map = gamedata::ConfigsData::Getcfg_SceneMap(1);
+    ASSERT_NE(map.Get(), nullptr) << "the folder's map table is read";
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(map->map_name), "map_forest");
 }
 
 TEST_F(BattleFileTest, AFileThatCannotBeUsedIsRefusedWithItsReasonAndChangesNothing)
