@@ -84,6 +84,9 @@ void L_SceneSpritebase::CreatBackground(int32_t num)
         meshRender->set_material(spriteSheetMaterial);
         if (Ref<ovrinengine::Material> material = meshRender->get_material(); Object::op_Implicit(material))
             material->set_renderQueue(renderQueue);
+        // Drawn once its texture arrives: an untextured layer (a narrow map's back layer, a
+        // scenery missing from both copies) would cover the field in white.
+        meshRender->set_enabled(false);
     }
     Ref<ovrinengine::Transform> at = Object_Scene->get_transform();
     at->set_parent(get_transform());
