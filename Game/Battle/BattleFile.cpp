@@ -29,8 +29,10 @@ using gamedata::ConfigsData;
 
 namespace
 {
-// The tables a battle reads; the hero buff table only where the folder has one.
+// The tables a battle reads.
 constexpr const char* kBattleFileTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt", "Monster"};
+// Read when the folder has them: the buffs, the scenery maps and the skills' effect rows.
+constexpr const char* kOptionalBattleFileTables[] = {"HeroBuff", "SceneMap", "TxtEff"};
 // The section and the waves' teams (one id a wave) the monsters become.
 constexpr uint32_t kBattleFileSection = 90001;
 constexpr uint32_t kBattleFileTeam = 90001;
@@ -85,6 +87,17 @@ bool BattleFileWave(const nlohmann::json& monsters, uint32_t id, std::string& ro
 // "waves" (a section has three waves at most).
 bool BattleFileWaves(const nlohmann::json& root, std::string& teams, std::string& section, std::string& error)
 {
+    // The scenery: a row of the map table, none when left out.
+    uint32_t map = 0;
+    if (root.contains("map"))
+    {
+        if (!root["map"].is_number_unsigned() || root["map"].get<uint64_t>() > UINT32_MAX)
+        {
+            error = "\"map\" is not a map id (an unsigned number)";
+            return false;
+        }
+        map = root["map"].get<uint32_t>();
+    }
     std::vector<const nlohmann::json*> waves{&playerjson::Items(root, "monsters")};
     for (const nlohmann::json& wave : playerjson::Items(root, "waves"))
         waves.push_back(&wave);
@@ -109,7 +122,7 @@ bool BattleFileWaves(const nlohmann::json& root, std::string& teams, std::string
         }
         ids += "," + std::to_string(i < waves.size() ? id : 0);
     }
-    section = std::to_string(kBattleFileSection) + ",battle file,c,1,5," + std::to_string(waves.size()) + ids + ",0,0,0,0,0,1,s,,0\n";
+    section = std::to_string(kBattleFileSection) + ",battle file,c,1,5," + std::to_string(waves.size()) + ids + ",0,0,0,0,0,1,s,," + std::to_string(map) + "\n";
     return true;
 }
 
@@ -188,8 +201,9 @@ bool LoadBattleTables(const std::string& tables, std::string& error)
             error = "no table " + tables + "/" + table + ".csv";
             return false;
         }
-    if (std::string rows; BattleFileText(tables + "/HeroBuff.csv", rows))
-        loaded.emplace_back("HeroBuff", std::move(rows));
+    for (const char* table : kOptionalBattleFileTables)
+        if (std::string rows; BattleFileText(tables + "/" + table + ".csv", rows))
+            loaded.emplace_back(table, std::move(rows));
     for (const auto& [table, rows] : loaded)
         BattleFileTable(table, rows);
     return true;

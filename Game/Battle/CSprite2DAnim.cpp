@@ -1,5 +1,6 @@
 #include "Game/Battle/CSprite2DAnim.tav.h"
 
+#include "Game/Battle/EffectShader.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Rendering/Material.h"
@@ -13,16 +14,6 @@
 namespace gamebattle
 {
 using ovrinengine::Object;
-
-namespace
-{
-constexpr char16_t kSheetShader[] = u"Particles/Alpha Blended";
-
-Ref<ovrinengine::Shader> SheetShader()
-{
-    return ovrinengine::Shader::Find(tavrec::vm::String::NewFromUtf16(kSheetShader, int32_t(std::size(kSheetShader) - 1)));
-}
-}
 
 int32_t CSprite2DAnim::FrameCount()
 {
@@ -68,10 +59,18 @@ void CSprite2DAnim::Awake()
     size = ovrinengine::Vector2{1.0f / float(std::max(1, uvAnimationTileX)), 1.0f / float(std::max(1, uvAnimationTileY))};
     MyTransform = get_transform();
     Onfangxiang();
+    // A prefab of the game's content carries its sheet but no quad (the content bakes no meshes):
+    // the quad is made here, once.
+    if (!Object::op_Implicit(newEffect) && Object::op_Implicit(Maintexture))
+    {
+        shader = EffectSheetShader();
+        CreateParticle();
+        return;
+    }
     if (Object::op_Implicit(spriteSheetMaterial))
         return;
     if (!Object::op_Implicit(shader))
-        shader = SheetShader();
+        shader = EffectSheetShader();
     if (!Object::op_Implicit(shader))
         return;
     spriteSheetMaterial = New<ovrinengine::Material>(shader);
@@ -108,7 +107,7 @@ void CSprite2DAnim::Update()
 
 void CSprite2DAnim::CreatTeat()
 {
-    shader = SheetShader();
+    shader = EffectSheetShader();
     CreateParticle();
     if (!Object::op_Implicit(newEffect))
         return;

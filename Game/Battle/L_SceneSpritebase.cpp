@@ -1,5 +1,7 @@
 #include "Game/Battle/L_SceneSpritebase.tav.h"
 
+#include "Game/Battle/EffectShader.h"
+
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Rendering/Material.h"
@@ -71,6 +73,10 @@ void L_SceneSpritebase::CreatBackground(int32_t num)
         filter->set_mesh(mesh);
     mesh->set_uv(uvs);
     mesh->RecalculateNormals();
+    // A level gives its layers no material: they draw with the effects' tinted shader.
+    if (!Object::op_Implicit(spriteSheetMaterial))
+        if (Ref<ovrinengine::Shader> shader = EffectSheetShader(); Object::op_Implicit(shader))
+            spriteSheetMaterial = New<ovrinengine::Material>(shader);
     if (Object::op_Implicit(meshRender))
     {
         meshRender->set_castShadows(false);
@@ -78,6 +84,9 @@ void L_SceneSpritebase::CreatBackground(int32_t num)
         meshRender->set_material(spriteSheetMaterial);
         if (Ref<ovrinengine::Material> material = meshRender->get_material(); Object::op_Implicit(material))
             material->set_renderQueue(renderQueue);
+        // Drawn once its texture arrives: an untextured layer (a narrow map's back layer, a
+        // scenery missing from both copies) would cover the field in white.
+        meshRender->set_enabled(false);
     }
     Ref<ovrinengine::Transform> at = Object_Scene->get_transform();
     at->set_parent(get_transform());

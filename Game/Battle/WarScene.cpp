@@ -284,7 +284,10 @@ bool WarScene::TextureSteps::MoveNextBody()
                                           : Ref<ovrinengine::Renderer>();
         if (Object::op_Implicit(texture) && Object::op_Implicit(renderer))
             if (Ref<ovrinengine::Material> material = renderer->get_material(); Object::op_Implicit(material))
+            {
                 material->set_mainTexture(texture);
+                renderer->set_enabled(true);
+            }
         bundle->Unload(false);
     }
     request->Dispose();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <vector>
 
 namespace uikit
@@ -80,6 +81,18 @@ bool SameMatrix(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b
         if (x[i] != y[i])
             return false;
     return true;
+}
+
+// A pose that places nothing: of a widget or panel scaled to nothing, or through the inverse of a
+// panel that has none (not finite).
+bool Degenerate(const ovrinengine::Matrix4x4& m)
+{
+    for (const float value : std::bit_cast<std::array<float, 16>>(m))
+        if (!std::isfinite(value))
+            return true;
+    const float det = m.m00 * (m.m11 * m.m22 - m.m12 * m.m21) - m.m01 * (m.m10 * m.m22 - m.m12 * m.m20) +
+                      m.m02 * (m.m10 * m.m21 - m.m11 * m.m20);
+    return det == 0.0f;
 }
 
 // The engine's matrices are the managed ones, bit for bit, and so is their product (the same sums
@@ -543,6 +556,10 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
             }
             const ovrinengine::Matrix4x4 pose =
                 AsManaged(Product(ownerWorldToLocal, transform->GetLocalToWorldMatrixByValue()));
+            // A text popping in from zero size: its panel has no inverse yet, so the placement is
+            // not taken as known, and the pose is read again once the panel is sized.
+            if (Degenerate(pose))
+                widget->mPlacementKnown = false;
             if (SameMatrix(pose, widget->mLastPose))
                 return;
             widget->SetLastPose(pose);

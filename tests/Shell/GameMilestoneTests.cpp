@@ -1945,5 +1945,29 @@ TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
                                                          {"pvp-duel-b-settlement", run.players[1].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The effects battle on the battle level over its scenery, under an input script and a seed:
+// every skill's effect prefab is found (none lands its hit at once for want of one), the bars
+// follow the fighters, the numbers and words float over them, and a skill darkens the scene;
+// each shot equals its golden.
+TEST(GameMilestone, EffectsBattleShowsItsEffectsNumbersAndDarkeningOverTheScenery)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentOptions(
+        folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/effects.json' -input '" + SourceDir() +
+                    "/tests/Game/scripts/battle-effects.txt' -frames 3000 -seed 7 -width 320 -height 180");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> expected{"Ready", "Init", "Takesplace", "War"};
+    EXPECT_EQ(BattleStatesOf(run.output), expected) << run.output;
+    EXPECT_NE(run.output.find(" skill rage 0 | "), std::string::npos) << "a skill was played";
+    EXPECT_EQ(run.output.find("no effect prefab"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
+    const std::pair<const char*, std::string> shots[] = {
+        {"battle-effects-slash", folder.File("battle-effects-slash.png")},
+        {"battle-effects-number", folder.File("battle-effects-number.png")},
+        {"battle-effects-finalblow", folder.File("battle-effects-finalblow.png")},
+        {"battle-effects-texts", folder.File("battle-effects-texts.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

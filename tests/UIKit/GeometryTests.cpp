@@ -274,5 +274,25 @@ TEST_F(GeometryTest, RefilledDrawCallsKeepTheirTrianglesAndFollowTheirVerticesBo
         EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().y, step.extentY) << step.x;
     }
 }
+
+// A panel that starts at zero size (a floating text popping in) has no inverse in its first
+// frame: its widgets are drawn in their place once it grows, not left at the degenerate pose.
+TEST_F(GeometryTest, APanelGrowingFromZeroSizeDrawsItsWidgetsInPlace)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UISprite> sprite = MakeSprite(panel->get_gameObject(), MakeAtlas("Atlas", {"s"}), "s", 0);
+    sprite->set_width(40);
+    sprite->set_height(20);
+    sprite->get_transform()->set_localPosition(engine::Vector3{5.0f, 7.0f, 0.0f});
+    panel->get_transform()->set_localScale(engine::Vector3{0, 0, 0});
+    Frame();
+    for (const float scale : {0.5f, 1.0f})
+    {
+        SCOPED_TRACE(scale);
+        panel->get_transform()->set_localScale(engine::Vector3{scale, scale, scale});
+        Frame();
+        ExpectRect(Vertices(panel), -15, -3, 25, 17);
+    }
+}
 }
 }

@@ -78,6 +78,7 @@ TEST_F(BattleFileTest, AGoodFileBecomesAChapterOfOneWaveWithThePlayersTeam)
     auto section = gamedata::ConfigsData::Getcfg_section(UIGlobal::curSection->get_SectionId());
     ASSERT_NE(section.Get(), nullptr);
     EXPECT_EQ(section->war_num, 1u);
+    EXPECT_EQ(section->SceneID, 0u) << "no scenery without a map";
     auto wave = gamedata::ConfigsData::Getcfg_monsterteam(section->MonsterTeam->Get(0));
     ASSERT_NE(wave.Get(), nullptr);
     ASSERT_EQ(wave->team->Count(), 6);
@@ -108,6 +109,10 @@ TEST_F(BattleFileTest, LaterWavesFollowTheFirstInTheSection)
         EXPECT_EQ(team->team->Get(0)->id, 0u);
         EXPECT_EQ(team->team->Get(1)->id, monsters[wave]) << "on cell 2";
     }
+    EXPECT_EQ(section->SceneID, 1u) << "the file's map";
+    auto map = gamedata::ConfigsData::Getcfg_SceneMap(1);
+    ASSERT_NE(map.Get(), nullptr) << "the folder's map table is read";
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(map->map_name), "map_forest");
 }
 
 TEST_F(BattleFileTest, AFileThatCannotBeUsedIsRefusedWithItsReasonAndChangesNothing)
@@ -127,6 +132,8 @@ TEST_F(BattleFileTest, AFileThatCannotBeUsedIsRefusedWithItsReasonAndChangesNoth
         {"one cell twice", Battle(R"([{"Cell": 2, "Id": 9102}, {"Cell": 2, "Id": 9101}])"), "two monsters on cell 2"},
         {"four waves", R"({"seed": 1, "monsters": [], "waves": [[], [], []]})", "4 waves (a battle has three at most)"},
         {"a wave not a list", R"({"seed": 1, "monsters": [], "waves": [{}]})", "wave 2 is not a list of monsters"},
+        {"a map not a number", R"({"seed": 1, "monsters": [], "map": "forest"})", "\"map\" is not a map id"},
+        {"a negative map", R"({"seed": 1, "monsters": [], "map": -1})", "\"map\" is not a map id"},
         {"no tables", Battle(R"([{"Cell": 2, "Id": 9102}])", "/nonexistent"), "no table /nonexistent/Hero.csv"},
     };
     for (const Case& c : cases)

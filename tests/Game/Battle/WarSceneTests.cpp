@@ -252,6 +252,7 @@ TEST_F(WarSceneTest, ALayersQuadTakesItsSizeFromTheMapAndMovesToItsStartSection)
         }
         Ref<engine::Renderer> renderer = engine::ComponentAs<engine::Renderer>(quad->GetComponent(engine::TypeObjectOf<engine::Renderer>()).Get());
         EXPECT_EQ(renderer->get_material()->get_renderQueue(), 1000);
+        EXPECT_FALSE(renderer->get_enabled()) << "not drawn before its texture arrives";
         EXPECT_FLOAT_EQ(Tint(layer).r, 1.0f);
     }
 }

@@ -107,9 +107,10 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
     std::set<std::string> names;
     for (const auto& [name, bytes] : files)
         names.insert(name);
-    // The pictures the texture loaders ask for by name and kind: cards, colour frames, backgrounds,
-    // cities, each its own bundle in its kind's folder.
+    // The pictures the texture loaders ask for by name and kind: the battle's scenery layers, cards,
+    // colour frames, backgrounds, cities, each its own bundle in its kind's folder.
     const std::vector<std::string> pictures = {
+        "SceneMap/map_forest_01", "SceneMap/map_forest_02", "SceneMap/map_arena_01", "SceneMap/map_lair_01",
         "Texture/Hero/hero_nvjing_09", "Texture/Hero/hero_jianke_01", "Texture/Hero/hero_fashi_02",
         "Texture/Hero/hero_gongshou_03", "Texture/HeroBg/herobg_chengbao_08", "Texture/HeroBg/herobg_lv_01",
         "Texture/HeroBg/herobg_lan_02", "Texture/HeroBg/herobg_zi_03", "Texture/HeroBg/herobg_cheng_04",

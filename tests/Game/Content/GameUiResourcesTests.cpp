@@ -141,9 +141,13 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
         std::map<std::string, Object*> sounds;
         for (const std::string& path : soundPaths)
             sounds[path] = Loaded<AudioClip>(path);
+        std::map<std::string, GameObject*> prefabs;
+        for (const gamecontent::ScreenSource& other : screens)
+            prefabs[other.resourcePath] = Loaded<GameObject>(other.resourcePath);
+        gamecontent::UiReferenceScope scope{root, &atlases, Loaded<Font>("Fonts/UIFont"), &pictures, &sounds};
+        scope.prefabs = &prefabs;
         std::vector<std::string> differences;
-        uicontenttest::NodeDifferences(screen.root, *root, {root, &atlases, Loaded<Font>("Fonts/UIFont"), &pictures, &sounds}, "",
-                                       differences);
+        uicontenttest::NodeDifferences(screen.root, *root, scope, "", differences);
         Say(screen.resourcePath + when + ": " + (differences.empty() ? "as its source" : differences.front()));
     }
 }
@@ -341,8 +345,11 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     // compared again after the frames; the update panel also shows its progress and error.
     const char* const screens[] = {"UIPrefabs/Achievement",   "UIPrefabs/AddPower",      "UIPrefabs/Altar",
                                    "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",  "UIPrefabs/Bag",
+                                   "GameScene/HeroShowdata",
                                    "UIPrefabs/Boss",
-                                   "UIPrefabs/BossFinish",    "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
+                                   "UIPrefabs/BossFinish",
+                                   "GameScene/BOSSHeroPanel",
+                                   "UIPrefabs/BoxInfo",       "UIPrefabs/BoxesTest",
                                    "UIPrefabs/BroadcastTips", "UIPrefabs/BubblingTips",  "UIPrefabs/Chat",
                                    "UIPrefabs/Checkerboard",
                                    "UIPrefabs/City",
@@ -351,6 +358,8 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Compound",      "UIPrefabs/ConfirmTips",   "UIPrefabs/DailyQuiz",
                                    "GameScene/UI/UI_diaoxiang",
                                    "UIPrefabs/Dungeon",
+                                   "Effects/eff/eff_arrow",
+                                   "Effects/eff/eff_slash",
                                    "UIPrefabs/Equipment",
                                    "UIPrefabs/FightReady",
                                    "GameScene/UI/fightingicon",
@@ -363,9 +372,12 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/GrowUp",                "GameScene/UI/Guide",
                                    "UIPrefabs/HallOfFame",    "UIPrefabs/Hero",          "UIPrefabs/HeroAdvanced",
                                    "UIPrefabs/HeroCard",
-                                   "UIPrefabs/HeroLvUp",      "UIPrefabs/Hero'sArms",
+                                   "UIPrefabs/HeroLvUp",
+                                   "GameScene/HeroPanel",
+                                   "UIPrefabs/Hero'sArms",
                                    "UIPrefabs/ItemMsg",
                                    "UIPrefabs/JewelInlay",
+                                   "GameScene/UI/KO",
                                    "UIPrefabs/LevelUpRewards", "UIPrefabs/Liveness",
                                    "UIPrefabs/LockedButton",
                                    "GameScene/UI/LoginMainUI", "UIPrefabs/LuckyRoller",  "UIPrefabs/Mail",         "UIPrefabs/MainUI",
@@ -390,6 +402,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
         "atlas Arena: material, texture, shader",
+        "atlas BattleFx: material, texture, shader",
         "atlas Common: material, texture, shader",
         "atlas Dungeon: material, texture, shader",
         "atlas DungeonMap: material, texture, shader",

@@ -207,11 +207,15 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
     }
     Object* font = bundle->LoadNamed("fonts/uifont", Font::kClassID);
     ASSERT_NE(font, nullptr);
+    std::map<std::string, GameObject*> prefabs;
+    for (const gamecontent::ScreenSource& screen : screens)
+        prefabs[screen.resourcePath] = static_cast<GameObject*>(bundle->LoadNamed(Lower(screen.resourcePath), GameObject::kClassID));
     for (const gamecontent::ScreenSource& screen : screens)
     {
-        auto* root = static_cast<GameObject*>(bundle->LoadNamed(Lower(screen.resourcePath), GameObject::kClassID));
+        auto* root = prefabs[screen.resourcePath];
         ASSERT_NE(root, nullptr) << screen.resourcePath;
-        const gamecontent::UiReferenceScope scope{root, &atlasObjects, font, &pictures, &clips};
+        gamecontent::UiReferenceScope scope{root, &atlasObjects, font, &pictures, &clips};
+        scope.prefabs = &prefabs;
         std::vector<std::string> differences;
         uicontenttest::NodeDifferences(screen.root, *root, scope, screen.file + ": ", differences);
         EXPECT_EQ(differences, std::vector<std::string>{});
@@ -401,7 +405,7 @@ TEST_F(UiContentTest, PlacingListsEveryResourceAndPlacesEveryObject)
         EXPECT_NE(resources->GetResourcesInPath("gamescene/ui/loginmainui").first,
                   resources->GetResourcesInPath("gamescene/ui/loginmainui").second);
         for (const char* name : {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)", "GUI/Text Shader",
-                                 "GUI/Text Shader (SoftClip)"})
+                                 "GUI/Text Shader (SoftClip)", "Particles/Alpha Blended"})
         {
             Shader* shader = mapper->FindShader(name);
             ASSERT_NE(shader, nullptr) << name;
@@ -509,6 +513,8 @@ TEST_F(UiContentTest, EachFaultIsAnErrorWithItsFileAndPath)
         {"a resource path leaving the resources", R"({"resource": "../Panel", "root": {"name": "Panel"}})",
          "/resource: a resource path"},
         {"not JSON", "{\"resource\": ", ""},
+        {"a prefab no earlier screen is", ScreenWith(R"({"class": "UIShowHp", "fields": {"m_howlift": {"prefab": "UIPrefabs/Panel"}}})"),
+         "/root/components/0/fields/m_howlift: \"UIPrefabs/Panel\" is not a screen prefab of the UI content written before this screen"},
     };
     for (const Case& row : cases)
     {
@@ -712,4 +718,36 @@ TEST(PlaceholderArt, APictureIsItsColourWithItsNamePrinted)
         for (int x = 0; x < row.width; ++x)
             EXPECT_EQ(at(x, 1)[1], row.rgb[0] / 2) << row.name << " rim at " << x;
     }
+}
+
+// A screen's field may name the prefab of a screen written before it (files in name order): the
+// reference is that prefab's root, the one the resources hold.
+TEST_F(UiContentTest, AScreenNamesAnEarlierScreensPrefab)
+{
+    TemporaryFolder folder;
+    WriteScreenSources(folder, ScreenWith(R"({"class": "UIShowHp", "fields": {"m_howlift": {"prefab": "GameScene/Text"}}})"));
+    WriteStringToFile(R"({"resource": "GameScene/Text", "root": {"name": "Text", "components": [{"class": "CGameShowdata"}]}})",
+                      folder.File("UI/A.json"));
+    gamecontent::UiContent content;
+    std::string error;
+    ASSERT_TRUE(gamecontent::BuildUiContent(folder.Path(), content, error)) << error;
+    GameObject* text = nullptr;
+    GameObject* panel = nullptr;
+    for (const gamecontent::UiResource& resource : content.resources)
+    {
+        if (resource.path == "GameScene/Text")
+            text = static_cast<GameObject*>(resource.object);
+        if (resource.path == "UIPrefabs/Panel")
+            panel = static_cast<GameObject*>(resource.object);
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ScriptingObject* bar = nullptr;
+    for (int i = 0; i < panel->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(panel->GetComponentAtIndex(i)); behaviour != nullptr)
+            bar = behaviour->GetInstance();
+    ASSERT_NE(bar, nullptr);
+    ScriptingObject* named = FieldOf<ScriptingObject*>(bar, "m_howlift");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(ScriptingObjectGetNativePointer(named), static_cast<Object*>(text));
 }

@@ -251,7 +251,7 @@ bool AddUiResources(const std::string& contentFolder, GameDataFolder& folder, Ui
     if (!built)
         return false;
     for (size_t i = 0; i < ui.shaders.size(); ++i)
-        folder.MapShader(*ui.shaders[i], kitcontent::kKitShaderNames[i]);
+        folder.MapShader(*ui.shaders[i], ui.shaderNames[i].c_str());
     for (size_t i = 0; i < ui.resources.size(); ++i)
     {
         std::vector<Object*> objects{ui.resources[i].object};
@@ -263,14 +263,16 @@ bool AddUiResources(const std::string& contentFolder, GameDataFolder& folder, Ui
 }
 
 // The packaged picture folders (as screens load them) whose pictures the texture loaders also look
-// for as bundles of a kind (the shipped copy under that kind's folder, by the picture's name).
+// for as bundles of a kind (the shipped copy under that kind's folder, by the picture's name; the battle's
+// scenery layers are asked for only so).
 struct PictureBundleFolder
 {
     const char* resourceFolder;
     int kind;
 };
 constexpr PictureBundleFolder kPictureBundleFolders[] = {
-    {"Texture/Hero/", 1}, {"Texture/heroColor/", 2}, {"Texture/herobackground/", 3}, {"Texture/City/", 4}};
+    {"Texture/Hero/", 1}, {"Texture/heroColor/", 2}, {"Texture/herobackground/", 3}, {"Texture/City/", 4},
+    {"Texture/SceneMap/", 10}};
 
 // One bundle per such picture, the texture its main asset: what a card, frame, background or city
 // picture asked for by name and kind finds at the shipped root.

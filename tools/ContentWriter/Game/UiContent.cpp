@@ -51,6 +51,7 @@
 namespace gamecontent
 {
 const char* const kUiFontResourcePath = "Fonts/UIFont";
+const char* const kEffectShaderName = "Particles/Alpha Blended";
 
 namespace
 {
@@ -165,7 +166,7 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
     if (scope.paths == nullptr && !valueForm)
     {
         problem = "a reference is null or one of {\"path\": …}, {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}, "
-                  "{\"sound\": …}";
+                  "{\"sound\": …}, {\"prefab\": …}";
         return nullptr;
     }
     const std::string kind = levelPath ? "path" : value.begin().key();
@@ -228,11 +229,13 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
     }
     else if (kind == "prefab" && scope.prefabs != nullptr)
     {
-        // A level's reference to a screen prefab it instantiates at run time (a tip's template).
+        // A reference to a screen prefab instantiated at run time (a tip's template, a bar's
+        // floating text). A screen names only the screens of the files before its own.
         const auto found = scope.prefabs->find(name);
         if (found == scope.prefabs->end())
         {
-            problem = "\"" + name + "\" is not a screen prefab of the UI content";
+            problem = "\"" + name + "\" is not a screen prefab of the UI content" +
+                      (scope.paths == nullptr ? std::string(" written before this screen") : std::string());
             return nullptr;
         }
         candidates.push_back(found->second);
@@ -663,7 +666,7 @@ namespace
 // object's fields.
 bool IsValueForm(const nlohmann::json& value)
 {
-    static const std::set<std::string> kinds = {"path", "atlas", "font", "texture", "sound", "sprite"};
+    static const std::set<std::string> kinds = {"path", "atlas", "font", "texture", "sound", "sprite", "prefab"};
     return value.is_object() && value.size() == 1 && kinds.count(value.begin().key()) != 0;
 }
 
@@ -739,6 +742,8 @@ private:
     // The objects of the tree being built, with the source node each came from.
     std::vector<std::pair<const ScreenNode*, GameObject*>> m_Nodes;
     std::vector<std::pair<const ComponentSource*, MonoBehaviour*>> m_Behaviours;
+    // The screens built so far by resource path, which a later screen's fields may name.
+    std::map<std::string, GameObject*> m_Screens;
 };
 
 Texture2D* UiBuilder::MakeTexture(const std::string& name, int width, int height, const std::vector<uint8_t>& argb)
@@ -780,7 +785,14 @@ bool UiBuilder::MakeShared()
         shader->SetName(kitcontent::kKitShaderNames[i]);
         shader->SetScriptText(FindContentShaderText(kitcontent::kKitShaderFiles[i]));
         m_Content.shaders.push_back(shader);
+        m_Content.shaderNames.push_back(kitcontent::kKitShaderNames[i]);
     }
+    // The battle's scenery layers and sprite-sheet effects find theirs by name: a tinted texture.
+    auto* effectShader = Make<Shader>();
+    effectShader->SetName(kEffectShaderName);
+    effectShader->SetScriptText(FindContentShaderText("Particles-AlphaBlended.shader"));
+    m_Content.shaders.push_back(effectShader);
+    m_Content.shaderNames.push_back(kEffectShaderName);
     m_ColouredShader = m_Content.shaders[kitcontent::kKitColouredShader];
     Shader* textShader = m_Content.shaders[kitcontent::kKitTextShader];
     std::string fontData;
@@ -950,7 +962,8 @@ constexpr RequiredFields kRequiredFields[] = {
 // Once every component of the tree exists, so that a reference may name any of them.
 bool UiBuilder::SetFields(const ScreenSource& screen)
 {
-    const UiReferenceScope scope{m_Nodes.front().second, &m_Content.atlasObjects, m_Font, &m_Textures, &m_Sounds};
+    UiReferenceScope scope{m_Nodes.front().second, &m_Content.atlasObjects, m_Font, &m_Textures, &m_Sounds};
+    scope.prefabs = &m_Screens;
     for (const auto& [component, behaviour] : m_Behaviours)
     {
         for (const RequiredFields& required : kRequiredFields)
@@ -1082,6 +1095,7 @@ bool UiBuilder::BuildScreen(const ScreenSource& screen)
     for (const auto& [node, object] : m_Nodes)
         object->SetActive(node->active);
     m_Content.resources.push_back({screen.resourcePath, root});
+    m_Screens[screen.resourcePath] = root;
     return true;
 }
 
@@ -1235,7 +1249,7 @@ void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std
     // By the kit's names: a shader's own name comes from its text, which the player parses.
     if (mapper != nullptr)
         for (size_t i = 0; i < content.shaders.size(); ++i)
-            mapper->AddShader(content.shaders[i], kitcontent::kKitShaderNames[i]);
+            mapper->AddShader(content.shaders[i], content.shaderNames[i].c_str());
     for (Object* object : content.objects)
         files.Place(*object, file, localID++);
     // The resource manager keys its table by lower-case paths, as loads look them up.

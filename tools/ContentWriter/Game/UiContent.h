@@ -37,6 +37,8 @@ namespace gamecontent
 {
 // The UI font's resource path.
 extern const char* const kUiFontResourcePath;
+// The shader the battle's scenery layers and sprite-sheet effects find by name.
+extern const char* const kEffectShaderName;
 // The assemblies UI components come from, in the scripting manager's order.
 const std::vector<std::string>& UiScriptAssemblies();
 // Makes the scripting manager of the writer's process listing UiScriptAssemblies (the script
@@ -71,8 +73,10 @@ public:
     std::vector<ScreenSource> screens;
     std::vector<TextureSource> textures;
     std::vector<SoundSource> sounds;
-    // The kit's shaders (kitcontent::kKitShaderNames), among the objects.
+    // The kit's shaders (kitcontent::kKitShaderNames, in their order) and then the battle effects'
+    // (kEffectShaderName), among the objects, with their names.
     std::vector<Shader*> shaders;
+    std::vector<std::string> shaderNames;
     std::map<std::string, GameObject*> atlasObjects; // by atlas name
     // Where the behaviours' scripts come from when set (a data folder's own, listed by its
     // scripting manager and placed by it); else the builder makes them among the objects.
