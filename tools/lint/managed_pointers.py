@@ -42,7 +42,7 @@ build lists them, headers there included; include folders inside the tree, syste
 checked like the tree, so headers generated into a build folder are linted through the sources
 that include them. The tree's sources that a build compiles in unity batches are parsed in those
 batches, and the others (test, fuzz and benchmark files) in batches of the lint's own, of up to
-FILES_PER_BATCH files of one area with the same flags that define no file-scope name alike (a
+FILES_PER_BATCH files of one folder with the same flags that define no file-scope name alike (a
 unity batch that does not parse falls back to its sources, one of the lint's own to its halves);
 the files given on the command line are parsed one by one. A source that does
 not parse fails the run, a missing header included; a file no build lists (a benchmark, when no
@@ -317,7 +317,7 @@ FILES_PER_BATCH = 16
 # indent namespaces): a function, variable, type or macro name, qualified as written. Two files of
 # one batch defining the same name would not parse together; taking too much only makes batches
 # smaller.
-DEFINED_NAME = re.compile(r"^(?:#\s*define\s+(\w+)|using\s+(\w+)\s*=|(?!template\b|namespace\b|using\b|public:|private:|protected:|TEST|TYPED_TEST|INSTANTIATE|BENCHMARK|extern \"C\")[A-Za-z_][^\n(={;\[]*?([\w:~]+)\s*(?:[(={;\[]|$| : ))", re.MULTILINE)
+DEFINED_NAME = re.compile(r"^(?:#\s*define\s+(\w+)|using\s+(\w+)\s*=|(?!template\b|namespace\b|using\b|public:|private:|protected:|TEST|TYPED_TEST|INSTANTIATE|extern \"C\")[A-Za-z_][^\n(={;\[]*?([\w:~]+)\s*(?:[(={;\[]|$| : ))", re.MULTILINE)
 NOT_NAMES = {"void", "int", "bool", "char", "auto", "const", "constexpr", "static", "inline", "unsigned", "float",
              "double", "struct", "class", "enum", "union", "public", "private", "protected", "default", "return"}
 
@@ -341,17 +341,9 @@ def defined_names(path):
     return names
 
 
-def area(path):
-    """The tree's folder two levels down that holds the file (bench/Game for bench/Game/Hero/X.cpp),
-    else its own folder: files of one area include much the same headers, and a benchmark area's
-    subfolders often hold one file each."""
-    parts = os.path.relpath(path, ROOT).split(os.sep)
-    return os.path.join(ROOT, *parts[:2]) if len(parts) > 2 and parts[0] != os.pardir else os.path.dirname(path)
-
-
 def file_batches(paths, batches, flags, folder):
     """Per source that no unity batch holds (a test, fuzz or benchmark file), a batch file in
-    folder that includes it with up to FILES_PER_BATCH - 1 others of its area, of the same flags,
+    folder that includes it with up to FILES_PER_BATCH - 1 others of its folder, of the same flags,
     alike in the framework they include and defining no file-scope name alike (test files keep
     their helpers at file scope and often reuse a helper's name): parsed once for them all, as a
     unity batch is (a small part of the time of parsing them one by one). A batch that still does
@@ -362,7 +354,7 @@ def file_batches(paths, batches, flags, folder):
             continue
         with open(path, encoding="utf-8", errors="replace") as text:
             framework = FRAMEWORK.search(text.read())
-        groups.setdefault((area(path), tuple(flags[path]), framework and framework.group(1)), []).append(path)
+        groups.setdefault((os.path.dirname(path), tuple(flags[path]), framework and framework.group(1)), []).append(path)
     made = {}
     for files in groups.values():
         # First fit: each file joins the first batch it shares no name with.
