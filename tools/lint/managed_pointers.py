@@ -396,13 +396,18 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
         for path, batch in own.items():
             flags.setdefault(batch, flags[path])
         batches.update(own)
-        units = sorted({batches.get(path, path) for path in paths})
+        members = {}
+        for path in sorted(paths):
+            members.setdefault(batches.get(path, path), []).append(path)
+        # The units of most files first, which take longest: the last to finish are then short ones.
+        units = sorted(members, key=lambda unit: (-len(members[unit]), unit))
         query = os.path.join(folder, "managed_pointers.query")
         with open(query, "w", encoding="utf-8") as text:
             text.write(QUERY)
         precompiled = precompiled_headers(paths, flags, folder, pool)
-        # The files of one of the lint's batches load the same precompiled headers, or none.
-        for path, batch in own.items():
+        # The files of a batch, a build's unity batch or one of the lint's, load the same
+        # precompiled headers, or none: a build's batch has its files' flags, its header included.
+        for path, batch in batches.items():
             if path in precompiled:
                 precompiled.setdefault(batch, precompiled[path])
 
@@ -412,9 +417,6 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
         results = dict(zip(units, pool.map(parse, units)))
         # A unity batch that does not parse falls back to its files; one of the lint's own to its
         # halves, and theirs in turn, down to single files.
-        members = {}
-        for path in paths:
-            members.setdefault(batches.get(path, path), []).append(path)
         own_batches = set(own.values())
         while True:
             broken = [unit for unit, (_, unit_errors) in results.items() if unit_errors and unit not in paths]
