@@ -543,6 +543,8 @@ bool Mesh::SetIndicesWithFlags(const void* indices, uint32_t count, uint32_t sub
             SendBoundsChanged();
         }
     }
+    if (!sizeOnly)
+        NoteWhetherEveryVertexIsUsed();
     if ((flags & kIndicesMarkCollisionDirty) != 0)
         m_CollisionData.MarkDirty();
     SetChannelsDirty(0, true);
@@ -556,6 +558,7 @@ bool Mesh::SetTriangles(const uint32_t* indices, uint32_t count, uint32_t subMes
 
 void Mesh::SetIndexRange(uint32_t subMesh, uint32_t count, const void* indices, int32_t topology, uint32_t flags)
 {
+    ForgetWhetherEveryVertexIsUsed();
     SubMesh& target = m_SubMeshes[subMesh];
     const uint32_t old = target.indexCount;
     if (count > old)
@@ -591,6 +594,26 @@ void Mesh::UpdateSubMeshVertexRange(uint32_t subMesh)
     target.vertexCount = uint32_t(*high) - *low + 1;
 }
 
+void Mesh::NoteWhetherEveryVertexIsUsed()
+{
+    ForgetWhetherEveryVertexIsUsed();
+    const uint32_t vertexCount = GetVertexCount();
+    const uint16_t* indices = GetSubMeshCount() == 1 ? GetSubMeshIndexPointer(0) : nullptr;
+    if (indices == nullptr || vertexCount == 0 || m_SubMeshes[0].firstVertex != 0 ||
+        m_SubMeshes[0].vertexCount != vertexCount || m_SubMeshes[0].indexCount < vertexCount)
+        return;
+    std::vector<bool> used(vertexCount);
+    uint32_t unused = vertexCount;
+    for (uint32_t i = 0; i < m_SubMeshes[0].indexCount && unused != 0; ++i)
+        if (indices[i] < vertexCount && !used[indices[i]])
+        {
+            used[indices[i]] = true;
+            --unused;
+        }
+    if (unused == 0)
+        m_EveryVertexUsedCount = vertexCount;
+}
+
 void Mesh::SetSubMeshVertexRangeAndBounds(uint32_t subMesh, uint32_t firstVertex, uint32_t vertexCount,
                                           const AABB& bounds)
 {
@@ -609,6 +632,7 @@ void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
         return;
     }
     WaitForRenderFence();
+    ForgetWhetherEveryVertexIsUsed();
     const uint32_t current = GetSubMeshCount();
     if (count == 0)
     {
@@ -705,6 +729,13 @@ void Mesh::CalculateBounds()
                 box.Encapsulate(positions[offset.index] + offset.vertex);
     }
     m_LocalAABB = BoundsOf(box, vertexCount != 0 && m_VertexData.HasChannel(kVertexChannelPosition));
+    // A submesh naming every vertex encloses what the mesh does, blend shapes aside.
+    if (vertexCount != 0 && m_EveryVertexUsedCount == vertexCount && m_Shapes.vertices.empty() &&
+        m_VertexData.HasChannel(kVertexChannelPosition) && GetSubMeshIndexPointer(0) != nullptr)
+    {
+        m_SubMeshes[0].localAABB = m_LocalAABB;
+        return;
+    }
     for (uint32_t s = 0; s < GetSubMeshCount(); ++s)
         CalculateSubMeshBounds(s);
 }
@@ -751,6 +782,7 @@ void Mesh::Clear(bool keepVertexLayout)
     WaitForRenderFence();
     const uint32_t channels = GetAvailableChannels();
     m_SubMeshes.assign(1, SubMesh());
+    ForgetWhetherEveryVertexIsUsed();
     m_Shapes.Clear();
     m_IndexBuffer.clear();
     if (GetVertexCount() != 0)
@@ -810,6 +842,7 @@ void Mesh::CopyTransformedFrom(const Mesh& source, const Matrix4x4f& matrix)
     }
     m_IndexBuffer = source.m_IndexBuffer;
     m_SubMeshes = source.m_SubMeshes;
+    m_EveryVertexUsedCount = source.m_EveryVertexUsedCount;
     m_Skin = source.m_Skin;
     m_ColorsInDeviceOrder = source.m_ColorsInDeviceOrder;
     m_LocalAABB = source.m_LocalAABB;
@@ -950,7 +983,10 @@ void Mesh::UploadMeshData(bool markNotReadable)
         m_VertexData.Deallocate();
     }
     if (!m_KeepIndices && m_VBO != nullptr && !m_VBO->IsUsingSourceIndices())
+    {
         std::vector<uint8_t>().swap(m_IndexBuffer);
+        ForgetWhetherEveryVertexIsUsed();
+    }
 }
 
 Mesh* Mesh::InstantiateForOwner(Mesh* mesh, const Object* owner)
@@ -1008,6 +1044,7 @@ void Mesh::Transfer(TransferFunction& transfer)
     else
     {
         transfer.SetVersion(8);
+        ForgetWhetherEveryVertexIsUsed();
         transfer.Transfer(m_SubMeshes, "m_SubMeshes", kMetaHidden);
         transfer.Transfer(m_Shapes, "m_Shapes", kMetaHidden);
         transfer.Transfer(m_BindPose, "m_BindPose", kMetaHidden);
@@ -1096,6 +1133,7 @@ void Mesh::ClearAfterCorruptRead(const char* fault)
     m_VertexData.Swap(empty);
     std::vector<uint8_t>().swap(m_IndexBuffer);
     m_SubMeshes.assign(1, SubMesh());
+    ForgetWhetherEveryVertexIsUsed();
     m_Shapes = BlendShapeData();
     std::vector<Matrix4x4f>().swap(m_BindPose);
     std::vector<uint32_t>().swap(m_BoneNameHashes);

@@ -162,6 +162,10 @@ public:
     bool SetTriangles(const uint32_t* indices, uint32_t count, uint32_t subMesh, int32_t topology);
     void SetIndexRange(uint32_t subMesh, uint32_t count, const void* indices, int32_t topology, uint32_t flags);
     void UpdateSubMeshVertexRange(uint32_t subMesh);
+    // Notes whether the one submesh's indices name every vertex, after they were set; any other
+    // change of the indices or submeshes forgets it.
+    void NoteWhetherEveryVertexIsUsed();
+    void ForgetWhetherEveryVertexIsUsed() { m_EveryVertexUsedCount = 0; }
     // The vertex range and bounds of a sub-mesh whose writer knows them (its indices reach exactly
     // that range), without a pass over its indices.
     void SetSubMeshVertexRangeAndBounds(uint32_t subMesh, uint32_t firstVertex, uint32_t vertexCount,
@@ -243,6 +247,9 @@ private:
     int32_t m_MeshUsageFlags = 0;
     std::vector<uint8_t> m_IndexBuffer;
     std::vector<SubMesh> m_SubMeshes;
+    // The vertex count at which the one submesh's indices named every vertex; 0 when not known. Its
+    // bounds are then the mesh's, so recalculating them takes no pass over the indices.
+    uint32_t m_EveryVertexUsedCount = 0;
     std::vector<Matrix4x4f> m_BindPose;
     BlendShapeData m_Shapes;
     std::vector<uint32_t> m_BoneNameHashes;

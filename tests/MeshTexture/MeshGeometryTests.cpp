@@ -373,4 +373,62 @@ TEST_F(MeshGeometry, MutationsFirstWaitOnTheRenderFence)
     EXPECT_EQ(device.waited.size(), std::size(mutations));
     SetCurrentGfxDevice(previous);
 }
+
+// Recalculated bounds of submesh 0 are those of the vertices its indices name, whether or not they
+// name every vertex and whatever changed since the indices were set: each case sets its indices
+// over one set of positions, then moves the vertices (the same count keeps the old bounds) and
+// recalculates.
+TEST_F(MeshGeometry, RecalculatedSubmeshBoundsEncloseOnlyTheVerticesItsIndicesName)
+{
+    struct Case
+    {
+        const char* name;
+        int vertices;
+        std::vector<uint32_t> triangles;
+        std::function<void()> after; // a change between setting the indices and the move
+        int movedVertices;
+    };
+    const Case cases[] = {
+        {"two quads naming every vertex", 8, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}, nullptr, 8},
+        {"a vertex in the range left out", 4, {0, 1, 3, 3, 1, 0}, nullptr, 4},
+        {"vertices added after the indices", 3, {0, 1, 2}, [&] { SetPositions(Line(5)); }, 5},
+        {"indices set again leaving one out", 4, {0, 1, 2, 2, 3, 0}, [&] {
+             SetPositions(Line(4));
+             const uint32_t first[3] = {0, 1, 2};
+             mesh->SetTriangles(first, 3, 0, kPrimitiveTriangles);
+         }, 4},
+        {"a second submesh", 4, {0, 1, 2, 2, 3, 0}, [&] { mesh->SetSubMeshCount(2, false); }, 4},
+        {"cleared and set again with fewer", 4, {0, 1, 2, 2, 3, 0}, [&] {
+             mesh->Clear(true);
+             SetPositions(Line(4));
+             const uint32_t first[6] = {0, 1, 2, 2, 1, 0};
+             mesh->SetTriangles(first, 6, 0, kPrimitiveTriangles);
+         }, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mesh->Clear(false);
+        SetPositions(Line(c.vertices));
+        ASSERT_TRUE(mesh->SetTriangles(c.triangles.data(), uint32_t(c.triangles.size()), 0, kPrimitiveTriangles));
+        if (c.after)
+            c.after();
+        // Every vertex moves, the last one far out.
+        std::vector<Vector3f> moved;
+        for (int v = 0; v < c.movedVertices; ++v)
+            moved.push_back(Vector3f(float(v) * 2.0f - 3.0f, float(v * v), v + 1 == c.movedVertices ? 100.0f : -1.0f));
+        SetPositions(moved);
+        mesh->RecalculateBounds();
+
+        MinMaxAABB named, all;
+        for (const Vector3f& p : moved)
+            all.Encapsulate(p);
+        std::vector<uint32_t> indices;
+        mesh->AppendTriangles(indices, 0);
+        for (uint32_t index : indices)
+            named.Encapsulate(moved[index]);
+        EXPECT_TRUE(mesh->GetBounds() == all.ToAABB());
+        EXPECT_TRUE(mesh->GetSubMesh(0).localAABB == named.ToAABB());
+    }
+}
 }

@@ -8,9 +8,10 @@
 //   background, a label and a button quad each, built through the canvas scripting API, the canvas
 //   prepared); the goal is at most 1.5;
 // - the player's whole frame (the clock, the updates with the tweeners' steps, the panels' redraw,
-//   the renderers and the UI camera's draws) with 20 tips floating up over a screen of 300 sprites,
-//   against the same frame with the tips hidden: the still frame of that screen; each side's timed
-//   frame follows an untimed one, so both are frames of a steady state; the goal is at most 1.2.
+//   the renderers and the UI camera's draws finished on the OpenGL ES 3.0 device) with 20 tips
+//   floating up over a screen of 300 sprites, against the same frame with the tips hidden: the
+//   still frame of that screen; each side's timed frame follows an untimed one, so both are frames
+//   of a steady state; the goal is at most 1.2.
 // Both sides make and destroy their objects in every run; nothing is kept between runs but the
 // templates, the atlas, the font and the canvas.
 
@@ -43,13 +44,16 @@
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/ES3BenchTarget.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -345,13 +349,72 @@ BENCHMARK(BM_ThirtySourceRowsBuilt_VsCanvasRows)->Unit(benchmark::kMicrosecond);
 
 constexpr int kFloatingTips = 20;
 constexpr int kScreenSprites = 300;
+constexpr int kScreenWidth = 800, kScreenHeight = 600;
+
+// The headless OpenGL ES 3.0 device at the screen's size, made once: the frames of a screen are
+// the player's drawn frames. While it is current the shaders' programs are its own; the device
+// before it comes back, with its programs, when the benchmark is done.
+struct DrawingDevice
+{
+    GfxDevice* before = nullptr;
+
+    static ES3Target& Target()
+    {
+        static ES3Target* target = [] {
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+            setenv("LP_NUM_THREADS", "1", 1);
+            return new ES3Target(kGLESPlatformHeadless, kScreenWidth, kScreenHeight);
+        }();
+        return *target;
+    }
+    DrawingDevice()
+    {
+        StartBoxes();
+        before = CurrentGfxDevice();
+        if (Target().device == nullptr)
+            return;
+        Target().MakeCurrent();
+        Fragmora::InitializeGlobals();
+        Shader::RecreateAllGpuPrograms();
+    }
+    ~DrawingDevice()
+    {
+        if (Target().device == nullptr)
+            return;
+        SetCurrentGfxDevice(before);
+        Shader::RecreateAllGpuPrograms();
+    }
+    bool Ready() const { return Target().device != nullptr; }
+    // The player's frame finished on the device; the draws it made.
+    int Frame() const
+    {
+        const int draws = KitBenchPlayerFrame();
+        Target().device->FinishRendering();
+        return draws;
+    }
+    // The pixels of the last frame that differ from its corner's, the camera's clear colour.
+    size_t DrawnPixels() const
+    {
+        const std::vector<uint8_t> pixels = Target().ReadFrame();
+        size_t drawn = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            drawn += pixels[i] != pixels[0] || pixels[i + 1] != pixels[1] || pixels[i + 2] != pixels[2];
+        return drawn;
+    }
+};
 
 void BM_FrameWithTwentyTipsFloating_VsStillFrame(benchmark::State& state)
 {
+    DrawingDevice drawing;
+    if (!drawing.Ready())
+    {
+        state.SkipWithError("no OpenGL ES 3.0 device");
+        return;
+    }
     BoxesScene scene;
     if (GetRenderManagerPtr() == nullptr)
         InitRenderManager();
-    RenderManagerInstance().SetWindowRect(Rectf(0, 0, 800, 600));
+    RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kScreenWidth), float(kScreenHeight)));
     auto eye = tavrec::vm::New<engine::GameObject>(Text("UI Camera"));
     scene.made.push_back(eye.Get());
     Ref<engine::Camera> camera = AddTo<engine::Camera>(eye);
@@ -397,30 +460,50 @@ void BM_FrameWithTwentyTipsFloating_VsStillFrame(benchmark::State& state)
     };
     keepFloating(true);
     for (int frame = 0; frame < 3; ++frame)
-        KitBenchPlayerFrame();
+        drawing.Frame();
+    // Before the timing, both sides draw the screen: the still frame its panel, the floating one
+    // the tips' panel besides, more pixels than the screen alone.
+    showTips(false);
+    drawing.Frame();
+    const int stillDraws = drawing.Frame();
+    const size_t stillPixels = drawing.DrawnPixels();
+    showTips(true);
+    drawing.Frame();
+    const int floatingDraws = drawing.Frame();
+    const size_t floatingPixels = drawing.DrawnPixels();
+    state.counters["draws"] = double(floatingDraws);
+    state.counters["still_draws"] = double(stillDraws);
+    state.counters["pixels"] = double(floatingPixels);
+    state.counters["still_pixels"] = double(stillPixels);
+    if (stillDraws < 1 || floatingDraws <= stillDraws || stillPixels == 0 || floatingPixels <= stillPixels)
+    {
+        state.SkipWithError(("the still frame drew " + std::to_string(stillPixels) + " pixels in " + std::to_string(stillDraws) +
+                             " draws, the floating one " + std::to_string(floatingPixels) + " in " + std::to_string(floatingDraws)).c_str());
+        for (gameui::UIBubblingTips* tip : tips)
+            engine::Object::DestroyImmediate(tip->get_gameObject());
+        return;
+    }
     double ours = 0, peer = 0;
     long moving = 0, still = 0;
-    int draws = 0;
     for (auto _ : state)
     {
         showTips(true);
         keepFloating(false);
-        KitBenchPlayerFrame();
+        drawing.Frame();
         long before = uikit::UIDrawCall::verticesWritten;
-        ours += SecondsOf([&] { draws = KitBenchPlayerFrame(); });
+        ours += SecondsOf([&] { KeepValue(drawing.Frame()); });
         moving += uikit::UIDrawCall::verticesWritten - before;
         showTips(false);
-        KitBenchPlayerFrame();
+        drawing.Frame();
         before = uikit::UIDrawCall::verticesWritten;
-        peer += SecondsOf([] { KeepValue(KitBenchPlayerFrame()); });
+        peer += SecondsOf([&] { KeepValue(drawing.Frame()); });
         still += uikit::UIDrawCall::verticesWritten - before;
     }
     ReportRatio(state, ours, peer, double(state.iterations()), 1.2);
-    state.counters["draws"] = double(draws);
     // The tips' panel is redrawn in each floating frame; nothing is in the still one.
-    if (moving == 0 || still != 0 || draws < 2)
-        state.SkipWithError(("the floating frames wrote " + std::to_string(moving) + " vertices in " + std::to_string(draws) +
-                             " draws, the still ones " + std::to_string(still)).c_str());
+    if (moving == 0 || still != 0)
+        state.SkipWithError(("the floating frames wrote " + std::to_string(moving) + " vertices, the still ones " +
+                             std::to_string(still)).c_str());
     for (gameui::UIBubblingTips* tip : tips)
         engine::Object::DestroyImmediate(tip->get_gameObject());
 }
