@@ -82,6 +82,7 @@ void UIFrameworkTest::Update()
     BindTestLevelButton(kFrameworkOwner, shown, "bt_confirm", EventDelegate::Callback::New<&UIFrameworkTest::OnConfirm>(this));
     BindTestLevelButton(kFrameworkOwner, shown, "bt_receive", EventDelegate::Callback::New<&UIFrameworkTest::OnReceive>(this));
     BindTestLevelButton(kFrameworkOwner, shown, "bt_tips", EventDelegate::Callback::New<&UIFrameworkTest::OnTips>(this));
+    BindTestLevelButton(kFrameworkOwner, shown, "bt_rune", EventDelegate::Callback::New<&UIFrameworkTest::OnRune>(this));
     if (Ref<GameObject> label = TestLevelChild(shown->get_transform(), "lb_player"); Object::op_Implicit(label))
         SetLabelText(label->GetComponent<uikit::UILabel>(), FrameworkPlayerSummary(UIGlobal::playerdata));
     // The icon is filled as any screen fills an item: id, count, then its Init.
@@ -97,27 +98,42 @@ void UIFrameworkTest::Update()
         LogLine("UIFrameworkTest: the screen has no item icon");
 }
 
-// The test feature screen has a prefab of its own ("UIPrefabs/Task" is the task screen's): loaded
-// under the UI root once and entered as the navigation enters a registered screen.
-void UIFrameworkTest::OnTask()
+namespace
 {
-    StringRef name = u"UIFrameworkTestTask"_managed;
+// A screen that no navigation opens: its prefab is loaded under the UI root once (its Awake
+// registers it by class name) and entered as the navigation enters a registered screen.
+void EnterFeatureScreen(const char* screenName, const char* prefabPath)
+{
+    StringRef name = String::New(screenName);
     Ref<UIBase> screen;
     if (!UIManager::mUIScript->TryGetValue(name, &screen) || !Object::op_Implicit(screen))
     {
-        Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(u"UIPrefabs/FrameworkTestTask"_managed).Get());
+        Ref<GameObject> prefab = tavrec::vm::As<GameObject>(ovrinengine::Resources::Load(String::New(prefabPath)).Get());
         Ref<GameObject> root = GameObject::Find(u"UI Root"_managed);
         if (!Object::op_Implicit(prefab) || !Object::op_Implicit(root))
         {
-            LogLine("UIFrameworkTest: no task test screen to open");
+            LogLine(std::string("UIFrameworkTest: no screen ") + screenName + " to open");
             return;
         }
         uikit::NGUITools::AddChild(root, prefab);
-        // Its Awake registered it, or destroyed it or this level.
-        if (!Object::op_Implicit(this) || !UIManager::mUIScript->TryGetValue(name, &screen) || !Object::op_Implicit(screen))
+        // Its Awake registered it, or destroyed it.
+        if (!UIManager::mUIScript->TryGetValue(name, &screen) || !Object::op_Implicit(screen))
             return;
     }
     screen->EnterCurUI();
+}
+}
+
+// The test feature screen has a prefab of its own ("UIPrefabs/Task" is the task screen's).
+void UIFrameworkTest::OnTask()
+{
+    EnterFeatureScreen("UIFrameworkTestTask", "UIPrefabs/FrameworkTestTask");
+}
+
+// The drag-and-drop rune screen, which no navigation opens.
+void UIFrameworkTest::OnRune()
+{
+    EnterFeatureScreen("UIRune", "UIPrefabs/RuneDrag");
 }
 
 void UIFrameworkTest::OnMail()

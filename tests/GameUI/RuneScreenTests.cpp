@@ -751,5 +751,26 @@ TEST_F(DragRuneTest, TheBuildWaitsForTheAskedRecord)
     Run(0.5f);
     EXPECT_EQ(screen->runeCard->Count(), 0);
 }
+
+// The cells a build makes are laid out by their grid, so each open card's home cell lies where the
+// card was placed: a card flown home lands on its own cell.
+TEST_F(DragRuneTest, TheBuiltCellsLieWhereTheirCardsArePlaced)
+{
+    for (Ref<uikit::UIGrid> grid : {screen->left_slotGrid, screen->right_slotGrid})
+    {
+        grid->maxPerLine = 3;
+        grid->cellWidth = 120.0f;
+        grid->cellHeight = 115.0f;
+    }
+    StandardBoard();
+    Build();
+    for (uint32_t id : {31u, 33u, 34u, 38u})
+    {
+        SCOPED_TRACE(id);
+        const engine::Vector3 cell = Cell(id)->get_transform()->get_localPosition(), card = Card(id)->get_transform()->get_localPosition();
+        EXPECT_EQ(cell.x, card.x);
+        EXPECT_EQ(cell.y, card.y);
+    }
+}
 }
 }

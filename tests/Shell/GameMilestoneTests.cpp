@@ -237,6 +237,7 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
                                                          {"content-tour-DailyQuiz", folder.File("content-tour-DailyQuiz.png")},
                                                          {"content-tour-Achievement", folder.File("content-tour-Achievement.png")},
                                                          {"content-tour-TeamPVP", folder.File("content-tour-TeamPVP.png")},
+                                                         {"content-tour-RuneDrag", folder.File("content-tour-RuneDrag.png")},
                                                          {"content-tour", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
@@ -1967,6 +1968,25 @@ TEST(GameMilestone, EffectsBattleShowsItsEffectsNumbersAndDarkeningOverTheScener
         {"battle-effects-number", folder.File("battle-effects-number.png")},
         {"battle-effects-finalblow", folder.File("battle-effects-finalblow.png")},
         {"battle-effects-texts", folder.File("battle-effects-texts.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The drag-and-drop rune screen from the framework's test level (rune-drag.txt over
+// rune-drag.json, level 12): the board's open and next-to-open cells, a board card dragged onto
+// the battle card of its side and exchanged, and the leave refusing a layout of one rune. The
+// screen asks only for the rune record and the double keeps the layout it held.
+TEST(GameMilestone, RuneDragScreenExchangesABoardCardDroppedOnABattleCard)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "rune-drag.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 69, "ID_Runes")})) << run.requests;
+    EXPECT_NE(run.world.find(R"("runes": {"Rune": [{"Slot": 1, "Id": 1}], "Openrune": [1, 2]})"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("NoChangeRune"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"rune-drag-board", folder.File("rune-drag-board.png")},
+                                                         {"rune-drag-exchanged", folder.File("rune-drag-exchanged.png")},
+                                                         {"rune-drag", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

@@ -212,6 +212,11 @@ void UIRune::CreatSlot()
         card->Init();
         runeCard->Add(card);
     }
+    // The cells are laid out by their grids, as the cards are by SetRunePos; a card's home is its
+    // cell's place.
+    for (Ref<uikit::UIGrid> grid : {left_slotGrid, right_slotGrid})
+        if (Object::op_Implicit(grid))
+            grid->Reposition();
 }
 
 void UIRune::SetRunePos()
