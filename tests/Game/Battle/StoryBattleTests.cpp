@@ -31,6 +31,7 @@
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UITexture.tav.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Game/Battle/RuneFixture.h"
@@ -1463,7 +1464,7 @@ TEST_F(StoryTest, ABossWithoutItsRowEndsTheStoryIntoTheNamePanel)
 // go off while it hides, so a press on the bar reaches the rune, and come back with the next line.
 TEST_F(DialogueBoxTest, AHiddenBoxLetsPressesThroughToTheBattleUnderIt)
 {
-    std::vector<Ref<engine::Collider>> colliders;
+    tavrec::gc::ScannedVector<Ref<engine::Collider>> colliders;
     for (Ref<CUIDialogue::GUIPanel> side : {m_Box->PanelL.Get(), m_Box->PanelR.Get()})
         for (Ref<uikit::UIButton> button : {side->button.Get(), side->back.Get()})
             colliders.push_back(Ref<engine::Collider>(Add<engine::BoxCollider>(button->get_gameObject())));
