@@ -23,7 +23,6 @@
 #include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Managed/Engine/Physics/Physics.h"
 #include "Managed/Engine/Rendering/Texture.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
@@ -31,7 +30,6 @@
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UITexture.tav.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
-#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Game/Battle/RuneFixture.h"
@@ -1460,20 +1458,19 @@ TEST_F(StoryTest, ABossWithoutItsRowEndsTheStoryIntoTheNamePanel)
     EXPECT_TRUE(log.HasMessageContaining("the story has no boss row; the story ends"));
 }
 
-// A hidden box only fades out, and its advance button covers the rune bar below it: its colliders
-// go off while it hides, so a press on the bar reaches the rune, and come back with the next line.
+// A hidden box only fades out, and its advance button covers the rune bar below it: its buttons
+// (their colliders, where they have one) go off while it hides, so a press on the bar reaches the
+// rune, and come back with the next line.
 TEST_F(DialogueBoxTest, AHiddenBoxLetsPressesThroughToTheBattleUnderIt)
 {
-    tavrec::gc::ScannedVector<Ref<engine::Collider>> colliders;
-    for (Ref<CUIDialogue::GUIPanel> side : {m_Box->PanelL.Get(), m_Box->PanelR.Get()})
-        for (Ref<uikit::UIButton> button : {side->button.Get(), side->back.Get()})
-            colliders.push_back(Ref<engine::Collider>(Add<engine::BoxCollider>(button->get_gameObject())));
     const auto enabled = [&] {
         std::vector<bool> states;
-        for (const Ref<engine::Collider>& collider : colliders)
-            states.push_back(collider->get_enabled());
+        for (Ref<CUIDialogue::GUIPanel> side : {m_Box->PanelL.Get(), m_Box->PanelR.Get()})
+            for (Ref<uikit::UIButton> button : {side->button.Get(), side->back.Get()})
+                states.push_back(button->get_isEnabled());
         return states;
     };
+    EXPECT_EQ(enabled(), std::vector<bool>(4, false)) << "the box starts hidden";
     m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 2, Managed("hello"));
     EXPECT_EQ(enabled(), std::vector<bool>(4, true)) << "either side's button advances a shown line";
     m_Box->OnNoShowDialogue();
