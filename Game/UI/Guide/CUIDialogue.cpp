@@ -47,6 +47,17 @@ void ShowNextMarker(Ref<CUIDialogue::GUIPanel> side, bool show)
         side->uixiadian->get_gameObject()->SetActive(show);
 }
 
+// A hidden side only fades out: its buttons, whose colliders cover the rune bar, go off with it so
+// the battle under the box still takes presses.
+void SetSideClickable(Ref<CUIDialogue::GUIPanel> side, bool clickable)
+{
+    if (side == nullptr)
+        return;
+    for (Ref<uikit::UIButton> button : {side->button.Get(), side->back.Get()})
+        if (Object::op_Implicit(button))
+            button->set_isEnabled(clickable);
+}
+
 void AddDialogueClick(Ref<uikit::UIButton> button, uikit::EventDelegate::Callback* callback)
 {
     if (Object::op_Implicit(button))
@@ -117,6 +128,9 @@ void CUIDialogue::OnReadDialogue(StringRef m_touxiang, StringRef m_touxiangname,
     SetLabelText(active->m_touxiangname, m_touxiangname);
     SetPanelAlpha(active->Panel, 1.0f);
     SetPanelAlpha(other->Panel, 0.0f);
+    // Either side's button advances a shown line, as before the box hid its colliders.
+    SetSideClickable(PanelL, true);
+    SetSideClickable(PanelR, true);
     SetLabelText(PanelL->m_Dialogue, EmptyText());
     SetLabelText(PanelR->m_Dialogue, EmptyText());
     mReset = true;
@@ -187,6 +201,7 @@ void CUIDialogue::OnNoShowDialogue()
         if (side != nullptr)
         {
             SetPanelAlpha(side->Panel, 0.0f);
+            SetSideClickable(side, false);
             SetLabelText(side->m_Dialogue, EmptyText());
             // A hidden box asks for no click: its marker shows again once a line is typed out.
             ShowNextMarker(side, false);

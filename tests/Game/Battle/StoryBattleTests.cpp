@@ -1457,5 +1457,26 @@ TEST_F(StoryTest, ABossWithoutItsRowEndsTheStoryIntoTheNamePanel)
     EXPECT_EQ(m_Story->warstate, ZemmoManager::Win);
     EXPECT_TRUE(log.HasMessageContaining("the story has no boss row; the story ends"));
 }
+
+// A hidden box only fades out, and its advance button covers the rune bar below it: its buttons
+// (their colliders, where they have one) go off while it hides, so a press on the bar reaches the
+// rune, and come back with the next line.
+TEST_F(DialogueBoxTest, AHiddenBoxLetsPressesThroughToTheBattleUnderIt)
+{
+    const auto enabled = [&] {
+        std::vector<bool> states;
+        for (Ref<CUIDialogue::GUIPanel> side : {m_Box->PanelL.Get(), m_Box->PanelR.Get()})
+            for (Ref<uikit::UIButton> button : {side->button.Get(), side->back.Get()})
+                states.push_back(button->get_isEnabled());
+        return states;
+    };
+    EXPECT_EQ(enabled(), std::vector<bool>(4, false)) << "the box starts hidden";
+    m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 2, Managed("hello"));
+    EXPECT_EQ(enabled(), std::vector<bool>(4, true)) << "either side's button advances a shown line";
+    m_Box->OnNoShowDialogue();
+    EXPECT_EQ(enabled(), std::vector<bool>(4, false));
+    m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 1, Managed("again"));
+    EXPECT_EQ(enabled(), std::vector<bool>(4, true));
+}
 }
 }
