@@ -455,6 +455,9 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
     // moved, and no other has anything to read.
     tavrec::gc::ScannedVector<Ref<UIWidget>> marked;
     const bool onlyMarked = !s_ChangedSinceUpdate && s_SeenChangesTaken && WidgetsMarkedSince(s_SeenChanges, marked);
+    // A transform moved since the last pass's mark is read by each of its widgets: the first one
+    // read clears its changed mark.
+    const ::Transform::ChangeRecordMark movedSince = s_SeenChanges;
     // Taken before the pass: what script code it runs changes has the next update look again.
     s_ChangedSinceUpdate = false;
     s_SeenPlacementEdits = ::Transform::GetPlacementEdits();
@@ -522,7 +525,7 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
         ::Transform* transform = EngineTransformOf(Alive(cached.Get()) ? cached : widget->CachedTransform());
         if (transform == nullptr)
             return;
-        if (!widget->mPoseKnown || transform->GetHasChanged())
+        if (!widget->mPoseKnown || transform->GetHasChanged() || transform->ListedSince(movedSince))
         {
             const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;

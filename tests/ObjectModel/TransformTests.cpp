@@ -1053,3 +1053,21 @@ TEST_F(TransformTest, AChangeRecordCutShortSendsItsOlderReadersToEveryTransform)
     EXPECT_FALSE(Transform::CollectChangedSince(oldest, changed));
     EXPECT_EQ(ChangedSince(newest), std::vector<Transform*>{&moved});
 }
+
+// One transform asked whether it was listed since a mark answers as the record's list does, its
+// mark cleared or not (the second of two readers of its mark), and yes when the record cannot tell.
+TEST_F(TransformTest, ConcurrencyATransformAnswersWhetherItWasListedSinceAMark)
+{
+    Transform& moved = Make("moved");
+    Transform& still = Make("still");
+    const Transform::ChangeRecordMark before = Transform::MarkChangeRecord();
+    moved.SetLocalPosition(Vector3f(1, 0, 0));
+    moved.SetHasChanged(false);
+    const Transform::ChangeRecordMark after = Transform::MarkChangeRecord();
+    EXPECT_TRUE(moved.ListedSince(before)) << "cleared since, still listed";
+    EXPECT_FALSE(still.ListedSince(before));
+    EXPECT_FALSE(moved.ListedSince(after));
+    std::thread([&still] { still.SetHasChanged(true); }).join();
+    EXPECT_TRUE(moved.ListedSince(after)) << "a mark set off the main thread";
+    EXPECT_FALSE(moved.ListedSince(Transform::MarkChangeRecord()));
+}

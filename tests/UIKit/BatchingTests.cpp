@@ -348,5 +348,60 @@ TEST_F(BatchingTest, AFrameOfMovesAloneRedrawsEveryMovedWidget)
     EXPECT_EQ(outside->panel.Get(), panel.Get());
     EXPECT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 2}})) << "drawn beside the last sprite, one atlas";
 }
+
+// Widgets sharing one game object (a card's sprite and its label) all follow its move, whether the
+// pass walks every widget or looks up only those on moved transforms: the first one read must not
+// hide the move from the rest.
+TEST_F(BatchingTest, EveryWidgetOnAMovedObjectIsDrawnWhereItMoved)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<engine::Font> font = MakeFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 20);
+    struct Case
+    {
+        const char* what;
+        int widgetsElsewhere;
+    };
+    const Case cases[] = {
+        {"the walk of every widget", 0},
+        {"the pass over the moved transforms' widgets", 32},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+        Ref<engine::GameObject> card = MakeObject("Card", panel->get_gameObject());
+        Ref<uikit::UISprite> sprite = Add<uikit::UISprite>(card);
+        sprite->set_atlas(atlas);
+        sprite->set_spriteName(Text("s"));
+        Ref<uikit::UILabel> label = Add<uikit::UILabel>(card);
+        label->set_trueTypeFont(font);
+        label->set_fontSize(20);
+        label->set_width(200);
+        label->set_text(Text("card"));
+        label->set_depth(1);
+        Ref<engine::GameObject> elsewhere = MakeObject("Elsewhere");
+        for (int i = 0; i < c.widgetsElsewhere; ++i)
+            MakeSprite(elsewhere, atlas, "s", 0);
+        Frame();
+        Frame();
+        ASSERT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}})) << c.what;
+        auto corner = [](uikit::UIWidget* widget) { return widget->drawCall->mMesh->get_vertices()->Data()[0]; };
+        const engine::Vector3 spriteBefore = corner(sprite), labelBefore = corner(label);
+        // Moved twice, the second time after a frame with nothing changed.
+        const engine::Vector3 moves[] = {{30.0f, 0.0f, 0.0f}, {30.0f, 40.0f, 0.0f}};
+        for (const engine::Vector3& to : moves)
+        {
+            card->get_transform()->set_localPosition(to);
+            Frame();
+            EXPECT_FLOAT_EQ(corner(sprite).x, spriteBefore.x + to.x) << c.what;
+            EXPECT_FLOAT_EQ(corner(sprite).y, spriteBefore.y + to.y) << c.what;
+            EXPECT_FLOAT_EQ(corner(label).x, labelBefore.x + to.x) << c.what;
+            EXPECT_FLOAT_EQ(corner(label).y, labelBefore.y + to.y) << c.what;
+            Frame();
+        }
+        engine::Object::DestroyImmediate(panel->get_gameObject());
+        engine::Object::DestroyImmediate(elsewhere);
+        Frame();
+    }
+}
 }
 }

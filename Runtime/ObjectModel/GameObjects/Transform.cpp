@@ -376,6 +376,15 @@ bool Transform::CollectChangedSince(const ChangeRecordMark& since, std::vector<T
     return true;
 }
 
+bool Transform::ListedSince(const ChangeRecordMark& since) const
+{
+    const ChangeRecord& record = s_ChangeRecord;
+    if (since.unrecorded != s_UnrecordedMarks.load(std::memory_order_relaxed) || since.recorded < record.first ||
+        since.recorded > record.End())
+        return true;
+    return m_ChangeRecordIndex != 0 && record.first + (m_ChangeRecordIndex - 1) >= since.recorded;
+}
+
 void Transform::ForgetLoadRecord(int32_t instanceID)
 {
     LoadRecords::Forget(instanceID);

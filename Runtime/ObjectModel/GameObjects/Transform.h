@@ -255,6 +255,10 @@ public:
     // marked since (the record was cut short, or marks were set off the main thread). Main thread;
     // the pointers hold until code runs that may destroy objects.
     static bool CollectChangedSince(const ChangeRecordMark& since, std::vector<Transform*>& changed);
+    // Whether this transform's changed mark was set since the mark, though it may have been cleared
+    // since (a reader of several of its marks: each reader's clear hides the mark from the next);
+    // true too when the record cannot tell (as CollectChangedSince fails). Main thread.
+    bool ListedSince(const ChangeRecordMark& since) const;
     uint8_t GetPendingChanges() const { return m_PendingChanges; }
     void AddPendingChanges(uint8_t mask) { m_PendingChanges |= mask; }
     bool HasTransformChangedListeners() const { return m_HasTransformChangedListeners; }
