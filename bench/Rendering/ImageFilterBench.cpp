@@ -162,19 +162,10 @@ void BM_ThreeFilterChain1024x768_ES3VsRawGLQuads(benchmark::State& state)
         camera->AddImageFilter({camera, &InvertFilter, false, false});
     RawFilterChain peer(target.framebuffer);
 
-    auto ours = [&]
-    {
-        RenderManagerInstance().RenderCameras();
-        target.device->FinishRendering();
-        glFinish();
-    };
+    auto ours = [&] { target.RenderCameras(); };
     auto raw = [&] { peer.Frame(); };
-    ours();
-    const std::vector<uint8_t> ourPixels = target.ReadFrame();
-    target.device->InvalidateState();
-    raw();
-    const std::vector<uint8_t> peerPixels = target.ReadFrame();
-    target.device->InvalidateState();
+    const std::vector<uint8_t> ourPixels = target.DrawAndRead(ours);
+    const std::vector<uint8_t> peerPixels = target.DrawAndRead(raw);
     int largest = 0;
     for (size_t i = 0; i < ourPixels.size(); ++i)
         largest = std::max(largest, std::abs(int(ourPixels[i]) - int(peerPixels[i])));

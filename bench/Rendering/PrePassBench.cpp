@@ -406,19 +406,10 @@ void BM_PrePassFrame200CubesEightLamps_ES3VsRawGLThreePasses(benchmark::State& s
     RawPrePass peer(target.framebuffer);
     peer.SetCamera(camera->GetWorldToClipMatrix());
 
-    auto ours = [&]
-    {
-        RenderManagerInstance().RenderCameras();
-        target.device->FinishRendering();
-        glFinish();
-    };
+    auto ours = [&] { target.RenderCameras(); };
     auto raw = [&] { peer.Frame(); };
-    ours();
-    const std::vector<uint8_t> ourPixels = target.ReadFrame();
-    target.device->InvalidateState();
-    raw();
-    const std::vector<uint8_t> peerPixels = target.ReadFrame();
-    target.device->InvalidateState();
+    const std::vector<uint8_t> ourPixels = target.DrawAndRead(ours);
+    const std::vector<uint8_t> peerPixels = target.DrawAndRead(raw);
     // Both drew the cubes under the lamps: some pixels well above the ambient light's.
     int largest = 0, lit = 0;
     for (size_t i = 0; i < ourPixels.size(); ++i)

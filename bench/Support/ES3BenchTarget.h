@@ -6,6 +6,7 @@
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Rendering/RenderManager.h"
 
 #include <GLES3/gl3.h>
 
@@ -65,6 +66,25 @@ struct ES3Target
         std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    // Our side of a frame benchmark: the engine's cameras rendered and the frame finished.
+    void RenderCameras() const
+    {
+        RenderManagerInstance().RenderCameras();
+        device->FinishRendering();
+        glFinish();
+    }
+
+    // A frame drawn once and read back, the device's state forgotten after it (a raw GL side may
+    // draw next): each side's pixels, compared before timing.
+    template <class Draw>
+    std::vector<uint8_t> DrawAndRead(Draw&& draw) const
+    {
+        draw();
+        std::vector<uint8_t> pixels = ReadFrame();
+        device->InvalidateState();
         return pixels;
     }
 
