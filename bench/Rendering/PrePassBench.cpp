@@ -229,13 +229,7 @@ public:
         glUseProgram(m_Normals);
         glUniformMatrix4fv(glGetUniformLocation(m_Normals, "viewProjection"), 1, GL_FALSE, m_ViewProjection.m);
         const GLint normalsAt = glGetUniformLocation(m_Normals, "at");
-        m_Cube.Bind();
-        for (int i = 0; i < kCubes; ++i)
-        {
-            const Vector3f at = CubePosition(i);
-            glUniform3f(normalsAt, at.x, at.y, at.z);
-            m_Cube.Draw();
-        }
+        DrawCubes(normalsAt);
         // Each light's sphere, seen from inside as well: its back faces, no depth test.
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[1]);
         glDisable(GL_DEPTH_TEST);
@@ -282,13 +276,7 @@ public:
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_Textures[2]);
         const GLint finalAt = glGetUniformLocation(m_Final, "at");
-        m_Cube.Bind();
-        for (int i = 0; i < kCubes; ++i)
-        {
-            const Vector3f at = CubePosition(i);
-            glUniform3f(finalAt, at.x, at.y, at.z);
-            m_Cube.Draw();
-        }
+        DrawCubes(finalAt);
         glDisableVertexAttribArray(0);
         glDisableVertexAttribArray(1);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffers[2]);
@@ -298,6 +286,18 @@ public:
     }
 
 private:
+    // Every cube, placed through the bound program's "at" uniform.
+    void DrawCubes(GLint atUniform) const
+    {
+        m_Cube.Bind();
+        for (int i = 0; i < kCubes; ++i)
+        {
+            const Vector3f at = CubePosition(i);
+            glUniform3f(atUniform, at.x, at.y, at.z);
+            m_Cube.Draw();
+        }
+    }
+
     GLuint m_BackBuffer;
     RawBuffers m_Cube, m_Sphere;
     GLuint m_Normals = 0, m_Lighting = 0, m_Final = 0;
