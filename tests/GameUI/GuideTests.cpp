@@ -265,23 +265,25 @@ TEST_F(GuideTest, TheTypewriterAddsOneCharacterADueFrameAndWaitsLongerAfterAStop
         {"ab", 0, {"a", "ab"}, {1.0f, 1.0f}},
         {"ab", -3, {"a", "ab"}, {1.0f, 1.0f}},
     };
+    // Frames shorter than any delay, so a character comes only when the test makes it due.
+    GetTimeManager().SetFixedFrameStep(1.0f / 240.0f);
+    Frame();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         m_Guide->charsPerSecond = c.charsPerSecond;
         m_Guide->RestText(Text(c.text));
-        m_Guide->mNextChar = 1e9f;
-        m_Guide->TypewriterEffect(); // the reset frame, nothing due
-        EXPECT_EQ(Shown(), "");
+        m_Guide->TypewriterEffect(); // the reset frame: the first character is due at once
+        ASSERT_EQ(Shown(), c.shown[0]);
         for (size_t i = 0; i < c.shown.size(); ++i)
         {
-            m_Guide->mNextChar = 0.0f;
-            const float now = uikit::RealTime::get_time();
-            m_Guide->TypewriterEffect();
+            if (i > 0)
+            {
+                m_Guide->mNextChar = 0.0f;
+                m_Guide->TypewriterEffect();
+            }
             EXPECT_EQ(Shown(), c.shown[i]);
-            // Within the float clock's resolution, which coarsens as the process runs on.
-            const float resolution = std::nextafter(now, 2 * now + 1) - now;
-            EXPECT_NEAR(m_Guide->mNextChar - now, c.delays[i], std::max(1e-4f, 2 * resolution));
+            EXPECT_NEAR(m_Guide->mNextChar - m_Guide->mTypedTime, c.delays[i], 1e-5f);
             EXPECT_FALSE(m_Guide->showAll) << "complete only a frame after the last character";
             // Not due again yet: nothing more this frame.
             if (i + 1 < c.shown.size())
@@ -294,6 +296,39 @@ TEST_F(GuideTest, TheTypewriterAddsOneCharacterADueFrameAndWaitsLongerAfterAStop
         EXPECT_TRUE(m_Guide->showAll);
         EXPECT_TRUE(m_Guide->go_finishDialogue->get_activeSelf());
     }
+    GetTimeManager().SetFixedFrameStep(kFrame);
+}
+
+// At the scripted runs' 30 frames a second a stop's delay is exactly three frames, where rounding
+// decides: a line's characters come on the same frames since it began however long the clock has
+// run before it (timed from the process's start, a line begun later came a frame later or earlier).
+TEST_F(GuideTest, ALineTypesOnTheSameFramesWheneverItBegins)
+{
+    GetTimeManager().SetFixedFrameStep(1.0f / 30.0f);
+    std::vector<int> first;
+    for (int before : {0, 1, 2, 7, 29, 164, 333, 1000})
+    {
+        SCOPED_TRACE(before);
+        for (int i = 0; i < before; ++i)
+            Frame();
+        m_Guide->RestText(Text("Halt! These woods. Are ours? Go"));
+        std::vector<int> frames; // the frame since the start on which each character came
+        size_t shown = 0;
+        for (int frame = 0; frame < 200 && !m_Guide->showAll; ++frame)
+        {
+            Frame();
+            if (const size_t now = Shown().size(); now != shown)
+            {
+                frames.push_back(frame);
+                shown = now;
+            }
+        }
+        ASSERT_TRUE(m_Guide->showAll);
+        if (first.empty())
+            first = frames;
+        EXPECT_EQ(frames, first);
+    }
+    GetTimeManager().SetFixedFrameStep(kFrame);
 }
 
 TEST_F(GuideTest, ATapWhileTypingCompletesTheTextAndTheNextTapAdvances)

@@ -4,6 +4,7 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Data/TableText.h"
+#include "Game/UI/Common/Typewriter.h"
 #include "Game/UI/LabelText.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/NGUIText.tav.h"
@@ -158,28 +159,17 @@ void CUIDialogue::Update()
     if (mReset)
     {
         mOffset = 0;
+        mTypedTime = mNextChar = 0.0f;
         mReset = false;
         return;
     }
-    const int32_t length = mText != nullptr ? mText->length : 0;
-    const float now = uikit::RealTime::get_time();
-    if (mOffset < length && mNextChar <= now)
-    {
-        charsPerSecond = std::max(1, charsPerSecond);
-        float delay = 1.0f / float(charsPerSecond);
-        const char16_t c = mText->chars[mOffset];
-        // Only the ASCII marks pause; full-width punctuation types at the plain speed.
-        if (c == u'.' || c == u'!' || c == u'?' || c == u'\n')
-            delay *= 4.0f;
-        if (c == u'[')
-            while (mOffset < length && mText->chars[mOffset] == u'[' && uikit::NGUIText::ParseSymbol(mText, mOffset))
-            {
-            }
-        mNextChar = now + delay;
-        mOffset += 1;
-        const int32_t shown = std::min(mOffset, length);
-        SetLabelText(mLabel, String::FromUtf16(mText->chars, shown));
-    }
+    const TypedLine was{mOffset, mTypedTime, mNextChar};
+    const TypedLine line = TypeDueCharacter(mText, charsPerSecond, uikit::RealTime::get_deltaTime(), was);
+    mOffset = line.offset;
+    mTypedTime = line.time;
+    mNextChar = line.nextChar;
+    if (line.offset != was.offset)
+        SetLabelText(mLabel, String::FromUtf16(mText->chars, line.offset));
     else if (IS_open && GethasDialogue())
     {
         // A line typed out behind a hidden box asks for no click until the box shows again.

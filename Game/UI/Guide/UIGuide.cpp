@@ -16,6 +16,7 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/Common/Typewriter.h"
 #include "Game/UI/Common/UIDestroySelf.tav.h"
 #include "Game/UI/Common/UISoundEffectManager.tav.h"
 #include "Game/UI/Guide/GuideShared.h"
@@ -849,26 +850,19 @@ void UIGuide::TypewriterEffect()
     if (mReset)
     {
         mOffset = 0;
+        mTypedTime = mNextChar = 0.0f;
         mReset = false;
         lb_desc->set_text(String::New(""));
     }
     if (mOffset < length)
     {
-        const float now = uikit::RealTime::get_time();
-        if (now < mNextChar)
-            return;
-        charsPerSecond = std::max(1, charsPerSecond);
-        float delay = 1.0f / float(charsPerSecond);
-        const char16_t c = text->chars[mOffset];
-        if (c == u'.' || c == u'!' || c == u'?' || c == u'\n')
-            delay *= 4.0f;
-        if (c == u'[')
-            while (mOffset < length && text->chars[mOffset] == u'[' && uikit::NGUIText::ParseSymbol(text, mOffset))
-            {
-            }
-        mNextChar = now + delay;
-        mOffset = std::min(mOffset + 1, length);
-        lb_desc->set_text(String::FromUtf16(text->chars, mOffset));
+        const TypedLine was{mOffset, mTypedTime, mNextChar};
+        const TypedLine line = TypeDueCharacter(text, charsPerSecond, uikit::RealTime::get_deltaTime(), was);
+        mOffset = line.offset;
+        mTypedTime = line.time;
+        mNextChar = line.nextChar;
+        if (line.offset != was.offset)
+            lb_desc->set_text(String::FromUtf16(text->chars, line.offset));
         return;
     }
     if (!showAll)
