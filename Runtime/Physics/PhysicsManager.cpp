@@ -76,7 +76,7 @@ struct ClothSceneJob
 // The frame's cloth scene steps, one job each, handed to whichever threads run the jobs. A job
 // steps a scene its thread stepped the frame before while there is one left: that scene's
 // particles and links are still in the thread's processor cache, and a scene moved to another
-// processor steps about a tenth slower. A thread with none of its own left takes another's.
+// processor steps a tenth or more slower. A thread with none of its own left takes another's.
 struct ClothSceneSteps
 {
     static_assert(kMaxClothScenes <= 32, "the open slots are one 32-bit mask");
@@ -120,7 +120,8 @@ struct PhysicsWorld
     std::vector<PhysicsKit::Scene*> clothScenes;
 };
 PhysicsWorld s_World;
-// Beside the world, which is reset whole when the kit goes: the steps hold nothing past a frame.
+// Beside the world, which is reset whole when the kit goes: past a frame the steps keep only which
+// thread stepped each slot.
 ClothSceneSteps s_ClothSteps;
 
 PhysicsKit::SceneDesc MakeSceneDesc()
