@@ -23,6 +23,8 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <thread>
 
@@ -62,7 +64,7 @@ enum KitSetting
     kMinPenetrationForPenalty,
 };
 
-// One cloth scene's step of this frame, run on a worker.
+// One cloth scene's step of this frame.
 struct ClothSceneJob
 {
     PhysicsKit::Scene* scene = nullptr;
@@ -71,15 +73,56 @@ struct ClothSceneJob
     Vector3f gravity;
 };
 
+// The frame's cloth scene steps, one job each, handed to whichever threads run the jobs. A job
+// steps a scene its thread stepped the frame before while there is one left: that scene's
+// particles and links are still in the thread's processor cache, and a scene moved to another
+// processor steps a tenth or more slower. A thread with none of its own left takes another's.
+struct ClothSceneSteps
+{
+    static_assert(kMaxClothScenes <= 32, "the open slots are one 32-bit mask");
+    ClothSceneJob jobs[kMaxClothScenes]; // by slot, kept until the frame's jobs are waited for
+    std::atomic<uint32_t> open{0};       // the slots whose step no job has taken yet
+    // Which thread stepped each slot's scene: in the frame before (read-only while jobs run), and
+    // in this one (each slot written by the job that took it; made the former once all are done).
+    const void* lastStepper[kMaxClothScenes] = {};
+    const void* stepper[kMaxClothScenes] = {};
+
+    // Null only when more jobs ask than there are steps.
+    ClothSceneJob* Take(const void* thread)
+    {
+        uint32_t own = 0;
+        for (int slot = 0; slot < kMaxClothScenes; ++slot)
+            if (lastStepper[slot] == thread)
+                own |= 1u << slot;
+        uint32_t left = open.load(std::memory_order_relaxed);
+        while (left != 0)
+        {
+            // Its own in slot order; else another's from the top, which its owner would take last.
+            const uint32_t mine = left & own;
+            const uint32_t bit = mine != 0 ? 1u << std::countr_zero(mine) : std::bit_floor(left);
+            if (open.compare_exchange_weak(left, left & ~bit, std::memory_order_acq_rel))
+            {
+                const int slot = std::countr_zero(bit);
+                stepper[slot] = thread;
+                return &jobs[slot];
+            }
+        }
+        return nullptr;
+    }
+    void EndFrame() { std::copy(std::begin(stepper), std::end(stepper), std::begin(lastStepper)); }
+};
+
 struct PhysicsWorld
 {
     PhysicsKit::Sdk* sdk = nullptr;
     PhysicsKit::Scene* mainScene = nullptr;
     PhysicsKit::Scene* inactiveScene = nullptr;
     std::vector<PhysicsKit::Scene*> clothScenes;
-    std::vector<ClothSceneJob> clothJobs; // by slot, kept until the frame's jobs are waited for
 };
 PhysicsWorld s_World;
+// Beside the world, which is reset whole when the kit goes: past a frame the steps keep only which
+// thread stepped each slot.
+ClothSceneSteps s_ClothSteps;
 
 PhysicsKit::SceneDesc MakeSceneDesc()
 {
@@ -524,9 +567,8 @@ SkinnedCloth* SkinnedClothOf(const PhysicsKit::Cloth& cloth)
 // One cloth scene simulated for the frame: its skinned cloths' targets from their renderers, the
 // step, then their results into the renderers. Touches nothing but its own scene and the cloth
 // components in it.
-int SimulateClothScene(void* data)
+void SimulateClothScene(const ClothSceneJob& job)
 {
-    const ClothSceneJob& job = *static_cast<const ClothSceneJob*>(data);
     PhysicsKit::Scene& scene = *job.scene;
     scene.SetGravity({job.gravity.x * job.scale, job.gravity.y * job.scale, job.gravity.z * job.scale});
     for (PhysicsKit::Cloth* cloth : scene.GetCloths())
@@ -542,6 +584,14 @@ int SimulateClothScene(void* data)
     for (PhysicsKit::Cloth* cloth : scene.GetCloths())
         if (SkinnedCloth* skinned = SkinnedClothOf(*cloth))
             skinned->WriteBackSkinnedVertices();
+}
+
+// A job of the frame's cloth steps: the step of one scene, preferably one of this thread's.
+int SimulateClothSceneOfThisThread(void* steps)
+{
+    static thread_local const char thisThread = 0;
+    if (const ClothSceneJob* job = static_cast<ClothSceneSteps*>(steps)->Take(&thisThread))
+        SimulateClothScene(*job);
     return 0;
 }
 } // namespace
@@ -560,9 +610,9 @@ void PhysicsManager::StartClothScenes()
     const float smoothed = m_SmoothedClothDeltaTime;
     // A frame of no time steps nothing; its scale stays 1 rather than dividing by 0.
     const float scale = smoothed > 1e-5f ? fixedStep / smoothed : 1.0f;
-    s_World.clothJobs.assign(s_World.clothScenes.size(), ClothSceneJob{});
-    JobScheduler* scheduler = GetJobScheduler();
-    m_ClothJobGroup = scheduler != nullptr ? scheduler->BeginGroup(int(s_World.clothScenes.size())) : -1;
+    ClothSceneSteps& steps = s_ClothSteps;
+    // Every step is set out before the first job runs: any job may take any of them.
+    uint32_t open = 0;
     for (size_t slot = 0; slot < s_World.clothScenes.size(); ++slot)
     {
         PhysicsKit::Scene*& scene = s_World.clothScenes[slot];
@@ -574,11 +624,19 @@ void PhysicsManager::StartClothScenes()
             scene = nullptr;
             continue;
         }
-        ClothSceneJob& job = s_World.clothJobs[slot];
-        job = ClothSceneJob{scene, smoothed, scale, m_Gravity};
-        // Without a scheduler (or a group) the scene steps here.
-        if (m_ClothJobGroup < 0 || !scheduler->SubmitJob(m_ClothJobGroup, &SimulateClothScene, &job, nullptr))
-            SimulateClothScene(&job);
+        steps.jobs[slot] = ClothSceneJob{scene, smoothed, scale, m_Gravity};
+        open |= 1u << slot;
+    }
+    steps.open.store(open, std::memory_order_relaxed);
+    const int count = std::popcount(open);
+    JobScheduler* scheduler = GetJobScheduler();
+    m_ClothJobGroup = scheduler != nullptr && count != 0 ? scheduler->BeginGroup(count) : -1;
+    for (int i = 0; i < count; ++i)
+    {
+        // Without a scheduler (or a group) the step runs here.
+        if (m_ClothJobGroup < 0 ||
+            !scheduler->SubmitJob(m_ClothJobGroup, &SimulateClothSceneOfThisThread, &steps, nullptr))
+            SimulateClothSceneOfThisThread(&steps);
     }
 }
 
@@ -590,6 +648,7 @@ void PhysicsManager::FinishClothScenes()
             scheduler->WaitForGroup(m_ClothJobGroup);
         m_ClothJobGroup = -1;
     }
+    s_ClothSteps.EndFrame();
     SkinnedMeshRenderer::CopySkinnedVerticesToVBOs(m_ClothSkinningSet);
     m_ClothSkinningSet.clear();
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -79,5 +80,49 @@ TEST_F(SkinnedClothConcurrency, SixtyFourClothsStepInTheirScenesJobsAndWriteBack
         }
         EXPECT_GT(lowest, 0.03f) << "cloth " << i << " was simulated and written back";
     }
+}
+
+// Each scene steps exactly once a frame with its own cloths, whichever thread takes its job and
+// whether threads keep their scenes from frame to frame or take others': alike cloths alone in
+// their scenes come out alike, bit for bit, on the process's workers, on four, and on none.
+TEST_F(SkinnedClothConcurrency, EveryScenesStepRunsOnceAFrameOnAnyWorkersOrNone)
+{
+    Clock(0.02f);
+    Mesh& sheet = MakeSheet();
+    const size_t count = std::min<size_t>(GetClothSceneSlotCount(), 32);
+    std::vector<SkinnedCloth*> cloths;
+    for (size_t i = 0; i < count; ++i)
+    {
+        SkinnedCloth& cloth = AddSkinnedCloth(&sheet);
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        cloth.GetCoefficients().assign(9, ClothConstrainCoefficients{0.05f, 0, 0, 0});
+        cloths.push_back(&cloth);
+    }
+    const std::vector<uint8_t> skinned = SkinnedBuffer(sheet, Vector3f(0, 1, 0));
+    JobScheduler four;
+    four.Init(4, JobScheduler::kGroupCount, -1);
+    JobScheduler* const schedulers[] = {GetJobScheduler(), &four, nullptr, GetJobScheduler()};
+    std::vector<std::vector<uint8_t>> buffers;
+    for (JobScheduler* scheduler : schedulers)
+    {
+        JobScheduler* const held = ExchangeJobScheduler(scheduler);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            buffers.assign(count, skinned);
+            for (size_t i = 0; i < count; ++i)
+            {
+                cloths[i]->LateUpdate();
+                HandOver(*cloths[i], buffers[i]);
+            }
+            StepClothScenes();
+            EXPECT_NE(buffers[0], skinned) << "frame " << frame;
+            for (size_t i = 1; i < count; ++i)
+                EXPECT_EQ(std::memcmp(buffers[i].data(), buffers[0].data(), skinned.size()), 0)
+                    << "cloth " << i << " frame " << frame << " workers "
+                    << (scheduler != nullptr ? scheduler->GetWorkerCount() : 0);
+        }
+        ExchangeJobScheduler(held);
+    }
+    four.Shutdown();
 }
 } // namespace
