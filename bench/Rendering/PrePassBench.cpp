@@ -30,6 +30,7 @@
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ES3BenchTarget.h"
 #include "bench/Support/GLESBench.h"
+#include "tests/Support/DefaultShaderLoaded.h"
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
 
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -351,6 +353,9 @@ void BM_PrePassFrame200CubesEightLamps_ES3VsRawGLThreePasses(benchmark::State& s
             diffuse = shader;
     }
     GetRenderingHooks().builtinMesh = &SharedPrimitiveMesh;
+    // The lights' volumes are marked with the default shader.
+    std::optional<ovrintest::DefaultShaderLoaded> defaultShader(std::in_place,
+                                                                FindContentShaderText("Internal-ErrorShader.shader"));
     Material* material = Material::CreateMaterialForShader(diffuse, 0);
     owned.push_back(material);
     material->SetColor(Fragmora::PropertyID("_Color"),
@@ -426,6 +431,8 @@ void BM_PrePassFrame200CubesEightLamps_ES3VsRawGLThreePasses(benchmark::State& s
         PairedSideBySide(state, 10, kCubes, 1.4, ours, raw, [&] { target.device->InvalidateState(); });
 
     GetRenderingHooks().builtinMesh = nullptr;
+    Object::DeleteObject(Material::GetBuiltinMaterial());
+    defaultShader.reset();
     DestroySharedPrimitiveMeshes();
     for (auto object = objects.rbegin(); object != objects.rend(); ++object)
         DestroyGameObjectImmediate(**object);
