@@ -471,16 +471,18 @@ RenderTexture* RenderLight(LightingFrame& frame, const ActiveLight& record)
     const PrePassLightShape shape = PrePassLightVolumeShape(light.GetType(), asQuad, record.screenRect.height);
     Mesh* volume = shape != PrePassLightShape::kScreenRect ? VolumeMesh(shape) : nullptr;
     const bool drawnAsQuad = volume == nullptr;
-    const bool useVolume = !drawnAsQuad && PrePassUsesVolumePass(light.GetType(), record.intersectsNear,
-                                                                 record.intersectsFar, lightmapMode);
+    bool useVolume = !drawnAsQuad && PrePassUsesVolumePass(light.GetType(), record.intersectsNear,
+                                                           record.intersectsFar, lightmapMode);
     if (drawnAsQuad != asQuad)
         if (Fragmora::PropertySheet* global = Fragmora::PropertySheet::GetGlobal())
             global->SetFloat(Fragmora::PropertyID("_LightAsQuad"), 1.0f);
+    // The marks need only positions: the default shader's pass is the cheapest there is. Without it
+    // the light passes shade the volume's whole cover instead.
+    if (useVolume)
+        useVolume = Material::GetBuiltinMaterial()->SetPass(0) != nullptr;
     if (useVolume)
     {
         // Marks the pixels whose surface lies inside the volume: its faces fail the depth test there.
-        if (Material* plain = Material::GetDefaultDiffuseMaterial())
-            plain->SetPass(0);
         GfxBlendStateDescriptor blend = {};
         blend.sourceColor = blend.sourceAlpha = 1;
         device.SetBlendState(device.CreateBlendState(&blend), 0.0f);

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Fragmora/TexEnv.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 void SetDeviceWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
@@ -148,8 +149,9 @@ void DrawMeshNowAtPose(const VertexChannelAssigns& channels, Mesh& mesh, const V
 Material* BuiltinShaderMaterial(int32_t& instanceID, const char* shaderName)
 {
     Material* material = ResolveInstanceIDAs<Material>(instanceID);
-    // A material whose shader went (a level of built-ins unloaded) is made again.
-    if (material != nullptr && material->GetShader() == nullptr)
+    // A material whose shader went (a level of built-ins unloaded) is made again: asked for its
+    // shader it would answer the default one and draw the error colour.
+    if (material != nullptr && material->GetShaderPPtr().Resolve() == nullptr)
     {
         Object::DeleteObject(material);
         material = nullptr;

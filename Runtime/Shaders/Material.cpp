@@ -126,6 +126,17 @@ Material* Material::GetDefaultDiffuseMaterial()
     return material;
 }
 
+Material* Material::GetBuiltinMaterial()
+{
+    static int32_t s_InstanceID = 0;
+    if (Material* live = ResolveInstanceIDAs<Material>(s_InstanceID))
+        return live;
+    Material* material = NewInstance();
+    material->SetHideFlags(13);
+    s_InstanceID = material->GetInstanceID();
+    return material;
+}
+
 namespace
 {
 constexpr int kProceduralMaterialClassID = 185;

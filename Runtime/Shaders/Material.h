@@ -43,6 +43,8 @@ public:
     // The material of the shader named "Diffuse" (the default shader when none), made again when
     // the last one was destroyed.
     static Material* GetDefaultDiffuseMaterial();
+    // A material without a shader, drawing with the default shader; made again when destroyed.
+    static Material* GetBuiltinMaterial();
     // The renderer's own copy of a shared material (the default diffuse one for null): the material
     // itself when it already is that renderer's copy, else a new " (Instance)" with its values,
     // keywords, queue and hashes. Outside play an unquiet call logs that the copy leaks.

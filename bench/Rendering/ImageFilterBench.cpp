@@ -101,6 +101,8 @@ public:
     {
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[0]);
         glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);

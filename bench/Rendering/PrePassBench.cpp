@@ -2,11 +2,9 @@
 // manager on the OpenGL ES 3.0 device, against what a user would write in raw GL for the same
 // picture: the cubes' normals and depth into a framebuffer, each light's sphere accumulating 2^-light
 // into a light buffer from them, the cubes again reading it into a framebuffer of their own with the
-// same depth, and that copied onto the back buffer. Both frames end when the GPU is done. They read
-// back the same picture but within the lamps' reach, where the raw frame is brighter by up to 23
-// steps (why is not found: the engine's pre-pass frames of the tests match raw forward lighting
-// within two), so the check allows 24. llvmpipe runs with LP_NUM_THREADS=2 so both sides rasterise
-// alike on a loaded machine.
+// same depth, and that copied onto the back buffer. Both frames end when the GPU is done and read
+// back the same picture within two steps. llvmpipe runs with LP_NUM_THREADS=2 so both sides
+// rasterise alike on a loaded machine.
 
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/MeshRenderers/MeshRenderer.h"
@@ -32,6 +30,7 @@
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ES3BenchTarget.h"
 #include "bench/Support/GLESBench.h"
+#include "tests/Support/DefaultShaderLoaded.h"
 #include "tools/ContentWriter/ContentShaders.h"
 #include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
 
@@ -41,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,10 +144,13 @@ public:
                                      "#version 300 es\nprecision highp float;\nin vec3 n;\nin vec4 clip;\n"
                                      "out vec4 o;\nvoid main() { o = vec4(normalize(n) * 0.5 + 0.5, 0.0); }\n",
                                      {"p", "nIn"});
+        // The depth sampler is highp: a fragment shader's samplers default to lowp, which llvmpipe
+        // honours, and a lowp depth rebuilds the surfaces far enough off to light them up to a fifth
+        // too brightly.
         m_Lighting = LinkBenchProgram(
             "#version 300 es\nin vec3 p;\nuniform mat4 viewProjection;\nuniform vec4 light;\nout vec4 clip;\n"
             "void main() { clip = viewProjection * vec4(light.xyz + p * light.w, 1.0); gl_Position = clip; }\n",
-            "#version 300 es\nprecision highp float;\nuniform sampler2D depth;\nuniform sampler2D normals;\n"
+            "#version 300 es\nprecision highp float;\nuniform highp sampler2D depth;\nuniform sampler2D normals;\n"
             "uniform sampler2D falloff;\nuniform mat4 clipToWorld;\nuniform vec4 light;\nuniform vec3 colour;\n"
             "in vec4 clip;\nout vec4 o;\nvoid main() { vec2 uv = clip.xy / clip.w * 0.5 + 0.5;"
             " vec4 w = clipToWorld * vec4(uv * 2.0 - 1.0, texture(depth, uv).x * 2.0 - 1.0, 1.0);"
@@ -214,6 +217,8 @@ public:
     __attribute__((noinline)) void Frame() const
     {
         glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_BLEND);
         glDisable(GL_STENCIL_TEST);
         glEnable(GL_CULL_FACE);
@@ -255,7 +260,7 @@ public:
         glDisableVertexAttribArray(1);
         for (int i = 0; i < kLights; ++i)
         {
-                const Vector3f at = LightPosition(i);
+            const Vector3f at = LightPosition(i);
             const ColorRGBAf colour = LightColor(i);
             glUniform4f(lightAt, at.x, at.y, at.z, kRange);
             glUniform3f(colourAt, colour.r * kIntensity * 2.0f, colour.g * kIntensity * 2.0f, colour.b * kIntensity * 2.0f);
@@ -350,6 +355,9 @@ void BM_PrePassFrame200CubesEightLamps_ES3VsRawGLThreePasses(benchmark::State& s
             diffuse = shader;
     }
     GetRenderingHooks().builtinMesh = &SharedPrimitiveMesh;
+    // The lights' volumes are marked with the default shader.
+    std::optional<ovrintest::DefaultShaderLoaded> defaultShader(std::in_place,
+                                                                FindContentShaderText("Internal-ErrorShader.shader"));
     Material* material = Material::CreateMaterialForShader(diffuse, 0);
     owned.push_back(material);
     material->SetColor(Fragmora::PropertyID("_Color"),
@@ -419,12 +427,14 @@ void BM_PrePassFrame200CubesEightLamps_ES3VsRawGLThreePasses(benchmark::State& s
     }
     state.counters["largest_difference"] = largest;
     state.counters["lamp_lit_pixels"] = lit;
-    if (largest > 24 || lit < 100)
+    if (largest > 2 || lit < 100)
         state.SkipWithError("the frames read back different pixels");
     else
         PairedSideBySide(state, 10, kCubes, 1.4, ours, raw, [&] { target.device->InvalidateState(); });
 
     GetRenderingHooks().builtinMesh = nullptr;
+    Object::DeleteObject(Material::GetBuiltinMaterial());
+    defaultShader.reset();
     DestroySharedPrimitiveMeshes();
     for (auto object = objects.rbegin(); object != objects.rend(); ++object)
         DestroyGameObjectImmediate(**object);

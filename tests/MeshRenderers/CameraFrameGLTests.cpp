@@ -42,6 +42,7 @@
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Support/RawDiffuseReference.h"
+#include "tests/Support/DefaultShaderLoaded.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/ContentShaders.h"
@@ -1943,9 +1944,11 @@ void OnES2Scene(void (*frames)(GfxDevice& device, unsigned framebuffer))
 
 // The pre-pass frames of the cases on the device, each compared with the raw forward frame. The
 // camera draws into a texture with its own depth and stencil, copied onto the back buffer at the
-// end; the copy's material is made again over this mapper's shader (an earlier test's went).
+// end; the copy's material is made again over this mapper's shader (an earlier test's went, and the
+// default shader is there to stand in for it). The lights' volumes are marked with the default shader.
 void ExpectPrePassFramesAsForward(GfxDevice& device, unsigned framebuffer, bool es2)
 {
+    const ovrintest::DefaultShaderLoaded loaded(FindContentShaderText("Internal-ErrorShader.shader"));
     const ContentShaderSet shaders{{"Diffuse.shader", "Diffuse"},
                                    {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
                                    {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "tests/Support/DefaultShaderLoaded.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +101,7 @@ protected:
             Object::DeleteObject(object);
         RenderBufferManager::Get().Cleanup();
         // Made by the volume pass, which draws with it.
-        Object::DeleteObject(Material::GetDefaultDiffuseMaterial());
+        Object::DeleteObject(Material::GetBuiltinMaterial());
         SetGameManagerSlot(kScriptMapperSlot, nullptr);
         Object::DeleteObject(m_Mapper);
         GetGraphicsCaps() = m_SavedCaps;
@@ -322,12 +324,14 @@ Mesh* StandInVolumeMesh(const char* name)
     s_AskedMeshes.emplace_back(name);
     return s_VolumeStandIn;
 }
-
 // A point light between the clip planes with its sphere mesh first marks its volume (always passing,
-// inverting bit 4 where the faces fail the depth test), then shades only the marked pixels, clearing
-// the mark. A small light takes the coarse sphere; a mesh the player lacks is asked for once.
+// inverting bit 4 where the faces fail the depth test) with the default shader, then shades only the
+// marked pixels, clearing the mark. A small light takes the coarse sphere; without the default shader
+// nothing marks the volume and the light's pass shades all it covers; a mesh the player lacks is asked
+// for once.
 TEST_F(PrePassLoopTest, APointLightBetweenTheClipPlanesMarksItsVolumeBeforeItsPass)
 {
+    std::optional<ovrintest::DefaultShaderLoaded> loaded(std::in_place, ovrintest::kPlainErrorShader);
     m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
     MakeCamera();
     MakeRenderer(Vector3f(0, 0, 30), MakeMaterial(kPrePassShader), 0);
@@ -365,6 +369,11 @@ TEST_F(PrePassLoopTest, APointLightBetweenTheClipPlanesMarksItsVolumeBeforeItsPa
     ASSERT_FALSE(s_AskedMeshes.empty());
     EXPECT_EQ(s_AskedMeshes[0], "icosahedron.fbx");
 
+    loaded.reset();
+    ASSERT_EQ(Shader::GetDefault(), nullptr);
+    Frame();
+    EXPECT_EQ(LightTests(), (std::vector<std::pair<int, int>>{{0x80, 0x80}}));
+
     // Without the mesh the light is its screen rectangle: no volume pass, the plain test.
     s_VolumeStandIn = nullptr;
     Object::DeleteObject(volume);
@@ -375,6 +384,7 @@ TEST_F(PrePassLoopTest, APointLightBetweenTheClipPlanesMarksItsVolumeBeforeItsPa
     GetRenderingHooks().builtinMesh = nullptr;
     EXPECT_EQ(s_AskedMeshes, (std::vector<std::string>{"icosahedron.fbx"}));
     EXPECT_EQ(LightTests(), (std::vector<std::pair<int, int>>{{0x80, 0x80}}));
+
 }
 
 // An HDR frame turns the final passes' HDR keyword on; the next LDR frame turns it off again.

@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/Support/DefaultShaderLoaded.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/SceneTestSupport.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -306,32 +308,44 @@ TEST_F(HaloTest, LoadedRenderSettingsRefreshTheLightsHalosAndFlares)
 }
 
 // The halo material outlives the shader it was made over (built-ins unloaded and loaded again): the
-// next frame makes it again over the shader now found by the name instead of drawing nothing.
+// next frame makes it again over the shader now found by the name instead of drawing nothing, or,
+// where the default shader is loaded as in the player, instead of drawing with that shader's error
+// colour.
 TEST_F(HaloTest, AHaloShaderLoadedAgainIsDrawnWithAfterTheOldOneWent)
 {
     ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
     SetGameManagerSlot(kScriptMapperSlot, mapper);
     const char* script = "Shader \"Hidden/Internal-Halo\" { SubShader { Pass { Color (1, 1, 1, 1) } } }";
-    Shader* first = CreateObjectFromCode<Shader>();
-    ASSERT_TRUE(first->SetScript(script));
-    mapper->AddShader(first, "Hidden/Internal-Halo");
     MakeHalo(Vector3f(0, 0, 20), 1);
     RenderManagerInstance().SetCurrentCamera(camera);
     CameraCullResults results;
-    device.log.clear();
-    manager->RenderRenderable(results);
-    EXPECT_EQ(Count("DynamicVBO::DrawChunk"), 1u);
+    for (const bool defaultShader : {false, true})
+    {
+        SCOPED_TRACE(defaultShader ? "with the default shader" : "without the default shader");
+        std::optional<ovrintest::DefaultShaderLoaded> loaded;
+        if (defaultShader)
+            loaded.emplace(ovrintest::kPlainErrorShader);
+        ASSERT_EQ(Shader::GetDefault() != nullptr, defaultShader);
+        Shader* first = CreateObjectFromCode<Shader>();
+        ASSERT_TRUE(first->SetScript(script));
+        mapper->AddShader(first, "Hidden/Internal-Halo");
+        device.log.clear();
+        manager->RenderRenderable(results);
+        EXPECT_EQ(Count("DynamicVBO::DrawChunk"), 1u);
+        ASSERT_NE(GetHaloMaterial(), nullptr);
+        EXPECT_EQ(GetHaloMaterial()->GetShader(), first);
 
-    Object::DeleteObject(first);
-    Shader& second = scene.MakeDetached<Shader>();
-    ASSERT_TRUE(second.SetScript(script));
-    mapper->AddShader(&second, "Hidden/Internal-Halo");
-    device.log.clear();
-    manager->RenderRenderable(results);
-    EXPECT_EQ(Count("DynamicVBO::DrawChunk"), 1u);
-    ASSERT_NE(GetHaloMaterial(), nullptr);
-    EXPECT_EQ(GetHaloMaterial()->GetShader(), &second);
-
+        Object::DeleteObject(first);
+        Shader& second = scene.MakeDetached<Shader>();
+        ASSERT_TRUE(second.SetScript(script));
+        mapper->AddShader(&second, "Hidden/Internal-Halo");
+        device.log.clear();
+        manager->RenderRenderable(results);
+        EXPECT_EQ(Count("DynamicVBO::DrawChunk"), 1u);
+        ASSERT_NE(GetHaloMaterial(), nullptr);
+        EXPECT_EQ(GetHaloMaterial()->GetShader(), &second);
+        Object::DeleteObject(&second);
+    }
     SetGameManagerSlot(kScriptMapperSlot, nullptr);
     Object::DeleteObject(mapper);
 }

@@ -14,12 +14,14 @@
 #include "tests/Shaders/ObjectBytes.h"
 #include "tests/Shaders/PassTestDevice.h"
 #include "tests/Shaders/ShaderDeviceTest.h"
+#include "tests/Support/DefaultShaderLoaded.h"
 #include "tests/Support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -335,4 +337,29 @@ TEST_F(MaterialTest, CopyingFromAnotherShadersMaterialTakesOnlyTheSharedProperti
     EXPECT_EQ(twin->GetFloat(PropertyID("_Cutoff")), 0.125f);
     EXPECT_EQ(twin->GetColor(PropertyID("_Color")).b, 0.75f);
     Object::DeleteObject(glow);
+}
+
+// The built-in material has no shader of its own: it draws with the default shader while there is
+// one and with nothing without. It is kept, and made again after it was destroyed.
+TEST_F(MaterialTest, TheBuiltinMaterialDrawsWithTheDefaultShaderAndIsMadeAgainWhenDestroyed)
+{
+    Material* builtin = Material::GetBuiltinMaterial();
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_EQ(Material::GetBuiltinMaterial(), builtin);
+    EXPECT_EQ(builtin->GetHideFlags(), 13u);
+    EXPECT_EQ(builtin->GetShaderPPtr().Resolve(), nullptr);
+    for (const bool loaded : {true, false})
+    {
+        SCOPED_TRACE(loaded ? "with the default shader" : "without it");
+        std::optional<ovrintest::DefaultShaderLoaded> defaultShader;
+        if (loaded)
+            defaultShader.emplace(ovrintest::kPlainErrorShader);
+        EXPECT_EQ(builtin->GetShader(), Shader::GetDefault());
+        EXPECT_EQ(builtin->SetPass(0) != nullptr, loaded);
+    }
+    const int32_t destroyedID = builtin->GetInstanceID();
+    Object::DeleteObject(builtin);
+    Material* again = Material::GetBuiltinMaterial();
+    m_Materials.push_back(again);
+    EXPECT_NE(again->GetInstanceID(), destroyedID);
 }
