@@ -1082,6 +1082,8 @@ constexpr int kListRows = 20;
 
 struct MovedList
 {
+    // The list's root, or the panel above it: the moves move it.
+    Transform* moved = nullptr;
     Transform* root = nullptr;
     std::vector<Transform*> rows;
     Transform* leaf = nullptr; // under the first row
@@ -1167,49 +1169,56 @@ TEST_F(TransformTest, AMoveOfAMarkedSubtreeLeavesEveryReaderWhatAWalkWouldWhatev
         {"a mark of the change record taken",
          [](MovedList& list) { list.beforeSecondMove = Transform::MarkChangeRecord(); }, [](MovedList&) {}},
     };
-    for (const Case& c : cases)
+    for (const bool underAPanel : {false, true})
     {
-        MovedList list;
-        list.root = &Make("list");
-        list.elsewhere = &Make("elsewhere");
-        for (int i = 0; i < kListRows; ++i)
+        for (const Case& c : cases)
         {
-            list.rows.push_back(&Make(("row" + std::to_string(i)).c_str(), list.root));
-            list.rows.back()->SetLocalPosition(Vector3f(0, float(-i), 0));
-        }
-        list.leaf = &Make("leaf", list.rows[0]);
-        list.leaf->SetLocalPosition(Vector3f(1, 0, 0));
-        list.root->SetLocalPosition(Vector3f(1, 0, 0));
-        list.beforeSecondMove = Transform::MarkChangeRecord();
-        list.root->SetLocalPosition(Vector3f(2, 0, 0));
+            SCOPED_TRACE(underAPanel ? "the list under a moved panel" : "the list moved");
+            MovedList list;
+            list.moved = underAPanel ? &Make("panel") : nullptr;
+            list.root = &Make("list", list.moved);
+            if (list.moved == nullptr)
+                list.moved = list.root;
+            list.elsewhere = &Make("elsewhere");
+            for (int i = 0; i < kListRows; ++i)
+            {
+                list.rows.push_back(&Make(("row" + std::to_string(i)).c_str(), list.root));
+                list.rows.back()->SetLocalPosition(Vector3f(0, float(-i), 0));
+            }
+            list.leaf = &Make("leaf", list.rows[0]);
+            list.leaf->SetLocalPosition(Vector3f(1, 0, 0));
+            list.moved->SetLocalPosition(Vector3f(1, 0, 0));
+            list.beforeSecondMove = Transform::MarkChangeRecord();
+            list.moved->SetLocalPosition(Vector3f(2, 0, 0));
 
-        c.run(list);
-        list.root->SetLocalPosition(Vector3f(5, 0, 0));
+            c.run(list);
+            list.moved->SetLocalPosition(Vector3f(5, 0, 0));
 
-        std::vector<Transform*> below;
-        for (size_t i = 0; i < list.rows.size(); ++i)
-            if (list.rows[i]->GetParent() != list.elsewhere)
-                below.push_back(list.rows[i]);
-        if (list.leaf != nullptr)
-            below.push_back(list.leaf);
-        std::vector<Transform*> listed;
-        EXPECT_TRUE(Transform::CollectChangedSince(list.beforeSecondMove, listed)) << c.between;
-        for (Transform* transform : below)
-        {
-            const std::string name = transform->GetGameObjectPtr()->GetName();
-            EXPECT_TRUE(transform->GetHasChanged()) << c.between << ": " << name;
-            EXPECT_FALSE(transform->IsCacheValid()) << c.between << ": " << name;
-            EXPECT_EQ(transform->GetPendingChanges(), 0) << c.between << ": " << name;
-            EXPECT_TRUE(transform->ListedSince(list.beforeSecondMove)) << c.between << ": " << name;
-            EXPECT_EQ(std::count(listed.begin(), listed.end(), transform), 1) << c.between << ": " << name;
-            const Vector3f expected = list.root->TransformPoint(transform->GetParent() == list.root
-                                                                    ? transform->GetLocalPosition()
-                                                                    : transform->GetParent()->GetLocalPosition() +
-                                                                          transform->GetLocalPosition());
-            ExpectNear(WorldOf(*transform), expected);
-            ExpectNear(transform->GetPosition(), expected);
+            std::vector<Transform*> below;
+            for (size_t i = 0; i < list.rows.size(); ++i)
+                if (list.rows[i]->GetParent() != list.elsewhere)
+                    below.push_back(list.rows[i]);
+            if (list.leaf != nullptr)
+                below.push_back(list.leaf);
+            std::vector<Transform*> listed;
+            EXPECT_TRUE(Transform::CollectChangedSince(list.beforeSecondMove, listed)) << c.between;
+            for (Transform* transform : below)
+            {
+                const std::string name = transform->GetGameObjectPtr()->GetName();
+                EXPECT_TRUE(transform->GetHasChanged()) << c.between << ": " << name;
+                EXPECT_FALSE(transform->IsCacheValid()) << c.between << ": " << name;
+                EXPECT_EQ(transform->GetPendingChanges(), 0) << c.between << ": " << name;
+                EXPECT_TRUE(transform->ListedSince(list.beforeSecondMove)) << c.between << ": " << name;
+                EXPECT_EQ(std::count(listed.begin(), listed.end(), transform), 1) << c.between << ": " << name;
+                const Vector3f expected = list.root->TransformPoint(transform->GetParent() == list.root
+                                                                        ? transform->GetLocalPosition()
+                                                                        : transform->GetParent()->GetLocalPosition() +
+                                                                              transform->GetLocalPosition());
+                ExpectNear(WorldOf(*transform), expected);
+                ExpectNear(transform->GetPosition(), expected);
+            }
+            c.check(list);
         }
-        c.check(list);
     }
 }
 

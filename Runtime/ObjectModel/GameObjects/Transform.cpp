@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -73,8 +74,9 @@ class SaturatedSubtrees
     };
 
 public:
-    // Only a walk over at least this many transforms below the root makes a claim.
-    static constexpr uint64_t kWalkedAtLeast = 16;
+    // Only a root of this many children or more is claimed: below that a walk costs little more
+    // than the claim's own checks (a list's rows are the children of its panel or its grid).
+    static constexpr uint32_t kChildrenAtLeast = 16;
 
     static bool Any() { return s_Claims.load(std::memory_order_relaxed) != 0; }
     static bool Holds(const Transform& root)
@@ -181,10 +183,9 @@ private:
     static inline std::atomic<int> s_Claims{0};
     static inline std::atomic<uint64_t> s_UndoneOffMain{0};
 };
-// Notices that ran a transform's listeners or sent it a parenting or sibling change, and notices
-// sent (main thread): a walk that saw neither counts what it marked.
+// Notices that ran a transform's listeners or sent it a parenting or sibling change (main thread):
+// a walk that saw none leaves its marks on every transform it reached.
 uint64_t s_NoticesWithMessages = 0;
-uint64_t s_NoticesSent = 0;
 
 // A load record: for a transform a load read as a new object, its parent's instance ID as read, kept
 // from the read (on the loading thread) until the transform wakes, its parent link is set, its
@@ -1571,7 +1572,6 @@ void Transform::SendTransformChanged(uint32_t mask)
     m_HasChanged = true;
     if (!s_ChangeRecord.ListsForEveryReader(m_ChangeRecordIndex))
         MarkChanged();
-    ++s_NoticesSent;
     // Every step below may run handlers that destroy this transform or change its children.
     const int32_t instanceID = GetInstanceID();
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
@@ -1606,21 +1606,30 @@ void Transform::SendTransformChanged(uint32_t mask)
             }
         }
     }
+    if (m_Children.Size() < SaturatedSubtrees::kChildrenAtLeast || (mask & (kParentingChanged | kSiblingOrderChanged)) != 0)
+    {
+        VisitLiveChildren([mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
+        return;
+    }
     // A walk below changes nothing where the subtree still carries the last walk's marks; a walk
     // that ran no one's code and sent no message leaves them on every transform it reached.
-    const bool claimable = (mask & (kParentingChanged | kSiblingOrderChanged)) == 0 && m_Children.Size() != 0 &&
-                           IsMainThread();
-    if (claimable && SaturatedSubtrees::Holds(*this))
-        return;
-    const uint64_t hierarchyEdits = s_HierarchyEdits, recordMarked = s_ChangeRecord.marked,
-                   recordFirst = s_ChangeRecord.first, noticesWithMessages = s_NoticesWithMessages,
-                   noticesSent = s_NoticesSent, editsByOthers = s_EditsByOthers.load(std::memory_order_relaxed);
-    VisitLiveChildren([mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
-    if (claimable && s_NoticesSent - noticesSent >= SaturatedSubtrees::kWalkedAtLeast &&
-        noticesWithMessages == s_NoticesWithMessages && hierarchyEdits == s_HierarchyEdits &&
-        recordMarked == s_ChangeRecord.marked && recordFirst == s_ChangeRecord.first &&
-        editsByOthers == s_EditsByOthers.load(std::memory_order_relaxed) && IsStillAlive(this, instanceID))
-        SaturatedSubtrees::Add(*this);
+    // (Notices are sent on the main thread alone: a load's read, on its thread, sends none.) Out
+    // of line, with a walk of its own: every other transform's walk stays inlined here.
+    const auto claimedWalk = [this, mask, instanceID]() __attribute__((noinline))
+    {
+        if (SaturatedSubtrees::Holds(*this))
+            return;
+        const auto counts = []
+        {
+            return std::array<uint64_t, 5>{s_HierarchyEdits, s_ChangeRecord.marked, s_ChangeRecord.first,
+                                           s_NoticesWithMessages, s_EditsByOthers.load(std::memory_order_relaxed)};
+        };
+        const std::array<uint64_t, 5> before = counts();
+        VisitLiveChildren([mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
+        if (counts() == before && IsStillAlive(this, instanceID))
+            SaturatedSubtrees::Add(*this);
+    };
+    claimedWalk();
 }
 
 void Transform::SendPendingChanges()
