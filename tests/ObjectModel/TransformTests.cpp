@@ -1071,3 +1071,172 @@ TEST_F(TransformTest, ConcurrencyATransformAnswersWhetherItWasListedSinceAMark)
     EXPECT_TRUE(moved.ListedSince(after)) << "a mark set off the main thread";
     EXPECT_FALSE(moved.ListedSince(Transform::MarkChangeRecord()));
 }
+
+// A move of a subtree whose transforms below still carry the marks of the last move's walk is not
+// walked again. Whatever undid a mark below in between, the next move leaves every reader what a
+// walk leaves: changed marks, stale caches and world positions, the change record, pending changes
+// and listeners' notices.
+namespace
+{
+constexpr int kListRows = 20;
+
+struct MovedList
+{
+    // The list's root, or the panel above it: the moves move it.
+    Transform* moved = nullptr;
+    Transform* root = nullptr;
+    std::vector<Transform*> rows;
+    Transform* leaf = nullptr; // under the first row
+    Transform* elsewhere = nullptr;
+    // Taken before the second move: the second and third moves list the subtree since it.
+    Transform::ChangeRecordMark beforeSecondMove;
+};
+
+Vector3f WorldOf(const Transform& transform)
+{
+    Matrix4x4f world;
+    transform.GetLocalToWorldMatrix(world);
+    return world.GetPosition();
+}
+}
+
+TEST_F(TransformTest, AMoveOfAMarkedSubtreeLeavesEveryReaderWhatAWalkWouldWhateverChangedBelow)
+{
+    struct Case
+    {
+        const char* between;
+        std::function<void(MovedList&)> run;
+        // After the third move and the common checks over list.rows and list.leaf as run left them.
+        std::function<void(MovedList&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](MovedList&) {}, [](MovedList&) {}},
+        {"a leaf's matrix read after its grandparent moved",
+         [](MovedList& list) { ExpectNear(WorldOf(*list.leaf), Vector3f(3, 0, 0)); }, [](MovedList&) {}},
+        {"a row's world position read", [](MovedList& list) { ExpectNear(list.rows[4]->GetPosition(), Vector3f(2, -4, 0)); },
+         [](MovedList&) {}},
+        {"the changed mark cleared on one row only",
+         [](MovedList& list)
+         {
+             list.rows[3]->SetHasChanged(false);
+             EXPECT_FALSE(list.rows[3]->GetHasChanged());
+             EXPECT_TRUE(list.rows[4]->GetHasChanged());
+             EXPECT_TRUE(list.leaf->GetHasChanged());
+         },
+         [](MovedList&) {}},
+        {"a transform reparented under a row of the moved root",
+         [this](MovedList& list)
+         {
+             Transform& joined = Make("joined");
+             joined.SetParent(list.rows[1], kLocalPositionStays);
+             joined.SetHasChanged(false);
+             list.rows.push_back(&joined);
+         },
+         [](MovedList& list) { ExpectNear(list.rows.back()->GetPosition(), Vector3f(5, -1, 0)); }},
+        {"a row moved out of the list",
+         [](MovedList& list)
+         {
+             list.rows[2]->SetParent(list.elsewhere, kLocalPositionStays);
+             list.rows[2]->SetHasChanged(false);
+         },
+         [](MovedList& list)
+         {
+             EXPECT_FALSE(list.rows[2]->GetHasChanged());
+             ExpectNear(WorldOf(*list.rows[2]), Vector3f(0, -2, 0));
+         }},
+        {"pending changes stored on a row",
+         [](MovedList& list)
+         {
+             list.rows[6]->SetLocalPositionWithoutNotify(Vector3f(1, -6, 0));
+             EXPECT_NE(list.rows[6]->GetPendingChanges(), 0);
+         },
+         [](MovedList& list) { ExpectNear(WorldOf(*list.rows[6]), Vector3f(6, -6, 0)); }},
+        {"a listener added to a row",
+         [this](MovedList& list)
+         {
+             scene.AddComponent<SceneProbe>(*list.rows[5]->GetGameObjectPtr());
+             SceneEvents().clear();
+         },
+         [](MovedList&) { EXPECT_EQ(SceneEvents(), (Events{"row5.OnTransformChanged:1"})); }},
+        {"a row destroyed with its leaf",
+         [](MovedList& list)
+         {
+             DestroyGameObjectImmediate(*list.rows[0]->GetGameObjectPtr());
+             list.rows.erase(list.rows.begin());
+             list.leaf = nullptr;
+         },
+         [](MovedList&) {}},
+        {"a mark of the change record taken",
+         [](MovedList& list) { list.beforeSecondMove = Transform::MarkChangeRecord(); }, [](MovedList&) {}},
+    };
+    for (const bool underAPanel : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(underAPanel ? "the list under a moved panel" : "the list moved");
+            MovedList list;
+            list.moved = underAPanel ? &Make("panel") : nullptr;
+            list.root = &Make("list", list.moved);
+            if (list.moved == nullptr)
+                list.moved = list.root;
+            list.elsewhere = &Make("elsewhere");
+            for (int i = 0; i < kListRows; ++i)
+            {
+                list.rows.push_back(&Make(("row" + std::to_string(i)).c_str(), list.root));
+                list.rows.back()->SetLocalPosition(Vector3f(0, float(-i), 0));
+            }
+            list.leaf = &Make("leaf", list.rows[0]);
+            list.leaf->SetLocalPosition(Vector3f(1, 0, 0));
+            list.moved->SetLocalPosition(Vector3f(1, 0, 0));
+            list.beforeSecondMove = Transform::MarkChangeRecord();
+            list.moved->SetLocalPosition(Vector3f(2, 0, 0));
+
+            c.run(list);
+            list.moved->SetLocalPosition(Vector3f(5, 0, 0));
+
+            std::vector<Transform*> below;
+            for (size_t i = 0; i < list.rows.size(); ++i)
+                if (list.rows[i]->GetParent() != list.elsewhere)
+                    below.push_back(list.rows[i]);
+            if (list.leaf != nullptr)
+                below.push_back(list.leaf);
+            std::vector<Transform*> listed;
+            EXPECT_TRUE(Transform::CollectChangedSince(list.beforeSecondMove, listed)) << c.between;
+            for (Transform* transform : below)
+            {
+                const std::string name = transform->GetGameObjectPtr()->GetName();
+                EXPECT_TRUE(transform->GetHasChanged()) << c.between << ": " << name;
+                EXPECT_FALSE(transform->IsCacheValid()) << c.between << ": " << name;
+                EXPECT_EQ(transform->GetPendingChanges(), 0) << c.between << ": " << name;
+                EXPECT_TRUE(transform->ListedSince(list.beforeSecondMove)) << c.between << ": " << name;
+                EXPECT_EQ(std::count(listed.begin(), listed.end(), transform), 1) << c.between << ": " << name;
+                const Vector3f expected = list.root->TransformPoint(transform->GetParent() == list.root
+                                                                        ? transform->GetLocalPosition()
+                                                                        : transform->GetParent()->GetLocalPosition() +
+                                                                              transform->GetLocalPosition());
+                ExpectNear(WorldOf(*transform), expected);
+                ExpectNear(transform->GetPosition(), expected);
+            }
+            c.check(list);
+        }
+    }
+}
+
+// The walk is left out, not merely repeated: the repeat move of a marked list counts one placement
+// edit where the walk counts one for each transform it marks.
+TEST_F(TransformTest, ARepeatedMoveOfAMarkedListMarksItsRootAlone)
+{
+    Transform& root = Make("list");
+    for (int i = 0; i < kListRows; ++i)
+        Make(("row" + std::to_string(i)).c_str(), &root);
+    root.SetLocalPosition(Vector3f(1, 0, 0));
+    const uint64_t beforeRepeat = Transform::GetPlacementEdits();
+    root.SetLocalPosition(Vector3f(2, 0, 0));
+    EXPECT_LT(Transform::GetPlacementEdits() - beforeRepeat, uint64_t(kListRows));
+    // A row's mark cleared: the next move walks again.
+    root.GetChild(7)->SetHasChanged(false);
+    const uint64_t beforeWalk = Transform::GetPlacementEdits();
+    root.SetLocalPosition(Vector3f(3, 0, 0));
+    EXPECT_GE(Transform::GetPlacementEdits() - beforeWalk, uint64_t(kListRows));
+    EXPECT_TRUE(root.GetChild(7)->GetHasChanged());
+}

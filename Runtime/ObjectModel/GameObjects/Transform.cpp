@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,142 @@ std::atomic<uint64_t> s_UnrecordedMarks{0};
 // Past this, the entries before the latest mark are dropped (readers of older marks look at every
 // transform), or all of them where the latest mark is older still.
 constexpr size_t kChangeRecordLimit = size_t(1) << 16;
+
+// Subtrees whose every transform below the root still carries the marks a notice walk leaves (cache
+// invalid, changed, listed for every reader of the change record, world position stale, no pending
+// changes) and has no transform-changed listener: walking it again would change nothing, so a notice
+// of its root that sends no parenting or sibling change marks the root alone (a scrolled list's rows,
+// under a panel moved every frame). Main thread. A claim holds while no link or children list
+// changed and no changed mark was cleared (the hierarchy edit count), no mark of the change record
+// was taken and it was not cut short, and no transform below the root had its cache made, pending
+// changes stored or listeners changed (each drops the claims above it; off the main thread such an
+// undoing drops every claim).
+class SaturatedSubtrees
+{
+    // A root, and the counts its claim holds at.
+    struct Claim
+    {
+        const Transform* root;
+        int32_t rootID;
+        uint64_t hierarchyEdits;
+        uint64_t recordMarked;
+        uint64_t recordFirst;
+        uint64_t undoneOffMain;
+    };
+
+public:
+    // Only a root of this many children or more is claimed: below that a walk costs little more
+    // than the claim's own checks (a list's rows are the children of its panel or its grid).
+    static constexpr uint32_t kChildrenAtLeast = 16;
+
+    static bool Any() { return s_Claims.load(std::memory_order_relaxed) != 0; }
+    static bool Holds(const Transform& root)
+    {
+        if (!DropOutdated())
+            return false;
+        for (const Claim& claim : s_Table)
+            if (claim.root == &root && claim.rootID == root.GetInstanceID())
+                return true;
+        return false;
+    }
+    static void Add(const Transform& root)
+    {
+        Claim* slot = &s_Table[s_Next];
+        for (Claim& claim : s_Table)
+            if (claim.root == &root || claim.root == nullptr || !Current(claim))
+            {
+                slot = &claim;
+                break;
+            }
+        if (slot == &s_Table[s_Next])
+            s_Next = (s_Next + 1) % kClaims;
+        Drop(*slot);
+        *slot = Claim{&root, root.GetInstanceID(), s_HierarchyEdits, s_ChangeRecord.marked, s_ChangeRecord.first,
+                      s_UndoneOffMain.load(std::memory_order_relaxed)};
+        s_Claims.fetch_add(1, std::memory_order_relaxed);
+    }
+    // The marks of transform were undone in part: the claims of its ancestors end. parentOf gives a
+    // transform's parent without resolving, and whether its link was resolved.
+    template <class ParentOf>
+    static void Undone(const Transform& transform, ParentOf parentOf)
+    {
+        if (!Any())
+            return;
+        if (!IsMainThread())
+        {
+            s_UndoneOffMain.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        // Amid edits of the hierarchy (a screen being built) every claim is outdated at once.
+        if (!DropOutdated())
+            return;
+        const Transform* level = &transform;
+        for (int depth = 0; depth < kAncestorsLooked; ++depth)
+        {
+            bool resolved = true;
+            level = parentOf(*level, resolved);
+            if (!resolved)
+                break;
+            if (level == nullptr)
+                return;
+            for (Claim& claim : s_Table)
+                if (claim.root == level)
+                    Drop(claim);
+        }
+        DropAll();
+    }
+    static void DropAll()
+    {
+        if (!Any())
+            return;
+        if (!IsMainThread())
+        {
+            s_UndoneOffMain.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        for (Claim& claim : s_Table)
+            Drop(claim);
+    }
+
+private:
+    static constexpr int kClaims = 4;
+    // Past this depth an undoing drops every claim rather than walk further up.
+    static constexpr int kAncestorsLooked = 64;
+
+    // Main thread: whether a current claim remains. The counts only rise: a claim outdated once
+    // stays so.
+    static bool DropOutdated()
+    {
+        if (!Any())
+            return false;
+        for (Claim& claim : s_Table)
+            if (claim.root != nullptr && !Current(claim))
+                Drop(claim);
+        return Any();
+    }
+    static bool Current(const Claim& claim)
+    {
+        return claim.hierarchyEdits == s_HierarchyEdits && claim.recordMarked == s_ChangeRecord.marked &&
+               claim.recordFirst == s_ChangeRecord.first &&
+               claim.undoneOffMain == s_UndoneOffMain.load(std::memory_order_relaxed);
+    }
+    static void Drop(Claim& claim)
+    {
+        if (claim.root == nullptr)
+            return;
+        claim = Claim{nullptr, 0, 0, 0, 0, 0};
+        s_Claims.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    static inline Claim s_Table[kClaims];
+    static inline int s_Next = 0;
+    // Read off the main thread, to tell whether an undoing there must be counted.
+    static inline std::atomic<int> s_Claims{0};
+    static inline std::atomic<uint64_t> s_UndoneOffMain{0};
+};
+// Notices that ran a transform's listeners or sent it a parenting or sibling change (main thread):
+// a walk that saw none leaves its marks on every transform it reached.
+uint64_t s_NoticesWithMessages = 0;
 
 // A load record: for a transform a load read as a new object, its parent's instance ID as read, kept
 // from the read (on the loading thread) until the transform wakes, its parent link is set, its
@@ -317,6 +454,8 @@ Transform::~Transform()
     EndLoadRecord();
     // Only the main thread lists transforms (the loading thread destroys only those it read).
     LeaveChangeRecord();
+    // A claim may name it, or hold for a subtree it was part of.
+    SaturatedSubtrees::DropAll();
     // Its children may hold its acceptance, which vouches for it being alive. (A transform the
     // loading thread drops, unregistered, accepted nothing.)
     if (m_Children.Size() != 0 && IsMainThread())
@@ -339,6 +478,7 @@ void Transform::MarkChanged()
     if (record.entries.size() == kChangeRecordLimit)
     {
         // The entries after the latest mark stay, their indices moved down; the rest are dropped.
+        SaturatedSubtrees::DropAll();
         const size_t dropped = record.marked > record.first ? size_t(std::min<uint64_t>(record.marked - record.first, record.entries.size()))
                                                             : record.entries.size();
         for (size_t i = 0; i < record.entries.size(); ++i)
@@ -395,6 +535,11 @@ void Transform::CacheMade() const
     m_CacheValid = true;
     m_InvalidatedAtEdit = 0;
     EndLoadRecord();
+    SaturatedSubtrees::Undone(*this, [](const Transform& transform, bool& resolved)
+                              {
+                                  resolved = transform.m_Father.IsResolved();
+                                  return transform.m_Father.GetIfResolved();
+                              });
 }
 
 void Transform::Reset()
@@ -447,6 +592,8 @@ uint32_t Transform::GetSupportedMessages()
 void Transform::SupportedMessagesChanged(uint32_t mask)
 {
     m_HasTransformChangedListeners = (mask & 8u) != 0;
+    // Rare (components added or removed): every claim ends, not only those above this transform.
+    SaturatedSubtrees::DropAll();
 }
 
 // Local values
@@ -1429,6 +1576,7 @@ void Transform::SendTransformChanged(uint32_t mask)
     const int32_t instanceID = GetInstanceID();
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
     {
+        ++s_NoticesWithMessages;
         // The transform-changed handlers alone count as others' code only where they move something.
         // Only this note is taken back: storing an earlier value would lose other threads' counts.
         NoteForeignCode();
@@ -1458,7 +1606,30 @@ void Transform::SendTransformChanged(uint32_t mask)
             }
         }
     }
-    VisitLiveChildren([mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
+    if (m_Children.Size() < SaturatedSubtrees::kChildrenAtLeast || (mask & (kParentingChanged | kSiblingOrderChanged)) != 0)
+    {
+        VisitLiveChildren([mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
+        return;
+    }
+    // A walk below changes nothing where the subtree still carries the last walk's marks; a walk
+    // that ran no one's code and sent no message leaves them on every transform it reached.
+    // (Notices are sent on the main thread alone: a load's read, on its thread, sends none.) Out
+    // of line, with a walk of its own: every other transform's walk stays inlined here.
+    const auto claimedWalk = [this, mask, instanceID]() __attribute__((noinline))
+    {
+        if (SaturatedSubtrees::Holds(*this))
+            return;
+        const auto counts = []
+        {
+            return std::array<uint64_t, 5>{s_HierarchyEdits, s_ChangeRecord.marked, s_ChangeRecord.first,
+                                           s_NoticesWithMessages, s_EditsByOthers.load(std::memory_order_relaxed)};
+        };
+        const std::array<uint64_t, 5> before = counts();
+        VisitLiveChildren([mask](Transform& child) { child.SendTransformChanged(mask | kPositionChanged); });
+        if (counts() == before && IsStillAlive(this, instanceID))
+            SaturatedSubtrees::Add(*this);
+    };
+    claimedWalk();
 }
 
 void Transform::SendPendingChanges()
@@ -1578,6 +1749,12 @@ void Transform::VisitLiveChildren(Visit visit)
 
 void Transform::InvalidateHierarchy()
 {
+    // Called by every setter that stores pending changes: the subtrees above lose their claims.
+    SaturatedSubtrees::Undone(*this, [](const Transform& transform, bool& resolved)
+                              {
+                                  resolved = transform.m_Father.IsResolved();
+                                  return transform.m_Father.GetIfResolved();
+                              });
     MarkWorldPositionStale();
     InvalidateHierarchyFrom(0);
 }
