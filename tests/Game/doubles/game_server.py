@@ -81,6 +81,8 @@ makes the double answer nothing from the third ID_CmdEmail on (it still reads an
                                                              step from "at" on, or the ids; sent (136) after
                                                              each player record answer, and FinishGuide (137)
                                                              takes one off and names it (a non-pending one too);
+                                                             a won section battle while 3008 is pending
+                                                             finishes it, announced (137) after the settlement;
                                                              a world's "guide_heroes" {"3001": {hero}} gives
                                                              that hero (26) as its pending step finishes
 """
@@ -819,6 +821,8 @@ def answer_player_data(world, server, request):
 
 # The tutorial's guide ids in use, in order (3005 to 3007, 3014, 3016 and 3033 are no steps).
 GUIDE_IDS = [step for step in range(3001, 3036) if step not in (3005, 3006, 3007, 3014, 3016, 3033)]
+# The step that teaches the first dungeon battle, finished by a won section battle.
+FIRST_BATTLE_STEP = 3008
 
 
 def answer_finish_guide(world, server, request):
@@ -3239,9 +3243,10 @@ def answer_finish_dungeon(world, server, request):
     """The end of the section's battle started last. A win (Result 1) costs its stamina and an
     attempt, keeps the better of the old and new Score (at most 3), puts the section's "rewards"
     into the bag and unlocks its "next" section; answered with the settlement (the rewards and
-    stars), the stamina, the section and the section unlocked. A loss changes nothing and is
-    answered with the defeat's settlement. A finish of another section than the one started is
-    refused."""
+    stars), the stamina, the section and the section unlocked, and a win while the tutorial's
+    first-battle step is pending finishes that step (FinishGuide after the rest). A loss changes
+    nothing and is answered with the defeat's settlement. A finish of another section than the one
+    started is refused."""
     with world.lock:
         player = world.player(server)
         if player.get("dungeonFight") != request.Section:
@@ -3268,6 +3273,11 @@ def answer_finish_dungeon(world, server, request):
             unlocked = {"SectionId": following, "Score": 0, "Time": 5}
             sections.append(unlocked)
             answers.append((52, world.message("Section", message_fields(unlocked))))
+        # The first battle's step is the server's to finish: it announces it after the win.
+        pending = player.get("guides", [])
+        if FIRST_BATTLE_STEP in pending:
+            pending.remove(FIRST_BATTLE_STEP)
+            answers.append((137, world.message("FinishGuide", {"Id": FIRST_BATTLE_STEP})))
         return answers
 
 # Sweep refusals, as the client reads Result: 1 not the player's section, 2 not won with three
