@@ -2781,9 +2781,10 @@ protected:
 };
 }
 
-// The first battle's step is finished by the server after the battle it teaches: a lost battle
-// leaves 3008 pending; the first win announces FinishGuide 3008 after its settlement, stamina and
-// section, and takes it off the pending list; a later win announces nothing.
+// The first battle's step is finished by the server after the battle it teaches (tutorial-team.json:
+// 3008 pending, section 1-1 with three attempts): a lost battle leaves 3008 pending; the first win
+// announces FinishGuide 3008 after its settlement, stamina and section, and takes it off the pending
+// list; a later win announces nothing.
 TEST_F(GameServerTutorialTeamWorld, TheFirstWonSectionBattleFinishesTheFirstBattleStepOnce)
 {
     Connection game(server.GamePort());
@@ -2802,13 +2803,13 @@ TEST_F(GameServerTutorialTeamWorld, TheFirstWonSectionBattleFinishesTheFirstBatt
         {46, "FinishDungeon", "Section: 10001 Result: 0 Score: 0", {{46, "Section: 10001 Result: 0"}}},
         {45, "StartDungeon", "Section: 10001", {{45, "Section: 10001 Result: 0"}}},
         {46, "FinishDungeon", "Section: 10001 Result: 1 Score: 2",
-         {{46, "Section: 10001 Result: 1 Score: 2"},
+         {{46, "Section: 10001 Result: 1 Score: 3"},
           {33, "Power: 55"},
-          {52, "SectionId: 10001 Score: 2 Time: 4 State: 1"},
+          {52, "SectionId: 10001 Score: 3 Time: 2 State: 1"},
           {137, "Id: 3008"}}},
         {45, "StartDungeon", "Section: 10001", {{45, "Section: 10001 Result: 0"}}},
         {46, "FinishDungeon", "Section: 10001 Result: 1 Score: 3",
-         {{46, "Section: 10001 Result: 1 Score: 3"}, {33, "Power: 50"}, {52, "SectionId: 10001 Score: 3 Time: 3 State: 1"}}},
+         {{46, "Section: 10001 Result: 1 Score: 3"}, {33, "Power: 50"}, {52, "SectionId: 10001 Score: 3 Time: 1 State: 1"}}},
     };
     for (const auto& row : rows)
     {

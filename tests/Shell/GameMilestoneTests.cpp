@@ -1746,8 +1746,12 @@ TEST(GameMilestone, NewPlayerChoosesACampWatchesTheStoryAndIsCreatedIntoTheMainC
 // guide layer offers. 3004 lifts the city's team button (the team screen is loaded on demand, so
 // the city's button is its entry), then the team screen's third slot, the replacement panel's
 // first hero, the panel's exit and the team screen's; 3008 follows in the city with the dungeon
-// button, the first chapter, the first section and the pre-battle screen's challenge button. The
-// double hears the one hero put into the third slot; its world ends with the healer there; each
+// button, the first chapter, the first section and the pre-battle screen's challenge button, which
+// starts the battle. The section three-starred, the battle is skipped and reports its win; the
+// double announces 3008 finished after its settlement, and back in the city, over the section list
+// the battle came from, 30082 greets and lifts the section's team button, which opens the team
+// screen and hands over to 3009 with its timed dialogue. The double hears the hero put into the
+// third slot and the battle; its world ends with the healer there and 3008 no longer pending; each
 // shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
 {
@@ -1756,16 +1760,25 @@ TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
-                                        GameRequest(R"({"Id": 103, "Slot": 3})", 36, "ID_HeroFight")}))
+                                        GameRequest(R"({"Id": 103, "Slot": 3})", 36, "ID_HeroFight"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        // The city asks for the server's time again as the battle returns.
+                                        GameRequest("null", 6, "ID_MsgServerTime")}))
         << run.requests;
-    EXPECT_NE(run.world.find(R"("Slot": 3, "HeroId": 103)"), std::string::npos) << run.world;
+    for (const char* after : {R"("Slot": 3, "HeroId": 103)", R"("guides": [3004, 3009,)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"tutorial-team", folder.File("tutorial-team.png")},
                                                          {"tutorial-slot", folder.File("tutorial-slot.png")},
                                                          {"tutorial-replace", folder.File("tutorial-replace.png")},
                                                          {"tutorial-3008", folder.File("tutorial-3008.png")},
-                                                         {"tutorial-challenge", run.shot}};
+                                                         {"tutorial-challenge", folder.File("tutorial-challenge.png")},
+                                                         {"tutorial-won", folder.File("tutorial-won.png")},
+                                                         {"tutorial-30082", folder.File("tutorial-30082.png")},
+                                                         {"tutorial-section-team", folder.File("tutorial-section-team.png")},
+                                                         {"tutorial-3009-from-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
