@@ -2002,5 +2002,34 @@ TEST(GameMilestone, RuneDragScreenExchangesABoardCardDroppedOnABattleCard)
                                                          {"rune-drag", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial's strengthening step (tutorial-intensify.txt over tutorial-intensify.json, only 3010
+// pending, the squire's Bronze Sword at level 1): the script taps only what the guide layer offers.
+// The dispatch starts 3010 in the city; it lifts the city's team button, then the team screen's
+// weapon slot, the equipment panel's strengthen button and the strengthening view's, whose tap
+// strengthens the sword once; the last dialogue ends the step with the guide layer down. The double
+// hears the one strengthening; its world ends with the sword at level 2 and the price the view showed
+// paid; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStrengthening)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-intensify.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
+        << run.requests;
+    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", folder.File("tutorial-3010.png")},
+                                                         {"tutorial-3010-weapon", folder.File("tutorial-3010-weapon.png")},
+                                                         {"tutorial-3010-panel", folder.File("tutorial-3010-panel.png")},
+                                                         {"tutorial-3010-strengthen", folder.File("tutorial-3010-strengthen.png")},
+                                                         {"tutorial-3010-stronger", folder.File("tutorial-3010-stronger.png")},
+                                                         {"tutorial-3010-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
