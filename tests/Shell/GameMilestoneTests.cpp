@@ -2031,5 +2031,33 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
                                                          {"tutorial-3010-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial's arena step (tutorial-arena.txt over tutorial-arena.json, arena-ladder.json's Ash at
+// rank 12 with only 3012 pending): the script taps only what the guide layer offers. The dispatch
+// starts 3012 in the city; it lifts the city's arena button, then the arena entrance's own button,
+// then in the arena the challenge of the row before Ash's own (Lancer, rank 11) and the pre-battle
+// screen's challenge, whose tap ends the step with the guide layer down and starts the battle. The
+// double hears the arena's requests and the one challenge of rank 11; each shot equals its golden;
+// no step stopped.
+TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-arena.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 186, "ID_ArenaInfo"),
+                                        GameRequest("null", 59, "ID_ArenaData"),
+                                        GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena")}))
+        << run.requests;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3012", folder.File("tutorial-3012.png")},
+                                                         {"tutorial-3012-arena", folder.File("tutorial-3012-arena.png")},
+                                                         {"tutorial-3012-entrance", folder.File("tutorial-3012-entrance.png")},
+                                                         {"tutorial-3012-rival", folder.File("tutorial-3012-rival.png")},
+                                                         {"tutorial-3012-ready", folder.File("tutorial-3012-ready.png")},
+                                                         {"tutorial-3012-battle", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
