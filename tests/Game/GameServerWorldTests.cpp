@@ -2821,3 +2821,38 @@ TEST_F(GameServerTutorialTeamWorld, TheFirstWonSectionBattleFinishesTheFirstBatt
     SettleRequests(game);
     EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("guides": [3004, 3009,)"), std::string::npos);
 }
+
+namespace
+{
+class GameServerTutorialIntensifyWorld : public WorldDoubleTest
+{
+protected:
+    GameServerTutorialIntensifyWorld() : WorldDoubleTest("tutorial-intensify.json") {}
+};
+}
+
+// The strengthening step is finished by the first strengthening (tutorial-intensify.json: only 3010
+// pending): its FinishGuide follows the slot's change; the next strengthening announces nothing.
+TEST_F(GameServerTutorialIntensifyWorld, TheFirstStrengtheningFinishesTheStrengtheningStepOnce)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("tutor-rook"));
+    // The login and the world's pushes after it, up to the clock's answer.
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+    const auto team = [](int level) {
+        return "Slot: 1 Eq { Slot: 1 Eq { Id: 8001 Lv: " + std::to_string(level) + " } } Eq { Slot: 2 } Eq { Slot: 3 } Eq { Slot: 4 }";
+    };
+    const std::vector<std::pair<int, std::string>> answers[] = {
+        {{33, "Silver: 700"}, {39, team(2)}, {137, "Id: 3010"}},
+        {{33, "Silver: 250"}, {39, team(3)}},
+    };
+    for (const auto& expected : answers)
+    {
+        game.Request(40, PeerBody("EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 1"));
+        ExpectAnswers(game, expected, {{33, "PlayerChange"}, {137, "FinishGuide"}}, "TeamData");
+    }
+    SettleRequests(game);
+    EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("guides": [])"), std::string::npos);
+}

@@ -2008,8 +2008,8 @@ TEST(GameMilestone, RuneDragScreenExchangesABoardCardDroppedOnABattleCard)
 // The dispatch starts 3010 in the city; it lifts the city's team button, then the team screen's
 // weapon slot, the equipment panel's strengthen button and the strengthening view's, whose tap
 // strengthens the sword once; the last dialogue ends the step with the guide layer down. The double
-// hears the one strengthening; its world ends with the sword at level 2 and the price the view showed
-// paid; each shot equals its golden; no step stopped.
+// hears the one strengthening and finishes 3010; its world ends with the sword at level 2 and the
+// price the view showed paid; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStrengthening)
 {
     TemporaryFolder folder;
@@ -2019,7 +2019,7 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
         << run.requests;
-    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)"})
+    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
         EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
@@ -2037,8 +2037,8 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
 // starts 3012 in the city; it lifts the city's arena button, then the arena entrance's own button,
 // then in the arena the challenge of the row before Ash's own (Lancer, rank 11) and the pre-battle
 // screen's challenge, whose tap ends the step with the guide layer down and starts the battle. The
-// double hears the arena's requests and the one challenge of rank 11; each shot equals its golden;
-// no step stopped.
+// double hears the arena's requests and the one challenge of rank 11, and finishes 3012; each shot
+// equals its golden; no step stopped.
 TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
 {
     TemporaryFolder folder;
@@ -2049,6 +2049,7 @@ TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
                                         GameRequest("null", 59, "ID_ArenaData"),
                                         GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena")}))
         << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3012", folder.File("tutorial-3012.png")},
@@ -2057,6 +2058,40 @@ TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
                                                          {"tutorial-3012-rival", folder.File("tutorial-3012-rival.png")},
                                                          {"tutorial-3012-ready", folder.File("tutorial-3012-ready.png")},
                                                          {"tutorial-3012-battle", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's team battle step (tutorial-team-room.txt over tutorial-team-room.json, team-room.json's
+// Ash with only 3020 pending): the script taps only what the guide layer offers. The dispatch starts
+// 3020 in the city; it lifts the city's arena button, the entrance's team battle button, the hall's
+// create button and the creation panel's, which makes Ash's room, then the room's start button,
+// whose tap starts the room's fight and ends the step with the guide layer down. The double hears
+// the room made and started with the guide's flag and finishes 3020 (the step is not offered again);
+// with no opponent for the room the fight ends and Ash is back in the hall. Each shot equals its
+// golden; no step stopped.
+TEST(GameMilestone, TutorialTeamBattleStepFollowsTheFingerFromTheCityToTheRoomsStart)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-team-room.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  clock, GameRequest("null", 186, "ID_ArenaInfo"), GameRequest("null", 163, "ID_EnterHall"),
+                  GameRequest(R"x({"Ftype": 1, "Guild": 1, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x", 165,
+                              "ID_CreateRoom"),
+                  GameRequest(R"({"Guild": 1})", 173, "ID_RoomReady"), clock, GameRequest("null", 184, "ID_BackRoom")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3020", folder.File("tutorial-3020.png")},
+                                                         {"tutorial-3020-entrance", folder.File("tutorial-3020-entrance.png")},
+                                                         {"tutorial-3020-hall", folder.File("tutorial-3020-hall.png")},
+                                                         {"tutorial-3020-create", folder.File("tutorial-3020-create.png")},
+                                                         {"tutorial-3020-room", folder.File("tutorial-3020-room.png")},
+                                                         {"tutorial-3020-start", folder.File("tutorial-3020-start.png")},
+                                                         {"tutorial-3020-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
