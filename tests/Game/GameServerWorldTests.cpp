@@ -2771,3 +2771,88 @@ TEST_F(GameServerPvpWorld, AMatchPairsTwoPlayersRelaysTheirSyncsInOrderAndEndsWh
     for (const char* result : {R"("10001": 1)", R"("10002": 2)"})
         EXPECT_NE(taken.find(result), std::string::npos) << result << "\n" << taken;
 }
+
+namespace
+{
+class GameServerTutorialTeamWorld : public WorldDoubleTest
+{
+protected:
+    GameServerTutorialTeamWorld() : WorldDoubleTest("tutorial-team.json") {}
+};
+}
+
+// The first battle's step is finished by the server after the battle it teaches (tutorial-team.json:
+// 3008 pending, section 1-1 with three attempts): a lost battle leaves 3008 pending; the first win
+// announces FinishGuide 3008 after its settlement, stamina and section, and takes it off the pending
+// list; a later win announces nothing.
+TEST_F(GameServerTutorialTeamWorld, TheFirstWonSectionBattleFinishesTheFirstBattleStepOnce)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("tutor-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    for (const int pushed : {23, 38, 44})
+        ASSERT_EQ(game.Answer().first, pushed) << "the world's pushes after the login";
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers;
+    } rows[] = {
+        {45, "StartDungeon", "Section: 10001", {{45, "Section: 10001 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10001 Result: 0 Score: 0", {{46, "Section: 10001 Result: 0"}}},
+        {45, "StartDungeon", "Section: 10001", {{45, "Section: 10001 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10001 Result: 1 Score: 2",
+         {{46, "Section: 10001 Result: 1 Score: 3"},
+          {33, "Power: 55"},
+          {52, "SectionId: 10001 Score: 3 Time: 2 State: 1"},
+          {137, "Id: 3008"}}},
+        {45, "StartDungeon", "Section: 10001", {{45, "Section: 10001 Result: 0"}}},
+        {46, "FinishDungeon", "Section: 10001 Result: 1 Score: 3",
+         {{46, "Section: 10001 Result: 1 Score: 3"}, {33, "Power: 50"}, {52, "SectionId: 10001 Score: 3 Time: 1 State: 1"}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        ExpectAnswers(game, row.answers,
+                      {{45, "StartDungeon"}, {46, "FinishDungeon"}, {33, "PlayerChange"}, {137, "FinishGuide"}}, "Section");
+    }
+    SettleRequests(game);
+    EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("guides": [3004, 3009,)"), std::string::npos);
+}
+
+namespace
+{
+class GameServerTutorialIntensifyWorld : public WorldDoubleTest
+{
+protected:
+    GameServerTutorialIntensifyWorld() : WorldDoubleTest("tutorial-intensify.json") {}
+};
+}
+
+// The strengthening step is finished by the first strengthening (tutorial-intensify.json: only 3010
+// pending): its FinishGuide follows the slot's change; the next strengthening announces nothing.
+TEST_F(GameServerTutorialIntensifyWorld, TheFirstStrengtheningFinishesTheStrengtheningStepOnce)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("tutor-rook"));
+    // The login and the world's pushes after it, up to the clock's answer.
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+    const auto team = [](int level) {
+        return "Slot: 1 Eq { Slot: 1 Eq { Id: 8001 Lv: " + std::to_string(level) + " } } Eq { Slot: 2 } Eq { Slot: 3 } Eq { Slot: 4 }";
+    };
+    const std::vector<std::pair<int, std::string>> answers[] = {
+        {{33, "Silver: 700"}, {39, team(2)}, {137, "Id: 3010"}},
+        {{33, "Silver: 250"}, {39, team(3)}},
+    };
+    for (const auto& expected : answers)
+    {
+        game.Request(40, PeerBody("EquiptIntensify", "Slot: 1 Eqslot: 1 Num: 1"));
+        ExpectAnswers(game, expected, {{33, "PlayerChange"}, {137, "FinishGuide"}}, "TeamData");
+    }
+    SettleRequests(game);
+    EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("guides": [])"), std::string::npos);
+}

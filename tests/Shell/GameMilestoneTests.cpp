@@ -1746,8 +1746,12 @@ TEST(GameMilestone, NewPlayerChoosesACampWatchesTheStoryAndIsCreatedIntoTheMainC
 // guide layer offers. 3004 lifts the city's team button (the team screen is loaded on demand, so
 // the city's button is its entry), then the team screen's third slot, the replacement panel's
 // first hero, the panel's exit and the team screen's; 3008 follows in the city with the dungeon
-// button, the first chapter, the first section and the pre-battle screen's challenge button. The
-// double hears the one hero put into the third slot; its world ends with the healer there; each
+// button, the first chapter, the first section and the pre-battle screen's challenge button, which
+// starts the battle. The section three-starred, the battle is skipped and reports its win; the
+// double announces 3008 finished after its settlement, and back in the city, over the section list
+// the battle came from, 30082 greets and lifts the section's team button, which opens the team
+// screen and hands over to 3009 with its timed dialogue. The double hears the hero put into the
+// third slot and the battle; its world ends with the healer there and 3008 no longer pending; each
 // shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
 {
@@ -1756,16 +1760,25 @@ TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
-                                        GameRequest(R"({"Id": 103, "Slot": 3})", 36, "ID_HeroFight")}))
+                                        GameRequest(R"({"Id": 103, "Slot": 3})", 36, "ID_HeroFight"),
+                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        // The city asks for the server's time again as the battle returns.
+                                        GameRequest("null", 6, "ID_MsgServerTime")}))
         << run.requests;
-    EXPECT_NE(run.world.find(R"("Slot": 3, "HeroId": 103)"), std::string::npos) << run.world;
+    for (const char* after : {R"("Slot": 3, "HeroId": 103)", R"("guides": [3004, 3009,)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"tutorial-team", folder.File("tutorial-team.png")},
                                                          {"tutorial-slot", folder.File("tutorial-slot.png")},
                                                          {"tutorial-replace", folder.File("tutorial-replace.png")},
                                                          {"tutorial-3008", folder.File("tutorial-3008.png")},
-                                                         {"tutorial-challenge", run.shot}};
+                                                         {"tutorial-challenge", folder.File("tutorial-challenge.png")},
+                                                         {"tutorial-won", folder.File("tutorial-won.png")},
+                                                         {"tutorial-30082", folder.File("tutorial-30082.png")},
+                                                         {"tutorial-section-team", folder.File("tutorial-section-team.png")},
+                                                         {"tutorial-3009-from-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1987,6 +2000,98 @@ TEST(GameMilestone, RuneDragScreenExchangesABoardCardDroppedOnABattleCard)
     const std::pair<const char*, std::string> shots[] = {{"rune-drag-board", folder.File("rune-drag-board.png")},
                                                          {"rune-drag-exchanged", folder.File("rune-drag-exchanged.png")},
                                                          {"rune-drag", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's strengthening step (tutorial-intensify.txt over tutorial-intensify.json, only 3010
+// pending, the squire's Bronze Sword at level 1): the script taps only what the guide layer offers.
+// The dispatch starts 3010 in the city; it lifts the city's team button, then the team screen's
+// weapon slot, the equipment panel's strengthen button and the strengthening view's, whose tap
+// strengthens the sword once; the last dialogue ends the step with the guide layer down. The double
+// hears the one strengthening and finishes 3010; its world ends with the sword at level 2 and the
+// price the view showed paid; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStrengthening)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-intensify.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
+        << run.requests;
+    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", folder.File("tutorial-3010.png")},
+                                                         {"tutorial-3010-weapon", folder.File("tutorial-3010-weapon.png")},
+                                                         {"tutorial-3010-panel", folder.File("tutorial-3010-panel.png")},
+                                                         {"tutorial-3010-strengthen", folder.File("tutorial-3010-strengthen.png")},
+                                                         {"tutorial-3010-stronger", folder.File("tutorial-3010-stronger.png")},
+                                                         {"tutorial-3010-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's arena step (tutorial-arena.txt over tutorial-arena.json, arena-ladder.json's Ash at
+// rank 12 with only 3012 pending): the script taps only what the guide layer offers. The dispatch
+// starts 3012 in the city; it lifts the city's arena button, then the arena entrance's own button,
+// then in the arena the challenge of the row before Ash's own (Lancer, rank 11) and the pre-battle
+// screen's challenge, whose tap ends the step with the guide layer down and starts the battle. The
+// double hears the arena's requests and the one challenge of rank 11, and finishes 3012; each shot
+// equals its golden; no step stopped.
+TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-arena.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 186, "ID_ArenaInfo"),
+                                        GameRequest("null", 59, "ID_ArenaData"),
+                                        GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3012", folder.File("tutorial-3012.png")},
+                                                         {"tutorial-3012-arena", folder.File("tutorial-3012-arena.png")},
+                                                         {"tutorial-3012-entrance", folder.File("tutorial-3012-entrance.png")},
+                                                         {"tutorial-3012-rival", folder.File("tutorial-3012-rival.png")},
+                                                         {"tutorial-3012-ready", folder.File("tutorial-3012-ready.png")},
+                                                         {"tutorial-3012-battle", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's team battle step (tutorial-team-room.txt over tutorial-team-room.json, team-room.json's
+// Ash with only 3020 pending): the script taps only what the guide layer offers. The dispatch starts
+// 3020 in the city; it lifts the city's arena button, the entrance's team battle button, the hall's
+// create button and the creation panel's, which makes Ash's room, then the room's start button,
+// whose tap starts the room's fight and ends the step with the guide layer down. The double hears
+// the room made and started with the guide's flag and finishes 3020 (the step is not offered again);
+// with no opponent for the room the fight ends and Ash is back in the hall. Each shot equals its
+// golden; no step stopped.
+TEST(GameMilestone, TutorialTeamBattleStepFollowsTheFingerFromTheCityToTheRoomsStart)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-team-room.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{
+                  clock, GameRequest("null", 186, "ID_ArenaInfo"), GameRequest("null", 163, "ID_EnterHall"),
+                  GameRequest(R"x({"Ftype": 1, "Guild": 1, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x", 165,
+                              "ID_CreateRoom"),
+                  GameRequest(R"({"Guild": 1})", 173, "ID_RoomReady"), clock, GameRequest("null", 184, "ID_BackRoom")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3020", folder.File("tutorial-3020.png")},
+                                                         {"tutorial-3020-entrance", folder.File("tutorial-3020-entrance.png")},
+                                                         {"tutorial-3020-hall", folder.File("tutorial-3020-hall.png")},
+                                                         {"tutorial-3020-create", folder.File("tutorial-3020-create.png")},
+                                                         {"tutorial-3020-room", folder.File("tutorial-3020-room.png")},
+                                                         {"tutorial-3020-start", folder.File("tutorial-3020-start.png")},
+                                                         {"tutorial-3020-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

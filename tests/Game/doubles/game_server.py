@@ -81,6 +81,10 @@ makes the double answer nothing from the third ID_CmdEmail on (it still reads an
                                                              step from "at" on, or the ids; sent (136) after
                                                              each player record answer, and FinishGuide (137)
                                                              takes one off and names it (a non-pending one too);
+                                                             a step taught by a request of its own (3008 a won
+                                                             section battle, 3010 a strengthening, 3012 an
+                                                             accepted arena challenge, 3020 a room's start)
+                                                             is finished, announced (137) after its answer;
                                                              a world's "guide_heroes" {"3001": {hero}} gives
                                                              that hero (26) as its pending step finishes
 """
@@ -819,6 +823,19 @@ def answer_player_data(world, server, request):
 
 # The tutorial's guide ids in use, in order (3005 to 3007, 3014, 3016 and 3033 are no steps).
 GUIDE_IDS = [step for step in range(3001, 3036) if step not in (3005, 3006, 3007, 3014, 3016, 3033)]
+# The steps whose taught action is a request of its own, finished by the server after its answer:
+# the first won section battle, a strengthening, an accepted arena challenge, a team room's start.
+FIRST_BATTLE_STEP, STRENGTHENING_STEP, ARENA_STEP, TEAM_ROOM_STEP = 3008, 3010, 3012, 3020
+
+
+def finish_taught_step(world, player, step):
+    """The FinishGuide the server announces after the action that a pending step teaches (the lock
+    is held): the step leaves the player's pending "guides"; nothing when it is not pending."""
+    pending = player.get("guides", []) if player is not None else []
+    if step not in pending:
+        return []
+    pending.remove(step)
+    return [(137, world.message("FinishGuide", {"Id": step}))]
 
 
 def answer_finish_guide(world, server, request):
@@ -1814,8 +1831,9 @@ def answer_equipt_intensify(world, server, request):
     player's level, each level paid in silver by the world's "intensify" rule ({"colours": {piece:
     colour}, "prices": {colour: [silver to reach level 1, 2, ...]}}; a world without one, or a
     level past its list, strengthens free) while the silver lasts. The balance under 33 when silver
-    was taken, then the slot's change (its Eq list alone) under 39. A slot or position without
-    equipment, or one that cannot rise a level, is refused."""
+    was taken, then the slot's change (its Eq list alone) under 39, then the strengthening step's
+    FinishGuide while it is pending. A slot or position without equipment, or one that cannot rise
+    a level, is refused."""
     with world.lock:
         player = world.player(server)
         team = player.setdefault("team", [])
@@ -1842,7 +1860,8 @@ def answer_equipt_intensify(world, server, request):
         if paid:
             player["Silver"] = player.get("Silver", 0) - paid
             answers.append((33, world.message("PlayerChange", {"Silver": player["Silver"]})))
-        return answers + [(39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]}))]
+        answers.append((39, world.message("TeamData", {"Slot": slot["Slot"], "Eq": slot["Eq"]})))
+        return answers + finish_taught_step(world, player, STRENGTHENING_STEP)
 
 
 def answer_equipt_up(world, server, request):
@@ -2432,7 +2451,8 @@ def answer_challenge_arena(world, server, request):
     """A challenge of a rank above the own one: Result 3 with no challenge left, 2 for the own rank,
     one below it or one the ladder lacks, the entry's own "result" when it has one (a refusal the
     world scripts), else 1 for a computer rank (its head only) and 0 for a player's (its head and
-    team). An accepted challenge waits for its result."""
+    team). An accepted challenge waits for its result and finishes the arena step while it is
+    pending."""
     accid = server.session["accid"]
     with world.lock:
         arena = arena_of(world)
@@ -2452,7 +2472,8 @@ def answer_challenge_arena(world, server, request):
         if target.get("PlayerId", 0) != 0:
             data.update(message_fields(target.get("team", {})))
         result = 0 if target.get("PlayerId", 0) != 0 else 1
-    return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": result, "Data": data}))]
+        finished = finish_taught_step(world, player, ARENA_STEP)
+    return [(60, world.message("ChallengeArena", {"Slot": request.Slot, "Result": result, "Data": data}))] + finished
 
 
 def arena_record(arena, owner, fields):
@@ -2848,7 +2869,8 @@ def member_of(room, accid):
 
 def answer_room_ready(world, server, request):
     """A member other than the owner toggles readiness, told to every member; the owner's starts the
-    fight once every other member is ready (start_room_fight)."""
+    fight once every other member is ready (start_room_fight) and finishes the team room step while
+    it is pending."""
     accid = server.session["accid"]
     with world.lock:
         room = room_of_player(rooms_of(world), accid)
@@ -2859,6 +2881,7 @@ def answer_room_ready(world, server, request):
             if started is None:
                 return []
             start, news, others, hall = started
+            finished = finish_taught_step(world, world.player(server), TEAM_ROOM_STEP)
         else:
             member = member_of(room, accid)
             member["Ready"] = 0 if member["Ready"] else 1
@@ -2867,7 +2890,7 @@ def answer_room_ready(world, server, request):
     if room["Owner"] == accid:
         push(world, others, 182, start)
         push(world, hall, 178, news)
-        return [(182, start)]
+        return [(182, start)] + finished
     push(world, others, 176, ready)
     return [(176, ready)]
 
@@ -3239,9 +3262,10 @@ def answer_finish_dungeon(world, server, request):
     """The end of the section's battle started last. A win (Result 1) costs its stamina and an
     attempt, keeps the better of the old and new Score (at most 3), puts the section's "rewards"
     into the bag and unlocks its "next" section; answered with the settlement (the rewards and
-    stars), the stamina, the section and the section unlocked. A loss changes nothing and is
-    answered with the defeat's settlement. A finish of another section than the one started is
-    refused."""
+    stars), the stamina, the section and the section unlocked, and a win finishes the tutorial's
+    first-battle step while it is pending (FinishGuide after the rest). A loss changes
+    nothing and is answered with the defeat's settlement. A finish of another section than the one
+    started is refused."""
     with world.lock:
         player = world.player(server)
         if player.get("dungeonFight") != request.Section:
@@ -3268,7 +3292,7 @@ def answer_finish_dungeon(world, server, request):
             unlocked = {"SectionId": following, "Score": 0, "Time": 5}
             sections.append(unlocked)
             answers.append((52, world.message("Section", message_fields(unlocked))))
-        return answers
+        return answers + finish_taught_step(world, player, FIRST_BATTLE_STEP)
 
 # Sweep refusals, as the client reads Result: 1 not the player's section, 2 not won with three
 # stars, 3 more sweeps than the player may buy, 4 too little stamina, 5 too few attempts left.
