@@ -57,6 +57,12 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": ...}
   {"cmd": "world", "op": "seed", "file": "worlds/x.json"}    the world afresh from a file
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
+A section of a player's "dungeon" may name its battle data ("battle": a battle file, relative to this
+folder): its start request's log line names it, the battle syncs (142) the client sends while it fights
+are kept, and a reported win is checked by `GameBattleTool verify` (--battle-tool, by default the plain
+build's) before it is paid: a section won with three stars before may be skipped to its win without
+records; a win the check refuses is answered as a loss (FinishDungeon Result 2, nothing paid), the log
+line's "checked" giving the tool's verdict and "refused" the reason.
 A world's "pushes" list (GameWorld.after_login) is sent unasked right after each successful login.
 A player with a "heroRoad" is sent its record (119) after them at each of its logins.
 A world's "chatter" ({"lines": 200, "per_second": 200, "from": {...}}) is the other players' talk:

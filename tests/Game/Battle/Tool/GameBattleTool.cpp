@@ -22,6 +22,7 @@
 #include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/Tool/Fight.h"
@@ -206,7 +207,17 @@ int main(int argc, char** argv)
     tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
                                    reinterpret_cast<const void*>(&KeepAcrossLoadsForTool));
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
-    if (command == "verify")
-        return VerifyBattle(argv[2], argv[3]);
-    return command == "fight" ? FightBattle(argv[2]) : Attributes(argv[2], argv[3]);
+    // The game's code throws on what it cannot do headless: a clear line and exit 2, not an abort.
+    try
+    {
+        if (command == "verify")
+            return VerifyBattle(argv[2], argv[3]);
+        return command == "fight" ? FightBattle(argv[2]) : Attributes(argv[2], argv[3]);
+    }
+    catch (const TavrecExceptionWrapper& error)
+    {
+        StringRef message = Exception::MessageOf(error.GetException());
+        std::fprintf(stderr, "GameBattleTool: the game threw: %s\n", message.Get() != nullptr ? String::ToUtf8(message).c_str() : "no message");
+        return 2;
+    }
 }
