@@ -420,7 +420,16 @@ bool HurtRangeOf(Ref<ZemmoHero> attacker, Ref<ZemmoAtSkill> skill, Ref<ZemmoHero
     };
     if (hurtType != 5 && hurtType != 6 && hurtType != 8)
         return false;
-    range = {std::min(hurtAt(90), hurtAt(109)), std::max(hurtAt(90), hurtAt(109))};
+    // The talents' flat terms as every hit takes them (the conditional ones are the caller's to
+    // judge), never under 1; an absorbing shield can take all but 1 of it.
+    auto talentTerms = [&](int32_t hurt) {
+        if (Ref<CGiftMessages> talents = attacker->GiftMessages; talents.Get() != nullptr)
+            hurt = Trunc(float(hurt) + talents->addhurt) - Trunc((target->BloData + talents->BloData) + talents->ALLBloData);
+        return std::max(hurt, 1);
+    };
+    const int32_t low = talentTerms(hurtAt(90)), high = talentTerms(hurtAt(109));
+    const int32_t shield = target->c_buffmanager.Get() != nullptr ? target->c_buffmanager->Lxishoush->Getdata() : 0;
+    range = {std::max(std::min(low, high) - std::max(shield, 0), 1), std::max(low, high)};
     return true;
 }
 

@@ -16,8 +16,9 @@ struct HurtRange
 };
 
 // The range of a physical or magic hit of the kind (5 block, 6 critical, 8 hit) from the
-// attacker's skill on the target, with the buffs on the field now and before talents, reflection,
-// drain and shields; false for a skill that heals or a kind that takes no life.
+// attacker's skill on the target, with the buffs on the field now, the talents' flat terms and the
+// target's absorbing shield; talents that fire on a hit's conditions are left out. False for a
+// skill that heals or a kind that takes no life.
 bool HurtRangeOf(tavrec::vm::Ref<ZemmoHero> attacker, tavrec::vm::Ref<ZemmoAtSkill> skill, tavrec::vm::Ref<ZemmoHero> target,
                  int32_t hurtType, HurtRange& range);
 }

@@ -301,9 +301,11 @@ private:
             const std::string on = named + " on " + Place(hit->get_Team(), hit->get_PosCell());
             if (struck.Get() == nullptr)
                 return on + ": no hero there";
-            // Attack talents change a hit's hurt beyond the plain rules' range.
-            Ref<gamebattle::CGiftMessages> talents = acting->GiftMessages;
-            const bool talented = talents.Get() != nullptr && talents->GiftAttack->Count() > 0;
+            // Talents that fire on a hit (the attacker's, the struck hero's) change its hurt
+            // beyond the rules' range: such a hit's hurt is not judged.
+            Ref<gamebattle::CGiftMessages> talents = acting->GiftMessages, struckTalents = struck->GiftMessages;
+            const bool talented = (talents.Get() != nullptr && talents->GiftAttack->Count() > 0) ||
+                                  (struckTalents.Get() != nullptr && struckTalents->GiftbeiAttack->Count() > 0);
             gamebattle::HurtRange range;
             if (kind != 0 && !talented && gamebattle::HurtRangeOf(acting, skill, struck, hit->get_Hurttype(), range) &&
                 (hit->get_Hurt() < range.least || hit->get_Hurt() > range.most))
