@@ -1066,15 +1066,16 @@ TEST_F(ArenaScreenTest, ThePvpSignUpAndChatLine)
 }
 }
 
-// A player's battle data that cannot be fought is refused whole.
+// A player's battle data that cannot be fought, or a challenge answer that does not decode, is refused whole.
 namespace uikittest
 {
 namespace
 {
 // The opponent's battle data: the heroes it carries by Cid (99 an actor the tables lack), their team,
 // and the formation's cells naming them. Fought as sent when it holds; a formation naming a hero it
-// does not carry or the tables lack, a cell past the nine and two heroes on one cell are each
-// refused with their reason logged and the failure tip, the enemy record kept and no battle.
+// does not carry or the tables lack, a cell past the nine, two heroes on one cell and a body cut
+// short are each refused with their reason logged and the failure tip, the enemy record kept and
+// no battle.
 TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsReason)
 {
     auto challenge = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
@@ -1160,6 +1161,18 @@ TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsR
         ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
         EXPECT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "the record stored before stays";
     }
+    // A body cut short of its last field is no answer: refused the same way.
+    auto whole = msg::ChallengeArena::SerializeToBytes(msg::ChallengeArena::Deserialize(challenge({{1, 11}, {5, 12}}, {11, 12})));
+    auto cut = tavrec::vm::ArrayOf<uint8_t>::New(whole->Length() - 3);
+    std::copy(whole->Data(), whole->Data() + cut->Length(), cut->Data());
+    UIGlobal::commonTips->Clear();
+    gameui::ClearRecordedCalls();
+    ovrintest::LogCapture log;
+    m_Screen->AnsNetWork(60, New<tavrec::vm::corlib::MemoryStream>(cut));
+    EXPECT_TRUE(log.HasMessageContaining("ChallengeArena: the answer does not decode")) << log.ConsoleText();
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"挑战失败"});
+    const std::vector<std::string> calls = gameui::RecordedCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
 }
 }
 }

@@ -40,6 +40,7 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "libtavrec/vm/Exception.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -330,7 +331,22 @@ void UIArena::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
     else if (id == kChallengeArenaId)
     {
         LogLine("ChallengeArena");
-        OnChallengeAnswer(msg::ChallengeArena::Deserialize(body));
+        // The answer carries the opponent's battle data: one that does not decode starts nothing.
+        Ref<msg::ChallengeArena> answer;
+        try
+        {
+            answer = msg::ChallengeArena::Deserialize(body);
+        }
+        catch (const TavrecExceptionWrapper& error)
+        {
+            StringRef message = tavrec::vm::Exception::MessageOf(error.GetException());
+            gamelogin::Debuger::LogError(String::New(("ChallengeArena: the answer does not decode: " +
+                                                      (message.Get() != nullptr ? String::ToUtf8(message) : std::string("no message")))
+                                                         .c_str()));
+            ArenaTip("挑战失败");
+            return;
+        }
+        OnChallengeAnswer(answer);
     }
 }
 
