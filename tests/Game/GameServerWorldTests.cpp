@@ -20,6 +20,9 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/text_format.h>
+#include <google/protobuf/util/json_util.h>
+
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -2855,4 +2859,105 @@ TEST_F(GameServerTutorialIntensifyWorld, TheFirstStrengtheningFinishesTheStrengt
     }
     SettleRequests(game);
     EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("guides": [])"), std::string::npos);
+}
+
+// The game server's check of a reported battle: a section with battle data has its win replayed by
+// GameBattleTool verify over the records the client sent while it fought.
+namespace
+{
+class GameServerBattleCheckWorld : public ::testing::Test
+{
+protected:
+    GameServerBattleCheckWorld()
+        : server("--world " OVRIN_GAME_WORLDS "/battle-check.json --log '" + log.File("requests.log") +
+                 "' --battle-tool '" OVRIN_BATTLE_TOOL "'")
+    {
+    }
+
+    // The records of the stored report of chapter1.json's battle, one sync request each, the
+    // change applied to the report first.
+    static void SendRecords(Connection& game, const std::function<void(nlohmann::json&)>& change = {})
+    {
+        nlohmann::json report = nlohmann::json::parse(ReadFile(OVRIN_BATTLE_REPORT));
+        if (change)
+            change(report);
+        for (const nlohmann::json& record : report["records"])
+        {
+            Msg::SyncPkFight sync;
+            ASSERT_TRUE(google::protobuf::util::JsonStringToMessage(record.dump(), &sync).ok()) << record.dump();
+            game.Request(142, sync.SerializeAsString());
+        }
+    }
+
+    // The request log's lines of the id, as JSON.
+    std::vector<nlohmann::json> Logged(int id) const
+    {
+        std::vector<nlohmann::json> lines;
+        std::istringstream text(ReadFile(log.File("requests.log")));
+        for (std::string line; std::getline(text, line);)
+            if (nlohmann::json entry = nlohmann::json::parse(line, nullptr, false); !entry.is_discarded() && entry.value("id", 0) == id)
+                lines.push_back(entry);
+        return lines;
+    }
+
+    ovrintest::TemporaryFolder log;
+    nettest::ServerDouble server;
+};
+}
+
+// The battle's own records give the win with one star: confirmed with the rewards. A hurt beyond
+// the rules' range, a win without records and a record after the end are each answered as a loss,
+// nothing paid, the tool's reason logged; a section won with three stars before is skipped to its
+// win without records. Each finish's log line says what the check found.
+TEST_F(GameServerBattleCheckWorld, AReportedWinIsReplayedAndConfirmedOrAnsweredAsALoss)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("check-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const std::map<int, const char*> classes{{45, "StartDungeon"}, {46, "FinishDungeon"}, {33, "PlayerChange"}};
+    const std::vector<std::pair<int, std::string>> lost{{46, "Section: 10101 Result: 2"}};
+    const struct
+    {
+        const char* fight;
+        int section;
+        std::function<void(nlohmann::json&)> change; // null: no records sent
+        const char* finish;
+        std::vector<std::pair<int, std::string>> answers;
+        const char* checked;
+    } rows[] = {
+        {"a hurt beyond the range", 10101, [](nlohmann::json& r) { r["records"][0]["Waralg"]["Wardata"][0]["Hurt"] = 95; },
+         "Section: 10101 Result: 1 Score: 1", lost, "refused: record 1: action 1 of 1:1 on 2:1: hurt 95 is outside 80 to 91 for kind 8"},
+        {"a win without records", 10101, nullptr, "Section: 10101 Result: 1 Score: 3", lost,
+         "refused: the reported win does not follow: the right side still stands"},
+        {"a record after the end", 10101, [](nlohmann::json& r) { r["records"].push_back(r["records"][26]); },
+         "Section: 10101 Result: 1 Score: 1", lost, "refused: record 28: comes after the end of the battle (action 27 ended it)"},
+        {"the battle's own records", 10101, [](nlohmann::json&) {}, "Section: 10101 Result: 1 Score: 1",
+         {{46, "Section: 10101 Result: 1 Items { Id: 1007 Num: 120 } Items { Id: 5001 Num: 2 } Score: 1"},
+          {33, "Power: 95"},
+          {52, "SectionId: 10101 Score: 1 Time: 4 State: 1"}},
+         "verified: won with 1 stars after 27 actions"},
+        {"a skip of a three-starred section", 10102, nullptr, "Section: 10102 Result: 1 Score: 3",
+         {{46, "Section: 10102 Result: 1 Items { Id: 5001 Num: 1 } Score: 3"}, {33, "Power: 90"}, {52, "SectionId: 10102 Score: 3 Time: 4 State: 1"}},
+         "skipped: the section was won with three stars before"},
+    };
+    size_t finishes = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.fight);
+        game.Request(45, PeerBody("StartDungeon", ("Section: " + std::to_string(row.section)).c_str()));
+        ExpectAnswers(game, {{45, "Section: " + std::to_string(row.section) + " Result: 0"}}, classes, "Section");
+        if (row.change)
+            SendRecords(game, row.change);
+        game.Request(46, PeerBody("FinishDungeon", row.finish));
+        ExpectAnswers(game, row.answers, classes, "Section");
+        const std::vector<nlohmann::json> logged = Logged(46);
+        ASSERT_EQ(logged.size(), ++finishes);
+        EXPECT_EQ(logged.back().value("checked", ""), row.checked);
+        const bool refused = row.answers == lost;
+        EXPECT_EQ(logged.back().value("refused", ""), refused ? std::string("the battle's check: ") + row.checked : "");
+    }
+    const std::vector<nlohmann::json> starts = Logged(45);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.front().value("battle", ""), "../Battle/battles/chapter1.json");
+    EXPECT_EQ(Logged(142).size(), 27u * 2 + 28u);
 }

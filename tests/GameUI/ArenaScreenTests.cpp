@@ -15,6 +15,8 @@
 #include "Game/Msg/Classes/ChallengeArena.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/FightData.tav.h"
+#include "Game/Msg/Classes/FormatSlot.tav.h"
+#include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/HeadInfo.tav.h"
 #include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
@@ -22,6 +24,7 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
 #include "Game/Msg/Classes/Task.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Msg/Classes/TaskData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
@@ -1059,6 +1062,117 @@ TEST_F(ArenaScreenTest, ThePvpSignUpAndChatLine)
     EXPECT_EQ(sent->get_Type(), 2u);
     EXPECT_EQ(Utf8(sent->get_Content()), "   ");
     EXPECT_EQ(Utf8(chat->input_content->get_value()), "   ") << "not cleared";
+}
+}
+}
+
+// A player's battle data that cannot be fought, or a challenge answer that does not decode, is refused whole.
+namespace uikittest
+{
+namespace
+{
+// The opponent's battle data: the heroes it carries by Cid (99 an actor the tables lack), their team,
+// and the formation's cells naming them. Fought as sent when it holds; a formation naming a hero it
+// does not carry or the tables lack, a cell past the nine, two heroes on one cell and a body cut
+// short are each refused with their reason logged and the failure tip, the enemy record kept and
+// no battle.
+TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsReason)
+{
+    auto challenge = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
+        auto heroes = New<tavrec::vm::corlib::List<Ref<msg::Hero>>>();
+        auto members = New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>();
+        for (size_t i = 0; i < carried.size(); ++i)
+        {
+            auto hero = New<msg::Hero>();
+            hero->set_Cid(carried[i]);
+            hero->set_ActorId(carried[i] == 99 ? 999999 : kPool[i] * 100 + 1);
+            hero->set_Lv(10);
+            hero->set_Quality(2);
+            heroes->Add(hero);
+            auto member = New<msg::TeamData>();
+            member->set_Slot(uint32_t(i + 1));
+            member->set_HeroId(carried[i]);
+            member->set_Leader(i == 0 ? 1 : 0);
+            members->Add(member);
+        }
+        auto slots = New<tavrec::vm::corlib::List<Ref<msg::FormatSlot>>>();
+        for (auto [cell, cid] : cells)
+        {
+            auto slot = New<msg::FormatSlot>();
+            slot->set_Slot(cell);
+            slot->set_Id(cid);
+            slots->Add(slot);
+        }
+        auto formation = New<msg::Formation>();
+        formation->set_Id(1);
+        formation->set_Slot(slots);
+        auto team = New<msg::HeroTeam>();
+        team->set_Team(members);
+        team->set_Formation(formation);
+        auto data = New<msg::FightData>();
+        data->set_Hero(heroes);
+        data->set_Team(team);
+        auto answer = New<msg::ChallengeArena>();
+        answer->set_Slot(4);
+        answer->set_Result(0);
+        answer->set_Data(data);
+        return AnswerBody(answer);
+    };
+    // The pool heroes' rows name skill 0 and primary 1: rows of them let their records build.
+    auto skills = New<TableOf<ConfigsData::HeroSkill>>();
+    skills->Add(0, New<ConfigsData::HeroSkill>());
+    ConfigsData::cfg_HeroSkill = skills;
+    auto primaries = New<TableOf<ConfigsData::Properties>>();
+    for (uint32_t stype : {1u, 2u, 3u})
+    {
+        auto row = New<ConfigsData::Properties>();
+        row->Stype = stype;
+        primaries->Add(stype, row);
+    }
+    ConfigsData::cfg_properties = primaries;
+    m_Screen->AnsNetWork(60, challenge({{1, 11}, {5, 12}}, {11, 12}));
+    ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
+    ASSERT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2);
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
+    const struct
+    {
+        const char* fault;
+        std::vector<std::pair<uint32_t, uint32_t>> cells;
+        std::vector<uint32_t> carried;
+        const char* logged;
+    } cases[] = {
+        {"a hero it does not carry", {{1, 11}, {2, 13}}, {11}, "1 of the 2 heroes its formation names are unknown"},
+        // One hero without its row keeps the whole set from building.
+        {"a hero the tables lack", {{1, 11}, {2, 99}}, {11, 99}, "2 of the 2 heroes its formation names are unknown"},
+        {"a tenth cell", {{10, 11}}, {11}, "a hero stands on cell 10, outside the nine"},
+        {"two heroes on one cell", {{3, 11}, {3, 12}}, {11, 12}, "two heroes stand on cell 3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fault);
+        UIGlobal::commonTips->Clear();
+        gameui::ClearRecordedCalls();
+        ovrintest::LogCapture log;
+        m_Screen->AnsNetWork(60, challenge(c.cells, c.carried));
+        EXPECT_TRUE(log.HasMessageContaining(std::string("ChallengeArena: the opponent's battle data: ") + c.logged)) << log.ConsoleText();
+        EXPECT_EQ(PendingTips(), std::vector<std::string>{"挑战失败"});
+        const std::vector<std::string> calls = gameui::RecordedCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
+        ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
+        EXPECT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "the record stored before stays";
+    }
+    // A body cut short of its last field is no answer: refused the same way.
+    auto whole = msg::ChallengeArena::SerializeToBytes(msg::ChallengeArena::Deserialize(challenge({{1, 11}, {5, 12}}, {11, 12})));
+    auto cut = tavrec::vm::ArrayOf<uint8_t>::New(whole->Length() - 3);
+    std::copy(whole->Data(), whole->Data() + cut->Length(), cut->Data());
+    UIGlobal::commonTips->Clear();
+    gameui::ClearRecordedCalls();
+    ovrintest::LogCapture log;
+    m_Screen->AnsNetWork(60, New<tavrec::vm::corlib::MemoryStream>(cut));
+    EXPECT_TRUE(log.HasMessageContaining("ChallengeArena: the answer does not decode")) << log.ConsoleText();
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{"挑战失败"});
+    const std::vector<std::string> calls = gameui::RecordedCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
 }
 }
 }

@@ -1415,14 +1415,17 @@ TEST(GameMilestone, TwoPlayersKeepTheNewestFiftyOfAWorldChatFloodInOrderWhileOne
 
 // Section 10001 of first-chapter.json started, won with three stars and confirmed: reported once,
 // confirmed at once (no repeat follows the settlement's answer), the city asking for the server's
-// time again; the double took the win (the stamina spent, an attempt used, the potions in the bag).
+// time again; the double named the section's battle data at the start, checked the win (a skip:
+// three stars before, no records to replay) and took it (the stamina spent, an attempt used, the
+// potions in the bag).
 void ExpectSection10001WonAndConfirmed(const GameScriptRun& run)
 {
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
-              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
-                                        GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
-                                        GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"),
-                                        GameRequest("null", 6, "ID_MsgServerTime")}))
+              (std::vector<std::string>{
+                  GameRequest("null", 6, "ID_MsgServerTime"),
+                  R"({"battle": "battles/section-10001.json", "body": {"Result": 0, "Section": 10001}, "fault": "", "id": 45, "name": "ID_StartDungeon", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Result": 1, "Score": 3, "Section": 10001}, "checked": "skipped: the section was won with three stars before", "fault": "", "id": 46, "name": "ID_FinishDungeon", "refused": "", "server": "GAME", "time": 0})",
+                  GameRequest("null", 6, "ID_MsgServerTime")}))
         << run.requests;
     for (const char* held : {R"("Power": 115)", R"("Time": 2)", R"("ItemId": 5001, "Num": 2)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;

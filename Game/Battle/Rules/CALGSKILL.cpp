@@ -3,6 +3,7 @@
 #include "Game/Battle/HeroTerms.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/HurtRange.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/Rules/WarFindTarget.tav.h"
 #include "Game/Battle/FuwenManager.tav.h"
@@ -63,11 +64,54 @@ int32_t RageGained(Ref<ZemmoHero> hero)
 
 // The base of a hit: attack over defence scaled by R in 90..109, the integer product first; a
 // negative base becomes 1, 0 stays.
-int32_t BaseDamage(int32_t attack, int32_t defence)
+int32_t BaseDamageAt(int32_t attack, int32_t defence, int32_t factor)
 {
-    const int32_t factor = ovrinengine::Random::Range(90, 110);
     const int32_t base = Trunc(float((attack - defence) * factor) * 0.01f);
     return base < 0 ? 1 : base;
+}
+
+int32_t BaseDamage(int32_t attack, int32_t defence)
+{
+    return BaseDamageAt(attack, defence, ovrinengine::Random::Range(90, 110));
+}
+
+// The skill's ratio and flat harm on the base, with the attacker's bonus for the skill's kind.
+int32_t RawDamage(int32_t base, Ref<ZemmoAtSkill> skill, Ref<ZemmoHero> attacker)
+{
+    int32_t raw = Trunc(float(base) * (float(skill->harmratio) * 0.01f)) + int32_t(skill->harm_num);
+    Ref<CBuffManager> own = attacker->c_buffmanager;
+    const uint32_t kind = skill->skill.Get() != nullptr ? skill->skill->type1 : skill->type1;
+    if (kind == 2)
+        raw += own->LpgAddshanghai->Getdata();
+    else if (kind == 1)
+        raw += own->LjnAddshanghai->Getdata();
+    return raw;
+}
+
+// The hurt of a plain hit: the raw damage through the attacker's dealt and the target's taken
+// damage states, never under 31.
+int32_t DamageOf(int32_t raw, Ref<ZemmoHero> attacker, Ref<ZemmoHero> target)
+{
+    const int32_t dealt = ActiveData(attacker->c_buffmanager->Lshanghaigong);
+    const int32_t x = Trunc(float((dealt + 100) * raw) * 0.01f);
+    const int32_t taken = ActiveData(target->c_buffmanager->Lshanghaimian);
+    const int32_t y = Trunc(float((100 - taken) * x) * 0.01f);
+    return y >= 1 ? y + 30 : 31;
+}
+
+// A critical hit: the struck hero's critical bonus and the damage by its critical coefficient.
+int32_t CriticalOf(int32_t damage, Ref<ZemmoHero> hero)
+{
+    Ref<CGiftMessages> talents = hero->GiftMessages;
+    const float own = talents.Get() != nullptr ? talents->Carxishu : 0.0f;
+    const float halo = talents.Get() != nullptr ? talents->ALLCarxishu : 0.0f;
+    const float k = (hero->Carxishu + own) + halo;
+    return Trunc(float(hero->get_getCriadd()) + float(damage) * k * 0.01f);
+}
+
+int32_t BlockedOf(int32_t damage)
+{
+    return Trunc(float(damage) * 0.5f);
 }
 
 // A rune's table rows are outside data: a missing one is said once per id and run.
@@ -215,16 +259,7 @@ void CALGSKILL::Attack(int32_t index)
         break;
     }
     if (base >= 0)
-    {
-        int32_t raw = Trunc(float(base) * ratio) + int32_t(skill->harm_num);
-        Ref<CBuffManager> own = heroone->c_buffmanager;
-        const uint32_t kind = skill->skill.Get() != nullptr ? skill->skill->type1 : skill->type1;
-        if (kind == 2)
-            raw += own->LpgAddshanghai->Getdata();
-        else if (kind == 1)
-            raw += own->LjnAddshanghai->Getdata();
-        SetAttack(raw, heroone, target, record);
-    }
+        SetAttack(actionrules::RawDamage(base, skill, heroone), heroone, target, record);
     warAlg->warData->Add(record);
 }
 
@@ -244,11 +279,7 @@ int32_t CALGSKILL::Oncommonmagattcak(int32_t index)
 
 Ref<WarData> CALGSKILL::SetAttack(int32_t raw, Ref<ZemmoHero> attacker, Ref<ZemmoHero> target, Ref<WarData> record)
 {
-    const int32_t dealt = actionrules::ActiveData(attacker->c_buffmanager->Lshanghaigong);
-    const int32_t x = Trunc(float((dealt + 100) * raw) * 0.01f);
-    const int32_t taken = actionrules::ActiveData(target->c_buffmanager->Lshanghaimian);
-    const int32_t y = Trunc(float((100 - taken) * x) * 0.01f);
-    const int32_t damage = y >= 1 ? y + 30 : 31;
+    const int32_t damage = actionrules::DamageOf(raw, attacker, target);
 
     if (OncommonRat(attacker, target))
     {
@@ -369,16 +400,37 @@ bool CALGSKILL::OnNoMustBol(Ref<ZemmoHero> attacker)
 
 int32_t CALGSKILL::Oncommoncri(int32_t damage, Ref<ZemmoHero> hero)
 {
-    Ref<CGiftMessages> talents = hero->GiftMessages;
-    const float own = talents.Get() != nullptr ? talents->Carxishu : 0.0f;
-    const float halo = talents.Get() != nullptr ? talents->ALLCarxishu : 0.0f;
-    const float k = (hero->Carxishu + own) + halo;
-    return Trunc(float(hero->get_getCriadd()) + float(damage) * k * 0.01f);
+    return actionrules::CriticalOf(damage, hero);
 }
 
 int32_t CALGSKILL::Oncommonblo(int32_t damage)
 {
-    return Trunc(float(damage) * 0.5f);
+    return actionrules::BlockedOf(damage);
+}
+
+bool HurtRangeOf(Ref<ZemmoHero> attacker, Ref<ZemmoAtSkill> skill, Ref<ZemmoHero> target, int32_t hurtType, HurtRange& range)
+{
+    if (attacker.Get() == nullptr || skill.Get() == nullptr || target.Get() == nullptr || (skill->type2 != 1 && skill->type2 != 2))
+        return false;
+    const int32_t defence = skill->type2 == 1 ? target->get_getPhydef() : target->get_getMagdef();
+    auto hurtAt = [&](int32_t factor) {
+        const int32_t base = actionrules::BaseDamageAt(attacker->get_getAttacak(), defence, factor);
+        const int32_t damage = actionrules::DamageOf(actionrules::RawDamage(base, skill, attacker), attacker, target);
+        return hurtType == 5 ? actionrules::BlockedOf(damage) : hurtType == 6 ? actionrules::CriticalOf(damage, target) : damage;
+    };
+    if (hurtType != 5 && hurtType != 6 && hurtType != 8)
+        return false;
+    // The talents' flat terms as every hit takes them (the conditional ones are the caller's to
+    // judge), never under 1; an absorbing shield can take all but 1 of it.
+    auto talentTerms = [&](int32_t hurt) {
+        if (Ref<CGiftMessages> talents = attacker->GiftMessages; talents.Get() != nullptr)
+            hurt = Trunc(float(hurt) + talents->addhurt) - Trunc((target->BloData + talents->BloData) + talents->ALLBloData);
+        return std::max(hurt, 1);
+    };
+    const int32_t low = talentTerms(hurtAt(90)), high = talentTerms(hurtAt(109));
+    const int32_t shield = target->c_buffmanager.Get() != nullptr ? target->c_buffmanager->Lxishoush->Getdata() : 0;
+    range = {std::max(std::min(low, high) - std::max(shield, 0), 1), std::max(low, high)};
+    return true;
 }
 
 void CALGSKILL::RunFewen(uint32_t id, Ref<ZemmoHero> hero)

@@ -11,7 +11,10 @@
 #include "Game/Msg/Classes/ArenaData.tav.h"
 #include "Game/Msg/Classes/ChallengeArena.tav.h"
 #include "Game/Msg/Classes/FightData.tav.h"
+#include "Game/Msg/Classes/FormatSlot.tav.h"
+#include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/HeadInfo.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/VipInfo.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
@@ -37,9 +40,11 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "libtavrec/vm/Exception.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace gameui
@@ -148,10 +153,38 @@ std::string ArenaCountdownText(int64_t seconds)
     return text;
 }
 
+// What makes a player's battle data no battle, or empty: a formation cell naming a hero that the
+// data does not carry or the tables lack (the side would fight short), a cell outside the nine, or
+// two heroes on one cell.
+std::string FaultOfPlayersTeam(Ref<msg::FightData> data, ListOf<gamebattle::HeroProperty> placed)
+{
+    Ref<msg::HeroTeam> team = data.Get() != nullptr ? data->get_Team() : nullptr;
+    Ref<msg::Formation> formation = team.Get() != nullptr ? team->get_Formation() : nullptr;
+    ListOf<msg::FormatSlot> cells = formation.Get() != nullptr ? formation->get_Slot() : nullptr;
+    int32_t named = 0;
+    for (int32_t i = 0; cells.Get() != nullptr && i < cells->Count(); ++i)
+        if (Ref<msg::FormatSlot> cell = cells->Get(i); cell.Get() != nullptr && cell->get_Id() != 0)
+            ++named;
+    const int32_t count = placed.Get() != nullptr ? placed->Count() : 0;
+    if (count < named)
+        return std::to_string(named - count) + " of the " + std::to_string(named) + " heroes its formation names are unknown";
+    std::set<uint32_t> taken;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t cell = Ref<gamebattle::HeroProperty>(placed->Get(i))->formatSlot;
+        if (cell < 1 || cell > 9)
+            return "a hero stands on cell " + std::to_string(cell) + ", outside the nine";
+        if (!taken.insert(cell).second)
+            return "two heroes stand on cell " + std::to_string(cell);
+    }
+    return {};
+}
+
 // The enemy record of an accepted challenge: the owner from the answer's head, the team and runes
-// given (a player's) or built for the challenged rank (a computer's). False, nothing stored, when
-// the hero table cannot build the computer's team: a battle without enemies is no battle.
-bool StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
+// given (a player's) or built for the challenged rank (a computer's). The reason, nothing stored,
+// when the hero table cannot build the computer's team (a battle without enemies is no battle) or
+// the player's battle data cannot be fought; empty once stored.
+std::string StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
 {
     Ref<msg::FightData> data = answer->get_Data();
     Ref<msg::HeadInfo> info = data.Get() != nullptr ? data->get_Info() : nullptr;
@@ -166,6 +199,8 @@ bool StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
     {
         enemy.hero = data.Get() != nullptr ? gamebattle::CHeroData::GetFormatHeros(data->get_Hero(), data->get_Team()) : nullptr;
         enemy.rune = data.Get() != nullptr ? data->get_Rune() : nullptr;
+        if (std::string fault = FaultOfPlayersTeam(data, enemy.hero); !fault.empty())
+            return "the opponent's battle data: " + fault;
     }
     else
     {
@@ -174,7 +209,7 @@ bool StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
         enemy.rune = builder->get_npc_rune(answer->get_Slot());
         ovrinengine::Debug::Log(String::New(std::to_string(enemy.rune->Count()).c_str()));
         if (enemy.hero.Get() == nullptr || enemy.hero->Count() == 0)
-            return false;
+            return "no computer team for rank " + std::to_string(answer->get_Slot());
     }
     // The battle reads both as lists.
     if (enemy.hero.Get() == nullptr)
@@ -186,7 +221,7 @@ bool StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
         UIGlobal::enemyData = enemies = New<corlib::List<gamebattle::FightData>>();
     enemies->Clear();
     enemies->Add(enemy);
-    return true;
+    return {};
 }
 
 void OnChallengeAnswer(Ref<msg::ChallengeArena> answer)
@@ -194,10 +229,9 @@ void OnChallengeAnswer(Ref<msg::ChallengeArena> answer)
     const uint32_t result = answer->get_Result();
     if (result == 0 || result == 1)
     {
-        if (!StoreArenaEnemy(answer))
+        if (std::string fault = StoreArenaEnemy(answer); !fault.empty())
         {
-            gamelogin::Debuger::LogError(
-                String::New(("ChallengeArena: no computer team for rank " + std::to_string(answer->get_Slot())).c_str()));
+            gamelogin::Debuger::LogError(String::New(("ChallengeArena: " + fault).c_str()));
             ArenaTip("挑战失败");
             return;
         }
@@ -297,7 +331,22 @@ void UIArena::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
     else if (id == kChallengeArenaId)
     {
         LogLine("ChallengeArena");
-        OnChallengeAnswer(msg::ChallengeArena::Deserialize(body));
+        // The answer carries the opponent's battle data: one that does not decode starts nothing.
+        Ref<msg::ChallengeArena> answer;
+        try
+        {
+            answer = msg::ChallengeArena::Deserialize(body);
+        }
+        catch (const TavrecExceptionWrapper& error)
+        {
+            StringRef message = tavrec::vm::Exception::MessageOf(error.GetException());
+            gamelogin::Debuger::LogError(String::New(("ChallengeArena: the answer does not decode: " +
+                                                      (message.Get() != nullptr ? String::ToUtf8(message) : std::string("no message")))
+                                                         .c_str()));
+            ArenaTip("挑战失败");
+            return;
+        }
+        OnChallengeAnswer(answer);
     }
 }
 

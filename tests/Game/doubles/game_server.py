@@ -57,6 +57,12 @@ needs no client (the player's harness). Control commands of this mode:
   {"cmd": "world", "op": "set", "path": "players.10001.Nickname", "value": ...}
   {"cmd": "world", "op": "seed", "file": "worlds/x.json"}    the world afresh from a file
   {"cmd": "push", "server": "GAME", "id": 26, "body": {...}} an unasked answer (only the fields given)
+A section of a player's "dungeon" may name its battle data ("battle": a battle file, relative to this
+folder): its start request's log line names it, the battle syncs (142) the client sends while it fights
+are kept, and a reported win is checked by `GameBattleTool verify` (--battle-tool, by default the plain
+build's) before it is paid: a section won with three stars before may be skipped to its win without
+records; a win the check refuses is answered as a loss (FinishDungeon Result 2, nothing paid), the log
+line's "checked" giving the tool's verdict and "refused" the reason.
 A world's "pushes" list (GameWorld.after_login) is sent unasked right after each successful login.
 A player with a "heroRoad" is sent its record (119) after them at each of its logins.
 A world's "chatter" ({"lines": 200, "per_second": 200, "from": {...}}) is the other players' talk:
@@ -113,6 +119,8 @@ HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
 PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 164,
                 166, 170, 184, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 211, 212, 213, 214, 215, 218}
 STARTED = time.monotonic()
+DEFAULT_BATTLE_TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "build", "plain", "bin",
+                                   "GameBattleTool")
 SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Game", "Msg", "Schema", "msg.proto")
 
 
@@ -297,8 +305,10 @@ class Server:
                     answers = self.responder(self, msg_id, body, fault)
                     with self.accepted:
                         fault, refused = self.connection.request["fault"], self.connection.request.get("refused", "")
+                        extra = {key: self.connection.request[key] for key in ("battle", "checked")
+                                 if key in self.connection.request}
                     REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused,
-                                      self.connection.session.get("accid"))
+                                      self.connection.session.get("accid"), extra)
                     self.count_logged()
                     for answer_id, answer in answers:
                         if not self.send_answer(client, answer_id, answer):
@@ -535,13 +545,14 @@ class RequestLog:
             if self.path:
                 open(self.path, "w", encoding="utf-8").close()
 
-    def write(self, server, msg_id, body, fault, refused="", accid=None):
+    def write(self, server, msg_id, body, fault, refused="", accid=None, extra=None):
         with self.lock:
             if not self.path:
                 return
             line = {"time": round(time.monotonic() - STARTED, 3), "server": server, "id": msg_id,
                     "name": NAMES.get(msg_id, str(msg_id)), "body": decoded(msg_id, body), "fault": fault,
                     "refused": refused}
+            line.update(extra or {})
             text = json.dumps(line, ensure_ascii=False, sort_keys=True) + "\n"
             with open(self.path, "a", encoding="utf-8") as log:
                 log.write(text)
@@ -1226,8 +1237,40 @@ def answer_glory_datas(world, server, request):
 
 
 def replay_accepts(world, server, result):
-    """The server's replay of the battle it sent; until the battle rules land, every result stands."""
+    """The server's replay of a PvP battle: its relayed records decide it (answer_pvp_sync)."""
     return True
+
+
+BATTLE_TOOL = None  # GameBattleTool, for the check of a reported battle (--battle-tool)
+BATTLE_CHECK_SECONDS = 60
+
+
+def note(server, key, value):
+    """A field of the request's log line besides its body ("battle", "checked")."""
+    with server.accepted:
+        server.connection.request[key] = value
+
+
+def check_battle(battle, records, result, score, end):
+    """GameBattleTool verify over the battle data file and the client's report: (accepted, its line)."""
+    if BATTLE_TOOL is None or not os.path.exists(BATTLE_TOOL):
+        return False, "no battle tool to check the battle with (--battle-tool)"
+    report = {"records": records, "Result": result, "Score": score}
+    if end is not None:
+        report["Enddata"] = end
+    with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as file:
+        json.dump(report, file)
+    try:
+        run = subprocess.run([BATTLE_TOOL, "verify", world_path(battle), file.name], capture_output=True, text=True,
+                             timeout=BATTLE_CHECK_SECONDS)
+    except subprocess.TimeoutExpired:
+        return False, "the battle tool took over %d s" % BATTLE_CHECK_SECONDS
+    finally:
+        os.unlink(file.name)
+    verdict = next((line for line in run.stdout.splitlines() if line.startswith(("verified: ", "refused: "))), None)
+    if verdict is None:
+        return False, "the battle tool gave no verdict: %s" % (run.stderr.strip().splitlines() or ["exit %d" % run.returncode])[-1]
+    return run.returncode == 0 and verdict.startswith("verified: "), verdict
 
 
 def answer_camp_fight_result(world, server, request):
@@ -3115,6 +3158,12 @@ def answer_pvp_sync(world, server, request):
     with world.pvp_order:
         with world.lock:
             fight = pvp_fight_of(world, accid)
+            player = world.player(server)
+            if fight is None and player.get("dungeonFight") is not None:
+                if len(player["dungeonRecords"]) >= MAX_BATTLE_RECORDS:
+                    return refuse(server, "over %d records in one battle" % MAX_BATTLE_RECORDS)
+                player["dungeonRecords"].append(json_format.MessageToDict(request, preserving_proto_field_name=True))
+                return []
             if fight is None:
                 return refuse(server, "player %d is in no PvP fight" % accid)
             steer = world.pvp_steer
@@ -3137,6 +3186,9 @@ def answer_pvp_sync(world, server, request):
                 pvp_send(world, player, 142, body)
     return []
 
+
+# A battle's records the double keeps for its check: far more than any battle's round limit allows.
+MAX_BATTLE_RECORDS = 5000
 
 # Hurt kinds that take life (block, critical, hit) and that give it (heal).
 HURTING, HEALING = (5, 6, 8), (7,)
@@ -3255,6 +3307,9 @@ def answer_start_dungeon(world, server, request):
         else:
             result = 0
             player["dungeonFight"] = request.Section
+            player["dungeonRecords"] = []
+            if "battle" in section:
+                note(server, "battle", section["battle"])
         return [(45, world.message("StartDungeon", {"Section": request.Section, "Result": result}))]
 
 
@@ -3263,19 +3318,31 @@ def answer_finish_dungeon(world, server, request):
     attempt, keeps the better of the old and new Score (at most 3), puts the section's "rewards"
     into the bag and unlocks its "next" section; answered with the settlement (the rewards and
     stars), the stamina, the section and the section unlocked, and a win finishes the tutorial's
-    first-battle step while it is pending (FinishGuide after the rest). A loss changes
-    nothing and is answered with the defeat's settlement. A finish of another section than the one
-    started is refused."""
+    first-battle step while it is pending (FinishGuide after the rest). A loss changes nothing and
+    is answered with the defeat's settlement. A finish of another section than the one started is
+    refused. A section with battle data ("battle", a battle file) has a win checked first
+    (section_win_checked); a win the check refuses is answered as a loss, nothing paid."""
     with world.lock:
         player = world.player(server)
         if player.get("dungeonFight") != request.Section:
             return refuse(server, "no battle of section %d under way" % request.Section)
         del player["dungeonFight"]
+        records = player.pop("dungeonRecords", [])
+        lost = [(46, world.message("FinishDungeon", {"Section": request.Section, "Result": 2 if request.Result == 1 else request.Result}))]
         if request.Result != 1:
-            return [(46, world.message("FinishDungeon", {"Section": request.Section, "Result": request.Result}))]
+            return lost
         dungeon = dungeon_of(world, server)
         sections = dungeon.setdefault("Sections", [])
         section = next(entry for entry in sections if entry.get("SectionId") == request.Section)
+        battle, stars_before = section.get("battle"), section.get("Score", 0)
+    # Outside the lock: the tool takes its time.
+    if battle is not None:
+        accepted, verdict = section_win_checked(battle, stars_before, records, request)
+        note(server, "checked", verdict)
+        if not accepted:
+            refuse(server, "the battle's check: " + verdict)
+            return lost
+    with world.lock:
         player["Power"] = player.get("Power", 0) - section.get("power", 5)
         section["Time"] = section.get("Time", 0) - 1
         section["Score"] = max(section.get("Score", 0), min(request.Score, 3))
@@ -3293,6 +3360,18 @@ def answer_finish_dungeon(world, server, request):
             sections.append(unlocked)
             answers.append((52, world.message("Section", message_fields(unlocked))))
         return answers + finish_taught_step(world, player, FIRST_BATTLE_STEP)
+
+
+def section_win_checked(battle, stars_before, records, request):
+    """A reported win of a section: one won with three stars before may be skipped (its win without
+    a fight gives three stars again); else the records the client sent while it fought must give
+    the win, its stars and its end snapshot (the last one sent)."""
+    if not records and stars_before >= 3 and request.Score == 3:
+        return True, "skipped: the section was won with three stars before"
+    parts = [record for record in records if "Waralg" in record or "Rune" in record]
+    ends = [record["Enddata"] for record in records if "Enddata" in record]
+    return check_battle(battle, parts, request.Result, request.Score, ends[-1] if ends else None)
+
 
 # Sweep refusals, as the client reads Result: 1 not the player's section, 2 not won with three
 # stars, 3 more sweeps than the player may buy, 4 too little stamina, 5 too few attempts left.
@@ -3901,7 +3980,11 @@ def main():
     parser.add_argument("--log", help="write every request as a JSON line to this file")
     parser.add_argument("--log-accounts", help="with --log, also each signed-in account's requests to FOLDER/<Accid>.log")
     parser.add_argument("--serve", action="store_true", help="serve until stopped, with or without a control client")
+    parser.add_argument("--battle-tool", default=os.environ.get("OVRIN_BATTLE_TOOL", DEFAULT_BATTLE_TOOL),
+                        help="GameBattleTool, which checks a reported battle against its battle data")
     arguments = parser.parse_args()
+    global BATTLE_TOOL
+    BATTLE_TOOL = arguments.battle_tool
     ports = {}
     global WORLD
     if arguments.world:

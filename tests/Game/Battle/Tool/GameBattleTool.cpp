@@ -5,6 +5,9 @@
 // reads the data tables from the folder's CSV files (each named after its table), the player's
 // heroes and team from the JSON file (as given, else in the tables' folder), and prints every owned hero's combined attribute record, one
 // line per hero and value: "<Cid> <field> <value>", heroes in the order they first appear.
+//   GameBattleTool verify <battle data> <reported records>
+// replays a client's reported records onto the battle data's teams (Verify.h) and prints one line,
+// "verified: ..." (exit 0) or "refused: <why>" (exit 1); input it cannot read exits 2.
 
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -19,11 +22,13 @@
 #include "Game/Msg/Classes/Refine.tav.h"
 #include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Game/Battle/Tool/PlayerJson.h"
 #include "tests/Game/Battle/Tool/ToolText.h"
+#include "tests/Game/Battle/Tool/Verify.h"
 #include "tests/Support/ScriptedEngineStart.h"
 
 #include <cstdio>
@@ -152,6 +157,27 @@ int Attributes(const std::string& tables, const std::string& playerPath)
 }
 
 
+int VerifyBattle(const std::string& battlePath, const std::string& reportPath)
+{
+    battletool::Fight fight;
+    std::string error, text;
+    if (!fight.SetUp(battlePath, error))
+    {
+        std::fprintf(stderr, "GameBattleTool: %s\n", error.c_str());
+        return 2;
+    }
+    const nlohmann::json report =
+        battletool::ReadTextFile(reportPath, text) ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+    if (report.is_discarded())
+    {
+        std::fprintf(stderr, "GameBattleTool: %s holds no JSON report\n", reportPath.c_str());
+        return 2;
+    }
+    const battletool::Verdict verdict = battletool::VerifyReport(fight, report);
+    std::printf("%s: %s\n", verdict.accepted ? "verified" : "refused", verdict.reason.c_str());
+    return verdict.accepted ? 0 : 1;
+}
+
 int FightBattle(const std::string& path)
 {
     battletool::Fight fight;
@@ -171,14 +197,27 @@ int FightBattle(const std::string& path)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (!(argc == 4 && command == "attributes") && !(argc == 3 && command == "fight"))
+    if (!(argc == 4 && (command == "attributes" || command == "verify")) && !(argc == 3 && command == "fight"))
     {
         std::fprintf(stderr, "usage: GameBattleTool attributes <tables folder> <player.json>\n"
-                             "       GameBattleTool fight <battle.json>\n");
+                             "       GameBattleTool fight <battle.json>\n"
+                             "       GameBattleTool verify <battle data> <reported records>\n");
         return 2;
     }
     tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
                                    reinterpret_cast<const void*>(&KeepAcrossLoadsForTool));
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
-    return command == "fight" ? FightBattle(argv[2]) : Attributes(argv[2], argv[3]);
+    // The game's code throws on what it cannot do headless: a clear line and exit 2, not an abort.
+    try
+    {
+        if (command == "verify")
+            return VerifyBattle(argv[2], argv[3]);
+        return command == "fight" ? FightBattle(argv[2]) : Attributes(argv[2], argv[3]);
+    }
+    catch (const TavrecExceptionWrapper& error)
+    {
+        StringRef message = Exception::MessageOf(error.GetException());
+        std::fprintf(stderr, "GameBattleTool: the game threw: %s\n", message.Get() != nullptr ? String::ToUtf8(message).c_str() : "no message");
+        return 2;
+    }
 }
