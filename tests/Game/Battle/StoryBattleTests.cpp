@@ -1480,3 +1480,42 @@ TEST_F(DialogueBoxTest, AHiddenBoxLetsPressesThroughToTheBattleUnderIt)
 }
 }
 }
+
+// A guided rune placed on its cell waits in the battle's queue like any placed rune: the story's
+// set-up gives the battle its rune field, so the next steps fire it, and the cell, free again,
+// takes the next guided rune (the first two guided runes share the left team's cell 2).
+TEST_F(RuneGuideTest, AGuidedRuneFiresFromTheQueueAndFreesItsCellForTheNextGuidedRune)
+{
+    m_Story->IS_loadOk = true;
+    m_Story->OnInit();
+    ASSERT_TRUE(engine::Object::op_Implicit(m_Story->runefield.Get())) << "the story's set-up makes the rune field";
+    Ref<gamebattle::ZemmoHero> hero = MakeFighter(1, 2);
+    hero->Mam_lift = 1000;
+    hero->Cur_lift = 1000;
+    m_Story->ZemmoTeamLeft->heroteam->Set(2, hero);
+    Ref<gamebattle::FuwenCell> cell = Add<gamebattle::FuwenCell>(MakeObject("rune cell"));
+    cell->ID = 2;
+    cell->TeamID = 1;
+    cell->SendHero2(hero);
+    m_Story->OnReadWardate(Managed("0,5,10040,1,2,1\n1,5,10030,1,2,2\n"));
+    m_Story->Initfuwen();
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    Frame(0.05f);
+    ASSERT_EQ(GameTime::get_cell_pos(), 2);
+
+    // The drop: the cell holds the rune, and the placement comes back as the step's skill.
+    cell->has_fuwen = true;
+    cell->GetFuwen(New<gamebattle::FuwenSkill>(), 1);
+    EXPECT_EQ(GameTime::get_cell_pos(), 0);
+    ASSERT_NE(cell->P_fuwenskillOne.Get(), nullptr);
+    EXPECT_EQ(cell->P_fuwenskillOne->runeId, 10040u) << "the first step's skill";
+    EXPECT_FALSE(cell->GetCell()) << "held until it fires";
+
+    for (int frame = 0; frame < 200 && GameTime::get_cell_pos() == 0; ++frame)
+        Frame(0.05f);
+    EXPECT_EQ(GameTime::get_yindaoID(), 2) << "the second guided step";
+    EXPECT_EQ(m_Story->m_fuwenlist->Count(), 0) << "the placed rune fired";
+    EXPECT_EQ(cell->P_fuwenskillOne.Get(), nullptr);
+    EXPECT_TRUE(cell->GetCell()) << "the cell takes the next guided rune";
+}
