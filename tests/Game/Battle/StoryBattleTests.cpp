@@ -1478,8 +1478,6 @@ TEST_F(DialogueBoxTest, AHiddenBoxLetsPressesThroughToTheBattleUnderIt)
     m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 1, Managed("again"));
     EXPECT_EQ(enabled(), std::vector<bool>(4, true));
 }
-}
-}
 
 // A guided rune placed on its cell waits in the battle's queue like any placed rune: the story's
 // set-up gives the battle its rune field, so the next steps fire it, and the cell, free again,
@@ -1488,7 +1486,7 @@ TEST_F(RuneGuideTest, AGuidedRuneFiresFromTheQueueAndFreesItsCellForTheNextGuide
 {
     m_Story->IS_loadOk = true;
     m_Story->OnInit();
-    ASSERT_TRUE(engine::Object::op_Implicit(m_Story->runefield.Get())) << "the story's set-up makes the rune field";
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Story->runefield.Get())) << "the story's set-up makes the rune field";
     Ref<gamebattle::ZemmoHero> hero = MakeFighter(1, 2);
     hero->Mam_lift = 1000;
     hero->Cur_lift = 1000;
@@ -1518,4 +1516,6 @@ TEST_F(RuneGuideTest, AGuidedRuneFiresFromTheQueueAndFreesItsCellForTheNextGuide
     EXPECT_EQ(m_Story->m_fuwenlist->Count(), 0) << "the placed rune fired";
     EXPECT_EQ(cell->P_fuwenskillOne.Get(), nullptr);
     EXPECT_TRUE(cell->GetCell()) << "the cell takes the next guided rune";
+}
+}
 }
