@@ -1517,5 +1517,40 @@ TEST_F(RuneGuideTest, AGuidedRuneFiresFromTheQueueAndFreesItsCellForTheNextGuide
     EXPECT_EQ(cell->P_fuwenskillOne.Get(), nullptr);
     EXPECT_TRUE(cell->GetCell()) << "the cell takes the next guided rune";
 }
+
+// The game's rune table gives each guided rune a row of a kind no other row has: runes of one kind
+// and level merge on the bars into the last such row, which would turn every guided rune into one
+// rune. The rows cost nothing and sit on no rune page; the buffs they lay are hero-buff rows.
+TEST_F(StoryTest, TheGamesRuneTableGivesEachGuidedRuneARowOfAKindOfItsOwn)
+{
+    const auto read = [](const char* table) {
+        std::ifstream in(std::string(OVRIN_GAME_TABLES) + "/" + table + ".csv");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    gamedata::ConfigsData::ReadConfigText(Managed("RuneSkill"), Managed(read("RuneSkill")));
+    gamedata::ConfigsData::ReadConfigText(Managed("HeroBuff"), Managed(read("HeroBuff")));
+    std::multiset<uint32_t> kinds;
+    ConfigsData::cfg_runeSkill->ForEach([&](uint32_t, Ref<ConfigsData::TxtRuneSkill> row) { kinds.insert(row->type); });
+    struct Guided
+    {
+        uint32_t id, target;
+        bool buff;
+    };
+    for (const Guided& g : {Guided{10040, 1, true}, Guided{10030, 1, true}, Guided{10090, 2, true}, Guided{10110, 2, false},
+                            Guided{10111, 2, false}})
+    {
+        SCOPED_TRACE(g.id);
+        Ref<ConfigsData::TxtRuneSkill> row = ConfigsData::Getcfg_runeSkill(g.id);
+        ASSERT_NE(row.Get(), nullptr);
+        EXPECT_EQ(kinds.count(row->type), 1u) << "kind " << row->type;
+        EXPECT_EQ(row->target, g.target);
+        EXPECT_EQ(row->consumeValue, 0);
+        EXPECT_EQ(row->slot, 0u);
+        if (g.buff)
+            EXPECT_NE(ConfigsData::Getcfg_herobuff(int32_t(row->buff1)).Get(), nullptr) << "buff " << row->buff1;
+    }
+    ConfigsData::cfg_runeSkill->Clear();
+    ConfigsData::cfg_HeroBuff->Clear();
+}
 }
 }
