@@ -546,10 +546,7 @@ void ZemmoManager::OnInitBody()
                 M_Teamzhanghao = 1;
         }
         // The battle's share of the runes lives on its object; the player's runes deal the first hands.
-        if (!ovrinengine::Object::op_Implicit(runefield))
-            runefield = ovrinengine::ComponentAs<ZemmoRuneField>(
-                get_gameObject()->AddComponent(ovrinengine::TypeObjectOf<ZemmoRuneField>()).Get());
-        runefield->OninitFuwen(ManagerRunesOf(GameData->OneselfData));
+        MakeRuneField()->OninitFuwen(ManagerRunesOf(GameData->OneselfData));
         N_Heros = ZemmoTeamLeft->HeroCount();
         m_Curwar_num = 1;
         ZemmoTeamRight = ZemmoMonsterTeam->Get(0);

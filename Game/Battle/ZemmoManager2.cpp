@@ -282,6 +282,9 @@ void ZemmoManager2::OnInitBody()
         return;
     ZemmoTeamLeft = Zemmoheros;
     ZemmoTeamRight = ZemmoherosArena;
+    // The guided runes fire from the battle's queue as in any battle, freeing their cells; the
+    // story deals no hands of its own.
+    MakeRuneField();
     Sethero();
     warstate = Takesplace;
     if (storygroup == 4)

@@ -123,6 +123,14 @@ void ZemmoManager::GetSendFuwen(Ref<ClreRune> run)
     cell->GetFuwen(skill, run->account);
 }
 
+Ref<ZemmoRuneField> ZemmoManager::MakeRuneField()
+{
+    if (!ovrinengine::Object::op_Implicit(runefield))
+        runefield = ovrinengine::ComponentAs<ZemmoRuneField>(
+            get_gameObject()->AddComponent(ovrinengine::TypeObjectOf<ZemmoRuneField>()).Get());
+    return runefield;
+}
+
 void ZemmoManager::SetMianFuwen(uint32_t p_id, Ref<ZemmoHero> hero)
 {
     if (hero.Get() == nullptr)

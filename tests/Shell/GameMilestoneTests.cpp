@@ -1715,8 +1715,9 @@ TEST(GameMilestone, DungeonDayMapSectionsBattleBoxSweepsBossAndItsResultBoxAndAW
 
 // A new player's first minutes (new-player.txt over new-player.json): the account without a player
 // signs in to the camp choice in the story level; the camp confirmed, the story battle plays its
-// cutscene, dialogue and recorded battle to its end while the script clicks through the lines, and
-// its end asks for a suggested name ("1"). The first suggestion is taken (refused, the tip shown);
+// cutscene, dialogue and recorded battle to its end while the script clicks through the lines and
+// drops each of the four guided runes on the cell the pointer shows, and its end asks for a
+// suggested name ("1"). The first suggestion is taken (refused, the tip shown);
 // the random button's next one is accepted and the new player reaches the main city, which the
 // double's world then holds. Each shot equals its golden.
 TEST(GameMilestone, NewPlayerChoosesACampWatchesTheStoryAndIsCreatedIntoTheMainCity)
@@ -1736,9 +1737,14 @@ TEST(GameMilestone, NewPlayerChoosesACampWatchesTheStoryAndIsCreatedIntoTheMainC
         << run.requests;
     EXPECT_NE(run.world.find(R"("Nickname": "Drifter")"), std::string::npos) << run.world;
     ExpectNothingMissing(run.output);
+    // Every guided rune was placed (the script checks each drop's log line): no step skipped, no
+    // rune, table row or pointer lacking.
+    for (const char* fault : {"ZemmoManager2: ", "has no rune-skill row"})
+        EXPECT_EQ(run.output.find(fault), std::string::npos) << fault << "\n" << run.output;
     const std::pair<const char*, std::string> shots[] = {{"new-player-camp", folder.File("new-player-camp.png")},
                                                          {"new-player-cutscene", folder.File("new-player-cutscene.png")},
                                                          {"new-player-typing", folder.File("new-player-typing.png")},
+                                                         {"new-player-pointer", folder.File("new-player-pointer.png")},
                                                          {"new-player-taken", folder.File("new-player-taken.png")},
                                                          {"new-player-city", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);

@@ -1478,5 +1478,79 @@ TEST_F(DialogueBoxTest, AHiddenBoxLetsPressesThroughToTheBattleUnderIt)
     m_Box->OnReadDialogue(Managed("face"), Managed("Aren"), 1, Managed("again"));
     EXPECT_EQ(enabled(), std::vector<bool>(4, true));
 }
+
+// A guided rune placed on its cell waits in the battle's queue like any placed rune: the story's
+// set-up gives the battle its rune field, so the next steps fire it, and the cell, free again,
+// takes the next guided rune (the first two guided runes share the left team's cell 2).
+TEST_F(RuneGuideTest, AGuidedRuneFiresFromTheQueueAndFreesItsCellForTheNextGuidedRune)
+{
+    m_Story->IS_loadOk = true;
+    m_Story->OnInit();
+    EXPECT_TRUE(engine::Object::op_Implicit(m_Story->runefield.Get())) << "the story's set-up makes the rune field";
+    Ref<gamebattle::ZemmoHero> hero = MakeFighter(1, 2);
+    hero->Mam_lift = 1000;
+    hero->Cur_lift = 1000;
+    m_Story->ZemmoTeamLeft->heroteam->Set(2, hero);
+    Ref<gamebattle::FuwenCell> cell = Add<gamebattle::FuwenCell>(MakeObject("rune cell"));
+    cell->ID = 2;
+    cell->TeamID = 1;
+    cell->SendHero2(hero);
+    m_Story->OnReadWardate(Managed("0,5,10040,1,2,1\n1,5,10030,1,2,2\n"));
+    m_Story->Initfuwen();
+    m_Object->SetActive(true);
+    m_Story->warstate = ZemmoManager::War;
+    Frame(0.05f);
+    ASSERT_EQ(GameTime::get_cell_pos(), 2);
+
+    // The drop: the cell holds the rune, and the placement comes back as the step's skill.
+    cell->has_fuwen = true;
+    cell->GetFuwen(New<gamebattle::FuwenSkill>(), 1);
+    EXPECT_EQ(GameTime::get_cell_pos(), 0);
+    ASSERT_NE(cell->P_fuwenskillOne.Get(), nullptr);
+    EXPECT_EQ(cell->P_fuwenskillOne->runeId, 10040u) << "the first step's skill";
+    EXPECT_FALSE(cell->GetCell()) << "held until it fires";
+
+    for (int frame = 0; frame < 200 && GameTime::get_cell_pos() == 0; ++frame)
+        Frame(0.05f);
+    EXPECT_EQ(GameTime::get_yindaoID(), 2) << "the second guided step";
+    EXPECT_EQ(m_Story->m_fuwenlist->Count(), 0) << "the placed rune fired";
+    EXPECT_EQ(cell->P_fuwenskillOne.Get(), nullptr);
+    EXPECT_TRUE(cell->GetCell()) << "the cell takes the next guided rune";
+}
+
+// The game's rune table gives each guided rune a row of a kind no other row has: runes of one kind
+// and level merge on the bars into the last such row, which would turn every guided rune into one
+// rune. The rows cost nothing and sit on no rune page; the buffs they lay are hero-buff rows.
+TEST_F(StoryTest, TheGamesRuneTableGivesEachGuidedRuneARowOfAKindOfItsOwn)
+{
+    const auto read = [](const char* table) {
+        std::ifstream in(std::string(OVRIN_GAME_TABLES) + "/" + table + ".csv");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    gamedata::ConfigsData::ReadConfigText(Managed("RuneSkill"), Managed(read("RuneSkill")));
+    gamedata::ConfigsData::ReadConfigText(Managed("HeroBuff"), Managed(read("HeroBuff")));
+    std::multiset<uint32_t> kinds;
+    ConfigsData::cfg_runeSkill->ForEach([&](uint32_t, Ref<ConfigsData::TxtRuneSkill> row) { kinds.insert(row->type); });
+    struct Guided
+    {
+        uint32_t id, target;
+        bool buff;
+    };
+    for (const Guided& g : {Guided{10040, 1, true}, Guided{10030, 1, true}, Guided{10090, 2, true}, Guided{10110, 2, false},
+                            Guided{10111, 2, false}})
+    {
+        SCOPED_TRACE(g.id);
+        Ref<ConfigsData::TxtRuneSkill> row = ConfigsData::Getcfg_runeSkill(g.id);
+        ASSERT_NE(row.Get(), nullptr);
+        EXPECT_EQ(kinds.count(row->type), 1u) << "kind " << row->type;
+        EXPECT_EQ(row->target, g.target);
+        EXPECT_EQ(row->consumeValue, 0);
+        EXPECT_EQ(row->slot, 0u);
+        if (g.buff)
+            EXPECT_NE(ConfigsData::Getcfg_herobuff(int32_t(row->buff1)).Get(), nullptr) << "buff " << row->buff1;
+    }
+    ConfigsData::cfg_runeSkill->Clear();
+    ConfigsData::cfg_HeroBuff->Clear();
+}
 }
 }
