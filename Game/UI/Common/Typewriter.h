@@ -8,6 +8,7 @@
 // speed, and whether a character falls due on a frame depends only on the frames since the line
 // began, never on the float rounding of how long the process has run.
 
+#include "libtavrec/vm/GeneratedClass.h"
 #include "libtavrec/vm/String.h"
 
 #include <cstdint>
