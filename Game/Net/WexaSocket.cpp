@@ -71,7 +71,13 @@ void Sockbuff::CtorBody()
 void Sockbuff::CtorBody(int32_t capacity)
 {
     m_max = std::max(capacity, 1);
-    m_buff = ArrayOf<uint8_t>::New(m_max);
+}
+
+Ref<ArrayOf<uint8_t>> Sockbuff::Storage()
+{
+    if (m_buff.Get() == nullptr)
+        m_buff = ArrayOf<uint8_t>::New(m_max);
+    return m_buff;
 }
 
 bool Sockbuff::Put(Ref<ArrayOf<uint8_t>> pData, int32_t nSize)
@@ -79,8 +85,9 @@ bool Sockbuff::Put(Ref<ArrayOf<uint8_t>> pData, int32_t nSize)
     if (nSize < 0 || m_max - m_use < nSize || pData.Get() == nullptr || nSize > pData->Length())
         return false;
     const int32_t first = std::min(nSize, m_max - m_head);
-    std::memcpy(m_buff->Data() + m_head, pData->Data(), size_t(first));
-    std::memcpy(m_buff->Data(), pData->Data() + first, size_t(nSize - first));
+    uint8_t* ring = Storage()->Data();
+    std::memcpy(ring + m_head, pData->Data(), size_t(first));
+    std::memcpy(ring, pData->Data() + first, size_t(nSize - first));
     m_head = (m_head + nSize) % m_max;
     m_use += nSize;
     return true;
@@ -91,8 +98,9 @@ bool Sockbuff::Pop(Ref<ArrayOf<uint8_t>> pData, int32_t nSize, bool bVirtual)
     if (nSize <= 0 || m_use < nSize || pData.Get() == nullptr || nSize > pData->Length())
         return false;
     const int32_t first = std::min(nSize, m_max - m_tail);
-    std::memcpy(pData->Data(), m_buff->Data() + m_tail, size_t(first));
-    std::memcpy(pData->Data() + first, m_buff->Data(), size_t(nSize - first));
+    const uint8_t* ring = Storage()->Data();
+    std::memcpy(pData->Data(), ring + m_tail, size_t(first));
+    std::memcpy(pData->Data() + first, ring, size_t(nSize - first));
     if (!bVirtual)
         Skip(nSize);
     return true;
@@ -143,7 +151,7 @@ bool Sockbuff::PutWritten(int32_t offset, int32_t nSize)
     }
     // The bytes may overlap where they go: moved through a copy.
     auto written = ArrayOf<uint8_t>::NewFilledByCaller(nSize);
-    std::memcpy(written->Data(), m_buff->Data() + offset, size_t(nSize));
+    std::memcpy(written->Data(), Storage()->Data() + offset, size_t(nSize));
     return Put(written, nSize);
 }
 
@@ -274,7 +282,7 @@ void WexaSocket::BeginReceiveLocked(Ref<Socket> socket)
         return;
     }
     m_recvPaused = false;
-    socket->BeginReceive(_recvBuf->m_buff, _recvBuf->get_Head(), room, tavrec::vm::system::SocketFlags::None, m_receiveCallback,
+    socket->BeginReceive(_recvBuf->Storage(), _recvBuf->get_Head(), room, tavrec::vm::system::SocketFlags::None, m_receiveCallback,
                          socket);
 }
 

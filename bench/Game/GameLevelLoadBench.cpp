@@ -1,5 +1,6 @@
 // The player's load of the game's "MainUI" level (as WriteGameContent writes it: its UI root, the UI
-// camera and their behaviours, each field read by the behaviour's own transfer) against the load of
+// camera and their behaviours, each field read by the behaviour's own transfer, and the main city's
+// screen its root makes from the packaged prefab as it wakes) against the load of
 // the sample writer's second level (plain game objects with their transforms), each a replacing load
 // to the end, timed per object of the level loaded: the game's script components may cost at most
 // 1.5 times the sample's plain objects, object for object.
@@ -14,13 +15,14 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
-#include "bench/Game/ContentSources.h"
+#include "tools/ContentWriter/Game/GameContent.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -28,18 +30,40 @@
 
 namespace
 {
-// The sample level's size: near the game level's, so that neither side's fixed cost of a load
-// (opening the file, the level's managers, unloading what the last level used) is spread thinner.
-const int kSampleLevelGameObjects = 3;
-
 struct Folders
 {
     std::string game;   // the game's data folder, the player's
     std::string sample; // the sample's, whose second level is loaded by its path
-    bool ready = false;
+    std::string mainUIPath, mainUIShared;
+    int mainUIIndex = -1;
+    std::string error;  // empty once both are written and the game's is loaded
 };
 
-// Both folders written and the game's loaded up to its first level, once per process.
+void LoadAndWait(const std::string& levelPath, const std::string& sharedAssetsPath, int index)
+{
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, index, kLoadReplacingLevel, false);
+    PreloadManager::Get().WaitForAllOperations();
+    operation->Release();
+}
+
+// The loaded level's objects: its game objects (those its behaviours made as it woke among them)
+// and their components. The assets it loaded, a screen's prefab among them, are not the level's.
+double LevelObjectCount()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfClassID(GameObject::kClassID, &objects, false);
+    double count = 0;
+    for (Object* object : objects)
+        if (!object->IsPersistent())
+            count += 1 + static_cast<GameObject*>(object)->GetComponentCount();
+    return count;
+}
+
+// The whole of Game/Content written as a build writes it, and the game's folder loaded up to its
+// first level, then the sample's with a second level of as many objects as "MainUI" has (a game
+// object and its transform each), so that neither side's fixed cost of a load (opening the file,
+// the level's managers, unloading what the last level used) is spread thinner. Once per process.
 const Folders& Prepared()
 {
     static const Folders s_Folders = [] {
@@ -52,57 +76,44 @@ const Folders& Prepared()
         InitializeEngine();
         CreatePersistentManager();
         gamecontent::OutputFiles files;
-        std::string error;
         folders.game = root + "/game/Data";
         folders.sample = root + "/sample/Data";
-        if (!WriteBenchContentSources(root + "/sources") || !gamecontent::BuildGameContent(root + "/sources", files, error) ||
-            !gamecontent::WriteOutputFiles(folders.game, files, error) ||
-            !WriteSampleDataFolder(root + "/sample", {.level0GameObjects = 3, .level1GameObjects = kSampleLevelGameObjects}))
+        if (!gamecontent::BuildGameContent(OVRIN_GAME_CONTENT, files, folders.error) ||
+            !gamecontent::WriteOutputFiles(folders.game, files, folders.error))
             return folders;
+        files.clear();
         SetWorkingDirectoryString(folders.game);
         RegisterBuiltinResourcePaths(root + "/game");
         InitializeEngineGraphics();
-        folders.ready = PlayerLoadGlobalManagers("mainData").empty();
+        folders.error = PlayerLoadGlobalManagers("mainData");
+        if (!folders.error.empty())
+            return folders;
         PlayerLoadFirstScene();
+        if (!ResolveLevelToLoad("MainUI", -1, folders.mainUIPath, folders.mainUIShared, folders.mainUIIndex))
+        {
+            folders.error = "no level \"MainUI\"";
+            return folders;
+        }
+        LoadAndWait(folders.mainUIPath, folders.mainUIShared, folders.mainUIIndex);
+        const int gameObjects = std::max(1, int(LevelObjectCount() / 2));
+        if (!WriteSampleDataFolder(root + "/sample", {.level0GameObjects = 3, .level1GameObjects = gameObjects}))
+            folders.error = "the sample's data folder was not written";
         return folders;
     }();
     return s_Folders;
 }
 
-void LoadAndWait(const std::string& levelPath, const std::string& sharedAssetsPath, int index)
-{
-    PreloadLevelOperation* operation =
-        PreloadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, index, kLoadReplacingLevel, false);
-    PreloadManager::Get().WaitForAllOperations();
-    operation->Release();
-}
-
-// The loaded level's objects: its game objects and their components.
-double LevelObjectCount()
-{
-    std::vector<Object*> objects;
-    Object::FindObjectsOfClassID(GameObject::kClassID, &objects, false);
-    double count = 0;
-    for (Object* object : objects)
-        count += 1 + static_cast<GameObject*>(object)->GetComponentCount();
-    return count;
-}
-
 void BM_LoadMainUILevel_VsSampleLevelPerObject(benchmark::State& state)
 {
     const Folders& folders = Prepared();
-    if (!folders.ready)
+    if (!folders.error.empty())
     {
-        state.SkipWithError("the data folders were not written or loaded");
+        state.SkipWithError(folders.error.c_str());
         return;
     }
-    std::string mainUIPath, mainUIShared;
-    int mainUIIndex = -1;
-    if (!ResolveLevelToLoad("MainUI", -1, mainUIPath, mainUIShared, mainUIIndex))
-    {
-        state.SkipWithError("no level \"MainUI\"");
-        return;
-    }
+    const std::string& mainUIPath = folders.mainUIPath;
+    const std::string& mainUIShared = folders.mainUIShared;
+    const int mainUIIndex = folders.mainUIIndex;
     const std::string samplePath = JoinPath(folders.sample, kSampleLevel1File);
     const std::string sampleShared = JoinPath(folders.sample, "sharedassets1.assets");
     LoadAndWait(mainUIPath, mainUIShared, mainUIIndex);

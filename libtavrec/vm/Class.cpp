@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace tavrec::vm
 {
@@ -348,14 +351,74 @@ bool Class::CanAssignFrom(TavrecClass* target, TavrecClass* source)
     }
 }
 
+namespace
+{
+// FromName's index of an image's top-level classes by namespace and name, made at the image's first
+// lookup from its class list (final once the image is registered; the first of a name wins, as in
+// the search it replaces). The content writer looks up every component's class by name, and
+// searching the lists was a twentieth of its time.
+struct ClassNameKey
+{
+    std::string_view nameSpace, name;
+    bool operator==(const ClassNameKey&) const = default;
+};
+struct ClassNameHash
+{
+    size_t operator()(const ClassNameKey& key) const
+    {
+        return std::hash<std::string_view>{}(key.name) * 31 + std::hash<std::string_view>{}(key.nameSpace);
+    }
+};
+struct ClassNameIndex
+{
+    TavrecClass* const* classes = nullptr; // the list indexed: another is indexed afresh
+    std::unordered_map<ClassNameKey, TavrecClass*, ClassNameHash> byName;
+};
+// Never destroyed: a lookup may come from another static's destructor.
+std::shared_mutex& NameIndexLock()
+{
+    static auto* lock = new std::shared_mutex;
+    return *lock;
+}
+std::unordered_map<const TavrecImage*, ClassNameIndex>& NameIndexes()
+{
+    static auto* indexes = new std::unordered_map<const TavrecImage*, ClassNameIndex>;
+    return *indexes;
+}
+
+TavrecClass* FindInNameIndex(const TavrecImage* image, const char* nameSpace, const char* name)
+{
+    const ClassNameKey key{nameSpace, name};
+    auto& indexes = NameIndexes();
+    {
+        std::shared_lock lock(NameIndexLock());
+        const auto index = indexes.find(image);
+        if (index != indexes.end() && index->second.classes == image->classes)
+        {
+            const auto found = index->second.byName.find(key);
+            return found != index->second.byName.end() ? found->second : nullptr;
+        }
+    }
+    std::unique_lock lock(NameIndexLock());
+    ClassNameIndex& index = indexes[image];
+    if (index.classes != image->classes)
+    {
+        index.classes = image->classes;
+        index.byName.clear();
+        for (TavrecClass** c = image->classes; *c != nullptr; ++c)
+            if ((*c)->declaringClass == nullptr)
+                index.byName.emplace(ClassNameKey{(*c)->nameSpace, (*c)->name}, *c);
+    }
+    const auto found = index.byName.find(key);
+    return found != index.byName.end() ? found->second : nullptr;
+}
+}
+
 TavrecClass* Class::FromName(const TavrecImage* image, const char* nameSpace, const char* name)
 {
     if (image == nullptr || image->classes == nullptr)
         return nullptr;
-    for (TavrecClass** c = image->classes; *c != nullptr; ++c)
-        if ((*c)->declaringClass == nullptr && std::strcmp((*c)->name, name) == 0 && std::strcmp((*c)->nameSpace, nameSpace) == 0)
-            return *c;
-    return nullptr;
+    return FindInNameIndex(image, nameSpace, name);
 }
 
 const TavrecMethod* Class::GetMethodFromName(const TavrecClass* klass, const char* name, int32_t parameterCount)

@@ -229,3 +229,25 @@ TEST(NetSendHandler, AFullSendBufferRecordsNothing)
     EXPECT_FALSE(gameui::UIGlobal::isReconnect);
     sock->Reset();
 }
+
+// A ring makes its array when bytes first go in: a socket that never connects (the network
+// manager's, made by every level that carries it) holds no 8 MiB rings, and a ring whose first
+// bytes a transfer wrote off its head still moves them through the array.
+TEST(NetSockbuff, ARingHoldsItsArrayOnlyOnceBytesGoIn)
+{
+    auto unused = New<Sockbuff>();
+    auto out = ArrayOf<uint8_t>::New(2);
+    EXPECT_EQ(unused->GetFreeSpan(), WexaSocket::kRingSize);
+    EXPECT_FALSE(unused->Pop(out, 1, true));
+    EXPECT_TRUE(unused->Skip(0));
+    EXPECT_EQ(unused->m_buff.Get(), nullptr);
+
+    auto ring = New<Sockbuff>(6);
+    ring->Storage()->Data()[3] = 7;
+    EXPECT_EQ(ring->Storage()->Length(), 6);
+    ASSERT_TRUE(ring->PutWritten(3, 1));
+    ASSERT_TRUE(ring->Put(Bytes({8}), 1));
+    ASSERT_TRUE(ring->Pop(out, 2, false));
+    EXPECT_EQ(Hex(out->Data(), 2), "0708");
+    ExpectInvariant(ring, 6);
+}

@@ -83,7 +83,7 @@ void SerializedFileWriter::AddObjectBytes(int64_t pathID, int16_t classID, std::
     m_Objects.push_back(std::move(object));
 }
 
-std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<WrittenObject>& objects,
+std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<const WrittenObject*>& objects,
                                                          const std::vector<uint32_t>& starts) const
 {
     const uint32_t version = m_Layout.version;
@@ -99,7 +99,7 @@ std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<Writt
     writer.Write(objects.size(), 4);
     for (size_t i = 0; i < objects.size(); ++i)
     {
-        const WrittenObject& object = objects[i];
+        const WrittenObject& object = *objects[i];
         writer.Write(uint64_t(object.pathID), m_Layout.longIDs ? 8 : 4);
         writer.Write(starts[i], 4);
         writer.Write(object.bytes.size(), 4);
@@ -159,30 +159,46 @@ std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<Writt
 
 std::vector<uint8_t> SerializedFileWriter::Build() const
 {
-    std::vector<WrittenObject> objects = m_Objects;
+    // The objects in file order by reference: their bytes are copied once, into the file.
+    std::vector<const WrittenObject*> objects;
+    objects.reserve(m_Objects.size());
+    for (const WrittenObject& object : m_Objects)
+        objects.push_back(&object);
     if (!m_Layout.keepObjectOrder)
         std::stable_sort(objects.begin(), objects.end(),
-                         [](const WrittenObject& a, const WrittenObject& b) { return int32_t(a.pathID) < int32_t(b.pathID); });
+                         [](const WrittenObject* a, const WrittenObject* b) { return int32_t(a->pathID) < int32_t(b->pathID); });
 
     // Object starts relative to the data offset (version 9) or to the file start (older layouts,
     // whose objects follow the header and whose metadata closes the file).
     const bool currentLayout = m_Layout.version >= kSerializedFormatVersion;
     std::vector<uint32_t> starts;
     size_t position = currentLayout ? 0 : kSerializedHeaderSize;
-    for (const WrittenObject& object : objects)
+    for (const WrittenObject* object : objects)
     {
         position = RoundUp(position, kObjectAlignment);
         starts.push_back(uint32_t(position));
-        position += object.bytes.size();
+        position += object->bytes.size();
     }
     const size_t dataSize = position;
     const std::vector<uint8_t> metadata = BuildMetadata(objects, starts);
 
     std::vector<uint8_t> file;
+    // Each object appended after the zeros up to its start (dataStart: where starts count from).
+    // Appending, not clearing the whole file and copying over it: the files hold megabytes of
+    // textures, and each cleared byte was a byte touched twice.
+    const auto appendObjects = [&](size_t dataStart) {
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            file.resize(dataStart + starts[i], 0);
+            file.insert(file.end(), objects[i]->bytes.begin(), objects[i]->bytes.end());
+        }
+        file.resize(dataStart + dataSize, 0);
+    };
     if (currentLayout)
     {
         const size_t dataOffset = RoundUp(kSerializedHeaderSize + metadata.size(), kDataOffsetAlignment);
         const size_t fileSize = dataOffset + dataSize;
+        file.reserve(fileSize);
         AppendBigEndian32(file, uint32_t(metadata.size()));
         AppendBigEndian32(file, uint32_t(fileSize));
         AppendBigEndian32(file, m_Layout.version);
@@ -190,21 +206,19 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
         file.push_back(m_Layout.bigEndian ? 1 : 0);
         file.resize(kSerializedHeaderSize, 0);
         file.insert(file.end(), metadata.begin(), metadata.end());
-        file.resize(fileSize, 0);
-        for (size_t i = 0; i < objects.size(); ++i)
-            std::copy(objects[i].bytes.begin(), objects[i].bytes.end(), file.begin() + long(dataOffset + starts[i]));
+        file.resize(dataOffset, 0);
+        appendObjects(dataOffset);
     }
     else
     {
         const size_t metadataSize = metadata.size() + 1;
         const size_t fileSize = dataSize + metadataSize;
+        file.reserve(fileSize);
         AppendBigEndian32(file, uint32_t(metadataSize));
         AppendBigEndian32(file, uint32_t(fileSize));
         AppendBigEndian32(file, m_Layout.version);
         AppendBigEndian32(file, 0);
-        file.resize(dataSize, 0);
-        for (size_t i = 0; i < objects.size(); ++i)
-            std::copy(objects[i].bytes.begin(), objects[i].bytes.end(), file.begin() + long(starts[i]));
+        appendObjects(0);
         file.push_back(m_Layout.bigEndian ? 1 : 0);
         file.insert(file.end(), metadata.begin(), metadata.end());
     }

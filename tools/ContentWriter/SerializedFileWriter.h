@@ -80,7 +80,7 @@ public:
     bool WriteToFile(const std::string& path) const;
 
 private:
-    std::vector<uint8_t> BuildMetadata(const std::vector<WrittenObject>& objects, const std::vector<uint32_t>& starts) const;
+    std::vector<uint8_t> BuildMetadata(const std::vector<const WrittenObject*>& objects, const std::vector<uint32_t>& starts) const;
 
     SerializedFileLayout m_Layout;
     std::vector<WrittenObject> m_Objects;

@@ -91,6 +91,12 @@ PlaceholderPainter::~PlaceholderPainter()
 std::vector<uint8_t> PlaceholderPainter::Paint(const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const
 {
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    PaintInto(pixels.data(), name, width, height, rgb);
+    return pixels;
+}
+
+void PlaceholderPainter::PaintInto(uint8_t* pixels, const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const
+{
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
@@ -102,7 +108,7 @@ std::vector<uint8_t> PlaceholderPainter::Paint(const std::string& name, int widt
         }
     FT_Face face = FaceOf(m_Face);
     if (face == nullptr || name.empty())
-        return pixels;
+        return;
     // The largest size up to kLargestText at which the name fits inside the rim; a name too long even
     // at the smallest is cut at the right edge.
     int size = std::min(kLargestText, std::max(kSmallestText, height - 2 * kRim - 2));
@@ -136,6 +142,5 @@ std::vector<uint8_t> PlaceholderPainter::Paint(const std::string& name, int widt
             }
         penX += glyph.advance;
     }
-    return pixels;
 }
 }

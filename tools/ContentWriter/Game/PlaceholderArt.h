@@ -26,6 +26,8 @@ public:
     // False when the face could not be opened (the pictures are then drawn without their names).
     bool HasFace() const { return m_Face != nullptr; }
     std::vector<uint8_t> Paint(const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const;
+    // The same picture into width * height * 4 bytes the caller owns (a texture's own), every one written.
+    void PaintInto(uint8_t* argb, const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const;
 
 private:
     // A character's rendered glyph at a pixel size, as the face gives it.

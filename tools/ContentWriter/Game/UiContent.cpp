@@ -720,7 +720,8 @@ private:
     }
     // A component goes with its game object: placed, never destroyed on its own.
     void KeepComponent(Object* component) { m_Content.objects.push_back(component); }
-    Texture2D* MakeTexture(const std::string& name, int width, int height, const std::vector<uint8_t>& argb);
+    // A readable ARGB32 texture whose pixels the caller writes, every byte (GetRawImageData).
+    Texture2D* MakeTexture(const std::string& name, int width, int height);
     MonoScript* ScriptFor(TavrecClass* klass);
     bool MakeShared();
     bool BuildAtlas(const AtlasSource& atlas);
@@ -746,7 +747,7 @@ private:
     std::map<std::string, GameObject*> m_Screens;
 };
 
-Texture2D* UiBuilder::MakeTexture(const std::string& name, int width, int height, const std::vector<uint8_t>& argb)
+Texture2D* UiBuilder::MakeTexture(const std::string& name, int width, int height)
 {
     auto* texture = Make<Texture2D>();
     texture->SetName(name.c_str());
@@ -754,7 +755,6 @@ Texture2D* UiBuilder::MakeTexture(const std::string& name, int width, int height
     texture->SetWrapMode(1); // clamp: a sprite's edge never samples the other side
     // Kept readable: the pixels stay inspectable after loading (placeholders are small).
     texture->SetIsReadable(true);
-    std::memcpy(texture->GetRawImageData(), argb.data(), argb.size());
     return texture;
 }
 
@@ -837,11 +837,13 @@ bool UiBuilder::BuildAtlas(const AtlasSource& atlas)
                               "does not fit at its size into " + std::to_string(atlas.maximumSize) + " pixels");
             return false;
         }
-    std::vector<uint8_t> pixels(inputs.empty() ? 4 : AtlasDataSize(plan));
-    if (!inputs.empty())
-        CopyTexturesIntoAtlas(plan, inputs, atlas.padding, pixels.data());
+    // Packed straight into the texture's own pixels: an atlas is megabytes, and a copy of it
+    // cleared and filled beside the texture was most of what the writer touched.
     const int width = inputs.empty() ? 1 : plan.width, height = inputs.empty() ? 1 : plan.height;
-    Texture2D* texture = MakeTexture(atlas.name, width, height, pixels);
+    Texture2D* texture = MakeTexture(atlas.name, width, height);
+    std::memset(texture->GetRawImageData(), 0, size_t(width) * size_t(height) * 4);
+    if (!inputs.empty())
+        CopyTexturesIntoAtlas(plan, inputs, atlas.padding, texture->GetRawImageData());
     auto* material = Make<Material>();
     material->SetName(atlas.name.c_str());
     material->SetShader(m_ColouredShader);
@@ -1160,8 +1162,8 @@ bool UiBuilder::Build(const UiSourceTexts& sources)
         return false;
     for (const TextureSource& picture : m_Content.textures)
     {
-        Texture2D* texture = MakeTexture(StemOf(picture.resourcePath), picture.width, picture.height,
-                                         m_Painter.Paint(StemOf(picture.resourcePath), picture.width, picture.height, picture.rgb));
+        Texture2D* texture = MakeTexture(StemOf(picture.resourcePath), picture.width, picture.height);
+        m_Painter.PaintInto(texture->GetRawImageData(), StemOf(picture.resourcePath), picture.width, picture.height, picture.rgb);
         m_Textures[picture.resourcePath] = texture;
         m_Content.resources.push_back({picture.resourcePath, texture});
     }
