@@ -444,6 +444,16 @@ void SettleRequests(Connection& game)
     ASSERT_EQ(game.Answer().first, 6);
 }
 
+// Signs in and reads the login's answer and whatever the world pushes after it, up to the clock's
+// answer to a request sent after the login.
+void SignInPastThePushes(Connection& game, const std::string& account)
+{
+    game.Request(2, Login(account));
+    game.Request(6, "");
+    for (int id = 0; id != 6;)
+        id = game.Answer().first;
+}
+
 // Each refusal is in the request log with its reason.
 void ExpectRefusals(const ovrintest::TemporaryFolder& log, std::initializer_list<const char*> reasons)
 {
@@ -1334,11 +1344,7 @@ protected:
 TEST_F(GameServerEquipmentWorld, JewelsMoveBetweenTheBagAndTheHerosSlots)
 {
     Connection game(server.GamePort());
-    game.Request(2, Login(""));
-    // The login and whatever the world pushes after it, up to the clock's answer.
-    game.Request(6, "");
-    for (int id = 0; id != 6;)
-        id = game.Answer().first;
+    SignInPastThePushes(game, "");
     const char* const jewels = "Slot: 1 Jewel { Slots { Slot: 1 Id: %u } Slots { Slot: 2 Id: %u } Property { Con: 5 } }";
     auto team = [&](uint32_t first, uint32_t second) {
         char text[160];
@@ -1379,10 +1385,7 @@ TEST_F(GameServerEquipmentWorld, JewelsMoveBetweenTheBagAndTheHerosSlots)
 TEST_F(GameServerEquipmentWorld, ARuneChangeTakesItsBattleSlotAndIsAnsweredByTheRecordOnly)
 {
     Connection game(server.GamePort());
-    game.Request(2, Login(""));
-    game.Request(6, "");
-    for (int id = 0; id != 6;)
-        id = game.Answer().first;
+    SignInPastThePushes(game, "");
     // Opened 7 into slot 2; then refused: 8 into slot 7, 9 (not opened), 7 again (in battle).
     for (const char* change : {"Slot: 2 Id: 7", "Slot: 7 Id: 8", "Slot: 1 Id: 9", "Slot: 3 Id: 7"})
         game.Request(68, PeerBody("Rune", change));
@@ -1403,10 +1406,7 @@ TEST_F(GameServerEquipmentWorld, ARuneChangeTakesItsBattleSlotAndIsAnsweredByThe
 TEST_F(GameServerEquipmentWorld, RefineLinesOpenInTurnAndRefinesKeepTheLockedOnes)
 {
     Connection game(server.GamePort());
-    game.Request(2, Login(""));
-    game.Request(6, "");
-    for (int id = 0; id != 6;)
-        id = game.Answer().first;
+    SignInPastThePushes(game, "");
     const std::string line1 = "Refine2 { Slot: 1 Type: 2 Value: 40 Num: 3 } ";
     auto team = [](const std::string& lines) { return "Slot: 1 Eq { Slot: 1 Eq { Id: 5001 " + lines + "Lv: 3 } } Eq { Slot: 2 }"; };
     const struct
@@ -1461,10 +1461,7 @@ TEST_F(GameServerEquipmentWorld, RefineLinesOpenInTurnAndRefinesKeepTheLockedOne
 TEST_F(GameServerEquipmentWorld, EvolutionTakesItsMaterialsAndGivesTheNextPieceOnceTheLevelIsReached)
 {
     Connection game(server.GamePort());
-    game.Request(2, Login(""));
-    game.Request(6, "");
-    for (int id = 0; id != 6;)
-        id = game.Answer().first;
+    SignInPastThePushes(game, "");
     auto team = [](int piece, int level) {
         return "Slot: 1 Eq { Slot: 1 Eq { Id: " + std::to_string(piece) + " Lv: " + std::to_string(level) + " } } Eq { Slot: 2 }";
     };
@@ -1498,10 +1495,7 @@ TEST_F(GameServerEquipmentWorld, EvolutionTakesItsMaterialsAndGivesTheNextPieceO
 TEST_F(GameServerEquipmentWorld, StrengtheningPaysEachLevelWhileTheSilverLasts)
 {
     Connection game(server.GamePort());
-    game.Request(2, Login(""));
-    game.Request(6, "");
-    for (int id = 0; id != 6;)
-        id = game.Answer().first;
+    SignInPastThePushes(game, "");
     auto team = [](int level) { return "Slot: 1 Eq { Slot: 1 Eq { Id: 5001 Lv: " + std::to_string(level) + " } } Eq { Slot: 2 }"; };
     const struct
     {
@@ -2840,11 +2834,7 @@ protected:
 TEST_F(GameServerTutorialIntensifyWorld, TheFirstStrengtheningFinishesTheStrengtheningStepOnce)
 {
     Connection game(server.GamePort());
-    game.Request(2, Login("tutor-rook"));
-    // The login and the world's pushes after it, up to the clock's answer.
-    game.Request(6, "");
-    for (int id = 0; id != 6;)
-        id = game.Answer().first;
+    SignInPastThePushes(game, "tutor-rook");
     const auto team = [](int level) {
         return "Slot: 1 Eq { Slot: 1 Eq { Id: 8001 Lv: " + std::to_string(level) + " } } Eq { Slot: 2 } Eq { Slot: 3 } Eq { Slot: 4 }";
     };
