@@ -2324,5 +2324,35 @@ TEST_F(GuideTest, ALiftWaitingForAnOpeningAnimationThatNeverPlaysComesAfterASeco
     EXPECT_FALSE(UIGlobal::isPlayAnimation);
     EXPECT_FALSE(m_Guide->waitting);
 }
+
+// At the scripted runs' 30 frames a second the longest opening is exactly 30 frames, where rounding
+// decides: the lift comes on the same frame of its wait however long the clock has run before it
+// (timed from the process's start, some of these waits lifted a frame earlier).
+TEST_F(GuideTest, ALiftWaitingForAnOpeningAnimationComesOnTheSameFrameWheneverTheWaitBegins)
+{
+    GetTimeManager().SetFixedFrameStep(1.0f / 30.0f);
+    int first = -1;
+    for (int before = 0; before < 64; ++before)
+    {
+        SCOPED_TRACE(before);
+        for (int i = 0; i < before % 7; ++i)
+            Frame();
+        Ref<uikit::UIButton> target = MakeButton(("target" + std::to_string(before)).c_str(), m_Root.Get(), 10, 10);
+        m_Guide->WaittingAnimation();
+        m_Guide->SetButtonPanel(target, uikit::EventDelegate::Callback::New<&UIGuide::OnAltar>(m_Guide.Get()));
+        int frames = 0;
+        while (!Lifted(target) && frames < 100)
+        {
+            Frame();
+            ++frames;
+        }
+        ASSERT_TRUE(Lifted(target));
+        if (first < 0)
+            first = frames;
+        EXPECT_EQ(frames, first);
+        m_Guide->ReturnLifted();
+    }
+    GetTimeManager().SetFixedFrameStep(kFrame);
+}
 }
 }

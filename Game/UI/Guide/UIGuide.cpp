@@ -393,7 +393,8 @@ void UIGuide::Update()
     {
         // A screen without an opening animation never clears the flag: rather than leave the
         // player with nothing to press, the lift comes once the longest opening would be over.
-        if (uikit::RealTime::get_time() - m_AnimationWaitFrom < kLongestOpening)
+        m_AnimationWaited += uikit::RealTime::get_deltaTime();
+        if (m_AnimationWaited < kLongestOpening)
             return;
         UIGlobal::isPlayAnimation = false;
     }
@@ -1056,7 +1057,7 @@ void UIGuide::WaittingAnimation()
     if (Object::op_Implicit(uimove))
         uimove->SetparticleSystem(false);
     UIGlobal::isPlayAnimation = true;
-    m_AnimationWaitFrom = uikit::RealTime::get_time();
+    m_AnimationWaited = 0.0f;
     waitting = true;
 }
 
