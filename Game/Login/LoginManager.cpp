@@ -70,6 +70,37 @@ void DeleteRecent(const char* key)
     ovrinengine::PlayerPrefs::DeleteKey(String::New(key));
 }
 
+// The port as the server buttons hold it: one past the range is no port.
+int32_t ButtonPort(uint32_t port)
+{
+    return port > 65535u ? -1 : int32_t(port);
+}
+
+std::string Utf8(tavrec::vm::StringRef text)
+{
+    return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
+}
+
+// Whether the buttons already show these servers in this order. The list comes again (when it
+// arrives and once the tables are in): made again, a button pressed before and released after
+// would select nothing.
+bool ShowsServers(Ref<L_AutoLoginbase> base, ListOf<msg::Server> servers)
+{
+    Ref<tavrec::vm::corlib::List<Ref<ovrinengine::GameObject>>> shown = base->serverList;
+    if (shown->Count() != servers->Count())
+        return false;
+    for (int32_t i = 0; i < servers->Count(); ++i)
+    {
+        Ref<ovrinengine::GameObject> entry = shown->Get(i);
+        Ref<gameui::UIServerInfo> info = Exists(entry) ? entry->GetComponent<gameui::UIServerInfo>() : Ref<gameui::UIServerInfo>();
+        Ref<msg::Server> server = servers->Get(i);
+        if (!Exists(info) || info->serverId != i || info->port != ButtonPort(server->get_Port()) ||
+            Utf8(info->ip) != Utf8(server->get_Ip()) || Utf8(info->mName) != Utf8(server->get_Name()))
+            return false;
+    }
+    return true;
+}
+
 // A panel of the scene: made from its prefab under owner on the first show, then shown and hidden.
 // A prefab that does not load is logged and leaves the panel missing.
 Ref<ovrinengine::GameObject> ShowPanel(Ref<ovrinengine::GameObject> panel, bool show, const char* prefabPath,
@@ -230,8 +261,14 @@ void LoginManager::InitServer()
             servers->Set(j, servers->Get(j - 1));
             servers->Set(j - 1, moved);
         }
-    // Called again (each step of the version check, each list from the gate), the list replaces
-    // the buttons of the one before instead of piling new ones over them.
+    if (ShowsServers(base, servers))
+    {
+        if (Exists(base->bt_selectServer))
+            base->bt_selectServer->set_isEnabled(true);
+        return;
+    }
+    // Called again with another list (each step of the version check, each list from the gate),
+    // the list replaces the buttons of the one before instead of piling new ones over them.
     for (Ref<tavrec::vm::corlib::List<Ref<ovrinengine::GameObject>>> shown : {base->serverList, base->lastTimeServerList})
     {
         for (int32_t i = 0; i < shown->Count(); ++i)
@@ -251,8 +288,7 @@ void LoginManager::InitServer()
         if (Ref<gameui::UIServerInfo> info = entry->GetComponent<gameui::UIServerInfo>(); Exists(info))
         {
             const bool first = i == 0;
-            const uint32_t port = server->get_Port();
-            info->SetValue(server->get_Ip(), port > 65535u ? -1 : int32_t(port), server->get_Name(),
+            info->SetValue(server->get_Ip(), ButtonPort(server->get_Port()), server->get_Name(),
                            String::New(first ? "ui_fwqlb_xq" : "ui_jrdl_hb"), String::New(first ? "ui_fwqlb_xqdk" : "ui_jrdl_hbdk"), i);
         }
         entry->get_transform()->set_localPosition(EntryPosition(i, kServersTop));
