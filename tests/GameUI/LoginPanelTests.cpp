@@ -263,6 +263,30 @@ TEST_F(LoginPanelTest, ALaterListReplacesTheButtonsAndAListWaitsForTheVersionChe
     gamelogin::DownLoad::current = nullptr;
 }
 
+// The list comes again unchanged once the tables are in: its buttons stay the same objects, so a
+// press on one before the list came again still chooses its server (made again, the press and its
+// release would fall on two buttons and choose nothing).
+TEST_F(LoginPanelTest, TheSameListAgainKeepsItsButtonsAndAnotherReplacesThem)
+{
+    ServerList({3, 12});
+    Frame();
+    std::vector<engine::GameObject*> made;
+    for (int i = 0; i < base->serverList->Count(); ++i)
+        made.push_back(base->serverList->Get(i).Get());
+    ServerList({3, 12});
+    Frame();
+    ASSERT_EQ(base->serverList->Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(base->serverList->Get(i).Get(), made[size_t(i)]) << "button " << i << " made again";
+    Click(base->serverList->Get(1)->GetComponent<uikit::UIButton>().Get());
+    EXPECT_EQ(base->curServer, 1);
+    EXPECT_EQ(base->port, 9003u);
+    ServerList({3, 13});
+    Frame();
+    ASSERT_EQ(base->serverList->Count(), 2);
+    EXPECT_NE(base->serverList->Get(0).Get(), made[0]) << "another list makes its own buttons";
+}
+
 TEST_F(LoginPanelTest, TheEmailPanelRefusesWithTipsEntersWithItsInputsAndGoesBack)
 {
     // The e-mail panel as its prefab lays it out.
