@@ -13,6 +13,7 @@
 #include "Game/UI/Common/SoundBase.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/UI/Common/TipText.h"
 #include "Game/UI/UIServerInfo.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Assets/PlayerPrefs.h"
@@ -70,15 +71,10 @@ void DeleteRecent(const char* key)
     ovrinengine::PlayerPrefs::DeleteKey(String::New(key));
 }
 
-// The port as the server buttons hold it: one past the range is no port.
+// A port as the server buttons and the network manager take it: one past the range is no port.
 int32_t ButtonPort(uint32_t port)
 {
     return port > 65535u ? -1 : int32_t(port);
-}
-
-std::string Utf8(tavrec::vm::StringRef text)
-{
-    return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
 }
 
 // Whether the buttons already show these servers in this order. The list comes again (when it
@@ -95,7 +91,8 @@ bool ShowsServers(Ref<L_AutoLoginbase> base, ListOf<msg::Server> servers)
         Ref<gameui::UIServerInfo> info = Exists(entry) ? entry->GetComponent<gameui::UIServerInfo>() : Ref<gameui::UIServerInfo>();
         Ref<msg::Server> server = servers->Get(i);
         if (!Exists(info) || info->serverId != i || info->port != ButtonPort(server->get_Port()) ||
-            Utf8(info->ip) != Utf8(server->get_Ip()) || Utf8(info->mName) != Utf8(server->get_Name()))
+            gameui::Utf8Of(info->ip) != gameui::Utf8Of(server->get_Ip()) ||
+            gameui::Utf8Of(info->mName) != gameui::Utf8Of(server->get_Name()))
             return false;
     }
     return true;
@@ -367,7 +364,7 @@ void LoginManager::TogoGame(StringRef account, StringRef password, uint32_t pt)
     const uint32_t port = base->port;
     GameSDKConfig::zoneId = server;
     GameSDKConfig::zoneName = Exists(base->lb_serverName) ? base->lb_serverName->get_text() : StringRef();
-    if (manager->SetServer(base->ip, port > 65535u ? -1 : int32_t(port), gamenet::ServerType::Server_Game))
+    if (manager->SetServer(base->ip, ButtonPort(port), gamenet::ServerType::Server_Game))
         manager->Reconnect(gamenet::ServerType::Server_Game);
 }
 

@@ -4,6 +4,7 @@
 #include "libtavrec/vm/Class.h"
 
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/ThreadStatics.h"
@@ -15,7 +16,6 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
-#include <unordered_map>
 
 namespace tavrec::vm
 {
@@ -372,7 +372,7 @@ struct ClassNameHash
 struct ClassNameIndex
 {
     TavrecClass* const* classes = nullptr; // the list indexed: another is indexed afresh
-    std::unordered_map<ClassNameKey, TavrecClass*, ClassNameHash> byName;
+    gc::ScannedMap<ClassNameKey, TavrecClass*, ClassNameHash> byName;
 };
 // Never destroyed: a lookup may come from another static's destructor.
 std::shared_mutex& NameIndexLock()
@@ -380,9 +380,9 @@ std::shared_mutex& NameIndexLock()
     static auto* lock = new std::shared_mutex;
     return *lock;
 }
-std::unordered_map<const TavrecImage*, ClassNameIndex>& NameIndexes()
+gc::ScannedMap<const TavrecImage*, ClassNameIndex>& NameIndexes()
 {
-    static auto* indexes = new std::unordered_map<const TavrecImage*, ClassNameIndex>;
+    static auto* indexes = new gc::ScannedMap<const TavrecImage*, ClassNameIndex>;
     return *indexes;
 }
 

@@ -15,14 +15,8 @@
 
 namespace gameui
 {
-// A line's typing: the characters shown, its time so far and the time the next character is due.
-struct TypedLine
-{
-    int32_t offset = 0;
-    float time = 0.0f;
-    float nextChar = 0.0f;
-};
-
-// The line after `elapsed` more seconds: at most one more character. A finished line stands still.
-TypedLine TypeDueCharacter(tavrec::vm::StringRef text, int32_t charsPerSecond, float elapsed, TypedLine line);
+// One frame of a line's typing: its time (`typedTime`) moves on by the frame's unscaled step and, once
+// `nextChar` is due, one more character shows (`offset`). Whether a character came; a finished line
+// stands still.
+bool TypeDueCharacter(tavrec::vm::StringRef text, int32_t charsPerSecond, int32_t& offset, float& typedTime, float& nextChar);
 }

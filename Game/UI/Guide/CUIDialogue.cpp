@@ -163,13 +163,8 @@ void CUIDialogue::Update()
         mReset = false;
         return;
     }
-    const TypedLine was{mOffset, mTypedTime, mNextChar};
-    const TypedLine line = TypeDueCharacter(mText, charsPerSecond, uikit::RealTime::get_deltaTime(), was);
-    mOffset = line.offset;
-    mTypedTime = line.time;
-    mNextChar = line.nextChar;
-    if (line.offset != was.offset)
-        SetLabelText(mLabel, String::FromUtf16(mText->chars, line.offset));
+    if (TypeDueCharacter(mText, charsPerSecond, mOffset, mTypedTime, mNextChar))
+        SetLabelText(mLabel, String::FromUtf16(mText->chars, mOffset));
     else if (IS_open && GethasDialogue())
     {
         // A line typed out behind a hidden box asks for no click until the box shows again.

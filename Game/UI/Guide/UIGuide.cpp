@@ -857,13 +857,8 @@ void UIGuide::TypewriterEffect()
     }
     if (mOffset < length)
     {
-        const TypedLine was{mOffset, mTypedTime, mNextChar};
-        const TypedLine line = TypeDueCharacter(text, charsPerSecond, uikit::RealTime::get_deltaTime(), was);
-        mOffset = line.offset;
-        mTypedTime = line.time;
-        mNextChar = line.nextChar;
-        if (line.offset != was.offset)
-            lb_desc->set_text(String::FromUtf16(text->chars, line.offset));
+        if (TypeDueCharacter(text, charsPerSecond, mOffset, mTypedTime, mNextChar))
+            lb_desc->set_text(String::FromUtf16(text->chars, mOffset));
         return;
     }
     if (!showAll)
