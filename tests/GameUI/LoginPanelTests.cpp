@@ -20,6 +20,7 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Platform/System/PlayerPrefs.h"
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/Net/NetFixture.h"
@@ -270,7 +271,7 @@ TEST_F(LoginPanelTest, TheSameListAgainKeepsItsButtonsAndAnotherReplacesThem)
 {
     ServerList({3, 12});
     Frame();
-    std::vector<engine::GameObject*> made;
+    tavrec::gc::ScannedVector<engine::GameObject*> made;
     for (int i = 0; i < base->serverList->Count(); ++i)
         made.push_back(base->serverList->Get(i).Get());
     ServerList({3, 12});
