@@ -13,13 +13,23 @@
 
 namespace uicontenttest
 {
+// The components a source names: neither the transform nor the renderer a particle system brings.
 inline std::vector<Component*> NonTransformComponents(GameObject& object)
 {
     std::vector<Component*> components;
     for (int i = 0; i < object.GetComponentCount(); ++i)
-        if (dynamic_cast<Transform*>(object.GetComponentAtIndex(i)) == nullptr)
-            components.push_back(object.GetComponentAtIndex(i));
+    {
+        Component* component = object.GetComponentAtIndex(i);
+        if (dynamic_cast<Transform*>(component) == nullptr && component->GetClassName() != "ParticleSystemRenderer")
+            components.push_back(component);
+    }
     return components;
+}
+
+// A script's class as a source names it: "BoneKit.BoneAnimation" for a class of a namespace.
+inline std::string SourceClassName(const MonoScript& script)
+{
+    return script.GetNameSpace().empty() ? script.GetScriptClassName() : script.GetNameSpace() + "." + script.GetScriptClassName();
 }
 
 // Each difference as "<where><JSON path>: <what>"; none when the object is what the node says.
@@ -56,7 +66,7 @@ inline void NodeDifferences(const gamecontent::ScreenNode& node, GameObject& obj
                 differences.push_back(component + "class " + components[i]->GetClassName());
             continue;
         }
-        if (behaviour->GetScript() == nullptr || behaviour->GetScript()->GetScriptClassName() != source.className)
+        if (behaviour->GetScript() == nullptr || SourceClassName(*behaviour->GetScript()) != source.className)
         {
             differences.push_back(component + "missing script or another class");
             continue;
