@@ -118,27 +118,6 @@ void SayTheUpdatePanel(tavrec::vm::Ref<engine::Object> clone)
     Say("update panel after retry: " + popup());
 }
 
-// The native objects a loaded prefab's bone animations hold in a field ("characterAsset",
-// "atlasTexture"), over its whole tree, in order.
-std::vector<Object*> BoneAnimationFields(GameObject& object, const char* field)
-{
-    std::vector<Object*> found;
-    for (Component* component : uicontenttest::NonTransformComponents(object))
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(component);
-        if (behaviour == nullptr || !behaviour->IsInstanceBound() || behaviour->GetScript() == nullptr ||
-            uicontenttest::SourceClassName(*behaviour->GetScript()) != "BoneKit.BoneAnimation")
-            continue;
-        auto** held = static_cast<ScriptingObject**>(ScriptingFieldAddress(behaviour->GetInstance(), field));
-        found.push_back(held != nullptr && *held != nullptr ? static_cast<Object*>(ScriptingObjectGetNativePointer(*held)) : nullptr);
-    }
-    Transform& transform = *object.QueryComponent<Transform>();
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        for (Object* held : BoneAnimationFields(transform.GetChild(i)->GetGameObject(), field))
-            found.push_back(held);
-    return found;
-}
-
 // Each screen prefab against its source, with the atlases, pictures and font it references, all
 // looked up afresh: an unused-asset clean-up may have unloaded what an earlier look-up found, and
 // a reference then reaches the object loaded again, never the one that went.
@@ -167,18 +146,8 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
             prefabs[other.resourcePath] = Loaded<GameObject>(other.resourcePath);
         gamecontent::UiReferenceScope scope{root, &atlases, Loaded<Font>("Fonts/UIFont"), &pictures, &sounds};
         scope.prefabs = &prefabs;
-        // A character is no resource of its own: the asset and atlas the prefab's bone animation
-        // holds, when the asset is the character's by name.
         std::vector<Object*> character;
-        scope.character = [&](const std::string& name, std::string& problem) -> const std::vector<Object*>* {
-            const std::vector<Object*> assets = BoneAnimationFields(*root, "characterAsset");
-            const std::vector<Object*> atlases = BoneAnimationFields(*root, "atlasTexture");
-            for (size_t i = 0; i < assets.size(); ++i)
-                if (assets[i] != nullptr && name == assets[i]->GetName())
-                    return &(character = {assets[i], atlases[i]});
-            problem = "no bone animation of the character \"" + name + "\"";
-            return nullptr;
-        };
+        uicontenttest::FindCharactersThroughBoneAnimations(scope, *root, character);
         std::vector<std::string> differences;
         uicontenttest::NodeDifferences(screen.root, *root, scope, "", differences);
         Say(screen.resourcePath + when + ": " + (differences.empty() ? "as its source" : differences.front()));

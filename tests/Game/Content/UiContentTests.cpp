@@ -219,6 +219,8 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
         ASSERT_NE(root, nullptr) << screen.resourcePath;
         gamecontent::UiReferenceScope scope{root, &atlasObjects, font, &pictures, &clips};
         scope.prefabs = &prefabs;
+        std::vector<Object*> character;
+        uicontenttest::FindCharactersThroughBoneAnimations(scope, *root, character);
         std::vector<std::string> differences;
         uicontenttest::NodeDifferences(screen.root, *root, scope, screen.file + ": ", differences);
         EXPECT_EQ(differences, std::vector<std::string>{});

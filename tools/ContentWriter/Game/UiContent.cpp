@@ -1292,7 +1292,7 @@ bool UiBuilder::Build(const UiSourceTexts& sources)
 
 const std::vector<std::string>& UiScriptAssemblies()
 {
-    static const std::vector<std::string> names = {"OvrinEngine.dll", "UIKit.dll", "Game.dll"};
+    static const std::vector<std::string> names = {"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"};
     return names;
 }
 
