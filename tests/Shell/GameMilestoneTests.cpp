@@ -1970,9 +1970,9 @@ TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
 }
 
 // The effects battle on the battle level over its scenery, under an input script and a seed:
-// every skill's effect prefab is found (none lands its hit at once for want of one), the bars
-// follow the fighters, the numbers and words float over them, and a skill darkens the scene;
-// each shot equals its golden.
+// every skill's effect prefab is found (none lands its hit at once for want of one), sprite-frame,
+// particle and bone-animated effects play, the bars follow the fighters, the numbers and words
+// float over them, and a skill darkens the scene; each shot equals its golden.
 TEST(GameMilestone, EffectsBattleShowsItsEffectsNumbersAndDarkeningOverTheScenery)
 {
     TemporaryFolder folder;
@@ -1987,8 +1987,10 @@ TEST(GameMilestone, EffectsBattleShowsItsEffectsNumbersAndDarkeningOverTheScener
     EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
     const std::pair<const char*, std::string> shots[] = {
         {"battle-effects-slash", folder.File("battle-effects-slash.png")},
+        {"battle-effects-sparks", folder.File("battle-effects-sparks.png")},
         {"battle-effects-number", folder.File("battle-effects-number.png")},
         {"battle-effects-finalblow", folder.File("battle-effects-finalblow.png")},
+        {"battle-effects-burst", folder.File("battle-effects-burst.png")},
         {"battle-effects-texts", folder.File("battle-effects-texts.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }

@@ -146,6 +146,8 @@ void CompareScreens(const std::vector<gamecontent::ScreenSource>& screens, const
             prefabs[other.resourcePath] = Loaded<GameObject>(other.resourcePath);
         gamecontent::UiReferenceScope scope{root, &atlases, Loaded<Font>("Fonts/UIFont"), &pictures, &sounds};
         scope.prefabs = &prefabs;
+        std::vector<Object*> character;
+        uicontenttest::FindCharactersThroughBoneAnimations(scope, *root, character);
         std::vector<std::string> differences;
         uicontenttest::NodeDifferences(screen.root, *root, scope, "", differences);
         Say(screen.resourcePath + when + ": " + (differences.empty() ? "as its source" : differences.front()));
@@ -359,7 +361,9 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "GameScene/UI/UI_diaoxiang",
                                    "UIPrefabs/Dungeon",
                                    "Effects/eff/eff_arrow",
+                                   "Effects/eff/eff_burst",
                                    "Effects/eff/eff_slash",
+                                   "Effects/eff/eff_spark",
                                    "UIPrefabs/Equipment",
                                    "UIPrefabs/FightReady",
                                    "GameScene/UI/fightingicon",

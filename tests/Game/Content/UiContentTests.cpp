@@ -5,6 +5,7 @@
 // same bytes each time; the Find paths of the game's code that a layout lacks.
 
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
@@ -16,6 +17,8 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -216,6 +219,8 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
         ASSERT_NE(root, nullptr) << screen.resourcePath;
         gamecontent::UiReferenceScope scope{root, &atlasObjects, font, &pictures, &clips};
         scope.prefabs = &prefabs;
+        std::vector<Object*> character;
+        uicontenttest::FindCharactersThroughBoneAnimations(scope, *root, character);
         std::vector<std::string> differences;
         uicontenttest::NodeDifferences(screen.root, *root, scope, screen.file + ": ", differences);
         EXPECT_EQ(differences, std::vector<std::string>{});
@@ -750,4 +755,108 @@ TEST_F(UiContentTest, AScreenNamesAnEarlierScreensPrefab)
     ScriptingObject* named = FieldOf<ScriptingObject*>(bar, "m_howlift");
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(ScriptingObjectGetNativePointer(named), static_cast<Object*>(text));
+}
+
+// An effect prefab's engine particle system (with the renderer it brings, drawing its picture
+// through the effects' shader) and a bone animation over a character of the content folder; each
+// fault of them an error with its path.
+TEST_F(UiContentTest, EffectPrefabsCarryAParticleSystemAndABoneAnimationOfACharacter)
+{
+    const std::string character = R"({"atlas": "burst_atlas", "images": {"ring": [0, 0, 1, 1]},
+        "bones": [{"name": "root", "parent": ""}, {"name": "ring", "parent": "root", "image": "ring", "size": [1, 1]}],
+        "clips": [{"name": "burst", "frameRate": 24, "frames": 4, "wrapMode": "once",
+                   "keys": [{"bone": "ring", "frame": 3, "scale": [2, 2]}]}]})";
+    const auto build = [&](const std::string& screen, gamecontent::UiContent& content, std::string& error,
+                           const TemporaryFolder& folder) {
+        WriteScreenSources(folder, screen);
+        CreateDirectoryRecursive(folder.File("Textures"));
+        CreateDirectoryRecursive(folder.File("Characters"));
+        WriteStringToFile(R"({"textures": [{"path": "Texture/Effect/spark", "width": 8, "height": 8}]})", folder.File("Textures/Fx.json"));
+        WriteStringToFile(character, folder.File("Characters/burst.json"));
+        return gamecontent::BuildUiContent(folder.Path(), content, error);
+    };
+    const std::string particles = R"({"class": "ParticleSystem", "fields": {"texture": "Texture/Effect/spark", "duration": 0.5,
+        "looping": false, "startLifetime": 0.4, "startSpeed": 200, "startSize": 12, "rate": 50, "maxParticles": 30,
+        "sphereRadius": 5, "seed": 3, "tint": [1, 0.5, 0.25, 1]}})";
+    const std::string animation = R"([{"name": "a", "components": [{"class": "BoneKit.BoneAnimation", "fields":
+        {"characterAsset": {"character": "burst"}, "atlasTexture": {"character": "burst"}}}]}])";
+    {
+        TemporaryFolder folder;
+        gamecontent::UiContent content;
+        std::string error;
+        ASSERT_TRUE(build(ScreenWith(particles, animation), content, error, folder)) << error;
+        GameObject* panel = nullptr;
+        Object* picture = nullptr;
+        for (const gamecontent::UiResource& resource : content.resources)
+        {
+            if (resource.path == "UIPrefabs/Panel")
+                panel = static_cast<GameObject*>(resource.object);
+            if (resource.path == "Texture/Effect/spark")
+                picture = resource.object;
+        }
+        ASSERT_NE(panel, nullptr);
+        auto* system = panel->QueryComponent<ParticleSystem>();
+        auto* renderer = panel->QueryComponent<ParticleSystemRenderer>();
+        ASSERT_NE(system, nullptr);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(system->GetReadOnlyState().lengthInSec, 0.5f);
+        EXPECT_FALSE(system->GetReadOnlyState().looping);
+        EXPECT_EQ(system->GetReadOnlyState().randomSeed, 3u) << "every run shows the same particles";
+        EXPECT_EQ(system->GetInitialModule().startLifetime.scalar, 0.4f);
+        EXPECT_EQ(system->GetInitialModule().startSpeed.scalar, 200.0f);
+        EXPECT_EQ(system->GetInitialModule().startSize.scalar, 12.0f);
+        EXPECT_EQ(system->GetInitialModule().maxNumParticles, 30);
+        EXPECT_EQ(system->GetEmissionModule().GetEmissionData().rate.scalar, 50.0f);
+        EXPECT_EQ(system->GetShapeModule().type, kShapeSphere);
+        EXPECT_EQ(system->GetShapeModule().radius, 5.0f);
+        Material* material = renderer->GetMaterialCount() == 1 ? static_cast<Material*>(renderer->GetMaterial(0)) : nullptr;
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetShader(), content.shaders.back()) << "the effects' shader";
+        EXPECT_EQ(static_cast<Object*>(material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture), picture);
+        const ColorRGBAf tint = material->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_TintColor"));
+        EXPECT_EQ(tint.g, 0.5f);
+        EXPECT_EQ(tint.b, 0.25f);
+        for (Object* made : {static_cast<Object*>(system), static_cast<Object*>(renderer), static_cast<Object*>(material)})
+            EXPECT_NE(std::find(content.objects.begin(), content.objects.end(), made), content.objects.end()) << "placed";
+
+        Transform* child = panel->QueryComponent<Transform>()->GetChild(0);
+        auto* bones = dynamic_cast<MonoBehaviour*>(NonTransformComponents(child->GetGameObject()).at(0));
+        ASSERT_NE(bones, nullptr);
+        auto* asset = dynamic_cast<TextAsset*>(ScriptingObjectGetNativePointer(FieldOf<ScriptingObject*>(bones->GetInstance(), "characterAsset")));
+        auto* atlas = dynamic_cast<Texture2D*>(ScriptingObjectGetNativePointer(FieldOf<ScriptingObject*>(bones->GetInstance(), "atlasTexture")));
+        ASSERT_NE(asset, nullptr);
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_STREQ(asset->GetName(), "burst");
+        EXPECT_FALSE(asset->GetScriptText().empty()) << "the compiled character";
+        EXPECT_STREQ(atlas->GetName(), "burst_atlas");
+        for (Object* made : {static_cast<Object*>(asset), static_cast<Object*>(atlas)})
+            EXPECT_NE(std::find(content.objects.begin(), content.objects.end(), made), content.objects.end()) << "placed";
+    }
+    struct Case
+    {
+        const char* fault;
+        std::string screen;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a particle system without its picture", ScreenWith(R"({"class": "ParticleSystem", "fields": {"rate": 5}})"),
+         "/root/components/0/fields/texture: missing"},
+        {"a picture the content lacks", ScreenWith(R"({"class": "ParticleSystem", "fields": {"texture": "Texture/Effect/none"}})"),
+         "/root/components/0/fields/texture: \"Texture/Effect/none\" is not a picture of the content"},
+        {"a lifetime of 0", ScreenWith(R"({"class": "ParticleSystem", "fields": {"texture": "Texture/Effect/spark", "startLifetime": 0}})"),
+         "/root/components/0/fields: a particle system needs a positive duration and lifetime"},
+        {"a misspelt setting", ScreenWith(R"({"class": "ParticleSystem", "fields": {"texture": "Texture/Effect/spark", "sped": 1}})"),
+         "/root/components/0/fields/sped: unknown field"},
+        {"a character the content lacks",
+         ScreenWith(R"({"class": "BoneKit.BoneAnimation", "fields": {"characterAsset": {"character": "none"}}})"),
+         "/root/components/0/fields/characterAsset: \"none\" is not a character of the content"},
+    };
+    for (const Case& row : cases)
+    {
+        TemporaryFolder folder;
+        gamecontent::UiContent content;
+        std::string error;
+        EXPECT_FALSE(build(row.screen, content, error, folder)) << row.fault;
+        EXPECT_EQ(error.rfind(folder.File("UI/Panel.json") + ": " + row.expected, 0), 0u) << row.fault << "\n" << error;
+    }
 }

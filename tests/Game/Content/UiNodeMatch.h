@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tools/ContentWriter/Game/UiContent.h"
@@ -13,13 +14,59 @@
 
 namespace uicontenttest
 {
+// The components a source names: neither the transform nor the renderer a particle system brings.
 inline std::vector<Component*> NonTransformComponents(GameObject& object)
 {
     std::vector<Component*> components;
     for (int i = 0; i < object.GetComponentCount(); ++i)
-        if (dynamic_cast<Transform*>(object.GetComponentAtIndex(i)) == nullptr)
-            components.push_back(object.GetComponentAtIndex(i));
+    {
+        Component* component = object.GetComponentAtIndex(i);
+        if (dynamic_cast<Transform*>(component) == nullptr && component->GetClassName() != "ParticleSystemRenderer")
+            components.push_back(component);
+    }
     return components;
+}
+
+// A script's class as a source names it: "BoneKit.BoneAnimation" for a class of a namespace.
+inline std::string SourceClassName(const MonoScript& script)
+{
+    return script.GetNameSpace().empty() ? script.GetScriptClassName() : script.GetNameSpace() + "." + script.GetScriptClassName();
+}
+
+// The native objects a loaded prefab's bone animations hold in a field ("characterAsset",
+// "atlasTexture"), over its whole tree, in order.
+inline std::vector<Object*> BoneAnimationFields(GameObject& object, const char* field)
+{
+    std::vector<Object*> found;
+    for (Component* component : NonTransformComponents(object))
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(component);
+        if (behaviour == nullptr || !behaviour->IsInstanceBound() || behaviour->GetScript() == nullptr ||
+            SourceClassName(*behaviour->GetScript()) != "BoneKit.BoneAnimation")
+            continue;
+        auto** held = static_cast<ScriptingObject**>(ScriptingFieldAddress(behaviour->GetInstance(), field));
+        found.push_back(held != nullptr && *held != nullptr ? static_cast<Object*>(ScriptingObjectGetNativePointer(*held)) : nullptr);
+    }
+    Transform& transform = *object.QueryComponent<Transform>();
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        for (Object* held : BoneAnimationFields(transform.GetChild(i)->GetGameObject(), field))
+            found.push_back(held);
+    return found;
+}
+
+// A character is no resource of its own: {"character": name} names the asset and atlas the
+// prefab's bone animation holds, when the asset is the character's by name (held keeps them).
+inline void FindCharactersThroughBoneAnimations(gamecontent::UiReferenceScope& scope, GameObject& root, std::vector<Object*>& held)
+{
+    scope.character = [&root, &held](const std::string& name, std::string& problem) -> const std::vector<Object*>* {
+        const std::vector<Object*> assets = BoneAnimationFields(root, "characterAsset");
+        const std::vector<Object*> atlases = BoneAnimationFields(root, "atlasTexture");
+        for (size_t i = 0; i < assets.size(); ++i)
+            if (assets[i] != nullptr && name == assets[i]->GetName())
+                return &(held = {assets[i], atlases[i]});
+        problem = "no bone animation of the character \"" + name + "\"";
+        return nullptr;
+    };
 }
 
 // Each difference as "<where><JSON path>: <what>"; none when the object is what the node says.
@@ -56,7 +103,7 @@ inline void NodeDifferences(const gamecontent::ScreenNode& node, GameObject& obj
                 differences.push_back(component + "class " + components[i]->GetClassName());
             continue;
         }
-        if (behaviour->GetScript() == nullptr || behaviour->GetScript()->GetScriptClassName() != source.className)
+        if (behaviour->GetScript() == nullptr || SourceClassName(*behaviour->GetScript()) != source.className)
         {
             differences.push_back(component + "missing script or another class");
             continue;

@@ -51,11 +51,11 @@ const char* const kModelListFile = "Models/Models.json";
 // The placeholder atlas's side: every image's region is painted at this scale.
 constexpr int kAtlasSize = 128;
 
-template <class T> T* Make(GameDataFolder& folder)
+template <class T> T* Make(datafolder::MadeObjects& made)
 {
     Object* object = Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     object->Reset();
-    return static_cast<T*>(folder.Made().Keep(object));
+    return static_cast<T*>(made.Keep(object));
 }
 
 // A flat colour of the image's own: the same name paints the same.
@@ -69,7 +69,7 @@ void ImageColour(const std::string& name, uint8_t (&rgb)[3])
 }
 
 // The atlas with each image's region painted as a named placeholder (rows bottom up, as v counts).
-Texture2D* MakeAtlas(GameDataFolder& folder, const bonekit::BoneCharacter& character, const PlaceholderPainter& painter)
+Texture2D* MakeAtlas(datafolder::MadeObjects& made, const bonekit::BoneCharacter& character, const PlaceholderPainter& painter)
 {
     std::vector<uint8_t> pixels(size_t(kAtlasSize) * kAtlasSize * 4, 0);
     for (const bonekit::AtlasImage& image : character.images)
@@ -87,7 +87,7 @@ Texture2D* MakeAtlas(GameDataFolder& folder, const bonekit::BoneCharacter& chara
             std::memcpy(&pixels[(size_t(y0 + row) * kAtlasSize + x0) * 4], &part[size_t(row) * (x1 - x0) * 4],
                         size_t(x1 - x0) * 4);
     }
-    auto* texture = Make<Texture2D>(folder);
+    auto* texture = Make<Texture2D>(made);
     texture->SetName(character.atlasTexture.c_str());
     texture->InitTexture(kAtlasSize, kAtlasSize, kTexFormatARGB32, 0, 1, 0);
     texture->SetWrapMode(1); // clamp: a part's edge never samples the other side
@@ -114,19 +114,13 @@ bool ReadCharacter(const std::string& file, const std::string& name, Shader* atl
         error = file + ": cannot be read";
         return false;
     }
-    bonekit::BoneCharacter character;
-    if (!ReadCharacterSource(file, text, character, error))
-        return false;
-    const std::vector<uint8_t> bytes = bonekit::EncodeCharacter(character);
     assets.file = file;
-    assets.asset = Make<TextAsset>(folder);
-    assets.asset->SetName(name.c_str());
-    assets.asset->SetScriptText(std::string(bytes.begin(), bytes.end()));
-    assets.texture = MakeAtlas(folder, character, painter);
+    if (!CompileCharacter(file, text, name, painter, folder.Made(), assets.asset, assets.texture, error))
+        return false;
     if (atlasShader != nullptr)
     {
-        assets.material = Make<Material>(folder);
-        assets.material->SetName(character.atlasTexture.c_str());
+        assets.material = Make<Material>(folder.Made());
+        assets.material->SetName(assets.texture->GetName());
         assets.material->SetShader(atlasShader);
         assets.material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture =
             PPtr<Texture>(assets.texture);
@@ -235,6 +229,21 @@ bool ReadModelList(const std::string& contentFolder, const std::map<std::string,
     }
     return true;
 }
+}
+
+bool CompileCharacter(const std::string& file, const std::string& text, const std::string& name,
+                      const PlaceholderPainter& painter, datafolder::MadeObjects& made, TextAsset*& asset,
+                      Texture2D*& texture, std::string& error)
+{
+    bonekit::BoneCharacter character;
+    if (!ReadCharacterSource(file, text, character, error))
+        return false;
+    const std::vector<uint8_t> bytes = bonekit::EncodeCharacter(character);
+    asset = Make<TextAsset>(made);
+    asset->SetName(name.c_str());
+    asset->SetScriptText(std::string(bytes.begin(), bytes.end()));
+    texture = MakeAtlas(made, character, painter);
+    return true;
 }
 
 std::string CharacterResourcePath(const std::string& name)

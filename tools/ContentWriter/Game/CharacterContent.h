@@ -15,6 +15,13 @@
 #include <vector>
 
 class Shader;
+class TextAsset;
+class Texture2D;
+
+namespace datafolder
+{
+class MadeObjects;
+}
 
 namespace gamecontent
 {
@@ -27,6 +34,13 @@ struct HeroModelBundle
     std::vector<uint8_t> bytes;
 };
 
+class PlaceholderPainter;
+
+// A character source compiled: its checked bytes as the text asset "<name>" a BoneAnimation reads,
+// and its atlas of flat placeholder parts, both kept by made. False with the source's error.
+bool CompileCharacter(const std::string& file, const std::string& text, const std::string& name,
+                      const PlaceholderPainter& painter, datafolder::MadeObjects& made, TextAsset*& asset,
+                      Texture2D*& texture, std::string& error);
 // The packaged resource path of a hero model's prefab.
 std::string CharacterResourcePath(const std::string& name);
 // Every character of the content folder checked, in name order, and each model of the list added

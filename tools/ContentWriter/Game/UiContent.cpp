@@ -1,6 +1,7 @@
 #include "tools/ContentWriter/Game/UiContent.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/MeshTexture/Image/TextureAtlas.h"
@@ -19,6 +20,8 @@
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Settings/ResourceManager.h"
@@ -32,6 +35,7 @@
 #include "tools/ContentWriter/AssetBundleWriter.h"
 #include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/ContentWriter/Game/CharacterContent.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Kit/KitObjects.h"
 #include "tools/ContentWriter/Kit/ToneClip.h"
@@ -160,13 +164,13 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
     {
         problem = std::string("the path of an object of ") + scope.pathsOwner +
                   " is expected, or one of {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}, {\"sound\": …}, "
-                  "{\"prefab\": …}";
+                  "{\"prefab\": …}, {\"character\": …}";
         return nullptr;
     }
     if (scope.paths == nullptr && !valueForm)
     {
         problem = "a reference is null or one of {\"path\": …}, {\"atlas\": …}, {\"font\": \"default\"}, {\"texture\": …}, "
-                  "{\"sound\": …}, {\"prefab\": …}";
+                  "{\"sound\": …}, {\"prefab\": …}, {\"character\": …}";
         return nullptr;
     }
     const std::string kind = levelPath ? "path" : value.begin().key();
@@ -241,6 +245,14 @@ ScriptingObject* ResolveReference(const nlohmann::json& value, TavrecClass* fiel
         candidates.push_back(found->second);
         for (int i = 0; i < found->second->GetComponentCount(); ++i)
             candidates.push_back(found->second->GetComponentAtIndex(i));
+    }
+    else if (kind == "character" && scope.character)
+    {
+        // A bone-animated prefab's character: its compiled asset or its atlas, as the field takes.
+        const std::vector<Object*>* assets = scope.character(name, problem);
+        if (assets == nullptr)
+            return nullptr;
+        candidates = *assets;
     }
     else
     {
@@ -666,7 +678,7 @@ namespace
 // object's fields.
 bool IsValueForm(const nlohmann::json& value)
 {
-    static const std::set<std::string> kinds = {"path", "atlas", "font", "texture", "sound", "sprite", "prefab"};
+    static const std::set<std::string> kinds = {"path", "atlas", "font", "texture", "sound", "sprite", "prefab", "character"};
     return value.is_object() && value.size() == 1 && kinds.count(value.begin().key()) != 0;
 }
 
@@ -731,6 +743,8 @@ private:
     bool SetFields(const ScreenSource& screen);
     bool CheckSprites(const ScreenSource& screen, const ScreenNode& node);
     bool CheckPaths(const ScreenSource& screen, const ScreenNode& node);
+    bool AddParticleSystem(const ScreenSource& screen, const ComponentSource& component, GameObject& object);
+    const std::vector<Object*>* Character(const std::string& name, std::string& problem);
 
     UiContent& m_Content;
     std::string& m_Error;
@@ -745,6 +759,9 @@ private:
     std::vector<std::pair<const ComponentSource*, MonoBehaviour*>> m_Behaviours;
     // The screens built so far by resource path, which a later screen's fields may name.
     std::map<std::string, GameObject*> m_Screens;
+    // The characters' sources by name, compiled when a prefab first names one: its asset and atlas.
+    std::map<std::string, std::pair<std::string, std::string>> m_CharacterSources;
+    std::map<std::string, std::vector<Object*>> m_Characters;
 };
 
 Texture2D* UiBuilder::MakeTexture(const std::string& name, int width, int height)
@@ -901,6 +918,12 @@ bool UiBuilder::AddComponents(const ScreenSource& screen, const ScreenNode& node
     {
         const ComponentSource& component = node.components[i];
         JsonFields fields(screen.file, component.jsonPath + "/fields", component.fields, m_Error);
+        if (component.className == "ParticleSystem")
+        {
+            if (!AddParticleSystem(screen, component, object))
+                return false;
+            continue;
+        }
         if (component.className == "BoxCollider")
         {
             // The one engine component a screen needs: what the UI camera's ray hits.
@@ -950,6 +973,94 @@ bool UiBuilder::AddComponents(const ScreenSource& screen, const ScreenNode& node
     return true;
 }
 
+// An effect's particle system with its renderer, drawing the picture it names through the effects'
+// shader: what a particle effect prefab sets of the system, each optional but the picture. Its
+// random seed is fixed (1 unless given): every run of a battle shows the same particles.
+bool UiBuilder::AddParticleSystem(const ScreenSource& screen, const ComponentSource& component, GameObject& object)
+{
+    JsonFields fields(screen.file, component.jsonPath + "/fields", component.fields, m_Error);
+    ParticleSystemReadOnlyState settings;
+    float lifetime = 1.0f, speed = 100.0f, size = 16.0f, rate = 10.0f, sphereRadius = 0.0f, tint[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    int64_t maxParticles = 100, seed = 1;
+    std::string picture;
+    if (!fields.Number("duration", settings.lengthInSec, false) || !fields.Boolean("looping", settings.looping, false) ||
+        !fields.Number("startLifetime", lifetime, false) || !fields.Number("startSpeed", speed, false) ||
+        !fields.Number("startSize", size, false) || !fields.Number("rate", rate, false) ||
+        !fields.Integer("maxParticles", maxParticles, false, 0, InitialModule::kMaxParticlesCap) ||
+        !fields.Integer("seed", seed, false, 1, std::numeric_limits<uint32_t>::max()) ||
+        !fields.Number("sphereRadius", sphereRadius, false) ||
+        !fields.Numbers("tint", tint, 4, false) || !fields.Text("texture", picture, true) || !fields.Finish())
+        return false;
+    const auto texture = m_Textures.find(picture);
+    if (texture == m_Textures.end())
+    {
+        m_Error = ErrorAt(screen.file, component.jsonPath + "/fields/texture", "\"" + picture + "\" is not a picture of the content");
+        return false;
+    }
+    if (settings.lengthInSec <= 0.0f || lifetime <= 0.0f || size < 0.0f || rate < 0.0f)
+    {
+        m_Error = ErrorAt(screen.file, component.jsonPath + "/fields",
+                          "a particle system needs a positive duration and lifetime, and a size and rate of at least 0");
+        return false;
+    }
+    std::string problem;
+    auto* system = static_cast<ParticleSystem*>(AddComponentByClassName(object, "ParticleSystem", problem));
+    // The system brings its renderer.
+    auto* renderer = system != nullptr ? object.QueryComponent<ParticleSystemRenderer>() : nullptr;
+    if (renderer == nullptr)
+    {
+        m_Error = ErrorAt(screen.file, component.jsonPath + "/class", "ParticleSystem: " + problem);
+        return false;
+    }
+    KeepComponent(system);
+    KeepComponent(renderer);
+    ParticleSystemReadOnlyState& state = system->GetReadOnlyState();
+    state.lengthInSec = settings.lengthInSec;
+    state.looping = settings.looping;
+    state.randomSeed = uint32_t(seed);
+    // A sphere scatters the particles across the screen; the default cone sends them along the
+    // view's depth, where a battle camera shows no spread.
+    if (sphereRadius > 0.0f)
+    {
+        system->GetShapeModule().type = kShapeSphere;
+        system->GetShapeModule().radius = sphereRadius;
+    }
+    InitialModule& initial = system->GetInitialModule();
+    initial.startLifetime.scalar = lifetime;
+    initial.startSpeed.scalar = speed;
+    initial.startSize.scalar = size;
+    initial.maxNumParticles = int32_t(maxParticles);
+    system->GetEmissionModule().GetEmissionData().rate.scalar = rate;
+    auto* material = Make<Material>();
+    material->SetName(StemOf(picture).c_str());
+    material->SetShader(m_Content.shaders.back());
+    material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture =
+        PPtr<Texture>(static_cast<Texture*>(texture->second));
+    material->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_TintColor")) = ColorRGBAf(tint[0], tint[1], tint[2], tint[3]);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialAtIndex(PPtr<Material>(material), 0);
+    return true;
+}
+
+const std::vector<Object*>* UiBuilder::Character(const std::string& name, std::string& problem)
+{
+    if (const auto made = m_Characters.find(name); made != m_Characters.end())
+        return &made->second;
+    const auto source = m_CharacterSources.find(name);
+    if (source == m_CharacterSources.end())
+    {
+        problem = "\"" + name + "\" is not a character of the content";
+        return nullptr;
+    }
+    TextAsset* asset = nullptr;
+    Texture2D* texture = nullptr;
+    if (!CompileCharacter(source->second.first, source->second.second, name, m_Painter, m_Content.m_Made, asset, texture, problem))
+        return nullptr;
+    m_Content.objects.push_back(asset);
+    m_Content.objects.push_back(texture);
+    return &(m_Characters[name] = {asset, texture});
+}
+
 // Fields without which a game component does nothing useful: at run time it only logs the lack,
 // so a prefab that leaves one unset is refused here.
 struct RequiredFields
@@ -966,6 +1077,7 @@ bool UiBuilder::SetFields(const ScreenSource& screen)
 {
     UiReferenceScope scope{m_Nodes.front().second, &m_Content.atlasObjects, m_Font, &m_Textures, &m_Sounds};
     scope.prefabs = &m_Screens;
+    scope.character = [this](const std::string& name, std::string& problem) { return Character(name, problem); };
     for (const auto& [component, behaviour] : m_Behaviours)
     {
         for (const RequiredFields& required : kRequiredFields)
@@ -1103,6 +1215,8 @@ bool UiBuilder::BuildScreen(const ScreenSource& screen)
 
 bool UiBuilder::Build(const UiSourceTexts& sources)
 {
+    for (const auto& [file, text] : sources.characters)
+        m_CharacterSources[StemOf(file)] = {file, text};
     // Every source is read and checked as text first.
     for (const auto& [file, text] : sources.atlases)
     {
@@ -1178,7 +1292,7 @@ bool UiBuilder::Build(const UiSourceTexts& sources)
 
 const std::vector<std::string>& UiScriptAssemblies()
 {
-    static const std::vector<std::string> names = {"OvrinEngine.dll", "UIKit.dll", "Game.dll"};
+    static const std::vector<std::string> names = {"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"};
     return names;
 }
 
@@ -1223,7 +1337,8 @@ bool BuildUiContent(const std::string& contentFolder, UiContent& content, std::s
 {
     UiSourceTexts sources;
     const std::pair<const char*, std::vector<std::pair<std::string, std::string>>*> folders[] = {
-        {"Atlases", &sources.atlases}, {"UI", &sources.screens}, {"Textures", &sources.textures}, {"Sounds", &sources.sounds}};
+        {"Atlases", &sources.atlases}, {"UI", &sources.screens}, {"Textures", &sources.textures}, {"Sounds", &sources.sounds},
+        {"Characters", &sources.characters}};
     for (const auto& [folder, texts] : folders)
     {
         std::vector<std::string> files;

@@ -4,8 +4,9 @@
 // texture, a material over it and a game object with the kit's UIAtlas listing the sprites), each
 // screen prefab of "UI/" (a tree of game objects with kit and game components whose serialized
 // fields are set by name on live script instances, so that the behaviours' own transfers write
-// exactly what the JSON says), each placeholder picture of "Textures/" and each generated tone of
-// "Sounds/".
+// exactly what the JSON says; of the engine's, a box collider and an effect's particle system), each
+// placeholder picture of "Textures/", each generated tone of "Sounds/", and the characters of
+// "Characters/" that a prefab's bone animation names.
 //
 // Needs the engine and the script runtime started, with a scripting manager listing the engine's,
 // the kit's and the game's assemblies (StartUiScripting). Every source is checked before anything
@@ -92,7 +93,7 @@ bool BuildUiContent(const std::string& contentFolder, UiContent& content, std::s
 // The same over the sources' texts, each with the file its errors name, in order.
 struct UiSourceTexts
 {
-    std::vector<std::pair<std::string, std::string>> atlases, screens, textures, sounds;
+    std::vector<std::pair<std::string, std::string>> atlases, screens, textures, sounds, characters;
 };
 bool BuildUiContentFromTexts(const UiSourceTexts& sources, UiContent& content, std::string& error);
 
@@ -113,8 +114,8 @@ std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& 
 
 // What a reference value names once objects exist: {"path": "A/B"} a game object (or its
 // component of the field's class) at the path below the tree's root, {"atlas": "<name>"} the atlas's
-// UIAtlas, {"font": "default"} the UI font, {"texture": "<resource path>"} a placeholder picture;
-// null for JSON null.
+// UIAtlas, {"font": "default"} the UI font, {"texture": "<resource path>"} a placeholder picture,
+// {"character": "<name>"} a character's asset or atlas; null for JSON null.
 struct UiReferenceScope
 {
     GameObject* root = nullptr;
@@ -128,6 +129,9 @@ struct UiReferenceScope
     const char* pathsOwner = "the level";
     // The screen prefabs by resource path, which a level's object may be a copy of.
     const std::map<std::string, GameObject*>* prefabs = nullptr;
+    // {"character": "<name>"}: the character's compiled asset and atlas (Characters/<name>.json),
+    // null with the problem for a name the content lacks.
+    std::function<const std::vector<Object*>*(const std::string& name, std::string& problem)> character;
 };
 
 // Sets (store) or compares every field the JSON names on the instance: values of the field's
