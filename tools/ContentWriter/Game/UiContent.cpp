@@ -750,6 +750,7 @@ private:
     std::string& m_Error;
     PlaceholderPainter m_Painter;
     Shader* m_ColouredShader = nullptr;
+    Shader* m_EffectShader = nullptr;
     Font* m_Font = nullptr;
     std::map<std::string, Object*> m_Textures;
     std::map<std::string, Object*> m_Sounds;
@@ -810,6 +811,7 @@ bool UiBuilder::MakeShared()
     effectShader->SetScriptText(FindContentShaderText("Particles-AlphaBlended.shader"));
     m_Content.shaders.push_back(effectShader);
     m_Content.shaderNames.push_back(kEffectShaderName);
+    m_EffectShader = effectShader;
     m_ColouredShader = m_Content.shaders[kitcontent::kKitColouredShader];
     Shader* textShader = m_Content.shaders[kitcontent::kKitTextShader];
     std::string fontData;
@@ -1033,7 +1035,7 @@ bool UiBuilder::AddParticleSystem(const ScreenSource& screen, const ComponentSou
     system->GetEmissionModule().GetEmissionData().rate.scalar = rate;
     auto* material = Make<Material>();
     material->SetName(StemOf(picture).c_str());
-    material->SetShader(m_Content.shaders.back());
+    material->SetShader(m_EffectShader);
     material->GetSavedProperties().GetOrAddTexEnv(Fragmora::PropertyID("_MainTex")).m_Texture =
         PPtr<Texture>(static_cast<Texture*>(texture->second));
     material->GetSavedProperties().GetOrAddColor(Fragmora::PropertyID("_TintColor")) = ColorRGBAf(tint[0], tint[1], tint[2], tint[3]);
