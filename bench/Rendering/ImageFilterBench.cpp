@@ -9,6 +9,7 @@
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -180,6 +181,9 @@ void BM_ThreeFilterChain1024x768_ES3VsRawGLQuads(benchmark::State& state)
     state.counters["largest_difference"] = largest;
 
     DestroyGameObjectImmediate(*eye);
+    // The filters' temporary buffers are this context's: pooled past the benchmark, the pool's later
+    // clean-up would delete their names in another benchmark's context, whatever holds them there.
+    RenderBufferManager::Get().Cleanup();
     Object::DeleteObject(s_InvertMaterial);
     s_InvertMaterial = nullptr;
     Object::DeleteObject(shader);

@@ -80,10 +80,11 @@ std::vector<uint8_t> FalloffTexels()
     return texels;
 }
 
-// A mesh's positions, normals and triangles in a vertex and an index buffer.
+// A mesh's positions, normals and triangles in a vertex and an index buffer, bound in a vertex
+// array of their own as a user of ES 3.0 keeps them.
 struct RawBuffers
 {
-    GLuint vertices = 0, indices = 0;
+    GLuint vertexArray = 0, vertices = 0, indices = 0;
     GLsizei count = 0;
     explicit RawBuffers(PrimitiveMeshKind kind)
     {
@@ -100,27 +101,27 @@ struct RawBuffers
         std::vector<uint16_t> shorts(triangles.begin(), triangles.end());
         count = GLsizei(shorts.size());
         Object::DeleteObject(mesh);
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
         glGenBuffers(1, &vertices);
         glBindBuffer(GL_ARRAY_BUFFER, vertices);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * 4), interleaved.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shorts.size() * 2), shorts.data(), GL_STATIC_DRAW);
-    }
-    ~RawBuffers()
-    {
-        glDeleteBuffers(1, &vertices);
-        glDeleteBuffers(1, &indices);
-    }
-    void Bind() const
-    {
-        glBindBuffer(GL_ARRAY_BUFFER, vertices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
+        glBindVertexArray(0);
     }
+    ~RawBuffers()
+    {
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteBuffers(1, &vertices);
+        glDeleteBuffers(1, &indices);
+    }
+    void Bind() const { glBindVertexArray(vertexArray); }
     void Draw() const { glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr); }
 };
 
@@ -257,7 +258,6 @@ public:
         }
         const GLint lightAt = glGetUniformLocation(m_Lighting, "light"), colourAt = glGetUniformLocation(m_Lighting, "colour");
         m_Sphere.Bind();
-        glDisableVertexAttribArray(1);
         for (int i = 0; i < kLights; ++i)
         {
             const Vector3f at = LightPosition(i);
@@ -282,8 +282,7 @@ public:
         glBindTexture(GL_TEXTURE_2D, m_Textures[2]);
         const GLint finalAt = glGetUniformLocation(m_Final, "at");
         DrawCubes(finalAt);
-        glDisableVertexAttribArray(0);
-        glDisableVertexAttribArray(1);
+        glBindVertexArray(0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffers[2]);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_BackBuffer);
         glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -6,6 +6,7 @@
 
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "bench/Support/BenchRatio.h"
@@ -46,14 +47,17 @@ bool StartPlayerWithoutGraphics()
     return s_Started;
 }
 
-// The rest of the player's start-up on the target's device, then level 0; false when a step failed.
-bool LoadTheSampleLevel(ES3Target& target)
+// The rest of the player's start-up on the target's device, once; false when a step failed.
+bool StartGraphics(ES3Target& target)
 {
-    if (target.device == nullptr || !PlayerInitEngineGraphics())
-        return false;
+    return target.device != nullptr && PlayerInitEngineGraphics();
+}
+
+// Level 0 loaded on the target's device.
+void LoadTheSampleLevel(ES3Target& target)
+{
     RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(target.width), float(target.height)));
     PlayerLoadFirstScene();
-    return true;
 }
 
 // One frame of the level's cameras, presented (the renderers brought up to date first, as the
@@ -79,30 +83,36 @@ void BM_SampleLevelFrame_ES3VsEglretrace(benchmark::State& state)
     if (const char* record = std::getenv(kRecordFramesVariable))
     {
         ES3Target target(kGLESPlatformHeadlessPbuffer, kWidth, kHeight);
-        const bool loaded = LoadTheSampleLevel(target);
+        const bool loaded = StartGraphics(target);
+        if (loaded)
+            LoadTheSampleLevel(target);
         for (int frame = 0, frames = std::atoi(record); loaded && frame <= frames; ++frame)
             PresentedFrame(target);
         state.SkipWithError(loaded ? "frames recorded" : "no OpenGL ES device on a pbuffer");
         return;
     }
     static ES3Target target(kGLESPlatformHeadless, kWidth, kHeight);
-    static const bool s_Loaded = LoadTheSampleLevel(target);
-    if (!s_Loaded)
+    static const bool s_Started = StartGraphics(target);
+    if (!s_Started)
     {
         state.SkipWithError("no OpenGL ES 3.0 device for the sample level");
         return;
     }
     target.MakeCurrent();
+    // The level goes when the benchmark ends: its camera and shapes would join the scenes of the
+    // executable's other benchmarks.
+    LoadTheSampleLevel(target);
     // The level's three shapes draw (the floor's base pass at least): the frame is not a bare clear.
     const int draws = PresentedFrame(target);
     if (draws < 3)
-    {
         state.SkipWithError("the sample level's frame drew fewer than its three shapes");
-        return;
+    else
+    {
+        state.counters["draws"] = draws;
+        static const eglretrace_peer::FrameTraces traces(kRecordFramesVariable, kBenchmarkName);
+        eglretrace_peer::TimeAgainstReplay(state, traces, [&] { PresentedFrame(target); }, 1.0);
     }
-    state.counters["draws"] = draws;
-    static const eglretrace_peer::FrameTraces traces(kRecordFramesVariable, kBenchmarkName);
-    eglretrace_peer::TimeAgainstReplay(state, traces, [&] { PresentedFrame(target); }, 1.0);
+    UnloadCurrentLevel();
 }
 BENCHMARK(BM_SampleLevelFrame_ES3VsEglretrace);
 }

@@ -65,6 +65,15 @@ float ShadowDistanceForBench()
 {
     return kShadowDistance;
 }
+// One cascade, stable fit, whatever quality levels an earlier benchmark's player start-up installed.
+int OneCascadeForBench()
+{
+    return 1;
+}
+int StableFitForBench()
+{
+    return 1;
+}
 
 // The peer's pass: the caster program of "Diffuse" written out (the light's bias in clip depth,
 // casters before the near plane clamped onto it), one vertex array of the cube, a depth texture of
@@ -283,6 +292,8 @@ void BM_ShadowMapOf500Casters_ES3VsRawGL(benchmark::State& state)
     RenderingHooks& hooks = GetRenderingHooks();
     const RenderingHooks saved = hooks;
     hooks.qualityShadowDistance = &ShadowDistanceForBench;
+    hooks.qualityShadowCascades = &OneCascadeForBench;
+    hooks.qualityShadowProjection = &StableFitForBench;
     {
         ShadowScene scene(*target.device);
         Matrix4x4f matrices[4];

@@ -1,5 +1,5 @@
 #pragma once
-// The OpenGL ES 3.0 device on a headless context, drawing into a framebuffer of the given size that
+// The OpenGL ES 3.0 device on the process's one headless context, drawing into a framebuffer of the given size that
 // the platform registers as the back buffer, as the shell registers its surface's. With the
 // pbuffer mode its presents swap a pbuffer (what apitrace and eglretrace count as frames).
 
@@ -27,7 +27,7 @@ struct ES3Target
     {
         if (!InitializeGLESPlatform(mode, GLESWindowConfig{"", width, height}))
             return;
-        context = GLESContext::Create(kGLESAPI3, nullptr);
+        context = SharedContext();
         if (context == nullptr || !SetCurrentGLESContext(context))
             return;
         glGenRenderbuffers(2, renderbuffers);
@@ -77,11 +77,13 @@ struct ES3Target
         glFinish();
     }
 
-    // A frame drawn once and read back, the device's state forgotten after it (a raw GL side may
-    // draw next): each side's pixels, compared before timing.
+    // A frame drawn once and read back, the device's state forgotten before and after it (a raw GL
+    // side may have made its objects or may draw next, binding behind the device's back): each
+    // side's pixels, compared before timing.
     template <class Draw>
     std::vector<uint8_t> DrawAndRead(Draw&& draw) const
     {
+        device->InvalidateState();
         draw();
         std::vector<uint8_t> pixels = ReadFrame();
         device->InvalidateState();
@@ -89,4 +91,14 @@ struct ES3Target
     }
 
     static bool AcceptSurface(int) { return true; }
+
+    // One context for every target of the process. The device layer keeps its pooled buffers and
+    // its programs' and textures' names process-wide, as for the one context a player has: under a
+    // second context a pooled buffer's name would be another object's there, and aging it out
+    // would delete that object (a raw peer's vertices, which then drew nothing).
+    static GLESContext* SharedContext()
+    {
+        static GLESContext* const s_Context = GLESContext::Create(kGLESAPI3, nullptr);
+        return s_Context;
+    }
 };
