@@ -2951,3 +2951,59 @@ TEST_F(GameServerBattleCheckWorld, AReportedWinIsReplayedAndConfirmedOrAnsweredA
     EXPECT_EQ(starts.front().value("battle", ""), "../Battle/battles/chapter1.json");
     EXPECT_EQ(Logged(142).size(), 27u * 2 + 28u);
 }
+
+// Every step whose taught action is a request of its own is finished by the server after that
+// request's answers, as the FinishGuide it announces, once: each row's world has the step pending
+// among others (the tutorial worlds), and after the request it alone has left the pending list.
+TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
+{
+    const struct
+    {
+        const char* world;
+        int step;
+        int id;
+        const char* requestClass;
+        const char* request;
+    } rows[] = {
+        {"tutorial.json", 3002, 63, "AltarReward", "Type: 1 Pay: 1"},
+        {"tutorial.json", 3003, 63, "AltarReward", "Type: 2 Pay: 1"},
+        {"tutorial-team.json", 3004, 36, "HeroFight", "Id: 103 Slot: 3"},
+        {"tutorial-evolution.json", 3009, 90, "UpEquipt", "Tslot: 1 Eqslot: 1"},
+        {"tutorial-inlay.json", 3011, 48, "EquiptJewel", "SlotId: 1 JewelId: 1"},
+        {"tutorial-task.json", 3013, 111, "FinishTask", "Id: 2001"},
+        {"tutorial-hero-bag.json", 3017, 34, "CompoundItem", "Id: 1 Num: 1"},
+        {"tutorial-runes.json", 3018, 68, "Rune", "Slot: 2 Id: 10060"},
+        {"tutorial-chapter-box.json", 3022, 67, "StarBox", "Id: 1 Num: 1"},
+        {"tutorial-sweep.json", 3024, 73, "DungeonClean", "Id: 10001 Num: 1"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.world) + " " + std::to_string(row.step));
+        ovrintest::TemporaryFolder log;
+        nettest::ServerDouble server("--world " OVRIN_GAME_WORLDS "/" + std::string(row.world) + " --log '" + log.File("requests.log") + "'");
+        const std::string before = server.Command(R"({"cmd": "world", "op": "get"})");
+        Connection game(server.GamePort());
+        SignInPastThePushes(game, "tutor-rook");
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        game.Request(6, "");
+        std::vector<int> ids;
+        std::vector<std::string> finished;
+        for (int id = 0; id != 6;)
+        {
+            auto [answerId, body] = game.Answer();
+            id = answerId;
+            ids.push_back(id);
+            if (id == 137)
+                finished.push_back(PeerText("FinishGuide", body));
+        }
+        EXPECT_EQ(finished, std::vector<std::string>{"Id: " + std::to_string(row.step)});
+        ASSERT_GE(ids.size(), 3u);
+        EXPECT_EQ(ids[ids.size() - 2], 137) << "the FinishGuide after the request's own answers";
+        const auto pending = [](const std::string& world) {
+            return nlohmann::json::parse(world)["world"]["players"]["10041"]["guides"].get<std::vector<int>>();
+        };
+        std::vector<int> left = pending(before);
+        std::erase(left, row.step);
+        EXPECT_EQ(pending(server.Command(R"({"cmd": "world", "op": "get"})")), left);
+    }
+}

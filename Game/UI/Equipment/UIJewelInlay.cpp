@@ -198,6 +198,10 @@ void UIJewelInlay::EventClick(Ref<msg::JewelSlot> slot)
         return;
     ShowPart(panel->go_ui, true);
     panel->Init(number);
+    // The best jewel held is picked for the player, so the inlay button works at once (the
+    // tutorial lifts only that button).
+    if (Object::op_Implicit(panel))
+        panel->SelectMaxQuality();
 }
 
 void UIJewelInlay::OnBack()

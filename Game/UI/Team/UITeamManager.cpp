@@ -127,6 +127,10 @@ void UITeamManager::Init()
             slot->Init();
     if (!Object::op_Implicit(self))
         return;
+    // The selected slot's hero: on a screen just opened no slot has been chosen yet, and the
+    // level-up, awakening and advance buttons would open nothing.
+    if (Ref<msg::TeamData> selected = currentTeamData; currentHero.Get() == nullptr && selected.Get() != nullptr)
+        currentHero = HeroOfRecord(StoredHeroRecord(selected->get_HeroId()));
     UpdateJewelInlaySign();
     UpdataHeroAdvancedSign();
     TeamUpdateEquipment();
