@@ -2954,37 +2954,51 @@ TEST_F(GameServerBattleCheckWorld, AReportedWinIsReplayedAndConfirmedOrAnsweredA
 
 // Every step whose taught action is a request of its own is finished by the server after that
 // request's answers, as the FinishGuide it announces, once: each row's world has the step pending
-// among others (the tutorial worlds), and after the request it alone has left the pending list.
+// among others (the tutorial worlds, or the steps the row makes pending through the control), and
+// after the request it alone has left the pending list.
 TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
 {
     const struct
     {
         const char* world;
+        const char* account;
+        const char* pending; // the control's pending steps, or null for the world's own
         int step;
         int id;
         const char* requestClass;
         const char* request;
     } rows[] = {
-        {"tutorial.json", 3002, 63, "AltarReward", "Type: 1 Pay: 1"},
-        {"tutorial.json", 3003, 63, "AltarReward", "Type: 2 Pay: 1"},
-        {"tutorial-team.json", 3004, 36, "HeroFight", "Id: 103 Slot: 3"},
-        {"tutorial-evolution.json", 3009, 90, "UpEquipt", "Tslot: 1 Eqslot: 1"},
-        {"tutorial-inlay.json", 3011, 48, "EquiptJewel", "SlotId: 1 JewelId: 1"},
-        {"tutorial-task.json", 3013, 111, "FinishTask", "Id: 2001"},
-        {"tutorial-hero-bag.json", 3017, 34, "CompoundItem", "Id: 1 Num: 1"},
-        {"tutorial-runes.json", 3018, 68, "Rune", "Slot: 2 Id: 10060"},
-        {"tutorial-chapter-box.json", 3022, 67, "StarBox", "Id: 1 Num: 1"},
-        {"tutorial-sweep.json", 3024, 73, "DungeonClean", "Id: 10001 Num: 1"},
+        {"tutorial.json", "tutor-rook", nullptr, 3002, 63, "AltarReward", "Type: 1 Pay: 1"},
+        {"tutorial.json", "tutor-rook", nullptr, 3003, 63, "AltarReward", "Type: 2 Pay: 1"},
+        {"tutorial-team.json", "tutor-rook", nullptr, 3004, 36, "HeroFight", "Id: 103 Slot: 3"},
+        {"tutorial-evolution.json", "tutor-rook", nullptr, 3009, 90, "UpEquipt", "Tslot: 1 Eqslot: 1"},
+        {"tutorial-inlay.json", "tutor-rook", nullptr, 3011, 48, "EquiptJewel", "SlotId: 1 JewelId: 1"},
+        {"tutorial-task.json", "tutor-rook", nullptr, 3013, 111, "FinishTask", "Id: 2001"},
+        {"tutorial-hero-bag.json", "tutor-rook", nullptr, 3017, 34, "CompoundItem", "Id: 1 Num: 1"},
+        {"tutorial-runes.json", "tutor-rook", nullptr, 3018, 68, "Rune", "Slot: 2 Id: 10060"},
+        {"tutorial-chapter-box.json", "tutor-rook", nullptr, 3022, 67, "StarBox", "Id: 1 Num: 1"},
+        {"tutorial-sweep.json", "tutor-rook", nullptr, 3024, 73, "DungeonClean", "Id: 10001 Num: 1"},
+        // The refining chain: the first line opened finishes 3026, the next one 3027.
+        {"equipment.json", "", "[3025, 3026, 3027]", 3026, 88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 1"},
+        {"equipment.json", "", "[3025, 3027]", 3027, 88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 1"},
+        {"sample.json", "", "[3030, 3031]", 3031, 208, nullptr, nullptr},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(std::string(row.world) + " " + std::to_string(row.step));
         ovrintest::TemporaryFolder log;
         nettest::ServerDouble server("--world " OVRIN_GAME_WORLDS "/" + std::string(row.world) + " --log '" + log.File("requests.log") + "'");
-        const std::string before = server.Command(R"({"cmd": "world", "op": "get"})");
+        const std::string accid = nlohmann::json::parse(server.Command(R"({"cmd": "world", "op": "get"})"))["world"]["accounts"][row.account]["Accid"].dump();
+        if (row.pending != nullptr)
+            server.Command(R"({"cmd": "guide", "accid": )" + accid + R"(, "ids": )" + row.pending + "}");
+        const auto pending = [&] {
+            return nlohmann::json::parse(server.Command(R"({"cmd": "world", "op": "get"})"))["world"]["players"][accid]["guides"].get<std::vector<int>>();
+        };
+        std::vector<int> left = pending();
+        std::erase(left, row.step);
         Connection game(server.GamePort());
-        SignInPastThePushes(game, "tutor-rook");
-        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        SignInPastThePushes(game, row.account);
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : "");
         game.Request(6, "");
         std::vector<int> ids;
         std::vector<std::string> finished;
@@ -2997,13 +3011,8 @@ TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
                 finished.push_back(PeerText("FinishGuide", body));
         }
         EXPECT_EQ(finished, std::vector<std::string>{"Id: " + std::to_string(row.step)});
-        ASSERT_GE(ids.size(), 3u);
+        ASSERT_GE(ids.size(), 2u);
         EXPECT_EQ(ids[ids.size() - 2], 137) << "the FinishGuide after the request's own answers";
-        const auto pending = [](const std::string& world) {
-            return nlohmann::json::parse(world)["world"]["players"]["10041"]["guides"].get<std::vector<int>>();
-        };
-        std::vector<int> left = pending(before);
-        std::erase(left, row.step);
-        EXPECT_EQ(pending(server.Command(R"({"cmd": "world", "op": "get"})")), left);
+        EXPECT_EQ(pending(), left);
     }
 }
