@@ -2216,5 +2216,24 @@ TEST(GameMilestone, TutorialHeroBagStepFollowsTheFingerToTheHeroNotYetOwned)
                                                          {"tutorial-3017-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// A pending guide id without a GuideTask row (tutorial-unlisted.txt over tutorial-unlisted.json:
+// 3007, which no step has, pending before 3010): the dispatch reports it once and passes over it,
+// and 3010 greets in the city as it does alone, its shot the strengthening run's greeting; no
+// exception reaches the frame loop and nothing is sent for the unknown id.
+TEST(GameMilestone, TutorialPendingIdWithoutItsRowIsReportedOnceAndTheNextStepStarts)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-unlisted.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime")})) << run.requests;
+    const std::string reported = "UIGuide: guide id 3007 has no GuideTask row; passed over this session";
+    const size_t first = run.output.find(reported);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(reported, first + 1), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
