@@ -2967,6 +2967,7 @@ TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
         int id;
         const char* requestClass;
         const char* request;
+        const char* openedBefore = nullptr; // an OpenSlotRefine sent first (its answers read past)
     } rows[] = {
         {"tutorial.json", "tutor-rook", nullptr, 3002, 63, "AltarReward", "Type: 1 Pay: 1"},
         {"tutorial.json", "tutor-rook", nullptr, 3003, 63, "AltarReward", "Type: 2 Pay: 1"},
@@ -2981,6 +2982,8 @@ TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
         // The refining chain: the first line opened finishes 3026, the next one 3027.
         {"equipment.json", "", "[3025, 3026, 3027]", 3026, 88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 1"},
         {"equipment.json", "", "[3025, 3027]", 3027, 88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 1"},
+        {"equipment.json", "", "[3025]", 3025, 87, "SlotRefine", "Slot: 1 Eqslot: 1 Color: 3", "Slot: 1 Eqslot: 1 Color: 3 Num: 1"},
+        {"equip-evolve-refine.json", "equip-rook", "[3028, 3029]", 3028, 34, "CompoundItem", "Id: 2 Num: 1"},
         {"sample.json", "", "[3030, 3031]", 3031, 208, nullptr, nullptr},
     };
     for (const auto& row : rows)
@@ -2998,6 +3001,13 @@ TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
         std::erase(left, row.step);
         Connection game(server.GamePort());
         SignInPastThePushes(game, row.account);
+        if (row.openedBefore != nullptr)
+        {
+            game.Request(88, PeerBody("OpenSlotRefine", row.openedBefore));
+            game.Request(6, "");
+            for (int id = 0; id != 6;)
+                id = game.Answer().first;
+        }
         game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : "");
         game.Request(6, "");
         std::vector<int> ids;
