@@ -2951,3 +2951,78 @@ TEST_F(GameServerBattleCheckWorld, AReportedWinIsReplayedAndConfirmedOrAnsweredA
     EXPECT_EQ(starts.front().value("battle", ""), "../Battle/battles/chapter1.json");
     EXPECT_EQ(Logged(142).size(), 27u * 2 + 28u);
 }
+
+// Every step whose taught action is a request of its own is finished by the server after that
+// request's answers, as the FinishGuide it announces, once: each row's world has the step pending
+// among others (the tutorial worlds, or the steps the row makes pending through the control), and
+// after the request it alone has left the pending list.
+TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
+{
+    const struct
+    {
+        const char* world;
+        const char* account;
+        const char* pending; // the control's pending steps, or null for the world's own
+        int step;
+        int id;
+        const char* requestClass;
+        const char* request;
+        const char* openedBefore = nullptr; // an OpenSlotRefine sent first (its answers read past)
+    } rows[] = {
+        {"tutorial.json", "tutor-rook", nullptr, 3002, 63, "AltarReward", "Type: 1 Pay: 1"},
+        {"tutorial.json", "tutor-rook", nullptr, 3003, 63, "AltarReward", "Type: 2 Pay: 1"},
+        {"tutorial-team.json", "tutor-rook", nullptr, 3004, 36, "HeroFight", "Id: 103 Slot: 3"},
+        {"tutorial-evolution.json", "tutor-rook", nullptr, 3009, 90, "UpEquipt", "Tslot: 1 Eqslot: 1"},
+        {"tutorial-inlay.json", "tutor-rook", nullptr, 3011, 48, "EquiptJewel", "SlotId: 1 JewelId: 1"},
+        {"tutorial-task.json", "tutor-rook", nullptr, 3013, 111, "FinishTask", "Id: 2001"},
+        {"tutorial-hero-bag.json", "tutor-rook", nullptr, 3017, 34, "CompoundItem", "Id: 1 Num: 1"},
+        {"tutorial-runes.json", "tutor-rook", nullptr, 3018, 68, "Rune", "Slot: 2 Id: 10060"},
+        {"tutorial-chapter-box.json", "tutor-rook", nullptr, 3022, 67, "StarBox", "Id: 1 Num: 1"},
+        {"tutorial-sweep.json", "tutor-rook", nullptr, 3024, 73, "DungeonClean", "Id: 10001 Num: 1"},
+        // The refining chain: the first line opened finishes 3026, the next one 3027.
+        {"equipment.json", "", "[3025, 3026, 3027]", 3026, 88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 1"},
+        {"equipment.json", "", "[3025, 3027]", 3027, 88, "OpenSlotRefine", "Slot: 1 Eqslot: 1 Color: 3 Num: 1"},
+        {"equipment.json", "", "[3025]", 3025, 87, "SlotRefine", "Slot: 1 Eqslot: 1 Color: 3", "Slot: 1 Eqslot: 1 Color: 3 Num: 1"},
+        {"equip-evolve-refine.json", "equip-rook", "[3028, 3029]", 3028, 34, "CompoundItem", "Id: 2 Num: 1"},
+        {"sample.json", "", "[3030, 3031]", 3031, 208, nullptr, nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.world) + " " + std::to_string(row.step));
+        ovrintest::TemporaryFolder log;
+        nettest::ServerDouble server("--world " OVRIN_GAME_WORLDS "/" + std::string(row.world) + " --log '" + log.File("requests.log") + "'");
+        const std::string accid = nlohmann::json::parse(server.Command(R"({"cmd": "world", "op": "get"})"))["world"]["accounts"][row.account]["Accid"].dump();
+        if (row.pending != nullptr)
+            server.Command(R"({"cmd": "guide", "accid": )" + accid + R"(, "ids": )" + row.pending + "}");
+        const auto pending = [&] {
+            return nlohmann::json::parse(server.Command(R"({"cmd": "world", "op": "get"})"))["world"]["players"][accid]["guides"].get<std::vector<int>>();
+        };
+        std::vector<int> left = pending();
+        std::erase(left, row.step);
+        Connection game(server.GamePort());
+        SignInPastThePushes(game, row.account);
+        if (row.openedBefore != nullptr)
+        {
+            game.Request(88, PeerBody("OpenSlotRefine", row.openedBefore));
+            game.Request(6, "");
+            for (int id = 0; id != 6;)
+                id = game.Answer().first;
+        }
+        game.Request(row.id, row.requestClass != nullptr ? PeerBody(row.requestClass, row.request) : "");
+        game.Request(6, "");
+        std::vector<int> ids;
+        std::vector<std::string> finished;
+        for (int id = 0; id != 6;)
+        {
+            auto [answerId, body] = game.Answer();
+            id = answerId;
+            ids.push_back(id);
+            if (id == 137)
+                finished.push_back(PeerText("FinishGuide", body));
+        }
+        EXPECT_EQ(finished, std::vector<std::string>{"Id: " + std::to_string(row.step)});
+        ASSERT_GE(ids.size(), 2u);
+        EXPECT_EQ(ids[ids.size() - 2], 137) << "the FinishGuide after the request's own answers";
+        EXPECT_EQ(pending(), left);
+    }
+}

@@ -1014,8 +1014,8 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 // gold recruit (its free draw), the confirm and the altar's exit, and 3004 greets in the city and
 // lifts the city's team button (TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge goes
 // on from there). The double hears the one
-// FinishGuide and the two free draws; its world ends with the three heroes and the altar's free
-// draws used; each shot equals its golden.
+// FinishGuide and the two free draws, each draw finishing its step; its world ends with the three
+// heroes, the altar's free draws used and 3004 the first step pending; each shot equals its golden.
 TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAltar)
 {
     TemporaryFolder folder;
@@ -1033,7 +1033,7 @@ TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAl
                   R"({"body": {"Pay": 1, "Type": 2}, "fault": "", "id": 63, "name": "ID_AltarReward", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
     for (const char* after : {R"("Cid": 41, "ActorId": 101)", R"("Cid": 102, "ActorId": 102)", R"("Cid": 103, "ActorId": 103)",
-                              R"("HighState": 2)", R"("FreeNum": 4)", R"("guides": [3002, 3003, 3004,)"})
+                              R"("HighState": 2)", R"("FreeNum": 4)", R"("guides": [3004, 3008,)"})
         EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step 3004 stopped"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
@@ -1051,8 +1051,9 @@ TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAl
 
 // The tutorial's first task reward (tutorial-task.txt over tutorial-task.json, the steps from 3013
 // on pending): 3013, dispatched on its own, lifts the city's task button, then the task screen's
-// first claim and its exit, and hands over to the refining step. The double hears the one claim
-// and its world ends with the reward paid and the main line's next task in the claimed one's place.
+// first claim and its exit, and hands over to the refining step. The double hears the one claim,
+// which finishes 3013, and its world ends with the reward paid and the main line's next task in the
+// claimed one's place.
 TEST(GameMilestone, TutorialFirstTaskRewardFollowsTheFingerThroughTheTaskScreen)
 {
     TemporaryFolder folder;
@@ -1063,7 +1064,7 @@ TEST(GameMilestone, TutorialFirstTaskRewardFollowsTheFingerThroughTheTaskScreen)
                   R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Id": 2001, "Res": 0}, "fault": "", "id": 111, "name": "ID_FinishTask", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
-    for (const char* after : {R"("Silver": 1200)", R"("tasks": [{"TaskId": 2002)"})
+    for (const char* after : {R"("Silver": 1200)", R"("tasks": [{"TaskId": 2002)", R"("guides": [3015, 3017,)"})
         EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3013", folder.File("tutorial-3013.png")},
@@ -1760,8 +1761,8 @@ TEST(GameMilestone, NewPlayerChoosesACampWatchesTheStoryAndIsCreatedIntoTheMainC
 // double announces 3008 finished after its settlement, and back in the city, over the section list
 // the battle came from, 30082 greets and lifts the section's team button, which opens the team
 // screen and hands over to 3009 with its timed dialogue. The double hears the hero put into the
-// third slot and the battle; its world ends with the healer there and 3008 no longer pending; each
-// shot equals its golden; no step stopped.
+// third slot and the battle; its world ends with the healer there and 3004 and 3008 no longer
+// pending, each finished after the request it teaches; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
 {
     TemporaryFolder folder;
@@ -1775,7 +1776,7 @@ TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
                                         // The city asks for the server's time again as the battle returns.
                                         GameRequest("null", 6, "ID_MsgServerTime")}))
         << run.requests;
-    for (const char* after : {R"("Slot": 3, "HeroId": 103)", R"("guides": [3004, 3009,)"})
+    for (const char* after : {R"("Slot": 3, "HeroId": 103)", R"("guides": [3009, 3010,)"})
         EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
@@ -1796,8 +1797,8 @@ TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
 // what the guide layer offers. 3009 lifts the city's team button, then the team screen's weapon
 // slot, the evolution view's evolve button and its success popup, the equipment panel's exit and
 // the team screen's, and hands over to 3013, which greets in the city and lifts the task button.
-// The double hears the one evolution; its world ends with the Silver Sword on the squire; each shot
-// equals its golden; no step stopped.
+// The double hears the one evolution and finishes 3009; its world ends with the Silver Sword on the
+// squire; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialEquipmentEvolutionFollowsTheFingerFromTheTeamScreenToTheTasks)
 {
     TemporaryFolder folder;
@@ -1807,7 +1808,8 @@ TEST(GameMilestone, TutorialEquipmentEvolutionFollowsTheFingerFromTheTeamScreenT
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt")}))
         << run.requests;
-    EXPECT_NE(run.world.find(R"("Id": 8004)"), std::string::npos) << run.world;
+    for (const char* after : {R"("Id": 8004)", R"("guides": [3010, 3011,)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3009", folder.File("tutorial-3009.png")},
@@ -1825,8 +1827,8 @@ TEST(GameMilestone, TutorialEquipmentEvolutionFollowsTheFingerFromTheTeamScreenT
 // guide layer offers. 3024 greets in the city and lifts its dungeon button, then the chapters
 // screen's first group tab, the first chapter, the section list's last section, the pre-battle
 // screen's sweep button and the sweep panel's; that tap sweeps once and ends the step, the guide
-// layer down. The double hears the one sweep; its world ends with the stamina and attempt it took;
-// each shot equals its golden; no step stopped.
+// layer down. The double hears the one sweep and finishes 3024; its world ends with the stamina and
+// attempt it took; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialSweepStepFollowsTheFingerFromTheCityToTheSweep)
 {
     TemporaryFolder folder;
@@ -1836,7 +1838,7 @@ TEST(GameMilestone, TutorialSweepStepFollowsTheFingerFromTheCityToTheSweep)
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Id": 10001, "Num": 1, "Result": 0})", 73, "ID_DungeonClean")}))
         << run.requests;
-    for (const char* after : {R"("Power": 55)", R"("Time": 2)", R"("guides": [3024])"})
+    for (const char* after : {R"("Power": 55)", R"("Time": 2)", R"("guides": [])"})
         EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
@@ -2103,6 +2105,136 @@ TEST(GameMilestone, TutorialTeamBattleStepFollowsTheFingerFromTheCityToTheRoomsS
                                                          {"tutorial-3020-room", folder.File("tutorial-3020-room.png")},
                                                          {"tutorial-3020-start", folder.File("tutorial-3020-start.png")},
                                                          {"tutorial-3020-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's jewel inlay step (tutorial-inlay.txt over tutorial-inlay.json, only 3011 pending,
+// an Ember Garnet, the item its trigger asks for, in the bag): the script taps only what the guide
+// layer offers. The dispatch starts 3011 in the city; it lifts the city's team button, then the team
+// screen's awakening button, the jewel screen's first slot and the inlay panel's button, whose tap
+// inlays the garnet (picked for the player as the panel opens) and ends the step with the guide
+// layer down. The double hears the one inlay and finishes 3011; its world ends with the garnet in
+// the squire's first jewel slot; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialJewelInlayStepFollowsTheFingerFromTheCityToOneInlay)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-inlay.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"JewelId": 1, "SlotId": 1, "TeamId": 0})", 48, "ID_EquiptJewel")}))
+        << run.requests;
+    for (const char* after : {R"({"Slot": 1, "Id": 125001})", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3011", folder.File("tutorial-3011.png")},
+                                                         {"tutorial-3011-awake", folder.File("tutorial-3011-awake.png")},
+                                                         {"tutorial-3011-slot", folder.File("tutorial-3011-slot.png")},
+                                                         {"tutorial-3011-inlay", folder.File("tutorial-3011-inlay.png")},
+                                                         {"tutorial-3011-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's rune step (tutorial-runes.txt over tutorial-runes.json, only 3018 pending, four ally
+// runes opened and section 1-7 reached): the script taps only what the guide layer offers. The
+// dispatch starts 3018 in the city; it lifts the city's team button, then the team screen's rune
+// button, the rune screen's second battle rune and the opened Guardian's Oath, whose tap puts it
+// into that battle slot; the last dialogue ends the step with the guide layer down. The double hears
+// the one rune change and finishes 3018; its world ends with the oath in battle slot 2; each shot
+// equals its golden; no step stopped.
+TEST(GameMilestone, TutorialRuneStepFollowsTheFingerFromTheCityToOneRuneChange)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-runes.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Id": 10060, "Slot": 2})", 68, "ID_Rune")}))
+        << run.requests;
+    for (const char* after : {R"({"Slot": 2, "Id": 10060})", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3018", folder.File("tutorial-3018.png")},
+                                                         {"tutorial-3018-rune", folder.File("tutorial-3018-rune.png")},
+                                                         {"tutorial-3018-battle", folder.File("tutorial-3018-battle.png")},
+                                                         {"tutorial-3018-oath", folder.File("tutorial-3018-oath.png")},
+                                                         {"tutorial-3018-placed", folder.File("tutorial-3018-placed.png")},
+                                                         {"tutorial-3018-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's chapter box step (tutorial-chapter-box.txt over tutorial-chapter-box.json, only
+// 3022 pending, chapter 1 holding the five stars its first box needs): nothing is lifted in the
+// city; the player opens the dungeon and the first chapter, and the section list's opening starts
+// 3022, whose finger the script then follows: the first box, then its reward panel's claim, whose
+// tap claims the box and ends the step with the guide layer down. The double hears the one claim
+// and finishes 3022; its world ends with the box's bit set; each shot equals its golden; no step
+// stopped.
+TEST(GameMilestone, TutorialChapterBoxStepStartsOverTheSectionListAndClaimsTheFirstBox)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-chapter-box.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Id": 1, "Num": 1})", 67, "ID_StarBox")}))
+        << run.requests;
+    for (const char* after : {R"("Reward": 1)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3022", folder.File("tutorial-3022.png")},
+                                                         {"tutorial-3022-box", folder.File("tutorial-3022-box.png")},
+                                                         {"tutorial-3022-claim", folder.File("tutorial-3022-claim.png")},
+                                                         {"tutorial-3022-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's hero bag step (tutorial-hero-bag.txt over tutorial-hero-bag.json, only 3017
+// pending, the souls that summon Reed Archer in the bag): the script taps only what the guide layer
+// offers. The dispatch starts 3017 in the city; it scrolls the menu and lifts the city's hero
+// button, then the hero bag's row of the hero not yet owned, whose tap summons him; the last
+// dialogue ends the step with the guide layer down. The double hears the one compound and finishes
+// 3017; its world ends with Reed Archer owned; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialHeroBagStepFollowsTheFingerToTheHeroNotYetOwned)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-hero-bag.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
+        << run.requests;
+    for (const char* after : {R"({"Cid": 104, "ActorId": 102)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3017", folder.File("tutorial-3017.png")},
+                                                         {"tutorial-3017-hero", folder.File("tutorial-3017-hero.png")},
+                                                         {"tutorial-3017-row", folder.File("tutorial-3017-row.png")},
+                                                         {"tutorial-3017-summoned", folder.File("tutorial-3017-summoned.png")},
+                                                         {"tutorial-3017-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A pending guide id without a GuideTask row (tutorial-unlisted.txt over tutorial-unlisted.json:
+// 3007, which no step has, pending before 3010): the dispatch reports it once and passes over it,
+// and 3010 greets in the city as it does alone, its shot the strengthening run's greeting; no
+// exception reaches the frame loop and nothing is sent for the unknown id.
+TEST(GameMilestone, TutorialPendingIdWithoutItsRowIsReportedOnceAndTheNextStepStarts)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-unlisted.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime")})) << run.requests;
+    const std::string reported = "UIGuide: guide id 3007 has no GuideTask row; passed over this session";
+    const size_t first = run.output.find(reported);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(reported, first + 1), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

@@ -198,6 +198,10 @@ void UIJewelInlay::EventClick(Ref<msg::JewelSlot> slot)
         return;
     ShowPart(panel->go_ui, true);
     panel->Init(number);
+    // The best jewel held is picked for the player, so the inlay button works at once (the
+    // tutorial lifts only that button); its mark shows once the player taps it.
+    if (Object::op_Implicit(panel) && panel->maxQuality > 0 && panel->items.Get() != nullptr && panel->maxQuality <= panel->items->Count())
+        panel->EventClick(panel->items->Get(panel->maxQuality - 1));
 }
 
 void UIJewelInlay::OnBack()

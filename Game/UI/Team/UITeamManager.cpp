@@ -60,6 +60,16 @@ ListOf<msg::TeamData> TeamMembers()
     return team.Get() != nullptr ? team->get_Team() : nullptr;
 }
 
+// The hero the hero buttons act on: the shown one, or on a screen just opened, where no slot has
+// been chosen yet, the selected slot's (the level-up, awakening and advance buttons opened nothing).
+Ref<msg::Hero> ActedOnHero(const UITeamManager& team)
+{
+    if (team.currentHero.Get() != nullptr)
+        return team.currentHero;
+    Ref<msg::TeamData> selected = team.currentTeamData;
+    return selected.Get() != nullptr ? HeroOfRecord(StoredHeroRecord(selected->get_HeroId())) : nullptr;
+}
+
 void TeamUpdateEquipment()
 {
     if (Ref<UIEquiptment> equipment = UIEquiptment::instance; equipment.Get() != nullptr)
@@ -282,7 +292,7 @@ void UITeamManager::OnComplete()
 
 void UITeamManager::OnLvUp()
 {
-    Ref<msg::Hero> shown = currentHero;
+    Ref<msg::Hero> shown = ActedOnHero(*this);
     Ref<msg::Hero> cached = shown.Get() != nullptr ? HeroOfRecord(StoredHeroRecord(shown->get_Cid())) : nullptr;
     if (cached.Get() == nullptr)
         return;
@@ -296,7 +306,7 @@ void UITeamManager::OnLvUp()
 
 void UITeamManager::OnInlay()
 {
-    Ref<msg::Hero> shown = currentHero;
+    Ref<msg::Hero> shown = ActedOnHero(*this);
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
     Ref<ConfigsData::TxtOpenLv> gate = OpenLevelRow(kAwakeningFeature, "UITeamManager");
     if (shown.Get() == nullptr || player.Get() == nullptr || gate.Get() == nullptr)
@@ -311,7 +321,7 @@ void UITeamManager::OnInlay()
 
 void UITeamManager::OnAdvanced()
 {
-    if (Ref<msg::Hero> shown = currentHero; shown.Get() != nullptr)
+    if (Ref<msg::Hero> shown = ActedOnHero(*this); shown.Get() != nullptr)
         UIQuickEnter::EnterHeroAdvanced(shown->get_Cid());
 }
 

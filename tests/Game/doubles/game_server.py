@@ -89,8 +89,9 @@ makes the double answer nothing from the third ID_CmdEmail on (it still reads an
                                                              takes one off and names it (a non-pending one too);
                                                              a step taught by a request of its own (3008 a won
                                                              section battle, 3010 a strengthening, 3012 an
-                                                             accepted arena challenge, 3020 a room's start)
-                                                             is finished, announced (137) after its answer;
+                                                             accepted arena challenge, 3020 a room's start, the
+                                                             others as the list beside GUIDE_IDS gives) is finished,
+                                                             announced (137) after its answer;
                                                              a world's "guide_heroes" {"3001": {hero}} gives
                                                              that hero (26) as its pending step finishes
 """
@@ -834,9 +835,18 @@ def answer_player_data(world, server, request):
 
 # The tutorial's guide ids in use, in order (3005 to 3007, 3014, 3016 and 3033 are no steps).
 GUIDE_IDS = [step for step in range(3001, 3036) if step not in (3005, 3006, 3007, 3014, 3016, 3033)]
-# The steps whose taught action is a request of its own, finished by the server after its answer:
-# the first won section battle, a strengthening, an accepted arena challenge, a team room's start.
-FIRST_BATTLE_STEP, STRENGTHENING_STEP, ARENA_STEP, TEAM_ROOM_STEP = 3008, 3010, 3012, 3020
+# The steps whose taught action is a request of its own, finished by the server after its answer
+# (the client reports only 3001, 3029, 3030 and 3032 itself): the altar's common and gold draws, a
+# hero put into a team slot, the first won section battle, an evolution, a strengthening, a jewel
+# inlaid, an accepted arena challenge, a task's reward, a hero compounded from its souls, a rune
+# put into battle, an activity dungeon entered, a team room's start, a chapter's star box, a
+# sweep, a refine line opened (the first, then the second) and a refine, an item compounded, the
+# month's sign-in and the advance of either guided hero.
+COMMON_DRAW_STEP, GOLD_DRAW_STEP, TEAM_SLOT_STEP, FIRST_BATTLE_STEP, EVOLUTION_STEP = 3002, 3003, 3004, 3008, 3009
+STRENGTHENING_STEP, INLAY_STEP, ARENA_STEP, TASK_STEP, HERO_COMPOUND_STEP = 3010, 3011, 3012, 3013, 3017
+RUNE_STEP, ACTIVITY_DUNGEON_STEP, TEAM_ROOM_STEP, STAR_BOX_STEP, SWEEP_STEP = 3018, 3019, 3020, 3022, 3024
+REFINE_STEP, OPEN_LINE_STEPS, ITEM_COMPOUND_STEP, SIGN_IN_STEP = 3025, (3026, 3027), 3028, 3031
+ADVANCE_STEPS = {203602: 3034, 203603: 3035}
 
 
 def finish_taught_step(world, player, step):
@@ -988,7 +998,7 @@ def answer_altar_reward(world, server, request):
             frames.append((8, world.message("PlayerData", {"Gold": player["Gold"]})))
         frames.append((62, world.message("Altar", message_fields(altar))))
         frames.append((63, world.message("AltarReward", {"Type": request.Type, "Pay": request.Pay, "Items": [message_fields(entry)]})))
-    return frames
+        return frames + finish_taught_step(world, player, COMMON_DRAW_STEP if request.Type == 1 else GOLD_DRAW_STEP)
 
 
 def answer_search_friend(world, server, request):
@@ -1344,7 +1354,7 @@ def answer_mon_sign_prize(world, server, request):
         if day is None:
             return refuse(server, "every day of the month is signed")
         player["MonSign"] = sign | (1 << day) | MON_SIGNED_TODAY
-        return [(33, world.message("PlayerChange", {"MonSign": player["MonSign"]}))]
+        return [(33, world.message("PlayerChange", {"MonSign": player["MonSign"]}))] + finish_taught_step(world, player, SIGN_IN_STEP)
 
 
 SIGNED_TODAY = 1 << 7
@@ -1756,7 +1766,8 @@ def answer_finish_task(world, server, request):
             frames.append((109, world.message("Task", message_fields(successor))))
         frames.append((109, world.message("Task", {"TaskId": task["TaskId"], "Type": task.get("Type", 0), "State": 1})))
         gains = pay_prize(world.player(server), task.get("rewards", {}))
-        return frames + ([(33, world.message("PlayerChange", gains))] if gains else [])
+        return (frames + ([(33, world.message("PlayerChange", gains))] if gains else []) +
+                finish_taught_step(world, world.player(server), TASK_STEP))
 
 
 def pay_prize(player, prize):
@@ -1933,7 +1944,8 @@ def answer_equipt_up(world, server, request):
         changes = take_materials(bag, rule["materials"])
         piece["Id"] = rule["next"]
         return ([(frame_id, world.message(name, fields)) for frame_id, name, fields in changes] +
-                [(39, world.message("TeamData", {"Slot": member["Slot"], "Eq": member["Eq"]}))])
+                [(39, world.message("TeamData", {"Slot": member["Slot"], "Eq": member["Eq"]}))] +
+                finish_taught_step(world, player, EVOLUTION_STEP))
 
 
 def missing_material(bag, materials):
@@ -2015,7 +2027,9 @@ def answer_open_refine(world, server, request):
             return [(88, world.message("OpenSlotRefine", dict(fields, Result=2)))]
         player["Silver"] = player.get("Silver", 0) - price
         lines.append(refine_roll(world, player, request.Num, request.Color))
-        return refine_answers(world, 88, ("OpenSlotRefine", dict(fields, Result=0)), member, {"Silver": player["Silver"]})
+        opened = next((step for step in OPEN_LINE_STEPS if step in player.get("guides", [])), None)
+        return (refine_answers(world, 88, ("OpenSlotRefine", dict(fields, Result=0)), member, {"Silver": player["Silver"]}) +
+                finish_taught_step(world, player, opened))
 
 
 def answer_refine(world, server, request):
@@ -2051,7 +2065,8 @@ def answer_refine(world, server, request):
         for at, line in enumerate(lines):
             if line["Slot"] not in locks:
                 lines[at] = refine_roll(world, player, line["Slot"], request.Color)
-        return refine_answers(world, 87, ("SlotRefine", dict(fields, Result=0, Property=lines)), member, changes)
+        return (refine_answers(world, 87, ("SlotRefine", dict(fields, Result=0, Property=lines)), member, changes) +
+                finish_taught_step(world, player, REFINE_STEP))
 
 
 def bag_change(bag, stack):
@@ -2101,7 +2116,7 @@ def answer_equipt_jewel(world, server, request):
         if slot.get("Id", 0) != 0:
             changes.append(bag_change(bag, jewel_back_to_bag(bag, slot["Id"])))
         slot["Id"] = stack["ItemId"]
-        return jewel_answers(world, changes, member)
+        return jewel_answers(world, changes, member) + finish_taught_step(world, player, INLAY_STEP)
 
 
 def answer_cancel_jewel(world, server, request):
@@ -2148,7 +2163,7 @@ def answer_change_rune(world, server, request):
             return refuse(server, "rune %d is in battle slot %d already" % (request.Id, held.get("Slot", 0)))
         runes["Rune"] = [entry for entry in runes["Rune"] if entry.get("Slot") != request.Slot]
         runes["Rune"].append({"Slot": request.Slot, "Id": request.Id})
-        return []
+        return finish_taught_step(world, world.player(server), RUNE_STEP)
 
 
 def answer_set_all_formation(world, server, request):
@@ -2188,7 +2203,7 @@ def answer_hero_fight(world, server, request):
         if other is not None:
             other["HeroId"] = displaced
             answers.append((39, world.message("TeamData", {"Slot": other["Slot"], "HeroId": displaced})))
-            return answers
+            return answers + finish_taught_step(world, player, TEAM_SLOT_STEP)
         formation = player.setdefault("formation", [])
         placed = any(entry.get("Id", 0) == request.Id for entry in formation)
         cell = next((entry for entry in formation if entry.get("Id", 0) == displaced), None) if displaced else \
@@ -2201,7 +2216,7 @@ def answer_hero_fight(world, server, request):
         if cell is not None:
             cell["Id"] = 0 if placed else request.Id
             answers.append((42, world.message("FormatSlot", {"Slot": cell["Slot"], "Id": cell["Id"]})))
-        return answers
+        return answers + finish_taught_step(world, player, TEAM_SLOT_STEP)
 
 
 def answer_hero_leader(world, server, request):
@@ -2251,7 +2266,8 @@ def answer_compound_item(world, server, request):
             made = add_to_bag(bag, recipe["item"], count)
             return [(pieces[0], world.message(pieces[1], pieces[2])),
                     (20, world.message("ItemChange", {"Items": [message_fields(made)]})),
-                    (33, world.message("PlayerChange", {"Silver": player["Silver"]}))]
+                    (33, world.message("PlayerChange", {"Silver": player["Silver"]}))] + \
+                finish_taught_step(world, player, ITEM_COMPOUND_STEP)
         if any(hero.get("ActorId") == recipe["hero"] for hero in heroes):
             return refuse(server, "hero %d is owned" % recipe["hero"])
         stack["Num"] -= recipe["need"] * count
@@ -2264,7 +2280,7 @@ def answer_compound_item(world, server, request):
         player["nextCid"] = cid + 1
         hero = {"Cid": cid, "ActorId": recipe["hero"], "PlayerId": server.session["accid"], "Lv": 1, "Quality": 1, "Exp": 0}
         heroes.append(hero)
-        return [changed, (26, world.message("Hero", hero))]
+        return [changed, (26, world.message("Hero", hero))] + finish_taught_step(world, player, HERO_COMPOUND_STEP)
 
 
 def answer_hero_advance(world, server, request):
@@ -2303,7 +2319,8 @@ def answer_hero_advance(world, server, request):
         hero["Quality"] = hero.get("Quality", 0) + 1
         return ([(frame_id, world.message(name, fields)) for frame_id, name, fields in changes] +
                 [(33, world.message("PlayerChange", {"Silver": player["Silver"]})),
-                 (26, world.message("Hero", {"Cid": hero["Cid"], "ActorId": hero["ActorId"], "Quality": hero["Quality"]}))])
+                 (26, world.message("Hero", {"Cid": hero["Cid"], "ActorId": hero["ActorId"], "Quality": hero["Quality"]}))] +
+                finish_taught_step(world, player, ADVANCE_STEPS.get(actor)))
 
 
 # The hero road: the world's "hero_road": {"top": the highest floor (100), "sweep_seconds": a swept
@@ -3284,7 +3301,8 @@ def answer_chapter_box(world, server, request):
         bag = world.player(server).setdefault("bag", [])
         stacks = [message_fields(add_to_bag(bag, item, count)) for item, count in box.get("items", [])]
         answers = [(20, world.message("ItemChange", {"Items": stacks}))] if stacks else []
-        return answers + [(51, world.message("Chapter", message_fields(chapter)))]
+        return (answers + [(51, world.message("Chapter", message_fields(chapter)))] +
+                finish_taught_step(world, world.player(server), STAR_BOX_STEP))
 
 
 
@@ -3420,7 +3438,7 @@ def answer_dungeon_clean(world, server, request):
                    (52, world.message("Section", message_fields(section)))]
         if stacks:
             answers.append((20, world.message("ItemChange", {"Items": [message_fields(stacks[net]) for net in sorted(stacks)]})))
-        return answers
+        return answers + finish_taught_step(world, player, SWEEP_STEP)
 
 
 def boss_of(world):
@@ -3677,7 +3695,8 @@ def answer_start_activity_fb(world, server, request):
         else:
             player["SoulFb"] -= 1
             return [(33, world.message("PlayerChange", {"SoulFb": player["SoulFb"]})),
-                    (114, world.message("StartActivityFB", {"Id": request.Id, "Result": 0}))]
+                    (114, world.message("StartActivityFB", {"Id": request.Id, "Result": 0}))] + \
+                finish_taught_step(world, player, ACTIVITY_DUNGEON_STEP)
         refuse(server, reason)
         return [(114, world.message("StartActivityFB", {"Id": request.Id, "Result": result}))]
 
