@@ -256,7 +256,9 @@ LocalFileWWW::LocalFileWWW(const char* url) : m_URL(url != nullptr ? url : "")
         return;
     }
     m_Body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // The whole body is here: a bundle's stream is decoded now, so the request is done as made.
     FeedWebStream(true);
+    FinishStream();
 }
 
 void LocalFileWWW::FinishStream()

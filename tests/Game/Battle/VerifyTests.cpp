@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,27 @@ json ReportOf(const Fight& fight, int result, int stars)
     for (const battletool::FighterEnd& end : fight.Ends())
         heroes.push_back({{"Team", end.team}, {"Poscell", end.cell}, {"Hp", end.life}, {"Fufur", end.fury}});
     return {{"records", records}, {"Result", result}, {"Score", stars}, {"Enddata", {{"Team", 1}, {"Finish", 0}, {"Hero", heroes}}}};
+}
+
+// One change to a good report and the reason the check refuses the changed report for.
+struct Tampering
+{
+    const char* change;
+    std::function<void(json&)> tamper;
+    const char* reason;
+};
+
+void ExpectEachRefused(const json& good, std::span<const Tampering> cases, const std::function<battletool::Verdict(const json&)>& verify)
+{
+    for (const Tampering& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        json report = good;
+        c.tamper(report);
+        const battletool::Verdict verdict = verify(report);
+        EXPECT_FALSE(verdict.accepted);
+        EXPECT_EQ(verdict.reason, c.reason);
+    }
 }
 
 class VerifyTest : public BattleTest
@@ -121,12 +143,7 @@ TEST_F(VerifyTest, AReportTamperedInOnePlaceIsRefusedWithItsReason)
     const json good = Chapter1Report();
     ASSERT_GE(good["records"].size(), 27u);
     auto action = [](json& report, size_t i) -> json& { return report["records"][i]["Waralg"]; };
-    const struct
-    {
-        const char* change;
-        std::function<void(json&)> tamper;
-        const char* reason;
-    } cases[] = {
+    const Tampering cases[] = {
         {"the winner's life in the end snapshot", [](json& r) { r["Enddata"]["Hero"][2]["Hp"] = 400; },
          "the end snapshot's 1:5 has life 400 and rage 0, the records give 310 and 0"},
         {"a fighter left out of the end snapshot", [](json& r) { r["Enddata"]["Hero"].erase(0); }, "the end snapshot leaves out 1:1"},
@@ -149,15 +166,7 @@ TEST_F(VerifyTest, AReportTamperedInOnePlaceIsRefusedWithItsReason)
         {"no records list", [](json& r) { r.erase("records"); }, "the report holds no \"records\" list"},
         {"an action field that is text", [&](json& r) { action(r, 3)["Team"] = "1"; }, "record 4: the action is not the protocol's record"},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.change);
-        json report = good;
-        c.tamper(report);
-        const battletool::Verdict verdict = Verify(report);
-        EXPECT_FALSE(verdict.accepted);
-        EXPECT_EQ(verdict.reason, c.reason);
-    }
+    ExpectEachRefused(good, cases, Verify);
     // Untouched, the same report stands.
     EXPECT_TRUE(Verify(good).accepted);
 }
@@ -239,12 +248,7 @@ TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
         throw std::logic_error("no rune record");
     };
     ASSERT_EQ(good["records"][1].value("Rune", json()).value("Id", 0), 102);
-    const struct
-    {
-        const char* change;
-        std::function<void(json&)> tamper;
-        const char* reason;
-    } cases[] = {
+    const Tampering cases[] = {
         {"a hit harder than the rune deals", [&](json& r) { firstRune(r)["Skill"][1]["Hurt"] = 720; },
          "record 2: rune 102 on 2:1 hits 2:2 for 720, the rune deals 72"},
         {"a hit on an empty cell", [&](json& r) { firstRune(r)["Skill"][1]["PosCell"] = 9; }, "record 2: rune 102 on 2:1 hits 2:9: no hero there"},
@@ -253,15 +257,7 @@ TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
         {"a rune for a later action", [&](json& r) { firstRune(r)["IdWar"] = 9; },
          "record 2: rune 102 on 2:1 takes effect at action 9, the battle is at action 1"},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.change);
-        json report = good;
-        c.tamper(report);
-        const battletool::Verdict refused = verify(report);
-        EXPECT_FALSE(refused.accepted);
-        EXPECT_EQ(refused.reason, c.reason);
-    }
+    ExpectEachRefused(good, cases, verify);
 }
 }
 }
