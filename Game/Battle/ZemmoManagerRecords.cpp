@@ -161,13 +161,16 @@ void ApplyArrivingAction(ZemmoManager* battle, Ref<msg::WarALG> message, Ref<msg
     if (battle->Is_GameOver)
         return Refuse("an action", "the battle is over");
     Ref<WarALG> action = battlemessages::ActionRecord(message, sides);
-    if (action->ID_war != 0 && action->ID_war == battle->ID_war)
+    // The same action again, or an older one of the same computing flow arriving late, was played
+    // already; another flow's ids count afresh.
+    if (action->ID_war != 0 && action->IDflow == battle->ID_flow && action->ID_war <= battle->ID_war)
         return Refuse("an action", "action " + std::to_string(action->ID_war) + " was played already");
     Ref<WarEndData> snapshot = enddata.Get() != nullptr ? battlemessages::EndRecord(enddata, sides) : Ref<WarEndData>();
     if (std::string missing = MissingForAction(battle, action, snapshot, sides.networked); !missing.empty())
         return Refuse("an action", missing);
     ApplySnapshot(battle, snapshot);
     battle->ID_war = action->ID_war;
+    battle->ID_flow = action->IDflow;
     if (battle->m_bout < action->Rounds)
     {
         battle->m_bout = action->Rounds;

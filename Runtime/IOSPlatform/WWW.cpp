@@ -8,8 +8,12 @@
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 WWW::~WWW()
 {
@@ -213,8 +217,60 @@ void iPhoneWWW::FinishStream()
         m_WebStream->FinishAndRegister();
 }
 
-WWW* CreateWWWRequest(const char* url, const void* body, int32_t length, const StringMap& headers)
+namespace
 {
+// The path a "file://" address names, its %XX escapes decoded; empty for any other address.
+std::string LocalPathOf(const std::string& address)
+{
+    constexpr std::string_view kScheme = "file://";
+    if (address.compare(0, kScheme.size(), kScheme) != 0)
+        return {};
+    std::string path;
+    for (size_t i = kScheme.size(); i < address.size(); ++i)
+    {
+        const auto hex = [&](size_t at) { return std::isxdigit(static_cast<unsigned char>(address[at])) != 0; };
+        if (address[i] == '%' && i + 2 < address.size() && hex(i + 1) && hex(i + 2))
+        {
+            path += static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            path += address[i];
+    }
+    return path;
+}
+}
+
+LocalFileWWW::LocalFileWWW(const char* url) : m_URL(url != nullptr ? url : "")
+{
+    const std::string path = LocalPathOf(m_URL);
+    if (path.empty())
+    {
+        m_ErrorText = "only local files are served here: " + m_URL;
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        m_ErrorText = "couldn't open file " + path;
+        return;
+    }
+    m_Body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // The whole body is here: a bundle's stream is decoded now, so the request is done as made.
+    FeedWebStream(true);
+    FinishStream();
+}
+
+void LocalFileWWW::FinishStream()
+{
+    if (m_WebStream != nullptr)
+        m_WebStream->FinishAndRegister();
+}
+
+WWW* CreateWWWRequest(const char* url, const void* body, int32_t length, const StringMap& headers, WWWSource source)
+{
+    if (source == WWWSource::LocalFiles)
+        return new LocalFileWWW(url);
     StringMap sent = headers;
     const std::string address = url != nullptr ? url : "";
     if (address.size() >= 4 && address.compare(0, 4, "http") == 0)

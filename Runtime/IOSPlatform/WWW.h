@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class AssetBundle;
 class Object;
@@ -118,9 +119,48 @@ private:
     bool m_ResponseReceived = false;
 };
 
+// A request answered at once from the local file system, never through the connection layer: the
+// download stand-in of a run without a network (a headless tool over the content writer's output).
+// A "file://" address is read whole when it is made; any other address, and a file that cannot be
+// read, ends with an error. A body to post is ignored.
+class LocalFileWWW : public WWW
+{
+public:
+    explicit LocalFileWWW(const char* url);
+
+    const uint8_t* GetData() override { return m_Body.data(); }
+    const uint8_t* GetDataSoFar() override { return GetData(); }
+    int32_t GetSize() override { return static_cast<int32_t>(m_Body.size()); }
+    int32_t GetSizeSoFar() override { return GetSize(); }
+    double GetTimeRemaining() override { return 0.0; }
+    void LockDataSoFar() override {}
+    void UnlockDataSoFar() override {}
+    void Cancel() override {}
+    float GetProgress() override { return 1.0f; }
+    float GetUploadProgress() override { return 1.0f; }
+    std::string GetURL() override { return m_URL; }
+    bool IsDone() override { return true; }
+    void FinishStream() override;
+    int GetRequestKind() override { return 1; }
+    bool IsTransferFinished() override { return true; }
+
+private:
+    std::string m_URL;
+    std::vector<uint8_t> m_Body;
+};
+
+// Where the requests scripts make are answered: the network (the connection layer, "file://"
+// addresses included) or the local file system at once (LocalFileWWW).
+enum class WWWSource
+{
+    Network,
+    LocalFiles,
+};
+
 // A new request, reference count 1, owned by the caller. Addresses beginning "http" carry the
 // engine's version header; a body of length 0 is sent as a GET.
-WWW* CreateWWWRequest(const char* url, const void* body, int32_t length, const StringMap& headers);
+WWW* CreateWWWRequest(const char* url, const void* body, int32_t length, const StringMap& headers,
+                      WWWSource source = WWWSource::Network);
 
 // The bundle of a finished request whose body was a web stream; null while the transfer runs, and
 // (logged) when the body is no bundle.
@@ -132,5 +172,6 @@ AssetBundle* LoadAssetBundleFromWebStream(WWW* request);
 void WaitForWWWInCoroutine(WWW* request, void (*resume)(Object* behaviour, void* userData), Object* behaviour,
                            void* userData, void (*cleanup)(void* userData));
 
-// Hands the requests to scripts (the scripting bridge's web-request hooks); the shell's start-up.
-void InstallWebRequestScriptHooks();
+// Hands the requests to scripts (the scripting bridge's web-request hooks), each answered from the
+// source; the shell's start-up takes the network.
+void InstallWebRequestScriptHooks(WWWSource source = WWWSource::Network);

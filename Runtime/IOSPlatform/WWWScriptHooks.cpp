@@ -11,12 +11,17 @@ WWW* Request(ScriptWebRequest* request)
 }
 }
 
-void InstallWebRequestScriptHooks()
+void InstallWebRequestScriptHooks(WWWSource source)
 {
     WebRequestHooks& hooks = GetWebRequestHooks();
-    hooks.create = [](const char* url, const void* body, int32_t length, const StringMap& headers) {
-        return reinterpret_cast<ScriptWebRequest*>(CreateWWWRequest(url, body, length, headers));
-    };
+    if (source == WWWSource::LocalFiles)
+        hooks.create = [](const char* url, const void* body, int32_t length, const StringMap& headers) {
+            return reinterpret_cast<ScriptWebRequest*>(CreateWWWRequest(url, body, length, headers, WWWSource::LocalFiles));
+        };
+    else
+        hooks.create = [](const char* url, const void* body, int32_t length, const StringMap& headers) {
+            return reinterpret_cast<ScriptWebRequest*>(CreateWWWRequest(url, body, length, headers));
+        };
     hooks.cancel = [](ScriptWebRequest* request) { Request(request)->Cancel(); };
     hooks.release = [](ScriptWebRequest* request) { WWW::Release(Request(request)); };
     hooks.isDownloadDone = [](ScriptWebRequest* request) { return Request(request)->IsDownloadDone(); };

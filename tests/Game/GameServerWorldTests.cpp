@@ -2864,11 +2864,12 @@ protected:
     {
     }
 
-    // The records of the stored report of chapter1.json's battle, one sync request each, the
-    // change applied to the report first.
-    static void SendRecords(Connection& game, const std::function<void(nlohmann::json&)>& change = {})
+    // The records of a stored report (chapter1.json's battle unless named), one sync request each,
+    // the change applied to the report first.
+    static void SendRecords(Connection& game, const std::function<void(nlohmann::json&)>& change = {},
+                            const std::string& path = OVRIN_BATTLE_REPORT)
     {
-        nlohmann::json report = nlohmann::json::parse(ReadFile(OVRIN_BATTLE_REPORT));
+        nlohmann::json report = nlohmann::json::parse(ReadFile(path));
         if (change)
             change(report);
         for (const nlohmann::json& record : report["records"])
@@ -3025,4 +3026,30 @@ TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
         EXPECT_EQ(ids[ids.size() - 2], 137) << "the FinishGuide after the request's own answers";
         EXPECT_EQ(pending(), left);
     }
+}
+
+// The first chapter's first section, its battle data on the content's own tables: the records its
+// fight gives (the stored report beside the battle data, which the battle tests keep equal to the
+// fight) are replayed by the tool and the win confirmed with three stars.
+TEST_F(GameServerBattleCheckWorld, TheFirstSectionsFightOnTheContentsTablesIsReplayedAndConfirmed)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("check-rook"));
+    ASSERT_EQ(game.Answer().first, 2);
+    const std::map<int, const char*> classes{{45, "StartDungeon"}, {46, "FinishDungeon"}, {33, "PlayerChange"}};
+    game.Request(45, PeerBody("StartDungeon", "Section: 10001"));
+    ExpectAnswers(game, {{45, "Section: 10001 Result: 0"}}, classes, "Section");
+    SendRecords(game, {}, OVRIN_GAME_WORLDS "/../battles/section-10001.report.json");
+    game.Request(46, PeerBody("FinishDungeon", "Section: 10001 Result: 1 Score: 3"));
+    ExpectAnswers(game,
+                  {{46, "Section: 10001 Result: 1 Items { Id: 5001 Num: 2 } Score: 3"},
+                   {33, "Power: 95"},
+                   {52, "SectionId: 10001 Score: 3 Time: 4 State: 1"}},
+                  classes, "Section");
+    const std::vector<nlohmann::json> logged = Logged(46);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged.back().value("checked", ""), "verified: won with 3 stars after 3 actions");
+    EXPECT_EQ(logged.back().value("refused", ""), "");
+    ASSERT_EQ(Logged(45).size(), 1u);
+    EXPECT_EQ(Logged(45).front().value("battle", ""), "battles/section-10001.json");
 }

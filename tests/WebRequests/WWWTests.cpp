@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -229,4 +230,61 @@ TEST_F(WWWTest, ABodyThatIsNoStreamIsClassifiedOnceAndNeverDecoded)
     EXPECT_EQ(request->GetWebStream(), nullptr);
     EXPECT_FALSE(request->IsCached());
     EXPECT_EQ(LoadAssetBundleFromWebStream(request), nullptr);
+}
+
+// The local source answers when the request is made, never through the connection layer: a file
+// address (its escapes decoded) gives the file's bytes, a bundle's stream opening as the bundle; a
+// missing file and an address of another scheme end with an error and no body.
+TEST_F(WWWTest, TheLocalSourceAnswersAFileAddressAtOnceAndRefusesEverythingElse)
+{
+    StartEngineForBundles();
+    TemporaryFolder folder;
+    setenv("OVRIN_USER_DATA_PATH", folder.Path().c_str(), 1);
+    auto manager = std::make_unique<PersistentManager>(2);
+    const std::vector<uint8_t> stream = BundleStream();
+    std::ofstream(folder.File("web heroes.bundle"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    std::ofstream(folder.File("plain.txt")) << "plain text";
+    const auto local = [&](const std::string& url) {
+        WWW* request = CreateWWWRequest(url.c_str(), nullptr, -1, {}, WWWSource::LocalFiles);
+        m_Requests.push_back(request);
+        return request;
+    };
+
+    WWW* text = local("file://" + folder.File("plain.txt"));
+    EXPECT_TRUE(text->IsDone());
+    EXPECT_EQ(text->GetError(), nullptr);
+    EXPECT_EQ(BodyOf(text), "plain text");
+    EXPECT_EQ(text->GetProgress(), 1.0f);
+    EXPECT_EQ(text->GetWebStream(), nullptr);
+
+    WWW* bundled = local("file://" + folder.File("web%20heroes.bundle"));
+    ASSERT_TRUE(bundled->IsDone());
+    EXPECT_EQ(bundled->GetError(), nullptr);
+    EXPECT_TRUE(bundled->IsDownloadDone());
+    AssetBundle* bundle = LoadAssetBundleFromWebStream(bundled);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(std::string(bundle->GetName()), "webheroes");
+    AssetBundle::Unload(bundle, true);
+
+    const struct
+    {
+        std::string url, error;
+    } refused[] = {
+        {"file://" + folder.File("missing.bundle"), "couldn't open file " + folder.File("missing.bundle")},
+        {"http://127.0.0.1:1/plain.txt", "only local files are served here: http://127.0.0.1:1/plain.txt"},
+    };
+    for (const auto& each : refused)
+    {
+        WWW* request = local(each.url);
+        EXPECT_TRUE(request->IsDone()) << each.url;
+        ASSERT_NE(request->GetError(), nullptr) << each.url;
+        EXPECT_EQ(std::string(request->GetError()), each.error);
+        EXPECT_EQ(request->GetSize(), 0) << each.url;
+    }
+    for (WWW* request : m_Requests)
+        WWW::Release(request);
+    m_Requests.clear();
+    manager.reset();
+    unsetenv("OVRIN_USER_DATA_PATH");
 }

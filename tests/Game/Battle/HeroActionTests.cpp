@@ -720,8 +720,8 @@ Ref<msg::WarEndData> Snapshot(std::vector<std::vector<int>> heroes)
 // A networked action of the computing left player (FlowId 1) seen by the left player itself: the
 // snapshot's lives and rages (a fallen hero shown with life 0 stays down, with 1 stands again, an
 // empty cell skipped), the acting hero with its normal attack and the hits with their buffs whole
-// but for their text; the same action again, one after the end and one striking an empty cell are
-// refused and change nothing.
+// but for their text; the same action again, an older one, one after the end and one striking an
+// empty cell are refused and change nothing, and a takeover's first action (another flow) plays.
 TEST_F(HeroActionTest, ANetworkedActionTakesItsSnapshotAndPlaysOnceAndAFaultyOneIsRefusedWhole)
 {
     Battle()->Servercline->internet = true;
@@ -768,6 +768,7 @@ TEST_F(HeroActionTest, ANetworkedActionTakesItsSnapshotAndPlaysOnceAndAFaultyOne
         const char* logged;
     } refused[] = {
         {"played already", 5, 1, 1, {{2, 2}}, false, "action 5 was played already"},
+        {"an older one arriving late", 4, 1, 1, {{2, 2}}, false, "action 4 was played already"},
         {"an empty struck cell", 6, 1, 1, {{2, 2}, {2, 8}}, false, "no struck hero on the right cell 8"},
         {"an empty acting cell", 6, 2, 9, {{1, 1}}, false, "no acting hero on the right cell 9"},
         {"after the end", 6, 1, 1, {{2, 2}}, true, "the battle is over"},
@@ -783,6 +784,12 @@ TEST_F(HeroActionTest, ANetworkedActionTakesItsSnapshotAndPlaysOnceAndAFaultyOne
         EXPECT_EQ(Battle()->ID_war, 5);
         EXPECT_EQ(acting->Cur_lift, 500);
     }
+    // The right player taking over the computing counts its actions from 1 again, under its own
+    // flow: its first one (its side 2 is this client's left) plays.
+    Battle()->Is_GameOver = false;
+    Battle()->ReceiveServerInternetWaralg(ActionMessage(1, 2, 2, 1, 1, {{1, 2}}), Snapshot({{2, 1, 450, 0}}));
+    EXPECT_EQ(Battle()->ID_war, 1);
+    EXPECT_EQ(acting->Cur_lift, 450);
 }
 
 // The local battle's right player shows the sender's side 2 on its left; a snapshot naming an empty

@@ -3,6 +3,8 @@
 // the end snapshot, a hurt beyond the rules' range, a record after the end, records out of order,
 // another hero acting, stars, result) is refused with its reason.
 
+#include "Runtime/IOSPlatform/WWW.h"
+#include "Runtime/Mono/WebRequestHooks.h"
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "tests/Game/Battle/Tool/ToolText.h"
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -30,11 +34,19 @@ const std::string kBattles = std::string(OVRIN_BATTLE_FOLDER) + "/battles";
 const std::string kChapter1 = kBattles + "/chapter1.json";
 const std::string kChapter1Report = kBattles + "/chapter1.report.json";
 
-// What a client reports of the battle it fought: its action records as the sync request carries
-// them, its result and stars and its end snapshot.
+// What a client reports of the battle it fought: its action and rune records as the sync request
+// carries them, in the order they were made, its result and stars and its end snapshot.
 json ReportOf(const Fight& fight, int result, int stars)
 {
     json records = json::array();
+    const std::vector<battletool::PlayedRune> none;
+    const std::vector<battletool::PlayedRune>& runes = fight.Runes() != nullptr ? fight.Runes()->Played() : none;
+    auto rune = runes.begin();
+    auto runesAfter = [&](int actions) {
+        for (; rune != runes.end() && rune->after <= actions; ++rune)
+            records.push_back({{"Rune", rune->record}});
+    };
+    runesAfter(0);
     int id = 0;
     for (const FightAction& action : fight.Actions())
     {
@@ -45,11 +57,33 @@ json ReportOf(const Fight& fight, int result, int stars)
         records.push_back({{"Waralg",
                             {{"IdWar", ++id}, {"FlowId", 1}, {"Rounds", action.round}, {"WarMod", 1}, {"WarType", action.type},
                              {"Team", action.team}, {"PosCell", action.cell}, {"Fury", action.fury}, {"Wardata", hits}}}});
+        runesAfter(id);
     }
     json heroes = json::array();
     for (const battletool::FighterEnd& end : fight.Ends())
         heroes.push_back({{"Team", end.team}, {"Poscell", end.cell}, {"Hp", end.life}, {"Fufur", end.fury}});
     return {{"records", records}, {"Result", result}, {"Score", stars}, {"Enddata", {{"Team", 1}, {"Finish", 0}, {"Hero", heroes}}}};
+}
+
+// One change to a good report and the reason the check refuses the changed report for.
+struct Tampering
+{
+    const char* change;
+    std::function<void(json&)> tamper;
+    const char* reason;
+};
+
+void ExpectEachRefused(const json& good, std::span<const Tampering> cases, const std::function<battletool::Verdict(const json&)>& verify)
+{
+    for (const Tampering& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        json report = good;
+        c.tamper(report);
+        const battletool::Verdict verdict = verify(report);
+        EXPECT_FALSE(verdict.accepted);
+        EXPECT_EQ(verdict.reason, c.reason);
+    }
 }
 
 class VerifyTest : public BattleTest
@@ -109,12 +143,7 @@ TEST_F(VerifyTest, AReportTamperedInOnePlaceIsRefusedWithItsReason)
     const json good = Chapter1Report();
     ASSERT_GE(good["records"].size(), 27u);
     auto action = [](json& report, size_t i) -> json& { return report["records"][i]["Waralg"]; };
-    const struct
-    {
-        const char* change;
-        std::function<void(json&)> tamper;
-        const char* reason;
-    } cases[] = {
+    const Tampering cases[] = {
         {"the winner's life in the end snapshot", [](json& r) { r["Enddata"]["Hero"][2]["Hp"] = 400; },
          "the end snapshot's 1:5 has life 400 and rage 0, the records give 310 and 0"},
         {"a fighter left out of the end snapshot", [](json& r) { r["Enddata"]["Hero"].erase(0); }, "the end snapshot leaves out 1:1"},
@@ -137,17 +166,98 @@ TEST_F(VerifyTest, AReportTamperedInOnePlaceIsRefusedWithItsReason)
         {"no records list", [](json& r) { r.erase("records"); }, "the report holds no \"records\" list"},
         {"an action field that is text", [&](json& r) { action(r, 3)["Team"] = "1"; }, "record 4: the action is not the protocol's record"},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.change);
-        json report = good;
-        c.tamper(report);
-        const battletool::Verdict verdict = Verify(report);
-        EXPECT_FALSE(verdict.accepted);
-        EXPECT_EQ(verdict.reason, c.reason);
-    }
+    ExpectEachRefused(good, cases, Verify);
     // Untouched, the same report stands.
     EXPECT_TRUE(Verify(good).accepted);
+}
+
+// The first section's battle data as the game server sends it, on the content's own tables: its
+// fighters load their effects as the game does (through the web requests, answered from local
+// files; a battle-test player has no downloaded copy), the lone level-5 hero beats the two wolves
+// it meets, and the stored report of that fight, the one the server's double replays, is verified
+// by the tool as the double runs it.
+const std::string kSection10001 = std::string(OVRIN_BATTLE_FOLDER) + "/../doubles/battles/section-10001.json";
+const std::string kSection10001Report = std::string(OVRIN_BATTLE_FOLDER) + "/../doubles/battles/section-10001.report.json";
+
+TEST_F(VerifyTest, TheFirstSectionIsFoughtOnTheContentsTablesAndItsReportVerified)
+{
+    const WebRequestHooks before = GetWebRequestHooks();
+    InstallWebRequestScriptHooks(WWWSource::LocalFiles);
+    json report;
+    {
+        Fight fight;
+        std::string error;
+        ASSERT_TRUE(fight.SetUp(kSection10001, error)) << error;
+        fight.Run();
+        ASSERT_FALSE(fight.Lines().empty());
+        EXPECT_EQ(fight.Lines()[fight.Lines().size() - 4], "result left wins after 3 actions in round 2");
+        for (const battletool::FightAction& action : fight.Actions())
+            for (const battletool::FightHit& hit : action.hits)
+                EXPECT_NE(hit.kind, 2) << "no first-chapter monster is immune to the hero's blows";
+        report = ReportOf(fight, 1, 3);
+    }
+    GetWebRequestHooks() = before;
+    if (std::getenv("OVRIN_WRITE_GOLDEN") != nullptr)
+        std::ofstream(kSection10001Report) << report.dump(1) << "\n";
+    std::string stored;
+    ASSERT_TRUE(battletool::ReadTextFile(kSection10001Report, stored));
+    EXPECT_EQ(json::parse(stored), report);
+    auto verdicts = [](const std::string& line) { return line.rfind("verified: ", 0) == 0 || line.rfind("refused: ", 0) == 0; };
+    EXPECT_EQ(battletool::CommandLines(std::string(OVRIN_BATTLE_TOOL) + " verify " + kSection10001 + " " + kSection10001Report + " 2>/dev/null",
+                                       verdicts),
+              std::vector<std::string>{"verified: won with 3 stars after 3 actions"});
+}
+
+// A battle with runes (runes_strikes.json: both sides place their striking runes between the
+// actions) reports its rune records among the actions, in the order they were made. A rune that
+// deals other than its formula gives, lands on an empty cell, is no rune of the tables or comes
+// late is refused with its reason; the first two actions and runes (the first fired after the
+// second action), reported as a loss, stand.
+TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
+{
+    const std::string battle = kBattles + "/runes_strikes.json";
+    const auto verify = [&](const json& report) {
+        Fight fight;
+        std::string error;
+        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
+        return battletool::VerifyReport(fight, report);
+    };
+    json good;
+    {
+        Fight fight;
+        std::string error;
+        ASSERT_TRUE(fight.SetUp(battle, error)) << error;
+        fight.Run();
+        ASSERT_NE(fight.Runes(), nullptr);
+        ASSERT_EQ(fight.Runes()->Played().size(), 7u);
+        good = ReportOf(fight, 2, 0);
+    }
+    ASSERT_GE(good["records"].size(), 4u);
+    good["records"].erase(good["records"].begin() + 4, good["records"].end());
+    good.erase("Enddata");
+    const battletool::Verdict verdict = verify(good);
+    EXPECT_TRUE(verdict.accepted) << verdict.reason;
+    EXPECT_EQ(verdict.reason, "lost after 2 actions");
+
+    // The first rune record (102, two cards merged, on 2:1 after the first action, hitting 2:1 and
+    // 2:2 for 72).
+    auto firstRune = [](json& report) -> json& {
+        for (json& record : report["records"])
+            if (record.contains("Rune"))
+                return record["Rune"];
+        throw std::logic_error("no rune record");
+    };
+    ASSERT_EQ(good["records"][1].value("Rune", json()).value("Id", 0), 102);
+    const Tampering cases[] = {
+        {"a hit harder than the rune deals", [&](json& r) { firstRune(r)["Skill"][1]["Hurt"] = 720; },
+         "record 2: rune 102 on 2:1 hits 2:2 for 720, the rune deals 72"},
+        {"a hit on an empty cell", [&](json& r) { firstRune(r)["Skill"][1]["PosCell"] = 9; }, "record 2: rune 102 on 2:1 hits 2:9: no hero there"},
+        {"a rune on an empty cell", [&](json& r) { firstRune(r)["PosCell"] = 8; }, "record 2: rune 102 on 2:8: no living hero there"},
+        {"a rune the tables lack", [&](json& r) { firstRune(r)["Id"] = 999; }, "record 2: rune 999 on 2:1: the tables hold no such rune"},
+        {"a rune for a later action", [&](json& r) { firstRune(r)["IdWar"] = 9; },
+         "record 2: rune 102 on 2:1 takes effect at action 9, the battle is at action 1"},
+    };
+    ExpectEachRefused(good, cases, verify);
 }
 }
 }

@@ -69,6 +69,8 @@ public:
 
     const std::vector<std::string>& Lines() const { return m_Lines; }
     const std::vector<FightAction>& Actions() const { return m_Actions; }
+    // The battle's runes; null for a battle without.
+    FightRunes* Runes() const { return m_Runes.get(); }
     // Every fighter's life and rage now, left side first, each in cell order.
     std::vector<FighterEnd> Ends() const;
 

@@ -111,6 +111,30 @@ std::string BarText(ListOf<WarFuwenBase> bar)
     return text.str();
 }
 
+// The record as the protocol carries it, the local player's side computing.
+nlohmann::json RuneRecordJson(Ref<ClreRune> rune)
+{
+    nlohmann::json hits = nlohmann::json::array(), buffs = nlohmann::json::array();
+    for (int32_t i = 0; i < rune->skill->Count(); ++i)
+    {
+        Ref<gamebattle::RuneCell> hit = rune->skill->Get(i);
+        hits.push_back({{"PosCell", hit->pos_cell}, {"Hurt", hit->hurt}, {"Team", hit->Team}});
+    }
+    for (int32_t i = 0; i < rune->buffData->Count(); ++i)
+    {
+        Ref<gamebattle::BuffData> buff = rune->buffData->Get(i);
+        nlohmann::json each = {{"PosCell", buff->pos_cell}, {"Team", buff->Team}, {"BuffNum", buff->Buff_num}, {"Id", buff->ID},
+                               {"Buffdata", buff->buffdata}};
+        if (buff->stru_data.Get() != nullptr)
+            each["StruData"] = tavrec::vm::String::ToUtf8(buff->stru_data);
+        buffs.push_back(std::move(each));
+    }
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    return {{"Id", rune->ID},     {"Team", rune->Team},       {"PosCell", rune->pos_cell}, {"IdWar", rune->ID_war},
+            {"Skill", hits},      {"Buffdata", buffs},        {"Account", rune->account},
+            {"Serverlr", battle.Get() != nullptr ? battle->GameData->PlayerLR : 1}};
+}
+
 std::string RuneLine(Ref<ClreRune> rune)
 {
     std::ostringstream line;
@@ -461,6 +485,7 @@ void FightRunes::Place(const Placement& placement, MainWarManager* bouts, std::v
     bouts->RuneRuning(int32_t(rune), cell->hero, placement.side);
     Ref<ClreRune> record = bouts->rune;
     lines.push_back(RuneLine(record));
+    m_Played.push_back({placement.after, RuneRecordJson(record)});
     Merge(placement.side, lines);
 }
 

@@ -40,6 +40,14 @@ namespace battletool
 {
 using tavrec::vm::Ref;
 
+// A rune placed after the given number of actions, as the protocol's rune record carries it
+// ("Id", "Team", "PosCell", "IdWar", "Skill", "Buffdata", "Account", "Serverlr").
+struct PlayedRune
+{
+    int after;
+    nlohmann::json record;
+};
+
 class FightRunes
 {
 public:
@@ -63,6 +71,8 @@ public:
     void BeforeTurn(int warId, std::vector<std::string>& lines);
     // After an action: both sides' refill countdown, then the placements scripted after it.
     void AfterAction(int actions, gamebattle::MainWarManager* bouts, std::vector<std::string>& lines);
+    // The runes the scripted placements played, in order.
+    const std::vector<PlayedRune>& Played() const { return m_Played; }
     // The objects made for the runes (cells, cards, the board), for the fight to destroy.
     const tavrec::gc::ScannedVector<ovrinengine::Object*>& Made() const { return m_Made; }
 
@@ -97,6 +107,7 @@ private:
     tavrec::gc::Root<gamebattle::FuwenManager> m_Board;
     tavrec::gc::ScannedVector<ovrinengine::Object*> m_Made;
     std::vector<Placement> m_Placements;
+    std::vector<PlayedRune> m_Played;
     // The most cards a bar holds; 0 deals none.
     int m_Hand = 0;
     // The rune players' battle: seconds of battle time after each action; 0 plays the placements.

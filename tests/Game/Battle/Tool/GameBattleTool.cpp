@@ -8,6 +8,11 @@
 //   GameBattleTool verify <battle data> <reported records>
 // replays a client's reported records onto the battle data's teams (Verify.h) and prints one line,
 // "verified: ..." (exit 0) or "refused: <why>" (exit 1); input it cannot read exits 2.
+// The game's resource loads (a fighter's effects, its model) are answered from local files at once,
+// as the player's would be from its data folder: OVRIN_BUNDLE_PATH names the content writer's output
+// as for the player (else the tool's own folder), and the downloaded copy is looked for in a folder
+// of the tool's own, empty, unless OVRIN_USER_DATA_PATH names one. A resource found in neither is
+// what a player missing it would see; nothing goes to a network.
 
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -29,10 +34,14 @@
 #include "tests/Game/Battle/Tool/PlayerJson.h"
 #include "tests/Game/Battle/Tool/ToolText.h"
 #include "tests/Game/Battle/Tool/Verify.h"
+#include "Runtime/IOSPlatform/WWW.h"
 #include "tests/Support/ScriptedEngineStart.h"
+#include "tests/Support/TestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -206,6 +215,14 @@ int main(int argc, char** argv)
     }
     tavrec::vm::InternalCalls::Add("OvrinEngine.Object::DontDestroyOnLoad(OvrinEngine.Object)",
                                    reinterpret_cast<const void*>(&KeepAcrossLoadsForTool));
+    // The user's own data folder stays untouched: the downloaded copy is the tool's, removed at exit.
+    std::unique_ptr<ovrintest::TemporaryFolder> userData;
+    if (const char* given = std::getenv("OVRIN_USER_DATA_PATH"); given == nullptr || *given == '\0')
+    {
+        userData = std::make_unique<ovrintest::TemporaryFolder>();
+        setenv("OVRIN_USER_DATA_PATH", userData->Path().c_str(), 1);
+    }
+    InstallWebRequestScriptHooks(WWWSource::LocalFiles);
     ovrintest::StartScriptedEngineOnce({"OvrinEngine", "UIKit", "BoneKit", "Game"});
     // The game's code throws on what it cannot do headless: a clear line and exit 2, not an abort.
     try

@@ -1,12 +1,15 @@
 #include "tests/Game/Battle/Tool/Verify.h"
 
+#include "Game/Battle/Rules/CALGSKILL.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/Cringnode.tav.h"
 #include "Game/Battle/Rules/HurtRange.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/BuffData.tav.h"
 #include "Game/Msg/Classes/ClreRune.tav.h"
 #include "Game/Msg/Classes/RuneCell.tav.h"
@@ -182,7 +185,7 @@ void DeliverStrikes(Ref<ZemmoHero> acting)
 class Replay
 {
 public:
-    explicit Replay(Ref<ZemmoManager> battle)
+    Replay(Ref<ZemmoManager> battle, Fight& fight) : m_Runes(fight.Runes())
     {
         m_Ring = battle->Heroring.Get();
         m_Heroes = battle->ZemmoTeamLeft.Get() != nullptr ? battle->ZemmoTeamLeft->HeroCount() : 0;
@@ -208,8 +211,10 @@ public:
             Ref<msg::ClreRune> rune = RuneMessage(record["Rune"]);
             if (rune.Get() == nullptr)
                 return at + "the rune is not the protocol's record";
-            battle()->ReceiveServerInternetRune(rune);
+            if (std::string fault = Rune(rune); !fault.empty())
+                return at + fault;
         }
+        FireDueRunes();
         m_Ended = Decided();
         return {};
     }
@@ -302,10 +307,13 @@ private:
             if (struck.Get() == nullptr)
                 return on + ": no hero there";
             // Talents that fire on a hit (the attacker's, the struck hero's) change its hurt
-            // beyond the rules' range: such a hit's hurt is not judged.
+            // beyond the rules' range, and buffs count down by the computing side's rounds, which
+            // the records do not carry: a hit by or on a hero with either is not judged.
             Ref<gamebattle::CGiftMessages> talents = acting->GiftMessages, struckTalents = struck->GiftMessages;
+            auto buffed = [](Ref<ZemmoHero> hero) { return hero->c_buffmanager.Get() != nullptr && hero->c_buffmanager->Carrier->Count() > 0; };
             const bool talented = (talents.Get() != nullptr && talents->GiftAttack->Count() > 0) ||
-                                  (struckTalents.Get() != nullptr && struckTalents->GiftbeiAttack->Count() > 0);
+                                  (struckTalents.Get() != nullptr && struckTalents->GiftbeiAttack->Count() > 0) || buffed(acting) ||
+                                  buffed(struck);
             gamebattle::HurtRange range;
             if (kind != 0 && !talented && gamebattle::HurtRangeOf(acting, skill, struck, hit->get_Hurttype(), range) &&
                 (hit->get_Hurt() < range.least || hit->get_Hurt() > range.most))
@@ -319,6 +327,48 @@ private:
         DeliverStrikes(HeroAt(action->get_Team(), action->get_PosCell()));
         ++m_Actions;
         return {};
+    }
+
+    // A rune lands on a living hero and takes effect at the next action (or the one under way), and
+    // each of its hits deals what the rune's formula gives for the two teams as they stand.
+    std::string Rune(Ref<msg::ClreRune> rune)
+    {
+        const std::string named = "rune " + std::to_string(rune->get_Id()) + " on " + Place(rune->get_Team(), rune->get_PosCell());
+        Ref<gamedata::ConfigsData::TxtRuneSkill> row = gamedata::ConfigsData::Getcfg_runeSkill(uint32_t(rune->get_Id()));
+        if (row.Get() == nullptr || row->runeId != uint32_t(rune->get_Id()))
+            return named + ": the tables hold no such rune";
+        Ref<ZemmoHero> hero = HeroAt(rune->get_Team(), rune->get_PosCell());
+        if (!Living(hero))
+            return named + ": no living hero there";
+        if (rune->get_IdWar() != m_Actions && rune->get_IdWar() != m_Actions + 1)
+            return named + " takes effect at action " + std::to_string(rune->get_IdWar()) + ", the battle is at action " +
+                   std::to_string(m_Actions);
+        Ref<gamebattle::MainWarManager> bouts = battle()->mainwar;
+        Ref<gamebattle::CALGSKILL> rules = bouts.Get() != nullptr ? Ref<gamebattle::CALGSKILL>(bouts->AlgSkill) : nullptr;
+        if (rules.Get() == nullptr)
+            return named + ": the battle has no rules to weigh it by";
+        rules->F_hero = hero;
+        const int32_t dealt = rules->HurtFuwenSkill(row);
+        auto hits = rune->get_Skill();
+        for (int32_t i = 0; hits.Get() != nullptr && i < hits->Count(); ++i)
+        {
+            Ref<msg::RuneCell> hit = hits->Get(i);
+            const std::string on = named + " hits " + Place(hit->get_Team(), hit->get_PosCell());
+            if (HeroAt(hit->get_Team(), hit->get_PosCell()).Get() == nullptr)
+                return on + ": no hero there";
+            if (hit->get_Hurt() != dealt)
+                return on + " for " + std::to_string(hit->get_Hurt()) + ", the rune deals " + std::to_string(dealt);
+        }
+        battle()->ReceiveServerInternetRune(rune);
+        return {};
+    }
+
+    // The runes due fire before the next turn, as in the fight.
+    void FireDueRunes()
+    {
+        std::vector<std::string> lines;
+        if (m_Runes != nullptr && battle().Get() != nullptr)
+            m_Runes->BeforeTurn(m_Actions, lines);
     }
 
     std::string Snapshot(const nlohmann::json& end)
@@ -351,6 +401,7 @@ private:
     }
 
     tavrec::gc::Root<gamebattle::Cringnode> m_Ring;
+    FightRunes* m_Runes;
     int32_t m_Heroes = 0;
     int32_t m_Actions = 0;
     int32_t m_Round = 0;
@@ -358,7 +409,7 @@ private:
 };
 }
 
-Verdict VerifyReport(Fight&, const nlohmann::json& report)
+Verdict VerifyReport(Fight& fight, const nlohmann::json& report)
 {
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     if (battle.Get() == nullptr)
@@ -367,7 +418,7 @@ Verdict VerifyReport(Fight&, const nlohmann::json& report)
         return {false, "the report holds no \"records\" list"};
     // The records are played, not computed: the appliers and strikes change life and rage.
     battle->AIData = false;
-    Replay replay(battle);
+    Replay replay(battle, fight);
     const nlohmann::json& records = report["records"];
     for (size_t i = 0; i < records.size(); ++i)
         if (std::string fault = replay.Record(i, records[i]); !fault.empty())
