@@ -394,5 +394,39 @@ TEST_F(TweenerTest, BadValuesAreTakenInAndBeginWithoutAnObjectGivesNull)
     EXPECT_FALSE(alpha->get_enabled());
     EXPECT_FALSE(colour->get_enabled());
 }
+
+// At a scripted run's 30 frames a second a delay of half a second is exactly 15 frames, where rounding
+// decides: a tweener on either clock leaves its delay on the same frame of its own however long the
+// clock ran before it (timed from two float readings of the clock, some began a frame early or late).
+TEST_F(TweenerTest, ADelayEndsOnTheSameFrameWheneverTheTweenerBegins)
+{
+    GetTimeManager().SetFixedFrameStep(1.0f / 30.0f);
+    for (bool unscaled : {false, true})
+    {
+        SCOPED_TRACE(unscaled ? "unscaled" : "scaled");
+        int first = -1;
+        for (int before = 0; before < 48; ++before)
+        {
+            SCOPED_TRACE(before);
+            for (int i = 0; i < before * 11; ++i)
+                Frame();
+            Ref<TweenPosition> tween = MakeMover("Card");
+            tween->ignoreTimeScale = unscaled;
+            tween->duration = 1.0f;
+            tween->delay = 0.5f;
+            int frames = 0;
+            while (tween->get_transform()->get_localPosition().x == 0.0f && frames < 40)
+            {
+                Frame();
+                ++frames;
+            }
+            if (first < 0)
+                first = frames;
+            EXPECT_EQ(frames, first);
+            engine::Object::DestroyImmediate(tween->get_gameObject());
+        }
+    }
+    GetTimeManager().SetFixedFrameStep(kFrame);
+}
 }
 }
