@@ -62,6 +62,7 @@ void CGameGuidelines::Start()
 void CGameGuidelines::InitGuide(int32_t team)
 {
     guidetpye = GuideType::poin;
+    m_PulseTime = 0.0f;
     SetScale(uishouzhi, Vector3::get_one());
     SetScale(uiquan, Vector3::get_one());
     screenPos1 = m_posFuwen;
@@ -108,7 +109,8 @@ void CGameGuidelines::OntoFuwen()
         }
         return;
     }
-    const float pulse = ovrinengine::Mathf::PingPong(ovrinengine::Time::get_time(), 1.0f);
+    m_PulseTime += ovrinengine::Time::get_deltaTime();
+    const float pulse = ovrinengine::Mathf::PingPong(m_PulseTime, 1.0f);
     SetScale(uiquan, Vector3::Lerp(Vector3::get_one(), Vector3{1.5f, 1.5f, 1.0f}, pulse));
     SetPosition(uishouzhi, Vector3::Lerp(screenPos1, screenPos2, utime));
     if (utime > 1.0f)

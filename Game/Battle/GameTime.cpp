@@ -143,14 +143,16 @@ void GameTime::ScreenShot::ResetBody()
 
 void GameTime::Update()
 {
-    const float now = ovrinengine::Time::get_realtimeSinceStartup();
-    const float frame = std::clamp(now - mRealTime, 0.0f, kFrameCap);
+    // The frame's step is the engine's unscaled one, not the difference of two float readings of the
+    // time since start-up, whose rounding grows with the process's age: a battle's frames then step
+    // alike however long the process ran before it.
+    const float frame = std::clamp(ovrinengine::Time::get_unscaledDeltaTime(), 0.0f, kFrameCap);
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     if (battle)
         mRealDelta = isplay && battle->IsPlay ? std::min(frame, kBattleFrameCap) : 0.0f;
     else
         mRealDelta = frame;
-    mRealTime = now;
+    mRealTime = ovrinengine::Time::get_realtimeSinceStartup();
 }
 
 void GameTime::OnDestroy()

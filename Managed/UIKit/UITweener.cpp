@@ -115,13 +115,15 @@ void UITweener::UpdateBody()
     const float deltaTime = ignoreTimeScale ? RealTime::get_deltaTime() : ovrinengine::Time::get_deltaTime();
     if (!mStarted || !mDelayDone)
     {
-        const float time = ignoreTimeScale ? RealTime::get_time() : ovrinengine::Time::get_time();
+        // The first update after a reset starts the wait; each later one adds its frame.
         if (!mStarted)
         {
             mStarted = true;
-            mStartTime = time + (delay > 0.0f ? delay : 0.0f);
+            mDelayWaited = 0.0f;
         }
-        if (time < mStartTime)
+        else
+            mDelayWaited += deltaTime;
+        if (mDelayWaited < delay)
             return;
         mDelayDone = true;
     }

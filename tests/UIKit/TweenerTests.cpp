@@ -394,5 +394,39 @@ TEST_F(TweenerTest, BadValuesAreTakenInAndBeginWithoutAnObjectGivesNull)
     EXPECT_FALSE(alpha->get_enabled());
     EXPECT_FALSE(colour->get_enabled());
 }
+
+// At a scripted run's 30 frames a second delays of 0.3 s and 0.5 s are whole numbers of frames, where
+// rounding decides: a tweener on either clock leaves its delay on the same frame of its own however
+// long the clock ran before it (timed from two float readings of the clock, some began a frame late).
+TEST_F(TweenerTest, ADelayEndsOnTheSameFrameWheneverTheTweenerBegins)
+{
+    GetTimeManager().SetFixedFrameStep(1.0f / 30.0f);
+    for (auto [unscaled, delay] : {std::pair{false, 0.5f}, std::pair{true, 0.5f}, std::pair{false, 0.3f}, std::pair{true, 0.3f}})
+    {
+        SCOPED_TRACE(testing::Message() << (unscaled ? "unscaled " : "scaled ") << delay);
+        int first = -1;
+        for (int before = 0; before < 48; ++before)
+        {
+            SCOPED_TRACE(before);
+            for (int i = 0; i < before * 11; ++i)
+                Frame();
+            Ref<TweenPosition> tween = MakeMover("Card");
+            tween->ignoreTimeScale = unscaled;
+            tween->duration = 1.0f;
+            tween->delay = delay;
+            int frames = 0;
+            while (tween->get_transform()->get_localPosition().x == 0.0f && frames < 40)
+            {
+                Frame();
+                ++frames;
+            }
+            if (first < 0)
+                first = frames;
+            EXPECT_EQ(frames, first);
+            engine::Object::DestroyImmediate(tween->get_gameObject());
+        }
+    }
+    GetTimeManager().SetFixedFrameStep(kFrame);
+}
 }
 }

@@ -178,5 +178,44 @@ TEST_F(BattleTest, EffActionSetsThirtyFramesAndNoSleep)
     EXPECT_EQ(g_FrameRates, std::vector<int32_t>{30});
     EXPECT_EQ(g_SleepTimeouts, std::vector<int32_t>{-1});
 }
+
+// A scripted run steps 30 frames a second. The battle clock's frames are the same however long the
+// process ran before the battle: the same deltas, and one second of battle time is over on the same
+// frame (taken as the difference of two float readings of the time since start-up, the deltas'
+// rounding followed the process's age and some of these seconds ended a frame early or late).
+TEST_F(BattleTest, ABattleClockStepsTheSameFramesWheneverItBegins)
+{
+    constexpr float kStep = 1.0f / 30.0f;
+    Ref<gamebattle::ZemmoManager> battle = StartBattle();
+    battle->IsPlay = true;
+    GameTime::Spawn();
+    std::vector<float> first;
+    int firstSecond = -1;
+    for (int before = 0; before < 48; ++before)
+    {
+        SCOPED_TRACE(before);
+        for (int i = 0; i < before * 7; ++i)
+            Frame(kStep);
+        std::vector<float> deltas;
+        float waited = 0.0f;
+        int second = -1;
+        for (int frame = 1; frame <= 40; ++frame)
+        {
+            Frame(kStep);
+            deltas.push_back(GameTime::get_deltaTime());
+            waited += GameTime::get_deltaTime();
+            if (second < 0 && waited >= 1.0f)
+                second = frame;
+        }
+        ASSERT_GT(second, 0);
+        if (first.empty())
+        {
+            first = deltas;
+            firstSecond = second;
+        }
+        EXPECT_EQ(deltas, first);
+        EXPECT_EQ(second, firstSecond);
+    }
+}
 }
 }

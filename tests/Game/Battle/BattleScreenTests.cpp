@@ -57,6 +57,7 @@
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -2181,6 +2182,37 @@ TEST_F(CoordinatorTest, ANetworkedFallPlaysTheKnockOutAndWaitsForTheServersEndRe
     EXPECT_EQ(m_Battle->warstate, ZemmoManager::Takesplace);
     EXPECT_EQ(m_Battle->FXServer, 0);
     EXPECT_EQ(m_Battle->M_Teamzhanghao, m_Battle->Player_ID == m_Battle->m_OneselfCurwar_num ? 1 : 3);
+}
+
+// The ring's pulse follows the pointer's own frames: begun after any number of frames, it is the same
+// size on each of its frames (from the game's time since its start, a pointer shot after a sign-in
+// a frame longer showed another size).
+TEST_F(RuneDragTest, TheTutorialPointersRingPulsesAlikeWheneverThePointerBegins)
+{
+    m_Battle->wartype = gamebattle::WarType::Guide;
+    GameTime::set_cell_pos(5);
+    Ref<gamebattle::CGameGuidelines> pointer = Add<gamebattle::CGameGuidelines>(MakeObject("tutorial pointer"));
+    pointer->uishouzhi = Add<uikit::UISprite>(MakeObject("finger"));
+    pointer->uiquan = Add<uikit::UISprite>(MakeObject("ring"));
+    std::vector<float> first;
+    for (int before : {0, 1, 7, 23})
+    {
+        SCOPED_TRACE(before);
+        for (int i = 0; i < before; ++i)
+            Frame(1.0f / 30.0f);
+        pointer->InitGuide(1);
+        std::vector<float> sizes;
+        for (int i = 0; i < 40; ++i)
+        {
+            Frame(1.0f / 30.0f);
+            sizes.push_back(pointer->uiquan->get_transform()->get_localScale().x);
+        }
+        if (first.empty())
+            first = sizes;
+        EXPECT_EQ(sizes, first);
+    }
+    EXPECT_GT(*std::max_element(first.begin(), first.end()), 1.4f) << "it pulses";
+    GameTime::set_cell_pos(0);
 }
 }
 }

@@ -308,13 +308,14 @@ TEST_F(RunePlayerTest, AttemptsComeEveryThreeSecondsOfFightingAlternatingHands)
         // Cards left in the left and the right hand after the frames.
         int left, right;
     };
-    // 0.2 s frames: the first attempt once more than 3 s have passed, the right hand first (each
-    // check a frame or more away from an attempt, for the clock's rounding).
+    // 0.2 s frames: the first attempt once more than 3 s have passed, the right hand first. Fifteen
+    // 0.2 s steps sum to a little more than 3 in floats, so each attempt comes on the fifteenth
+    // frame of its wait (each check a frame or more away from one).
     const Step steps[] = {
         {"2.6 s", ZemmoManager::War, 13, 2, 2},
         {"3.4 s", ZemmoManager::War, 4, 2, 1},
         {"not fighting for 4 s", 0, 20, 2, 1},
-        {"2.8 s since the attempt", ZemmoManager::War, 13, 2, 1},
+        {"2.8 s since the attempt", ZemmoManager::War, 12, 2, 1},
         {"3.6 s since it: the left hand", ZemmoManager::War, 4, 1, 1},
         {"3.4 s more: the right hand", ZemmoManager::War, 17, 1, 0},
     };
