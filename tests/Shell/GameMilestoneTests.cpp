@@ -2136,5 +2136,23 @@ TEST(GameMilestone, BossBattleShowsTheBossBarAndPlaysTheMusicThenTheWinJingle)
                                                          {"battle-boss-fallen", folder.File("battle-boss-fallen.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The effects battle with one rune (battle-effects-rune.txt over effects-rune.json): the rune
+// dragged onto a monster's cell strikes it, its slash plays there and chains the sparks; each shot
+// equals its golden.
+TEST(GameMilestone, EffectsBattlesRuneChainsItsSparksOnTheMonsterItWasDroppedOn)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentOptions(
+        folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/effects-rune.json' -input '" + SourceDir() +
+                    "/tests/Game/scripts/battle-effects-rune.txt' -frames 3000 -seed 7 -width 320 -height 180");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("ZemmoManager: rune 101 by 1 on 2:2 at 4 | 2:2 hurt "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no effect prefab"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"battle-rune-slash", folder.File("battle-rune-slash.png")},
+                                                         {"battle-rune-sparks", folder.File("battle-rune-sparks.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
