@@ -190,7 +190,7 @@ TEST_F(BattleFileTest, AFilesRunesBecomeThePlayersRunesWithTheirTables)
         EXPECT_EQ(UIGlobal::curSection.Get(), nullptr) << "nothing set";
         EXPECT_EQ(UIGlobal::runesData.Get(), before) << "the player's runes stay";
     }
-}}
+}
 
 // A file naming a boss becomes a boss battle against that row of the boss table, with its life,
 // its folder's local data and boss table loaded; a boss that cannot be used refuses the file.
