@@ -31,8 +31,9 @@ namespace
 {
 // The tables a battle reads.
 constexpr const char* kBattleFileTables[] = {"Hero", "HeroPto", "HeroSkill", "Gift", "Giftlist", "Equipt", "Monster"};
-// Read when the folder has them: the buffs, the scenery maps and the skills' effect rows.
-constexpr const char* kOptionalBattleFileTables[] = {"HeroBuff", "SceneMap", "TxtEff"};
+// Read when the folder has them: the buffs, the scenery maps, the skills' effect rows, the local
+// data (the music's and the boss map's names) and the bosses.
+constexpr const char* kOptionalBattleFileTables[] = {"HeroBuff", "SceneMap", "TxtEff", "LocalData", "BossData"};
 // The section and the waves' teams (one id a wave) the monsters become.
 constexpr uint32_t kBattleFileSection = 90001;
 constexpr uint32_t kBattleFileTeam = 90001;
@@ -126,6 +127,26 @@ bool BattleFileWaves(const nlohmann::json& root, std::string& teams, std::string
     return true;
 }
 
+// The file's "boss" ({"Id": <row of the boss table>, "Life": <its life at the start>}): the battle
+// becomes a boss battle against it. False with the reason when it is not such an object.
+bool BattleFileBoss(const nlohmann::json& root, bool& boss, uint32_t& id, int64_t& life, std::string& error)
+{
+    boss = root.contains("boss");
+    if (!boss)
+        return true;
+    const nlohmann::json& named = root["boss"];
+    const auto unsignedField = [&named](const char* key) { return named.contains(key) && named[key].is_number_unsigned(); };
+    if (!named.is_object() || !unsignedField("Id") || !unsignedField("Life") || named["Id"].get<uint64_t>() > UINT32_MAX ||
+        named["Life"].get<uint64_t>() > uint64_t(INT64_MAX))
+    {
+        error = "\"boss\" needs its \"Id\" and \"Life\" (unsigned numbers)";
+        return false;
+    }
+    id = named["Id"].get<uint32_t>();
+    life = int64_t(named["Life"].get<uint64_t>());
+    return true;
+}
+
 // The player's runes of the file's "runes" ({"tables": <folder of RuneSkill.csv and HeroBuff.csv,
 // relative to the file>, "left": [rune ids]}): the rune tables loaded and the ids as the player's
 // runes the battle deals from. A file without runes leaves the player's runes as they are.
@@ -216,7 +237,10 @@ bool ReadBattleFile(const std::string& path, std::string& error)
     if (!ParseBattleFile(path, root, tables, error))
         return false;
     std::string teams, section;
-    if (!BattleFileWaves(root, teams, section, error))
+    bool boss = false;
+    uint32_t bossId = 0;
+    int64_t bossLife = 0;
+    if (!BattleFileWaves(root, teams, section, error) || !BattleFileBoss(root, boss, bossId, bossLife, error))
     {
         error = path + ": " + error;
         return false;
@@ -245,7 +269,9 @@ bool ReadBattleFile(const std::string& path, std::string& error)
     BattleFileTable("MonsterTeam", teams);
     BattleFileTable("FB_Section", section);
     using gameui::UIGlobal;
-    UIGlobal::warType = int32_t(WarType::Chapter);
+    UIGlobal::warType = int32_t(boss ? WarType::BossMode : WarType::Chapter);
+    UIGlobal::bossId = bossId;
+    UIGlobal::bossCon = bossLife;
     if (UIGlobal::playerdata.Get() == nullptr)
         UIGlobal::playerdata = New<msg::PlayerData>();
     UIGlobal::curSection = New<msg::Section>();

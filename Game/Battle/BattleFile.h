@@ -6,8 +6,10 @@
 //    "waves": [[{"Cell", "Id", "Lv", "Kind"}...]...] (optional: the waves after it, two at most),
 //    "runes": {"tables": "<folder of RuneSkill.csv and HeroBuff.csv>", "left": [rune ids]}
 //             (optional: the player's runes, dealt to both bars; the fight tool reads more of it),
-//    "map": <uint> (optional: the map table's row the battle level shows as its scenery; none without)}
-// It becomes a chapter battle's input as the opening screens would leave it: the tables loaded,
+//    "map": <uint> (optional: the map table's row the battle level shows as its scenery; none without),
+//    "boss": {"Id": <uint>, "Life": <uint>} (optional: a boss battle against that row of the boss
+//            table, its life at the start; the boss map of the local data is its scenery)}
+// It becomes a chapter (or boss) battle's input as the opening screens would leave it: the tables loaded,
 // the player's heroes and team, a section of the waves made of the monsters, the scripts' generator
 // seeded.
 

@@ -1987,6 +1987,9 @@ TEST(GameMilestone, EffectsBattleShowsItsEffectsNumbersAndDarkeningOverTheScener
     EXPECT_NE(run.output.find(" skill rage 0 | "), std::string::npos) << "a skill was played";
     EXPECT_EQ(run.output.find("no effect prefab"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
+    // The chapter's music as the battle's local data names it.
+    EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_chapter\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no sound named"), std::string::npos) << run.output;
     const std::pair<const char*, std::string> shots[] = {
         {"battle-effects-slash", folder.File("battle-effects-slash.png")},
         {"battle-effects-sparks", folder.File("battle-effects-sparks.png")},
@@ -2235,6 +2238,52 @@ TEST(GameMilestone, TutorialPendingIdWithoutItsRowIsReportedOnceAndTheNextStepSt
     EXPECT_EQ(run.output.find(reported, first + 1), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A boss battle from a battle file (battle-boss.txt over effects-boss.json): the boss fights from
+// its row of the boss table with the file's life, its bar in the battle screen emptying as it is
+// hit, and the battle is won at its fall; the log lists the boss mode's music and then the one
+// win jingle, each once, in order; each shot equals its golden.
+TEST(GameMilestone, BossBattleShowsTheBossBarAndPlaysTheMusicThenTheWinJingle)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentOptions(
+        folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/effects-boss.json' -input '" + SourceDir() +
+                    "/tests/Game/scripts/battle-boss.txt' -frames 3000 -seed 7 -width 320 -height 180");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> expected{"Ready", "Init", "Takesplace", "War", "Haswar", "Win"};
+    EXPECT_EQ(BattleStatesOf(run.output), expected) << run.output;
+    EXPECT_NE(run.output.find("ZemmoManager: result Win after round 3, wave 1 of 1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no boss row"), std::string::npos) << run.output;
+    std::vector<std::string> sounds;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("ZemmoManager: music ", 0) == 0 || line.rfind("ZemmoManager: jingle ", 0) == 0)
+            sounds.push_back(line);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"ZemmoManager: music Audio/bg_zhanduo", "ZemmoManager: jingle Audio/bgm_win"})) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"battle-boss-bar", folder.File("battle-boss-bar.png")},
+                                                         {"battle-boss-low", folder.File("battle-boss-low.png")},
+                                                         {"battle-boss-fallen", folder.File("battle-boss-fallen.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The effects battle with one rune (battle-effects-rune.txt over effects-rune.json): the rune
+// dragged onto a monster's cell strikes it, its slash plays there and chains the sparks; each shot
+// equals its golden.
+TEST(GameMilestone, EffectsBattlesRuneChainsItsSparksOnTheMonsterItWasDroppedOn)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentOptions(
+        folder, "-battle '" + SourceDir() + "/tests/Game/Battle/battles/effects-rune.json' -input '" + SourceDir() +
+                    "/tests/Game/scripts/battle-effects-rune.txt' -frames 3000 -seed 7 -width 320 -height 180");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("ZemmoManager: rune 101 by 1 on 2:2 at 4 | 2:2 hurt "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no effect prefab"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"battle-rune-slash", folder.File("battle-rune-slash.png")},
+                                                         {"battle-rune-sparks", folder.File("battle-rune-sparks.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

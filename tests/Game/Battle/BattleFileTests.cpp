@@ -191,5 +191,47 @@ TEST_F(BattleFileTest, AFilesRunesBecomeThePlayersRunesWithTheirTables)
         EXPECT_EQ(UIGlobal::runesData.Get(), before) << "the player's runes stay";
     }
 }
+
+// A file naming a boss becomes a boss battle against that row of the boss table, with its life,
+// its folder's local data and boss table loaded; a boss that cannot be used refuses the file.
+TEST_F(BattleFileTest, AFilesBossMakesABossBattleWithItsFoldersLocalDataAndBossTable)
+{
+    std::string error;
+    ASSERT_TRUE(gamebattle::ReadBattleFile(std::string(OVRIN_BATTLE_FOLDER) + "/battles/effects-boss.json", error)) << error;
+    EXPECT_EQ(UIGlobal::warType, int32_t(gamebattle::WarType::BossMode));
+    EXPECT_EQ(UIGlobal::bossId, 1u);
+    EXPECT_EQ(UIGlobal::bossCon, 600);
+    Ref<gamedata::ConfigsData::TxtBossData> boss;
+    ASSERT_TRUE(gamedata::ConfigsData::cfg_bossData->TryGetValue(1u, &boss)) << "the folder's boss table is loaded";
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(boss->ACT), "knight");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(gamedata::ConfigsData::Getcfg_LocalData(Managed("SoundWarChapter"))), "bgm_battle_chapter")
+        << "the folder's local data is loaded";
+    EXPECT_EQ(gamedata::LocalData::get_instance()->get_BossMapID(), 1u);
+
+    struct Case
+    {
+        const char* name;
+        const char* boss;
+    };
+    const Case cases[] = {
+        {"not an object", "1"},
+        {"no life", R"({"Id": 1})"},
+        {"no id", R"({"Life": 600})"},
+        {"a negative life", R"({"Id": 1, "Life": -1})"},
+        {"an id past 32 bits", R"({"Id": 4294967296, "Life": 600})"},
+        {"a life not a number", R"({"Id": 1, "Life": "full"})"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIGlobal::Reset();
+        std::string text = Battle(R"([{"Cell": 2, "Id": 9102}])");
+        text.insert(text.size() - 1, std::string(", \"boss\": ") + c.boss);
+        EXPECT_FALSE(gamebattle::ReadBattleFile(Write(text), error));
+        EXPECT_NE(error.find("\"boss\" needs its \"Id\" and \"Life\""), std::string::npos) << error;
+        EXPECT_EQ(UIGlobal::curSection.Get(), nullptr) << "nothing set";
+        EXPECT_EQ(UIGlobal::warType, 0);
+    }
+}
 }
 }
