@@ -2951,3 +2951,64 @@ TEST_F(GameServerBattleCheckWorld, AReportedWinIsReplayedAndConfirmedOrAnsweredA
     EXPECT_EQ(starts.front().value("battle", ""), "../Battle/battles/chapter1.json");
     EXPECT_EQ(Logged(142).size(), 27u * 2 + 28u);
 }
+
+// A room's fight between its two teams (arena.json): A and B on team 1, C moved to team 2's first
+// seat. The owner's start sends the line-ups to all three; the start of the battle waits for every
+// member's ask, then comes to all three; each sync goes to every member, the sender too, and the
+// action that leaves team 2 without life is followed by the end record (Finish 1, team 1 won) for
+// all. Each member's result is taken only for its own side: C's claimed win is refused.
+TEST_F(GameServerArenaWorld, ARoomsTwoTeamsFightOneRelayedBattleAndEachSideSettlesItsResult)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    ASSERT_NO_FATAL_FAILURE(ThreeInARoom(a, b, c));
+    c.Request(177, PeerBody("RoomSlot", "Team: 2 Slot: 1"));
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_NE(Next(*member, 176, "RoomPlayer").find("PlayerId: 10003"), std::string::npos);
+    for (Connection* member : {&b, &c})
+    {
+        member->Request(173, PeerBody("RoomReady", "Guild: 0"));
+        for (Connection* hearing : {&a, &b, &c})
+            ASSERT_EQ(hearing->Answer().first, 176);
+    }
+    a.Request(173, PeerBody("RoomReady", "Guild: 0"));
+    std::vector<std::string> lineUps;
+    for (Connection* member : {&b, &c, &a})
+        lineUps.push_back(Next(*member, 182, "TeamPkData"));
+    EXPECT_EQ(lineUps[0], lineUps[1]);
+    EXPECT_EQ(lineUps[1], lineUps[2]);
+    EXPECT_NE(lineUps[0].find(R"(Rplayers { Info { Name: "Cedar")"), std::string::npos) << lineUps[0];
+
+    a.Request(146, "");
+    b.Request(146, "");
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 12})");
+    c.Request(146, "");
+    for (Connection* member : {&c, &a, &b})
+        EXPECT_EQ(Next(*member, 146, "PkFightStart"), "Type: 1") << "the start comes once all three asked";
+
+    const std::string ack = PeerBody("SyncPkFight", "Enddata { Team: 2 Finish: 0 IdWar: 1 }");
+    c.Request(142, ack);
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_EQ(member->Answer(), std::make_pair(142, ack));
+    const std::string killing = PeerBody("SyncPkFight", Strike(2, 150).c_str());
+    a.Request(142, killing);
+    for (Connection* member : {&a, &b, &c})
+    {
+        EXPECT_EQ(member->Answer(), std::make_pair(142, killing));
+        EXPECT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 2 }");
+    }
+
+    c.Request(147, PeerBody("PkFightResult", "Type: 4 Result: 1"));
+    c.Request(147, PeerBody("PkFightResult", "Type: 4 Result: 2"));
+    EXPECT_EQ(Next(c, 147, "PkFightResult"), "Type: 4 Result: 2");
+    for (Connection* member : {&a, &b})
+    {
+        member->Request(147, PeerBody("PkFightResult", "Type: 4 Result: 1"));
+        EXPECT_EQ(Next(*member, 147, "PkFightResult"), "Type: 4 Result: 1");
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find(R"("refused": "the team fight ended with side 1's win")"), std::string::npos) << lines;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    for (const char* held : {R"("Sides": {"10001": 1, "10002": 1, "10003": 2})", R"("Room": 1, "Side": 1)",
+                             R"("Results": {"10003": 2, "10001": 1, "10002": 1})"})
+        EXPECT_NE(world.find(held), std::string::npos) << held << "\n" << world;
+}
