@@ -2962,12 +2962,12 @@ def start_room_fight(world, server, room):
         refuse(server, "members %s are not ready" % waiting)
         return None
     room["State"] = 1
-    new_pvp_fight(world, {m["PlayerId"]: 1 if m["Team"] == 1 else 2 for m in sorted(room["Players"], key=lambda m: m["Team"])},
-                  room["Id"])
     right = [member_line_up(world, m) for m in room["Players"] if m["Team"] == 2]
     if room["Type"] == 1:
         right = [dict(opponent) for opponent in rooms_of(world).get("match", [])]
     line_ups = {"Lplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 1], "Rplayers": right}
+    new_pvp_fight(world, {m["PlayerId"]: 1 if m["Team"] == 1 else 2 for m in sorted(room["Players"], key=lambda m: m["Team"])},
+                  room["Id"], (len(line_ups["Lplayers"]), len(right)))
     members = [m["PlayerId"] for m in room["Players"]]
     return (world.message("TeamPkData", line_ups), world.message("HallRoom", hall_room_fields(room)),
             [member for member in members if member != room["Owner"]], sorted(world.hall - set(members)))
@@ -3102,12 +3102,13 @@ def pvp_fight_of(world, accid):
     return next((fight for fight in reversed(world.world.get("pvp", {}).get("fights", [])) if accid in fight["Players"]), None)
 
 
-def new_pvp_fight(world, sides, room=None):
+def new_pvp_fight(world, sides, room=None, teams=(1, 1)):
     """A fight of the players ({accid: side}, 1 the left, the left first) in the world's "pvp"
-    (the lock is held): each is sent the fight's frames on the connection it has now."""
+    (the lock is held), each side with its number of teams, which fall in turn: each player is
+    sent the fight's frames on the connection it has now."""
     fights = world.world.setdefault("pvp", {}).setdefault("fights", [])
     fight = {"Id": len(fights) + 1, "Players": list(sides), "Sides": {str(accid): side for accid, side in sides.items()},
-             "Begun": [], "relayed": []}
+             "Teams": {"1": teams[0], "2": teams[1]}, "Fallen": {"1": 0, "2": 0}, "Begun": [], "relayed": []}
     if room is not None:
         fight["Room"] = room
     fights.append(fight)
@@ -3216,13 +3217,15 @@ HURTING, HEALING = (5, 6, 8), (7,)
 
 def pvp_decided(fight, sender, sync):
     """The server's end record (Finish 1: the left side won, 2: the right one) once an action
-    leaves every hero of one side fallen, the winning side kept in the fight (and a pair's winner);
-    None before. The action's snapshot is the field before it (its sides the sender's own: 1 its
-    team, 2 the other), the action's hits and the attacker's drains and rebound then play on it;
-    the model fights one team a side (a room's next teams are not brought in)."""
+    leaves every hero of a side's last team fallen, the winning side kept in the fight (and a
+    pair's winner); None before. The action's snapshot is the field before it (its sides the
+    sender's own: 1 its team, 2 the other), the action's hits and the attacker's drains and rebound
+    then play on it; a side standing before the action and not after it has lost a team, and the
+    next of its teams (a room's next member) fights on."""
     if "Side" in fight or not sync.HasField("Waralg") or not sync.HasField("Enddata"):
         return None
     life = {(hero.Team, hero.Poscell): hero.Hp for hero in sync.Enddata.Hero}
+    before = {team: any(hp > 0 for (side, _), hp in life.items() if side == team) for team in (1, 2)}
     action = sync.Waralg
     attacker = (action.Team, action.PosCell)
     for hit in action.Wardata:
@@ -3234,10 +3237,17 @@ def pvp_decided(fight, sender, sync):
         if attacker in life:
             life[attacker] += hit.Drains - hit.Hurtrebound
     standing = {team: any(hp > 0 for (side, _), hp in life.items() if side == team) for team in (1, 2)}
-    if all(standing.values()) or not any(side == 1 for side, _ in life) or not any(side == 2 for side, _ in life):
-        return None
     own = fight["Sides"][str(sender)]
-    fight["Side"] = own if standing[1] else 3 - own
+    out = []
+    for team in (1, 2):
+        side = str(own if team == 1 else 3 - own)
+        if before[team] and not standing[team]:
+            fight["Fallen"][side] += 1
+            if fight["Fallen"][side] >= fight["Teams"][side]:
+                out.append(team)
+    if not out:
+        return None
+    fight["Side"] = own if 1 not in out else 3 - own
     if "Room" not in fight:
         fight["Winner"] = next(player for player in fight["Players"] if fight["Sides"][str(player)] == fight["Side"])
     return {"Team": 0, "Finish": fight["Side"], "IdWar": sync.Waralg.IdWar}
