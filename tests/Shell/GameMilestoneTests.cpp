@@ -1587,10 +1587,10 @@ TEST(GameMilestone, ThreePlayersFillATeamRoomFromTheHallsSecondPageAQuickJoinAnd
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {{"room-trio-a-created", run.folders[0]->File("room-trio-a-created.png")},
-                                                         {"room-trio-a-full", run.folders[0]->File("room-trio-a-full.png")},
                                                          {"room-trio-a-battle", run.players[0].shot},
                                                          {"room-trio-c-chat", run.folders[1]->File("room-trio-c-chat.png")},
                                                          {"room-trio-c-notice", run.folders[1]->File("room-trio-c-notice.png")},
+                                                         {"room-trio-c-full", run.folders[1]->File("room-trio-c-full.png")},
                                                          {"room-trio-c-battle", run.players[1].shot},
                                                          {"room-trio-b-page", run.folders[2]->File("room-trio-b-page.png")},
                                                          {"room-trio-b-battle", run.players[2].shot}};
