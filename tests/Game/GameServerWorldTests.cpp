@@ -10,6 +10,7 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
+#include "tests/Game/DoubleConnection.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/TestSupport.h"
 
@@ -46,75 +47,7 @@ using namespace tavrec::vm;
 
 namespace
 {
-// A connection to one of the double's servers, speaking the game's frames: requests as Base64
-// text, answers as raw bodies.
-class Connection
-{
-public:
-    explicit Connection(int port)
-    {
-        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval wait{10, 0};
-        setsockopt(m_Socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-        EXPECT_EQ(connect(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    }
-    ~Connection() { close(m_Socket); }
-
-    void Request(int id, const std::string& body)
-    {
-        const std::string text = Base64(body);
-        std::string frame = {char(text.size() >> 8), char(text.size() & 0xff), char(id >> 8),
-                             char(id & 0xff)};
-        frame += text;
-        ASSERT_EQ(::send(m_Socket, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
-    }
-    // The next answer's id and body; id -1 when none comes within ten seconds.
-    std::pair<int, std::string> Answer()
-    {
-        std::string header = Read(4);
-        if (header.size() < 4)
-            return {-1, {}};
-        const int length = (uint8_t(header[0]) << 8) | uint8_t(header[1]);
-        const int id = (uint8_t(header[2]) << 8) | uint8_t(header[3]);
-        return {id, Read(size_t(length - 2))};
-    }
-
-private:
-    static std::string Base64(const std::string& bytes)
-    {
-        static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string text;
-        for (size_t i = 0; i < bytes.size(); i += 3)
-        {
-            const uint32_t group = (uint8_t(bytes[i]) << 16) |
-                                   (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0) |
-                                   (i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0);
-            text += kDigits[group >> 18];
-            text += kDigits[(group >> 12) & 63];
-            text += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
-            text += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
-        }
-        return text;
-    }
-    std::string Read(size_t count)
-    {
-        std::string out;
-        char buffer[4096];
-        while (out.size() < count)
-        {
-            const ssize_t got = recv(m_Socket, buffer, std::min(sizeof(buffer), count - out.size()), 0);
-            if (got <= 0)
-                break;
-            out.append(buffer, size_t(got));
-        }
-        return out;
-    }
-    int m_Socket = -1;
-};
+using gametest::Connection;
 
 Ref<corlib::MemoryStream> Stream(const std::string& bytes)
 {
@@ -3052,4 +2985,72 @@ TEST_F(GameServerBattleCheckWorld, TheFirstSectionsFightOnTheContentsTablesIsRep
     EXPECT_EQ(logged.back().value("refused", ""), "");
     ASSERT_EQ(Logged(45).size(), 1u);
     EXPECT_EQ(Logged(45).front().value("battle", ""), "battles/section-10001.json");
+}
+
+// A room's fight between its two teams (arena.json): A and B on team 1, C moved to team 2's first
+// seat. The owner's start sends the line-ups to all three; the start of the battle waits for every
+// member's ask, then comes to all three; each sync goes to every member, the sender too. Team 1's
+// first team falling brings no end (its second fights on); the action that leaves team 2's only
+// one without life is followed by the end record (Finish 1, team 1 won) for all. Each member's
+// result is taken only for its own side: C's claimed win is refused.
+TEST_F(GameServerArenaWorld, ARoomsTwoTeamsFightOneRelayedBattleAndEachSideSettlesItsResult)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    ASSERT_NO_FATAL_FAILURE(ThreeInARoom(a, b, c));
+    c.Request(177, PeerBody("RoomSlot", "Team: 2 Slot: 1"));
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_NE(Next(*member, 176, "RoomPlayer").find("PlayerId: 10003"), std::string::npos);
+    for (Connection* member : {&b, &c})
+    {
+        member->Request(173, PeerBody("RoomReady", "Guild: 0"));
+        for (Connection* hearing : {&a, &b, &c})
+            ASSERT_EQ(hearing->Answer().first, 176);
+    }
+    a.Request(173, PeerBody("RoomReady", "Guild: 0"));
+    std::vector<std::string> lineUps;
+    for (Connection* member : {&b, &c, &a})
+        lineUps.push_back(Next(*member, 182, "TeamPkData"));
+    EXPECT_EQ(lineUps[0], lineUps[1]);
+    EXPECT_EQ(lineUps[1], lineUps[2]);
+    EXPECT_NE(lineUps[0].find(R"(Rplayers { Info { Name: "Cedar")"), std::string::npos) << lineUps[0];
+
+    a.Request(146, "");
+    b.Request(146, "");
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 12})");
+    c.Request(146, "");
+    for (Connection* member : {&c, &a, &b})
+        EXPECT_EQ(Next(*member, 146, "PkFightStart"), "Type: 1") << "the start comes once all three asked";
+
+    const std::string ack = PeerBody("SyncPkFight", "Enddata { Team: 2 Finish: 0 IdWar: 1 }");
+    c.Request(142, ack);
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_EQ(member->Answer(), std::make_pair(142, ack));
+    // Cedar's strike fells team 1's first team (his sides are his own: 1 his team), which has B's
+    // next: no end. Ash's then fells team 2's only one: the end.
+    const std::string felled = PeerBody("SyncPkFight", Strike(2, 150).c_str());
+    c.Request(142, felled);
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_EQ(member->Answer(), std::make_pair(142, felled));
+    const std::string killing = PeerBody("SyncPkFight", Strike(3, 150).c_str());
+    a.Request(142, killing);
+    for (Connection* member : {&a, &b, &c})
+    {
+        EXPECT_EQ(member->Answer(), std::make_pair(142, killing)) << "no end after the first team's fall";
+        EXPECT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
+    }
+
+    c.Request(147, PeerBody("PkFightResult", "Type: 4 Result: 1"));
+    c.Request(147, PeerBody("PkFightResult", "Type: 4 Result: 2"));
+    EXPECT_EQ(Next(c, 147, "PkFightResult"), "Type: 4 Result: 2");
+    for (Connection* member : {&a, &b})
+    {
+        member->Request(147, PeerBody("PkFightResult", "Type: 4 Result: 1"));
+        EXPECT_EQ(Next(*member, 147, "PkFightResult"), "Type: 4 Result: 1");
+    }
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find(R"("refused": "the team fight ended with side 1's win")"), std::string::npos) << lines;
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    for (const char* held : {R"("Sides": {"10001": 1, "10002": 1, "10003": 2})", R"("Fallen": {"1": 1, "2": 1})", R"("Room": 1, "Side": 1)",
+                             R"("Results": {"10003": 2, "10001": 1, "10002": 1})"})
+        EXPECT_NE(world.find(held), std::string::npos) << held << "\n" << world;
 }

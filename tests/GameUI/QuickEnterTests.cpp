@@ -437,6 +437,8 @@ TEST_F(QuickEnterTest, ScreensLoadUnderTheServicesOwnRootWhileALoadingLevelsRoot
 
 // The hall sends its request when it enters: none on the entry that asked for none, ID_EnterHall
 // on the next, ID_BackRoom once when it comes back from a room; ID_ExitHall each time it is left.
+// Every entry but the hall's own request asks for the page of rooms too (ID_RoomsData): news of
+// the hall that came while it did not exist were lost.
 TEST_F(QuickEnterTest, TheHallOfTeamBattlesIsEnteredOnceWithoutItsRequestAndWithItAfter)
 {
     Ref<UIManager> manager = UIManager::instance;
@@ -453,20 +455,25 @@ TEST_F(QuickEnterTest, TheHallOfTeamBattlesIsEnteredOnceWithoutItsRequestAndWith
     {
         const char* name;
         std::function<void()> enter;
-        int sent; // the request's id, 0 for none
+        const char* request; // the hall's request, none when null
+        bool page;           // the page asked for after it
     };
     const Case cases[] = {
-        {"no request on this entry", [] { UIQuickEnter::EnterTeamPvpNoSend(); }, 0},
-        {"the next entry enters the hall", [] { UIQuickEnter::EnterTeamPvp(false); }, 163},
-        {"back from a room", [] { UIQuickEnter::EnterTeamPvp(true); }, 184},
-        {"back only once", [] { UIQuickEnter::EnterTeamPvp(false); }, 163},
+        {"no request on this entry", [] { UIQuickEnter::EnterTeamPvpNoSend(); }, nullptr, true},
+        {"the next entry enters the hall", [] { UIQuickEnter::EnterTeamPvp(false); }, "MsgId:ID_EnterHall", false},
+        {"back from a room", [] { UIQuickEnter::EnterTeamPvp(true); }, "MsgId:ID_BackRoom", true},
+        {"back only once", [] { UIQuickEnter::EnterTeamPvp(false); }, "MsgId:ID_EnterHall", false},
     };
+    GameLogOn logging;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        gamenet::NetworkMgr::recMsgId = 0;
+        ovrintest::LogCapture log;
         c.enter();
-        EXPECT_EQ(gamenet::NetworkMgr::recMsgId, c.sent);
+        for (const char* request : {"MsgId:ID_EnterHall", "MsgId:ID_BackRoom"})
+            EXPECT_EQ(log.CountMessagesContaining(request), c.request != nullptr && std::string(request) == c.request ? 1u : 0u)
+                << request;
+        EXPECT_EQ(log.CountMessagesContaining("MsgId:ID_RoomsData"), c.page ? 1u : 0u);
         Ref<gameui::UITeamPVP> hall = gameui::UITeamPVP::instance;
         ASSERT_TRUE(engine::Object::op_Implicit(hall));
         EXPECT_EQ(UIGlobal::currentUI, UI::TEAMPVP);

@@ -13,6 +13,7 @@
 #include "Game/Msg/Classes/HallRoom.tav.h"
 #include "Game/Msg/Classes/HeadInfo.tav.h"
 #include "Game/Msg/Classes/KickPlayer.tav.h"
+#include "Game/Msg/Classes/Login.tav.h"
 #include "Game/Msg/Classes/NoticePVP.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/RemoveHallRoom.tav.h"
@@ -42,12 +43,17 @@
 #include "Managed/UIKit/UIToggle.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
+#include "tests/Game/DoubleConnection.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <cstdint>
+#include <regex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace uikittest
@@ -826,6 +832,121 @@ TEST_F(TeamPvpScreenTest, TheCreatePanelSendsTheRoomAsChosen)
     EXPECT_EQ(PendingTips(), std::vector<std::string>{"请输入房间名称！"});
     Click(panel->bt_exit);
     EXPECT_FALSE(panel->get_gameObject()->get_activeSelf());
+}
+
+// The bytes of a request body as the game's encoder writes it.
+template <class Message>
+std::string RequestBytes(Ref<Message> message)
+{
+    auto bytes = Message::SerializeToBytes(message);
+    return std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->Length()));
+}
+
+// A player of the room beside the client under test, signed in on a connection of its own.
+struct OtherPlayer
+{
+    gametest::Connection connection;
+    OtherPlayer(int port, const char* uid) : connection(port)
+    {
+        auto login = New<msg::Login>();
+        login->set_Pf(1);
+        login->set_Uid(tavrec::vm::String::New(uid));
+        login->set_Tokenkey(tavrec::vm::String::New("t-test"));
+        connection.Request(2, RequestBytes(login));
+        EXPECT_EQ(connection.Answer().first, 2) << uid;
+    }
+};
+
+// Each member's (player, team, seat) of the double's room, from its world.
+using Seats = std::set<std::tuple<uint32_t, uint32_t, uint32_t>>;
+Seats DoublesSeats(DoubleSession& session)
+{
+    const std::string world = session.Server().Command(R"({"cmd": "world", "op": "get"})");
+    const std::string rooms = world.substr(world.find("\"team_rooms\""));
+    static const std::regex member(R"re("PlayerId": (\d+), "Name": "[^"]*", "Lv": \d+, "Head": \d+, "Camp": \d+, "Team": (\d+), "Slot": (\d+))re");
+    Seats seats;
+    for (std::sregex_iterator at(rooms.begin(), rooms.end(), member), end; at != end; ++at)
+        seats.emplace(uint32_t(std::stoul((*at)[1])), uint32_t(std::stoul((*at)[2])), uint32_t(std::stoul((*at)[3])));
+    return seats;
+}
+
+Seats ClientsSeats(Ref<UITeamPVP> hall)
+{
+    Seats seats;
+    for (int32_t i = 0; i < hall->curRoom->get_Players()->Count(); ++i)
+    {
+        Ref<msg::RoomPlayer> player = hall->curRoom->get_Players()->Get(i);
+        seats.emplace(player->get_PlayerId(), player->get_Team(), player->get_Slot());
+    }
+    return seats;
+}
+
+// Room changes from two players in the same frame against the double (arena.json): the client
+// under test is Birch's, in Ash's custom room with Cedar (the two others speak on connections of
+// their own). Birch's click and Cedar's request for the same empty seat go out together: the
+// double gives it to one, and Birch's room ends as the double's, every member on one seat of its
+// own. Then Birch readies while Ash kicks him, at once: whichever the double takes first, Birch's
+// client ends back in the hall with the double's room of Ash and Cedar. Nothing is logged as an
+// exception on the way.
+TEST_F(TeamPvpScreenTest, RoomChangesFromTwoPlayersAtOnceLeaveTheClientWithTheDoublesRoom)
+{
+    ovrintest::LogCapture log;
+    DoubleSession session(OVRIN_GAME_WORLDS "/arena.json", "arena-b", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10002; })) << "not signed in";
+    Ref<UITeamPVP> hall = Open();
+    Ref<UITeamPvpInRoom> view = hall->ui_inRoom;
+    OtherPlayer ash(session.Server().GamePort(), "arena-a"), cedar(session.Server().GamePort(), "arena-c");
+    auto create = New<msg::CreateRoom>();
+    create->set_Name(tavrec::vm::String::New("Ash room"));
+    create->set_Password(tavrec::vm::String::New(""));
+    create->set_Type(2);
+    create->set_Ftype(1);
+    ash.connection.Request(165, RequestBytes(create));
+    ASSERT_EQ(ash.connection.Answer().first, 174);
+    hall->OnQuickJoin();
+    ASSERT_TRUE(session.Until([&] { return view->get_gameObject()->get_activeSelf(); })) << "Birch not in the room";
+    cedar.connection.Request(166, "");
+    ASSERT_TRUE(session.Until([&] { return hall->curRoom->get_Players()->Count() == 3; })) << "Cedar not heard of";
+    for (int heard : {176, 176})
+        ASSERT_EQ(ash.connection.Answer().first, heard);
+    ASSERT_EQ(cedar.connection.Answer().first, 174);
+    ASSERT_EQ(ClientsSeats(hall), (Seats{{10001, 1, 1}, {10002, 1, 2}, {10003, 1, 3}}));
+
+    // The same empty seat, team 2's second, asked for by both at once.
+    auto seat = New<msg::RoomSlot>();
+    seat->set_Team(2);
+    seat->set_Slot(2);
+    view->players->Get(3)->get_gameObject()->SendMessage(tavrec::vm::String::New("OnClick"));
+    cedar.connection.Request(177, RequestBytes(seat));
+    ASSERT_TRUE(session.Until([&] {
+        const std::vector<std::string> names = session.RequestNames();
+        const Seats seats = ClientsSeats(hall);
+        return std::count(names.begin(), names.end(), "ID_RoomSlot") == 2 &&
+               std::any_of(seats.begin(), seats.end(), [](const auto& held) { return std::get<1>(held) == 2; });
+    })) << "the seat's change never reached Birch";
+    // Cedar's connection hears the one change too, whoever took the seat.
+    ASSERT_EQ(cedar.connection.Answer().first, 176);
+    Seats held = DoublesSeats(session);
+    EXPECT_EQ(ClientsSeats(hall), held);
+    EXPECT_EQ(held.size(), 3u) << "no seat lost";
+    EXPECT_TRUE(held.count({10002, 2, 2}) + held.count({10003, 2, 2}) == 1) << "the seat went to one of the two";
+
+    // Birch readies while Ash kicks him.
+    auto kick = New<msg::KickPlayer>();
+    kick->set_Id(10002);
+    hall->ui_inRoom->OnReady();
+    ash.connection.Request(169, RequestBytes(kick));
+    ASSERT_TRUE(session.Until([&] { return !view->get_gameObject()->get_activeSelf(); })) << "Birch was not put out";
+    ASSERT_TRUE(session.Until([&] {
+        const std::vector<std::string> names = session.RequestNames();
+        return std::count(names.begin(), names.end(), "ID_EnterHall") >= 1;
+    })) << "Birch did not go back to the hall";
+    held = DoublesSeats(session);
+    EXPECT_EQ(held.size(), 2u);
+    EXPECT_EQ(held.count({10001, 1, 1}), 1u);
+    EXPECT_EQ(ClientsSeats(hall), held);
+    EXPECT_FALSE(log.HasMessageContaining("Exception")) << log.ConsoleText();
 }
 }
 }

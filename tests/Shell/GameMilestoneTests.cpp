@@ -1588,10 +1588,10 @@ TEST(GameMilestone, ThreePlayersFillATeamRoomFromTheHallsSecondPageAQuickJoinAnd
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {{"room-trio-a-created", run.folders[0]->File("room-trio-a-created.png")},
-                                                         {"room-trio-a-full", run.folders[0]->File("room-trio-a-full.png")},
                                                          {"room-trio-a-battle", run.players[0].shot},
                                                          {"room-trio-c-chat", run.folders[1]->File("room-trio-c-chat.png")},
                                                          {"room-trio-c-notice", run.folders[1]->File("room-trio-c-notice.png")},
+                                                         {"room-trio-c-full", run.folders[1]->File("room-trio-c-full.png")},
                                                          {"room-trio-c-battle", run.players[1].shot},
                                                          {"room-trio-b-page", run.folders[2]->File("room-trio-b-page.png")},
                                                          {"room-trio-b-battle", run.players[2].shot}};
@@ -2096,7 +2096,8 @@ TEST(GameMilestone, TutorialTeamBattleStepFollowsTheFingerFromTheCityToTheRoomsS
                   clock, GameRequest("null", 186, "ID_ArenaInfo"), GameRequest("null", 163, "ID_EnterHall"),
                   GameRequest(R"x({"Ftype": 1, "Guild": 1, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x", 165,
                               "ID_CreateRoom"),
-                  GameRequest(R"({"Guild": 1})", 173, "ID_RoomReady"), clock, GameRequest("null", 184, "ID_BackRoom")}))
+                  GameRequest(R"({"Guild": 1})", 173, "ID_RoomReady"), clock, GameRequest("null", 184, "ID_BackRoom"),
+                  GameRequest(R"({"Cpage": 1, "Num": 0, "Tpage": 0, "Type": 0})", 175, "ID_RoomsData")}))
         << run.requests;
     EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
@@ -2284,6 +2285,106 @@ TEST(GameMilestone, EffectsBattlesRuneChainsItsSparksOnTheMonsterItWasDroppedOn)
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"battle-rune-slash", folder.File("battle-rune-slash.png")},
                                                          {"battle-rune-sparks", folder.File("battle-rune-sparks.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A room member's requests but its battle syncs, a begin it asked again while the others were
+// still loading counted once.
+std::vector<std::string> RoomFightRequests(const std::string& requests)
+{
+    std::vector<std::string> kept = RequestsButSyncs(requests);
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const std::string& one, const std::string& next) {
+                               return one == next && one.find("\"id\": 146,") != std::string::npos;
+                           }),
+               kept.end());
+    return kept;
+}
+
+// The team fight of a room's three players (pvp-room-a/b/c.txt over pvp-room.json). Ash, rank 12,
+// first challenges rank 11, a computer team the client builds for that rank, wins with his five
+// level-60 heroes and the seed, and the arena comes back with his new rank. He then creates a
+// matching room on the hall's tenth row; once his shot of it is written Birch finds it on the
+// hall's second page, joins and gets ready, and once Birch's shot is written Cedar quick-joins onto
+// the last seat and gets ready. Ash starts; the double matches the room against another player's
+// team (Thorn's), and the three fight one battle: Ash's client computes it, every sync relayed to
+// the three, and all three settle the same win, which the double takes from each. Each player's
+// requests are as listed, the room each drew is the double's, and each shot equals its golden
+// (the full room's from Cedar, whose hint line has not turned yet).
+TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
+{
+    TemporaryFolder folder;
+    const PlayersRun run = RunPlayersAgainstOneDouble(folder, "pvp-room.json",
+                                                      {{"pvp-room-a.txt", 10001, -1, ""},
+                                                       {"pvp-room-b.txt", 10002, 0, "pvp-room-a-created.png"},
+                                                       {"pvp-room-c.txt", 10003, 1, "pvp-room-b-ready.png"}});
+    ASSERT_TRUE(run.started) << run.output;
+    for (const GameScriptRun& player : run.players)
+        EXPECT_EQ(player.exitCode, 0) << player.output << "\n" << run.requests;
+    if (::testing::Test::HasFailure())
+        return;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime"), entrance = GameRequest("null", 186, "ID_ArenaInfo");
+    const std::string arena = GameRequest("null", 59, "ID_ArenaData"), hall = GameRequest("null", 163, "ID_EnterHall");
+    const std::string ready = GameRequest(R"({"Guild": 0})", 173, "ID_RoomReady"), begin = GameRequest("null", 146, "ID_PkFightStart");
+    const std::string won = GameRequest(R"({"Result": 1, "Type": 4})", 147, "ID_PkFightResult");
+    EXPECT_EQ(RoomFightRequests(run.players[0].requests),
+              (std::vector<std::string>{clock, entrance, arena, GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena"),
+                                        GameRequest(R"({"Flag": 0, "Result": 1, "Slot": 0})", 65, "ID_ChallengeResult"), clock, arena,
+                                        entrance, hall,
+                                        GameRequest(R"x({"Ftype": 1, "Guild": 0, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x",
+                                                    165, "ID_CreateRoom"),
+                                        ready, begin, won}))
+        << run.players[0].requests;
+    EXPECT_EQ(RoomFightRequests(run.players[1].requests),
+              (std::vector<std::string>{clock, entrance, hall, GameRequest(R"({"Cpage": 2, "Num": 0, "Tpage": 0, "Type": 0})", 175, "ID_RoomsData"),
+                                        GameRequest(R"({"Id": 10})", 168, "ID_EnterRoom"), ready, begin, won}))
+        << run.players[1].requests;
+    EXPECT_EQ(RoomFightRequests(run.players[2].requests),
+              (std::vector<std::string>{clock, entrance, hall, GameRequest("null", 166, "ID_QuickGame"), ready, begin, won}))
+        << run.players[2].requests;
+    EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
+
+    // Ash computes: only his syncs carry actions, and the double relayed every sync of the three.
+    const std::vector<nlohmann::json> ash = ArenaPvpSyncs(run.players[0].requests);
+    const auto actions = [](const std::vector<nlohmann::json>& syncs) {
+        return std::count_if(syncs.begin(), syncs.end(), [](const nlohmann::json& sync) { return sync.contains("Waralg"); });
+    };
+    EXPECT_GT(actions(ash), 0) << run.players[0].requests;
+    size_t synced = ash.size();
+    for (const GameScriptRun* follower : {&run.players[1], &run.players[2]})
+    {
+        const std::vector<nlohmann::json> syncs = ArenaPvpSyncs(follower->requests);
+        EXPECT_EQ(actions(syncs), 0) << follower->requests;
+        synced += syncs.size();
+    }
+    const nlohmann::json world = nlohmann::json::parse(run.world)["world"];
+    const nlohmann::json& fight = world["pvp"]["fights"][0];
+    EXPECT_EQ(fight["Players"], nlohmann::json::parse("[10001, 10002, 10003]"));
+    EXPECT_EQ(fight["Room"], 10);
+    EXPECT_EQ(fight["Side"], 1);
+    EXPECT_EQ(fight["Results"], nlohmann::json::parse(R"({"10001": 1, "10002": 1, "10003": 1})"));
+    EXPECT_EQ(fight["relayed"].size(), synced) << fight.dump();
+    // The arena's ranks swapped by the win.
+    for (const nlohmann::json& entry : world["arena"]["ladder"])
+        if (entry["Name"] == "Ash" || entry["Name"] == "Lancer")
+            EXPECT_EQ(entry["Slot"], entry["Name"] == "Ash" ? 11 : 12) << entry.dump();
+    // The room as the double ends it, which each player drew before the start (the shots): Ash's,
+    // fighting, the three on team 1's seats 1 to 3, the two others ready.
+    for (const char* held : {R"("Id": 10, "Name": "Ash\u7684\u623f\u95f4", "Password": "", "Type": 1, "Ftype": 1, "State": 1, "MaxNum": 3, "Owner": 10001)",
+                             R"("PlayerId": 10001, "Name": "Ash", "Lv": 36, "Head": 0, "Camp": 1, "Team": 1, "Slot": 1, "Post": 0, "Ready": 0)",
+                             R"("PlayerId": 10002, "Name": "Birch", "Lv": 34, "Head": 0, "Camp": 1, "Team": 1, "Slot": 2, "Post": 0, "Ready": 1)",
+                             R"("PlayerId": 10003, "Name": "Cedar", "Lv": 33, "Head": 0, "Camp": 1, "Team": 1, "Slot": 3, "Post": 0, "Ready": 1)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    for (const GameScriptRun& player : run.players)
+        ExpectNothingMissing(player.output);
+    const std::pair<const char*, std::string> shots[] = {{"pvp-room-a-arena", run.folders[0]->File("pvp-room-a-arena.png")},
+                                                         {"pvp-room-a-created", run.folders[0]->File("pvp-room-a-created.png")},
+                                                         {"pvp-room-a-versus", run.folders[0]->File("pvp-room-a-versus.png")},
+                                                         {"pvp-room-a-settlement", run.players[0].shot},
+                                                         {"pvp-room-b-ready", run.folders[1]->File("pvp-room-b-ready.png")},
+                                                         {"pvp-room-b-settlement", run.players[1].shot},
+                                                         {"pvp-room-c-full", run.folders[2]->File("pvp-room-c-full.png")},
+                                                         {"pvp-room-c-settlement", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

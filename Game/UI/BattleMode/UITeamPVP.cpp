@@ -34,6 +34,7 @@
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -174,11 +175,19 @@ void UITeamPVP::StartBody()
 
 void UITeamPVP::OnEnterBody()
 {
+    // The hall's answer brings the first page; any other opening asks for the page shown, since
+    // the page's news that came while no hall existed were lost with its handler.
+    const bool asksHall = sendMsg && !isBack;
     if (sendMsg)
     {
         const bool back = isBack;
         isBack = false;
         HallSend(back ? kBackRoomRequest : kEnterHallRequest);
+    }
+    if (!asksHall)
+    {
+        Ref<msg::RoomsData> page = roomsData;
+        AskForPage(page->get_Type(), std::max(page->get_Cpage(), 1u));
     }
     sendMsg = true;
 }

@@ -43,7 +43,8 @@ only that result taken), chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
 private line to its named player unless blocked), the team battle rooms (the hall's pages, making,
 joining and leaving a room and readiness, the news pushed to the other members and the hall on
-their own connections), changing the
+their own connections, the owner's start fought as a match of the room's players: every sync relayed
+to each member, the end decided as for a pair, the members' results taken for their side), changing the
 world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
@@ -1292,12 +1293,14 @@ def answer_camp_fight_result(world, server, request):
         return refuse(server, "the replay disagrees")
     accid = server.session["accid"]
     with world.lock:
-        fight = pvp_fight_of(world, accid) if request.Type == 1 else None
-        if fight is not None:
-            if "Winner" not in fight:
+        fight = pvp_fight_of(world, accid) if request.Type in (1, 4) else None
+        if fight is not None and ("Room" in fight) == (request.Type == 4):
+            if "Side" not in fight:
                 return refuse(server, "the PvP fight has not ended")
-            if (request.Result == 1) != (fight["Winner"] == accid):
-                return refuse(server, "the PvP fight ended with player %d's win" % fight["Winner"])
+            if (request.Result == 1) != (fight["Sides"][str(accid)] == fight["Side"]):
+                if "Winner" in fight:
+                    return refuse(server, "the PvP fight ended with player %d's win" % fight["Winner"])
+                return refuse(server, "the team fight ended with side %d's win" % fight["Side"])
             fight.setdefault("Results", {})[str(accid)] = request.Result
         items = world.world.get("camp_fight_prizes", []) if request.Result == 1 else []
     answer = {"Type": request.Type, "Result": request.Result}
@@ -2970,7 +2973,7 @@ def start_room_fight(world, server, room):
     the room fights, and what to send: both line-ups (team 1 left, team 2 right; a matching room's
     right side is the server's to find: the rooms' "match", Msg.FightData entries such as computer
     teams with Npc 1, empty without one) for every member, the room's state for the hall, and the
-    two lists of receivers."""
+    two lists of receivers. The members' battle is a PvP fight of the room (new_pvp_fight)."""
     waiting = [m["PlayerId"] for m in room["Players"] if m["PlayerId"] != room["Owner"] and not m["Ready"]]
     if waiting:
         refuse(server, "members %s are not ready" % waiting)
@@ -2980,6 +2983,8 @@ def start_room_fight(world, server, room):
     if room["Type"] == 1:
         right = [dict(opponent) for opponent in rooms_of(world).get("match", [])]
     line_ups = {"Lplayers": [member_line_up(world, m) for m in room["Players"] if m["Team"] == 1], "Rplayers": right}
+    new_pvp_fight(world, {m["PlayerId"]: 1 if m["Team"] == 1 else 2 for m in sorted(room["Players"], key=lambda m: m["Team"])},
+                  room["Id"], (len(line_ups["Lplayers"]), len(right)))
     members = [m["PlayerId"] for m in room["Players"]]
     return (world.message("TeamPkData", line_ups), world.message("HallRoom", hall_room_fields(room)),
             [member for member in members if member != room["Owner"]], sorted(world.hall - set(members)))
@@ -3114,6 +3119,22 @@ def pvp_fight_of(world, accid):
     return next((fight for fight in reversed(world.world.get("pvp", {}).get("fights", [])) if accid in fight["Players"]), None)
 
 
+def new_pvp_fight(world, sides, room=None, teams=(1, 1)):
+    """A fight of the players ({accid: side}, 1 the left, the left first) in the world's "pvp"
+    (the lock is held), each side with its number of teams, which fall in turn: each player is
+    sent the fight's frames on the connection it has now."""
+    fights = world.world.setdefault("pvp", {}).setdefault("fights", [])
+    fight = {"Id": len(fights) + 1, "Players": list(sides), "Sides": {str(accid): side for accid, side in sides.items()},
+             "Teams": {"1": teams[0], "2": teams[1]}, "Fallen": {"1": 0, "2": 0}, "Begun": [], "relayed": []}
+    if room is not None:
+        fight["Room"] = room
+    fights.append(fight)
+    for accid in sides:
+        if accid in world.room_clients:
+            world.pvp_clients[accid] = world.room_clients[accid]
+    return fight
+
+
 def pvp_line_up(world, accid):
     """A player's Msg.FightData for the other side of a match: its "team" (Hero, Team, Rune) and head."""
     player = world.world["players"][str(accid)]
@@ -3135,8 +3156,7 @@ def answer_pvp_sign_up(world, server, request):
         if len(queue) < 2 or not world.world.get("pvp", {}).get("pairs"):
             return []
         left, right = queue.pop(0), queue.pop(0)
-        fights = world.world.setdefault("pvp", {}).setdefault("fights", [])
-        fights.append({"Id": len(fights) + 1, "Players": [left, right], "Begun": [], "relayed": []})
+        new_pvp_fight(world, {left: 1, right: 2})
         matches = [(left, world.message("PkFightData", {"Data": pvp_line_up(world, right), "Slot": 1, "Type": 1})),
                    (right, world.message("PkFightData", {"Data": pvp_line_up(world, left), "Slot": 2, "Type": 1}))]
     for accid, body in matches:
@@ -3152,7 +3172,8 @@ def pvp_send(world, accid, answer_id, body):
 
 
 def answer_pvp_begin(world, server, request):
-    """A matched player asks to begin (a resend too); once both have, both are told to start."""
+    """A matched player asks to begin (a resend too); once every player of the fight has, all are
+    told to start."""
     accid = server.session["accid"]
     with world.lock:
         fight = pvp_fight_of(world, accid)
@@ -3160,7 +3181,7 @@ def answer_pvp_begin(world, server, request):
             return refuse(server, "player %d is in no PvP fight" % accid)
         if accid not in fight["Begun"]:
             fight["Begun"].append(accid)
-        if len(fight["Begun"]) < 2:
+        if len(fight["Begun"]) < len(fight["Players"]):
             return []
         start = world.message("PkFightStart", {"Type": 1})
         others = [player for player in fight["Players"] if player != accid]
@@ -3170,7 +3191,7 @@ def answer_pvp_begin(world, server, request):
 
 
 def answer_pvp_sync(world, server, request):
-    """A battle sync of a matched player, relayed to both players as the test steers."""
+    """A battle sync of a matched player, relayed to every player of the fight as the test steers."""
     accid = server.session["accid"]
     with world.pvp_order:
         with world.lock:
@@ -3212,13 +3233,16 @@ HURTING, HEALING = (5, 6, 8), (7,)
 
 
 def pvp_decided(fight, sender, sync):
-    """The server's end record (Finish 1: the left player won, 2: the right one) once an action
-    leaves every hero of one side fallen, the winner kept in the fight; None before. The action's
-    snapshot is the field before it (its sides the sender's own: 1 its team, 2 the other), the
-    action's hits and the attacker's drains and rebound then play on it; each side fights one team."""
-    if "Winner" in fight or not sync.HasField("Waralg") or not sync.HasField("Enddata"):
+    """The server's end record (Finish 1: the left side won, 2: the right one) once an action
+    leaves every hero of a side's last team fallen, the winning side kept in the fight (and a
+    pair's winner); None before. The action's snapshot is the field before it (its sides the
+    sender's own: 1 its team, 2 the other), the action's hits and the attacker's drains and rebound
+    then play on it; a side standing before the action and not after it has lost a team, and the
+    next of its teams (a room's next member) fights on."""
+    if "Side" in fight or not sync.HasField("Waralg") or not sync.HasField("Enddata"):
         return None
     life = {(hero.Team, hero.Poscell): hero.Hp for hero in sync.Enddata.Hero}
+    before = {team: any(hp > 0 for (side, _), hp in life.items() if side == team) for team in (1, 2)}
     action = sync.Waralg
     attacker = (action.Team, action.PosCell)
     for hit in action.Wardata:
@@ -3230,11 +3254,20 @@ def pvp_decided(fight, sender, sync):
         if attacker in life:
             life[attacker] += hit.Drains - hit.Hurtrebound
     standing = {team: any(hp > 0 for (side, _), hp in life.items() if side == team) for team in (1, 2)}
-    if all(standing.values()) or not any(side == 1 for side, _ in life) or not any(side == 2 for side, _ in life):
+    own = fight["Sides"][str(sender)]
+    out = []
+    for team in (1, 2):
+        side = str(own if team == 1 else 3 - own)
+        if before[team] and not standing[team]:
+            fight["Fallen"][side] += 1
+            if fight["Fallen"][side] >= fight["Teams"][side]:
+                out.append(team)
+    if not out:
         return None
-    other = next(player for player in fight["Players"] if player != sender)
-    fight["Winner"] = sender if standing[1] else other
-    return {"Team": 0, "Finish": 1 if fight["Winner"] == fight["Players"][0] else 2, "IdWar": sync.Waralg.IdWar}
+    fight["Side"] = own if 1 not in out else 3 - own
+    if "Room" not in fight:
+        fight["Winner"] = next(player for player in fight["Players"] if fight["Sides"][str(player)] == fight["Side"])
+    return {"Team": 0, "Finish": fight["Side"], "IdWar": sync.Waralg.IdWar}
 
 
 def pvp_command(world, command):
