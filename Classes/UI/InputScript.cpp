@@ -146,12 +146,22 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
     {
         if (count == 0)
             return "wait needs a path";
+        // A label's text: what changes on its own while the object stays (a hint line that turns).
+        if (count == 4 && words[2] == "text")
+        {
+            step.path = words[1];
+            step.argument = words[2];
+            step.value = words[3];
+            if (!ParseWhole(words[4], 1, step.frames))
+                return "wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"" + words[4] + "\"";
+            break;
+        }
         // PATH, then "or PATH" for each other object, then the state when given.
         size_t paths = 1;
         while (paths + 2 < count && words[paths + 1] == "or")
             paths += 2;
         if (count != paths + 1 && count != paths + 2)
-            return "wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES";
+            return "wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text \"TEXT\" TIMEOUT_FRAMES";
         step.path = words[1];
         for (size_t i = 3; i <= paths; i += 2)
         {

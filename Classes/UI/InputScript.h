@@ -10,6 +10,7 @@
 //   @FRAME done                         the open field's keyboard returns (its done key)
 //   wait PATH [visible|gone] FRAMES     until the object is there and active (or not), at most FRAMES
 //   wait PATH or PATH ... [visible|gone] FRAMES   until any of them is (or none is)
+//   wait PATH text "..." FRAMES         until the object is active and its label reads the text
 //   expect PATH PROPERTY VALUE          active, text, sprite, value, children
 //   expect log "..."                    a line the game logged since the previous step
 //   expect draws N                      the frame before drew N draw calls
@@ -60,8 +61,8 @@ struct InputStep
     bool stamped = false;  // false: as soon as the previous step is done
     uint32_t frame = 0;
     std::string path;     // the game object (tap, drag, press, release, text, wait, expect)
-    std::string argument; // key name, typed text, property, log text, file
-    std::string value;    // expect's wanted value
+    std::string argument; // key name, typed text, property, log text, file; wait's "text"
+    std::string value;    // expect's and wait's wanted value
     float dx = 0, dy = 0;
     uint32_t frames = 0; // drag's steps, wait's time-out, the draw calls expected
     uint32_t width = 0, height = 0; // resolution's screen, in pixels

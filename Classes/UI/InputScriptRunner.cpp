@@ -456,10 +456,14 @@ bool InputScriptRunner::RunStep(const InputStep& step)
         return Fail(step, "no input manager takes the key");
     case InputStepKind::Wait:
     {
-        // Any of the objects there and active counts as visible; gone is none of them.
-        const auto shows = [](const std::string& path) {
+        // Any of the objects there and active counts as visible; gone is none of them. A wait on a
+        // text counts the object visible once its label reads it.
+        const auto shows = [&step](const std::string& path) {
             GameObject* target = FindScriptPath(path);
-            return target != nullptr && target->IsActiveInHierarchy();
+            if (target == nullptr || !target->IsActiveInHierarchy())
+                return false;
+            std::string found;
+            return step.argument != "text" || (ReadScriptProperty(*target, "text", found) && found == step.value);
         };
         std::string named = step.path;
         bool visible = shows(step.path);
@@ -484,7 +488,9 @@ bool InputScriptRunner::RunStep(const InputStep& step)
         };
         if (m_Frame - m_State->waitStart >= step.frames && pacedTimeSpent())
             return Fail(step, "waited " + std::to_string(step.frames) + " frames for " + named +
-                                  (step.gone ? " to go" : " to appear"));
+                                  (step.argument == "text" ? " to read \"" + step.value + "\""
+                                   : step.gone             ? " to go"
+                                                           : " to appear"));
         return false;
     }
     case InputStepKind::Expect:

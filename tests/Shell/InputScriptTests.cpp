@@ -162,7 +162,8 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
         {"wait Box soon 3\n", "s.txt:1: wait's state is visible or gone, not \"soon\""},
         {"wait Box or 3\n", "s.txt:1: wait's state is visible or gone, not \"or\""},
         {"wait Box or \"\" 3\n", "s.txt:1: wait needs a path after \"or\""},
-        {"wait Box Popup visible 3\n", "s.txt:1: wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES"},
+        {"wait Box Popup visible 3\n", "s.txt:1: wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text \"TEXT\" TIMEOUT_FRAMES"},
+        {"wait Box text Ann soon\n", "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"soon\""},
         {"wait Box visible\n",
          "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"visible\""},
         {"expect Box colour red\n",
@@ -489,6 +490,26 @@ TEST_F(InputScriptRunnerTest, AWaitThatTimesOutAndAPathMissingOrWithoutAPlaceFai
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
     m_Button->SetActive(true);
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
+}
+
+// A wait on a label's text ends on the frame the label reads it, and times out naming the text; a
+// label that is there but inactive does not count.
+TEST_F(InputScriptRunnerTest, AWaitOnATextEndsWhenTheLabelReadsItAndTimesOutNamingIt)
+{
+    Run("wait Label text Bob 3\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 3 frames for Label to read \"Bob\" (frame 4)");
+    Run("wait Label text Ann 3\n", 10);
+    Run("wait Button text Ann 2\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 2 frames for Button to read \"Ann\" (frame 3)");
+    TextMesh& text = *m_Label->QueryComponent<TextMesh>();
+    InputScriptRunner runner(Parsed("wait Label text Bob 10\nexpect Label text Bob\nquit\n"), InputScriptServices{});
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    text.SetText("Bob");
+    m_Label->SetActive(false);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    m_Label->SetActive(true);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
+    text.SetText("Ann");
 }
 
 // Unpaced, a wait gives up only once its frames have also had their time at the fixed step, so what
