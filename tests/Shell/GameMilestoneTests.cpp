@@ -2040,8 +2040,8 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
                                                          {"tutorial-3010-weapon", folder.File("tutorial-3010-weapon.png")},
                                                          {"tutorial-3010-panel", folder.File("tutorial-3010-panel.png")},
                                                          {"tutorial-3010-strengthen", folder.File("tutorial-3010-strengthen.png")},
-                                                         {"tutorial-3010-stronger", folder.File("tutorial-3010-stronger.png")},
-                                                         {"tutorial-3010-done", run.shot}};
+                                                         {"tutorial-3010-reconnected", folder.File("tutorial-3010-reconnected.png")},
+                                                         {"tutorial-3010-reconnected-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2278,6 +2278,31 @@ TEST(GameMilestone, TutorialFinishOfAStepNotPendingIsReportedOnceAndThePendingSt
     ExpectReportedOnce(run, "FinishGuide: guide id 3012 is not pending; ignored");
     EXPECT_NE(run.world.find(R"("guides": [3010])"), std::string::npos) << run.world;
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A disconnection in the middle of a step (tutorial-hang-up.txt over tutorial-hang-up.json: the
+// strengthening step's run, the double closing the connection in the place of answering the
+// strengthening): the waiting box comes over the guide layer with its reconnect button; its tap signs
+// in again and sends the strengthening once more, which the double answers and which finishes 3010;
+// the step goes on to its last dialogue as without the disconnection and ends with the layer down,
+// no lifted button left behind and no step stopped.
+TEST(GameMilestone, TutorialStepInterruptedByADisconnectionGoesOnAfterTheReconnection)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-hang-up.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string strengthening = GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), strengthening, strengthening}))
+        << run.requests;
+    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010-hung-up", folder.File("tutorial-3010-hung-up.png")},
+                                                         {"tutorial-3010-reconnected", folder.File("tutorial-3010-reconnected.png")},
+                                                         {"tutorial-3010-reconnected-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
