@@ -2040,8 +2040,8 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
                                                          {"tutorial-3010-weapon", folder.File("tutorial-3010-weapon.png")},
                                                          {"tutorial-3010-panel", folder.File("tutorial-3010-panel.png")},
                                                          {"tutorial-3010-strengthen", folder.File("tutorial-3010-strengthen.png")},
-                                                         {"tutorial-3010-reconnected", folder.File("tutorial-3010-reconnected.png")},
-                                                         {"tutorial-3010-reconnected-done", run.shot}};
+                                                         {"tutorial-3010-stronger", folder.File("tutorial-3010-stronger.png")},
+                                                         {"tutorial-3010-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
