@@ -251,7 +251,9 @@ run_tokens()
 # widgets") whichever the content; a line "# player: <options>" among its leading comments gives the
 # player options of its own (tests/Game/scripts/tables.txt: "# player: -width 1280 -height 720"), and
 # a line "# server: <file>" the server settings the game's content is written with instead of its own
-# (tests/Game/scripts/login.txt: "# server: login-server.json", beside the script).
+# (tests/Game/scripts/login.txt: "# server: login-server.json", beside the script), and a line
+# "# without: <table> <id>" a row its content is written without (tests/Game/scripts/
+# tutorial-undialogued.txt: "# without: GuideDialouge 3010002").
 run_game()
 {
     local content=$1
@@ -280,7 +282,7 @@ run_game()
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
-    local writer_options=() player_options=() previous="" argument server="" prefs=""
+    local writer_options=() player_options=() previous="" argument server="" without="" prefs=""
     for argument in "$@"; do
         if [[ "$previous" == "-input" && -f "$argument" ]]; then
             local first own
@@ -293,6 +295,7 @@ run_game()
             [[ -n "$own" ]] && read -r -a player_options <<<"$own"
             server=$(sed -n '/^#/!q; s/^# server: //p' "$argument" | head -n 1)
             [[ -n "$server" ]] && server="$(dirname "$argument")/$server"
+            without=$(sed -n '/^#/!q; s/^# without: //p' "$argument" | head -n 1)
             prefs=$(sed -n '/^#/!q; s/^# prefs: //p' "$argument" | head -n 1)
             [[ -n "$prefs" ]] && prefs="$(dirname "$argument")/$prefs"
         fi
@@ -304,10 +307,16 @@ run_game()
         served="$bundle/Data/server"
         # A script's "# server: <file>" (beside it) takes the place of the content's server settings.
         local sources="$root/Game/Content"
-        if [[ -n "$server" ]]; then
+        # Its "# without: <table> <id>" leaves that row out of the content's table.
+        if [[ -n "$server" || -n "$without" ]]; then
             sources="$run_dir/content"
             cp -r "$root/Game/Content" "$sources"
-            cp "$server" "$sources/Server/Server.json"
+            [[ -n "$server" ]] && cp "$server" "$sources/Server/Server.json"
+            if [[ -n "$without" ]]; then
+                local table row
+                read -r table row <<<"$without"
+                grep -v "^$row," "$root/Game/Content/Tables/$table.csv" >"$sources/Tables/$table.csv"
+            fi
         fi
         "$root/build/release/bin/WriteGameContent" "$sources" "$bundle/Data"
     else

@@ -592,6 +592,9 @@ bool WexaSocket::QueueFrame(Ref<ArrayOf<uint8_t>> frame, int32_t length, int32_t
 int32_t WexaSocket::ResendKeptFrame()
 {
     MonitorScope lock(_sendLock.Get());
+    // The answer that comes next is the kept request's (a screen checks which request it answers),
+    // not the relogin's.
+    NetworkMgr::msgId = LoadShared(NetworkMgr::recMsgId.Get());
     return AddSendData(NetworkMgr::bsout.Get(), NetworkMgr::bodyLen + 4);
 }
 

@@ -182,9 +182,15 @@ TEST_F(BoxManagerTest, AnAwaitedRequestShowsTheWaitingBoxAboveTheTips)
     Frame();
     EXPECT_FALSE(UIGlobal::isReconnect);
     EXPECT_TRUE(m_Manager->IsReconnectShowing());
-    EXPECT_EQ(m_Waiting->GetComponent<uikit::UIPanel>()->get_depth(), 62);
+    // Above the tips (curDepth + 40) and above the main city's guide layer (100), whose mask would
+    // take the box's taps; screens stacked higher raise it with them.
+    EXPECT_EQ(m_Waiting->GetComponent<uikit::UIPanel>()->get_depth(), 101);
     m_Manager->ShowReconnect(false);
     EXPECT_FALSE(m_Waiting->get_activeSelf());
+    UIGlobal::curDepth = 60;
+    m_Manager->ShowReconnect(true);
+    EXPECT_EQ(m_Waiting->GetComponent<uikit::UIPanel>()->get_depth(), 110);
+    m_Manager->ShowReconnect(false);
     // Without its box the call does nothing.
     m_Manager->reconnectGo = nullptr;
     m_Manager->ShowReconnect(true);

@@ -2387,5 +2387,73 @@ TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
                                                          {"pvp-room-c-settlement", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// Where the player's output holds the line, and only once.
+void ExpectReportedOnce(const GameScriptRun& run, const std::string& reported)
+{
+    const size_t first = run.output.find(reported);
+    EXPECT_NE(first, std::string::npos) << reported << "\n" << run.output;
+    EXPECT_EQ(run.output.find(reported, first + 1), std::string::npos) << reported << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+}
+
+// A dialogue without its GuideDialouge row (tutorial-undialogued.txt, the content written without
+// 3010002, over tutorial-intensify.json): the strengthening step greets as it does; the missing
+// dialogue is reported once and shows its box empty, whose tap carries the step on to the city's
+// lifted team button as in the strengthening run; nothing is sent for it and no step stopped.
+TEST(GameMilestone, TutorialDialogueWithoutItsRowShowsEmptyAndItsTapCarriesTheStepOn)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-undialogued.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime")})) << run.requests;
+    ExpectReportedOnce(run, "UIGuide: dialogue 3010002 has no GuideDialouge row");
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", folder.File("tutorial-3010.png")},
+                                                         {"tutorial-3010-undialogued", folder.File("tutorial-3010-undialogued.png")},
+                                                         {"tutorial-3010-team", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A FinishGuide answer for a step that is not pending (tutorial-finished-elsewhere.txt: right after
+// the login the double announces 3010 pending, then 3012 finished): the client reports it once and
+// changes nothing, so 3010 greets as it does alone and its tap goes on; the double's world still
+// holds 3010 pending.
+TEST(GameMilestone, TutorialFinishOfAStepNotPendingIsReportedOnceAndThePendingStepGoesOn)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-finished-elsewhere.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime")})) << run.requests;
+    ExpectReportedOnce(run, "FinishGuide: guide id 3012 is not pending; ignored");
+    EXPECT_NE(run.world.find(R"("guides": [3010])"), std::string::npos) << run.world;
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// A disconnection in the middle of a step (tutorial-hang-up.txt over tutorial-hang-up.json: the
+// strengthening step's run, the double closing the connection in the place of answering the
+// strengthening): the waiting box comes over the guide layer with its reconnect button; its tap signs
+// in again and sends the strengthening once more, which the double answers and which finishes 3010;
+// the step goes on to its last dialogue as without the disconnection and ends with the layer down,
+// no lifted button left behind and no step stopped.
+TEST(GameMilestone, TutorialStepInterruptedByADisconnectionGoesOnAfterTheReconnection)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-hang-up.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string strengthening = GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), strengthening, strengthening}))
+        << run.requests;
+    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010-hung-up", folder.File("tutorial-3010-hung-up.png")},
+                                                         {"tutorial-3010-reconnected", folder.File("tutorial-3010-reconnected.png")},
+                                                         {"tutorial-3010-reconnected-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -122,6 +122,33 @@ std::string HeaderOf(const std::string& script, const std::string& key)
     return std::string();
 }
 
+// A script's "# without: <table> <id>" (GuideDialouge 3010002): the content copy's table loses the
+// row of that id, the content fault the script shows the player meeting.
+bool WithoutTableRow(const std::string& content, const std::string& without, std::string& output)
+{
+    std::istringstream words(without);
+    std::string table, id;
+    words >> table >> id;
+    const std::string path = content + "/Tables/" + table + ".csv";
+    std::ifstream in(path);
+    std::string kept, line;
+    bool found = false;
+    for (; std::getline(in, line);)
+    {
+        if (line.starts_with(id + ","))
+            found = true;
+        else
+            kept += line + "\n";
+    }
+    if (id.empty() || !found)
+    {
+        output = "the content has no row " + id + " in " + table + " to leave out";
+        return false;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << kept;
+    return true;
+}
+
 std::string PlayerOptionsOf(const std::string& script)
 {
     return HeaderOf(script, "player");
@@ -146,19 +173,23 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
 {
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
     std::string sources = SourceDir() + "/Game/Content";
-    if (const std::string server = HeaderOf(file, "server"); !server.empty())
+    const std::string server = HeaderOf(file, "server");
+    const std::string without = HeaderOf(file, "without");
+    if (!server.empty() || !without.empty())
     {
         sources = folder.File("content");
         std::error_code error;
         std::filesystem::copy(SourceDir() + "/Game/Content", sources, std::filesystem::copy_options::recursive, error);
-        if (!error)
+        if (!error && !server.empty())
             std::filesystem::copy_file(SourceDir() + "/tests/Game/scripts/" + server, sources + "/Server/Server.json",
                                        std::filesystem::copy_options::overwrite_existing, error);
         if (error)
         {
-            output = "the content with " + server + " could not be copied: " + error.message();
+            output = "the content for " + script + " could not be copied: " + error.message();
             return false;
         }
+        if (!without.empty() && !WithoutTableRow(sources, without, output))
+            return false;
     }
     return WriteGameContent(sources, folder.File("game") + "/Data", output);
 }

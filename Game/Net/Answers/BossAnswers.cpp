@@ -5,6 +5,7 @@
 
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/Achievement.tav.h"
 #include "Game/Msg/Classes/AchievementData.tav.h"
 #include "Game/Msg/Classes/BossChange.tav.h"
@@ -120,7 +121,11 @@ void OnFinishGuide(Ref<NetworkMgr>, Ref<corlib::Stream> body)
     Log("GuideId" + std::to_string(id));
     Ref<corlib::List<uint32_t>> open = UIGlobal::UIGuideId;
     if (open.Get() == nullptr || !open->Remove(id))
+    {
+        // The server announces a step it finished on its own too: nothing here changes.
+        gamelogin::Debuger::LogWarning(tavrec::vm::String::New(("FinishGuide: guide id " + std::to_string(id) + " is not pending; ignored").c_str()));
         return;
+    }
     if (id == kBackGuideStep)
         UIGlobal::backGuide = true;
 }

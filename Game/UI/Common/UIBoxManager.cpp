@@ -17,6 +17,7 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ constexpr int32_t kEnterBossRequest = 130;
 constexpr float kTipSpacing = 1.0f;
 constexpr float kLvUpDelay = 0.02f;
 constexpr float kBroadcastSpacing = 10.0f;
+// The main city's guide layer (its panel at depth 100) masks every tap but the lifted button's: the
+// reconnect box goes above it, or a player disconnected mid-step could press neither.
+constexpr int32_t kAboveGuideLayer = 101;
 
 // Set and not destroyed; a reference never set asks nothing of the engine (a manager outside a
 // scene, as the answers' tests make it, calls none).
@@ -185,7 +189,8 @@ void UIBoxManager::ShowReconnect(bool show)
     RecordCall(CallText("UIBoxManager.ShowReconnect", {ArgText(show)}));
     if (!Live(reconnectGo))
         return;
-    RaisePanel(reconnectGo->GetComponent<uikit::UIPanel>(), 50);
+    if (Ref<uikit::UIPanel> box = reconnectGo->GetComponent<uikit::UIPanel>(); Live(box))
+        box->set_depth(std::max(UIGlobal::curDepth + 50, kAboveGuideLayer));
     reconnectGo->SetActive(show);
 }
 

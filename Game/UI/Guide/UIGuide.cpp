@@ -805,10 +805,11 @@ void UIGuide::SetDialogue(uint32_t id)
         static std::set<uint32_t> reported;
         if (reported.insert(id).second)
             LogError("UIGuide: dialogue " + std::to_string(id) + " has no GuideDialouge row");
-        return;
     }
+    // Without its row the dialogue shows empty: its tap still carries the step on, where nothing
+    // shown would leave the player behind the guide layer with nothing to press.
     m_LastDialogue = id;
-    RestText(corlib::Concat(u"       [000000]"_managed, row->desc.Get()));
+    RestText(corlib::Concat(u"       [000000]"_managed, row.Get() != nullptr ? row->desc.Get() : String::New("")));
     Show(go_dialogue, true);
     HideFinger();
     SetMove(kParked, Vector3{5.0f, 5.0f, 5.0f});

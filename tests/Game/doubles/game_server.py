@@ -80,7 +80,9 @@ the first world line a player writes starts that many world lines to every signe
 A world's "clock": {"fixed": t, "at": [{"request": "ID_CmdEmail", "count": 2, "fixed": t2}]} starts at t
 and jumps to t2 once the second ID_CmdEmail is answered (refusals do not count), sending the new
 server time unasked after that answer. A world's "silent": {"request": "ID_CmdEmail", "count": 3}
-makes the double answer nothing from the third ID_CmdEmail on (it still reads and logs).
+makes the double answer nothing from the third ID_CmdEmail on (it still reads and logs). A world's
+"hang_up": {"request": "ID_EquiptIntensify", "count": 1} closes the connection in the place of
+answering that request, once: the one sent again after the relogin is answered.
   {"cmd": "fault", "server": "GAME", "kind": "cut", "bytes": n}  the next answer cut after n bytes, then closed
   {"cmd": "fault", "server": "GAME", "kind": "hold" | "fin" | "rst" | "refuse" | "none"}
   {"cmd": "guide", "accid": n, "at": 3010} | {"cmd": "guide", "accid": n, "ids": [...]}
@@ -117,6 +119,8 @@ from google.protobuf import descriptor_pb2, descriptor_pool, json_format, messag
 
 TIMEOUT = 10.0
 HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
+# Not a message: the answer that closes the connection in the place of any (the world's "hang_up").
+HANG_UP = -1
 # The requests the client sends with no payload (L = 0); every other request carries a body.
 PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 164,
                 166, 170, 184, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 211, 212, 213, 214, 215, 218}
@@ -313,6 +317,9 @@ class Server:
                                       self.connection.session.get("accid"), extra)
                     self.count_logged()
                     for answer_id, answer in answers:
+                        if answer_id == HANG_UP:
+                            client.shutdown(socket.SHUT_RDWR)
+                            return
                         if not self.send_answer(client, answer_id, answer):
                             return
                 if self.sign_in is not None:
@@ -678,6 +685,8 @@ class GameWorld:
             return self.fault(server, msg_id, "request before the login")
         if self.falls_silent(msg_id):
             return []
+        if self.hangs_up(msg_id):
+            return [(HANG_UP, b"")]
         handler = EXCHANGES.get(msg_id)
         frames = handler(self, server, request) if handler is not None else []
         with server.accepted:
@@ -736,6 +745,17 @@ class GameWorld:
             if rule is not None and rule.get("request") == name and heard >= int(rule.get("count", 1)):
                 self.silent = True
             return self.silent
+
+    def hangs_up(self, msg_id):
+        """A world's "hang_up": {"request": "ID_EquiptIntensify", "count": n} rule: the n-th request of
+        that name (the first by default, counted as falls_silent counts) is logged and not answered,
+        and its connection closed, as a server that dropped the player mid-request; the request sent
+        again after the client's relogin is answered."""
+        name = NAMES.get(msg_id, "")
+        with self.lock:
+            rule = self.world.get("hang_up")
+            return (rule is not None and rule.get("request") == name and
+                    self.requests_heard.get(name, 0) == int(rule.get("count", 1)))
 
     def fault(self, server, msg_id, text):
         with server.accepted:
