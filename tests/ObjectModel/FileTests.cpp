@@ -408,4 +408,39 @@ TEST(FileLock, ProbeAnswers)
     File closed;
     EXPECT_FALSE(closed.Lock(kFileLockExclusive, false));
 }
+
+// A read elsewhere goes around the stream's buffer; the transfers at the current position that
+// follow must still start where that read ended, and bytes written but still buffered must be seen.
+TEST(File, ReadsElsewhereKeepTheCurrentPositionForWhatFollows)
+{
+    TemporaryFolder folder;
+    std::string path = folder.File("data");
+    ASSERT_TRUE(WriteStringToFile("0123456789abcdef", path));
+    File file;
+    ASSERT_TRUE(file.Open(path, kFileReadWrite));
+    char buffer[16] = {};
+    EXPECT_EQ(file.ReadSequential(buffer, 2), 2u); // fills the stream's buffer
+    EXPECT_EQ(file.Read(10, buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    EXPECT_EQ(file.GetPosition(), 13);
+    EXPECT_EQ(file.ReadSequential(buffer, 2), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "de");
+    EXPECT_EQ(file.Read(4, buffer, 2), 2u);
+    EXPECT_TRUE(file.Write("XY", 2)); // at 6, where the read ended
+    EXPECT_EQ(file.GetPosition(), 8);
+    EXPECT_EQ(file.Read(0, buffer, 16), 16u);
+    EXPECT_EQ(std::string(buffer, 16), "012345XY89abcdef");
+    EXPECT_EQ(file.Read(14, buffer, 10), 2u); // the end cuts it short
+    EXPECT_EQ(file.GetPosition(), 16);
+    EXPECT_TRUE(file.WriteAt(1, "Q", 1));
+    EXPECT_EQ(file.Read(0, buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "0Q2");
+    file.Close();
+    EXPECT_EQ(ReadAll(path), "0Q2345XY89abcdef");
+
+    File writeOnly;
+    ASSERT_TRUE(writeOnly.Open(folder.File("written"), kFileWrite));
+    EXPECT_EQ(writeOnly.Read(0, buffer, 1), 0u);
+    EXPECT_EQ(writeOnly.GetPosition(), -1);
+}
 }

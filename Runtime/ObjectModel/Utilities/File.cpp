@@ -57,6 +57,7 @@ bool File::Open(const std::string& path, int mode, int flags)
     m_Path = path;
     m_Handle = FileOpenByMode(path, mode);
     m_Position = 0;
+    m_StreamBehind = false;
     m_LastTransfer = LastTransfer::kNone;
     for (int retries = 0; m_Handle == nullptr; ++retries)
     {
@@ -106,8 +107,9 @@ void File::PrepareFor(LastTransfer transfer)
 
 bool File::SeekIfMoved(int64_t position)
 {
-    if (position == m_Position)
+    if (position == m_Position && !m_StreamBehind)
         return true;
+    m_StreamBehind = false;
     if (fseeko(m_Handle, position, SEEK_SET) != 0)
     {
         m_Position = -1;
@@ -153,7 +155,35 @@ size_t File::ReadSequential(void* buffer, size_t length)
         LogFileError(kReadNotOpenMessage, kReadSequentialNotOpenLine);
         return 0;
     }
-    return ReadHere(buffer, length, false);
+    return CatchUpStream() ? ReadHere(buffer, length, false) : 0;
+}
+
+bool File::CatchUpStream()
+{
+    return !m_StreamBehind || m_Position < 0 || SeekIfMoved(m_Position);
+}
+
+size_t File::ReadAround(int64_t position, void* buffer, size_t length)
+{
+    const int descriptor = fileno(m_Handle);
+    size_t read = 0;
+    while (read < length)
+    {
+        const ssize_t got = pread(descriptor, static_cast<char*>(buffer) + read, length - read, position + int64_t(read));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            m_Position = -1;
+            return 0;
+        }
+        if (got == 0)
+            break;
+        read += size_t(got);
+    }
+    m_Position = position + int64_t(read);
+    m_StreamBehind = true;
+    return read;
 }
 
 size_t File::Read(int64_t position, void* buffer, size_t length)
@@ -163,6 +193,10 @@ size_t File::Read(int64_t position, void* buffer, size_t length)
         LogFileError(kReadNotOpenMessage, kReadNotOpenLine);
         return 0;
     }
+    // A read elsewhere goes around the stream: one system call where a seek would drop the stream's
+    // buffer and refill it. Unwritten bytes in the buffer must reach the file first.
+    if ((position != m_Position || m_StreamBehind) && m_LastTransfer != LastTransfer::kWrite)
+        return ReadAround(position, buffer, length);
     return SeekIfMoved(position) ? ReadHere(buffer, length, true) : 0;
 }
 
@@ -173,7 +207,7 @@ bool File::Write(const void* buffer, size_t length)
         LogFileError(kWriteNotOpenMessage, kWriteNotOpenLine);
         return false;
     }
-    return WriteHere(buffer, length, false);
+    return CatchUpStream() && WriteHere(buffer, length, false);
 }
 
 bool File::WriteAt(int64_t position, const void* buffer, size_t length)

@@ -78,6 +78,10 @@ private:
     };
 
     bool SeekIfMoved(int64_t position);
+    // Positioned reads away from the stream leave it behind m_Position; the next transfer through
+    // it seeks there first.
+    bool CatchUpStream();
+    size_t ReadAround(int64_t position, void* buffer, size_t length);
     void PrepareFor(LastTransfer transfer);
     // The transfer at the current position; a positioned one forgets the position on failure.
     size_t ReadHere(void* buffer, size_t length, bool forgetPositionOnError);
@@ -87,6 +91,7 @@ private:
     std::string m_Path;
     FILE* m_Handle = nullptr;
     LastTransfer m_LastTransfer = LastTransfer::kNone;
+    bool m_StreamBehind = false;
 };
 
 // True when the file holds at least length bytes and the first length were read into buffer.
