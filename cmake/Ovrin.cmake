@@ -257,7 +257,7 @@ endfunction()
 
 # The target's test and support files in unity groups of up to 8 that tools/batches/file_scope.py
 # finds clash-free (generated sources and files of no group compile on their own). Editing a test
-# file groups them again.
+# file or the grouping groups them again.
 function(ovrin_batch_test_files target)
     get_target_property(listed ${target} SOURCES)
     set(files "")
@@ -279,7 +279,7 @@ function(ovrin_batch_test_files target)
         endif()
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files} ${PROJECT_SOURCE_DIR}/tools/batches/file_scope.py)
 endfunction()
 
 # ovrin_add_bench_area(<area> LIBS <libs>...)

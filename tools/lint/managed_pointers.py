@@ -42,9 +42,10 @@ build lists them, headers there included; include folders inside the tree, syste
 checked like the tree, so headers generated into a build folder are linted through the sources
 that include them. The tree's sources that a build compiles in unity batches are parsed in those
 batches, and the others (test, fuzz and benchmark files) in batches of the lint's own, of up to
-FILES_PER_BATCH files of one folder with the same flags that define no file-scope name alike (a
-unity batch that does not parse falls back to its sources, one of the lint's own to its halves);
-the files given on the command line are parsed one by one. A source that does
+FILES_PER_BATCH files of one folder with the same flags that the builds' grouping of test files
+lets share a unit (a unity batch that does not parse falls back to its sources, one of the lint's
+own to its halves); the files given on the command line, and those no build lists, are parsed one
+by one. A source that does
 not parse fails the run, a missing header included; a file no build lists (a benchmark, when no
 build of them is configured) is parsed with every include folder of the builds and, if a file of
 the tree's, named as not linted when it still does not parse.
@@ -65,6 +66,8 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "batches"))
+import file_scope  # noqa: E402 (the builds' grouping of test files)
 LINT_DIR = os.path.join(ROOT, "tools", "lint")
 CLANG_QUERY = "clang-query-14"
 CLANG = "clang++-14"  # precompiles headers for CLANG_QUERY: the same version
@@ -313,61 +316,24 @@ def precompiled_headers(paths, flags, folder, pool):
 # headers every unit loads and walks.
 FILES_PER_BATCH = 16
 
-# What a file defines at file scope, as written at the start of a line (the tree's style does not
-# indent namespaces): a function, variable, type or macro name, qualified as written. Two files of
-# one batch defining the same name would not parse together; taking too much only makes batches
-# smaller.
-DEFINED_NAME = re.compile(r"^(?:#\s*define\s+(\w+)|using\s+(\w+)\s*=|(?!template\b|namespace\b|using\b|public:|private:|protected:|TEST|TYPED_TEST|INSTANTIATE|extern \"C\")[A-Za-z_][^\n(={;\[]*?([\w:~]+)\s*(?:[(={;\[]|$| : ))", re.MULTILINE)
-NOT_NAMES = {"void", "int", "bool", "char", "auto", "const", "constexpr", "static", "inline", "unsigned", "float",
-             "double", "struct", "class", "enum", "union", "public", "private", "protected", "default", "return"}
-
-
-NAMESPACE = re.compile(r"^namespace\b\s*([\w:]*)\s*(?:\{|$)", re.MULTILINE)
-
-
-def defined_names(path):
-    """Each name qualified by the named namespace last opened before it (anonymous: none), so that
-    two files' names in different namespaces do not count as alike."""
-    with open(path, encoding="utf-8", errors="replace") as text:
-        source = text.read()
-    openings = [(found.start(), found.group(1)) for found in NAMESPACE.finditer(source)]
-    names = set()
-    for found in DEFINED_NAME.finditer(source):
-        name = found.group(1) or found.group(2) or found.group(3)
-        if not name or name in NOT_NAMES:
-            continue
-        scope = next((scope for start, scope in reversed(openings) if start < found.start()), "")
-        names.add(f"{scope}::{name}" if scope and not found.group(1) else name)
-    return names
-
-
-def file_batches(paths, batches, flags, folder):
+def file_batches(paths, batches, flags, folder, alone=()):
     """Per source that no unity batch holds (a test, fuzz or benchmark file), a batch file in
     folder that includes it with up to FILES_PER_BATCH - 1 others of its folder, of the same flags,
-    alike in the framework they include and defining no file-scope name alike (test files keep
-    their helpers at file scope and often reuse a helper's name): parsed once for them all, as a
-    unity batch is (a small part of the time of parsing them one by one). A batch that still does
-    not parse is parsed in halves (lint)."""
+    alike in the framework they include and grouped as the builds group test files
+    (tools/batches/file_scope.py: test files keep their helpers at file scope and often reuse a
+    helper's name): parsed once for them all, as a unity batch is (a small part of the time of
+    parsing them one by one). A batch that still does not parse is parsed in halves (lint). The
+    files alone (whose flags no build gave) may not parse at all, so they join no batch."""
     groups = {}
     for path in sorted(paths):
-        if path in batches or path not in flags or HEADER.search(path):
+        if path in batches or path in alone or path not in flags or HEADER.search(path):
             continue
         with open(path, encoding="utf-8", errors="replace") as text:
             framework = FRAMEWORK.search(text.read())
         groups.setdefault((os.path.dirname(path), tuple(flags[path]), framework and framework.group(1)), []).append(path)
     made = {}
     for files in groups.values():
-        # First fit: each file joins the first batch it shares no name with.
-        chunks = []
-        for path in files:
-            names = defined_names(path)
-            chunk = next((chunk for chunk in chunks if len(chunk[0]) < FILES_PER_BATCH and not names & chunk[1]), None)
-            if chunk is None:
-                chunk = ([], set())
-                chunks.append(chunk)
-            chunk[0].append(path)
-            chunk[1].update(names)
-        for chunk, _ in chunks:
+        for chunk in file_scope.groups(files, FILES_PER_BATCH):
             if len(chunk) >= 2:
                 batch = write_batch(folder, len(made), chunk)
                 made.update((path, batch) for path in chunk)
@@ -392,7 +358,7 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
     batches = dict(batches or {})
     flags = dict(flags)
     with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        own = file_batches(paths, batches, flags, folder) if batch_files else {}
+        own = file_batches(paths, batches, flags, folder, unlisted) if batch_files else {}
         for path, batch in own.items():
             flags.setdefault(batch, flags[path])
         batches.update(own)
@@ -567,7 +533,9 @@ def self_test(jobs):
         # A file that includes the mistakes defines their names unseen: its batch with them does not
         # parse, and its halves do.
         twin = tempfile.NamedTemporaryFile("w", suffix=".cpp", dir=LINT_DIR, encoding="utf-8")
-        twin.write(f'#include "{mistakes}"\n')
+        # (through a macro, which the grouping does not follow, and with their using-directive, so
+        # that it joins their batch).
+        twin.write(f'#define LINT_TWIN "{mistakes}"\n#include LINT_TWIN\nusing namespace tavrec::vm;\n')
         twin.flush()
         forms["in a batch of the lint's own that does not parse"] = ([mistakes, clean, twin.name], None)
         for form, (paths, batches) in forms.items():

@@ -18,6 +18,7 @@
 #include "Platform/Store/StorePackage.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "tests/Game/Net/AnswerFixture.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/ManagedText.h"
 
 #include <cstdio>
@@ -128,8 +129,10 @@ TEST_F(LoginFlow, TheMailTestAndPythonsReAgreeOnTheAddressTable)
         EXPECT_EQ(panel->isRightMail(String::New(c.address)), c.passes);
         script += std::string("a = \"\"\"") + c.address + "\"\"\"\nn = len(a.split('@')[0])\nprint(int(bool(r.match(a)) and 4 <= n <= 20))\n";
     }
-    // Python's re on the same pattern and name-length rule.
-    const std::string path = ::testing::TempDir() + "/mail_rule.py";
+    // Python's re on the same pattern and name-length rule, from a folder of this run's own (the
+    // collector-stress run of this test may write its script at the same time).
+    ovrintest::TemporaryFolder folder;
+    const std::string path = folder.File("mail_rule.py");
     std::FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs(script.c_str(), file);
