@@ -30,7 +30,9 @@ float CEffAnim::OnInitBody(bool, float duration)
                                      this);
         return duration;
     }
-    return info->length / float(Fps);
+    // The clip's natural duration: its frames over the frame rate. The kit's length is already in
+    // seconds, and over the frame rate again it would end the effect after a frame.
+    return float(info->frameCount) / float(Fps);
 }
 
 void CEffAnim::Start()

@@ -2271,8 +2271,8 @@ TEST(GameMilestone, BossBattleShowsTheBossBarAndPlaysTheMusicThenTheWinJingle)
 }
 
 // The effects battle with one rune (battle-effects-rune.txt over effects-rune.json): the rune
-// dragged onto a monster's cell strikes it; the slash after the drop and the sparks on that monster
-// are shot; each shot equals its golden.
+// dragged onto a monster's cell strikes it on its turn; the rune's own slash on that monster and
+// the sparks it chains are shot; each shot equals its golden.
 TEST(GameMilestone, EffectsBattlesRuneChainsItsSparksOnTheMonsterItWasDroppedOn)
 {
     TemporaryFolder folder;

@@ -132,8 +132,9 @@ TEST_F(BattleTest, ClipEffectDurationAndEnd)
         float expected; // OnInit(false, 3)
         size_t errors;
     };
-    // The length of the clip over its truncated frame rate; below 1 the given duration, logged.
-    const Case cases[] = {{30.0f, 30, 1.0f / 30.0f, 0}, {12.5f, 25, 2.0f / 12.0f, 0}, {0.5f, 2, 3.0f, 1}};
+    // The clip's frames over its truncated frame rate (a second of 30 frames lasts a second, not a
+    // frame); below 1 the given duration, logged.
+    const Case cases[] = {{30.0f, 30, 1.0f, 0}, {24.0f, 14, 14.0f / 24.0f, 0}, {12.5f, 25, 25.0f / 12.0f, 0}, {0.5f, 2, 3.0f, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.frameRate);
