@@ -9,19 +9,18 @@ WWW* Request(ScriptWebRequest* request)
 {
     return reinterpret_cast<WWW*>(request);
 }
+
+// Where the installed hooks' requests are answered (the hooks are plain functions).
+WWWSource s_RequestSource = WWWSource::Network;
 }
 
 void InstallWebRequestScriptHooks(WWWSource source)
 {
     WebRequestHooks& hooks = GetWebRequestHooks();
-    if (source == WWWSource::LocalFiles)
-        hooks.create = [](const char* url, const void* body, int32_t length, const StringMap& headers) {
-            return reinterpret_cast<ScriptWebRequest*>(CreateWWWRequest(url, body, length, headers, WWWSource::LocalFiles));
-        };
-    else
-        hooks.create = [](const char* url, const void* body, int32_t length, const StringMap& headers) {
-            return reinterpret_cast<ScriptWebRequest*>(CreateWWWRequest(url, body, length, headers));
-        };
+    s_RequestSource = source;
+    hooks.create = [](const char* url, const void* body, int32_t length, const StringMap& headers) {
+        return reinterpret_cast<ScriptWebRequest*>(CreateWWWRequest(url, body, length, headers, s_RequestSource));
+    };
     hooks.cancel = [](ScriptWebRequest* request) { Request(request)->Cancel(); };
     hooks.release = [](ScriptWebRequest* request) { WWW::Release(Request(request)); };
     hooks.isDownloadDone = [](ScriptWebRequest* request) { return Request(request)->IsDownloadDone(); };
