@@ -249,6 +249,12 @@ LocalFileWWW::LocalFileWWW(const char* url) : m_URL(url != nullptr ? url : "")
         m_ErrorText = "only local files are served here: " + m_URL;
         return;
     }
+    // An escaped zero would end the path early: the file opened would not be the one named.
+    if (path.find('\0') != std::string::npos)
+    {
+        m_ErrorText = "bad file address: " + m_URL;
+        return;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file)
     {

@@ -273,6 +273,7 @@ TEST_F(WWWTest, TheLocalSourceAnswersAFileAddressAtOnceAndRefusesEverythingElse)
     } refused[] = {
         {"file://" + folder.File("missing.bundle"), "couldn't open file " + folder.File("missing.bundle")},
         {"http://127.0.0.1:1/plain.txt", "only local files are served here: http://127.0.0.1:1/plain.txt"},
+        {"file://" + folder.File("plain.txt%00.bundle"), "bad file address: file://" + folder.File("plain.txt%00.bundle")},
     };
     for (const auto& each : refused)
     {
