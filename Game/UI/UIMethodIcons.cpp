@@ -2,13 +2,16 @@
 
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/TableText.h"
+#include "Game/Login/Debuger.tav.h"
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/PlayerHeads.h"
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
 #include <algorithm>
+#include <string>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -167,14 +170,44 @@ StringRef UIMethod::SetHeroNameAndColorBody(uint32_t heroId)
     return tavrec::vm::corlib::Concat({code.Get(), name.Get(), u"[-]"_managed});
 }
 
-void UIMethod::SetPlayerHeadIconBody(uint32_t headId, Ref<uikit::UISprite> sp_icon)
+namespace
+{
+// The head icon table's row a head id draws (0 counting as 36); none when the table lacks it or
+// is not loaded.
+Ref<ConfigsData::TxtHeadIcon> HeadIconRow(uint32_t headId)
 {
     constexpr uint32_t kDefaultHead = 36;
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtHeadIcon>>> rows = ConfigsData::cfg_headIcon;
     Ref<ConfigsData::TxtHeadIcon> row;
-    const uint32_t head = headId == 0 ? kDefaultHead : headId;
-    if (rows.Get() != nullptr && rows->TryGetValue(head, &row) && row.Get() != nullptr)
+    if (rows.Get() == nullptr || !rows->TryGetValue(headId == 0 ? kDefaultHead : headId, &row))
+        return nullptr;
+    return row;
+}
+}
+
+void UIMethod::SetPlayerHeadIconBody(uint32_t headId, Ref<uikit::UISprite> sp_icon)
+{
+    if (Ref<ConfigsData::TxtHeadIcon> row = HeadIconRow(headId); row.Get() != nullptr)
         SetHeroIcon(row->icon, sp_icon);
+}
+
+void SetPlayerHeadIconOrLog(uint32_t head, Ref<uikit::UISprite> sprite)
+{
+    // Tables not loaded (no head table, or an empty one) draw nothing, as SetPlayerHeadIcon does; a
+    // loaded table without the head is the failure the rows report.
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtHeadIcon>>> rows = ConfigsData::cfg_headIcon;
+    bool drawn = rows.Get() == nullptr || rows->Count() == 0 || HeadIconRow(head).Get() != nullptr;
+    if (drawn)
+        try
+        {
+            UIMethod::SetPlayerHeadIcon(head, sprite);
+        }
+        catch (const TavrecExceptionWrapper&)
+        {
+            drawn = false;
+        }
+    if (!drawn)
+        gamelogin::Debuger::LogError(String::New(("HeroId:" + std::to_string(head) + ",is error").c_str()));
 }
 
 void UIMethod::SetHeroIconBody(StringRef iconName, Ref<uikit::UISprite> sp)

@@ -1174,5 +1174,46 @@ TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsR
     const std::vector<std::string> calls = gameui::RecordedCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
 }
+
+// A row's avatar by its head: a head the icon table holds draws its icon; one it lacks is logged
+// as "HeroId:<head>,is error" and the row keeps its sprite, as does head 0 (the rooms' seats and the
+// camp battle's ranking draw theirs the same way).
+TEST_F(ArenaScreenTest, ARowsAvatarOfAHeadTheIconTableLacksIsLoggedAndTheRowKeepsItsSprite)
+{
+    tavrec::gc::Root<TableOf<ConfigsData::TxtHeadIcon>> kept;
+    kept = ConfigsData::cfg_headIcon.Get();
+    auto heads = New<TableOf<ConfigsData::TxtHeadIcon>>();
+    auto head = New<ConfigsData::TxtHeadIcon>();
+    head->id = 40;
+    head->icon = tavrec::vm::String::New("head_40");
+    heads->Add(40, head);
+    ConfigsData::cfg_headIcon = heads;
+    Ref<UIArena> screen = MakeScreen();
+    const struct
+    {
+        uint32_t head;
+        const char* sprite;
+        bool logged;
+    } cases[] = {{40, "head_40", false}, {41, "prefab", true}, {0, "prefab", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.head);
+        for (Ref<engine::GameObject> prefab : {screen->go_arena, screen->go_rank})
+        {
+            Ref<engine::GameObject> go = Copy(prefab);
+            Ref<uikit::UISprite> icon = go->GetComponent<UIArenaMsg>().Get() != nullptr ? go->GetComponent<UIArenaMsg>()->sp_icon
+                                                                                       : go->GetComponent<UIArenaRankMsg>()->sp_icon;
+            icon->set_spriteName(tavrec::vm::String::New("prefab"));
+            ovrintest::LogCapture log;
+            if (Ref<UIArenaMsg> row = go->GetComponent<UIArenaMsg>(); row.Get() != nullptr)
+                row->Init(Entry(12, 9, "Foe", 777, c.head));
+            else
+                go->GetComponent<UIArenaRankMsg>()->Init(Entry(2, 9, "Foe", 777, c.head));
+            EXPECT_EQ(Utf8(icon->get_spriteName()), c.sprite);
+            EXPECT_EQ(log.HasMessageContaining("HeroId:" + std::to_string(c.head) + ",is error"), c.logged) << log.ConsoleText();
+        }
+    }
+    ConfigsData::cfg_headIcon = kept.Get();
+}
 }
 }

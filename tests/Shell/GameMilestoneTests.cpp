@@ -2301,46 +2301,42 @@ std::vector<std::string> RoomFightRequests(const std::string& requests)
     return kept;
 }
 
-// The team fight of a room's three players (pvp-room-a/b/c.txt over pvp-room.json). Ash, rank 12,
-// first challenges rank 11, a computer team the client builds for that rank, wins with his five
-// level-60 heroes and the seed, and the arena comes back with his new rank. He then creates a
-// matching room on the hall's tenth row; once his shot of it is written Birch finds it on the
-// hall's second page, joins and gets ready, and once Birch's shot is written Cedar quick-joins onto
-// the last seat and gets ready. Ash starts; the double matches the room against another player's
-// team (Thorn's), and the three fight one battle: Ash's client computes it, every sync relayed to
-// the three, and all three settle the same win, which the double takes from each. Each player's
-// requests are as listed, the room each drew is the double's, and each shot equals its golden
-// (the full room's from Cedar, whose hint line has not turned yet).
+// The team fight of a room's three players (pvp-room-a/b/c.txt over pvp-room.json). Ash creates
+// a matching room on the hall's tenth row; once his shot of it is written Birch and Cedar start:
+// Birch finds the room on the hall's second page, joins and gets ready, while Cedar waits on that
+// page until the hall hears of Birch's join, then quick-joins onto the last seat and gets ready.
+// Ash starts; the double matches the room against another player's team (Thorn's), and the three
+// fight one battle: Ash's client computes it, every sync relayed to the three, and all three settle
+// the same win, which the double takes from each. Each player's requests are as listed, the room
+// each drew is the double's, and each shot equals its golden (the full room's from Birch and Cedar,
+// whose hint lines have not turned yet).
 TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
 {
     TemporaryFolder folder;
     const PlayersRun run = RunPlayersAgainstOneDouble(folder, "pvp-room.json",
                                                       {{"pvp-room-a.txt", 10001, -1, ""},
                                                        {"pvp-room-b.txt", 10002, 0, "pvp-room-a-created.png"},
-                                                       {"pvp-room-c.txt", 10003, 1, "pvp-room-b-ready.png"}});
+                                                       {"pvp-room-c.txt", 10003, 0, "pvp-room-a-created.png"}});
     ASSERT_TRUE(run.started) << run.output;
     for (const GameScriptRun& player : run.players)
         EXPECT_EQ(player.exitCode, 0) << player.output << "\n" << run.requests;
     if (::testing::Test::HasFailure())
         return;
     const std::string clock = GameRequest("null", 6, "ID_MsgServerTime"), entrance = GameRequest("null", 186, "ID_ArenaInfo");
-    const std::string arena = GameRequest("null", 59, "ID_ArenaData"), hall = GameRequest("null", 163, "ID_EnterHall");
+    const std::string hall = GameRequest("null", 163, "ID_EnterHall"), secondPage = GameRequest(R"({"Cpage": 2, "Num": 0, "Tpage": 0, "Type": 0})", 175, "ID_RoomsData");
     const std::string ready = GameRequest(R"({"Guild": 0})", 173, "ID_RoomReady"), begin = GameRequest("null", 146, "ID_PkFightStart");
     const std::string won = GameRequest(R"({"Result": 1, "Type": 4})", 147, "ID_PkFightResult");
     EXPECT_EQ(RoomFightRequests(run.players[0].requests),
-              (std::vector<std::string>{clock, entrance, arena, GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena"),
-                                        GameRequest(R"({"Flag": 0, "Result": 1, "Slot": 0})", 65, "ID_ChallengeResult"), clock, arena,
-                                        entrance, hall,
+              (std::vector<std::string>{clock, entrance, hall,
                                         GameRequest(R"x({"Ftype": 1, "Guild": 0, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x",
                                                     165, "ID_CreateRoom"),
                                         ready, begin, won}))
         << run.players[0].requests;
     EXPECT_EQ(RoomFightRequests(run.players[1].requests),
-              (std::vector<std::string>{clock, entrance, hall, GameRequest(R"({"Cpage": 2, "Num": 0, "Tpage": 0, "Type": 0})", 175, "ID_RoomsData"),
-                                        GameRequest(R"({"Id": 10})", 168, "ID_EnterRoom"), ready, begin, won}))
+              (std::vector<std::string>{clock, entrance, hall, secondPage, GameRequest(R"({"Id": 10})", 168, "ID_EnterRoom"), ready, begin, won}))
         << run.players[1].requests;
     EXPECT_EQ(RoomFightRequests(run.players[2].requests),
-              (std::vector<std::string>{clock, entrance, hall, GameRequest("null", 166, "ID_QuickGame"), ready, begin, won}))
+              (std::vector<std::string>{clock, entrance, hall, secondPage, GameRequest("null", 166, "ID_QuickGame"), ready, begin, won}))
         << run.players[2].requests;
     EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
 
@@ -2364,10 +2360,6 @@ TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
     EXPECT_EQ(fight["Side"], 1);
     EXPECT_EQ(fight["Results"], nlohmann::json::parse(R"({"10001": 1, "10002": 1, "10003": 1})"));
     EXPECT_EQ(fight["relayed"].size(), synced) << fight.dump();
-    // The arena's ranks swapped by the win.
-    for (const nlohmann::json& entry : world["arena"]["ladder"])
-        if (entry["Name"] == "Ash" || entry["Name"] == "Lancer")
-            EXPECT_EQ(entry["Slot"], entry["Name"] == "Ash" ? 11 : 12) << entry.dump();
     // The room as the double ends it, which each player drew before the start (the shots): Ash's,
     // fighting, the three on team 1's seats 1 to 3, the two others ready.
     for (const char* held : {R"("Id": 10, "Name": "Ash\u7684\u623f\u95f4", "Password": "", "Type": 1, "Ftype": 1, "State": 1, "MaxNum": 3, "Owner": 10001)",
@@ -2377,14 +2369,38 @@ TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
-    const std::pair<const char*, std::string> shots[] = {{"pvp-room-a-arena", run.folders[0]->File("pvp-room-a-arena.png")},
-                                                         {"pvp-room-a-created", run.folders[0]->File("pvp-room-a-created.png")},
+    const std::pair<const char*, std::string> shots[] = {{"pvp-room-a-created", run.folders[0]->File("pvp-room-a-created.png")},
                                                          {"pvp-room-a-versus", run.folders[0]->File("pvp-room-a-versus.png")},
                                                          {"pvp-room-a-settlement", run.players[0].shot},
-                                                         {"pvp-room-b-ready", run.folders[1]->File("pvp-room-b-ready.png")},
+                                                         {"pvp-room-b-full", run.folders[1]->File("pvp-room-b-full.png")},
                                                          {"pvp-room-b-settlement", run.players[1].shot},
                                                          {"pvp-room-c-full", run.folders[2]->File("pvp-room-c-full.png")},
                                                          {"pvp-room-c-settlement", run.players[2].shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The room's owner before the room (pvp-room-arena.txt over pvp-room.json): Ash, rank 12,
+// challenges rank 11, a computer team the client builds for that rank, wins with his five level-60
+// heroes and the seed at the battle's top speed, and the arena comes back with his new rank and one
+// challenge spent. The double hears the challenge and its won result, its ladder has the two ranks
+// swapped, and the shot equals its golden.
+TEST(GameMilestone, RoomOwnersArenaChallengeOfAComputerRankIsWonAndSwapsTheRanks)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "pvp-room-arena.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime"), arena = GameRequest("null", 59, "ID_ArenaData");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{clock, GameRequest("null", 186, "ID_ArenaInfo"), arena,
+                                        GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena"),
+                                        GameRequest(R"({"Flag": 0, "Result": 1, "Slot": 0})", 65, "ID_ChallengeResult"), clock, arena}))
+        << run.requests;
+    const nlohmann::json world = nlohmann::json::parse(run.world)["world"];
+    for (const nlohmann::json& entry : world["arena"]["ladder"])
+        if (entry["Name"] == "Ash" || entry["Name"] == "Lancer")
+            EXPECT_EQ(entry["Slot"], entry["Name"] == "Ash" ? 11 : 12) << entry.dump();
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"pvp-room-a-arena", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

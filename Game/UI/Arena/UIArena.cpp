@@ -7,6 +7,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/TableRows.h"
 #include "Game/Login/Debuger.tav.h"
+#include "Game/UI/PlayerHeads.h"
 #include "Game/Msg/Classes/Arena.tav.h"
 #include "Game/Msg/Classes/ArenaData.tav.h"
 #include "Game/Msg/Classes/ChallengeArena.tav.h"
@@ -29,7 +30,6 @@
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
-#include "Game/UI/UIMethod.tav.h"
 #include "Game/UI/UITimer.tav.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
@@ -120,19 +120,11 @@ void SetArenaSprite(Ref<uikit::UISprite> sprite, const char* name)
         sprite->set_spriteName(String::New(name));
 }
 
-// The avatar when the entry has one; a failing look-up is logged and the row keeps its sprite.
+// The avatar when the entry has one (a failing one is logged and the row keeps its sprite).
 void SetArenaAvatar(uint32_t head, Ref<uikit::UISprite> icon)
 {
-    if (head == 0)
-        return;
-    try
-    {
-        UIMethod::SetPlayerHeadIcon(head, icon);
-    }
-    catch (const TavrecExceptionWrapper&)
-    {
-        gamelogin::Debuger::LogError(String::New(("HeroId:" + std::to_string(head) + ",is error").c_str()));
-    }
+    if (head != 0)
+        SetPlayerHeadIconOrLog(head, icon);
 }
 
 // The panel moved up by the offset and its clipping down by as much: the view scrolls, the rows stay.

@@ -1,6 +1,5 @@
 #include "Game/UI/BattleMode/UITeamPvpInRoom.tav.h"
 
-#include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Room.tav.h"
@@ -10,6 +9,7 @@
 #include "Game/UI/BattleMode/TeamPvpRooms.h"
 #include "Game/UI/BattleMode/UITeamPVP.tav.h"
 #include "Game/UI/Common/TipText.h"
+#include "Game/UI/PlayerHeads.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UISoundEffectManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -327,14 +327,7 @@ void UITeamPvpRoomPlayerMsg::Init(Ref<msg::Room> room)
     SetLabelText(lb_camp, UIMethod::SetCampName(seat->get_Camp()));
     // A head the icon table does not know is logged; the seat keeps its sprite.
     if (Object::op_Implicit(sp_headIcon))
-        try
-        {
-            UIMethod::SetPlayerHeadIcon(seat->get_Head(), sp_headIcon);
-        }
-        catch (const TavrecExceptionWrapper&)
-        {
-            gamelogin::Debuger::LogError(String::New(("HeroId:" + std::to_string(seat->get_Head()) + ",is error").c_str()));
-        }
+        SetPlayerHeadIconOrLog(seat->get_Head(), sp_headIcon);
     if (!Object::op_Implicit(this))
         return;
     const uint32_t owner = room->get_Owner(), me = teampvp::OwnPlayerId(), on = seat->get_PlayerId();

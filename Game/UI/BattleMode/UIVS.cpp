@@ -1,6 +1,5 @@
 #include "Game/UI/BattleMode/UIVS.tav.h"
 
-#include "Game/Login/Debuger.tav.h"
 #include "Game/Msg/Classes/CampFightInfo.tav.h"
 #include "Game/Msg/Classes/CampFightLog.tav.h"
 #include "Game/Msg/Classes/FightPlayer.tav.h"
@@ -8,11 +7,11 @@
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/TipText.h"
+#include "Game/UI/PlayerHeads.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
-#include "Game/UI/UIMethod.tav.h"
 #include "Game/UI/UITimer.tav.h"
 #include "Managed/ClassLibrary/DateTime.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
@@ -386,14 +385,7 @@ void UIVSHeroRankMsg::Init(Ref<msg::FightPlayer> p)
     if (p.Get() == nullptr)
         return;
     if (Object::op_Implicit(sp_icon))
-        try
-        {
-            UIMethod::SetPlayerHeadIcon(p->get_Head(), sp_icon);
-        }
-        catch (const TavrecExceptionWrapper&)
-        {
-            gamelogin::Debuger::LogError(String::New(("HeroId:" + std::to_string(p->get_Head()) + ",is error").c_str()));
-        }
+        SetPlayerHeadIconOrLog(p->get_Head(), sp_icon);
     if (!Object::op_Implicit(this))
         return;
     SetLabelText(lb_name, Utf8Of(p->get_Name()));
