@@ -2455,5 +2455,60 @@ TEST(GameMilestone, TutorialStepInterruptedByADisconnectionGoesOnAfterTheReconne
                                                          {"tutorial-3010-reconnected-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The first battle lost in the middle of its step (tutorial-lost-battle.txt over
+// tutorial-lost-battle.json: a lone level-1 healer against the first section's wolves, the steps
+// from 3008 on pending): the battle, sped up, ends in the defeat's settlement, and the double
+// finishes nothing. Back in the city, which reopens the section list, 3008 starts again from its
+// greeting: the reopened screens closed first, the shot equal to the first greeting's, and the finger
+// leads through the dungeon button, the chapter and the section to the challenge once more. The
+// double hears the one battle and its loss; its world keeps 3008 pending and the section as it
+// was; no step stopped.
+TEST(GameMilestone, TutorialFirstBattleLostStartsItsStepAgainFromTheGreeting)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-lost-battle.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{clock, GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 2, "Score": 0, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        // The city asks for the server's time again as the battle returns.
+                                        clock}))
+        << run.requests;
+    for (const char* after : {R"("guides": [3008, 3009,)", R"("SectionId": 10001, "Score": 0, "Time": 3)", R"("Power": 60)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3008-healer", folder.File("tutorial-3008.png")},
+                                                         {"tutorial-3008-lost", folder.File("tutorial-3008-lost.png")},
+                                                         {"tutorial-3008-healer", folder.File("tutorial-3008-again.png")},
+                                                         {"tutorial-3008-rechallenge", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// Leaving a screen in the middle of a step (tutorial-exits.txt over tutorial-intensify.json): the
+// strengthening step with a tap on the screen's own exit each time a button is lifted. The guide
+// layer takes each of those taps: the screen stays, its lifted button waits as without the tap, and
+// the step goes on to its end, with the requests and the world of the strengthening run; once the
+// layer is gone the exit closes the panel, back to the team screen.
+TEST(GameMilestone, TutorialStepKeepsItsScreenWhenItsExitIsTappedWhileAButtonIsLifted)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-exits.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
+        << run.requests;
+    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010-exit-weapon", folder.File("tutorial-3010-exit-weapon.png")},
+                                                         {"tutorial-3010-exit-strengthen", folder.File("tutorial-3010-exit-strengthen.png")},
+                                                         {"tutorial-3010-exit-team", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
