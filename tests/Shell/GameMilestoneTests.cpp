@@ -2510,5 +2510,55 @@ TEST(GameMilestone, TutorialStepKeepsItsScreenWhenItsExitIsTappedWhileAButtonIsL
                                                          {"tutorial-3010-exit-team", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial's city step (tutorial-city.txt over tutorial-city.json, only 3029 pending, Rook at the
+// city's opening level): the script taps only what the guide layer offers. 3029 greets in the city
+// and lifts its city button, which opens the city screen; two dialogues later the client reports
+// the step finished and the guide layer goes. The double hears the city screen's own request and
+// that one FinishGuide, and its world ends with no step pending; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialCityStepFollowsTheFingerToTheCityScreenAndReportsItself)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-city.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 91, "ID_MyCityData"),
+                                        GameRequest(R"({"Id": 3029})", 137, "ID_FinishGuide")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3029", folder.File("tutorial-3029.png")},
+                                                         {"tutorial-3029-button", folder.File("tutorial-3029-button.png")},
+                                                         {"tutorial-3029-hold", folder.File("tutorial-3029-hold.png")},
+                                                         {"tutorial-3029-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's hero road step (tutorial-hero-road.txt over tutorial-hero-road.json, only 3032
+// pending, Rook at the road's opening level): the script taps only what the guide layer offers.
+// 3032 greets in the city and lifts the hero road button, which opens the road; the tap on the
+// road's dialogue reports the step finished while it is pending, and the last dialogue ends the
+// step with the guide layer down. The double hears the road's request of the time and that one
+// FinishGuide, and its world ends with no step pending; each shot equals its golden; no step
+// stopped.
+TEST(GameMilestone, TutorialHeroRoadStepFollowsTheFingerToTheRoadAndReportsItselfOnce)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-hero-road.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{clock, clock, GameRequest(R"({"Id": 3032})", 137, "ID_FinishGuide")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3032", folder.File("tutorial-3032.png")},
+                                                         {"tutorial-3032-button", folder.File("tutorial-3032-button.png")},
+                                                         {"tutorial-3032-daily", folder.File("tutorial-3032-daily.png")},
+                                                         {"tutorial-3032-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }
