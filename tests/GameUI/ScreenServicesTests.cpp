@@ -307,7 +307,7 @@ TEST_F(ScreenServicesTest, ClosingEveryScreenHidesTweenedWindowsAndWindowsWithou
     Ref<NavScreen> plain = makeScreen("Dungeon", UI::DUNGEON);
     Ref<NavScreen> tweened = makeScreen("Section", UI::DUNGEONSECTION);
     Ref<uikit::TweenScale> scale = Add<uikit::TweenScale>(tweened->ui_cur.Get());
-    scale->from = Vector3{0.5f, 0.5f, 0.5f};
+    scale->from = engine::Vector3{0.5f, 0.5f, 0.5f};
     scale->duration = 0.25f;
     Add<gameui::UIWindowAnimation>(tweened->ui_cur.Get());
     main->EnterCurUI();

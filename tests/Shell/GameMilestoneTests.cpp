@@ -2461,8 +2461,8 @@ TEST(GameMilestone, TutorialStepInterruptedByADisconnectionGoesOnAfterTheReconne
 // from 3008 on pending): the battle, sped up, ends in the defeat's settlement, and the double
 // finishes nothing. Back in the city, which reopens the section list, 3008 starts again from its
 // greeting: the reopened screens closed first, the shot equal to the first greeting's, and the finger
-// leads through the dungeon button, the chapter and the section to the challenge once more. The
-// double hears the one battle and its loss; its world keeps 3008 pending and the section as it
+// leads through the dungeon button to the first chapter of the map opened again. The double hears
+// the one battle and its loss; its world keeps 3008 pending and the section as it
 // was; no step stopped.
 TEST(GameMilestone, TutorialFirstBattleLostStartsItsStepAgainFromTheGreeting)
 {
@@ -2483,7 +2483,7 @@ TEST(GameMilestone, TutorialFirstBattleLostStartsItsStepAgainFromTheGreeting)
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3008-healer", folder.File("tutorial-3008.png")},
                                                          {"tutorial-3008-lost", folder.File("tutorial-3008-lost.png")},
                                                          {"tutorial-3008-healer", folder.File("tutorial-3008-again.png")},
-                                                         {"tutorial-3008-rechallenge", run.shot}};
+                                                         {"tutorial-3008-chapter-again", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2558,6 +2558,32 @@ TEST(GameMilestone, TutorialHeroRoadStepFollowsTheFingerToTheRoadAndReportsItsel
                                                          {"tutorial-3032-button", folder.File("tutorial-3032-button.png")},
                                                          {"tutorial-3032-daily", folder.File("tutorial-3032-daily.png")},
                                                          {"tutorial-3032-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's wanted step (tutorial-wanted.txt over tutorial-wanted.json, only 3030 pending,
+// Rook at the missions' opening level): the script taps only what the guide layer offers. 3030
+// greets in the city and lifts its wanted button, which opens the wanted screen, then the first
+// kind's button, whose tap shows its cards; the last dialogue's tap takes the guide layer down and
+// then reports the step finished. The double hears the wanted screen's own request and that one
+// FinishGuide, and its world ends with no step pending; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialWantedStepFollowsTheFingerToTheFirstKindsCardsAndReportsItself)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-wanted.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 204, "ID_ActivityMonData"),
+                                        GameRequest(R"({"Id": 3030})", 137, "ID_FinishGuide")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3030", folder.File("tutorial-3030.png")},
+                                                         {"tutorial-3030-button", folder.File("tutorial-3030-button.png")},
+                                                         {"tutorial-3030-kind", folder.File("tutorial-3030-kind.png")},
+                                                         {"tutorial-3030-cards", folder.File("tutorial-3030-cards.png")},
+                                                         {"tutorial-3030-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
