@@ -29,6 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -221,23 +223,34 @@ void BM_MainCityFrameWithTheGuideUp_VsWithout(benchmark::State& state)
 }
 BENCHMARK(BM_MainCityFrameWithTheGuideUp_VsWithout)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The city asks for the tutorial's dispatch every frame: with 30 pending ids of which none is due
-// (Rook at level 20 below every feature's opening but the lower ones, none of which is pending;
-// ids the table lacks passed over after their one report), against a dispatch that finds none.
+std::string ContentTable(const char* name)
+{
+    std::ifstream file(std::string(OVRIN_GAME_CONTENT) + "/Tables/" + name + ".csv");
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The city asks for the tutorial's dispatch every frame: with 30 pending ids, each with its
+// GuideTask row and none due (Rook at level 20 lacks what each needs: a level, a gem, runes,
+// heroes, a section, souls, or its own screen), against a dispatch that finds none pending.
 void BM_MainCityFrameDispatchingThirtyPendingIds_VsNone(benchmark::State& state)
 {
     const Started* city = CityShowingThePlayer(state);
     if (city == nullptr)
         return;
-    // Not due at level 20: each feature needs more, or what Rook lacks (a gem, runes, heroes, a
-    // section, souls), or is started only by its screen.
-    const uint32_t notDue[] = {3011, 3015, 3017, 3018, 3019, 3021, 3022, 3023, 3024, 3028, 3029, 3030, 3034, 3035};
+    // The dispatch reads the guide steps' rows and the features' opening levels; ids past the
+    // steps', as a later server may list, have rows of their own.
+    std::string guideTasks = ContentTable("GuideTask");
+    const uint32_t notDue[] = {1, 2, 3, 3011, 3015, 3017, 3018, 3019, 3021, 3022, 3023, 3024, 3028, 3029, 3034, 3035};
     tavrec::vm::Ref<tavrec::vm::corlib::List<uint32_t>> thirty = New<tavrec::vm::corlib::List<uint32_t>>();
     for (uint32_t id : notDue)
         thirty->Add(id);
-    // Ids past the steps', as a later server may list: without a row, passed over.
     for (uint32_t id = 3036; thirty->Count() < 30; ++id)
+    {
         thirty->Add(id);
+        guideTasks += "\n" + std::to_string(id) + ",Later step,1,0,A step a later server lists";
+    }
+    gamedata::ConfigsData::ReadConfigText(Text("GuideTask"), Text(guideTasks.c_str()));
+    gamedata::ConfigsData::ReadConfigText(Text("OpenLv"), Text(ContentTable("OpenLv").c_str()));
     tavrec::vm::Ref<tavrec::vm::corlib::List<uint32_t>> none = New<tavrec::vm::corlib::List<uint32_t>>();
     // The city clears its request after each dispatch: asked again before every frame, both sides.
     CityFramesInTwoStates(
@@ -245,7 +258,7 @@ void BM_MainCityFrameDispatchingThirtyPendingIds_VsNone(benchmark::State& state)
         [] { gameui::UIGlobal::isChechGuide = true; });
     gameui::UIGlobal::UIGuideId = none;
     if (gameui::UIGlobal::curGuideId != 0)
-        state.SkipWithError("a step started: the pending ids were not all beyond their features");
+        state.SkipWithError("a step started: a pending id was due");
 }
 BENCHMARK(BM_MainCityFrameDispatchingThirtyPendingIds_VsNone)->Unit(benchmark::kMillisecond)->Iterations(20);
 }
