@@ -153,9 +153,8 @@ void UIDungeonManager::SetToggle(int32_t group)
             uikit::NGUITools::MarkParentAsChanged(button->get_gameObject());
     Log("SetToggle " + std::to_string(group));
     // A locked button ignores the click: a preselected group beyond the furthest opens nothing.
-    // The map is entered inside the city button's click once it is loaded (a reopening), where a
-    // click sent to the group button would be refused as nested: its click list runs directly,
-    // as the button current while it runs.
+    // A reopened map is entered inside the city button's click, where a click sent to the group
+    // button would be refused as nested: its click list runs directly, the group button current.
     if (buttons.Get() != nullptr && group >= 1 && group <= buttons->Count())
         if (Ref<uikit::UIButton> button = buttons->Get(group - 1); Object::op_Implicit(button) && button->get_isEnabled())
         {
