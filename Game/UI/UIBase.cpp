@@ -5,10 +5,13 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
 #include "Game/UI/UISetPanelDepth.tav.h"
+#include "Game/UI/UIWindowAnimation.tav.h"
 #include "Game/UI/UIWindowAnimation2.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UITweener.tav.h"
 #include "libtavrec/vm/Class.h"
 
 #include <algorithm>
@@ -30,6 +33,22 @@ void PickMusic()
 {
     if (Ref<UIBgAudio> audio = UIBgAudio::instance; Object::op_Implicit(audio))
         audio->PlayAudion();
+}
+
+// A window of the tweened kind closes as its own close button closes it, its tweeners taken as its
+// Start takes them when it has not run yet (a screen closed in the frame it opened). False when
+// there is nothing to play: the window would stay drawn, off the open list, under what comes next.
+bool CloseTweenedWindow(Ref<GameObject> root)
+{
+    Ref<UIWindowAnimation> window = root->GetComponent<UIWindowAnimation>();
+    if (!Object::op_Implicit(window))
+        return false;
+    if (window->tw.Get() == nullptr || window->tw->Length() == 0)
+        window->tw = window->GetComponents<uikit::UITweener>();
+    if (window->tw.Get() == nullptr || window->tw->Length() == 0)
+        return false;
+    window->OnClose();
+    return true;
 }
 }
 
@@ -149,6 +168,8 @@ void UIBase::Exit()
         return;
     if (Ref<UIWindowAnimation2> animation = ui_cur->GetComponent<UIWindowAnimation2>(); Object::op_Implicit(animation))
         animation->OnClose();
+    else if (!CloseTweenedWindow(ui_cur))
+        ui_cur->SetActive(false);
 }
 
 void UIBase::SetDepth(int32_t depth)

@@ -1122,5 +1122,24 @@ TEST_F(DungeonSweepTest, ARefusalSaysWhyAndGivesTheButtonsBack)
     EXPECT_EQ(gamenet::NetworkMgr::recMsgId, 0);
     EXPECT_TRUE(ButtonsOn());
 }
+
+// Entered again inside another button's click (the city's dungeon button, once the map is loaded),
+// the map still opens its furthest group: the group's click is not refused as a nested one, and
+// the outer button is current again afterwards.
+TEST_F(DungeonChapterTest, EnteredAgainInsideAnotherButtonsClickItOpensTheFurthestGroup)
+{
+    StoreDungeon({{101, 3, 0}, {102, 2, 0}}, {});
+    Enter();
+    m_Screen->OnExit();
+    Frame();
+    ASSERT_EQ(m_Screen->chapterList->Count(), 0);
+    Ref<uikit::UIButton> outer = Add<uikit::UIButton>(MakeObject("CityDungeonButton"));
+    uikit::UIButton::current = outer;
+    m_Screen->OnEnter();
+    EXPECT_EQ(uikit::UIButton::current.Get(), outer.Get());
+    uikit::UIButton::current = nullptr;
+    EXPECT_EQ(MarkerIds(), (std::vector<uint32_t>{101, 102, 104}));
+    EXPECT_EQ(LabelOf(m_Screen->lb_name), "第一章 英雄复苏");
+}
 }
 }

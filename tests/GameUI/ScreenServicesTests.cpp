@@ -11,7 +11,9 @@
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
 #include "Game/UI/UIMethod.tav.h"
+#include "Game/UI/UIWindowAnimation.tav.h"
 #include "Game/UI/UIWindowAnimation2.tav.h"
+#include "Managed/UIKit/TweenScale.tav.h"
 #include "tests/GameUI/GameUITestScreens.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -281,6 +283,44 @@ TEST_F(ScreenServicesTest, BlockedWordsAreReplacedRowByRowInTableOrder)
         EXPECT_EQ(Utf8(UIMethod::TalkString(tavrec::vm::String::New(c.line))), c.shown);
     }
     EXPECT_EQ(UIMethod::TalkString(nullptr).Get(), nullptr);
+}
+
+// Closing every screen closes screens whatever their window: one of the tweened kind plays its
+// tweener back and then hides, even when it closes in the frame it opened (before its Start took
+// the tweener); one with no animation at all hides at once. None stays drawn off the open list.
+TEST_F(ScreenServicesTest, ClosingEveryScreenHidesTweenedWindowsAndWindowsWithoutAnimation)
+{
+    Add<UIManager>(MakeObject("UIManager"));
+    UIManager::mUIScript->Clear();
+    UIManager::openUIScript->Clear();
+    UIGlobal::openUI->Clear();
+    UIGlobal::curDepth = 10;
+    auto makeScreen = [&](const char* name, UI identity) {
+        Ref<engine::GameObject> go = MakeObject(name);
+        Ref<NavScreen> screen = Add<NavScreen>(go);
+        screen->myPanel = MakePanel("Panel", 0, go);
+        screen->ui_cur = MakeObject("Root", go);
+        screen->curUI = identity;
+        return screen;
+    };
+    Ref<NavScreen> main = makeScreen("Main", UI::MAIN);
+    Ref<NavScreen> plain = makeScreen("Dungeon", UI::DUNGEON);
+    Ref<NavScreen> tweened = makeScreen("Section", UI::DUNGEONSECTION);
+    Ref<uikit::TweenScale> scale = Add<uikit::TweenScale>(tweened->ui_cur.Get());
+    scale->from = engine::Vector3{0.5f, 0.5f, 0.5f};
+    scale->duration = 0.25f;
+    Add<gameui::UIWindowAnimation>(tweened->ui_cur.Get());
+    main->EnterCurUI();
+    plain->EnterCurUI();
+    tweened->EnterCurUI();
+    UIMethod::CloseAllUI();
+    EXPECT_FALSE(plain->ui_cur->get_activeSelf()) << "without animation: at once";
+    EXPECT_TRUE(tweened->ui_cur->get_activeSelf()) << "the tweened window plays its close first";
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_FALSE(tweened->ui_cur->get_activeSelf());
+    EXPECT_TRUE(main->ui_cur->get_activeSelf());
+    EXPECT_EQ(UIGlobal::openUI->Count(), 1);
 }
 }
 }

@@ -2471,5 +2471,136 @@ TEST(GameMilestone, TutorialStepInterruptedByADisconnectionGoesOnAfterTheReconne
                                                          {"tutorial-3010-reconnected-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The first battle lost in the middle of its step (tutorial-lost-battle.txt over
+// tutorial-lost-battle.json: a lone level-1 healer against the first section's wolves, the steps
+// from 3008 on pending): the battle, sped up, ends in the defeat's settlement, and the double
+// finishes nothing. Back in the city, which reopens the section list, 3008 starts again from its
+// greeting: the reopened screens closed first, the shot equal to the first greeting's, and the finger
+// leads through the dungeon button to the first chapter of the map opened again. The double hears
+// the one battle and its loss; its world keeps 3008 pending and the section as it
+// was; no step stopped.
+TEST(GameMilestone, TutorialFirstBattleLostStartsItsStepAgainFromTheGreeting)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-lost-battle.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{clock, GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                                        GameRequest(R"({"Result": 2, "Score": 0, "Section": 10001})", 46, "ID_FinishDungeon"),
+                                        // The city asks for the server's time again as the battle returns.
+                                        clock}))
+        << run.requests;
+    for (const char* after : {R"("guides": [3008, 3009,)", R"("SectionId": 10001, "Score": 0, "Time": 3)", R"("Power": 60)"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3008-healer", folder.File("tutorial-3008.png")},
+                                                         {"tutorial-3008-lost", folder.File("tutorial-3008-lost.png")},
+                                                         {"tutorial-3008-healer", folder.File("tutorial-3008-again.png")},
+                                                         {"tutorial-3008-chapter-again", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// Leaving a screen in the middle of a step (tutorial-exits.txt over tutorial-intensify.json): the
+// strengthening step with a tap on the screen's own exit each time a button is lifted. The guide
+// layer takes each of those taps: the screen stays, its lifted button waits as without the tap, and
+// the step goes on to its end, with the requests and the world of the strengthening run; once the
+// layer is gone the exit closes the panel, back to the team screen.
+TEST(GameMilestone, TutorialStepKeepsItsScreenWhenItsExitIsTappedWhileAButtonIsLifted)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-exits.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
+        << run.requests;
+    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010-exit-weapon", folder.File("tutorial-3010-exit-weapon.png")},
+                                                         {"tutorial-3010-exit-strengthen", folder.File("tutorial-3010-exit-strengthen.png")},
+                                                         {"tutorial-3010-exit-team", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's city step (tutorial-city.txt over tutorial-city.json, only 3029 pending, Rook at the
+// city's opening level): the script taps only what the guide layer offers. 3029 greets in the city
+// and lifts its city button, which opens the city screen; two dialogues later the client reports
+// the step finished and the guide layer goes. The double hears the city screen's own request and
+// that one FinishGuide, and its world ends with no step pending; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialCityStepFollowsTheFingerToTheCityScreenAndReportsItself)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-city.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 91, "ID_MyCityData"),
+                                        GameRequest(R"({"Id": 3029})", 137, "ID_FinishGuide")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3029", folder.File("tutorial-3029.png")},
+                                                         {"tutorial-3029-button", folder.File("tutorial-3029-button.png")},
+                                                         {"tutorial-3029-hold", folder.File("tutorial-3029-hold.png")},
+                                                         {"tutorial-3029-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's hero road step (tutorial-hero-road.txt over tutorial-hero-road.json, only 3032
+// pending, Rook at the road's opening level): the script taps only what the guide layer offers.
+// 3032 greets in the city and lifts the hero road button, which opens the road; the tap on the
+// road's dialogue reports the step finished while it is pending, and the last dialogue ends the
+// step with the guide layer down. The double hears the road's request of the time and that one
+// FinishGuide, and its world ends with no step pending; each shot equals its golden; no step
+// stopped.
+TEST(GameMilestone, TutorialHeroRoadStepFollowsTheFingerToTheRoadAndReportsItselfOnce)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-hero-road.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{clock, clock, GameRequest(R"({"Id": 3032})", 137, "ID_FinishGuide")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3032", folder.File("tutorial-3032.png")},
+                                                         {"tutorial-3032-button", folder.File("tutorial-3032-button.png")},
+                                                         {"tutorial-3032-daily", folder.File("tutorial-3032-daily.png")},
+                                                         {"tutorial-3032-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's wanted step (tutorial-wanted.txt over tutorial-wanted.json, only 3030 pending,
+// Rook at the missions' opening level): the script taps only what the guide layer offers. 3030
+// greets in the city and lifts its wanted button, which opens the wanted screen, then the first
+// kind's button, whose tap shows its cards; the last dialogue's tap takes the guide layer down and
+// then reports the step finished. The double hears the wanted screen's own request and that one
+// FinishGuide, and its world ends with no step pending; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialWantedStepFollowsTheFingerToTheFirstKindsCardsAndReportsItself)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-wanted.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 204, "ID_ActivityMonData"),
+                                        GameRequest(R"({"Id": 3030})", 137, "ID_FinishGuide")}))
+        << run.requests;
+    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3030", folder.File("tutorial-3030.png")},
+                                                         {"tutorial-3030-button", folder.File("tutorial-3030-button.png")},
+                                                         {"tutorial-3030-kind", folder.File("tutorial-3030-kind.png")},
+                                                         {"tutorial-3030-cards", folder.File("tutorial-3030-cards.png")},
+                                                         {"tutorial-3030-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

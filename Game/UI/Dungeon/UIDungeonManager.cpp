@@ -153,9 +153,16 @@ void UIDungeonManager::SetToggle(int32_t group)
             uikit::NGUITools::MarkParentAsChanged(button->get_gameObject());
     Log("SetToggle " + std::to_string(group));
     // A locked button ignores the click: a preselected group beyond the furthest opens nothing.
+    // A reopened map is entered inside the city button's click, where a click sent to the group
+    // button would be refused as nested: its click list runs directly, the group button current.
     if (buttons.Get() != nullptr && group >= 1 && group <= buttons->Count())
-        if (Ref<uikit::UIButton> button = buttons->Get(group - 1); Object::op_Implicit(button))
-            button->get_gameObject()->SendMessage(u"OnClick"_managed);
+        if (Ref<uikit::UIButton> button = buttons->Get(group - 1); Object::op_Implicit(button) && button->get_isEnabled())
+        {
+            Ref<uikit::UIButton> outer = uikit::UIButton::current;
+            uikit::UIButton::current = button;
+            EventDelegate::Execute(button->onClick);
+            uikit::UIButton::current = outer;
+        }
 }
 
 void UIDungeonManager::OnChange()
