@@ -156,9 +156,15 @@ void ZemmoManager::OnWarIniternet(float u_time)
         return;
     G_WaitTime = G_WaitTimeluenhui;
     const int32_t side = GameData.Get() != nullptr ? GameData->PlayerLR : 1;
-    // The computing client's coordinator paces the turn; the others report that they are ready.
+    // The computing client's coordinator paces the turn; the others report that they are ready. A
+    // fallen team needs no pacing: the computing client takes the fall as soon as it is ready, so
+    // that the knock-out starts as many frames after the fall whenever the other side's
+    // acknowledgement comes.
     if (Ref<ServerClinet> link = Servercline; link.Get() != nullptr && link->GetServer())
-        link->OnBout(side);
+    {
+        if (!OnWinfail())
+            link->OnBout(side);
+    }
     else if (!ovrinengine::Object::op_Implicit(screen))
         return;
     else if (M_Teamzhanghao == 1 || M_Teamzhanghao == 2)

@@ -1006,3 +1006,32 @@ TEST_F(BattleManagerTest, AFallenHeroFadesAndGoesAfterTheFightHasEnded)
 }
 }
 }
+
+namespace battletest
+{
+namespace
+{
+// The computing client of a networked battle takes a fallen side as soon as it is ready for the
+// next turn, without the other side's acknowledgement of the last action, which paces turns only:
+// the knock-out then comes as many frames after the fall however late that acknowledgement is.
+TEST_F(BattleManagerTest, TheComputingClientTakesAFallWithoutWaitingForTheOtherSidesAcknowledgement)
+{
+    UIGlobal::VS_Slot = 2;
+    UIGlobal::VSHero = TeamOf({HeroOn(2, "hero_a")});
+    UIGlobal::enemyData->Add(TeamOf({HeroOn(1, "hero_a")}));
+    Ref<ZemmoManager> battle = OpenBattle(WarType::VSPVP);
+    RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+    ASSERT_EQ(battle->warstate, ZemmoManager::War);
+    Ref<gamebattle::ServerClinet> link = battle->Servercline;
+    link->internet = true;
+    link->IS_Server = true;
+    link->begin = true;
+    battle->begin = true;
+    battle->ZemmoTeamRight->Heroes()->Get(0)->OnHurtHp(-1000000, nullptr, 1);
+    const std::vector<int> states = RunUntil(battle, [&] { return battle->warstate != ZemmoManager::War; }, 3);
+    EXPECT_EQ(battle->warstate, ZemmoManager::Haswar) << "the fall taken within the first turn's wait";
+    EXPECT_FALSE(link->Team_Right) << "no acknowledgement came";
+    EXPECT_EQ(battle->FXServer, 5);
+}
+}
+}
