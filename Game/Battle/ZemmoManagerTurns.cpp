@@ -50,6 +50,19 @@ ListOf<ZemmoHero> TurnsRankedHeroes(Ref<ZemmoTeam> team)
             heroes->Add(hero);
     return heroes;
 }
+
+// The computing client of a networked fight tells the server which side a fall left without teams
+// (FXServer 5: this player's side won, 4: the other's), in the shared battle's sides (1 the left
+// player's); the server's end record then ends the fight on every client.
+void TurnsReportDecidedFight(ZemmoManager* battle)
+{
+    Ref<ServerClinet> link = battle->Servercline;
+    if (link.Get() == nullptr || !link->GetInternet() || !link->GetServer() || (battle->FXServer != 4 && battle->FXServer != 5))
+        return;
+    const int32_t own = battle->GameData.Get() != nullptr ? battle->GameData->PlayerLR : 1;
+    if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
+        screen->OnSetPlaytoOne(battle->FXServer == 5 ? own : 3 - own);
+}
 }
 
 void ZemmoManager::OnTakesplace(float u_time)
@@ -143,9 +156,15 @@ void ZemmoManager::OnWarIniternet(float u_time)
         return;
     G_WaitTime = G_WaitTimeluenhui;
     const int32_t side = GameData.Get() != nullptr ? GameData->PlayerLR : 1;
-    // The computing client's coordinator paces the turn; the others report that they are ready.
+    // The computing client's coordinator paces the turn; the others report that they are ready. A
+    // fallen team needs no pacing: the computing client takes the fall as soon as it is ready, so
+    // that the knock-out starts as many frames after the fall whenever the other side's
+    // acknowledgement comes.
     if (Ref<ServerClinet> link = Servercline; link.Get() != nullptr && link->GetServer())
-        link->OnBout(side);
+    {
+        if (!OnWinfail())
+            link->OnBout(side);
+    }
     else if (!ovrinengine::Object::op_Implicit(screen))
         return;
     else if (M_Teamzhanghao == 1 || M_Teamzhanghao == 2)
@@ -283,11 +302,15 @@ void ZemmoManager::OnHaswar()
     case WarType::VSPVP:
     case WarType::VS_TeamPVPSeq:
     case WarType::VS_FriendPk:
-        // The knock-out banner, then the next teams; the server's end record decides the battle.
+        ZemmoTeamRight->OnFallenUpdate(m_Updatetime);
+        ZemmoTeamLeft->OnFallenUpdate(m_Updatetime);
+        // The knock-out banner, then the next teams; the server's end record decides the battle,
+        // reported once the banner has played so that the knock-out comes before the settlement.
         if (Ref<WarMainUI> screen = mainui; !ovrinengine::Object::op_Implicit(screen) || screen->OnPlayAnimKO(m_Updatetime))
         {
             Take = 0;
             warstate = Over;
+            TurnsReportDecidedFight(this);
         }
         break;
     case WarType::functionaltest:
@@ -506,6 +529,10 @@ void ZemmoManager::OnOver()
 {
     if (Servercline.Get() != nullptr && Servercline->GetInternet())
     {
+        // The fallen go on fading between fights and while a decided fight waits here for the
+        // server's end record.
+        ZemmoTeamRight->OnFallenUpdate(m_Updatetime);
+        ZemmoTeamLeft->OnFallenUpdate(m_Updatetime);
         switch (FXServer)
         {
         case 3: ReplaceHeroTeamLR(); break;
@@ -520,6 +547,7 @@ void ZemmoManager::OnOver()
     if (FXServer != 1)
         ZemmoTeamLeft->OnRun();
     ZemmoTeamLeft->OnUpdate(m_Updatetime);
+    ZemmoTeamRight->OnFallenUpdate(m_Updatetime);
     ZemmoTeamRight->OnScenepos();
     // A battle without its scene (headless) has no scroll to wait for.
     if (ovrinengine::Object::op_Implicit(warscene) && !warscene->OnMoveScene(m_Updatetime * M_moveScale))
@@ -546,11 +574,14 @@ void ZemmoManager::OnWin()
         Is_SoundWin = true;
     }
     ZemmoTeamLeft->OnUpdate(m_Updatetime);
+    ZemmoTeamRight->OnFallenUpdate(m_Updatetime);
     ZemmoTeamLeft->OnWin();
 }
 
 void ZemmoManager::OnFail()
 {
+    ZemmoTeamRight->OnFallenUpdate(m_Updatetime);
+    ZemmoTeamLeft->OnFallenUpdate(m_Updatetime);
     if (!Is_SoundFain)
     {
         OnPlaySoundFail();

@@ -27,6 +27,14 @@ void ZemmoTeam::OnUpdate(float u_time)
     EachTeamHero(this, false, [u_time](Ref<ZemmoHero> hero) { hero->OnUpdate(u_time); });
 }
 
+void ZemmoTeam::OnFallenUpdate(float u_time)
+{
+    EachTeamHero(this, false, [u_time](Ref<ZemmoHero> hero) {
+        if (hero->herostate == ZemmoHeroState::dead || hero->herostate == ZemmoHeroState::cleat)
+            hero->OnUpdate(u_time);
+    });
+}
+
 void ZemmoTeam::SetHerofix()
 {
     EachTeamHero(this, false, [](Ref<ZemmoHero> hero) { hero->Herofix(); });

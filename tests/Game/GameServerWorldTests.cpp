@@ -2637,8 +2637,10 @@ std::string Strike(int idWar, int hurt, int kind = 8)
 // 1), with Birch, each told of the other's team; the start comes to both once both asked for it.
 // Each sync goes to both players, the sender too, in the order the double took them: held syncs
 // come out in order at the release, a dropped one reaches no one. The action that leaves Birch's
-// only hero without life is followed by the server's end record (Finish 1, the left player won),
-// and only the result the relayed battle ended with is taken.
+// only hero without life decides the fight; the server's end record (Finish 1, the left player won)
+// follows once a client reports that fall, and only the result the relayed battle ended with is
+// taken. A report is not relayed: one before the end, one naming the other side and a second one
+// are refused.
 TEST_F(GameServerPvpWorld, AMatchPairsTwoPlayersRelaysTheirSyncsInOrderAndEndsWhenASideFalls)
 {
     Connection ash(server.GamePort()), birch(server.GamePort());
@@ -2676,27 +2678,36 @@ TEST_F(GameServerPvpWorld, AMatchPairsTwoPlayersRelaysTheirSyncsInOrderAndEndsWh
         EXPECT_EQ(player->Answer(), std::make_pair(142, ack));
     }
 
+    auto report = [](int finish) { return PeerBody("SyncPkFight", ("Enddata { Team: 1 Finish: " + std::to_string(finish) + " }").c_str()); };
+    ash.Request(142, report(1));
+    server.Requests("GAME", 10);
     server.Command(R"({"cmd": "pvp", "drop": 1})");
     ash.Request(142, PeerBody("SyncPkFight", Strike(2, 100).c_str()));
     const std::string killing = PeerBody("SyncPkFight", Strike(3, 150).c_str());
     ash.Request(142, killing);
     for (Connection* player : {&ash, &birch})
-    {
-        EXPECT_EQ(player->Answer(), std::make_pair(142, killing)) << "the dropped action reached no one";
-        EXPECT_EQ(Next(*player, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
-    }
+        EXPECT_EQ(player->Answer(), std::make_pair(142, killing)) << "the early report and the dropped action reached no one";
+    birch.Request(142, report(2));
+    ash.Request(142, report(1));
+    for (Connection* player : {&ash, &birch})
+        EXPECT_EQ(Next(*player, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }") << "the end after Ash's report";
+    ash.Request(142, report(1));
 
     birch.Request(147, PeerBody("PkFightResult", "Type: 1 Result: 1"));
     birch.Request(147, PeerBody("PkFightResult", "Type: 1 Result: 2"));
     ash.Request(147, PeerBody("PkFightResult", "Type: 1 Result: 1"));
     EXPECT_EQ(Next(birch, 147, "PkFightResult"), "Type: 1 Result: 2");
     EXPECT_EQ(Next(ash, 147, "PkFightResult"), "Type: 1 Result: 1");
-    server.Requests("GAME", 14);
+    server.Requests("GAME", 18);
     const std::string lines = ReadFile(log.File("requests.log"));
-    for (const char* logged : {R"("refused": "dropped by the test")", R"("refused": "the PvP fight ended with player 10001's win")"})
+    for (const char* logged : {R"("refused": "the PvP fight has not ended")", R"("refused": "dropped by the test")",
+                               R"("refused": "the PvP fight ended with side 1's win")", R"("ended": "Finish 1 IdWar 3")",
+                               R"("refused": "the PvP fight's end was sent already")",
+                               R"("refused": "the PvP fight ended with player 10001's win")"})
         EXPECT_NE(lines.find(logged), std::string::npos) << logged << "\n" << lines;
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
-    const size_t results = world.find(R"("Winner": 10001, "Results": {)");
+    EXPECT_NE(world.find(R"("Winner": 10001,)"), std::string::npos) << world;
+    const size_t results = world.find(R"("Results": {)");
     ASSERT_NE(results, std::string::npos) << world;
     const std::string taken = world.substr(results, world.find('}', results) - results);
     for (const char* result : {R"("10001": 1)", R"("10002": 2)"})
@@ -2991,8 +3002,9 @@ TEST_F(GameServerBattleCheckWorld, TheFirstSectionsFightOnTheContentsTablesIsRep
 // seat. The owner's start sends the line-ups to all three; the start of the battle waits for every
 // member's ask, then comes to all three; each sync goes to every member, the sender too. Team 1's
 // first team falling brings no end (its second fights on); the action that leaves team 2's only
-// one without life is followed by the end record (Finish 1, team 1 won) for all. Each member's
-// result is taken only for its own side: C's claimed win is refused.
+// one without life decides the fight, and A's report of that fall brings the end record (Finish 1,
+// team 1 won) to all. Each member's result is taken only for its own side: C's claimed win is
+// refused.
 TEST_F(GameServerArenaWorld, ARoomsTwoTeamsFightOneRelayedBattleAndEachSideSettlesItsResult)
 {
     Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
@@ -3034,10 +3046,10 @@ TEST_F(GameServerArenaWorld, ARoomsTwoTeamsFightOneRelayedBattleAndEachSideSettl
     const std::string killing = PeerBody("SyncPkFight", Strike(3, 150).c_str());
     a.Request(142, killing);
     for (Connection* member : {&a, &b, &c})
-    {
         EXPECT_EQ(member->Answer(), std::make_pair(142, killing)) << "no end after the first team's fall";
+    a.Request(142, PeerBody("SyncPkFight", "Enddata { Team: 1 Finish: 1 }"));
+    for (Connection* member : {&a, &b, &c})
         EXPECT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
-    }
 
     c.Request(147, PeerBody("PkFightResult", "Type: 4 Result: 1"));
     c.Request(147, PeerBody("PkFightResult", "Type: 4 Result: 2"));

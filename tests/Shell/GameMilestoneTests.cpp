@@ -1903,13 +1903,23 @@ std::vector<nlohmann::json> ArenaPvpSyncs(const std::string& requests)
     return syncs;
 }
 
+// The computing client's last sync reports the fall that decided the fight for the left side: an end
+// record without an action, which the double keeps out of the battle's stream.
+void ExpectLastSyncReportsTheLeftSidesWin(const std::vector<nlohmann::json>& syncs, const std::string& requests)
+{
+    ASSERT_FALSE(syncs.empty()) << requests;
+    EXPECT_EQ(syncs.back()["Enddata"], nlohmann::json::parse(R"({"Team": 1, "Finish": 1, "IdWar": 0})")) << requests;
+    EXPECT_FALSE(syncs.back().contains("Waralg")) << requests;
+}
+
 // Two players' arena PvP match through one double (pvp-duel-a.txt and pvp-duel-b.txt over
 // pvp-duel.json): Ash joins the melee from the arena and waits; once his shot is written Birch
 // joins too, and the double pairs them, Ash (who waited) on the left. Both ask to begin, the double
 // starts both, and Ash's client computes the battle: only his syncs carry actions, the double
 // relays every sync to both players in one order, and both clients play the same actions to the
-// same end. Each reports its result of the same battle (Ash's win, Birch's loss) and its settlement
-// shows it; each shot equals its golden.
+// same end. Once Birch's hero has fallen and the knock-out banner has played, Ash's client reports
+// the fall and the double answers with its end record; each then reports its result of the same
+// battle (Ash's win, Birch's loss) and its settlement shows it; each shot equals its golden.
 TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
 {
     TemporaryFolder folder;
@@ -1958,13 +1968,21 @@ TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
     const nlohmann::json world = nlohmann::json::parse(run.world)["world"];
     const nlohmann::json& fight = world["pvp"]["fights"][0];
     EXPECT_EQ(fight["Players"], nlohmann::json::parse("[10001, 10002]"));
-    EXPECT_EQ(fight["relayed"].size(), ash.size() + birch.size()) << fight.dump();
+    // Ash's last sync reports the fall; the double answers it with its end record of the last action.
+    ExpectLastSyncReportsTheLeftSidesWin(ash, run.players[0].requests);
+    const auto lastAction = std::find_if(ash.rbegin(), ash.rend(), [](const nlohmann::json& sync) { return sync.contains("Waralg"); });
+    ASSERT_NE(lastAction, ash.rend());
+    EXPECT_EQ(fight["End"], nlohmann::json({{"Team", 0}, {"Finish", 1}, {"IdWar", (*lastAction)["Waralg"]["IdWar"]}}));
+    const std::string ended = "\"ended\": \"Finish 1 IdWar " + (*lastAction)["Waralg"]["IdWar"].dump() + "\"";
+    EXPECT_NE(run.players[0].requests.find(ended), std::string::npos) << ended << "\n" << run.players[0].requests;
+    EXPECT_EQ(fight["relayed"].size(), ash.size() - 1 + birch.size()) << fight.dump();
     EXPECT_EQ(world["arena"]["queue"], nlohmann::json::array());
 
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {{"pvp-duel-a-waiting", run.folders[0]->File("pvp-duel-a-waiting.png")},
                                                          {"pvp-duel-a-battle", run.folders[0]->File("pvp-duel-a-battle.png")},
+                                                         {"pvp-duel-a-ko", run.folders[0]->File("pvp-duel-a-ko.png")},
                                                          {"pvp-duel-a-settlement", run.players[0].shot},
                                                          {"pvp-duel-b-battle", run.folders[1]->File("pvp-duel-b-battle.png")},
                                                          {"pvp-duel-b-settlement", run.players[1].shot}};
@@ -2306,8 +2324,9 @@ std::vector<std::string> RoomFightRequests(const std::string& requests)
 // Birch finds the room on the hall's second page, joins and gets ready, while Cedar waits on that
 // page until the hall hears of Birch's join, then quick-joins onto the last seat and gets ready.
 // Ash starts; the double matches the room against another player's team (Thorn's), and the three
-// fight one battle: Ash's client computes it, every sync relayed to the three, and all three settle
-// the same win, which the double takes from each. Each player's requests are as listed, the room
+// fight one battle: Ash's client computes it, every sync relayed to the three, his report of the
+// deciding fall brings the double's end record, and all three settle the same win, which the
+// double takes from each. Each player's requests are as listed, the room
 // each drew is the double's, and each shot equals its golden (the full room's from Birch and Cedar,
 // whose hint lines have not turned yet).
 TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
@@ -2359,7 +2378,8 @@ TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
     EXPECT_EQ(fight["Room"], 10);
     EXPECT_EQ(fight["Side"], 1);
     EXPECT_EQ(fight["Results"], nlohmann::json::parse(R"({"10001": 1, "10002": 1, "10003": 1})"));
-    EXPECT_EQ(fight["relayed"].size(), synced) << fight.dump();
+    ExpectLastSyncReportsTheLeftSidesWin(ash, run.players[0].requests);
+    EXPECT_EQ(fight["relayed"].size(), synced - 1) << fight.dump();
     // The room as the double ends it, which each player drew before the start (the shots): Ash's,
     // fighting, the three on team 1's seats 1 to 3, the two others ready.
     for (const char* held : {R"("Id": 10, "Name": "Ash\u7684\u623f\u95f4", "Password": "", "Type": 1, "Ftype": 1, "State": 1, "MaxNum": 3, "Owner": 10001)",

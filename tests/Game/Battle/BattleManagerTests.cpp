@@ -956,3 +956,82 @@ TEST_F(SpawningTest, TheWantedBossTakesItsWavesLeaderCellAtThePlayersLevel)
 }
 }
 }
+
+namespace battletest
+{
+namespace
+{
+// A fallen hero fades for 4 s of battle time and is switched off, whatever state the fight has moved
+// on to meanwhile: the result, the knock-out banner of a versus battle, and its wait for the server's
+// end record (none of them updates the fallen's team as the fight does).
+TEST_F(BattleManagerTest, AFallenHeroFadesAndGoesAfterTheFightHasEnded)
+{
+    struct Case
+    {
+        const char* what;
+        WarType mode;
+        int state;      // the state the fight moves to as the hero falls
+        bool rightSide; // whose hero falls
+    };
+    const Case cases[] = {
+        {"a won chapter: the last foe", WarType::Chapter, ZemmoManager::Win, true},
+        {"a lost chapter: the player's hero", WarType::Chapter, ZemmoManager::Fail, false},
+        {"a lost chapter: a foe fallen before", WarType::Chapter, ZemmoManager::Fail, true},
+        {"a versus battle's knock-out", WarType::VSPVP, ZemmoManager::Haswar, true},
+        {"a versus battle waiting for its end record", WarType::VSPVP, ZemmoManager::Over, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        UIGlobal::curSection = New<msg::Section>();
+        UIGlobal::curSection->set_SectionId(30002);
+        UIGlobal::VS_Slot = 2;
+        UIGlobal::VSHero = TeamOf({HeroOn(2, "hero_a")});
+        UIGlobal::enemyData->Add(TeamOf({HeroOn(1, "hero_a")}));
+        Ref<ZemmoManager> battle = OpenBattle(c.mode);
+        RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+        ASSERT_EQ(battle->warstate, ZemmoManager::War);
+        Ref<ZemmoHero> fallen = (c.rightSide ? battle->ZemmoTeamRight : battle->ZemmoTeamLeft)->Heroes()->Get(0);
+        fallen->OnHurtHp(-1000000, nullptr, 1);
+        ASSERT_EQ(fallen->herostate, ZemmoHeroState::dead);
+        battle->FXServer = 0;
+        battle->warstate = c.state;
+        RunUntil(battle, [&] { return !fallen->get_gameObject()->get_activeSelf(); }, 4.5f);
+        EXPECT_FALSE(fallen->get_gameObject()->get_activeSelf()) << "still in view in state " << battle->warstate;
+        EXPECT_EQ(fallen->herostate, ZemmoHeroState::cleat);
+        EXPECT_NE(battle->warstate, ZemmoManager::War) << "the fight did not start again";
+        TearDown();
+    }
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// The computing client of a networked battle takes a fallen side as soon as it is ready for the
+// next turn, without the other side's acknowledgement of the last action, which paces turns only:
+// the knock-out then comes as many frames after the fall however late that acknowledgement is.
+TEST_F(BattleManagerTest, TheComputingClientTakesAFallWithoutWaitingForTheOtherSidesAcknowledgement)
+{
+    UIGlobal::VS_Slot = 2;
+    UIGlobal::VSHero = TeamOf({HeroOn(2, "hero_a")});
+    UIGlobal::enemyData->Add(TeamOf({HeroOn(1, "hero_a")}));
+    Ref<ZemmoManager> battle = OpenBattle(WarType::VSPVP);
+    RunUntil(battle, [&] { return battle->warstate == ZemmoManager::War; }, 5);
+    ASSERT_EQ(battle->warstate, ZemmoManager::War);
+    Ref<gamebattle::ServerClinet> link = battle->Servercline;
+    link->internet = true;
+    link->IS_Server = true;
+    link->begin = true;
+    battle->begin = true;
+    battle->ZemmoTeamRight->Heroes()->Get(0)->OnHurtHp(-1000000, nullptr, 1);
+    const std::vector<int> states = RunUntil(battle, [&] { return battle->warstate != ZemmoManager::War; }, 3);
+    EXPECT_EQ(battle->warstate, ZemmoManager::Haswar) << "the fall taken within the first turn's wait";
+    EXPECT_FALSE(link->Team_Right) << "no acknowledgement came";
+    EXPECT_EQ(battle->FXServer, 5);
+}
+}
+}

@@ -2216,3 +2216,67 @@ TEST_F(RuneDragTest, TheTutorialPointersRingPulsesAlikeWheneverThePointerBegins)
 }
 }
 }
+
+namespace battletest
+{
+namespace
+{
+// The computing client of a versus battle tells the server which side won once the knock-out of
+// the deciding fall has played (FXServer 5: its own side, 4: the other), in the shared battle's
+// sides (1 the left player's): nothing before the banner's second, one end record after it, none
+// for a team change or on a client that does not compute.
+TEST_F(BattleScreenTest, ANetworkedFightsDecidingFallIsReportedOnceItsKnockOutHasPlayed)
+{
+    struct Case
+    {
+        const char* what;
+        int playerLR;
+        int outcome; // FXServer
+        bool computes;
+        int reported; // the end record's Finish, 0 for none
+    };
+    const Case cases[] = {
+        {"the left player's side won", 1, 5, true, 1},
+        {"the right player's side won", 2, 5, true, 2},
+        {"the left player's side lost", 1, 4, true, 2},
+        {"the right player's side lost", 2, 4, true, 1},
+        {"the other side's next team comes", 1, 2, true, 0},
+        {"a client that does not compute", 1, 5, false, 0},
+    };
+    Prefab("gamescene/ui/ko");
+    // Frames of 1/16 s, which add up to the banner's second exactly.
+    constexpr float frame = 0.0625f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Battle->wartype = gamebattle::WarType::VSPVP;
+        m_Battle->Servercline = New<gamebattle::ServerClinet>();
+        m_Battle->Servercline->internet = true;
+        m_Battle->Servercline->IS_Server = c.computes;
+        m_Battle->GameData->PlayerLR = c.playerLR;
+        m_Battle->FXServer = c.outcome;
+        m_Battle->warstate = ZemmoManager::Haswar;
+        m_Screen->Ko_time = 0;
+        m_Battle->m_Updatetime = frame;
+        const int32_t before = SentBytes();
+        for (int i = 0; i < 15; ++i)
+            m_Battle->OnHaswar();
+        EXPECT_EQ(m_Battle->warstate, ZemmoManager::Haswar) << "the banner plays for a second";
+        EXPECT_EQ(SentBytes(), before) << "nothing is reported while it plays";
+        m_Battle->OnHaswar();
+        EXPECT_EQ(m_Battle->warstate, ZemmoManager::Over);
+        if (c.reported == 0)
+        {
+            EXPECT_EQ(SentBytes(), before);
+            continue;
+        }
+        ASSERT_GT(SentBytes(), before);
+        Ref<msg::WarEndData> end = msg::SyncPkFight::Deserialize(uikittest::SentBody())->get_Enddata();
+        ASSERT_NE(end.Get(), nullptr);
+        EXPECT_EQ(end->get_Team(), 1);
+        EXPECT_EQ(end->get_Finish(), c.reported);
+        EXPECT_EQ(end->get_IdWar(), 0);
+    }
+}
+}
+}

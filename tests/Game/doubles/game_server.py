@@ -38,8 +38,8 @@ bonus, opening a mail and taking its attachments, compounding fragments into a h
 used on a hero (one at a time or the level-up screen's run), the altar's seeded draws, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue and its matches (the first two signed up paired, both started, every battle
-sync relayed to both in one order, the fight ended by the server's end record once a side falls,
-only that result taken), chat lines
+sync relayed to both in one order, the fight ended by the server's end record once a side falls
+and a client reports the fall, only that result taken), chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
 private line to its named player unless blocked), the team battle rooms (the hall's pages, making,
 joining and leaving a room and readiness, the news pushed to the other members and the hall on
@@ -311,7 +311,7 @@ class Server:
                     answers = self.responder(self, msg_id, body, fault)
                     with self.accepted:
                         fault, refused = self.connection.request["fault"], self.connection.request.get("refused", "")
-                        extra = {key: self.connection.request[key] for key in ("battle", "checked")
+                        extra = {key: self.connection.request[key] for key in ("battle", "checked", "ended")
                                  if key in self.connection.request}
                     REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused,
                                       self.connection.session.get("accid"), extra)
@@ -1277,7 +1277,7 @@ BATTLE_CHECK_SECONDS = 60
 
 
 def note(server, key, value):
-    """A field of the request's log line besides its body ("battle", "checked")."""
+    """A field of the request's log line besides its body ("battle", "checked", "ended")."""
     with server.accepted:
         server.connection.request[key] = value
 
@@ -3131,7 +3131,8 @@ def room_ordered(handler):
 # waited, the left side, 2 for the other) and, once both have asked to begin (146), the start (146
 # Type 1). Each battle sync (142) of either player goes to both, the sender too, in the order they
 # came: the fight's one stream, kept in the world's "pvp" fight as "relayed" (the sender and the
-# sync's fields). The test steers it with {"cmd": "pvp", ...}: "hold": true keeps the syncs back
+# sync's fields), but for a client's report of the fight's end, which brings the server's end record
+# (pvp_reported_end). The test steers it with {"cmd": "pvp", ...}: "hold": true keeps the syncs back
 # until "hold": false sends them in order, "drop": n loses the next n, "delay": s sends each s
 # seconds late; a world's "pvp": {"steer": {...}} sets drop and delay from the start.
 def pvp_fight_of(world, accid):
@@ -3228,11 +3229,14 @@ def answer_pvp_sync(world, server, request):
             if steer["drop"] > 0:
                 steer["drop"] -= 1
                 return refuse(server, "dropped by the test")
-            fight["relayed"].append({"From": accid, "Sync": json_format.MessageToDict(request, preserving_proto_field_name=True)})
-            bodies = [request.SerializeToString()]
-            ended = pvp_decided(fight, accid, request)
-            if ended is not None:
-                bodies.append(world.message("SyncPkFight", {"Enddata": ended}))
+            if is_pvp_report(request):
+                bodies = pvp_reported_end(world, server, fight, request)
+                if not bodies:
+                    return []
+            else:
+                fight["relayed"].append({"From": accid, "Sync": json_format.MessageToDict(request, preserving_proto_field_name=True)})
+                bodies = [request.SerializeToString()]
+                pvp_decided(fight, accid, request)
             if steer["hold"]:
                 steer["held"].extend((fight["Players"], body) for body in bodies)
                 return []
@@ -3253,14 +3257,15 @@ HURTING, HEALING = (5, 6, 8), (7,)
 
 
 def pvp_decided(fight, sender, sync):
-    """The server's end record (Finish 1: the left side won, 2: the right one) once an action
-    leaves every hero of a side's last team fallen, the winning side kept in the fight (and a
-    pair's winner); None before. The action's snapshot is the field before it (its sides the
-    sender's own: 1 its team, 2 the other), the action's hits and the attacker's drains and rebound
-    then play on it; a side standing before the action and not after it has lost a team, and the
-    next of its teams (a room's next member) fights on."""
+    """The fight decided once an action leaves every hero of a side's last team fallen: the winning
+    side kept in the fight (and a pair's winner) with the server's end record (Finish 1: the left
+    side won, 2: the right one), which goes out once a client reports the fall (pvp_reported_end).
+    The action's snapshot is the field before it (its sides the sender's own: 1 its team, 2 the
+    other), the action's hits and the attacker's drains and rebound then play on it; a side
+    standing before the action and not after it has lost a team, and the next of its teams (a
+    room's next member) fights on."""
     if "Side" in fight or not sync.HasField("Waralg") or not sync.HasField("Enddata"):
-        return None
+        return
     life = {(hero.Team, hero.Poscell): hero.Hp for hero in sync.Enddata.Hero}
     before = {team: any(hp > 0 for (side, _), hp in life.items() if side == team) for team in (1, 2)}
     action = sync.Waralg
@@ -3283,11 +3288,34 @@ def pvp_decided(fight, sender, sync):
             if fight["Fallen"][side] >= fight["Teams"][side]:
                 out.append(team)
     if not out:
-        return None
+        return
     fight["Side"] = own if 1 not in out else 3 - own
     if "Room" not in fight:
         fight["Winner"] = next(player for player in fight["Players"] if fight["Sides"][str(player)] == fight["Side"])
-    return {"Team": 0, "Finish": fight["Side"], "IdWar": sync.Waralg.IdWar}
+    fight["End"] = {"Team": 0, "Finish": fight["Side"], "IdWar": sync.Waralg.IdWar}
+
+
+def is_pvp_report(sync):
+    """A client's report that its fall decided the fight: an end record without an action naming the
+    winning side (Finish 1 the left, 2 the right), beside the bout record every sync carries."""
+    return sync.HasField("Enddata") and sync.Enddata.Finish in (1, 2) and not sync.HasField("Waralg")
+
+
+def pvp_reported_end(world, server, fight, report):
+    """The server's end record, once, for a report that agrees with the fight it decided (the lock
+    is held): the frames to send every player of the fight. The computing client reports after it
+    has shown the fall and its knock-out, so the end comes after them as from a real server; the
+    report is the client's word, not the battle's, and is not relayed. The log line's "ended" names
+    the end record sent."""
+    if "Side" not in fight:
+        return refuse(server, "the PvP fight has not ended")
+    if report.Enddata.Finish != fight["Side"]:
+        return refuse(server, "the PvP fight ended with side %d's win" % fight["Side"])
+    if fight.get("Ended"):
+        return refuse(server, "the PvP fight's end was sent already")
+    fight["Ended"] = True
+    note(server, "ended", "Finish %d IdWar %d" % (fight["End"]["Finish"], fight["End"]["IdWar"]))
+    return [world.message("SyncPkFight", {"Enddata": fight["End"]})]
 
 
 def pvp_command(world, command):
