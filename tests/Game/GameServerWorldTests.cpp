@@ -37,6 +37,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -3065,4 +3066,55 @@ TEST_F(GameServerArenaWorld, ARoomsTwoTeamsFightOneRelayedBattleAndEachSideSettl
     for (const char* held : {R"("Sides": {"10001": 1, "10002": 1, "10003": 2})", R"("Fallen": {"1": 1, "2": 1})", R"("Room": 1, "Side": 1)",
                              R"("Results": {"10003": 2, "10001": 1, "10002": 1})"})
         EXPECT_NE(world.find(held), std::string::npos) << held << "\n" << world;
+}
+
+// A member cut off in its room and again in the middle of the room's fight (arena.json, C on team
+// 2 as above): each time Birch's connection closes and Birch signs in again on a new one, and what
+// the room and the fight send from then on comes to the new connection: C's move, the start, the
+// syncs and the end record, so Birch settles the win it fought, which the double takes.
+TEST_F(GameServerArenaWorld, AMemberSignedInAgainHearsTheRestOfItsRoomAndFightAndSettlesItsSidesResult)
+{
+    Connection a(server.GamePort()), c(server.GamePort());
+    auto b = std::make_unique<Connection>(server.GamePort());
+    ASSERT_NO_FATAL_FAILURE(ThreeInARoom(a, *b, c));
+    const auto signInAgain = [&] {
+        b = std::make_unique<Connection>(server.GamePort());
+        b->Request(2, Login("arena-b"));
+        ASSERT_EQ(b->Answer().first, 2);
+    };
+    ASSERT_NO_FATAL_FAILURE(signInAgain());
+    c.Request(177, PeerBody("RoomSlot", "Team: 2 Slot: 1"));
+    for (Connection* member : {&a, b.get(), &c})
+        ASSERT_EQ(member->Answer().first, 176);
+    for (Connection* member : {b.get(), &c})
+    {
+        member->Request(173, PeerBody("RoomReady", "Guild: 0"));
+        for (Connection* hearing : {&a, b.get(), &c})
+            ASSERT_EQ(hearing->Answer().first, 176);
+    }
+    a.Request(173, PeerBody("RoomReady", "Guild: 0"));
+    for (Connection* member : {b.get(), &c, &a})
+        ASSERT_EQ(member->Answer().first, 182);
+    for (Connection* member : {&a, b.get(), &c})
+        member->Request(146, "");
+    for (Connection* member : {&a, b.get(), &c})
+        ASSERT_EQ(Next(*member, 146, "PkFightStart"), "Type: 1");
+
+    ASSERT_NO_FATAL_FAILURE(signInAgain());
+    // Cedar's strike fells team 1's first team (Ash's), Ash's then team 2's only one: the end.
+    for (auto [sender, idWar] : {std::pair{&c, 2}, std::pair{&a, 3}})
+    {
+        const std::string strike = PeerBody("SyncPkFight", Strike(idWar, 150).c_str());
+        sender->Request(142, strike);
+        for (Connection* member : {&a, b.get(), &c})
+            EXPECT_EQ(member->Answer(), std::make_pair(142, strike)) << "the strike of war " << idWar;
+    }
+    for (Connection* member : {&a, b.get(), &c})
+        EXPECT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
+
+    b->Request(147, PeerBody("PkFightResult", "Type: 4 Result: 1"));
+    EXPECT_EQ(Next(*b, 147, "PkFightResult"), "Type: 4 Result: 1");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_FALSE(std::regex_search(lines, std::regex("\"refused\": \"[^\"]"))) << lines;
+    EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("Results": {"10002": 1})"), std::string::npos);
 }

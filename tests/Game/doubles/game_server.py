@@ -640,13 +640,14 @@ class GameWorld:
         self.wheel_draws = {}
         # Requests received so far by name, for the world's "silent" rule.
         self.requests_heard = {}
-        # The team rooms' players' connections (accid: (server, socket)) and the players in the hall.
+        # The team rooms' players' connections (accid: (server, socket), the latest sign-in's) and the
+        # players in the hall.
         self.room_clients = {}
         self.hall = set()
         # Held through a room request's change and every frame it sends (room_ordered).
         self.room_order = threading.Lock()
-        # The PvP players' connections (accid: (server, socket)), the relay's order of sends and the
-        # test's steering of it (pvp_command).
+        # The PvP players' connections (accid: (server, socket), the latest sign-in's), the relay's
+        # order of sends and the test's steering of it (pvp_command).
         self.pvp_clients = {}
         self.pvp_order = threading.Lock()
         self.pvp_steer = {"hold": False, "held": [], "drop": 0, "delay": 0.0}
@@ -777,6 +778,12 @@ class GameWorld:
         if account is None:
             return self.message("Login", {"Result": 1})
         server.session["accid"] = account["Accid"]
+        with self.lock:
+            # A player signed in again (a reconnection) hears its room and its fight on the new
+            # connection: the old one is gone, and what was sent there would be lost.
+            for clients in (self.room_clients, self.pvp_clients):
+                if account["Accid"] in clients:
+                    clients[account["Accid"]] = (server, server.connection.client)
         return self.message("Login", {"Result": 0, "Accid": account["Accid"]})
 
     def after_login(self, accid):
