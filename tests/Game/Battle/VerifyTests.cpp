@@ -259,5 +259,42 @@ TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
     };
     ExpectEachRefused(good, cases, verify);
 }
+
+// The whole rune battle reported honestly (runes_strikes.json, won in 25 actions with 1:1 and 1:5
+// standing) is verified as the fight won it. Its Scorch (buff 601 of rune 103, 25 a burn) fired on
+// 1:1 before 1:1's own turn burns it once in that turn; the one on 2:5 is gone before 2:5 acts, as
+// the bout system drops every buff after each action. A report that leaves the burn out, or burns
+// 1:1 again at its later turns, is refused.
+TEST_F(VerifyTest, AWholeRuneBattleWithABurningBuffIsVerified)
+{
+    const std::string battle = kBattles + "/runes_strikes.json";
+    const auto verify = [&](const json& report) {
+        Fight fight;
+        std::string error;
+        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
+        return battletool::VerifyReport(fight, report);
+    };
+    json good;
+    {
+        Fight fight;
+        std::string error;
+        ASSERT_TRUE(fight.SetUp(battle, error)) << error;
+        fight.Run();
+        ASSERT_EQ(fight.Lines()[fight.Lines().size() - 7], "result left wins after 25 actions in round 6");
+        good = ReportOf(fight, 1, 2);
+    }
+    const battletool::Verdict verdict = verify(good);
+    EXPECT_TRUE(verdict.accepted) << verdict.reason;
+    EXPECT_EQ(verdict.reason, "won with 2 stars after 25 actions");
+
+    ASSERT_EQ(good["Enddata"]["Hero"][0].value("Hp", 0), 137);
+    const Tampering cases[] = {
+        {"the burn left out", [](json& r) { r["Enddata"]["Hero"][0]["Hp"] = 162; },
+         "the end snapshot's 1:1 has life 162 and rage 25, the records give 137 and 25"},
+        {"burnt again at 1:1's two later turns", [](json& r) { r["Enddata"]["Hero"][0]["Hp"] = 87; },
+         "the end snapshot's 1:1 has life 87 and rage 25, the records give 137 and 25"},
+    };
+    ExpectEachRefused(good, cases, verify);
+}
 }
 }
