@@ -173,9 +173,9 @@ TEST_F(VerifyTest, AReportTamperedInOnePlaceIsRefusedWithItsReason)
 
 // The first section's battle data as the game server sends it, on the content's own tables: its
 // fighters load their effects as the game does (through the web requests, answered from local
-// files; a battle-test player has no downloaded copy), the lone level-5 hero beats the two wolves
-// it meets, and the stored report of that fight, the one the server's double replays, is verified
-// by the tool as the double runs it.
+// files; a battle-test player has no downloaded copy), the lone level-5 hero fells the wolves'
+// leader with its first blow, which ends the wave as in the game, and the stored report of that
+// fight, the one the server's double replays, is verified by the tool as the double runs it.
 const std::string kSection10001 = std::string(OVRIN_BATTLE_FOLDER) + "/../doubles/battles/section-10001.json";
 const std::string kSection10001Report = std::string(OVRIN_BATTLE_FOLDER) + "/../doubles/battles/section-10001.report.json";
 
@@ -190,7 +190,7 @@ TEST_F(VerifyTest, TheFirstSectionIsFoughtOnTheContentsTablesAndItsReportVerifie
         ASSERT_TRUE(fight.SetUp(kSection10001, error)) << error;
         fight.Run();
         ASSERT_FALSE(fight.Lines().empty());
-        EXPECT_EQ(fight.Lines()[fight.Lines().size() - 4], "result left wins after 3 actions in round 2");
+        EXPECT_EQ(fight.Lines()[fight.Lines().size() - 4], "result left wins after 1 actions in round 1");
         for (const battletool::FightAction& action : fight.Actions())
             for (const battletool::FightHit& hit : action.hits)
                 EXPECT_NE(hit.kind, 2) << "no first-chapter monster is immune to the hero's blows";
@@ -205,7 +205,7 @@ TEST_F(VerifyTest, TheFirstSectionIsFoughtOnTheContentsTablesAndItsReportVerifie
     auto verdicts = [](const std::string& line) { return line.rfind("verified: ", 0) == 0 || line.rfind("refused: ", 0) == 0; };
     EXPECT_EQ(battletool::CommandLines(std::string(OVRIN_BATTLE_TOOL) + " verify " + kSection10001 + " " + kSection10001Report + " 2>/dev/null",
                                        verdicts),
-              std::vector<std::string>{"verified: won with 3 stars after 3 actions"});
+              std::vector<std::string>{"verified: won with 3 stars after 1 actions"});
 }
 
 // A battle with runes (runes_strikes.json: both sides place their striking runes between the

@@ -245,12 +245,11 @@ public:
 private:
     Ref<ZemmoManager> battle() const { return ZemmoManager::_instance; }
 
+    // A side stands while its leader, or without one any of its heroes, lives (the game's own rule).
     static bool HasLiving(int32_t side)
     {
-        bool living = false;
-        if (Ref<ZemmoTeam> team = ZemmoTeam::OfSide(side); team.Get() != nullptr)
-            team->heroteam->ForEach([&living](int32_t, Ref<ZemmoHero> hero) { living = living || Living(hero); });
-        return living;
+        Ref<ZemmoTeam> team = ZemmoTeam::OfSide(side);
+        return team.Get() != nullptr && !team->OnIsFail();
     }
 
     // After a record: a fallen wave with another to come brings it in (the ring built afresh, as
