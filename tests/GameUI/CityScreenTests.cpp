@@ -8,13 +8,17 @@
 #include "Game/Msg/Classes/City.tav.h"
 #include "Game/Msg/Classes/EnterCity.tav.h"
 #include "Game/Msg/Classes/FightData.tav.h"
+#include "Game/Msg/Classes/FormatSlot.tav.h"
+#include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/GiveUpCity.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerCity.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/BattleMode/UIBackMainScene.tav.h"
@@ -612,6 +616,48 @@ TEST_F(CityScreenTest, TheOccupationFormAsksToTakeTheCityWithTheSilverSeized)
     EXPECT_FALSE(Visible(panel->lb_at_occupy)) << "shown once";
 }
 
+// Hero rows of the actors (skill 0, primary 1), so that a defender's record builds; the tables as
+// they were are put back when it goes.
+struct HeroRows
+{
+    explicit HeroRows(std::initializer_list<uint32_t> actors)
+    {
+        auto heroes = New<TableOf<ConfigsData::Hero>>();
+        for (uint32_t actor : actors)
+        {
+            auto row = New<ConfigsData::Hero>();
+            row->id = actor;
+            row->quality = 2;
+            row->str = 100.0f;
+            heroes->Add(actor, row);
+        }
+        ConfigsData::cfg_hero = heroes;
+        auto skills = New<TableOf<ConfigsData::HeroSkill>>();
+        skills->Add(0, New<ConfigsData::HeroSkill>());
+        ConfigsData::cfg_HeroSkill = skills;
+        auto primaries = New<TableOf<ConfigsData::Properties>>();
+        for (uint32_t stype : {1u, 2u, 3u})
+        {
+            auto row = New<ConfigsData::Properties>();
+            row->Stype = stype;
+            primaries->Add(stype, row);
+        }
+        ConfigsData::cfg_properties = primaries;
+    }
+    ~HeroRows()
+    {
+        ConfigsData::cfg_hero = heroes.Get();
+        ConfigsData::cfg_HeroSkill = skills.Get();
+        ConfigsData::cfg_properties = primaries.Get();
+    }
+    HeroRows(const HeroRows&) = delete;
+    HeroRows& operator=(const HeroRows&) = delete;
+
+    tavrec::gc::Root<TableOf<ConfigsData::Hero>> heroes{ConfigsData::cfg_hero.Get()};
+    tavrec::gc::Root<TableOf<ConfigsData::HeroSkill>> skills{ConfigsData::cfg_HeroSkill.Get()};
+    tavrec::gc::Root<TableOf<ConfigsData::Properties>> primaries{ConfigsData::cfg_properties.Get()};
+};
+
 // The city screen against the game-server double (contention.json), as a player would reach it:
 // signed in as A, entering brings the shown cities (B's drawn in the other faction's red) and the
 // own city's not-held state; the attack on B's city brings B's line-up and the battle; the win's
@@ -621,6 +667,8 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
 {
     DoubleSession session(OVRIN_GAME_WORLDS "/contention.json", "city-a", [] { Frame(); });
     ASSERT_TRUE(session.Started());
+    // B's line-up is built from its hero's row.
+    const HeroRows rows({200405});
     Ref<UICity> screen = Open();
     ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
     UIGlobal::currentUI = gameui::UI::CITY;
@@ -640,7 +688,8 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
     UIGlobal::enemyData->Clear();
     gamenet::NetworkMgr::m_pSend->SEND_CG_REQ_ATTACKCITY(Ref<msg::City>(screen->curCity)->get_Id());
     ASSERT_TRUE(session.Until([] { return UIGlobal::enemyData->Count() == 1; })) << "no attack answer";
-    EXPECT_NE(UIGlobal::enemyData->Get(0).hero.Get(), nullptr) << "B's line-up";
+    ASSERT_NE(UIGlobal::enemyData->Get(0).hero.Get(), nullptr);
+    EXPECT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 1) << "B's line-up";
     EXPECT_EQ(UIGlobal::warType, 4);
 
     // The battle won and the city taken, back on the city screen.
@@ -655,6 +704,95 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
 
     EXPECT_EQ(session.RequestNames(), (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_MyCityData", "ID_AttackCity",
                                                "ID_AttackCityResult", "ID_EnterCity"}));
+}
+
+// The defenders' battle data the attack answer carries, as the arena checks an opponent's: a
+// formation naming a hero the data does not carry or the tables lack, a hero past the ninth cell
+// and two heroes on one cell are each refused with their reason logged and the data-error tip, no
+// battle loaded and the enemy record kept; an answer cut short is refused the same way.
+TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
+{
+    const HeroRows rows({201, 202});
+
+    // Heroes by Cid (11 and 12 of the rows, 99 of an actor the tables lack) on their cells.
+    auto attack = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
+        auto owner = New<msg::FightData>();
+        auto list = New<tavrec::vm::corlib::List<Ref<msg::Hero>>>();
+        auto members = New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>();
+        for (size_t i = 0; i < carried.size(); ++i)
+        {
+            auto hero = New<msg::Hero>();
+            hero->set_Cid(carried[i]);
+            hero->set_ActorId(carried[i] == 99 ? 999999 : 190 + carried[i]);
+            hero->set_Lv(10);
+            hero->set_Quality(2);
+            list->Add(hero);
+            auto member = New<msg::TeamData>();
+            member->set_Slot(uint32_t(i + 1));
+            member->set_HeroId(carried[i]);
+            members->Add(member);
+        }
+        auto slots = New<tavrec::vm::corlib::List<Ref<msg::FormatSlot>>>();
+        for (auto [cell, cid] : cells)
+        {
+            auto slot = New<msg::FormatSlot>();
+            slot->set_Slot(cell);
+            slot->set_Id(cid);
+            slots->Add(slot);
+        }
+        auto formation = New<msg::Formation>();
+        formation->set_Slot(slots);
+        auto team = New<msg::HeroTeam>();
+        team->set_Team(members);
+        team->set_Formation(formation);
+        owner->set_Hero(list);
+        owner->set_Team(team);
+        auto answer = New<msg::AttackCity>();
+        answer->set_Id(5);
+        answer->set_Owner(owner);
+        return answer;
+    };
+    Ref<UICity> screen = Open();
+    screen->curCity = CityOf(5, 1);
+    screen->AnsNetWork(92, AnswerBody(attack({{1, 11}, {5, 12}}, {11, 12})));
+    ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
+    ASSERT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "both defenders fight";
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
+
+    const struct
+    {
+        const char* fault;
+        std::vector<std::pair<uint32_t, uint32_t>> cells;
+        std::vector<uint32_t> carried;
+        const char* logged;
+    } cases[] = {
+        {"a hero it does not carry", {{1, 11}, {2, 13}}, {11}, "1 of the 2 heroes its formation names are unknown"},
+        {"a hero the tables lack", {{1, 11}, {2, 99}}, {11, 99}, "2 of the 2 heroes its formation names are unknown"},
+        {"a tenth cell", {{10, 11}}, {11}, "a hero stands on cell 10, outside the nine"},
+        {"two heroes on one cell", {{3, 11}, {3, 12}}, {11, 12}, "two heroes stand on cell 3"},
+    };
+    auto expectRefused = [&](const std::string& logged, Ref<tavrec::vm::corlib::MemoryStream> body) {
+        UIGlobal::commonTips->Clear();
+        gameui::ClearRecordedCalls();
+        ovrintest::LogCapture log;
+        screen->AnsNetWork(92, body);
+        EXPECT_TRUE(log.HasMessageContaining(logged)) << log.ConsoleText();
+        EXPECT_EQ(PendingTips(), std::vector<std::string>{"数据异常"});
+        const std::vector<std::string> calls = gameui::RecordedCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
+        ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
+        EXPECT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "the record stored before stays";
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fault);
+        expectRefused(std::string("AttackCity: the defenders' battle data: ") + c.logged, AnswerBody(attack(c.cells, c.carried)));
+    }
+    SCOPED_TRACE("a body cut short");
+    auto whole = msg::AttackCity::SerializeToBytes(attack({{1, 11}, {5, 12}}, {11, 12}));
+    auto cut = tavrec::vm::ArrayOf<uint8_t>::New(whole->Length() - 3);
+    std::copy(whole->Data(), whole->Data() + cut->Length(), cut->Data());
+    expectRefused("AttackCity: the answer does not decode", New<tavrec::vm::corlib::MemoryStream>(cut));
 }
 }
 }
