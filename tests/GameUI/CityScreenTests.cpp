@@ -8,17 +8,13 @@
 #include "Game/Msg/Classes/City.tav.h"
 #include "Game/Msg/Classes/EnterCity.tav.h"
 #include "Game/Msg/Classes/FightData.tav.h"
-#include "Game/Msg/Classes/FormatSlot.tav.h"
-#include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/GiveUpCity.tav.h"
-#include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/MyCityData.tav.h"
 #include "Game/Msg/Classes/PlayerCity.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Rune.tav.h"
-#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/BattleMode/UIBackMainScene.tav.h"
@@ -38,6 +34,7 @@
 #include "libtavrec/gc/ScannedContainers.h"
 #include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
+#include "tests/GameUI/PlayersBattleDataCases.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
@@ -616,46 +613,29 @@ TEST_F(CityScreenTest, TheOccupationFormAsksToTakeTheCityWithTheSilverSeized)
     EXPECT_FALSE(Visible(panel->lb_at_occupy)) << "shown once";
 }
 
-// Hero rows of the actors (skill 0, primary 1), so that a defender's record builds; the tables as
-// they were are put back when it goes.
+// Hero rows of the actors with the rows their records need, so that a defender's record builds;
+// the tables as they were are put back when it goes.
 struct HeroRows
 {
     explicit HeroRows(std::initializer_list<uint32_t> actors)
     {
-        auto heroes = New<TableOf<ConfigsData::Hero>>();
+        auto rows = New<TableOf<ConfigsData::Hero>>();
         for (uint32_t actor : actors)
         {
             auto row = New<ConfigsData::Hero>();
             row->id = actor;
             row->quality = 2;
             row->str = 100.0f;
-            heroes->Add(actor, row);
+            rows->Add(actor, row);
         }
-        ConfigsData::cfg_hero = heroes;
-        auto skills = New<TableOf<ConfigsData::HeroSkill>>();
-        skills->Add(0, New<ConfigsData::HeroSkill>());
-        ConfigsData::cfg_HeroSkill = skills;
-        auto primaries = New<TableOf<ConfigsData::Properties>>();
-        for (uint32_t stype : {1u, 2u, 3u})
-        {
-            auto row = New<ConfigsData::Properties>();
-            row->Stype = stype;
-            primaries->Add(stype, row);
-        }
-        ConfigsData::cfg_properties = primaries;
+        ConfigsData::cfg_hero = rows;
     }
-    ~HeroRows()
-    {
-        ConfigsData::cfg_hero = heroes.Get();
-        ConfigsData::cfg_HeroSkill = skills.Get();
-        ConfigsData::cfg_properties = primaries.Get();
-    }
+    ~HeroRows() { ConfigsData::cfg_hero = heroes.Get(); }
     HeroRows(const HeroRows&) = delete;
     HeroRows& operator=(const HeroRows&) = delete;
 
     tavrec::gc::Root<TableOf<ConfigsData::Hero>> heroes{ConfigsData::cfg_hero.Get()};
-    tavrec::gc::Root<TableOf<ConfigsData::HeroSkill>> skills{ConfigsData::cfg_HeroSkill.Get()};
-    tavrec::gc::Root<TableOf<ConfigsData::Properties>> primaries{ConfigsData::cfg_properties.Get()};
+    HeroRecordTables records;
 };
 
 // The city screen against the game-server double (contention.json), as a player would reach it:
@@ -714,39 +694,9 @@ TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
 {
     const HeroRows rows({201, 202});
 
-    // Heroes by Cid (11 and 12 of the rows, 99 of an actor the tables lack) on their cells.
+    // The defenders' heroes of actors 201 and 202 (99 of one the tables lack).
     auto attack = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
-        auto owner = New<msg::FightData>();
-        auto list = New<tavrec::vm::corlib::List<Ref<msg::Hero>>>();
-        auto members = New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>();
-        for (size_t i = 0; i < carried.size(); ++i)
-        {
-            auto hero = New<msg::Hero>();
-            hero->set_Cid(carried[i]);
-            hero->set_ActorId(carried[i] == 99 ? 999999 : 190 + carried[i]);
-            hero->set_Lv(10);
-            hero->set_Quality(2);
-            list->Add(hero);
-            auto member = New<msg::TeamData>();
-            member->set_Slot(uint32_t(i + 1));
-            member->set_HeroId(carried[i]);
-            members->Add(member);
-        }
-        auto slots = New<tavrec::vm::corlib::List<Ref<msg::FormatSlot>>>();
-        for (auto [cell, cid] : cells)
-        {
-            auto slot = New<msg::FormatSlot>();
-            slot->set_Slot(cell);
-            slot->set_Id(cid);
-            slots->Add(slot);
-        }
-        auto formation = New<msg::Formation>();
-        formation->set_Slot(slots);
-        auto team = New<msg::HeroTeam>();
-        team->set_Team(members);
-        team->set_Formation(formation);
-        owner->set_Hero(list);
-        owner->set_Team(team);
+        Ref<msg::FightData> owner = PlayersBattleData(cells, carried, [](size_t, uint32_t cid) { return cid == 99 ? 999999u : 190 + cid; });
         auto answer = New<msg::AttackCity>();
         answer->set_Id(5);
         answer->set_Owner(owner);
@@ -759,18 +709,6 @@ TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
     ASSERT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "both defenders fight";
     EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
 
-    const struct
-    {
-        const char* fault;
-        std::vector<std::pair<uint32_t, uint32_t>> cells;
-        std::vector<uint32_t> carried;
-        const char* logged;
-    } cases[] = {
-        {"a hero it does not carry", {{1, 11}, {2, 13}}, {11}, "1 of the 2 heroes its formation names are unknown"},
-        {"a hero the tables lack", {{1, 11}, {2, 99}}, {11, 99}, "2 of the 2 heroes its formation names are unknown"},
-        {"a tenth cell", {{10, 11}}, {11}, "a hero stands on cell 10, outside the nine"},
-        {"two heroes on one cell", {{3, 11}, {3, 12}}, {11, 12}, "two heroes stand on cell 3"},
-    };
     auto expectRefused = [&](const std::string& logged, Ref<tavrec::vm::corlib::MemoryStream> body) {
         UIGlobal::commonTips->Clear();
         gameui::ClearRecordedCalls();
@@ -783,7 +721,7 @@ TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
         ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
         EXPECT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "the record stored before stays";
     };
-    for (const auto& c : cases)
+    for (const BattleDataFault& c : BattleDataFaults())
     {
         SCOPED_TRACE(c.fault);
         expectRefused(std::string("AttackCity: the defenders' battle data: ") + c.logged, AnswerBody(attack(c.cells, c.carried)));

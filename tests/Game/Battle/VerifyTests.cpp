@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,21 +90,28 @@ void ExpectEachRefused(const json& good, std::span<const Tampering> cases, const
 class VerifyTest : public BattleTest
 {
 protected:
-    // chapter1.json fought: its left side wins in round 7 with one hero of three standing.
-    static json Chapter1Report()
+    // The battle file fought and reported with the result and stars given; its result line.
+    static json FoughtReport(const std::string& battle, int result, int stars, std::string* resultLine = nullptr)
     {
         Fight fight;
         std::string error;
-        EXPECT_TRUE(fight.SetUp(kChapter1, error)) << error;
+        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
         fight.Run();
-        return ReportOf(fight, 1, 1);
+        for (const std::string& line : fight.Lines())
+            if (resultLine != nullptr && line.rfind("result ", 0) == 0)
+                *resultLine = line;
+        return ReportOf(fight, result, stars);
     }
 
-    static battletool::Verdict Verify(const json& report)
+    // chapter1.json fought: its left side wins in round 7 with one hero of three standing.
+    static json Chapter1Report() { return FoughtReport(kChapter1, 1, 1); }
+
+    // The report checked against the battle file's teams, chapter1.json's unless named.
+    static battletool::Verdict Verify(const json& report, const std::string& battle = kChapter1)
     {
         Fight fight;
         std::string error;
-        EXPECT_TRUE(fight.SetUp(kChapter1, error)) << error;
+        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
         return battletool::VerifyReport(fight, report);
     }
 };
@@ -166,7 +174,7 @@ TEST_F(VerifyTest, AReportTamperedInOnePlaceIsRefusedWithItsReason)
         {"no records list", [](json& r) { r.erase("records"); }, "the report holds no \"records\" list"},
         {"an action field that is text", [&](json& r) { action(r, 3)["Team"] = "1"; }, "record 4: the action is not the protocol's record"},
     };
-    ExpectEachRefused(good, cases, Verify);
+    ExpectEachRefused(good, cases, [](const json& report) { return Verify(report); });
     // Untouched, the same report stands.
     EXPECT_TRUE(Verify(good).accepted);
 }
@@ -216,22 +224,9 @@ TEST_F(VerifyTest, TheFirstSectionIsFoughtOnTheContentsTablesAndItsReportVerifie
 TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
 {
     const std::string battle = kBattles + "/runes_strikes.json";
-    const auto verify = [&](const json& report) {
-        Fight fight;
-        std::string error;
-        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
-        return battletool::VerifyReport(fight, report);
-    };
-    json good;
-    {
-        Fight fight;
-        std::string error;
-        ASSERT_TRUE(fight.SetUp(battle, error)) << error;
-        fight.Run();
-        ASSERT_NE(fight.Runes(), nullptr);
-        ASSERT_EQ(fight.Runes()->Played().size(), 7u);
-        good = ReportOf(fight, 2, 0);
-    }
+    const auto verify = [&](const json& report) { return Verify(report, battle); };
+    json good = FoughtReport(battle, 2, 0);
+    ASSERT_EQ(std::count_if(good["records"].begin(), good["records"].end(), [](const json& r) { return r.contains("Rune"); }), 7);
     ASSERT_GE(good["records"].size(), 4u);
     good["records"].erase(good["records"].begin() + 4, good["records"].end());
     good.erase("Enddata");
@@ -268,21 +263,10 @@ TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
 TEST_F(VerifyTest, AWholeRuneBattleWithABurningBuffIsVerified)
 {
     const std::string battle = kBattles + "/runes_strikes.json";
-    const auto verify = [&](const json& report) {
-        Fight fight;
-        std::string error;
-        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
-        return battletool::VerifyReport(fight, report);
-    };
-    json good;
-    {
-        Fight fight;
-        std::string error;
-        ASSERT_TRUE(fight.SetUp(battle, error)) << error;
-        fight.Run();
-        ASSERT_EQ(fight.Lines()[fight.Lines().size() - 7], "result left wins after 25 actions in round 6");
-        good = ReportOf(fight, 1, 2);
-    }
+    const auto verify = [&](const json& report) { return Verify(report, battle); };
+    std::string result;
+    const json good = FoughtReport(battle, 1, 2, &result);
+    ASSERT_EQ(result, "result left wins after 25 actions in round 6");
     const battletool::Verdict verdict = verify(good);
     EXPECT_TRUE(verdict.accepted) << verdict.reason;
     EXPECT_EQ(verdict.reason, "won with 2 stars after 25 actions");
