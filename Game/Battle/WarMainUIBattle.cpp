@@ -6,9 +6,11 @@
 #include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/CKO.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Game/Msg/Classes/SyncPkFight.tav.h"
 #include "Game/Msg/Classes/WarEndData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/NetworkSendHandler.tav.h"
@@ -202,6 +204,8 @@ void WarMainUI::OnShowGameOver(bool)
         return;
     const uint32_t result = battle->warstate == ZemmoManager::Win ? 1u : 2u;
     gamelogin::Debuger::Log(String::New(("发送游戏结束消失" + std::to_string(result)).c_str()));
+    // The server replays a chapter battle's records before it takes the result, sent after them.
+    SendReport();
     SEND_CG_REQ_FINISH_DUNGEON(battle->Chapter_num, result);
 }
 
@@ -325,6 +329,38 @@ void WarMainUI::SendRune(Ref<ClreRune> data)
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     const int32_t side = battle != nullptr && battle->GameData != nullptr ? battle->GameData->PlayerLR : 1;
     send->SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(nullptr, battlemessages::RuneMessage(data, side), nullptr, nullptr, nullptr);
+}
+
+void WarMainUI::KeepForReport(Ref<WarALG> action, Ref<ClreRune> rune)
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle == nullptr || battle->wartype != WarType::Chapter ||
+        (battle->Servercline != nullptr && battle->Servercline->GetInternet()))
+        return;
+    // The battle reuses its records: their messages are made now.
+    Ref<msg::SyncPkFight> sync = New<msg::SyncPkFight>();
+    if (action != nullptr)
+        sync->set_Waralg(battlemessages::ActionMessage(action));
+    if (rune != nullptr)
+        sync->set_Rune(battlemessages::RuneMessage(rune, battle->GameData != nullptr ? battle->GameData->PlayerLR : 1));
+    reportRecords->Add(sync);
+}
+
+void WarMainUI::SendReport()
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    Ref<networksendhandler::SendHandler> send = Sender();
+    if (battle == nullptr || send == nullptr || reportRecords->Count() == 0)
+        return;
+    // Sending may run handlers that end the battle: the records are taken first.
+    Ref<tavrec::vm::corlib::List<Ref<msg::SyncPkFight>>> records = reportRecords;
+    reportRecords = New<tavrec::vm::corlib::List<Ref<msg::SyncPkFight>>>();
+    Ref<msg::WarEndData> end = battle->mainwar != nullptr ? battlemessages::EndMessage(battle->mainwar->SetEndData(battle->ID_war)) : nullptr;
+    for (int32_t i = 0; i < records->Count(); ++i)
+        if (Ref<msg::SyncPkFight> sync = records->Get(i); sync != nullptr)
+            send->SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(sync->get_Waralg(), sync->get_Rune(), nullptr, nullptr, nullptr);
+    if (end != nullptr)
+        send->SEND_CG_REQ_REQ_SYNC_CAMP_FIGHT(nullptr, nullptr, end, nullptr, nullptr);
 }
 
 void WarMainUI::SEND_CG_REQ_FINISH_DUNGEON(uint32_t section, uint32_t result)

@@ -596,6 +596,9 @@ void ZemmoManager::OnFail()
 
 void ZemmoManager::OnJumpOver()
 {
+    // A skipped battle's win stands on the stars won before: no records to replay go with it.
+    if (Ref<WarMainUI> screen = mainui; ovrinengine::Object::op_Implicit(screen))
+        screen->reportRecords->Clear();
     warstate = Win;
     managersteps::ShowGameOver(*this);
 }

@@ -2993,7 +2993,7 @@ TEST_F(GameServerBattleCheckWorld, TheFirstSectionsFightOnTheContentsTablesIsRep
                   classes, "Section");
     const std::vector<nlohmann::json> logged = Logged(46);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged.back().value("checked", ""), "verified: won with 3 stars after 3 actions");
+    EXPECT_EQ(logged.back().value("checked", ""), "verified: won with 3 stars after 1 actions");
     EXPECT_EQ(logged.back().value("refused", ""), "");
     ASSERT_EQ(Logged(45).size(), 1u);
     EXPECT_EQ(Logged(45).front().value("battle", ""), "battles/section-10001.json");

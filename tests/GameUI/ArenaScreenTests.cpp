@@ -53,6 +53,7 @@
 #include "libtavrec/gc/ScannedContainers.h"
 #include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
+#include "tests/GameUI/PlayersBattleDataCases.h"
 #include "tests/GameUI/ItemTableSupport.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/LogCapture.h"
@@ -1079,39 +1080,8 @@ namespace
 TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsReason)
 {
     auto challenge = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
-        auto heroes = New<tavrec::vm::corlib::List<Ref<msg::Hero>>>();
-        auto members = New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>();
-        for (size_t i = 0; i < carried.size(); ++i)
-        {
-            auto hero = New<msg::Hero>();
-            hero->set_Cid(carried[i]);
-            hero->set_ActorId(carried[i] == 99 ? 999999 : kPool[i] * 100 + 1);
-            hero->set_Lv(10);
-            hero->set_Quality(2);
-            heroes->Add(hero);
-            auto member = New<msg::TeamData>();
-            member->set_Slot(uint32_t(i + 1));
-            member->set_HeroId(carried[i]);
-            member->set_Leader(i == 0 ? 1 : 0);
-            members->Add(member);
-        }
-        auto slots = New<tavrec::vm::corlib::List<Ref<msg::FormatSlot>>>();
-        for (auto [cell, cid] : cells)
-        {
-            auto slot = New<msg::FormatSlot>();
-            slot->set_Slot(cell);
-            slot->set_Id(cid);
-            slots->Add(slot);
-        }
-        auto formation = New<msg::Formation>();
-        formation->set_Id(1);
-        formation->set_Slot(slots);
-        auto team = New<msg::HeroTeam>();
-        team->set_Team(members);
-        team->set_Formation(formation);
-        auto data = New<msg::FightData>();
-        data->set_Hero(heroes);
-        data->set_Team(team);
+        Ref<msg::FightData> data =
+            PlayersBattleData(cells, carried, [](size_t i, uint32_t cid) { return cid == 99 ? 999999u : kPool[i] * 100 + 1; });
         auto answer = New<msg::ChallengeArena>();
         answer->set_Slot(4);
         answer->set_Result(0);
@@ -1119,35 +1089,12 @@ TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsR
         return AnswerBody(answer);
     };
     // The pool heroes' rows name skill 0 and primary 1: rows of them let their records build.
-    auto skills = New<TableOf<ConfigsData::HeroSkill>>();
-    skills->Add(0, New<ConfigsData::HeroSkill>());
-    ConfigsData::cfg_HeroSkill = skills;
-    auto primaries = New<TableOf<ConfigsData::Properties>>();
-    for (uint32_t stype : {1u, 2u, 3u})
-    {
-        auto row = New<ConfigsData::Properties>();
-        row->Stype = stype;
-        primaries->Add(stype, row);
-    }
-    ConfigsData::cfg_properties = primaries;
+    const HeroRecordTables tables;
     m_Screen->AnsNetWork(60, challenge({{1, 11}, {5, 12}}, {11, 12}));
     ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
     ASSERT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2);
     EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
-    const struct
-    {
-        const char* fault;
-        std::vector<std::pair<uint32_t, uint32_t>> cells;
-        std::vector<uint32_t> carried;
-        const char* logged;
-    } cases[] = {
-        {"a hero it does not carry", {{1, 11}, {2, 13}}, {11}, "1 of the 2 heroes its formation names are unknown"},
-        // One hero without its row keeps the whole set from building.
-        {"a hero the tables lack", {{1, 11}, {2, 99}}, {11, 99}, "2 of the 2 heroes its formation names are unknown"},
-        {"a tenth cell", {{10, 11}}, {11}, "a hero stands on cell 10, outside the nine"},
-        {"two heroes on one cell", {{3, 11}, {3, 12}}, {11, 12}, "two heroes stand on cell 3"},
-    };
-    for (const auto& c : cases)
+    for (const BattleDataFault& c : BattleDataFaults())
     {
         SCOPED_TRACE(c.fault);
         UIGlobal::commonTips->Clear();

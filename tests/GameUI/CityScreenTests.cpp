@@ -34,6 +34,7 @@
 #include "libtavrec/gc/ScannedContainers.h"
 #include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
+#include "tests/GameUI/PlayersBattleDataCases.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
@@ -612,6 +613,31 @@ TEST_F(CityScreenTest, TheOccupationFormAsksToTakeTheCityWithTheSilverSeized)
     EXPECT_FALSE(Visible(panel->lb_at_occupy)) << "shown once";
 }
 
+// Hero rows of the actors with the rows their records need, so that a defender's record builds;
+// the tables as they were are put back when it goes.
+struct HeroRows
+{
+    explicit HeroRows(std::initializer_list<uint32_t> actors)
+    {
+        auto rows = New<TableOf<ConfigsData::Hero>>();
+        for (uint32_t actor : actors)
+        {
+            auto row = New<ConfigsData::Hero>();
+            row->id = actor;
+            row->quality = 2;
+            row->str = 100.0f;
+            rows->Add(actor, row);
+        }
+        ConfigsData::cfg_hero = rows;
+    }
+    ~HeroRows() { ConfigsData::cfg_hero = heroes.Get(); }
+    HeroRows(const HeroRows&) = delete;
+    HeroRows& operator=(const HeroRows&) = delete;
+
+    tavrec::gc::Root<TableOf<ConfigsData::Hero>> heroes{ConfigsData::cfg_hero.Get()};
+    HeroRecordTables records;
+};
+
 // The city screen against the game-server double (contention.json), as a player would reach it:
 // signed in as A, entering brings the shown cities (B's drawn in the other faction's red) and the
 // own city's not-held state; the attack on B's city brings B's line-up and the battle; the win's
@@ -621,6 +647,8 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
 {
     DoubleSession session(OVRIN_GAME_WORLDS "/contention.json", "city-a", [] { Frame(); });
     ASSERT_TRUE(session.Started());
+    // B's line-up is built from its hero's row.
+    const HeroRows rows({200405});
     Ref<UICity> screen = Open();
     ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
     UIGlobal::currentUI = gameui::UI::CITY;
@@ -640,7 +668,8 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
     UIGlobal::enemyData->Clear();
     gamenet::NetworkMgr::m_pSend->SEND_CG_REQ_ATTACKCITY(Ref<msg::City>(screen->curCity)->get_Id());
     ASSERT_TRUE(session.Until([] { return UIGlobal::enemyData->Count() == 1; })) << "no attack answer";
-    EXPECT_NE(UIGlobal::enemyData->Get(0).hero.Get(), nullptr) << "B's line-up";
+    ASSERT_NE(UIGlobal::enemyData->Get(0).hero.Get(), nullptr);
+    EXPECT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 1) << "B's line-up";
     EXPECT_EQ(UIGlobal::warType, 4);
 
     // The battle won and the city taken, back on the city screen.
@@ -655,6 +684,53 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
 
     EXPECT_EQ(session.RequestNames(), (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_MyCityData", "ID_AttackCity",
                                                "ID_AttackCityResult", "ID_EnterCity"}));
+}
+
+// The defenders' battle data the attack answer carries, as the arena checks an opponent's: a
+// formation naming a hero the data does not carry or the tables lack, a hero past the ninth cell
+// and two heroes on one cell are each refused with their reason logged and the data-error tip, no
+// battle loaded and the enemy record kept; an answer cut short is refused the same way.
+TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
+{
+    const HeroRows rows({201, 202});
+
+    // The defenders' heroes of actors 201 and 202 (99 of one the tables lack).
+    auto attack = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
+        Ref<msg::FightData> owner = PlayersBattleData(cells, carried, [](size_t, uint32_t cid) { return cid == 99 ? 999999u : 190 + cid; });
+        auto answer = New<msg::AttackCity>();
+        answer->set_Id(5);
+        answer->set_Owner(owner);
+        return answer;
+    };
+    Ref<UICity> screen = Open();
+    screen->curCity = CityOf(5, 1);
+    screen->AnsNetWork(92, AnswerBody(attack({{1, 11}, {5, 12}}, {11, 12})));
+    ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
+    ASSERT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "both defenders fight";
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
+
+    auto expectRefused = [&](const std::string& logged, Ref<tavrec::vm::corlib::MemoryStream> body) {
+        UIGlobal::commonTips->Clear();
+        gameui::ClearRecordedCalls();
+        ovrintest::LogCapture log;
+        screen->AnsNetWork(92, body);
+        EXPECT_TRUE(log.HasMessageContaining(logged)) << log.ConsoleText();
+        EXPECT_EQ(PendingTips(), std::vector<std::string>{"数据异常"});
+        const std::vector<std::string> calls = gameui::RecordedCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
+        ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
+        EXPECT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "the record stored before stays";
+    };
+    for (const BattleDataFault& c : BattleDataFaults())
+    {
+        SCOPED_TRACE(c.fault);
+        expectRefused(std::string("AttackCity: the defenders' battle data: ") + c.logged, AnswerBody(attack(c.cells, c.carried)));
+    }
+    SCOPED_TRACE("a body cut short");
+    auto whole = msg::AttackCity::SerializeToBytes(attack({{1, 11}, {5, 12}}, {11, 12}));
+    auto cut = tavrec::vm::ArrayOf<uint8_t>::New(whole->Length() - 3);
+    std::copy(whole->Data(), whole->Data() + cut->Length(), cut->Data());
+    expectRefused("AttackCity: the answer does not decode", New<tavrec::vm::corlib::MemoryStream>(cut));
 }
 }
 }

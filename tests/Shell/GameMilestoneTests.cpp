@@ -2622,5 +2622,51 @@ TEST(GameMilestone, TutorialWantedStepFollowsTheFingerToTheFirstKindsCardsAndRep
                                                          {"tutorial-3030-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// A first-chapter battle fought in the client (first-chapter-fought.txt over
+// first-chapter-fought.json: section 1-1 not won before, so no skip): the player option starts it from
+// the city, the lone hero fights the two wolves to the end, and the battle reports what it fought
+// before its result: each action in a sync request (id 142) in the order made, then the field's end
+// snapshot. The double replays them with the battle tool, which verifies the three-star win, and
+// confirms it with the section's rewards; the settlement's go-on button goes back to the city. Each
+// shot equals its golden.
+TEST(GameMilestone, AFirstChapterBattleFoughtInTheClientIsReportedWithItsRecordsAndVerified)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "first-chapter-fought.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output << "\n" << run.requests;
+    const std::vector<std::string> requests = RequestsAfterSignIn(run.requests);
+    ASSERT_GE(requests.size(), 5u) << run.requests;
+    EXPECT_EQ(requests.front(), GameRequest("null", 6, "ID_MsgServerTime"));
+    EXPECT_EQ(requests[1],
+              R"({"battle": "battles/section-10001.json", "body": {"Result": 0, "Section": 10001}, "fault": "", "id": 45, "name": "ID_StartDungeon", "refused": "", "server": "GAME", "time": 0})");
+    // The actions, then the end snapshot, each a sync the double keeps for the check.
+    const size_t finish = requests.size() - 2;
+    size_t actions = 0;
+    for (size_t i = 2; i < finish; ++i)
+    {
+        const nlohmann::json sync = nlohmann::json::parse(requests[i]);
+        EXPECT_EQ(sync.value("id", 0), 142) << requests[i];
+        EXPECT_EQ(sync.value("refused", "?"), "") << requests[i];
+        const bool end = i + 1 == finish;
+        EXPECT_EQ(sync["body"].contains("Enddata"), end) << requests[i];
+        EXPECT_EQ(sync["body"].contains("Waralg"), !end) << requests[i];
+        actions += end ? 0 : 1;
+        if (!end)
+            EXPECT_EQ(sync["body"]["Waralg"].value("IdWar", 0), int(actions)) << requests[i];
+    }
+    EXPECT_EQ(requests[finish], R"({"body": {"Result": 1, "Score": 3, "Section": 10001}, "checked": "verified: won with 3 stars after )" +
+                                    std::to_string(actions) +
+                                    R"( actions", "fault": "", "id": 46, "name": "ID_FinishDungeon", "refused": "", "server": "GAME", "time": 0})");
+    EXPECT_EQ(requests.back(), GameRequest("null", 6, "ID_MsgServerTime"));
+    for (const char* held : {R"("Power": 115)", R"("Time": 2)", R"("ItemId": 5001, "Num": 2)", R"("Score": 3)"})
+        EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"first-chapter-fought-loading", folder.File("first-chapter-fought-loading.png")},
+                                                         {"first-chapter-fought-battle", folder.File("first-chapter-fought-battle.png")},
+                                                         {"first-chapter-fought-settlement", folder.File("first-chapter-fought-settlement.png")},
+                                                         {"first-chapter-fought-city", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

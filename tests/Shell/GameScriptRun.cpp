@@ -197,9 +197,15 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
 SignInDouble StartWorldDouble(const TemporaryFolder& folder, const std::string& script)
 {
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
+#ifdef OVRIN_BATTLE_TOOL
+    // The double checks a section's reported battle with the tool of this build.
+    const std::string tool = " --battle-tool '" OVRIN_BATTLE_TOOL "'";
+#else
+    const std::string tool;
+#endif
     return SignInDouble(SourceDir() + "/tests/Game/doubles/game_server.py", "--serve --world '" + SourceDir() +
                                                                             "/tests/Game/doubles/worlds/" + WorldOf(file) +
-                                                                            "' --log '" + folder.File("game-requests.log") + "'");
+                                                                            "' --log '" + folder.File("game-requests.log") + "'" + tool);
 }
 
 std::string RequestsOf(const TemporaryFolder& folder)

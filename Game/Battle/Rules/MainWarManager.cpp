@@ -195,8 +195,13 @@ Ref<WarEndData> MainWarManager::SetInternetEndData(int32_t warId)
 void MainWarManager::Sendwaralg(Ref<WarALG> alg)
 {
     ++actionsApplied;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    if (battle.Get() == nullptr)
+        return;
+    if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
+        screen->KeepForReport(alg, nullptr);
     // A computed battle has applied the action already; a shown one plays it.
-    if (Ref<ZemmoManager> battle = ZemmoManager::_instance; battle.Get() != nullptr && !battle->AIData)
+    if (!battle->AIData)
         battle->Receivedata(alg);
 }
 
@@ -246,6 +251,8 @@ void MainWarManager::SendFuwen(Ref<ClreRune> run)
     battle = ZemmoManager::_instance;
     if (battle.Get() == nullptr)
         return;
+    if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
+        screen->KeepForReport(nullptr, run);
     switch (battle->wartype)
     {
     case WarType::VSMODE:

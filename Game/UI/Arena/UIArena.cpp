@@ -12,8 +12,6 @@
 #include "Game/Msg/Classes/ArenaData.tav.h"
 #include "Game/Msg/Classes/ChallengeArena.tav.h"
 #include "Game/Msg/Classes/FightData.tav.h"
-#include "Game/Msg/Classes/FormatSlot.tav.h"
-#include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/HeadInfo.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
@@ -26,6 +24,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UICommonShop.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
+#include "Game/UI/PlayersBattleData.h"
 #include "Game/UI/Shop/UIShop.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
@@ -44,7 +43,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <set>
 #include <string>
 
 namespace gameui
@@ -145,33 +143,6 @@ std::string ArenaCountdownText(int64_t seconds)
     return text;
 }
 
-// What makes a player's battle data no battle, or empty: a formation cell naming a hero that the
-// data does not carry or the tables lack (the side would fight short), a cell outside the nine, or
-// two heroes on one cell.
-std::string FaultOfPlayersTeam(Ref<msg::FightData> data, ListOf<gamebattle::HeroProperty> placed)
-{
-    Ref<msg::HeroTeam> team = data.Get() != nullptr ? data->get_Team() : nullptr;
-    Ref<msg::Formation> formation = team.Get() != nullptr ? team->get_Formation() : nullptr;
-    ListOf<msg::FormatSlot> cells = formation.Get() != nullptr ? formation->get_Slot() : nullptr;
-    int32_t named = 0;
-    for (int32_t i = 0; cells.Get() != nullptr && i < cells->Count(); ++i)
-        if (Ref<msg::FormatSlot> cell = cells->Get(i); cell.Get() != nullptr && cell->get_Id() != 0)
-            ++named;
-    const int32_t count = placed.Get() != nullptr ? placed->Count() : 0;
-    if (count < named)
-        return std::to_string(named - count) + " of the " + std::to_string(named) + " heroes its formation names are unknown";
-    std::set<uint32_t> taken;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const uint32_t cell = Ref<gamebattle::HeroProperty>(placed->Get(i))->formatSlot;
-        if (cell < 1 || cell > 9)
-            return "a hero stands on cell " + std::to_string(cell) + ", outside the nine";
-        if (!taken.insert(cell).second)
-            return "two heroes stand on cell " + std::to_string(cell);
-    }
-    return {};
-}
-
 // The enemy record of an accepted challenge: the owner from the answer's head, the team and runes
 // given (a player's) or built for the challenged rank (a computer's). The reason, nothing stored,
 // when the hero table cannot build the computer's team (a battle without enemies is no battle) or
@@ -191,7 +162,7 @@ std::string StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
     {
         enemy.hero = data.Get() != nullptr ? gamebattle::CHeroData::GetFormatHeros(data->get_Hero(), data->get_Team()) : nullptr;
         enemy.rune = data.Get() != nullptr ? data->get_Rune() : nullptr;
-        if (std::string fault = FaultOfPlayersTeam(data, enemy.hero); !fault.empty())
+        if (std::string fault = battledata::FaultOfPlayersTeam(data, enemy.hero); !fault.empty())
             return "the opponent's battle data: " + fault;
     }
     else
@@ -324,17 +295,9 @@ void UIArena::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
     {
         LogLine("ChallengeArena");
         // The answer carries the opponent's battle data: one that does not decode starts nothing.
-        Ref<msg::ChallengeArena> answer;
-        try
+        Ref<msg::ChallengeArena> answer = battledata::DecodedOrLogged<msg::ChallengeArena>(body, "ChallengeArena");
+        if (answer.Get() == nullptr)
         {
-            answer = msg::ChallengeArena::Deserialize(body);
-        }
-        catch (const TavrecExceptionWrapper& error)
-        {
-            StringRef message = tavrec::vm::Exception::MessageOf(error.GetException());
-            gamelogin::Debuger::LogError(String::New(("ChallengeArena: the answer does not decode: " +
-                                                      (message.Get() != nullptr ? String::ToUtf8(message) : std::string("no message")))
-                                                         .c_str()));
             ArenaTip("挑战失败");
             return;
         }

@@ -24,6 +24,7 @@
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
+#include "Game/UI/PlayersBattleData.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
@@ -72,18 +73,25 @@ void EnableCityButton(Ref<uikit::UIButton> button, bool enabled)
 }
 
 // The enemy record of an accepted attack: the defenders' formation and runes. Without a team in
-// the answer nothing is stored and the enemy list stays empty.
-void StoreCityDefenders(Ref<msg::AttackCity> answer)
+// the answer nothing is stored and the enemy list stays empty. The reason, nothing changed, when
+// the defenders' battle data cannot be fought; empty once stored.
+std::string StoreCityDefenders(Ref<msg::AttackCity> answer)
 {
+    Ref<msg::FightData> owner = answer->get_Owner();
+    const bool team = owner.Get() != nullptr && owner->get_Team().Get() != nullptr;
+    gamebattle::FightData enemy{};
+    if (team)
+    {
+        enemy.hero = gamebattle::CHeroData::GetFormatHeros(owner->get_Hero(), owner->get_Team());
+        if (std::string fault = battledata::FaultOfPlayersTeam(owner, enemy.hero); !fault.empty())
+            return "the defenders' battle data: " + fault;
+    }
     ListOf<gamebattle::FightData> enemies = UIGlobal::enemyData;
     if (enemies.Get() == nullptr)
         UIGlobal::enemyData = enemies = New<corlib::List<gamebattle::FightData>>();
     enemies->Clear();
-    Ref<msg::FightData> owner = answer->get_Owner();
-    if (owner.Get() == nullptr || owner->get_Team().Get() == nullptr)
-        return;
-    gamebattle::FightData enemy{};
-    enemy.hero = gamebattle::CHeroData::GetFormatHeros(owner->get_Hero(), owner->get_Team());
+    if (!team)
+        return {};
     enemy.rune = owner->get_Rune();
     // The battle reads both as lists.
     if (enemy.hero.Get() == nullptr)
@@ -91,6 +99,7 @@ void StoreCityDefenders(Ref<msg::AttackCity> answer)
     if (enemy.rune.Get() == nullptr)
         enemy.rune = New<corlib::List<Ref<msg::Rune>>>();
     enemies->Add(enemy);
+    return {};
 }
 }
 
@@ -214,11 +223,23 @@ void UICity::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
     else if (id == kAttackCityId)
     {
         LogLine("AttackCity");
-        Ref<msg::AttackCity> answer = msg::AttackCity::Deserialize(body);
+        // The answer carries the defenders' battle data: one that does not decode, or that the
+        // battle cannot fight, starts nothing.
+        Ref<msg::AttackCity> answer = battledata::DecodedOrLogged<msg::AttackCity>(body, "AttackCity");
+        if (answer.Get() == nullptr)
+        {
+            ShowCommonTip(String::New("数据异常"));
+            return;
+        }
         switch (answer->get_Result())
         {
         case 0:
-            StoreCityDefenders(answer);
+            if (std::string fault = StoreCityDefenders(answer); !fault.empty())
+            {
+                gamelogin::Debuger::LogError(String::New(("AttackCity: " + fault).c_str()));
+                ShowCommonTip(String::New("数据异常"));
+                break;
+            }
             UIGlobal::curCity = curCity;
             LogLine("加载场景");
             UIBackMainScene::RecUI(UIBackMainScene::CITY);

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,21 +90,28 @@ void ExpectEachRefused(const json& good, std::span<const Tampering> cases, const
 class VerifyTest : public BattleTest
 {
 protected:
-    // chapter1.json fought: its left side wins in round 7 with one hero of three standing.
-    static json Chapter1Report()
+    // The battle file fought and reported with the result and stars given; its result line.
+    static json FoughtReport(const std::string& battle, int result, int stars, std::string* resultLine = nullptr)
     {
         Fight fight;
         std::string error;
-        EXPECT_TRUE(fight.SetUp(kChapter1, error)) << error;
+        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
         fight.Run();
-        return ReportOf(fight, 1, 1);
+        for (const std::string& line : fight.Lines())
+            if (resultLine != nullptr && line.rfind("result ", 0) == 0)
+                *resultLine = line;
+        return ReportOf(fight, result, stars);
     }
 
-    static battletool::Verdict Verify(const json& report)
+    // chapter1.json fought: its left side wins in round 7 with one hero of three standing.
+    static json Chapter1Report() { return FoughtReport(kChapter1, 1, 1); }
+
+    // The report checked against the battle file's teams, chapter1.json's unless named.
+    static battletool::Verdict Verify(const json& report, const std::string& battle = kChapter1)
     {
         Fight fight;
         std::string error;
-        EXPECT_TRUE(fight.SetUp(kChapter1, error)) << error;
+        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
         return battletool::VerifyReport(fight, report);
     }
 };
@@ -166,16 +174,16 @@ TEST_F(VerifyTest, AReportTamperedInOnePlaceIsRefusedWithItsReason)
         {"no records list", [](json& r) { r.erase("records"); }, "the report holds no \"records\" list"},
         {"an action field that is text", [&](json& r) { action(r, 3)["Team"] = "1"; }, "record 4: the action is not the protocol's record"},
     };
-    ExpectEachRefused(good, cases, Verify);
+    ExpectEachRefused(good, cases, [](const json& report) { return Verify(report); });
     // Untouched, the same report stands.
     EXPECT_TRUE(Verify(good).accepted);
 }
 
 // The first section's battle data as the game server sends it, on the content's own tables: its
 // fighters load their effects as the game does (through the web requests, answered from local
-// files; a battle-test player has no downloaded copy), the lone level-5 hero beats the two wolves
-// it meets, and the stored report of that fight, the one the server's double replays, is verified
-// by the tool as the double runs it.
+// files; a battle-test player has no downloaded copy), the lone level-5 hero fells the wolves'
+// leader with its first blow, which ends the wave as in the game, and the stored report of that
+// fight, the one the server's double replays, is verified by the tool as the double runs it.
 const std::string kSection10001 = std::string(OVRIN_BATTLE_FOLDER) + "/../doubles/battles/section-10001.json";
 const std::string kSection10001Report = std::string(OVRIN_BATTLE_FOLDER) + "/../doubles/battles/section-10001.report.json";
 
@@ -190,7 +198,7 @@ TEST_F(VerifyTest, TheFirstSectionIsFoughtOnTheContentsTablesAndItsReportVerifie
         ASSERT_TRUE(fight.SetUp(kSection10001, error)) << error;
         fight.Run();
         ASSERT_FALSE(fight.Lines().empty());
-        EXPECT_EQ(fight.Lines()[fight.Lines().size() - 4], "result left wins after 3 actions in round 2");
+        EXPECT_EQ(fight.Lines()[fight.Lines().size() - 4], "result left wins after 1 actions in round 1");
         for (const battletool::FightAction& action : fight.Actions())
             for (const battletool::FightHit& hit : action.hits)
                 EXPECT_NE(hit.kind, 2) << "no first-chapter monster is immune to the hero's blows";
@@ -205,7 +213,7 @@ TEST_F(VerifyTest, TheFirstSectionIsFoughtOnTheContentsTablesAndItsReportVerifie
     auto verdicts = [](const std::string& line) { return line.rfind("verified: ", 0) == 0 || line.rfind("refused: ", 0) == 0; };
     EXPECT_EQ(battletool::CommandLines(std::string(OVRIN_BATTLE_TOOL) + " verify " + kSection10001 + " " + kSection10001Report + " 2>/dev/null",
                                        verdicts),
-              std::vector<std::string>{"verified: won with 3 stars after 3 actions"});
+              std::vector<std::string>{"verified: won with 3 stars after 1 actions"});
 }
 
 // A battle with runes (runes_strikes.json: both sides place their striking runes between the
@@ -216,22 +224,9 @@ TEST_F(VerifyTest, TheFirstSectionIsFoughtOnTheContentsTablesAndItsReportVerifie
 TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
 {
     const std::string battle = kBattles + "/runes_strikes.json";
-    const auto verify = [&](const json& report) {
-        Fight fight;
-        std::string error;
-        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
-        return battletool::VerifyReport(fight, report);
-    };
-    json good;
-    {
-        Fight fight;
-        std::string error;
-        ASSERT_TRUE(fight.SetUp(battle, error)) << error;
-        fight.Run();
-        ASSERT_NE(fight.Runes(), nullptr);
-        ASSERT_EQ(fight.Runes()->Played().size(), 7u);
-        good = ReportOf(fight, 2, 0);
-    }
+    const auto verify = [&](const json& report) { return Verify(report, battle); };
+    json good = FoughtReport(battle, 2, 0);
+    ASSERT_EQ(std::count_if(good["records"].begin(), good["records"].end(), [](const json& r) { return r.contains("Rune"); }), 7);
     ASSERT_GE(good["records"].size(), 4u);
     good["records"].erase(good["records"].begin() + 4, good["records"].end());
     good.erase("Enddata");
@@ -256,6 +251,32 @@ TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
         {"a rune the tables lack", [&](json& r) { firstRune(r)["Id"] = 999; }, "record 2: rune 999 on 2:1: the tables hold no such rune"},
         {"a rune for a later action", [&](json& r) { firstRune(r)["IdWar"] = 9; },
          "record 2: rune 102 on 2:1 takes effect at action 9, the battle is at action 1"},
+    };
+    ExpectEachRefused(good, cases, verify);
+}
+
+// The whole rune battle reported honestly (runes_strikes.json, won in 25 actions with 1:1 and 1:5
+// standing) is verified as the fight won it. Its Scorch (buff 601 of rune 103, 25 a burn) fired on
+// 1:1 before 1:1's own turn burns it once in that turn; the one on 2:5 is gone before 2:5 acts, as
+// the bout system drops every buff after each action. A report that leaves the burn out, or burns
+// 1:1 again at its later turns, is refused.
+TEST_F(VerifyTest, AWholeRuneBattleWithABurningBuffIsVerified)
+{
+    const std::string battle = kBattles + "/runes_strikes.json";
+    const auto verify = [&](const json& report) { return Verify(report, battle); };
+    std::string result;
+    const json good = FoughtReport(battle, 1, 2, &result);
+    ASSERT_EQ(result, "result left wins after 25 actions in round 6");
+    const battletool::Verdict verdict = verify(good);
+    EXPECT_TRUE(verdict.accepted) << verdict.reason;
+    EXPECT_EQ(verdict.reason, "won with 2 stars after 25 actions");
+
+    ASSERT_EQ(good["Enddata"]["Hero"][0].value("Hp", 0), 137);
+    const Tampering cases[] = {
+        {"the burn left out", [](json& r) { r["Enddata"]["Hero"][0]["Hp"] = 162; },
+         "the end snapshot's 1:1 has life 162 and rage 25, the records give 137 and 25"},
+        {"burnt again at 1:1's two later turns", [](json& r) { r["Enddata"]["Hero"][0]["Hp"] = 87; },
+         "the end snapshot's 1:1 has life 87 and rage 25, the records give 137 and 25"},
     };
     ExpectEachRefused(good, cases, verify);
 }

@@ -116,14 +116,10 @@ FightAction Kept(Ref<WarALG> record, int turn)
     return action;
 }
 
+// A side stands while its leader, or without one any of its heroes, lives (the game's own rule).
 bool HasLiving(Ref<ZemmoTeam> side)
 {
-    bool living = false;
-    if (side.Get() != nullptr)
-        side->heroteam->ForEach([&living](int32_t, Ref<ZemmoHero> hero) {
-            living = living || (hero.Get() != nullptr && engine::Object::op_Implicit(hero) && hero->Cur_lift >= 1);
-        });
-    return living;
+    return side.Get() != nullptr && !side->OnIsFail();
 }
 }
 
@@ -194,6 +190,14 @@ bool Fight::AddWave(const nlohmann::json& monsters, const std::string& path, std
         hero->Initmon(id, float(Number(*monster, "Lv", 1)), Number(*monster, "Kind", 0));
         if (!ArmFighter(hero, error))
             return false;
+        // A wave with a leader falls with it, as the game's monster teams do.
+        if (Number(*monster, "Leader", 0) == 1)
+        {
+            Ref<ZemmoTeam> team = ZemmoManager::_instance->ZemmoTeamRight;
+            team->Leader = hero;
+            team->Is_hasLeader = true;
+            hero->Leader = 1;
+        }
     }
     return true;
 }

@@ -2,7 +2,8 @@
 // A battle run headless from a battle file, for GameBattleTool's "fight" and the battle tests:
 //   {"seed": <uint>, "tables": "<folder of the CSV tables, relative to the file unless absolute>",
 //    "player": {"heroes", "team", "formation"} (as PlayerJson.h reads them: the player's side, left),
-//    "monsters": [{"Cell", "Id", "Lv", "Kind"}...] (the right side, from the Monster table),
+//    "monsters": [{"Cell", "Id", "Lv", "Kind", "Leader"}...] (the right side, from the Monster table;
+//    "Leader" 1 makes the monster its wave's leader, whose fall ends the wave),
 //    "waves": [[{"Cell", "Id", "Lv", "Kind"}...]...] (optional: the right side's later waves, each
 //    coming in when the one before fell, a "wave" line and its fighters' lines in the transcript),
 //    "runes": {...} (optional, as FightRunes.h reads it: both sides' runes and their placements)}

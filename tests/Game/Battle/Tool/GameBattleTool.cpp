@@ -45,6 +45,14 @@
 #include <sstream>
 #include <string>
 
+// The tool ends with the engine and the script runtime up, as the player does (which runs without
+// the leak check too): what they hold at exit is no leak of the battle's, and the exit code is the
+// verdict the game server's double reads.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 namespace
 {
 using namespace tavrec::vm;

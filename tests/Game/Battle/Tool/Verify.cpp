@@ -245,12 +245,11 @@ public:
 private:
     Ref<ZemmoManager> battle() const { return ZemmoManager::_instance; }
 
+    // A side stands while its leader, or without one any of its heroes, lives (the game's own rule).
     static bool HasLiving(int32_t side)
     {
-        bool living = false;
-        if (Ref<ZemmoTeam> team = ZemmoTeam::OfSide(side); team.Get() != nullptr)
-            team->heroteam->ForEach([&living](int32_t, Ref<ZemmoHero> hero) { living = living || Living(hero); });
-        return living;
+        Ref<ZemmoTeam> team = ZemmoTeam::OfSide(side);
+        return team.Get() != nullptr && !team->OnIsFail();
     }
 
     // After a record: a fallen wave with another to come brings it in (the ring built afresh, as
@@ -307,13 +306,11 @@ private:
             if (struck.Get() == nullptr)
                 return on + ": no hero there";
             // Talents that fire on a hit (the attacker's, the struck hero's) change its hurt
-            // beyond the rules' range, and buffs count down by the computing side's rounds, which
-            // the records do not carry: a hit by or on a hero with either is not judged.
+            // beyond the rules' range: a hit by or on a hero with one is not judged. The buffs on
+            // the field are the fight's own, and the range counts them.
             Ref<gamebattle::CGiftMessages> talents = acting->GiftMessages, struckTalents = struck->GiftMessages;
-            auto buffed = [](Ref<ZemmoHero> hero) { return hero->c_buffmanager.Get() != nullptr && hero->c_buffmanager->Carrier->Count() > 0; };
             const bool talented = (talents.Get() != nullptr && talents->GiftAttack->Count() > 0) ||
-                                  (struckTalents.Get() != nullptr && struckTalents->GiftbeiAttack->Count() > 0) || buffed(acting) ||
-                                  buffed(struck);
+                                  (struckTalents.Get() != nullptr && struckTalents->GiftbeiAttack->Count() > 0);
             gamebattle::HurtRange range;
             if (kind != 0 && !talented && gamebattle::HurtRangeOf(acting, skill, struck, hit->get_Hurttype(), range) &&
                 (hit->get_Hurt() < range.least || hit->get_Hurt() > range.most))
@@ -325,6 +322,13 @@ private:
         if (battle.Get() == nullptr || battle->ID_war != id)
             return named + " was refused by the battle (see the log)";
         DeliverStrikes(HeroAt(action->get_Team(), action->get_PosCell()));
+        // The reported battle was computed by the bout system, which drops every buff of both
+        // sides, the right first, after each action: a rune's burn laid before a turn hurts only
+        // if its hero acts in that turn. Kept, it burnt again at each of the hero's later actions.
+        if (Ref<ZemmoManager> after = this->battle(); after.Get() != nullptr)
+            for (Ref<ZemmoTeam> side : {Ref<ZemmoTeam>(after->ZemmoTeamRight), Ref<ZemmoTeam>(after->ZemmoTeamLeft)})
+                if (side.Get() != nullptr)
+                    side->OncleatBuff();
         ++m_Actions;
         return {};
     }
