@@ -130,8 +130,10 @@ TEST(RuntimeApi, OnlyParameterlessVoidInstanceMethodsHaveADirectEntry)
         EXPECT_EQ(entry.function != nullptr, row.direct) << row.name;
         if (row.direct)
         {
-            // The method's own code, whose frame stack traces find.
-            EXPECT_EQ(reinterpret_cast<TavrecMethodPointer>(entry.function), method->methodPointer) << row.name;
+            // The generated body itself, as a virtual call takes it (its frame names the method in
+            // traces), not the thunk that would add a call.
+            ASSERT_NE(method->bodyCode, 0u) << row.name;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(entry.function), method->bodyCode) << row.name;
             EXPECT_EQ(entry.context, method) << row.name;
         }
     }
