@@ -328,17 +328,14 @@ void ObjectRunDefaultConstructor(TavrecObjectHeader* object, TavrecException** e
 MethodEntry MethodDirectEntry(const TavrecMethod* method)
 {
     // Every invoker of such a method calls its code with (target, method) and nothing else, so
-    // the code itself is the entry: one call instead of the invoke's three. A generated body is
-    // called as a virtual call calls it, without the thunk's frame around it (its own frame names
-    // the method in traces); the body takes the receiver alone and leaves the second word unread.
+    // the code itself is the entry: one call instead of the invoke's three (a generated body's, as
+    // a virtual call takes it, not the thunk around it).
     const TavrecType* returned = method->returnType;
     const bool parameterlessVoid = Method::IsNonStatic(method) && method->parameterCount == 0 && returned != nullptr &&
                                    returned->kind == kTypeVoid && returned->byReference == 0;
     if (!parameterlessVoid || method->invoker == nullptr || method->methodPointer == nullptr)
         return {};
-    if (method->bodyCode != 0)
-        return {reinterpret_cast<MethodEntry::Function>(method->bodyCode), method};
-    return {reinterpret_cast<MethodEntry::Function>(method->methodPointer), method};
+    return {reinterpret_cast<MethodEntry::Function>(Method::DirectCode(method)), method};
 }
 
 TavrecException* ExceptionCaught()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace tavrec;
 using namespace tavrec::vm;
@@ -30,12 +31,12 @@ int32_t Thrower::AnswerBody()
     return 42;
 }
 
-// The innermost managed method of the stack while Count ran.
-const TavrecMethod* g_CountInnermost = nullptr;
+// The managed methods of the stack while Count ran.
+std::vector<const TavrecMethod*> g_CountTrace;
 void DirectCalls::Count()
 {
     ++counted;
-    g_CountInnermost = StackTrace::CaptureCurrent().back();
+    g_CountTrace = StackTrace::CaptureCurrent();
 }
 void DirectCalls::Fail()
 {
@@ -47,6 +48,16 @@ int32_t DirectCalls::Counted()
     return counted;
 }
 void DirectCalls::NothingBody() {}
+
+int32_t g_PrimedConstructorRuns = 0;
+void Primed::StaticCtorBody()
+{
+    ++g_PrimedConstructorRuns;
+}
+int32_t Primed::RunsBody()
+{
+    return g_PrimedConstructorRuns;
+}
 }
 using namespace ovrintest::runtimeapi;
 
@@ -145,11 +156,11 @@ TEST(RuntimeApi, ADirectEntryRunsTheMethodInItsOwnFrameAndLetsItsExceptionOut)
     const TavrecMethod* count = Class::GetMethodFromName(ClassOf<DirectCalls>(), "Count", 0);
     const api::MethodEntry counting = api::MethodDirectEntry(count);
     ASSERT_NE(counting.function, nullptr);
-    g_CountInnermost = nullptr;
+    g_CountTrace.clear();
     counting.function(calls, counting.context);
     counting.function(calls, counting.context);
     EXPECT_EQ(calls->counted, 2);
-    EXPECT_EQ(g_CountInnermost, count);
+    EXPECT_EQ(g_CountTrace, std::vector<const TavrecMethod*>{count});
 
     const api::MethodEntry failing = api::MethodDirectEntry(Class::GetMethodFromName(ClassOf<DirectCalls>(), "Fail", 0));
     ASSERT_NE(failing.function, nullptr);
@@ -274,4 +285,22 @@ TEST(RuntimeApiConcurrency, ThreadAttachTwiceGivesOneObject)
     EXPECT_EQ(before, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(after, nullptr);
+}
+
+// A delegate over an instance method calls the method's body itself: the trace inside names the
+// method once. One over a static method still runs its class's static constructor first.
+TEST(RuntimeApi, ADelegateRunsAnInstanceBodyInItsOwnFrameAndAStaticMethodAfterItsClassInitialiser)
+{
+    auto calls = New<DirectCalls>();
+    const TavrecMethod* count = Class::GetMethodFromName(ClassOf<DirectCalls>(), "Count", 0);
+    Step* step = Step::New<&DirectCalls::Count>(calls);
+    g_CountTrace.clear();
+    step->Invoke();
+    EXPECT_EQ(calls->counted, 1);
+    EXPECT_EQ(g_CountTrace, std::vector<const TavrecMethod*>{count});
+
+    ASSERT_EQ(g_PrimedConstructorRuns, 0);
+    Reading* reading = Reading::New<&Primed::Runs>();
+    EXPECT_EQ(reading->Invoke(), 1);
+    EXPECT_EQ(reading->Invoke(), 1);
 }
