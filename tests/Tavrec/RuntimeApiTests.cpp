@@ -49,6 +49,11 @@ int32_t DirectCalls::Counted()
 }
 void DirectCalls::NothingBody() {}
 
+void Seeded::CtorBody()
+{
+    copied = seed;
+}
+
 int32_t g_PrimedConstructorRuns = 0;
 void Primed::StaticCtorBody()
 {
@@ -148,6 +153,20 @@ TEST(RuntimeApi, OnlyParameterlessVoidInstanceMethodsHaveADirectEntry)
             EXPECT_EQ(entry.context, method) << row.name;
         }
     }
+}
+
+// A constructor's entry runs the field initialisers before the body the author wrote: its direct
+// entry is that entry.
+TEST(RuntimeApi, AConstructorsDirectEntryRunsTheFieldInitialisersFirst)
+{
+    const TavrecMethod* constructor = Class::GetMethodFromName(ClassOf<Seeded>(), ".ctor", 0);
+    ASSERT_NE(constructor, nullptr);
+    const api::MethodEntry entry = api::MethodDirectEntry(constructor);
+    ASSERT_NE(entry.function, nullptr);
+    auto* seeded = static_cast<Seeded*>(api::ObjectAllocate(ClassOf<Seeded>()));
+    entry.function(seeded, entry.context);
+    EXPECT_EQ(seeded->seed, 7);
+    EXPECT_EQ(seeded->copied, 7);
 }
 
 TEST(RuntimeApi, ADirectEntryRunsTheMethodInItsOwnFrameAndLetsItsExceptionOut)
