@@ -1,6 +1,7 @@
 // Script fields against their peers: a 1,000,000-element float[] field written and read through
 // the command lists against a memcpy of the same bytes, and script objects of the test class read
-// against engine objects of a similar stream size.
+// against engine objects of a similar stream size (with the engine's bindings, as the player reads
+// them).
 
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
@@ -167,6 +168,11 @@ void BM_ReadScriptObjectsVsEngineObjects(benchmark::State& state)
             engineTarget.Transfer(transfer);
             transfer.GetCachedReader().End();
         });
+    // Without the bindings each engine value's wrapper is made without its native object, and every
+    // read pays for the constructor's exception instead of the value.
+    if (target->curve.Get() == nullptr || target->curve->m_Ptr == nullptr || target->style.Get() == nullptr ||
+        target->style->m_Ptr == nullptr)
+        state.SkipWithError("the engine values were read without their native objects");
     state.counters["script_bytes"] = double(scriptBytes.size());
     state.counters["engine_bytes"] = double(engineBytes.size());
 }

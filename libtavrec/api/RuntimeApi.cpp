@@ -328,13 +328,14 @@ void ObjectRunDefaultConstructor(TavrecObjectHeader* object, TavrecException** e
 MethodEntry MethodDirectEntry(const TavrecMethod* method)
 {
     // Every invoker of such a method calls its code with (target, method) and nothing else, so
-    // the code itself is the entry: one call instead of the invoke's three.
+    // the code itself is the entry: one call instead of the invoke's three (a generated body's, as
+    // a virtual call takes it, not the thunk around it).
     const TavrecType* returned = method->returnType;
     const bool parameterlessVoid = Method::IsNonStatic(method) && method->parameterCount == 0 && returned != nullptr &&
                                    returned->kind == kTypeVoid && returned->byReference == 0;
     if (!parameterlessVoid || method->invoker == nullptr || method->methodPointer == nullptr)
         return {};
-    return {reinterpret_cast<MethodEntry::Function>(method->methodPointer), method};
+    return {reinterpret_cast<MethodEntry::Function>(Method::DirectCode(method)), method};
 }
 
 TavrecException* ExceptionCaught()

@@ -103,6 +103,16 @@ inline const TavrecType* GetReturnType(const TavrecMethod* method) { return meth
 inline uint32_t GetParamCount(const TavrecMethod* method) { return method->parameterCount; }
 const TavrecType* GetParamType(const TavrecMethod* method, uint32_t index);
 inline int32_t IsNonStatic(const TavrecMethod* method) { return (method->flags & kMethodAttrStatic) == 0; }
+// The code a direct call takes (receiver, arguments, the record last): an instance method's
+// generated body itself, as a virtual call takes it, whose frame names the method in traces and
+// which leaves the record unread; else the method's entry (a static method's runs its class's
+// initialiser first, a constructor's the field initialisers and the base's constructor).
+inline TavrecMethodPointer DirectCode(const TavrecMethod* method)
+{
+    if (IsNonStatic(method) && (method->flags & kMethodAttrRtSpecialName) == 0 && method->bodyCode != 0)
+        return reinterpret_cast<TavrecMethodPointer>(method->bodyCode);
+    return method->methodPointer;
+}
 inline bool IsGeneric(const TavrecMethod* method) { return method->isGeneric != 0; }
 inline bool IsInflated(const TavrecMethod* method) { return method->isInflated != 0; }
 const TavrecGenericContext* GetGenericContext(const TavrecMethod* method);

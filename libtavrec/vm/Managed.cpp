@@ -98,7 +98,7 @@ TavrecMulticastDelegate* Delegates::Make(TavrecClass* delegateClass, TavrecObjec
     if (target != nullptr && (method->flags & kMethodAttrVirtual) && method->slot != kNoSlot)
         method = method->declaringClass->isInterface ? Runtime::InterfaceMethodOf(target->klass, method) : target->klass->vtable[method->slot];
     auto* delegate = static_cast<TavrecMulticastDelegate*>(Object::Allocate(delegateClass));
-    Bind(delegate, method->methodPointer, target, method);
+    Bind(delegate, Method::DirectCode(method), target, method);
     return delegate;
 }
 

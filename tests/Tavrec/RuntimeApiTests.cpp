@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace tavrec;
 using namespace tavrec::vm;
@@ -30,12 +31,12 @@ int32_t Thrower::AnswerBody()
     return 42;
 }
 
-// The innermost managed method of the stack while Count ran.
-const TavrecMethod* g_CountInnermost = nullptr;
+// The managed methods of the stack while Count ran.
+std::vector<const TavrecMethod*> g_CountTrace;
 void DirectCalls::Count()
 {
     ++counted;
-    g_CountInnermost = StackTrace::CaptureCurrent().back();
+    g_CountTrace = StackTrace::CaptureCurrent();
 }
 void DirectCalls::Fail()
 {
@@ -47,6 +48,21 @@ int32_t DirectCalls::Counted()
     return counted;
 }
 void DirectCalls::NothingBody() {}
+
+void Seeded::CtorBody()
+{
+    copied = seed;
+}
+
+int32_t g_PrimedConstructorRuns = 0;
+void Primed::StaticCtorBody()
+{
+    ++g_PrimedConstructorRuns;
+}
+int32_t Primed::RunsBody()
+{
+    return g_PrimedConstructorRuns;
+}
 }
 using namespace ovrintest::runtimeapi;
 
@@ -130,11 +146,27 @@ TEST(RuntimeApi, OnlyParameterlessVoidInstanceMethodsHaveADirectEntry)
         EXPECT_EQ(entry.function != nullptr, row.direct) << row.name;
         if (row.direct)
         {
-            // The method's own code, whose frame stack traces find.
-            EXPECT_EQ(reinterpret_cast<TavrecMethodPointer>(entry.function), method->methodPointer) << row.name;
+            // The generated body itself, as a virtual call takes it (its frame names the method in
+            // traces), not the thunk that would add a call.
+            ASSERT_NE(method->bodyCode, 0u) << row.name;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(entry.function), method->bodyCode) << row.name;
             EXPECT_EQ(entry.context, method) << row.name;
         }
     }
+}
+
+// A constructor's entry runs the field initialisers before the body the author wrote: its direct
+// entry is that entry.
+TEST(RuntimeApi, AConstructorsDirectEntryRunsTheFieldInitialisersFirst)
+{
+    const TavrecMethod* constructor = Class::GetMethodFromName(ClassOf<Seeded>(), ".ctor", 0);
+    ASSERT_NE(constructor, nullptr);
+    const api::MethodEntry entry = api::MethodDirectEntry(constructor);
+    ASSERT_NE(entry.function, nullptr);
+    auto* seeded = static_cast<Seeded*>(api::ObjectAllocate(ClassOf<Seeded>()));
+    entry.function(seeded, entry.context);
+    EXPECT_EQ(seeded->seed, 7);
+    EXPECT_EQ(seeded->copied, 7);
 }
 
 TEST(RuntimeApi, ADirectEntryRunsTheMethodInItsOwnFrameAndLetsItsExceptionOut)
@@ -143,11 +175,11 @@ TEST(RuntimeApi, ADirectEntryRunsTheMethodInItsOwnFrameAndLetsItsExceptionOut)
     const TavrecMethod* count = Class::GetMethodFromName(ClassOf<DirectCalls>(), "Count", 0);
     const api::MethodEntry counting = api::MethodDirectEntry(count);
     ASSERT_NE(counting.function, nullptr);
-    g_CountInnermost = nullptr;
+    g_CountTrace.clear();
     counting.function(calls, counting.context);
     counting.function(calls, counting.context);
     EXPECT_EQ(calls->counted, 2);
-    EXPECT_EQ(g_CountInnermost, count);
+    EXPECT_EQ(g_CountTrace, std::vector<const TavrecMethod*>{count});
 
     const api::MethodEntry failing = api::MethodDirectEntry(Class::GetMethodFromName(ClassOf<DirectCalls>(), "Fail", 0));
     ASSERT_NE(failing.function, nullptr);
@@ -272,4 +304,22 @@ TEST(RuntimeApiConcurrency, ThreadAttachTwiceGivesOneObject)
     EXPECT_EQ(before, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(after, nullptr);
+}
+
+// A delegate over an instance method calls the method's body itself: the trace inside names the
+// method once. One over a static method still runs its class's static constructor first.
+TEST(RuntimeApi, ADelegateRunsAnInstanceBodyInItsOwnFrameAndAStaticMethodAfterItsClassInitialiser)
+{
+    auto calls = New<DirectCalls>();
+    const TavrecMethod* count = Class::GetMethodFromName(ClassOf<DirectCalls>(), "Count", 0);
+    Step* step = Step::New<&DirectCalls::Count>(calls);
+    g_CountTrace.clear();
+    step->Invoke();
+    EXPECT_EQ(calls->counted, 1);
+    EXPECT_EQ(g_CountTrace, std::vector<const TavrecMethod*>{count});
+
+    ASSERT_EQ(g_PrimedConstructorRuns, 0);
+    Reading* reading = Reading::New<&Primed::Runs>();
+    EXPECT_EQ(reading->Invoke(), 1);
+    EXPECT_EQ(reading->Invoke(), 1);
 }
