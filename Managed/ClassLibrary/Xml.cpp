@@ -406,10 +406,9 @@ bool IsPlainText(const char16_t* units, size_t length)
     return odd == 0;
 }
 
-// Parses text already checked for character 0, then checks what the parser cannot see.
-void ParseChecked(pugi::xml_document& parsed, const void* data, size_t bytes, pugi::xml_encoding encoding, bool checkValues)
+// The parse of a text already checked for character 0, then what the parser cannot see.
+void CheckParsed(const pugi::xml_document& parsed, const pugi::xml_parse_result& result, bool checkValues)
 {
-    const pugi::xml_parse_result result = parsed.load_buffer(data, bytes, kParseOptions, encoding);
     if (!result)
         ThrowXml(ParseError(result));
     CheckDocumentShape(parsed);
@@ -843,7 +842,22 @@ void ParseXmlText(StringRef xml, pugi::xml_document& parsed)
         ++units, --length;
     if (HoldsNullCharacter(units, size_t(length), true))
         ThrowForbiddenCharacter();
-    ParseChecked(parsed, units, size_t(length) * sizeof(char16_t), pugi::encoding_utf16, !IsPlainText(units, size_t(length)));
+    const bool checkValues = !IsPlainText(units, size_t(length));
+    unsigned wide = 0;
+    for (int32_t i = 0; i < length; ++i)
+        wide |= unsigned(units[i] >= 0x80);
+    if (wide != 0)
+    {
+        CheckParsed(parsed, parsed.load_buffer(units, size_t(length) * sizeof(char16_t), kParseOptions, pugi::encoding_utf16), checkValues);
+        return;
+    }
+    // pugixml converts UTF-16 a unit at a time; ASCII text narrows byte for byte into a buffer the
+    // document then owns, the same bytes that conversion would give.
+    auto* bytes = static_cast<char*>(pugi::get_memory_allocation_function()(length > 0 ? size_t(length) : 1));
+    if (bytes == nullptr)
+        Exception::ThrowOutOfMemory();
+    std::copy(units, units + length, bytes);
+    CheckParsed(parsed, parsed.load_buffer_inplace_own(bytes, size_t(length), kParseOptions, pugi::encoding_utf8), checkValues);
 }
 
 void XmlDocument::LoadXml(StringRef xml)
@@ -866,7 +880,7 @@ void XmlDocument::Load(StringRef filename)
     if (HoldsNullCharacter(text.data(), text.size(), false))
         ThrowForbiddenCharacter();
     pugi::xml_document parsed;
-    ParseChecked(parsed, text.data(), text.size(), pugi::encoding_auto, true);
+    CheckParsed(parsed, parsed.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto), true);
     LoadFromPugi(this, parsed);
 }
 
