@@ -64,12 +64,15 @@ std::array<std::string_view, N> AttributeValues(const pugi::xml_node& element, c
     std::array<std::string_view, N> values;
     values.fill("");
     for (pugi::xml_attribute attribute : element.attributes())
+    {
+        const char* name = attribute.name();
         for (size_t i = 0; i < N; ++i)
-            if (attribute.name()[0] == names[i][0] && std::strcmp(attribute.name(), names[i]) == 0)
+            if (name[0] == names[i][0] && std::strcmp(name, names[i]) == 0)
             {
                 values[i] = attribute.value();
                 break;
             }
+    }
     return values;
 }
 

@@ -272,9 +272,10 @@ void CheckNodes(const pugi::xml_document& document, bool checkValues)
             bool forbidden = false; // reported after every name of the element is checked
             for (pugi::xml_attribute attribute : at.attributes())
             {
+                const char* name = attribute.name();
                 for (pugi::xml_attribute before = at.first_attribute(); before != attribute; before = before.next_attribute())
-                    if (before.name()[0] == attribute.name()[0] && std::strcmp(before.name(), attribute.name()) == 0)
-                        ThrowXml(std::string("The attribute '") + attribute.name() + "' appears twice in one element.");
+                    if (const char* earlier = before.name(); earlier[0] == name[0] && std::strcmp(earlier, name) == 0)
+                        ThrowXml(std::string("The attribute '") + name + "' appears twice in one element.");
                 forbidden = forbidden || (checkValues && !IsXmlText(attribute.value()));
             }
             if (forbidden)
@@ -390,20 +391,29 @@ bool HoldsNullCharacter(const Unit* units, size_t length, bool zeroCounts)
     return false;
 }
 
-// Whether every character the text can put in a value is one XML allows: no control character
-// but tab, line feed and carriage return, no unit from U+D800 up (the surrogates, U+FFFE and
-// U+FFFF, and the rest for simplicity) and no '&' (a reference may name any character). The
-// values of such a text need no check of their own.
-bool IsPlainText(const char16_t* units, size_t length)
+// What one pass over a text finds. Plain: every character it can put in a value is one XML
+// allows, and none is character 0: no control character but tab, line feed and carriage return,
+// no unit from U+D800 up (the surrogates, U+FFFE and U+FFFF, and the rest for simplicity) and no
+// '&' (a reference may name any character); its values need no check of their own.
+struct TextKind
 {
-    unsigned odd = 0;
+    bool plain;
+    bool ascii;
+};
+
+// The text judged, each unit's low byte written to bytes on the way (the text itself where ascii).
+TextKind NarrowedText(const char16_t* units, size_t length, char* bytes)
+{
+    unsigned odd = 0, wide = 0;
     for (size_t i = 0; i < length; ++i)
     {
         const unsigned unit = units[i];
         odd |= (unsigned(unit < 0x20) & unsigned(unit != '\t') & unsigned(unit != '\n') & unsigned(unit != '\r')) |
                unsigned(unit >= 0xD800) | unsigned(unit == '&');
+        wide |= unsigned(unit >= 0x80);
+        bytes[i] = char(unit);
     }
-    return odd == 0;
+    return TextKind{odd == 0, wide == 0};
 }
 
 // The parse of a text already checked for character 0, then what the parser cannot see.
@@ -840,24 +850,24 @@ void ParseXmlText(StringRef xml, pugi::xml_document& parsed)
     // A byte-order mark decoded into the text is not part of the document.
     if (length > 0 && units[0] == 0xFEFF)
         ++units, --length;
-    if (HoldsNullCharacter(units, size_t(length), true))
-        ThrowForbiddenCharacter();
-    const bool checkValues = !IsPlainText(units, size_t(length));
-    unsigned wide = 0;
-    for (int32_t i = 0; i < length; ++i)
-        wide |= unsigned(units[i] >= 0x80);
-    if (wide != 0)
-    {
-        CheckParsed(parsed, parsed.load_buffer(units, size_t(length) * sizeof(char16_t), kParseOptions, pugi::encoding_utf16), checkValues);
-        return;
-    }
-    // pugixml converts UTF-16 a unit at a time; ASCII text narrows byte for byte into a buffer the
-    // document then owns, the same bytes that conversion would give.
+    // pugixml converts UTF-16 a unit at a time; ASCII text narrows byte for byte (the same bytes
+    // that conversion gives) into a buffer the document then owns, in the pass that judges it.
     auto* bytes = static_cast<char*>(pugi::get_memory_allocation_function()(length > 0 ? size_t(length) : 1));
     if (bytes == nullptr)
         Exception::ThrowOutOfMemory();
-    std::copy(units, units + length, bytes);
-    CheckParsed(parsed, parsed.load_buffer_inplace_own(bytes, size_t(length), kParseOptions, pugi::encoding_utf8), checkValues);
+    const TextKind kind = NarrowedText(units, size_t(length), bytes);
+    if (!kind.plain && HoldsNullCharacter(units, size_t(length), true))
+    {
+        pugi::get_memory_deallocation_function()(bytes);
+        ThrowForbiddenCharacter();
+    }
+    if (!kind.ascii)
+    {
+        pugi::get_memory_deallocation_function()(bytes);
+        CheckParsed(parsed, parsed.load_buffer(units, size_t(length) * sizeof(char16_t), kParseOptions, pugi::encoding_utf16), !kind.plain);
+        return;
+    }
+    CheckParsed(parsed, parsed.load_buffer_inplace_own(bytes, size_t(length), kParseOptions, pugi::encoding_utf8), !kind.plain);
 }
 
 void XmlDocument::LoadXml(StringRef xml)
