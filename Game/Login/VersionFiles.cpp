@@ -63,15 +63,24 @@ std::array<std::string_view, N> AttributeValues(const pugi::xml_node& element, c
 {
     std::array<std::string_view, N> values;
     values.fill("");
+    size_t next = 0; // attributes mostly come in the order asked for
     for (pugi::xml_attribute attribute : element.attributes())
     {
         const char* name = attribute.name();
-        for (size_t i = 0; i < N; ++i)
-            if (name[0] == names[i][0] && std::strcmp(name, names[i]) == 0)
+        for (size_t k = 0; k < N; ++k)
+        {
+            const size_t i = (next + k) % N;
+            const char* asked = names[i];
+            size_t at = 0;
+            while (name[at] != 0 && name[at] == asked[at])
+                ++at;
+            if (name[at] == asked[at])
             {
                 values[i] = attribute.value();
+                next = i + 1;
                 break;
             }
+        }
     }
     return values;
 }

@@ -404,16 +404,17 @@ struct TextKind
 // The text judged, each unit's low byte written to bytes on the way (the text itself where ascii).
 TextKind NarrowedText(const char16_t* units, size_t length, char* bytes)
 {
-    unsigned odd = 0, wide = 0;
+    // In the units' own width, so that the compiler's vectors hold as many as they can.
+    char16_t odd = 0, every = 0;
     for (size_t i = 0; i < length; ++i)
     {
-        const unsigned unit = units[i];
-        odd |= (unsigned(unit < 0x20) & unsigned(unit != '\t') & unsigned(unit != '\n') & unsigned(unit != '\r')) |
-               unsigned(unit >= 0xD800) | unsigned(unit == '&');
-        wide |= unsigned(unit >= 0x80);
+        const char16_t unit = units[i];
+        odd |= char16_t((unit < 0x20) & (unit != '\t') & (unit != '\n') & (unit != '\r')) | char16_t(unit >= 0xD800) |
+               char16_t(unit == '&');
+        every |= unit;
         bytes[i] = char(unit);
     }
-    return TextKind{odd == 0, wide == 0};
+    return TextKind{odd == 0, every < 0x80};
 }
 
 // The parse of a text already checked for character 0, then what the parser cannot see.
