@@ -8,29 +8,30 @@
 #include "Game/Data/TableText.h"
 #include "Game/Login/VersionFiles.h"
 #include "Managed/ClassLibrary/IO.tav.h"
-#include "Managed/ClassLibrary/Xml.tav.h"
+#include "Managed/ClassLibrary/Xml.h"
 #include "Managed/Engine/Application/Debug.h"
 
+#include "libtavrec/utils/Utf8.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace gamedata
 {
 namespace
 {
-using tavrec::vm::corlib::XmlDocument;
-using tavrec::vm::corlib::XmlElement;
-using tavrec::vm::corlib::XmlNode;
-using tavrec::vm::corlib::XmlNodeType;
 namespace fs = std::filesystem;
 
 std::string ListText(StringRef text)
@@ -43,26 +44,83 @@ StringRef ListString(const std::string& text)
     return String::FromUtf8Length(text.data(), text.size());
 }
 
-// The element children of the text's root, in order, each handed to f.
+// The element children of the text's root, in order, each handed to f. Read straight from the
+// parser under the document's rules: a list of thousands of entries would cost a managed node for
+// each element and attribute that only a few values of are kept from.
 template <class F>
 void ForEachRecord(StringRef text, F f)
 {
-    Ref<XmlDocument> document = New<XmlDocument>();
-    document->LoadXml(text.Get() != nullptr ? text : ListString(""));
-    Ref<tavrec::vm::corlib::XmlNodeList> children = document->get_DocumentElement()->get_ChildNodes();
-    for (int32_t i = 0; i < children->get_Count(); ++i)
-    {
-        Ref<XmlNode> child = children->Item(i);
-        if (child->get_NodeType() == XmlNodeType::Element)
-            f(tavrec::vm::As<XmlElement>(child));
-    }
+    pugi::xml_document document;
+    tavrec::vm::corlib::ParseXmlText(text.Get() != nullptr ? text : ListString(""), document);
+    for (pugi::xml_node child : document.document_element().children())
+        if (child.type() == pugi::node_element)
+            f(child);
 }
 
+// The values of the named attributes, empty when absent, from one walk of the element's.
+template <size_t N>
+std::array<std::string_view, N> AttributeValues(const pugi::xml_node& element, const std::array<const char*, N>& names)
+{
+    std::array<std::string_view, N> values;
+    values.fill("");
+    size_t next = 0; // attributes mostly come in the order asked for
+    for (pugi::xml_attribute attribute : element.attributes())
+    {
+        const char* name = attribute.name();
+        for (size_t k = 0; k < N; ++k)
+        {
+            const size_t i = (next + k) % N;
+            const char* asked = names[i];
+            size_t at = 0;
+            while (name[at] != 0 && name[at] == asked[at])
+                ++at;
+            if (name[at] == asked[at])
+            {
+                values[i] = attribute.value();
+                next = i + 1;
+                break;
+            }
+        }
+    }
+    return values;
+}
+
+StringRef ValueString(std::string_view value)
+{
+    return String::FromUtf8Length(value.data(), value.size());
+}
+
+// f of a value's units as the string made of it would hold them; a short ASCII value (a number)
+// is widened in place.
+template <class F>
+auto WithUnits(std::string_view value, F f)
+{
+    char16_t units[24];
+    if (value.size() <= std::size(units) && std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    {
+        std::copy(value.begin(), value.end(), units);
+        return f(std::u16string_view(units, value.size()));
+    }
+    const std::u16string wide = tavrec::utils::Utf8::ToUtf16(value.data(), value.size());
+    return f(std::u16string_view(wide));
+}
 
 // What the number readers do not parse goes to the tables' debug hook.
-void ReportUnparsed(StringRef text)
+void ReportUnparsed(std::u16string_view text)
 {
-    HandToDebugHook(ListString("Uint" + ListText(text)));
+    const std::u16string shown = u"Uint" + std::u16string(text);
+    HandToDebugHook(String::NewFromUtf16(shown.data(), int32_t(shown.size())));
+}
+
+// intParse of a text's units: empty is 0, what does not parse is 0 and goes to the debug hook.
+int32_t ParsedInt(std::u16string_view text)
+{
+    int32_t value = 0;
+    if (text.empty())
+        return 0;
+    if (!TryParseInt32(text, value))
+        ReportUnparsed(text);
+    return value;
 }
 
 // The float in its shortest round-trip invariant form: "3" for an integral value, "2.5", "1E+20".
@@ -88,7 +146,7 @@ std::string InvariantFloat(float value)
 }
 
 // The name as a log line may show it: control characters escaped.
-std::string PrintableText(const std::string& text)
+std::string PrintableText(std::string_view text)
 {
     std::string shown;
     for (const unsigned char c : text)
@@ -105,13 +163,12 @@ std::string PrintableText(const std::string& text)
     return shown;
 }
 
-bool IsSafeListPath(const std::string& resName, const std::string& downpath)
+bool IsSafeListPath(std::string_view resName, std::string_view downpath)
 {
     if (resName.empty() || resName.find('/') != std::string::npos)
         return false;
-    for (const std::string* part : {&resName, &downpath})
+    for (const std::string_view text : {resName, downpath})
     {
-        const std::string& text = *part;
         if (!text.empty() && text[0] == '/')
             return false; // absolute
         if (text.size() >= 2 && text[1] == ':')
@@ -149,10 +206,11 @@ bool LiesUnder(const std::string& folder, const std::string& path)
 DictionaryOf<TavrecString, TavrecString> L_wwwLoad::ReadVersionFileBody(StringRef text)
 {
     auto record = New<tavrec::vm::corlib::Dictionary<StringRef, StringRef>>();
-    ForEachRecord(text, [&](Ref<XmlElement> element) {
-        record->Set(u"Version"_managed, element->GetAttribute(u"Num"_managed));
-        record->Set(u"GameVector"_managed, element->GetAttribute(u"Version"_managed));
-        record->Set(u"Gamepath"_managed, element->GetAttribute(u"Gamepath"_managed));
+    ForEachRecord(text, [&](const pugi::xml_node& element) {
+        const auto [num, version, gamepath] = AttributeValues<3>(element, {"Num", "Version", "Gamepath"});
+        record->Set(u"Version"_managed, ValueString(num));
+        record->Set(u"GameVector"_managed, ValueString(version));
+        record->Set(u"Gamepath"_managed, ValueString(gamepath));
     });
     return record;
 }
@@ -160,26 +218,38 @@ DictionaryOf<TavrecString, TavrecString> L_wwwLoad::ReadVersionFileBody(StringRe
 DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(StringRef text)
 {
     auto records = New<tavrec::vm::corlib::Dictionary<StringRef, DownResourceXMl>>();
-    ForEachRecord(text, [&](Ref<XmlElement> element) {
+    std::string key, lastFolderText;
+    StringRef lastFolder;
+    ForEachRecord(text, [&](const pugi::xml_node& element) {
+        const auto [type, name, folder, version, size, sha256] =
+            AttributeValues<6>(element, {"TypeResource", "ResName", "Downpath", "VerNum", "Size", "SHA256"});
         DownResourceXMl entry{};
-        entry.TypeResource = intParse(element->GetAttribute(u"TypeResource"_managed));
-        entry.ResName = element->GetAttribute(u"ResName"_managed);
-        entry.Downpath = element->GetAttribute(u"Downpath"_managed);
-        entry.VerNum = float(intParse(element->GetAttribute(u"VerNum"_managed)));
-        int32_t size = 0;
-        entry.Size = TryParseInt32(ViewOf(element->GetAttribute(u"Size"_managed)), size) && size > 0 ? size : 0;
-        entry.SHA256 = element->GetAttribute(u"SHA256"_managed);
-        const std::string name = ListText(entry.ResName), folder = ListText(entry.Downpath);
+        entry.TypeResource = WithUnits(type, ParsedInt);
+        entry.VerNum = float(WithUnits(version, ParsedInt));
+        entry.Size = WithUnits(size, [](std::u16string_view units) {
+            int32_t bytes = 0;
+            return TryParseInt32(units, bytes) && bytes > 0 ? bytes : 0;
+        });
         if (!IsSafeListPath(name, folder))
         {
             ovrinengine::Debug::LogWarning(ListString("refused list entry \"" + PrintableText(folder) + "/" + PrintableText(name) +
                                                       "\": it would leave the local folder"));
             return;
         }
-        entry.ObjName = ListString(name + folder);
+        key.assign(name).append(folder);
+        entry.ObjName = ListString(key);
         DownResourceXMl kept{};
         if (records->TryGetValue(entry.ObjName, &kept) && !(entry.VerNum > kept.VerNum))
             return;
+        entry.ResName = ValueString(name);
+        // Entries come in runs of one folder: a run shares its string.
+        if (lastFolder.Get() == nullptr || folder != lastFolderText)
+        {
+            lastFolderText.assign(folder);
+            lastFolder = ValueString(folder);
+        }
+        entry.Downpath = lastFolder;
+        entry.SHA256 = ValueString(sha256);
         records->Set(entry.ObjName, entry);
     });
     gamelogin::Debuger::Log(ListString("dfdfdf===========" + std::to_string(records->Count())));
@@ -220,12 +290,7 @@ void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl
 
 int32_t L_wwwLoad::intParseBody(StringRef str)
 {
-    int32_t value = 0;
-    if (ViewOf(str).empty())
-        return 0;
-    if (!TryParseInt32(ViewOf(str), value))
-        ReportUnparsed(str);
-    return value;
+    return ParsedInt(ViewOf(str));
 }
 
 float L_wwwLoad::floatParseBody(StringRef str)
@@ -235,7 +300,7 @@ float L_wwwLoad::floatParseBody(StringRef str)
         return 0;
     if (!TryParseSingle(ViewOf(str), value))
     {
-        ReportUnparsed(str);
+        ReportUnparsed(ViewOf(str));
         return 0;
     }
     return value;

@@ -1,13 +1,15 @@
-#include "Managed/ClassLibrary/Xml.tav.h"
+#include "Managed/ClassLibrary/Xml.h"
 #include "Managed/ClassLibrary/IO.tav.h"
 
 #include "libtavrec/gc/Root.h"
+#include "libtavrec/utils/Utf8.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,13 +56,9 @@ void CheckNotNull(TavrecString* text, const char* name)
 
 // Whether a code unit sequence holds only characters XML 1.0 can carry (tab, line feed, carriage
 // return, U+0020..U+D7FF, U+E000..U+FFFD and paired surrogates).
-bool IsXmlText(TavrecString* text)
+bool IsXmlUnits(const char16_t* units, size_t length)
 {
-    if (text == nullptr)
-        return true;
-    const char16_t* units = String::GetChars(text);
-    const int32_t length = String::GetLength(text);
-    for (int32_t i = 0; i < length; ++i)
+    for (size_t i = 0; i < length; ++i)
     {
         const char16_t unit = units[i];
         if (unit >= 0xD800 && unit <= 0xDBFF)
@@ -72,6 +70,30 @@ bool IsXmlText(TavrecString* text)
         }
         if ((unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r') || (unit >= 0xDC00 && unit <= 0xDFFF) ||
             unit == 0xFFFE || unit == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+bool IsXmlText(TavrecString* text)
+{
+    return text == nullptr || IsXmlUnits(String::GetChars(text), size_t(String::GetLength(text)));
+}
+
+// The same for parsed UTF-8 text, judged as the managed string made of it: ASCII byte by byte,
+// anything else through the runtime's own decoding.
+bool IsXmlText(const char* text)
+{
+    const char* at = text;
+    for (; *at != 0; ++at)
+    {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte >= 0x80)
+        {
+            const std::u16string units = tavrec::utils::Utf8::ToUtf16(text, std::strlen(text));
+            return IsXmlUnits(units.data(), units.size());
+        }
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
             return false;
     }
     return true;
@@ -186,9 +208,6 @@ Ref<XmlNode> NodeFromPugi(XmlNode* owner, const pugi::xml_node& source, NameCach
         Ref<XmlElement> element = MakeElement(owner, names.Of(source.name()));
         for (pugi::xml_attribute attribute : source.attributes())
         {
-            for (pugi::xml_attribute before = source.first_attribute(); before != attribute; before = before.next_attribute())
-                if (std::strcmp(before.name(), attribute.name()) == 0)
-                    ThrowXml(std::string("The attribute '") + attribute.name() + "' appears twice in one element.");
             Ref<XmlAttribute> made = MakeNode<XmlAttribute>(owner, names.Of(attribute.name()), Managed(attribute.value()), false);
             made->_parent = element.Get();
             element->_attributes->Add(made);
@@ -211,8 +230,8 @@ Ref<XmlNode> NodeFromPugi(XmlNode* owner, const pugi::xml_node& source, NameCach
     }
 }
 
-// What the parser cannot see: one root element, a declaration only first, no text outside the
-// root, and only characters XML allows.
+// What the parser cannot see at the top: one root element, a declaration only first, no text
+// outside the root.
 void CheckDocumentShape(const pugi::xml_document& document)
 {
     int elements = 0;
@@ -233,21 +252,60 @@ void CheckDocumentShape(const pugi::xml_document& document)
         ThrowXml("The XML text has more than one root element.");
 }
 
-void CheckCharacters(XmlNode* node)
+[[noreturn]] void ThrowForbiddenCharacter()
 {
-    if (!IsXmlText(node->_value.Get()))
-        ThrowXml("The XML text holds a character that XML does not allow.");
+    ThrowXml("The XML text holds a character that XML does not allow.");
 }
 
-void CheckElementCharacters(XmlElement* element)
+// What the parser lets through below the root, node by node in document order: an element's
+// attribute named twice and, where checkValues, a character XML does not allow in a value kept
+// (attributes, text, comments). Walked without recursion.
+void CheckNodes(const pugi::xml_document& document, bool checkValues)
 {
-    for (int32_t i = 0; i < element->_attributes->Count(); ++i)
-        CheckCharacters(element->_attributes->Get(i).Get());
+    pugi::xml_node at = document.first_child();
+    while (at)
+    {
+        switch (at.type())
+        {
+        case pugi::node_element:
+        {
+            bool forbidden = false; // reported after every name of the element is checked
+            for (pugi::xml_attribute attribute : at.attributes())
+            {
+                const char* name = attribute.name();
+                for (pugi::xml_attribute before = at.first_attribute(); before != attribute; before = before.next_attribute())
+                    if (const char* earlier = before.name(); earlier[0] == name[0] && std::strcmp(earlier, name) == 0)
+                        ThrowXml(std::string("The attribute '") + name + "' appears twice in one element.");
+                forbidden = forbidden || (checkValues && !IsXmlText(attribute.value()));
+            }
+            if (forbidden)
+                ThrowForbiddenCharacter();
+            if (at.first_child())
+            {
+                at = at.first_child();
+                continue;
+            }
+            break;
+        }
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+        case pugi::node_comment:
+            if (checkValues && !IsXmlText(at.value()))
+                ThrowForbiddenCharacter();
+            break;
+        default:
+            break;
+        }
+        while (at && !at.next_sibling())
+            at = at.parent() == document ? pugi::xml_node() : at.parent();
+        if (at)
+            at = at.next_sibling();
+    }
 }
 
+// A checked document's nodes as the document's children.
 void LoadFromPugi(XmlDocument* document, const pugi::xml_document& source)
 {
-    CheckDocumentShape(source);
     // The new children are built under a stand-in and moved in whole, so a failure leaves the
     // document as it was.
     Ref<XmlDocument> staging = New<XmlDocument>();
@@ -259,18 +317,13 @@ void LoadFromPugi(XmlDocument* document, const pugi::xml_document& source)
         Ref<XmlNode> made = NodeFromPugi(document, at, names);
         if (made.Get() != nullptr)
         {
-            CheckCharacters(made.Get());
             made->_parent = parent.Get();
             parent->_children->Add(made);
-            if (at.type() == pugi::node_element)
+            if (at.type() == pugi::node_element && at.first_child())
             {
-                CheckElementCharacters(static_cast<XmlElement*>(made.Get()));
-                if (at.first_child())
-                {
-                    parent = made;
-                    at = at.first_child();
-                    continue;
-                }
+                parent = made;
+                at = at.first_child();
+                continue;
             }
         }
         while (at && !at.next_sibling())
@@ -298,24 +351,79 @@ std::string ParseError(const pugi::xml_parse_result& result)
 // As a fragment, so that text outside the root reaches CheckDocumentShape instead of being dropped.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_fragment;
 
-// pugixml turns "&#0;" into a 0 byte that ends the text early; XML allows no such character.
+// Whether a reference to character 0 ("&#0;", "&#x00;") starts at i.
 template <class Unit>
-bool HoldsNullReference(const Unit* units, size_t length)
+bool IsNullReference(const Unit* units, size_t i, size_t length)
 {
-    for (size_t i = 0; i + 3 < length; ++i)
+    if (i + 3 >= length || units[i] != '&' || units[i + 1] != '#')
+        return false;
+    size_t at = i + 2;
+    if (units[at] == 'x' || units[at] == 'X')
+        ++at;
+    const size_t digits = at;
+    while (at < length && units[at] == '0')
+        ++at;
+    return at > digits && at < length && units[at] == ';';
+}
+
+// pugixml turns "&#0;" into a 0 byte that ends the text early; XML allows no such character, nor
+// (where zeroCounts) a 0 unit itself. Scanned in blocks without a branch, as most blocks of a
+// document hold no '&'.
+template <class Unit>
+bool HoldsNullCharacter(const Unit* units, size_t length, bool zeroCounts)
+{
+    constexpr size_t kBlock = 64;
+    for (size_t start = 0; start < length; start += kBlock)
     {
-        if (units[i] != '&' || units[i + 1] != '#')
+        const size_t end = std::min(length, start + kBlock);
+        unsigned suspect = 0;
+        if (end - start == kBlock)
+            for (size_t i = 0; i < kBlock; ++i) // a fixed count, which the compiler vectorises
+                suspect |= unsigned(units[start + i] == '&') | unsigned(units[start + i] == 0);
+        else
+            suspect = 1;
+        if (suspect == 0)
             continue;
-        size_t at = i + 2;
-        if (units[at] == 'x' || units[at] == 'X')
-            ++at;
-        const size_t digits = at;
-        while (at < length && units[at] == '0')
-            ++at;
-        if (at > digits && at < length && units[at] == ';')
-            return true;
+        for (size_t i = start; i < end; ++i)
+            if ((zeroCounts && units[i] == 0) || IsNullReference(units, i, length))
+                return true;
     }
     return false;
+}
+
+// What one pass over a text finds. Plain: every character it can put in a value is one XML
+// allows, and none is character 0: no control character but tab, line feed and carriage return,
+// no unit from U+D800 up (the surrogates, U+FFFE and U+FFFF, and the rest for simplicity) and no
+// '&' (a reference may name any character); its values need no check of their own.
+struct TextKind
+{
+    bool plain;
+    bool ascii;
+};
+
+// The text judged, each unit's low byte written to bytes on the way (the text itself where ascii).
+TextKind NarrowedText(const char16_t* units, size_t length, char* bytes)
+{
+    // In the units' own width, so that the compiler's vectors hold as many as they can.
+    char16_t odd = 0, every = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char16_t unit = units[i];
+        odd |= char16_t((unit < 0x20) & (unit != '\t') & (unit != '\n') & (unit != '\r')) | char16_t(unit >= 0xD800) |
+               char16_t(unit == '&');
+        every |= unit;
+        bytes[i] = char(unit);
+    }
+    return TextKind{odd == 0, every < 0x80};
+}
+
+// The parse of a text already checked for character 0, then what the parser cannot see.
+void CheckParsed(const pugi::xml_document& parsed, const pugi::xml_parse_result& result, bool checkValues)
+{
+    if (!result)
+        ThrowXml(ParseError(result));
+    CheckDocumentShape(parsed);
+    CheckNodes(parsed, checkValues);
 }
 
 // ---- Writing: managed nodes into a pugixml tree, also without recursion.
@@ -735,7 +843,7 @@ Ref<XmlElement> XmlDocument::get_DocumentElement()
     return Ref<XmlElement>();
 }
 
-void XmlDocument::LoadXml(StringRef xml)
+void ParseXmlText(StringRef xml, pugi::xml_document& parsed)
 {
     CheckNotNull(xml.Get(), "xml");
     const char16_t* units = String::GetChars(xml.Get());
@@ -743,13 +851,30 @@ void XmlDocument::LoadXml(StringRef xml)
     // A byte-order mark decoded into the text is not part of the document.
     if (length > 0 && units[0] == 0xFEFF)
         ++units, --length;
-    if (std::char_traits<char16_t>::find(units, size_t(length), u'\0') != nullptr || HoldsNullReference(units, size_t(length)))
-        ThrowXml("The XML text holds a character that XML does not allow.");
+    // pugixml converts UTF-16 a unit at a time; ASCII text narrows byte for byte (the same bytes
+    // that conversion gives) into a buffer the document then owns, in the pass that judges it.
+    auto* bytes = static_cast<char*>(pugi::get_memory_allocation_function()(length > 0 ? size_t(length) : 1));
+    if (bytes == nullptr)
+        Exception::ThrowOutOfMemory();
+    const TextKind kind = NarrowedText(units, size_t(length), bytes);
+    if (!kind.plain && HoldsNullCharacter(units, size_t(length), true))
+    {
+        pugi::get_memory_deallocation_function()(bytes);
+        ThrowForbiddenCharacter();
+    }
+    if (!kind.ascii)
+    {
+        pugi::get_memory_deallocation_function()(bytes);
+        CheckParsed(parsed, parsed.load_buffer(units, size_t(length) * sizeof(char16_t), kParseOptions, pugi::encoding_utf16), !kind.plain);
+        return;
+    }
+    CheckParsed(parsed, parsed.load_buffer_inplace_own(bytes, size_t(length), kParseOptions, pugi::encoding_utf8), !kind.plain);
+}
+
+void XmlDocument::LoadXml(StringRef xml)
+{
     pugi::xml_document parsed;
-    const pugi::xml_parse_result result =
-        parsed.load_buffer(units, size_t(length) * sizeof(char16_t), kParseOptions, pugi::encoding_utf16);
-    if (!result)
-        ThrowXml(ParseError(result));
+    ParseXmlText(xml, parsed);
     LoadFromPugi(this, parsed);
 }
 
@@ -763,12 +888,10 @@ void XmlDocument::Load(StringRef filename)
     std::ostringstream bytes;
     bytes << file.rdbuf(); // an empty file reads as no text, which has no root element
     const std::string text = bytes.str();
-    if (HoldsNullReference(text.data(), text.size()))
-        ThrowXml("The XML text holds a character that XML does not allow.");
+    if (HoldsNullCharacter(text.data(), text.size(), false))
+        ThrowForbiddenCharacter();
     pugi::xml_document parsed;
-    const pugi::xml_parse_result result = parsed.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
-    if (!result)
-        ThrowXml(ParseError(result));
+    CheckParsed(parsed, parsed.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto), true);
     LoadFromPugi(this, parsed);
 }
 

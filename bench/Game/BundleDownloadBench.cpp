@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -103,6 +104,10 @@ struct Setup
     const auto start = std::chrono::steady_clock::now();
     while (download->DownState != gamelogin::LoadState::Finish)
     {
+        // A player waits between frames for the display; spinning instead would take the one core
+        // from the transfer thread and the server while a bundle is on its way.
+        if (Ref<ovrinengine::WWW> request = download->load; request.Get() != nullptr && !request->get_isDone())
+            std::this_thread::yield();
         framedriver::Frame(ObjectRef(download), [&] { download->Update(); });
         if (download->failures > 0 || std::chrono::steady_clock::now() - start > std::chrono::minutes(2))
         {

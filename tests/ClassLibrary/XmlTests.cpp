@@ -3,7 +3,7 @@
 // writing them back with a declaration, checked by xmllint.
 
 #include "Managed/ClassLibrary/IO.tav.h"
-#include "Managed/ClassLibrary/Xml.tav.h"
+#include "Managed/ClassLibrary/Xml.h"
 
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/String.h"
@@ -295,5 +295,52 @@ TEST(XmlDocuments, DeepNestingCostsNoStack)
     Ref<XmlDocument> document = Parsed(text);
     EXPECT_EQ(U(document->get_DocumentElement()->get_InnerText()), "x");
     EXPECT_EQ(U(document->get_OuterXml()).size(), text.size());
+}
+
+// The native reading of a text under the document's rules: what the document refuses it refuses
+// with the same message, whether the text's raw units already rule out a forbidden value (no
+// control character, no '&', nothing from U+D800 up) or its values are checked one by one.
+TEST(XmlDocuments, NativeReadingRefusesWhatTheDocumentRefuses)
+{
+    const struct
+    {
+        std::u16string text;
+        const char* refusal; // part of the message, or null when the text reads
+        const char* why;
+    } cases[] = {
+        {u"<a x=\"1\"><b>t</b></a>", nullptr, "plain text"},
+        {u"<a x=\"&lt;&amp;&#65;\"/>", nullptr, "references to allowed characters"},
+        {u"<a x=\"\U0001F600\">\u4E2D</a>", nullptr, "a surrogate pair and a character below U+D800"},
+        {u"<a>\uE000\uFFFD</a>", nullptr, "the last allowed characters"},
+        {u"<a x=\"&#1;\"/>", "does not allow", "a reference to a control character"},
+        {u"<a>&#xFFFE;</a>", "does not allow", "a reference to U+FFFE"},
+        {u"<a>\uFFFF</a>", "does not allow", "U+FFFF itself"},
+        {u"<a><!-- \u0002 --></a>", "does not allow", "a control character in a comment"},
+        {u"<a>&#0;</a>", "does not allow", "a reference to 0"},
+        {u"<a x=\"\u0001\" x=\"2\"/>", "appears twice", "a name given twice is reported before a bad value"},
+        {u"<a y=\"1\" x=\"2\" x=\"3\"/>", "appears twice", "the second of two names"},
+        {u"<a/><b/>", "more than one root", "two roots"},
+    };
+    for (const auto& row : cases)
+    {
+        StringRef text = String::NewFromUtf16(row.text.data(), int32_t(row.text.size()));
+        std::string native, managed;
+        pugi::xml_document parsed;
+        const std::string nativeThrown = ThrownBy([&] { ParseXmlText(text, parsed); }, &native);
+        const std::string managedThrown = ThrownBy([&] { New<XmlDocument>()->LoadXml(text); }, &managed);
+        if (row.refusal == nullptr)
+        {
+            EXPECT_EQ(nativeThrown, "nothing") << row.why << ": " << native;
+            EXPECT_EQ(managedThrown, "nothing") << row.why << ": " << managed;
+            continue;
+        }
+        EXPECT_EQ(nativeThrown, "XmlException") << row.why;
+        EXPECT_NE(native.find(row.refusal), std::string::npos) << row.why << ": " << native;
+        EXPECT_EQ(managed, native) << row.why;
+    }
+    pugi::xml_document parsed;
+    ParseXmlText(M("<r><f n=\"\xf0\x9f\x98\x80\"/></r>"), parsed);
+    EXPECT_STREQ(parsed.document_element().first_child().attribute("n").value(), "\xf0\x9f\x98\x80") << "the pair as UTF-8";
+    EXPECT_EQ(ThrownBy([&] { ParseXmlText(StringRef(), parsed); }), "ArgumentNullException");
 }
 }
