@@ -2,6 +2,7 @@
 #include "Runtime/ObjectModel/Serialize/CachedWriter.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/ObjectModel/Serialize/CacherWrite.h"
+#include "Runtime/ObjectModel/Serialize/CopiedSpanCacher.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/TestSupport.h"

@@ -5,6 +5,7 @@
 
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
+#include "Runtime/ObjectModel/Serialize/CopiedSpanCacher.h"
 #include "Runtime/ObjectModel/Serialize/ResourceImage.h"
 #include "Runtime/ObjectModel/Serialize/StoredFormReader.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
