@@ -82,8 +82,7 @@ bundlewriter::AssetEntry BundleEntry(const char* name, Object* object)
 std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const bundlewriter::BundleDirectory& directory,
                                        const std::vector<Object*>& objects)
 {
-    TemporaryFolder folder;
-    std::vector<uint8_t> stream = bundlewriter::WriteBundleStream(fileName, directory, objects, folder.Path());
+    std::vector<uint8_t> stream = bundlewriter::WriteBundleStream(fileName, directory, objects);
     EXPECT_FALSE(stream.empty()) << fileName;
     return stream;
 }
