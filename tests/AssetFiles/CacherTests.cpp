@@ -1,6 +1,8 @@
+#include "Runtime/ObjectModel/Serialize/CachedReader.h"
 #include "Runtime/ObjectModel/Serialize/CachedWriter.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/ObjectModel/Serialize/CacherWrite.h"
+#include "Runtime/ObjectModel/Serialize/CopiedSpanCacher.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/TestSupport.h"
@@ -348,5 +350,69 @@ TEST(CacherWriteWholeBlocks, StreamsMatchTheWritesInBothCachers)
         std::vector<uint8_t> fromBlocks(expected.size());
         reader.ReadRange(fromBlocks.data(), 0, fromBlocks.size());
         EXPECT_EQ(fromBlocks, expected) << c.name;
+    }
+}
+
+// A span copied out of a file's cacher reads as the file does, inside the span and beyond it, under
+// the file's name, length and blocks; while a reader holds one of its blocks, the file's cache has
+// none locked, so reads elsewhere keep to the cache's bound.
+TEST(CacherCopiedSpan, ReadsAsTheFileAndLocksNoneOfItsBlocks)
+{
+    ovrintest::TemporaryFolder folder;
+    const std::vector<uint8_t> bytes = PatternBytes(1050);
+    WriteFile(folder.File("data"), bytes);
+    struct Case
+    {
+        const char* name;
+        size_t position, size;
+    };
+    const Case cases[] = {
+        {"within a block", 120, 50},
+        {"across blocks", 150, 420},
+        {"to the end", 930, 120},
+        {"empty", 300, 0},
+        {"past the end", 1000, 200},
+    };
+    for (const Case& c : cases)
+    {
+        FileCacherRead file(folder.File("data"), 100, 2);
+        CopiedSpanCacher span(file, c.position, c.size);
+        EXPECT_EQ(span.GetBlockSize(), 100u) << c.name;
+        EXPECT_EQ(span.GetLength(), 1050u) << c.name;
+        EXPECT_EQ(span.GetSourceName(), file.GetSourceName()) << c.name;
+        const size_t end = std::min<size_t>(c.position + c.size, 1050);
+        CachedReader reader;
+        reader.InitRead(span, c.position, end - std::min<size_t>(c.position, end));
+        std::vector<uint8_t> read(end - std::min<size_t>(c.position, end));
+        if (!read.empty())
+            reader.Read(read.data(), read.size());
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), bytes.begin() + std::ptrdiff_t(std::min<size_t>(c.position, end))))
+            << c.name;
+        // The reader's block is the copy's (an empty span's reader sits on the file's block): each
+        // block of the file taken and given back in turn leaves no more than the cache's two.
+        for (size_t index = 0; index <= 10 && c.size > 0; ++index)
+        {
+            BlockLength(file, index);
+            EXPECT_LE(file.GetCachedBlockCount(), 2u) << c.name << " " << index;
+        }
+        reader.End();
+        // The span's blocks end with it; blocks beyond the span and direct reads are the file's.
+        for (size_t index = 0; index <= 10; ++index)
+        {
+            const uint8_t* begin = nullptr;
+            const uint8_t* blockEnd = nullptr;
+            span.AcquireBlock(index, &begin, &blockEnd);
+            const size_t blockStart = index * 100;
+            const bool inSpan = blockStart < end && blockStart + 100 > c.position;
+            const size_t from = inSpan ? std::max(blockStart, c.position) : blockStart;
+            const size_t to = std::min<size_t>(blockStart + 100, inSpan ? end : 1050);
+            EXPECT_EQ(blockStart + size_t(blockEnd - begin), std::max(blockStart, to)) << c.name << " " << index;
+            for (size_t position = from; position < to; ++position)
+                ASSERT_EQ(begin[position - blockStart], bytes[position]) << c.name << " " << position;
+            span.ReleaseBlock(index);
+        }
+        std::vector<uint8_t> direct(30);
+        span.ReadRange(direct.data(), 1000, 30);
+        EXPECT_TRUE(std::equal(direct.begin(), direct.end(), bytes.begin() + 1000)) << c.name;
     }
 }

@@ -497,3 +497,31 @@ TEST(InstanceIDMap, ARunInsertedAtOnceEndsAsItsInsertsOneByOne)
         EXPECT_EQ(BucketOrder(oneByOne), BucketOrder(reference)) << c.name;
     }
 }
+
+// No entry is empty: a null object is refused as a reserved ID is, so the map's count is the number
+// of objects a walk finds (the unused-asset collector counts the live objects by it), and the ID
+// stays free for its object.
+TEST(InstanceIDMap, ANullObjectIsNoEntry)
+{
+    ovrintest::StartEngineForTests();
+    InstanceIDMap map(64);
+    ReferenceMap reference(64);
+    for (int32_t id : {2, 4, -12})
+    {
+        EXPECT_FALSE(map.Insert(id, nullptr)) << id;
+        EXPECT_EQ(map.Find(id), nullptr) << id;
+    }
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_TRUE(BucketOrder(map).empty());
+    uintptr_t objects = 0;
+    for (int32_t id : {2, 4, 6, -12})
+    {
+        Object* object = FakeObject(objects++);
+        EXPECT_TRUE(map.Insert(id, object)) << id;
+        reference.insert({id, object});
+        EXPECT_FALSE(map.Insert(id, nullptr)) << id;
+        EXPECT_EQ(map.Find(id), object) << id;
+    }
+    EXPECT_EQ(map.size(), reference.size());
+    EXPECT_EQ(BucketOrder(map), BucketOrder(reference));
+}

@@ -79,15 +79,6 @@ bundlewriter::AssetEntry BundleEntry(const char* name, Object* object)
     return bundlewriter::AssetEntry{name, 0, 0, {object->GetInstanceID(), 0}};
 }
 
-std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const bundlewriter::BundleDirectory& directory,
-                                       const std::vector<Object*>& objects)
-{
-    TemporaryFolder folder;
-    std::vector<uint8_t> stream = bundlewriter::WriteBundleStream(fileName, directory, objects, folder.Path());
-    EXPECT_FALSE(stream.empty()) << fileName;
-    return stream;
-}
-
 tavrec::vm::Ref<tavrec::vm::ArrayOf<uint8_t>> ManagedBytes(const std::string& bytes)
 {
     auto array = tavrec::vm::ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));

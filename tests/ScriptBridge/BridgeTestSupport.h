@@ -29,11 +29,6 @@ void StartBridgeForTests();
 // What the Python program prints when it is given a file holding input as its argument.
 std::string RunPython(const std::string& program, const std::string& input);
 
-// A web stream of one inner file, written by the content writer: the bundle directory at local ID 1
-// (its references instance IDs of the objects, which follow from local ID 2 in order). Every
-// object stays as it was; the caller destroys what it made.
-std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const bundlewriter::BundleDirectory& directory,
-                                       const std::vector<Object*>& objects);
 // A directory entry of the object as the directory reads without file conversion.
 bundlewriter::AssetEntry BundleEntry(const char* name, Object* object);
 

@@ -103,9 +103,9 @@ protected:
                                BundleEntry("twin", twinObject), BundleEntry("épée", sword)};
         directory.mainAsset = BundleEntry("", hero);
         const std::vector<uint8_t> stream =
-            WriteBundleStream("CAB-content", directory,
-                              {hero, hero->GetComponentAtIndex(0), twinObject, twinObject->GetComponentAtIndex(0), notes,
-                               twinText, sword});
+            bundlewriter::WriteBundleStream("CAB-content", directory,
+                                            {hero, hero->GetComponentAtIndex(0), twinObject,
+                                             twinObject->GetComponentAtIndex(0), notes, twinText, sword});
         DestroyObjectImmediate(hero);
         DestroyObjectImmediate(twinObject);
         for (Object* object : std::initializer_list<Object*>{notes, twinText, sword})

@@ -358,7 +358,7 @@ TEST_F(WebRequestScriptTest, AYieldedRequestResumesItsCoroutineOnceDoneAndAServe
     setenv("OVRIN_USER_DATA_PATH", userData.Path().c_str(), 1);
     bundlewriter::BundleDirectory directory;
     directory.name = "served";
-    const std::vector<uint8_t> stream = WriteBundleStream("CAB-served", directory, {});
+    const std::vector<uint8_t> stream = bundlewriter::WriteBundleStream("CAB-served", directory, {});
     TestEvent release;
     LoopbackHTTPServer server([&](const HTTPRequest&, HTTPResponder& out) {
         release.Wait();

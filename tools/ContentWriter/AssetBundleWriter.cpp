@@ -76,7 +76,7 @@ std::vector<uint8_t> WriteBundleDirectory(const BundleDirectory& directory)
 namespace bundlewriter
 {
 std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const BundleDirectory& directory,
-                                       const std::vector<Object*>& objects, const std::string& scratchFolder)
+                                       const std::vector<Object*>& objects)
 {
     // The directory is read into a bundle object, so that the engine's own transfer writes it with
     // its references converted to the file's.
@@ -89,7 +89,8 @@ std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const Bundle
         source->VirtualTransfer(transfer);
         transfer.GetCachedReader().End();
     }
-    bool written = false;
+    // The inner file stays in memory: through a file it cost a write flushed to the disk and a read.
+    std::vector<uint8_t> file;
     {
         ContentFileSet files;
         files.AddFile(fileName, fileName);
@@ -97,16 +98,13 @@ std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const Bundle
         int32_t localID = 2;
         for (Object* object : objects)
             files.Place(*object, fileName, localID++);
-        written = files.WriteAll(scratchFolder);
+        file = std::move(files.BuildAll()[fileName]);
     }
     Object::DeleteObject(source);
-    std::string file;
-    if (!written || !ReadFileToString(&file, JoinPath(scratchFolder, fileName)))
-        return {};
     streamwriter::StreamOptions options;
     options.compressed = false;
     // The stream reader expects inner files at 16-byte positions.
     options.fileAlignment = 16;
-    return streamwriter::WriteStream({{fileName, streamwriter::Bytes(file.begin(), file.end())}}, options);
+    return streamwriter::WriteStream({{fileName, std::move(file)}}, options);
 }
 }

@@ -61,8 +61,7 @@ std::vector<uint8_t> WriteBundleDirectory(const BundleDirectory& directory);
 
 // An uncompressed bundle stream of one inner file: the directory at local ID 1 and the engine
 // objects from local ID 2 on, each through its own write transfer. The directory's references are
-// instance IDs (fileID the ID, pathID 0); they become the file's. The inner file is written in the
-// scratch folder first. Empty when it cannot be written.
+// instance IDs (fileID the ID, pathID 0); they become the file's.
 std::vector<uint8_t> WriteBundleStream(const std::string& fileName, const BundleDirectory& directory,
-                                       const std::vector<Object*>& objects, const std::string& scratchFolder);
+                                       const std::vector<Object*>& objects);
 }

@@ -96,7 +96,7 @@ public:
     void FindLiveObjects();
     void CreateObjectMapping();
     void MarkObjects();
-    void DeleteObjects(int liveCountBefore);
+    void DeleteObjects(size_t liveCountBefore);
 
     void MarkInstanceID(int32_t instanceID);
     void MarkObject(Object* object)
@@ -138,6 +138,7 @@ void UnusedAssetCollector::MarkIndex(int index)
 void UnusedAssetCollector::FindLiveObjects()
 {
     std::vector<Object*> live;
+    live.reserve(Object::CountLiveObjects());
     Object::FindObjectsOfClassID(Object::kClassID, &live, false);
     m_Objects.reserve(live.size());
     for (Object* object : live)
@@ -241,9 +242,9 @@ void UnusedAssetCollector::MarkObjects()
     }
 }
 
-void UnusedAssetCollector::DeleteObjects(int liveCountBefore)
+void UnusedAssetCollector::DeleteObjects(size_t liveCountBefore)
 {
-    if (Object::FindObjectsOfClassID(Object::kClassID, nullptr, false) != liveCountBefore)
+    if (Object::CountLiveObjects() != liveCountBefore)
         ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
     std::vector<int32_t> unused;
     for (const CollectedObject& entry : m_Objects)
@@ -266,7 +267,8 @@ void DestroyObjectsByInstanceID(const int32_t* instanceIDs, int count)
 void CollectAndUnloadUnusedAssets(bool)
 {
     const Clock::time_point start = Clock::now();
-    const int liveBefore = Object::FindObjectsOfClassID(Object::kClassID, nullptr, false);
+    // The map's own count: every entry holds an object, so no walk of them is needed to count.
+    const size_t liveBefore = Object::CountLiveObjects();
     UnusedAssetCollector collector;
     collector.FindLiveObjects();
     const Clock::time_point found = Clock::now();
@@ -280,9 +282,9 @@ void CollectAndUnloadUnusedAssets(bool)
     if (PersistentManager* persistent = GetPersistentManager())
         persistent->CloseUnusedStreams();
     const Clock::time_point end = Clock::now();
-    const int liveAfter = Object::FindObjectsOfClassID(Object::kClassID, nullptr, false);
-    LogPrintf("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", liveBefore - liveAfter,
-              liveAfter);
+    const size_t liveAfter = Object::CountLiveObjects();
+    LogPrintf("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", int(liveBefore) - int(liveAfter),
+              int(liveAfter));
     LogPrintf("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
               static_cast<double>(ElapsedMilliseconds(start, end)), static_cast<double>(ElapsedMilliseconds(start, found)),
               static_cast<double>(ElapsedMilliseconds(found, mapped)), static_cast<double>(ElapsedMilliseconds(mapped, marked)),

@@ -643,6 +643,16 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
         object->SetHideFlags(kHideInHierarchy | kHideInInspector | kDontSave | kNotEditable);
 }
 
+CacheReaderBase& SerializedFile::EntrySource(const SerializedObjectEntry& entry, std::optional<CopiedSpanCacher>& copy)
+{
+    // Consecutive reads hold their block throughout; a cacher in memory has no cache to spare.
+    if (entry.classID != kMonoBehaviourClassID || m_ConsecutiveReads > 0 || m_FileCacher == nullptr ||
+        m_Cacher != m_FileCacher.get())
+        return *m_Cacher;
+    copy.emplace(*m_Cacher, size_t(m_StartOffset) + entry.byteStart, entry.byteSize);
+    return *copy;
+}
+
 bool SerializedFile::ReadStoredFormInPlace(const SerializedObjectEntry& entry, Object& object, uint32_t extraOptions)
 {
     // Only where the class's transfer would read the file's own form (no copy's options) through the

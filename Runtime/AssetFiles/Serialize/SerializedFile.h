@@ -5,6 +5,7 @@
 
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
+#include "Runtime/ObjectModel/Serialize/CopiedSpanCacher.h"
 #include "Runtime/ObjectModel/Serialize/ResourceImage.h"
 #include "Runtime/ObjectModel/Serialize/StoredFormReader.h"
 #include "Runtime/ObjectModel/Serialize/TypeTree.h"
@@ -187,6 +188,11 @@ private:
     // consecutive reads holds it and its class reads that form itself (see StoredFormReader); false,
     // and the object unchanged, otherwise: the transfer reads it then.
     bool ReadStoredFormInPlace(const SerializedObjectEntry& entry, Object& object, uint32_t extraOptions);
+    // A behaviour read by itself has its reference fields load the objects they name while its
+    // bytes are read: from the file's cache, readers further out would keep the cache's blocks
+    // locked, and every such load would read its block from the file again. Its bytes are read from
+    // a copy (made in copy); anything else from the cacher itself.
+    CacheReaderBase& EntrySource(const SerializedObjectEntry& entry, std::optional<CopiedSpanCacher>& copy);
     // ReadObjectData for an entry already found (and neither destroyed nor swapped).
     template <class Read>
     void ReadEntryData(const SerializedObjectEntry& entry, int16_t classID, const char* className,
@@ -267,11 +273,13 @@ void SerializedFile::ReadEntryData(const SerializedObjectEntry& entry, int16_t c
                                    uint32_t extraOptions, Read&& read)
 {
     const size_t start = size_t(m_StartOffset) + entry.byteStart;
+    std::optional<CopiedSpanCacher> copy; // outlives the transfer's reader
+    CacheReaderBase& source = EntrySource(entry, copy);
     BinaryReadTransfer transfer(m_Options | kTransferFileReferences | extraOptions);
     transfer.SetLocalReferences(m_LocalReferences);
     transfer.SetNamePool(m_NamePool ? &*m_NamePool : nullptr);
     CachedReader& reader = transfer.GetCachedReader();
-    reader.InitRead(*m_Cacher, start, entry.byteSize, m_ConsecutiveReads > 0 ? &m_HeldBlock : nullptr);
+    reader.InitRead(source, start, entry.byteSize, m_ConsecutiveReads > 0 ? &m_HeldBlock : nullptr);
     reader.SetResourceImageSource(m_Images);
     read(transfer);
     const size_t bytesRead = reader.End() - start;

@@ -309,8 +309,9 @@ InstanceIDMap::Page& InstanceIDMap::PageOf(int32_t instanceID, Chunk**& chunkSlo
 
 bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 {
-    // The empty and deleted keys mark free buckets; they are never entries.
-    if (IsReservedInstanceIDKey(instanceID))
+    // The empty and deleted keys mark free buckets; they are never entries. No entry is empty
+    // either, so the live count is the number of objects a walk finds.
+    if (IsReservedInstanceIDKey(instanceID) || object == nullptr)
         return false;
     Chunk** chunk = nullptr;
     Page& page = PageOf(instanceID, chunk);

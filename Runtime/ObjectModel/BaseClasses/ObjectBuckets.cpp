@@ -151,8 +151,8 @@ void ObjectBuckets::ReserveAllButFirst(uint32_t count)
 void ObjectBuckets::RegisterAllInstanceIDs()
 {
     // The entries carry the objects' IDs: the objects are first visited when they wake. Each
-    // bucket goes to the map as one run, but for entries without a usable ID, which are registered
-    // on their own and in their turn (the map then says what is wrong).
+    // bucket goes to the map as one run, but for entries without a usable ID or object, which are
+    // registered on their own and in their turn (the map then says what is wrong or refuses them).
     LockObjectMutex();
     for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
     {
@@ -162,7 +162,7 @@ void ObjectBuckets::RegisterAllInstanceIDs()
         {
             size_t runEnd = runStart;
             while (runEnd < count && g_InstanceIDMap != nullptr && entries[runEnd].instanceID != 0 &&
-                   !IsReservedInstanceIDKey(entries[runEnd].instanceID))
+                   !IsReservedInstanceIDKey(entries[runEnd].instanceID) && entries[runEnd].object != nullptr)
                 ++runEnd;
             if (runEnd != runStart)
                 g_InstanceIDMap->InsertEach(runEnd - runStart, [&](size_t i) -> InstanceIDBucket {

@@ -121,25 +121,21 @@ LoadedHub& Loaded()
         return s_Loaded;
     }
     std::string error;
-    char pattern[] = "/tmp/OpeningHubBench.XXXXXX";
-    const std::string scratch = mkdtemp(pattern) != nullptr ? pattern : "";
     std::vector<uint8_t> stream;
     {
         gamecontent::UiContent built;
         if (!gamecontent::StartUiContentProcess(error) || !gamecontent::BuildUiContentFromTexts(sources, built, error))
         {
             std::fprintf(stderr, "the hub's prefabs were not built: %s\n", error.c_str());
-            std::filesystem::remove_all(scratch);
             return s_Loaded;
         }
-        stream = gamecontent::WriteUiBundle(built, "hub", scratch);
+        stream = gamecontent::WriteUiBundle(built, "hub");
     }
     // The screens' behaviours (their Start and Invoke calls) join the delayed calls and the clock.
     if (!HasGameManagerInSlot(kTimeManagerSlot))
         SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
     if (!HasGameManagerInSlot(kDelayedCallManagerSlot))
         SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
-    std::filesystem::remove_all(scratch);
     auto* download = new WebStreamDownload("", 1, 0);
     download->Retain();
     download->FeedData(stream.data(), stream.size(), true);

@@ -71,7 +71,7 @@ LoadedScreen& Loaded()
         gamecontent::UiContent content;
         if (!gamecontent::StartUiContentProcess(error) || !gamecontent::BuildUiContent(folder, content, error))
             std::fprintf(stderr, "the bench's screen was not built: %s\n", error.c_str());
-        stream = gamecontent::WriteUiBundle(content, "bench", folder);
+        stream = gamecontent::WriteUiBundle(content, "bench");
     }
     std::filesystem::remove_all(folder);
     s_Loaded.download = new WebStreamDownload("", 1, 0);

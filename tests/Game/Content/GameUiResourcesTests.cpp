@@ -286,7 +286,7 @@ void RunTheAtlasBundles()
         std::string error;
         if (!gamecontent::BuildUiContentFromTexts(sources, content, error))
             Say(name + " not built: " + error);
-        const std::vector<uint8_t> bytes = gamecontent::WriteUiBundle(content, name, user.Path(), "Atlases/" + name);
+        const std::vector<uint8_t> bytes = gamecontent::WriteUiBundle(content, name, "Atlases/" + name);
         CreateDirectoryRecursive(folder);
         std::ofstream(folder + "/" + name + ".assetbundle", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

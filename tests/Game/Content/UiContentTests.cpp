@@ -142,8 +142,7 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
         atlases = content.atlases;
         textures = content.textures;
         sounds = content.sounds;
-        TemporaryFolder scratch;
-        stream = gamecontent::WriteUiBundle(content, "ui", scratch.Path());
+        stream = gamecontent::WriteUiBundle(content, "ui");
     } // the objects made for writing are gone: what follows is what the engine loaded
     ASSERT_FALSE(stream.empty());
     ASSERT_GE(screens.size(), 4u);
@@ -279,8 +278,7 @@ TEST_F(UiContentTest, NestedObjectsAndListsOfThemLoadAsTheirJson)
         std::string error;
         ASSERT_TRUE(gamecontent::BuildUiContent(folder.Path(), content, error)) << error;
         screens = content.screens;
-        TemporaryFolder scratch;
-        stream = gamecontent::WriteUiBundle(content, "ui", scratch.Path());
+        stream = gamecontent::WriteUiBundle(content, "ui");
     }
     OpenedBundle bundle(stream);
     ASSERT_TRUE(bundle);
@@ -379,8 +377,7 @@ TEST_F(UiContentTest, TheSameSourcesGiveTheSameBytes)
         gamecontent::UiContent content;
         std::string error;
         ASSERT_TRUE(gamecontent::BuildUiContent(OVRIN_GAME_CONTENT, content, error)) << error;
-        TemporaryFolder scratch;
-        stream = gamecontent::WriteUiBundle(content, "ui", scratch.Path());
+        stream = gamecontent::WriteUiBundle(content, "ui");
     }
     ASSERT_FALSE(streams[0].empty());
     EXPECT_TRUE(streams[0] == streams[1]);

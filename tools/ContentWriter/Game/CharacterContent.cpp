@@ -159,7 +159,7 @@ bool MakeModel(const std::string& name, const CharacterAssets& assets, MonoScrip
 // The hero-model bundle: the prefab as its main asset, with what it draws with and a script of its
 // own: a bundle carries its dependencies, as it loads before anything else of the content.
 bool WriteModelBundle(const std::string& name, const CharacterAssets& assets, GameDataFolder& folder,
-                      const std::string& scratchFolder, std::vector<uint8_t>& bytes, std::string& error)
+                      std::vector<uint8_t>& bytes, std::string& error)
 {
     MonoScript* script = folder.Made().Keep(kitcontent::MakeScript(kAnimationClass, kAnimationAssembly, kAnimationNamespace));
     if (auto* scripting = AccessMonoManager())
@@ -177,12 +177,7 @@ bool WriteModelBundle(const std::string& name, const CharacterAssets& assets, Ga
     const bundlewriter::FileReference root{objects[0]->GetInstanceID(), 0};
     directory.container.push_back({ToLowerASCIICopy(name), 0, int32_t(objects.size()), root});
     directory.mainAsset = {"", 0, int32_t(objects.size()), root};
-    bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, objects, scratchFolder);
-    if (bytes.empty())
-    {
-        error = assets.file + ": the hero-model bundle \"" + name + "\" could not be written";
-        return false;
-    }
+    bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, objects);
     return true;
 }
 
@@ -252,7 +247,7 @@ std::string CharacterResourcePath(const std::string& name)
 }
 
 bool AddCharacterResources(const std::string& contentFolder, Shader* atlasShader, GameDataFolder& folder,
-                           const std::string& scratchFolder, std::vector<HeroModelBundle>& bundles, std::string& error)
+                           std::vector<HeroModelBundle>& bundles, std::string& error)
 {
     bundles.clear();
     const std::string charactersFolder = JoinPath(contentFolder, kCharacterFolder);
@@ -289,7 +284,7 @@ bool AddCharacterResources(const std::string& contentFolder, Shader* atlasShader
         folder.AddPackagedResource(CharacterResourcePath(name), objects);
         HeroModelBundle bundle;
         bundle.name = name;
-        if (!WriteModelBundle(name, assets, folder, scratchFolder, bundle.bytes, error))
+        if (!WriteModelBundle(name, assets, folder, bundle.bytes, error))
             return false;
         bundles.push_back(std::move(bundle));
     }

@@ -44,9 +44,8 @@ bool CompileCharacter(const std::string& file, const std::string& text, const st
 // The packaged resource path of a hero model's prefab.
 std::string CharacterResourcePath(const std::string& name);
 // Every character of the content folder checked, in name order, and each model of the list added
-// to the packaged resources and written as a bundle (in list order), the bundles' inner files
-// passing through the scratch folder. False with the source's error ("<file>: <JSON path>: ...") on
-// the first fault. Without characters or a model list nothing is added.
+// to the packaged resources and written as a bundle (in list order). False with the source's error
+// ("<file>: <JSON path>: ...") on the first fault. Without characters or a model list nothing is added.
 bool AddCharacterResources(const std::string& contentFolder, Shader* atlasShader, GameDataFolder& folder,
-                           const std::string& scratchFolder, std::vector<HeroModelBundle>& bundles, std::string& error);
+                           std::vector<HeroModelBundle>& bundles, std::string& error);
 }

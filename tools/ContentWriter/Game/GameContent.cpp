@@ -94,27 +94,6 @@ struct Bundle
     std::string Path() const { return folder + "/" + fileName; }
 };
 
-// A scratch folder of its own, removed with everything in it.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "WriteGameContent.XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_Path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        if (!m_Path.empty())
-            DeletePathRecursive(m_Path);
-    }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
-
 using Tables = std::map<std::string, std::string>; // name -> text
 
 // Every table of the content's "Tables" folder, each of a known name, every required one there.
@@ -169,7 +148,7 @@ int KindOfFolder(const std::string& downpath)
 }
 
 // The tables as text assets, in name order, in the bundle at path ("<kind folder>/<name>.assetbundle").
-bool BuildTextBundle(const std::string& path, const Tables& tables, Bundle& bundle, std::string& error)
+void BuildTextBundle(const std::string& path, const Tables& tables, Bundle& bundle)
 {
     const size_t slash = path.find_last_of('/');
     bundle.folder = path.substr(0, slash);
@@ -190,33 +169,23 @@ bool BuildTextBundle(const std::string& path, const Tables& tables, Bundle& bund
         directory.preloadTable.push_back(reference);
         directory.container.push_back({Lower(table), index++, 1, reference});
     }
-    ScratchFolder scratch;
-    if (!scratch.Path().empty())
-        bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, assets, scratch.Path());
+    bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, assets);
     for (Object* asset : assets)
         Object::DeleteObject(asset);
-    if (bundle.bytes.empty())
-    {
-        error = "the bundle " + path + " could not be written (no scratch folder)";
-        return false;
-    }
     bundle.sha256 = Sha256Hex(bundle.bytes);
-    return true;
 }
 
 // The bundles of tables Server.json names, each its tables out of all of them.
-bool BuildTableBundles(const std::map<std::string, std::vector<std::string>>& named, const Tables& tables,
-                       std::vector<Bundle>& bundles, std::string& error)
+void BuildTableBundles(const std::map<std::string, std::vector<std::string>>& named, const Tables& tables,
+                       std::vector<Bundle>& bundles)
 {
     for (const auto& [path, names] : named)
     {
         Tables held;
         for (const std::string& name : names)
             held[name] = tables.at(name);
-        if (!BuildTextBundle(path, held, bundles.emplace_back(), error))
-            return false;
+        BuildTextBundle(path, held, bundles.emplace_back());
     }
-    return true;
 }
 
 bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<Bundle>& bundles,
@@ -276,8 +245,7 @@ constexpr PictureBundleFolder kPictureBundleFolders[] = {
 
 // One bundle per such picture, the texture its main asset: what a card, frame, background or city
 // picture asked for by name and kind finds at the shipped root.
-bool AddPictureBundles(const UiContent& ui, const std::string& scratchFolder, std::vector<Bundle>& bundles,
-                       std::string& error)
+void AddPictureBundles(const UiContent& ui, std::vector<Bundle>& bundles)
 {
     for (const UiResource& resource : ui.resources)
         for (const PictureBundleFolder& folder : kPictureBundleFolders)
@@ -298,14 +266,8 @@ bool AddPictureBundles(const UiContent& ui, const std::string& scratchFolder, st
             bundle.kind = folder.kind;
             bundle.folder = ListFolder(folder.kind);
             bundle.fileName = name + gamedata::kBundleExtension;
-            bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, {resource.object}, scratchFolder);
-            if (bundle.bytes.empty())
-            {
-                error = "the picture bundle \"" + bundle.Path() + "\" could not be written";
-                return false;
-            }
+            bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, {resource.object});
         }
-    return true;
 }
 
 // The UI content lives until the folder is written: its objects are the folder's resources.
@@ -316,13 +278,7 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
                      std::string& error)
 {
     GameDataFolder folder;
-    ScratchFolder scratch;
     std::vector<HeroModelBundle> models;
-    if (scratch.Path().empty())
-    {
-        error = "the data folder could not be written (no scratch folder)";
-        return false;
-    }
     // The UI content first, so that the levels' fields may name its atlases, font and pictures.
     if (!AddUiResources(contentFolder, folder, ui, error))
         return false;
@@ -340,7 +296,7 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
     levelScope.prefabs = &screenPrefabs;
     if (!folder.ReadLevels(contentFolder, error, &levelScope) ||
         !AddCharacterResources(contentFolder, ui.shaders.empty() ? nullptr : ui.shaders[kitcontent::kKitColouredShader],
-                               folder, scratch.Path(), models, error) ||
+                               folder, models, error) ||
         (addResources && !addResources(folder, error)))
         return false;
     for (HeroModelBundle& model : models)
@@ -351,8 +307,7 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
         bundle.fileName = model.name + gamedata::kBundleExtension;
         bundle.bytes = std::move(model.bytes);
     }
-    if (!AddPictureBundles(ui, scratch.Path(), bundles, error))
-        return false;
+    AddPictureBundles(ui, bundles);
     // Kept in memory with the other outputs: written once, by WriteOutputFiles.
     if (!folder.Build(files))
     {
@@ -372,11 +327,12 @@ std::string VersionFile(const ServerSettings& settings, int64_t number)
 
 // The resource list: one "File" per bundle with the version check's four attributes and the
 // file's size and SHA-256.
-std::string ResourceList(const std::vector<Bundle>& bundles, const std::map<std::string, int64_t>& versions)
+std::string ResourceList(const std::vector<const Bundle*>& bundles, const std::map<std::string, int64_t>& versions)
 {
     std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VersionNum>\n";
-    for (const Bundle& bundle : bundles)
+    for (const Bundle* listed : bundles)
     {
+        const Bundle& bundle = *listed;
         const auto found = versions.find(bundle.Path());
         const int64_t version = found != versions.end() ? found->second : kShippedFileVersion;
         list += "  <File TypeResource=\"" + std::to_string(bundle.kind) + "\" ResName=\"" + XmlAttribute(bundle.fileName) +
@@ -517,8 +473,8 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     const std::string configPath =
         std::string(gamedata::ResourceKindFolder(gamedata::kResourceKindConfig)) + kConfigBundle + gamedata::kBundleExtension;
     UiContent dropped;
-    if (!BuildTextBundle(configPath, tables, bundles.emplace_back(), error) ||
-        !BuildDataFolder(contentFolder, files, resourcePaths, addResources, ui != nullptr ? *ui : dropped, bundles, error))
+    BuildTextBundle(configPath, tables, bundles.emplace_back());
+    if (!BuildDataFolder(contentFolder, files, resourcePaths, addResources, ui != nullptr ? *ui : dropped, bundles, error))
         return false;
     for (Bundle& bundle : bundles)
         bundle.sha256 = Sha256Hex(bundle.bytes);
@@ -534,22 +490,26 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
                     return false;
                 }
     std::vector<Bundle> added;
-    if (!BuildTableBundles(settings.tableBundles, tables, bundles, error) ||
-        !BuildTableBundles(settings.newOnServer, tables, added, error))
-        return false;
+    BuildTableBundles(settings.tableBundles, tables, bundles);
+    BuildTableBundles(settings.newOnServer, tables, added);
+    std::vector<const Bundle*> shipped, served;
     for (const Bundle& bundle : bundles)
-    {
-        files[kShippedRoot + bundle.Path()] = bundle.bytes;
-        files[kServerRoot + bundle.Path()] = bundle.bytes;
-    }
+        shipped.push_back(&bundle);
+    served = shipped;
     for (const Bundle& bundle : added)
-        files[kServerRoot + bundle.Path()] = bundle.bytes;
-    std::vector<Bundle> served = bundles;
-    served.insert(served.end(), added.begin(), added.end());
+        served.push_back(&bundle);
     files[kShippedRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.shippedVersion));
-    files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(bundles, {}));
+    files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(shipped, {}));
     files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
     files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(served, settings.newer));
+    // The bytes go to their files once the lists have their sizes: the server's copy takes them.
+    for (Bundle& bundle : bundles)
+    {
+        files[kShippedRoot + bundle.Path()] = bundle.bytes;
+        files[kServerRoot + bundle.Path()] = std::move(bundle.bytes);
+    }
+    for (Bundle& bundle : added)
+        files[kServerRoot + bundle.Path()] = std::move(bundle.bytes);
     return true;
 }
 

@@ -1376,8 +1376,7 @@ void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std
         resources.AddResource(ToLowerASCIICopy(resource.path), resource.object);
 }
 
-std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& scratchFolder,
-                                   const std::string& mainResource)
+std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& mainResource)
 {
     bundlewriter::BundleDirectory directory;
     directory.name = name;
@@ -1390,7 +1389,7 @@ std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& 
         if (resource.path == mainResource)
             directory.mainAsset = {"", 0, int32_t(content.objects.size()), reference};
     }
-    return bundlewriter::WriteBundleStream("CAB-" + name, directory, content.objects, scratchFolder);
+    return bundlewriter::WriteBundleStream("CAB-" + name, directory, content.objects);
 }
 
 bool ScriptFieldsMatch(ScriptingObject* instance, const nlohmann::json& fields, const UiReferenceScope& scope,

@@ -107,10 +107,8 @@ void PlaceUiResources(const UiContent& content, ContentFileSet& files, const std
 // One uncompressed bundle of every object, each resource in its container by its lower-case path
 // (with the whole preload table): what a test or a bundle list opens with the engine's loader. The
 // resource at mainResource, when given, is the bundle's main asset (an atlas's bundle, as the atlas
-// manager loads it). The scratch folder takes the inner file first; empty bytes when it cannot be
-// written.
-std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& scratchFolder,
-                                   const std::string& mainResource = "");
+// manager loads it).
+std::vector<uint8_t> WriteUiBundle(const UiContent& content, const std::string& name, const std::string& mainResource = "");
 
 // What a reference value names once objects exist: {"path": "A/B"} a game object (or its
 // component of the field's class) at the path below the tree's root, {"atlas": "<name>"} the atlas's
