@@ -1299,8 +1299,12 @@ def check_battle(battle, records, result, score, end):
     with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as file:
         json.dump(report, file)
     try:
+        # A tool of the sanitized build ends with the engine up, whose holdings at exit are no leak of
+        # the battle's: a leak check would turn a verdict's exit code into a failure (the tests run
+        # with the check on, which outranks the tool's own default).
+        options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
         run = subprocess.run([BATTLE_TOOL, "verify", world_path(battle), file.name], capture_output=True, text=True,
-                             timeout=BATTLE_CHECK_SECONDS)
+                             timeout=BATTLE_CHECK_SECONDS, env=dict(os.environ, ASAN_OPTIONS=options))
     except subprocess.TimeoutExpired:
         return False, "the battle tool took over %d s" % BATTLE_CHECK_SECONDS
     finally:
