@@ -234,6 +234,9 @@ const std::vector<ContentTable>& ContentTables()
             for (std::string line; std::getline(in, line);)
                 if (line.size() >= 2)
                     lines.push_back(line);
+            // A table without rows (an empty notice list) has nothing to repeat.
+            if (lines.empty())
+                continue;
             ContentTable table{name, "", {}};
             for (int row = 0; row < kRows; ++row)
             {
