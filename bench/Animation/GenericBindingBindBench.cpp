@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "tests/Animation/GenericClipSupport.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
@@ -125,22 +126,23 @@ void BM_GenericSetBind_VsPathHashMap(benchmark::State& state)
         },
         [&] {
             // The paths below the root, built and hashed walking the hierarchy as the set does.
-            std::unordered_map<uint32_t, Transform*> byPath;
+            using PathMap = GlibcUnorderedMap<uint32_t, Transform*>;
+            PathMap byPath;
             struct Walk
             {
-                std::unordered_map<uint32_t, Transform*>& map;
-                void operator()(Transform& transform, const std::string& prefix) const
+                PathMap& map;
+                void operator()(Transform& transform, const GlibcString& prefix) const
                 {
                     for (int i = 0; i < transform.GetChildrenCount(); ++i)
                     {
                         Transform& child = *transform.GetChild(i);
-                        const std::string path = prefix.empty() ? child.GetName() : prefix + "/" + child.GetName();
+                        const GlibcString path = prefix.empty() ? GlibcString(child.GetName()) : prefix + "/" + child.GetName();
                         map.emplace(Animator::StringToHash(path.c_str()), &child);
                         (*this)(child, path);
                     }
                 }
             };
-            Walk{byPath}(*OpaqueValue(character->root), std::string());
+            Walk{byPath}(*OpaqueValue(character->root), GlibcString());
             uint32_t found = 0;
             for (uint32_t i = 0; i < bindings.m_TransformBindingCount; ++i)
                 found += byPath.count(bindings.m_TransformBindings[i].path) != 0;

@@ -216,6 +216,7 @@ void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
     for (const streamwriter::InnerFile& file : files)
         crc = CRC32Update(crc, file.bytes.data(), file.bytes.size());
     const size_t piece = 128u << 10;
+    const std::string command = "xz --format=lzma -dc " + path + " > /dev/null";
     // A single run swings with the page faults of its fresh buffers and with what else the machine
     // runs, by up to twice its time: the runs are compared in pairs.
     PairedSideBySide(
@@ -232,7 +233,6 @@ void BM_WebStreamIntoMemory_VsXz(benchmark::State& state)
         },
         [&]
         {
-            const std::string command = "xz --format=lzma -dc " + path + " > /dev/null";
             if (std::system(command.c_str()) != 0)
                 state.SkipWithError("xz failed");
         });

@@ -12,6 +12,7 @@
 #include "Managed/Engine/Math/Matrix4x4.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/ScriptingStart.h"
 
 #include <glm/glm.hpp>
@@ -132,7 +133,7 @@ void BM_StringArgumentToUtf8_VsIconv(benchmark::State& state)
         state, 1000, 1.0, [&managed] { KeepValue(ScriptingStringToUtf8(managed).size()); },
         [&]
         {
-            std::string out(units.size() * 3, '\0');
+            GlibcString out(units.size() * 3, '\0');
             char* input = const_cast<char*>(reinterpret_cast<const char*>(units.data()));
             size_t inputLeft = units.size() * sizeof(char16_t);
             char* output = out.data();

@@ -10,6 +10,7 @@
 #include "libtavrec/vm/String.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/ScriptingStart.h"
 #include "tests/Support/FinishedWebRequests.h"
 
@@ -89,17 +90,17 @@ std::string HeaderBlock(int lines)
 }
 
 // The split a C++ user writes: lines at CR LF, the status line kept, names upper-cased.
-[[gnu::noinline]] std::map<std::string, std::string> SplitHeaders(const std::string& text)
+[[gnu::noinline]] GlibcMap<GlibcString, GlibcString> SplitHeaders(const GlibcString& text)
 {
-    std::map<std::string, std::string> headers;
+    GlibcMap<GlibcString, GlibcString> headers;
     size_t start = 0;
     bool first = true;
     while (start < text.size())
     {
         size_t end = text.find("\r\n", start);
-        if (end == std::string::npos)
+        if (end == GlibcString::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
+        const GlibcString line = text.substr(start, end - start);
         start = end + 2;
         if (first && line.compare(0, 4, "HTTP") == 0)
         {
@@ -109,9 +110,9 @@ std::string HeaderBlock(int lines)
         }
         first = false;
         const size_t separator = line.find(": ");
-        if (separator == std::string::npos)
+        if (separator == GlibcString::npos)
             continue;
-        std::string name = line.substr(0, separator);
+        GlibcString name = line.substr(0, separator);
         for (char& c : name)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         headers[name] = line.substr(separator + 2);
@@ -125,9 +126,10 @@ void BM_ParseHTTPHeaderString50Lines_VsSplit(benchmark::State& state)
     const StandInRequests standIn;
     const std::string block = HeaderBlock(50);
     tavrec::vm::Ref<TavrecString> managed = ScriptingStringNew(block.c_str());
+    const GlibcString peerBlock(block.c_str());
     SideBySide(
         state, 100, 0, [&managed] { benchmark::DoNotOptimize(engine::WWW::ParseHTTPHeaderString(managed).Get()); },
-        [&block] { benchmark::DoNotOptimize(SplitHeaders(block)); });
+        [&peerBlock] { benchmark::DoNotOptimize(SplitHeaders(peerBlock)); });
 }
 BENCHMARK(BM_ParseHTTPHeaderString50Lines_VsSplit);
 }

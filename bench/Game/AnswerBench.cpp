@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "msg.pb.h"
+#include "bench/Support/GlibcAllocator.h"
 
 #include <cstdint>
 #include <string>
@@ -92,7 +93,9 @@ struct Stack
 
 // Kept out of the optimiser's reach: the peer's merge is called through a pointer it cannot see
 // through.
-uint32_t MergeOne(std::unordered_map<uint32_t, Stack>& bag, const std::string& bytes)
+using PlainBag = GlibcUnorderedMap<uint32_t, Stack>;
+
+uint32_t MergeOne(PlainBag& bag, const std::string& bytes)
 {
     Msg::ItemChange change;
     change.ParseFromString(bytes);
@@ -114,7 +117,7 @@ uint32_t MergeOne(std::unordered_map<uint32_t, Stack>& bag, const std::string& b
     }
     return obtained;
 }
-uint32_t (*volatile g_Merge)(std::unordered_map<uint32_t, Stack>&, const std::string&) = &MergeOne;
+uint32_t (*volatile g_Merge)(PlainBag&, const std::string&) = &MergeOne;
 
 void PlainDecodeAndMap(benchmark::State& state)
 {
@@ -122,7 +125,7 @@ void PlainDecodeAndMap(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::unordered_map<uint32_t, Stack> bag;
+        PlainBag bag;
         for (int i = 0; i < kStacks; ++i)
             bag.emplace(uint32_t(i), Stack{uint32_t(i) + 1000, 1});
         state.ResumeTiming();

@@ -11,6 +11,7 @@
 #include "Game/Login/DownLoad.tav.h"
 #include "bench/Game/GameRuntimeStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
 #include "tests/Game/DownloadStandIn.h"
@@ -125,7 +126,7 @@ struct Setup
 {
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::vector<char*> argv;
+    GlibcVector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

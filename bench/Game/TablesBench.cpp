@@ -9,6 +9,7 @@
 #include "Game/Login/Debuger.tav.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
+#include "bench/Support/GlibcAllocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,28 +83,30 @@ const std::string& GemText()
 
 // The plain peer: rows of cells split by hand, numbers through std::from_chars into plain structs
 // a user would declare, kept in a std::unordered_map by id.
-struct PlainHero
+struct PlainHero : GlibcHeapObject
 {
     uint32_t id = 0;
     std::array<uint32_t, 10> numbers{};
     std::array<float, 21> stats{};
-    std::array<std::string, 8> texts;
+    std::array<GlibcString, 8> texts;
     std::array<uint32_t, 6> advancement{};
     float pos[3] = {}, scale[3] = {};
 };
-struct PlainItem
+struct PlainItem : GlibcHeapObject
 {
     uint32_t id = 0;
     std::array<uint32_t, 18> numbers{};
     float magdef = 0;
-    std::array<std::string, 4> texts;
+    std::array<GlibcString, 4> texts;
     uint32_t linkType = 0;
-    std::vector<uint32_t> link;
+    GlibcVector<uint32_t> link;
 };
+template <class Row>
+using PlainTable = GlibcUnorderedMap<uint32_t, std::unique_ptr<Row>>;
 
-std::vector<std::string_view> Split(std::string_view text, std::string_view separators)
+GlibcVector<std::string_view> Split(std::string_view text, std::string_view separators)
 {
-    std::vector<std::string_view> pieces;
+    GlibcVector<std::string_view> pieces;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i)
         if (i == text.size() || separators.find(text[i]) != std::string_view::npos)
@@ -123,20 +126,20 @@ T Number(std::string_view cell)
 }
 
 template <class Row, class Fill>
-[[gnu::noinline]] void ReadPlain(const std::string& text, std::unordered_map<uint32_t, std::unique_ptr<Row>>& table, Fill fill)
+[[gnu::noinline]] void ReadPlain(const std::string& text, PlainTable<Row>& table, Fill fill)
 {
     for (std::string_view line : Split(text, "\n"))
     {
         if (line.size() < 2)
             continue;
-        std::vector<std::string_view> cells = Split(line, ",\r");
+        GlibcVector<std::string_view> cells = Split(line, ",\r");
         auto row = std::make_unique<Row>();
         fill(*row, cells);
         table[row->id] = std::move(row);
     }
 }
 
-void FillHero(PlainHero& row, const std::vector<std::string_view>& cells)
+void FillHero(PlainHero& row, const GlibcVector<std::string_view>& cells)
 {
     row.id = Number<uint32_t>(cells.at(0));
     const int numbers[] = {2, 6, 7, 8, 9, 10, 11, 27, 28, 29};
@@ -148,17 +151,17 @@ void FillHero(PlainHero& row, const std::vector<std::string_view>& cells)
         row.stats[14 + i] = Number<float>(cells.at(30 + i));
     const int texts[] = {1, 3, 4, 5, 26, 37, 38, 49};
     for (size_t i = 0; i < 8; ++i)
-        row.texts[i] = std::string(cells.at(texts[i]));
+        row.texts[i] = GlibcString(cells.at(texts[i]));
     for (size_t i = 0; i < 6; ++i)
         row.advancement[i] = Number<uint32_t>(cells.at(41 + i));
-    std::vector<std::string_view> placement = Split(cells.at(48), "#");
+    GlibcVector<std::string_view> placement = Split(cells.at(48), "#");
     row.pos[0] = Number<float>(placement.at(0));
     row.pos[1] = Number<float>(placement.at(1));
     for (float& s : row.scale)
         s = Number<float>(placement.at(2));
 }
 
-void FillItem(PlainItem& row, const std::vector<std::string_view>& cells)
+void FillItem(PlainItem& row, const GlibcVector<std::string_view>& cells)
 {
     row.id = Number<uint32_t>(cells.at(0));
     const int numbers[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 19, 20, 21, 22};
@@ -167,8 +170,8 @@ void FillItem(PlainItem& row, const std::vector<std::string_view>& cells)
     row.magdef = Number<float>(cells.at(16));
     const int texts[] = {1, 2, 12, 24};
     for (size_t i = 0; i < 4; ++i)
-        row.texts[i] = std::string(cells.at(texts[i]));
-    std::vector<std::string_view> link = Split(cells.at(25), ":");
+        row.texts[i] = GlibcString(cells.at(texts[i]));
+    GlibcVector<std::string_view> link = Split(cells.at(25), ":");
     row.linkType = Number<uint32_t>(link.at(0));
     for (size_t i = 1; i < link.size(); ++i)
         row.link.push_back(Number<uint32_t>(link[i]));
@@ -192,8 +195,8 @@ void PlainReaderReadsTables(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        std::unordered_map<uint32_t, std::unique_ptr<PlainHero>> heroes;
-        std::unordered_map<uint32_t, std::unique_ptr<PlainItem>> items;
+        PlainTable<PlainHero> heroes;
+        PlainTable<PlainItem> items;
         ReadPlain(HeroText(), heroes, &FillHero);
         ReadPlain(GemText(), items, &FillItem);
         benchmark::DoNotOptimize(heroes.size() + items.size());
@@ -231,6 +234,9 @@ const std::vector<ContentTable>& ContentTables()
             for (std::string line; std::getline(in, line);)
                 if (line.size() >= 2)
                     lines.push_back(line);
+            // A table without rows (an empty notice list) has nothing to repeat.
+            if (lines.empty())
+                continue;
             ContentTable table{name, "", {}};
             for (int row = 0; row < kRows; ++row)
             {
@@ -271,21 +277,21 @@ size_t ContentBytes()
 }
 
 // The plain peer's row of any table: its cells by the column kinds of its first row.
-struct PlainRow
+struct PlainRow : GlibcHeapObject
 {
     uint32_t id = 0;
-    std::vector<uint32_t> wholes;
-    std::vector<float> fractions;
-    std::vector<std::string> texts;
+    GlibcVector<uint32_t> wholes;
+    GlibcVector<float> fractions;
+    GlibcVector<GlibcString> texts;
 };
 
-[[gnu::noinline]] void ReadPlainTable(const ContentTable& table, std::unordered_map<uint32_t, std::unique_ptr<PlainRow>>& rows)
+[[gnu::noinline]] void ReadPlainTable(const ContentTable& table, PlainTable<PlainRow>& rows)
 {
     for (std::string_view line : Split(table.text, "\n"))
     {
         if (line.size() < 2)
             continue;
-        std::vector<std::string_view> cells = Split(line, ",\r");
+        GlibcVector<std::string_view> cells = Split(line, ",\r");
         auto row = std::make_unique<PlainRow>();
         for (size_t k = 0; k < cells.size() && k < table.kinds.size(); ++k)
             if (table.kinds[k] == 'u')
@@ -319,7 +325,7 @@ void PlainReaderReadsTheContent(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        std::vector<std::unordered_map<uint32_t, std::unique_ptr<PlainRow>>> tables(ContentTables().size());
+        GlibcVector<PlainTable<PlainRow>> tables(ContentTables().size());
         for (size_t i = 0; i < tables.size(); ++i)
             ReadPlainTable(ContentTables()[i], tables[i]);
         benchmark::DoNotOptimize(tables.size());
@@ -352,7 +358,7 @@ void GetItemDataFindsItems(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
 }
 
-[[gnu::noinline]] const PlainItem* FindPlain(const std::unordered_map<uint32_t, std::unique_ptr<PlainItem>>& table, uint32_t id)
+[[gnu::noinline]] const PlainItem* FindPlain(const PlainTable<PlainItem>& table, uint32_t id)
 {
     auto found = table.find(id);
     return found != table.end() ? found->second.get() : nullptr;
@@ -360,7 +366,7 @@ void GetItemDataFindsItems(benchmark::State& state)
 
 void UnorderedMapFindsItems(benchmark::State& state)
 {
-    std::unordered_map<uint32_t, std::unique_ptr<PlainItem>> items;
+    PlainTable<PlainItem> items;
     ReadPlain(GemText(), items, &FillItem);
     const std::vector<uint32_t> ids = LookupIds();
     for (auto _ : state)

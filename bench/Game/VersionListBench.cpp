@@ -10,6 +10,7 @@
 #include "Game/Login/DownLoad.tav.h"
 #include "bench/Game/GameRuntimeStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
@@ -46,7 +47,7 @@ std::string ListText(bool remote)
 struct PlainEntry
 {
     int type;
-    std::string name, folder, sha256;
+    GlibcString name, folder, sha256;
     float version;
     long long size;
 };
@@ -56,10 +57,10 @@ struct PlainEntry
     pugi::xml_document remote, device;
     remote.load_buffer(remoteText.data(), remoteText.size());
     device.load_buffer(deviceText.data(), deviceText.size());
-    std::unordered_map<std::string, float> held;
+    GlibcUnorderedMap<GlibcString, float, GlibcStringHash> held;
     for (pugi::xml_node file : device.document_element().children())
-        held[std::string(file.attribute("ResName").value()) + file.attribute("Downpath").value()] = float(file.attribute("VerNum").as_int());
-    std::vector<PlainEntry> fetch;
+        held[GlibcString(file.attribute("ResName").value()) + file.attribute("Downpath").value()] = float(file.attribute("VerNum").as_int());
+    GlibcVector<PlainEntry> fetch;
     for (pugi::xml_node file : remote.document_element().children())
     {
         PlainEntry entry{file.attribute("TypeResource").as_int(), file.attribute("ResName").value(), file.attribute("Downpath").value(),

@@ -9,6 +9,7 @@
 // entry costs the same at 50 and at 500.
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 
 #include "Game/Msg/MessageTypes.h"
 #include "Game/Msg/Classes/HeroData.tav.h"
@@ -169,10 +170,13 @@ void DecodeBench(benchmark::State& state, const char* name, int elements, int ev
         state.counters["ours_ns_per_entry"] = state.counters["ours_ns"] / elements;
 }
 
+// SerializeAsString's steps (the size, a string of it, the bytes written), into a string on glibc's
+// heap: libprotobuf's own string would come from the engine's operator new.
 template <class Peer>
 [[gnu::noinline]] size_t PeerEncode(const Peer& message)
 {
-    std::string out = message.SerializeAsString();
+    GlibcString out(message.ByteSizeLong(), '\0');
+    message.SerializeWithCachedSizesToArray(reinterpret_cast<uint8_t*>(out.data()));
     return out.size();
 }
 

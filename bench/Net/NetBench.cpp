@@ -15,6 +15,7 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "bench/Net/NetBenchSupport.tav.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/vm/Runtime.h"
 
 #include "msg.pb.h"
@@ -192,8 +193,8 @@ private:
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
         return 0;
-    std::vector<uint8_t> pending;
-    std::vector<uint8_t> chunk(65536);
+    GlibcVector<uint8_t> pending;
+    GlibcVector<uint8_t> chunk(65536);
     size_t start = 0;
     int64_t frames = 0;
     while (frames < expected)

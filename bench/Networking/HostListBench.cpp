@@ -12,6 +12,7 @@
 #include "Platform/NetKit/NetKitPeer.h"
 #include "bench/Networking/RawENetHosts.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "tests/Networking/doubles/MasterServerColumns.h"
 
 #include <enet/enet.h>
@@ -159,7 +160,7 @@ struct PlainCell
 {
     bool present = false;
     double number = 0;
-    std::string data;
+    GlibcString data;
 };
 
 uint32_t PlainU32(const uint8_t*& at)
@@ -172,14 +173,14 @@ uint32_t PlainU32(const uint8_t*& at)
 size_t PlainSplit(const uint8_t* at, const uint8_t* end)
 {
     const uint32_t columns = PlainU32(at);
-    std::vector<uint8_t> types(columns);
+    GlibcVector<uint8_t> types(columns);
     for (uint32_t c = 0; c < columns; ++c)
     {
         at += PlainU32(at);
         types[c] = *at++;
     }
     const uint32_t rows = PlainU32(at);
-    std::vector<std::vector<PlainCell>> table(rows, std::vector<PlainCell>(columns));
+    GlibcVector<GlibcVector<PlainCell>> table(rows, GlibcVector<PlainCell>(columns));
     for (uint32_t r = 0; r < rows && at < end; ++r)
     {
         at += 4;

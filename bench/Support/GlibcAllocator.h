@@ -4,7 +4,13 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 inline void* GlibcAllocate(size_t size)
 {
@@ -35,6 +41,22 @@ struct GlibcAllocator
         return true;
     }
 };
+
+// The standard containers and strings over it.
+template <class T>
+using GlibcVector = std::vector<T, GlibcAllocator<T>>;
+template <class Char>
+using GlibcBasicString = std::basic_string<Char, std::char_traits<Char>, GlibcAllocator<Char>>;
+using GlibcString = GlibcBasicString<char>;
+// std::hash knows only the standard allocator's strings: a GlibcString hashes as its characters.
+struct GlibcStringHash
+{
+    size_t operator()(const GlibcString& text) const noexcept { return std::hash<std::string_view>()(text); }
+};
+template <class Key, class Value, class Hash = std::hash<Key>>
+using GlibcUnorderedMap = std::unordered_map<Key, Value, Hash, std::equal_to<Key>, GlibcAllocator<std::pair<const Key, Value>>>;
+template <class Key, class Value>
+using GlibcMap = std::map<Key, Value, std::less<Key>, GlibcAllocator<std::pair<const Key, Value>>>;
 
 // A base whose new and delete take them, for a peer's classes, as new and delete of a class over
 // malloc and free would place its objects.

@@ -19,6 +19,7 @@
 #include "Runtime/Terrain/TreeWind.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 
 #include <cstdint>
 #include <cstring>
@@ -83,10 +84,10 @@ uint32_t PlainDetailPatchBuild(const DetailPatchScene& scene, Mesh& mesh)
     const Vector3f size = heightmap.GetSize();
     const int samples = OpaqueValue(details.GetPatchSamples());
     const uint32_t cap = OpaqueValue(DetailDatabase::kMaxPatchVertices);
-    std::vector<Vector3f> positions, normals;
-    std::vector<ColorRGBA32> colors;
-    std::vector<Vector2f> uvs, terrainUVs;
-    std::vector<uint16_t> indices;
+    GlibcVector<Vector3f> positions, normals;
+    GlibcVector<ColorRGBA32> colors;
+    GlibcVector<Vector2f> uvs, terrainUVs;
+    GlibcVector<uint16_t> indices;
     DetailRandom random;
     const float cell = 1.0f / float(samples);
     for (int j = 0; j < samples; ++j)

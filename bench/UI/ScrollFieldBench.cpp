@@ -22,6 +22,7 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/UI/UIBenchStart.h"
 #include "tests/Text/DynamicTestFont.h"
 #include "libtavrec/gc/Root.h"
@@ -126,7 +127,7 @@ BENCHMARK(BM_ScrollViewDragFrame_VsSettingAnchoredPosition)->Unit(benchmark::kMi
 constexpr int kPasted = 10000;
 
 // What a user would write natively: each character validated as an integer's and inserted at the caret.
-__attribute__((noinline)) size_t PlainIntegerPaste(std::u16string& value, const std::u16string& pasted)
+__attribute__((noinline)) size_t PlainIntegerPaste(GlibcBasicString<char16_t>& value, const std::u16string& pasted)
 {
     size_t caret = value.size();
     for (char16_t c : pasted)
@@ -154,11 +155,11 @@ void BM_TenThousandCharacterPasteUnderIntegerValidation_VsPlainLoop(benchmark::S
     for (int i = 0; i < kPasted; ++i)
         pasted.push_back(i % 7 == 3 ? u'x' : static_cast<char16_t>(u'0' + i % 10));
     tavrec::gc::Root<TavrecString> pastedText(tavrec::vm::String::FromUtf16(pasted.data(), int32_t(pasted.size())));
-    std::u16string plain;
+    GlibcBasicString<char16_t> plain;
     PlainIntegerPaste(plain, pasted);
     field->Append(tavrec::vm::StringRef(pastedText.Get()));
     const TavrecString* value = field->get_text().Get();
-    if (std::u16string(value->chars, size_t(value->length)) != plain)
+    if (GlibcBasicString<char16_t>(value->chars, size_t(value->length)) != plain)
         state.SkipWithError("the field and the plain loop kept different values");
     PairedSideBySide(
         state, 5, kPasted, 2.0,
@@ -167,7 +168,7 @@ void BM_TenThousandCharacterPasteUnderIntegerValidation_VsPlainLoop(benchmark::S
             field->Append(tavrec::vm::StringRef(pastedText.Get()));
         },
         [&] {
-            std::u16string fresh;
+            GlibcBasicString<char16_t> fresh;
             KeepValue(PlainIntegerPaste(fresh, pasted));
         });
     SetRuntimePlatformForTesting(-1);

@@ -33,6 +33,7 @@
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -213,7 +214,7 @@ void CloseBackpack(BackpackScene& scene)
     Ref<engine::CanvasRenderer> list = scene.Element("slots");
     tavrec::vm::ListOf<msg::Item> items = gameui::UIGlobal::itemData->get_Items();
     tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::ItemDateTxt>>* rows = ConfigsData::cfg_ItemData.Get();
-    std::vector<std::tuple<uint32_t, int64_t, int32_t>> order;
+    GlibcVector<std::tuple<uint32_t, int64_t, int32_t>> order;
     order.reserve(size_t(items->Count()));
     for (int32_t i = 0; i < items->Count(); ++i)
     {
@@ -254,7 +255,7 @@ void CloseBackpack(BackpackScene& scene)
     }
     Ref<msg::PlayerData> player = gameui::UIGlobal::playerdata;
     text(scene.Element("lb_backsackSize", list->get_transform()),
-         tavrec::vm::String::New(("背包容量 " + std::to_string(items->Count()) + "/200").c_str()), 200.0f);
+         tavrec::vm::String::New((GlibcString("背包容量 ") + std::to_string(items->Count()).c_str() + "/200").c_str()), 200.0f);
     text(scene.Element("lb_silver", list->get_transform()), gameui::UIMethod::SetNum(player->get_Silver()), 120.0f);
     text(scene.Element("lb_gold", list->get_transform()), gameui::UIMethod::SetNum(player->get_Gold()), 120.0f);
     scene.canvas().Prepare();

@@ -50,6 +50,7 @@
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -301,9 +302,11 @@ void BM_SectionListOpenedAndScrolled_VsCanvasEntries(benchmark::State& state)
                     image(scene.Element("star", rect));
                 image(scene.Element(section->get_Score() == 0 ? "go_new" : "go_pass", rect));
                 text(scene.Element("lb_name", rect), row->name, 240.0f);
-                text(scene.Element("lb_vitality", rect), Text(("所需体力 " + std::to_string(row->power)).c_str()), 160.0f);
+                text(scene.Element("lb_vitality", rect), Text((GlibcString("所需体力 ") + std::to_string(row->power).c_str()).c_str()), 160.0f);
                 text(scene.Element("lb_times", rect),
-                     Text(("剩余次数:" + std::to_string(section->get_Time()) + "/" + std::to_string(row->challenge_num)).c_str()), 160.0f);
+                     Text((GlibcString("剩余次数:") + std::to_string(section->get_Time()).c_str() + "/" +
+                           std::to_string(row->challenge_num).c_str())
+                              .c_str()), 160.0f);
             }
             scene.canvas().Prepare();
             engine::ComponentAs<engine::RectTransform>(list->get_transform().Get())->set_anchoredPosition(engine::Vector2{0.0f, 40.0f});

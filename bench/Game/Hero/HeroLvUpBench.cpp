@@ -30,6 +30,7 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/gc/Root.h"
 
 #include <cmath>
@@ -198,7 +199,7 @@ void Frame()
 }
 
 // The peer.
-std::string Whole(float value)
+GlibcString Whole(float value)
 {
     const double whole = std::round(double(value));
     char text[32];
@@ -206,7 +207,7 @@ std::string Whole(float value)
     return text;
 }
 
-std::string PlainLines(uint32_t lv)
+GlibcString PlainLines(uint32_t lv)
 {
     const PlainHero& h = kHero;
     const float g = float(lv - 1);
@@ -217,21 +218,21 @@ std::string PlainLines(uint32_t lv)
                          (h.stype == 1 ? s * k1.attack : h.stype == 2 ? d * k2.attack : h.stype == 3 ? i * k3.attack : 0.0f);
     const float phydef = h.phydef + g * h.addPhydef + s * k1.phydef + d * k2.phydef + i * k3.phydef;
     const float magdef = h.magdef + g * h.addMagdef + s * k1.magdef + d * k2.magdef + i * k3.magdef;
-    return std::to_string(lv) + "\n" + Whole(con) + "\n" + Whole(attack) + "\n" + Whole(phydef) + "\n" + Whole(magdef) + "\n";
+    return GlibcString(std::to_string(lv).c_str()) + "\n" + Whole(con) + "\n" + Whole(attack) + "\n" + Whole(phydef) + "\n" + Whole(magdef) + "\n";
 }
 
 struct PlainRun
 {
     uint32_t lv = 1, exp = 0;
     float bar = 0;
-    std::string before, after;
-    std::vector<std::pair<uint32_t, uint32_t>> used;
+    GlibcString before, after;
+    GlibcVector<std::pair<uint32_t, uint32_t>> used;
 };
 
 [[gnu::noinline]] void RunPeer(const std::vector<std::pair<uint32_t, uint32_t>>& bag, const std::unordered_map<uint32_t, uint32_t>& values,
                                const std::vector<uint32_t>& needs, PlainRun& run)
 {
-    std::vector<std::pair<uint32_t, uint32_t>> left = bag;
+    GlibcVector<std::pair<uint32_t, uint32_t>> left(bag.begin(), bag.end());
     run.lv = 1, run.exp = 0;
     while (run.exp < needs[kMaxLv] && !left.empty())
     {
@@ -252,7 +253,7 @@ struct PlainRun
         }
         run.bar = float(run.exp) / float(needs[run.lv]);
         run.before = PlainLines(run.lv);
-        run.after = run.lv < kMaxLv ? PlainLines(run.lv + 1) : std::string();
+        run.after = run.lv < kMaxLv ? PlainLines(run.lv + 1) : GlibcString();
         if (left.front().second == 0)
             left.erase(left.begin());
     }
@@ -293,10 +294,10 @@ void BM_AutoUseToLevel100_VsPlainLoop(benchmark::State& state)
         [] { gameui::ClearRecordedCalls(); });
     // Both runs end at the top with the same values shown and the same pieces used.
     const std::string shown = tavrec::vm::String::ToUtf8(screen->lb_BfLvUp->get_text());
-    if (screen->tempLv != kMaxLv || peer.lv != kMaxLv || shown != peer.before || frames >= kFramesAtMost ||
+    if (screen->tempLv != kMaxLv || peer.lv != kMaxLv || shown != peer.before.c_str() || frames >= kFramesAtMost ||
         peer.used.size() != 1 || peer.used[0].second != uint32_t(kStepsToTheTop))
         state.SkipWithError(("the runs differ: ours at " + std::to_string(screen->tempLv) + " showing \"" + shown + "\", the peer at " +
-                             std::to_string(peer.lv) + " showing \"" + peer.before + "\"")
+                             std::to_string(peer.lv) + " showing \"" + peer.before.c_str() + "\"")
                                 .c_str());
     state.counters["frames"] = frames;
     engine::Object::DestroyImmediate(root.Get());

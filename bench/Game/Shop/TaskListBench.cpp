@@ -34,6 +34,7 @@
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/gc/Root.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ void SetUpTasks(std::vector<TaskRecord>& records, std::unordered_map<uint32_t, T
         float ratio;
         uint32_t lv;
     };
-    std::vector<Keyed> keyed;
+    GlibcVector<Keyed> keyed;
     keyed.reserve(held.size());
     for (const TaskRecord& task : held)
     {
@@ -297,7 +298,7 @@ Ref<UITask> MakeScreen(engine::GameObject* root)
     Ref<msg::TaskData> data = gameui::UIGlobal::taskData;
     tavrec::vm::ListOf<msg::Task> tasks = data->get_Tasks();
     Ref<TaskRows> table = ConfigsData::cfg_task;
-    std::vector<Keyed> keyed;
+    GlibcVector<Keyed> keyed;
     keyed.reserve(size_t(tasks->Count()));
     for (int32_t i = 0; i < tasks->Count(); ++i)
     {

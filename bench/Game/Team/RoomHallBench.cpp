@@ -23,6 +23,7 @@
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -161,13 +162,19 @@ struct HallScene
     }
 }
 
+// A number's digits as the peer's texts hold them.
+GlibcString Decimal(long long value)
+{
+    return std::to_string(value).c_str();
+}
+
 // What a user writes on the canvas path for the same rows: a page's elements replaced by the next
 // page's, an element per widget with the same texts laid out by the text generator, the quads set,
 // the canvas prepared once a page.
 [[gnu::noinline]] void PageThroughCanvasRows(HallScene& scene, engine::TextGenerator* generator, engine::Material* material,
                                              tavrec::vm::corlib::List<engine::UIVertex>* quad)
 {
-    auto text = [&](Ref<engine::CanvasRenderer> renderer, const std::string& value) {
+    auto text = [&](Ref<engine::CanvasRenderer> renderer, const GlibcString& value) {
         generator->PopulateAlways(tavrec::vm::String::New(value.c_str()), KitBenchTextSettings(scene.font.Get(), engine::Vector2{140.0f, 24.0f}));
         renderer->SetVertices(generator->get_verts());
         Ref<engine::Material> fontMaterial = scene.font->get_material();
@@ -184,8 +191,8 @@ struct HallScene
             engine::Object::DestroyImmediate(list->get_gameObject());
         list = scene.Element("rooms");
         tavrec::vm::ListOf<msg::HallRoom> rooms = scene.pages[page]->get_Rooms();
-        text(scene.Element("count", list->get_transform()), "房间总数：" + std::to_string(kRooms));
-        text(scene.Element("page", list->get_transform()), std::to_string(page + 1) + "/" + std::to_string(kPages));
+        text(scene.Element("count", list->get_transform()), "房间总数：" + Decimal(kRooms));
+        text(scene.Element("page", list->get_transform()), Decimal(page + 1) + "/" + Decimal(kPages));
         for (int32_t i = 0; i < rooms->Count(); ++i)
         {
             Ref<msg::HallRoom> room = rooms->Get(i);
@@ -194,9 +201,9 @@ struct HallScene
             rect->set_anchoredPosition(engine::Vector2{float(i % 3) * 300.0f, -float(i / 3) * 110.0f});
             quadOf(background);
             const bool fighting = room->get_State() != 0;
-            text(scene.Element("name", rect), "名称：" + gameui::Utf8Of(room->get_Name()));
-            text(scene.Element("players", rect), "人数：" + std::to_string(room->get_CurNum()) + "/" + std::to_string(room->get_MaxNum()));
-            text(scene.Element("type", rect), std::string("类型：") + (room->get_Type() == kMatchingRoom ? "匹配" : "自定义"));
+            text(scene.Element("name", rect), "名称：" + GlibcString(gameui::Utf8Of(room->get_Name()).c_str()));
+            text(scene.Element("players", rect), "人数：" + Decimal(room->get_CurNum()) + "/" + Decimal(room->get_MaxNum()));
+            text(scene.Element("type", rect), GlibcString("类型：") + (room->get_Type() == kMatchingRoom ? "匹配" : "自定义"));
             text(scene.Element("state", rect), fighting ? "战斗中" : "准备中");
             if (room->get_Password().Get() != nullptr && room->get_Password()->length > 0)
                 quadOf(scene.Element("lock", rect));

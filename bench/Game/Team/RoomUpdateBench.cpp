@@ -22,6 +22,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "bench/Game/BenchObjects.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -259,7 +260,7 @@ struct RoomScene
 // and sends it back, the server reads the three echoes.
 [[gnu::noinline]] void EchoOverTheSameSockets(RoomScene& scene, const Connections& sockets)
 {
-    std::vector<uint8_t> bytes(scene.frames[0].size());
+    GlibcVector<uint8_t> bytes(scene.frames[0].size());
     for (int update = 0; update < kUpdates; ++update)
     {
         const std::vector<uint8_t>& frame = scene.frames[size_t(update % 2)];
