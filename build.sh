@@ -253,7 +253,9 @@ run_tokens()
 # a line "# server: <file>" the server settings the game's content is written with instead of its own
 # (tests/Game/scripts/login.txt: "# server: login-server.json", beside the script), and a line
 # "# without: <table> <id>" a row its content is written without (tests/Game/scripts/
-# tutorial-undialogued.txt: "# without: GuideDialouge 3010002").
+# tutorial-undialogued.txt: "# without: GuideDialouge 3010002"), and a line "# with: <table> <row>"
+# a row written in place of its content's row of the same id (tests/Game/scripts/
+# tutorial-lost-battle.txt: "# with: MonsterTeam 60001,...").
 run_game()
 {
     local content=$1
@@ -282,7 +284,7 @@ run_game()
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
-    local writer_options=() player_options=() previous="" argument server="" without="" prefs=""
+    local writer_options=() player_options=() previous="" argument server="" without="" with="" prefs=""
     for argument in "$@"; do
         if [[ "$previous" == "-input" && -f "$argument" ]]; then
             local first own
@@ -296,6 +298,7 @@ run_game()
             server=$(sed -n '/^#/!q; s/^# server: //p' "$argument" | head -n 1)
             [[ -n "$server" ]] && server="$(dirname "$argument")/$server"
             without=$(sed -n '/^#/!q; s/^# without: //p' "$argument" | head -n 1)
+            with=$(sed -n '/^#/!q; s/^# with: //p' "$argument" | head -n 1)
             prefs=$(sed -n '/^#/!q; s/^# prefs: //p' "$argument" | head -n 1)
             [[ -n "$prefs" ]] && prefs="$(dirname "$argument")/$prefs"
         fi
@@ -307,8 +310,9 @@ run_game()
         served="$bundle/Data/server"
         # A script's "# server: <file>" (beside it) takes the place of the content's server settings.
         local sources="$root/Game/Content"
-        # Its "# without: <table> <id>" leaves that row out of the content's table.
-        if [[ -n "$server" || -n "$without" ]]; then
+        # Its "# without: <table> <id>" leaves that row out of the content's table, its
+        # "# with: <table> <row>" puts the row in place of the one of its id.
+        if [[ -n "$server" || -n "$without" || -n "$with" ]]; then
             sources="$run_dir/content"
             cp -r "$root/Game/Content" "$sources"
             [[ -n "$server" ]] && cp "$server" "$sources/Server/Server.json"
@@ -316,6 +320,12 @@ run_game()
                 local table row
                 read -r table row <<<"$without"
                 grep -v "^$row," "$root/Game/Content/Tables/$table.csv" >"$sources/Tables/$table.csv"
+            fi
+            if [[ -n "$with" ]]; then
+                local table row
+                read -r table row <<<"$with"
+                awk -v row="$row" 'BEGIN { id = row; sub(/,.*/, "", id) } index($0, id ",") == 1 { print row; next } { print }' \
+                    "$root/Game/Content/Tables/$table.csv" >"$sources/Tables/$table.csv"
             fi
         fi
         "$root/build/release/bin/WriteGameContent" "$sources" "$bundle/Data"

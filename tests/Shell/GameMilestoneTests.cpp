@@ -2493,12 +2493,12 @@ TEST(GameMilestone, TutorialStepInterruptedByADisconnectionGoesOnAfterTheReconne
 }
 
 // The first battle lost in the middle of its step (tutorial-lost-battle.txt over
-// tutorial-lost-battle.json: a lone level-1 healer against the first section's wolves, the steps
-// from 3008 on pending): the battle, sped up, ends in the defeat's settlement, and the double
-// finishes nothing. Back in the city, which reopens the section list, 3008 starts again from its
+// tutorial-lost-battle.json: a lone level-1 healer against the first section's wolves, fielded at
+// level 200 by the script's table, the steps from 3008 on pending): the battle, sped up, ends in
+// the defeat's settlement, and the double finishes nothing. Back in the city, which reopens the section list, 3008 starts again from its
 // greeting: the reopened screens closed first, the shot equal to the first greeting's, and the finger
 // leads through the dungeon button to the first chapter of the map opened again. The double hears
-// the one battle and its loss; its world keeps 3008 pending and the section as it
+// the one battle, its records and its loss; its world keeps 3008 pending and the section as it
 // was; no step stopped.
 TEST(GameMilestone, TutorialFirstBattleLostStartsItsStepAgainFromTheGreeting)
 {
@@ -2506,12 +2506,26 @@ TEST(GameMilestone, TutorialFirstBattleLostStartsItsStepAgainFromTheGreeting)
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-lost-battle.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
-    EXPECT_EQ(RequestsAfterSignIn(run.requests),
-              (std::vector<std::string>{clock, GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
-                                        GameRequest(R"({"Result": 2, "Score": 0, "Section": 10001})", 46, "ID_FinishDungeon"),
-                                        // The city asks for the server's time again as the battle returns.
-                                        clock}))
-        << run.requests;
+    const std::vector<std::string> requests = RequestsAfterSignIn(run.requests);
+    ASSERT_GE(requests.size(), 5u) << run.requests;
+    EXPECT_EQ(requests.front(), clock);
+    EXPECT_EQ(requests[1], GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"));
+    // The battle's records, then its end snapshot, with the healer fallen.
+    const size_t finish = requests.size() - 2;
+    for (size_t i = 2; i < finish; ++i)
+    {
+        const nlohmann::json sync = nlohmann::json::parse(requests[i]);
+        EXPECT_EQ(sync.value("id", 0), 142) << requests[i];
+        EXPECT_EQ(sync["body"].contains("Enddata"), i + 1 == finish) << requests[i];
+    }
+    const nlohmann::json end = nlohmann::json::parse(requests[finish - 1])["body"]["Enddata"];
+    ASSERT_TRUE(end.is_object()) << run.requests;
+    for (const nlohmann::json& fighter : end["Hero"])
+        if (fighter.value("Team", 0) == 1)
+            EXPECT_LE(fighter.value("Hp", 1), 0) << requests[finish - 1];
+    EXPECT_EQ(requests[finish], GameRequest(R"({"Result": 2, "Score": 0, "Section": 10001})", 46, "ID_FinishDungeon"));
+    // The city asks for the server's time again as the battle returns.
+    EXPECT_EQ(requests.back(), clock);
     for (const char* after : {R"("guides": [3008, 3009,)", R"("SectionId": 10001, "Score": 0, "Time": 3)", R"("Power": 60)"})
         EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;

@@ -123,12 +123,16 @@ std::string HeaderOf(const std::string& script, const std::string& key)
 }
 
 // A script's "# without: <table> <id>" (GuideDialouge 3010002): the content copy's table loses the
-// row of that id, the content fault the script shows the player meeting.
-bool WithoutTableRow(const std::string& content, const std::string& without, std::string& output)
+// row of that id, the content fault the script shows the player meeting; its "# with: <table> <row>"
+// (MonsterTeam 60001,Wolves,...) puts the row in place of the one of the same id, a table of the
+// script's own.
+bool ChangeTableRow(const std::string& content, const std::string& header, bool replace, std::string& output)
 {
-    std::istringstream words(without);
-    std::string table, id;
-    words >> table >> id;
+    std::istringstream words(header);
+    std::string table, row;
+    words >> table;
+    std::getline(words >> std::ws, row);
+    const std::string id = replace ? row.substr(0, row.find(',')) : row;
     const std::string path = content + "/Tables/" + table + ".csv";
     std::ifstream in(path);
     std::string kept, line;
@@ -136,13 +140,17 @@ bool WithoutTableRow(const std::string& content, const std::string& without, std
     for (; std::getline(in, line);)
     {
         if (line.starts_with(id + ","))
+        {
             found = true;
+            if (replace)
+                kept += row + "\n";
+        }
         else
             kept += line + "\n";
     }
     if (id.empty() || !found)
     {
-        output = "the content has no row " + id + " in " + table + " to leave out";
+        output = "the content has no row " + id + " in " + table + " to " + (replace ? "replace" : "leave out");
         return false;
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << kept;
@@ -175,7 +183,8 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
     std::string sources = SourceDir() + "/Game/Content";
     const std::string server = HeaderOf(file, "server");
     const std::string without = HeaderOf(file, "without");
-    if (!server.empty() || !without.empty())
+    const std::string with = HeaderOf(file, "with");
+    if (!server.empty() || !without.empty() || !with.empty())
     {
         sources = folder.File("content");
         std::error_code error;
@@ -188,7 +197,9 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
             output = "the content for " + script + " could not be copied: " + error.message();
             return false;
         }
-        if (!without.empty() && !WithoutTableRow(sources, without, output))
+        if (!without.empty() && !ChangeTableRow(sources, without, false, output))
+            return false;
+        if (!with.empty() && !ChangeTableRow(sources, with, true, output))
             return false;
     }
     return WriteGameContent(sources, folder.File("game") + "/Data", output);
