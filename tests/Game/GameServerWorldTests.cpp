@@ -3109,6 +3109,8 @@ TEST_F(GameServerArenaWorld, AMemberSignedInAgainHearsTheRestOfItsRoomAndFightAn
         for (Connection* member : {&a, b.get(), &c})
             EXPECT_EQ(member->Answer(), std::make_pair(142, strike)) << "the strike of war " << idWar;
     }
+    // Ash's report of the deciding fall brings the end record.
+    a.Request(142, PeerBody("SyncPkFight", "Enddata { Team: 1 Finish: 1 }"));
     for (Connection* member : {&a, b.get(), &c})
         EXPECT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
 
