@@ -2354,5 +2354,43 @@ TEST_F(GuideTest, ALiftWaitingForAnOpeningAnimationComesOnTheSameFrameWheneverTh
     }
     GetTimeManager().SetFixedFrameStep(kFrame);
 }
+
+// The city steps' offsets were drawn for building art far larger than our buttons: an offset that
+// would leave the lifted button's own rectangle frames the button itself instead, lifted at once or
+// after an opening animation; one inside it is kept with the step's margin.
+TEST_F(GuideTest, TheFingerStaysOnTheLiftedButtonWhenTheStepsOffsetWouldLeaveIt)
+{
+    struct Case
+    {
+        const char* name;
+        engine::Vector3 offset, scal;
+        bool waitForAnimation;
+        engine::Vector3 finger, frame; // from the button's position; the frame's half size
+    };
+    const Case cases[] = {
+        {"offset inside", {-20, 30, 0}, {4, -6, 0}, false, {-20, 30, 0}, {64, 34, 0}},
+        {"offset above", {-20, 170, 0}, {-112, -94, 0}, false, {0, 0, 0}, {60, 40, 0}},
+        {"offset beside", {70, 0, 0}, {0, 0, 0}, false, {0, 0, 0}, {60, 40, 0}},
+        {"offset above, after an opening", {-10, 177, 0}, {-90, -80, 0}, true, {0, 0, 0}, {60, 40, 0}},
+    };
+    Ref<uikit::UIButton> altar = m_Buttons->bt_altar;
+    auto relay = uikit::EventDelegate::Callback::New<&UIGuide::OnFinished>(m_Guide.Get());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.waitForAnimation)
+            m_Guide->WaittingAnimation();
+        m_Guide->SetButtonPanel(altar, relay, c.offset, c.scal);
+        for (int frames = 0; !Lifted(altar) && frames < 100; ++frames)
+            Frame();
+        ASSERT_TRUE(Lifted(altar));
+        const engine::Vector3 at = altar->get_transform()->get_localPosition();
+        EXPECT_EQ(Finger().x - at.x, c.finger.x);
+        EXPECT_EQ(Finger().y - at.y, c.finger.y);
+        EXPECT_EQ(m_Guide->uimove->X, c.frame.x);
+        EXPECT_EQ(m_Guide->uimove->Y, c.frame.y);
+        m_Guide->SetButtonBack(altar, relay);
+    }
+}
 }
 }

@@ -41,8 +41,10 @@
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gameui
@@ -150,6 +152,19 @@ Vector3 HalfSize(Ref<GameObject> go)
     if (!Object::op_Implicit(widget))
         return kZero;
     return Vector3{float(widget->get_width() / 2), float(widget->get_height() / 2), 0.0f};
+}
+
+// Where the finger goes on a lifted button, and the frame's half size: the button's position plus
+// the step's offset, its half size plus the step's margin. The steps' offsets into the main city's
+// buttons were drawn for building art far larger than a button; one that would leave the button's
+// own rectangle points beside what the player must press, so then the button itself is framed.
+std::pair<Vector3, Vector3> FingerOnLifted(Ref<GameObject> go, Vector3 offset, Vector3 scal)
+{
+    const Vector3 half = HalfSize(go);
+    const Vector3 at = go->get_transform()->get_localPosition();
+    if (std::abs(offset.x) > half.x || std::abs(offset.y) > half.y)
+        return {at, half};
+    return {Vector3{at.x + offset.x, at.y + offset.y, at.z + offset.z}, Vector3{half.x + scal.x, half.y + scal.y, half.z + scal.z}};
 }
 
 void EnableDrag(Ref<GameObject> go, bool enable)
@@ -409,7 +424,8 @@ void UIGuide::Update()
             uikit::NGUITools::MarkParentAsChanged(go);
             if (Ref<uikit::UIDragScrollView> drag = go->GetComponent<uikit::UIDragScrollView>(); Object::op_Implicit(drag))
                 drag->set_enabled(false);
-            SetMove(go, offset0, scal0);
+            const auto [at, frame] = FingerOnLifted(go, offset0, scal0);
+            SetMove(at, frame);
         }
     }
     if (state1)
@@ -955,10 +971,9 @@ void UIGuide::SetButtonPanel(Ref<uikit::UIButton> bt, Ref<Callback> CB, Vector3 
     oldparent = go->get_transform()->get_parent();
     go->get_transform()->set_parent(go_group->get_transform());
     uikit::NGUITools::MarkParentAsChanged(go);
-    const Vector3 half = HalfSize(go);
     EnableDrag(go, false);
-    const Vector3 at = go->get_transform()->get_localPosition();
-    SetMove(Vector3{at.x + offset.x, at.y + offset.y, at.z + offset.z}, Vector3{half.x + scal.x, half.y + scal.y, half.z + scal.z});
+    const auto [at, frame] = FingerOnLifted(go, offset, scal);
+    SetMove(at, frame);
 }
 
 void UIGuide::SetButtonPanel(Ref<uikit::UIButton> bt, Ref<Callback> CB)

@@ -555,3 +555,26 @@ TEST(GameContentTables, EveryItemIconNamesASpriteOfAnItemAtlas)
     }
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
+
+// A wanted kind holds at most `buyWantedTime` attempts of the player's VIP level: a level with none
+// would show every kind's attempts over 0 and never count down to the next, and a higher level
+// never holds fewer.
+TEST(GameContentTables, EveryVipLevelHoldsWantedAttemptsAndAHigherOneNoFewer)
+{
+    ReadAllContentTables();
+    Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::TxtVip>>> rows = ConfigsData::cfg_vip;
+    ASSERT_GT(rows->Count(), 0);
+    std::vector<std::string> wrong;
+    uint32_t before = 0;
+    for (uint32_t lv = 0; lv < uint32_t(rows->Count()); ++lv)
+    {
+        Ref<ConfigsData::TxtVip> row;
+        if (!rows->TryGetValue(lv, &row) || row.Get() == nullptr)
+            wrong.push_back("no VIP " + std::to_string(lv));
+        else if (row->buyWantedTime == 0 || row->buyWantedTime < before)
+            wrong.push_back("VIP " + std::to_string(lv) + " holds " + std::to_string(row->buyWantedTime));
+        else
+            before = row->buyWantedTime;
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
