@@ -83,6 +83,11 @@ GfxDevice* CurrentGfxDevice()
     return s_Globals.currentDevice;
 }
 
+int CurrentRendererKind()
+{
+    return s_Globals.currentDevice != nullptr ? s_Globals.currentDevice->GetRenderer() : kRendererUnknown;
+}
+
 GfxDevice* GfxDeviceGlobal()
 {
     return s_Globals.currentDevice;

@@ -19,6 +19,10 @@ using GfxDeviceCreator = GfxDevice* (*)(bool option);
 void SetGfxDeviceCreator(int rendererKind, GfxDeviceCreator creator);
 
 GfxDevice* CurrentGfxDevice();
+// The current device's renderer kind; 4 (unknown) in a process without one, the writer's, the
+// tests' and benchmarks', which must keep every shader program rather than judge them against
+// a renderer they do not have.
+int CurrentRendererKind();
 GfxDevice* GfxDeviceGlobal();
 bool IsGfxDeviceCreated();
 void SetCurrentGfxDevice(GfxDevice* device);

@@ -99,8 +99,7 @@ bool KindRuns(GpuProgramSourceKind kind, int renderer)
 
 bool IsGpuProgramSourceSupported(const char* source)
 {
-    GfxDevice* device = CurrentGfxDevice();
-    int renderer = device != nullptr ? device->GetRenderer() : 0;
+    const int renderer = CurrentRendererKind();
     if (renderer == kRendererUnknown)
         return true;
     return KindRuns(ClassifyGpuProgramSource(source, nullptr), renderer);
@@ -109,7 +108,7 @@ bool IsGpuProgramSourceSupported(const char* source)
 GpuProgram* CreateGpuProgram(const char* source, GpuProgramParameterInfo& info)
 {
     GfxDevice* device = RealGfxDevice();
-    int renderer = device != nullptr ? device->GetRenderer() : 0;
+    int renderer = device != nullptr ? device->GetRenderer() : kRendererUnknown;
     size_t prefixLength = 0;
     GpuProgramSourceKind kind = ClassifyGpuProgramSource(source, &prefixLength);
     switch (kind)

@@ -188,13 +188,12 @@ void Shader::ParseShaderText(const char* text, size_t length)
 {
     m_NeedsParse = false;
     DropParsedForm();
-    GfxDevice* device = CurrentGfxDevice();
     Fragmora::ShaderErrors errors;
     std::unique_ptr<Fragmora::ParserShader> tree;
     AssetShaderLookup lookup(m_Dependencies, m_ShaderIsBaked);
     if (!m_ShaderIsBaked)
         m_Dependencies.clear(); // the lookups record them again
-    m_Parsed = Fragmora::ParseShader(text, length, lookup, tree, errors, device != nullptr ? device->GetRenderer() : 0);
+    m_Parsed = Fragmora::ParseShader(text, length, lookup, tree, errors, CurrentRendererKind());
     m_ParsedName = Fragmora::CurrentShaderName();
     for (const Fragmora::ShaderError& error : errors.GetErrors())
     {

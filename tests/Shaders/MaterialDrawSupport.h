@@ -11,6 +11,11 @@
 
 namespace ovrintest
 {
+// The content folder's shaders the UI kit's atlases, labels and the battle effects draw with.
+inline constexpr const char* kContentUiShaderFiles[] = {"Unlit-TransparentColored.shader",
+                                                        "Unlit-TransparentColoredSoftClip.shader", "Font.shader",
+                                                        "Font-SoftClip.shader", "Particles-AlphaBlended.shader"};
+
 inline std::string ContentShaderText(const char* name)
 {
     std::ifstream file(std::string(OVRIN_SHADER_FOLDER) + "/" + name);

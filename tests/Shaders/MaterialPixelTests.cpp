@@ -16,6 +16,7 @@
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/Shaders/MaterialDrawSupport.h"
 #include "tests/Support/EngineTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -644,5 +645,22 @@ TEST(MaterialES2PixelTest, MaterialsDrawAsTheRawES2Quad)
     device.DeleteTexture(mainTexture);
     device.DeleteTexture(secondTexture);
     device.DeleteVBO(mesh);
+}
+}
+
+namespace
+{
+// What the player's OpenGL ES 3.0 device makes of the UI's shaders: each supported as written,
+// with no unsupported line, so the panels draw with their own pass and not the error shader.
+TEST_F(MaterialPixelTest, TheUiShadersAreSupportedAsWritten)
+{
+    for (const char* file : ovrintest::kContentUiShaderFiles)
+    {
+        SCOPED_TRACE(file);
+        ovrintest::LogCapture capture;
+        Shader* shader = MakeShader(file);
+        EXPECT_TRUE(shader->IsSupported());
+        EXPECT_EQ(capture.ConsoleText(), "");
+    }
 }
 }

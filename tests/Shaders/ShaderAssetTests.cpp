@@ -1,16 +1,20 @@
 // The shader asset: the default shader in place of texts that cannot run, shadow passes, tags, the
 // global LOD, baked lookups, resets, the written baked flag, and the script mapper's names.
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/Serialize/BinaryReadTransfer.h"
 #include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Fragmora/Pass.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/Shaders/MaterialDrawSupport.h"
 #include "tests/Shaders/ObjectBytes.h"
 #include "tests/Shaders/PassTestDevice.h"
 #include "tests/Shaders/ShaderDeviceTest.h"
@@ -267,5 +271,38 @@ TEST(CGProgramTest, KeepsItsTextAndAnEmptyTextAssetName)
     EXPECT_EQ(program->GetScriptText(), "float4 frag() : COLOR { return 1; }");
     EXPECT_EQ(program->GetScriptClassName(), "");
     Object::DeleteObject(program);
+}
+}
+
+namespace
+{
+// A process without a device (the content writer, the level-load benchmark) loads the UI's shaders
+// as they are, each pass with its program, instead of judging their ES programs against a desktop
+// renderer it does not have and logging every one unsupported.
+TEST(ShaderWithoutDevice, TheUiShadersLoadAsWrittenWithNothingUnsupported)
+{
+    ovrintest::StartEngineForTests();
+    ASSERT_EQ(CurrentGfxDevice(), nullptr);
+    Fragmora::InitializeGlobals();
+    for (const char* file : ovrintest::kContentUiShaderFiles)
+    {
+        SCOPED_TRACE(file);
+        ovrintest::LogCapture capture;
+        Shader* shader = CreateObjectFromCode<Shader>();
+        shader->SetScript(ovrintest::ContentShaderText(file));
+        EXPECT_EQ(capture.ConsoleText(), "");
+        const Fragmora::Shader* form = shader->GetShaderLabShader();
+        const bool hasSubShader = form != nullptr && form->GetSubShaderCount() > 0;
+        EXPECT_TRUE(hasSubShader);
+        if (hasSubShader)
+        {
+            const Fragmora::SubShader& subShader = form->GetActiveSubShader();
+            EXPECT_GT(subShader.GetPassCount(), 0);
+            // An ES program is one text of both stages, in the vertex slot.
+            for (int pass = 0; pass < subShader.GetPassCount(); ++pass)
+                EXPECT_NE(subShader.GetPass(pass)->state.GetProgram(kGpuProgramVertex), nullptr) << "pass " << pass;
+        }
+        Object::DeleteObject(shader);
+    }
 }
 }

@@ -118,8 +118,7 @@ std::unique_ptr<ParserShader> RunParser(const char* text, size_t length, int ren
 
 std::unique_ptr<ParserShader> RunParserForCurrentDevice(const char* text, size_t length, ShaderErrors& errors)
 {
-    const GfxDevice* device = CurrentGfxDevice();
-    return RunParser(text, length, device != nullptr ? device->GetRenderer() : kRendererUnknown, errors);
+    return RunParser(text, length, CurrentRendererKind(), errors);
 }
 
 void CleanupParserTables()

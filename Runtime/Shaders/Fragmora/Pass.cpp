@@ -177,8 +177,10 @@ bool Pass::IsSupported(const DevicePropertySheet& sheet, const char* shaderName)
         return false;
     }
     GfxDevice* device = CurrentGfxDevice();
+    // Without a device (the writer, tests, benchmarks) there is nothing to make the set with and
+    // nothing draws: the pass stands as its state and programs judge it.
     if (device == nullptr)
-        return m_HasCombiners;
+        return true;
     if (CombinersForDevice(*device, sheet) == nullptr)
     {
         PrintShaderWarning("Unsupported: '%s' - Invalid texture combiner\n", shaderName);

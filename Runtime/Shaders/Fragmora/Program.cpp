@@ -74,8 +74,7 @@ void Program::AddSubProgram(SubProgram* variant, uint64_t keywords)
         return;
     m_VariantAdded = true;
     // The unknown renderer (tools, tests) keeps every variant it is given.
-    GfxDevice* device = CurrentGfxDevice();
-    const bool keepAny = device != nullptr && device->GetRenderer() == kRendererUnknown;
+    const bool keepAny = CurrentRendererKind() == kRendererUnknown;
     if (keepAny || (variant->program != nullptr && variant->program->IsSupported()))
     {
         m_Variants.push_back(variant);

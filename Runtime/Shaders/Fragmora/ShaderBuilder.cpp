@@ -26,12 +26,6 @@ constexpr int kMaxCombinedTextureUnits = 32;
 constexpr int kTextureStageBytes = 80;
 constexpr int kTextureMatrixBytes = 64;
 
-int CurrentRendererType()
-{
-    GfxDevice* device = CurrentGfxDevice();
-    return device != nullptr ? device->GetRenderer() : 0;
-}
-
 // The device's variants of one keyword set, in the order they were filed.
 struct KeywordSetVariants
 {
@@ -134,7 +128,7 @@ Program* BuildProgram(const ParserProgram& parsed, int slot, int32_t gpuProgramI
 {
     static const int kShadowsNative = ShaderKeywordMap::GetOrCreate("SHADOWS_NATIVE");
     const uint64_t shadowsNative = kShadowsNative < 64 ? uint64_t(1) << kShadowsNative : 0;
-    const int renderer = CurrentRendererType();
+    const int renderer = CurrentRendererKind();
     const bool anyText = renderer == kRendererUnknown;
     const bool nativeShadows = anyText || GetGraphicsCaps().hasNativeShadowMap;
 
