@@ -70,11 +70,7 @@ std::array<std::string_view, N> AttributeValues(const pugi::xml_node& element, c
         for (size_t k = 0; k < N; ++k)
         {
             const size_t i = (next + k) % N;
-            const char* asked = names[i];
-            size_t at = 0;
-            while (name[at] != 0 && name[at] == asked[at])
-                ++at;
-            if (name[at] == asked[at])
+            if (std::strcmp(name, names[i]) == 0)
             {
                 values[i] = attribute.value();
                 next = i + 1;
