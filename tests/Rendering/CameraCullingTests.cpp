@@ -524,3 +524,35 @@ TEST_F(CullingTest, ACamerasResultsAreKeptBetweenFramesAndANestedCullTakesItsOwn
     DestroyObjectImmediate(&camera);
     EXPECT_TRUE(held.Get().culled);
 }
+
+// A renderer moved by a callback during culling is drawn where it was moved to; without callbacks
+// the records hold the renderers' current transforms.
+TEST_F(CullingTest, RecordsHoldTheTransformsAsTheWillRenderCallbacksLeftThem)
+{
+    Camera& camera = MakeCamera(Vector3f(0, 0, 0), kIdentityRotation);
+    TestRenderer& watcher = MakeRenderer("watcher", Vector3f(0, 0, 10), Vector3f(1, 1, 1), 0, true);
+    TestRenderer& moved = MakeRenderer("moved", Vector3f(1, 0, 10), Vector3f(1, 1, 1));
+    const auto centreOf = [&](const CameraCullResults& results, const TestRenderer& renderer)
+    {
+        for (const VisibleNode& node : results.nodes)
+            if (node.renderer == &renderer)
+                return node.transform.worldAABB.GetCenter();
+        ADD_FAILURE() << "the renderer was not kept";
+        return Vector3f(0, 0, 0);
+    };
+    CameraCullResults still;
+    CameraCull(camera, CullFlagsForCamera(camera), still);
+    EXPECT_EQ(centreOf(still, moved), Vector3f(1, 0, 10));
+
+    GetRendererScene().GetNode(watcher.GetSceneHandle()).needsWillRenderCallback = true;
+    renderingtest::OnMessage() = [&](Component&, const std::string& message)
+    {
+        if (message == "OnWillRenderObject")
+            moved.GetGameObject().FindTransform()->SetPosition(Vector3f(-1, 0, 12));
+    };
+    CameraCullResults results;
+    CameraCull(camera, CullFlagsForCamera(camera), results);
+    renderingtest::OnMessage() = nullptr;
+    EXPECT_EQ(centreOf(results, moved), Vector3f(-1, 0, 12));
+    EXPECT_EQ(centreOf(results, watcher), Vector3f(0, 0, 10));
+}
