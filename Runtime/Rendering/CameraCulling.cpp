@@ -506,7 +506,7 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
                 if (auto* renderer = dynamic_cast<Renderer*>(node.renderer))
                     willRender.push_back(renderer->GetInstanceID());
             // Copied once here rather than cleared and filled after the callbacks: they seldom run.
-            results.nodes.push_back({node.renderer->GetUpdatedTransformInfo(), node.renderer});
+            results.nodes.emplace_back(node.renderer->GetUpdatedTransformInfo(), node.renderer);
         }
     }
     RendererScene* scene = GetRendererScenePtr();
