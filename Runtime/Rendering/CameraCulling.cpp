@@ -505,16 +505,20 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
             if (node.needsWillRenderCallback)
                 if (auto* renderer = dynamic_cast<Renderer*>(node.renderer))
                     willRender.push_back(renderer->GetInstanceID());
-            // Copied once here rather than cleared and filled after the callbacks: they seldom run.
+            // Copied once here rather than cleared and filled after the callbacks: they seldom run,
+            // and when they do the records are filled again.
             results.nodes.emplace_back(node.renderer->GetUpdatedTransformInfo(), node.renderer);
         }
     }
     RendererScene* scene = GetRendererScenePtr();
+    bool scriptsMayHaveRun = false;
     if (scene != nullptr)
     {
         const std::vector<int32_t>& covered = results.visibleIndices[kCullListCoveredScene];
         const std::vector<int32_t>& other = results.visibleIndices[kCullListScene];
-        scene->NotifyVisible(covered.data(), int(covered.size()), other.data(), int(other.size()));
+        scriptsMayHaveRun =
+            scene->NotifyVisible(covered.data(), int(covered.size()), other.data(), int(other.size())) > 0 ||
+            !willRender.empty();
         scene->BeginCallbacks();
         for (int32_t id : willRender)
             if (Renderer* renderer = ResolveInstanceIDAs<Renderer>(id))
@@ -530,7 +534,7 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
     // A callback may also have moved renderers: their records are filled again.
     if (scene == nullptr || scene->GetPendingRemovalCount() == 0)
     {
-        if (!willRender.empty())
+        if (scriptsMayHaveRun)
             for (VisibleNode& record : results.nodes)
                 FillVisibleNode(record);
         return;
