@@ -505,15 +505,20 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
             if (node.needsWillRenderCallback)
                 if (auto* renderer = dynamic_cast<Renderer*>(node.renderer))
                     willRender.push_back(renderer->GetInstanceID());
-            results.nodes.emplace_back().renderer = node.renderer;
+            // Copied once here rather than cleared and filled after the callbacks: they seldom run,
+            // and when they do the records are filled again.
+            results.nodes.emplace_back(node.renderer->GetUpdatedTransformInfo(), node.renderer);
         }
     }
     RendererScene* scene = GetRendererScenePtr();
+    bool scriptsMayHaveRun = false;
     if (scene != nullptr)
     {
         const std::vector<int32_t>& covered = results.visibleIndices[kCullListCoveredScene];
         const std::vector<int32_t>& other = results.visibleIndices[kCullListScene];
-        scene->NotifyVisible(covered.data(), int(covered.size()), other.data(), int(other.size()));
+        scriptsMayHaveRun =
+            scene->NotifyVisible(covered.data(), int(covered.size()), other.data(), int(other.size())) > 0 ||
+            !willRender.empty();
         scene->BeginCallbacks();
         for (int32_t id : willRender)
             if (Renderer* renderer = ResolveInstanceIDAs<Renderer>(id))
@@ -526,10 +531,12 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
     // While callbacks ran the scene deferred removals (no node moved): a renderer taken out, or
     // destroyed, then is marked, and its record goes. The records follow the visible lists, so a
     // record's scene handle is found by walking them again; without deferred removals none is marked.
+    // A callback may also have moved renderers: their records are filled again.
     if (scene == nullptr || scene->GetPendingRemovalCount() == 0)
     {
-        for (VisibleNode& record : results.nodes)
-            FillVisibleNode(record);
+        if (scriptsMayHaveRun)
+            for (VisibleNode& record : results.nodes)
+                FillVisibleNode(record);
         return;
     }
     size_t at = 0, kept = 0;

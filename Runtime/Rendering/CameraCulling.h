@@ -58,6 +58,10 @@ struct CullRequest
 // What the render loops read of a visible renderer.
 struct VisibleNode
 {
+    VisibleNode() = default;
+    // Copies the transform straight into the record, as the cull fills one per visible renderer.
+    VisibleNode(const TransformInfo& info, BaseRenderer* of) : transform(info), renderer(of) {}
+
     TransformInfo transform;
     BaseRenderer* renderer = nullptr;
     float lodFade = 0.0f;

@@ -76,20 +76,33 @@ struct PassStateKey
                std::fabs(a->vertexLightFade - b->vertexLightFade) <= 0.000001f;
     }
 
-    bool Equals(const PassStateKey& other) const
+    PassStateKey(const ForwardObjectData& data, int pass, int mode, const ForwardLightsBlock* block,
+                 bool receivesShadow)
+        : rendererType(data.rendererType), transformType(data.transform->transformType),
+          invScale(data.invScale), lodFade(data.lodFade), material(data.material), shader(data.shader),
+          subShaderIndex(data.subShaderIndex), lightMode(mode), passIndex(pass), lightBlock(block),
+          receivesLightShadow(receivesShadow ? 1 : 0), lightmapIndex(data.lightmapIndex),
+          lightmapScaleOffset(data.lightmapScaleOffset), propertyBlockHash(data.propertyBlockHash)
     {
-        return rendererType == other.rendererType && transformType == other.transformType &&
-               SameLights(lightBlock, other.lightBlock) && material == other.material &&
-               shader == other.shader && subShaderIndex == other.subShaderIndex &&
-               lightMode == other.lightMode && passIndex == other.passIndex &&
-               std::fabs(invScale - other.invScale) <= 0.000001f &&
-               std::fabs(lodFade - other.lodFade) <= 0.0625f &&
-               receivesLightShadow == other.receivesLightShadow && lightmapIndex == other.lightmapIndex &&
-               lightmapScaleOffset.x == other.lightmapScaleOffset.x &&
-               lightmapScaleOffset.y == other.lightmapScaleOffset.y &&
-               lightmapScaleOffset.z == other.lightmapScaleOffset.z &&
-               lightmapScaleOffset.w == other.lightmapScaleOffset.w &&
-               propertyBlockHash == other.propertyBlockHash;
+    }
+    PassStateKey() = default;
+
+    // Compared with the object's data as it stands: a key built for every pass and read back at
+    // once costs more than the comparison itself.
+    bool Matches(const ForwardObjectData& data, int pass, int mode, const ForwardLightsBlock* block,
+                 bool receivesShadow) const
+    {
+        return rendererType == data.rendererType && transformType == data.transform->transformType &&
+               SameLights(lightBlock, block) && material == data.material && shader == data.shader &&
+               subShaderIndex == data.subShaderIndex && lightMode == mode && passIndex == pass &&
+               std::fabs(invScale - data.invScale) <= 0.000001f &&
+               std::fabs(lodFade - data.lodFade) <= 0.0625f &&
+               receivesLightShadow == (receivesShadow ? 1 : 0) && lightmapIndex == data.lightmapIndex &&
+               lightmapScaleOffset.x == data.lightmapScaleOffset.x &&
+               lightmapScaleOffset.y == data.lightmapScaleOffset.y &&
+               lightmapScaleOffset.z == data.lightmapScaleOffset.z &&
+               lightmapScaleOffset.w == data.lightmapScaleOffset.w &&
+               propertyBlockHash == data.propertyBlockHash;
     }
 };
 
@@ -534,7 +547,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         const BaseRenderer& renderer = *entry.node->renderer;
         // The entry keeps the renderer's lightmap index byte.
         const bool lightmapped = entry.lightmapIndex < BaseRenderer::kLightmappedWithoutTexture;
-        ForwardObjectData& object = objects.emplace_back(MakeForwardObjectData(entry));
+        ForwardObjectData& object = AppendForwardObjectData(objects, entry);
         // Entries come in runs of one shader: the subshader and its qualifying passes are chosen
         // once per run (for objects with and without additional per-pixel lights).
         if (!plan.Matches(entry.shader, entry.subShaderIndex, lightmapped))
@@ -670,28 +683,14 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         const int lightMode = LightModeOf(passEntry.passData);
         const int passIndex = PassIndexOf(passEntry.passData);
 
-        PassStateKey key;
-        key.rendererType = data.rendererType;
-        key.transformType = transform.transformType;
-        key.invScale = data.invScale;
-        key.lodFade = data.lodFade;
-        key.material = data.material;
-        key.shader = data.shader;
-        key.subShaderIndex = data.subShaderIndex;
-        key.lightMode = lightMode;
-        key.passIndex = passIndex;
         const ForwardLightsBlock* block = data.lightBlockOffset >= 0
                                               ? &ForwardLightsAt(lightBlocks, size_t(data.lightBlockOffset))
                                               : nullptr;
-        key.lightBlock = block;
         const bool receivesLightShadow = shadowsRendered && renderer.GetReceiveShadows() &&
                                          IsInShadowRange(results->shadowCullData, transform.worldAABB);
-        key.receivesLightShadow = receivesLightShadow ? 1 : 0;
-        key.lightmapIndex = data.lightmapIndex;
-        key.lightmapScaleOffset = data.lightmapScaleOffset;
-        key.propertyBlockHash = data.propertyBlockHash;
         bool stateChanged = true;
-        if (lightMode != Fragmora::kLightModeForwardAdd && key.Equals(previous))
+        if (lightMode != Fragmora::kLightModeForwardAdd &&
+            previous.Matches(data, passIndex, lightMode, block, receivesLightShadow))
         {
             stateChanged = false;
             // An object drawing several passes may not merge with itself, nor a caster with its shadow.
@@ -702,7 +701,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         else
         {
             batcher.Flush();
-            previous = key;
+            previous = PassStateKey(data, passIndex, lightMode, block, receivesLightShadow);
         }
 
         if (settings != nullptr)

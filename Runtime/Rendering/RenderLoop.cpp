@@ -338,10 +338,11 @@ void QueueRenderables::Finish()
         InvokeCameraRenderables(m_InvokedUpTo, m_Loop.GetQueueEnd() - 1, *m_Loop.GetCullResults());
 }
 
-ForwardObjectData MakeForwardObjectData(const RenderObjectEntry& entry)
+ForwardObjectData& AppendForwardObjectData(std::vector<ForwardObjectData>& objects,
+                                           const RenderObjectEntry& entry)
 {
     BaseRenderer& renderer = *entry.node->renderer;
-    ForwardObjectData object;
+    ForwardObjectData& object = objects.emplace_back();
     object.invScale = entry.node->transform.invScale;
     object.lodFade = entry.node->lodFade;
     object.lightBlockOffset = -1;

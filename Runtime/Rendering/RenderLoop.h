@@ -217,8 +217,10 @@ private:
     int m_LastQueue;
 };
 
-// An entry's per-object data (no light block, no subshader yet).
-ForwardObjectData MakeForwardObjectData(const RenderObjectEntry& entry);
+// Appends an entry's per-object data (no light block, no subshader yet), written where it is
+// stored: a record returned by value and copied in is read back before its stores have landed.
+ForwardObjectData& AppendForwardObjectData(std::vector<ForwardObjectData>& objects,
+                                           const RenderObjectEntry& entry);
 // The node's slice of the camera's per-object light lists (null and 0 when it has none).
 void NodeLightIndices(const CameraCullResults* results, const VisibleNode& node, const int32_t*& indices,
                       int& count);

@@ -138,9 +138,10 @@ void RendererScene::UpdateDirtyBounds()
     m_DirtyHandles.clear();
 }
 
-void RendererScene::NotifyVisible(const int32_t* coveredVisible, int coveredCount, const int32_t* otherVisible,
-                                  int otherCount)
+int RendererScene::NotifyVisible(const int32_t* coveredVisible, int coveredCount, const int32_t* otherVisible,
+                                 int otherCount)
 {
+    int told = 0;
     for (int i = 0; i < coveredCount; ++i)
         m_Visibility[size_t(coveredVisible[i])] |= kVisibleThisFrame;
     for (int i = 0; i < otherCount; ++i)
@@ -153,9 +154,13 @@ void RendererScene::NotifyVisible(const int32_t* coveredVisible, int coveredCoun
             continue;
         m_Visibility[i] |= kBecameVisibleSent;
         if (BaseRenderer* renderer = m_Nodes[i].renderer; renderer != nullptr && !m_Nodes[i].removalPending)
+        {
             renderer->RendererBecameVisible();
+            ++told;
+        }
     }
     EndCallbacks();
+    return told;
 }
 
 void RendererScene::ApplyPendingChanges()

@@ -57,8 +57,8 @@ public:
     int GetPendingRemovalCount() const { return int(m_DeferredRemovals.size()); }
 
     // Marks the visible nodes of a cull (list 0 as given, list 1 offset by the covered count) and
-    // tells the newly visible renderers.
-    void NotifyVisible(const int32_t* coveredVisible, int coveredCount, const int32_t* otherVisible, int otherCount);
+    // tells the newly visible renderers; returns how many it told (each may have run a script).
+    int NotifyVisible(const int32_t* coveredVisible, int coveredCount, const int32_t* otherVisible, int otherCount);
     // Once a frame: tells the renderers seen last frame and not this one, then shifts the bits.
     void ApplyPendingChanges();
     void BeginCameraRender();

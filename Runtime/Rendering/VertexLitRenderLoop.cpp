@@ -160,7 +160,7 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
         const RenderObjectEntry& entry = entries[i];
         // Stricter than the forward loop: an index past the list, or without a texture, is unlit.
         const bool lightmapped = HasLightmapTexture(lightmaps, entry.lightmapIndex);
-        ForwardObjectData& object = objects.emplace_back(MakeForwardObjectData(entry));
+        ForwardObjectData& object = AppendForwardObjectData(objects, entry);
         Fragmora::Shader* parsed = entry.shader->GetShaderLabShader();
         if (parsed == nullptr)
             continue;

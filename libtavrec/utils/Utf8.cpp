@@ -23,6 +23,20 @@ void Utf8::AppendUtf16(std::string& text, const char16_t* units, int64_t count)
 {
     for (int64_t i = 0; count == -1 || i < count; ++i)
     {
+        // A run of ASCII, most text, goes in one append rather than a byte at a time.
+        int64_t end = i;
+        while ((count == -1 || end < count) && units[end] != 0 && units[end] < 0x80)
+            ++end;
+        if (end > i)
+        {
+            const size_t at = text.size();
+            text.resize(at + static_cast<size_t>(end - i));
+            char* out = text.data() + at;
+            for (int64_t k = i; k < end; ++k)
+                *out++ = static_cast<char>(units[k]);
+            i = end - 1;
+            continue;
+        }
         const uint32_t unit = units[i];
         if (unit == 0)
             break;

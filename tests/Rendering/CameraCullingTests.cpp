@@ -524,3 +524,50 @@ TEST_F(CullingTest, ACamerasResultsAreKeptBetweenFramesAndANestedCullTakesItsOwn
     DestroyObjectImmediate(&camera);
     EXPECT_TRUE(held.Get().culled);
 }
+
+// A renderer moved by a script during culling ("OnBecameVisible" or "OnWillRenderObject") is drawn
+// where it was moved to; without scripts the records hold the renderers' current transforms.
+TEST_F(CullingTest, RecordsHoldTheTransformsAsTheCullsScriptsLeftThem)
+{
+    Camera& camera = MakeCamera(Vector3f(0, 0, 0), kIdentityRotation);
+    TestRenderer& watcher = MakeRenderer("watcher", Vector3f(0, 0, 10), Vector3f(1, 1, 1), 0, true);
+    TestRenderer& moved = MakeRenderer("moved", Vector3f(1, 0, 10), Vector3f(1, 1, 1));
+    const auto centreOf = [&](const CameraCullResults& results, const TestRenderer& renderer)
+    {
+        for (const VisibleNode& node : results.nodes)
+            if (node.renderer == &renderer)
+                return node.transform.worldAABB.GetCenter();
+        ADD_FAILURE() << "the renderer was not kept";
+        return Vector3f(0, 0, 0);
+    };
+    const auto moveOn = [&](const char* message, const Vector3f& to)
+    {
+        renderingtest::OnMessage() = [&moved, message, to](Component&, const std::string& received)
+        {
+            if (received == message)
+                moved.GetGameObject().FindTransform()->SetPosition(to);
+        };
+    };
+    // The first frame tells both renderers that they became visible.
+    moveOn("OnBecameVisible", Vector3f(2, 0, 11));
+    CameraCullResults first;
+    CameraCull(camera, CullFlagsForCamera(camera), first);
+    EXPECT_EQ(centreOf(first, moved), Vector3f(2, 0, 11));
+
+    // Seen again, nothing is told; a move between frames shows in the next one.
+    GetRendererScene().EndCameraRender();
+    GetRendererScene().ApplyPendingChanges();
+    renderingtest::OnMessage() = nullptr;
+    moved.GetGameObject().FindTransform()->SetPosition(Vector3f(1, 0, 10));
+    CameraCullResults still;
+    CameraCull(camera, CullFlagsForCamera(camera), still);
+    EXPECT_EQ(centreOf(still, moved), Vector3f(1, 0, 10));
+
+    GetRendererScene().GetNode(watcher.GetSceneHandle()).needsWillRenderCallback = true;
+    moveOn("OnWillRenderObject", Vector3f(-1, 0, 12));
+    CameraCullResults willRender;
+    CameraCull(camera, CullFlagsForCamera(camera), willRender);
+    renderingtest::OnMessage() = nullptr;
+    EXPECT_EQ(centreOf(willRender, moved), Vector3f(-1, 0, 12));
+    EXPECT_EQ(centreOf(willRender, watcher), Vector3f(0, 0, 10));
+}

@@ -132,6 +132,8 @@ TEST(Utf8, FromUtf16FollowsSurrogateRulesWithoutReadingPastTheEnd)
         {u"ABC", 2, "AB"},
         {std::u16string(u"A\0B", 3), 3, "A"}, // the first 0 unit ends the text
         {u"\u00E9\u20AC", -1, "\xC3\xA9\xE2\x82\xAC"},
+        {u"\x7F\x80", -1, "\x7F\xC2\x80"},
+        {u"ab\u00E9cd\xD83D\xDE00" u"ef", 8, "ab\xC3\xA9" "cd\xF0\x9F\x98\x80" "e"}, // runs between others
     };
     for (const EncodeCase& test : cases)
     {
