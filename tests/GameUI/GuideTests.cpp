@@ -2392,5 +2392,27 @@ TEST_F(GuideTest, TheFingerStaysOnTheLiftedButtonWhenTheStepsOffsetWouldLeaveIt)
         m_Guide->SetButtonBack(altar, relay);
     }
 }
+
+// The team screen opens the jewel screen a frame after its awake button's click, so 3028's
+// sub-step 3 finds no jewel screen yet: it waits for it, then lifts its awake button after the
+// opening animation instead of stopping the step.
+TEST_F(GuideStepsTest, Step3028WaitsForTheJewelScreenTheTeamScreensAwakeButtonOpens)
+{
+    ovrintest::LogCapture log;
+    Ref<gameui::UIJewelInlay> jewels = gameui::UIJewelInlay::instance;
+    gameui::UIJewelInlay::instance = nullptr;
+    UIGlobal::currentUI = UI::MAIN;
+    UIGlobal::curGuideId = 3028;
+    m_Guide->step = 3;
+    m_Guide->StartCoroutine(m_Guide->ID3028());
+    Frame();
+    gameui::UIJewelInlay::instance = jewels;
+    Walk({
+        {Act::Wait, nullptr, 0.2f, "", 3028, 4},
+        {Act::AnimationDone, nullptr, 0, "jewelAwake", 3028, 4},
+        {Act::Click, "jewelAwake", 0, "", 3028, 5},
+    });
+    EXPECT_EQ(log.CountMessagesContaining("stopped"), 0u);
+}
 }
 }

@@ -2713,5 +2713,31 @@ TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChos
                                                          {"tutorial-3025-done", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial's awakening material step (tutorial-compound.txt over tutorial-compound.json, only
+// 3028 pending, three Fire Garnets in the bag): the script taps only what the guide layer offers. 3028
+// greets in the city and lifts the team button, then the team screen's awake button, the jewel
+// screen's, the compound screen's Fire Garnet and its compound button. The double hears the one compound,
+// which finishes 3028, and its world ends with a Blaze Garnet made, the silver paid and no step
+// pending; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialAwakeningMaterialStepFollowsTheFingerToOneCompound)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-compound.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                                                           GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
+        << run.requests;
+    for (const char* after : {R"("Silver": 500)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3028", folder.File("tutorial-3028.png")},
+                                                         {"tutorial-3028-awake", folder.File("tutorial-3028-awake.png")},
+                                                         {"tutorial-3028-garnet", folder.File("tutorial-3028-garnet.png")},
+                                                         {"tutorial-3028-done", folder.File("tutorial-3028-done.png")},
+                                                         {"tutorial-3028-after", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

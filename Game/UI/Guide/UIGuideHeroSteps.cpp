@@ -49,6 +49,10 @@ using Callback = EventDelegate::Callback;
 constexpr Vector3 kHeroButtonOffset{0.0f, 61.3f, 0.0f};
 constexpr Vector3 kHeroButtonScal{-37.0f, -95.5f, 0.0f};
 constexpr Vector3 kRefineButtonScal{40.0f, 20.0f, 0.0f};
+// 3028's part after the wait for the jewel screen (the compound screen's is 1), and that wait: the
+// one the pre-battle screen gets in 3019.
+constexpr int32_t kJewelScreenPart = 2;
+constexpr float kScreenOpeningWait = 0.2f;
 
 Ref<corlib::IEnumerator> UIGuide::ID3025()
 {
@@ -333,10 +337,13 @@ int32_t UIGuide::Run3028()
         if (team.Get() != nullptr)
             SetButtonBack(team->bt_awake, onCompound);
         ReturnLifted();
+        // The team screen opens the jewel screen a frame after the click: waited for once.
         if (jewels.Get() == nullptr)
-            return StopRun(3028, sub);
-        WaittingAnimation();
-        SetButtonPanel(jewels->bt_awake, onCompound);
+        {
+            m_PartWait = kScreenOpeningWait;
+            return kJewelScreenPart;
+        }
+        LiftJewelAwake();
         return 0;
     case 4:
         step = 5;
@@ -371,8 +378,25 @@ int32_t UIGuide::Run3028()
     }
 }
 
-void UIGuide::Continue3028()
+void UIGuide::LiftJewelAwake()
 {
+    Ref<UIJewelInlay> jewels = Live<UIJewelInlay>();
+    if (jewels.Get() == nullptr)
+    {
+        StopRun(3028, 3);
+        return;
+    }
+    WaittingAnimation();
+    SetButtonPanel(jewels->bt_awake, Callback::New<&UIGuide::OnCompound>(this));
+}
+
+void UIGuide::Continue3028(int32_t part)
+{
+    if (part == kJewelScreenPart)
+    {
+        LiftJewelAwake();
+        return;
+    }
     if (Live<UICompound>().Get() == nullptr)
     {
         StopRun(3028, 4);

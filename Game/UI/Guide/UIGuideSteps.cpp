@@ -1532,7 +1532,7 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
         Continue3021(part);
         return;
     case 3028:
-        Continue3028();
+        Continue3028(part);
         return;
     case 3034:
     case 3035:
