@@ -74,6 +74,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -2393,26 +2394,45 @@ TEST_F(GuideTest, TheFingerStaysOnTheLiftedButtonWhenTheStepsOffsetWouldLeaveIt)
     }
 }
 
-// The team screen opens the jewel screen a frame after its awake button's click, so 3028's
-// sub-step 3 finds no jewel screen yet: it waits for it, then lifts its awake button after the
-// opening animation instead of stopping the step.
-TEST_F(GuideStepsTest, Step3028WaitsForTheJewelScreenTheTeamScreensAwakeButtonOpens)
+// A lifted button may open its screen a frame after its click (the city's activity dungeon
+// button, the team screen's awake button): the sub-step after the click finds no screen yet, waits
+// for it and lifts the screen's button after its opening animation instead of stopping the step.
+TEST_F(GuideStepsTest, ASubStepWaitsForTheScreenItsClickOpensAFrameLater)
 {
-    ovrintest::LogCapture log;
-    Ref<gameui::UIJewelInlay> jewels = gameui::UIJewelInlay::instance;
-    gameui::UIJewelInlay::instance = nullptr;
-    UIGlobal::currentUI = UI::MAIN;
-    UIGlobal::curGuideId = 3028;
-    m_Guide->step = 3;
-    m_Guide->StartCoroutine(m_Guide->ID3028());
-    Frame();
-    gameui::UIJewelInlay::instance = jewels;
-    Walk({
-        {Act::Wait, nullptr, 0.2f, "", 3028, 4},
-        {Act::AnimationDone, nullptr, 0, "jewelAwake", 3028, 4},
-        {Act::Click, "jewelAwake", 0, "", 3028, 5},
-    });
-    EXPECT_EQ(log.CountMessagesContaining("stopped"), 0u);
+    tavrec::gc::Root<gameui::UIActivityFB> activity(gameui::UIActivityFB::instance.Get());
+    tavrec::gc::Root<gameui::UIJewelInlay> jewels(gameui::UIJewelInlay::instance.Get());
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+        int32_t at;
+        std::function<void(bool)> open; // the screen's holder empty or set again
+        const char* lifted;
+    };
+    const Case cases[] = {
+        {"3019's activity dungeon screen", 3019, 2,
+         [&activity](bool open) { gameui::UIActivityFB::instance = open ? activity.Get() : nullptr; }, "fbExp"},
+        {"3028's jewel screen", 3028, 3, [&jewels](bool open) { gameui::UIJewelInlay::instance = open ? jewels.Get() : nullptr; },
+         "jewelAwake"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        c.open(false);
+        UIGlobal::currentUI = UI::MAIN;
+        UIGlobal::curGuideId = c.id;
+        m_Guide->step = c.at;
+        m_Guide->StartCoroutine(m_Guide->StepOf(c.id));
+        Frame();
+        c.open(true);
+        Walk({
+            {Act::Wait, nullptr, 0.2f, "", c.id, c.at + 1},
+            {Act::AnimationDone, nullptr, 0, c.lifted, c.id, c.at + 1},
+        });
+        EXPECT_EQ(log.CountMessagesContaining("stopped"), 0u);
+        m_Guide->ReturnLifted();
+    }
 }
 }
 }

@@ -49,10 +49,8 @@ using Callback = EventDelegate::Callback;
 constexpr Vector3 kHeroButtonOffset{0.0f, 61.3f, 0.0f};
 constexpr Vector3 kHeroButtonScal{-37.0f, -95.5f, 0.0f};
 constexpr Vector3 kRefineButtonScal{40.0f, 20.0f, 0.0f};
-// 3028's part after the wait for the jewel screen (the compound screen's is 1), and that wait: the
-// one the pre-battle screen gets in 3019.
+// 3028's part after the wait for the jewel screen (the compound screen's is 1).
 constexpr int32_t kJewelScreenPart = 2;
-constexpr float kScreenOpeningWait = 0.2f;
 
 Ref<corlib::IEnumerator> UIGuide::ID3025()
 {

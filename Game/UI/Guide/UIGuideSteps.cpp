@@ -65,6 +65,8 @@ constexpr const char* kDungeonEffect = "UI Root/Main/Main/menu/Group/bt/Bt-dunge
 // The city's button that opens the team screen: the screen is loaded on demand, so before it opens
 // it has no entry button of its own.
 constexpr const char* kTeamEntry = "UI Root/Main/Main/menu/bt_team";
+// 3019's part after the wait for the activity dungeon screen (the pre-battle screen's is 1).
+constexpr int32_t kActivityScreenPart = 2;
 }
 
 Ref<corlib::IEnumerator> UIGuide::ID3002()
@@ -1157,10 +1159,13 @@ int32_t UIGuide::Run3019()
     case 2:
         step = 3;
         SetButtonBack(buttons->bt_activityFB, onFb);
+        // The city's button opens the activity dungeon screen a frame after the click.
         if (activity.Get() == nullptr)
-            return StopRun(3019, sub);
-        WaittingAnimation();
-        SetButtonPanel(activity->bt_exp, onFb);
+        {
+            m_PartWait = kScreenOpeningWait;
+            return kActivityScreenPart;
+        }
+        ContinueStep(3019, kActivityScreenPart);
         return 0;
     case 3:
         step = 4;
@@ -1178,7 +1183,7 @@ int32_t UIGuide::Run3019()
         // The pre-battle screen may still be opening: waited for once.
         if (Live<UIFightReady>().Get() == nullptr)
         {
-            m_PartWait = 0.2f;
+            m_PartWait = kScreenOpeningWait;
             return 1;
         }
         ContinueStep(3019, 1);
@@ -1549,6 +1554,19 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
                            Vector3{-170.0f, -73.0f, 0.0f});
         else
             StopRun(id, 1);
+        return;
+    }
+    if (id == 3019 && part == kActivityScreenPart)
+    {
+        // The activity dungeon screen's strength dungeon, its opening animation waited for.
+        Ref<UIActivityFB> activity = Live<UIActivityFB>();
+        if (activity.Get() == nullptr)
+        {
+            StopRun(id, 2);
+            return;
+        }
+        WaittingAnimation();
+        SetButtonPanel(activity->bt_exp, Callback::New<&UIGuide::OnActivityFb>(this));
         return;
     }
     if (id == 3019)
