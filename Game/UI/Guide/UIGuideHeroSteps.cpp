@@ -341,7 +341,7 @@ int32_t UIGuide::Run3028()
             m_PartWait = kScreenOpeningWait;
             return kJewelScreenPart;
         }
-        LiftJewelAwake();
+        ContinueStep(3028, kJewelScreenPart);
         return 0;
     case 4:
         step = 5;
@@ -376,23 +376,12 @@ int32_t UIGuide::Run3028()
     }
 }
 
-void UIGuide::LiftJewelAwake()
-{
-    Ref<UIJewelInlay> jewels = Live<UIJewelInlay>();
-    if (jewels.Get() == nullptr)
-    {
-        StopRun(3028, 3);
-        return;
-    }
-    WaittingAnimation();
-    SetButtonPanel(jewels->bt_awake, Callback::New<&UIGuide::OnCompound>(this));
-}
-
 void UIGuide::Continue3028(int32_t part)
 {
     if (part == kJewelScreenPart)
     {
-        LiftJewelAwake();
+        Ref<UIJewelInlay> jewels = Live<UIJewelInlay>();
+        LiftAfterOpening(jewels.Get() != nullptr ? jewels->bt_awake : nullptr, Callback::New<&UIGuide::OnCompound>(this), 3028, 3);
         return;
     }
     if (Live<UICompound>().Get() == nullptr)

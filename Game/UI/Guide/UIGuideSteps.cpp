@@ -1502,6 +1502,17 @@ void UIGuide::ResetDungeonEffect()
         queue->SetReset();
 }
 
+void UIGuide::LiftAfterOpening(Ref<uikit::UIButton> bt, Ref<Callback> relay, uint32_t id, int32_t subStep)
+{
+    if (!Object::op_Implicit(bt))
+    {
+        StopRun(id, subStep);
+        return;
+    }
+    WaittingAnimation();
+    SetButtonPanel(bt, relay);
+}
+
 void UIGuide::ContinueStep(uint32_t id, int32_t part)
 {
     if (isOff)
@@ -1556,43 +1567,20 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
             StopRun(id, 1);
         return;
     }
+    // A screen's button once the screen has opened, its opening animation waited for.
     if (id == 3019 && part == kActivityScreenPart)
     {
-        // The activity dungeon screen's strength dungeon, its opening animation waited for.
         Ref<UIActivityFB> activity = Live<UIActivityFB>();
-        if (activity.Get() == nullptr)
-        {
-            StopRun(id, 2);
-            return;
-        }
-        WaittingAnimation();
-        SetButtonPanel(activity->bt_exp, Callback::New<&UIGuide::OnActivityFb>(this));
+        LiftAfterOpening(activity.Get() != nullptr ? activity->bt_exp : nullptr, Callback::New<&UIGuide::OnActivityFb>(this), id, 2);
         return;
     }
-    if (id == 3019)
+    if (id == 3019 || id == 3024)
     {
-        // The pre-battle screen's challenge button, its opening animation waited for.
         Ref<UIFightReady> ready = Live<UIFightReady>();
-        if (ready.Get() == nullptr)
-        {
-            StopRun(id, 4);
-            return;
-        }
-        WaittingAnimation();
-        SetButtonPanel(ready->bt_challenge, Callback::New<&UIGuide::OnActivityFb>(this));
-        return;
-    }
-    if (id == 3024)
-    {
-        // The pre-battle screen's sweep button, its opening animation waited for.
-        Ref<UIFightReady> ready = Live<UIFightReady>();
-        if (ready.Get() == nullptr)
-        {
-            StopRun(id, 7);
-            return;
-        }
-        WaittingAnimation();
-        SetButtonPanel(ready->bt_mop_up, Callback::New<&UIGuide::OnMopUp>(this));
+        if (id == 3019)
+            LiftAfterOpening(ready.Get() != nullptr ? ready->bt_challenge : nullptr, Callback::New<&UIGuide::OnActivityFb>(this), id, 4);
+        else
+            LiftAfterOpening(ready.Get() != nullptr ? ready->bt_mop_up : nullptr, Callback::New<&UIGuide::OnMopUp>(this), id, 7);
         return;
     }
     if (id != 3008)
