@@ -74,6 +74,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -2390,6 +2391,47 @@ TEST_F(GuideTest, TheFingerStaysOnTheLiftedButtonWhenTheStepsOffsetWouldLeaveIt)
         EXPECT_EQ(m_Guide->uimove->X, c.frame.x);
         EXPECT_EQ(m_Guide->uimove->Y, c.frame.y);
         m_Guide->SetButtonBack(altar, relay);
+    }
+}
+
+// A lifted button may open its screen a frame after its click (the city's activity dungeon
+// button, the team screen's awake button): the sub-step after the click finds no screen yet, waits
+// for it and lifts the screen's button after its opening animation instead of stopping the step.
+TEST_F(GuideStepsTest, ASubStepWaitsForTheScreenItsClickOpensAFrameLater)
+{
+    tavrec::gc::Root<gameui::UIActivityFB> activity(gameui::UIActivityFB::instance.Get());
+    tavrec::gc::Root<gameui::UIJewelInlay> jewels(gameui::UIJewelInlay::instance.Get());
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+        int32_t at;
+        std::function<void(bool)> open; // the screen's holder empty or set again
+        const char* lifted;
+    };
+    const Case cases[] = {
+        {"3019's activity dungeon screen", 3019, 2,
+         [&activity](bool open) { gameui::UIActivityFB::instance = open ? activity.Get() : nullptr; }, "fbExp"},
+        {"3028's jewel screen", 3028, 3, [&jewels](bool open) { gameui::UIJewelInlay::instance = open ? jewels.Get() : nullptr; },
+         "jewelAwake"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        c.open(false);
+        UIGlobal::currentUI = UI::MAIN;
+        UIGlobal::curGuideId = c.id;
+        m_Guide->step = c.at;
+        m_Guide->StartCoroutine(m_Guide->StepOf(c.id));
+        Frame();
+        c.open(true);
+        Walk({
+            {Act::Wait, nullptr, 0.2f, "", c.id, c.at + 1},
+            {Act::AnimationDone, nullptr, 0, c.lifted, c.id, c.at + 1},
+        });
+        EXPECT_EQ(log.CountMessagesContaining("stopped"), 0u);
+        m_Guide->ReturnLifted();
     }
 }
 }

@@ -2682,5 +2682,62 @@ TEST(GameMilestone, AFirstChapterBattleFoughtInTheClientIsReportedWithItsRecords
                                                          {"first-chapter-fought-city", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// The tutorial's refining chain (tutorial-refine.txt over tutorial-refine.json, only 3025 to 3027
+// pending): the script taps only what the guide layer offers. 3026, dispatched first, leads from
+// the city through the team screen's weapon slot and the equipment panel's refine button to the
+// open-line button; the first line opened, 3027 goes on from the refine view with the second, and
+// 3025 with the two lines lifted, the first one chosen and the refine button. The double hears the
+// two openings and the refine, each finishing its step, and its world ends with no step pending;
+// each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChosen)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-refine.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                        GameRequest(R"({"Color": 2, "Eqslot": 1, "Num": 1, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
+                                        GameRequest(R"({"Color": 2, "Eqslot": 1, "Num": 2, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
+                                        GameRequest(R"({"Color": 2, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine")}))
+        << run.requests;
+    // The two openings (2,000 and 4,000) and a refine with one lock (4) paid from 10,000.
+    for (const char* after : {R"("Silver": 3996)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3026", folder.File("tutorial-3026.png")},
+                                                         {"tutorial-3026-open", folder.File("tutorial-3026-open.png")},
+                                                         {"tutorial-3025-lines", folder.File("tutorial-3025-lines.png")},
+                                                         {"tutorial-3025-refined", folder.File("tutorial-3025-refined.png")},
+                                                         {"tutorial-3025-done", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The tutorial's awakening material step (tutorial-compound.txt over tutorial-compound.json, only
+// 3028 pending, three Fire Garnets in the bag): the script taps only what the guide layer offers. 3028
+// greets in the city and lifts the team button, then the team screen's awake button, the jewel
+// screen's, the compound screen's Fire Garnet and its compound button. The double hears the one compound,
+// which finishes 3028, and its world ends with a Blaze Garnet made, the silver paid and no step
+// pending; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialAwakeningMaterialStepFollowsTheFingerToOneCompound)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-compound.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                                                           GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
+        << run.requests;
+    for (const char* after : {R"("Silver": 500)", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3028", folder.File("tutorial-3028.png")},
+                                                         {"tutorial-3028-awake", folder.File("tutorial-3028-awake.png")},
+                                                         {"tutorial-3028-garnet", folder.File("tutorial-3028-garnet.png")},
+                                                         {"tutorial-3028-done", folder.File("tutorial-3028-done.png")},
+                                                         {"tutorial-3028-after", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

@@ -17,6 +17,9 @@ namespace gameui::guide
 constexpr ovrinengine::Vector3 kParked{4000.0f, 4000.0f, 0.0f};
 constexpr ovrinengine::Vector3 kZero{0.0f, 0.0f, 0.0f};
 constexpr uint32_t kBackFromBattle = 30082;
+// A screen a lifted button opens a frame after its click (the city's and the team screen's
+// openings run as coroutines): the sub-step after the click waits this long for it, once.
+constexpr float kScreenOpeningWait = 0.2f;
 
 inline void Log(const std::string& text)
 {

@@ -345,7 +345,7 @@ int32_t UIGuide::Run3021()
         // The pre-battle screen may still be opening: waited for once.
         if (Live<UIFightReady>().Get() == nullptr)
         {
-            m_PartWait = 0.2f;
+            m_PartWait = kScreenOpeningWait;
             return 4;
         }
         Continue3021(4);

@@ -49,6 +49,8 @@ using Callback = EventDelegate::Callback;
 constexpr Vector3 kHeroButtonOffset{0.0f, 61.3f, 0.0f};
 constexpr Vector3 kHeroButtonScal{-37.0f, -95.5f, 0.0f};
 constexpr Vector3 kRefineButtonScal{40.0f, 20.0f, 0.0f};
+// 3028's part after the wait for the jewel screen (the compound screen's is 1).
+constexpr int32_t kJewelScreenPart = 2;
 
 Ref<corlib::IEnumerator> UIGuide::ID3025()
 {
@@ -333,10 +335,13 @@ int32_t UIGuide::Run3028()
         if (team.Get() != nullptr)
             SetButtonBack(team->bt_awake, onCompound);
         ReturnLifted();
+        // The team screen opens the jewel screen a frame after the click: waited for once.
         if (jewels.Get() == nullptr)
-            return StopRun(3028, sub);
-        WaittingAnimation();
-        SetButtonPanel(jewels->bt_awake, onCompound);
+        {
+            m_PartWait = kScreenOpeningWait;
+            return kJewelScreenPart;
+        }
+        ContinueStep(3028, kJewelScreenPart);
         return 0;
     case 4:
         step = 5;
@@ -371,8 +376,14 @@ int32_t UIGuide::Run3028()
     }
 }
 
-void UIGuide::Continue3028()
+void UIGuide::Continue3028(int32_t part)
 {
+    if (part == kJewelScreenPart)
+    {
+        Ref<UIJewelInlay> jewels = Live<UIJewelInlay>();
+        LiftAfterOpening(jewels.Get() != nullptr ? jewels->bt_awake : nullptr, Callback::New<&UIGuide::OnCompound>(this), 3028, 3);
+        return;
+    }
     if (Live<UICompound>().Get() == nullptr)
     {
         StopRun(3028, 4);

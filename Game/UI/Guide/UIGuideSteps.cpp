@@ -65,6 +65,8 @@ constexpr const char* kDungeonEffect = "UI Root/Main/Main/menu/Group/bt/Bt-dunge
 // The city's button that opens the team screen: the screen is loaded on demand, so before it opens
 // it has no entry button of its own.
 constexpr const char* kTeamEntry = "UI Root/Main/Main/menu/bt_team";
+// 3019's part after the wait for the activity dungeon screen (the pre-battle screen's is 1).
+constexpr int32_t kActivityScreenPart = 2;
 }
 
 Ref<corlib::IEnumerator> UIGuide::ID3002()
@@ -1157,10 +1159,13 @@ int32_t UIGuide::Run3019()
     case 2:
         step = 3;
         SetButtonBack(buttons->bt_activityFB, onFb);
+        // The city's button opens the activity dungeon screen a frame after the click.
         if (activity.Get() == nullptr)
-            return StopRun(3019, sub);
-        WaittingAnimation();
-        SetButtonPanel(activity->bt_exp, onFb);
+        {
+            m_PartWait = kScreenOpeningWait;
+            return kActivityScreenPart;
+        }
+        ContinueStep(3019, kActivityScreenPart);
         return 0;
     case 3:
         step = 4;
@@ -1178,7 +1183,7 @@ int32_t UIGuide::Run3019()
         // The pre-battle screen may still be opening: waited for once.
         if (Live<UIFightReady>().Get() == nullptr)
         {
-            m_PartWait = 0.2f;
+            m_PartWait = kScreenOpeningWait;
             return 1;
         }
         ContinueStep(3019, 1);
@@ -1497,6 +1502,17 @@ void UIGuide::ResetDungeonEffect()
         queue->SetReset();
 }
 
+void UIGuide::LiftAfterOpening(Ref<uikit::UIButton> bt, Ref<Callback> relay, uint32_t id, int32_t subStep)
+{
+    if (!Object::op_Implicit(bt))
+    {
+        StopRun(id, subStep);
+        return;
+    }
+    WaittingAnimation();
+    SetButtonPanel(bt, relay);
+}
+
 void UIGuide::ContinueStep(uint32_t id, int32_t part)
 {
     if (isOff)
@@ -1532,7 +1548,7 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
         Continue3021(part);
         return;
     case 3028:
-        Continue3028();
+        Continue3028(part);
         return;
     case 3034:
     case 3035:
@@ -1551,30 +1567,20 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
             StopRun(id, 1);
         return;
     }
-    if (id == 3019)
+    // A screen's button once the screen has opened, its opening animation waited for.
+    if (id == 3019 && part == kActivityScreenPart)
     {
-        // The pre-battle screen's challenge button, its opening animation waited for.
-        Ref<UIFightReady> ready = Live<UIFightReady>();
-        if (ready.Get() == nullptr)
-        {
-            StopRun(id, 4);
-            return;
-        }
-        WaittingAnimation();
-        SetButtonPanel(ready->bt_challenge, Callback::New<&UIGuide::OnActivityFb>(this));
+        Ref<UIActivityFB> activity = Live<UIActivityFB>();
+        LiftAfterOpening(activity.Get() != nullptr ? activity->bt_exp : nullptr, Callback::New<&UIGuide::OnActivityFb>(this), id, 2);
         return;
     }
-    if (id == 3024)
+    if (id == 3019 || id == 3024)
     {
-        // The pre-battle screen's sweep button, its opening animation waited for.
         Ref<UIFightReady> ready = Live<UIFightReady>();
-        if (ready.Get() == nullptr)
-        {
-            StopRun(id, 7);
-            return;
-        }
-        WaittingAnimation();
-        SetButtonPanel(ready->bt_mop_up, Callback::New<&UIGuide::OnMopUp>(this));
+        if (id == 3019)
+            LiftAfterOpening(ready.Get() != nullptr ? ready->bt_challenge : nullptr, Callback::New<&UIGuide::OnActivityFb>(this), id, 4);
+        else
+            LiftAfterOpening(ready.Get() != nullptr ? ready->bt_mop_up : nullptr, Callback::New<&UIGuide::OnMopUp>(this), id, 7);
         return;
     }
     if (id != 3008)
