@@ -6,6 +6,7 @@
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/ClassLibrary/DateTime.h"
 #include "Managed/ClassLibrary/IO.h"
@@ -130,6 +131,16 @@ inline std::vector<std::string> PendingTips()
 {
     std::vector<std::string> texts;
     tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::StringRef>> pending = gameui::UIGlobal::commonTips;
+    for (int i = 0; i < pending->Count(); ++i)
+        texts.push_back(Utf8(pending->Get(i)));
+    return texts;
+}
+
+// The confirm boxes asked for with no popup manager up, in order: "<kind>|<title>|<text>".
+inline std::vector<std::string> PendingConfirms()
+{
+    std::vector<std::string> texts;
+    tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::StringRef>> pending = gameui::UIPopupManager::confirms;
     for (int i = 0; i < pending->Count(); ++i)
         texts.push_back(Utf8(pending->Get(i)));
     return texts;
