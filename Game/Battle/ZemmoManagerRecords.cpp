@@ -144,6 +144,9 @@ void ApplySnapshot(ZemmoManager* battle, Ref<WarEndData> snapshot)
 // The action about to be played, its sides this client's (1 the left), as the milestones read it.
 void LogPlayedAction(Ref<WarALG> data)
 {
+    // Built only for a log that writes it: a player's log is off, and every action passes here.
+    if (!gamelogin::Debuger::EnableLog)
+        return;
     std::string line = "ZemmoManager: action " + std::to_string(data->ID_war) + " round " + std::to_string(data->Rounds) + " team " +
                        std::to_string(data->Team) + " cell " + std::to_string(data->Pos_cell) + " " +
                        (data->War_type == 2 ? "skill" : "attack") + " rage " + std::to_string(data->Fury);

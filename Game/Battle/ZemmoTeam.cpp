@@ -1,5 +1,6 @@
 #include "Game/Battle/ZemmoTeam.tav.h"
 
+#include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
@@ -28,9 +29,13 @@ namespace gamebattle
 {
 void ZemmoTeam::OncleatBuff()
 {
+    // Ending a buff may run its effect's handlers: each fighter is looked up again for its cell.
     heroteam->ForEach([](int32_t, Ref<ZemmoHero> hero) {
         if (hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero) && hero->c_buffmanager.Get() != nullptr)
             hero->c_buffmanager->OnCleat();
+        if (hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero))
+            if (Ref<FuwenCell> cell = hero->m_fuwenCell; ovrinengine::Object::op_Implicit(cell))
+                cell->OnCleat();
     });
 }
 }

@@ -3,6 +3,8 @@
 #include "Game/Msg/Classes/FormatSlot.tav.h"
 #include "Game/Msg/Classes/Formation.tav.h"
 #include "Game/Msg/Classes/HeroTeam.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
 
 #include <set>
 
@@ -33,5 +35,11 @@ std::string FaultOfPlayersTeam(Ref<msg::FightData> data, ListOf<gamebattle::Hero
             return "two heroes stand on cell " + std::to_string(cell);
     }
     return {};
+}
+
+void RefuseBattle(const char* answer, const std::string& fault)
+{
+    gamelogin::Debuger::LogError(tavrec::vm::String::New((std::string(answer) + ": " + fault).c_str()));
+    UIPopupManager::ConfirmTips(ConfirmType(0), tavrec::vm::String::New("提示"), tavrec::vm::String::New("数据异常"));
 }
 }

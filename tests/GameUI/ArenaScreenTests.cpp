@@ -709,23 +709,26 @@ TEST_F(ArenaChallengeTest, APlayersTeamIsTakenAsSentAndARefusalSaysWhy)
     struct Case
     {
         uint32_t result, slot;
-        const char* tip;
+        std::vector<std::string> tips, confirms;
         const char* logged;
     };
-    // A hero table without the 05 pool cannot build rank 11's computer team.
+    // A hero table without the 05 pool cannot build rank 11's computer team: no battle to fight,
+    // told by the confirm box.
     for (uint32_t base : kPool)
         ConfigsData::cfg_hero->Remove(base * 100 + 5);
-    for (const Case& c : {Case{3, 4, "挑战时间未到", nullptr}, Case{2, 4, "挑战失败", "refused with Result 2"},
-                          Case{4, 4, "挑战失败", "refused with Result 4"},
-                          Case{1, 11, "挑战失败", "no computer team for rank 11"}})
+    for (const Case& c : {Case{3, 4, {"挑战时间未到"}, {}, nullptr}, Case{2, 4, {"挑战失败"}, {}, "refused with Result 2"},
+                          Case{4, 4, {"挑战失败"}, {}, "refused with Result 4"},
+                          Case{1, 11, {}, {"0|提示|数据异常"}, "no computer team for rank 11"}})
     {
         SCOPED_TRACE(c.result);
         UIGlobal::commonTips->Clear();
+        gameui::UIPopupManager::confirms->Clear();
         gameui::ClearRecordedCalls();
         UIGlobal::warType = 0;
         ovrintest::LogCapture log;
         m_Screen->AnsNetWork(60, Challenge(c.result, c.slot));
-        EXPECT_EQ(PendingTips(), std::vector<std::string>{c.tip});
+        EXPECT_EQ(PendingTips(), c.tips);
+        EXPECT_EQ(PendingConfirms(), c.confirms);
         if (c.logged != nullptr)
         {
             EXPECT_TRUE(log.HasMessageContaining(c.logged));
@@ -1075,8 +1078,8 @@ namespace
 // The opponent's battle data: the heroes it carries by Cid (99 an actor the tables lack), their team,
 // and the formation's cells naming them. Fought as sent when it holds; a formation naming a hero it
 // does not carry or the tables lack, a cell past the nine, two heroes on one cell and a body cut
-// short are each refused with their reason logged and the failure tip, the enemy record kept and
-// no battle.
+// short are each refused with their reason logged and the confirm box's "数据异常", the enemy
+// record kept and no battle.
 TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsReason)
 {
     auto challenge = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
@@ -1098,11 +1101,13 @@ TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsR
     {
         SCOPED_TRACE(c.fault);
         UIGlobal::commonTips->Clear();
+        gameui::UIPopupManager::confirms->Clear();
         gameui::ClearRecordedCalls();
         ovrintest::LogCapture log;
         m_Screen->AnsNetWork(60, challenge(c.cells, c.carried));
         EXPECT_TRUE(log.HasMessageContaining(std::string("ChallengeArena: the opponent's battle data: ") + c.logged)) << log.ConsoleText();
-        EXPECT_EQ(PendingTips(), std::vector<std::string>{"挑战失败"});
+        EXPECT_EQ(PendingTips(), std::vector<std::string>{});
+        EXPECT_EQ(PendingConfirms(), std::vector<std::string>{"0|提示|数据异常"});
         const std::vector<std::string> calls = gameui::RecordedCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
         ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
@@ -1113,11 +1118,13 @@ TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsR
     auto cut = tavrec::vm::ArrayOf<uint8_t>::New(whole->Length() - 3);
     std::copy(whole->Data(), whole->Data() + cut->Length(), cut->Data());
     UIGlobal::commonTips->Clear();
+    gameui::UIPopupManager::confirms->Clear();
     gameui::ClearRecordedCalls();
     ovrintest::LogCapture log;
     m_Screen->AnsNetWork(60, New<tavrec::vm::corlib::MemoryStream>(cut));
     EXPECT_TRUE(log.HasMessageContaining("ChallengeArena: the answer does not decode")) << log.ConsoleText();
-    EXPECT_EQ(PendingTips(), std::vector<std::string>{"挑战失败"});
+    EXPECT_EQ(PendingTips(), std::vector<std::string>{});
+    EXPECT_EQ(PendingConfirms(), std::vector<std::string>{"0|提示|数据异常"});
     const std::vector<std::string> calls = gameui::RecordedCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
 }

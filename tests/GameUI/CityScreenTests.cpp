@@ -688,8 +688,8 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
 
 // The defenders' battle data the attack answer carries, as the arena checks an opponent's: a
 // formation naming a hero the data does not carry or the tables lack, a hero past the ninth cell
-// and two heroes on one cell are each refused with their reason logged and the data-error tip, no
-// battle loaded and the enemy record kept; an answer cut short is refused the same way.
+// and two heroes on one cell are each refused with their reason logged and the confirm box's
+// "数据异常", no battle loaded and the enemy record kept; an answer cut short is refused the same way.
 TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
 {
     const HeroRows rows({201, 202});
@@ -711,11 +711,13 @@ TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
 
     auto expectRefused = [&](const std::string& logged, Ref<tavrec::vm::corlib::MemoryStream> body) {
         UIGlobal::commonTips->Clear();
+        gameui::UIPopupManager::confirms->Clear();
         gameui::ClearRecordedCalls();
         ovrintest::LogCapture log;
         screen->AnsNetWork(92, body);
         EXPECT_TRUE(log.HasMessageContaining(logged)) << log.ConsoleText();
-        EXPECT_EQ(PendingTips(), std::vector<std::string>{"数据异常"});
+        EXPECT_EQ(PendingTips(), std::vector<std::string>{});
+        EXPECT_EQ(PendingConfirms(), std::vector<std::string>{"0|提示|数据异常"});
         const std::vector<std::string> calls = gameui::RecordedCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
         ASSERT_EQ(UIGlobal::enemyData->Count(), 1);

@@ -6,6 +6,7 @@
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/ClassLibrary/DateTime.h"
 #include "Managed/ClassLibrary/IO.h"
@@ -125,14 +126,25 @@ inline std::string Utf8(tavrec::vm::StringRef text)
     return text.Get() != nullptr ? tavrec::vm::String::ToUtf8(text.Get()) : std::string("null");
 }
 
+// The texts of a list of strings, in order.
+inline std::vector<std::string> TextsOf(tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::StringRef>> list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list->Count(); ++i)
+        texts.push_back(Utf8(list->Get(i)));
+    return texts;
+}
+
 // The tips queued and not yet shown, in order.
 inline std::vector<std::string> PendingTips()
 {
-    std::vector<std::string> texts;
-    tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::StringRef>> pending = gameui::UIGlobal::commonTips;
-    for (int i = 0; i < pending->Count(); ++i)
-        texts.push_back(Utf8(pending->Get(i)));
-    return texts;
+    return TextsOf(gameui::UIGlobal::commonTips);
+}
+
+// The confirm boxes asked for with no popup manager up, in order: "<kind>|<title>|<text>".
+inline std::vector<std::string> PendingConfirms()
+{
+    return TextsOf(gameui::UIPopupManager::confirms);
 }
 
 // The bytes of standard Base64 text.

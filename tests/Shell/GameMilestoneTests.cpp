@@ -2739,5 +2739,26 @@ TEST(GameMilestone, TutorialAwakeningMaterialStepFollowsTheFingerToOneCompound)
                                                          {"tutorial-3028-after", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
+
+// An arena opponent whose battle data cannot be fought (arena-bad-opponent.txt over
+// arena-bad-opponent.json): Ash challenges Lancer, rank 11, and the double answers with a formation
+// naming a hero the data does not carry. The client logs the fault and loads no battle; the confirm
+// box says "数据异常" over the arena, its button closes it and Ash is still on the arena, his
+// challenges unspent. Each shot equals its golden.
+TEST(GameMilestone, AnArenaOpponentsBattleDataThatCannotBeFoughtIsRefusedWithTheConfirmBox)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "arena-bad-opponent.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests).back(), GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena")) << run.requests;
+    EXPECT_NE(run.output.find("ChallengeArena: the opponent's battle data: 1 of the 2 heroes its formation names are unknown"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("ZemmoManager: music"), std::string::npos) << "no battle\n" << run.output;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"arena-bad-opponent-box", folder.File("arena-bad-opponent-box.png")},
+                                                         {"arena-bad-opponent", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
 }
 }

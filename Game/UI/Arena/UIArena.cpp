@@ -193,11 +193,7 @@ void OnChallengeAnswer(Ref<msg::ChallengeArena> answer)
     if (result == 0 || result == 1)
     {
         if (std::string fault = StoreArenaEnemy(answer); !fault.empty())
-        {
-            gamelogin::Debuger::LogError(String::New(("ChallengeArena: " + fault).c_str()));
-            ArenaTip("挑战失败");
-            return;
-        }
+            return battledata::RefuseBattle("ChallengeArena", fault);
         UIGlobal::warType = int32_t(gamebattle::WarType::Arena);
         UIBackMainScene::RecUI(UIBackMainScene::ARENA);
         UIQuickEnter::LoadMainGame();
@@ -295,13 +291,8 @@ void UIArena::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
     {
         LogLine("ChallengeArena");
         // The answer carries the opponent's battle data: one that does not decode starts nothing.
-        Ref<msg::ChallengeArena> answer = battledata::DecodedOrLogged<msg::ChallengeArena>(body, "ChallengeArena");
-        if (answer.Get() == nullptr)
-        {
-            ArenaTip("挑战失败");
-            return;
-        }
-        OnChallengeAnswer(answer);
+        if (Ref<msg::ChallengeArena> answer = battledata::DecodedOrRefused<msg::ChallengeArena>(body, "ChallengeArena"); answer.Get() != nullptr)
+            OnChallengeAnswer(answer);
     }
 }
 

@@ -225,19 +225,15 @@ void UICity::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
         LogLine("AttackCity");
         // The answer carries the defenders' battle data: one that does not decode, or that the
         // battle cannot fight, starts nothing.
-        Ref<msg::AttackCity> answer = battledata::DecodedOrLogged<msg::AttackCity>(body, "AttackCity");
+        Ref<msg::AttackCity> answer = battledata::DecodedOrRefused<msg::AttackCity>(body, "AttackCity");
         if (answer.Get() == nullptr)
-        {
-            ShowCommonTip(String::New("数据异常"));
             return;
-        }
         switch (answer->get_Result())
         {
         case 0:
             if (std::string fault = StoreCityDefenders(answer); !fault.empty())
             {
-                gamelogin::Debuger::LogError(String::New(("AttackCity: " + fault).c_str()));
-                ShowCommonTip(String::New("数据异常"));
+                battledata::RefuseBattle("AttackCity", fault);
                 break;
             }
             UIGlobal::curCity = curCity;

@@ -20,6 +20,7 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
+#include <algorithm>
 #include <string>
 
 namespace gameui
@@ -47,6 +48,16 @@ void RaiseBoxPanel(UIPopupManager* manager, int32_t above)
 {
     if (Object::op_Implicit(manager->panel))
         manager->panel->set_depth(UIGlobal::curDepth + above);
+}
+
+// The confirm box draws in a panel of its own: raised with the manager's, and never left below the
+// screens opened since (a box under the top screen could be neither read nor answered).
+void ShowConfirmBox(UIPopupManager* manager)
+{
+    RaiseBoxPanel(manager, kPopupAbove);
+    Ref<UIConfirmTips> box = manager->confirmTips;
+    if (Object::op_Implicit(box->panel))
+        box->panel->set_depth(std::max(box->panel->get_depth(), UIGlobal::curDepth + kPopupAbove + 1));
 }
 
 // A copy of the effect prefab, unparented, gone after the seconds.
@@ -182,7 +193,7 @@ void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRe
     Ref<UIPopupManager> manager = LiveManager();
     if (manager.Get() != nullptr && Object::op_Implicit(manager->confirmTips))
     {
-        RaiseBoxPanel(manager.Get(), kPopupAbove);
+        ShowConfirmBox(manager.Get());
         Ref<UIConfirmTips> box = manager->confirmTips;
         box->Init(kind, title, text, value);
         if (Object::op_Implicit(box))
@@ -201,7 +212,7 @@ void UIPopupManager::ConfirmTipsBody(ConfirmType kind, StringRef title, StringRe
         ConfirmTips(kind, title, text, value);
         return;
     }
-    RaiseBoxPanel(manager.Get(), kPopupAbove);
+    ShowConfirmBox(manager.Get());
     Ref<UIConfirmTips> box = manager->confirmTips;
     box->Init(kind, title, text, value, value2);
     if (Object::op_Implicit(box))

@@ -5,7 +5,15 @@
 // skill at 100, the stun and seal checks and the clearing of the buff states after every call),
 // drawing from the same generator in the same order. Before timing, both sides play every battle
 // once and must end with the same turns and lives.
+//
+// Second, 1,000 action records received from the computing client and applied by the battle's
+// record appliers (each checked against the field, played by its hero, its strikes delivered as the
+// hero's walk delivers them headless, and the attack's end), against the same actions computed
+// locally by the bout system with the rules changing life and rage at once: the first 1,000 actions
+// of the same battles, the field set up alike on both sides. Before timing, both must leave every
+// battle with the same lives. The goal is at most 1.2.
 
+#include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/Cringnode.tav.h"
 #include "Game/Battle/Rules/MainWarManager.tav.h"
@@ -13,6 +21,8 @@
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
+#include "Game/Login/Debuger.tav.h"
+#include "Game/Msg/Classes/WarALG.tav.h"
 #include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
@@ -273,9 +283,11 @@ struct SimulationWork
         delete peer;
     }
 
-    Outcome PlayOurs(uint32_t seed)
+    // Every fighter at full life and no rage, the ring built afresh and a new bout system over it.
+    Ref<MainWarManager> Reset(bool computed)
     {
         Ref<ZemmoManager> manager(battle.Get());
+        manager->AIData = computed;
         for (auto side : {Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(left.Get()), Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(right.Get())})
             for (int32_t i = 0; i < side->Count(); ++i)
             {
@@ -284,11 +296,67 @@ struct SimulationWork
                 hero->m_fury = 0;
             }
         manager->warstate = ZemmoManager::War;
+        // A new battle's records count from 1 again.
+        manager->ID_war = 0;
         manager->Heroring->Build(Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(left.Get()),
                                  Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(right.Get()), gamebattle::WarType::Chapter, 1);
         bouts = New<MainWarManager>().Get();
         Ref<MainWarManager> system(bouts.Get());
         system->InitCringnode();
+        return system;
+    }
+
+    int64_t Lives() const
+    {
+        int64_t lives = 0;
+        for (auto side : {Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(left.Get()), Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(right.Get())})
+            for (int32_t i = 0; i < side->Count(); ++i)
+                lives += Ref<ZemmoHero>(side->Get(i))->Cur_lift;
+        return lives;
+    }
+
+    // The seed's battle computed by the bout system for at most `most` actions; each action's
+    // record kept, as the computing client sends it, when kept is given.
+    Outcome Compute(uint32_t seed, int64_t most, tavrec::gc::ScannedVector<msg::WarALG*>* kept)
+    {
+        Ref<ZemmoManager> manager(battle.Get());
+        Ref<MainWarManager> system = Reset(true);
+        GetScriptRandomState() = ScriptRandomStateFromSeed(seed);
+        Outcome outcome;
+        while (outcome.turns < most && manager->warstate == ZemmoManager::War && !manager->OnWinfail())
+        {
+            const int32_t before = system->AlgSkill->warAlg->ID_war;
+            system->Boutsystem();
+            if (system->AlgSkill->warAlg->ID_war == before)
+                continue;
+            ++outcome.turns;
+            if (kept != nullptr)
+                kept->push_back(gamebattle::battlemessages::ActionMessage(system->waralg).Get());
+        }
+        outcome.lives = Lives();
+        return outcome;
+    }
+
+    // The received records applied to the field, each action played headless by its hero.
+    Outcome Apply(const msg::WarALG* const* records, size_t count)
+    {
+        Ref<ZemmoManager> manager(battle.Get());
+        Reset(false);
+        Outcome outcome;
+        for (size_t i = 0; i < count; ++i)
+        {
+            manager->ReceiveServerInternetWaralg(Ref<msg::WarALG>(const_cast<msg::WarALG*>(records[i])), nullptr);
+            battletool::PlayShownAction(manager->m_at_Zemmo);
+            ++outcome.turns;
+        }
+        outcome.lives = Lives();
+        return outcome;
+    }
+
+    Outcome PlayOurs(uint32_t seed)
+    {
+        Ref<ZemmoManager> manager(battle.Get());
+        Ref<MainWarManager> system = Reset(true);
         GetScriptRandomState() = ScriptRandomStateFromSeed(seed);
         Outcome outcome;
         while (manager->warstate == ZemmoManager::War && !manager->OnWinfail())
@@ -297,9 +365,7 @@ struct SimulationWork
             if (system->m_bout <= kRoundLimit)
                 ++outcome.turns;
         }
-        for (auto side : {Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(left.Get()), Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(right.Get())})
-            for (int32_t i = 0; i < side->Count(); ++i)
-                outcome.lives += Ref<ZemmoHero>(side->Get(i))->Cur_lift;
+        outcome.lives = Lives();
         return outcome;
     }
 
@@ -349,4 +415,53 @@ void BM_ThousandBattlesSixAgainstSix_VsPlainStructLoop(benchmark::State& state)
     PairedSideBySide(state, 3, double(ours.turns), 1.5, [&] { KeepValue(work.Ours().turns); }, [&] { KeepValue(work.Peer().turns); });
 }
 BENCHMARK(BM_ThousandBattlesSixAgainstSix_VsPlainStructLoop)->Unit(benchmark::kMillisecond);
+
+constexpr int64_t kReceivedRecords = 1000;
+
+void BM_ThousandReceivedActionRecordsApplied_VsComputedLocally(benchmark::State& state)
+{
+    SimulationWork work;
+    // As in the player, whose first scene turns the game's log off: a played action's line is
+    // the log's work, not the applier's.
+    gamelogin::Debuger::EnableLog = false;
+    // The headless walk delivers an action's strikes one per part of the attack.
+    for (auto side : {Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(work.left.Get()), Ref<tavrec::vm::corlib::List<Ref<ZemmoHero>>>(work.right.Get())})
+        for (int32_t i = 0; i < side->Count(); ++i)
+            for (Ref<ZemmoAtSkill> use : {Ref<ZemmoAtSkill>(side->Get(i)->zemmoatpugong), Ref<ZemmoAtSkill>(side->Get(i)->zemmoatskill)})
+                use->Sum_Skill = 1;
+    // The records of battles 1, 2, ... until 1,000 actions, in order, and each battle's count.
+    tavrec::gc::ScannedVector<msg::WarALG*> records;
+    std::vector<size_t> counts;
+    std::vector<int64_t> computedLives;
+    while (records.size() < size_t(kReceivedRecords))
+    {
+        const size_t before = records.size();
+        computedLives.push_back(work.Compute(uint32_t(counts.size() + 1), kReceivedRecords - int64_t(before), &records).lives);
+        counts.push_back(records.size() - before);
+    }
+    auto computeAll = [&] {
+        int64_t lives = 0;
+        for (size_t b = 0; b < counts.size(); ++b)
+            lives += work.Compute(uint32_t(b + 1), int64_t(counts[b]), nullptr).lives;
+        return lives;
+    };
+    // Each battle's lives after its records are applied.
+    auto applyEach = [&](std::vector<int64_t>& lives) {
+        size_t first = 0;
+        for (size_t b = 0; b < counts.size(); first += counts[b], ++b)
+            lives[b] = work.Apply(records.data() + first, counts[b]).lives;
+    };
+    std::vector<int64_t> appliedLives(counts.size());
+    applyEach(appliedLives);
+    if (appliedLives != computedLives)
+    {
+        state.SkipWithError("the applied records do not leave the field as the computed battle: not the same actions");
+        return;
+    }
+    state.counters["battles"] = double(counts.size());
+    PairedSideBySide(state, 5, double(kReceivedRecords), 1.2, [&] { applyEach(appliedLives); KeepValue(appliedLives.back()); },
+                     [&] { KeepValue(computeAll()); });
+    gamelogin::Debuger::EnableLog = true;
+}
+BENCHMARK(BM_ThousandReceivedActionRecordsApplied_VsComputedLocally)->Unit(benchmark::kMillisecond);
 }

@@ -248,7 +248,7 @@ double ShownBattleSeconds(const Started& started, int& actions, std::string& fai
 double ComputedBattleSeconds(int& actions, std::string& failed)
 {
     battletool::Fight fight;
-    if (!fight.SetUp(kThreeWaves, failed))
+    if (!fight.SetUp(kThreeWaves, failed, battletool::Computing::Unshown))
         return -1;
     const double seconds = SecondsOf([&] { fight.Run(); });
     actions = int(fight.Actions().size());

@@ -114,10 +114,10 @@ class FightTest : public BattleTest
 {
 protected:
     // The battle of the file run to its result; fails the test when the file is refused.
-    static void RunBattle(Fight& fight, const std::string& path)
+    static void RunBattle(Fight& fight, const std::string& path, battletool::Computing computing = battletool::Computing::Shown)
     {
         std::string error;
-        ASSERT_TRUE(fight.SetUp(path, error)) << error;
+        ASSERT_TRUE(fight.SetUp(path, error, computing)) << error;
         fight.Run();
     }
 
@@ -493,6 +493,30 @@ TEST_F(FightTest, OddButValidBattlesEndWithAResult)
         const auto result = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("result ", 0) == 0; });
         ASSERT_NE(result, lines.end());
         EXPECT_EQ(result->rfind(c.result, 0), 0u) << *result;
+    }
+}
+
+// The rune placed after runes_strikes.json's first action takes effect at the second and waits on
+// its cell through it. As the battle screen fights, it fires before the third action and deals 72
+// to each of 2:1 and 2:2; computed without presentation, the bout system's clear of both sides
+// after the second action took it off its cell, and it fires for nothing.
+TEST_F(FightTest, AComputedBattleClearsTheRunesWaitingOnItsCellsAfterEachAction)
+{
+    struct Case
+    {
+        battletool::Computing computing;
+        const char* fired;
+    };
+    for (const Case c : {Case{battletool::Computing::Shown, "fire 102 on 2:1 at 2 | 2:1 life 360 2:2 life 324"},
+                         Case{battletool::Computing::Unshown, "fire 102 on 2:1 at 2 | 2:1 life 432 2:2 life 396"}})
+    {
+        SCOPED_TRACE(c.fired);
+        Fight fight;
+        RunBattle(fight, kBattles + "/runes_strikes.json", c.computing);
+        const std::vector<std::string>& lines = fight.Lines();
+        const auto fired = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("fire ", 0) == 0; });
+        ASSERT_NE(fired, lines.end());
+        EXPECT_EQ(*fired, c.fired);
     }
 }
 }

@@ -6,6 +6,7 @@
 #include "Game/Battle/CFuwenBase.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenSkill.tav.h"
+#include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/FuwenManager.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
@@ -13,6 +14,7 @@
 #include "Game/Battle/WarFuwenMove.tav.h"
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
@@ -450,6 +452,51 @@ TEST_F(RuneBoardTest, ARuneSkillRecordTakesItsRow)
     missing->Init(402u);
     EXPECT_EQ(missing->RuneSkill.Get(), nullptr);
     EXPECT_TRUE(log.HasMessageContaining("Rune skill 402 has no rune-skill row"));
+}
+
+// A side's buff clear (the computed battle's after every action, and a wave's or the battle's end)
+// drops every buff of its heroes and clears their rune cells, the runes waiting on them with them;
+// a hero whose cell is gone is passed over, and the other side keeps its runes.
+TEST_F(RuneBoardTest, ASidesBuffClearEmptiesItsHeroesRuneCells)
+{
+    OpenSides(Ref<ZemmoManager>(m_Battle.Get()));
+    Ref<FuwenCell> own = Cell(1, 2), other = Cell(2, 2), gone = Cell(1, 5);
+    for (Ref<FuwenCell> cell : {own, other})
+    {
+        cell->sprite2 = engine::ComponentAs<uikit::UISprite>(MakeObject("cell sprite 2")->AddComponent(engine::TypeObjectOf<uikit::UISprite>()).Get());
+        cell->has_fuwen = true;
+        cell->P_fuwenskillOne = New<gamebattle::FuwenSkill>();
+        cell->P_fuwenskillTwo = New<gamebattle::FuwenSkill>();
+        cell->sprite->set_spriteName(Managed("rune_icon"));
+        cell->sprite->set_alpha(1.0f);
+        cell->sprite2->set_alpha(1.0f);
+    }
+    engine::Object::DestroyImmediate(gone->get_gameObject());
+    Ref<gamebattle::CBuffManager> buffs = own->hero->c_buffmanager;
+    auto rally = New<gamebattle::CBuffBase>();
+    rally->ID = 602;
+    rally->type = 7;
+    rally->bout = 2;
+    rally->buffdata = 20;
+    rally->result = 1;
+    rally->cbuffmanager = buffs;
+    buffs->AddBuff(rally);
+    ASSERT_EQ(buffs->get_attack(), 20);
+
+    gamebattle::ZemmoTeam::OfSide(1)->OncleatBuff();
+    EXPECT_EQ(buffs->get_attack(), 0);
+    EXPECT_EQ(buffs->Carrier->Count(), 0);
+    EXPECT_FALSE(own->has_fuwen);
+    EXPECT_EQ(own->P_fuwenskillOne.Get(), nullptr);
+    EXPECT_EQ(own->P_fuwenskillTwo.Get(), nullptr);
+    for (Ref<uikit::UISprite> sprite : {Ref<uikit::UISprite>(own->sprite), Ref<uikit::UISprite>(own->sprite2)})
+    {
+        EXPECT_EQ(sprite->get_alpha(), 0.0f);
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(sprite->get_spriteName()), "ui_lktb_hong");
+    }
+    EXPECT_TRUE(other->has_fuwen);
+    EXPECT_NE(other->P_fuwenskillOne.Get(), nullptr);
+    EXPECT_NE(other->P_fuwenskillTwo.Get(), nullptr);
 }
 }
 }

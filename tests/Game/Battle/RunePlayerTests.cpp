@@ -88,12 +88,13 @@ protected:
 
     static void Seed(uint32_t seed) { GetScriptRandomState() = ScriptRandomStateFromSeed(seed); }
 
-    // The headless chapter fight, its manager running with this fixture's rune share, which has
-    // dealt each side its first two cards; the refill countdown is 2. None when it cannot start.
+    // The headless chapter fight computed without presentation, its manager running with this
+    // fixture's rune share, which has dealt each side its first two cards; the refill countdown is
+    // 2. None when it cannot start.
     Ref<ZemmoManager> RuneFight(battletool::Fight& fight)
     {
         std::string error;
-        if (!fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error))
+        if (!fight.SetUp(std::string(OVRIN_BATTLE_FOLDER) + "/battles/chapter1.json", error, battletool::Computing::Unshown))
         {
             ADD_FAILURE() << error;
             return nullptr;

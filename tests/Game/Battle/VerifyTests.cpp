@@ -91,11 +91,12 @@ class VerifyTest : public BattleTest
 {
 protected:
     // The battle file fought and reported with the result and stars given; its result line.
-    static json FoughtReport(const std::string& battle, int result, int stars, std::string* resultLine = nullptr)
+    static json FoughtReport(const std::string& battle, int result, int stars, std::string* resultLine = nullptr,
+                             battletool::Computing computing = battletool::Computing::Shown)
     {
         Fight fight;
         std::string error;
-        EXPECT_TRUE(fight.SetUp(battle, error)) << error;
+        EXPECT_TRUE(fight.SetUp(battle, error, computing)) << error;
         fight.Run();
         for (const std::string& line : fight.Lines())
             if (resultLine != nullptr && line.rfind("result ", 0) == 0)
@@ -255,11 +256,12 @@ TEST_F(VerifyTest, ARuneBattlesRecordsAreReplayedAndATamperedRuneRefused)
     ExpectEachRefused(good, cases, verify);
 }
 
-// The whole rune battle reported honestly (runes_strikes.json, won in 25 actions with 1:1 and 1:5
-// standing) is verified as the fight won it. Its Scorch (buff 601 of rune 103, 25 a burn) fired on
-// 1:1 before 1:1's own turn burns it once in that turn; the one on 2:5 is gone before 2:5 acts, as
-// the bout system drops every buff after each action. A report that leaves the burn out, or burns
-// 1:1 again at its later turns, is refused.
+// The whole rune battle fought as the battle screen fights it and reported honestly
+// (runes_strikes.json, won in 25 actions with 1:1 and 1:5 standing) is verified. Its Scorch (buff
+// 601 of rune 103, 25 a burn, one round) fired on 1:1 before 1:1's own turn burns it once in that
+// turn; the one on 2:5 lasts until its caster's next attack and burns 2:5 at 2:5's turn. A report
+// that leaves a burn out, burns 1:1 again at its later turns, or drops 2:5's Scorch after the next
+// action (as a battle computed without presentation does) is refused.
 TEST_F(VerifyTest, AWholeRuneBattleWithABurningBuffIsVerified)
 {
     const std::string battle = kBattles + "/runes_strikes.json";
@@ -272,13 +274,50 @@ TEST_F(VerifyTest, AWholeRuneBattleWithABurningBuffIsVerified)
     EXPECT_EQ(verdict.reason, "won with 2 stars after 25 actions");
 
     ASSERT_EQ(good["Enddata"]["Hero"][0].value("Hp", 0), 137);
+    ASSERT_EQ(good["Enddata"]["Hero"][5].value("Hp", 0), -59);
     const Tampering cases[] = {
         {"the burn left out", [](json& r) { r["Enddata"]["Hero"][0]["Hp"] = 162; },
          "the end snapshot's 1:1 has life 162 and rage 25, the records give 137 and 25"},
         {"burnt again at 1:1's two later turns", [](json& r) { r["Enddata"]["Hero"][0]["Hp"] = 87; },
          "the end snapshot's 1:1 has life 87 and rage 25, the records give 137 and 25"},
+        {"2:5's Scorch dropped after the next action", [](json& r) { r["Enddata"]["Hero"][5]["Hp"] = -34; },
+         "the end snapshot's 2:5 has life -34 and rage 125, the records give -59 and 125"},
     };
     ExpectEachRefused(good, cases, verify);
+}
+
+// runes_rally.json: the left side's Ward II (rune 202) lays Rally (buff 602, attack +20 for two
+// rounds of its caster) on 1:1 before the third action. The battle screen keeps it, so 1:1's next
+// blows are harder (its round-2 hit on 2:1 deals 102, not 83): the check keeps it as well and
+// allows the raised hurts (98 to 112), and refuses the unraised one, as it refuses the report of the
+// battle computed without presentation, whose clear after the second action took the rune off its
+// cell before it fired. A hurt beyond even the raised range is refused.
+TEST_F(VerifyTest, AReportUnderALastingRallyIsVerifiedWithItsRaisedHurts)
+{
+    const std::string battle = kBattles + "/runes_rally.json";
+    const auto verify = [&](const json& report) { return Verify(report, battle); };
+    std::string result;
+    const json good = FoughtReport(battle, 1, 2, &result);
+    ASSERT_EQ(result, "result left wins after 35 actions in round 9");
+    const battletool::Verdict verdict = verify(good);
+    EXPECT_TRUE(verdict.accepted) << verdict.reason;
+    EXPECT_EQ(verdict.reason, "won with 2 stars after 35 actions");
+
+    auto seventh = [](json& report) -> json& {
+        for (json& record : report["records"])
+            if (record.contains("Waralg") && record["Waralg"].value("IdWar", 0) == 7)
+                return record["Waralg"]["Wardata"][0];
+        throw std::logic_error("no seventh action");
+    };
+    json raised = good;
+    ASSERT_EQ(seventh(raised).value("Hurt", 0), 102);
+    const Tampering cases[] = {
+        {"the Rally left out of 1:1's blow", [&](json& r) { seventh(r)["Hurt"] = 83; }, "record 8: action 7 of 1:1 on 2:1: hurt 83 is outside 98 to 112 for kind 8"},
+        {"a blow beyond the raised range", [&](json& r) { seventh(r)["Hurt"] = 140; }, "record 8: action 7 of 1:1 on 2:1: hurt 140 is outside 98 to 112 for kind 8"},
+    };
+    ExpectEachRefused(good, cases, verify);
+    EXPECT_EQ(verify(FoughtReport(battle, 1, 2, nullptr, battletool::Computing::Unshown)).reason,
+              "record 8: action 7 of 1:1 on 2:1: hurt 83 is outside 98 to 112 for kind 8");
 }
 }
 }

@@ -123,6 +123,23 @@ bool HasLiving(Ref<ZemmoTeam> side)
 }
 }
 
+void PlayShownAction(Ref<ZemmoHero> acting)
+{
+    if (acting.Get() == nullptr || acting->useSkill.Get() == nullptr)
+        return;
+    Ref<ZemmoAtSkill> use = acting->useSkill;
+    if (acting->IsSkillAt)
+        acting->m_fury = 0;
+    for (int32_t strike = 0; strike < use->Sum_Skill; ++strike)
+        use->OnAttack();
+    // A hero its own action felled (a rebound) never walks home: no rage, no attack's end.
+    if (!engine::Object::op_Implicit(acting) || acting->Cur_lift < 1)
+        return;
+    acting->m_fury += use->Fury;
+    acting->herostate = gamebattle::ZemmoHeroState::attack_end;
+    acting->OnAttackEnd();
+}
+
 Ref<ZemmoHero> NewFighter(int team, int cell)
 {
     auto go = New<engine::GameObject>(tavrec::vm::String::New("fighter"));
@@ -202,8 +219,9 @@ bool Fight::AddWave(const nlohmann::json& monsters, const std::string& path, std
     return true;
 }
 
-bool Fight::SetUp(const std::string& path, std::string& error)
+bool Fight::SetUp(const std::string& path, std::string& error, Computing computing)
 {
+    m_Computing = computing;
     nlohmann::json root;
     std::string tables;
     if (!gamebattle::ParseBattleFile(path, root, tables, error) || !gamebattle::LoadBattleTables(tables, error))
@@ -215,7 +233,7 @@ bool Fight::SetUp(const std::string& path, std::string& error)
     m_Made.push_back(battle->get_gameObject().Get());
     battle->warstate = ZemmoManager::War;
     battle->wartype = gamebattle::WarType::Chapter;
-    battle->AIData = true;
+    battle->AIData = computing == Computing::Unshown;
     battle->ZemmoTeamLeft = New<ZemmoTeam>();
     battle->ZemmoTeamRight = New<ZemmoTeam>();
     ZemmoManager::_instance = battle;
@@ -336,7 +354,10 @@ void Fight::Run()
             continue;
         m_Actions.push_back(Kept(m_Bouts->waralg, m_Bouts->H_luenhui));
         m_Lines.push_back(ActionLine(m_Actions.back()));
-        if (Ref<ZemmoManager> still = ZemmoManager::_instance; still.Get() != nullptr)
+        // Shown, the hero's attack's end moves the refill countdown.
+        if (m_Computing == Computing::Shown)
+            PlayShownAction(m_Bouts->m_at_Zemmo);
+        else if (Ref<ZemmoManager> still = ZemmoManager::_instance; still.Get() != nullptr)
             still->OnSetm_luenhuishu();
         if (m_Runes != nullptr)
             m_Runes->AfterAction(int(m_Actions.size()), m_Bouts.Get(), m_Lines);

@@ -8,10 +8,13 @@
 //    coming in when the one before fell, a "wave" line and its fighters' lines in the transcript),
 //    "runes": {...} (optional, as FightRunes.h reads it: both sides' runes and their placements)}
 // The fighters are game objects with the unit components and no renderer; the bout system walks the
-// turn ring one action per call with the rules changing life and rage at once (AIData), under the
-// scripts' generator seeded from the file. Every action is kept as plain numbers and printed as one
-// line, with the rune lines between the actions; the result and every fighter's end life follow.
-
+// turn ring one action per call under the scripts' generator seeded from the file. As the battle
+// screen fights (and a client's chapter battle is fought and reported), each action is played as its
+// hero's walk plays it and a buff lasts its rounds; computed without presentation, as the quick
+// battle is (the manager's AIData), the rules change life and rage at once and every buff and rune
+// cell of both sides is cleared after each action. Every action is kept as plain numbers and printed
+// as one line, with the rune lines between the actions; the result and every fighter's end life
+// follow.
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "libtavrec/gc/Root.h"
@@ -28,6 +31,21 @@
 namespace battletool
 {
 using tavrec::vm::Ref;
+
+// How the bout system's actions take effect.
+enum class Computing
+{
+    // As the battle screen plays them, as a client's chapter battle is fought and reported.
+    Shown,
+    // Without presentation, as the quick battle computes (the manager's AIData).
+    Unshown,
+};
+
+// The action just handed to the acting hero played headless as its walk plays it: a skill's rage
+// spent on arrival, each strike delivered, the record's own rage gained once home, then the
+// attack's end (the buffs after an attack, the hero's cast buffs counted down, its skill's buffs
+// laid).
+void PlayShownAction(Ref<gamebattle::ZemmoHero> acting);
 
 // A fighter of the team on the cell: the hero with its buff and talent managers bound, placed on its
 // side of the running battle when that side exists.
@@ -64,7 +82,7 @@ public:
 
     // Reads the battle file and its tables and sets the battle up, seeded; false with the reason for
     // a file, table or row that does not hold a battle.
-    bool SetUp(const std::string& path, std::string& error);
+    bool SetUp(const std::string& path, std::string& error, Computing computing = Computing::Shown);
     // Runs the battle to its result; the lines of the fighters, every action and the result.
     void Run();
 
@@ -91,5 +109,6 @@ private:
     std::vector<FightAction> m_Actions;
     // The battle's runes; none for a battle without.
     std::unique_ptr<FightRunes> m_Runes;
+    Computing m_Computing = Computing::Shown;
 };
 }

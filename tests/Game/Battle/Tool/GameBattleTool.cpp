@@ -1,6 +1,7 @@
 // The battle's command-line tool over the game's assembly, headless (no player, no level):
-//   GameBattleTool fight <battle.json>
+//   GameBattleTool fight [--unshown] <battle.json>
 // runs the battle of the file (Fight.h) and prints its fighters, one line per action and the result;
+// as the battle screen fights it, or with --unshown as the quick battle computes it;
 //   GameBattleTool attributes <tables folder> <player.json>
 // reads the data tables from the folder's CSV files (each named after its table), the player's
 // heroes and team from the JSON file (as given, else in the tables' folder), and prints every owned hero's combined attribute record, one
@@ -195,11 +196,11 @@ int VerifyBattle(const std::string& battlePath, const std::string& reportPath)
     return verdict.accepted ? 0 : 1;
 }
 
-int FightBattle(const std::string& path)
+int FightBattle(const std::string& path, battletool::Computing computing)
 {
     battletool::Fight fight;
     std::string error;
-    if (!fight.SetUp(path, error))
+    if (!fight.SetUp(path, error, computing))
     {
         std::fprintf(stderr, "GameBattleTool: %s\n", error.c_str());
         return 1;
@@ -214,10 +215,11 @@ int FightBattle(const std::string& path)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (!(argc == 4 && (command == "attributes" || command == "verify")) && !(argc == 3 && command == "fight"))
+    const bool unshown = command == "fight" && argc == 4 && std::string(argv[2]) == "--unshown";
+    if (!(argc == 4 && (command == "attributes" || command == "verify")) && !(command == "fight" && (argc == 3 || unshown)))
     {
         std::fprintf(stderr, "usage: GameBattleTool attributes <tables folder> <player.json>\n"
-                             "       GameBattleTool fight <battle.json>\n"
+                             "       GameBattleTool fight [--unshown] <battle.json>\n"
                              "       GameBattleTool verify <battle data> <reported records>\n");
         return 2;
     }
@@ -237,7 +239,9 @@ int main(int argc, char** argv)
     {
         if (command == "verify")
             return VerifyBattle(argv[2], argv[3]);
-        return command == "fight" ? FightBattle(argv[2]) : Attributes(argv[2], argv[3]);
+        if (command == "fight")
+            return FightBattle(argv[argc - 1], unshown ? battletool::Computing::Unshown : battletool::Computing::Shown);
+        return Attributes(argv[2], argv[3]);
     }
     catch (const TavrecExceptionWrapper& error)
     {

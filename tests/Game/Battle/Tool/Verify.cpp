@@ -166,21 +166,6 @@ bool Living(Ref<ZemmoHero> hero)
     return hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero) && hero->Cur_lift >= 1;
 }
 
-// Plays the action's record headless as the shown hero's walk plays it: a skill's rage spent on
-// arrival, each strike of the attack delivered, the record's own rage gained once home.
-void DeliverStrikes(Ref<ZemmoHero> acting)
-{
-    if (acting.Get() == nullptr || acting->useSkill.Get() == nullptr)
-        return;
-    Ref<gamebattle::ZemmoAtSkill> use = acting->useSkill;
-    if (acting->IsSkillAt)
-        acting->m_fury = 0;
-    for (int32_t strike = 0; strike < use->Sum_Skill; ++strike)
-        use->OnAttack();
-    if (ovrinengine::Object::op_Implicit(acting))
-        acting->m_fury += use->Fury;
-}
-
 // The walk of the reported records over the field, the first fault found.
 class Replay
 {
@@ -321,14 +306,9 @@ private:
         Ref<ZemmoManager> battle = this->battle();
         if (battle.Get() == nullptr || battle->ID_war != id)
             return named + " was refused by the battle (see the log)";
-        DeliverStrikes(HeroAt(action->get_Team(), action->get_PosCell()));
-        // The reported battle was computed by the bout system, which drops every buff of both
-        // sides, the right first, after each action: a rune's burn laid before a turn hurts only
-        // if its hero acts in that turn. Kept, it burnt again at each of the hero's later actions.
-        if (Ref<ZemmoManager> after = this->battle(); after.Get() != nullptr)
-            for (Ref<ZemmoTeam> side : {Ref<ZemmoTeam>(after->ZemmoTeamRight), Ref<ZemmoTeam>(after->ZemmoTeamLeft)})
-                if (side.Get() != nullptr)
-                    side->OncleatBuff();
+        // The client fought the battle on its screen: its heroes' buffs last their rounds, each
+        // counted down at the end of its caster's attack.
+        PlayShownAction(HeroAt(action->get_Team(), action->get_PosCell()));
         ++m_Actions;
         return {};
     }

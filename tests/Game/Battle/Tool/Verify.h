@@ -10,9 +10,10 @@
 // its round is the ring's, each hit lands on a hero of the field and a hero's hurt lies in the range
 // the action rules allow for the two heroes (R 90 to 109, the block and critical factors); a rune
 // lands on a living hero, takes effect at the next action (or the one under way) and each of its
-// hits deals what its formula gives, and the runes due fire before each turn as in the fight; after
-// each action both sides' buffs are dropped, as the bout system computing the battle drops them; a
-// record after the end of the battle is refused. The reported result, stars and end snapshot must
+// hits deals what its formula gives, and the runes due fire before each turn as in the fight; each
+// action is played as the battle screen the client fought on plays it, so a buff lasts its rounds,
+// counted down at the end of its caster's attacks (Fight's Computing::Shown); a record after the
+// end of the battle is refused. The reported result, stars and end snapshot must
 // be what the records give.
 
 #include "tests/Game/Battle/Tool/Fight.h"
