@@ -254,7 +254,7 @@ bool WriteShippedGameContent(const std::string& data, std::string& output)
     if (ready)
     {
         fs::create_directories(fs::path(data).parent_path(), error);
-        fs::copy(written / "Data", data, fs::copy_options::recursive, error);
+        fs::copy(written / "Data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
         if (error)
         {
             output += "the written game content could not be copied to " + data + ": " + error.message();
