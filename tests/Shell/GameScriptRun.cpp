@@ -3,13 +3,22 @@
 #include "tests/Support/ResourceServerDouble.h"
 #include "tests/Support/SignInDouble.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace ovrintest
 {
@@ -177,16 +186,95 @@ bool WriteGameContent(const std::string& content, const std::string& data, std::
     return written == 0;
 }
 
+namespace
+{
+// What the written game content depends on: every file of Game/Content and the writer, each by
+// path, size and modification time (an edit, a checkout or a new writer changes it).
+std::string ShippedContentStamp()
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> entries;
+    const auto stamp = [&](const fs::path& file) {
+        std::error_code error;
+        const auto size = fs::file_size(file, error);
+        const auto time = fs::last_write_time(file, error).time_since_epoch().count();
+        entries.push_back(file.string() + " " + std::to_string(size) + " " + std::to_string(time));
+    };
+    stamp(fs::path(TestBinFolder()) / "WriteGameContent");
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(SourceDir() + "/Game/Content", error))
+        if (entry.is_regular_file(error))
+            stamp(entry.path());
+    std::sort(entries.begin() + 1, entries.end());
+    std::string joined;
+    for (const std::string& entry : entries)
+        joined += entry + "\n";
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016zx", std::hash<std::string>()(joined));
+    return hex;
+}
+
+// Most of the game's runs play on its content unchanged, and writing it (under ASan) was a fifth of
+// each run's time: the content is written once per stamp of its sources (ShippedContentStamp) into
+// the test folder's "game-content", under a lock the tests' processes share, and each run gets a copy
+// of its own, since a run may change its data folder. A failed write is not kept: each run tries it.
+bool WriteShippedGameContent(const std::string& data, std::string& output)
+{
+    namespace fs = std::filesystem;
+    const fs::path shared = fs::path(TestBinFolder()) / "game-content";
+    const fs::path written = shared / ShippedContentStamp();
+    std::error_code error;
+    fs::create_directories(shared, error);
+    const int lock = open((shared / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0)
+    {
+        if (lock >= 0)
+            close(lock);
+        return WriteGameContent(SourceDir() + "/Game/Content", data, output);
+    }
+    bool ready = fs::exists(written / "written", error);
+    if (!ready)
+    {
+        // Copies of earlier sources go: only the current one is ever read.
+        for (const fs::directory_entry& entry : fs::directory_iterator(shared, error))
+            if (entry.is_directory(error))
+                fs::remove_all(entry.path(), error);
+        ready = WriteGameContent(SourceDir() + "/Game/Content", (written / "Data").string(), output);
+        if (ready)
+        {
+            std::ofstream(written / "output.txt", std::ios::binary) << output;
+            std::ofstream(written / "written");
+        }
+    }
+    else
+    {
+        std::ifstream logged(written / "output.txt", std::ios::binary);
+        output.assign(std::istreambuf_iterator<char>(logged), std::istreambuf_iterator<char>());
+    }
+    if (ready)
+    {
+        fs::create_directories(fs::path(data).parent_path(), error);
+        fs::copy(written / "Data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        if (error)
+        {
+            output += "the written game content could not be copied to " + data + ": " + error.message();
+            ready = false;
+        }
+    }
+    close(lock);
+    return ready;
+}
+}
+
 bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script, std::string& output)
 {
     const std::string file = SourceDir() + "/tests/Game/scripts/" + script;
-    std::string sources = SourceDir() + "/Game/Content";
     const std::string server = HeaderOf(file, "server");
     const std::string without = HeaderOf(file, "without");
     const std::string with = HeaderOf(file, "with");
     if (!server.empty() || !without.empty() || !with.empty())
     {
-        sources = folder.File("content");
+        const std::string sources = folder.File("content");
         std::error_code error;
         std::filesystem::copy(SourceDir() + "/Game/Content", sources, std::filesystem::copy_options::recursive, error);
         if (!error && !server.empty())
@@ -201,8 +289,9 @@ bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script
             return false;
         if (!with.empty() && !ChangeTableRow(sources, with, true, output))
             return false;
+        return WriteGameContent(sources, folder.File("game") + "/Data", output);
     }
-    return WriteGameContent(sources, folder.File("game") + "/Data", output);
+    return WriteShippedGameContent(folder.File("game") + "/Data", output);
 }
 
 SignInDouble StartWorldDouble(const TemporaryFolder& folder, const std::string& script)
@@ -297,7 +386,7 @@ GameScriptRun RunGameContentPlayer(const TemporaryFolder& folder, const std::str
 GameScriptRun RunGameContentOptions(const TemporaryFolder& folder, const std::string& options)
 {
     GameScriptRun run;
-    if (!WriteGameContent(SourceDir() + "/Game/Content", folder.File("game") + "/Data", run.output))
+    if (!WriteShippedGameContent(folder.File("game") + "/Data", run.output))
         return run;
     run.shot = folder.File("last.png");
     run.output += RunCommandOutput(

@@ -39,8 +39,9 @@ GameScriptRun RunKitScript(const TemporaryFolder& folder, const std::string& lev
 bool WriteGameContent(const std::string& content, const std::string& data, std::string& output);
 
 // The game's data folder for tests/Game/scripts/<script>, in folder/game/Data: written from
-// Game/Content, or from a copy of it with the server settings the script's "# server: <file>"
-// names (beside the script), as build.sh does; the writer's output in output.
+// Game/Content (once for all the runs on it, each given a copy), or from a copy of it with the
+// server settings the script's "# server: <file>" names (beside the script), as build.sh does; the
+// writer's output in output.
 bool WriteScriptContent(const TemporaryFolder& folder, const std::string& script, std::string& output);
 
 // A run on the game's content, as `./build.sh run -input <script>` does: the data folder written
