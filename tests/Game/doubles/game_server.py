@@ -105,6 +105,7 @@ import json
 import os
 import random
 import re
+import select
 import socket
 import struct
 import subprocess
@@ -386,6 +387,18 @@ class Server:
                 pass
         return False
 
+    def is_open(self, client):
+        """Whether the connection is still there: its reader has not ended and its peer has not
+        closed it (a close not read yet shows as a readable end of stream)."""
+        with self.accepted:
+            if client not in self.connections:
+                return False
+        try:
+            readable, _, _ = select.select([client], [], [], 0)
+            return not readable or client.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) != b""
+        except (OSError, ValueError):
+            return False
+
     def signed_in(self, accid):
         """Whether a connection is signed in to that account."""
         with self.accepted:
@@ -649,6 +662,9 @@ class GameWorld:
         # The PvP players' connections (accid: (server, socket), the latest sign-in's), the relay's
         # order of sends and the test's steering of it (pvp_command).
         self.pvp_clients = {}
+        # Room and fight frames a player's connection closed before it could take them (accid:
+        # [(id, body)]), sent after its next login answer (send_to_player).
+        self.undelivered = {}
         self.pvp_order = threading.Lock()
         self.pvp_steer = {"hold": False, "held": [], "drop": 0, "delay": 0.0}
         self.pvp_steer.update({key: value for key, value in self.world.get("pvp", {}).get("steer", {}).items()
@@ -681,7 +697,9 @@ class GameWorld:
             return self.fault(server, msg_id, "the server list is the gate's")
         if msg_id == LOGIN:
             answer = [(LOGIN, self.login(server, request))]
-            return answer + self.after_login(server.session["accid"]) if "accid" in server.session else answer
+            if "accid" not in server.session:
+                return answer
+            return answer + self.kept_for(server.session["accid"]) + self.after_login(server.session["accid"])
         if "accid" not in server.session:
             return self.fault(server, msg_id, "request before the login")
         if self.falls_silent(msg_id):
@@ -785,6 +803,11 @@ class GameWorld:
                 if account["Accid"] in clients:
                     clients[account["Accid"]] = (server, server.connection.client)
         return self.message("Login", {"Result": 0, "Accid": account["Accid"]})
+
+    def kept_for(self, accid):
+        """The frames kept for the player while it had no connection, in order, now its to take."""
+        with self.lock:
+            return self.undelivered.pop(accid, [])
 
     def after_login(self, accid):
         """The world's "pushes", sent unasked right after the first successful login, in order. Each is
@@ -2806,12 +2829,30 @@ def rooms_of(world):
     return rooms
 
 
-def push(world, accids, answer_id, body):
-    """Sends a frame to the players' own connections; the lock is not held."""
+def push(world, accids, answer_id, body, keep=True):
+    """Sends a frame to the players' own connections; the lock is not held. The hall's news is not
+    kept for a closed connection (keep): the hall asks for its list whenever it opens."""
     for accid in accids:
-        target = world.room_clients.get(accid)
-        if target is not None:
-            target[0].send_answer(target[1], answer_id, body)
+        send_to_player(world, world.room_clients, accid, answer_id, body, keep)
+
+
+def send_to_player(world, clients, accid, answer_id, body, keep=True):
+    """A room or fight frame to the connection of the player's latest sign-in (clients: accid:
+    (server, socket)); the lock is not held. A frame that connection can no longer take (closed
+    before the player signs in again) is kept and sent after the player's next login answer, in
+    order: the room and the fight go on meanwhile, and their end must reach the player."""
+    while True:
+        target = clients.get(accid)
+        if target is None:
+            return
+        if target[0].is_open(target[1]) and target[0].send_answer(target[1], answer_id, body):
+            return
+        with world.lock:
+            # Signed in again meanwhile: the new connection takes it.
+            if clients.get(accid) is target:
+                if keep:
+                    world.undelivered.setdefault(accid, []).append((answer_id, body))
+                return
 
 
 def room_of_player(rooms, accid):
@@ -2897,7 +2938,7 @@ def answer_create_room(world, server, request):
         world.room_clients[accid] = (server, server.connection.client)
         hall = sorted(world.hall - {accid})
         answer, news = world.message("Room", room_fields(room)), world.message("HallRoom", hall_room_fields(room))
-    push(world, hall, 178, news)
+    push(world, hall, 178, news, keep=False)
     return [(174, answer)]
 
 
@@ -2923,7 +2964,7 @@ def answer_enter_room(world, server, request):
         answer, joined = world.message("Room", room_fields(room)), world.message("RoomPlayer", member)
         news = world.message("HallRoom", hall_room_fields(room))
     push(world, others, 176, joined)
-    push(world, hall, 178, news)
+    push(world, hall, 178, news, keep=False)
     return [(174, answer)]
 
 
@@ -2953,7 +2994,7 @@ def answer_exit_room(world, server, request):
     push(world, others, 179, left)
     if owner is not None:
         push(world, others, 174, owner)
-    push(world, hall, *news)
+    push(world, hall, *news, keep=False)
     return [(179, left)]
 
 
@@ -2983,7 +3024,7 @@ def answer_room_ready(world, server, request):
             ready = world.message("RoomPlayer", member)
     if room["Owner"] == accid:
         push(world, others, 182, start)
-        push(world, hall, 178, news)
+        push(world, hall, 178, news, keep=False)
         return [(182, start)] + finished
     push(world, others, 176, ready)
     return [(176, ready)]
@@ -3099,7 +3140,7 @@ def answer_kick_player(world, server, request):
         gone, news = world.message("DelRoomPlayer", {"Id": request.Id}), world.message("HallRoom", hall_room_fields(room))
         hall = sorted(world.hall - set(members))
     push(world, [member for member in members if member != accid], 179, gone)
-    push(world, hall, 178, news)
+    push(world, hall, 178, news, keep=False)
     return [(179, gone)]
 
 
@@ -3198,9 +3239,7 @@ def answer_pvp_sign_up(world, server, request):
 
 def pvp_send(world, accid, answer_id, body):
     """A frame to a PvP player's own connection; the lock is not held."""
-    target = world.pvp_clients.get(accid)
-    if target is not None:
-        target[0].send_answer(target[1], answer_id, body)
+    send_to_player(world, world.pvp_clients, accid, answer_id, body)
 
 
 def answer_pvp_begin(world, server, request):
@@ -3244,6 +3283,12 @@ def answer_pvp_sync(world, server, request):
                 bodies = pvp_reported_end(world, server, fight, request)
                 if not bodies:
                     return []
+            elif is_pvp_team_change(request):
+                refusal = pvp_team_change_refusal(fight, request.Enddata)
+                if refusal is not None:
+                    return refuse(server, refusal)
+                fight["relayed"].append({"From": accid, "Sync": json_format.MessageToDict(request, preserving_proto_field_name=True)})
+                bodies = [request.SerializeToString()]
             else:
                 fight["relayed"].append({"From": accid, "Sync": json_format.MessageToDict(request, preserving_proto_field_name=True)})
                 bodies = [request.SerializeToString()]
@@ -3310,6 +3355,33 @@ def is_pvp_report(sync):
     """A client's report that its fall decided the fight: an end record without an action naming the
     winning side (Finish 1 the left, 2 the right), beside the bout record every sync carries."""
     return sync.HasField("Enddata") and sync.Enddata.Finish in (1, 2) and not sync.HasField("Waralg")
+
+
+def is_pvp_team_change(sync):
+    """The computing client's word that a fall moves sides on to their next teams: an end record
+    without an action, Finish 5 (the left side to team Team), 6 (the right side) or 4 (both)."""
+    return sync.HasField("Enddata") and sync.Enddata.Finish in (4, 5, 6) and not sync.HasField("Waralg")
+
+
+def pvp_team_change_refusal(fight, change):
+    """Why the double does not relay a team change (the lock is held), None when the falls it
+    counted support it: each side named has lost every team before the one it moves on to, has
+    that team, and was not moved on to it before (a repeat). A relayed change is kept ("Changed":
+    the team each side fights with)."""
+    if "Side" in fight:
+        return "the PvP fight has ended"
+    sides = ("1", "2") if change.Finish == 4 else ("1",) if change.Finish == 5 else ("2",)
+    changed = dict(fight.get("Changed", {"1": 1, "2": 1}))
+    for side in sides:
+        team = fight["Fallen"][side] + 1 if change.Finish == 4 else change.Team
+        if team <= changed[side]:
+            return "side %s fights with team %d already" % (side, changed[side])
+        if team != fight["Fallen"][side] + 1 or team > fight["Teams"][side]:
+            return "side %s has lost %d of its %d teams: it cannot move on to team %d" % (
+                side, fight["Fallen"][side], fight["Teams"][side], team)
+        changed[side] = team
+    fight["Changed"] = changed
+    return None
 
 
 def pvp_reported_end(world, server, fight, report):
