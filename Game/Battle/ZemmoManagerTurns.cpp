@@ -180,7 +180,7 @@ void ZemmoManager::OnStartWar()
         // A team mate's team fighting locks the rune board. Once the fight has begun (after a team
         // change) the player whose team now stands tells the others its side is on the field.
         UIShowFuwen = Player_ID != m_OneselfCurwar_num;
-        if (Ref<WarMainUI> screen = mainui; begin && M_Teamzhanghao != 3 && ovrinengine::Object::op_Implicit(screen))
+        if (Ref<WarMainUI> screen = mainui; Servercline->begin && M_Teamzhanghao != 3 && ovrinengine::Object::op_Implicit(screen))
         {
             const bool leftPlayer = GameData->PlayerLR == 1;
             M_Teamzhanghao = leftPlayer ? 1 : 2;

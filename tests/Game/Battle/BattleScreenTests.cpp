@@ -2435,7 +2435,7 @@ TEST_F(NetworkedFallTest, ATeamChangePlaysTheKnockOutThenHidesTheBannerAndTheSid
     m_Battle->m_monwar_num = 2;
     m_Battle->m_Oneself_num = m_Battle->m_OneselfCurwar_num = m_Battle->m_Curwar_num = 1;
     m_Battle->Player_ID = 1;
-    m_Battle->begin = true;
+    m_Link->SetBegin(true);
     m_Link->IS_Server = true;
     m_Link->players_ID = m_Link->ServerID = 1;
     m_Link->Re_left = m_Link->Re_right = true;

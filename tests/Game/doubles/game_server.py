@@ -38,13 +38,15 @@ bonus, opening a mail and taking its attachments, compounding fragments into a h
 used on a hero (one at a time or the level-up screen's run), the altar's seeded draws, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue and its matches (the first two signed up paired, both started, every battle
-sync relayed to both in one order, the fight ended by the server's end record once a side falls
-and a client reports the fall, only that result taken), chat lines
+sync relayed to both in one order, a team change relayed once when the falls counted support it,
+the fight ended by the server's end record once a side falls and a client reports the fall, only
+that result taken), chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
 private line to its named player unless blocked), the team battle rooms (the hall's pages, making,
 joining and leaving a room and readiness, the news pushed to the other members and the hall on
 their own connections, the owner's start fought as a match of the room's players: every sync relayed
-to each member, the end decided as for a pair, the members' results taken for their side), changing the
+to each member, the end decided as for a pair, the members' results taken for their side; what a
+room or fight sends to a closed connection is kept for the player's next login), changing the
 world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
@@ -3373,12 +3375,11 @@ def pvp_team_change_refusal(fight, change):
     sides = ("1", "2") if change.Finish == 4 else ("1",) if change.Finish == 5 else ("2",)
     changed = dict(fight.get("Changed", {"1": 1, "2": 1}))
     for side in sides:
-        team = fight["Fallen"][side] + 1 if change.Finish == 4 else change.Team
-        if team <= changed[side]:
-            return "side %s fights with team %d already" % (side, changed[side])
-        if team != fight["Fallen"][side] + 1 or team > fight["Teams"][side]:
-            return "side %s has lost %d of its %d teams: it cannot move on to team %d" % (
-                side, fight["Fallen"][side], fight["Teams"][side], team)
+        fallen = fight["Fallen"][side]
+        team = fallen + 1 if change.Finish == 4 else change.Team
+        if team != fallen + 1 or team > fight["Teams"][side] or team <= changed[side]:
+            return "side %s has lost %d of its %d teams and fights with team %d: no move on to team %d" % (
+                side, fallen, fight["Teams"][side], changed[side], team)
         changed[side] = team
     fight["Changed"] = changed
     return None
