@@ -2423,8 +2423,8 @@ TEST_F(NetworkedFallTest, AFollowerReadyAfterADecidingFallPlaysTheKnockOutInstea
 // the others its side stands (7), and the computing client's turns wait for both sides' word.
 TEST_F(NetworkedFallTest, ATeamChangePlaysTheKnockOutThenHidesTheBannerAndTheSidesSayTheyStand)
 {
-    Ref<engine::GameObject> banner = Prefab("gamescene/ui/ko");
-    Add<gamebattle::CKO>(banner);
+    Add<gamebattle::CKO>(Prefab("gamescene/ui/ko"));
+    Prefab("gamescene/ui/fightingicon");
     Fighters(false, true);
     m_Battle->wartype = gamebattle::WarType::VSPVP;
     m_Battle->ZemmoMonsterTeam->Add(m_Battle->ZemmoTeamRight);
@@ -2463,7 +2463,8 @@ TEST_F(NetworkedFallTest, ATeamChangePlaysTheKnockOutThenHidesTheBannerAndTheSid
     EXPECT_EQ(m_Battle->warstate, ZemmoManager::Takesplace);
     EXPECT_EQ(Ref<gamebattle::ZemmoTeam>(m_Battle->ZemmoTeamRight).Get(), next.Get());
     EXPECT_TRUE(m_Screen->c_ko->B_start) << "the banner hidden once the next team has come on";
-    m_Battle->OnPlayAnimKO(0.25f);
+    m_Screen->Ko_time = 0; // as the next fall sets it
+    m_Screen->OnPlayAnimKO(0.25f);
     EXPECT_FALSE(m_Screen->c_ko->B_start) << "the next knock-out shows it again";
 
     const int32_t mark = SentBytes();
