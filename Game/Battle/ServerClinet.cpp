@@ -92,6 +92,17 @@ void CheckConnection(ServerClinet& link)
     gamelogin::Debuger::LogError(tavrec::vm::String::New("本机已掉线"));
 }
 
+// A team change's end record starts the replacement pause afresh: the sides' finishes (7, 8) come
+// once their next teams stand, and the readiness reports waiting for the next action are answered.
+void BeginTeamChange(ServerClinet& link, Ref<ZemmoManager> battle)
+{
+    link.Replacetheteam = true;
+    link.Re_left = link.Re_right = false;
+    link.waritime = 0;
+    if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
+        screen->Enddiaoxian = 0;
+}
+
 // The team numbers a bout record carries: the own side's on the left when this player is side 1.
 void FillTeams(Ref<msg::CBoutData> record, Ref<ZemmoManager> battle)
 {
@@ -181,6 +192,9 @@ void ServerClinet::OnBout(int32_t LR)
             Replacetheteam = Re_left = Re_right = false;
             Bout = 0;
             waritime = 0;
+            // The wait for the new teams' acknowledgements starts now, not at the fallen team's
+            // last turn.
+            Oldwaritime = Now();
             return;
         }
         waritime += ovrinengine::Time::get_deltaTime();
@@ -439,16 +453,19 @@ void ServerClinet::ReceiveServerEndEnddata(Ref<msg::WarEndData> warEndData)
     case 1: battle->warstate = own == 1 ? ZemmoManager::Win : ZemmoManager::Fail; break;
     case 2: battle->warstate = own == 1 ? ZemmoManager::Fail : ZemmoManager::Win; break;
     case 4:
+        BeginTeamChange(*this, battle);
         battle->ReplaceTeamLR();
-        Replacetheteam = true;
         break;
     case 5:
+        if (own == 1 || own == 2)
+            BeginTeamChange(*this, battle);
         if (own == 1)
             battle->ReplaceTeamL(team);
         else if (own == 2)
             battle->ReplaceTeamR(team);
         break;
     case 6:
+        BeginTeamChange(*this, battle);
         if (own == 1)
             battle->ReplaceTeamR(team);
         else

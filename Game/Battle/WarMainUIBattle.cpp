@@ -193,7 +193,11 @@ bool WarMainUI::OnPlayAnimKO(float p_time)
     if (Ko_time >= 1.0f)
         return true;
     if (Object::op_Implicit(c_ko))
+    {
+        // Hidden when the last fall's next teams came on.
+        c_ko->SetUIPanel(false);
         c_ko->SetKOPlay(Ko_time);
+    }
     return false;
 }
 

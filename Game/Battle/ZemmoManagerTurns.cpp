@@ -4,6 +4,7 @@
 
 #include "Game/Battle/BattleManagerSteps.h"
 #include "Game/Battle/BattleRowLog.h"
+#include "Game/Battle/CKO.tav.h"
 #include "Game/Battle/CameraSceneFollow.tav.h"
 #include "Game/Battle/Eff_Fuwen.tav.h"
 #include "Game/Battle/GameTime.tav.h"
@@ -63,6 +64,88 @@ void TurnsReportDecidedFight(ZemmoManager* battle)
     if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
         screen->OnSetPlaytoOne(battle->FXServer == 5 ? own : 3 - own);
 }
+
+bool TurnsNetworked(ZemmoManager* battle)
+{
+    Ref<ServerClinet> link = battle->Servercline;
+    return link.Get() != nullptr && link->GetInternet();
+}
+
+// What a networked fight's fall leads to, in the shared battle's codes: a side without a team left
+// decides the fight (the own side's loss first when both fell), else the sides that fell move on
+// (5 the left player's side to `team`, 6 the right player's, 4 both).
+struct NetworkedFall
+{
+    bool decided = false;
+    bool ownWon = false;
+    int32_t finish = 0;
+    int32_t team = 1;
+};
+
+NetworkedFall TurnsNetworkedFall(ZemmoManager* battle, bool left, bool right)
+{
+    const int32_t own = battle->GameData.Get() != nullptr ? battle->GameData->PlayerLR : 1;
+    NetworkedFall fall;
+    if (left && battle->m_OneselfCurwar_num >= battle->m_Oneself_num)
+        fall.decided = true;
+    else if (right && battle->m_Curwar_num >= battle->m_monwar_num)
+        fall.decided = fall.ownWon = true;
+    else if (left && right)
+        fall.finish = 4;
+    else if (right)
+    {
+        fall.finish = own == 1 ? 6 : 5;
+        fall.team = battle->m_Curwar_num + 1;
+    }
+    else
+    {
+        fall.finish = own == 1 ? 5 : 6;
+        fall.team = battle->m_OneselfCurwar_num + 1;
+    }
+    return fall;
+}
+
+// The knock-out of the next fall plays from its start.
+void TurnsRestartKnockOut(ZemmoManager* battle)
+{
+    if (Ref<WarMainUI> screen = battle->mainui; ovrinengine::Object::op_Implicit(screen))
+        screen->Ko_time = 0;
+}
+
+// A networked fight's fall (the manager's OnWinfail): true when a team fell.
+bool TurnsNetworkedWinfail(ZemmoManager* battle, bool left, bool right)
+{
+    if (!left && !right)
+        return false;
+    const NetworkedFall fall = TurnsNetworkedFall(battle, left, right);
+    if (fall.decided)
+    {
+        // Every client plays the deciding fall's knock-out; the computing client reports the fight
+        // once it has played (OnHaswar), and the server's end record ends it.
+        battle->FXServer = fall.ownWon ? 5 : 4;
+        TurnsRestartKnockOut(battle);
+        battle->Game_FW(left ? 3 : 2);
+        if (left)
+            battle->ZemmoTeamLeft->SetDead();
+        if (right)
+            battle->ZemmoTeamRight->SetDead();
+        return true;
+    }
+    // The computing client announces the change; the server's end record brings the knock-out
+    // and the next teams to every client (ReplaceTeamL, ReplaceTeamR, ReplaceTeamLR).
+    Ref<ServerClinet> link = battle->Servercline;
+    Ref<WarMainUI> screen = battle->mainui;
+    if (!link->GetServer() || link->Replacetheteam || !ovrinengine::Object::op_Implicit(screen))
+        return true;
+    link->Replacetheteam = true;
+    link->Re_left = link->Re_right = false;
+    link->waritime = 0;
+    if (fall.finish == 4)
+        screen->OnSetPlaytoOne(4);
+    else
+        screen->OnSendReplaceTeam(fall.finish, fall.team);
+    return true;
+}
 }
 
 void ZemmoManager::OnTakesplace(float u_time)
@@ -92,6 +175,19 @@ void ZemmoManager::OnTakesplace(float u_time)
 void ZemmoManager::OnStartWar()
 {
     Onreset();
+    if (TurnsNetworked(this))
+    {
+        // A team mate's team fighting locks the rune board. Once the fight has begun (after a team
+        // change) the player whose team now stands tells the others its side is on the field.
+        UIShowFuwen = Player_ID != m_OneselfCurwar_num;
+        if (Ref<WarMainUI> screen = mainui; Servercline->begin && M_Teamzhanghao != 3 && ovrinengine::Object::op_Implicit(screen))
+        {
+            const bool leftPlayer = GameData->PlayerLR == 1;
+            M_Teamzhanghao = leftPlayer ? 1 : 2;
+            screen->SetFighting();
+            screen->OnSetPlaytoOne(leftPlayer ? 7 : 8);
+        }
+    }
     wait_time = 0;
     G_WaitTime = G_WaitTimeOne;
     warstate = War;
@@ -157,15 +253,22 @@ void ZemmoManager::OnWarIniternet(float u_time)
     G_WaitTime = G_WaitTimeluenhui;
     const int32_t side = GameData.Get() != nullptr ? GameData->PlayerLR : 1;
     // The computing client's coordinator paces the turn; the others report that they are ready. A
-    // fallen team needs no pacing: the computing client takes the fall as soon as it is ready, so
-    // that the knock-out starts as many frames after the fall whenever the other side's
-    // acknowledgement comes.
-    if (Ref<ServerClinet> link = Servercline; link.Get() != nullptr && link->GetServer())
+    // fallen team needs no pacing: every client takes the fall as soon as it is ready, so that a
+    // decided fight's knock-out starts as many frames after the fall on each, whenever the other
+    // side's acknowledgement comes. A team change announced holds the turns until the sides have
+    // brought their next teams on.
+    Ref<ServerClinet> link = Servercline;
+    if (link.Get() != nullptr && link->GetServer())
     {
-        if (!OnWinfail())
+        if (link->Replacetheteam || !OnWinfail())
             link->OnBout(side);
+        return;
     }
-    else if (!ovrinengine::Object::op_Implicit(screen))
+    // A follower's fall that decides the fight plays its knock-out and waits for the end record;
+    // for a team change it goes on reporting until the server's end record brings the change.
+    if (OnWinfail() && warstate != War)
+        return;
+    if (screen = mainui; !ovrinengine::Object::op_Implicit(screen))
         return;
     else if (M_Teamzhanghao == 1 || M_Teamzhanghao == 2)
         screen->SendInternet(side, ID_war);
@@ -224,6 +327,8 @@ bool ZemmoManager::OnWinfail()
 {
     const bool left = ZemmoTeamLeft.Get() == nullptr || ZemmoTeamLeft->OnIsFail();
     const bool right = ZemmoTeamRight.Get() == nullptr || ZemmoTeamRight->OnIsFail();
+    if (TurnsNetworked(this))
+        return TurnsNetworkedWinfail(this, left, right);
     const bool leftHasNext = m_OneselfCurwar_num < m_Oneself_num;
     const bool rightHasNext = m_Curwar_num < m_monwar_num;
     if (left && right)
@@ -429,6 +534,7 @@ void ZemmoManager::ReplaceTeamLR()
     m_Curwar_num += 1;
     warstate = Haswar;
     FXServer = 3;
+    TurnsRestartKnockOut(this);
 }
 
 void ZemmoManager::ReplaceTeamL(int32_t nub)
@@ -439,6 +545,7 @@ void ZemmoManager::ReplaceTeamL(int32_t nub)
     warstate = Haswar;
     OnDingWinfail();
     FXServer = 1;
+    TurnsRestartKnockOut(this);
 }
 
 void ZemmoManager::ReplaceTeamR(int32_t nub)
@@ -449,6 +556,7 @@ void ZemmoManager::ReplaceTeamR(int32_t nub)
     warstate = Haswar;
     OnDingWinfail();
     FXServer = 2;
+    TurnsRestartKnockOut(this);
 }
 
 namespace
@@ -761,6 +869,9 @@ void ZemmoManager::ReplaceHeroTeams(bool left, bool right)
     m_bout = 0;
     ZemmoTeamLeft->OnStand();
     ZemmoTeamRight->OnStand();
+    // The knock-out banner goes with the fallen team; the next fall shows it again.
+    if (Ref<WarMainUI> screen = mainui; ovrinengine::Object::op_Implicit(screen) && ovrinengine::Object::op_Implicit(screen->c_ko))
+        screen->c_ko->SetUIPanel(true);
     Onreset();
     warstate = Takesplace;
     wait_time = 0;

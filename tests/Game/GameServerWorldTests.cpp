@@ -3120,3 +3120,135 @@ TEST_F(GameServerArenaWorld, AMemberSignedInAgainHearsTheRestOfItsRoomAndFightAn
     EXPECT_FALSE(std::regex_search(lines, std::regex("\"refused\": \"[^\"]"))) << lines;
     EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("Results": {"10002": 1})"), std::string::npos);
 }
+
+namespace
+{
+// The room fight of arena.json's three (Cedar moved to team 2, so side 1 has two teams, Ash's and
+// Birch's, and side 2 one), started.
+class GameServerRoomFight : public GameServerArenaWorld
+{
+protected:
+    void StartWithCedarOnTeamTwo(Connection& a, Connection& b, Connection& c)
+    {
+        ASSERT_NO_FATAL_FAILURE(ThreeInARoom(a, b, c));
+        c.Request(177, PeerBody("RoomSlot", "Team: 2 Slot: 1"));
+        for (Connection* member : {&a, &b, &c})
+            ASSERT_EQ(member->Answer().first, 176);
+        ASSERT_NO_FATAL_FAILURE(ReadyAndStart(a, b, c));
+    }
+
+    // B and C get ready, then A, the owner, which starts the fight; all three ask to begin.
+    void ReadyAndStart(Connection& a, Connection& b, Connection& c)
+    {
+        for (Connection* member : {&b, &c})
+        {
+            member->Request(173, PeerBody("RoomReady", "Guild: 0"));
+            for (Connection* hearing : {&a, &b, &c})
+                ASSERT_EQ(hearing->Answer().first, 176);
+        }
+        a.Request(173, PeerBody("RoomReady", "Guild: 0"));
+        for (Connection* member : {&b, &c, &a})
+            ASSERT_EQ(member->Answer().first, 182);
+        for (Connection* member : {&a, &b, &c})
+            member->Request(146, "");
+        for (Connection* member : {&a, &b, &c})
+            ASSERT_EQ(Next(*member, 146, "PkFightStart"), "Type: 1");
+    }
+
+    // The refusals of battle syncs in the request log, a line each.
+    std::string Refusals() const
+    {
+        std::string refused;
+        std::istringstream text(ReadFile(log.File("requests.log")));
+        for (std::string line; std::getline(text, line);)
+            if (nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+                !entry.is_discarded() && entry.value("id", 0) == 142 && !entry.value("refused", "").empty())
+                refused += entry.value("refused", "") + "\n";
+        return refused;
+    }
+};
+}
+
+// A team change the computing client announces (an end record without an action: 5 side 1 moves
+// on to team Team, 6 side 2, 4 both) is relayed to every member when the falls the double counted
+// support it: Cedar's strike fells side 1's first team, so side 1's move to team 2 goes out, once.
+// A move of side 2, which lost none, to a team side 1 lacks, of both sides, the same move again or
+// any move after the end is refused and reaches no one.
+TEST_F(GameServerRoomFight, ATeamChangeIsRelayedOnceWhenTheSidesFallsBeforeItSupportIt)
+{
+    Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
+    ASSERT_NO_FATAL_FAILURE(StartWithCedarOnTeamTwo(a, b, c));
+    const std::string felled = PeerBody("SyncPkFight", Strike(2, 150).c_str());
+    c.Request(142, felled);
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_EQ(member->Answer(), std::make_pair(142, felled));
+    for (const char* wrong : {"Team: 2 Finish: 6", "Team: 3 Finish: 5", "Team: 1 Finish: 4"})
+        a.Request(142, PeerBody("SyncPkFight", (std::string("Enddata { ") + wrong + " }").c_str()));
+    const std::string change = PeerBody("SyncPkFight", "Enddata { Team: 2 Finish: 5 }");
+    a.Request(142, change);
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_EQ(member->Answer(), std::make_pair(142, change)) << "the first frame after the refused ones";
+    a.Request(142, change);
+    const std::string killing = PeerBody("SyncPkFight", Strike(3, 150).c_str());
+    a.Request(142, killing);
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_EQ(member->Answer(), std::make_pair(142, killing)) << "the repeated change reached no one";
+    a.Request(142, PeerBody("SyncPkFight", "Enddata { Team: 1 Finish: 1 }"));
+    for (Connection* member : {&a, &b, &c})
+        EXPECT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
+    a.Request(142, PeerBody("SyncPkFight", "Enddata { Team: 1 Finish: 6 }"));
+    a.Request(147, PeerBody("PkFightResult", "Type: 4 Result: 1"));
+    EXPECT_EQ(Next(a, 147, "PkFightResult"), "Type: 4 Result: 1") << "nothing relayed before it";
+
+    EXPECT_EQ(Refusals(), "side 2 has lost 0 of its 1 teams and fights with team 1: no move on to team 2\n"
+                          "side 1 has lost 1 of its 2 teams and fights with team 1: no move on to team 3\n"
+                          "side 2 has lost 0 of its 1 teams and fights with team 1: no move on to team 1\n"
+                          "side 1 has lost 1 of its 2 teams and fights with team 2: no move on to team 2\n"
+                          "the PvP fight has ended\n");
+    const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(world.find(R"("Changed": {"1": 2, "2": 1})"), std::string::npos) << world;
+}
+
+// What the room and its fight send while a member's connection is closed is kept for it: Birch's
+// connection closes before Cedar's move and again in the fight; at each sign-in again the new
+// connection hears, after the login's answer and in order, the move, then the strikes and the end
+// record it missed, and Birch settles the win.
+TEST_F(GameServerRoomFight, FramesSentWhileAMembersConnectionIsClosedComeAfterItsNextSignIn)
+{
+    Connection a(server.GamePort()), c(server.GamePort());
+    auto b = std::make_unique<Connection>(server.GamePort());
+    ASSERT_NO_FATAL_FAILURE(ThreeInARoom(a, *b, c));
+    const auto signInAgain = [&] {
+        b = std::make_unique<Connection>(server.GamePort());
+        b->Request(2, Login("arena-b"));
+        ASSERT_EQ(b->Answer().first, 2);
+    };
+    b.reset();
+    c.Request(177, PeerBody("RoomSlot", "Team: 2 Slot: 1"));
+    for (Connection* member : {&a, &c})
+        ASSERT_EQ(member->Answer().first, 176);
+    ASSERT_NO_FATAL_FAILURE(signInAgain());
+    EXPECT_NE(Next(*b, 176, "RoomPlayer").find("PlayerId: 10003"), std::string::npos) << "Cedar's move, kept";
+    ASSERT_NO_FATAL_FAILURE(ReadyAndStart(a, *b, c));
+
+    b.reset();
+    std::vector<std::string> missed;
+    for (auto [sender, idWar] : {std::pair{&c, 2}, std::pair{&a, 3}})
+    {
+        missed.push_back(PeerBody("SyncPkFight", Strike(idWar, 150).c_str()));
+        sender->Request(142, missed.back());
+        for (Connection* member : {&a, &c})
+            ASSERT_EQ(member->Answer(), std::make_pair(142, missed.back()));
+    }
+    a.Request(142, PeerBody("SyncPkFight", "Enddata { Team: 1 Finish: 1 }"));
+    for (Connection* member : {&a, &c})
+        ASSERT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
+    ASSERT_NO_FATAL_FAILURE(signInAgain());
+    for (const std::string& strike : missed)
+        EXPECT_EQ(b->Answer(), std::make_pair(142, strike));
+    EXPECT_EQ(Next(*b, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }") << "the end record, kept";
+    b->Request(147, PeerBody("PkFightResult", "Type: 4 Result: 1"));
+    EXPECT_EQ(Next(*b, 147, "PkFightResult"), "Type: 4 Result: 1");
+    EXPECT_EQ(Refusals(), "");
+    EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("Results": {"10002": 1})"), std::string::npos);
+}

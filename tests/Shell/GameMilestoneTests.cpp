@@ -1917,9 +1917,10 @@ void ExpectLastSyncReportsTheLeftSidesWin(const std::vector<nlohmann::json>& syn
 // joins too, and the double pairs them, Ash (who waited) on the left. Both ask to begin, the double
 // starts both, and Ash's client computes the battle: only his syncs carry actions, the double
 // relays every sync to both players in one order, and both clients play the same actions to the
-// same end. Once Birch's hero has fallen and the knock-out banner has played, Ash's client reports
-// the fall and the double answers with its end record; each then reports its result of the same
-// battle (Ash's win, Birch's loss) and its settlement shows it; each shot equals its golden.
+// same end. Once Birch's hero has fallen, both clients play the knock-out banner; once it has
+// played Ash's client reports the fall and the double answers with its end record; each then
+// reports its result of the same battle (Ash's win, Birch's loss) and its settlement shows it; each
+// shot equals its golden.
 TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
 {
     TemporaryFolder folder;
@@ -1977,6 +1978,12 @@ TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
     EXPECT_NE(run.players[0].requests.find(ended), std::string::npos) << ended << "\n" << run.players[0].requests;
     EXPECT_EQ(fight["relayed"].size(), ash.size() - 1 + birch.size()) << fight.dump();
     EXPECT_EQ(world["arena"]["queue"], nlohmann::json::array());
+    // Birch takes the deciding fall with his own knock-out, not a report of having shown it: his
+    // last sync acknowledges an earlier action.
+    ASSERT_FALSE(birch.empty()) << run.players[1].requests;
+    EXPECT_EQ(birch.back()["Enddata"]["Team"], 2) << run.players[1].requests;
+    EXPECT_EQ(birch.back()["Enddata"].value("Finish", 0), 0) << run.players[1].requests;
+    EXPECT_LT(birch.back()["Enddata"]["IdWar"], (*lastAction)["Waralg"]["IdWar"]) << run.players[1].requests;
 
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
@@ -1985,6 +1992,7 @@ TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
                                                          {"pvp-duel-a-ko", run.folders[0]->File("pvp-duel-a-ko.png")},
                                                          {"pvp-duel-a-settlement", run.players[0].shot},
                                                          {"pvp-duel-b-battle", run.folders[1]->File("pvp-duel-b-battle.png")},
+                                                         {"pvp-duel-b-ko", run.folders[1]->File("pvp-duel-b-ko.png")},
                                                          {"pvp-duel-b-settlement", run.players[1].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }

@@ -7,6 +7,7 @@
 
 #include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/CAIButton.tav.h"
+#include "Game/Battle/CKO.tav.h"
 #include "Game/Battle/CGameGuidelines.tav.h"
 #include "Game/Battle/CUIFuwenkuang.tav.h"
 #include "Game/Battle/CUIJinengeff.tav.h"
@@ -23,6 +24,7 @@
 #include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/WarScene.tav.h"
 #include "Game/Battle/ZemmoRuneField.tav.h"
+#include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Battle/Rules/MFuwen.tav.h"
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Data/LocalData.tav.h"
@@ -2277,6 +2279,211 @@ TEST_F(BattleScreenTest, ANetworkedFightsDecidingFallIsReportedOnceItsKnockOutHa
         EXPECT_EQ(end->get_Finish(), c.reported);
         EXPECT_EQ(end->get_IdWar(), 0);
     }
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// A networked fight's falls on one client, its fighters on the cells with the lives given.
+class NetworkedFallTest : public CoordinatorTest
+{
+protected:
+    void Fighters(bool leftFalls, bool rightFalls)
+    {
+        OpenSides(Ref<ZemmoManager>(m_Battle));
+        MakeFighter(1, 1)->Cur_lift = leftFalls ? 0 : 100;
+        MakeFighter(2, 4)->Cur_lift = rightFalls ? 0 : 100;
+    }
+
+    // The end record of the last sync sent since the mark, null when none went out.
+    Ref<msg::WarEndData> EndSentSince(int32_t mark)
+    {
+        return SentBytes() > mark ? msg::SyncPkFight::Deserialize(uikittest::SentBody())->get_Enddata() : Ref<msg::WarEndData>();
+    }
+};
+
+// A fall tells the server what follows it, in the shared battle's codes: a side without a team
+// left decides the fight (the own side's loss first when both fell), which every client takes at
+// once with its knock-out (the computing client reports it once the banner has played); else the
+// computing client announces the change once (5 the left player's side moves on to the team, 6
+// the right player's, 4 both) and goes on fighting until the server's end record brings it, as a
+// follower does, which announces nothing.
+TEST_F(NetworkedFallTest, AFallDecidesTheFightOrAnnouncesTheTeamChangeOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int playerLR;
+        bool computes;
+        bool leftFalls, rightFalls;
+        int ownTeams, otherTeams;
+        int outcome; // FXServer of a decided fight, 0 for a change
+        int finish, team; // the change announced, 0 for none
+    };
+    const Case cases[] = {
+        {"the opponent's last team fell", 1, true, false, true, 1, 1, 5, 0, 0},
+        {"the own last team fell", 2, true, true, false, 1, 2, 4, 0, 0},
+        {"both fell, the opponent's last", 1, true, true, true, 2, 1, 5, 0, 0},
+        {"both fell, the own last first", 1, true, true, true, 1, 1, 4, 0, 0},
+        {"both fell, the own last, the opponent's not", 2, true, true, true, 1, 2, 4, 0, 0},
+        {"the opponent moves on, this the left player", 1, true, false, true, 1, 2, 0, 6, 2},
+        {"the opponent moves on, this the right player", 2, true, false, true, 1, 2, 0, 5, 2},
+        {"the own side moves on, this the left player", 1, true, true, false, 3, 1, 0, 5, 2},
+        {"the own side moves on, this the right player", 2, true, true, false, 2, 1, 0, 6, 2},
+        {"both move on", 1, true, true, true, 2, 2, 0, 4, 1},
+        {"a follower's deciding fall", 2, false, false, true, 1, 1, 5, 0, 0},
+        {"a follower's team change", 1, false, false, true, 1, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fighters(c.leftFalls, c.rightFalls);
+        m_Battle->wartype = gamebattle::WarType::VSPVP;
+        m_Battle->GameData->PlayerLR = c.playerLR;
+        m_Battle->m_Oneself_num = c.ownTeams;
+        m_Battle->m_monwar_num = c.otherTeams;
+        m_Battle->m_OneselfCurwar_num = m_Battle->m_Curwar_num = 1;
+        m_Battle->warstate = ZemmoManager::War;
+        m_Battle->FXServer = 0;
+        m_Link->IS_Server = c.computes;
+        m_Link->Replacetheteam = false;
+        m_Screen->Ko_time = 1.5f;
+        const int32_t mark = SentBytes();
+        EXPECT_TRUE(m_Battle->OnWinfail());
+        EXPECT_EQ(m_Battle->FXServer, c.outcome);
+        EXPECT_EQ(m_Battle->warstate, c.outcome != 0 ? ZemmoManager::Haswar : ZemmoManager::War);
+        if (c.outcome != 0)
+            EXPECT_EQ(m_Screen->Ko_time, 0.0f) << "the knock-out plays from its start";
+        Ref<msg::WarEndData> sent = EndSentSince(mark);
+        if (c.finish == 0)
+        {
+            EXPECT_EQ(sent.Get(), nullptr) << "nothing announced";
+            continue;
+        }
+        ASSERT_NE(sent.Get(), nullptr);
+        EXPECT_EQ(sent->get_Finish(), c.finish);
+        EXPECT_EQ(sent->get_Team(), c.team);
+        EXPECT_TRUE(m_Link->Replacetheteam) << "the turns are held";
+        const int32_t again = SentBytes();
+        EXPECT_TRUE(m_Battle->OnWinfail());
+        EXPECT_EQ(SentBytes(), again) << "announced once";
+    }
+}
+
+// A follower ready for the next action takes a fall that decides the fight instead of reporting:
+// its knock-out plays, as on the computing client; for a team change, or with nobody fallen, it
+// reports that it has shown the action.
+TEST_F(NetworkedFallTest, AFollowerReadyAfterADecidingFallPlaysTheKnockOutInsteadOfReporting)
+{
+    const struct
+    {
+        const char* what;
+        bool rightFalls;
+        int otherTeams;
+        bool knockOut;
+    } cases[] = {{"the opponent's last team fell", true, 1, true}, {"the opponent moves on", true, 2, false}, {"nobody fell", false, 1, false}};
+    int32_t idWar = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fighters(false, c.rightFalls);
+        m_Battle->wartype = gamebattle::WarType::VSPVP;
+        m_Battle->m_Oneself_num = 1;
+        m_Battle->m_monwar_num = c.otherTeams;
+        m_Battle->m_OneselfCurwar_num = m_Battle->m_Curwar_num = 1;
+        m_Battle->warstate = ZemmoManager::War;
+        m_Battle->FXServer = 0;
+        m_Battle->begin = true;
+        m_Battle->m_at_Zemmo = m_Battle->ZemmoTeamLeft->Find(1);
+        m_Battle->ID_war = ++idWar;
+        m_Battle->G_WaitTime = 0.5f;
+        m_Battle->wait_time = 1.0f;
+        m_Link->IS_Server = false;
+        const int32_t mark = SentBytes();
+        m_Battle->OnWarIniternet(0.05f);
+        EXPECT_EQ(m_Battle->warstate, c.knockOut ? ZemmoManager::Haswar : ZemmoManager::War);
+        Ref<msg::WarEndData> sent = EndSentSince(mark);
+        if (c.knockOut)
+        {
+            EXPECT_EQ(sent.Get(), nullptr) << "no report";
+            continue;
+        }
+        ASSERT_NE(sent.Get(), nullptr);
+        EXPECT_EQ(sent->get_Finish(), 0);
+        EXPECT_EQ(sent->get_IdWar(), idWar);
+    }
+}
+
+// The server's team change (here 6: the right player's side moves on, seen by the left player)
+// answers the readiness reports and restarts the replacement pause; the knock-out plays from its
+// start, and its banner goes once the next team has come on. Back on the field the player tells
+// the others its side stands (7), and the computing client's turns wait for both sides' word.
+TEST_F(NetworkedFallTest, ATeamChangePlaysTheKnockOutThenHidesTheBannerAndTheSidesSayTheyStand)
+{
+    Add<gamebattle::CKO>(Prefab("gamescene/ui/ko"));
+    Prefab("gamescene/ui/fightingicon");
+    Fighters(false, true);
+    m_Battle->wartype = gamebattle::WarType::VSPVP;
+    m_Battle->ZemmoMonsterTeam->Add(m_Battle->ZemmoTeamRight);
+    Ref<gamebattle::ZemmoTeam> next = New<gamebattle::ZemmoTeam>();
+    next->heroteam->Set(5, MakeFighter(2, 5));
+    m_Battle->ZemmoTeamRight->heroteam->Remove(5);
+    m_Battle->ZemmoMonsterTeam->Add(next);
+    m_Battle->m_monwar_num = 2;
+    m_Battle->m_Oneself_num = m_Battle->m_OneselfCurwar_num = m_Battle->m_Curwar_num = 1;
+    m_Battle->Player_ID = 1;
+    m_Link->SetBegin(true);
+    m_Link->IS_Server = true;
+    m_Link->players_ID = m_Link->ServerID = 1;
+    m_Link->Re_left = m_Link->Re_right = true;
+    m_Screen->Enddiaoxian = 2;
+    m_Screen->Ko_time = 1.5f;
+    m_Battle->m_Updatetime = 0.25f;
+
+    auto change = New<msg::WarEndData>();
+    change->set_Finish(6);
+    change->set_Team(2);
+    m_Link->ReceiveServerEndEnddata(change);
+    EXPECT_EQ(m_Battle->warstate, ZemmoManager::Haswar);
+    EXPECT_EQ(m_Battle->m_Curwar_num, 2);
+    EXPECT_EQ(m_Screen->Enddiaoxian, 0) << "the reports are answered";
+    EXPECT_TRUE(m_Link->Replacetheteam);
+    EXPECT_FALSE(m_Link->Re_left || m_Link->Re_right) << "the pause waits afresh";
+    EXPECT_EQ(m_Screen->Ko_time, 0.0f);
+    int frames = 0;
+    for (; m_Battle->warstate == ZemmoManager::Haswar && frames < 10; ++frames)
+        m_Battle->OnHaswar();
+    EXPECT_EQ(frames, 4) << "a second of the banner";
+    ASSERT_TRUE(engine::Object::op_Implicit(m_Screen->c_ko));
+    EXPECT_FALSE(m_Screen->c_ko->B_start) << "shown";
+    m_Battle->OnOver();
+    EXPECT_EQ(m_Battle->warstate, ZemmoManager::Takesplace);
+    EXPECT_EQ(Ref<gamebattle::ZemmoTeam>(m_Battle->ZemmoTeamRight).Get(), next.Get());
+    EXPECT_TRUE(m_Screen->c_ko->B_start) << "the banner hidden once the next team has come on";
+    m_Screen->Ko_time = 0; // as the next fall sets it
+    m_Screen->OnPlayAnimKO(0.25f);
+    EXPECT_FALSE(m_Screen->c_ko->B_start) << "the next knock-out shows it again";
+
+    const int32_t mark = SentBytes();
+    m_Battle->OnStartWar();
+    Ref<msg::WarEndData> standing = EndSentSince(mark);
+    ASSERT_NE(standing.Get(), nullptr);
+    EXPECT_EQ(standing->get_Finish(), 7);
+    EXPECT_EQ(m_Battle->M_Teamzhanghao, 1);
+    EXPECT_EQ(m_Battle->warstate, ZemmoManager::War);
+    m_Link->ReceiveServerEndEnddata(standing);
+    Frame(0.5f);
+    m_Link->OnBout(1);
+    EXPECT_TRUE(m_Link->Replacetheteam) << "the other side has not said it stands";
+    auto other = New<msg::WarEndData>();
+    other->set_Finish(8);
+    m_Link->ReceiveServerEndEnddata(other);
+    Frame(0.5f);
+    m_Link->OnBout(1);
+    EXPECT_FALSE(m_Link->Replacetheteam);
 }
 }
 }

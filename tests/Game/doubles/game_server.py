@@ -38,13 +38,15 @@ bonus, opening a mail and taking its attachments, compounding fragments into a h
 used on a hero (one at a time or the level-up screen's run), the altar's seeded draws, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
 the PvP sign-up queue and its matches (the first two signed up paired, both started, every battle
-sync relayed to both in one order, the fight ended by the server's end record once a side falls
-and a client reports the fall, only that result taken), chat lines
+sync relayed to both in one order, a team change relayed once when the falls counted support it,
+the fight ended by the server's end record once a side falls and a client reports the fall, only
+that result taken), chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
 private line to its named player unless blocked), the team battle rooms (the hall's pages, making,
 joining and leaving a room and readiness, the news pushed to the other members and the hall on
 their own connections, the owner's start fought as a match of the room's players: every sync relayed
-to each member, the end decided as for a pair, the members' results taken for their side), changing the
+to each member, the end decided as for a pair, the members' results taken for their side; what a
+room or fight sends to a closed connection is kept for the player's next login), changing the
 world as a server would and refusing what a server would (a claim twice, a
 friend request not waiting; the log line's "refused" says why); other requests are logged and left
 unanswered. A request on
@@ -105,6 +107,7 @@ import json
 import os
 import random
 import re
+import select
 import socket
 import struct
 import subprocess
@@ -386,6 +389,18 @@ class Server:
                 pass
         return False
 
+    def is_open(self, client):
+        """Whether the connection is still there: its reader has not ended and its peer has not
+        closed it (a close not read yet shows as a readable end of stream)."""
+        with self.accepted:
+            if client not in self.connections:
+                return False
+        try:
+            readable, _, _ = select.select([client], [], [], 0)
+            return not readable or client.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) != b""
+        except (OSError, ValueError):
+            return False
+
     def signed_in(self, accid):
         """Whether a connection is signed in to that account."""
         with self.accepted:
@@ -649,6 +664,9 @@ class GameWorld:
         # The PvP players' connections (accid: (server, socket), the latest sign-in's), the relay's
         # order of sends and the test's steering of it (pvp_command).
         self.pvp_clients = {}
+        # Room and fight frames a player's connection closed before it could take them (accid:
+        # [(id, body)]), sent after its next login answer (send_to_player).
+        self.undelivered = {}
         self.pvp_order = threading.Lock()
         self.pvp_steer = {"hold": False, "held": [], "drop": 0, "delay": 0.0}
         self.pvp_steer.update({key: value for key, value in self.world.get("pvp", {}).get("steer", {}).items()
@@ -681,7 +699,9 @@ class GameWorld:
             return self.fault(server, msg_id, "the server list is the gate's")
         if msg_id == LOGIN:
             answer = [(LOGIN, self.login(server, request))]
-            return answer + self.after_login(server.session["accid"]) if "accid" in server.session else answer
+            if "accid" not in server.session:
+                return answer
+            return answer + self.kept_for(server.session["accid"]) + self.after_login(server.session["accid"])
         if "accid" not in server.session:
             return self.fault(server, msg_id, "request before the login")
         if self.falls_silent(msg_id):
@@ -785,6 +805,11 @@ class GameWorld:
                 if account["Accid"] in clients:
                     clients[account["Accid"]] = (server, server.connection.client)
         return self.message("Login", {"Result": 0, "Accid": account["Accid"]})
+
+    def kept_for(self, accid):
+        """The frames kept for the player while it had no connection, in order, now its to take."""
+        with self.lock:
+            return self.undelivered.pop(accid, [])
 
     def after_login(self, accid):
         """The world's "pushes", sent unasked right after the first successful login, in order. Each is
@@ -2806,12 +2831,30 @@ def rooms_of(world):
     return rooms
 
 
-def push(world, accids, answer_id, body):
-    """Sends a frame to the players' own connections; the lock is not held."""
+def push(world, accids, answer_id, body, keep=True):
+    """Sends a frame to the players' own connections; the lock is not held. The hall's news is not
+    kept for a closed connection (keep): the hall asks for its list whenever it opens."""
     for accid in accids:
-        target = world.room_clients.get(accid)
-        if target is not None:
-            target[0].send_answer(target[1], answer_id, body)
+        send_to_player(world, world.room_clients, accid, answer_id, body, keep)
+
+
+def send_to_player(world, clients, accid, answer_id, body, keep=True):
+    """A room or fight frame to the connection of the player's latest sign-in (clients: accid:
+    (server, socket)); the lock is not held. A frame that connection can no longer take (closed
+    before the player signs in again) is kept and sent after the player's next login answer, in
+    order: the room and the fight go on meanwhile, and their end must reach the player."""
+    while True:
+        target = clients.get(accid)
+        if target is None:
+            return
+        if target[0].is_open(target[1]) and target[0].send_answer(target[1], answer_id, body):
+            return
+        with world.lock:
+            # Signed in again meanwhile: the new connection takes it.
+            if clients.get(accid) is target:
+                if keep:
+                    world.undelivered.setdefault(accid, []).append((answer_id, body))
+                return
 
 
 def room_of_player(rooms, accid):
@@ -2897,7 +2940,7 @@ def answer_create_room(world, server, request):
         world.room_clients[accid] = (server, server.connection.client)
         hall = sorted(world.hall - {accid})
         answer, news = world.message("Room", room_fields(room)), world.message("HallRoom", hall_room_fields(room))
-    push(world, hall, 178, news)
+    push(world, hall, 178, news, keep=False)
     return [(174, answer)]
 
 
@@ -2923,7 +2966,7 @@ def answer_enter_room(world, server, request):
         answer, joined = world.message("Room", room_fields(room)), world.message("RoomPlayer", member)
         news = world.message("HallRoom", hall_room_fields(room))
     push(world, others, 176, joined)
-    push(world, hall, 178, news)
+    push(world, hall, 178, news, keep=False)
     return [(174, answer)]
 
 
@@ -2953,7 +2996,7 @@ def answer_exit_room(world, server, request):
     push(world, others, 179, left)
     if owner is not None:
         push(world, others, 174, owner)
-    push(world, hall, *news)
+    push(world, hall, *news, keep=False)
     return [(179, left)]
 
 
@@ -2983,7 +3026,7 @@ def answer_room_ready(world, server, request):
             ready = world.message("RoomPlayer", member)
     if room["Owner"] == accid:
         push(world, others, 182, start)
-        push(world, hall, 178, news)
+        push(world, hall, 178, news, keep=False)
         return [(182, start)] + finished
     push(world, others, 176, ready)
     return [(176, ready)]
@@ -3099,7 +3142,7 @@ def answer_kick_player(world, server, request):
         gone, news = world.message("DelRoomPlayer", {"Id": request.Id}), world.message("HallRoom", hall_room_fields(room))
         hall = sorted(world.hall - set(members))
     push(world, [member for member in members if member != accid], 179, gone)
-    push(world, hall, 178, news)
+    push(world, hall, 178, news, keep=False)
     return [(179, gone)]
 
 
@@ -3198,9 +3241,7 @@ def answer_pvp_sign_up(world, server, request):
 
 def pvp_send(world, accid, answer_id, body):
     """A frame to a PvP player's own connection; the lock is not held."""
-    target = world.pvp_clients.get(accid)
-    if target is not None:
-        target[0].send_answer(target[1], answer_id, body)
+    send_to_player(world, world.pvp_clients, accid, answer_id, body)
 
 
 def answer_pvp_begin(world, server, request):
@@ -3244,6 +3285,12 @@ def answer_pvp_sync(world, server, request):
                 bodies = pvp_reported_end(world, server, fight, request)
                 if not bodies:
                     return []
+            elif is_pvp_team_change(request):
+                refusal = pvp_team_change_refusal(fight, request.Enddata)
+                if refusal is not None:
+                    return refuse(server, refusal)
+                fight["relayed"].append({"From": accid, "Sync": json_format.MessageToDict(request, preserving_proto_field_name=True)})
+                bodies = [request.SerializeToString()]
             else:
                 fight["relayed"].append({"From": accid, "Sync": json_format.MessageToDict(request, preserving_proto_field_name=True)})
                 bodies = [request.SerializeToString()]
@@ -3310,6 +3357,32 @@ def is_pvp_report(sync):
     """A client's report that its fall decided the fight: an end record without an action naming the
     winning side (Finish 1 the left, 2 the right), beside the bout record every sync carries."""
     return sync.HasField("Enddata") and sync.Enddata.Finish in (1, 2) and not sync.HasField("Waralg")
+
+
+def is_pvp_team_change(sync):
+    """The computing client's word that a fall moves sides on to their next teams: an end record
+    without an action, Finish 5 (the left side to team Team), 6 (the right side) or 4 (both)."""
+    return sync.HasField("Enddata") and sync.Enddata.Finish in (4, 5, 6) and not sync.HasField("Waralg")
+
+
+def pvp_team_change_refusal(fight, change):
+    """Why the double does not relay a team change (the lock is held), None when the falls it
+    counted support it: each side named has lost every team before the one it moves on to, has
+    that team, and was not moved on to it before (a repeat). A relayed change is kept ("Changed":
+    the team each side fights with)."""
+    if "Side" in fight:
+        return "the PvP fight has ended"
+    sides = ("1", "2") if change.Finish == 4 else ("1",) if change.Finish == 5 else ("2",)
+    changed = dict(fight.get("Changed", {"1": 1, "2": 1}))
+    for side in sides:
+        fallen = fight["Fallen"][side]
+        team = fallen + 1 if change.Finish == 4 else change.Team
+        if team != fallen + 1 or team > fight["Teams"][side] or team <= changed[side]:
+            return "side %s has lost %d of its %d teams and fights with team %d: no move on to team %d" % (
+                side, fallen, fight["Teams"][side], changed[side], team)
+        changed[side] = team
+    fight["Changed"] = changed
+    return None
 
 
 def pvp_reported_end(world, server, fight, report):
