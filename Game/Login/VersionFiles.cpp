@@ -234,9 +234,6 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
         }
         key.assign(name).append(folder);
         entry.ObjName = ListString(key);
-        DownResourceXMl kept{};
-        if (records->TryGetValue(entry.ObjName, &kept) && !(entry.VerNum > kept.VerNum))
-            return;
         entry.ResName = ValueString(name);
         // Entries come in runs of one folder: a run shares its string.
         if (lastFolder.Get() == nullptr || folder != lastFolderText)
@@ -246,7 +243,10 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
         }
         entry.Downpath = lastFolder;
         entry.SHA256 = ValueString(sha256);
-        records->Set(entry.ObjName, entry);
+        // A name listed twice keeps the greater VerNum, else the first read; names are mostly new,
+        // so each is added with one look-up and compared only when it was there.
+        if (!records->TryAdd(entry.ObjName, entry) && entry.VerNum > records->Get(entry.ObjName).VerNum)
+            records->Set(entry.ObjName, entry);
     });
     gamelogin::Debuger::Log(ListString("dfdfdf===========" + std::to_string(records->Count())));
     return records;
