@@ -38,7 +38,7 @@ struct Chunk
 };
 std::mutex s_ChunksLock;
 std::deque<std::shared_ptr<Chunk>> s_Chunks; // oldest first; under the lock
-uint64_t s_FirstKept = 0;                   // the calls before it were cleared; under the lock
+uint64_t s_FirstKept = 0;                    // the calls before it were cleared; under the lock
 // Calls made so far; stored (release) after the call is in its slot.
 std::atomic<uint64_t> s_CallCount{0};
 std::shared_ptr<Chunk> s_Writing; // the writer's own

@@ -94,9 +94,9 @@ TEST(ClassLibraryInterfaces, ClearingAListDropsItsReferencesAndHidesItsValues)
 
 namespace
 {
-// A run of adds (Add and TryAdd), sets, removals and look-ups over the keys, checked step by step against std::map,
-// then every key and the whole walk. The keys share buckets and stored hashes without being equal,
-// so a look-up that trusts the bucket or the hash finds the wrong entry.
+// A run of adds (Add and TryAdd), sets, removals and look-ups over the keys, checked step by step
+// against std::map, then every key and the whole walk. The keys share buckets and stored hashes
+// without being equal, so a look-up that trusts the bucket or the hash finds the wrong entry.
 template <class Key>
 void ExpectTheDictionaryToAgreeWithAMap(const std::vector<Key>& keys)
 {
