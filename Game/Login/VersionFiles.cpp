@@ -17,8 +17,13 @@
 
 #include <pugixml.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace gamedata
 {
@@ -139,6 +145,52 @@ std::string InvariantFloat(float value)
 {
     Exception::Throw(New<tavrec::vm::corlib::IOException>(ListString(message)));
 }
+
+// A file descriptor closed when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_Fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_Fd(std::exchange(other.m_Fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_Fd, other.m_Fd);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+    int Get() const { return m_Fd; }
+    explicit operator bool() const { return m_Fd >= 0; }
+    // Closes now, reporting whether the kernel took every write.
+    bool Close() { return ::close(std::exchange(m_Fd, -1)) == 0; }
+
+private:
+    int m_Fd;
+};
+
+// A folder inside another, never through a link.
+Descriptor OpenFolderIn(int at, const char* name)
+{
+    return Descriptor(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
 }
 
 // The name as a log line may show it: control characters escaped.
@@ -234,9 +286,6 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
         }
         key.assign(name).append(folder);
         entry.ObjName = ListString(key);
-        DownResourceXMl kept{};
-        if (records->TryGetValue(entry.ObjName, &kept) && !(entry.VerNum > kept.VerNum))
-            return;
         entry.ResName = ValueString(name);
         // Entries come in runs of one folder: a run shares its string.
         if (lastFolder.Get() == nullptr || folder != lastFolderText)
@@ -246,7 +295,10 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
         }
         entry.Downpath = lastFolder;
         entry.SHA256 = ValueString(sha256);
-        records->Set(entry.ObjName, entry);
+        // A name listed twice keeps the greater VerNum, else the first read; names are mostly new,
+        // so each is added with one look-up and compared only when it was there.
+        if (!records->TryAdd(entry.ObjName, entry) && entry.VerNum > records->Get(entry.ObjName).VerNum)
+            records->Set(entry.ObjName, entry);
     });
     gamelogin::Debuger::Log(ListString("dfdfdf===========" + std::to_string(records->Count())));
     return records;
@@ -276,12 +328,9 @@ void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl
     std::ostringstream text;
     document.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
     const std::string folder = ListText(GetSavarPath());
-    std::error_code error;
-    fs::create_directories(folder, error);
-    const std::string path = folder + "ResourceXML.xml";
     const std::string bytes = text.str();
-    if (!WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
-        ThrowIO("Could not write the file \"" + path + "\"");
+    if (WriteFileReplacing(folder, "", "ResourceXML.xml", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) != LocalWrite::Written)
+        ThrowIO("Could not write the file \"" + folder + "ResourceXML.xml\"");
 }
 
 int32_t L_wwwLoad::intParseBody(StringRef str)
@@ -310,34 +359,66 @@ void L_wwwLoad::CreateFileOnjectBody(ArrayRef<uint8_t> bytes, StringRef name, in
         Exception::Throw(Exception::CreateArgument("name", ("refused file \"" + PrintableText(subFolder) + "/" +
                                                             PrintableText(fileName) + "\": it would leave the local folder").c_str()));
     const std::string root = ListText(GetSavarPath());
-    const std::string directory = root + subFolder + "/";
-    const std::string path = directory + fileName;
-    if (!LiesUnder(root, path))
-        Exception::Throw(Exception::CreateArgument("name", ("refused file \"" + PrintableText(path) + "\": it lies outside the local folder").c_str()));
-    std::error_code error;
-    fs::create_directories(directory, error);
+    const std::string path = root + subFolder + "/" + fileName;
     gamelogin::Debuger::Log(ListString(path));
-    if (!WriteFileReplacing(path, bytes.Get() != nullptr ? bytes->Data() : nullptr, bytes.Get() != nullptr ? size_t(bytes->Length()) : 0))
+    switch (WriteFileReplacing(root, subFolder, fileName, bytes.Get() != nullptr ? bytes->Data() : nullptr,
+                               bytes.Get() != nullptr ? size_t(bytes->Length()) : 0))
+    {
+    case LocalWrite::Written:
+        return;
+    case LocalWrite::ThroughLink:
+        Exception::Throw(Exception::CreateArgument(
+            "name", ("refused file \"" + PrintableText(path) + "\": a link on its way could lead outside the local folder").c_str()));
+    case LocalWrite::Failed:
         ThrowIO("Could not write the file \"" + path + "\"");
+    }
 }
 
-bool WriteFileReplacing(const std::string& path, const uint8_t* data, size_t size)
+LocalWrite WriteFileReplacing(const std::string& folder, std::string_view subFolder, std::string_view name, const uint8_t* data,
+                              size_t size)
 {
+    // The folders are walked by descriptor, so the file is made, written and renamed where the
+    // walk checked, with no look-up of the whole path again.
+    Descriptor at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!at && errno == ENOENT)
+    {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        at = Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!at)
+        return LocalWrite::Failed;
+    for (size_t begin = 0; begin < subFolder.size();)
+    {
+        const size_t end = std::min(subFolder.find('/', begin), subFolder.size());
+        const std::string part(subFolder.substr(begin, end - begin));
+        begin = end + 1;
+        if (part.empty())
+            continue;
+        Descriptor inner = OpenFolderIn(at.Get(), part.c_str());
+        if (!inner && errno == ENOENT && (::mkdirat(at.Get(), part.c_str(), 0777) == 0 || errno == EEXIST))
+            inner = OpenFolderIn(at.Get(), part.c_str());
+        if (!inner)
+        {
+            struct stat found{};
+            const bool link = ::fstatat(at.Get(), part.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(found.st_mode);
+            return link ? LocalWrite::ThroughLink : LocalWrite::Failed;
+        }
+        at = std::move(inner);
+    }
     // Beside its place and renamed over it: a reader, or the next start after a kill, never sees
     // half a file.
-    const std::string partial = path + ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(partial.c_str(), path.c_str()) != 0)
+    const std::string file(name), partial = file + ".partial";
+    Descriptor written(::openat(at.Get(), partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!written)
+        return LocalWrite::Failed;
+    const bool whole = WriteAll(written.Get(), data, size);
+    if (!written.Close() || !whole || ::renameat(at.Get(), partial.c_str(), at.Get(), file.c_str()) != 0)
     {
-        std::remove(partial.c_str());
-        return false;
+        ::unlinkat(at.Get(), partial.c_str(), 0);
+        return LocalWrite::Failed;
     }
-    return true;
+    return LocalWrite::Written;
 }
 
 void L_wwwLoad::DeleteFolderBody(StringRef path)

@@ -16,6 +16,14 @@ std::string PrintableText(std::string_view text);
 bool IsSafeListPath(std::string_view resName, std::string_view downpath);
 // Whether path, with links and "." resolved, lies strictly below folder.
 bool LiesUnder(const std::string& folder, const std::string& path);
-// Writes the bytes beside the path and renames them over it; false (nothing left behind) on failure.
-bool WriteFileReplacing(const std::string& path, const uint8_t* data, size_t size);
+enum class LocalWrite
+{
+    Written,
+    ThroughLink, // a sub-folder on the way is a link: refused, whatever it points to
+    Failed,      // nothing left behind
+};
+// Writes the bytes as <folder><subFolder>/<name>, beside it first and renamed over it; the
+// folder and the sub-folders are made as needed.
+LocalWrite WriteFileReplacing(const std::string& folder, std::string_view subFolder, std::string_view name, const uint8_t* data,
+                              size_t size);
 }

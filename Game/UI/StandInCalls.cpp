@@ -1,90 +1,142 @@
 #include "Game/UI/StandInCalls.h"
 
-#include "Runtime/ObjectModel/Threads/SpinLock.h"
-
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <deque>
+#include <memory>
+#include <mutex>
 
 namespace gameui
 {
 namespace
 {
-// Taken for a push on every call; a reader copying the kept calls holds it longer, rarely.
-SpinLock s_Lock;
 // The latest calls only: built screens record too, and the player runs for hours. A test that
 // spins frames while it waits records a call a frame, tens of thousands under load, and still
 // counts its first calls.
-constexpr size_t kKeptCalls = 1000000;
+constexpr uint64_t kKeptCalls = 1000000;
 // A literal's call is kept by its address, a built one by its text.
 struct KeptCall
 {
-    explicit KeptCall(const char* name, std::string built = {}) : literal(name), text(std::move(built)) {}
-    const char* literal;
+    const char* literal = nullptr;
     std::string text;
     std::string Text() const { return literal != nullptr ? std::string(literal) : text; }
 };
-std::deque<KeptCall> s_Calls;
-uint64_t s_CallCount = 0;
+
+// One writer (the main thread) and readers on any thread, without a lock on the writer's way: the
+// calls go into chunks, and a call once counted is never changed, so a reader copies every call
+// below the count it read while the writer fills the slots above it. The mutex guards only the
+// list of chunks, which the writer changes once a chunk; a reader holds its chunks while it copies,
+// so dropping old ones never pulls a chunk from under it.
+constexpr uint64_t kChunkCalls = 4096;
+struct Chunk
+{
+    explicit Chunk(uint64_t start) : first(start) {}
+    const uint64_t first; // the number of its first call
+    std::array<KeptCall, kChunkCalls> calls;
+};
+std::mutex s_ChunksLock;
+std::deque<std::shared_ptr<Chunk>> s_Chunks; // oldest first; under the lock
+uint64_t s_FirstKept = 0;                    // the calls before it were cleared; under the lock
+// Calls made so far; stored (release) after the call is in its slot.
+std::atomic<uint64_t> s_CallCount{0};
+std::shared_ptr<Chunk> s_Writing; // the writer's own
 
 constexpr const char* kStandInScreens[] = {
     "UIGuide",
 };
 
-std::vector<std::string> TextsOf(std::deque<KeptCall>::const_iterator first, std::deque<KeptCall>::const_iterator last)
+// The first call a reader may see of those made so far: neither cleared nor beyond the kept.
+uint64_t FirstShown(uint64_t made)
 {
-    std::vector<std::string> texts;
-    texts.reserve(size_t(last - first));
-    for (; first != last; ++first)
-        texts.push_back(first->Text());
-    return texts;
+    return std::max(s_FirstKept, made > kKeptCalls ? made - kKeptCalls : 0);
 }
 
-template <class... Parts>
-void Keep(Parts&&... parts)
+// Under the lock: drops the chunks that hold no call a reader may see.
+void DropUnshownChunks(uint64_t made)
 {
-    SpinLockHold hold(s_Lock);
-    if (s_Calls.size() == kKeptCalls)
-        s_Calls.pop_front();
-    s_Calls.emplace_back(std::forward<Parts>(parts)...);
-    ++s_CallCount;
+    const uint64_t shown = FirstShown(made);
+    while (!s_Chunks.empty() && s_Chunks.front()->first + kChunkCalls <= shown)
+        s_Chunks.pop_front();
+}
+
+void StartChunk(uint64_t number)
+{
+    auto chunk = std::make_shared<Chunk>(number);
+    std::lock_guard hold(s_ChunksLock);
+    DropUnshownChunks(number);
+    s_Chunks.push_back(chunk);
+    s_Writing = std::move(chunk);
+}
+
+// fill(slot) writes the next call into its fresh slot, which is then counted.
+template <class Fill>
+void Keep(Fill fill)
+{
+    const uint64_t number = s_CallCount.load(std::memory_order_relaxed);
+    if (number % kChunkCalls == 0)
+        StartChunk(number);
+    fill(s_Writing->calls[number - s_Writing->first]);
+    s_CallCount.store(number + 1, std::memory_order_release);
+}
+
+// The texts of the calls from <from> on that are kept; <made> becomes the number of calls made.
+std::vector<std::string> TextsFrom(uint64_t from, uint64_t& made)
+{
+    std::vector<std::shared_ptr<const Chunk>> chunks;
+    uint64_t first = 0;
+    {
+        std::lock_guard hold(s_ChunksLock);
+        made = s_CallCount.load(std::memory_order_acquire);
+        first = std::max(from, FirstShown(made));
+        for (const std::shared_ptr<Chunk>& chunk : s_Chunks)
+            if (chunk->first + kChunkCalls > first && chunk->first < made)
+                chunks.push_back(chunk);
+    }
+    std::vector<std::string> texts;
+    if (first >= made)
+        return texts;
+    texts.reserve(size_t(made - first));
+    for (const std::shared_ptr<const Chunk>& chunk : chunks)
+        for (uint64_t number = std::max(first, chunk->first); number < std::min(made, chunk->first + kChunkCalls); ++number)
+            texts.push_back(chunk->calls[number - chunk->first].Text());
+    return texts;
 }
 }
 
 void RecordCall(CallName call)
 {
-    Keep(call.text);
+    Keep([&](KeptCall& slot) { slot.literal = call.text; });
 }
 
 void RecordBuiltCall(std::string call)
 {
-    Keep(nullptr, std::move(call));
+    Keep([&](KeptCall& slot) { slot.text = std::move(call); });
 }
 
 std::vector<std::string> RecordedCalls()
 {
-    SpinLockHold hold(s_Lock);
-    return TextsOf(s_Calls.begin(), s_Calls.end());
+    uint64_t made = 0;
+    return TextsFrom(0, made);
 }
 
 std::vector<std::string> RecordedCallsFrom(uint64_t first, uint64_t& count)
 {
-    SpinLockHold hold(s_Lock);
-    count = s_CallCount;
-    const uint64_t oldestKept = s_CallCount - s_Calls.size();
-    const size_t skip = first > oldestKept ? size_t(std::min<uint64_t>(first - oldestKept, s_Calls.size())) : 0;
-    return TextsOf(s_Calls.begin() + ptrdiff_t(skip), s_Calls.end());
+    return TextsFrom(first, count);
 }
 
 uint64_t RecordedCallCount()
 {
-    SpinLockHold hold(s_Lock);
-    return s_CallCount;
+    return s_CallCount.load(std::memory_order_acquire);
 }
 
 void ClearRecordedCalls()
 {
-    SpinLockHold hold(s_Lock);
-    s_Calls.clear();
+    std::lock_guard hold(s_ChunksLock);
+    const uint64_t made = s_CallCount.load(std::memory_order_acquire);
+    s_FirstKept = made;
+    DropUnshownChunks(made);
 }
 
 std::string CallText(const char* member, std::initializer_list<std::string> arguments)

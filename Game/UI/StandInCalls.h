@@ -1,9 +1,9 @@
 #pragma once
 // What the screens' recording stand-ins were asked to do, for the tests and the headless player:
-// one line a call ("UIBackSack.ItemChange(7/1001/5)"), in order. The calls come on the main
-// thread; the lock serves a reader on another. Only the latest million are kept. A call named by
-// a literal is kept by its address: the refreshes the HUD makes on every change record without
-// allocating.
+// one line a call ("UIBackSack.ItemChange(7/1001/5)"), in order. The calls come from one thread
+// (the main one); the record may be read on any thread meanwhile. Only the latest million are kept.
+// A call named by a literal is kept by its address: the refreshes the HUD makes on every change
+// record without allocating.
 
 #include "Game/Msg/Classes/EqSlot.tav.h"
 #include "Game/Msg/Classes/Equiptment.tav.h"

@@ -2,9 +2,12 @@
 // so reflection sees the fields alone.
 int32_t Count() const { return _count; }
 // Adds; a key already present throws System.ArgumentException.
-void Add(TKey key, TValue value) { Insert(key, value, false); }
+void Add(TKey key, TValue value) { Insert(key, value, IfPresent::Throw); }
 // The indexer's set: adds or replaces.
-void Set(TKey key, TValue value) { Insert(key, value, true); }
+void Set(TKey key, TValue value) { Insert(key, value, IfPresent::Replace); }
+// Adds unless the key is present (then false, nothing changed): one look-up where ContainsKey and
+// Add would take two.
+bool TryAdd(TKey key, TValue value) { return Insert(key, value, IfPresent::Keep); }
 // The indexer's get: a missing key throws KeyNotFoundException; a reference comes out as a Ref.
 PointerAsRef<TValue> Get(TKey key)
 {
@@ -25,7 +28,7 @@ bool Remove(TKey key)
     CheckKey(key);
     if (_buckets == nullptr)
         return false;
-    int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
+    const int32_t hash = HashOf(key);
     int32_t* link = &_buckets->Data()[BucketOf(hash, _buckets->Length())];
     for (int32_t entry = *link - 1; entry >= 0; link = &_next->Data()[entry], entry = *link - 1)
     {
@@ -104,13 +107,21 @@ static int32_t BucketOf(int32_t hash, int32_t capacity)
 {
     return hash & (capacity - 1);
 }
-// Buckets hold entry + 1 (0 ends a chain), so fresh zeroed arrays are empty.
+// An operation hashes its key once: a string's hash is a walk over its characters.
+static int32_t HashOf(TKey key)
+{
+    return DefaultHash<TKey>(key) & 0x7fffffff;
+}
 int32_t Find(TKey key)
 {
     CheckKey(key);
+    return FindHashed(key, HashOf(key));
+}
+// Buckets hold entry + 1 (0 ends a chain), so fresh zeroed arrays are empty.
+int32_t FindHashed(TKey key, int32_t hash)
+{
     if (_buckets == nullptr)
         return -1;
-    int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
     int32_t entry = _buckets->Data()[BucketOf(hash, _buckets->Length())] - 1;
     if constexpr (kIsReferenceElement<TKey>)
     {
@@ -132,16 +143,27 @@ int32_t Find(TKey key)
     }
     return -1;
 }
-void Insert(TKey key, TValue value, bool replace)
+enum class IfPresent
 {
-    int32_t found = Find(key);
-    if (found >= 0)
+    Throw,
+    Replace,
+    Keep,
+};
+// Whether the key was added.
+bool Insert(TKey key, TValue value, IfPresent present)
+{
+    CheckKey(key);
+    const int32_t hash = HashOf(key);
+    if (int32_t found = FindHashed(key, hash); found >= 0)
     {
-        if (!replace)
+        if (present == IfPresent::Throw)
             ThrowDuplicateKey();
-        _values->Data()[found] = value;
-        ++_version;
-        return;
+        if (present == IfPresent::Replace)
+        {
+            _values->Data()[found] = value;
+            ++_version;
+        }
+        return false;
     }
     if (_buckets == nullptr)
     {
@@ -160,7 +182,6 @@ void Insert(TKey key, TValue value, bool replace)
             Resize(_used * 2);
         entry = _used++;
     }
-    int32_t hash = DefaultHash<TKey>(key) & 0x7fffffff;
     int32_t* bucket = &_buckets->Data()[BucketOf(hash, _buckets->Length())];
     _hashes->Data()[entry] = hash;
     _keys->Data()[entry] = key;
@@ -169,6 +190,7 @@ void Insert(TKey key, TValue value, bool replace)
     *bucket = entry + 1;
     ++_count;
     ++_version;
+    return true;
 }
 // Grows every array to the capacity and rebuilds the chains; free entries (hash -1) stay out.
 void Resize(int32_t capacity)

@@ -94,9 +94,9 @@ TEST(ClassLibraryInterfaces, ClearingAListDropsItsReferencesAndHidesItsValues)
 
 namespace
 {
-// A run of adds, sets, removals and look-ups over the keys, checked step by step against std::map,
-// then every key and the whole walk. The keys share buckets and stored hashes without being equal,
-// so a look-up that trusts the bucket or the hash finds the wrong entry.
+// A run of adds (Add and TryAdd), sets, removals and look-ups over the keys, checked step by step
+// against std::map, then every key and the whole walk. The keys share buckets and stored hashes
+// without being equal, so a look-up that trusts the bucket or the hash finds the wrong entry.
 template <class Key>
 void ExpectTheDictionaryToAgreeWithAMap(const std::vector<Key>& keys)
 {
@@ -119,7 +119,10 @@ void ExpectTheDictionaryToAgreeWithAMap(const std::vector<Key>& keys)
             EXPECT_EQ(dictionary->Remove(key), model.erase(key) == 1);
             break;
         case 2:
-            ASSERT_EQ(ovrintest::ThrownBy([&] { dictionary->Add(key, step); }), model.count(key) != 0 ? "ArgumentException" : "nothing");
+            if (step % 2 == 0)
+                ASSERT_EQ(ovrintest::ThrownBy([&] { dictionary->Add(key, step); }), model.count(key) != 0 ? "ArgumentException" : "nothing");
+            else
+                ASSERT_EQ(dictionary->TryAdd(key, step), model.count(key) == 0) << "added only when absent, the kept value unchanged";
             model.emplace(key, step);
             break;
         default:

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace
 {
 TEST(RecordedCalls, KeepsTheLatestMillionAndNumbersOnAcrossAClear)
@@ -49,6 +54,56 @@ TEST(RecordedCalls, LiteralAndBuiltCallsReadBackInOrder)
     gameui::RecordCall("UIMainMessage.UpdateLv");
     EXPECT_EQ(gameui::RecordedCalls(), (std::vector<std::string>{"UIMainMessage.UpdateGold", "UIBackSack.ItemChange(7,-1)",
                                                                  "UIMainMessage.SetChatSign(3)", "UIMainMessage.UpdateLv"}));
+    gameui::ClearRecordedCalls();
+}
+
+// The HUD records on the main thread while a reader on another copies the record: every copy is a
+// run of whole calls, in order, up to the count it reports, across chunks and a clear the reader
+// makes half-way (the writer waits for it there, so that the clear falls between the halves).
+TEST(RecordedCallsConcurrency, AReaderOnAnotherThreadCopiesWholeCallsInOrderWhileTheyAreMade)
+{
+    constexpr uint64_t kCalls = 100000;
+    gameui::ClearRecordedCalls();
+    const uint64_t start = gameui::RecordedCallCount();
+    std::string fault;
+    std::atomic<bool> cleared{false};
+    std::thread reader([&] {
+        uint64_t from = start;
+        while (fault.empty() && from < start + kCalls)
+        {
+            uint64_t made = 0;
+            const std::vector<std::string> texts = gameui::RecordedCallsFrom(from, made);
+            const uint64_t first = made - texts.size();
+            if (made < from || first < from)
+                fault = "a copy from " + std::to_string(from) + " began at " + std::to_string(first);
+            for (size_t i = 0; fault.empty() && i < texts.size(); ++i)
+                if (texts[i] != "C" + std::to_string(first + i - start))
+                    fault = "call " + std::to_string(first + i - start) + " read as \"" + texts[i] + "\"";
+            if (texts.empty())
+                std::this_thread::yield(); // nothing new yet: the writer's turn
+            from = made;
+            if (!cleared && from == start + kCalls / 2)
+            {
+                gameui::ClearRecordedCalls();
+                cleared = true;
+                cleared.notify_one();
+            }
+        }
+        cleared = true; // a fault ends the reading: the writer is not kept waiting
+        cleared.notify_one();
+    });
+    for (uint64_t i = 0; i < kCalls; ++i)
+    {
+        if (i == kCalls / 2)
+            cleared.wait(false);
+        gameui::RecordCall("C" + std::to_string(i));
+    }
+    reader.join();
+    EXPECT_EQ(fault, "");
+    const std::vector<std::string> kept = gameui::RecordedCalls();
+    ASSERT_EQ(kept.size(), kCalls / 2) << "the reader's clear dropped the first half";
+    EXPECT_EQ(kept.front(), "C" + std::to_string(kCalls / 2));
+    EXPECT_EQ(kept.back(), "C" + std::to_string(kCalls - 1));
     gameui::ClearRecordedCalls();
 }
 }

@@ -395,4 +395,32 @@ TEST_F(VersionFiles, TheCacheBusterAndTheRetrySchedule)
     EXPECT_EQ(U(download->DB_url.Get()), "file://" + s_Persistent + "/IOS/Version.xml");
     EXPECT_EQ(U(download->BResXML.Get()), "file:///app/Game.app/Data/Raw/IOS/ResourceXML.xml");
 }
+
+// A link in the local folder is never written through: one beside the file, where it is first
+// written, fails the write; one in the file's own place is replaced by the file; one on the way,
+// even to a folder inside, is refused. What the links point to is untouched.
+TEST_F(VersionFiles, ALinkInTheLocalFolderIsNeverWrittenThrough)
+{
+    auto bytes = ArrayOf<uint8_t>::New(3);
+    bytes->Data()[0] = 'a', bytes->Data()[1] = 'b', bytes->Data()[2] = 'c';
+    const fs::path outside = fs::path(s_Persistent) / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "victim") << "keep";
+    fs::create_directories(Local() + "Texture/Hero");
+
+    fs::create_symlink(outside / "aside", Local() + "Texture/Hero/y.partial");
+    EXPECT_EQ(ThrownBy([&] { L_wwwLoad::CreateFileOnject(bytes, M("y"), 3, M("Texture/Hero")); }), "IOException");
+    EXPECT_FALSE(fs::exists(outside / "aside"));
+    EXPECT_FALSE(fs::exists(Local() + "Texture/Hero/y"));
+
+    fs::create_symlink(outside / "victim", Local() + "Texture/Hero/z");
+    L_wwwLoad::CreateFileOnject(bytes, M("z"), 3, M("Texture/Hero"));
+    EXPECT_FALSE(fs::is_symlink(Local() + "Texture/Hero/z"));
+    EXPECT_EQ(FileText(Local() + "Texture/Hero/z"), "abc");
+    EXPECT_EQ(FileText((outside / "victim").string()), "keep");
+
+    fs::create_symlink(Local() + "Texture", Local() + "Inner");
+    EXPECT_EQ(ThrownBy([&] { L_wwwLoad::CreateFileOnject(bytes, M("w"), 3, M("Inner/Hero")); }), "ArgumentException");
+    EXPECT_FALSE(fs::exists(Local() + "Texture/Hero/w"));
+}
 }
