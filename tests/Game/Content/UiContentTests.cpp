@@ -206,7 +206,12 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
         clips[sound.resourcePath] = clip;
         // A 16-bit mono WAV at 22,050 frames a second: its header and two bytes a frame.
         EXPECT_EQ(clip->GetAudioData().size(), 44u + 2u * size_t(sound.seconds * 22050.0f)) << sound.resourcePath;
+        EXPECT_EQ(clip->GetLoadMode(), sound.compressedInMemory ? AudioClip::kCompressedInMemory : AudioClip::kDecompressOnLoad)
+            << sound.resourcePath;
     }
+    // The city's music is kept compressed: its load decodes none of it.
+    for (const char* music : {"Sound/bg_main", "Sound/bg_dungeon", "Sound/bg_default"})
+        EXPECT_EQ(static_cast<AudioClip*>(clips.at(music))->GetLoadMode(), AudioClip::kCompressedInMemory) << music;
     Object* font = bundle->LoadNamed("fonts/uifont", Font::kClassID);
     ASSERT_NE(font, nullptr);
     std::map<std::string, GameObject*> prefabs;
@@ -559,6 +564,8 @@ TEST_F(UiContentTest, AtlasAndPictureFaultsAreErrorsWithTheirFileAndPath)
         {"Sounds/List.json", R"({"sounds": [{"path": "HeroSound/a", "seconds": 60}]})", "/sounds/0/seconds: above 0 and up to 10"},
         {"Sounds/List.json", R"({"sounds": [{"path": "/HeroSound/a"}]})", "/sounds/0/path: a resource path"},
         {"Sounds/List.json", R"({"sounds": [{"path": "HeroSound/a", "loud": true}]})", "/sounds/0/loud: unknown field"},
+        {"Sounds/List.json", R"({"sounds": [{"path": "HeroSound/a", "load": "stream"}]})",
+         "/sounds/0/load: \"decompressOnLoad\" or \"compressedInMemory\""},
     };
     for (const Case& row : cases)
     {

@@ -172,7 +172,6 @@ void BuildTextBundle(const std::string& path, const Tables& tables, Bundle& bund
     bundle.bytes = bundlewriter::WriteBundleStream("CAB-" + name, directory, assets);
     for (Object* asset : assets)
         Object::DeleteObject(asset);
-    bundle.sha256 = Sha256Hex(bundle.bytes);
 }
 
 // The bundles of tables Server.json names, each its tables out of all of them.
@@ -476,8 +475,6 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     BuildTextBundle(configPath, tables, bundles.emplace_back());
     if (!BuildDataFolder(contentFolder, files, resourcePaths, addResources, ui != nullptr ? *ui : dropped, bundles, error))
         return false;
-    for (Bundle& bundle : bundles)
-        bundle.sha256 = Sha256Hex(bundle.bytes);
     ServerSettings settings;
     if (!ReadServerSettingsFile(contentFolder, bundles, settings, error))
         return false;
@@ -492,6 +489,10 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     std::vector<Bundle> added;
     BuildTableBundles(settings.tableBundles, tables, bundles);
     BuildTableBundles(settings.newOnServer, tables, added);
+    // Each bundle's hash once, when every bundle is made.
+    for (std::vector<Bundle>* made : {&bundles, &added})
+        for (Bundle& bundle : *made)
+            bundle.sha256 = Sha256Hex(bundle.bytes);
     std::vector<const Bundle*> shipped, served;
     for (const Bundle& bundle : bundles)
         shipped.push_back(&bundle);

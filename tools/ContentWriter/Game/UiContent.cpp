@@ -1261,8 +1261,9 @@ bool UiBuilder::Build(const UiSourceTexts& sources)
     }
     for (const SoundSource& sound : m_Content.sounds)
     {
-        AudioClip* clip = kitcontent::MakeToneClip(StemOf(sound.resourcePath).c_str(), sound.frequency, sound.amplitude,
-                                                   int(sound.seconds * float(kToneRate)), kToneRate);
+        AudioClip* clip = kitcontent::MakeToneClip(
+            StemOf(sound.resourcePath).c_str(), sound.frequency, sound.amplitude, int(sound.seconds * float(kToneRate)),
+            kToneRate, sound.compressedInMemory ? AudioClip::kCompressedInMemory : AudioClip::kDecompressOnLoad);
         Keep(clip);
         m_Sounds[sound.resourcePath] = clip;
         m_Content.resources.push_back({sound.resourcePath, clip});

@@ -265,6 +265,12 @@ bool ReadSoundList(const std::string& file, const std::string& text, std::vector
             return entry.Fail("seconds", "above 0 and up to 10");
         if (!(source.amplitude > 0.0f && source.amplitude <= 1.0f))
             return entry.Fail("amplitude", "above 0 and up to 1");
+        std::string load = "decompressOnLoad";
+        if (!entry.Text("load", load, false))
+            return false;
+        if (load != "decompressOnLoad" && load != "compressedInMemory")
+            return entry.Fail("load", "\"decompressOnLoad\" or \"compressedInMemory\"");
+        source.compressedInMemory = load == "compressedInMemory";
         return true;
     });
 }

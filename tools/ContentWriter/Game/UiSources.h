@@ -81,6 +81,9 @@ struct SoundSource
     float frequency = 440.0f;
     float seconds = 0.25f;
     float amplitude = 0.5f;
+    // The clip's load mode ("m_Stream"): a background tune kept compressed in memory is not
+    // decoded whole each time a level that names it loads.
+    bool compressedInMemory = false;
 };
 
 bool ReadAtlasSource(const std::string& file, const std::string& text, AtlasSource& atlas, std::string& error);

@@ -9,7 +9,7 @@
 
 namespace kitcontent
 {
-AudioClip* MakeToneClip(const char* name, float frequency, float amplitude, int frames, int rate)
+AudioClip* MakeToneClip(const char* name, float frequency, float amplitude, int frames, int rate, int loadMode)
 {
     std::vector<float> samples(static_cast<size_t>(frames));
     for (size_t i = 0; i < samples.size(); ++i)
@@ -19,7 +19,7 @@ AudioClip* MakeToneClip(const char* name, float frequency, float amplitude, int 
     object->Reset();
     auto* clip = static_cast<AudioClip*>(object);
     clip->SetName(name);
-    clip->SetData(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, audiokit::kSoundWAV, 0);
+    clip->SetData(wav.data(), wav.size(), false, false, loadMode, audiokit::kSoundWAV, 0);
     return clip;
 }
 }
