@@ -586,8 +586,8 @@ TEST_F(GuideTest, TheDispatchStartsTheFirstDueStepForEachPendingSetAndPlayerStat
 }
 
 // Advancement readiness of 3035 (hero 203603) and 3034 (hero 203602): owned, its level, the
-// player's silver and every material held; both ready with section 10021 at level 15 start with
-// 3019 in one dispatch, which ends on 3019.
+// player's silver and every material held (the unused pairs of the row, item 0, ask for nothing);
+// both ready with section 10021 at level 15 start with 3019 in one dispatch, which ends on 3019.
 TEST_F(GuideTest, TheAdvancementStepsAreDueWhenTheHeroCanAdvanceAndStartWith3019InOneDispatch)
 {
     using HeroRows = tavrec::vm::corlib::Dictionary<uint32_t, Ref<ConfigsData::Hero>>;
@@ -607,6 +607,7 @@ TEST_F(GuideTest, TheAdvancementStepsAreDueWhenTheHeroCanAdvanceAndStartWith3019
         material->itemId = 4001;
         material->itemNum = 2;
         row->advanced_items->Add(material);
+        row->advanced_items->Add(New<ConfigsData::TxtAdvanced_item>());
         ConfigsData::cfg_hero->Set(actor, row);
         auto hero = New<msg::Hero>();
         hero->set_ActorId(actor);

@@ -2769,4 +2769,45 @@ TEST(GameMilestone, AnArenaOpponentsBattleDataThatCannotBeFoughtIsRefusedWithThe
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
+
+// The tutorial's two hero advancements, each from a world of its own (the advance of 203602 calls
+// no trigger once the hero is 203603, so 3035 is not offered after 3034 in one run): the script
+// taps only what the guide layer offers. The step greets in the city with the menu scrolled to the
+// hero button, lifts it, the hero's entry in the bag, the information panel's advance button and
+// the advancement screen's; 3035 also lifts the third gift line with its backdrop. The double hears
+// the one advance, which finishes the step, and its world ends with the hero one id on, the
+// materials and silver paid and no step pending; each shot equals its golden; no step stopped.
+namespace
+{
+void ExpectAdvanceWalked(const char* script, const char* advancedInto, std::initializer_list<const char*> shotNames)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, script);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest(R"({"Netid": 42})", 47, "ID_HeroAdvance")}))
+        << run.requests;
+    for (const char* after : {advancedInto, R"("Silver": 0)", R"("bag": [])", R"("guides": [])"})
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+    std::vector<std::pair<const char*, std::string>> shots;
+    for (const char* name : shotNames)
+        shots.emplace_back(name, folder.File(std::string(name) + ".png"));
+    shots.back().second = run.shot;
+    ExpectShotsEqualGoldens(shots, folder);
+}
+}
+
+TEST(GameMilestone, TutorialAdvanceStepFollowsTheFingerFromTheHeroButtonToTheAdvance)
+{
+    ExpectAdvanceWalked("tutorial-advance.txt", R"("ActorId": 203603)",
+                        {"tutorial-3034", "tutorial-3034-entry", "tutorial-3034-advance", "tutorial-3034-done", "tutorial-3034-after"});
+}
+
+TEST(GameMilestone, TutorialAdvanceGiftsStepLiftsTheThirdGiftLineBeforeTheAdvance)
+{
+    ExpectAdvanceWalked("tutorial-advance-gifts.txt", R"("ActorId": 203604)",
+                        {"tutorial-3035", "tutorial-3035-gift", "tutorial-3035-done", "tutorial-3035-after"});
+}
 }

@@ -206,6 +206,9 @@ bool CanAdvance(uint32_t actorId)
     for (int32_t i = 0; needed.Get() != nullptr && i < needed->Count(); ++i)
     {
         Ref<ConfigsData::TxtAdvanced_item> material = needed->Get(i);
+        // The table's unused material pairs read as item 0: no material, as the hero sign counts them.
+        if (material.Get() == nullptr || material->itemId == 0)
+            continue;
         Ref<msg::Item> held;
         if (bag.Get() == nullptr || !bag->TryGetValue(material->itemId, &held) || held.Get() == nullptr || held->get_Num() < material->itemNum)
             return false;

@@ -36,9 +36,9 @@ std::string LocalConfig()
     return "file://" + s_Persistent + "/IOS/Config/config.assetbundle";
 }
 
-// The shipped hero table's rows: the first world's ten heroes and the arena pool's 24 in each of
-// its four tiers.
-constexpr int32_t kShippedHeroes = 10 + 24 * 4;
+// The shipped hero table's rows: the first world's ten heroes, the arena pool's 24 in each of
+// its four tiers and the two qualities between of the tutorial's advancing hero.
+constexpr int32_t kShippedHeroes = 10 + 24 * 4 + 2;
 
 // Every table of Game/Content/Tables as a text asset, in name order.
 Texts ContentTables()

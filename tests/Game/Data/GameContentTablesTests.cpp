@@ -122,7 +122,9 @@ TEST(GameContentTables, ReadThroughTheirParsersWithoutABadCell)
     for (auto [table, count] : counts)
         EXPECT_GT(count, 0) << table;
     // Two playable heroes of every quality; the rest are the arena's computer opponents, each of
-    // the pool's 24 in its four tiers (suffixes 01, 03, 05, 07, qualities 1 to 4).
+    // the pool's 24 in its four tiers (suffixes 01, 03, 05, 07, qualities 1 to 4). Only the
+    // tutorial's advancing hero has the qualities between: 203602 advances into 203603 and that
+    // into 203604 (a hero advances into the next id).
     std::map<uint32_t, int> qualities;
     std::map<uint32_t, int> tiers;
     for (auto entry : *t->cfg_hero)
@@ -133,10 +135,12 @@ TEST(GameContentTables, ReadThroughTheirParsersWithoutABadCell)
         {
             tiers[entry.Key % 100]++;
             EXPECT_EQ(entry.Value->quality, (entry.Key % 100 + 1) / 2) << entry.Key;
+            if (entry.Key % 2 == 0)
+                EXPECT_EQ(entry.Key / 100, 2036u) << entry.Key;
         }
     }
     EXPECT_EQ(qualities, (std::map<uint32_t, int>{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}));
-    EXPECT_EQ(tiers, (std::map<uint32_t, int>{{1, 24}, {3, 24}, {5, 24}, {7, 24}}));
+    EXPECT_EQ(tiers, (std::map<uint32_t, int>{{1, 24}, {2, 1}, {3, 24}, {4, 1}, {5, 24}, {7, 24}}));
 }
 
 TEST(GameContentTables, AgreeWithTheLayoutNotesOfTheirReadme)
