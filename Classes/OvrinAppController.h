@@ -56,7 +56,9 @@ public:
     void createDisplayLink();
     void repaintDisplayLink();
     void repaint();
-    void callbackPresent(const int* frameStats, int wordCount);
+    // Presents every display. The frame-statistics record (laid out by FrameStatsWord) is for
+    // subclasses, which read it and call this.
+    virtual void callbackPresent(const int* frameStats, int wordCount);
     void callbackFramerateChange(int frameRate);
 
     // View handling.

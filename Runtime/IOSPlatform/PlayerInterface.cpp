@@ -3,6 +3,8 @@
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/System/PlayerPrefs.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/HardwareStats.h"
@@ -25,6 +27,8 @@
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "Runtime/PlayerLoop/Settings/QualitySettings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -283,21 +287,51 @@ int GetRenderingAPIForDevice()
     return GetShellHooks().selectedRenderingAPI != nullptr ? GetShellHooks().selectedRenderingAPI() : 0;
 }
 
+namespace
+{
+void PutTicks(int* record, int word, uint64_t ticks)
+{
+    record[word] = static_cast<int>(static_cast<uint32_t>(ticks));
+    record[word + 1] = static_cast<int>(static_cast<uint32_t>(ticks >> 32));
+}
+
+int SaturatedWord(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+}
+
 void PresentFrameWithStats()
 {
-    // The record's words belong to the engine; the shell ignores them. Until the device keeps its
-    // counters, the player's timing block fills what it can.
-    int stats[29] = {};
-    if (const FrameTimingStats* timing = GetFrameTimingStats())
+    int record[kFrameStatsWordCount] = {};
+    const FrameTimingStats& timing = *GetFrameTimingStats();
+    PutTicks(record, kFrameStatsFixedBehaviourTicks, timing.fixedBehaviourTicks);
+    PutTicks(record, kFrameStatsPhysicsTicks, timing.physicsTicks);
+    PutTicks(record, kFrameStatsBehaviourTicks, timing.behaviourTicks);
+    PutTicks(record, kFrameStatsCoroutineTicks, timing.coroutineTicks);
+    PutTicks(record, kFrameStatsSkinningTicks, timing.skinningTicks);
+    PutTicks(record, kFrameStatsAnimationTicks, timing.animationTicks);
+    PutTicks(record, kFrameStatsRenderTicks, timing.renderTicks);
+    record[kFrameStatsFixedStepCount] = timing.fixedStepCount;
+    // The presenting device: behind a threaded client that is the real device, on its thread.
+    if (GfxDevice* device = RealGfxDevice())
     {
-        const uint64_t ticks[] = {timing->fixedBehaviourTicks, timing->physicsTicks, timing->behaviourTicks, timing->coroutineTicks,
-                                  timing->skinningTicks, timing->animationTicks, timing->renderTicks};
-        for (int i = 0; i < 7; ++i)
-            stats[i] = static_cast<int>(ticks[i] / 1000);
-        stats[7] = timing->fixedStepCount;
+        const GfxDeviceStats& stats = device->GetFrameStats();
+        for (int i = 0; i < 4; ++i)
+            record[kFrameStatsDeviceStateCounters + i] = stats.stateCounters[i];
+        record[kFrameStatsDrawCalls] = stats.drawCalls;
+        record[kFrameStatsPrimitives] = stats.primitives;
+        record[kFrameStatsVertices] = stats.vertices;
+        record[kFrameStatsBatches] = stats.batches;
+        record[kFrameStatsBatchedDrawCalls] = stats.batchedDrawCalls;
+        record[kFrameStatsBatchedPrimitives] = stats.batchedPrimitives;
+        record[kFrameStatsBatchedVertices] = stats.batchedVertices;
+        record[kFrameStatsRenderTargetChanges] = stats.renderTargetChanges;
+        record[kFrameStatsDrawTicks] = SaturatedWord(stats.drawTime);
+        record[kFrameStatsBatchTicks] = SaturatedWord(stats.batchTime);
     }
     if (GetShellHooks().present != nullptr)
-        GetShellHooks().present(stats, 29);
+        GetShellHooks().present(record, kFrameStatsWordCount);
 }
 
 void OvrinNotifyFramerateChange(int frameRate)

@@ -46,7 +46,36 @@ int GetAntiAliasingLevel(int defaultLevel);
 void FinishRenderingBeforeRotation();
 int GetRenderingAPIForDevice();
 
-// The graphics device's present step: the shell presents every display.
+// The frame-statistics record handed to the shell's present hook: the player's timing block
+// (ticks since the last present), then the presenting device's counters of the frame. A 64-bit
+// accumulator takes two words, low word first.
+enum FrameStatsWord : int
+{
+    kFrameStatsFixedBehaviourTicks = 0,
+    kFrameStatsPhysicsTicks = 2,
+    kFrameStatsBehaviourTicks = 4,
+    kFrameStatsCoroutineTicks = 6,
+    kFrameStatsSkinningTicks = 8,
+    kFrameStatsAnimationTicks = 10,
+    kFrameStatsRenderTicks = 12,
+    kFrameStatsDeviceStateCounters = 14, // four words
+    kFrameStatsFixedStepCount = 18,
+    kFrameStatsDrawCalls = 19,
+    kFrameStatsPrimitives,
+    kFrameStatsVertices,
+    kFrameStatsBatches,
+    kFrameStatsBatchedDrawCalls,
+    kFrameStatsBatchedPrimitives,
+    kFrameStatsBatchedVertices,
+    kFrameStatsRenderTargetChanges,
+    kFrameStatsDrawTicks, // the device's draw and batch times, saturated at the largest word
+    kFrameStatsBatchTicks,
+    kFrameStatsWordCount
+};
+static_assert(kFrameStatsWordCount == 29);
+
+// The graphics device's present step: builds the frame-statistics record and hands it to the
+// shell, which presents every display.
 void PresentFrameWithStats();
 // Scripts set the target frame rate.
 void OvrinNotifyFramerateChange(int frameRate);

@@ -5,10 +5,18 @@
 #include "Platform/Application/Application.h"
 #include "Platform/Application/DisplayLink.h"
 #include "Platform/Application/RunLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/IOSPlatform/ShellHooks.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
 
 namespace ovrintest
 {
@@ -136,6 +144,62 @@ TEST(FramePacing, SuppressedFramesRenderButDoNotPresent)
     run.controller->repaint();
     EXPECT_EQ(RecordingEngine::Take(), std::vector<std::string>{});
     EXPECT_EQ(layer->GetPresentCount(), presented + 1);
+}
+
+// The words the present hook was handed last; the shell's own hook still presents.
+std::vector<int> s_PresentedRecord;
+void (*s_ShellPresent)(const int*, int) = nullptr;
+
+void RecordAndPresent(const int* record, int words)
+{
+    s_PresentedRecord.assign(record, record + words);
+    s_ShellPresent(record, words);
+}
+
+TEST(FramePacing, ThePresentHookGetsThePlayersTimingAndTheDevicesCountersOfTheFrame)
+{
+    FakeClock clock;
+    RecordingEngine engine;
+    ShellRun run;
+    run.Start();
+    s_ShellPresent = GetShellHooks().present;
+    GetShellHooks().present = RecordAndPresent;
+    const GLESDrawable* layer = DisplayManager::Instance()->mainDisplay()->surfaceGLES()->layer;
+    const int presented = layer->GetPresentCount();
+
+    GfxDevice* device = CurrentGfxDevice();
+    ASSERT_NE(device, nullptr);
+    *GetFrameTimingStats() = FrameTimingStats{0x100000002ull, 3, 4, 5, 6, 7, 0xFFFFFFFFull, 2};
+    device->BeginFrame();
+    // Draws and a batch of the frame as the vertex buffers and the batcher count them.
+    GfxDeviceStats& stats = device->GetFrameStats();
+    stats.AddDrawCall(6, kPrimitiveTriangles, 4, 100);
+    stats.AddDrawCall(5, kPrimitiveTriangleStripDeprecated, 5, 50);
+    stats.AddBatch(4, 40, 80, 900);
+    stats.renderTargetChanges = 2;
+    for (int i = 0; i < 4; ++i)
+        stats.stateCounters[i] = 11 + i;
+    device->EndFrame();
+    device->PresentFrame(nullptr);
+
+    const std::vector<int> expected = {
+        2, 1, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, -1, 0, // the player's ticks, low word first
+        11, 12, 13, 14,                             // the device's state counters
+        2,                                          // fixed steps
+        2, 5, 9, 1, 4, 40, 80, 2, 150, 900,         // draws, primitives, vertices, batch, targets, ticks
+    };
+    EXPECT_EQ(s_PresentedRecord, expected);
+    EXPECT_EQ(s_PresentedRecord[kFrameStatsDrawCalls], 2);
+    EXPECT_EQ(s_PresentedRecord[kFrameStatsBatchTicks], 900);
+    EXPECT_EQ(layer->GetPresentCount(), presented + 1);
+
+    // A draw time past a word's range gives the largest word, not a wrapped one.
+    stats.AddDraw(1, 3, int64_t{1} << 33);
+    device->PresentFrame(nullptr);
+    EXPECT_EQ(s_PresentedRecord[kFrameStatsDrawTicks], INT32_MAX);
+    EXPECT_EQ(s_PresentedRecord[kFrameStatsDrawCalls], 3);
+    GetShellHooks().present = s_ShellPresent;
+    *GetFrameTimingStats() = FrameTimingStats{};
 }
 }
 }
