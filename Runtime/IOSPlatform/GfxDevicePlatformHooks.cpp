@@ -3,6 +3,7 @@
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Platform/System/MD5.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ShellHooks.h"
 
@@ -97,4 +98,6 @@ void InstallGfxDevicePlatformHooks()
     s_MainRenderingContext = s_MainDisplayContext = nullptr;
     SetGfxDevicePlatformHooks({InitRenderingSurfaceForDevice, PresentFrameWithStats, MakeMainGLContextCurrent,
                                GLES2ClearCurrentContext, PlatformClearFlagReturnsTrue});
+    // Every device presents through the same hook, whichever rendering API the shell selected.
+    GetMetalPlatformHooks().presentFrameWithStats = PresentFrameWithStats;
 }

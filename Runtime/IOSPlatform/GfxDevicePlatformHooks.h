@@ -28,5 +28,5 @@ PlatformDictionary HeaderMapToDictionary(const std::map<std::string, std::string
 // Writes the 16-byte digest; returns 1 for any length, 0 included.
 int ComputeMD5(const void* data, size_t length, uint8_t digest[16]);
 
-// Joins the device hooks and the present step to the graphics device.
+// Joins the device hooks and the present step to the graphics devices (OpenGL ES and Metal).
 void InstallGfxDevicePlatformHooks();

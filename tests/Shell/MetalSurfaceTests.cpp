@@ -5,7 +5,11 @@
 #include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
 #include "Runtime/GfxDevice/Metal/MetalVBO.h"
+#include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
+#include "Runtime/IOSPlatform/PlayerInterface.h"
+#include "Runtime/IOSPlatform/ShellHooks.h"
 #include "Runtime/PlayerLoop/Player/LowerResBlitTexture.h"
+#include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "tests/Support/FakeMetalRuntime.h"
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -252,6 +257,44 @@ TEST(MetalAvailability, ThisMachineHasNoMetalAndTheChoiceIsOpenGLES)
     EXPECT_NE(controller.renderingAPI(), apiMetal);
     EXPECT_NE(controller.renderingAPI(), apiNone);
     ResetShellStateForTests();
+}
+
+// The shell's present hook in place of the application delegate's: keeps the record and presents
+// the display as the delegate's present does.
+OvrinDisplaySurfaceMTL* s_PresentedSurface = nullptr;
+std::vector<int> s_PresentedRecord;
+
+void RecordAndPresentMTL(const int* record, int words)
+{
+    s_PresentedRecord.assign(record, record + words);
+    PreparePresentMTL(s_PresentedSurface);
+    PresentMTL(s_PresentedSurface);
+}
+
+// The Metal device's present reaches the shell's present hook through the player's wiring, with the
+// player's timing and the Metal device's own counters, as the OpenGL ES devices' presents do.
+TEST_F(MetalSurfaceTest, TheMetalDevicePresentsThroughThePlayersPresentHook)
+{
+    Build(640, 480, 0);
+    GetMetalPlatformHooks().presentFrameWithStats = nullptr; // the test platform's present out of the way
+    InstallGfxDevicePlatformHooks();
+    ShellHooks& hooks = GetShellHooks();
+    void (*const shellPresent)(const int*, int) = hooks.present;
+    hooks.present = RecordAndPresentMTL;
+    s_PresentedSurface = surface;
+    s_PresentedRecord.clear();
+    *GetFrameTimingStats() = FrameTimingStats{};
+    GetFrameTimingStats()->fixedStepCount = 3;
+
+    const Calls calls = Frame();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "commandBuffer1 presentDrawable: drawable1"), calls.end());
+    ASSERT_EQ(s_PresentedRecord.size(), static_cast<size_t>(kFrameStatsWordCount));
+    EXPECT_EQ(s_PresentedRecord[kFrameStatsFixedStepCount], 3);
+    EXPECT_EQ(s_PresentedRecord[kFrameStatsDrawCalls], platform->Device()->GetFrameStats().drawCalls);
+
+    hooks.present = shellPresent;
+    *GetFrameTimingStats() = FrameTimingStats{};
+    s_PresentedSurface = nullptr;
 }
 }
 }
