@@ -15,8 +15,10 @@
 
 #include "Game/Battle/BattleFile.h"
 #include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/EffMessages.tav.h"
 #include "Game/Battle/FightData.tav.h"
 #include "Game/Battle/HeroGameData.tav.h"
+#include "Game/Battle/UIShowHp.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
@@ -25,6 +27,7 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/IOSPlatform/WWW.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
@@ -32,10 +35,13 @@
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tests/Game/Battle/Tool/Fight.h"
+#include "libtavrec/gc/ScannedContainers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,11 +92,10 @@ FightData TeamOf(tavrec::vm::ListOf<HeroProperty> heroes)
     return team;
 }
 
-// The content's tables the battle level reads without a sign-in's download: the arena's map and
-// the maps' scenery.
-void LoadBattleTables()
+// Tables of the content's, read as a sign-in's download leaves them.
+void LoadTables(std::initializer_list<const char*> names)
 {
-    for (const char* name : {"LocalData", "SceneMap"})
+    for (const char* name : names)
     {
         std::ifstream file(std::string(OVRIN_GAME_CONTENT) + "/Tables/" + name + ".csv");
         std::ostringstream rows;
@@ -116,7 +121,8 @@ int FightersOnTheField(Ref<ZemmoManager> battle)
 // what went wrong otherwise.
 std::string EnterBattle(const Started& started)
 {
-    LoadBattleTables();
+    // What the battle level reads without a sign-in's download: the arena's map and the maps' scenery.
+    LoadTables({"LocalData", "SceneMap"});
     UIGlobal::Reset();
     UIGlobal::playerdata = New<msg::PlayerData>();
     UIGlobal::warType = int32_t(gamebattle::WarType::Arena);
@@ -295,4 +301,172 @@ void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
     state.counters["actions"] = shownActions;
 }
 BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A battle frame as it looks in a fight: the 18 fighters of the first benchmark with their life
+// bars, 40 live effects (the content's shipped effect rows in turn, each from a fighter to the fighter
+// facing it) and a floating hit text over every bar, against the same level's frame with the same
+// fighters and neither bars, effects nor texts (the battle level before the bars and effects came).
+// Effects end on their own clock and texts after half a second, so both are topped up between the
+// frames, untimed: every timed frame of ours draws 40 effects and 18 texts, checked as it goes, and
+// every frame of the peer none. The goal is at most 1.5.
+namespace shown
+{
+constexpr int kLiveEffects = 40;
+// The content's effect rows whose prefabs it ships (slash, arrow, burst).
+constexpr uint32_t kContentEffectRows[] = {1, 2, 4};
+
+tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>> Fighters(Ref<ZemmoManager> battle)
+{
+    tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>> fighters;
+    for (Ref<gamebattle::ZemmoTeam> team : {battle->ZemmoTeamLeft, battle->ZemmoTeamRight})
+    {
+        tavrec::vm::ListOf<gamebattle::ZemmoHero> heroes = team->Heroes();
+        for (int32_t i = 0; i < heroes->Count(); ++i)
+            fighters.push_back(heroes->Get(i));
+    }
+    return fighters;
+}
+
+int LiveEffects(const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>>& fighters)
+{
+    int count = 0;
+    for (const Ref<gamebattle::ZemmoHero>& hero : fighters)
+        if (Ref<gamebattle::EffMessages> effects = hero->ZemmoEffMessages; engine::Object::op_Implicit(effects))
+            for (int32_t i = 0; i < effects->list_eff->Count(); ++i)
+                count += engine::Object::op_Implicit(effects->list_eff->Get(i)) ? 1 : 0;
+    return count;
+}
+
+int LiveTexts(Ref<gamebattle::UIShowHp> bar)
+{
+    int count = 0;
+    for (int32_t i = 0; i < bar->showObject->Count(); ++i)
+        count += engine::Object::op_Implicit(bar->showObject->Get(i)) ? 1 : 0;
+    return count;
+}
+
+// The effects up to kLiveEffects, the k-th from fighter k mod 18 to the one facing it, and a hit
+// text on every bar without one; what went wrong otherwise.
+std::string TopUp(const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>>& fighters)
+{
+    const int half = int(fighters.size()) / 2;
+    for (int k = LiveEffects(fighters); k < kLiveEffects; ++k)
+    {
+        Ref<gamebattle::ZemmoHero> from = fighters[size_t(k % int(fighters.size()))];
+        Ref<gamebattle::ZemmoHero> to = fighters[size_t((k + half) % int(fighters.size()))];
+        Ref<gamedata::ConfigsData::TxtEff> row = gamedata::ConfigsData::Getcfg_TxtEff(kContentEffectRows[size_t(k) % std::size(kContentEffectRows)]);
+        Ref<gamebattle::EffMessages> effects = from->ZemmoEffMessages;
+        if (row.Get() == nullptr || !engine::Object::op_Implicit(effects))
+            return "no effect row or effect manager";
+        Ref<engine::GameObject> prefab = effects->FindObject(row->name);
+        if (!engine::Object::op_Implicit(prefab))
+            return "no effect prefab " + tavrec::vm::String::ToUtf8(row->name);
+        const engine::Vector3 target = to->get_transform()->get_position();
+        effects->CreatEFF(prefab, row, from->get_transform()->get_position(), target, target, 0);
+    }
+    if (const int live = LiveEffects(fighters); live != kLiveEffects)
+        return std::to_string(live) + " live effects";
+    for (const Ref<gamebattle::ZemmoHero>& hero : fighters)
+    {
+        Ref<gamebattle::UIShowHp> bar = hero->herosHp;
+        if (!engine::Object::op_Implicit(bar))
+            return "a fighter without a bar";
+        if (LiveTexts(bar) == 0)
+            bar->OnLiftadjust(-35, 1);
+        if (LiveTexts(bar) == 0)
+            return "a bar shows no hit text";
+    }
+    return {};
+}
+
+void ShowBars(const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>>& fighters, bool shown)
+{
+    for (const Ref<gamebattle::ZemmoHero>& hero : fighters)
+        if (Ref<gamebattle::UIShowHp> bar = hero->herosHp; engine::Object::op_Implicit(bar))
+            bar->get_gameObject()->SetActive(shown);
+}
+
+// The effects and texts gone at once, as the peer's frames have none.
+void ClearShows(const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>>& fighters)
+{
+    for (const Ref<gamebattle::ZemmoHero>& hero : fighters)
+    {
+        if (Ref<gamebattle::EffMessages> effects = hero->ZemmoEffMessages; engine::Object::op_Implicit(effects))
+        {
+            for (int32_t i = 0; i < effects->list_eff->Count(); ++i)
+                if (Ref<engine::GameObject> effect = effects->list_eff->Get(i); engine::Object::op_Implicit(effect))
+                    engine::Object::DestroyImmediate(effect.Get());
+            effects->list_eff->Clear();
+        }
+        if (Ref<gamebattle::UIShowHp> bar = hero->herosHp; engine::Object::op_Implicit(bar))
+        {
+            for (int32_t i = 0; i < bar->showObject->Count(); ++i)
+                if (Ref<engine::GameObject> text = bar->showObject->Get(i); engine::Object::op_Implicit(text))
+                    engine::Object::DestroyImmediate(text.Get());
+            bar->showObject->Clear();
+        }
+    }
+}
+
+// The seconds of kTimedFrames frames, each timed alone, with the shows topped up before each
+// frame when `shows`; what went wrong in `failed`.
+double Frames(const Started& started, const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>>& fighters, bool shows,
+              std::string& failed)
+{
+    double seconds = 0;
+    for (int i = 0; i < kTimedFrames && failed.empty(); ++i)
+    {
+        if (shows)
+            failed = TopUp(fighters);
+        else if (LiveEffects(fighters) != 0)
+            failed = "the peer's frame has effects";
+        seconds += SecondsOf([&] { Frame(started); });
+    }
+    return seconds;
+}
+}
+
+void BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame(benchmark::State& state)
+{
+    const Started* game = Game();
+    if (game == nullptr)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return;
+    }
+    if (const std::string failed = EnterBattle(*game); !failed.empty())
+    {
+        state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
+        return;
+    }
+    LoadTables({"TxtEff"});
+    const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>> fighters = shown::Fighters(ZemmoManager::_instance);
+    std::string failed;
+    // A run of each before the timing: the effects' prefabs loaded, the texts' font grown.
+    shown::Frames(*game, fighters, true, failed);
+    shown::ClearShows(fighters);
+    std::vector<double> oursRuns, peerRuns, ratios;
+    for (auto _ : state)
+    {
+        shown::ShowBars(fighters, false);
+        const double peer = shown::Frames(*game, fighters, false, failed);
+        shown::ShowBars(fighters, true);
+        const double ours = shown::Frames(*game, fighters, true, failed);
+        shown::ClearShows(fighters);
+        if (!failed.empty())
+        {
+            state.SkipWithError(failed.c_str());
+            return;
+        }
+        oursRuns.push_back(ours);
+        peerRuns.push_back(peer);
+        ratios.push_back(peer > 0 ? ours / peer : 0);
+    }
+    ReportRatio(state, MedianOf(oursRuns), MedianOf(peerRuns), kTimedFrames, 1.5);
+    state.counters["ratio"] = MedianOf(ratios);
+    state.counters["effects"] = shown::kLiveEffects;
+    state.counters["fighters"] = double(fighters.size());
+}
+BENCHMARK(BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }
