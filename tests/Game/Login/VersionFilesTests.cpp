@@ -471,7 +471,7 @@ TEST_F(VersionFiles, TheWrittenListHasTheDocumentWritersBytes)
     static const char* const digits[] = {"0", "1", "2", "3", "4", "5", "6"};
     std::vector<ListRow> many;
     for (int i = 0; i < 2000; ++i)
-        many.push_back({"bundle" + std::to_string(i) + (i % 3 == 0 ? "&\xe9" : "") + ".assetbundle", i % 2 ? "Texture/Hero" : "Config",
+        many.push_back({"bundle" + std::to_string(i) + (i % 3 == 0 ? "&\xc3\xa9" : "") + ".assetbundle", i % 2 ? "Texture/Hero" : "Config",
                         float(i % 7), digits[i % 7], i, std::string(64, char('a' + i % 6))});
     const struct
     {
