@@ -4,6 +4,7 @@
 #include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Login/LoginManager.tav.h"
+#include "Game/Login/VersionFiles.h"
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/Assets/WWW.h"
@@ -592,6 +593,8 @@ bool DownLoad::BundleSteps::MoveNextBody()
     std::string fault = state == 2 ? "timed out" : "";
     if (fault.empty() && request->www->get_error().Get() != nullptr)
         fault = UrlText(request->www->get_error());
+    // The bundle and then the list are written in the local folder opened once.
+    gamedata::LocalFolder local(UrlText(L_wwwLoad::GetSavarPath()));
     if (fault.empty())
     {
         Ref<ArrayOf<uint8_t>> bytes = request->www->get_bytes();
@@ -601,7 +604,7 @@ bool DownLoad::BundleSteps::MoveNextBody()
         {
             try
             {
-                L_wwwLoad::CreateFileOnject(bytes, entry.ResName, bytes->Length(), entry.Downpath);
+                gamedata::CreateFileIn(local, bytes, entry.ResName, entry.Downpath);
             }
             catch (const TavrecExceptionWrapper& wrapper)
             {
@@ -626,7 +629,7 @@ bool DownLoad::BundleSteps::MoveNextBody()
     Debuger::Log(Managed("下载好==============" + UrlText(entry.ResName)));
     try
     {
-        L_wwwLoad::SaveVersionNumXML(owner->DownDBRxmlVersion);
+        gamedata::SaveVersionNumXMLIn(local, owner->DownDBRxmlVersion);
     }
     catch (const TavrecExceptionWrapper&)
     {

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -144,6 +143,74 @@ std::string InvariantFloat(float value)
 [[noreturn]] void ThrowIO(const std::string& message)
 {
     Exception::Throw(New<tavrec::vm::corlib::IOException>(ListString(message)));
+}
+
+// The attribute value as the document writer escapes it in double quotes: "&", "<" and '"', and
+// the control characters as references ("&#09;"); the text ends at a NUL, as a C string does.
+void AppendAttribute(std::string& out, std::string& scratch, const char* name, const TavrecString* value)
+{
+    scratch.clear();
+    if (value != nullptr)
+        tavrec::utils::Utf8::AppendUtf16(scratch, value->chars, value->length);
+    out.append(" ").append(name).append("=\"");
+    for (const char c : scratch)
+    {
+        switch (c)
+        {
+        case '\0':
+            out += '"';
+            return;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+            {
+                const char reference[] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
+                out.append(reference, sizeof(reference));
+            }
+            else
+                out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendAttribute(std::string& out, const char* name, std::string_view value)
+{
+    out.append(" ").append(name).append("=\"").append(value).append("\"");
+}
+
+// The resource list as the document writer lays it out with a two-space indent, written straight
+// to text: it is saved after every downloaded file, and a document of hundreds of entries built
+// each time grew with the square of the downloads.
+std::string VersionListText(DictionaryOf<TavrecString, DownResourceXMl> data)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VersionNum";
+    if (data->Count() == 0)
+        return out + " />\n";
+    out += ">\n";
+    std::string scratch;
+    data->ForEach([&](StringRef, DownResourceXMl entry) {
+        out += "  <File";
+        AppendAttribute(out, "TypeResource", std::to_string(entry.TypeResource));
+        AppendAttribute(out, scratch, "ResName", entry.ResName.Get());
+        AppendAttribute(out, scratch, "Downpath", entry.Downpath.Get());
+        AppendAttribute(out, "VerNum", InvariantFloat(entry.VerNum));
+        // What checks a later download of the same file.
+        if (entry.Size > 0)
+            AppendAttribute(out, "Size", std::to_string(entry.Size));
+        if (entry.SHA256.Get() != nullptr && String::GetLength(entry.SHA256.Get()) > 0)
+            AppendAttribute(out, scratch, "SHA256", entry.SHA256.Get());
+        out += " />\n";
+    });
+    return out + "</VersionNum>\n";
 }
 
 // A file descriptor closed when it goes.
@@ -306,31 +373,15 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
 
 void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl> data)
 {
-    // Saved after every downloaded file: written straight to text, as a list of hundreds of entries
-    // costs a managed document of them each time.
-    pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "utf-8";
-    pugi::xml_node root = document.append_child("VersionNum");
-    data->ForEach([&](StringRef, DownResourceXMl entry) {
-        pugi::xml_node file = root.append_child("File");
-        file.append_attribute("TypeResource") = std::to_string(entry.TypeResource).c_str();
-        file.append_attribute("ResName") = ListText(entry.ResName).c_str();
-        file.append_attribute("Downpath") = ListText(entry.Downpath).c_str();
-        file.append_attribute("VerNum") = InvariantFloat(entry.VerNum).c_str();
-        // What checks a later download of the same file.
-        if (entry.Size > 0)
-            file.append_attribute("Size") = std::to_string(entry.Size).c_str();
-        if (entry.SHA256.Get() != nullptr && String::GetLength(entry.SHA256.Get()) > 0)
-            file.append_attribute("SHA256") = ListText(entry.SHA256).c_str();
-    });
-    std::ostringstream text;
-    document.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
-    const std::string folder = ListText(GetSavarPath());
-    const std::string bytes = text.str();
-    if (WriteFileReplacing(folder, "", "ResourceXML.xml", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) != LocalWrite::Written)
-        ThrowIO("Could not write the file \"" + folder + "ResourceXML.xml\"");
+    LocalFolder local(ListText(GetSavarPath()));
+    SaveVersionNumXMLIn(local, data);
+}
+
+void SaveVersionNumXMLIn(LocalFolder& local, DictionaryOf<TavrecString, DownResourceXMl> data)
+{
+    const std::string bytes = VersionListText(data);
+    if (local.Write("", "ResourceXML.xml", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) != LocalWrite::Written)
+        ThrowIO("Could not write the file \"" + local.Path() + "ResourceXML.xml\"");
 }
 
 int32_t L_wwwLoad::intParseBody(StringRef str)
@@ -353,16 +404,20 @@ float L_wwwLoad::floatParseBody(StringRef str)
 
 void L_wwwLoad::CreateFileOnjectBody(ArrayRef<uint8_t> bytes, StringRef name, int32_t, StringRef folder)
 {
+    LocalFolder local(ListText(GetSavarPath()));
+    CreateFileIn(local, bytes, name, folder);
+}
+
+void CreateFileIn(LocalFolder& local, ArrayRef<uint8_t> bytes, StringRef name, StringRef folder)
+{
     const std::string fileName = ListText(name);
     const std::string subFolder = ListText(folder);
-    if (!IsSafeListEntry(name, folder))
+    if (!L_wwwLoad::IsSafeListEntry(name, folder))
         Exception::Throw(Exception::CreateArgument("name", ("refused file \"" + PrintableText(subFolder) + "/" +
                                                             PrintableText(fileName) + "\": it would leave the local folder").c_str()));
-    const std::string root = ListText(GetSavarPath());
-    const std::string path = root + subFolder + "/" + fileName;
+    const std::string path = local.Path() + subFolder + "/" + fileName;
     gamelogin::Debuger::Log(ListString(path));
-    switch (WriteFileReplacing(root, subFolder, fileName, bytes.Get() != nullptr ? bytes->Data() : nullptr,
-                               bytes.Get() != nullptr ? size_t(bytes->Length()) : 0))
+    switch (local.Write(subFolder, fileName, bytes.Get() != nullptr ? bytes->Data() : nullptr, bytes.Get() != nullptr ? size_t(bytes->Length()) : 0))
     {
     case LocalWrite::Written:
         return;
@@ -374,20 +429,32 @@ void L_wwwLoad::CreateFileOnjectBody(ArrayRef<uint8_t> bytes, StringRef name, in
     }
 }
 
-LocalWrite WriteFileReplacing(const std::string& folder, std::string_view subFolder, std::string_view name, const uint8_t* data,
-                              size_t size)
+LocalFolder::LocalFolder(std::string path) : m_Path(std::move(path)), m_Fd(-1) {}
+
+LocalFolder::~LocalFolder()
 {
+    if (m_Fd >= 0)
+        ::close(m_Fd);
+}
+
+LocalWrite LocalFolder::Write(std::string_view subFolder, std::string_view name, const uint8_t* data, size_t size)
+{
+    if (m_Fd < 0)
+    {
+        m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_Fd < 0 && errno == ENOENT)
+        {
+            std::error_code error;
+            fs::create_directories(m_Path, error);
+            m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (m_Fd < 0)
+            return LocalWrite::Failed;
+    }
     // The folders are walked by descriptor, so the file is made, written and renamed where the
     // walk checked, with no look-up of the whole path again.
-    Descriptor at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!at && errno == ENOENT)
-    {
-        std::error_code error;
-        fs::create_directories(folder, error);
-        at = Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (!at)
-        return LocalWrite::Failed;
+    Descriptor inside; // the sub-folder reached so far; the local folder itself while none
+    const auto at = [&] { return inside ? inside.Get() : m_Fd; };
     for (size_t begin = 0; begin < subFolder.size();)
     {
         const size_t end = std::min(subFolder.find('/', begin), subFolder.size());
@@ -395,27 +462,27 @@ LocalWrite WriteFileReplacing(const std::string& folder, std::string_view subFol
         begin = end + 1;
         if (part.empty())
             continue;
-        Descriptor inner = OpenFolderIn(at.Get(), part.c_str());
-        if (!inner && errno == ENOENT && (::mkdirat(at.Get(), part.c_str(), 0777) == 0 || errno == EEXIST))
-            inner = OpenFolderIn(at.Get(), part.c_str());
+        Descriptor inner = OpenFolderIn(at(), part.c_str());
+        if (!inner && errno == ENOENT && (::mkdirat(at(), part.c_str(), 0777) == 0 || errno == EEXIST))
+            inner = OpenFolderIn(at(), part.c_str());
         if (!inner)
         {
             struct stat found{};
-            const bool link = ::fstatat(at.Get(), part.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(found.st_mode);
+            const bool link = ::fstatat(at(), part.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(found.st_mode);
             return link ? LocalWrite::ThroughLink : LocalWrite::Failed;
         }
-        at = std::move(inner);
+        inside = std::move(inner);
     }
     // Beside its place and renamed over it: a reader, or the next start after a kill, never sees
     // half a file.
     const std::string file(name), partial = file + ".partial";
-    Descriptor written(::openat(at.Get(), partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Descriptor written(::openat(at(), partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!written)
         return LocalWrite::Failed;
     const bool whole = WriteAll(written.Get(), data, size);
-    if (!written.Close() || !whole || ::renameat(at.Get(), partial.c_str(), at.Get(), file.c_str()) != 0)
+    if (!written.Close() || !whole || ::renameat(at(), partial.c_str(), at(), file.c_str()) != 0)
     {
-        ::unlinkat(at.Get(), partial.c_str(), 0);
+        ::unlinkat(at(), partial.c_str(), 0);
         return LocalWrite::Failed;
     }
     return LocalWrite::Written;

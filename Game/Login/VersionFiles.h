@@ -2,6 +2,8 @@
 // The version check's rules for local files, shared by L_wwwLoad's file operations and the
 // downloader.
 
+#include "Game/Data/ResourcePaths.tav.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +24,26 @@ enum class LocalWrite
     ThroughLink, // a sub-folder on the way is a link: refused, whatever it points to
     Failed,      // nothing left behind
 };
-// Writes the bytes as <folder><subFolder>/<name>, beside it first and renamed over it; the
-// folder and the sub-folders are made as needed.
-LocalWrite WriteFileReplacing(const std::string& folder, std::string_view subFolder, std::string_view name, const uint8_t* data,
-                              size_t size);
+// The local folder, opened once at the first write (made when missing) for the writes of one
+// step: a downloaded bundle and the list saved after it.
+class LocalFolder
+{
+public:
+    explicit LocalFolder(std::string path);
+    LocalFolder(const LocalFolder&) = delete;
+    LocalFolder& operator=(const LocalFolder&) = delete;
+    ~LocalFolder();
+    const std::string& Path() const { return m_Path; }
+    // Writes the bytes as <subFolder>/<name> inside, beside it first and renamed over it; the
+    // sub-folders are made as needed.
+    LocalWrite Write(std::string_view subFolder, std::string_view name, const uint8_t* data, size_t size);
+
+private:
+    std::string m_Path;
+    int m_Fd;
+};
+
+// CreateFileOnject and SaveVersionNumXML through one local folder, opened once for both.
+void CreateFileIn(LocalFolder& local, ArrayRef<uint8_t> bytes, StringRef name, StringRef folder);
+void SaveVersionNumXMLIn(LocalFolder& local, DictionaryOf<TavrecString, DownResourceXMl> data);
 }

@@ -15,6 +15,7 @@
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -423,4 +424,89 @@ TEST_F(VersionFiles, ALinkInTheLocalFolderIsNeverWrittenThrough)
     EXPECT_EQ(ThrownBy([&] { L_wwwLoad::CreateFileOnject(bytes, M("w"), 3, M("Inner/Hero")); }), "ArgumentException");
     EXPECT_FALSE(fs::exists(Local() + "Texture/Hero/w"));
 }
+
+// The list is written straight to text; the document writer is the reference, byte for byte.
+namespace
+{
+struct ListRow
+{
+    std::string name, folder;
+    float version;
+    const char* versionText; // the writer's invariant form of version
+    int32_t size = 0;
+    std::string sha256;
+    bool nullSha256 = false;
+};
+
+std::string DocumentWriterText(const std::vector<ListRow>& rows)
+{
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
+    pugi::xml_node root = document.append_child("VersionNum");
+    for (const ListRow& row : rows)
+    {
+        pugi::xml_node file = root.append_child("File");
+        file.append_attribute("TypeResource") = "1";
+        file.append_attribute("ResName") = row.name.c_str();
+        file.append_attribute("Downpath") = row.folder.c_str();
+        file.append_attribute("VerNum") = row.versionText;
+        if (row.size > 0)
+            file.append_attribute("Size") = std::to_string(row.size).c_str();
+        if (!row.nullSha256 && !row.sha256.empty())
+            file.append_attribute("SHA256") = row.sha256.c_str();
+    }
+    std::ostringstream text;
+    document.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return text.str();
 }
+}
+
+TEST_F(VersionFiles, TheWrittenListHasTheDocumentWritersBytes)
+{
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c)
+        controls += c;
+    static const char* const digits[] = {"0", "1", "2", "3", "4", "5", "6"};
+    std::vector<ListRow> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({"bundle" + std::to_string(i) + (i % 3 == 0 ? "&\xc3\xa9" : "") + ".assetbundle", i % 2 ? "Texture/Hero" : "Config",
+                        float(i % 7), digits[i % 7], i, std::string(64, char('a' + i % 6))});
+    const struct
+    {
+        const char* what;
+        std::vector<ListRow> rows;
+    } lists[] = {
+        {"empty", {}},
+        {"markup",
+         {{"a&b<c>\"d'e.assetbundle", "x]]>y", 3, "3"},
+          {"&amp;&#38;.assetbundle", "Config", 2.5f, "2.5", 42, "q\"<>&"}}},
+        {"control characters", {{"c" + controls + "\x7f.assetbundle", "F" + controls, 1e20f, "1E+20", 0, "\t\n\r"}}},
+        {"non-ASCII",
+         {{"\xe4\xb8\xad\xe6\x96\x87.assetbundle", "\xc3\xa9t\xc3\xa9", 1, "1"},
+          {"\xf0\x9f\x90\x89.assetbundle", "UIPrefabs", 0.1f, "0.1", -5, "", true}}},
+        {"a NUL ends a value", {{std::string("ab\0cd", 5), "Config", 7, "7", 9, std::string("ff\0ee", 5)}}},
+        {"many", many},
+    };
+    for (const auto& list : lists)
+    {
+        auto records = New<Dictionary<StringRef, DownResourceXMl>>();
+        for (const ListRow& row : list.rows)
+        {
+            DownResourceXMl entry{};
+            entry.TypeResource = 1;
+            entry.ResName = M(row.name);
+            entry.Downpath = M(row.folder);
+            entry.VerNum = row.version;
+            entry.ObjName = M(row.name + row.folder);
+            entry.Size = row.size;
+            entry.SHA256 = row.nullSha256 ? StringRef() : M(row.sha256);
+            ASSERT_TRUE(records->TryAdd(entry.ObjName, entry)) << list.what;
+        }
+        L_wwwLoad::SaveVersionNumXML(records);
+        EXPECT_EQ(FileText(Local() + "ResourceXML.xml"), DocumentWriterText(list.rows)) << list.what;
+    }
+}
+}
+
