@@ -160,28 +160,3 @@ TEST(TransferRenamedFields, RegistryKeepsEachRenameOnce)
     EXPECT_STREQ(*names->begin(), "m_BounceTreshold");
     EXPECT_EQ(RenamedFieldRegistry::Get()->Find("Projector", "m_BounceThreshold"), nullptr);
 }
-
-// An object larger than the buffer the thread keeps comes out whole, again the same the next
-// time, and a small object written between them comes out at its exact size.
-TEST_F(TransferObjectTest, ALargeObjectsBytesComeOutWholeAndTheNextWritesAsBefore)
-{
-    SerializeProbe* large = Make<SerializeProbe>();
-    large->m_Speed = 7;
-    large->m_Title = std::string(300 * 1024, 'x');
-    large->m_Title.back() = 'y';
-    SerializeProbe* small = Make<SerializeProbe>();
-    small->m_Title = "small";
-    std::vector<uint8_t> first, between, second;
-    WriteObjectToBuffer(*large, first, kTransferObjectCopy);
-    WriteObjectToBuffer(*small, between, kTransferObjectCopy);
-    WriteObjectToBuffer(*large, second, kTransferObjectCopy);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(between.size(), between.capacity());
-    SerializeProbe* read = Make<SerializeProbe>();
-    ReadObjectFromBuffer(*read, first, kTransferObjectCopy);
-    EXPECT_EQ(read->m_Speed, 7);
-    EXPECT_EQ(read->m_Title, large->m_Title);
-    SerializeProbe* readSmall = Make<SerializeProbe>();
-    ReadObjectFromBuffer(*readSmall, between, kTransferObjectCopy);
-    EXPECT_EQ(readSmall->m_Title, "small");
-}

@@ -8,9 +8,7 @@ namespace
 constexpr int kAfterLoadCopied = 4;
 // Written straight into the caller's empty buffer, an object's bytes would grow it a block at a
 // time: an allocation and a copy at every doubling and one more to fit. They go into a buffer the
-// thread keeps instead, up to this capacity, and are copied out once at their exact size. A larger
-// one (a texture's pixels) is not kept: it becomes the caller's buffer as it is, as a copy would
-// touch every page of it again.
+// thread keeps instead, up to this capacity, and are copied out once at their exact size.
 constexpr size_t kLargestKeptWriteBuffer = 64 * 1024;
 }
 
@@ -31,14 +29,14 @@ void WriteObjectToBuffer(Object& object, std::vector<uint8_t>& buffer, uint32_t 
     const size_t position = writer.GetPosition();
     const bool completed = writer.CompleteWriting();
     std::vector<uint8_t>().swap(buffer);
+    buffer.assign(written.begin(), written.end());
     if (useKept)
-        t_KeptInUse = false;
-    if (written.capacity() > kLargestKeptWriteBuffer)
-        buffer.swap(written);
-    else
     {
-        buffer.assign(written.begin(), written.end());
-        written.clear();
+        t_KeptInUse = false;
+        if (written.capacity() > kLargestKeptWriteBuffer)
+            std::vector<uint8_t>().swap(written);
+        else
+            written.clear();
     }
     if (!completed || position != buffer.size())
         ErrorString("Error while writing serialized data.");
