@@ -398,6 +398,9 @@ class Server:
         try:
             readable, _, _ = select.select([client], [], [], 0)
             return not readable or client.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) != b""
+        except BlockingIOError:
+            # The connection's reader took what select saw (a request just sent): still open.
+            return True
         except (OSError, ValueError):
             return False
 
