@@ -189,6 +189,16 @@ void ExpectNothingMissing(const std::string& output)
         EXPECT_FALSE(TellsOfSomethingMissing(line)) << line;
 }
 
+// A guided run's end: its double's world holds each text of worldHolds, the guide stopped no step
+// ("UIGuide: step … stopped") and nothing was missing.
+void ExpectWorldHoldsAndNoStepStopped(const GameScriptRun& run, std::initializer_list<const char*> worldHolds)
+{
+    for (const char* after : worldHolds)
+        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
+    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
+    ExpectNothingMissing(run.output);
+}
+
 // The resource paths of the game's screen prefabs (Game/Content/UI/*.json), sorted.
 std::vector<std::string> ScreenPrefabsOfTheContent()
 {
@@ -1776,10 +1786,7 @@ TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
                                         // The city asks for the server's time again as the battle returns.
                                         GameRequest("null", 6, "ID_MsgServerTime")}))
         << run.requests;
-    for (const char* after : {R"("Slot": 3, "HeroId": 103)", R"("guides": [3009, 3010,)"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Slot": 3, "HeroId": 103)", R"("guides": [3009, 3010,)"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-team", folder.File("tutorial-team.png")},
                                                          {"tutorial-slot", folder.File("tutorial-slot.png")},
                                                          {"tutorial-replace", folder.File("tutorial-replace.png")},
@@ -1808,10 +1815,7 @@ TEST(GameMilestone, TutorialEquipmentEvolutionFollowsTheFingerFromTheTeamScreenT
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt")}))
         << run.requests;
-    for (const char* after : {R"("Id": 8004)", R"("guides": [3010, 3011,)"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Id": 8004)", R"("guides": [3010, 3011,)"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3009", folder.File("tutorial-3009.png")},
                                                          {"tutorial-weapon", folder.File("tutorial-weapon.png")},
                                                          {"tutorial-evolve", folder.File("tutorial-evolve.png")},
@@ -1838,10 +1842,7 @@ TEST(GameMilestone, TutorialSweepStepFollowsTheFingerFromTheCityToTheSweep)
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Id": 10001, "Num": 1, "Result": 0})", 73, "ID_DungeonClean")}))
         << run.requests;
-    for (const char* after : {R"("Power": 55)", R"("Time": 2)", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Power": 55)", R"("Time": 2)", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3024", folder.File("tutorial-3024.png")},
                                                          {"tutorial-sweep-button", folder.File("tutorial-sweep-button.png")},
                                                          {"tutorial-sweep-panel", folder.File("tutorial-sweep-panel.png")},
@@ -2061,10 +2062,7 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
         << run.requests;
-    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", folder.File("tutorial-3010.png")},
                                                          {"tutorial-3010-weapon", folder.File("tutorial-3010-weapon.png")},
                                                          {"tutorial-3010-panel", folder.File("tutorial-3010-panel.png")},
@@ -2091,9 +2089,7 @@ TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
                                         GameRequest("null", 59, "ID_ArenaData"),
                                         GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena")}))
         << run.requests;
-    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3012", folder.File("tutorial-3012.png")},
                                                          {"tutorial-3012-arena", folder.File("tutorial-3012-arena.png")},
                                                          {"tutorial-3012-entrance", folder.File("tutorial-3012-entrance.png")},
@@ -2125,9 +2121,7 @@ TEST(GameMilestone, TutorialTeamBattleStepFollowsTheFingerFromTheCityToTheRoomsS
                   GameRequest(R"({"Guild": 1})", 173, "ID_RoomReady"), clock, GameRequest("null", 184, "ID_BackRoom"),
                   GameRequest(R"({"Cpage": 1, "Num": 0, "Tpage": 0, "Type": 0})", 175, "ID_RoomsData")}))
         << run.requests;
-    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3020", folder.File("tutorial-3020.png")},
                                                          {"tutorial-3020-entrance", folder.File("tutorial-3020-entrance.png")},
                                                          {"tutorial-3020-hall", folder.File("tutorial-3020-hall.png")},
@@ -2154,10 +2148,7 @@ TEST(GameMilestone, TutorialJewelInlayStepFollowsTheFingerFromTheCityToOneInlay)
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"JewelId": 1, "SlotId": 1, "TeamId": 0})", 48, "ID_EquiptJewel")}))
         << run.requests;
-    for (const char* after : {R"({"Slot": 1, "Id": 125001})", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"({"Slot": 1, "Id": 125001})", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3011", folder.File("tutorial-3011.png")},
                                                          {"tutorial-3011-awake", folder.File("tutorial-3011-awake.png")},
                                                          {"tutorial-3011-slot", folder.File("tutorial-3011-slot.png")},
@@ -2182,10 +2173,7 @@ TEST(GameMilestone, TutorialRuneStepFollowsTheFingerFromTheCityToOneRuneChange)
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Id": 10060, "Slot": 2})", 68, "ID_Rune")}))
         << run.requests;
-    for (const char* after : {R"({"Slot": 2, "Id": 10060})", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"({"Slot": 2, "Id": 10060})", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3018", folder.File("tutorial-3018.png")},
                                                          {"tutorial-3018-rune", folder.File("tutorial-3018-rune.png")},
                                                          {"tutorial-3018-battle", folder.File("tutorial-3018-battle.png")},
@@ -2211,10 +2199,7 @@ TEST(GameMilestone, TutorialChapterBoxStepStartsOverTheSectionListAndClaimsTheFi
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Id": 1, "Num": 1})", 67, "ID_StarBox")}))
         << run.requests;
-    for (const char* after : {R"("Reward": 1)", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Reward": 1)", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3022", folder.File("tutorial-3022.png")},
                                                          {"tutorial-3022-box", folder.File("tutorial-3022-box.png")},
                                                          {"tutorial-3022-claim", folder.File("tutorial-3022-claim.png")},
@@ -2237,10 +2222,7 @@ TEST(GameMilestone, TutorialHeroBagStepFollowsTheFingerToTheHeroNotYetOwned)
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
         << run.requests;
-    for (const char* after : {R"({"Cid": 104, "ActorId": 102)", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"({"Cid": 104, "ActorId": 102)", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3017", folder.File("tutorial-3017.png")},
                                                          {"tutorial-3017-hero", folder.File("tutorial-3017-hero.png")},
                                                          {"tutorial-3017-row", folder.File("tutorial-3017-row.png")},
@@ -2490,10 +2472,7 @@ TEST(GameMilestone, TutorialStepInterruptedByADisconnectionGoesOnAfterTheReconne
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), strengthening, strengthening}))
         << run.requests;
-    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3010-hung-up", folder.File("tutorial-3010-hung-up.png")},
                                                          {"tutorial-3010-reconnected", folder.File("tutorial-3010-reconnected.png")},
                                                          {"tutorial-3010-reconnected-done", run.shot}};
@@ -2534,10 +2513,7 @@ TEST(GameMilestone, TutorialFirstBattleLostStartsItsStepAgainFromTheGreeting)
     EXPECT_EQ(requests[finish], GameRequest(R"({"Result": 2, "Score": 0, "Section": 10001})", 46, "ID_FinishDungeon"));
     // The city asks for the server's time again as the battle returns.
     EXPECT_EQ(requests.back(), clock);
-    for (const char* after : {R"("guides": [3008, 3009,)", R"("SectionId": 10001, "Score": 0, "Time": 3)", R"("Power": 60)"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [3008, 3009,)", R"("SectionId": 10001, "Score": 0, "Time": 3)", R"("Power": 60)"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3008-healer", folder.File("tutorial-3008.png")},
                                                          {"tutorial-3008-lost", folder.File("tutorial-3008-lost.png")},
                                                          {"tutorial-3008-healer", folder.File("tutorial-3008-again.png")},
@@ -2559,10 +2535,7 @@ TEST(GameMilestone, TutorialStepKeepsItsScreenWhenItsExitIsTappedWhileAButtonIsL
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
         << run.requests;
-    for (const char* after : {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3010-exit-weapon", folder.File("tutorial-3010-exit-weapon.png")},
                                                          {"tutorial-3010-exit-strengthen", folder.File("tutorial-3010-exit-strengthen.png")},
                                                          {"tutorial-3010-exit-team", run.shot}};
@@ -2583,9 +2556,7 @@ TEST(GameMilestone, TutorialCityStepFollowsTheFingerToTheCityScreenAndReportsIts
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 91, "ID_MyCityData"),
                                         GameRequest(R"({"Id": 3029})", 137, "ID_FinishGuide")}))
         << run.requests;
-    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3029", folder.File("tutorial-3029.png")},
                                                          {"tutorial-3029-button", folder.File("tutorial-3029-button.png")},
                                                          {"tutorial-3029-hold", folder.File("tutorial-3029-hold.png")},
@@ -2609,9 +2580,7 @@ TEST(GameMilestone, TutorialHeroRoadStepFollowsTheFingerToTheRoadAndReportsItsel
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{clock, clock, GameRequest(R"({"Id": 3032})", 137, "ID_FinishGuide")}))
         << run.requests;
-    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3032", folder.File("tutorial-3032.png")},
                                                          {"tutorial-3032-button", folder.File("tutorial-3032-button.png")},
                                                          {"tutorial-3032-daily", folder.File("tutorial-3032-daily.png")},
@@ -2634,9 +2603,7 @@ TEST(GameMilestone, TutorialWantedStepFollowsTheFingerToTheFirstKindsCardsAndRep
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 204, "ID_ActivityMonData"),
                                         GameRequest(R"({"Id": 3030})", 137, "ID_FinishGuide")}))
         << run.requests;
-    EXPECT_NE(run.world.find(R"("guides": [])"), std::string::npos) << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3030", folder.File("tutorial-3030.png")},
                                                          {"tutorial-3030-button", folder.File("tutorial-3030-button.png")},
                                                          {"tutorial-3030-kind", folder.File("tutorial-3030-kind.png")},
@@ -2710,10 +2677,7 @@ TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChos
                                         GameRequest(R"({"Color": 2, "Eqslot": 1, "Lock": [1], "Result": 0, "Slot": 1})", 87, "ID_SlotRefine")}))
         << run.requests;
     // The two openings (2,000 and 4,000) and a refine with one lock (4) paid from 10,000.
-    for (const char* after : {R"("Silver": 3996)", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Silver": 3996)", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3026", folder.File("tutorial-3026.png")},
                                                          {"tutorial-3026-open", folder.File("tutorial-3026-open.png")},
                                                          {"tutorial-3025-lines", folder.File("tutorial-3025-lines.png")},
@@ -2736,10 +2700,7 @@ TEST(GameMilestone, TutorialAwakeningMaterialStepFollowsTheFingerToOneCompound)
     EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                                                            GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
         << run.requests;
-    for (const char* after : {R"("Silver": 500)", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Silver": 500)", R"("guides": [])"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3028", folder.File("tutorial-3028.png")},
                                                          {"tutorial-3028-awake", folder.File("tutorial-3028-awake.png")},
                                                          {"tutorial-3028-garnet", folder.File("tutorial-3028-garnet.png")},
@@ -2787,10 +2748,7 @@ void ExpectAdvanceWalked(const char* script, const char* advancedInto, std::init
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest(R"({"Netid": 42})", 47, "ID_HeroAdvance")}))
         << run.requests;
-    for (const char* after : {advancedInto, R"("Silver": 0)", R"("bag": [])", R"("guides": [])"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {advancedInto, R"("Silver": 0)", R"("bag": [])", R"("guides": [])"});
     std::vector<std::pair<const char*, std::string>> shots;
     for (const char* name : shotNames)
         shots.emplace_back(name, folder.File(std::string(name) + ".png"));
