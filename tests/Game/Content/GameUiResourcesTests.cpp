@@ -408,6 +408,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "GameScene/UI/WarMainUI"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
+        "atlas ActivityFB: material, texture, shader",
         "atlas Arena: material, texture, shader",
         "atlas BattleFx: material, texture, shader",
         "atlas Common: material, texture, shader",
