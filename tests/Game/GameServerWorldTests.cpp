@@ -2923,6 +2923,7 @@ TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
         {"tutorial-task.json", "tutor-rook", nullptr, 3013, 111, "FinishTask", "Id: 2001"},
         {"tutorial-hero-bag.json", "tutor-rook", nullptr, 3017, 34, "CompoundItem", "Id: 1 Num: 1"},
         {"tutorial-runes.json", "tutor-rook", nullptr, 3018, 68, "Rune", "Slot: 2 Id: 10060"},
+        {"tutorial-activity.json", "tutor-rook", nullptr, 3019, 114, "StartActivityFB", "Id: 10001"},
         {"tutorial-chapter-box.json", "tutor-rook", nullptr, 3022, 67, "StarBox", "Id: 1 Num: 1"},
         {"tutorial-sweep.json", "tutor-rook", nullptr, 3024, 73, "DungeonClean", "Id: 10001 Num: 1"},
         // The refining chain: the first line opened finishes 3026, the next one 3027.

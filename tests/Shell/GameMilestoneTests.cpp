@@ -2769,3 +2769,59 @@ TEST(GameMilestone, TutorialAdvanceGiftsStepLiftsTheThirdGiftLineBeforeTheAdvanc
                         {"tutorial-3035", "tutorial-3035-gift", "tutorial-3035-done", "tutorial-3035-after"});
 }
 }
+
+namespace ovrintest
+{
+// The tutorial's activity dungeon step (tutorial-activity.txt over tutorial-activity.json, only 3019
+// pending, Rook at level 15 past section 2-1): the script taps only what the guide layer offers.
+// 3019 greets in the city and lifts its activity dungeon button, then the activity dungeon screen's
+// strength dungeon, its first level, which opens the pre-battle screen, and that screen's challenge
+// button, whose tap ends the step with the guide layer down. The double hears the one challenge,
+// which spends an attempt and finishes 3019, and its world ends with no step pending; the battle
+// loads; each shot equals its golden; no step stopped.
+TEST(GameMilestone, TutorialActivityDungeonStepFollowsTheFingerToTheFirstLevelsChallenge)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-activity.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
+                                                                           GameRequest(R"({"Id": 10001, "Result": 0})", 114, "ID_StartActivityFB")}))
+        << run.requests;
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("SoulFb": 2)", R"("guides": [])"});
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3019", folder.File("tutorial-3019.png")},
+                                                         {"tutorial-3019-dungeon", folder.File("tutorial-3019-dungeon.png")},
+                                                         {"tutorial-3019-level", folder.File("tutorial-3019-level.png")},
+                                                         {"tutorial-3019-ready", folder.File("tutorial-3019-ready.png")},
+                                                         {"tutorial-3019-battle", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+}
+
+namespace ovrintest
+{
+// The tutorial's check-in step (tutorial-checkin.txt over tutorial-checkin.json, only 3031 pending,
+// Rook with five days of the month signed and not today): the script taps only what the guide layer
+// offers. 3031 greets in the city and lifts its activity button, which opens the city's activity
+// list; the list scrolls the check-in entry to its top and lifts it, which opens the check-in screen;
+// two dialogues later the screen's check-in button, whose tap signs the sixth day, and a last
+// dialogue takes the guide layer down. The double hears the one sign-in, which finishes 3031, and
+// its world ends with six days and today signed and no step pending; each shot equals its golden;
+// no step stopped.
+TEST(GameMilestone, TutorialCheckInStepFollowsTheFingerThroughTheActivityListToOneSignIn)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "tutorial-checkin.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 208, "ID_MonSignPrize")}))
+        << run.requests;
+    // Days 1 to 6 and bit 31, today's.
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("MonSign": 2147483711)", R"("guides": [])"});
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-3031", folder.File("tutorial-3031.png")},
+                                                         {"tutorial-3031-list", folder.File("tutorial-3031-list.png")},
+                                                         {"tutorial-3031-checkin", folder.File("tutorial-3031-checkin.png")},
+                                                         {"tutorial-3031-done", folder.File("tutorial-3031-done.png")},
+                                                         {"tutorial-3031-after", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+}

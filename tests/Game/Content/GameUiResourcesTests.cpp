@@ -345,7 +345,9 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
     OVRIN_RUN_PLAYER_CHILD(RunTheUiResources, output);
     // The screens in their files' order (Game/Content/UI), each compared, instantiated, and
     // compared again after the frames; the update panel also shows its progress and error.
-    const char* const screens[] = {"UIPrefabs/Achievement",   "UIPrefabs/AddPower",      "UIPrefabs/Altar",
+    const char* const screens[] = {"UIPrefabs/Achievement",
+                                   "UIPrefabs/ActivityFB",
+                                   "UIPrefabs/AddPower",      "UIPrefabs/Altar",
                                    "UIPrefabs/Arena",         "GameScene/UI/AutoLogin",  "UIPrefabs/Bag",
                                    "GameScene/HeroShowdata",
                                    "UIPrefabs/Boss",
@@ -406,6 +408,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "GameScene/UI/WarMainUI"};
     std::vector<std::string> expected = {
         "atlas Activity: material, texture, shader",
+        "atlas ActivityFB: material, texture, shader",
         "atlas Arena: material, texture, shader",
         "atlas BattleFx: material, texture, shader",
         "atlas Common: material, texture, shader",
