@@ -14,7 +14,8 @@
 namespace gamebattle::battlemessages
 {
 // The action with its hits; the clock time is truncated to whole seconds and the hits' buffs are
-// left out (the receiver recomputes them).
+// left out (the server's check lays them again from the talents, LayHitTalentBuffs; a following
+// client plays without them, each action's snapshot setting life and rage).
 tavrec::vm::Ref<msg::WarALG> ActionMessage(tavrec::vm::Ref<WarALG> action);
 // Null for no snapshot.
 tavrec::vm::Ref<msg::WarEndData> EndMessage(tavrec::vm::Ref<WarEndData> end);

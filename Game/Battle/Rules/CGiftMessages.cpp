@@ -481,27 +481,28 @@ void LayHitTalentBuffs(Ref<CGiftMessages> attacker, Ref<WarData> hit)
         return;
     Ref<ZemmoTeam> team = ZemmoTeam::OfSide(hit->Team);
     Ref<ZemmoHero> target = team.Get() != nullptr ? team->Find(hit->Pos_cell) : Ref<ZemmoHero>();
-    // Whether the talent surely fired on the hit: its roll cannot fail and its condition holds.
-    auto fired = [&hit](CGiftMessages* owner, Ref<CGiftbase> gift, Ref<ZemmoHero> other) {
-        return owner->Getchufa(owner->Zemmo, other, gift, hit);
+    // The roll (0 to 99) fires at or below the chance: a chance of 99 cannot fail. The condition is
+    // weighed as the fight weighed it, the once-only one spent.
+    auto surelyFired = [&hit](Ref<CGiftMessages> owner, Ref<CGiftbase> gift, Ref<ZemmoHero> other) {
+        return gift->I_gailv >= 99 && owner->Getchufa(owner->Zemmo, other, gift, hit);
     };
-    auto lay = [&hit](CGiftMessages* owner, Ref<CGiftbase> gift) {
+    auto lay = [&hit](Ref<CGiftMessages> owner, Ref<CGiftbase> gift) {
         if (gift->propertyADD == 8)
             hit->buffData->Add(LaidBuff(gift, hit, owner->GetAddproperty(gift, float(hit->hurt))));
     };
-    constexpr int32_t kSure = 99;
     for (int32_t i = attacker->GiftAttack->Count() - 1; i >= 0; --i)
-        if (Ref<CGiftbase> gift = attacker->GiftAttack->Get(i); gift.Get() != nullptr && gift->I_gailv >= kSure && fired(attacker.Get(), gift, target))
-            lay(attacker.Get(), gift);
+        if (Ref<CGiftbase> gift = attacker->GiftAttack->Get(i); gift.Get() != nullptr && surelyFired(attacker, gift, target))
+            lay(attacker, gift);
     Ref<CGiftMessages> struck = TalentsOf(target);
     for (int32_t i = struck.Get() != nullptr ? struck->GiftbeiAttack->Count() - 1 : -1; i >= 0; --i)
     {
         Ref<CGiftbase> gift = struck->GiftbeiAttack->Get(i);
         if (gift.Get() == nullptr)
             continue;
-        if (gift->I_gailv < kSure || !fired(struck.Get(), gift, attacker->Zemmo))
+        // The pass ended here in the fight, or may have.
+        if (!surelyFired(struck, gift, attacker->Zemmo))
             return;
-        lay(struck.Get(), gift);
+        lay(struck, gift);
     }
 }
 
