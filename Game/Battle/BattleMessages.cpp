@@ -69,6 +69,19 @@ Ref<msg::WarEndData> EndMessage(Ref<WarEndData> end)
     return message;
 }
 
+Ref<msg::BuffData> BuffMessage(Ref<BuffData> buff)
+{
+    auto message = New<msg::BuffData>();
+    message->set_PosCell(buff->pos_cell);
+    message->set_Team(buff->Team);
+    message->set_BuffNum(buff->Buff_num);
+    message->set_Id(buff->ID);
+    message->set_Buffdata(buff->buffdata);
+    if (buff->stru_data.Get() != nullptr)
+        message->set_StruData(buff->stru_data);
+    return message;
+}
+
 Ref<msg::ClreRune> RuneMessage(Ref<ClreRune> rune, int32_t serverlr)
 {
     auto message = New<msg::ClreRune>();
@@ -98,15 +111,7 @@ Ref<msg::ClreRune> RuneMessage(Ref<ClreRune> rune, int32_t serverlr)
             Ref<BuffData> record = records->Get(i);
             if (record.Get() == nullptr)
                 continue;
-            auto buff = New<msg::BuffData>();
-            buff->set_PosCell(record->pos_cell);
-            buff->set_Team(record->Team);
-            buff->set_BuffNum(record->Buff_num);
-            buff->set_Id(record->ID);
-            buff->set_Buffdata(record->buffdata);
-            if (record->stru_data.Get() != nullptr)
-                buff->set_StruData(record->stru_data);
-            buffs->Add(buff);
+            buffs->Add(BuffMessage(record));
         }
     message->set_Buffdata(buffs);
     message->set_Serverlr(serverlr);

@@ -4,6 +4,7 @@
 // records the battle plays, their sides as this client shows them.
 
 #include "Game/Battle/Rules/MesRecords.tav.h"
+#include "Game/Msg/Classes/BuffData.tav.h"
 #include "Game/Msg/Classes/ClreRune.tav.h"
 #include "Game/Msg/Classes/WarALG.tav.h"
 #include "Game/Msg/Classes/WarEndData.tav.h"
@@ -13,10 +14,13 @@
 namespace gamebattle::battlemessages
 {
 // The action with its hits; the clock time is truncated to whole seconds and the hits' buffs are
-// left out (the receiver recomputes them).
+// left out (the server's check lays them again from the talents, LayHitTalentBuffs; a following
+// client plays without them, each action's snapshot setting life and rage).
 tavrec::vm::Ref<msg::WarALG> ActionMessage(tavrec::vm::Ref<WarALG> action);
 // Null for no snapshot.
 tavrec::vm::Ref<msg::WarEndData> EndMessage(tavrec::vm::Ref<WarEndData> end);
+// One buff entry, its text with it.
+tavrec::vm::Ref<msg::BuffData> BuffMessage(tavrec::vm::Ref<BuffData> buff);
 // serverlr: the side the local player plays.
 tavrec::vm::Ref<msg::ClreRune> RuneMessage(tavrec::vm::Ref<ClreRune> rune, int32_t serverlr);
 

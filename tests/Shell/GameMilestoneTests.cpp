@@ -2825,3 +2825,67 @@ TEST(GameMilestone, TutorialCheckInStepFollowsTheFingerThroughTheActivityListToO
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
+
+namespace ovrintest
+{
+namespace
+{
+// A team change in a networked fight (pvp-room-change.txt over pvp-room-change.json): Ash, alone in
+// his matching room, starts it and the double matches it against two players' teams, Thorn's and
+// then Briar's. Ash's client computes: Thorn's hero falls, the knock-out banner plays and the
+// client's end record moves the right side on to its second team (Finish 6, Team 2), which the
+// double relays once; the client plays the change it hears back, Briar's hero comes on with the
+// banner gone, falls, and the client's report of that deciding fall brings the double's end
+// record: the settlement shows the win. The requests are as listed, the double's fight counts both
+// falls and the one change, and each shot equals its golden.
+TEST(GameMilestone, ATeamChangeInANetworkedFightBringsTheLosingSidesSecondTeam)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "pvp-room-change.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime"), entrance = GameRequest("null", 186, "ID_ArenaInfo");
+    const std::string hall = GameRequest("null", 163, "ID_EnterHall"), ready = GameRequest(R"({"Guild": 0})", 173, "ID_RoomReady");
+    const std::string create =
+        GameRequest(R"x({"Ftype": 1, "Guild": 0, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x", 165, "ID_CreateRoom");
+    EXPECT_EQ(RoomFightRequests(run.requests),
+              (std::vector<std::string>{clock, entrance, hall, create, ready, GameRequest("null", 146, "ID_PkFightStart"),
+                                        GameRequest(R"({"Result": 1, "Type": 4})", 147, "ID_PkFightResult")}))
+        << run.requests;
+    EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
+
+    // The syncs in order: the blow that fells Thorn's hero, the right side's move on to its team 2,
+    // the left side's word that it stands (7), the blow that fells Briar's hero, the report of that
+    // deciding fall. The bout records name the right side's team 2 from the change on.
+    const std::vector<nlohmann::json> syncs = ArenaPvpSyncs(run.requests);
+    const auto end = [](const nlohmann::json& sync) { return sync.contains("Waralg") ? nlohmann::json() : sync["Enddata"]; };
+    ASSERT_EQ(syncs.size(), 5u) << run.requests;
+    EXPECT_EQ(syncs[0]["Waralg"]["IdWar"], 1);
+    EXPECT_EQ(end(syncs[1]), nlohmann::json::parse(R"({"Team": 2, "Finish": 6, "IdWar": 0})"));
+    EXPECT_EQ(end(syncs[2]), nlohmann::json::parse(R"({"Team": 1, "Finish": 7, "IdWar": 0})"));
+    EXPECT_EQ(syncs[3]["Waralg"]["IdWar"], 2);
+    ExpectLastSyncReportsTheLeftSidesWin(syncs, run.requests);
+    for (size_t i = 0; i < syncs.size(); ++i)
+        EXPECT_EQ(syncs[i]["Boutdata"]["TeamR"], i < 2 ? 1 : 2) << i;
+    EXPECT_EQ(ShownBattleRecords(run.output), (std::vector<std::string>{"round 1 1:1 attack rage 25 | 2:2 kind 8 hurt 797",
+                                                                        "round 2 1:1 attack rage 25 | 2:5 kind 8 hurt 905"}))
+        << run.output;
+
+    // The double counted both of the right side's falls, relayed the change once and every sync
+    // but the report, and ended the fight with the left side's win at the second blow.
+    const nlohmann::json fight = nlohmann::json::parse(run.world)["world"]["pvp"]["fights"][0];
+    EXPECT_EQ(fight["Teams"], nlohmann::json::parse(R"({"1": 1, "2": 2})"));
+    EXPECT_EQ(fight["Fallen"], nlohmann::json::parse(R"({"1": 0, "2": 2})"));
+    EXPECT_EQ(fight["Changed"], nlohmann::json::parse(R"({"1": 1, "2": 2})"));
+    EXPECT_EQ(fight["End"], nlohmann::json::parse(R"({"Team": 0, "Finish": 1, "IdWar": 2})"));
+    EXPECT_EQ(fight["Results"], nlohmann::json::parse(R"({"10001": 1})"));
+    ASSERT_EQ(fight["relayed"].size(), 4u) << fight.dump();
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(fight["relayed"][i]["Sync"].contains("Waralg"), i == 0 || i == 3) << i;
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"pvp-room-change-ko", folder.File("pvp-room-change-ko.png")},
+                                                         {"pvp-room-change-second", folder.File("pvp-room-change-second.png")},
+                                                         {"pvp-room-change-settlement", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+}
+}

@@ -1,4 +1,5 @@
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/HitTalentBuffs.h"
 
 #include "Game/Battle/HeroTerms.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
@@ -89,6 +90,18 @@ float* HaloOf(CGiftMessages* m, int32_t index)
     }
 }
 
+// The buff a talent of action 8 lays on the hit, of the talent's value v.
+Ref<BuffData> LaidBuff(Ref<CGiftbase> gift, Ref<WarData> hurt, float v)
+{
+    auto buff = tavrec::vm::New<BuffData>();
+    buff->Buff_num = gift->One_All;
+    buff->ID = gift->I_ADDType;
+    buff->pos_cell = hurt->Pos_cell;
+    buff->Team = hurt->Team;
+    buff->buffdata = Trunc(v);
+    return buff;
+}
+
 // One fired attack or when-attacked talent on the hit; other is the hero across (the target of an
 // attack, the attacker of a struck hero). Action 5 adds to the hit's drains on both sides.
 void Apply(CGiftMessages* m, Ref<CGiftbase> gift, Ref<WarData> hurt, Ref<ZemmoHero> other)
@@ -107,16 +120,7 @@ void Apply(CGiftMessages* m, Ref<CGiftbase> gift, Ref<WarData> hurt, Ref<ZemmoHe
     case 5: hurt->Drains += Trunc(v); break;
     case 6: hurt->Fury += Trunc(v); break;
     case 7: hurt->Fury -= Trunc(v); break;
-    case 8: {
-        auto buff = tavrec::vm::New<BuffData>();
-        buff->Buff_num = gift->One_All;
-        buff->ID = gift->I_ADDType;
-        buff->pos_cell = hurt->Pos_cell;
-        buff->Team = hurt->Team;
-        buff->buffdata = Trunc(v);
-        hurt->buffData->Add(buff);
-        break;
-    }
+    case 8: hurt->buffData->Add(LaidBuff(gift, hurt, v)); break;
     default: break;
     }
 }
@@ -468,6 +472,37 @@ void CGiftMessages::OnSetbeiAttack(Ref<WarData> hurt, Ref<ZemmoHero> attacker)
         if (!Fires(this, gift, hurt, attacker))
             return;
         Apply(this, gift, hurt, attacker);
+    }
+}
+
+void LayHitTalentBuffs(Ref<CGiftMessages> attacker, Ref<WarData> hit)
+{
+    if (attacker.Get() == nullptr || hit.Get() == nullptr || hit->hurttype == 4)
+        return;
+    Ref<ZemmoTeam> team = ZemmoTeam::OfSide(hit->Team);
+    Ref<ZemmoHero> target = team.Get() != nullptr ? team->Find(hit->Pos_cell) : Ref<ZemmoHero>();
+    // The roll (0 to 99) fires at or below the chance: a chance of 99 cannot fail. The condition is
+    // weighed as the fight weighed it, the once-only one spent.
+    auto surelyFired = [&hit](Ref<CGiftMessages> owner, Ref<CGiftbase> gift, Ref<ZemmoHero> other) {
+        return gift->I_gailv >= 99 && owner->Getchufa(owner->Zemmo, other, gift, hit);
+    };
+    auto lay = [&hit](Ref<CGiftMessages> owner, Ref<CGiftbase> gift) {
+        if (gift->propertyADD == 8)
+            hit->buffData->Add(LaidBuff(gift, hit, owner->GetAddproperty(gift, float(hit->hurt))));
+    };
+    for (int32_t i = attacker->GiftAttack->Count() - 1; i >= 0; --i)
+        if (Ref<CGiftbase> gift = attacker->GiftAttack->Get(i); gift.Get() != nullptr && surelyFired(attacker, gift, target))
+            lay(attacker, gift);
+    Ref<CGiftMessages> struck = TalentsOf(target);
+    for (int32_t i = struck.Get() != nullptr ? struck->GiftbeiAttack->Count() - 1 : -1; i >= 0; --i)
+    {
+        Ref<CGiftbase> gift = struck->GiftbeiAttack->Get(i);
+        if (gift.Get() == nullptr)
+            continue;
+        // The pass ended here in the fight, or may have.
+        if (!surelyFired(struck, gift, attacker->Zemmo))
+            return;
+        lay(struck, gift);
     }
 }
 

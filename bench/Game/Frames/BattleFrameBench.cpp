@@ -12,6 +12,15 @@
 // system alone (the fight tool's headless run, tests/Game/Battle/Tool/Fight.h). Both play the same
 // records (the battle milestone holds them equal); before timing, both must play the same number of
 // actions. The goal is at most 3: the units' components (walks, clips, strikes) cost the rest.
+//
+// Third, the switch from the main city to the battle level of the three-wave battle through the
+// loading screen, as the navigation makes it (UIQuickEnter::LoadMainGame: the city's screenshot
+// behind the loading level's tip and bar, the battle level loaded under it, the bar's creep of at
+// most 0.02 a frame, its half second full, the wait for the battle's set-up, the screen's close),
+// from the call to the loading screen gone, against the player's plain load of the same level from
+// the same city (the level loaded whole, as a game without a loading screen switches, then its
+// frames to the same set-up). Each run starts from the settled city, untimed; every frame is drawn,
+// on the headless player's clock. The goal is at most 1.3.
 
 #include "Game/Battle/BattleFile.h"
 #include "Game/Battle/CHeroData.tav.h"
@@ -25,6 +34,8 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
+#include "Game/UI/CUILoad.tav.h"
+#include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
@@ -301,6 +312,87 @@ void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
     state.counters["actions"] = shownActions;
 }
 BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+namespace switching
+{
+// The settled city, the three-wave battle's inputs read as the opening screens leave them; what went
+// wrong otherwise.
+std::string EnterCity(const Started& started)
+{
+    if (!LoadLevel("MainUI"))
+        return "no level MainUI";
+    gamedata::LocalData::get_instance()->LoadRun = true;
+    for (int i = 0; i < kSettlingFrames; ++i)
+        Frame(started);
+    std::string failed;
+    if (!gamebattle::ReadBattleFile(kThreeWaves, failed))
+        return failed;
+    return {};
+}
+
+bool BattleSetUp()
+{
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    return engine::Object::op_Implicit(battle) && gamedata::LocalData::get_instance()->Load;
+}
+
+bool LoadingScreenUp()
+{
+    return engine::Object::op_Implicit(engine::Object::FindObjectOfType(engine::TypeObjectOf<gameui::CUILoad>()));
+}
+
+// Frames until done() or the battle's most frames; the frames run, or why not in failed.
+template <class Done>
+int FramesUntil(const Started& started, Done&& done, const char* what, std::string& failed)
+{
+    int frames = 0;
+    for (; frames < kMostFramesToTheFight && !done(); ++frames)
+        Frame(started);
+    if (!done() && failed.empty())
+        failed = std::string("the battle level was not ") + what + " within " + std::to_string(kMostFramesToTheFight) + " frames";
+    return frames;
+}
+}
+
+void BM_CityToBattleLevelThroughTheLoadingScreen_VsPlainLevelLoad(benchmark::State& state)
+{
+    const Started* game = Game();
+    if (game == nullptr)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return;
+    }
+    GetTimeManager().SetFixedFrameStep(kFrameStep);
+    std::string failed = switching::EnterCity(*game);
+    int oursFrames = 0, peerFrames = 0;
+    auto ours = [&] {
+        gameui::UIQuickEnter::LoadMainGame();
+        oursFrames = switching::FramesUntil(
+            *game, [] { return switching::BattleSetUp() && gamedata::LocalData::get_instance()->LoadRun && !switching::LoadingScreenUp(); },
+            "set up with the loading screen gone", failed);
+    };
+    auto peer = [&] {
+        gamedata::LocalData::get_instance()->Load = false;
+        if (!LoadLevel("MainGame"))
+            failed = "no level MainGame";
+        peerFrames = switching::FramesUntil(*game, switching::BattleSetUp, "set up", failed);
+    };
+    auto backToTheCity = [&] {
+        if (const std::string entered = switching::EnterCity(*game); failed.empty())
+            failed = entered;
+    };
+    if (!failed.empty())
+    {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    PairedSideBySide(state, 1, 1, 1.3, ours, peer, backToTheCity);
+    if (!failed.empty())
+        state.SkipWithError(failed.c_str());
+    state.counters["frames"] = oursFrames;
+    state.counters["peer_frames"] = peerFrames;
+}
+BENCHMARK(BM_CityToBattleLevelThroughTheLoadingScreen_VsPlainLevelLoad)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // A battle frame as it looks in a fight: the 18 fighters of the first benchmark with their life
 // bars, 40 live effects (the content's shipped effect rows in turn, each from a fighter to the fighter

@@ -4,6 +4,7 @@
 
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
+#include "Game/Battle/Rules/HitTalentBuffs.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
@@ -348,6 +349,65 @@ TEST_F(TalentTest, HealDeathAndRuneTalents)
     Talents(owner)->GetFuwenall(7001);
     EXPECT_EQ(owner->Cur_lift, 600);
     EXPECT_EQ(owner->m_fury, 65);
+}
+}
+}
+
+namespace battletest
+{
+namespace
+{
+// The buffs a hit's talents laid, laid again from the field by a party playing the records (the
+// record leaves them out): a talent sure to fire lays its buff as the fight did, its condition
+// weighed and spent; one whose roll may fail is passed over, and in the when-attacked pass every
+// talent after it too; a dodged hit lays none. Talents are tried from the last added.
+TEST_F(TalentTest, TheBuffsOfTheTalentsSureToFireAreLaidAgainOnAPlayedHit)
+{
+    struct Talent
+    {
+        bool struck; // the struck hero's (when attacked), else the attacker's
+        int buff;
+        int chance = 100;
+        int condition = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Talent> talents;
+        int kind;
+        std::vector<int> laid;
+    };
+    const Case cases[] = {
+        {"an attack talent sure to fire", {{false, 701}}, 8, {701}},
+        {"a chance of 99 cannot fail", {{false, 701, 99}}, 8, {701}},
+        {"a chance of 98 may fail", {{false, 701, 98}}, 8, {}},
+        {"a dodged hit", {{false, 701}, {true, 702}}, 4, {}},
+        {"a skill's talent on a normal attack", {{false, 701, 100, 2}, {false, 702, 100, 1}}, 8, {702}},
+        {"one that may fail, another laid", {{false, 701}, {false, 702, 50}}, 8, {701}},
+        {"the attacker's, then the struck hero's", {{true, 703}, {false, 701}}, 6, {701, 703}},
+        {"a when-attacked talent that may fail ends the pass", {{true, 703}, {true, 704, 50}}, 8, {}},
+        {"a when-attacked talent whose condition fails ends it", {{true, 703}, {true, 704, 100, 24}}, 8, {}},
+        {"the once-only condition taken by the last added", {{false, 701, 100, 17}, {false, 702, 100, 17}}, 8, {702}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<ZemmoHero> attacker = Hero(1, 1);
+        Ref<ZemmoHero> target = Hero(2, 1);
+        attacker->IsSkillAt = false;
+        for (const Talent& t : c.talents)
+            Talents(t.struck ? target : attacker)->Init(Row({t.struck ? 4 : 3, 8, 25, 2, t.buff, t.chance, t.condition, 2, 0, 101}));
+        Ref<WarData> hit = Hit(80, c.kind);
+        gamebattle::LayHitTalentBuffs(Talents(attacker), hit);
+        std::vector<int> laid;
+        for (int32_t i = 0; i < hit->buffData->Count(); ++i)
+        {
+            Ref<gamebattle::BuffData> buff = hit->buffData->Get(i);
+            EXPECT_EQ(std::vector<int>({buff->Buff_num, buff->buffdata, buff->Team, buff->pos_cell}), std::vector<int>({101, 25, 2, 1}));
+            laid.push_back(buff->ID);
+        }
+        EXPECT_EQ(laid, c.laid);
+    }
 }
 }
 }

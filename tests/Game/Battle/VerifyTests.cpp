@@ -321,3 +321,50 @@ TEST_F(VerifyTest, AReportUnderALastingRallyIsVerifiedWithItsRaisedHurts)
 }
 }
 }
+
+namespace battletest
+{
+namespace
+{
+// talent_scorch.json: chapter1.json's battle with a talent on each left hero (talent 412 of list
+// 300, sure to fire) that lays Scorch (buff 601, a burn of 25 for one round) on each hit it does not
+// miss. The action record carries no hit's buffs; the check lays them again from the talent, burns
+// the scorched monsters as the client's battle did, and verifies the honest report. A report
+// without the burns is refused.
+TEST_F(VerifyTest, AReportWhoseTalentScorchesItsHitsIsVerifiedWithTheBurns)
+{
+    const std::string battle = kBattles + "/talent_scorch.json";
+    int scorched = 0;
+    std::string result;
+    json good;
+    {
+        Fight fight;
+        std::string error;
+        ASSERT_TRUE(fight.SetUp(battle, error)) << error;
+        fight.Run();
+        for (const FightAction& action : fight.Actions())
+            for (const battletool::FightHit& hit : action.hits)
+                scorched += int(std::count(hit.buffs.begin(), hit.buffs.end(),
+                                           "601@" + std::to_string(hit.team) + ":" + std::to_string(hit.cell) + "x101"));
+        for (const std::string& line : fight.Lines())
+            if (line.rfind("result ", 0) == 0)
+                result = line;
+        good = ReportOf(fight, 1, 2);
+    }
+    ASSERT_EQ(scorched, 13);
+    ASSERT_EQ(result, "result left wins after 24 actions in round 6");
+    const auto verify = [&](const json& report) { return Verify(report, battle); };
+    const battletool::Verdict verdict = verify(good);
+    EXPECT_TRUE(verdict.accepted) << verdict.reason;
+    EXPECT_EQ(verdict.reason, "won with 2 stars after 24 actions");
+
+    // 2:2 (7 left after two blows) burns twice to −43 before its turn in round 2 comes.
+    ASSERT_EQ(good["Enddata"]["Hero"][4].value("Hp", 0), -43);
+    const Tampering cases[] = {
+        {"a burn left out", [](json& r) { r["Enddata"]["Hero"][4]["Hp"] = -18; },
+         "the end snapshot's 2:2 has life -18 and rage 75, the records give -43 and 75"},
+    };
+    ExpectEachRefused(good, cases, verify);
+}
+}
+}

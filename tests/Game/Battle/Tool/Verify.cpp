@@ -1,8 +1,10 @@
 #include "tests/Game/Battle/Tool/Verify.h"
 
+#include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
 #include "Game/Battle/Rules/CGiftMessages.tav.h"
 #include "Game/Battle/Rules/Cringnode.tav.h"
+#include "Game/Battle/Rules/HitTalentBuffs.h"
 #include "Game/Battle/Rules/HurtRange.h"
 #include "Game/Battle/Rules/MainWarManager.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
@@ -302,6 +304,7 @@ private:
                 return on + ": hurt " + std::to_string(hit->get_Hurt()) + " is outside " + std::to_string(range.least) + " to " +
                        std::to_string(range.most) + " for kind " + std::to_string(hit->get_Hurttype());
         }
+        LayTalentBuffs(acting, kind, hits);
         battle()->ReceiveServerInternetWaralg(action, nullptr);
         Ref<ZemmoManager> battle = this->battle();
         if (battle.Get() == nullptr || battle->ID_war != id)
@@ -311,6 +314,27 @@ private:
         PlayShownAction(HeroAt(action->get_Team(), action->get_PosCell()));
         ++m_Actions;
         return {};
+    }
+
+    // The record leaves out the buffs the hits' talents laid: laid again on each hit, from the field
+    // before the action, as the client's computing laid them.
+    static void LayTalentBuffs(Ref<ZemmoHero> acting, int32_t kind, Ref<RecordList<msg::WarData>> hits)
+    {
+        acting->IsSkillAt = kind == 2;
+        for (int32_t i = 0; hits.Get() != nullptr && i < hits->Count(); ++i)
+        {
+            Ref<msg::WarData> hit = hits->Get(i);
+            auto laid = New<gamebattle::WarData>();
+            laid->Team = hit->get_Team();
+            laid->Pos_cell = hit->get_PosCell();
+            laid->hurttype = hit->get_Hurttype();
+            laid->hurt = hit->get_Hurt();
+            gamebattle::LayHitTalentBuffs(acting->GiftMessages, laid);
+            auto buffs = hit->get_Buffdata().Get() != nullptr ? hit->get_Buffdata() : New<RecordList<msg::BuffData>>();
+            for (int32_t b = 0; b < laid->buffData->Count(); ++b)
+                buffs->Add(gamebattle::battlemessages::BuffMessage(laid->buffData->Get(b)));
+            hit->set_Buffdata(buffs);
+        }
     }
 
     // A rune lands on a living hero and takes effect at the next action (or the one under way), and
