@@ -77,6 +77,10 @@ const char* const kPrePassShader = "Shader \"PrePassObject\" { SubShader { "
                                    "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } } }";
 const char* const kForwardShader = "Shader \"ForwardObject\" { SubShader { Pass { Tags { \"LightMode\" = "
                                    "\"ForwardBase\" } Color (1, 0, 0, 1) } } }";
+const char* const kPrePassCasterShader = "Shader \"PrePassCaster\" { SubShader { "
+                                         "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 1, 1) } "
+                                         "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } "
+                                         "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
 const char* const kLightingShader =
     "Shader \"Hidden/Internal-PrePassLighting\" { SubShader { Pass { Color (1, 1, 1, 1) } } }";
 
@@ -292,10 +296,7 @@ TEST_F(PrePassLoopTest, AShadowedSpotLightRendersItsMapBeforeItsPass)
     caps.supportsRenderTextureFormat[kRTFormatShadowMap] = true;
     m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
     MakeCamera();
-    Material* casting = MakeMaterial("Shader \"PrePassCaster\" { SubShader { "
-                                     "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 1, 1) } "
-                                     "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } "
-                                     "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
+    Material* casting = MakeMaterial(kPrePassCasterShader);
     MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
     MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
     Light& spot = MakeLight(kLightSpot, Vector3f(0, 0, 1), ~0u);
@@ -427,10 +428,7 @@ TEST_F(PrePassLoopTest, AShadowedPointLightsPassReadsItsCubeWithTheCubeKeyword)
                                         "SubShader { Pass { Color (1, 1, 1, 1) } } }");
     m_Mapper->AddShader(lightingShader, "Hidden/Internal-PrePassLighting");
     MakeCamera();
-    Material* casting = MakeMaterial("Shader \"PrePassCaster\" { SubShader { "
-                                     "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 1, 1) } "
-                                     "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } "
-                                     "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
+    Material* casting = MakeMaterial(kPrePassCasterShader);
     MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
     MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
     Light& lamp = MakeLight(kLightPoint, Vector3f(0, 0, 1), ~0u);
