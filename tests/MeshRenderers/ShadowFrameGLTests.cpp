@@ -94,7 +94,8 @@ const glm::vec3 kLightAim(-0.4f, -0.2f, kWallDepth);
 // looking along +z (vertical field of view 60 degrees), and whether the light reaches it: sure when
 // the box grown by the margin misses the segment to the light (for a directional light, to a point
 // far back along its direction), or the box shrunk by it hits it. Pixels that show the box (grown)
-// are unsure.
+// are unsure, but for those well inside a face turned toward the light (more than grazing it):
+// the box never shadows those, so they are lit.
 WallPixel ClassifyWallPixel(int x, int y, int lightType, float margin)
 {
     const float t = std::tan(glm::radians(30.0f));
@@ -105,7 +106,23 @@ WallPixel ClassifyWallPixel(int x, int y, int lightType, float margin)
                                 ? wall - glm::normalize(kLightAim - kLightPosition) * 100.0f
                                 : kLightPosition;
     if (SegmentHitsBox(glm::vec3(0.0f), wall, kBoxCentre, kBoxHalfSize + margin))
-        return WallPixel::kUnsure;
+    {
+        float enter = 0.0f, leave = 0.0f;
+        if (!RayThroughBox(glm::vec3(0.0f), ray, kBoxCentre, kBoxHalfSize, enter, leave))
+            return WallPixel::kUnsure;
+        const glm::vec3 local = ray * enter - kBoxCentre;
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (std::fabs(local[a]) > std::fabs(local[axis]))
+                axis = a;
+        for (int a = 0; a < 3; ++a)
+            if (a != axis && std::fabs(local[a]) > kBoxHalfSize - 2.0f * margin)
+                return WallPixel::kUnsure;
+        glm::vec3 normal(0.0f);
+        normal[axis] = local[axis] > 0.0f ? 1.0f : -1.0f;
+        const glm::vec3 toward = glm::normalize(light - ray * enter);
+        return glm::dot(normal, toward) > 0.2f ? WallPixel::kLit : WallPixel::kUnsure;
+    }
     if (!SegmentHitsBox(light, wall, kBoxCentre, kBoxHalfSize + margin))
         return WallPixel::kLit;
     if (SegmentHitsBox(light, wall, kBoxCentre, kBoxHalfSize - margin))
