@@ -505,7 +505,7 @@ std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, c
     if (renderingPath == kRenderPathPrePass)
     {
         lights.addedLight = {RawLightKind::kPoint, lights.lampPosition, glm::quat(1, 0, 0, 0), kSampleLampRange};
-        lights.addedLight.shadowCubeSize = lampShadows ? kSampleLampShadowCubeSize : 0;
+        lights.addedLight.shadowCubeSize = lampShadows && kSampleLampShadows != 0 ? kSampleLampShadowCubeSize : 0;
         lights.added = lights.lamp;
         lights.lamp = glm::vec3(0.0f);
     }
@@ -1239,7 +1239,7 @@ TEST(PlayerExecutable, TheSampleLevelsVertexLitAndPrePassScreenshotsAreTheirRawG
         const std::vector<uint8_t> peer =
             RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, StillSphere(), {}, c.path);
         EXPECT_LE(LargestDifference(pixels, peer), c.tolerance);
-        if (c.path == kRenderPathPrePass)
+        if (c.path == kRenderPathPrePass && kSampleLampShadows != 0)
             ExpectTheLampsShadowBesideTheCube(pixels, RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true,
                                                                      StillSphere(), {}, c.path, false));
     }
