@@ -578,6 +578,10 @@ RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& act
         const float nearClip = std::min(0.01f, 0.01f * range), farClip = 1.01f * range;
         Matrix4x4f projection;
         projection.SetPerspective(90.0f, 1.0f, nearClip, farClip);
+        // The face bases keep the world's handedness, which every other view flips: the casters'
+        // windings turn over on the faces, and the casters' passes cull as elsewhere only with the
+        // front face inverted.
+        device->SetBackfaceMode(true);
         for (int face = 0; face < 6; ++face)
         {
             RenderTexture::SetActive(texture, 0, face, 12);
@@ -596,6 +600,7 @@ RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& act
                 caster.visibleInMask = IntersectAABBPlanes(*caster.bounds, planes, 4) ? 1u : 0u;
             RenderShadowCasters(0, casters, parts, data);
         }
+        device->SetBackfaceMode(false);
     }
     else
     {

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,8 +61,12 @@ public:
     {
         FakeGfxDevice::SetStencilState(state, reference);
         calls.push_back({*reinterpret_cast<const GfxStencilStateDescriptor*>(state), reference});
+        if (calls.back().state.enabled && calls.back().state.frontComparison == 3 && onLightPass)
+            onLightPass();
     }
     std::vector<StencilCall> calls;
+    // Called as each light pass sets its stencil test, after its pass was set up.
+    std::function<void()> onLightPass;
 
 private:
     std::deque<GfxStencilStateDescriptor> m_States;
@@ -72,6 +77,10 @@ const char* const kPrePassShader = "Shader \"PrePassObject\" { SubShader { "
                                    "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } } }";
 const char* const kForwardShader = "Shader \"ForwardObject\" { SubShader { Pass { Tags { \"LightMode\" = "
                                    "\"ForwardBase\" } Color (1, 0, 0, 1) } } }";
+const char* const kPrePassCasterShader = "Shader \"PrePassCaster\" { SubShader { "
+                                         "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 1, 1) } "
+                                         "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } "
+                                         "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
 const char* const kLightingShader =
     "Shader \"Hidden/Internal-PrePassLighting\" { SubShader { Pass { Color (1, 1, 1, 1) } } }";
 
@@ -287,10 +296,7 @@ TEST_F(PrePassLoopTest, AShadowedSpotLightRendersItsMapBeforeItsPass)
     caps.supportsRenderTextureFormat[kRTFormatShadowMap] = true;
     m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
     MakeCamera();
-    Material* casting = MakeMaterial("Shader \"PrePassCaster\" { SubShader { "
-                                     "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1, 1, 1, 1) } "
-                                     "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1, 1, 1, 1) } "
-                                     "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }");
+    Material* casting = MakeMaterial(kPrePassCasterShader);
     MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
     MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
     Light& spot = MakeLight(kLightSpot, Vector3f(0, 0, 1), ~0u);
@@ -406,4 +412,68 @@ TEST_F(PrePassLoopTest, AnHDRFrameTurnsTheFinalPassesHDRKeywordOn)
         EXPECT_EQ(LightTests().size(), 1u);
         EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
     }
+}
+
+// A shadowed point light first renders its distance cube and hands it to its pass with the cube
+// keyword on and the light's position and range for the lookup; the cube goes back to the pool.
+// With the quality's shadows off the same light's pass has the shadows off.
+TEST_F(PrePassLoopTest, AShadowedPointLightsPassReadsItsCubeWithTheCubeKeyword)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToCubemap = true;
+    caps.npotRenderTextures = 1;
+    caps.maxCubeMapSize = 64;
+    Shader* lightingShader = MakeShader("Shader \"Hidden/Internal-PrePassLighting\" { Properties { "
+                                        "_ShadowMapTexture (\"\", any) = \"\" {} } "
+                                        "SubShader { Pass { Color (1, 1, 1, 1) } } }");
+    m_Mapper->AddShader(lightingShader, "Hidden/Internal-PrePassLighting");
+    MakeCamera();
+    Material* casting = MakeMaterial(kPrePassCasterShader);
+    MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
+    MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
+    Light& lamp = MakeLight(kLightPoint, Vector3f(0, 0, 1), ~0u);
+    lamp.SetRange(20.0f);
+    lamp.m_Shadows.m_Type = 1;
+    lamp.RefreshDerivedState();
+    lamp.RefreshTransformCache();
+    const int cube = ShaderKeywordMap::GetOrCreate("SHADOWS_CUBE"), off = ShaderKeywordMap::GetOrCreate("SHADOWS_OFF");
+    struct LightPass
+    {
+        bool cubeKeyword, offKeyword;
+        int shadowDimension;
+        Vector4f positionRange;
+    };
+    std::vector<LightPass> passes;
+    device.onLightPass = [&]
+    {
+        std::vector<Object*> materials;
+        Object::FindObjectsOfClassID(Material::kClassID, &materials, false);
+        int dimension = 0;
+        for (Object* object : materials)
+            if (auto* material = static_cast<Material*>(object); material->GetShader() == lightingShader)
+                if (Texture* map = material->GetTexture(Fragmora::PropertyID("_ShadowMapTexture")))
+                    dimension = map->GetDimension();
+        passes.push_back({GlobalShaderKeywords().IsEnabled(cube), GlobalShaderKeywords().IsEnabled(off), dimension,
+                          device.GetBuiltinParamValues().vectors[kShaderVecLightPositionRange]});
+    };
+    for (bool shadows : {true, false})
+    {
+        SCOPED_TRACE(shadows ? "shadows on" : "the quality's shadows off");
+        GetRenderingHooks().qualityShadows = shadows ? &HardAndSoftShadows : nullptr;
+        passes.clear();
+        device.GetBuiltinParamValues().vectors[kShaderVecLightPositionRange] = Vector4f(0, 0, 0, 0);
+        const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
+        Frame();
+        GetRenderingHooks().qualityShadows = nullptr;
+        ASSERT_EQ(passes.size(), 1u);
+        EXPECT_EQ(passes[0].cubeKeyword, shadows);
+        EXPECT_EQ(passes[0].offKeyword, !shadows);
+        if (shadows)
+        {
+            EXPECT_EQ(passes[0].shadowDimension, int(kRenderTextureCube));
+            EXPECT_EQ(passes[0].positionRange, Vector4f(0, 0, 1, 1.0f / 20.0f));
+        }
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
+    }
+    device.onLightPass = nullptr;
 }

@@ -706,3 +706,34 @@ TEST_F(RenderLoopTest, VertexLitObjectsOfTwoPassesAreNotBatched)
     EXPECT_EQ(device.GetFrameStats().batches, 1);
     EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 8);
 }
+
+// The distance key of the camera's transparency sort mode: camera-space depth when it sorts
+// orthographically (mode 2, or mode 0 on an orthographic camera), minus the squared distance from
+// the camera otherwise (mode 1, or mode 0 on a perspective camera). Larger is nearer.
+TEST_F(RenderLoopTest, TransparentKeysAreDepthForOrthographicSortingAndSquaredDistanceOtherwise)
+{
+    Camera& camera = MakeCamera();
+    Material* transparent = MakeMaterial(ShaderWithPasses("Transparent", 1, "Transparent"));
+    MakeRenderer("Ahead", Vector3f(0, 0, 5), transparent);
+    MakeRenderer("Aside", Vector3f(2.5f, 0, 4.5f), transparent);
+    const struct
+    {
+        int mode;
+        bool orthographic;
+        float ahead, aside;
+    } cases[] = {{2, false, -5.0f, -4.5f}, {0, true, -5.0f, -4.5f}, {1, true, -25.0f, -26.5f},
+                 {0, false, -25.0f, -26.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.orthographic ? ", orthographic" : ""));
+        camera.SetTransparencySortMode(c.mode);
+        camera.SetOrthographic(c.orthographic);
+        camera.SetOrthographicSize(10.0f);
+        Frame();
+        const RenderObjectList& entries = camera.GetRenderLoop().GetTransparentObjects();
+        ASSERT_EQ(entries.Size(), 2u);
+        std::vector<float> keys{entries[0].sortDistance, entries[1].sortDistance};
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, (std::vector<float>{std::min(c.ahead, c.aside), std::max(c.ahead, c.aside)}));
+    }
+}

@@ -27,15 +27,18 @@
 #include "Runtime/Rendering/ShadowKeywords.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/GfxDevice/GLES20Scene.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/GLESTestContext.h"
+#include "tests/Support/DefaultShaderLoaded.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/QuadMeshes.h"
 #include "tests/Support/RayShapes.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tools/ContentWriter/ContentShaders.h"
+#include "tools/PrimitiveMeshes/PrimitiveMeshes.h"
 
 #include <GLES3/gl3.h>
 #include <glm/glm.hpp>
@@ -91,7 +94,8 @@ const glm::vec3 kLightAim(-0.4f, -0.2f, kWallDepth);
 // looking along +z (vertical field of view 60 degrees), and whether the light reaches it: sure when
 // the box grown by the margin misses the segment to the light (for a directional light, to a point
 // far back along its direction), or the box shrunk by it hits it. Pixels that show the box (grown)
-// are unsure.
+// are unsure, but for those well inside a face turned toward the light (more than grazing it):
+// the box never shadows those, so they are lit.
 WallPixel ClassifyWallPixel(int x, int y, int lightType, float margin)
 {
     const float t = std::tan(glm::radians(30.0f));
@@ -102,7 +106,23 @@ WallPixel ClassifyWallPixel(int x, int y, int lightType, float margin)
                                 ? wall - glm::normalize(kLightAim - kLightPosition) * 100.0f
                                 : kLightPosition;
     if (SegmentHitsBox(glm::vec3(0.0f), wall, kBoxCentre, kBoxHalfSize + margin))
-        return WallPixel::kUnsure;
+    {
+        float enter = 0.0f, leave = 0.0f;
+        if (!RayThroughBox(glm::vec3(0.0f), ray, kBoxCentre, kBoxHalfSize, enter, leave))
+            return WallPixel::kUnsure;
+        const glm::vec3 local = ray * enter - kBoxCentre;
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (std::fabs(local[a]) > std::fabs(local[axis]))
+                axis = a;
+        for (int a = 0; a < 3; ++a)
+            if (a != axis && std::fabs(local[a]) > kBoxHalfSize - 2.0f * margin)
+                return WallPixel::kUnsure;
+        glm::vec3 normal(0.0f);
+        normal[axis] = local[axis] > 0.0f ? 1.0f : -1.0f;
+        const glm::vec3 toward = glm::normalize(light - ray * enter);
+        return glm::dot(normal, toward) > 0.2f ? WallPixel::kLit : WallPixel::kUnsure;
+    }
     if (!SegmentHitsBox(light, wall, kBoxCentre, kBoxHalfSize + margin))
         return WallPixel::kLit;
     if (SegmentHitsBox(light, wall, kBoxCentre, kBoxHalfSize - margin))
@@ -179,7 +199,8 @@ private:
 // The wall and the box in "Diffuse" under the ambient light and (unless absent) the light of
 // that type at kLightPosition aimed at the wall behind the box.
 std::vector<uint8_t> DrawShadowFrame(GfxDevice& device, Shader& diffuse, int lightType, LightState state,
-                                     const std::function<std::vector<uint8_t>()>& read)
+                                     const std::function<std::vector<uint8_t>()>& read,
+                                     int renderingPath = kRenderPathForward)
 {
     SetCurrentGfxDevice(&device);
     device.InvalidateState();
@@ -202,7 +223,7 @@ std::vector<uint8_t> DrawShadowFrame(GfxDevice& device, Shader& diffuse, int lig
         Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Camera"));
         camera.SetClearFlags(kCameraClearSolidColor);
         camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera.SetRenderingPathSetting(kRenderPathForward);
+        camera.SetRenderingPathSetting(renderingPath);
 
         // A directional light of the additive pass: the main light, brighter, shines along the wall
         // and lights none of it.
@@ -291,6 +312,49 @@ int LargestChannelDifference(const Pixel& a, const Pixel& b)
     return largest;
 }
 
+// The shadowed frame of a light against the geometry: sure-lit wall pixels as the frame with the
+// light's shadows off, sure-shadowed ones (where the light adds something) as the frame without the
+// light, each within 2; at least leastShadowed of them shadowed and half the frame sure-lit.
+void ExpectShadowedWhereTheGeometrySays(const std::vector<uint8_t>& shadowed, const std::vector<uint8_t>& lit,
+                                        const std::vector<uint8_t>& dark, int lightType, float margin,
+                                        int leastShadowed)
+{
+    int sureLit = 0, sureShadowed = 0, wrongLit = 0, wrongShadowed = 0;
+    for (int y = 0; y < kShadowFrameSize; ++y)
+        for (int x = 0; x < kShadowFrameSize; ++x)
+        {
+            const Pixel drawn = PixelOf(shadowed, x, y);
+            switch (ClassifyWallPixel(x, y, lightType, margin))
+            {
+            case WallPixel::kLit:
+                ++sureLit;
+                if (LargestChannelDifference(drawn, PixelOf(lit, x, y)) > 2)
+                    ADD_FAILURE() << "lit pixel " << x << ", " << y << " has red " << drawn[0] << ", lit "
+                                  << PixelOf(lit, x, y)[0],
+                        ++wrongLit;
+                break;
+            case WallPixel::kShadowed:
+                // Only where the light adds something.
+                if (LargestChannelDifference(PixelOf(lit, x, y), PixelOf(dark, x, y)) <= 4)
+                    break;
+                ++sureShadowed;
+                if (LargestChannelDifference(drawn, PixelOf(dark, x, y)) > 2)
+                    ADD_FAILURE() << "shadowed pixel " << x << ", " << y << " has red " << drawn[0]
+                                  << ", unlit " << PixelOf(dark, x, y)[0],
+                        ++wrongShadowed;
+                break;
+            case WallPixel::kUnsure:
+                break;
+            }
+            if (wrongLit + wrongShadowed > 10)
+                break;
+        }
+    EXPECT_EQ(wrongLit, 0);
+    EXPECT_EQ(wrongShadowed, 0);
+    EXPECT_GT(sureShadowed, leastShadowed);
+    EXPECT_GT(sureLit, kShadowFrameSize * kShadowFrameSize / 2);
+}
+
 // Each light's shadowed frame against the geometry, on the device whose frames read gives.
 void ExpectTheWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffuse,
                                                const std::function<std::vector<uint8_t>()>& read)
@@ -327,40 +391,8 @@ void ExpectTheWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffus
             hard[shadowCase.lightType] = shadowed;
         else if (!GetGraphicsCaps().noSoftShadows)
             EXPECT_NE(shadowed, hard[shadowCase.lightType]);
-        int sureLit = 0, sureShadowed = 0, wrongLit = 0, wrongShadowed = 0;
-        for (int y = 0; y < kShadowFrameSize; ++y)
-            for (int x = 0; x < kShadowFrameSize; ++x)
-            {
-                const Pixel drawn = PixelOf(shadowed, x, y);
-                switch (ClassifyWallPixel(x, y, shadowCase.lightType, shadowCase.margin))
-                {
-                case WallPixel::kLit:
-                    ++sureLit;
-                    if (LargestChannelDifference(drawn, PixelOf(lit, x, y)) > 2)
-                        ADD_FAILURE() << "lit pixel " << x << ", " << y << " has red " << drawn[0] << ", lit "
-                                      << PixelOf(lit, x, y)[0],
-                            ++wrongLit;
-                    break;
-                case WallPixel::kShadowed:
-                    // Only where the light adds something.
-                    if (LargestChannelDifference(PixelOf(lit, x, y), PixelOf(dark, x, y)) <= 4)
-                        break;
-                    ++sureShadowed;
-                    if (LargestChannelDifference(drawn, PixelOf(dark, x, y)) > 2)
-                        ADD_FAILURE() << "shadowed pixel " << x << ", " << y << " has red " << drawn[0]
-                                      << ", unlit " << PixelOf(dark, x, y)[0],
-                            ++wrongShadowed;
-                    break;
-                case WallPixel::kUnsure:
-                    break;
-                }
-                if (wrongLit + wrongShadowed > 10)
-                    break;
-            }
-        EXPECT_EQ(wrongLit, 0);
-        EXPECT_EQ(wrongShadowed, 0);
-        EXPECT_GT(sureShadowed, shadowCase.leastShadowed);
-        EXPECT_GT(sureLit, kShadowFrameSize * kShadowFrameSize / 2);
+        ExpectShadowedWhereTheGeometrySays(shadowed, lit, dark, shadowCase.lightType, shadowCase.margin,
+                                           shadowCase.leastShadowed);
     }
 }
 
@@ -452,6 +484,91 @@ void ExpectFramesWithoutDepthTexturesAsWithShadowsOff(GfxDevice& device, Shader&
 TEST(ShadowFrameES2, WithoutDepthTexturesShadowedLightsDrawAsWithShadowsOff)
 {
     OnTheES2Device(ExpectFramesWithoutDepthTexturesAsWithShadowsOff);
+}
+
+// The light pre-pass path's built-in shaders under their names, the default shader (which marks the
+// lights' volumes) and the volume meshes, for one test's frames.
+class PrePassShaders
+{
+public:
+    PrePassShaders() : m_Default(FindContentShaderText("Internal-ErrorShader.shader"))
+    {
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetGameManagerSlot(kScriptMapperSlot, m_Mapper);
+        for (const auto& [file, name] :
+             {std::pair{"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting"},
+              {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows"},
+              {"Internal-BlitCopy.shader", "Hidden/BlitCopy"}})
+        {
+            Shader* shader = CreateObjectFromCode<Shader>();
+            EXPECT_TRUE(shader->SetScript(FindContentShaderText(file))) << file;
+            m_Mapper->AddShader(shader, name);
+            m_Shaders.push_back(shader);
+        }
+        GetRenderingHooks().builtinMesh = &SharedPrimitiveMesh;
+    }
+    ~PrePassShaders()
+    {
+        GetRenderingHooks().builtinMesh = nullptr;
+        DestroySharedPrimitiveMeshes();
+        RenderBufferManager::Get().Cleanup();
+        SetGameManagerSlot(kScriptMapperSlot, nullptr);
+        Object::DeleteObject(m_Mapper);
+        for (Shader* shader : m_Shaders)
+            Object::DeleteObject(shader);
+    }
+    PrePassShaders(const PrePassShaders&) = delete;
+    PrePassShaders& operator=(const PrePassShaders&) = delete;
+
+private:
+    DefaultShaderLoaded m_Default;
+    ScriptMapper* m_Mapper = nullptr;
+    std::vector<Shader*> m_Shaders;
+};
+
+// The light pre-pass path's lighting stage reads the same shadows: a spot light's projected map and
+// a point light's distance cube (hard, and soft in four taps), against the geometry as the additive
+// passes are, each frame against the pre-pass frames of the light unshadowed and absent.
+void ExpectThePrePassWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffuse, const FrameReader& read)
+{
+    const PrePassShaders shaders;
+    const struct
+    {
+        const char* name;
+        int lightType;
+        LightState shadows;
+        float margin;
+    } cases[] = {{"spot light (projected depth map)", kLightSpot, LightState::kHardShadows, 0.06f},
+                 {"point light (distance cube)", kLightPoint, LightState::kHardShadows, 0.1f},
+                 {"soft point light (four taps)", kLightPoint, LightState::kSoftShadows, 0.15f}};
+    std::vector<uint8_t> hardPoint;
+    for (const auto& shadowCase : cases)
+    {
+        SCOPED_TRACE(shadowCase.name);
+        const auto draw = [&](LightState state)
+        { return DrawShadowFrame(device, diffuse, shadowCase.lightType, state, read, kRenderPathPrePass); };
+        const std::vector<uint8_t> shadowed = draw(shadowCase.shadows);
+        ExpectShadowedWhereTheGeometrySays(shadowed, draw(LightState::kUnshadowed), draw(LightState::kAbsent),
+                                           shadowCase.lightType, shadowCase.margin, 300);
+        if (shadowCase.lightType != kLightPoint)
+            continue;
+        if (shadowCase.shadows == LightState::kHardShadows)
+            hardPoint = shadowed;
+        else if (!GetGraphicsCaps().noSoftShadows)
+            EXPECT_NE(shadowed, hardPoint);
+    }
+}
+
+TEST_F(ShadowFrameGL, ThePrePassLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+{
+    const ShadowFrameSetup setup(*m_Device);
+    ExpectThePrePassWallShadowedWhereTheGeometrySays(*m_Device, setup.Diffuse(),
+                                                     [this] { return ReadFrame(m_Frame); });
+}
+
+TEST(ShadowFrameES2, ThePrePassLightsShadowTheWallBehindTheBoxWhereTheGeometrySays)
+{
+    OnTheES2Device(ExpectThePrePassWallShadowedWhereTheGeometrySays);
 }
 }
 }

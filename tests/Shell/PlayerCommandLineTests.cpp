@@ -441,16 +441,21 @@ SpherePose BobbingSphere(float time)
             color};
 }
 
+// The lamp's shadow cube in the pre-pass frames of 160 x 120: the lamp's screen rectangle covers
+// the view, 160 pixels rounded up to 256, a quarter of that at the quality level's resolution.
+constexpr int kSampleLampShadowCubeSize = 64;
+
 // The sample level in raw GL: its generated meshes, GLM matrices of its camera (vertical field of
 // view 60 degrees, planes 0.3 and 1000) and the "Diffuse" terms of the shared raw-GL peer, into a
 // framebuffer of the frame's size on a headless context of this process; rows top first, as in a PNG.
-// Without the sun (sunlit false) it is the frame of a pixel in the sun's full shadow.
+// Without the sun (sunlit false) it is the frame of a pixel in the sun's full shadow; on the light
+// pre-pass path the lamp casts its hard shadows unless lampShadows is false.
 // Objects beside the level's (beside) are drawn after them.
 // The lamp, not important, is a vertex light on the forward path; the vertex-lit path lights the sun
 // per vertex too, the light pre-pass path lights both per pixel.
 std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, const SpherePose& sphere = StillSphere(),
                                     const std::vector<RawDiffuseObject>& beside = {},
-                                    int renderingPath = kRenderPathForward)
+                                    int renderingPath = kRenderPathForward, bool lampShadows = true)
 {
     GLESTestContext context;
     EXPECT_TRUE(context.IsCurrent()) << context.Error();
@@ -500,6 +505,7 @@ std::vector<uint8_t> RawSampleFrame(int width, int height, bool sunlit = true, c
     if (renderingPath == kRenderPathPrePass)
     {
         lights.addedLight = {RawLightKind::kPoint, lights.lampPosition, glm::quat(1, 0, 0, 0), kSampleLampRange};
+        lights.addedLight.shadowCubeSize = lampShadows && kSampleLampShadows != 0 ? kSampleLampShadowCubeSize : 0;
         lights.added = lights.lamp;
         lights.lamp = glm::vec3(0.0f);
     }
@@ -1182,10 +1188,30 @@ TEST(PlayerExecutable, AnInputScriptDrivesTheRunAndEndsIt)
 }
 }
 
+// The lamp's shadow on a pre-pass frame, against the frame without it: the cube's falls on the floor
+// to its left (the lamp stands before it, to its right), darkening most of the lower left of the
+// frame; shadows only take light away.
+void ExpectTheLampsShadowBesideTheCube(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& unshadowed)
+{
+    ASSERT_EQ(frame.size(), unshadowed.size());
+    int lowerLeft = 0, lighter = 0;
+    for (int y = kSampleFrameHeight * 3 / 5; y < kSampleFrameHeight; ++y)
+        for (int x = 0; x < kSampleFrameWidth * 2 / 5; ++x)
+        {
+            const size_t i = (size_t(y) * kSampleFrameWidth + size_t(x)) * 4;
+            lowerLeft += int(unshadowed[i]) - int(frame[i]) > 2 ? 1 : 0;
+        }
+    for (size_t i = 0; i < frame.size(); i += 4)
+        lighter += int(frame[i]) - int(unshadowed[i]) > 2 ? 1 : 0;
+    EXPECT_GT(lowerLeft, 200);
+    EXPECT_EQ(lighter, 0);
+}
+
 // The sample level on the vertex-lit and the light pre-pass path (WriteSampleDataFolder --path), on
 // both devices: the headless screenshots are the raw-GL frames of each path's lighting; the pre-pass
-// light buffer's eight bits of 2^-light keep its frame within two steps. With the sun's hard
-// shadows the pre-pass frame is the forward one but for the shadows' rims.
+// light buffer's eight bits of 2^-light keep its frame within two steps. The pre-pass path draws the
+// lamp's hard shadows, which the raw-GL frame reads from a distance cube of its own. With the sun's
+// hard shadows the pre-pass frame is the forward one but for the shadows' rims.
 TEST(PlayerExecutable, TheSampleLevelsVertexLitAndPrePassScreenshotsAreTheirRawGLFrames)
 {
     const struct
@@ -1213,6 +1239,9 @@ TEST(PlayerExecutable, TheSampleLevelsVertexLitAndPrePassScreenshotsAreTheirRawG
         const std::vector<uint8_t> peer =
             RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true, StillSphere(), {}, c.path);
         EXPECT_LE(LargestDifference(pixels, peer), c.tolerance);
+        if (c.path == kRenderPathPrePass && kSampleLampShadows != 0)
+            ExpectTheLampsShadowBesideTheCube(pixels, RawSampleFrame(kSampleFrameWidth, kSampleFrameHeight, true,
+                                                                     StillSphere(), {}, c.path, false));
     }
     // Each pixel of the shadowed frame is sunlit or in the sun's full shadow (strength 1), but for
     // the shadows' rims; the floor under the cube and the sphere is shadowed.

@@ -7,7 +7,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -50,7 +52,7 @@ std::string DiffuseFragmentText(bool es2)
            "uniform vec3 ambient;\nuniform sampler2D cookie;\nuniform sampler2D falloff;\n"
            "uniform samplerCube cubeCookie;\nuniform int attenuation;\nuniform mat4 toLight;\n"
            "uniform vec3 lightPosition;\nuniform sampler2D lightmap;\nuniform float lightmapped;\n"
-           "uniform vec3 fogColor;\n" +
+           "uniform vec3 fogColor;\nuniform samplerCube shadowCube;\nuniform vec4 shadow;\n" +
            (es2 ? "#define o gl_FragColor\n#define texture texture2D\n"
                 : "out vec4 o;\n#define textureCube texture\n") +
            // Over the squared distance in ranges: 1 / (1 + 25 x), faded linearly to 0 from 0.64 to 1.
@@ -65,6 +67,12 @@ std::string DiffuseFragmentText(bool es2)
            " if (attenuation == 3)"
            " a = Falloff(x) * texture(cookie, l.xy / l.w + 0.5).a * (l.z > 0.0 ? 1.0 : 0.0);"
            " if (attenuation == 4) a = Falloff(x) * textureCube(cubeCookie, l.xyz).a;"
+           // A point light's shadow (shadow x on): the nearest caster's distance over the range
+           // (shadow z its inverse), less 3 percent of the point's, leaves 1 - strength (shadow y).
+           " if (shadow.x > 0.5) { vec3 fromLight = w - lightPosition;"
+           " float nearest = dot(textureCube(shadowCube, fromLight),"
+           " vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));"
+           " a *= nearest >= length(fromLight) * shadow.z * 0.97 ? 1.0 : shadow.y; }"
            " float d = max(0.0, dot(normalize(n), to));"
            " lit = c.rgb * (sun * 2.0 * d * a + ambient + vertexLight); }"
            " o = vec4(mix(fogColor, lit, fog), c.a); }\n";
@@ -143,6 +151,88 @@ GLuint MakeFalloffTexture(GLenum unit, const std::vector<uint8_t>& row)
     }
     return texture;
 }
+
+// Every object's faces turned away from a point light (as a casters' pass culling front faces draws
+// them), each texel their distance to the light over its range in four bytes.
+std::string DistanceVertexText(bool es2)
+{
+    const std::string in = es2 ? "attribute" : "in", out = es2 ? "varying" : "out";
+    return std::string(es2 ? "" : "#version 300 es\n") + in + " vec4 p;\n" + in +
+           " vec3 nIn;\nuniform mat4 mvp;\nuniform mat4 model;\n" + out + " vec3 w;\n" + out +
+           " vec3 n;\nvoid main() { gl_Position = mvp * p; w = (model * p).xyz; n = (model * vec4(nIn, 0.0)).xyz; }\n";
+}
+
+std::string DistanceFragmentText(bool es2)
+{
+    const std::string in = es2 ? "varying" : "in";
+    return std::string(es2 ? "" : "#version 300 es\n") + "precision highp float;\n" + in + " vec3 w;\n" + in +
+           " vec3 n;\nuniform vec3 lightPosition;\nuniform float inverseRange;\n" +
+           (es2 ? "#define o gl_FragColor\n" : "out vec4 o;\n") +
+           "void main() { if (dot(n, lightPosition - w) > 0.0) discard;"
+           " float d = min(length(w - lightPosition) * inverseRange, 0.999);"
+           " vec4 bytes = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);"
+           " o = bytes - bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n";
+}
+
+// The point light's distance cube on the unit, point-sampled, its faces looked at from the light as
+// GL's cube map lookup orients them; the caller deletes it. Leaves the framebuffer unbound.
+GLuint RenderShadowCube(GLenum unit, const RawAddedLight& light, const std::vector<RawDiffuseObject>& objects,
+                        bool es2)
+{
+    std::string error;
+    const GLuint program = LinkTestProgram(DistanceVertexText(es2).c_str(), DistanceFragmentText(es2).c_str(), error);
+    EXPECT_NE(program, 0u) << error;
+    const int size = light.shadowCubeSize;
+    const GLuint cube = MakeTexture(unit, GL_TEXTURE_CUBE_MAP, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (int face = 0; face < 6; ++face)
+        glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA, size, size, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+    GLuint depth = 0, framebuffer = 0;
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, size, size);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glUseProgram(program);
+    const auto uniform = [&](const char* name) { return glGetUniformLocation(program, name); };
+    glUniform3fv(uniform("lightPosition"), 1, glm::value_ptr(light.position));
+    glUniform1f(uniform("inverseRange"), 1.0f / light.range);
+    const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn");
+    const glm::vec3 directions[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const glm::vec3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(90.0f), 1.0f, std::min(0.01f, 0.01f * light.range), 1.01f * light.range);
+    for (int face = 0; face < 6; ++face)
+    {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                               cube, 0);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        BeginRawFrame(framebuffer, size, size, glm::vec4(1.0f));
+        const glm::mat4 view = glm::lookAt(light.position, light.position + directions[face], ups[face]);
+        for (const RawDiffuseObject& object : objects)
+        {
+            const RawMesh& mesh = *object.mesh;
+            glUniformMatrix4fv(uniform("mvp"), 1, GL_FALSE, glm::value_ptr(projection * view * object.model));
+            glUniformMatrix4fv(uniform("model"), 1, GL_FALSE, glm::value_ptr(object.model));
+            glEnableVertexAttribArray(GLuint(p));
+            glVertexAttribPointer(GLuint(p), 3, GL_FLOAT, GL_FALSE, 12, mesh.positions.data());
+            glEnableVertexAttribArray(GLuint(n));
+            glVertexAttribPointer(GLuint(n), 3, GL_FLOAT, GL_FALSE, 12, mesh.normals.data());
+            glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_SHORT, mesh.indices.data());
+        }
+    }
+    glDisableVertexAttribArray(GLuint(p));
+    glDisableVertexAttribArray(GLuint(n));
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &depth);
+    return cube;
+}
 }
 
 void BeginRawFrame(unsigned framebuffer, int width, int height, const glm::vec4& clearColor)
@@ -168,10 +258,14 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
     std::string error;
     const GLuint program = LinkTestProgram(DiffuseVertexText(es2).c_str(), DiffuseFragmentText(es2).c_str(), error);
     EXPECT_NE(program, 0u) << error;
+    const RawAddedLight& added = lights.addedLight;
+    const bool shadowed = lights.added != glm::vec3(0.0f) && added.kind == RawLightKind::kPoint && added.shadowCubeSize > 0;
     const GLuint textureNames[] = {MakeSquareTexture(GL_TEXTURE0, textures.lightmap, GL_CLAMP_TO_EDGE),
                                    MakeSquareTexture(GL_TEXTURE1, textures.cookie, GL_REPEAT),
                                    MakeFalloffTexture(GL_TEXTURE2, textures.falloff),
-                                   MakeCubeTexture(GL_TEXTURE3, textures.cubeCookie)};
+                                   MakeCubeTexture(GL_TEXTURE3, textures.cubeCookie),
+                                   shadowed ? RenderShadowCube(GL_TEXTURE4, added, objects, es2)
+                                            : MakeTexture(GL_TEXTURE4, GL_TEXTURE_CUBE_MAP, GL_CLAMP_TO_EDGE)};
     glActiveTexture(GL_TEXTURE0);
     BeginRawFrame(target.framebuffer, target.width, target.height, target.clearColor);
     glUseProgram(program);
@@ -193,6 +287,8 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
     glUniform1i(uniform("cookie"), 1);
     glUniform1i(uniform("falloff"), 2);
     glUniform1i(uniform("cubeCookie"), 3);
+    glUniform1i(uniform("shadowCube"), 4);
+    glUniform4f(uniform("shadow"), 0.0f, 1.0f, 1.0f, 0.0f);
     glUniform1i(uniform("attenuation"), kUnattenuated);
     const GLint p = glGetAttribLocation(program, "p"), n = glGetAttribLocation(program, "nIn"),
                 uv = glGetAttribLocation(program, "uvIn");
@@ -237,6 +333,8 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
         glUniform3fv(uniform("fogColor"), 1, glm::value_ptr(none));
         glUniformMatrix4fv(uniform("toLight"), 1, GL_FALSE, glm::value_ptr(toLight));
         glUniform1i(uniform("attenuation"), attenuation);
+        if (shadowed)
+            glUniform4f(uniform("shadow"), 1.0f, 1.0f - light.shadowStrength, 1.0f / light.range, 0.0f);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -253,12 +351,12 @@ std::vector<uint8_t> DrawRawDiffuseFrame(const RawFrameTarget& target, const std
     // Nothing of the peer's state may reach the device's next frame.
     glUseProgram(0);
     glDeleteProgram(program);
-    for (int unit = 3; unit >= 0; --unit)
+    for (int unit = 4; unit >= 0; --unit)
     {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(unit == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+        glBindTexture(unit >= 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
     }
-    glDeleteTextures(4, textureNames);
+    glDeleteTextures(GLsizei(std::size(textureNames)), textureNames);
     return frame;
 }
 

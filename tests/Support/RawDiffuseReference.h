@@ -3,7 +3,8 @@
 // calls with the test's own GLSL and GLM matrices, lit by the lighting terms written out here
 // (the ambient light, a main directional light at twice its colour, a vertex light, the sun per
 // vertex as the vertex-lit subshader lights it, an additive directional, point or spot light
-// through its falloff and cookie, a lightmap at twice its value) and fogged linearly as the
+// through its falloff and cookie, a point light's hard shadows through a distance cube the peer
+// renders itself, a lightmap at twice its value) and fogged linearly as the
 // device's fog patch does. For GLSL ES 3.00 or 1.00 (es2) on the current context.
 
 #include <glm/glm.hpp>
@@ -52,6 +53,11 @@ struct RawAddedLight
     // light always draws through the 2D cookie, projected over its cone.
     bool throughCookie = false;
     float cookieSize = 1.0f;
+    // A point light's hard shadows: the casters' distance to the light over its range in a cube of
+    // that many texels a side, four bytes a texel; a point farther than the nearest caster (less 3
+    // percent of its distance) keeps 1 - strength of the light. None while the size is 0.
+    int shadowCubeSize = 0;
+    float shadowStrength = 1.0f;
 };
 
 // Colours are the light's colour times its intensity; "toward" points at a directional light.

@@ -1998,6 +1998,7 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
     lamp->SetIntensity(kSampleLampIntensity);
     lamp->SetRange(kSampleLampRange);
     lamp->SetRenderMode(kLightRenderNotImportant);
+    lamp->m_Shadows.m_Type = kSampleLampShadows;
     lamp->m_DrawHalo = effects;
     files.Place(*lamp, kMainData, localID++);
 

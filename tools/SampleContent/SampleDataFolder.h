@@ -23,8 +23,8 @@ struct SampleDataOptions
     // Level 0 gets the rendered scene of SampleScene.h: the game object "Main Camera" (tagged
     // "MainCamera", as scripts and input scripts find the view) with a camera
     // that clears the screen to the default background colour, opaque; a directional light ("Sun")
-    // casting the shadows of `sunShadows` and a point light ("Lamp"); ambient light and linear fog
-    // in the level's render settings; and
+    // casting the shadows of `sunShadows` and a point light ("Lamp") casting hard shadows; ambient
+    // light and linear fog in the level's render settings; and
     // a cube, a sphere and a plane of the default resources' meshes, each with a mesh filter and a
     // mesh renderer of a "Diffuse" material of its own colour. The shared assets hold the "Diffuse"
     // shader and the three materials, which the level's preload data lists; the script mapper

@@ -131,6 +131,292 @@ void main ()
 "
                 }
                 SubProgram "gles " {
+                    Keywords { "POINT" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_ShadowMapTexture] CUBE 3
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture2D(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = texture2D(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float nearest = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
+  gl_FragData[0] = exp2(-(vec4(light, 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_ShadowMapTexture] CUBE 3
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
+  _glesFragData = exp2(-(vec4(light, 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_ShadowMapTexture] CUBE 3
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture2D(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = texture2D(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow. Four taps about a
+  // texel of a 128-texel face around the direction, averaged.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
+  gl_FragData[0] = exp2(-(vec4(light, 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_ShadowMapTexture] CUBE 3
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow. Four taps about a
+  // texel of a 128-texel face around the direction, averaged.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(texture(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
+  _glesFragData = exp2(-(vec4(light, 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles " {
                     Keywords { "POINT_COOKIE" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -246,6 +532,304 @@ void main ()
   highp vec3 toward = normalize(toLight);
   highp float atten = (texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
     texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
+  _glesFragData = exp2(-(vec4(light, 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_LightTexture0] CUBE 3
+                    SetTexture 4 [_ShadowMapTexture] CUBE 4
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+uniform lowp samplerCube _LightTexture0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture2D(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = (texture2D(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
+    textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float nearest = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
+  gl_FragData[0] = exp2(-(vec4(light, 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_LightTexture0] CUBE 3
+                    SetTexture 4 [_ShadowMapTexture] CUBE 4
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+uniform lowp samplerCube _LightTexture0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = (texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
+    texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
+  _glesFragData = exp2(-(vec4(light, 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_LightTexture0] CUBE 3
+                    SetTexture 4 [_ShadowMapTexture] CUBE 4
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+uniform lowp samplerCube _LightTexture0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture2D(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = (texture2D(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
+    textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow. Four taps about a
+  // texel of a 128-texel face around the direction, averaged.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
+  gl_FragData[0] = exp2(-(vec4(light, 0.0)));
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_LightTexture0] CUBE 3
+                    SetTexture 4 [_ShadowMapTexture] CUBE 4
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+uniform lowp samplerCube _LightTexture0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = (texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
+    texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow. Four taps about a
+  // texel of a 128-texel face around the direction, averaged.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(texture(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
   highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
   // Multiplied into the white buffer as 2^-light, so that the lights' product keeps their sum.
   _glesFragData = exp2(-(vec4(light, 0.0)));
@@ -1280,6 +1864,288 @@ void main ()
 "
                 }
                 SubProgram "gles " {
+                    Keywords { "POINT" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_ShadowMapTexture] CUBE 3
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture2D(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = texture2D(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float nearest = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  gl_FragData[0] = vec4(light, 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_ShadowMapTexture] CUBE 3
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  _glesFragData = vec4(light, 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_ShadowMapTexture] CUBE 3
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture2D(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = texture2D(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow. Four taps about a
+  // texel of a 128-texel face around the direction, averaged.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  gl_FragData[0] = vec4(light, 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_ShadowMapTexture] CUBE 3
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w;
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow. Four taps about a
+  // texel of a 128-texel face around the direction, averaged.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(texture(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  _glesFragData = vec4(light, 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
                     Keywords { "POINT_COOKIE" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
@@ -1394,6 +2260,300 @@ void main ()
   highp vec3 toward = normalize(toLight);
   highp float atten = (texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
     texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  _glesFragData = vec4(light, 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_LightTexture0] CUBE 3
+                    SetTexture 4 [_ShadowMapTexture] CUBE 4
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+uniform lowp samplerCube _LightTexture0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture2D(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = (texture2D(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
+    textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float nearest = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  gl_FragData[0] = vec4(light, 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_LightTexture0] CUBE 3
+                    SetTexture 4 [_ShadowMapTexture] CUBE 4
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+uniform lowp samplerCube _LightTexture0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = (texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
+    texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float nearest = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0)));
+  lowp float lit = float((nearest >= ((length(fromLight) * _LightPositionRange.w) * 0.97)));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  _glesFragData = vec4(light, 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_LightTexture0] CUBE 3
+                    SetTexture 4 [_ShadowMapTexture] CUBE 4
+                    "!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_SCREEN;
+varying highp vec3 xlv_RAY;
+uniform lowp samplerCube _LightTexture0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture2D(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = (texture2D(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
+    textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow. Four taps about a
+  // texel of a 128-texel face around the direction, averaged.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(textureCube(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
+  highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
+  gl_FragData[0] = vec4(light, 0.0);
+}
+#endif
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+                    SetTexture 0 [_CameraDepthTexture] 2D 0
+                    SetTexture 1 [_CameraNormalsTexture] 2D 1
+                    SetTexture 2 [_LightTextureB0] 2D 2
+                    SetTexture 3 [_LightTexture0] CUBE 3
+                    SetTexture 4 [_ShadowMapTexture] CUBE 4
+                    "!!GLES3#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main ()
+{
+  gl_Position = (glstate_matrix_mvp * _glesVertex);
+  xlv_SCREEN = gl_Position;
+  // The camera-space point of the vertex (z forward): a volume's from the model-view matrix, a
+  // screen rectangle's carried in its normal.
+  highp vec3 eye = ((glstate_matrix_modelview0 * _glesVertex).xyz * vec3(1.0, 1.0, -1.0));
+  xlv_RAY = mix(eye, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
+uniform highp mat4 _CameraToWorld;
+uniform highp mat4 _LightMatrix0;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+uniform lowp samplerCube _LightTexture0;
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+out mediump vec4 _glesFragData;
+void main ()
+{
+  highp vec2 uv = (((xlv_SCREEN.xy / xlv_SCREEN.w) * 0.5) + 0.5);
+  // The surface behind the pixel: its linear depth along the ray to the far plane.
+  highp float depth = (1.0 / ((_ZBufferParams.x * texture(_CameraDepthTexture, uv).x) + _ZBufferParams.y));
+  highp vec3 eye = ((xlv_RAY * (_ProjectionParams.z / xlv_RAY.z)) * depth);
+  highp vec3 world = (_CameraToWorld * vec4(eye, 1.0)).xyz;
+  highp vec3 n = normalize(((texture(_CameraNormalsTexture, uv).xyz * 2.0) - 1.0));
+  highp vec3 toLight = (_LightPos.xyz - world);
+  highp vec3 toward = normalize(toLight);
+  highp float atten = (texture(_LightTextureB0, vec2((dot(toLight, toLight) * _LightPos.w))).w *
+    texture(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).w);
+  // The cube holds the nearest caster's distance over the range in four bytes; a point farther
+  // than it (less 3 percent of its distance, against acne) is in its shadow. Four taps about a
+  // texel of a 128-texel face around the direction, averaged.
+  highp vec3 fromLight = (world - _LightPositionRange.xyz);
+  highp float mine = ((length(fromLight) * _LightPositionRange.w) * 0.97);
+  highp float z = (length(fromLight) * 0.0078125);
+  highp vec4 decode = vec4(1.0, (1.0 / 255.0), (1.0 / 65025.0), (1.0 / 16581375.0));
+  highp vec4 nearest = vec4(dot(texture(_ShadowMapTexture, (fromLight + vec3(z, z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, -z, z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(-z, z, -z))), decode), dot(texture(_ShadowMapTexture, (fromLight + vec3(z, -z, -z))), decode));
+  lowp float lit = dot(vec4(greaterThanEqual(nearest, vec4(mine))), vec4(0.25));
+  // A shadow keeps 1 - strength of the light and fades out towards the end of the shadow distance.
+  highp float fade = clamp(((eye.z * _LightShadowData.z) + _LightShadowData.w), 0.0, 1.0);
+  atten = (atten * clamp((mix(_LightShadowData.x, 1.0, lit) + fade), 0.0, 1.0));
   highp vec3 light = (_LightColor.xyz * (max(0.0, dot(n, toward)) * atten));
   _glesFragData = vec4(light, 0.0);
 }
