@@ -22,10 +22,11 @@ namespace String = tavrec::vm::String;
 using CL_Gamebuff = CBuffManager::CL_Gamebuff;
 using CGameState = CBuffManager::CGameState;
 
-// Most states hold no effect: the null test spares the engine's lookup on every clear.
+// Most states hold no effect: the reference's inline null test (a destroyed object counts as null,
+// as for op_Implicit) spares a call on every clear.
 bool Alive(Ref<GameObject> object)
 {
-    return object.Get() != nullptr && Object::op_Implicit(object);
+    return object != nullptr;
 }
 
 void DestroyEffect(Ref<GameObject> effect)
@@ -47,7 +48,7 @@ tavrec::vm::ObjectRef Boxed(int32_t value)
 
 bool Living(Ref<ZemmoHero> hero)
 {
-    return hero.Get() != nullptr && Object::op_Implicit(hero) && hero->Cur_lift > 0;
+    return hero != nullptr && hero->Cur_lift > 0;
 }
 
 
