@@ -140,14 +140,25 @@ int32_t CL_Gamebuff::Getdata()
     return 0;
 }
 
+namespace
+{
+// A cleared state's effect is told and destroyed; out of line, so that the clear of the many states
+// without one (a computed battle clears every state of every hero after each action) stays small.
+[[gnu::noinline]] void EndEffectOf(Ref<CL_Gamebuff> state)
+{
+    Send(state->effObject, "OnCleatHero", {});
+    DestroyEffect(state->effObject);
+}
+}
+
 void CL_Gamebuff::OnCleat()
 {
     N_bout = 0;
     N_trigger = 0;
     N_Data = 0;
     Is_State = false;
-    Send(effObject, "OnCleatHero", {});
-    DestroyEffect(effObject);
+    if (effObject.Get() != nullptr) [[unlikely]]
+        EndEffectOf(this);
     listhero->Clear();
 }
 
