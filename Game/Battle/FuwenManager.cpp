@@ -118,7 +118,7 @@ int32_t FuwenManager::Setfewenright(int32_t n, ListOf<WarFuwenBase> bar)
     {
         Ref<WarFuwenBase> item = bar->Get(n);
         Ref<WarFuwenBase> next = bar->Get(n + 1);
-        if (!Object::op_Implicit(item) || !Object::op_Implicit(next) || next->id != item->id)
+        if (item == nullptr || next == nullptr || next->id != item->id)
             break;
         if (!tutorial && (!item->can_use || !next->can_use))
             break;
@@ -130,7 +130,7 @@ int32_t FuwenManager::Setfewenright(int32_t n, ListOf<WarFuwenBase> bar)
 
 void FuwenManager::Onjiuma()
 {
-    if (F_list->Count() == 0 || !Object::op_Implicit(F_list->Get(0)) || F_list->Get(0)->type == 0)
+    if (F_list->Count() == 0 || F_list->Get(0) == nullptr || F_list->Get(0)->type == 0)
         return;
     ListOf<FuData> levels;
     if (!cfg_fudata->TryGetValue(F_list->Get(0)->type, &levels))
@@ -157,7 +157,7 @@ void FuwenManager::Ondiguei(uint32_t n, uint32_t p_id, int32_t cost)
         for (int32_t k = 0; k < group->Count(); ++k)
         {
             Ref<WarFuwenBase> item = group->Get(k);
-            if (Object::op_Implicit(item) && item->can_use)
+            if (item != nullptr && item->can_use)
                 item->OnAddFuwen(group, p_id, cost);
         }
     }

@@ -15,10 +15,12 @@ inline int32_t Trunc(float value)
     return int32_t(value);
 }
 
-// A fighter whose object still exists and whose life is at least 1.
+// A fighter whose object still exists and whose life is at least 1. The reference's own null test
+// answers as op_Implicit does (a destroyed object counts as null) but inline: the battle's searches
+// ask it of every hero many times a turn.
 inline bool LivingHero(const tavrec::vm::Ref<ZemmoHero>& hero)
 {
-    return ovrinengine::Object::op_Implicit(hero) && hero->Cur_lift >= 1;
+    return hero != nullptr && hero->Cur_lift >= 1;
 }
 
 // A hero without talents reads zero bonuses from them.

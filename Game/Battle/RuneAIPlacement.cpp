@@ -117,10 +117,10 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
     switch (rule)
     {
     case 1:
-        nominateIf([&](Ref<ZemmoHero> hero) { return Object::op_Implicit(ai->OnHPless70(hero)); });
+        nominateIf([&](Ref<ZemmoHero> hero) { return ai->OnHPless70(hero) != nullptr; });
         return true;
     case 2:
-        nominateIf([&](Ref<ZemmoHero> hero) { return Object::op_Implicit(ai->OnHPless99(hero)); });
+        nominateIf([&](Ref<ZemmoHero> hero) { return ai->OnHPless99(hero) != nullptr; });
         return true;
     case 3:
     case 4: {
@@ -284,7 +284,7 @@ void RuneAIPlacement::FindWay()
 
 void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
 {
-    if (!Object::op_Implicit(p_ell))
+    if (p_ell == nullptr)
         return;
     Ref<AICell> entry;
     if (runeHoer->TryGetValue(p_ell->ID, &entry))
@@ -300,27 +300,30 @@ void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
 void RuneAIPlacement::Addscore(Ref<FuwenCell> p_ell, int32_t score)
 {
     Ref<AICell> entry;
-    if (Object::op_Implicit(p_ell) && runeHoer->TryGetValue(p_ell->ID, &entry))
+    if (p_ell != nullptr && runeHoer->TryGetValue(p_ell->ID, &entry))
         entry->priorityLv += score;
 }
 
 void RuneAIPlacement::deleteList(Ref<FuwenCell> p_ell, int32_t)
 {
-    if (Object::op_Implicit(p_ell))
+    if (p_ell != nullptr)
         runeHoer->Remove(p_ell->ID);
 }
 
 Ref<FuwenCell> RuneAIPlacement::OnHPless70(Ref<ZemmoHero> p_hero)
 {
-    if (!Object::op_Implicit(p_hero) || p_hero->get_getMamlift() <= 0)
+    if (p_hero == nullptr)
         return Ref<FuwenCell>();
-    const double share = double(p_hero->Cur_lift) / double(p_hero->get_getMamlift());
+    const int32_t most = p_hero->get_getMamlift();
+    if (most <= 0)
+        return Ref<FuwenCell>();
+    const double share = double(p_hero->Cur_lift) / double(most);
     return share < 0.7 ? Ref<FuwenCell>(p_hero->m_fuwenCell) : Ref<FuwenCell>();
 }
 
 Ref<FuwenCell> RuneAIPlacement::OnHPless99(Ref<ZemmoHero> p_hero)
 {
-    if (!Object::op_Implicit(p_hero))
+    if (p_hero == nullptr)
         return Ref<FuwenCell>();
     return p_hero->Cur_lift < p_hero->get_getMamlift() - 50 ? Ref<FuwenCell>(p_hero->m_fuwenCell) : Ref<FuwenCell>();
 }

@@ -11,7 +11,7 @@ namespace gamebattle
 Ref<ZemmoHero> ZemmoTeam::Find(int32_t cell)
 {
     Ref<ZemmoHero> hero;
-    if (!heroteam->TryGetValue(cell, &hero) || !ovrinengine::Object::op_Implicit(hero))
+    if (!heroteam->TryGetValue(cell, &hero) || hero == nullptr)
         return {};
     return hero;
 }
@@ -31,10 +31,10 @@ void ZemmoTeam::OncleatBuff()
 {
     // Ending a buff may run its effect's handlers: each fighter is looked up again for its cell.
     heroteam->ForEach([](int32_t, Ref<ZemmoHero> hero) {
-        if (hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero) && hero->c_buffmanager.Get() != nullptr)
+        if (hero != nullptr && hero->c_buffmanager.Get() != nullptr)
             hero->c_buffmanager->OnCleat();
-        if (hero.Get() != nullptr && ovrinengine::Object::op_Implicit(hero))
-            if (Ref<FuwenCell> cell = hero->m_fuwenCell; ovrinengine::Object::op_Implicit(cell))
+        if (hero != nullptr)
+            if (Ref<FuwenCell> cell = hero->m_fuwenCell; cell != nullptr)
                 cell->OnCleat();
     });
 }

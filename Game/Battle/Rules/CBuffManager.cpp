@@ -22,10 +22,11 @@ namespace String = tavrec::vm::String;
 using CL_Gamebuff = CBuffManager::CL_Gamebuff;
 using CGameState = CBuffManager::CGameState;
 
-// Most states hold no effect: the null test spares the engine's lookup on every clear.
+// Most states hold no effect: the reference's inline null test (a destroyed object counts as null,
+// as for op_Implicit) spares a call on every clear.
 bool Alive(Ref<GameObject> object)
 {
-    return object.Get() != nullptr && Object::op_Implicit(object);
+    return object != nullptr;
 }
 
 void DestroyEffect(Ref<GameObject> effect)
@@ -47,7 +48,7 @@ tavrec::vm::ObjectRef Boxed(int32_t value)
 
 bool Living(Ref<ZemmoHero> hero)
 {
-    return hero.Get() != nullptr && Object::op_Implicit(hero) && hero->Cur_lift > 0;
+    return hero != nullptr && hero->Cur_lift > 0;
 }
 
 
@@ -139,14 +140,25 @@ int32_t CL_Gamebuff::Getdata()
     return 0;
 }
 
+namespace
+{
+// A cleared state's effect is told and destroyed; out of line, so that the clear of the many states
+// without one (a computed battle clears every state of every hero after each action) stays small.
+[[gnu::noinline]] void EndEffectOf(Ref<CL_Gamebuff> state)
+{
+    Send(state->effObject, "OnCleatHero", {});
+    DestroyEffect(state->effObject);
+}
+}
+
 void CL_Gamebuff::OnCleat()
 {
     N_bout = 0;
     N_trigger = 0;
     N_Data = 0;
     Is_State = false;
-    Send(effObject, "OnCleatHero", {});
-    DestroyEffect(effObject);
+    if (effObject.Get() != nullptr) [[unlikely]]
+        EndEffectOf(this);
     listhero->Clear();
 }
 

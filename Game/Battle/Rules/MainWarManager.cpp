@@ -70,7 +70,7 @@ Ref<WarEndData> Snapshot(int32_t team, int32_t warId)
     for (int32_t side = 1; side <= 2; ++side)
         if (Ref<ZemmoTeam> heroes = ZemmoTeam::OfSide(side); heroes.Get() != nullptr)
             heroes->heroteam->ForEach([&end, side](int32_t cell, Ref<ZemmoHero> hero) {
-                if (hero.Get() == nullptr || !ovrinengine::Object::op_Implicit(hero))
+                if (hero == nullptr)
                     return;
                 Ref<WarHeroData> row = tavrec::vm::New<WarHeroData>();
                 row->Team = side;

@@ -23,13 +23,14 @@ constexpr Cells kAboveBack = {7, 8, 9, 4, 5, 6, 1, 2, 3};
 constexpr Cells kMiddleBack = {8, 7, 9, 5, 4, 6, 2, 1, 3};
 constexpr Cells kFollowingBack = {9, 8, 7, 6, 5, 4, 3, 2, 1};
 
-bool Counts(Ref<ZemmoHero> hero)
+// The cell reads below run several times per cell for every action searched: kept inline.
+[[gnu::always_inline]] inline bool Counts(Ref<ZemmoHero> hero)
 {
     return hero.Get() != nullptr && hero->Cur_lift >= 1;
 }
 
 // The living hero of a cell; none for an empty cell.
-Ref<ZemmoHero> At(WarFindTarget* finder, uint32_t cell)
+[[gnu::always_inline]] inline Ref<ZemmoHero> At(WarFindTarget* finder, uint32_t cell)
 {
     if (cell > 9)
         return {};
@@ -179,7 +180,7 @@ void Primary(WarFindTarget* finder, uint32_t rule, bool focus)
     }
 }
 
-void AddIfLiving(WarFindTarget* finder, int32_t column, int32_t lane)
+[[gnu::always_inline]] inline void AddIfLiving(WarFindTarget* finder, int32_t column, int32_t lane)
 {
     if (column < 0 || column > 2 || lane < 0 || lane > 2)
         return;
@@ -289,10 +290,13 @@ Ref<WarFindTarget> WarFindTarget::get_instance()
 
 ListOf<ZemmoHero> WarFindTarget::Init(Ref<ZemmoHero> her, uint32_t scope, uint32_t protasis, uint32_t renshu, bool isjineng)
 {
-    listhurt->Clear();
     m_oneself = her;
+    // The area rule clears the selection before it fills it.
     if (her.Get() == nullptr)
+    {
+        listhurt->Clear();
         return listhurt;
+    }
     // Its own team when it acts on its side (1), else the opposing one.
     const bool ownSide = her->m_Usbobject == 1;
     Search(this, SearchedSide(ownSide == (her->TeamID == 1)));
