@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/corvalt/animation/ClipSampling.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 
 #include <cmath>
@@ -25,11 +26,12 @@ struct PlainSegment
     float time, c0, c1, c2, c3;
 };
 
-// The peer's clip: per curve its segments in time order, and a cursor per curve.
+// The peer's clip: per curve its segments in time order, and a cursor per curve (in glibc's heap,
+// as a user's vectors would be).
 struct PlainClip
 {
-    std::vector<std::vector<PlainSegment>> curves;
-    std::vector<uint32_t> cursors;
+    GlibcVector<GlibcVector<PlainSegment>> curves;
+    GlibcVector<uint32_t> cursors;
 };
 
 __attribute__((noinline)) void PlainSampleInOrder(PlainClip& clip, const float* times, uint32_t count,
@@ -41,7 +43,7 @@ __attribute__((noinline)) void PlainSampleInOrder(PlainClip& clip, const float* 
         const float t = times[s];
         for (size_t c = 0; c < clip.curves.size(); ++c)
         {
-            const std::vector<PlainSegment>& segments = clip.curves[c];
+            const GlibcVector<PlainSegment>& segments = clip.curves[c];
             uint32_t& k = clip.cursors[c];
             while (k + 1 < segments.size() && segments[k + 1].time <= t)
                 ++k;

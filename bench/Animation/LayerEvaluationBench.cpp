@@ -10,6 +10,7 @@
 #include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
 #include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
@@ -58,13 +59,14 @@ samplecontrollers::ControllerPlan LayerBenchPlan()
     return plan;
 }
 
-// The peer's clips: per clip its frames of all values, row after row.
+// The peer's clips: per clip its frames of all values, row after row (in glibc's heap, as a user's
+// vectors would be).
 struct PlainLayerClips
 {
-    std::array<std::vector<float>, kLayerBenchClips> frames;
+    std::array<GlibcVector<float>, kLayerBenchClips> frames;
 };
 
-__attribute__((noinline)) void PlainSampleDense(const std::vector<float>& frames, float time, float* out)
+__attribute__((noinline)) void PlainSampleDense(const GlibcVector<float>& frames, float time, float* out)
 {
     const float position = std::fmin(std::fmax(time * 30, 0.0f), float(kLayerBenchClipFrames - 1));
     const uint32_t f = std::min(uint32_t(position), kLayerBenchClipFrames - 2);
@@ -137,11 +139,12 @@ struct LayerBenchAnimator
                 clip->m_Clip.Set(dense);
                 clip->m_StopTime = 1;
                 clip->m_LoopTime = true;
-                std::vector<float>& frames = plain.frames[c];
+                GlibcVector<float>& frames = plain.frames[c];
                 frames.clear();
                 for (uint32_t f = 0; f < kLayerBenchClipFrames * kLayerBenchValues; ++f)
                     frames.push_back(unit(random));
-                sampleclips::WriteDenseClip(dense->m_DenseClip, kLayerBenchValues, 30, 0, frames);
+                sampleclips::WriteDenseClip(dense->m_DenseClip, kLayerBenchValues, 30, 0,
+                                            std::vector<float>(frames.begin(), frames.end()));
                 clips.push_back(clip);
             }
         }

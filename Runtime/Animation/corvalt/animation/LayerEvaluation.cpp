@@ -252,10 +252,7 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
             if (set->m_LayerMasks != nullptr && i < set->m_LayerCount && set->m_LayerMasks[i] != nullptr)
                 AndMask(written, *set->m_LayerMasks[i]);
             if (inOutput)
-            {
-                CopyMask(pending, written);
-                InvertMask(pending);
-            }
+                InvertMask(pending, written);
             else
                 BlendLayerValues(*bindings.m_DefaultValues, layerValues, written, weight, additive, *output.m_Values,
                                  pending);

@@ -2,6 +2,8 @@
 
 #include "Runtime/Animation/corvalt/animation/ValueSections.h"
 
+#include <cstring>
+
 namespace corvalt::animation
 {
 namespace
@@ -35,7 +37,13 @@ void CombineMasks(ValueArrayMask& destination, const ValueArrayMask& source, Com
 
 void SetMask(ValueArrayMask& mask, bool value)
 {
-    CombineMasks(mask, mask, [value](uint8_t, uint8_t) { return uint8_t(value); });
+    // A block fill per section: these run for every layer of every frame.
+    ForEachMaskSection(mask, mask,
+                       [value](BlobArray<bool>& flags, const BlobArray<bool>&)
+                       {
+                           if (flags.Begin() != nullptr && flags.Size() != 0)
+                               std::memset(flags.Begin(), value ? 1 : 0, flags.Size());
+                       });
 }
 
 void CopyMask(ValueArrayMask& destination, const ValueArrayMask& source)
@@ -53,8 +61,8 @@ void OrMask(ValueArrayMask& accumulated, const ValueArrayMask& clip)
     CombineMasks(accumulated, clip, [](uint8_t to, uint8_t from) { return uint8_t(to | from); });
 }
 
-void InvertMask(ValueArrayMask& mask)
+void InvertMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    CombineMasks(mask, mask, [](uint8_t to, uint8_t) { return uint8_t(to ^ 1u); });
+    CombineMasks(destination, source, [](uint8_t, uint8_t from) { return uint8_t(from ^ 1u); });
 }
 } // namespace corvalt::animation

@@ -13,5 +13,6 @@ void CopyMask(ValueArrayMask& destination, const ValueArrayMask& source);
 void AndMask(ValueArrayMask& destination, const ValueArrayMask& source);
 // accumulated = accumulated or clip: never clears a flag.
 void OrMask(ValueArrayMask& accumulated, const ValueArrayMask& clip);
-void InvertMask(ValueArrayMask& mask);
+// destination = not source.
+void InvertMask(ValueArrayMask& destination, const ValueArrayMask& source);
 } // namespace corvalt::animation
