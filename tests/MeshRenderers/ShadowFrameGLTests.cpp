@@ -554,7 +554,7 @@ void ExpectThePrePassWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader&
         if (shadowCase.shadows == LightState::kHardShadows)
             hard = shadowed;
         else if (!GetGraphicsCaps().noSoftShadows)
-            EXPECT_NE(shadowed, hard);
+            EXPECT_FALSE(shadowed == hard) << "the soft shadow drew as the hard one";
     }
 }
 
