@@ -527,8 +527,8 @@ private:
 };
 
 // The light pre-pass path's lighting stage reads the same shadows: a spot light's projected map and
-// a point light's distance cube (hard, and soft in four taps), against the geometry as the additive
-// passes are, each frame against the pre-pass frames of the light unshadowed and absent.
+// a point light's distance cube, each hard and soft in four taps, against the geometry as the
+// additive passes are, each frame against the pre-pass frames of the light unshadowed and absent.
 void ExpectThePrePassWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader& diffuse, const FrameReader& read)
 {
     const PrePassShaders shaders;
@@ -539,9 +539,10 @@ void ExpectThePrePassWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader&
         LightState shadows;
         float margin;
     } cases[] = {{"spot light (projected depth map)", kLightSpot, LightState::kHardShadows, 0.06f},
+                 {"soft spot light (four taps)", kLightSpot, LightState::kSoftShadows, 0.1f},
                  {"point light (distance cube)", kLightPoint, LightState::kHardShadows, 0.1f},
                  {"soft point light (four taps)", kLightPoint, LightState::kSoftShadows, 0.15f}};
-    std::vector<uint8_t> hardPoint;
+    std::vector<uint8_t> hard; // the light's hard frame, which its soft one must differ from
     for (const auto& shadowCase : cases)
     {
         SCOPED_TRACE(shadowCase.name);
@@ -550,12 +551,10 @@ void ExpectThePrePassWallShadowedWhereTheGeometrySays(GfxDevice& device, Shader&
         const std::vector<uint8_t> shadowed = draw(shadowCase.shadows);
         ExpectShadowedWhereTheGeometrySays(shadowed, draw(LightState::kUnshadowed), draw(LightState::kAbsent),
                                            shadowCase.lightType, shadowCase.margin, 300);
-        if (shadowCase.lightType != kLightPoint)
-            continue;
         if (shadowCase.shadows == LightState::kHardShadows)
-            hardPoint = shadowed;
+            hard = shadowed;
         else if (!GetGraphicsCaps().noSoftShadows)
-            EXPECT_NE(shadowed, hardPoint);
+            EXPECT_FALSE(shadowed == hard) << "the soft shadow drew as the hard one";
     }
 }
 
