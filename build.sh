@@ -193,16 +193,33 @@ run_fuzz_configure()
     phase_done "fuzz build configuration"
 }
 
-# The managed-pointer lint: first on its own files of mistakes and safe forms, then on the tree.
+# The benchmarks' build in <dir> configured and its generated sources written (seconds), not
+# compiled: no build of the tests compiles the benchmarks, and this gives the lint their own
+# definitions and generated headers. The generators' commands run as ninja lists them, since ninja
+# would first build the libraries of their targets.
+generate_bench_sources() # <dir>
+{
+    configure "$1" none Release -DOVRIN_BUILD_TESTS=OFF -DOVRIN_BUILD_BENCH=ON || return
+    local generated
+    generated=$(ninja -C "$1" -t targets rule CUSTOM_COMMAND)
+    # The message classes' .tav files first: the class generator reads them.
+    # shellcheck disable=SC2046 # one word a file
+    ninja -C "$1" -t commands -s $(grep '\.tav$' <<<"$generated") $(grep -E '\.(h|hpp)$' <<<"$generated") |
+        awk '!seen[$0]++' | bash -e
+}
+
+# The managed-pointer lint: first on its own files of mistakes and safe forms, then on the tree,
+# the benchmarks included. Their tree goes after it: a later lint would read its headers stale.
 run_lint()
 {
     export OVRIN_LINT_JOBS=$jobs
-    if tools/lint/managed_pointers.py --self-test && tools/lint/managed_pointers.py; then
+    if generate_bench_sources build/bench-lint && tools/lint/managed_pointers.py --self-test && tools/lint/managed_pointers.py; then
         passed=$((passed + 1))
     else
         failed=$((failed + 1))
         failures+=("managed-pointer lint")
     fi
+    rm -rf build/bench-lint
     phase_done "managed-pointer lint"
 }
 

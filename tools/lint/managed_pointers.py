@@ -44,11 +44,12 @@ that include them. The tree's sources that a build compiles in unity batches are
 batches, and the others (test, fuzz and benchmark files) in batches of the lint's own, of up to
 FILES_PER_BATCH files of one folder with the same flags that the builds' grouping of test files
 lets share a unit (a unity batch that does not parse falls back to its sources, one of the lint's
-own to its halves); the files given on the command line, and those no build lists, are parsed one
-by one. A source that does
-not parse fails the run, a missing header included; a file no build lists (a benchmark, when no
-build of them is configured) is parsed with every include folder of the builds and, if a file of
-the tree's, named as not linted when it still does not parse.
+own to its halves); a benchmark's batch takes files of its area's folders. The files given on the
+command line, and those no build lists, are parsed one by one. A source that does not parse fails
+the run, a missing header included; a file no build compiled (a benchmark: CI configures their
+build and writes its generated sources without compiling it) is parsed with the flags of a build
+that lists it, if any, and every include folder of the builds and, if a file of the tree's, named
+as not linted when it still does not parse.
 
   managed_pointers.py                      lints every source of the tree that can see a managed class
   managed_pointers.py [-I FOLDER]... FILE...  lints the given files (headers too), with more include folders
@@ -148,9 +149,10 @@ BINDING = re.compile(r'^(.+?):(\d+):(\d+): note: "([\w-]+)" binds here$')
 def build_flags():
     """Per source, the definitions and include paths its build compiles it with (the first
     build/*/compile_commands.json that lists it), per source that build compiles in a unity batch
-    the batch (which has the same flags), and every include folder of the builds, for files no
-    build lists (benchmarks, when no build of them is configured)."""
-    flags, batches, folders = {}, {}, []
+    the batch (which has the same flags), every include folder of the builds, for files no build
+    compiled, and per such file the flags of a build that lists it but compiled nothing of it (the
+    benchmark build CI configures and generates for the lint, not compiling it)."""
+    flags, batches, folders, uncompiled = {}, {}, [], {}
     for database in sorted(glob.glob(os.path.join(ROOT, "build", "*", "compile_commands.json"))):
         try:
             with open(database, encoding="utf-8") as text:
@@ -160,11 +162,11 @@ def build_flags():
             continue
         for entry in entries:
             # A build that never compiled a source (a library no test of that flavour links) may
-            # name generated headers it never made: another build's flags serve it.
+            # name generated headers it never made: another build's flags serve it, its own only
+            # when no build compiled it.
             words = entry.get("arguments") or shlex.split(entry["command"])
             output = entry.get("output") or next((words[i + 1] for i, w in enumerate(words[:-1]) if w == "-o"), None)
-            if output and not os.path.exists(os.path.join(entry["directory"], output)):
-                continue
+            compiled = not output or os.path.exists(os.path.join(entry["directory"], output))
             path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
             kept = []
             for index, word in enumerate(words):
@@ -180,6 +182,10 @@ def build_flags():
                 elif word.startswith(("-D", "-U", "-I")) and len(word) > 2:
                     kept.append(word)
             kept = checked_includes(kept, entry["directory"])
+            if not compiled:
+                for source in batched_sources(path) or [path]:
+                    uncompiled.setdefault(source, kept)
+                continue
             folders += [word for word in include_words(kept) if word not in folders]
             sources = batched_sources(path)
             if sources:
@@ -189,7 +195,8 @@ def build_flags():
                     flags[source] = kept
                     if sources:
                         batches[source] = path
-    return flags, batches, [word for pair in folders for word in pair]
+    uncompiled = {path: words for path, words in uncompiled.items() if path not in flags}
+    return flags, batches, [word for pair in folders for word in pair], uncompiled
 
 
 def checked_includes(words, directory):
@@ -318,7 +325,8 @@ FILES_PER_BATCH = 16
 
 def file_batches(paths, batches, flags, folder, alone=()):
     """Per source that no unity batch holds (a test, fuzz or benchmark file), a batch file in
-    folder that includes it with up to FILES_PER_BATCH - 1 others of its folder, of the same flags,
+    folder that includes it with up to FILES_PER_BATCH - 1 others of its folder (a benchmark's,
+    of its area: the area's subfolders have its flags or their own), of the same flags,
     alike in the framework they include and grouped as the builds group test files
     (tools/batches/file_scope.py: test files keep their helpers at file scope and often reuse a
     helper's name): parsed once for them all, as a unity batch is (a small part of the time of
@@ -330,7 +338,7 @@ def file_batches(paths, batches, flags, folder, alone=()):
             continue
         with open(path, encoding="utf-8", errors="replace") as text:
             framework = FRAMEWORK.search(text.read())
-        groups.setdefault((os.path.dirname(path), tuple(flags[path]), framework and framework.group(1)), []).append(path)
+        groups.setdefault((batch_folder(path), tuple(flags[path]), framework and framework.group(1)), []).append(path)
     made = {}
     for files in groups.values():
         for chunk in file_scope.groups(files, FILES_PER_BATCH):
@@ -340,6 +348,16 @@ def file_batches(paths, batches, flags, folder, alone=()):
     return made
 
 
+BENCH_AREA = re.compile(r"^bench/[^/]+/")
+
+
+def batch_folder(path):
+    """The folder whose files may share a batch of the lint's own: a benchmark area's (its
+    subfolders are small, mostly of a file or two), or the file's own."""
+    area = BENCH_AREA.match(os.path.relpath(path, ROOT))
+    return os.path.join(ROOT, area.group(0)) if area else os.path.dirname(path)
+
+
 def write_batch(folder, number, paths):
     batch = os.path.join(folder, f"files_{number}.cpp")
     with open(batch, "w", encoding="utf-8") as text:
@@ -347,18 +365,18 @@ def write_batch(folder, number, paths):
     return batch
 
 
-def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False):
+def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False, alone=()):
     """Reports (file, line, rule) over all files, value types judged across all of them, the
-    errors of files that did not parse, and the unlisted files (that no build lists) that did not
-    parse. A file of a unity batch (batches: file to batch) is parsed with the rest of its batch,
+    errors of files that did not parse, and the unlisted files (that no build compiled) that did
+    not parse. A file of a unity batch (batches: file to batch) is parsed with the rest of its batch,
     once for them all (the project's headers are most of each file's parse), and reported at its
     own file and line; a batch that does not parse falls back to its files, one by one.
     batch_files: the files that no unity batch holds are parsed in batches of the lint's own
-    (file_batches)."""
+    (file_batches), but those alone (whose flags no build gave)."""
     batches = dict(batches or {})
     flags = dict(flags)
     with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        own = file_batches(paths, batches, flags, folder, unlisted) if batch_files else {}
+        own = file_batches(paths, batches, flags, folder, alone) if batch_files else {}
         for path, batch in own.items():
             flags.setdefault(batch, flags[path])
         batches.update(own)
@@ -516,7 +534,7 @@ def self_test(jobs):
                 marker = re.search(r"// lint: ([\w-]+)", line)
                 if marker:
                     expected.add((marked, row, marker.group(1)))
-    flags, _, _ = build_flags()
+    flags, _, _, _ = build_flags()
     failed = False
     with tempfile.TemporaryDirectory() as folder:
         forms = {"alone": ([mistakes, clean], {}), "in a batch of the lint's own": ([mistakes, clean], None)}
@@ -586,28 +604,31 @@ def main(arguments):
             return 2
         else:
             paths.append(os.path.abspath(argument))
-    flags, batches, folders = build_flags()
+    flags, batches, folders, uncompiled = build_flags()
     flags = {path: words + extra for path, words in flags.items()}
     # The given files are parsed on their own; the tree's, in their builds' batches.
     given = bool(paths)
     batches = {} if given else batches
     paths = paths or tree_sources(flags)
-    # A file no build lists (a header, a benchmark) gets the folders given here, then every folder
-    # of the builds (its generated headers are there). A file of the tree's that still does not
-    # parse is named as not linted rather than failing the run, as no build says how it compiles.
+    # A file no build compiled (a header, a benchmark) gets the folders given here, the flags of a
+    # build that lists it without having compiled it (its definitions; its generated headers when
+    # that build generated them), then every folder of the builds (theirs are there). A file of
+    # the tree's that still does not parse is named as not linted rather than failing the run, as
+    # no build compiled it; one that no build lists at all is parsed alone, as it may not parse.
     unlisted = {path for path in paths if path not in flags}
-    flags.update({path: extra + folders for path in unlisted})
+    flags.update({path: extra + uncompiled.get(path, []) + folders for path in unlisted})
     # Such a file that needs a generated header no build made is not even tried (a benchmark's
     # classes when no benchmark build is configured): its parse could only fail.
     hopeless = set() if given else {path for path in unlisted
                                     if names_missing_generated_header(path, include_folders(flags[path]))}
     reports, errors, unparsed = lint([path for path in paths if path not in hopeless], flags, jobs, batches,
-                                     set() if given else unlisted - hopeless, batch_files=not given)
+                                     set() if given else unlisted - hopeless, batch_files=not given,
+                                     alone=unlisted - set(uncompiled))
     unparsed = sorted(set(unparsed) | hopeless)
     for error in errors:
         print(error)
     for path in unparsed:
-        print(f"managed-pointer lint: not linted (no build lists it, and it does not parse without one): "
+        print(f"managed-pointer lint: not linted (no build compiled it, and it does not parse without one): "
               f"{os.path.relpath(path, ROOT)}", file=sys.stderr)
     print_reports(reports)
     print(f"managed-pointer lint: {len(paths)} files, {len(reports)} reports, {len(errors)} errors"
