@@ -514,19 +514,21 @@ TEST_F(PrePassLoopTest, TheFinalPassWritesSRGBOnlyForLinearLDRFramesIntoTheBackB
         RenderTexture* target;
         bool sRGBWrite;
     } cases[] = {
-        {false, false, nullptr, false},    {false, false, sRGBTarget, false}, {false, true, nullptr, true},
-        {false, true, sRGBTarget, true},   {false, true, plainTarget, false}, {true, true, nullptr, false},
-        {true, true, sRGBTarget, false},   {true, false, sRGBTarget, false},
+        {false, false, nullptr, false},  {false, false, sRGBTarget, false}, {false, true, nullptr, true},
+        {false, true, sRGBTarget, true}, {false, true, plainTarget, false}, {true, true, nullptr, false},
+        {true, true, sRGBTarget, false}, {true, false, sRGBTarget, false},
     };
     const RenderObjectList noEntries(kMemDynamicArray);
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << (c.hdr ? "HDR" : "LDR") << (c.linear ? ", linear" : ", gamma") << ", "
-                                          << (c.target == nullptr        ? "back buffer"
-                                              : c.target == sRGBTarget ? "sRGB target"
-                                                                         : "plain target"));
+        SCOPED_TRACE(::testing::Message()
+                     << (c.hdr ? "HDR" : "LDR") << (c.linear ? ", linear" : ", gamma") << ", "
+                     << (c.target == nullptr      ? "back buffer"
+                         : c.target == sRGBTarget ? "sRGB target"
+                                                  : "plain target"));
         device.sRGBWrites.clear();
-        PrePassRenderLoop::RenderFinalPass(camera.GetRenderLoop(), noEntries, c.target, nullptr, c.hdr, c.linear);
+        PrePassRenderLoop::RenderFinalPass(camera.GetRenderLoop(), noEntries, c.target, nullptr, c.hdr,
+                                           c.linear);
         EXPECT_EQ(device.sRGBWrites, (std::vector<bool>{c.sRGBWrite, false}));
         EXPECT_EQ(GlobalShaderKeywords().IsEnabled(hdrKeyword), c.hdr);
     }
