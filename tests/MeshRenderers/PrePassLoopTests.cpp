@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
@@ -64,7 +65,13 @@ public:
         if (calls.back().state.enabled && calls.back().state.frontComparison == 3 && onLightPass)
             onLightPass();
     }
+    void SetSRGBWrite(bool enable) override
+    {
+        FakeGfxDevice::SetSRGBWrite(enable);
+        sRGBWrites.push_back(enable);
+    }
     std::vector<StencilCall> calls;
+    std::vector<bool> sRGBWrites;
     // Called as each light pass sets its stencil test, after its pass was set up.
     std::function<void()> onLightPass;
 
@@ -476,4 +483,55 @@ TEST_F(PrePassLoopTest, AShadowedPointLightsPassReadsItsCubeWithTheCubeKeyword)
         EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
     }
     device.onLightPass = nullptr;
+}
+
+// The final pass converts to sRGB only for an LDR frame in linear colour space into the back buffer or an
+// sRGB target: an HDR frame keeps the light buffer's range unconverted even in linear space and turns the
+// HDR keyword on. The pass leaves sRGB writing off behind it.
+TEST_F(PrePassLoopTest, TheFinalPassWritesSRGBOnlyForLinearLDRFramesIntoTheBackBufferOrSRGBTargets)
+{
+    Camera& camera = MakeCamera();
+    // A texture keeps its sRGB flag only when made in linear colour space.
+    TextureHooks& hooks = GetTextureHooks();
+    const TextureHooks savedHooks = hooks;
+    hooks.activeColorSpace = [] { return 1; };
+    const auto makeTarget = [&](bool sRGB)
+    {
+        RenderTexture* texture = Keep(CreateObjectFromCode<RenderTexture>());
+        texture->SetWidth(16);
+        texture->SetHeight(16);
+        texture->SetSRGBReadWrite(sRGB);
+        EXPECT_EQ(texture->GetSRGBReadWrite(), sRGB);
+        return texture;
+    };
+    RenderTexture* sRGBTarget = makeTarget(true);
+    RenderTexture* plainTarget = makeTarget(false);
+    hooks = savedHooks;
+    const int hdrKeyword = ShaderKeywordMap::GetOrCreate("HDR_LIGHT_PREPASS_ON");
+    const struct
+    {
+        bool hdr, linear;
+        RenderTexture* target;
+        bool sRGBWrite;
+    } cases[] = {
+        {false, false, nullptr, false},  {false, false, sRGBTarget, false}, {false, true, nullptr, true},
+        {false, true, sRGBTarget, true}, {false, true, plainTarget, false}, {true, true, nullptr, false},
+        {true, true, sRGBTarget, false}, {true, false, sRGBTarget, false},
+    };
+    const RenderObjectList noEntries(kMemDynamicArray);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.hdr ? "HDR" : "LDR") << (c.linear ? ", linear" : ", gamma") << ", "
+                     << (c.target == nullptr      ? "back buffer"
+                         : c.target == sRGBTarget ? "sRGB target"
+                                                  : "plain target"));
+        device.sRGBWrites.clear();
+        PrePassRenderLoop::RenderFinalPass(camera.GetRenderLoop(), noEntries, c.target, nullptr, c.hdr,
+                                           c.linear);
+        EXPECT_EQ(device.sRGBWrites, (std::vector<bool>{c.sRGBWrite, false}));
+        EXPECT_EQ(GlobalShaderKeywords().IsEnabled(hdrKeyword), c.hdr);
+    }
+    RenderTexture::SetActive(nullptr);
+    GlobalShaderKeywords().Disable(hdrKeyword);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/Particles/RegisterParticlesTypes.h"
@@ -13,5 +14,5 @@ void ovrintest::StartEngineForTests()
 {
     StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                       &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                      &RegisterParticlesTypes, &RegisterObjectModelTestProbes});
+                      &RegisterMeshRenderersTypes, &RegisterParticlesTypes, &RegisterObjectModelTestProbes});
 }
