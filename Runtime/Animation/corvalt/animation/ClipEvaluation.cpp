@@ -77,6 +77,32 @@ void RecordPlayedClip(const ControllerBindings& bindings, ControllerScratch& con
             uint32_t(bindings.m_AnimationSet->m_Clips[clipIndex].m_ClipID), layerIndex, weight, previousClipTime,
             clipTime, reverse};
 }
+
+// The first curve of the run the map reads every float value from (value v from curve first + v,
+// all within what the clip samples), or -1. Kept in the clip's memory and worked out again only when
+// the map, its curve list or the counts differ from what it was worked out from.
+int32_t PreparedFloatRun(const ClipBindingMap& map, const Clip& clip, ClipMemory& memory, uint32_t floats)
+{
+    ClipMemory::FloatRun& run = memory.m_FloatRun;
+    const uint32_t sampled = SampledCurveCount(clip, memory);
+    if (run.m_Map == &map && run.m_Curves == map.m_FloatCurves && run.m_CurveCount == map.m_CurveCount &&
+        run.m_SampledCount == sampled && run.m_FloatCount == floats)
+        return run.m_First;
+    run = {&map, map.m_FloatCurves, map.m_CurveCount, sampled, floats, -1};
+    const int16_t* curves = map.m_FloatCurves;
+    if (floats != 0 && (curves == nullptr || curves[0] < 0))
+        return -1;
+    const uint32_t first = floats != 0 ? uint32_t(curves[0]) : 0;
+    if (uint64_t(first) + floats > std::min(map.m_CurveCount, sampled) || first + floats > 32768)
+        return -1;
+    // With first + v below 2^15, an entry equal to it modulo 2^16 is equal to it.
+    uint16_t breaks = 0;
+    for (uint32_t v = 0; v < floats; ++v)
+        breaks |= uint16_t(uint16_t(curves[v]) - uint16_t(v) - uint16_t(first));
+    if (breaks == 0)
+        run.m_First = int32_t(first);
+    return run.m_First;
+}
 } // namespace
 
 void TransferRootMotionBone(const ControllerBindings& bindings, const xform& motionX, ValueArray& values,
@@ -280,29 +306,16 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         if (clipIndex >= set.m_ClipCount || clipIndex >= clipMemories.m_ClipCount)
             continue;
         const ClipMuscleConstant* clip = set.m_Clips[clipIndex].m_Clip;
-        const ClipMemory* memory = clipMemories.m_Clips[clipIndex];
+        ClipMemory* memory = clipMemories.m_Clips[clipIndex];
         if (clip == nullptr || memory == nullptr || clip->m_Clip.Get() == nullptr)
             continue;
         if (n == kMostFloatLeaves || (clip->m_LoopTime && clip->m_LoopBlend) || slots.m_Values[n] == nullptr ||
             SharedSectionCount(slots.m_Values[n]->m_FloatValues, defaults.m_FloatValues) != floats)
             return false;
-        // Value v reads curve first + v, for every value, all within what the clip samples.
-        const ClipBindingMap& map = bindings.m_ClipBindings[clipIndex];
-        const int16_t* curves = map.m_FloatCurves;
-        if (floats != 0 && (curves == nullptr || curves[0] < 0))
+        const int32_t first = PreparedFloatRun(bindings.m_ClipBindings[clipIndex], *clip->m_Clip, *memory, floats);
+        if (first < 0)
             return false;
-        const uint32_t first = floats != 0 ? uint32_t(curves[0]) : 0;
-        if (uint64_t(first) + floats > std::min(map.m_CurveCount, SampledCurveCount(*clip->m_Clip, *memory)) ||
-            first + floats > 32768)
-            return false;
-        // In 16 bits without an early exit, so that the check vectorises: with first + v below 2^15,
-        // an entry equal to it modulo 2^16 is equal to it.
-        uint16_t breaks = 0;
-        for (uint32_t v = 0; v < floats; ++v)
-            breaks |= uint16_t(uint16_t(curves[v]) - uint16_t(v) - uint16_t(first));
-        if (breaks != 0)
-            return false;
-        planned[n++] = {i, clipIndex, first};
+        planned[n++] = {i, clipIndex, uint32_t(first)};
     }
 
     float* weights = slots.m_Weights;
