@@ -203,6 +203,18 @@ struct ClipMemory
     float m_CachedTime = 0;           // negative infinity: nothing cached yet
     uint32_t m_Cursor = 0;
     uint32_t m_ConstantCurveCount = 0; // what is sampled beyond the streamed and dense curves
+    // Whether the clip's binding reads every float value from one run of its sampled curves, and
+    // the run's first curve (-1: not such a run). It depends on the binding alone, so it is worked
+    // out on the first evaluation and again only when what it was worked out from changes.
+    struct FloatRun
+    {
+        const void* m_Map = nullptr;
+        const int16_t* m_Curves = nullptr;
+        uint32_t m_CurveCount = 0;
+        uint32_t m_SampledCount = 0;
+        uint32_t m_FloatCount = 0;
+        int32_t m_First = -1;
+    } m_FloatRun;
 };
 
 // Where one clip's sampled values land: as many floats as the clip sampling the most curves.

@@ -12,6 +12,8 @@
 #include "Runtime/Animation/corvalt/animation/ValueSections.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace corvalt::animation
 {
@@ -62,20 +64,113 @@ float ClipGravityWeight(const AnimationSet& set, const ClipMuscleConstant& clip,
         return values.m_FloatValues[uint32_t(slot)];
     return clip.m_LoopBlendPositionY ? 1.0f : 0.0f;
 }
-// Enters a sampled clip into the controller's list of played clips, while the list has room.
-void RecordPlayedClip(const ControllerBindings& bindings, ControllerScratch& controllerScratch, uint32_t layerIndex,
-                      uint32_t clipIndex, const ClipMuscleConstant& clip, float previousStateTime, float cycleOffset,
-                      bool reverse, float weight, float clipTime)
+float PreviousClipTime(const ClipMuscleConstant& clip, float previousStateTime, float cycleOffset, bool reverse)
 {
     float previousNormalized = 0, previousCycles = 0;
-    const float previousClipTime = ComputeClipTime(previousStateTime, clip.m_StartTime, clip.m_StopTime, cycleOffset,
-                                                   clip.m_LoopTime, reverse, previousNormalized, previousCycles);
+    return ComputeClipTime(previousStateTime, clip.m_StartTime, clip.m_StopTime, cycleOffset, clip.m_LoopTime, reverse,
+                           previousNormalized, previousCycles);
+}
+
+// Enters a sampled clip into the controller's list of played clips, while the list has room.
+void RecordPlayedClip(const ControllerBindings& bindings, ControllerScratch& controllerScratch, uint32_t layerIndex,
+                      uint32_t clipIndex, bool reverse, float weight, float previousClipTime, float clipTime)
+{
     if (controllerScratch.m_ClipList != nullptr &&
         controllerScratch.m_ClipListCount <
             uint64_t(controllerScratch.m_ClipSlots->m_Count) * bindings.m_Controller->m_LayerArray.Size())
         controllerScratch.m_ClipList[controllerScratch.m_ClipListCount++] = {
             uint32_t(bindings.m_AnimationSet->m_Clips[clipIndex].m_ClipID), layerIndex, weight, previousClipTime,
             clipTime, reverse};
+}
+
+template <class... Values>
+std::array<uint32_t, sizeof...(Values)> TimingKey(Values... values)
+{
+    return {std::bit_cast<uint32_t>(values)...};
+}
+
+struct LeafClipTimes
+{
+    float clipTime = 0, previousClipTime = 0;
+};
+
+// The leaves of one state share the state's times, and mostly their clips' timing and frame layout
+// too: a leaf whose inputs have the same bits as the previous leaf's takes its clip times and dense
+// frames instead of working them out again.
+class StateLeafTiming
+{
+public:
+    const LeafClipTimes& Times(const ClipMuscleConstant& clip, const StateBlendOutput& state, float cycleOffset,
+                               bool reverse)
+    {
+        const auto key = TimingKey(clip.m_StartTime, clip.m_StopTime, cycleOffset, uint32_t(clip.m_LoopTime),
+                                   uint32_t(reverse));
+        if (!m_HasTimes || key != m_TimesKey)
+        {
+            float normalized = 0, cycles = 0;
+            m_Times.clipTime = ComputeClipTime(state.m_Time, clip.m_StartTime, clip.m_StopTime, cycleOffset,
+                                               clip.m_LoopTime, reverse, normalized, cycles);
+            m_Times.previousClipTime = PreviousClipTime(clip, state.m_PreviousTime, cycleOffset, reverse);
+            m_TimesKey = key;
+            m_HasTimes = true;
+        }
+        return m_Times;
+    }
+
+    // FindDenseClipRows, for a clip of the same layout at the same time answered from the last lookup.
+    bool Rows(const DenseClip& clip, float time, DenseClipRows& rows)
+    {
+        const auto key = TimingKey(time, clip.m_BeginTime, clip.m_SampleRate, clip.m_FrameCount, clip.m_CurveCount,
+                                   clip.m_SampleArray.Size());
+        if (!m_HasRows || key != m_RowsKey)
+        {
+            DenseClipRows found;
+            m_RowsFound = FindDenseClipRows(clip, time, found);
+            m_FirstRow = m_RowsFound ? size_t(found.first - clip.m_SampleArray.Begin()) : 0;
+            m_SecondRow = m_RowsFound ? size_t(found.second - clip.m_SampleArray.Begin()) : 0;
+            m_Fraction = found.fraction;
+            m_RowsKey = key;
+            m_HasRows = true;
+        }
+        if (m_RowsFound)
+            rows = {clip.m_SampleArray.Begin() + m_FirstRow, clip.m_SampleArray.Begin() + m_SecondRow, m_Fraction};
+        return m_RowsFound;
+    }
+
+private:
+    std::array<uint32_t, 5> m_TimesKey{};
+    LeafClipTimes m_Times;
+    bool m_HasTimes = false;
+    std::array<uint32_t, 6> m_RowsKey{};
+    bool m_HasRows = false, m_RowsFound = false;
+    size_t m_FirstRow = 0, m_SecondRow = 0;
+    float m_Fraction = 0;
+};
+
+// The first curve of the run the map reads every float value from (value v from curve first + v,
+// all within what the clip samples), or -1. Kept in the clip's memory and worked out again only when
+// the map, its curve list or the counts differ from what it was worked out from.
+int32_t PreparedFloatRun(const ClipBindingMap& map, const Clip& clip, ClipMemory& memory, uint32_t floats)
+{
+    ClipMemory::FloatRun& run = memory.m_FloatRun;
+    const uint32_t sampled = SampledCurveCount(clip, memory);
+    if (run.m_Map == &map && run.m_Curves == map.m_FloatCurves && run.m_CurveCount == map.m_CurveCount &&
+        run.m_SampledCount == sampled && run.m_FloatCount == floats)
+        return run.m_First;
+    run = {&map, map.m_FloatCurves, map.m_CurveCount, sampled, floats, -1};
+    const int16_t* curves = map.m_FloatCurves;
+    if (floats != 0 && (curves == nullptr || curves[0] < 0))
+        return -1;
+    const uint32_t first = floats != 0 ? uint32_t(curves[0]) : 0;
+    if (uint64_t(first) + floats > std::min(map.m_CurveCount, sampled) || first + floats > 32768)
+        return -1;
+    // With first + v below 2^15, an entry equal to it modulo 2^16 is equal to it.
+    uint16_t breaks = 0;
+    for (uint32_t v = 0; v < floats; ++v)
+        breaks |= uint16_t(uint16_t(curves[v]) - uint16_t(v) - uint16_t(first));
+    if (breaks == 0)
+        run.m_First = int32_t(first);
+    return run.m_First;
 }
 } // namespace
 
@@ -232,8 +327,8 @@ void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput&
                                 normalized, clipMask);
 
         outWeights[k] = leaves.m_Weights[i] * stateWeight;
-        RecordPlayedClip(bindings, controllerScratch, layerIndex, clipIndex, *clip, state.m_PreviousTime,
-                         cycleOffset, reverse, outWeights[k], clipTime);
+        RecordPlayedClip(bindings, controllerScratch, layerIndex, clipIndex, reverse, outWeights[k],
+                         PreviousClipTime(*clip, state.m_PreviousTime, cycleOffset, reverse), clipTime);
         clipCounter = k + 1;
     }
 }
@@ -280,29 +375,16 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         if (clipIndex >= set.m_ClipCount || clipIndex >= clipMemories.m_ClipCount)
             continue;
         const ClipMuscleConstant* clip = set.m_Clips[clipIndex].m_Clip;
-        const ClipMemory* memory = clipMemories.m_Clips[clipIndex];
+        ClipMemory* memory = clipMemories.m_Clips[clipIndex];
         if (clip == nullptr || memory == nullptr || clip->m_Clip.Get() == nullptr)
             continue;
         if (n == kMostFloatLeaves || (clip->m_LoopTime && clip->m_LoopBlend) || slots.m_Values[n] == nullptr ||
             SharedSectionCount(slots.m_Values[n]->m_FloatValues, defaults.m_FloatValues) != floats)
             return false;
-        // Value v reads curve first + v, for every value, all within what the clip samples.
-        const ClipBindingMap& map = bindings.m_ClipBindings[clipIndex];
-        const int16_t* curves = map.m_FloatCurves;
-        if (floats != 0 && (curves == nullptr || curves[0] < 0))
+        const int32_t first = PreparedFloatRun(bindings.m_ClipBindings[clipIndex], *clip->m_Clip, *memory, floats);
+        if (first < 0)
             return false;
-        const uint32_t first = floats != 0 ? uint32_t(curves[0]) : 0;
-        if (uint64_t(first) + floats > std::min(map.m_CurveCount, SampledCurveCount(*clip->m_Clip, *memory)) ||
-            first + floats > 32768)
-            return false;
-        // In 16 bits without an early exit, so that the check vectorises: with first + v below 2^15,
-        // an entry equal to it modulo 2^16 is equal to it.
-        uint16_t breaks = 0;
-        for (uint32_t v = 0; v < floats; ++v)
-            breaks |= uint16_t(uint16_t(curves[v]) - uint16_t(v) - uint16_t(first));
-        if (breaks != 0)
-            return false;
-        planned[n++] = {i, clipIndex, first};
+        planned[n++] = {i, clipIndex, uint32_t(first)};
     }
 
     float* weights = slots.m_Weights;
@@ -315,6 +397,7 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
     const float rest = total < 1.0f ? 1.0f - total : 0.0f;
     float* to = destination.m_FloatValues.Begin();
     float* sampled = clipMemories.m_Output->m_Values;
+    StateLeafTiming timing;
     // Clip by clip over every value: each value's sum takes its additions in slot order, as the
     // blend of the clip slots does.
     for (uint32_t k = 0; k < n; ++k)
@@ -324,14 +407,13 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         ClipMemory& memory = *clipMemories.m_Clips[leaf.clipIndex];
         const bool reverse = leaves.m_Reverse[leaf.leaf] != 0;
         const float cycleOffset = clip.m_CycleOffset + leaves.m_CycleOffsets[leaf.leaf];
-        float normalized = 0, cycles = 0;
-        const float clipTime = ComputeClipTime(state.m_Time, clip.m_StartTime, clip.m_StopTime, cycleOffset,
-                                               clip.m_LoopTime, reverse, normalized, cycles);
+        const LeafClipTimes& times = timing.Times(clip, state, cycleOffset, reverse);
+        const float clipTime = times.clipTime;
         const Clip& curves = *clip.m_Clip;
         const uint32_t denseFirst = curves.m_StreamedClip.curveCount;
         DenseClipRows rows;
         const bool dense = denseFirst == 0 && leaf.firstCurve + floats <= curves.m_DenseClip.m_CurveCount &&
-                           FindDenseClipRows(curves.m_DenseClip, clipTime, rows);
+                           timing.Rows(curves.m_DenseClip, clipTime, rows);
         if (!dense)
             EvaluateClip(curves, clipTime, memory, sampled);
         const float w = weights[k];
@@ -365,8 +447,8 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
             const float* from = sampled + leaf.firstCurve;
             blendInto([from](uint32_t v) { return from[v]; });
         }
-        RecordPlayedClip(bindings, controllerScratch, layerIndex, leaf.clipIndex, clip, state.m_PreviousTime,
-                         cycleOffset, reverse, w, clipTime);
+        RecordPlayedClip(bindings, controllerScratch, layerIndex, leaf.clipIndex, reverse, w, times.previousClipTime,
+                         clipTime);
     }
     if (n != 0 && !copy && rest > 0)
     {
