@@ -484,7 +484,17 @@ std::string TopUp(const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>>& f
         if (!engine::Object::op_Implicit(bar))
             return "a fighter without a bar";
         if (LiveTexts(bar) == 0)
+        {
             bar->OnLiftadjust(-35, 1);
+            // The fight is paused, so a text's clock stands at 0 and its pop-in at scale 0 (nothing
+            // drawn): the text is set where its pop-in ends, full size, as a paused fight's text is
+            // once it has popped in.
+            for (int32_t i = 0; i < bar->showObject->Count(); ++i)
+                if (Ref<engine::GameObject> text = bar->showObject->Get(i); engine::Object::op_Implicit(text))
+                    if (Ref<gamebattle::CGameShowdata> shown = uikit::ComponentOf<gamebattle::CGameShowdata>(text->get_transform().Get());
+                        engine::Object::op_Implicit(shown))
+                        shown->m_cleattime = std::max(shown->m_cleattime, 1.0f);
+        }
         if (LiveTexts(bar) == 0)
             return "a bar shows no hit text";
     }
@@ -558,12 +568,15 @@ void BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame(benchmark::State& 
     shown::Frames(*game, fighters, true, failed);
     shown::ClearShows(fighters);
     std::vector<double> oursRuns, peerRuns, ratios;
+    int oursDrawCalls = 0, peerDrawCalls = 0;
     for (auto _ : state)
     {
         shown::ShowBars(fighters, false);
         const double peer = shown::Frames(*game, fighters, false, failed);
+        peerDrawCalls = GetLastFrameDrawCalls();
         shown::ShowBars(fighters, true);
         const double ours = shown::Frames(*game, fighters, true, failed);
+        oursDrawCalls = GetLastFrameDrawCalls();
         shown::ClearShows(fighters);
         if (!failed.empty())
         {
@@ -578,6 +591,8 @@ void BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame(benchmark::State& 
     state.counters["ratio"] = MedianOf(ratios);
     state.counters["effects"] = shown::kLiveEffects;
     state.counters["fighters"] = double(fighters.size());
+    state.counters["draw_calls"] = oursDrawCalls;
+    state.counters["peer_draw_calls"] = peerDrawCalls;
 }
 BENCHMARK(BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
