@@ -64,6 +64,7 @@
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tests/Game/Battle/Tool/Fight.h"
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <benchmark/benchmark.h>
@@ -667,8 +668,8 @@ struct Side
 // clock at 1: full size) and stays there, as a paused battle's texts do.
 struct KitTexts final : Side
 {
-    Ref<engine::GameObject> prefab;
-    Ref<engine::Camera> camera;
+    tavrec::gc::Root<engine::GameObject> prefab;
+    tavrec::gc::Root<engine::Camera> camera;
     float z = 0;
     tavrec::gc::ScannedVector<Ref<engine::GameObject>> made;
 
@@ -680,7 +681,7 @@ struct KitTexts final : Side
             engine::Vector3 at = camera->ScreenToWorldPoint(engine::Vector3{screen.x, screen.y, 0});
             at.z = z;
             Ref<engine::GameObject> text = tavrec::vm::As<engine::GameObject>(
-                engine::Object::Instantiate(prefab, at, engine::Quaternion::get_identity()).Get());
+                engine::Object::Instantiate(prefab.Get(), at, engine::Quaternion::get_identity()).Get());
             if (!engine::Object::op_Implicit(text))
                 return "the text prefab did not instantiate";
             int32_t amount = AmountOf(k);
@@ -711,7 +712,7 @@ struct KitTexts final : Side
 // script sets each text's scale from its pop-in, as the kit's texts do theirs.
 struct CanvasTexts final : Side
 {
-    Ref<engine::Font> font;
+    tavrec::gc::Root<engine::Font> font;
     engine::Color colour{};
     // The label's pixels per world unit of the battle's camera (an overlay canvas's unit is a pixel
     // of the screen, here the frame).
@@ -740,7 +741,7 @@ struct CanvasTexts final : Side
             const engine::Vector2 screen = ScreenPlaceOf(k);
             rect->set_anchoredPosition(engine::Vector2{screen.x - kWidth / 2.0f, screen.y - kHeight / 2.0f});
             rect->set_sizeDelta(engine::Vector2{kLabelWidth * pixelsPerUnit, kLabelHeight * pixelsPerUnit});
-            text->set_font(font);
+            text->set_font(font.Get());
             text->set_fontSize(int32_t(std::lround(kLabelFontSize * pixelsPerUnit)));
             text->set_alignment(engine::TextAnchor::MiddleCenter);
             text->set_color(colour);
@@ -817,8 +818,8 @@ void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
     }
     shown::ShowBars(fighters, false);
     floating::KitTexts kit;
-    kit.prefab = bar->m_howlift;
-    kit.camera = camera;
+    kit.prefab = bar->m_howlift.Get();
+    kit.camera = camera.Get();
     kit.z = fighters.front()->get_transform()->get_position().z;
     // The canvas texts take the kit's texts' font, colour and on-screen size.
     floating::CanvasTexts canvas;
@@ -827,11 +828,11 @@ void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
         if (failed.empty())
         {
             Ref<gamebattle::CGameShowdata> shown = uikit::ComponentOf<gamebattle::CGameShowdata>(kit.made.front()->get_transform().Get());
-            canvas.font = shown->label->get_trueTypeFont();
+            canvas.font = shown->label->get_trueTypeFont().Get();
             canvas.colour = shown->label->get_color();
         }
         kit.Destroy();
-        if (!failed.empty() || !engine::Object::op_Implicit(canvas.font))
+        if (!failed.empty() || !engine::Object::op_Implicit(canvas.font.Get()))
         {
             state.SkipWithError(failed.empty() ? "the kit's texts have no font" : failed.c_str());
             return;
