@@ -209,6 +209,43 @@ const Started* Game()
     return s_Started ? &s_Battle : nullptr;
 }
 
+// Each iteration's run of both sides: reported as the medians of each side's runs and, as "ratio",
+// the median of the iterations' own ratios.
+struct PairedRuns
+{
+    std::vector<double> ours, peer, ratios;
+
+    void Add(double oursSeconds, double peerSeconds)
+    {
+        ours.push_back(oursSeconds);
+        peer.push_back(peerSeconds);
+        ratios.push_back(peerSeconds > 0 ? oursSeconds / peerSeconds : 0);
+    }
+    void Report(benchmark::State& state, double items, double goal) const
+    {
+        ReportRatio(state, MedianOf(ours), MedianOf(peer), items, goal);
+        state.counters["ratio"] = MedianOf(ratios);
+    }
+};
+
+// The game's player on the battle level, its fight of 18 paused (EnterBattle); null, the benchmark
+// skipped with why, otherwise.
+const Started* GameInBattle(benchmark::State& state)
+{
+    const Started* game = Game();
+    if (game == nullptr)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return nullptr;
+    }
+    if (const std::string failed = EnterBattle(*game); !failed.empty())
+    {
+        state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
+        return nullptr;
+    }
+    return game;
+}
+
 void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
 {
     const SamplePlayer& sample = Sample();
@@ -313,7 +350,7 @@ void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
         state.SkipWithError("the shown and the computed battle play different actions: not the same battle");
         return;
     }
-    std::vector<double> shownRuns, computedRuns, ratios;
+    PairedRuns runs;
     for (auto _ : state)
     {
         int played = 0;
@@ -324,12 +361,9 @@ void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
             state.SkipWithError(failed.c_str());
             return;
         }
-        shownRuns.push_back(shown);
-        computedRuns.push_back(computed);
-        ratios.push_back(computed > 0 ? shown / computed : 0);
+        runs.Add(shown, computed);
     }
-    ReportRatio(state, MedianOf(shownRuns), MedianOf(computedRuns), shownActions, 3.0);
-    state.counters["ratio"] = MedianOf(ratios);
+    runs.Report(state, shownActions, 3.0);
     state.counters["actions"] = shownActions;
 }
 BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -551,24 +585,16 @@ double Frames(const Started& started, const tavrec::gc::ScannedVector<Ref<gameba
 
 void BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame(benchmark::State& state)
 {
-    const Started* game = Game();
+    const Started* game = GameInBattle(state);
     if (game == nullptr)
-    {
-        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
         return;
-    }
-    if (const std::string failed = EnterBattle(*game); !failed.empty())
-    {
-        state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
-        return;
-    }
     LoadTables({"TxtEff"});
     const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>> fighters = shown::Fighters(ZemmoManager::_instance);
     std::string failed;
     // A run of each before the timing: the effects' prefabs loaded, the texts' font grown.
     shown::Frames(*game, fighters, true, failed);
     shown::ClearShows(fighters);
-    std::vector<double> oursRuns, peerRuns, ratios;
+    PairedRuns runs;
     int oursDrawCalls = 0, peerDrawCalls = 0;
     for (auto _ : state)
     {
@@ -584,12 +610,9 @@ void BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame(benchmark::State& 
             state.SkipWithError(failed.c_str());
             return;
         }
-        oursRuns.push_back(ours);
-        peerRuns.push_back(peer);
-        ratios.push_back(peer > 0 ? ours / peer : 0);
+        runs.Add(ours, peer);
     }
-    ReportRatio(state, MedianOf(oursRuns), MedianOf(peerRuns), kTimedFrames, 1.5);
-    state.counters["ratio"] = MedianOf(ratios);
+    runs.Report(state, kTimedFrames, 1.5);
     state.counters["effects"] = shown::kLiveEffects;
     state.counters["fighters"] = double(fighters.size());
     state.counters["draw_calls"] = oursDrawCalls;
@@ -782,14 +805,14 @@ double Frames(const Started& started, Side& side, int& drawCalls, std::string& f
 
 void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
 {
-    const Started* game = Game();
-    if (game == nullptr)
+    // The screen the frame shows, as the player's view sizes it (the player owns it: started first):
+    // an overlay canvas spans it.
+    ScreenManager* screen = Game() != nullptr ? GetScreenManager() : nullptr;
+    if (screen == nullptr)
     {
         state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
         return;
     }
-    // The screen the frame shows, as the player's view sizes it: an overlay canvas spans it.
-    ScreenManager* screen = GetScreenManager();
     const int screenWidth = screen->GetWidth(), screenHeight = screen->GetHeight();
     screen->SetScreenSize(float(kWidth), float(kHeight));
     struct ScreenRestored
@@ -798,11 +821,9 @@ void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
         int width, height;
         ~ScreenRestored() { screen->SetScreenSize(float(width), float(height)); }
     } restored{screen, screenWidth, screenHeight};
-    if (const std::string failed = EnterBattle(*game); !failed.empty())
-    {
-        state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
+    const Started* game = GameInBattle(state);
+    if (game == nullptr)
         return;
-    }
     if (!floating::StartCanvasText())
     {
         state.SkipWithError("the engine's canvas text did not start (its assembly or its shader)");
@@ -846,7 +867,7 @@ void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
     // A run of each before the timing: the font grown for both sizes.
     floating::Frames(*game, kit, kitDrawCalls, failed);
     floating::Frames(*game, canvas, canvasDrawCalls, failed);
-    std::vector<double> oursRuns, peerRuns, ratios;
+    PairedRuns runs;
     for (auto _ : state)
     {
         const double ours = floating::Frames(*game, kit, kitDrawCalls, failed);
@@ -858,13 +879,10 @@ void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
             state.SkipWithError(failed.c_str());
             return;
         }
-        oursRuns.push_back(ours);
-        peerRuns.push_back(peer);
-        ratios.push_back(peer > 0 ? ours / peer : 0);
+        runs.Add(ours, peer);
     }
     shown::ShowBars(fighters, true);
-    ReportRatio(state, MedianOf(oursRuns), MedianOf(peerRuns), kTimedFrames, 1.5);
-    state.counters["ratio"] = MedianOf(ratios);
+    runs.Report(state, kTimedFrames, 1.5);
     state.counters["texts"] = floating::kTexts;
     state.counters["base_draw_calls"] = baseDrawCalls;
     state.counters["kit_draw_calls"] = kitDrawCalls;
