@@ -21,8 +21,16 @@
 // the same city (the level loaded whole, as a game without a loading screen switches, then its
 // frames to the same set-up). Each run starts from the settled city, untimed; every frame is drawn,
 // on the headless player's clock. The goal is at most 1.3.
+//
+// Fourth, 200 floating combat texts as the bars make them (the bar's text prefab, UI-kit labels)
+// against 200 texts of the engine's canvas (Managed/UI's Text under one screen overlay canvas) of
+// the same strings, font, size, colour and screen places, on the paused battle level of the first
+// benchmark with its bars and effects hidden, the screen sized as the player's view sizes it. Each
+// side's texts are made untimed; its frames, the first one's text building included, are timed.
+// The goal is at most 1.5.
 
 #include "Game/Battle/BattleFile.h"
+#include "Game/Battle/CGameShowdata.tav.h"
 #include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/EffMessages.tav.h"
 #include "Game/Battle/FightData.tav.h"
@@ -37,19 +45,32 @@
 #include "Game/UI/CUILoad.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Managed/Engine/Canvas/Canvas.tav.h"
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UI/Graphics/Text.tav.h"
+#include "Managed/UIKit/KitLookups.h"
+#include "Managed/UIKit/UILabel.tav.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/IOSPlatform/WWW.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Player/ScreenManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UICanvas/Canvas.h"
 #include "bench/Game/Frames/SampleFramePeer.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tests/Game/Battle/Tool/Fight.h"
+#include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
@@ -188,6 +209,43 @@ const Started* Game()
     return s_Started ? &s_Battle : nullptr;
 }
 
+// Each iteration's run of both sides: reported as the medians of each side's runs and, as "ratio",
+// the median of the iterations' own ratios.
+struct PairedRuns
+{
+    std::vector<double> ours, peer, ratios;
+
+    void Add(double oursSeconds, double peerSeconds)
+    {
+        ours.push_back(oursSeconds);
+        peer.push_back(peerSeconds);
+        ratios.push_back(peerSeconds > 0 ? oursSeconds / peerSeconds : 0);
+    }
+    void Report(benchmark::State& state, double items, double goal) const
+    {
+        ReportRatio(state, MedianOf(ours), MedianOf(peer), items, goal);
+        state.counters["ratio"] = MedianOf(ratios);
+    }
+};
+
+// The game's player on the battle level, its fight of 18 paused (EnterBattle); null, the benchmark
+// skipped with why, otherwise.
+const Started* GameInBattle(benchmark::State& state)
+{
+    const Started* game = Game();
+    if (game == nullptr)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return nullptr;
+    }
+    if (const std::string failed = EnterBattle(*game); !failed.empty())
+    {
+        state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
+        return nullptr;
+    }
+    return game;
+}
+
 void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
 {
     const SamplePlayer& sample = Sample();
@@ -292,7 +350,7 @@ void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
         state.SkipWithError("the shown and the computed battle play different actions: not the same battle");
         return;
     }
-    std::vector<double> shownRuns, computedRuns, ratios;
+    PairedRuns runs;
     for (auto _ : state)
     {
         int played = 0;
@@ -303,12 +361,9 @@ void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
             state.SkipWithError(failed.c_str());
             return;
         }
-        shownRuns.push_back(shown);
-        computedRuns.push_back(computed);
-        ratios.push_back(computed > 0 ? shown / computed : 0);
+        runs.Add(shown, computed);
     }
-    ReportRatio(state, MedianOf(shownRuns), MedianOf(computedRuns), shownActions, 3.0);
-    state.counters["ratio"] = MedianOf(ratios);
+    runs.Report(state, shownActions, 3.0);
     state.counters["actions"] = shownActions;
 }
 BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -464,7 +519,17 @@ std::string TopUp(const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>>& f
         if (!engine::Object::op_Implicit(bar))
             return "a fighter without a bar";
         if (LiveTexts(bar) == 0)
+        {
             bar->OnLiftadjust(-35, 1);
+            // The fight is paused, so a text's clock stands at 0 and its pop-in at scale 0 (nothing
+            // drawn): the text is set where its pop-in ends, full size, as a paused fight's text is
+            // once it has popped in.
+            for (int32_t i = 0; i < bar->showObject->Count(); ++i)
+                if (Ref<engine::GameObject> text = bar->showObject->Get(i); engine::Object::op_Implicit(text))
+                    if (Ref<gamebattle::CGameShowdata> shown = uikit::ComponentOf<gamebattle::CGameShowdata>(text->get_transform().Get());
+                        engine::Object::op_Implicit(shown))
+                        shown->m_cleattime = std::max(shown->m_cleattime, 1.0f);
+        }
         if (LiveTexts(bar) == 0)
             return "a bar shows no hit text";
     }
@@ -520,45 +585,309 @@ double Frames(const Started& started, const tavrec::gc::ScannedVector<Ref<gameba
 
 void BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame(benchmark::State& state)
 {
-    const Started* game = Game();
+    const Started* game = GameInBattle(state);
     if (game == nullptr)
-    {
-        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
         return;
-    }
-    if (const std::string failed = EnterBattle(*game); !failed.empty())
-    {
-        state.SkipWithError(("the battle level did not reach its fight with 18 fighters: " + failed).c_str());
-        return;
-    }
     LoadTables({"TxtEff"});
     const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>> fighters = shown::Fighters(ZemmoManager::_instance);
     std::string failed;
     // A run of each before the timing: the effects' prefabs loaded, the texts' font grown.
     shown::Frames(*game, fighters, true, failed);
     shown::ClearShows(fighters);
-    std::vector<double> oursRuns, peerRuns, ratios;
+    PairedRuns runs;
+    int oursDrawCalls = 0, peerDrawCalls = 0;
     for (auto _ : state)
     {
         shown::ShowBars(fighters, false);
         const double peer = shown::Frames(*game, fighters, false, failed);
+        peerDrawCalls = GetLastFrameDrawCalls();
         shown::ShowBars(fighters, true);
         const double ours = shown::Frames(*game, fighters, true, failed);
+        oursDrawCalls = GetLastFrameDrawCalls();
         shown::ClearShows(fighters);
         if (!failed.empty())
         {
             state.SkipWithError(failed.c_str());
             return;
         }
-        oursRuns.push_back(ours);
-        peerRuns.push_back(peer);
-        ratios.push_back(peer > 0 ? ours / peer : 0);
+        runs.Add(ours, peer);
     }
-    ReportRatio(state, MedianOf(oursRuns), MedianOf(peerRuns), kTimedFrames, 1.5);
-    state.counters["ratio"] = MedianOf(ratios);
+    runs.Report(state, kTimedFrames, 1.5);
     state.counters["effects"] = shown::kLiveEffects;
     state.counters["fighters"] = double(fighters.size());
+    state.counters["draw_calls"] = oursDrawCalls;
+    state.counters["peer_draw_calls"] = peerDrawCalls;
 }
 BENCHMARK(BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+namespace floating
+{
+constexpr int kTexts = 200;
+// The texts' screen places: a grid of 10 columns and 20 rows over the frame.
+constexpr int kColumns = 10, kRows = kTexts / kColumns;
+// The bar's text prefab's label, in world units.
+constexpr float kLabelFontSize = 28, kLabelWidth = 220, kLabelHeight = 36;
+constexpr const char* kToolkitAssembly = "OvrinEngine.UI.dll";
+constexpr const char* kCanvasTextShader = "UI/Default Font";
+
+int32_t AmountOf(int k)
+{
+    return -(100 + k);
+}
+
+// The string a life-change text shows for AmountOf(k).
+tavrec::vm::StringRef StringOf(int k)
+{
+    return tavrec::vm::String::New(std::to_string(AmountOf(k)).c_str());
+}
+
+engine::Vector2 ScreenPlaceOf(int k)
+{
+    return engine::Vector2{(float(k % kColumns) + 0.5f) * float(kWidth) / kColumns, (float(k / kColumns) + 0.5f) * float(kHeight) / kRows};
+}
+
+// The engine's canvas text as a game that uses it ships it: the toolkit's assembly listed after the
+// game's, and its text shader mapped by name. False when either is missing.
+bool StartCanvasText()
+{
+    MonoManager* manager = AccessMonoManager();
+    if (manager == nullptr)
+        return false;
+    std::vector<std::string> names = manager->GetAssemblyNames();
+    if (std::find(names.begin(), names.end(), kToolkitAssembly) == names.end())
+    {
+        names.push_back(kToolkitAssembly);
+        manager->SetAssemblyNames(names);
+        manager->AfterLoad(0);
+    }
+    ScriptMapper* mapper = GetScriptMapper();
+    if (mapper == nullptr)
+        return false;
+    if (mapper->FindShader(kCanvasTextShader) == nullptr)
+    {
+        std::ifstream in(std::string(OVRIN_SHADER_FOLDER) + "/UI-DefaultFont.shader");
+        std::stringstream text;
+        text << in.rdbuf();
+        auto* shader = CreateObjectFromCode<Shader>();
+        if (!shader->SetScript(text.str()))
+            return false;
+        mapper->AddShader(shader, shader->GetName());
+    }
+    return manager->IsScriptingReady() && mapper->FindShader(kCanvasTextShader) != nullptr;
+}
+
+// Each side's texts, made untimed, then drawn over timed frames (`EachFrame` runs in the frame's
+// time, the texts' own per-frame work where it lies outside the player's frame), then destroyed.
+struct Side
+{
+    virtual ~Side() = default;
+    virtual std::string Make() = 0;
+    virtual void EachFrame() {}
+    virtual void Destroy() = 0;
+};
+
+// The bar's way (UIShowHp's spawn of a life change): the text prefab instantiated at the place, sent
+// "Onlift" with the amount. The battle is paused, so each text is set where its pop-in ends (its
+// clock at 1: full size) and stays there, as a paused battle's texts do.
+struct KitTexts final : Side
+{
+    tavrec::gc::Root<engine::GameObject> prefab;
+    tavrec::gc::Root<engine::Camera> camera;
+    float z = 0;
+    tavrec::gc::ScannedVector<Ref<engine::GameObject>> made;
+
+    std::string Make() override
+    {
+        for (int k = 0; k < kTexts; ++k)
+        {
+            const engine::Vector2 screen = ScreenPlaceOf(k);
+            engine::Vector3 at = camera->ScreenToWorldPoint(engine::Vector3{screen.x, screen.y, 0});
+            at.z = z;
+            Ref<engine::GameObject> text = tavrec::vm::As<engine::GameObject>(
+                engine::Object::Instantiate(prefab.Get(), at, engine::Quaternion::get_identity()).Get());
+            if (!engine::Object::op_Implicit(text))
+                return "the text prefab did not instantiate";
+            int32_t amount = AmountOf(k);
+            text->SendMessage(tavrec::vm::String::New("Onlift"), tavrec::vm::ObjectRef(tavrec::vm::Object::BoxValue(tavrec::vm::ClassOf<int32_t>(), &amount)),
+                              engine::SendMessageOptions::DontRequireReceiver);
+            Ref<gamebattle::CGameShowdata> shown = uikit::ComponentOf<gamebattle::CGameShowdata>(text->get_transform().Get());
+            if (!engine::Object::op_Implicit(shown) || !engine::Object::op_Implicit(shown->label))
+                return "the text prefab has no floating text";
+            if (tavrec::vm::String::ToUtf8(shown->label->get_text()) != std::to_string(AmountOf(k)))
+                return "a floating text shows " + tavrec::vm::String::ToUtf8(shown->label->get_text());
+            shown->m_cleattime = 1;
+            text->get_transform()->set_position(at);
+            made.push_back(text);
+        }
+        return {};
+    }
+    void Destroy() override
+    {
+        for (const Ref<engine::GameObject>& text : made)
+            if (engine::Object::op_Implicit(text))
+                engine::Object::DestroyImmediate(text.Get());
+        made.clear();
+    }
+};
+
+// What a user of the engine's canvas writes for the same texts: one overlay canvas, a Text a string,
+// at the label's screen place and size, in its font and colour; each frame the user's floating-text
+// script sets each text's scale from its pop-in, as the kit's texts do theirs.
+struct CanvasTexts final : Side
+{
+    tavrec::gc::Root<engine::Font> font;
+    engine::Color colour{};
+    // The label's pixels per world unit of the battle's camera (an overlay canvas's unit is a pixel
+    // of the screen, here the frame).
+    float pixelsPerUnit = 1;
+    tavrec::gc::Root<engine::GameObject> root;
+    tavrec::gc::ScannedVector<Ref<ovrinengine::ui::Text>> made;
+
+    std::string Make() override
+    {
+        root = tavrec::vm::New<engine::GameObject>(tavrec::vm::StringRef(tavrec::vm::String::New("FloatingTexts")));
+        // A screen canvas as a level saves it: the mode is a saved setting the script API only reads.
+        Ref<engine::Component> added = root->AddComponent(engine::TypeObjectOf<engine::Canvas>());
+        auto* native = engine::Object::op_Implicit(added) ? dynamic_cast<::Canvas*>(::Object::FindByInstanceIDLocked(added->GetInstanceID())) : nullptr;
+        if (native == nullptr)
+            return "no canvas";
+        native->SetRenderMode(kRenderModeScreenSpaceOverlay);
+        for (int k = 0; k < kTexts; ++k)
+        {
+            auto go = tavrec::vm::New<engine::GameObject>();
+            go->get_transform()->SetParent(root->get_transform(), false);
+            Ref<ovrinengine::ui::Text> text =
+                engine::ComponentAs<ovrinengine::ui::Text>(go->AddComponent(engine::TypeObjectOf<ovrinengine::ui::Text>()).Get());
+            if (!engine::Object::op_Implicit(text))
+                return "no canvas text: the toolkit's assembly did not load";
+            Ref<engine::RectTransform> rect = text->get_rectTransform();
+            const engine::Vector2 screen = ScreenPlaceOf(k);
+            rect->set_anchoredPosition(engine::Vector2{screen.x - kWidth / 2.0f, screen.y - kHeight / 2.0f});
+            rect->set_sizeDelta(engine::Vector2{kLabelWidth * pixelsPerUnit, kLabelHeight * pixelsPerUnit});
+            text->set_font(font.Get());
+            text->set_fontSize(int32_t(std::lround(kLabelFontSize * pixelsPerUnit)));
+            text->set_alignment(engine::TextAnchor::MiddleCenter);
+            text->set_color(colour);
+            text->set_text(StringOf(k));
+            made.push_back(text);
+        }
+        return {};
+    }
+    void EachFrame() override
+    {
+        for (const Ref<ovrinengine::ui::Text>& text : made)
+            text->get_rectTransform()->set_localScale(engine::Vector3{1, 1, 1});
+    }
+    void Destroy() override
+    {
+        made.clear();
+        if (engine::Object::op_Implicit(root.Get()))
+            engine::Object::DestroyImmediate(root.Get());
+    }
+};
+
+// The seconds of kTimedFrames frames of the side's texts; the last frame's draw calls in drawCalls.
+double Frames(const Started& started, Side& side, int& drawCalls, std::string& failed)
+{
+    if (failed = side.Make(); !failed.empty())
+        return 0;
+    double seconds = 0;
+    for (int i = 0; i < kTimedFrames; ++i)
+        seconds += SecondsOf([&] {
+            side.EachFrame();
+            Frame(started);
+        });
+    drawCalls = GetLastFrameDrawCalls();
+    side.Destroy();
+    return seconds;
+}
+}
+
+void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
+{
+    // The screen the frame shows, as the player's view sizes it (the player owns it: started first):
+    // an overlay canvas spans it.
+    ScreenManager* screen = Game() != nullptr ? GetScreenManager() : nullptr;
+    if (screen == nullptr)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return;
+    }
+    const int screenWidth = screen->GetWidth(), screenHeight = screen->GetHeight();
+    screen->SetScreenSize(float(kWidth), float(kHeight));
+    struct ScreenRestored
+    {
+        ScreenManager* screen;
+        int width, height;
+        ~ScreenRestored() { screen->SetScreenSize(float(width), float(height)); }
+    } restored{screen, screenWidth, screenHeight};
+    const Started* game = GameInBattle(state);
+    if (game == nullptr)
+        return;
+    if (!floating::StartCanvasText())
+    {
+        state.SkipWithError("the engine's canvas text did not start (its assembly or its shader)");
+        return;
+    }
+    const tavrec::gc::ScannedVector<Ref<gamebattle::ZemmoHero>> fighters = shown::Fighters(ZemmoManager::_instance);
+    Ref<gamebattle::UIShowHp> bar = fighters.front()->herosHp;
+    Ref<engine::Camera> camera = engine::Camera::get_main();
+    if (!engine::Object::op_Implicit(bar) || !engine::Object::op_Implicit(bar->m_howlift) || !engine::Object::op_Implicit(camera))
+    {
+        state.SkipWithError("no bar with a text prefab, or no main camera");
+        return;
+    }
+    shown::ShowBars(fighters, false);
+    floating::KitTexts kit;
+    kit.prefab = bar->m_howlift.Get();
+    kit.camera = camera.Get();
+    kit.z = fighters.front()->get_transform()->get_position().z;
+    // The canvas texts take the kit's texts' font, colour and on-screen size.
+    floating::CanvasTexts canvas;
+    {
+        std::string failed = kit.Make();
+        if (failed.empty())
+        {
+            Ref<gamebattle::CGameShowdata> shown = uikit::ComponentOf<gamebattle::CGameShowdata>(kit.made.front()->get_transform().Get());
+            canvas.font = shown->label->get_trueTypeFont().Get();
+            canvas.colour = shown->label->get_color();
+        }
+        kit.Destroy();
+        if (!failed.empty() || !engine::Object::op_Implicit(canvas.font.Get()))
+        {
+            state.SkipWithError(failed.empty() ? "the kit's texts have no font" : failed.c_str());
+            return;
+        }
+    }
+    canvas.pixelsPerUnit = float(kHeight) / (2.0f * camera->get_orthographicSize());
+    std::string failed;
+    int kitDrawCalls = 0, canvasDrawCalls = 0;
+    Frame(*game);
+    const int baseDrawCalls = GetLastFrameDrawCalls();
+    // A run of each before the timing: the font grown for both sizes.
+    floating::Frames(*game, kit, kitDrawCalls, failed);
+    floating::Frames(*game, canvas, canvasDrawCalls, failed);
+    PairedRuns runs;
+    for (auto _ : state)
+    {
+        const double ours = floating::Frames(*game, kit, kitDrawCalls, failed);
+        const double peer = floating::Frames(*game, canvas, canvasDrawCalls, failed);
+        if (failed.empty() && (kitDrawCalls <= baseDrawCalls || canvasDrawCalls <= baseDrawCalls))
+            failed = "a side's texts were not drawn";
+        if (!failed.empty())
+        {
+            state.SkipWithError(failed.c_str());
+            return;
+        }
+        runs.Add(ours, peer);
+    }
+    shown::ShowBars(fighters, true);
+    runs.Report(state, kTimedFrames, 1.5);
+    state.counters["texts"] = floating::kTexts;
+    state.counters["base_draw_calls"] = baseDrawCalls;
+    state.counters["kit_draw_calls"] = kitDrawCalls;
+    state.counters["canvas_draw_calls"] = canvasDrawCalls;
+}
+BENCHMARK(BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }
