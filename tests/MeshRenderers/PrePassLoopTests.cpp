@@ -171,6 +171,27 @@ protected:
         camera.SetRenderingPathSetting(kRenderPathPrePass);
         return camera;
     }
+    // A pre-pass camera, two shadow casters before it and a spot light with hard shadows (range 20)
+    // lighting them, on a device with native shadow maps.
+    Light& MakeShadowedSpotScene()
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasNativeShadowMap = caps.hasRenderToCubemap = true;
+        caps.npotRenderTextures = 1;
+        caps.supportsRenderTextureFormat[kRTFormatShadowMap] = true;
+        m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
+        MakeCamera();
+        Material* casting = MakeMaterial(kPrePassCasterShader);
+        MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
+        MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
+        Light& spot = MakeLight(kLightSpot, Vector3f(0, 0, 1), ~0u);
+        spot.SetRange(20.0f);
+        spot.SetSpotAngle(60.0f);
+        spot.m_Shadows.m_Type = 1;
+        spot.RefreshDerivedState();
+        spot.RefreshTransformCache();
+        return spot;
+    }
     void Frame()
     {
         UpdateAllRenderers();
@@ -291,21 +312,7 @@ int HardAndSoftShadows()
 // the quality's shadows off the same light draws unshadowed.
 TEST_F(PrePassLoopTest, AShadowedSpotLightRendersItsMapBeforeItsPass)
 {
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasNativeShadowMap = caps.hasRenderToCubemap = true;
-    caps.npotRenderTextures = 1;
-    caps.supportsRenderTextureFormat[kRTFormatShadowMap] = true;
-    m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
-    MakeCamera();
-    Material* casting = MakeMaterial(kPrePassCasterShader);
-    MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
-    MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
-    Light& spot = MakeLight(kLightSpot, Vector3f(0, 0, 1), ~0u);
-    spot.SetRange(20.0f);
-    spot.SetSpotAngle(60.0f);
-    spot.m_Shadows.m_Type = 1;
-    spot.RefreshDerivedState();
-    spot.RefreshTransformCache();
+    Light& spot = MakeShadowedSpotScene();
     for (bool shadows : {true, false})
     {
         SCOPED_TRACE(shadows ? "shadows on" : "the quality's shadows off");
@@ -484,18 +491,7 @@ TEST_F(PrePassLoopTest, AShadowedPointLightsPassReadsItsCubeWithTheCubeKeyword)
 // whose map is kept does: the map's target and view must not outlive the map.
 TEST_F(PrePassLoopTest, ALightWhoseMapIsRefusedAfterItsCastersLightsIntoTheLightBuffer)
 {
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasNativeShadowMap = caps.hasRenderToCubemap = true;
-    caps.npotRenderTextures = 1;
-    caps.supportsRenderTextureFormat[kRTFormatShadowMap] = true;
-    m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
-    MakeCamera();
-    Material* casting = MakeMaterial(kPrePassCasterShader);
-    MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
-    MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
-    Light& spot = MakeLight(kLightSpot, Vector3f(0, 0, 1), ~0u);
-    spot.SetSpotAngle(60.0f);
-    spot.m_Shadows.m_Type = 1;
+    Light& spot = MakeShadowedSpotScene();
     const int off = ShaderKeywordMap::GetOrCreate("SHADOWS_OFF");
     struct LightPass
     {
