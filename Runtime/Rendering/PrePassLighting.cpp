@@ -402,14 +402,13 @@ RenderTexture* RenderLightShadows(LightingFrame& frame, const ActiveLight& recor
         builtins.vectors[kShaderVecShadowOffsets0 + 3] = Vector4f(w, h, 0.0f, 0.0f);
         frame.lighting.SetTexture(Fragmora::PropertyID("_ShadowMapTexture"), shadowTexture);
     }
-    if (shadowMap != nullptr)
-    {
-        BindLightBuffer(frame, 0);
-        device.SetProjectionMatrix(frame.savedProjection);
-        device.SetViewMatrix(frame.savedView.GetPtr());
-        UpdateWorldClipPlanes(device);
-        device.SetNormalizationBackface(0, false);
-    }
+    // Put back even without a map: one refused after its faces were drawn (matrices that do not
+    // hold in floats) leaves its target bound, and the light would be drawn into it.
+    BindLightBuffer(frame, 0);
+    device.SetProjectionMatrix(frame.savedProjection);
+    device.SetViewMatrix(frame.savedView.GetPtr());
+    UpdateWorldClipPlanes(device);
+    device.SetNormalizationBackface(0, false);
     return shadowTexture;
 }
 

@@ -493,7 +493,9 @@ RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& act
     }
     for (Vector4f& sphere : data.cascadeSpheres)
         sphere = Vector4f(0.0f, 0.0f, 0.0f, -std::numeric_limits<float>::infinity());
-    for (int i = count; i < 4; ++i)
+    // A point light's cube is looked up by direction and sets no matrix: its index 0 stays zero, as
+    // those past the cascade count, rather than whatever the caller's array held.
+    for (int i = type == kLightPoint ? 0 : count; i < 4; ++i)
         shadowMatrices[i].SetZero();
 
     // Size, format and budget.

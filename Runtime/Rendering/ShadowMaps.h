@@ -94,8 +94,9 @@ void PrepareCascadeFitInput(Camera& camera, const ShadowCullData& data, const Qu
 void RenderShadowCasters(int index, const std::vector<ShadowCasterData>& casters,
                          const std::vector<ShadowCasterPart>& parts, const ShadowCullData& data);
 // The shadow map of one light for the camera of data and the world-to-shadow-texture matrix of
-// each cascade (index 0 only for spot lights, those past the cascade count zeroed); null when
-// there is nothing to shadow, no memory to spend or no usable range.
+// each cascade (index 0 only for spot lights; a point light's and those past the cascade count
+// zeroed); null when there is nothing to shadow, no memory to spend or no usable range. A null
+// may still leave the map's target, view and projection set: the caller puts its own back.
 RenderTexture* RenderLightShadowMap(ShadowCullData& data, const ActiveLight& active,
                                     const MinMaxBox& receivers, bool excludeLightmapped,
                                     Matrix4x4f shadowMatrices[4]);

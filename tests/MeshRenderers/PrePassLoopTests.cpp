@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -177,6 +178,27 @@ protected:
         camera.SetRenderingPathSetting(kRenderPathPrePass);
         return camera;
     }
+    // A pre-pass camera, two shadow casters before it and a spot light with hard shadows (range 20)
+    // lighting them, on a device with native shadow maps.
+    Light& MakeShadowedSpotScene()
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasNativeShadowMap = caps.hasRenderToCubemap = true;
+        caps.npotRenderTextures = 1;
+        caps.supportsRenderTextureFormat[kRTFormatShadowMap] = true;
+        m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
+        MakeCamera();
+        Material* casting = MakeMaterial(kPrePassCasterShader);
+        MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
+        MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
+        Light& spot = MakeLight(kLightSpot, Vector3f(0, 0, 1), ~0u);
+        spot.SetRange(20.0f);
+        spot.SetSpotAngle(60.0f);
+        spot.m_Shadows.m_Type = 1;
+        spot.RefreshDerivedState();
+        spot.RefreshTransformCache();
+        return spot;
+    }
     void Frame()
     {
         UpdateAllRenderers();
@@ -297,21 +319,7 @@ int HardAndSoftShadows()
 // the quality's shadows off the same light draws unshadowed.
 TEST_F(PrePassLoopTest, AShadowedSpotLightRendersItsMapBeforeItsPass)
 {
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasNativeShadowMap = caps.hasRenderToCubemap = true;
-    caps.npotRenderTextures = 1;
-    caps.supportsRenderTextureFormat[kRTFormatShadowMap] = true;
-    m_Mapper->AddShader(MakeShader(kLightingShader), "Hidden/Internal-PrePassLighting");
-    MakeCamera();
-    Material* casting = MakeMaterial(kPrePassCasterShader);
-    MakeRenderer(Vector3f(0, 0, 6), casting, 0).SetCastShadows(true);
-    MakeRenderer(Vector3f(0.2f, 0, 5), casting, 0).SetCastShadows(true);
-    Light& spot = MakeLight(kLightSpot, Vector3f(0, 0, 1), ~0u);
-    spot.SetRange(20.0f);
-    spot.SetSpotAngle(60.0f);
-    spot.m_Shadows.m_Type = 1;
-    spot.RefreshDerivedState();
-    spot.RefreshTransformCache();
+    Light& spot = MakeShadowedSpotScene();
     for (bool shadows : {true, false})
     {
         SCOPED_TRACE(shadows ? "shadows on" : "the quality's shadows off");
@@ -534,4 +542,53 @@ TEST_F(PrePassLoopTest, TheFinalPassWritesSRGBOnlyForLinearLDRFramesIntoTheBackB
     }
     RenderTexture::SetActive(nullptr);
     GlobalShaderKeywords().Disable(hdrKeyword);
+}
+
+// A spot light whose map is drawn and then refused (a range so long that its matrices do not hold
+// in floats) still lights through the light buffer with the camera's view, unshadowed, as the light
+// whose map is kept does: the map's target and view must not outlive the map.
+TEST_F(PrePassLoopTest, ALightWhoseMapIsRefusedAfterItsCastersLightsIntoTheLightBuffer)
+{
+    Light& spot = MakeShadowedSpotScene();
+    const int off = ShaderKeywordMap::GetOrCreate("SHADOWS_OFF");
+    struct LightPass
+    {
+        bool intoAShadowMap;
+        Matrix4x4f view;
+        bool offKeyword;
+    };
+    std::vector<LightPass> passes;
+    device.onLightPass = [&]
+    {
+        const RenderTexture* active = RenderTexture::GetActive();
+        passes.push_back({active != nullptr && active->GetColorFormat() == kRTFormatShadowMap,
+                          device.GetViewMatrix(), GlobalShaderKeywords().IsEnabled(off)});
+    };
+    GetRenderingHooks().qualityShadows = &HardAndSoftShadows;
+    const struct
+    {
+        const char* name;
+        float range;
+        bool refused;
+    } cases[] = {{"kept", 20.0f, false}, {"refused", 3e38f, true}};
+    std::vector<Matrix4x4f> views;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        spot.SetRange(c.range);
+        spot.RefreshDerivedState();
+        spot.RefreshTransformCache();
+        passes.clear();
+        const size_t takenBefore = RenderBufferManager::Get().GetTakenCount();
+        Frame();
+        ASSERT_EQ(passes.size(), 1u);
+        EXPECT_FALSE(passes[0].intoAShadowMap);
+        EXPECT_EQ(passes[0].offKeyword, c.refused);
+        EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
+        views.push_back(passes[0].view);
+    }
+    EXPECT_TRUE(std::equal(views[0].GetPtr(), views[0].GetPtr() + 16, views[1].GetPtr()))
+        << "the camera's view";
+    GetRenderingHooks().qualityShadows = nullptr;
+    device.onLightPass = nullptr;
 }

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -648,4 +649,23 @@ TEST_F(ShadowMapTest, AdditivePassesThatTakeShadowsGetTheSpotLightsMap)
         RenderTexture::SetActive(nullptr);
     }
     GetRenderingHooks().qualityShadows = nullptr;
+}
+
+// A point light's cube sets no matrix; what the caller's array held before must neither reach the
+// receivers nor decide whether the map is kept (a map refused for the caller's garbage left the
+// light unshadowed, or unlit, on some runs and not others).
+TEST_F(ShadowMapTest, APointLightsMapDoesNotDependOnTheCallersMatrices)
+{
+    Light& point = MakeLight(kLightPoint, Vector3f(0, 3, 10), kDown);
+    for (float held : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0f})
+    {
+        SCOPED_TRACE(held);
+        Matrix4x4f matrices[4];
+        for (Matrix4x4f& matrix : matrices)
+            std::fill(matrix.GetPtr(), matrix.GetPtr() + 16, held);
+        ASSERT_NE(Render(point, matrices), nullptr);
+        for (const Matrix4x4f& matrix : matrices)
+            EXPECT_TRUE(std::all_of(matrix.GetPtr(), matrix.GetPtr() + 16,
+                                    [](float value) { return value == 0.0f; }));
+    }
 }
