@@ -17,13 +17,13 @@ inline constexpr float kSampleFogStart = 2.0f, kSampleFogEnd = 14.0f;
 inline constexpr float kSampleSunRotation[4] = {0.2604f, -0.4769f, 0.1504f, 0.8260f};
 inline constexpr float kSampleSunColor[4] = {1.0f, 0.95f, 0.85f, 1.0f};
 inline constexpr float kSampleSunIntensity = 0.3f;
-// The point light, not important: a vertex light of the base pass. Its hard shadows, which only the
-// light pre-pass path would draw (it lights the lamp per pixel), stay off until its player frame with
-// them holds run after run: under load one in some twenty-five runs came out wrong.
+// The point light, not important: a vertex light of the base pass. It casts hard shadows, which
+// only the light pre-pass path draws (it lights the lamp per pixel): the cube's fall on the floor
+// behind it, to its left.
 inline constexpr float kSampleLampPosition[3] = {-0.2f, 0.4f, 3.0f};
 inline constexpr float kSampleLampColor[4] = {1.0f, 0.75f, 0.4f, 1.0f};
 inline constexpr float kSampleLampIntensity = 0.5f, kSampleLampRange = 4.0f;
-inline constexpr int kSampleLampShadows = 0;
+inline constexpr int kSampleLampShadows = 1;
 
 // A shape of the default resources with its "Diffuse" material's colour.
 struct SampleShape
