@@ -349,7 +349,7 @@ void UIMainMessage::UpdateNewMail()
     const int32_t waiting = UIMail::UnreadCount();
     if (!Object::op_Implicit(lb_newMail))
         return;
-    lb_newMail->get_gameObject()->SetActive(waiting != 0);
+    ShowPart(lb_newMail, waiting != 0);
     if (waiting != 0)
         lb_newMail->set_text(HudNumber(uint32_t(waiting)));
 }
