@@ -55,6 +55,17 @@ bool ParseSigned(std::string_view digits, bool& negative, uint64_t& magnitude)
 // The sign and magnitude of a cell holding a decimal integer within white space.
 bool ParseInteger(std::u16string_view text, bool& negative, uint64_t& magnitude)
 {
+    // A short cell, as numbers are, is narrowed on the stack rather than into a string of its own.
+    while (!text.empty() && IsWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    char narrow[32];
+    if (text.size() <= sizeof(narrow) && std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0x7f; }))
+    {
+        std::copy(text.begin(), text.end(), narrow);
+        return ParseSigned(std::string_view(narrow, text.size()), negative, magnitude);
+    }
     std::string ascii;
     return TrimmedAscii(text, ascii) && ParseSigned(ascii, negative, magnitude);
 }

@@ -62,6 +62,14 @@ void ForEachRecord(StringRef text, F f)
             f(child);
 }
 
+// Names of a few letters compared in place: a call to strcmp for each cost more than the compare.
+bool SameName(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
 // The values of the named attributes, empty when absent, from one walk of the element's.
 template <size_t N>
 std::array<std::string_view, N> AttributeValues(const pugi::xml_node& element, const std::array<const char*, N>& names)
@@ -69,13 +77,13 @@ std::array<std::string_view, N> AttributeValues(const pugi::xml_node& element, c
     std::array<std::string_view, N> values;
     values.fill("");
     size_t next = 0; // attributes mostly come in the order asked for
-    for (pugi::xml_attribute attribute : element.attributes())
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
     {
         const char* name = attribute.name();
         for (size_t k = 0; k < N; ++k)
         {
             const size_t i = (next + k) % N;
-            if (std::strcmp(name, names[i]) == 0)
+            if (SameName(name, names[i]))
             {
                 values[i] = attribute.value();
                 next = i + 1;

@@ -16,9 +16,11 @@ inline void SetLabelText(tavrec::vm::Ref<uikit::UILabel> label, tavrec::vm::Stri
         label->set_text(text);
 }
 
+// A part already in the state asked for is left alone: under a hidden screen the engine would walk
+// its activation pass only to find nothing changed, and the screens refresh while hidden too.
 inline void ShowPart(tavrec::vm::Ref<ovrinengine::GameObject> part, bool shown)
 {
-    if (ovrinengine::Object::op_Implicit(part))
+    if (ovrinengine::Object::op_Implicit(part) && part->get_activeSelf() != shown)
         part->SetActive(shown);
 }
 
@@ -26,7 +28,7 @@ inline void ShowPart(tavrec::vm::Ref<ovrinengine::GameObject> part, bool shown)
 inline void ShowPart(tavrec::vm::Ref<ovrinengine::Component> widget, bool shown)
 {
     if (ovrinengine::Object::op_Implicit(widget))
-        widget->get_gameObject()->SetActive(shown);
+        ShowPart(widget->get_gameObject(), shown);
 }
 
 // A float as the runtime's default number text writes it: the shortest decimal form that reads

@@ -16,12 +16,13 @@ namespace
 // spins frames while it waits records a call a frame, tens of thousands under load, and still
 // counts its first calls.
 constexpr uint64_t kKeptCalls = 1000000;
-// A literal's call is kept by its address, a built one by its text.
+// A literal's call is kept by its address, a built one by its text, which the chunk owns. Nothing
+// to construct: a chunk's slots are written only as calls come.
 struct KeptCall
 {
-    const char* literal = nullptr;
-    std::string text;
-    std::string Text() const { return literal != nullptr ? std::string(literal) : text; }
+    const char* literal;
+    const std::string* built;
+    std::string Text() const { return literal != nullptr ? std::string(literal) : *built; }
 };
 
 // One writer (the main thread) and readers on any thread, without a lock on the writer's way: the
@@ -33,7 +34,16 @@ constexpr uint64_t kChunkCalls = 4096;
 struct Chunk
 {
     explicit Chunk(uint64_t start) : first(start) {}
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    // The last owner may be a reader: the shared pointer's count orders its reads before this.
+    ~Chunk()
+    {
+        for (uint64_t i = 0; i < written; ++i)
+            delete calls[i].built;
+    }
     const uint64_t first; // the number of its first call
+    uint64_t written = 0; // the writer's own: the slots filled
     std::array<KeptCall, kChunkCalls> calls;
 };
 std::mutex s_ChunksLock;
@@ -77,7 +87,9 @@ void Keep(Fill fill)
     const uint64_t number = s_CallCount.load(std::memory_order_relaxed);
     if (number % kChunkCalls == 0)
         StartChunk(number);
-    fill(s_Writing->calls[number - s_Writing->first]);
+    Chunk& chunk = *s_Writing;
+    fill(chunk.calls[number - chunk.first]);
+    chunk.written = number - chunk.first + 1;
     s_CallCount.store(number + 1, std::memory_order_release);
 }
 
@@ -107,12 +119,12 @@ std::vector<std::string> TextsFrom(uint64_t from, uint64_t& made)
 
 void RecordCall(CallName call)
 {
-    Keep([&](KeptCall& slot) { slot.literal = call.text; });
+    Keep([&](KeptCall& slot) { slot = {call.text, nullptr}; });
 }
 
 void RecordBuiltCall(std::string call)
 {
-    Keep([&](KeptCall& slot) { slot.text = std::move(call); });
+    Keep([&](KeptCall& slot) { slot = {nullptr, new std::string(std::move(call))}; });
 }
 
 std::vector<std::string> RecordedCalls()

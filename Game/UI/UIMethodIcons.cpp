@@ -138,7 +138,8 @@ StringRef UIMethod::SetHeroSkillIconBody(uint32_t color)
 
 StringRef UIMethod::SetCampNameBody(uint32_t camp)
 {
-    return NameAt(camp, 1, {"秩序"}, "混沌");
+    // The two literals themselves: the HUD writes the name at every refresh.
+    return camp == 1 ? u"秩序"_managed : u"混沌"_managed;
 }
 
 StringRef UIMethod::SetCampSpNameBody(uint32_t camp)

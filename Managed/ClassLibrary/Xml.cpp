@@ -262,6 +262,7 @@ void CheckDocumentShape(const pugi::xml_document& document)
 // (attributes, text, comments). Walked without recursion.
 void CheckNodes(const pugi::xml_document& document, bool checkValues)
 {
+    std::vector<const char*> names; // the current element's attribute names
     pugi::xml_node at = document.first_child();
     while (at)
     {
@@ -269,13 +270,17 @@ void CheckNodes(const pugi::xml_document& document, bool checkValues)
         {
         case pugi::node_element:
         {
+            // The names read once, in one walk, and compared among themselves: walking the earlier
+            // attributes again for each one cost most of a list's parse.
+            names.clear();
             bool forbidden = false; // reported after every name of the element is checked
-            for (pugi::xml_attribute attribute : at.attributes())
+            for (pugi::xml_attribute attribute = at.first_attribute(); attribute; attribute = attribute.next_attribute())
             {
                 const char* name = attribute.name();
-                for (pugi::xml_attribute before = at.first_attribute(); before != attribute; before = before.next_attribute())
-                    if (const char* earlier = before.name(); earlier[0] == name[0] && std::strcmp(earlier, name) == 0)
+                for (const char* earlier : names)
+                    if (earlier[0] == name[0] && std::strcmp(earlier, name) == 0)
                         ThrowXml(std::string("The attribute '") + name + "' appears twice in one element.");
+                names.push_back(name);
                 forbidden = forbidden || (checkValues && !IsXmlText(attribute.value()));
             }
             if (forbidden)

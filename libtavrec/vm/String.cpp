@@ -111,8 +111,14 @@ TavrecString* New(const char* text)
 
 uint32_t HashUnits(const char16_t* units, int32_t count)
 {
+    // 31 * hash + unit, four units a step: the same value (mod 2^32) without waiting on each
+    // multiplication in turn.
+    constexpr uint32_t k31 = 31, k31p2 = k31 * k31, k31p3 = k31p2 * k31, k31p4 = k31p3 * k31;
     uint32_t hash = 0;
-    for (int32_t i = 0; i < count; ++i)
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        hash = k31p4 * hash + k31p3 * units[i] + k31p2 * units[i + 1] + k31 * units[i + 2] + units[i + 3];
+    for (; i < count; ++i)
         hash = 31 * hash + units[i];
     return hash;
 }

@@ -62,6 +62,17 @@ TEST(String, LayoutAndEmptyString)
 TEST(String, HashOfUnits)
 {
     EXPECT_EQ(String::GetHash(String::New("ab")), 31 * 97 + 98);
+    // Every length around the four-unit steps, units beyond ASCII and a product past 32 bits,
+    // against 31 * hash + unit one unit at a time.
+    std::u16string units;
+    for (int length = 0; length <= 13; ++length)
+    {
+        uint32_t expected = 0;
+        for (char16_t unit : units)
+            expected = 31 * expected + unit;
+        EXPECT_EQ(String::HashUnits(units.data(), int32_t(units.size())), expected) << "length " << length;
+        units.push_back(char16_t(length % 2 == 0 ? u'a' + length : 0xFFFF - length));
+    }
 }
 
 TEST(String, OversizedOrNegativeLengthIsOutOfMemory)

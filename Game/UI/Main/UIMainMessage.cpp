@@ -46,10 +46,12 @@
 #include "Managed/UIKit/UIRoot.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace gameui
 {
@@ -69,9 +71,32 @@ StringRef HudText(const std::string& text)
     return tavrec::vm::String::New(text.c_str());
 }
 
-StringRef HudNumber(uint64_t value)
+// Literal parts and numbers joined into one string, each number as its ToString writes it: the
+// counters are written at every refresh, straight in UTF-16.
+class HudLine
 {
-    return HudText(std::to_string(value));
+public:
+    HudLine& operator<<(std::u16string_view part)
+    {
+        m_Length = int32_t(std::copy(part.begin(), part.end(), m_Units + m_Length) - m_Units);
+        return *this;
+    }
+    HudLine& operator<<(uint32_t number)
+    {
+        m_Length += tavrec::vm::corlib::FormatInteger(number, m_Units + m_Length);
+        return *this;
+    }
+    StringRef Text() const { return tavrec::vm::String::NewFromUtf16(m_Units, m_Length); }
+
+private:
+    // Room for the longest line: a short literal and two numbers.
+    char16_t m_Units[3 * tavrec::vm::corlib::kNumberTextCapacity];
+    int32_t m_Length = 0;
+};
+
+StringRef HudNumber(uint32_t value)
+{
+    return (HudLine() << value).Text();
 }
 
 // "[colour]" then the two counts, each with at least two digits, joined by ":".
@@ -124,13 +149,13 @@ Ref<msg::Item> HudBagItem(uint32_t itemId)
     if (Ref<corlib::Dictionary<uint32_t, Ref<msg::Item>>> bag = UIBackSack::items;
         bag.Get() != nullptr && bag->TryGetValue(itemId, &found) && found.Get() != nullptr)
         return found;
-    found = nullptr;
     Ref<msg::ItemData> data = UIGlobal::itemData;
     ListOf<msg::Item> items = data.Get() != nullptr ? data->get_Items() : ListOf<msg::Item>();
-    for (int32_t i = 0; items.Get() != nullptr && i < items->Count(); ++i)
+    // From the end: the first stack met is the last stored.
+    for (int32_t i = items.Get() != nullptr ? items->Count() - 1 : -1; i >= 0; --i)
         if (Ref<msg::Item> item = items->Get(i); item.Get() != nullptr && item->get_ItemId() == itemId)
-            found = item;
-    return found;
+            return item;
+    return nullptr;
 }
 }
 
@@ -278,7 +303,7 @@ void UIMainMessage::UpdatePower()
     if (Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::Exp>>> rows = ConfigsData::cfg_Exp;
         rows.Get() != nullptr && rows->TryGetValue(player->get_Lv(), &row) && row.Get() != nullptr)
         maximum = row->maxPower;
-    SetLabelText(lb_power, HudText(std::to_string(player->get_Power()) + "/" + std::to_string(maximum)));
+    SetLabelText(lb_power, (HudLine() << player->get_Power() << u"/" << maximum).Text());
 }
 
 void UIMainMessage::UpdatePowerWater()
@@ -301,7 +326,7 @@ void UIMainMessage::UpdateVip()
     RecordCall("UIMainMessage.UpdateVip");
     Ref<msg::PlayerData> player = HudPlayer();
     Ref<msg::VipInfo> vip = player.Get() != nullptr ? player->get_Vip() : Ref<msg::VipInfo>();
-    SetLabelText(lb_vip, HudText("VIP " + std::to_string(vip.Get() != nullptr ? vip->get_Lv() : 0u)));
+    SetLabelText(lb_vip, (HudLine() << u"VIP " << (vip.Get() != nullptr ? vip->get_Lv() : 0u)).Text());
 }
 
 void UIMainMessage::UpdateLv()
@@ -324,9 +349,9 @@ void UIMainMessage::UpdateNewMail()
     const int32_t waiting = UIMail::UnreadCount();
     if (!Object::op_Implicit(lb_newMail))
         return;
-    lb_newMail->get_gameObject()->SetActive(waiting != 0);
+    ShowPart(lb_newMail, waiting != 0);
     if (waiting != 0)
-        lb_newMail->set_text(HudNumber(waiting));
+        lb_newMail->set_text(HudNumber(uint32_t(waiting)));
 }
 
 void UIMainMessage::SetHeroBagSign()

@@ -4,6 +4,7 @@
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,11 @@ namespace tavrec::vm::corlib
 {
 int32_t FormatInteger(int64_t value, char16_t* out)
 {
+    // to_chars: the same digits as "%lld", without the format string's parse on every number.
     char digits[kNumberTextCapacity];
-    int count = std::snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(value));
-    for (int i = 0; i < count; ++i)
-        out[i] = static_cast<char16_t>(digits[i]);
+    char* end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    const auto count = static_cast<int32_t>(end - digits);
+    std::copy(digits, end, out);
     return count;
 }
 
