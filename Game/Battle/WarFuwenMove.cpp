@@ -121,6 +121,11 @@ void WarFuwenMove::OnDragDropMove(ovrinengine::Vector3 delta)
 
 void WarFuwenMove::OnHoverOver(Ref<GameObject> under)
 {
+    // Still over the cell showing the icon (a drag's every frame): nothing changes, and its cell is
+    // not looked up again.
+    if (under.Get() == CellFe.Get() && Object::op_Implicit(under) && Object::op_Implicit(Cfuwen2) &&
+        Cfuwen.Get() == Cfuwen2.Get())
+        return;
     CellFe = under;
     if (!Object::op_Implicit(under))
     {

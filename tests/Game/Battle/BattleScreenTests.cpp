@@ -2485,5 +2485,28 @@ TEST_F(NetworkedFallTest, ATeamChangePlaysTheKnockOutThenHidesTheBannerAndTheSid
     m_Link->OnBout(1);
     EXPECT_FALSE(m_Link->Replacetheteam);
 }
+
+// A drag's every frame hovers the same cell: the icon stays, and once the cell is gone from its
+// object the same object lights nothing and a release there places nothing.
+TEST_F(RuneDragTest, HoveringTheSameCellEachFrameKeepsItsIconUntilTheCellIsGone)
+{
+    Ref<gamebattle::FuwenCell> a = Cell(1, 1);
+    tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+    group->Get(0)->OnPressRune(true);
+    Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+    ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+    Ref<engine::GameObject> under = a->get_gameObject();
+    for (int frame = 0; frame < 3; ++frame)
+        proxy->OnDragDropMove(engine::Vector3{1.0f, 0.0f, 0.0f}), proxy->OnHoverOver(under);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(a->sprite->get_spriteName()), "rune_" + std::to_string(kLeftRune));
+    EXPECT_EQ(proxy->Cfuwen2.Get(), a.Get());
+    engine::Object::DestroyImmediate(a);
+    proxy->OnHoverOver(under);
+    EXPECT_EQ(proxy->Cfuwen.Get(), nullptr);
+    EXPECT_EQ(proxy->Cfuwen2.Get(), nullptr);
+    proxy->OnDragDropRelease(under);
+    EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr) << "cancelled";
+    EXPECT_TRUE(White(group, 1.0f));
+}
 }
 }
