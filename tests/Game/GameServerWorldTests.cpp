@@ -388,6 +388,15 @@ void SignInPastThePushes(Connection& game, const std::string& account)
         id = game.Answer().first;
 }
 
+// Sends a fight frame from one member of a room and checks that every member hears it relayed.
+void ExpectRelayedToEveryMember(Connection& sender, const std::string& frame,
+                                std::initializer_list<Connection*> members, const std::string& why = "")
+{
+    sender.Request(142, frame);
+    for (Connection* member : members)
+        EXPECT_EQ(member->Answer(), std::make_pair(142, frame)) << why;
+}
+
 // Each refusal is in the request log with its reason.
 void ExpectRefusals(const ovrintest::TemporaryFolder& log, std::initializer_list<const char*> reasons)
 {
@@ -3036,19 +3045,13 @@ TEST_F(GameServerArenaWorld, ARoomsTwoTeamsFightOneRelayedBattleAndEachSideSettl
         EXPECT_EQ(Next(*member, 146, "PkFightStart"), "Type: 1") << "the start comes once all three asked";
 
     const std::string ack = PeerBody("SyncPkFight", "Enddata { Team: 2 Finish: 0 IdWar: 1 }");
-    c.Request(142, ack);
-    for (Connection* member : {&a, &b, &c})
-        EXPECT_EQ(member->Answer(), std::make_pair(142, ack));
+    ExpectRelayedToEveryMember(c, ack, {&a, &b, &c});
     // Cedar's strike fells team 1's first team (his sides are his own: 1 his team), which has B's
     // next: no end. Ash's then fells team 2's only one: the end.
     const std::string felled = PeerBody("SyncPkFight", Strike(2, 150).c_str());
-    c.Request(142, felled);
-    for (Connection* member : {&a, &b, &c})
-        EXPECT_EQ(member->Answer(), std::make_pair(142, felled));
+    ExpectRelayedToEveryMember(c, felled, {&a, &b, &c});
     const std::string killing = PeerBody("SyncPkFight", Strike(3, 150).c_str());
-    a.Request(142, killing);
-    for (Connection* member : {&a, &b, &c})
-        EXPECT_EQ(member->Answer(), std::make_pair(142, killing)) << "no end after the first team's fall";
+    ExpectRelayedToEveryMember(a, killing, {&a, &b, &c}, "no end after the first team's fall");
     a.Request(142, PeerBody("SyncPkFight", "Enddata { Team: 1 Finish: 1 }"));
     for (Connection* member : {&a, &b, &c})
         EXPECT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
@@ -3106,9 +3109,7 @@ TEST_F(GameServerArenaWorld, AMemberSignedInAgainHearsTheRestOfItsRoomAndFightAn
     for (auto [sender, idWar] : {std::pair{&c, 2}, std::pair{&a, 3}})
     {
         const std::string strike = PeerBody("SyncPkFight", Strike(idWar, 150).c_str());
-        sender->Request(142, strike);
-        for (Connection* member : {&a, b.get(), &c})
-            EXPECT_EQ(member->Answer(), std::make_pair(142, strike)) << "the strike of war " << idWar;
+        ExpectRelayedToEveryMember(*sender, strike, {&a, b.get(), &c}, "the strike of war " + std::to_string(idWar));
     }
     // Ash's report of the deciding fall brings the end record.
     a.Request(142, PeerBody("SyncPkFight", "Enddata { Team: 1 Finish: 1 }"));
@@ -3180,20 +3181,14 @@ TEST_F(GameServerRoomFight, ATeamChangeIsRelayedOnceWhenTheSidesFallsBeforeItSup
     Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
     ASSERT_NO_FATAL_FAILURE(StartWithCedarOnTeamTwo(a, b, c));
     const std::string felled = PeerBody("SyncPkFight", Strike(2, 150).c_str());
-    c.Request(142, felled);
-    for (Connection* member : {&a, &b, &c})
-        EXPECT_EQ(member->Answer(), std::make_pair(142, felled));
+    ExpectRelayedToEveryMember(c, felled, {&a, &b, &c});
     for (const char* wrong : {"Team: 2 Finish: 6", "Team: 3 Finish: 5", "Team: 1 Finish: 4"})
         a.Request(142, PeerBody("SyncPkFight", (std::string("Enddata { ") + wrong + " }").c_str()));
     const std::string change = PeerBody("SyncPkFight", "Enddata { Team: 2 Finish: 5 }");
-    a.Request(142, change);
-    for (Connection* member : {&a, &b, &c})
-        EXPECT_EQ(member->Answer(), std::make_pair(142, change)) << "the first frame after the refused ones";
+    ExpectRelayedToEveryMember(a, change, {&a, &b, &c}, "the first frame after the refused ones");
     a.Request(142, change);
     const std::string killing = PeerBody("SyncPkFight", Strike(3, 150).c_str());
-    a.Request(142, killing);
-    for (Connection* member : {&a, &b, &c})
-        EXPECT_EQ(member->Answer(), std::make_pair(142, killing)) << "the repeated change reached no one";
+    ExpectRelayedToEveryMember(a, killing, {&a, &b, &c}, "the repeated change reached no one");
     a.Request(142, PeerBody("SyncPkFight", "Enddata { Team: 1 Finish: 1 }"));
     for (Connection* member : {&a, &b, &c})
         EXPECT_EQ(Next(*member, 142, "SyncPkFight"), "Enddata { Team: 0 Finish: 1 IdWar: 3 }");
