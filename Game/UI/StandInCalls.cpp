@@ -16,12 +16,12 @@ namespace
 // spins frames while it waits records a call a frame, tens of thousands under load, and still
 // counts its first calls.
 constexpr uint64_t kKeptCalls = 1000000;
-// A literal's call is kept by its address, a built one by its text, which the chunk owns. Nothing
-// to construct: a chunk's slots are written only as calls come.
+// A literal's call is kept by its address, a built one by its text, which the slot owns: an empty
+// slot is two null pointers, so a chunk constructs no strings.
 struct KeptCall
 {
-    const char* literal;
-    const std::string* built;
+    const char* literal = nullptr;
+    std::unique_ptr<const std::string> built;
     std::string Text() const { return literal != nullptr ? std::string(literal) : *built; }
 };
 
@@ -34,16 +34,7 @@ constexpr uint64_t kChunkCalls = 4096;
 struct Chunk
 {
     explicit Chunk(uint64_t start) : first(start) {}
-    Chunk(const Chunk&) = delete;
-    Chunk& operator=(const Chunk&) = delete;
-    // The last owner may be a reader: the shared pointer's count orders its reads before this.
-    ~Chunk()
-    {
-        for (uint64_t i = 0; i < written; ++i)
-            delete calls[i].built;
-    }
     const uint64_t first; // the number of its first call
-    uint64_t written = 0; // the writer's own: the slots filled
     std::array<KeptCall, kChunkCalls> calls;
 };
 std::mutex s_ChunksLock;
@@ -87,9 +78,7 @@ void Keep(Fill fill)
     const uint64_t number = s_CallCount.load(std::memory_order_relaxed);
     if (number % kChunkCalls == 0)
         StartChunk(number);
-    Chunk& chunk = *s_Writing;
-    fill(chunk.calls[number - chunk.first]);
-    chunk.written = number - chunk.first + 1;
+    fill(s_Writing->calls[number - s_Writing->first]);
     s_CallCount.store(number + 1, std::memory_order_release);
 }
 
@@ -119,12 +108,12 @@ std::vector<std::string> TextsFrom(uint64_t from, uint64_t& made)
 
 void RecordCall(CallName call)
 {
-    Keep([&](KeptCall& slot) { slot = {call.text, nullptr}; });
+    Keep([&](KeptCall& slot) { slot.literal = call.text; });
 }
 
 void RecordBuiltCall(std::string call)
 {
-    Keep([&](KeptCall& slot) { slot = {nullptr, new std::string(std::move(call))}; });
+    Keep([&](KeptCall& slot) { slot.built = std::make_unique<const std::string>(std::move(call)); });
 }
 
 std::vector<std::string> RecordedCalls()
