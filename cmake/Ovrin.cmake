@@ -38,6 +38,11 @@ if(OVRIN_SANITIZE STREQUAL "address")
     # Every test suite runs in its own process: a position-dependent executable starts without applying
     # a million relocations to the sanitizers' metadata, which halves the cost of each test.
     add_link_options(-fsanitize=address,undefined -no-pie)
+    # The leak checker's defaults (why: there) go into every executable from one object, but for
+    # those marked OVRIN_OWN_LSAN_OPTIONS, which define their own: the runtime keeps one definition.
+    add_library(OvrinAddressSanitizerDefaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/AddressSanitizerDefaults.cpp)
+    target_include_directories(OvrinAddressSanitizerDefaults PRIVATE ${PROJECT_SOURCE_DIR})
+    link_libraries($<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:OVRIN_OWN_LSAN_OPTIONS>>>>:OvrinAddressSanitizerDefaults>)
 elseif(OVRIN_SANITIZE STREQUAL "thread")
     # Race reports need only line tables (inlined frames included), which compile much faster.
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)

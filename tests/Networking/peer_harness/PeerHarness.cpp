@@ -38,6 +38,7 @@
 
 #include "Platform/NetKit/NetKitBitStream.h"
 #include "Platform/NetKit/NetKitPeer.h"
+#include "Platform/System/LeakCheckOptions.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/AssetFiles/Preload/PreloadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -76,7 +77,7 @@ extern "C" const char* __lsan_default_suppressions()
 }
 extern "C" const char* __lsan_default_options()
 {
-    return "print_suppressions=0";
+    return OVRIN_LSAN_DEFAULT_OPTIONS ":print_suppressions=0";
 }
 
 // The player's own start-up: every area registered, the scripting hooks (the calls' delivery to
