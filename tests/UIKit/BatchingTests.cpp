@@ -309,10 +309,11 @@ TEST_F(BatchingTest, ADrawCallIsAGameObjectWithAMeshAndItsMaterial)
     EXPECT_EQ(renderer->get_sharedMaterial().Get(), call->get_dynamicMaterial().Get());
     EXPECT_EQ(call->get_dynamicMaterial()->get_renderQueue(), 3000);
     EXPECT_EQ(call->get_dynamicMaterial()->get_mainTexture().Get(), atlas->get_texture().Get());
-    // A disabled panel takes its calls with it.
+    // A disabled panel takes its calls with it: they draw nothing more.
     panel->set_enabled(false);
-    EXPECT_FALSE(engine::Object::op_Implicit(go));
+    EXPECT_FALSE(engine::Object::op_Implicit(go) && go->get_activeInHierarchy());
     EXPECT_EQ(panel->drawCalls->Count(), 0);
+    EXPECT_EQ(uikit::UIDrawCall::list->IndexOf(call), -1);
 }
 
 // A frame in which only transforms moved reads the widgets on the moved transforms alone: each moved
@@ -484,6 +485,49 @@ TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
         engine::Object::DestroyImmediate(elsewhere);
         Frame();
     }
+}
+}
+
+// A released call is kept, inactive and without its material copy, for the next call made: another
+// panel's call takes its object and draws that panel's widgets with its own material. One destroyed
+// while kept (a scene unloaded) is passed over.
+TEST_F(BatchingTest, AReleasedCallIsTakenByTheNextCallMade)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIAtlas> other = MakeAtlas("Other", {"s"});
+    Ref<uikit::UIPanel> first = MakePanel("First", 0);
+    MakeSprite(first->get_gameObject(), atlas, "s", 0);
+    Frame();
+    ASSERT_EQ(first->drawCalls->Count(), 1);
+    Ref<engine::GameObject> released = first->drawCalls->Get(0)->get_gameObject();
+    Ref<engine::Material> copy = first->drawCalls->Get(0)->get_dynamicMaterial();
+    engine::Object::DestroyImmediate(first->get_gameObject());
+    Frame();
+    EXPECT_FALSE(engine::Object::op_Implicit(copy)) << "the material copy goes with the release";
+
+    Ref<uikit::UIPanel> second = MakePanel("Second", 0);
+    MakeSprite(second->get_gameObject(), other, "s", 0);
+    MakeSprite(second->get_gameObject(), other, "s", 1);
+    Frame();
+    ASSERT_EQ(CallsOf(second), (Calls{{3000, 2}}));
+    Ref<uikit::UIDrawCall> call = second->drawCalls->Get(0);
+    EXPECT_EQ(call->get_gameObject().Get(), released.Get());
+    EXPECT_TRUE(released->get_activeInHierarchy());
+    EXPECT_EQ(call->panel.Get(), second.Get());
+    EXPECT_EQ(call->get_vertexCount(), 8);
+    EXPECT_EQ(released->get_renderer()->get_sharedMaterial().Get(), call->get_dynamicMaterial().Get());
+    EXPECT_EQ(call->get_dynamicMaterial()->get_mainTexture().Get(), other->get_texture().Get());
+    EXPECT_NE(uikit::UIDrawCall::list->IndexOf(call), -1);
+
+    engine::Object::DestroyImmediate(second->get_gameObject());
+    Frame();
+    engine::Object::DestroyImmediate(released);
+    Ref<uikit::UIPanel> third = MakePanel("Third", 0);
+    MakeSprite(third->get_gameObject(), atlas, "s", 0);
+    Frame();
+    ASSERT_EQ(CallsOf(third), (Calls{{3000, 1}}));
+    EXPECT_TRUE(third->drawCalls->Get(0)->get_gameObject()->get_activeInHierarchy());
+    EXPECT_EQ(third->drawCalls->Get(0)->get_vertexCount(), 4);
 }
 }
 }
