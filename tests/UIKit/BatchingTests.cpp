@@ -406,7 +406,6 @@ TEST_F(BatchingTest, EveryWidgetOnAMovedObjectIsDrawnWhereItMoved)
         Frame();
     }
 }
-}
 
 // A widget whose geometry changed, drawn before and after with its call's material, has its own call
 // written again, the panel's other calls left as they are: a label's new text, a sprite's new colour.
@@ -485,7 +484,6 @@ TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
         engine::Object::DestroyImmediate(elsewhere);
         Frame();
     }
-}
 }
 
 // A released call is kept, inactive and without its material copy, for the next call made: another
