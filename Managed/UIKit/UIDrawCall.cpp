@@ -7,12 +7,28 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "libtavrec/gc/ScannedContainers.h"
 
 #include <cmath>
 
 namespace uikit
 {
 using ovrinengine::Object;
+
+namespace
+{
+// Released calls kept, inactive, for the next calls made: a screen opened after another closed takes
+// their objects and meshes instead of making new ones. Their material copies go with the release, so
+// that a closed screen's textures are not held. Never destroyed: the collector may be gone when
+// statics are.
+constexpr size_t kKeptCalls = 64;
+
+tavrec::gc::ScannedVector<Ref<UIDrawCall>>& KeptCalls()
+{
+    static auto* calls = new tavrec::gc::ScannedVector<Ref<UIDrawCall>>();
+    return *calls;
+}
+}
 
 void UIDrawCall::StaticCtorBody()
 {
@@ -58,7 +74,24 @@ int32_t UIDrawCall::get_triangleCount()
 
 Ref<UIDrawCall> UIDrawCall::Create(Ref<UIPanel> owner, int32_t index)
 {
-    auto go = New<ovrinengine::GameObject>(corlib::Concat(u"_UIDrawCall "_managed, owner->get_name(), u" "_managed, index));
+    StringRef name = corlib::Concat(u"_UIDrawCall "_managed, owner->get_name(), u" "_managed, index);
+    for (auto& kept = KeptCalls(); !kept.empty();)
+    {
+        Ref<UIDrawCall> call = kept.back();
+        kept.pop_back();
+        // Destroyed while kept (a scene unloaded).
+        if (!Object::op_Implicit(call) || !Object::op_Implicit(call->mMesh))
+            continue;
+        Ref<ovrinengine::GameObject> go = call->get_gameObject();
+        go->set_name(name);
+        go->set_layer(owner->get_gameObject()->get_layer());
+        call->panel = owner;
+        list->Add(call);
+        call->FollowPanel();
+        go->SetActive(true);
+        return call;
+    }
+    auto go = New<ovrinengine::GameObject>(name);
     go->set_hideFlags(ovrinengine::HideFlags::DontSave);
     go->set_layer(owner->get_gameObject()->get_layer());
     go->AddComponent(ovrinengine::TypeObjectOf<ovrinengine::MeshFilter>());
@@ -235,6 +268,17 @@ void UIDrawCall::Release()
     if (Object::op_Implicit(mDynamicMat))
         Object::DestroyImmediate(mDynamicMat);
     mDynamicMat = nullptr;
+    mMaterial = nullptr;
+    if (Object::op_Implicit(mRenderer))
+        mRenderer->set_material(nullptr);
+    auto& kept = KeptCalls();
+    if (kept.size() < kKeptCalls && Object::op_Implicit(this) && Object::op_Implicit(mMesh))
+    {
+        panel = nullptr;
+        kept.push_back(this);
+        get_gameObject()->SetActive(false);
+        return;
+    }
     if (Object::op_Implicit(mMesh))
         Object::DestroyImmediate(mMesh);
     mMesh = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/UIKit/KitChangedWidgets.h"
 #include "Managed/UIKit/KitGeometry.h"
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
@@ -43,6 +44,14 @@ bool s_InWidgetPass = false;
 // the screens (a dragged card marks its own few).
 ::Transform::ChangeRecordMark s_SeenChanges;
 bool s_SeenChangesTaken = false;
+
+// The widgets marked changed since the last widgets' pass. Never destroyed: the collector may be
+// gone when statics are.
+tavrec::gc::ScannedVector<Ref<UIWidget>>& ChangedWidgets()
+{
+    static auto* widgets = new tavrec::gc::ScannedVector<Ref<UIWidget>>();
+    return *widgets;
+}
 
 // Runs an edit of the kit's own that moves no widget within its panel (a changed mark cleared, a
 // panel's own move, a draw call following its panel): where the widgets' placements were current
@@ -179,16 +188,22 @@ private:
     std::vector<const ::Transform*> m_Levels;
 };
 
-// The enabled widgets (those in UIWidget::list) on the transforms marked changed since the mark, in
-// the list's order; false where every transform may have been marked, or where so many were (a
-// scroll, a turning wheel) that a walk of the list costs less than looking each one's widgets up.
-bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, tavrec::gc::ScannedVector<Ref<UIWidget>>& widgets)
+// The enabled widgets (those in UIWidget::list) on the transforms marked changed since the mark and
+// those listed as changed, in the list's order; false where every transform may have been marked, or
+// where so many were (a scroll, a turning wheel) that a walk of the list costs less than looking each
+// one's widgets up.
+bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec::gc::ScannedVector<Ref<UIWidget>>& listed,
+                        tavrec::gc::ScannedVector<Ref<UIWidget>>& widgets)
 {
     // Kept between passes for its storage only.
     static std::vector<::Transform*> changed;
     changed.clear();
-    if (!::Transform::CollectChangedSince(since, changed) || changed.size() * 8 > size_t(UIWidget::list->Count()))
+    if (!::Transform::CollectChangedSince(since, changed) ||
+        (changed.size() + listed.size()) * 8 > size_t(UIWidget::list->Count()))
         return false;
+    for (const Ref<UIWidget>& widget : listed)
+        if (widget->mListOrder != 0)
+            widgets.push_back(widget);
     TavrecClass* const widgetClass = tavrec::vm::ClassOf<UIWidget>();
     FoundComponents found(kMemTempAlloc);
     for (::Transform* transform : changed)
@@ -261,6 +276,11 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
 
 // Below this, a widget is as good as invisible and is not drawn.
 constexpr float kInvisibleAlpha = 0.001f;
+}
+
+void ListChangedWidget(UIWidget* widget)
+{
+    ChangedWidgets().push_back(widget);
 }
 
 void UIPanel::StaticCtorBody()
@@ -388,7 +408,8 @@ void UIPanel::NoteChange()
 
 bool UIPanel::PlacementsCurrent()
 {
-    return !s_InWidgetPass && !s_ChangedSinceUpdate && ::Transform::GetPlacementEdits() == s_SeenPlacementEdits;
+    return !s_InWidgetPass && !s_ChangedSinceUpdate && ChangedWidgets().empty() &&
+           ::Transform::GetPlacementEdits() == s_SeenPlacementEdits;
 }
 
 int64_t UIPanel::PlacementPass()
@@ -454,7 +475,10 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
     // Only transforms moved since the last pass: the widgets on those are the ones that may have
     // moved, and no other has anything to read.
     tavrec::gc::ScannedVector<Ref<UIWidget>> marked;
-    const bool onlyMarked = !s_ChangedSinceUpdate && s_SeenChangesTaken && WidgetsMarkedSince(s_SeenChanges, marked);
+    tavrec::gc::ScannedVector<Ref<UIWidget>>& listed = ChangedWidgets();
+    const bool onlyMarked = !s_ChangedSinceUpdate && s_SeenChangesTaken && WidgetsMarkedSince(s_SeenChanges, listed, marked);
+    // Taken before the pass, as the flags below: a widget a fill marks is listed for the next one.
+    listed.clear();
     // A transform moved since the last pass's mark is read by each of its widgets: the first one
     // read clears its changed mark.
     const ::Transform::ChangeRecordMark movedSince = s_SeenChanges;
@@ -477,20 +501,45 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
     // The last panel found alive and enabled: the widgets of a panel mostly follow each other, and
     // only a fill (script code) may change a panel meanwhile.
     Ref<UIPanel> checkedOwner = nullptr;
-    auto noteMoved = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
+    // The widget's call, when it alone can be written again for it: its panel unclipped and not
+    // rebuilt anyway, the call alive and the panel's.
+    auto ownCall = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) -> Ref<UIDrawCall> {
         Ref<UIDrawCall> call = widget->drawCall;
-        // Not drawn (no geometry, or faded out) in an unclipped panel: it is not drawn wherever it
-        // goes, and nothing is written again for it (a card's empty label).
-        if (call.Get() == nullptr && !panel->mRebuild && panel->mClipping == Clipping::None)
-            return true;
         if (panel->mRebuild || panel->mClipping != Clipping::None || !Alive(call.Get()) || !ReferenceEquals(call->panel, panel))
-            return false;
+            return nullptr;
+        return call;
+    };
+    auto noteCall = [&](Ref<UIDrawCall> call) {
         if (moved.Get() == nullptr)
             moved = New<corlib::List<Ref<UIDrawCall>>>();
         for (int32_t k = 0; k < moved->Count(); ++k)
             if (ReferenceEquals(moved->Get(k), call))
-                return true;
+                return;
         moved->Add(call);
+    };
+    auto noteMoved = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
+        // Not drawn (no geometry, or faded out) in an unclipped panel: it is not drawn wherever it
+        // goes, and nothing is written again for it (a card's empty label).
+        if (widget->drawCall.Get() == nullptr && !panel->mRebuild && panel->mClipping == Clipping::None)
+            return true;
+        Ref<UIDrawCall> call = ownCall(panel, widget);
+        if (call.Get() == nullptr)
+            return false;
+        noteCall(call);
+        return true;
+    };
+    // A widget whose geometry was filled again, drawn before and after with its call's material
+    // (a label's new text, a sprite's new colour): the batches stay as they were, and only its call
+    // is written again.
+    auto noteRefilled = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
+        Ref<UIDrawCall> call = ownCall(panel, widget);
+        if (call.Get() == nullptr || !widget->mPoseKnown || widget->mVertexCount <= 0 ||
+            widget->mColor.a * panel->FinalAlpha() <= kInvisibleAlpha || !ReferenceEquals(widget->get_material(), call->get_baseMaterial()))
+            return false;
+        // The material's getter is script code: the call is checked again.
+        if (!Alive(call.Get()) || !ReferenceEquals(widget->drawCall, call))
+            return false;
+        noteCall(call);
         return true;
     };
     const auto read = [&](Ref<UIWidget> widget) {
@@ -511,7 +560,8 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
         // The changed flag read here: the call is most of an unchanged widget's cost.
         if (widget->mChanged && widget->UpdateGeometry())
         {
-            owner->mRebuild = true;
+            if (!Alive(owner.Get()) || !noteRefilled(owner, widget))
+                owner->mRebuild = true;
             // The panel's transform is looked up again after a fill, the panel checked again and the
             // placements read again.
             placements.Forget();
@@ -590,14 +640,15 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
     for (int32_t i = 0; i < list->Count(); ++i)
         panels[size_t(i)] = BatchEntry{list->Get(i)->mDepth, list->Get(i)->mCreationOrder, 0, true};
     DrawingOrder(panels, order);
-    // Rebuilding may destroy objects: the panels are taken into a list of this pass first.
-    auto sorted = New<corlib::List<Ref<UIPanel>>>();
+    // Rebuilding may destroy objects: the panels are taken into a list of this pass first (not a
+    // managed one, made again every frame that anything moved).
+    tavrec::gc::ScannedVector<Ref<UIPanel>> sorted;
+    sorted.reserve(order.size());
     for (uint32_t index : order)
-        sorted->Add(list->Get(int32_t(index)));
+        sorted.push_back(list->Get(int32_t(index)));
     int32_t queue = startingRenderQueue;
-    for (int32_t i = 0; i < sorted->Count(); ++i)
+    for (const Ref<UIPanel>& panel : sorted)
     {
-        Ref<UIPanel> panel = sorted->Get(i);
         if (!Object::op_Implicit(panel))
             continue;
         const ::Transform* panelTransform = EngineTransformOf(panel->get_transform());

@@ -1,5 +1,6 @@
 #include "Managed/UIKit/UIWidget.tav.h"
 
+#include "Managed/UIKit/KitChangedWidgets.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 
@@ -108,8 +109,12 @@ void UIWidget::MakePixelPerfectBody()
 
 void UIWidget::MarkAsChangedBody()
 {
+    // Listed once until its geometry is filled again. A widget not yet filled is read by the pass
+    // that its enabling or its new parent asks for.
+    if (mChanged)
+        return;
     mChanged = true;
-    UIPanel::NoteChange();
+    ListChangedWidget(this);
 }
 
 void UIWidget::OnFillBody()

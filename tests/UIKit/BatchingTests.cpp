@@ -3,6 +3,8 @@
 
 #include "tests/UIKit/UIKitFixture.h"
 
+#include <functional>
+
 namespace uikittest
 {
 namespace
@@ -307,10 +309,11 @@ TEST_F(BatchingTest, ADrawCallIsAGameObjectWithAMeshAndItsMaterial)
     EXPECT_EQ(renderer->get_sharedMaterial().Get(), call->get_dynamicMaterial().Get());
     EXPECT_EQ(call->get_dynamicMaterial()->get_renderQueue(), 3000);
     EXPECT_EQ(call->get_dynamicMaterial()->get_mainTexture().Get(), atlas->get_texture().Get());
-    // A disabled panel takes its calls with it.
+    // A disabled panel takes its calls with it: they draw nothing more.
     panel->set_enabled(false);
-    EXPECT_FALSE(engine::Object::op_Implicit(go));
+    EXPECT_FALSE(engine::Object::op_Implicit(go) && go->get_activeInHierarchy());
     EXPECT_EQ(panel->drawCalls->Count(), 0);
+    EXPECT_EQ(uikit::UIDrawCall::list->IndexOf(call), -1);
 }
 
 // A frame in which only transforms moved reads the widgets on the moved transforms alone: each moved
@@ -402,6 +405,127 @@ TEST_F(BatchingTest, EveryWidgetOnAMovedObjectIsDrawnWhereItMoved)
         engine::Object::DestroyImmediate(elsewhere);
         Frame();
     }
+}
+
+// A widget whose geometry changed, drawn before and after with its call's material, has its own call
+// written again, the panel's other calls left as they are: a label's new text, a sprite's new colour.
+// A change of what is drawn or batched (a widget faded out, another atlas) or a clipped panel has the
+// whole panel rebuilt as before.
+TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIAtlas> other = MakeAtlas("Other", {"s"});
+    Ref<engine::Font> font = MakeFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 20);
+    struct Case
+    {
+        const char* what;
+        bool clipped;
+        // 0: the first sprite, 1: the label.
+        int changed;
+        std::function<void(uikit::UISprite*, uikit::UILabel*)> change;
+        bool alone;
+        Calls after;
+    };
+    const Calls three{{3000, 1}, {3001, 1}, {3002, 1}};
+    const engine::Color red{1.0f, 0.0f, 0.0f, 1.0f};
+    const Case cases[] = {
+        {"a label's new text", false, 1, [](uikit::UISprite*, uikit::UILabel* label) { label->set_text(Text("cards")); }, true, three},
+        {"a sprite's new colour", false, 0, [&](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_color(red); }, true, three},
+        {"a sprite faded out", false, 0, [](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_alpha(0.0f); }, false,
+         Calls{{3000, 1}, {3001, 1}}},
+        {"a sprite on another atlas", false, 0, [&](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_atlas(other); }, false, three},
+        {"a label's new text, clipped", true, 1, [](uikit::UISprite*, uikit::UILabel* label) { label->set_text(Text("cards")); }, false, three},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+        if (c.clipped)
+        {
+            panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
+            panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 1000.0f, 1000.0f});
+        }
+        Ref<uikit::UISprite> sprite = MakeSprite(panel->get_gameObject(), atlas, "s", 0);
+        Ref<uikit::UILabel> label = Add<uikit::UILabel>(MakeObject("Label", panel->get_gameObject()));
+        label->set_trueTypeFont(font);
+        label->set_fontSize(20);
+        label->set_width(200);
+        label->set_text(Text("card"));
+        label->set_depth(1);
+        Ref<uikit::UISprite> last = MakeSprite(panel->get_gameObject(), atlas, "s", 2);
+        // Widgets enough that the pass reads the changed ones rather than walking them all.
+        Ref<engine::GameObject> elsewhere = MakeObject("Elsewhere");
+        for (int i = 0; i < 32; ++i)
+            MakeSprite(elsewhere, atlas, "s", 0);
+        Frame();
+        Frame();
+        ASSERT_EQ(CallsOf(panel), three) << c.what;
+        Ref<uikit::UIDrawCall> untouched = last->drawCall;
+        const engine::Vector3 untouchedCorner = untouched->mMesh->get_vertices()->Data()[0];
+
+        const long written = uikit::UIDrawCall::verticesWritten;
+        c.change(sprite, label);
+        Frame();
+        EXPECT_EQ(CallsOf(panel), c.after) << c.what;
+        uikit::UIWidget* changed = c.changed == 0 ? static_cast<uikit::UIWidget*>(sprite.Get()) : label.Get();
+        const long drawn = (sprite->drawCall.Get() != nullptr ? sprite->mVertexCount : 0) + label->mVertexCount + last->mVertexCount;
+        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.alone ? changed->mVertexCount : drawn) << c.what;
+        if (c.alone)
+        {
+            EXPECT_EQ(changed->drawCall->get_vertexCount(), changed->mVertexCount) << c.what;
+            EXPECT_EQ(last->drawCall.Get(), untouched.Get()) << c.what;
+            EXPECT_EQ(untouched->mMesh->get_vertices()->Data()[0].x, untouchedCorner.x) << c.what;
+        }
+        if (c.changed == 0 && c.alone)
+            EXPECT_EQ(sprite->drawCall->mColBuffer->Data()[0].g, 0) << c.what << ": drawn in its new colour";
+        const long settled = uikit::UIDrawCall::verticesWritten;
+        Frame();
+        EXPECT_EQ(uikit::UIDrawCall::verticesWritten, settled) << c.what << ": nothing more once drawn";
+        engine::Object::DestroyImmediate(panel->get_gameObject());
+        engine::Object::DestroyImmediate(elsewhere);
+        Frame();
+    }
+}
+
+// A released call is kept, inactive and without its material copy, for the next call made: another
+// panel's call takes its object and draws that panel's widgets with its own material. One destroyed
+// while kept (a scene unloaded) is passed over.
+TEST_F(BatchingTest, AReleasedCallIsTakenByTheNextCallMade)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIAtlas> other = MakeAtlas("Other", {"s"});
+    Ref<uikit::UIPanel> first = MakePanel("First", 0);
+    MakeSprite(first->get_gameObject(), atlas, "s", 0);
+    Frame();
+    ASSERT_EQ(first->drawCalls->Count(), 1);
+    Ref<engine::GameObject> released = first->drawCalls->Get(0)->get_gameObject();
+    Ref<engine::Material> copy = first->drawCalls->Get(0)->get_dynamicMaterial();
+    engine::Object::DestroyImmediate(first->get_gameObject());
+    Frame();
+    EXPECT_FALSE(engine::Object::op_Implicit(copy)) << "the material copy goes with the release";
+
+    Ref<uikit::UIPanel> second = MakePanel("Second", 0);
+    MakeSprite(second->get_gameObject(), other, "s", 0);
+    MakeSprite(second->get_gameObject(), other, "s", 1);
+    Frame();
+    ASSERT_EQ(CallsOf(second), (Calls{{3000, 2}}));
+    Ref<uikit::UIDrawCall> call = second->drawCalls->Get(0);
+    EXPECT_EQ(call->get_gameObject().Get(), released.Get());
+    EXPECT_TRUE(released->get_activeInHierarchy());
+    EXPECT_EQ(call->panel.Get(), second.Get());
+    EXPECT_EQ(call->get_vertexCount(), 8);
+    EXPECT_EQ(released->get_renderer()->get_sharedMaterial().Get(), call->get_dynamicMaterial().Get());
+    EXPECT_EQ(call->get_dynamicMaterial()->get_mainTexture().Get(), other->get_texture().Get());
+    EXPECT_NE(uikit::UIDrawCall::list->IndexOf(call), -1);
+
+    engine::Object::DestroyImmediate(second->get_gameObject());
+    Frame();
+    engine::Object::DestroyImmediate(released);
+    Ref<uikit::UIPanel> third = MakePanel("Third", 0);
+    MakeSprite(third->get_gameObject(), atlas, "s", 0);
+    Frame();
+    ASSERT_EQ(CallsOf(third), (Calls{{3000, 1}}));
+    EXPECT_TRUE(third->drawCalls->Get(0)->get_gameObject()->get_activeInHierarchy());
+    EXPECT_EQ(third->drawCalls->Get(0)->get_vertexCount(), 4);
 }
 }
 }
