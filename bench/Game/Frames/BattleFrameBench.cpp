@@ -279,8 +279,9 @@ constexpr float kBattleSpeed = 8.0f;
 constexpr int kMostBattleFrames = 2000;
 
 // The shown battle on a freshly loaded battle level, run to its fight with every camera off, then
-// timed to its result; its seconds and the actions it played, or negative seconds and why not.
-double ShownBattleSeconds(const Started& started, int& actions, std::string& failed)
+// timed to its result; its seconds, the actions it played and the frames they took, or negative
+// seconds and why not.
+double ShownBattleSeconds(const Started& started, int& actions, int& fightFrames, std::string& failed)
 {
     if (!gamebattle::ReadBattleFile(kThreeWaves, failed))
         return -1;
@@ -310,6 +311,7 @@ double ShownBattleSeconds(const Started& started, int& actions, std::string& fai
         Frame(started);
         battle = ZemmoManager::_instance;
     }
+    const int fightStart = frames;
     const double seconds = SecondsOf([&] {
         for (; frames < kMostBattleFrames && !ended(battle); ++frames)
         {
@@ -317,6 +319,7 @@ double ShownBattleSeconds(const Started& started, int& actions, std::string& fai
             battle = ZemmoManager::_instance;
         }
     });
+    fightFrames = frames - fightStart;
     if (!engine::Object::op_Implicit(battle) || battle->warstate != ZemmoManager::Win)
     {
         failed = "the shown battle did not win within " + std::to_string(kMostBattleFrames) + " frames";
@@ -714,11 +717,11 @@ void BM_ThreeWaveBattleAt8xHeadless_VsPlainStructLoop(benchmark::State& state)
         state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
         return;
     }
-    int shownActions = 0, computedActions = 0;
+    int shownActions = 0, computedActions = 0, fightFrames = 0;
     std::string failed;
     std::unique_ptr<plainloop::Battle> plain(new plainloop::Battle);
     std::vector<battletool::FightAction> played;
-    if (ShownBattleSeconds(*game, shownActions, failed) < 0 || ComputedBattleSeconds(computedActions, failed) < 0 ||
+    if (ShownBattleSeconds(*game, shownActions, fightFrames, failed) < 0 || ComputedBattleSeconds(computedActions, failed) < 0 ||
         !plainloop::SetUp(*plain, played, failed))
     {
         state.SkipWithError(failed.c_str());
@@ -739,7 +742,7 @@ void BM_ThreeWaveBattleAt8xHeadless_VsPlainStructLoop(benchmark::State& state)
     for (auto _ : state)
     {
         int ignored = 0;
-        const double shown = ShownBattleSeconds(*game, ignored, failed);
+        const double shown = ShownBattleSeconds(*game, ignored, fightFrames, failed);
         const double computed = ComputedBattleSeconds(ignored, failed);
         if (shown < 0 || computed < 0)
         {
@@ -751,6 +754,7 @@ void BM_ThreeWaveBattleAt8xHeadless_VsPlainStructLoop(benchmark::State& state)
     }
     runs.Report(state, shownActions, 3.0);
     state.counters["actions"] = shownActions;
+    state.counters["frames"] = fightFrames;
     state.counters["bout_system_ms"] = MedianOf(computedRuns) * 1e3;
 }
 BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsPlainStructLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
