@@ -49,7 +49,9 @@ MeshRenderer* RendererOf(const BatchInstance& instance)
     return static_cast<MeshRenderer*>(static_cast<Renderer*>(instance.renderer));
 }
 
-// What RenderBatch needs of an instance, looked up once.
+// What RenderBatch needs of an instance, looked up once. The device buffer is taken only where the
+// instance draws from it: a dynamic batch copies the mesh's own vertices, so a mesh rewritten every
+// frame and always batched is never uploaded.
 struct InstanceMesh
 {
     Mesh* mesh = nullptr;
@@ -64,15 +66,22 @@ InstanceMesh LookUp(const BatchInstance& instance, uint32_t channelMask)
     found.mesh = RendererOf(instance)->GetMeshForRendering();
     if (found.mesh == nullptr)
         return found;
-    found.buffer = found.mesh->GetSharedVBO(channelMask);
     found.subMesh = GetSubMeshClamped(*found.mesh, instance.subsetIndex);
     found.usedChannels = channelMask & found.mesh->GetAvailableChannels();
     return found;
 }
 
-bool IsDrawable(const InstanceMesh& found)
+bool HasGeometry(const InstanceMesh& found)
 {
-    return found.buffer != nullptr && found.subMesh != nullptr;
+    return found.mesh != nullptr && found.subMesh != nullptr;
+}
+
+// The instance's mesh in its device buffer, uploaded when it changed; false when it has none.
+bool TakeBuffer(InstanceMesh& found, uint32_t channelMask)
+{
+    if (HasGeometry(found))
+        found.buffer = found.mesh->GetSharedVBO(channelMask);
+    return found.buffer != nullptr;
 }
 
 void SetRendererProperties(GfxDevice& device, const BatchInstance& instance)
@@ -94,8 +103,8 @@ void DrawOneByOne(GfxDevice& device, const BatchInstance* instances, int count, 
 {
     for (int i = 0; i < count; ++i)
     {
-        const InstanceMesh found = LookUp(instances[i], channels.sourceMask);
-        if (IsDrawable(found))
+        InstanceMesh found = LookUp(instances[i], channels.sourceMask);
+        if (TakeBuffer(found, channels.sourceMask))
             DrawOne(device, instances[i], instances[0], found, channels);
     }
 }
@@ -113,8 +122,8 @@ int DrawStaticRun(GfxDevice& device, const BatchInstance* instances, int count, 
         const BatchInstance& next = instances[run];
         if (next.transformType != instances[0].transformType || RendererOf(next)->GetStaticBatchIndex() != key)
             break;
-        const InstanceMesh found = LookUp(next, channels.sourceMask);
-        if (!IsDrawable(found) || found.subMesh->topology != first.subMesh->topology || found.buffer != first.buffer ||
+        InstanceMesh found = LookUp(next, channels.sourceMask);
+        if (!TakeBuffer(found, channels.sourceMask) || found.subMesh->topology != first.subMesh->topology || found.buffer != first.buffer ||
             found.usedChannels != first.usedChannels)
             break;
         const uint32_t added = BatchIndexCount(*found.subMesh, false);
@@ -155,7 +164,7 @@ int DrawDynamicRun(GfxDevice& device, const BatchInstance* instances, int count,
         if (next.transformType != instances[0].transformType || RendererOf(next)->GetStaticBatchIndex() != 0)
             break;
         const InstanceMesh found = LookUp(next, mask);
-        if (!IsDrawable(found) || found.subMesh->topology != first.subMesh->topology ||
+        if (!HasGeometry(found) || found.subMesh->topology != first.subMesh->topology ||
             !CanDynamicBatchMesh(*found.mesh, mask, found.subMesh->vertexCount) || found.usedChannels != first.usedChannels)
             break;
         const uint32_t vertices = vertexTotal + found.subMesh->vertexCount;
@@ -169,7 +178,9 @@ int DrawDynamicRun(GfxDevice& device, const BatchInstance* instances, int count,
         return run;
     if (run < 2)
     {
-        DrawOne(device, instances[0], instances[0], first, channels);
+        InstanceMesh alone = first;
+        if (TakeBuffer(alone, mask))
+            DrawOne(device, instances[0], instances[0], alone, channels);
         return run;
     }
     const uint32_t fence = device.GetNextCPUFence();
@@ -421,15 +432,18 @@ void MeshRenderer::RenderBatch(const BatchInstance* instances, int count, const 
     for (int at = 0; at < count;)
     {
         const BatchInstance& current = instances[at];
-        const InstanceMesh found = LookUp(current, channels.sourceMask);
-        if (!IsDrawable(found))
+        InstanceMesh found = LookUp(current, channels.sourceMask);
+        if (!HasGeometry(found))
         {
             ++at;
             continue;
         }
         if (RendererOf(current)->GetStaticBatchIndex() != 0)
         {
-            at += DrawStaticRun(*device, instances + at, count - at, channels, found);
+            if (TakeBuffer(found, channels.sourceMask))
+                at += DrawStaticRun(*device, instances + at, count - at, channels, found);
+            else
+                ++at;
             continue;
         }
         const SubMesh& subMesh = *found.subMesh;
@@ -439,7 +453,8 @@ void MeshRenderer::RenderBatch(const BatchInstance* instances, int count, const 
             at += DrawDynamicRun(*device, instances + at, count - at, channels, found);
             continue;
         }
-        DrawOne(*device, current, current, found, channels);
+        if (TakeBuffer(found, channels.sourceMask))
+            DrawOne(*device, current, current, found, channels);
         ++at;
     }
 }

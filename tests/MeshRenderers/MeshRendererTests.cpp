@@ -299,4 +299,39 @@ TEST_F(MeshRendererTest, ANonUniformlyScaledObjectDrawsACopyTransformedAsGlmTran
     EXPECT_EQ(renderer.GetMeshForRendering(), &mesh);
     EXPECT_FALSE(renderer.HasScaledMesh());
 }
+
+// A dynamic batch copies the mesh's own vertices: a mesh rewritten every frame and always batched
+// is never uploaded to a buffer of its own; drawn alone it is, once for each change.
+TEST_F(MeshRendererTest, AMeshDrawnOnlyInDynamicBatchesIsNeverUploadedAndAloneOnceAChange)
+{
+    Mesh& first = MakeMesh(30, 30);
+    Mesh& second = MakeMesh(30, 30);
+    MeshRenderer& a = MakeRenderer(first, "A");
+    MeshRenderer& b = MakeRenderer(second, "B");
+    auto uploads = [&] {
+        return std::count_if(device.log.begin(), device.log.end(),
+                             [](const std::string& entry) { return entry.rfind("VBO::UpdateVertexData", 0) == 0; });
+    };
+    auto rewrite = [](Mesh& mesh, float by) {
+        std::vector<Vector3f> positions(mesh.GetVertexCount());
+        mesh.CopyVertexPositions(positions.data());
+        for (Vector3f& p : positions)
+            p.x += by;
+        mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+    };
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        rewrite(first, 1);
+        rewrite(second, 2);
+        EXPECT_EQ(Batch({Instance(a), Instance(b)}, kPositions), (Counts{1, 2, 0})) << frame;
+        EXPECT_EQ(uploads(), 0) << "batched frame " << frame << ": " << ::testing::PrintToString(device.log);
+    }
+    EXPECT_EQ(Batch({Instance(a)}, kPositions), (Counts{0, 0, 1}));
+    EXPECT_EQ(uploads(), 1) << "alone, from its own buffer";
+    Batch({Instance(a)}, kPositions);
+    EXPECT_EQ(uploads(), 0) << "unchanged";
+    rewrite(first, 1);
+    Batch({Instance(a)}, kPositions);
+    EXPECT_EQ(uploads(), 1) << "changed";
+}
 }

@@ -8,10 +8,13 @@
 //
 // Second, the three-wave chapter battle of tests/Game/Battle/battles/chapter3waves.json shown on the
 // battle level at 8 times its speed, headless (its cameras off: no frame draws), from the fight's
-// start to its result on the headless player's clock, against the same battle computed by the bout
-// system alone (the fight tool's headless run, tests/Game/Battle/Tool/Fight.h). Both play the same
-// records (the battle milestone holds them equal); before timing, both must play the same number of
-// actions. The goal is at most 3: the units' components (walks, clips, strikes) cost the rest.
+// start to its result on the headless player's clock, against the plain C++ loop of the same battle
+// over structs (plainloop::Battle: the rules, targets and waves this battle takes, the same
+// generator in the same order). Before timing, the plain loop must play the bout system's actions
+// as the battle screen plays them (the fight tool's run, tests/Game/Battle/Tool/Fight.h, whose
+// records the battle milestone holds equal to the shown battle's) hit for hit, and the shown battle
+// as many; the bout system's own computation is timed beside. The goal is at most 3: the units'
+// components (walks, clips, strikes) cost the rest.
 //
 // Third, the switch from the main city to the battle level of the three-wave battle through the
 // loading screen, as the navigation makes it (UIQuickEnter::LoadMainGame: the city's screenshot
@@ -60,8 +63,10 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UICanvas/Canvas.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "bench/Game/Frames/SampleFramePeer.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "libtavrec/gc/Root.h"
@@ -70,11 +75,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -272,8 +279,9 @@ constexpr float kBattleSpeed = 8.0f;
 constexpr int kMostBattleFrames = 2000;
 
 // The shown battle on a freshly loaded battle level, run to its fight with every camera off, then
-// timed to its result; its seconds and the actions it played, or negative seconds and why not.
-double ShownBattleSeconds(const Started& started, int& actions, std::string& failed)
+// timed to its result; its seconds, the actions it played and the frames they took, or negative
+// seconds and why not.
+double ShownBattleSeconds(const Started& started, int& actions, int& fightFrames, std::string& failed)
 {
     if (!gamebattle::ReadBattleFile(kThreeWaves, failed))
         return -1;
@@ -303,6 +311,7 @@ double ShownBattleSeconds(const Started& started, int& actions, std::string& fai
         Frame(started);
         battle = ZemmoManager::_instance;
     }
+    const int fightStart = frames;
     const double seconds = SecondsOf([&] {
         for (; frames < kMostBattleFrames && !ended(battle); ++frames)
         {
@@ -310,6 +319,7 @@ double ShownBattleSeconds(const Started& started, int& actions, std::string& fai
             battle = ZemmoManager::_instance;
         }
     });
+    fightFrames = frames - fightStart;
     if (!engine::Object::op_Implicit(battle) || battle->warstate != ZemmoManager::Win)
     {
         failed = "the shown battle did not win within " + std::to_string(kMostBattleFrames) + " frames";
@@ -319,7 +329,8 @@ double ShownBattleSeconds(const Started& started, int& actions, std::string& fai
     return seconds;
 }
 
-// The same battle computed by the bout system: its seconds (the set-up not timed) and its actions.
+// The same battle computed by the bout system alone, the fight tool's run without presentation:
+// its seconds (the set-up not timed) and its actions.
 double ComputedBattleSeconds(int& actions, std::string& failed)
 {
     battletool::Fight fight;
@@ -330,7 +341,375 @@ double ComputedBattleSeconds(int& actions, std::string& failed)
     return seconds;
 }
 
-void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
+namespace plainloop
+{
+// The three-wave battle as the plain C++ loop a user would write for it over structs (glibc's
+// heap): the ring alternating the sides in cell order, the dead dropped as it is walked, the round
+// counted where it comes round; the skill at 100 rage; the target rules of the battle's skills (the
+// lane rule or the least life for the first target, alone, with its column or with its whole side);
+// the base damage of attack over defence scaled by 90 to 109, the skill's ratio and flat harm, the
+// dodge, block and critical rolls; 25 rage to the struck and to a normal attack's attacker; each
+// fallen wave followed by the next, the ring built again and the rounds counted afresh. The same
+// generator in the same order as the scripts'. The fighters' numbers are the game's own, read from
+// the battle's set-up (not timed), as are the skills' rows.
+struct Skill
+{
+    int ratio = 0, flat = 0;
+    // 1 physical (against phydef), 2 magic (against magdef).
+    int kind = 0;
+    // The first target: 0 the lane rule, 1 the least life; then who else: 0 or 1 the first alone,
+    // 2 its whole side (the first first), 5 the first's column.
+    int firstRule = 0, areaRule = 0;
+};
+
+struct Fighter
+{
+    int team = 0, cell = 0, life = 0, fury = 0;
+    int attack = 0, phydef = 0, magdef = 0, hit = 0, rat = 0, blo = 0, pen = 0, cri = 0, res = 0, criadd = 0;
+    // 1 or 2: immune to physical or magic hits.
+    int immunity = 0;
+    float carxishu = 150;
+    bool leader = false;
+    Skill normal, skill;
+};
+
+struct Hit
+{
+    int team, cell, kind, hurt, fury;
+};
+
+// As the game's records number them: 1 normal attack, 2 skill; hits 2 and 3 immune, 4 dodge,
+// 5 block, 6 critical, 8 hit.
+struct Action
+{
+    int round, turn, team, cell, type, fury;
+    int hitCount;
+    std::array<Hit, 9> hits;
+};
+
+template <class T>
+using Vector = std::vector<T, GlibcAllocator<T>>;
+
+constexpr int kLaneOrders[3][9] = {{1, 4, 7, 2, 5, 8, 3, 6, 9}, {2, 5, 8, 1, 4, 7, 3, 6, 9}, {3, 6, 9, 2, 5, 8, 1, 4, 7}};
+
+inline int Chance(int difference)
+{
+    return std::min(difference > -10 ? difference / 10 : 0, 100);
+}
+
+inline int Range(ScriptRandomState& random, int low, int high)
+{
+    return int(uint32_t(low) + ScriptRandomStep(random) % (uint32_t(high) - uint32_t(low)));
+}
+
+inline int Trunc(float value)
+{
+    return int(value);
+}
+
+struct Battle : GlibcHeapObject
+{
+    uint32_t seed = 0;
+    int roundLimit = 20;
+    Vector<Fighter> left;
+    Vector<Vector<Fighter>> waves;
+    Vector<Action> actions;
+
+    // Into actions; true when the left side won.
+    [[gnu::noinline]] bool Play()
+    {
+        ScriptRandomState random = ScriptRandomStateFromSeed(seed);
+        actions.clear();
+        Vector<Fighter> field = left;
+        const size_t heroes = field.size();
+        Vector<int> ring;
+        // Each side's cells: the fighter's index into field, -1 when empty.
+        std::array<std::array<int, 10>, 3> cells{};
+        for (size_t wave = 0; wave < waves.size(); ++wave)
+        {
+            field.resize(heroes);
+            field.insert(field.end(), waves[wave].begin(), waves[wave].end());
+            for (auto& side : cells)
+                side.fill(-1);
+            for (size_t i = 0; i < field.size(); ++i)
+                cells[size_t(field[i].team)][size_t(field[i].cell)] = int(i);
+            ring.clear();
+            for (size_t l = 0, r = heroes; l < heroes || r < field.size();)
+            {
+                for (; l < heroes; ++l)
+                    if (field[l].life >= 1)
+                    {
+                        ring.push_back(int(l++));
+                        break;
+                    }
+                for (; r < field.size(); ++r)
+                    if (field[r].life >= 1)
+                    {
+                        ring.push_back(int(r++));
+                        break;
+                    }
+            }
+            int cursor = 0, turn = 0, round = 0;
+            while (Stands(field, 1) && Stands(field, 2))
+            {
+                int at = cursor, acting = -1;
+                while (!ring.empty())
+                {
+                    at %= int(ring.size());
+                    if (field[size_t(ring[size_t(at)])].life >= 1)
+                    {
+                        acting = ring[size_t(at)];
+                        cursor = at + 1;
+                        break;
+                    }
+                    ring.erase(ring.begin() + at);
+                }
+                ++turn;
+                if (at == 0)
+                {
+                    turn = 1;
+                    ++round;
+                }
+                if (acting < 0 || round > roundLimit)
+                    return false;
+                Act(field, cells, acting, round, turn, random);
+            }
+            if (!Stands(field, 1))
+                return false;
+        }
+        return true;
+    }
+
+    static bool Stands(const Vector<Fighter>& field, int team)
+    {
+        bool leader = false, living = false;
+        for (const Fighter& f : field)
+            if (f.team == team)
+            {
+                if (f.leader)
+                {
+                    leader = true;
+                    if (f.life >= 1)
+                        return true;
+                }
+                living = living || f.life >= 1;
+            }
+        return !leader && living;
+    }
+
+    void Act(Vector<Fighter>& field, const std::array<std::array<int, 10>, 3>& cells, int acting, int round, int turn,
+             ScriptRandomState& random)
+    {
+        Fighter& actor = field[size_t(acting)];
+        const bool skill = actor.fury >= 100;
+        const Skill& use = skill ? actor.skill : actor.normal;
+        Action& action = actions.emplace_back();
+        action = Action{round, turn, actor.team, actor.cell, skill ? 2 : 1, skill ? 0 : 25, 0, {}};
+        if (skill)
+            actor.fury = 0;
+        const auto& other = cells[size_t(actor.team == 1 ? 2 : 1)];
+        auto living = [&](int cell) { return other[size_t(cell)] >= 0 && field[size_t(other[size_t(cell)])].life >= 1 ? other[size_t(cell)] : -1; };
+        int first = -1;
+        if (use.firstRule == 1)
+        {
+            for (int cell = 0; cell <= 9; ++cell)
+                if (int i = living(cell); i >= 0 && (first < 0 || field[size_t(i)].life < field[size_t(first)].life))
+                    first = i;
+        }
+        else
+            for (int cell : kLaneOrders[(actor.cell - 1) % 3])
+                if ((first = living(cell)) >= 0)
+                    break;
+        std::array<int, 9> struck{};
+        int count = 0;
+        if (use.areaRule == 2)
+        {
+            for (int cell = 1; cell <= 9; ++cell)
+                if (int i = living(cell); i >= 0)
+                    struck[size_t(count++)] = i;
+            for (int k = count - 1; k >= 0; --k)
+                if (struck[size_t(k)] == first)
+                {
+                    std::swap(struck[0], struck[size_t(k)]);
+                    break;
+                }
+        }
+        else if (use.areaRule == 5)
+        {
+            if (first >= 0)
+                for (int lane = 0; lane < 3; ++lane)
+                    if (int i = living(3 * ((field[size_t(first)].cell - 1) / 3) + lane + 1); i >= 0)
+                        struck[size_t(count++)] = i;
+        }
+        else if (first >= 0)
+            struck[size_t(count++)] = first;
+        for (int k = 0; k < count; ++k)
+        {
+            Fighter& target = field[size_t(struck[size_t(k)])];
+            Hit& hit = action.hits[size_t(action.hitCount++)];
+            hit = Hit{target.team, target.cell, 0, 0, 0};
+            // An immune target: its kind recorded, no hurt, no rage.
+            if (target.immunity == use.kind)
+            {
+                hit.kind = use.kind == 1 ? 2 : 3;
+                continue;
+            }
+            const int defence = use.kind == 1 ? target.phydef : target.magdef;
+            int base = Trunc(float((actor.attack - defence) * Range(random, 90, 110)) * 0.01f);
+            base = base < 0 ? 1 : base;
+            const int raw = Trunc(float(base) * (float(use.ratio) * 0.01f)) + use.flat;
+            const int y = Trunc(float(100 * Trunc(float(100 * raw) * 0.01f)) * 0.01f);
+            const int damage = y >= 1 ? y + 30 : 31;
+            if (Chance(actor.hit - target.rat) < Range(random, 0, 100))
+                hit.kind = 4;
+            else if (Chance(target.blo - actor.pen) > Range(random, 0, 100))
+            {
+                hit.kind = 5;
+                hit.hurt = Trunc(float(damage) * 0.5f);
+            }
+            else if (Chance(actor.cri - target.res) > Range(random, 0, 100))
+            {
+                hit.kind = 6;
+                hit.hurt = Trunc(float(target.criadd) + float(damage) * target.carxishu * 0.01f);
+            }
+            else
+            {
+                hit.kind = 8;
+                hit.hurt = damage;
+            }
+            hit.hurt = std::max(hit.hurt, 1);
+            hit.fury = 25;
+            if (hit.kind != 4)
+                target.life -= hit.hurt;
+            target.fury += 25;
+        }
+        actor.fury += action.fury;
+    }
+};
+}
+
+namespace plainloop
+{
+Fighter FighterOf(Ref<gamebattle::ZemmoHero> hero, bool leader, std::string& failed)
+{
+    auto skillOf = [&failed](Ref<gamebattle::ZemmoAtSkill> use) {
+        Skill skill;
+        if (use.Get() == nullptr || (use->type2 != 1 && use->type2 != 2) || use->target_term > 1 ||
+            (use->pos != 0 && use->pos != 1 && use->pos != 2 && use->pos != 5))
+        {
+            failed = "a fighter's skill takes a rule the plain loop does not have";
+            return skill;
+        }
+        skill.ratio = int(use->harmratio);
+        skill.flat = int(use->harm_num);
+        skill.kind = int(use->type2);
+        skill.firstRule = int(use->target_term);
+        skill.areaRule = int(use->pos);
+        return skill;
+    };
+    Fighter f;
+    f.team = hero->TeamID;
+    f.cell = int(hero->m_pos_ID);
+    f.life = hero->Cur_lift;
+    f.fury = hero->m_fury;
+    f.attack = hero->get_getAttacak();
+    f.phydef = hero->get_getPhydef();
+    f.magdef = hero->get_getMagdef();
+    f.hit = hero->get_getHit();
+    f.rat = hero->get_getRat();
+    f.blo = hero->get_getBlo();
+    f.pen = hero->get_getPen();
+    f.cri = hero->get_getCri();
+    f.res = hero->get_getRes();
+    f.criadd = hero->get_getCriadd();
+    f.immunity = hero->immunity;
+    f.carxishu = hero->Carxishu;
+    f.leader = leader;
+    f.normal = skillOf(hero->zemmoatpugong);
+    f.skill = skillOf(hero->zemmoatskill);
+    return f;
+}
+
+void AddTeam(Ref<gamebattle::ZemmoTeam> team, Vector<Fighter>& into, std::string& failed)
+{
+    tavrec::vm::ListOf<gamebattle::ZemmoHero> heroes = team->Heroes();
+    for (int32_t i = 0; i < heroes->Count(); ++i)
+    {
+        Ref<gamebattle::ZemmoHero> hero = heroes->Get(i);
+        into.push_back(FighterOf(hero, team->Is_hasLeader && ReferenceEquals(team->Leader, hero), failed));
+    }
+    std::sort(into.begin(), into.end(), [](const Fighter& a, const Fighter& b) { return a.cell < b.cell; });
+}
+
+// The battle's fighters, skills and seed as the fight tool sets the battle up, and the actions the
+// bout system plays for it as the battle screen plays them (the shown battle's records); false
+// with why. Both untimed.
+bool SetUp(Battle& plain, std::vector<battletool::FightAction>& played, std::string& failed)
+{
+    nlohmann::json root;
+    std::string tables;
+    if (!gamebattle::ParseBattleFile(kThreeWaves, root, tables, failed))
+        return false;
+    plain.seed = root["seed"].get<uint32_t>();
+    battletool::Fight fight;
+    if (!fight.SetUp(kThreeWaves, failed, battletool::Computing::Shown))
+        return false;
+    Ref<ZemmoManager> battle = ZemmoManager::_instance;
+    plain.left.clear();
+    plain.waves.clear();
+    AddTeam(battle->ZemmoTeamLeft, plain.left, failed);
+    for (int32_t w = 0; w < battle->ZemmoMonsterTeam->Count(); ++w)
+        AddTeam(battle->ZemmoMonsterTeam->Get(w), plain.waves.emplace_back(), failed);
+    if (!failed.empty())
+        return false;
+    fight.Run();
+    played = fight.Actions();
+    return true;
+}
+
+// Whether the plain loop played the bout system's actions, actor, kind, rage and every hit alike.
+bool SameActions(const Vector<Action>& ours, const std::vector<battletool::FightAction>& theirs)
+{
+    if (ours.size() != theirs.size())
+        return false;
+    for (size_t i = 0; i < ours.size(); ++i)
+    {
+        const Action& a = ours[i];
+        const battletool::FightAction& b = theirs[i];
+        if (a.round != b.round || a.turn != b.turn || a.team != b.team || a.cell != b.cell || a.type != b.type || a.fury != b.fury ||
+            size_t(a.hitCount) != b.hits.size())
+            return false;
+        for (size_t k = 0; k < b.hits.size(); ++k)
+        {
+            const Hit& h = a.hits[k];
+            const battletool::FightHit& g = b.hits[k];
+            if (h.team != g.team || h.cell != g.cell || h.kind != g.kind || h.hurt != g.hurt || h.fury != g.fury || g.drains != 0 ||
+                g.rebound != 0 || !g.buffs.empty())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Plays to take a plain battle's seconds over: one lasts a few microseconds.
+constexpr int kPlays = 10000;
+
+double Seconds(Battle& plain)
+{
+    return SecondsOf([&] {
+               for (int i = 0; i < kPlays; ++i)
+               {
+                   benchmark::DoNotOptimize(plain.Play());
+                   benchmark::DoNotOptimize(plain.actions.data());
+               }
+           }) /
+           kPlays;
+}
+}
+
+// The goal's peer is the plain C++ loop of the same battle over structs; the bout system's own
+// computation of it is reported beside, as "bout_system_ms".
+void BM_ThreeWaveBattleAt8xHeadless_VsPlainStructLoop(benchmark::State& state)
 {
     const Started* game = Game();
     if (game == nullptr)
@@ -338,35 +717,47 @@ void BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle(benchmark::State& state)
         state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
         return;
     }
-    int shownActions = 0, computedActions = 0;
+    int shownActions = 0, computedActions = 0, fightFrames = 0;
     std::string failed;
-    if (ShownBattleSeconds(*game, shownActions, failed) < 0 || ComputedBattleSeconds(computedActions, failed) < 0)
+    std::unique_ptr<plainloop::Battle> plain(new plainloop::Battle);
+    std::vector<battletool::FightAction> played;
+    if (ShownBattleSeconds(*game, shownActions, fightFrames, failed) < 0 || ComputedBattleSeconds(computedActions, failed) < 0 ||
+        !plainloop::SetUp(*plain, played, failed))
     {
         state.SkipWithError(failed.c_str());
         return;
     }
-    if (shownActions != computedActions)
+    if (!plain->Play() || !plainloop::SameActions(plain->actions, played))
     {
-        state.SkipWithError("the shown and the computed battle play different actions: not the same battle");
+        state.SkipWithError("the plain loop does not play the bout system's actions: not the same battle");
+        return;
+    }
+    if (shownActions != int(plain->actions.size()) || computedActions != shownActions)
+    {
+        state.SkipWithError("the shown, the computed and the plain battle play different numbers of actions: not the same battle");
         return;
     }
     PairedRuns runs;
+    std::vector<double> computedRuns;
     for (auto _ : state)
     {
-        int played = 0;
-        const double shown = ShownBattleSeconds(*game, played, failed);
-        const double computed = ComputedBattleSeconds(played, failed);
+        int ignored = 0;
+        const double shown = ShownBattleSeconds(*game, ignored, fightFrames, failed);
+        const double computed = ComputedBattleSeconds(ignored, failed);
         if (shown < 0 || computed < 0)
         {
             state.SkipWithError(failed.c_str());
             return;
         }
-        runs.Add(shown, computed);
+        runs.Add(shown, plainloop::Seconds(*plain));
+        computedRuns.push_back(computed);
     }
     runs.Report(state, shownActions, 3.0);
     state.counters["actions"] = shownActions;
+    state.counters["frames"] = fightFrames;
+    state.counters["bout_system_ms"] = MedianOf(computedRuns) * 1e3;
 }
-BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsComputedBattle)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ThreeWaveBattleAt8xHeadless_VsPlainStructLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 namespace switching
 {
