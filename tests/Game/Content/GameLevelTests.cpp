@@ -6,7 +6,12 @@
 
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/Engine/Application/Time.h"
+#include "Game/UI/CUILoad.tav.h"
+#include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/EngineAssembly.h"
+#include "Managed/Engine/EngineAssembly.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UIKit/UIPanel.tav.h"
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -134,6 +139,25 @@ std::string HeroCardOfTheLevel()
            (packaged != nullptr && packaged != card && ParentOf(packagedName) == packaged ? "kept" : "changed");
 }
 
+// The engine and the script runtime up, as the player starts them, before any content is written.
+void StartEngine()
+{
+    StartScriptingRuntime();
+    const char* const arguments[] = {"OvrinPlayer"};
+    ParseCommandLine(1, arguments);
+    CreatePersistentManager();
+    InitializeEngine();
+}
+
+// The written data folder under the bundle run as the player, its first level loaded.
+void RunAsThePlayer(const TemporaryFolder& bundle)
+{
+    InitApplicationNoGraphics(bundle.Path().c_str());
+    if (!PlayerInitEngineGraphics())
+        Say("the global managers did not load");
+    LoadApplication();
+}
+
 // Frames until the level is the named one; false when it never is (a load that failed).
 bool StepUntilLevel(const std::string& name)
 {
@@ -157,11 +181,7 @@ bool StepUntilLevel(const std::string& name)
     // A reference field of a kit behaviour, set by its path in the level.
     gamecontenttest::EditSource(sources, "Scenes/Logo.json", R"("class": "UILogo")",
                                 R"("class": "UIButton", "fields": {"tweenTarget": "UI Root/Camera"}}, {"class": "UILogo")");
-    StartScriptingRuntime();
-    const char* const arguments[] = {"OvrinPlayer"};
-    ParseCommandLine(1, arguments);
-    CreatePersistentManager();
-    InitializeEngine();
+    StartEngine();
     std::string error;
     {
         LogCapture writerLog;
@@ -201,10 +221,7 @@ bool StepUntilLevel(const std::string& name)
         Say("packaged:" + listed);
     }
     LogCapture log;
-    InitApplicationNoGraphics(bundle.Path().c_str());
-    if (!PlayerInitEngineGraphics())
-        Say("the global managers did not load");
-    LoadApplication();
+    RunAsThePlayer(bundle);
 
     // The first level as written, before its first frame starts the logo.
     Say("first: " + LoadedLevel());
@@ -313,4 +330,88 @@ TEST(GameLevels, ThePlayerStartsOnLogoAsWrittenItsStandInLoadsLoginAndScriptsLoa
         "missing errors: 2",
     };
     EXPECT_EQ(playerchildrun::ChildLines(kChildLinePrefix, output), expected) << output;
+}
+
+// The loading screen over the level it loads: the switch as the game makes it (the loading level,
+// which loads the battle level additively under its screen), stopped while the screen is up. The
+// loading screen is drawn by its own camera alone, last, and none of the level's screens by it: a
+// level camera that drew the loading screen too drew its full-screen background a second time each
+// frame and kept the screen up after its camera was turned off.
+namespace loadingover
+{
+int32_t LayersBelow(tavrec::vm::Ref<engine::Transform> at)
+{
+    int32_t layers = 1 << at->get_gameObject()->get_layer();
+    for (int32_t i = 0; i < at->get_childCount(); ++i)
+        layers |= LayersBelow(at->GetChild(i));
+    return layers;
+}
+
+bool Under(tavrec::vm::Ref<engine::Transform> at, tavrec::vm::Ref<engine::Transform> root)
+{
+    for (; at.Get() != nullptr; at = at->get_parent())
+        if (at.Get() == root.Get())
+            return true;
+    return false;
+}
+
+[[noreturn]] void RunTheLoadingScreenOverTheBattleLevel()
+{
+    TemporaryFolder sources, bundle;
+    gamecontenttest::WriteSources(sources);
+    StartEngine();
+    std::string error;
+    gamecontent::OutputFiles files;
+    if (!gamecontent::BuildGameContent(sources.Path(), files, error) || !gamecontent::WriteOutputFiles(bundle.File("Data"), files, error))
+        Say("not written: " + error);
+    RunAsThePlayer(bundle);
+    gameui::UIGlobal::LoadMap = tavrec::vm::String::New("MainGame");
+    engine::Application::LoadLevel(tavrec::vm::String::New("LoadScene"));
+    const auto start = std::chrono::steady_clock::now();
+    while (FindObject("/Main Camera") == nullptr && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        PlayerLoopStep();
+    tavrec::vm::Ref<gameui::CUILoad> screen =
+        tavrec::vm::As<gameui::CUILoad>(engine::Object::FindObjectOfType(engine::TypeObjectOf<gameui::CUILoad>()).Get());
+    if (!engine::Object::op_Implicit(screen) || FindObject("/Main Camera") == nullptr)
+        Say("the battle level did not come under the loading screen");
+    else
+    {
+        const int32_t loading = LayersBelow(screen->get_transform());
+        int32_t levelScreens = 0;
+        auto panels = engine::Object::FindObjectsOfType(engine::TypeObjectOf<uikit::UIPanel>());
+        for (int32_t i = 0; i < panels->Length(); ++i)
+            if (tavrec::vm::Ref<uikit::UIPanel> panel = tavrec::vm::As<uikit::UIPanel>(panels->Data()[i].Get());
+                !Under(panel->get_transform(), screen->get_transform()))
+                levelScreens |= LayersBelow(panel->get_transform());
+        tavrec::vm::Ref<engine::Camera> own = screen->C_camera;
+        auto cameras = engine::Object::FindObjectsOfType(engine::TypeObjectOf<engine::Camera>());
+        for (int32_t i = 0; i < cameras->Length(); ++i)
+        {
+            tavrec::vm::Ref<engine::Camera> camera = tavrec::vm::As<engine::Camera>(cameras->Data()[i].Get());
+            const bool isOwn = camera.Get() == own.Get();
+            std::string line = isOwn ? "the loading camera" : tavrec::vm::String::ToUtf8(camera->get_gameObject()->get_name());
+            line += std::string(" draws the loading screen: ") + ((camera->get_cullingMask() & loading) != 0 ? "yes" : "no");
+            if (isOwn)
+                line += std::string(", the level's screens: ") + ((camera->get_cullingMask() & levelScreens) != 0 ? "yes" : "no");
+            else
+                line += std::string(", before the loading camera: ") + (camera->get_depth() < own->get_depth() ? "yes" : "no");
+            Say(line);
+        }
+    }
+    ovrintest::EndChildProcess(0);
+}
+}
+
+TEST(GameLevels, TheLoadingScreenIsDrawnByItsOwnCameraAloneAfterTheCamerasOfTheLevelItLoads)
+{
+    std::string output;
+    OVRIN_RUN_PLAYER_CHILD(loadingover::RunTheLoadingScreenOverTheBattleLevel, output);
+    std::vector<std::string> lines = playerchildrun::ChildLines(kChildLinePrefix, output);
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> expected = {
+        "Camera draws the loading screen: no, before the loading camera: yes",
+        "Main Camera draws the loading screen: no, before the loading camera: yes",
+        "the loading camera draws the loading screen: yes, the level's screens: no",
+    };
+    EXPECT_EQ(lines, expected) << output;
 }

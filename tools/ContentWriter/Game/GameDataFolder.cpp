@@ -46,6 +46,10 @@ const char* const kLevelListFile = "Scenes/Levels.json";
 namespace
 {
 const char* const kResourcesFile = "resources.assets";
+// The layers the levels name beyond the built-in ones, numbered from the first user layer: the
+// loading screens' own, which only their camera draws, so that a level loading under a loading
+// screen draws its screens alone and the loading screen is drawn once, over everything.
+const char* const kLevelLayers[] = {"Loading"};
 
 std::string LevelFileName(int index)
 {
@@ -96,12 +100,15 @@ GameDataFolder::GameDataFolder() : m_Files(std::make_unique<ContentFileSet>())
         if (auto* mapper = ObjectCast<ScriptMapper>(&manager))
             m_ScriptMapper = mapper;
     });
-    // The built-in tag and layer names and the screens' own tags, which the levels and screens
-    // name and the tag manager writes (the player numbers the user tags back in this order).
+    // The built-in tag and layer names, the screens' own tags and the levels' own layers, which the
+    // levels and screens name and the tag manager writes (the player numbers the user tags back in
+    // this order).
     TagManager::ResetDefaultTagsAndLayers();
     static_assert(kFirstScreenTag == TagManager::kFirstUserTag);
     for (size_t i = 0; i < std::size(kScreenTags); ++i)
         TagManager::RegisterDefaultTag(TagManager::kFirstUserTag + uint32_t(i), kScreenTags[i]);
+    for (size_t i = 0; i < std::size(kLevelLayers); ++i)
+        TagManager::RegisterDefaultLayer(TagManager::kFirstUserLayer + uint32_t(i), kLevelLayers[i]);
 }
 
 GameDataFolder::~GameDataFolder() = default;

@@ -14,6 +14,8 @@
 //                         "depth": 1, "cullingMask": 32, "clearFlags": 3, "background": [r, g, b, a]},
 //              "scripts": [{"class": "UIRoot", "fields": {"manualHeight": 640}}],
 //              "children": [<object>...]}
+// A layer is a built-in one ("Default", "UI"...) or the levels' own "Loading" (the first user
+// layer), the loading screens', which only their camera draws.
 // A field's value has the field's kind: true/false, an integer in its range, a number, a string,
 // [x, y(, z(, w))] for vectors, [r, g, b, a] for colours, an array of such for an array or List
 // field; a reference is the path of an object of the same level ("UI Root/Camera"), giving that
