@@ -333,21 +333,43 @@ void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput&
     }
 }
 
+bool FloatLayerFits(const ControllerBindings& bindings, const ControllerScratch& controllerScratch,
+                    const ValueArray& destination)
+{
+    const ValueArray& defaults = *bindings.m_DefaultValues;
+    const ValueArrayMask& written = *controllerScratch.m_LayerWrittenMask;
+    // Floats only, and every store of the step holds them all.
+    return bindings.m_ClipBindings != nullptr && defaults.m_PositionValues.Size() == 0 &&
+           defaults.m_QuaternionValues.Size() == 0 && defaults.m_ScaleValues.Size() == 0 &&
+           defaults.m_IntValues.Size() == 0 && written.m_PositionValues.Size() == 0 &&
+           written.m_QuaternionValues.Size() == 0 && written.m_ScaleValues.Size() == 0 &&
+           written.m_IntValues.Size() == 0 &&
+           SharedSectionCount(defaults.m_FloatValues, destination.m_FloatValues, written.m_FloatValues) ==
+               defaults.m_FloatValues.Size();
+}
+
+bool FloatSlotFits(const ControllerBindings& bindings, const ClipSlotOutputs& slots, uint32_t slot)
+{
+    const BlobArray<float>& defaults = bindings.m_DefaultValues->m_FloatValues;
+    return slot < kMostFloatLeaves && slot < slots.m_Count && slots.m_Values[slot] != nullptr &&
+           SharedSectionCount(slots.m_Values[slot]->m_FloatValues, defaults) == defaults.Size();
+}
+
+int32_t FloatClipFirstCurve(const ControllerBindings& bindings, const ClipMuscleConstant& clip, ClipMemory& memory,
+                            uint32_t clipIndex)
+{
+    if (clip.m_LoopTime && clip.m_LoopBlend)
+        return -1;
+    return PreparedFloatRun(bindings.m_ClipBindings[clipIndex], *clip.m_Clip, memory,
+                            bindings.m_DefaultValues->m_FloatValues.Size());
+}
+
 bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerIndex, AnimatorScratch& scratch,
                              ClipMemorySet& clipMemories, ValueArray& destination, uint32_t& clipCount)
 {
     const ControllerConstant& controller = *bindings.m_Controller;
     ControllerScratch& controllerScratch = *scratch.m_ControllerScratch;
-    const ValueArray& defaults = *bindings.m_DefaultValues;
-    const ValueArrayMask& written = *controllerScratch.m_LayerWrittenMask;
-    // Floats only, and every store of the step holds them all.
-    const uint32_t floats = defaults.m_FloatValues.Size();
-    if (layerIndex >= controller.m_LayerArray.Size() || bindings.m_ClipBindings == nullptr ||
-        defaults.m_PositionValues.Size() != 0 || defaults.m_QuaternionValues.Size() != 0 ||
-        defaults.m_ScaleValues.Size() != 0 || defaults.m_IntValues.Size() != 0 ||
-        written.m_PositionValues.Size() != 0 || written.m_QuaternionValues.Size() != 0 ||
-        written.m_ScaleValues.Size() != 0 || written.m_IntValues.Size() != 0 ||
-        SharedSectionCount(defaults.m_FloatValues, destination.m_FloatValues, written.m_FloatValues) != floats)
+    if (layerIndex >= controller.m_LayerArray.Size() || !FloatLayerFits(bindings, controllerScratch, destination))
         return false;
     const LayerConstant& layer = *controller.m_LayerArray[layerIndex];
     if (layer.m_StateMachineIndex == LayerConstant::kNoStateMachine ||
@@ -362,11 +384,6 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
     ClipSlotOutputs& slots = *controllerScratch.m_ClipSlots;
 
     // Which leaves take a slot, as EvaluateStateClips decides, and where each clip's float run starts.
-    struct FloatLeaf
-    {
-        uint32_t leaf, clipIndex, firstCurve;
-    };
-    constexpr uint32_t kMostFloatLeaves = 16;
     FloatLeaf planned[kMostFloatLeaves];
     uint32_t n = 0;
     for (uint32_t i = 0; i < leaves.m_Count && n < slots.m_Count; ++i)
@@ -378,16 +395,26 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         ClipMemory* memory = clipMemories.m_Clips[clipIndex];
         if (clip == nullptr || memory == nullptr || clip->m_Clip.Get() == nullptr)
             continue;
-        if (n == kMostFloatLeaves || (clip->m_LoopTime && clip->m_LoopBlend) || slots.m_Values[n] == nullptr ||
-            SharedSectionCount(slots.m_Values[n]->m_FloatValues, defaults.m_FloatValues) != floats)
-            return false;
-        const int32_t first = PreparedFloatRun(bindings.m_ClipBindings[clipIndex], *clip->m_Clip, *memory, floats);
+        const int32_t first =
+            FloatSlotFits(bindings, slots, n) ? FloatClipFirstCurve(bindings, *clip, *memory, clipIndex) : -1;
         if (first < 0)
             return false;
         planned[n++] = {i, clipIndex, uint32_t(first)};
     }
+    BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories, state, leaves, planned, n,
+                     destination);
+    clipCount = n;
+    return true;
+}
 
-    float* weights = slots.m_Weights;
+void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
+                      ClipMemorySet& clipMemories, const StateBlendOutput& state, const LeafClipSet& leaves,
+                      const FloatLeaf* planned, uint32_t n, ValueArray& destination)
+{
+    const ValueArray& defaults = *bindings.m_DefaultValues;
+    const uint32_t floats = defaults.m_FloatValues.Size();
+    const AnimationSet& set = *bindings.m_AnimationSet;
+    float* weights = controllerScratch.m_ClipSlots->m_Weights;
     for (uint32_t k = 0; k < n; ++k)
         weights[k] = leaves.m_Weights[planned[k].leaf];
     const bool copy = BlendIsCopy(n, weights);
@@ -459,7 +486,5 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
     if (n != 0)
         std::fill(controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin(),
                   controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin() + floats, true);
-    clipCount = n;
-    return true;
 }
 } // namespace corvalt::animation
