@@ -91,7 +91,7 @@ std::array<uint32_t, sizeof...(Values)> TimingKey(Values... values)
 
 struct LeafClipTimes
 {
-    float clipTime = 0, previousClipTime = 0;
+    float clipTime, previousClipTime;
 };
 
 // The leaves of one state share the state's times, and mostly their clips' timing and frame layout
@@ -138,13 +138,15 @@ public:
     }
 
 private:
-    std::array<uint32_t, 5> m_TimesKey{};
+    // Made for every layer of every frame: only the flags start set, the rest is written before it
+    // is read.
+    bool m_HasTimes = false, m_HasRows = false;
+    std::array<uint32_t, 5> m_TimesKey;
     LeafClipTimes m_Times;
-    bool m_HasTimes = false;
-    std::array<uint32_t, 6> m_RowsKey{};
-    bool m_HasRows = false, m_RowsFound = false;
-    size_t m_FirstRow = 0, m_SecondRow = 0;
-    float m_Fraction = 0;
+    std::array<uint32_t, 6> m_RowsKey;
+    bool m_RowsFound;
+    size_t m_FirstRow, m_SecondRow;
+    float m_Fraction;
 };
 
 // The first curve of the run the map reads every float value from (value v from curve first + v,
