@@ -414,6 +414,18 @@ TEST(LayerEvaluation, TheFloatPathDeclinesWhatItCannotShowAndChangesNothing)
     }
 }
 
+namespace
+{
+// The layer's mask keeps every float but one.
+void DropFromLayerMask(LayerEvaluationFixture& f, uint32_t layer, uint32_t value)
+{
+    ValueArrayMask* mask = ValueArrayMask::Create(f.shape.constant, f.records);
+    SetMask(*mask, true);
+    mask->m_FloatValues[value] = false;
+    f.set->m_LayerMasks[layer] = mask;
+}
+} // namespace
+
 TEST(LayerEvaluation, ThePlanGivesWhatTheGeneralPassGives)
 {
     // Each case sets up one animator twice; one evaluates with the plan worked out at bind, the
@@ -460,10 +472,7 @@ TEST(LayerEvaluation, ThePlanGivesWhatTheGeneralPassGives)
         {"a layer mask drops a float",
          [](Fixture& f)
          {
-             ValueArrayMask* mask = ValueArrayMask::Create(f.shape.constant, f.records);
-             SetMask(*mask, true);
-             mask->m_FloatValues[1] = false;
-             f.set->m_LayerMasks[1] = mask;
+             DropFromLayerMask(f, 1, 1);
              f.SetLeaves(f.Output(0).m_Current, 0, {{0, 1}}, 0.3f);
              f.SetLeaves(f.Output(1).m_Current, 0, {{9, 1}}, 0.8f);
              f.controllerMemory->m_LayerWeights.Get()[1] = 0.5f;
@@ -471,10 +480,7 @@ TEST(LayerEvaluation, ThePlanGivesWhatTheGeneralPassGives)
         {"layer 0's mask drops a float: it stays pending for the defaults",
          [](Fixture& f)
          {
-             ValueArrayMask* mask = ValueArrayMask::Create(f.shape.constant, f.records);
-             SetMask(*mask, true);
-             mask->m_FloatValues[2] = false;
-             f.set->m_LayerMasks[0] = mask;
+             DropFromLayerMask(f, 0, 2);
              f.SetLeaves(f.Output(0).m_Current, 0, {{0, 0.5f}, {1, 0.5f}}, 0.3f);
          }},
         {"a clip with loop blending sends its layer to the general pass",
