@@ -8,6 +8,7 @@
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/Animation/StateMachine/NameHashing.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
 #include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
 #include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
@@ -295,6 +296,10 @@ void Animator::BuildEvaluationBindings(const corvalt::animation::AnimationSetBin
     m_EvaluationBindings.m_Controller = m_Runtime.m_ControllerConstant;
     m_EvaluationBindings.m_AnimationSet = m_Runtime.m_AnimationSet;
     m_EvaluationBindings.m_ClipBindings = setBindings.m_ClipBindings;
+    if (m_Runtime.m_Scratch != nullptr && m_Runtime.m_ClipMemories != nullptr)
+        m_EvaluationPlan = CreateLayerEvaluationPlan(m_EvaluationBindings, *m_Runtime.m_Scratch,
+                                                     *m_Runtime.m_ClipMemories, m_RuntimeAllocator);
+    m_EvaluationBindings.m_Plan = m_EvaluationPlan;
 }
 
 void Animator::Unbind()
@@ -304,6 +309,8 @@ void Animator::Unbind()
     m_AvatarBindings = nullptr;
     GenericBindingSet::Destroy(m_GenericBindings, m_RuntimeAllocator);
     m_GenericBindings = nullptr;
+    corvalt::animation::DestroyLayerEvaluationPlan(m_EvaluationPlan, m_RuntimeAllocator);
+    m_EvaluationPlan = nullptr;
     m_EvaluationBindings = {};
     corvalt::animation::UnbindAnimatorRuntime(m_Runtime, m_RuntimeAllocator);
     m_PoseMatricesEvaluated = false;

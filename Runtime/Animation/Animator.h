@@ -244,6 +244,8 @@ private:
     // What evaluation reads of the controller's merged bindings; valid while bound with a controller.
     corvalt::animation::ControllerBindings m_EvaluationBindings;
     GenericBindingSet* m_GenericBindings = nullptr;
+    // The layer pass's plan over the bindings and runtime records (m_EvaluationBindings.m_Plan).
+    corvalt::animation::LayerEvaluationPlan* m_EvaluationPlan = nullptr;
     // Counts Unbind calls: a write-back that runs others' code checks it did not change.
     uint32_t m_UnbindCount = 0;
     // Any notified object may destroy the Animator or clear its bindings (and bind again, maybe at

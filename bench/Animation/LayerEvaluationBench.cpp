@@ -7,6 +7,7 @@
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 #include "Runtime/Animation/StateMachine/EvaluationMemory.h"
+#include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
 #include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
 #include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "bench/Support/BenchRatio.h"
@@ -172,6 +173,7 @@ struct LayerBenchAnimator
         bindings.m_Controller = controller;
         bindings.m_AnimationSet = set;
         bindings.m_ClipBindings = maps.data();
+        bindings.m_Plan = CreateLayerEvaluationPlan(bindings, scratch, *clipMemories, records);
         ValueArray& parameters = *memory->m_ControllerMemory->m_Values;
         parameters.m_FloatValues[0] = 0.6f;
         parameters.m_FloatValues[1] = 0.3f;

@@ -20,6 +20,7 @@
 #include "Runtime/Animation/StateMachine/AnimatorManager.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
 #include "Runtime/Animation/StateMachine/MemoryBlob.h"
+#include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
 #include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
 #include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
@@ -336,8 +337,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bindings.m_Controller = constant;
         bindings.m_AnimationSet = set;
         bindings.m_ClipBindings = FuzzClips().maps;
+        LayerEvaluationPlan* plan = nullptr;
+        if (set != nullptr && defaults != nullptr && runtime.m_Scratch != nullptr && runtime.m_ClipMemories != nullptr)
+            plan = CreateLayerEvaluationPlan(bindings, *runtime.m_Scratch, *runtime.m_ClipMemories, allocator);
+        bindings.m_Plan = plan;
         if (set != nullptr && runtime.m_AvatarConstant != nullptr)
             EvaluateControllerReadSteps(*constant, runtime, *set, bindings, data, size);
+        DestroyLayerEvaluationPlan(plan, allocator);
         ValueArray::Destroy(defaults, allocator);
         if (runtime.m_Memory != nullptr)
             ReplaceAnimatorMemory(runtime, *runtime.m_Memory, allocator);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/corvalt/XformMath.h"
 #include "Runtime/Animation/corvalt/animation/Blending.h"
+#include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
 #include "Runtime/Animation/corvalt/animation/LayerEvaluation.h"
 #include "Runtime/Animation/corvalt/animation/ValueMasks.h"
 #include "tests/Animation/LayerEvaluationSupport.h"
@@ -411,4 +412,139 @@ TEST(LayerEvaluation, TheFloatPathDeclinesWhatItCannotShowAndChangesNothing)
         EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
         EXPECT_EQ(s.m_ClipListCount, 2u);
     }
+}
+
+namespace
+{
+// The layer's mask keeps every float but one.
+void DropFromLayerMask(LayerEvaluationFixture& f, uint32_t layer, uint32_t value)
+{
+    ValueArrayMask* mask = ValueArrayMask::Create(f.shape.constant, f.records);
+    SetMask(*mask, true);
+    mask->m_FloatValues[value] = false;
+    f.set->m_LayerMasks[layer] = mask;
+}
+} // namespace
+
+TEST(LayerEvaluation, ThePlanGivesWhatTheGeneralPassGives)
+{
+    // Each case sets up one animator twice; one evaluates with the plan worked out at bind, the
+    // other without. Two frames each: the values, bit for bit, and the played clips must agree,
+    // whether the plan covers a layer or sends it to the general pass.
+    using Fixture = LayerEvaluationFixture;
+    struct Case
+    {
+        const char* why;
+        void (*prepare)(Fixture&);
+    };
+    const Case cases[] = {
+        {"layers at rest, an override at half weight",
+         [](Fixture& f)
+         {
+             f.SetLeaves(f.Output(0).m_Current, 0, {{0, 0.3f}, {1, 0.7f}}, 0.4f, 0.35f);
+             f.SetLeaves(f.Output(1).m_Current, 0, {{9, 1}}, 0.6f);
+             f.controllerMemory->m_LayerWeights.Get()[1] = 0.5f;
+         }},
+        {"weights below 1: the defaults make up the rest",
+         [](Fixture& f) { f.SetLeaves(f.Output(0).m_Current, 0, {{0, 0.2f}, {3, 0.3f}}, 0.25f); }},
+        {"layer 0 plays nothing: the override starts from the defaults",
+         [](Fixture& f)
+         {
+             f.SetLeaves(f.Output(1).m_Current, 0, {{9, 1}}, 0.6f);
+             f.controllerMemory->m_LayerWeights.Get()[1] = 0.5f;
+         }},
+        {"an additive layer takes the general pass",
+         [](Fixture& f)
+         {
+             f.SetLeaves(f.Output(0).m_Current, 0, {{0, 1}}, 0.3f);
+             f.SetLeaves(f.Output(2).m_Current, 0, {{10, 1}}, 0.3f);
+             f.controllerMemory->m_LayerWeights.Get()[2] = 0.75f;
+         }},
+        {"a machine in transition takes the general pass",
+         [](Fixture& f)
+         {
+             StateMachineOutput& output = StartTransition(f, 0.4f);
+             f.SetLeaves(output.m_Current, 0, {{0, 1}}, 0.5f);
+             f.SetLeaves(output.m_Next, 0, {{4, 1}}, 0.5f);
+             f.SetLeaves(f.Output(1).m_Current, 0, {{9, 1}}, 0.2f);
+             f.controllerMemory->m_LayerWeights.Get()[1] = 0.5f;
+         }},
+        {"a layer mask drops a float",
+         [](Fixture& f)
+         {
+             DropFromLayerMask(f, 1, 1);
+             f.SetLeaves(f.Output(0).m_Current, 0, {{0, 1}}, 0.3f);
+             f.SetLeaves(f.Output(1).m_Current, 0, {{9, 1}}, 0.8f);
+             f.controllerMemory->m_LayerWeights.Get()[1] = 0.5f;
+         }},
+        {"layer 0's mask drops a float: it stays pending for the defaults",
+         [](Fixture& f)
+         {
+             DropFromLayerMask(f, 0, 2);
+             f.SetLeaves(f.Output(0).m_Current, 0, {{0, 0.5f}, {1, 0.5f}}, 0.3f);
+         }},
+        {"a clip with loop blending sends its layer to the general pass",
+         [](Fixture& f)
+         {
+             f.clips[1]->m_LoopTime = f.clips[1]->m_LoopBlend = true;
+             f.SetLeaves(f.Output(0).m_Current, 0, {{0, 0.5f}, {1, 0.5f}}, 0.3f);
+             f.SetLeaves(f.Output(1).m_Current, 0, {{9, 1}}, 0.6f);
+         }},
+        {"a clip whose map breaks the run sends its layer to the general pass",
+         [](Fixture& f)
+         {
+             f.floatCurves[1] = {0, -1, 2};
+             f.RebuildMaps();
+             f.SetLeaves(f.Output(0).m_Current, 0, {{0, 0.5f}, {1, 0.5f}}, 0.3f);
+         }},
+        {"a leaf whose clip is beyond the set takes no slot",
+         [](Fixture& f)
+         { f.SetLeaves(f.Output(0).m_Current, 0, {{0, 0.5f}, {kEvaluatedClips + 3, 0.2f}, {1, 0.3f}}, 0.5f); }},
+        {"nothing plays", [](Fixture&) {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        Fixture planned, general;
+        for (Fixture* f : {&planned, &general})
+        {
+            f->ClearLeaves();
+            c.prepare(*f);
+            f->input.m_DeltaTime = 0.02f;
+        }
+        planned.bindings.m_Plan =
+            CreateLayerEvaluationPlan(planned.bindings, planned.scratch, *planned.clipMemories, planned.records);
+        ASSERT_NE(planned.bindings.m_Plan, nullptr);
+        for (uint32_t frame = 0; frame < 2; ++frame)
+        {
+            for (Fixture* f : {&planned, &general})
+                EvaluateLayers(f->bindings, f->input, f->output, *f->memory, f->scratch, *f->clipMemories);
+            for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+                EXPECT_EQ(std::bit_cast<uint32_t>(planned.output.m_Values->m_FloatValues[v]),
+                          std::bit_cast<uint32_t>(general.output.m_Values->m_FloatValues[v]))
+                    << "frame " << frame << ", value " << v << ": " << planned.output.m_Values->m_FloatValues[v]
+                    << " against " << general.output.m_Values->m_FloatValues[v];
+            const ControllerScratch &p = *planned.scratch.m_ControllerScratch, &g = *general.scratch.m_ControllerScratch;
+            ASSERT_EQ(p.m_ClipListCount, g.m_ClipListCount);
+            for (uint32_t e = 0; e < g.m_ClipListCount; ++e)
+            {
+                EXPECT_EQ(p.m_ClipList[e].m_ClipID, g.m_ClipList[e].m_ClipID);
+                EXPECT_EQ(p.m_ClipList[e].m_LayerIndex, g.m_ClipList[e].m_LayerIndex);
+                EXPECT_EQ(p.m_ClipList[e].m_Weight, g.m_ClipList[e].m_Weight);
+                EXPECT_EQ(p.m_ClipList[e].m_Time, g.m_ClipList[e].m_Time);
+            }
+        }
+    }
+
+    // The plan is refused for a rig the float path cannot show, and ignored over other records.
+    Fixture humanoid(-1, true), rooted(3), other, f;
+    EXPECT_EQ(CreateLayerEvaluationPlan(humanoid.bindings, humanoid.scratch, *humanoid.clipMemories, humanoid.records),
+              nullptr);
+    EXPECT_EQ(CreateLayerEvaluationPlan(rooted.bindings, rooted.scratch, *rooted.clipMemories, rooted.records), nullptr);
+    f.ClearLeaves();
+    f.SetLeaves(f.Output(0).m_Current, 0, {{0, 1}}, 0.3f);
+    f.bindings.m_Plan = CreateLayerEvaluationPlan(f.bindings, other.scratch, *other.clipMemories, f.records);
+    EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
+    for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+        EXPECT_NEAR(f.output.m_Values->m_FloatValues[v], EvaluatedClipValue(0, v, 0.3f), 1e-5f) << v;
 }

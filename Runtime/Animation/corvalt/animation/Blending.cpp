@@ -352,6 +352,31 @@ bool BlendClipValues(const ValueArray& defaults, const ValueArrayMask& mask, con
     return inOutput;
 }
 
+namespace
+{
+// Calls blend with how one float of a layer combines with the value below it.
+template <class Blend>
+void WithLayerFloatCombine(float weight, bool additive, Blend&& blend)
+{
+    if (additive)
+        blend([weight](float base, float value) { return base + weight * value; });
+    else if (weight >= 1.0f)
+        blend([](float, float value) { return value; });
+    else
+        blend([weight](float base, float value) { return weight * value + (1.0f - weight) * base; });
+}
+} // namespace
+
+void BlendLayerFloatsOverOutput(const float* layer, uint32_t count, float weight, bool additive, float* output)
+{
+    WithLayerFloatCombine(weight, additive,
+                          [&](auto&& combine)
+                          {
+                              for (uint32_t i = 0; i < count; ++i)
+                                  output[i] = combine(output[i], layer[i]);
+                          });
+}
+
 void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask,
                       float weight, bool additive, ValueArray& output, ValueArrayMask& pending)
 {
@@ -400,29 +425,20 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const
     float* to = output.m_FloatValues.Begin();
     // A layer that writes every float over values that all stand already (the usual case past the
     // first layer) blends without looking at a flag: that loop vectorises.
-    const bool unmasked = !AnyFlagIs(flags, floats, false) && !AnyFlagIs(wait, floats, true);
-    auto blendFloats = [&](auto&& combine)
-    {
-        if (unmasked)
-        {
-            for (uint32_t i = 0; i < floats; ++i)
-                to[i] = combine(to[i], from[i]);
-            return;
-        }
-        for (uint32_t i = 0; i < floats; ++i)
-        {
-            if (!flags[i])
-                continue;
-            to[i] = combine(wait[i] ? fromDefaults[i] : to[i], from[i]);
-            wait[i] = false;
-        }
-    };
-    if (additive)
-        blendFloats([weight](float base, float value) { return base + weight * value; });
-    else if (full)
-        blendFloats([](float, float value) { return value; });
+    if (!AnyFlagIs(flags, floats, false) && !AnyFlagIs(wait, floats, true))
+        BlendLayerFloatsOverOutput(from, floats, weight, additive, to);
     else
-        blendFloats([weight](float base, float value) { return weight * value + (1.0f - weight) * base; });
+        WithLayerFloatCombine(weight, additive,
+                              [&](auto&& combine)
+                              {
+                                  for (uint32_t i = 0; i < floats; ++i)
+                                  {
+                                      if (!flags[i])
+                                          continue;
+                                      to[i] = combine(wait[i] ? fromDefaults[i] : to[i], from[i]);
+                                      wait[i] = false;
+                                  }
+                              });
     const uint32_t ints = SharedSectionCount(output.m_IntValues, layer.m_IntValues, defaults.m_IntValues,
                                              layerMask.m_IntValues, pending.m_IntValues);
     for (uint32_t i = 0; i < ints; ++i)

@@ -67,6 +67,8 @@ bool BlendClipValues(const ValueArray& defaults, const ValueArrayMask& mask, con
 void BlendLayerValues(const ValueArray& defaults, const ValueArray& layerValues,
                       const ValueArrayMask& layerMask, float weight, bool additive, ValueArray& output,
                       ValueArrayMask& pendingMask);
+// BlendLayerValues' floats for a layer writing every one of them over values that all stand.
+void BlendLayerFloatsOverOutput(const float* layer, uint32_t count, float weight, bool additive, float* output);
 // Motion records: which parts take part depends on the root-motion node, the human and the mask.
 void CopyMotionRecord(MotionOutput& destination, const MotionOutput& source, bool hasRootNode, bool hasHuman,
                       const HumanPoseMask& mask);

@@ -91,7 +91,7 @@ std::array<uint32_t, sizeof...(Values)> TimingKey(Values... values)
 
 struct LeafClipTimes
 {
-    float clipTime = 0, previousClipTime = 0;
+    float clipTime, previousClipTime;
 };
 
 // The leaves of one state share the state's times, and mostly their clips' timing and frame layout
@@ -138,13 +138,15 @@ public:
     }
 
 private:
-    std::array<uint32_t, 5> m_TimesKey{};
+    // Made for every layer of every frame: only the flags start set, the rest is written before it
+    // is read.
+    bool m_HasTimes = false, m_HasRows = false;
+    std::array<uint32_t, 5> m_TimesKey;
     LeafClipTimes m_Times;
-    bool m_HasTimes = false;
-    std::array<uint32_t, 6> m_RowsKey{};
-    bool m_HasRows = false, m_RowsFound = false;
-    size_t m_FirstRow = 0, m_SecondRow = 0;
-    float m_Fraction = 0;
+    std::array<uint32_t, 6> m_RowsKey;
+    bool m_RowsFound;
+    size_t m_FirstRow, m_SecondRow;
+    float m_Fraction;
 };
 
 // The first curve of the run the map reads every float value from (value v from curve first + v,
@@ -333,21 +335,43 @@ void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput&
     }
 }
 
+bool FloatLayerFits(const ControllerBindings& bindings, const ControllerScratch& controllerScratch,
+                    const ValueArray& destination)
+{
+    const ValueArray& defaults = *bindings.m_DefaultValues;
+    const ValueArrayMask& written = *controllerScratch.m_LayerWrittenMask;
+    // Floats only, and every store of the step holds them all.
+    return bindings.m_ClipBindings != nullptr && defaults.m_PositionValues.Size() == 0 &&
+           defaults.m_QuaternionValues.Size() == 0 && defaults.m_ScaleValues.Size() == 0 &&
+           defaults.m_IntValues.Size() == 0 && written.m_PositionValues.Size() == 0 &&
+           written.m_QuaternionValues.Size() == 0 && written.m_ScaleValues.Size() == 0 &&
+           written.m_IntValues.Size() == 0 &&
+           SharedSectionCount(defaults.m_FloatValues, destination.m_FloatValues, written.m_FloatValues) ==
+               defaults.m_FloatValues.Size();
+}
+
+bool FloatSlotFits(const ControllerBindings& bindings, const ClipSlotOutputs& slots, uint32_t slot)
+{
+    const BlobArray<float>& defaults = bindings.m_DefaultValues->m_FloatValues;
+    return slot < kMostFloatLeaves && slot < slots.m_Count && slots.m_Values[slot] != nullptr &&
+           SharedSectionCount(slots.m_Values[slot]->m_FloatValues, defaults) == defaults.Size();
+}
+
+int32_t FloatClipFirstCurve(const ControllerBindings& bindings, const ClipMuscleConstant& clip, ClipMemory& memory,
+                            uint32_t clipIndex)
+{
+    if (clip.m_LoopTime && clip.m_LoopBlend)
+        return -1;
+    return PreparedFloatRun(bindings.m_ClipBindings[clipIndex], *clip.m_Clip, memory,
+                            bindings.m_DefaultValues->m_FloatValues.Size());
+}
+
 bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerIndex, AnimatorScratch& scratch,
                              ClipMemorySet& clipMemories, ValueArray& destination, uint32_t& clipCount)
 {
     const ControllerConstant& controller = *bindings.m_Controller;
     ControllerScratch& controllerScratch = *scratch.m_ControllerScratch;
-    const ValueArray& defaults = *bindings.m_DefaultValues;
-    const ValueArrayMask& written = *controllerScratch.m_LayerWrittenMask;
-    // Floats only, and every store of the step holds them all.
-    const uint32_t floats = defaults.m_FloatValues.Size();
-    if (layerIndex >= controller.m_LayerArray.Size() || bindings.m_ClipBindings == nullptr ||
-        defaults.m_PositionValues.Size() != 0 || defaults.m_QuaternionValues.Size() != 0 ||
-        defaults.m_ScaleValues.Size() != 0 || defaults.m_IntValues.Size() != 0 ||
-        written.m_PositionValues.Size() != 0 || written.m_QuaternionValues.Size() != 0 ||
-        written.m_ScaleValues.Size() != 0 || written.m_IntValues.Size() != 0 ||
-        SharedSectionCount(defaults.m_FloatValues, destination.m_FloatValues, written.m_FloatValues) != floats)
+    if (layerIndex >= controller.m_LayerArray.Size() || !FloatLayerFits(bindings, controllerScratch, destination))
         return false;
     const LayerConstant& layer = *controller.m_LayerArray[layerIndex];
     if (layer.m_StateMachineIndex == LayerConstant::kNoStateMachine ||
@@ -362,11 +386,6 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
     ClipSlotOutputs& slots = *controllerScratch.m_ClipSlots;
 
     // Which leaves take a slot, as EvaluateStateClips decides, and where each clip's float run starts.
-    struct FloatLeaf
-    {
-        uint32_t leaf, clipIndex, firstCurve;
-    };
-    constexpr uint32_t kMostFloatLeaves = 16;
     FloatLeaf planned[kMostFloatLeaves];
     uint32_t n = 0;
     for (uint32_t i = 0; i < leaves.m_Count && n < slots.m_Count; ++i)
@@ -378,16 +397,26 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         ClipMemory* memory = clipMemories.m_Clips[clipIndex];
         if (clip == nullptr || memory == nullptr || clip->m_Clip.Get() == nullptr)
             continue;
-        if (n == kMostFloatLeaves || (clip->m_LoopTime && clip->m_LoopBlend) || slots.m_Values[n] == nullptr ||
-            SharedSectionCount(slots.m_Values[n]->m_FloatValues, defaults.m_FloatValues) != floats)
-            return false;
-        const int32_t first = PreparedFloatRun(bindings.m_ClipBindings[clipIndex], *clip->m_Clip, *memory, floats);
+        const int32_t first =
+            FloatSlotFits(bindings, slots, n) ? FloatClipFirstCurve(bindings, *clip, *memory, clipIndex) : -1;
         if (first < 0)
             return false;
         planned[n++] = {i, clipIndex, uint32_t(first)};
     }
+    BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories, state, leaves, planned, n,
+                     destination);
+    clipCount = n;
+    return true;
+}
 
-    float* weights = slots.m_Weights;
+void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
+                      ClipMemorySet& clipMemories, const StateBlendOutput& state, const LeafClipSet& leaves,
+                      const FloatLeaf* planned, uint32_t n, ValueArray& destination)
+{
+    const ValueArray& defaults = *bindings.m_DefaultValues;
+    const uint32_t floats = defaults.m_FloatValues.Size();
+    const AnimationSet& set = *bindings.m_AnimationSet;
+    float* weights = controllerScratch.m_ClipSlots->m_Weights;
     for (uint32_t k = 0; k < n; ++k)
         weights[k] = leaves.m_Weights[planned[k].leaf];
     const bool copy = BlendIsCopy(n, weights);
@@ -459,7 +488,5 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
     if (n != 0)
         std::fill(controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin(),
                   controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin() + floats, true);
-    clipCount = n;
-    return true;
 }
 } // namespace corvalt::animation

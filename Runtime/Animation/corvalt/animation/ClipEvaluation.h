@@ -14,6 +14,8 @@
 
 namespace corvalt::animation
 {
+struct LayerEvaluationPlan;
+
 // What one animator's binding step made of its controller and avatar: all read only during
 // evaluation.
 struct ControllerBindings
@@ -28,6 +30,8 @@ struct ControllerBindings
     const AnimationSet* m_AnimationSet = nullptr;
     // Per clip of the animation set, how its curves map onto the animated values.
     const ClipBindingMap* m_ClipBindings = nullptr;
+    // Worked out from the above when the animator binds; without it every frame looks them up.
+    const LayerEvaluationPlan* m_Plan = nullptr;
 };
 
 // All eight transforms identity, gravity weight 0.
@@ -50,6 +54,27 @@ void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput&
 // neither additive nor in transition and that the avatar has no motion.
 bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerIndex, AnimatorScratch& scratch,
                              ClipMemorySet& clipMemories, ValueArray& destination, uint32_t& clipCount);
+
+// The pieces of EvaluateFloatStateClips, for a caller that decided once what it checks every frame.
+// A leaf taking a slot: its index in the leaf set, its clip and the first curve of the clip's float run.
+struct FloatLeaf
+{
+    uint32_t leaf, clipIndex, firstCurve;
+};
+constexpr uint32_t kMostFloatLeaves = 16;
+// Whether the bound values are floats only and the written mask and destination hold them all.
+bool FloatLayerFits(const ControllerBindings& bindings, const ControllerScratch& controllerScratch,
+                    const ValueArray& destination);
+// Whether a float leaf may take the clip slot (one of the first kMostFloatLeaves, holding every float).
+bool FloatSlotFits(const ControllerBindings& bindings, const ClipSlotOutputs& slots, uint32_t slot);
+// The first curve of the clip's float run, or -1 when the clip does not fit the float path.
+int32_t FloatClipFirstCurve(const ControllerBindings& bindings, const ClipMuscleConstant& clip, ClipMemory& memory,
+                            uint32_t clipIndex);
+// Samples and blends the n planned leaves of the state into destination's floats, records the
+// played clips and sets every float of the written mask when a leaf plays.
+void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
+                      ClipMemorySet& clipMemories, const StateBlendOutput& state, const LeafClipSet& leaves,
+                      const FloatLeaf* planned, uint32_t n, ValueArray& destination);
 
 // Moves a generic avatar's root motion from its root-motion bone to the animator root, so that
 // the bone is not moved twice: the bound chain values of the bone are rewritten in values.

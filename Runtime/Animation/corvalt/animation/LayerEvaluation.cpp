@@ -5,6 +5,8 @@
 #include "Runtime/Animation/corvalt/HumanPose.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
 #include "Runtime/Animation/corvalt/animation/Blending.h"
+#include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
+#include "Runtime/Animation/corvalt/animation/ValueSections.h"
 #include "Runtime/Animation/corvalt/animation/ValueMasks.h"
 
 #include <algorithm>
@@ -188,6 +190,52 @@ uint32_t EvaluateFoundLayer(const LayerMachine& found, const ControllerBindings&
 }
 } // namespace
 
+namespace
+{
+// The bindings' plan when it was worked out over these records and the output holds its floats.
+const LayerEvaluationPlan* UsablePlan(const ControllerBindings& bindings, const AnimatorScratch& scratch,
+                                      const ClipMemorySet& clipMemories, const AnimatorOutput& output)
+{
+    const LayerEvaluationPlan* plan = bindings.m_Plan;
+    if (plan == nullptr || plan->m_Scratch != scratch.m_ControllerScratch || plan->m_ClipMemories != &clipMemories ||
+        output.m_Values == nullptr ||
+        SharedSectionCount(output.m_Values->m_FloatValues, output.m_Values->m_FloatValues) < plan->m_FloatCount)
+        return nullptr;
+    return plan;
+}
+
+// What EvaluateFoundLayer gives a layer the plan covers, at rest in its current state and playing
+// planned clips only: their float runs blended into destination. False, having changed nothing,
+// when the layer needs the general pass in this frame.
+bool EvaluatePlannedLayer(const LayerEvaluationPlan& plan, const LayerMachine& found,
+                          const ControllerBindings& bindings, uint32_t layerIndex, ValueArray& destination,
+                          ControllerScratch& controllerScratch, ClipMemorySet& clipMemories, uint32_t& clipCount)
+{
+    const LayerEvaluationPlan::Layer& planned = plan.m_Layers[layerIndex];
+    if (!planned.m_Planned || found.memory->m_InTransition || found.memory->m_InInterruptedTransition)
+        return false;
+    const LeafClipSet& leaves = planned.m_Output->m_Current.m_LeafSets[planned.m_MotionSet];
+    FloatLeaf floatLeaves[kMostFloatLeaves];
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < leaves.m_Count && n < plan.m_SlotCount; ++i)
+    {
+        const uint32_t clip = leaves.m_ClipIndices[i];
+        const int32_t first = clip < plan.m_ClipCount ? plan.m_FirstCurves[clip] : LayerEvaluationPlan::kUnresolvedClip;
+        if (first == LayerEvaluationPlan::kUnresolvedClip)
+            continue;
+        if (first < 0 || n >= plan.m_FittingSlots)
+            return false;
+        floatLeaves[n++] = {i, clip, uint32_t(first)};
+    }
+    if (n == 0)
+        SetMask(*controllerScratch.m_LayerWrittenMask, false);
+    BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories, planned.m_Output->m_Current, leaves,
+                     floatLeaves, n, destination);
+    clipCount = n;
+    return true;
+}
+} // namespace
+
 uint32_t EvaluateLayer(const ControllerBindings& bindings, const AnimatorInput& input, uint32_t layerIndex,
                        ValueArray& layerValues, AvatarMemory& memory, AnimatorScratch& scratch,
                        const AnimatorOutput* firstOutput, ClipMemorySet& clipMemories, bool& resultInOutput)
@@ -230,6 +278,10 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
         ValueArray& layerValues = *controllerScratch->m_LayerValues;
         ValueArrayMask& written = *controllerScratch->m_LayerWrittenMask;
         ValueArrayMask& pending = *controllerScratch->m_PendingOutputMask;
+        const LayerEvaluationPlan* plan = UsablePlan(bindings, scratch, clipMemories, output);
+        // Set once a planned layer wrote every float: nothing is pending from then on, as later
+        // layers only clear flags.
+        bool nothingPending = false;
         for (uint32_t i = 0; i < controller->m_LayerArray.Size(); ++i)
         {
             const LayerMachine found = FindLayerMachine(bindings, memory, scratch, i);
@@ -247,15 +299,31 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
                 weight = layerWeight * found.memory->m_MotionSetAutoWeightArray.Get()[layer.m_StateMachineMotionSetIndex];
             }
             bool inOutput = false;
-            const uint32_t n = EvaluateFoundLayer(found, bindings, input, i, layerValues, scratch,
-                                                  i == 0 ? &output : nullptr, clipMemories, inOutput);
-            if (set->m_LayerMasks != nullptr && i < set->m_LayerCount && set->m_LayerMasks[i] != nullptr)
+            uint32_t n = 0;
+            const bool planned = plan != nullptr && EvaluatePlannedLayer(*plan, found, bindings, i,
+                                                                         i == 0 ? *output.m_Values : layerValues,
+                                                                         *controllerScratch, clipMemories, n);
+            if (planned)
+                inOutput = i == 0 && n != 0;
+            else
+                n = EvaluateFoundLayer(found, bindings, input, i, layerValues, scratch, i == 0 ? &output : nullptr,
+                                       clipMemories, inOutput);
+            // A planned layer that played writes every float, and its mask keeps them all or is applied.
+            const bool wroteAll = planned && n != 0 && plan->m_Layers[i].m_MaskKeepsAll;
+            if (!wroteAll && set->m_LayerMasks != nullptr && i < set->m_LayerCount && set->m_LayerMasks[i] != nullptr)
                 AndMask(written, *set->m_LayerMasks[i]);
-            if (inOutput)
+            if (inOutput && wroteAll)
+                std::fill(pending.m_FloatValues.Begin(), pending.m_FloatValues.Begin() + plan->m_FloatCount, false);
+            else if (inOutput)
                 InvertMask(pending, written);
+            else if (wroteAll && nothingPending)
+                BlendLayerFloatsOverOutput(layerValues.m_FloatValues.Begin(), plan->m_FloatCount, weight, additive,
+                                           output.m_Values->m_FloatValues.Begin());
             else
                 BlendLayerValues(*bindings.m_DefaultValues, layerValues, written, weight, additive, *output.m_Values,
                                  pending);
+            if (wroteAll)
+                nothingPending = true;
             const bool used = n != 0 || i != 0;
             if (hasMotion)
             {
@@ -278,7 +346,8 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
                 }
             }
         }
-        CopyMaskedValues(*bindings.m_DefaultValues, *output.m_Values, pending);
+        if (!nothingPending)
+            CopyMaskedValues(*bindings.m_DefaultValues, *output.m_Values, pending);
         if (set->m_AnimatedValues != nullptr && !controller->m_Values.IsNull() && !controllerMemory->m_Values.IsNull() &&
             set->m_ParameterMap != nullptr)
             CopyCurveDrivenParameters(*set->m_AnimatedValues, *output.m_Values, *controller->m_Values,

@@ -245,11 +245,13 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
         }
         const StateTimes times{output.m_Current.m_PreviousTime, output.m_Current.m_Time};
         TransitionSearchResult winner;
-        if (FindPassingTransition(stateMachine.m_AnyStateTransitionConstantArray, anyTested,
-                                  kAnyStateTransitionBase, stateMachine, memory.m_CurrentStateIndex,
-                                  parameters, *input.m_Values, times, winner) ||
-            FindPassingTransition(current->m_TransitionConstantArray, stateTested, 0, stateMachine,
-                                  memory.m_CurrentStateIndex, parameters, *input.m_Values, times, winner))
+        // Nothing to test (a state without transitions, an atomic transition running): no search.
+        if ((anyTested != 0 || stateTested != 0) &&
+            (FindPassingTransition(stateMachine.m_AnyStateTransitionConstantArray, anyTested,
+                                   kAnyStateTransitionBase, stateMachine, memory.m_CurrentStateIndex,
+                                   parameters, *input.m_Values, times, winner) ||
+             FindPassingTransition(current->m_TransitionConstantArray, stateTested, 0, stateMachine,
+                                   memory.m_CurrentStateIndex, parameters, *input.m_Values, times, winner)))
         {
             memory.m_InTransition = true;
             memory.m_TransitionId = int32_t(winner.id);
