@@ -47,6 +47,17 @@ Vector3 ConstraintOf(UIPanel* owner, bool horizontal, bool vertical)
     return constraint;
 }
 
+// What the panel's widgets cover and its clip region, both in its space; false without a panel or
+// without widgets.
+bool ContentAndRegion(UIPanel* owner, KitRect& content, ovrinengine::Vector4& region)
+{
+    if (!Object::op_Implicit(owner))
+        return false;
+    content = PanelContentBounds(owner);
+    region = owner->get_finalClipRegion();
+    return !content.empty;
+}
+
 // Where the region stands along one axis, from what of the content it hides before it (above or
 // left) and after it: 0 with nothing hidden before, 1 with nothing hidden after; 0 when it hides
 // nothing. Content that fits reads 1 once moved so that some of it is hidden before.
@@ -172,15 +183,12 @@ void UIScrollView::MoveAbsolute(Vector3 absolute)
 
 void UIScrollView::ResetPosition()
 {
-    Ref<UIPanel> owner = get_panel();
-    if (!Object::op_Implicit(owner))
-        return;
-    const KitRect content = PanelContentBounds(owner);
-    if (content.empty)
+    KitRect content;
+    ovrinengine::Vector4 region;
+    if (!ContentAndRegion(get_panel(), content, region))
         return;
     DisableSpring();
     mMomentum = Vector3{0.0f, 0.0f, 0.0f};
-    const ovrinengine::Vector4 region = owner->get_finalClipRegion();
     Vector3 to{0.0f, 0.0f, 0.0f};
     if (get_canMoveHorizontally())
         to.x = (region.x - region.z * 0.5f) - content.xMin;
@@ -245,13 +253,10 @@ void UIScrollView::Drag(ovrinengine::Vector2 delta)
 
 void UIScrollView::UpdateScrollbars()
 {
-    Ref<UIPanel> owner = get_panel();
-    if (!Object::op_Implicit(owner))
+    KitRect content;
+    ovrinengine::Vector4 region;
+    if (!ContentAndRegion(get_panel(), content, region))
         return;
-    const KitRect content = PanelContentBounds(owner);
-    if (content.empty)
-        return;
-    const ovrinengine::Vector4 region = owner->get_finalClipRegion();
     if (Ref<UIProgressBar> bar = horizontalScrollBar; Object::op_Implicit(bar))
         bar->set_value(ScrolledPart((region.x - region.z * 0.5f) - content.xMin, content.xMax - (region.x + region.z * 0.5f)));
     // The bar's change list may have destroyed the view.
