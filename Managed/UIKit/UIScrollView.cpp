@@ -5,6 +5,7 @@
 #include "Managed/UIKit/RealTime.tav.h"
 #include "Managed/UIKit/SpringPanel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/UIProgressBar.tav.h"
 
 #include <cmath>
 
@@ -44,6 +45,28 @@ Vector3 ConstraintOf(UIPanel* owner, bool horizontal, bool vertical)
     if (vertical)
         constraint.y = ConstrainAxis(content.yMin, content.yMax, region.y - halfHeight, region.y + halfHeight, true);
     return constraint;
+}
+
+// What the panel's widgets cover and its clip region, both in its space; false without a panel or
+// without widgets.
+bool ContentAndRegion(UIPanel* owner, KitRect& content, ovrinengine::Vector4& region)
+{
+    if (!Object::op_Implicit(owner))
+        return false;
+    content = PanelContentBounds(owner);
+    region = owner->get_finalClipRegion();
+    return !content.empty;
+}
+
+// Where the region stands along one axis, from what of the content it hides before it (above or
+// left) and after it: 0 with nothing hidden before, 1 with nothing hidden after; 0 when it hides
+// nothing. Content that fits reads 1 once moved so that some of it is hidden before.
+float ScrolledPart(float hiddenBefore, float hiddenAfter)
+{
+    hiddenBefore = std::fmax(hiddenBefore, 0.0f);
+    hiddenAfter = std::fmax(hiddenAfter, 0.0f);
+    const float hidden = hiddenBefore + hiddenAfter;
+    return hidden > 0.0f ? hiddenBefore / hidden : 0.0f;
 }
 }
 
@@ -160,15 +183,12 @@ void UIScrollView::MoveAbsolute(Vector3 absolute)
 
 void UIScrollView::ResetPosition()
 {
-    Ref<UIPanel> owner = get_panel();
-    if (!Object::op_Implicit(owner))
-        return;
-    const KitRect content = PanelContentBounds(owner);
-    if (content.empty)
+    KitRect content;
+    ovrinengine::Vector4 region;
+    if (!ContentAndRegion(get_panel(), content, region))
         return;
     DisableSpring();
     mMomentum = Vector3{0.0f, 0.0f, 0.0f};
-    const ovrinengine::Vector4 region = owner->get_finalClipRegion();
     Vector3 to{0.0f, 0.0f, 0.0f};
     if (get_canMoveHorizontally())
         to.x = (region.x - region.z * 0.5f) - content.xMin;
@@ -231,6 +251,21 @@ void UIScrollView::Drag(ovrinengine::Vector2 delta)
         RestrictWithinBounds(true);
 }
 
+void UIScrollView::UpdateScrollbars()
+{
+    KitRect content;
+    ovrinengine::Vector4 region;
+    if (!ContentAndRegion(get_panel(), content, region))
+        return;
+    if (Ref<UIProgressBar> bar = horizontalScrollBar; Object::op_Implicit(bar))
+        bar->set_value(ScrolledPart((region.x - region.z * 0.5f) - content.xMin, content.xMax - (region.x + region.z * 0.5f)));
+    // The bar's change list may have destroyed the view.
+    if (!Object::op_Implicit(this))
+        return;
+    if (Ref<UIProgressBar> bar = verticalScrollBar; Object::op_Implicit(bar))
+        bar->set_value(ScrolledPart(content.yMax - (region.y + region.w * 0.5f), (region.y - region.w * 0.5f) - content.yMin));
+}
+
 void UIScrollView::Awake()
 {
     mPanel = ComponentOf<UIPanel>(this);
@@ -248,6 +283,15 @@ void UIScrollView::OnDisable()
 }
 
 void UIScrollView::LateUpdate()
+{
+    Move();
+    // Read once a frame after every move, the view's own and a script's that set the panel's
+    // place and clip offset itself.
+    if (Object::op_Implicit(this) && (Object::op_Implicit(horizontalScrollBar) || Object::op_Implicit(verticalScrollBar)))
+        UpdateScrollbars();
+}
+
+void UIScrollView::Move()
 {
     const float deltaTime = RealTime::get_deltaTime();
     if (mPressed)

@@ -2435,5 +2435,36 @@ TEST_F(GuideStepsTest, ASubStepWaitsForTheScreenItsClickOpensAFrameLater)
         m_Guide->ReturnLifted();
     }
 }
+
+// The guide layer woken in the city's prefab before the prefab is placed under "UI Root" finds the
+// menu's panel below the prefab's root, so that a step's dispatch scrolls the city's menu.
+TEST_F(GuideTest, TheGuideInTheCityPrefabFindsTheMenuPanelAndTheDispatchScrollsIt)
+{
+    m_Root->set_name(Text("Fixture Root"));
+    Ref<engine::GameObject> root = MakeObject("UI Root");
+    Ref<engine::GameObject> city = MakeObject("Main", root.Get());
+    Ref<gameui::UIEnterButton> buttons = Add<gameui::UIEnterButton>(city.Get());
+    Ref<uikit::UIPanel> menu = Add<uikit::UIPanel>(MakeObject("menu", MakeObject("Main", city.Get()).Get()).Get());
+    m_Guide->get_gameObject()->SetActive(false);
+    Ref<engine::GameObject> prefab = MakeObject("Guide", city.Get());
+    prefab->SetActive(false);
+    Ref<UIGuide> guide = Add<UIGuide>(prefab.Get());
+    Fill(guide.Get(), prefab.Get());
+    prefab->SetActive(true);
+    Frame();
+    EXPECT_EQ(guide->mainPanel.Get(), menu.Get());
+    Pending({3012});
+    UIGlobal::playerdata->set_Lv(12);
+    UIGlobal::currentUI = UI::MAIN;
+    UIGlobal::openUI->Clear();
+    UIGlobal::openUI->Add(UI::MAIN);
+    guide->OnGuide();
+    EXPECT_EQ(UIGlobal::curGuideId, 3012u);
+    EXPECT_EQ(menu->get_transform()->get_localPosition().x, 400.0f);
+    EXPECT_EQ(menu->get_clipOffset().x, -400.0f);
+    engine::Object::DestroyImmediate(prefab);
+    engine::Object::DestroyImmediate(root);
+    m_Root->set_name(Text("UI Root"));
+}
 }
 }

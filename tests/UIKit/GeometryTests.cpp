@@ -2,6 +2,7 @@
 // pixel-perfect sizes, the texture rectangle, and quads dropped outside a clip region.
 
 #include "Managed/UIKit/KitGeometry.h"
+#include "Managed/UIKit/UIColorRect.tav.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "tests/UIKit/UIKitFixture.h"
@@ -293,6 +294,42 @@ TEST_F(GeometryTest, APanelGrowingFromZeroSizeDrawsItsWidgetsInPlace)
         Frame();
         ExpectRect(Vertices(panel), -15, -3, 25, 17);
     }
+}
+
+// A colour rectangle fills its rectangle with its colour through the kit's shader of vertex
+// colours, which samples no texture: its own call beside a sprite's, one material for every
+// rectangle, and the soft-clip variant in a clipped panel.
+TEST_F(GeometryTest, AColourRectangleDrawsItsColourWithoutATexture)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIColorRect> dim = Add<uikit::UIColorRect>(MakeObject("Dim", panel->get_gameObject()));
+    dim->set_width(100);
+    dim->set_height(50);
+    dim->set_color(engine::Color{0.0f, 0.0f, 0.0f, 0.45f});
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    MakeSprite(panel->get_gameObject(), atlas, "s", 1);
+    Frame();
+    ASSERT_EQ(panel->drawCalls->Count(), 2);
+    Ref<uikit::UIDrawCall> call = panel->drawCalls->Get(0);
+    ASSERT_EQ(call->widgets->Count(), 1);
+    EXPECT_EQ(call->widgets->Get(0).Get(), dim.Get());
+    ExpectRect(Vertices(panel), -50, -25, 50, 25);
+    Ref<engine::Material> material = call->get_dynamicMaterial();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(material->get_shader()->get_name()), "Unlit/Transparent Vertex Colored");
+    EXPECT_FALSE(engine::Object::op_Implicit(material->get_mainTexture()));
+
+    // A second rectangle next in depth shares the call.
+    Ref<uikit::UIColorRect> second = Add<uikit::UIColorRect>(MakeObject("Second", panel->get_gameObject()));
+    second->set_depth(0);
+    Frame();
+    EXPECT_EQ(panel->drawCalls->Get(0)->widgets->Count(), 2);
+    EXPECT_EQ(dim->get_material().Get(), second->get_material().Get());
+
+    panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
+    panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 300.0f, 200.0f});
+    Frame();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(panel->drawCalls->Get(0)->get_dynamicMaterial()->get_shader()->get_name()),
+              "Unlit/Transparent Vertex Colored (SoftClip)");
 }
 }
 }

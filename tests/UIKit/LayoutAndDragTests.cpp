@@ -10,6 +10,7 @@
 #include "Managed/UIKit/UIDragDropRoot.tav.h"
 #include "Managed/UIKit/UIDragScrollView.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
+#include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UIScrollView.tav.h"
 #include "Managed/UIKit/UISpriteAnimation.tav.h"
 #include "Managed/UIKit/UITable.tav.h"
@@ -17,6 +18,7 @@
 #include "Managed/UIKit/KitStrings.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "tests/UIKit/KitTestScripts.tav.h"
 #include "tests/UIKit/UIKitFixture.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Object.h"
@@ -868,6 +870,79 @@ TEST_F(LayoutAndDragTest, ASpriteAnimationStepsOneFrameAnUpdateAndKeepsTheSurplu
     }
     EXPECT_FALSE(animation->get_isPlaying());
     EXPECT_EQ(tavrec::vm::String::ToUtf8(sprite->get_spriteName()), "walk_2");
+}
+
+// The scroll bars show where the region stands over the content after every move, the view's own
+// (a drag, a spring) and a script's that sets the panel's place and clip offset itself, as the
+// tutorial scrolls a list to its entry. 10 rows are 400 high in a region 200 high: the panel
+// travels from 0 (the top row at the region's top) to 200.
+TEST_F(ScrollViewTest, TheScrollBarsFollowTheRegionWhoeverMovesThePanel)
+{
+    MakeList(10);
+    Ref<uikit::UIProgressBar> vertical = Add<uikit::UIProgressBar>(MakeObject("Vertical"));
+    Ref<uikit::UIProgressBar> horizontal = Add<uikit::UIProgressBar>(MakeObject("Horizontal"));
+    view->verticalScrollBar = vertical.Get();
+    view->horizontalScrollBar = horizontal.Get();
+    vertical->set_value(0.4f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(vertical->get_value(), 0.0f) << "at rest the top row is at the region's top";
+    EXPECT_FLOAT_EQ(horizontal->get_value(), 0.0f) << "the rows fit the region's width";
+
+    struct Case
+    {
+        const char* what;
+        float y; // the panel's place, set as a script sets it
+        float shown;
+    };
+    const Case cases[] = {{"a quarter down", 50.0f, 0.25f}, {"half way", 100.0f, 0.5f}, {"at the bottom", 200.0f, 1.0f},
+                          {"past the bottom", 260.0f, 1.0f}, {"past the top", -40.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        panel->get_transform()->set_localPosition(Vector3{0.0f, c.y, 0.0f});
+        panel->set_clipOffset(Vector2{0.0f, -c.y});
+        Frames(1);
+        EXPECT_FLOAT_EQ(vertical->get_value(), c.shown);
+    }
+
+    // A drag past the bottom springs back to it, the bar at 1 all the way.
+    panel->get_transform()->set_localPosition(Vector3{0.0f, 0.0f, 0.0f});
+    panel->set_clipOffset(Vector2{0.0f, 0.0f});
+    view->Press(true);
+    Drag(120.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(vertical->get_value(), 0.6f);
+    Drag(140.0f);
+    view->Press(false);
+    Frames(180);
+    EXPECT_NEAR(Y(), 200.0f, 0.01f);
+    EXPECT_NEAR(vertical->get_value(), 1.0f, 1e-3f);
+
+    // A bar whose change list destroys the view leaves the rest of the frame alone.
+    Ref<WindowScript> script = Add<WindowScript>(MakeObject("Closer"));
+    Ref<engine::GameObject> holder = panel->get_gameObject();
+    script->window = holder;
+    uikit::EventDelegate::Add(vertical->onChange, uikit::EventDelegate::Callback::New<&WindowScript::Close>(script.Get()));
+    view->MoveRelative(Vector3{0.0f, -100.0f, 0.0f});
+    view->LateUpdate();
+    EXPECT_FALSE(engine::Object::op_Implicit(holder));
+}
+
+// Rows that fit the region (two, 80 high in 200) moved so that the first is partly above it: the
+// bar reads the end, so that a hint of more above shows; moved down, nothing is hidden.
+TEST_F(ScrollViewTest, RowsThatFitReadTheEndOnceSomeOfThemIsHiddenBefore)
+{
+    MakeList(2);
+    Ref<uikit::UIProgressBar> vertical = Add<uikit::UIProgressBar>(MakeObject("Vertical"));
+    view->verticalScrollBar = vertical.Get();
+    for (const auto& [y, shown] : {std::pair{20.0f, 1.0f}, std::pair{-50.0f, 0.0f}, std::pair{0.0f, 0.0f}})
+    {
+        SCOPED_TRACE(y);
+        panel->get_transform()->set_localPosition(Vector3{0.0f, y, 0.0f});
+        panel->set_clipOffset(Vector2{0.0f, -y});
+        Frames(1);
+        EXPECT_FLOAT_EQ(vertical->get_value(), shown);
+    }
 }
 }
 }

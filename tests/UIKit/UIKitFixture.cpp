@@ -58,7 +58,8 @@ void StartKitOnce(GfxDevice& device)
     Fragmora::InitializeGlobals();
     auto* mapper = CreateObjectFromCode<ScriptMapper>();
     SetGameManagerSlot(kScriptMapperSlot, mapper);
-    for (const char* file : {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader"})
+    for (const char* file : {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
+                             "Unlit-TransparentVertexColored.shader", "Unlit-TransparentVertexColoredSoftClip.shader"})
     {
         Shader* shader = nullptr;
         {

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -185,6 +186,20 @@ bool ChildOf(Ref<GameObject> go, Ref<GameObject> parent)
     return Object::op_Implicit(above) && above.Get() == parent->get_transform().Get();
 }
 
+// The game object at a path of child names below a transform, or null.
+Ref<GameObject> ChildAt(Ref<Transform> from, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        Ref<Transform> next;
+        for (int32_t i = 0; Object::op_Implicit(from) && i < from->get_childCount() && next.Get() == nullptr; ++i)
+            if (Ref<Transform> child = from->GetChild(i); tavrec::vm::String::ToUtf8(child->get_name()) == name)
+                next = child;
+        from = next;
+    }
+    return Object::op_Implicit(from) ? from->get_gameObject() : Ref<GameObject>();
+}
+
 // Whether the owned hero can advance: its level, the player's silver and every material held.
 bool CanAdvance(uint32_t actorId)
 {
@@ -238,9 +253,11 @@ struct FeatureStep
     const char* log; // nullptr for none
 };
 
-// In dispatch order.
+// In dispatch order. The menu positions are the city layout's (its menu drags across all of
+// them): the hero road stands left of the centre, beside the arena, so its step moves the menu
+// right by as much as a layout with the road on the right would move it left.
 constexpr FeatureStep kFeatureSteps[] = {
-    {3032, &UIGuide::CheckID3032, true, -350.0f, Seed::Plain, true, "英雄之路"},
+    {3032, &UIGuide::CheckID3032, true, 350.0f, Seed::Plain, true, "英雄之路"},
     {3020, &UIGuide::CheckID3020, true, 400.0f, Seed::Plain, false, "组队pvp引导"},
     {3029, &UIGuide::CheckID3029, false, 0.0f, Seed::Plain, true, "夺城"},
     {3030, &UIGuide::CheckID3030, true, -176.0f, Seed::Plain, true, "通缉令"},
@@ -362,7 +379,11 @@ void UIGuide::Awake()
     // the feature buttons are then the prefab's own.
     for (Ref<Transform> above = get_transform(); !Object::op_Implicit(buttons) && Object::op_Implicit(above); above = above->get_parent())
         buttons = above->GetComponent<UIEnterButton>();
-    if (Ref<GameObject> menu = GameObject::Find(u"UI Root/Main/Main/menu"_managed); Object::op_Implicit(menu))
+    Ref<GameObject> menu = GameObject::Find(u"UI Root/Main/Main/menu"_managed);
+    // Likewise the city's menu, below the prefab's root.
+    if (!Object::op_Implicit(menu) && Object::op_Implicit(buttons))
+        menu = ChildAt(buttons->get_transform(), {"Main", "menu"});
+    if (Object::op_Implicit(menu))
         mainPanel = menu->GetComponent<uikit::UIPanel>();
     const std::string missing = MissingReferences(this);
     if (!missing.empty())

@@ -412,7 +412,8 @@ TEST_F(UiContentTest, PlacingListsEveryResourceAndPlacesEveryObject)
         EXPECT_NE(resources->GetResourcesInPath("gamescene/ui/loginmainui").first,
                   resources->GetResourcesInPath("gamescene/ui/loginmainui").second);
         for (const char* name : {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)", "GUI/Text Shader",
-                                 "GUI/Text Shader (SoftClip)", "Particles/Alpha Blended"})
+                                 "GUI/Text Shader (SoftClip)", "Unlit/Transparent Vertex Colored",
+                                 "Unlit/Transparent Vertex Colored (SoftClip)", "Particles/Alpha Blended"})
         {
             Shader* shader = mapper->FindShader(name);
             ASSERT_NE(shader, nullptr) << name;

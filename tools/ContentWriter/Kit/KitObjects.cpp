@@ -18,10 +18,12 @@
 
 namespace kitcontent
 {
-const char* const kKitShaderFiles[4] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
-                                        "Font.shader", "Font-SoftClip.shader"};
-const char* const kKitShaderNames[4] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)",
-                                        "GUI/Text Shader", "GUI/Text Shader (SoftClip)"};
+const char* const kKitShaderFiles[6] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
+                                        "Font.shader", "Font-SoftClip.shader",
+                                        "Unlit-TransparentVertexColored.shader", "Unlit-TransparentVertexColoredSoftClip.shader"};
+const char* const kKitShaderNames[6] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)",
+                                        "GUI/Text Shader", "GUI/Text Shader (SoftClip)",
+                                        "Unlit/Transparent Vertex Colored", "Unlit/Transparent Vertex Colored (SoftClip)"};
 
 namespace
 {

@@ -21,9 +21,10 @@ class Shader;
 namespace kitcontent
 {
 // The kit's shaders, each with its soft-clip variant, which clipped panels find by name: the
-// coloured one of sprites and textures, and the text one of the labels' font.
-extern const char* const kKitShaderFiles[4];
-extern const char* const kKitShaderNames[4];
+// coloured one of sprites and textures, the text one of the labels' font, and the one of vertex
+// colours alone of the colour rectangles.
+extern const char* const kKitShaderFiles[6];
+extern const char* const kKitShaderNames[6];
 constexpr size_t kKitColouredShader = 0, kKitTextShader = 2;
 
 // A script of the class in the assembly ("UIKit.dll"); the caller owns it.
