@@ -1305,9 +1305,10 @@ namespace storyframe
 using gamebattle::ZemmoManager2;
 using HeroList = tavrec::vm::corlib::List<Ref<HeroProperty>>;
 
-// Frames timed of the story's cutscene from its start: scene 1's entrance (30 frames), the
-// scenery's scroll (about 80) and the first line typing.
-constexpr int kStoryFrames = 120;
+// Frames timed of the story's cutscene from its start, 8 s: scene 1's entrance (30 frames), the
+// scenery's scroll (about 80), then the first line typing in the dialogue box, as most of the
+// story's frames show it.
+constexpr int kStoryFrames = 240;
 // Frames the story may take from the camp's confirmation to its cutscene (the heroes are made a
 // hundredth of a second apart).
 constexpr int kMostFramesToTheCutscene = 300;
