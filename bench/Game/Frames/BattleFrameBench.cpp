@@ -31,6 +31,14 @@
 // benchmark with its bars and effects hidden, the screen sized as the player's view sizes it. Each
 // side's texts are made untimed; its frames, the first one's text building included, are timed.
 // The goal is at most 1.5.
+//
+// Fifth, the opening story battle's frame (the "GuideGame" level: the camp screen confirmed, the
+// story's heroes made, then its cutscene as it plays: the right team running in, the scenery's
+// scroll, the first line typing in the dialogue box) against the battle level's frame with the same
+// heroes on the same cells, paused in its fight as in the first benchmark. Every table of the
+// content is handed over as the sign-in's configuration bundle hands it. Each iteration loads the
+// story afresh, untimed to its cutscene, and times kStoryFrames frames; the peer times as many
+// frames of the battle level. The goal is at most 1.2.
 
 #include "Game/Battle/BattleFile.h"
 #include "Game/Battle/CGameShowdata.tav.h"
@@ -41,11 +49,14 @@
 #include "Game/Battle/UIShowHp.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
+#include "Game/Battle/ZemmoManager2.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Data/LocalData.tav.h"
+#include "Game/Data/TableColumns.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/UI/CUILoad.tav.h"
+#include "Game/UI/Guide/CUIGuide.tav.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/Engine/Canvas/Canvas.tav.h"
@@ -55,9 +66,11 @@
 #include "Managed/UI/Graphics/Text.tav.h"
 #include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/UILabel.tav.h"
+#include "Runtime/AssetFiles/Assets/TextAsset.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/IOSPlatform/WWW.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Player/ScreenManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -156,17 +169,22 @@ int FightersOnTheField(Ref<ZemmoManager> battle)
     return count;
 }
 
-// The battle level in an arena battle of nine against nine, run to its fight and paused there;
-// what went wrong otherwise.
-std::string EnterBattle(const Started& started)
+// The battle level in an arena battle of these two teams (nine against nine unless given), run to
+// its fight and paused there once every fighter stands on the field; what went wrong otherwise.
+std::string EnterBattle(const Started& started, tavrec::vm::ListOf<HeroProperty> left = nullptr,
+                        tavrec::vm::ListOf<HeroProperty> right = nullptr)
 {
+    if (left == nullptr)
+        left = NineHeroes();
+    if (right == nullptr)
+        right = NineHeroes();
     // What the battle level reads without a sign-in's download: the arena's map and the maps' scenery.
     LoadTables({"LocalData", "SceneMap"});
     UIGlobal::Reset();
     UIGlobal::playerdata = New<msg::PlayerData>();
     UIGlobal::warType = int32_t(gamebattle::WarType::Arena);
     UIGlobal::enemyData = New<tavrec::vm::corlib::List<FightData>>();
-    UIGlobal::enemyData->Add(TeamOf(NineHeroes()));
+    UIGlobal::enemyData->Add(TeamOf(right));
     gamedata::LocalData::get_instance()->LoadRun = true;
     gamedata::LocalData::get_instance()->Load = false;
     GetTimeManager().SetFixedFrameStep(kFrameStep);
@@ -177,7 +195,7 @@ std::string EnterBattle(const Started& started)
         return "the battle level has no battle manager";
     // The left side as the opening screens would leave the player's formation.
     battle->GameData->OneselfData->Clear();
-    battle->GameData->OneselfData->Add(TeamOf(NineHeroes()));
+    battle->GameData->OneselfData->Add(TeamOf(left));
     for (int i = 0; i < kMostFramesToTheFight && battle->warstate != ZemmoManager::War; ++i)
     {
         Frame(started);
@@ -190,7 +208,7 @@ std::string EnterBattle(const Started& started)
     battle->IsPlay = false;
     for (int i = 0; i < kSettlingFrames; ++i)
         Frame(started);
-    if (const int fighters = FightersOnTheField(battle); fighters != 2 * kFightersASide)
+    if (const int fighters = FightersOnTheField(battle); fighters != left->Count() + right->Count())
         return std::to_string(fighters) + " fighters on the field";
     return {};
 }
@@ -1281,4 +1299,155 @@ void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
 }
 BENCHMARK(BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+
+namespace storyframe
+{
+using gamebattle::ZemmoManager2;
+using HeroList = tavrec::vm::corlib::List<Ref<HeroProperty>>;
+
+// Frames timed of the story's cutscene from its start, 8 s: scene 1's entrance (30 frames), the
+// scenery's scroll (about 80), then the first line typing in the dialogue box, as most of the
+// story's frames show it.
+constexpr int kStoryFrames = 240;
+// Frames the story may take from the camp's confirmation to its cutscene (the heroes are made a
+// hundredth of a second apart).
+constexpr int kMostFramesToTheCutscene = 300;
+
+// Every table of the content handed over by name as the sign-in's configuration bundle hands its
+// text assets over (the story's three kept for the story's start, the others read at once); once
+// a process.
+void LoadEveryTable()
+{
+    static const bool s_Loaded = [] {
+        std::vector<std::filesystem::path> tables;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(OVRIN_GAME_CONTENT) + "/Tables"))
+            if (entry.path().extension() == ".csv")
+                tables.push_back(entry.path());
+        std::sort(tables.begin(), tables.end());
+        for (const std::filesystem::path& table : tables)
+        {
+            std::ifstream file(table);
+            std::ostringstream rows;
+            rows << file.rdbuf();
+            auto* asset = CreateObjectFromCode<TextAsset>();
+            asset->SetName(table.stem().string().c_str());
+            asset->SetScript(rows.str());
+            gamedata::DispatchConfigAsset(static_cast<engine::TextAsset*>(ToManagedObject(ObjectToScriptingWrapper(asset))));
+        }
+        return true;
+    }();
+    (void)s_Loaded;
+}
+
+int Fighters(Ref<ZemmoManager2> story)
+{
+    return story->listHers->Count() + story->listHersArena->Count();
+}
+
+// The story level loaded afresh, its camp confirmed as the camp screen's button confirms it, run to
+// the first frame of its cutscene with every story hero made; null and why not otherwise.
+Ref<ZemmoManager2> StartStory(const Started& started, std::string& failed)
+{
+    LoadEveryTable();
+    UIGlobal::Reset();
+    UIGlobal::playerdata = New<msg::PlayerData>();
+    gamedata::LocalData::get_instance()->Load = false;
+    GetTimeManager().SetFixedFrameStep(kFrameStep);
+    if (!LoadLevel("GuideGame"))
+    {
+        failed = "no level GuideGame";
+        return nullptr;
+    }
+    for (int i = 0; i < kSettlingFrames; ++i)
+        Frame(started);
+    Ref<ZemmoManager2> story = tavrec::vm::As<ZemmoManager2>(ZemmoManager::_instance.Get());
+    if (!engine::Object::op_Implicit(story) || !engine::Object::op_Implicit(story->cuiGuide))
+    {
+        failed = "the story level has no story manager or no camp screen";
+        return nullptr;
+    }
+    story->cuiGuide->SelectCamp();
+    story->cuiGuide->OnSetName();
+    for (int i = 0; i < kMostFramesToTheCutscene && story->warstate != ZemmoManager::Takesplace; ++i)
+    {
+        Frame(started);
+        story = tavrec::vm::As<ZemmoManager2>(ZemmoManager::_instance.Get());
+        if (!engine::Object::op_Implicit(story))
+        {
+            failed = "the story ended before its cutscene";
+            return nullptr;
+        }
+    }
+    if (story->warstate != ZemmoManager::Takesplace)
+    {
+        failed = "the story stands in state " + std::to_string(story->warstate) + ", not in its cutscene";
+        return nullptr;
+    }
+    if (const int made = story->Zemmoheros->heroteam->Count() + story->ZemmoherosArena->heroteam->Count(); made != Fighters(story))
+    {
+        failed = std::to_string(made) + " of the story's " + std::to_string(Fighters(story)) + " heroes made";
+        return nullptr;
+    }
+    return story;
+}
+
+void BM_StoryBattleFrame_VsBattleLevelFrame(benchmark::State& state)
+{
+    const Started* game = Game();
+    if (game == nullptr)
+    {
+        state.SkipWithError("the game's data folder was not written or its player did not start on an OpenGL ES 3.0 device");
+        return;
+    }
+    PairedRuns runs;
+    int storyDrawCalls = 0, battleDrawCalls = 0, fighters = 0, typed = 0;
+    for (auto _ : state)
+    {
+        std::string failed;
+        Ref<ZemmoManager2> story = StartStory(*game, failed);
+        if (story == nullptr)
+        {
+            state.SkipWithError(("the story did not reach its cutscene: " + failed).c_str());
+            return;
+        }
+        // The same heroes for the battle level, kept across the level's change.
+        const tavrec::gc::Root<HeroList> left(story->listHers.Get()), right(story->listHersArena.Get());
+        fighters = Fighters(story);
+        const double storySeconds = SecondsOf([&] {
+            for (int i = 0; i < kStoryFrames; ++i)
+                Frame(*game);
+        });
+        storyDrawCalls = GetLastFrameDrawCalls();
+        story = tavrec::vm::As<ZemmoManager2>(ZemmoManager::_instance.Get());
+        if (!engine::Object::op_Implicit(story) || story->warstate != ZemmoManager::Takesplace)
+        {
+            state.SkipWithError("the story left its cutscene within the timed frames");
+            return;
+        }
+        if (!engine::Object::op_Implicit(story->Dialogue) || story->Dialogue->mOffset == 0)
+        {
+            state.SkipWithError("the story's first line was not typing by the last timed frame");
+            return;
+        }
+        typed = story->Dialogue->mOffset;
+        if (failed = EnterBattle(*game, left.Get(), right.Get()); !failed.empty())
+        {
+            state.SkipWithError(("the battle level did not reach its fight with the story's heroes: " + failed).c_str());
+            return;
+        }
+        const double battleSeconds = SecondsOf([&] {
+            for (int i = 0; i < kStoryFrames; ++i)
+                Frame(*game);
+        });
+        battleDrawCalls = GetLastFrameDrawCalls();
+        runs.Add(storySeconds, battleSeconds);
+    }
+    runs.Report(state, kStoryFrames, 1.2);
+    state.counters["fighters"] = fighters;
+    state.counters["story_draw_calls"] = storyDrawCalls;
+    state.counters["typed_characters"] = typed;
+    state.counters["battle_draw_calls"] = battleDrawCalls;
+}
+BENCHMARK(BM_StoryBattleFrame_VsBattleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(7);
+}
 }
