@@ -212,8 +212,9 @@ TEST(ClassLibraryInterfaces, RemovingARangeMovesTheLaterItemsDownAndDropsTheLeft
             EXPECT_EQ(slots->Data()[i].Get(), nullptr) << "slot " << i;
     }
     DamageableList* units = ListOfFreshUnits(3);
-    for (auto [index, count] : {std::pair{-1, 1}, std::pair{0, -1}, std::pair{2, 2}, std::pair{4, 0}})
-        EXPECT_EQ(ovrintest::ThrownBy([&] { units->RemoveRange(index, count); }), "ArgumentOutOfRangeException") << index << ", " << count;
+    for (const std::pair<int32_t, int32_t> range : {std::pair{-1, 1}, std::pair{0, -1}, std::pair{2, 2}, std::pair{4, 0}})
+        EXPECT_EQ(ovrintest::ThrownBy([&] { units->RemoveRange(range.first, range.second); }), "ArgumentOutOfRangeException")
+            << range.first << ", " << range.second;
     EXPECT_EQ(units->Count(), 3);
     EXPECT_EQ(ovrintest::ThrownBy([&] {
                   for (auto unit : *units)

@@ -117,7 +117,7 @@ struct MergeWork
             delete item;
     }
 
-    int64_t Ours()
+    [[gnu::noinline]] int64_t Ours()
     {
         Ref<FuwenManager> merger = board.Get();
         Ref<tavrec::vm::corlib::List<Ref<WarFuwenBase>>> items = bar.Get();
@@ -280,7 +280,7 @@ struct PlacementWork
             delete hero;
     }
 
-    int64_t Ours()
+    [[gnu::noinline]] int64_t Ours()
     {
         Ref<RuneAIPlacement> placement = ai.Get();
         int64_t chosen = 0;
