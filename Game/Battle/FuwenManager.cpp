@@ -15,6 +15,50 @@ using ovrinengine::GameObject;
 using ovrinengine::Object;
 using WarFuwenList = corlib::List<Ref<WarFuwenBase>>;
 
+// Named, not anonymous: the battle's files share unity batches.
+namespace runegroups
+{
+// The group a usable item of the run's first n items already keeps, when it holds exactly those
+// items in order; none otherwise.
+ListOf<WarFuwenBase> KeptGroup(ListOf<WarFuwenBase> run, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        Ref<WarFuwenBase> item = run->Get(k);
+        if (item == nullptr || !item->can_use)
+            continue;
+        ListOf<WarFuwenBase> kept = item->m_ObjectFuwen2;
+        if (kept == nullptr || kept->Count() != n)
+            return nullptr;
+        for (int32_t j = 0; j < n; ++j)
+            if (!ReferenceEquals(kept->Get(j), run->Get(j)))
+                return nullptr;
+        return kept;
+    }
+    return nullptr;
+}
+
+// The group of the run's first n items; none when no item of them is usable (no item would keep
+// it). A bar is merged again whenever it changes and mostly cuts the runs it cut before: a group an
+// item already keeps with these very items serves again, unchanged for whatever else holds it (a
+// cell, a drag), rather than a copy of it.
+ListOf<WarFuwenBase> GroupOf(ListOf<WarFuwenBase> run, int32_t n)
+{
+    bool anyUsable = false;
+    for (int32_t k = 0; k < n && !anyUsable; ++k)
+        anyUsable = run->Get(k) != nullptr && run->Get(k)->can_use;
+    if (!anyUsable)
+        return nullptr;
+    if (ListOf<WarFuwenBase> kept = KeptGroup(run, n); kept != nullptr)
+        return kept;
+    auto group = New<WarFuwenList>();
+    group->SetInitialCapacity(n); // new List<WarFuwenBase>(n): the group's size is known
+    for (int32_t k = 0; k < n; ++k)
+        group->Add(run->Get(k));
+    return group;
+}
+}
+
 void FuwenManager::Awake()
 {
     _inst = this;
@@ -147,14 +191,9 @@ void FuwenManager::Ondiguei(uint32_t n, uint32_t p_id, int32_t cost)
         if (n == 0 || uint32_t(F_list->Count()) < n || battle == nullptr || battle->m_mofazhi < cost)
             return;
         Getliansuo(liansuoLR, int32_t(n));
-        auto group = New<WarFuwenList>();
-        group->SetInitialCapacity(int32_t(n)); // new List<WarFuwenBase>(n): the group's size is known
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            group->Add(F_list->Get(0));
-            F_list->RemoveAt(0);
-        }
-        for (int32_t k = 0; k < group->Count(); ++k)
+        ListOf<WarFuwenBase> group = runegroups::GroupOf(F_list, int32_t(n));
+        F_list->RemoveRange(0, int32_t(n));
+        for (int32_t k = 0; group != nullptr && k < group->Count(); ++k)
         {
             Ref<WarFuwenBase> item = group->Get(k);
             if (item != nullptr && item->can_use)

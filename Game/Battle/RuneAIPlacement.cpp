@@ -212,6 +212,7 @@ bool RuneAIPlacement::FindCellPos()
     if (RunAI != nullptr)
     {
         runeHoer->Clear();
+        m_CellsUsed = 0;
         const bool completed = onFindcell(RunAI->AIpriority, 4, true) && OnImutex(RunAI->AImutex, -8) &&
                                onFindcell(RunAI->AIpri1, 1, false) && onFindcell(RunAI->AIpri2, 1, false) &&
                                onFindcell(RunAI->AIpri3, 1, false);
@@ -292,7 +293,15 @@ void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
         entry->priorityLv += score;
         return;
     }
-    entry = New<AICell>();
+    if (m_CellsUsed < m_CellPool->Count())
+        entry = m_CellPool->Get(m_CellsUsed);
+    else
+    {
+        entry = New<AICell>();
+        m_CellPool->Add(entry);
+    }
+    ++m_CellsUsed;
+    entry->priorityLv = 0;
     entry->Cell = p_ell;
     runeHoer->Add(p_ell->ID, entry);
 }

@@ -65,6 +65,21 @@ void RemoveAt(int32_t index)
     data[--_size] = T{};
     ++_version;
 }
+// count items from index on taken out, the later ones moved down over them.
+void RemoveRange(int32_t index, int32_t count)
+{
+    if (index < 0 || count < 0 || _size - index < count) [[unlikely]]
+        ThrowArgumentOutOfRange();
+    if (count == 0)
+        return;
+    T* data = _items.Get()->Data();
+    for (int32_t i = index; i + count < _size; ++i)
+        data[i] = data[i + count];
+    for (int32_t i = _size - count; i < _size; ++i)
+        data[i] = T{};
+    _size -= count;
+    ++_version;
+}
 bool Remove(T item)
 {
     int32_t index = IndexOf(item);
@@ -116,16 +131,28 @@ void EnsureCapacity(int32_t capacity)
 void Clear()
 {
     // Only references need dropping: the slots of values without any are left as they are (no
-    // read reaches past the size), where a list of vertices cleared every one of them.
-    const TavrecClass* element = _size > 0 ? _items->klass->elementClass : nullptr;
-    if (element != nullptr && (!element->isValueType || element->hasReferences))
-        for (int32_t i = 0; i < _size; ++i)
-            _items->Data()[i] = T{};
+    // read reaches past the size), where a list of vertices cleared every one of them. Whether T
+    // is a reference or a number is known here; only a struct's fields are asked at run time.
+    if constexpr (kIsReferenceElement<T>)
+        DropItems();
+    else if constexpr (!std::is_arithmetic_v<T> && !std::is_enum_v<T>)
+    {
+        const TavrecClass* element = _size > 0 ? _items->klass->elementClass : nullptr;
+        if (element != nullptr && (!element->isValueType || element->hasReferences))
+            DropItems();
+    }
     _size = 0;
     ++_version;
 }
 
 private:
+// The first _size slots, which the collector scans, nulled.
+void DropItems()
+{
+    T* data = _size > 0 ? _items.Get()->Data() : nullptr;
+    for (int32_t i = 0; i < _size; ++i)
+        data[i] = T{};
+}
 void CheckIndex(int32_t index) const
 {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(_size)) [[unlikely]]

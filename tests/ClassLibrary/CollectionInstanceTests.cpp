@@ -187,3 +187,39 @@ TEST(ClassLibraryDictionary, NumberKeysThatShareBucketsOrHashesStayApart)
         EXPECT_EQ(list->IndexOf(payload), 1);
     }
 }
+
+// RemoveRange takes a run out and moves the later items down over it: the slots it leaves behind
+// hold no reference, a walk in progress sees the change, and a range past the count throws with
+// the list as it was.
+TEST(ClassLibraryInterfaces, RemovingARangeMovesTheLaterItemsDownAndDropsTheLeftSlots)
+{
+    struct Case
+    {
+        int32_t index, count;
+        std::vector<int32_t> left; // the attacks of the units kept, in order
+    };
+    const Case cases[] = {{0, 2, {2, 3, 4}}, {1, 3, {0, 4}}, {3, 2, {0, 1, 2}}, {0, 5, {}}, {2, 0, {0, 1, 2, 3, 4}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "from " << c.index << ", " << c.count << " items");
+        DamageableList* units = ListOfFreshUnits(5);
+        ArrayOf<Ref<review::IDamageable>>* slots = units->_items.Get();
+        units->RemoveRange(c.index, c.count);
+        ASSERT_EQ(units->Count(), int32_t(c.left.size()));
+        for (int32_t i = 0; i < units->Count(); ++i)
+            EXPECT_EQ(static_cast<review::Unit*>(units->Get(i).Get())->attack, c.left[size_t(i)]) << i;
+        for (int32_t i = units->Count(); i < 5; ++i)
+            EXPECT_EQ(slots->Data()[i].Get(), nullptr) << "slot " << i;
+    }
+    DamageableList* units = ListOfFreshUnits(3);
+    for (const std::pair<int32_t, int32_t> range : {std::pair{-1, 1}, std::pair{0, -1}, std::pair{2, 2}, std::pair{4, 0}})
+        EXPECT_EQ(ovrintest::ThrownBy([&] { units->RemoveRange(range.first, range.second); }), "ArgumentOutOfRangeException")
+            << range.first << ", " << range.second;
+    EXPECT_EQ(units->Count(), 3);
+    EXPECT_EQ(ovrintest::ThrownBy([&] {
+                  for (auto unit : *units)
+                      if (unit != nullptr)
+                          units->RemoveRange(0, 1);
+              }),
+              "InvalidOperationException");
+}

@@ -266,38 +266,23 @@ Ref<GameObject>* SlotOf(CBuffManager* m, int32_t kind)
     }
 }
 
-// The timed state a kind stores into; null for the kinds that change counters or forced states.
+// The timed state each kind stores into, by kind; null for the kinds that change counters or forced
+// states. A table, so that the clear of every state walks it without a switch per kind.
+using TimedState = Ref<CL_Gamebuff> CBuffManager::*;
+constexpr TimedState kTimedStates[38] = {
+    nullptr, &CBuffManager::poison, &CBuffManager::faint, &CBuffManager::LSleep, &CBuffManager::LThorns,
+    &CBuffManager::Lxishoush, &CBuffManager::Lhpsheng, &CBuffManager::Laddattck, &CBuffManager::Ljianattack,
+    nullptr, nullptr, nullptr, &CBuffManager::Lfengyin, &CBuffManager::Lxixue, &CBuffManager::Ljihuo, nullptr,
+    &CBuffManager::Lnuqi, &CBuffManager::LCleatnuqi, nullptr, nullptr, nullptr, nullptr, &CBuffManager::Lshanghaigong,
+    &CBuffManager::Lshanghaimian, nullptr, nullptr, nullptr, nullptr, &CBuffManager::Ljinnu,
+    &CBuffManager::LpgAddshanghai, &CBuffManager::LjnAddshanghai, &CBuffManager::fossilize, &CBuffManager::frozen,
+    &CBuffManager::LAddhit, &CBuffManager::Ljianmagdef, &CBuffManager::Ljianphydef, &CBuffManager::Ljianghit,
+    &CBuffManager::Lchain};
+
 Ref<CL_Gamebuff> StateOf(CBuffManager* m, int32_t kind)
 {
-    switch (kind)
-    {
-    case 1: return m->poison;
-    case 2: return m->faint;
-    case 3: return m->LSleep;
-    case 4: return m->LThorns;
-    case 5: return m->Lxishoush;
-    case 6: return m->Lhpsheng;
-    case 7: return m->Laddattck;
-    case 8: return m->Ljianattack;
-    case 12: return m->Lfengyin;
-    case 13: return m->Lxixue;
-    case 14: return m->Ljihuo;
-    case 16: return m->Lnuqi;
-    case 17: return m->LCleatnuqi;
-    case 22: return m->Lshanghaigong;
-    case 23: return m->Lshanghaimian;
-    case 28: return m->Ljinnu;
-    case 29: return m->LpgAddshanghai;
-    case 30: return m->LjnAddshanghai;
-    case 31: return m->fossilize;
-    case 32: return m->frozen;
-    case 33: return m->LAddhit;
-    case 34: return m->Ljianmagdef;
-    case 35: return m->Ljianphydef;
-    case 36: return m->Ljianghit;
-    case 37: return m->Lchain;
-    default: return {};
-    }
+    const TimedState state = kind >= 1 && kind <= 37 ? kTimedStates[kind] : nullptr;
+    return state != nullptr ? Ref<CL_Gamebuff>(m->*state) : Ref<CL_Gamebuff>();
 }
 
 Ref<CGameState> ForcedOf(CBuffManager* m, int32_t kind)
@@ -881,8 +866,9 @@ void CBuffManager::OnCleat()
     life = rat = cri = criadd = cribeifenshu = res = blo = pen = 0;
     Is_Sleep = Touyun = fashumianyi = wulimianyi = wudi = fengyin = 0;
     for (int32_t kind = 1; kind <= 36; ++kind)
-        if (Ref<CL_Gamebuff> state = StateOf(this, kind); state.Get() != nullptr)
-            state->OnCleat();
+        if (const TimedState member = kTimedStates[kind]; member != nullptr)
+            if (Ref<CL_Gamebuff> state = this->*member; state.Get() != nullptr)
+                state->OnCleat();
     Blo->OnCleat();
     Rat->OnCleat();
     Cri->OnCleat();

@@ -2,8 +2,12 @@
 // ring with the rule engine changing life and rage at once, against the plain C++ loop a user would
 // write for the same rules over structs (the ring walked as a vector that drops the dead it passes,
 // the lane rule, the base damage and its factor, the dodge, block and critical rolls, rage and the
-// skill at 100, the stun and seal checks and the clearing of the buff states after every call),
-// drawing from the same generator in the same order. Before timing, both sides play every battle
+// skill at 100), drawing from the same generator in the same order, and the same buff rules: each
+// fighter keeps the states of the 37 buff kinds and its carried and cast buffs, the start of an
+// action runs its buffs, and stun, sleep, petrification, freezing, seal, focus, immunities, the
+// attribute bonuses, the forced outcomes, rage blocking, thorns, lifesteal and shields are asked
+// where the rules ask them; every state is cleared after every call. These battles lay no buffs,
+// so every ask finds its state empty, as ours does. Before timing, both sides play every battle
 // once and must end with the same turns and lives.
 //
 // Second, 1,000 action records received from the computing client and applied by the battle's
@@ -78,16 +82,182 @@ struct Outcome
 
 // ---- the peer: plain structs, glibc's heap
 
-struct PeerFighter
+// The buff kinds the rules read, by their numbers in the hero-buff table.
+enum PeerKind : int
 {
-    FighterValues values;
-    int team, cell, life, fury;
-    // The buff states the rules ask before acting: stunned and sealed rounds.
-    int stunned, sealed;
+    kPoison = 1, kStun, kSleep, kThorns, kShield, kHealing, kAttackUp, kAttackDown, kMagicImmune, kPhysicalImmune,
+    kInvincible, kSeal, kLifesteal, kFocus, kSacrifice, kRageUp, kRageDown, kCriticalUp, kCriticalDamageUp, kDodgeUp,
+    kBlockUp, kDealtUp, kTakenDown, kHealNow, kForcedBlock, kForcedDodge, kForcedCritical, kRageBlock,
+    kNormalDamageUp, kSkillDamageUp, kPetrified, kFrozen, kHitUp, kMagicDefenceDown, kPhysicalDefenceDown,
+    kHitDown, kChain, kKinds
+};
+
+// A timed state of one kind: its value, triggers and rounds left, as the rules keep it.
+struct PeerTimedState
+{
+    int value = 0, triggers = 0, rounds = 0;
+    bool on = false;
+
+    // On while triggers and rounds remain; every ask spends a trigger.
+    bool Spend()
+    {
+        on = triggers > 0 && rounds > 0;
+        --triggers;
+        return on;
+    }
+    // On while rounds remain; spends nothing.
+    bool Lasts()
+    {
+        on = rounds > 0;
+        return on;
+    }
+    // The value while rounds remain, else 0 (and the state ends).
+    int Value()
+    {
+        if (rounds > 0)
+            return value;
+        on = false;
+        value = 0;
+        return 0;
+    }
+    // The value while on; reading spends nothing.
+    int OnValue() const { return on ? value : 0; }
+};
+
+// A forced outcome (block, dodge, critical): every ask spends a use.
+struct PeerForcedState
+{
+    int uses = 0;
+    bool on = false;
+
+    bool Spend()
+    {
+        if (uses <= 0)
+            on = false;
+        --uses;
+        return on;
+    }
+};
+
+// One buff on a fighter's lists: its kind, rounds left, activation point (1 to 7) and value.
+struct PeerBuff
+{
+    int kind, rounds, point, value, triggers;
+    bool counting;
 };
 
 template <class T>
 using PeerVector = std::vector<T, GlibcAllocator<T>>;
+
+// Every buff state of a fighter: a timed state per kind (the kinds without one leave theirs
+// unused), the forced outcomes, and the flags and bonuses the other kinds set.
+struct PeerStates
+{
+    std::array<PeerTimedState, kKinds> timed{};
+    PeerForcedState block, dodge, critical;
+    int stun = 0, sleep = 0, seal = 0, magicImmune = 0, physicalImmune = 0, invincible = 0;
+    int rat = 0, cri = 0, criadd = 0, criPercent = 0, res = 0, blo = 0, pen = 0;
+};
+
+// The states and the buffs a fighter carries and those it cast.
+struct PeerBuffs : PeerStates
+{
+    PeerVector<PeerBuff> carried, cast;
+
+    // The states as one block, the lists emptied.
+    void Clear()
+    {
+        static_cast<PeerStates&>(*this) = PeerStates{};
+        carried.clear();
+        cast.clear();
+    }
+};
+
+struct PeerFighter
+{
+    FighterValues values;
+    int team, cell, life, fury;
+    PeerBuffs buffs;
+
+    // The battle values: the record's plus the buffs' raw bonuses.
+    int Attack() const { return values.attack + buffs.timed[kAttackUp].value - buffs.timed[kAttackDown].value; }
+    int Phydef() const
+    {
+        return values.phydef + buffs.timed[kPetrified].value - buffs.timed[kFrozen].value - buffs.timed[kPhysicalDefenceDown].value;
+    }
+    int Hit() const { return values.hit + buffs.timed[kHitUp].value - buffs.timed[kHitDown].value; }
+    int Rat() const { return values.rat + buffs.rat; }
+    int Blo() const { return values.blo + buffs.blo; }
+    int Pen() const { return values.pen + buffs.pen; }
+    int Cri() const { return values.cri + buffs.cri; }
+    int Res() const { return values.res + buffs.res; }
+    int Criadd() const { return buffs.criadd + int(float(values.criadd) * (float(buffs.criPercent) * 0.01f + 1.0f)); }
+    // The rage a hit or an action gives, none while rage is blocked.
+    int RageGained() { return buffs.timed[kRageBlock].Lasts() ? 0 : 25; }
+
+    // The start of its action: the cast buffs count down from now, and the carried buffs of the
+    // start of action set their states, last first.
+    void StartAction()
+    {
+        for (PeerBuff& buff : buffs.cast)
+            buff.counting = true;
+        buffs.stun = buffs.sleep = buffs.seal = 0;
+        for (size_t i = buffs.carried.size(); i-- > 0;)
+        {
+            const PeerBuff buff = buffs.carried[i];
+            if (buff.rounds < 1 || (buff.point != 1 && buff.point != 5 && buff.point != 6))
+                continue;
+            PeerTimedState& state = buffs.timed[size_t(buff.kind)];
+            switch (buff.kind)
+            {
+            case kPoison:
+                if (state.Spend())
+                    life -= state.value;
+                break;
+            case kStun:
+                state.rounds = buff.rounds;
+                buffs.stun = state.Lasts() ? 1 : buffs.stun;
+                break;
+            case kSleep:
+                state.rounds = buff.rounds;
+                buffs.sleep = state.Lasts() ? 1 : buffs.sleep;
+                break;
+            case kHealNow: life += buff.value; break;
+            case kHealing:
+                if (state.Spend())
+                    life += state.value;
+                break;
+            case kSeal: buffs.seal = 1; break;
+            case kRageUp:
+            case kRageDown:
+                if (state.Spend() && !buffs.timed[kRageBlock].Lasts())
+                    fury = std::clamp(fury + (buff.kind == kRageUp ? state.value : -state.value), 0, 100);
+                break;
+            default: break;
+            }
+        }
+    }
+    // Whether it may act: not stunned, asleep, petrified or frozen.
+    bool CanAct()
+    {
+        const bool petrified = buffs.timed[kPetrified].Lasts();
+        const bool frozen = buffs.timed[kFrozen].Lasts();
+        return buffs.stun + buffs.sleep + (petrified ? 1 : 0) + (frozen ? 1 : 0) == 0;
+    }
+    // What a shield leaves of a hurt (never under 1 once it absorbs).
+    int Shielded(int hurt)
+    {
+        PeerTimedState& shield = buffs.timed[kShield];
+        const int amount = shield.Value();
+        if (amount < hurt)
+        {
+            shield = {};
+            return hurt - amount;
+        }
+        shield.value -= hurt;
+        return 1;
+    }
+};
 
 constexpr int kPeerLaneOrders[3][9] = {{1, 4, 7, 2, 5, 8, 3, 6, 9}, {2, 5, 8, 1, 4, 7, 3, 6, 9}, {3, 6, 9, 2, 5, 8, 1, 4, 7}};
 
@@ -113,12 +283,64 @@ struct PeerBattle : GlibcHeapObject
     {
         for (int cell = 1; cell <= kCells; ++cell)
             for (int team = 1; team <= 2; ++team)
-                fighters.push_back({ValuesOf(team, cell), team, cell, 0, 0, 0, 0});
+                fighters.push_back({ValuesOf(team, cell), team, cell, 0, 0, {}});
     }
 
     bool HasLiving(int team) const
     {
         return std::any_of(fighters.begin(), fighters.end(), [team](const PeerFighter& f) { return f.team == team && f.life >= 1; });
+    }
+
+    // A normal attack goes to a focus-marked fighter first, front first in the first lane's order
+    // (each one asked spends a trigger); else, and for a skill, the lane rule over the other side.
+    int TargetOf(const PeerFighter& actor, bool skill)
+    {
+        const size_t other = actor.team == 1 ? 2 : 1;
+        if (!skill)
+            for (int cell : kPeerLaneOrders[0])
+                if (int i = cells[other][size_t(cell)]; i >= 0 && fighters[size_t(i)].life >= 1 &&
+                                                        fighters[size_t(i)].buffs.timed[kFocus].Spend())
+                    return i;
+        for (int cell : kPeerLaneOrders[(actor.cell - 1) % 3])
+            if (int i = cells[other][size_t(cell)]; i >= 0 && fighters[size_t(i)].life >= 1)
+                return i;
+        return -1;
+    }
+
+    // One physical hit: immunities, the base and its factor, the dealt and taken bonuses, the forced
+    // outcomes before each roll, rage, thorns, lifesteal and the shield.
+    static void Strike(ScriptRandomState& random, PeerFighter& actor, PeerFighter& struck, bool skill)
+    {
+        PeerBuffs& guards = struck.buffs;
+        if (guards.invincible >= 1 || guards.physicalImmune > 1)
+            return;
+        const int factor = PeerRange(random, 90, 110);
+        int base = int(float((actor.Attack() - struck.Phydef()) * factor) * 0.01f);
+        base = base < 0 ? 1 : base;
+        const float ratio = float(skill ? kSkillRatio : 100) * 0.01f;
+        const int raw = int(float(base) * ratio) + int(skill ? kSkillFlat : 0) +
+                        actor.buffs.timed[skill ? kSkillDamageUp : kNormalDamageUp].Value();
+        const int dealt = int(float((actor.buffs.timed[kDealtUp].OnValue() + 100) * raw) * 0.01f);
+        const int taken = int(float((100 - guards.timed[kTakenDown].OnValue()) * dealt) * 0.01f);
+        const int damage = taken >= 1 ? taken + 30 : 31;
+        int hurt = 0;
+        bool dodged = false;
+        if (guards.dodge.Spend() || PeerChance(actor.Hit() - struck.Rat()) < PeerRange(random, 0, 100))
+            dodged = true;
+        else if (guards.block.Spend() || PeerChance(struck.Blo() - actor.Pen()) > PeerRange(random, 0, 100))
+            hurt = int(float(damage) * 0.5f);
+        else if (actor.buffs.critical.Spend() || PeerChance(actor.Cri() - struck.Res()) > PeerRange(random, 0, 100))
+            hurt = int(float(struck.Criadd()) + float(damage) * 150.0f * 0.01f);
+        else
+            hurt = damage;
+        const int rage = struck.RageGained();
+        const int rebound = int(float(guards.timed[kThorns].Value() * hurt) * 0.01f);
+        const int drains = hurt >= 1 ? int(float(hurt) * float(actor.buffs.timed[kLifesteal].Value()) * 0.01f) : 0;
+        hurt = std::max(struck.Shielded(hurt), 1);
+        if (!dodged)
+            struck.life -= hurt;
+        struck.fury += rage;
+        actor.life += drains - rebound;
     }
 
     [[gnu::noinline]] Outcome Play(uint32_t seed)
@@ -131,7 +353,8 @@ struct PeerBattle : GlibcHeapObject
         {
             PeerFighter& f = fighters[i];
             f.life = f.values.life;
-            f.fury = f.stunned = f.sealed = 0;
+            f.fury = 0;
+            f.buffs.Clear();
             ring.push_back(int(i));
             cells[size_t(f.team)][size_t(f.cell)] = int(i);
         }
@@ -163,54 +386,21 @@ struct PeerBattle : GlibcHeapObject
                 break;
             ++outcome.turns;
             PeerFighter& actor = fighters[size_t(acting)];
-            if (actor.stunned > 0)
-                --actor.stunned;
-            else
+            actor.StartAction();
+            if (actor.CanAct())
             {
-                const bool skill = actor.fury >= 100 && actor.sealed == 0;
+                const bool skill = actor.fury >= 100 && !actor.buffs.timed[kSeal].Spend();
+                // A normal attack's own rage, as its start finds it, given after its hit.
+                const int ownRage = skill ? 0 : actor.RageGained();
                 if (skill)
                     actor.fury = 0;
-                // The lane rule over the other side.
-                const int other = actor.team == 1 ? 2 : 1;
-                int target = -1;
-                for (int cell : kPeerLaneOrders[(actor.cell - 1) % 3])
-                    if (int i = cells[size_t(other)][size_t(cell)]; i >= 0 && fighters[size_t(i)].life >= 1)
-                    {
-                        target = i;
-                        break;
-                    }
-                if (target >= 0)
-                {
-                    PeerFighter& struck = fighters[size_t(target)];
-                    const int factor = PeerRange(random, 90, 110);
-                    int base = int(float((actor.values.attack - struck.values.phydef) * factor) * 0.01f);
-                    base = base < 0 ? 1 : base;
-                    const float ratio = float(skill ? kSkillRatio : 100) * 0.01f;
-                    const int raw = int(float(base) * ratio) + int(skill ? kSkillFlat : 0);
-                    const int y = int(float(100 * int(float(100 * raw) * 0.01f)) * 0.01f);
-                    const int damage = y >= 1 ? y + 30 : 31;
-                    int hurt = 0;
-                    bool dodged = false;
-                    if (PeerChance(actor.values.hit - struck.values.rat) < PeerRange(random, 0, 100))
-                        dodged = true;
-                    else if (PeerChance(struck.values.blo - actor.values.pen) > PeerRange(random, 0, 100))
-                        hurt = int(float(damage) * 0.5f);
-                    else if (PeerChance(actor.values.cri - struck.values.res) > PeerRange(random, 0, 100))
-                        hurt = int(float(struck.values.criadd) + float(damage) * 150.0f * 0.01f);
-                    else
-                        hurt = damage;
-                    hurt = std::max(hurt, 1);
-                    if (!dodged)
-                        struck.life -= hurt;
-                    struck.fury += 25;
-                }
-                // A normal attack's own rage, after its hit.
-                if (!skill)
-                    actor.fury += 25;
+                if (const int target = TargetOf(actor, skill); target >= 0)
+                    Strike(random, actor, fighters[size_t(target)], skill);
+                actor.fury += ownRage;
             }
             // The computed battle clears every buff state after each call.
             for (PeerFighter& f : fighters)
-                f.stunned = f.sealed = 0;
+                f.buffs.Clear();
         }
         for (const PeerFighter& f : fighters)
             outcome.lives += f.life;

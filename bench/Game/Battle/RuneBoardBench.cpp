@@ -2,7 +2,8 @@
 // arrays: merging 1,000 bars of eight rune items (runs of one rune cut greedily into the highest
 // levels of its kind the mana allows) beside a run-length pass, and placing a card on 10,000 boards
 // of six heroes (main rule full rage, the leader excluded, then wounded, weakest and hurt) beside a
-// scan of the nine cells.
+// scan of the nine cells. Before timing, each peer must end as ours: the same merged runes, the same
+// cells chosen (the ties' coins drawn from one seed on both sides).
 
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenManager.tav.h"
@@ -14,6 +15,7 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/Application/Time.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "bench/Game/GameEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"
@@ -115,7 +117,7 @@ struct MergeWork
             delete item;
     }
 
-    void Ours()
+    [[gnu::noinline]] int64_t Ours()
     {
         Ref<FuwenManager> merger = board.Get();
         Ref<tavrec::vm::corlib::List<Ref<WarFuwenBase>>> items = bar.Get();
@@ -134,7 +136,7 @@ struct MergeWork
             for (int i = 0; i < kItems; ++i)
                 merged += items->Get(i)->Useid;
         }
-        KeepValue(merged);
+        return merged;
     }
 
     // Cuts the run [first, last] greedily, highest level first, while the mana reaches the cost.
@@ -158,7 +160,7 @@ struct MergeWork
             }
     }
 
-    [[gnu::noinline]] void Peer()
+    [[gnu::noinline]] int64_t Peer()
     {
         int64_t merged = 0;
         const int mana = OpaqueValue(kMana);
@@ -183,7 +185,7 @@ struct MergeWork
             for (int i = 0; i < kItems; ++i)
                 merged += peer[size_t(i)]->useid;
         }
-        KeepValue(merged);
+        return merged;
     }
 
     tavrec::gc::ScannedVector<engine::Object*> objects;
@@ -196,7 +198,12 @@ struct MergeWork
 void BM_RuneBarMerge1000BarsOf8_VsRunLengthPass(benchmark::State& state)
 {
     MergeWork work;
-    PairedSideBySide(state, 10, kBars, 1.5, [&] { work.Ours(); }, [&] { work.Peer(); });
+    if (work.Ours() != work.Peer())
+    {
+        state.SkipWithError("the run-length pass does not merge the bars as ours: not the same rules");
+        return;
+    }
+    PairedSideBySide(state, 10, kBars, 1.5, [&] { KeepValue(work.Ours()); }, [&] { KeepValue(work.Peer()); });
 }
 BENCHMARK(BM_RuneBarMerge1000BarsOf8_VsRunLengthPass)->Unit(benchmark::kMicrosecond);
 
@@ -273,7 +280,7 @@ struct PlacementWork
             delete hero;
     }
 
-    void Ours()
+    [[gnu::noinline]] int64_t Ours()
     {
         Ref<RuneAIPlacement> placement = ai.Get();
         int64_t chosen = 0;
@@ -287,10 +294,10 @@ struct PlacementWork
             placement->FindCellPos();
             chosen += placement->m_cell != nullptr ? placement->m_cell->Cell->ID : 0;
         }
-        KeepValue(chosen);
+        return chosen;
     }
 
-    [[gnu::noinline]] void Peer()
+    [[gnu::noinline]] int64_t Peer()
     {
         int64_t chosen = 0;
         for (int b = 0; b < kBoards; ++b)
@@ -332,7 +339,7 @@ struct PlacementWork
             }
             chosen += best >= 0 && score[size_t(best)] > 0 ? peer[size_t(best)]->cell : 0;
         }
-        KeepValue(chosen);
+        return chosen;
     }
 
     tavrec::gc::ScannedVector<engine::Object*> objects;
@@ -345,7 +352,16 @@ struct PlacementWork
 void BM_RuneAIPlacement10000Boards_VsCellScan(benchmark::State& state)
 {
     PlacementWork work;
-    PairedSideBySide(state, 10, kBoards, 1.5, [&] { work.Ours(); }, [&] { work.Peer(); });
+    // The ties' coins drawn from the same seed on both sides.
+    GetScriptRandomState() = ScriptRandomStateFromSeed(1);
+    const int64_t ours = work.Ours();
+    GetScriptRandomState() = ScriptRandomStateFromSeed(1);
+    if (ours != work.Peer())
+    {
+        state.SkipWithError("the cell scan does not place the cards as ours: not the same rules");
+        return;
+    }
+    PairedSideBySide(state, 10, kBoards, 1.5, [&] { KeepValue(work.Ours()); }, [&] { KeepValue(work.Peer()); });
 }
 BENCHMARK(BM_RuneAIPlacement10000Boards_VsCellScan)->Unit(benchmark::kMicrosecond);
 }

@@ -347,5 +347,24 @@ TEST_F(RuneAIPlacementTest, WithoutARowTheLastTableIsRankedAgain)
     EXPECT_TRUE(m_AI->FindCellPos());
     EXPECT_EQ(m_AI->m_cell->Cell->ID, 1);
 }
+
+// An evaluation reuses the candidate entries of the one before: each starts unscored for its new
+// cell, and the cell chosen before is no longer chosen.
+TEST_F(RuneAIPlacementTest, ANewEvaluationStartsFromUnscoredCandidates)
+{
+    Board({{1, 300, 100}, {2, 1000, 100}, {3, 600, 100}});
+    const Outcome scored = Evaluate({6, 1, 15, 2});
+    ASSERT_EQ(scored.candidates, (Candidates{{1, 3}, {2, 0}, {3, 2}}));
+    ASSERT_EQ(scored.chosen, 1);
+    Board({{4, 1000, 100}, {5, 1000, 100}, {6, 1000, 40}});
+    const Outcome unscored = Evaluate({6});
+    EXPECT_EQ(unscored.candidates, (Candidates{{4, 0}, {5, 0}}));
+    EXPECT_EQ(unscored.chosen, 0);
+    EXPECT_EQ(m_AI->m_cell, nullptr);
+    Board({{7, 400, 100}});
+    const Outcome again = Evaluate({6, 1});
+    EXPECT_EQ(again.candidates, (Candidates{{7, 1}}));
+    EXPECT_EQ(again.chosen, 7);
+}
 }
 }

@@ -498,5 +498,35 @@ TEST_F(RuneBoardTest, ASidesBuffClearEmptiesItsHeroesRuneCells)
     EXPECT_NE(other->P_fuwenskillOne.Get(), nullptr);
     EXPECT_NE(other->P_fuwenskillTwo.Get(), nullptr);
 }
+
+// A bar is merged again whenever it changes: a run cut as before keeps the group its items hold
+// (whatever else holds that group sees it unchanged), and a run cut otherwise gets a new group while
+// the old one keeps its items.
+TEST_F(RuneBoardTest, ARunCutAsBeforeKeepsItsGroupAndACutThatChangedGetsANewOne)
+{
+    const Item one{101, kKindOne, true};
+    Fill(false, {one, one, one, {201, kKindTwo, true}});
+    Merge();
+    tavrec::vm::ListOf<WarFuwenBase> chain = Bar(false)->Get(0)->m_ObjectFuwen2;
+    tavrec::vm::ListOf<WarFuwenBase> single = Bar(false)->Get(3)->m_ObjectFuwen2;
+    ASSERT_EQ(Result(false), (std::vector<Merged>{{103, 3}, {103, 3}, {103, 3}, {201, 1}}));
+    Merge();
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{103, 3}, {103, 3}, {103, 3}, {201, 1}}));
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReferenceEquals(Bar(false)->Get(i)->m_ObjectFuwen2, chain)) << i;
+    EXPECT_TRUE(ReferenceEquals(Bar(false)->Get(3)->m_ObjectFuwen2, single));
+
+    Ref<WarFuwenBase> third = Bar(false)->Get(2);
+    third->id = 201;
+    third->type = kKindTwo;
+    Merge();
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{102, 2}, {102, 2}, {202, 2}, {202, 2}}));
+    EXPECT_FALSE(ReferenceEquals(Bar(false)->Get(0)->m_ObjectFuwen2, chain));
+    EXPECT_FALSE(ReferenceEquals(Bar(false)->Get(3)->m_ObjectFuwen2, single));
+    ASSERT_EQ(chain->Count(), 3) << "the old group keeps its items";
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReferenceEquals(chain->Get(i), Bar(false)->Get(i))) << i;
+    EXPECT_EQ(single->Count(), 1);
+}
 }
 }
