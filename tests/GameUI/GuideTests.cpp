@@ -204,6 +204,16 @@ protected:
             list->Add(id);
         UIGlobal::UIGuideId = list;
     }
+    // The guide's dispatch of one pending step, for a player of the level, with the city open alone.
+    static void DispatchInTheCity(UIGuide* guide, uint32_t id, int32_t level)
+    {
+        Pending({id});
+        UIGlobal::playerdata->set_Lv(level);
+        UIGlobal::currentUI = UI::MAIN;
+        UIGlobal::openUI->Clear();
+        UIGlobal::openUI->Add(UI::MAIN);
+        guide->OnGuide();
+    }
     // The FinishGuide ids sent since the last call.
     static std::vector<uint32_t> Finished()
     {
@@ -747,12 +757,7 @@ TEST_F(GuideTest, TheGuideInTheCityPrefabTakesItsButtonsAndStaysOnWithoutAMenuPa
     EXPECT_FALSE(engine::Object::op_Implicit(guide->mainPanel));
 
     // 3012's dispatch would scroll the menu to 400.
-    Pending({3012});
-    UIGlobal::playerdata->set_Lv(12);
-    UIGlobal::currentUI = UI::MAIN;
-    UIGlobal::openUI->Clear();
-    UIGlobal::openUI->Add(UI::MAIN);
-    guide->OnGuide();
+    DispatchInTheCity(guide.Get(), 3012, 12);
     EXPECT_EQ(UIGlobal::curGuideId, 3012u);
     EXPECT_EQ(menu->get_transform()->get_localPosition().x, 0.0f);
 
@@ -2453,12 +2458,7 @@ TEST_F(GuideTest, TheGuideInTheCityPrefabFindsTheMenuPanelAndTheDispatchScrollsI
     prefab->SetActive(true);
     Frame();
     EXPECT_EQ(guide->mainPanel.Get(), menu.Get());
-    Pending({3012});
-    UIGlobal::playerdata->set_Lv(12);
-    UIGlobal::currentUI = UI::MAIN;
-    UIGlobal::openUI->Clear();
-    UIGlobal::openUI->Add(UI::MAIN);
-    guide->OnGuide();
+    DispatchInTheCity(guide.Get(), 3012, 12);
     EXPECT_EQ(UIGlobal::curGuideId, 3012u);
     EXPECT_EQ(menu->get_transform()->get_localPosition().x, 400.0f);
     EXPECT_EQ(menu->get_clipOffset().x, -400.0f);
