@@ -49,15 +49,15 @@ struct DenseFrames
 DenseFrames SampleDenseClipFrames(const DenseClip& clip, float time)
 {
     const float x = (time - clip.m_BeginTime) * clip.m_SampleRate;
-    const float whole = TruncateFloat(x);
     DenseFrames frames;
-    frames.fraction = std::isfinite(x) ? x - whole : 0.0f;
+    frames.fraction = std::isfinite(x) ? x - TruncateFloat(x) : 0.0f;
+    // The frame index straight from x, not from its whole part, so that it need not wait for it: x
+    // held to [-1, last] as a float (NaN to -1) cannot overflow it, and -1 stands for any time
+    // before the first frame, whose next frame is the first too.
     const float last = float(clip.m_FrameCount - 1);
-    // Clamped as floats first, so that a huge or non-finite x cannot overflow the index.
-    const float clampedWhole = std::isnan(whole) ? 0.0f : std::clamp(whole, 0.0f, last);
-    const float clampedNext = std::isnan(whole) ? 0.0f : std::clamp(whole + 1.0f, 0.0f, last);
-    frames.first = uint32_t(clampedWhole);
-    frames.second = uint32_t(clampedNext);
+    const int64_t frame = int64_t(std::max(-1.0f, std::min(x, last)));
+    frames.first = uint32_t(std::max<int64_t>(frame, 0));
+    frames.second = uint32_t(std::min(frame + 1, int64_t(last)));
     return frames;
 }
 } // namespace
