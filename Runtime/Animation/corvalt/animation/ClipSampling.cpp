@@ -19,13 +19,6 @@ float StreamWordAsFloat(const uint32_t* words, uint32_t index)
     return value;
 }
 
-// std::trunc without the library call the baseline instruction set needs for it: a float of
-// magnitude 2^23 or more is whole already, NaN passes through, and the sign of a zero is kept.
-float TruncateFloat(float x)
-{
-    return std::fabs(x) < 8388608.0f ? std::copysign(float(int32_t(x)), x) : x;
-}
-
 float EvaluateCachedCubic(const float (&entry)[5], float time)
 {
     const float dt = time - entry[0];
@@ -207,24 +200,5 @@ float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, uint32
     if (curve - streamed < dense)
         return EvaluateDenseCurve(clip.m_DenseClip, time, curve - streamed);
     return GetConstantClipValue(clip.m_ConstantClip, curve - streamed - dense);
-}
-
-float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
-                      bool reverse, float& outNormalized, float& outCycles)
-{
-    float n;
-    if (loop)
-    {
-        const float sum = normalizedTime + cycleOffset;
-        const float whole = std::isfinite(sum) ? TruncateFloat(sum) : 0.0f;
-        n = std::isfinite(sum) ? sum - whole : 0.0f;
-        outCycles = whole;
-    }
-    else
-        n = std::isnan(normalizedTime) ? 0.0f : std::clamp(normalizedTime, 0.0f, 1.0f);
-    if (reverse)
-        n = 1.0f - n;
-    outNormalized = n;
-    return startTime + n * (stopTime - startTime);
 }
 } // namespace corvalt::animation
