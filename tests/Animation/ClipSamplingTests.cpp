@@ -135,14 +135,18 @@ TEST(ClipSampling, SamplingTwiceAtOneTimeLeavesTheCacheAlone)
 
 TEST(ClipSampling, DenseCurvesInterpolateBetweenFramesAndHoldTheEnds)
 {
-    // Frames 0, 10 and 20 of one curve at 10 frames per second from time 1.
+    // Frames 0, 10 and 20 of one curve at 10 frames per second from time 1; no time, not even one
+    // outside the floats, reads a row outside the table.
     struct Case
     {
         float time;
         float expected;
     };
-    const Case cases[] = {{1.0f, 0},  {1.05f, 5}, {1.1f, 10},  {1.15f, 15},
-                          {1.5f, 20}, {9.0f, 20}, {0.95f, -5}, {0.5f, 0}};
+    const float infinity = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{1.0f, 0},  {1.05f, 5},  {1.1f, 10},  {1.15f, 15},    {1.5f, 20},
+                          {9.0f, 20}, {0.95f, -5}, {0.5f, 0},   {1.25f, 20},    {0.9f, 0},
+                          {nan, 0},   {1e30f, 20}, {-1e30f, 0}, {infinity, 20}, {-infinity, 0}};
     SampledClip sampled;
     {
         BlobTransferScope scope(&sampled.allocator, 0, "built");
@@ -313,38 +317,5 @@ TEST(ClipSampling, AClipMemorySetHoldsEveryCurveASampleWrites)
         EXPECT_EQ(output[3], 3.0f) << "0.5 s is past the last dense frame: its values hold";
         EXPECT_EQ(output[4], 4.0f);
         DestroyClipMemorySet(memories, records);
-    }
-}
-
-TEST(ClipSampling, DenseCurvesHoldTheEndsForTimesOutsideTheFloats)
-{
-    // Frames 0, 10 and 20 of one curve at 10 frames per second from time 1: no time reads a row
-    // outside the table.
-    const float infinity = std::numeric_limits<float>::infinity();
-    struct Case
-    {
-        float time;
-        float expected;
-    };
-    const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0},
-                          {infinity, 20},
-                          {-infinity, 0},
-                          {1e30f, 20},
-                          {-1e30f, 0},
-                          {1.0f + 2.0f / 10, 20},
-                          {1.0f + 2.5f / 10, 20},
-                          {1.0f - 1.0f / 10, 0}};
-    SampledClip sampled;
-    {
-        BlobTransferScope scope(&sampled.allocator, 0, "built");
-        ASSERT_TRUE(sampleclips::WriteDenseClip(sampled.clip.m_DenseClip, 1, 10, 1, {0, 10, 20}));
-    }
-    sampled.Bind(0);
-    for (const Case& c : cases)
-    {
-        float output = 99;
-        EvaluateClip(sampled.clip, c.time, sampled.memory, &output);
-        EXPECT_NEAR(output, c.expected, 1e-4f) << "t = " << c.time;
-        EXPECT_EQ(EvaluateClipCurve(sampled.clip, c.time, sampled.memory, 0), output) << "t = " << c.time;
     }
 }

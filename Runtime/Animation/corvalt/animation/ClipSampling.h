@@ -60,8 +60,8 @@ inline float TruncateFloat(float x)
 // otherwise the time is clamped to the clip and the offset ignored (outCycles is left alone).
 // outNormalized is the position within the cycle after reverse. Inline, as every sampled clip of
 // every frame takes it.
-inline float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
-                             bool reverse, float& outNormalized, float& outCycles)
+inline float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset,
+                             bool loop, bool reverse, float& outNormalized, float& outCycles)
 {
     float n;
     if (loop)

@@ -50,7 +50,8 @@ struct LayerMachine
 
 // The machine's record in this frame's controller memory, which may have been replaced since the
 // constants and outputs were found: null when it has none serving the motion set.
-StateMachineMemory* MachineMemoryOf(const ControllerMemory& controllerMemory, uint32_t machine, uint32_t motionSet)
+StateMachineMemory* MachineMemoryOf(const ControllerMemory& controllerMemory, uint32_t machine,
+                                    uint32_t motionSet)
 {
     if (machine >= controllerMemory.m_StateMachineCount || controllerMemory.m_StateMachineMemory.IsNull())
         return nullptr;
@@ -60,7 +61,8 @@ StateMachineMemory* MachineMemoryOf(const ControllerMemory& controllerMemory, ui
 
 BlendingState* BlendingStateOf(const ControllerMemory& controllerMemory, uint32_t layerIndex)
 {
-    if (layerIndex >= controllerMemory.m_LayerCount || controllerMemory.m_InteruptedTransitionsBlendingStateArray.IsNull())
+    if (layerIndex >= controllerMemory.m_LayerCount ||
+        controllerMemory.m_InteruptedTransitionsBlendingStateArray.IsNull())
         return nullptr;
     return &controllerMemory.m_InteruptedTransitionsBlendingStateArray.Get()[layerIndex];
 }
@@ -80,7 +82,8 @@ LayerMachine FindLayerMachine(const ControllerBindings& bindings, const AvatarMe
     const StateMachineOutput* output = controllerScratch->m_StateMachineOutput[machine];
     if (output == nullptr || layer.m_StateMachineMotionSetIndex >= output->m_MotionSetCount)
         return {};
-    StateMachineMemory* machineMemory = MachineMemoryOf(*controllerMemory, machine, layer.m_StateMachineMotionSetIndex);
+    StateMachineMemory* machineMemory =
+        MachineMemoryOf(*controllerMemory, machine, layer.m_StateMachineMotionSetIndex);
     if (machineMemory == nullptr)
         return {};
     return {&layer, machineMemory, output, BlendingStateOf(*controllerMemory, layerIndex)};
@@ -300,12 +303,13 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
             // A planned layer's constant and output stand in the plan; its memory is looked up each
             // frame, as the animator's memory may be replaced without a new plan.
             const LayerEvaluationPlan::Layer* plannedLayer =
-                plan != nullptr && i < plan->m_LayerCount && plan->m_Layers[i].m_Planned ? &plan->m_Layers[i] : nullptr;
+                plan != nullptr && i < plan->m_LayerCount && plan->m_Layers[i].m_Planned ? &plan->m_Layers[i]
+                                                                                         : nullptr;
             LayerMachine found;
             if (plannedLayer == nullptr)
                 found = FindLayerMachine(bindings, memory, scratch, i);
-            else if (StateMachineMemory* machineMemory = MachineMemoryOf(*controllerMemory, plannedLayer->m_Machine,
-                                                                         plannedLayer->m_MotionSet))
+            else if (StateMachineMemory* machineMemory = MachineMemoryOf(
+                         *controllerMemory, plannedLayer->m_Machine, plannedLayer->m_MotionSet))
                 found = {plannedLayer->m_Layer, machineMemory, plannedLayer->m_Output,
                          BlendingStateOf(*controllerMemory, i)};
             if (found.layer == nullptr)
