@@ -135,14 +135,18 @@ TEST(ClipSampling, SamplingTwiceAtOneTimeLeavesTheCacheAlone)
 
 TEST(ClipSampling, DenseCurvesInterpolateBetweenFramesAndHoldTheEnds)
 {
-    // Frames 0, 10 and 20 of one curve at 10 frames per second from time 1.
+    // Frames 0, 10 and 20 of one curve at 10 frames per second from time 1; no time, not even one
+    // outside the floats, reads a row outside the table.
     struct Case
     {
         float time;
         float expected;
     };
-    const Case cases[] = {{1.0f, 0},  {1.05f, 5}, {1.1f, 10},  {1.15f, 15},
-                          {1.5f, 20}, {9.0f, 20}, {0.95f, -5}, {0.5f, 0}};
+    const float infinity = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{1.0f, 0},  {1.05f, 5},  {1.1f, 10},  {1.15f, 15},    {1.5f, 20},
+                          {9.0f, 20}, {0.95f, -5}, {0.5f, 0},   {1.25f, 20},    {0.9f, 0},
+                          {nan, 0},   {1e30f, 20}, {-1e30f, 0}, {infinity, 20}, {-infinity, 0}};
     SampledClip sampled;
     {
         BlobTransferScope scope(&sampled.allocator, 0, "built");

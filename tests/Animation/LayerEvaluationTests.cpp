@@ -3,6 +3,7 @@
 // last frame's result), the feet speeds of a clip slot and the feet pivot weight, and the float
 // path's one pass per clip against the clip slots.
 
+#include "Runtime/Animation/StateMachine/MemoryBlob.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
 #include "Runtime/Animation/corvalt/animation/Blending.h"
 #include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
@@ -547,4 +548,41 @@ TEST(LayerEvaluation, ThePlanGivesWhatTheGeneralPassGives)
     EvaluateLayers(f.bindings, f.input, f.output, *f.memory, f.scratch, *f.clipMemories);
     for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
         EXPECT_NEAR(f.output.m_Values->m_FloatValues[v], EvaluatedClipValue(0, v, 0.3f), 1e-5f) << v;
+}
+
+TEST(LayerEvaluation, ThePlanReadsTheMachinesOfAMemoryReplacedAfterIt)
+{
+    // The animator's memory may be swapped for a copy without a new plan: the copy's machine, put
+    // in transition, must send its layer to the general pass as the same memory does unplanned.
+    using Fixture = LayerEvaluationFixture;
+    Fixture planned, general;
+    for (Fixture* f : {&planned, &general})
+    {
+        f->ClearLeaves();
+        f->SetLeaves(f->Output(0).m_Current, 0, {{0, 1}}, 0.5f);
+        f->SetLeaves(f->Output(0).m_Next, 0, {{4, 1}}, 0.5f);
+        f->SetLeaves(f->Output(1).m_Current, 0, {{9, 1}}, 0.2f);
+        f->Output(0).m_BlendFactor = 0.4f;
+        f->controllerMemory->m_LayerWeights.Get()[1] = 0.5f;
+        f->input.m_DeltaTime = 0.02f;
+    }
+    planned.bindings.m_Plan =
+        CreateLayerEvaluationPlan(planned.bindings, planned.scratch, *planned.clipMemories, planned.records);
+    ASSERT_NE(planned.bindings.m_Plan, nullptr);
+    uint32_t size = 0;
+    planned.memory = CloneMemoryBlob(*planned.memory, planned.records, size);
+    ASSERT_NE(planned.memory, nullptr);
+    planned.controllerMemory = planned.memory->m_ControllerMemory.Get();
+    for (Fixture* f : {&planned, &general})
+        f->Machine(0).m_InTransition = true;
+
+    for (Fixture* f : {&planned, &general})
+        EvaluateLayers(f->bindings, f->input, f->output, *f->memory, f->scratch, *f->clipMemories);
+    for (uint32_t v = 0; v < kEvaluatedFloats; ++v)
+        EXPECT_EQ(std::bit_cast<uint32_t>(planned.output.m_Values->m_FloatValues[v]),
+                  std::bit_cast<uint32_t>(general.output.m_Values->m_FloatValues[v]))
+            << "value " << v << ": " << planned.output.m_Values->m_FloatValues[v] << " against "
+            << general.output.m_Values->m_FloatValues[v];
+    EXPECT_EQ(planned.scratch.m_ControllerScratch->m_ClipListCount,
+              general.scratch.m_ControllerScratch->m_ClipListCount);
 }

@@ -14,7 +14,6 @@ namespace corvalt::animation
 {
 namespace
 {
-constexpr float kBlendCopyTolerance = 1e-6f;
 constexpr uint32_t kLegMuscleFirstBit = 19, kLegMuscleLastBit = 34;
 
 float BlendDot4(const float4& a, const float4& b)
@@ -122,11 +121,6 @@ uint32_t HeaviestInput(const float* weights, uint32_t n)
     return heaviest;
 }
 } // namespace
-
-bool BlendIsCopy(uint32_t n, const float* weights)
-{
-    return n == 1 && std::fabs(weights[0] - 1.0f) < kBlendCopyTolerance;
-}
 
 bool HumanPoseMaskBitSet(const HumanPoseMask& mask, uint32_t bit)
 {

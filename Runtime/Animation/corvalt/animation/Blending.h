@@ -9,6 +9,7 @@
 #include "Runtime/Animation/corvalt/HumanPose.h"
 #include "Runtime/Animation/corvalt/ValueArray.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace corvalt::human
@@ -29,8 +30,13 @@ enum HumanPoseMaskBit : uint32_t
 };
 constexpr HumanPoseMask kFullHumanPoseMask{0xFFFFFFFFu, 0x07FFFFFFu};
 
-// A single input of weight 1 (within the tolerance): the blend is a copy of it.
-bool BlendIsCopy(uint32_t n, const float* weights);
+// A single input of weight 1 (within the tolerance): the blend is a copy of it. Inline, as every
+// layer of every frame asks.
+inline bool BlendIsCopy(uint32_t n, const float* weights)
+{
+    constexpr float kBlendCopyTolerance = 1e-6f;
+    return n == 1 && std::fabs(weights[0] - 1.0f) < kBlendCopyTolerance;
+}
 
 bool HumanPoseMaskBitSet(const HumanPoseMask& mask, uint32_t bit);
 // All sixteen leg muscles enabled.

@@ -19,13 +19,6 @@ float StreamWordAsFloat(const uint32_t* words, uint32_t index)
     return value;
 }
 
-// std::trunc without the library call the baseline instruction set needs for it: a float of
-// magnitude 2^23 or more is whole already, NaN passes through, and the sign of a zero is kept.
-float TruncateFloat(float x)
-{
-    return std::fabs(x) < 8388608.0f ? std::copysign(float(int32_t(x)), x) : x;
-}
-
 float EvaluateCachedCubic(const float (&entry)[5], float time)
 {
     const float dt = time - entry[0];
@@ -49,15 +42,15 @@ struct DenseFrames
 DenseFrames SampleDenseClipFrames(const DenseClip& clip, float time)
 {
     const float x = (time - clip.m_BeginTime) * clip.m_SampleRate;
-    const float whole = TruncateFloat(x);
     DenseFrames frames;
-    frames.fraction = std::isfinite(x) ? x - whole : 0.0f;
+    frames.fraction = std::isfinite(x) ? x - TruncateFloat(x) : 0.0f;
+    // The frame index straight from x, not from its whole part, so that it need not wait for it: x
+    // held to [-1, last] as a float (NaN to -1) cannot overflow it, and -1 stands for any time
+    // before the first frame, whose next frame is the first too.
     const float last = float(clip.m_FrameCount - 1);
-    // Clamped as floats first, so that a huge or non-finite x cannot overflow the index.
-    const float clampedWhole = std::isnan(whole) ? 0.0f : std::clamp(whole, 0.0f, last);
-    const float clampedNext = std::isnan(whole) ? 0.0f : std::clamp(whole + 1.0f, 0.0f, last);
-    frames.first = uint32_t(clampedWhole);
-    frames.second = uint32_t(clampedNext);
+    const int64_t frame = int64_t(std::max(-1.0f, std::min(x, last)));
+    frames.first = uint32_t(std::max<int64_t>(frame, 0));
+    frames.second = uint32_t(std::min(frame + 1, int64_t(last)));
     return frames;
 }
 } // namespace
@@ -207,24 +200,5 @@ float EvaluateClipCurve(const Clip& clip, float time, ClipMemory& memory, uint32
     if (curve - streamed < dense)
         return EvaluateDenseCurve(clip.m_DenseClip, time, curve - streamed);
     return GetConstantClipValue(clip.m_ConstantClip, curve - streamed - dense);
-}
-
-float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
-                      bool reverse, float& outNormalized, float& outCycles)
-{
-    float n;
-    if (loop)
-    {
-        const float sum = normalizedTime + cycleOffset;
-        const float whole = std::isfinite(sum) ? TruncateFloat(sum) : 0.0f;
-        n = std::isfinite(sum) ? sum - whole : 0.0f;
-        outCycles = whole;
-    }
-    else
-        n = std::isnan(normalizedTime) ? 0.0f : std::clamp(normalizedTime, 0.0f, 1.0f);
-    if (reverse)
-        n = 1.0f - n;
-    outNormalized = n;
-    return startTime + n * (stopTime - startTime);
 }
 } // namespace corvalt::animation

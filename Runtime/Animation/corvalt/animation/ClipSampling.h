@@ -7,6 +7,8 @@
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 #include "Runtime/Animation/corvalt/Clip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace corvalt::animation
@@ -46,10 +48,34 @@ float EvaluateDenseCurve(const DenseClip& clip, float time, uint32_t column);
 void EvaluateConstantClip(const ConstantClip& clip, uint32_t count, float* output);
 float GetConstantClipValue(const ConstantClip& clip, uint32_t index);
 
+// std::trunc without the library call the baseline instruction set needs for it: a float of
+// magnitude 2^23 or more is whole already, NaN passes through, and the sign of a zero is kept.
+inline float TruncateFloat(float x)
+{
+    return std::fabs(x) < 8388608.0f ? std::copysign(float(int32_t(x)), x) : x;
+}
+
 // Returns the clip time in seconds. Looping wraps normalizedTime + cycleOffset by its fractional
 // part (a negative sum gives a negative fraction) and hands the whole cycles to outCycles;
 // otherwise the time is clamped to the clip and the offset ignored (outCycles is left alone).
-// outNormalized is the position within the cycle after reverse.
-float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
-                      bool reverse, float& outNormalized, float& outCycles);
+// outNormalized is the position within the cycle after reverse. Inline, as every sampled clip of
+// every frame takes it.
+inline float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset,
+                             bool loop, bool reverse, float& outNormalized, float& outCycles)
+{
+    float n;
+    if (loop)
+    {
+        const float sum = normalizedTime + cycleOffset;
+        const float whole = std::isfinite(sum) ? TruncateFloat(sum) : 0.0f;
+        n = std::isfinite(sum) ? sum - whole : 0.0f;
+        outCycles = whole;
+    }
+    else
+        n = std::isnan(normalizedTime) ? 0.0f : std::clamp(normalizedTime, 0.0f, 1.0f);
+    if (reverse)
+        n = 1.0f - n;
+    outNormalized = n;
+    return startTime + n * (stopTime - startTime);
+}
 } // namespace corvalt::animation

@@ -23,6 +23,7 @@ LayerEvaluationPlan::Layer PlanLayer(const ControllerBindings& bindings, const C
     if (layer.m_StateMachineMotionSetIndex >= output.m_MotionSetCount)
         return planned;
     planned.m_Planned = true;
+    planned.m_Layer = &layer;
     planned.m_Machine = machine;
     planned.m_MotionSet = layer.m_StateMachineMotionSetIndex;
     planned.m_Output = &output;

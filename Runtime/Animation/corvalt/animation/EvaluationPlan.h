@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/StateMachine/AnimationAllocators.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
+#include "Runtime/Animation/StateMachine/ControllerConstant.h"
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 #include "Runtime/Animation/corvalt/animation/ClipEvaluation.h"
 
@@ -25,6 +26,7 @@ struct LayerEvaluationPlan
     struct Layer
     {
         bool m_Planned = false; // not additive, with a machine output and motion set: the float path
+        const LayerConstant* m_Layer = nullptr;
         uint32_t m_Machine = 0;
         uint32_t m_MotionSet = 0;
         const StateMachineOutput* m_Output = nullptr;

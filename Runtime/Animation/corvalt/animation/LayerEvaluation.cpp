@@ -48,6 +48,25 @@ struct LayerMachine
     BlendingState* blending = nullptr;
 };
 
+// The machine's record in this frame's controller memory, which may have been replaced since the
+// constants and outputs were found: null when it has none serving the motion set.
+StateMachineMemory* MachineMemoryOf(const ControllerMemory& controllerMemory, uint32_t machine,
+                                    uint32_t motionSet)
+{
+    if (machine >= controllerMemory.m_StateMachineCount || controllerMemory.m_StateMachineMemory.IsNull())
+        return nullptr;
+    StateMachineMemory* machineMemory = controllerMemory.m_StateMachineMemory.Get()[machine].Get();
+    return machineMemory != nullptr && motionSet < machineMemory->m_MotionSetCount ? machineMemory : nullptr;
+}
+
+BlendingState* BlendingStateOf(const ControllerMemory& controllerMemory, uint32_t layerIndex)
+{
+    if (layerIndex >= controllerMemory.m_LayerCount ||
+        controllerMemory.m_InteruptedTransitionsBlendingStateArray.IsNull())
+        return nullptr;
+    return &controllerMemory.m_InteruptedTransitionsBlendingStateArray.Get()[layerIndex];
+}
+
 LayerMachine FindLayerMachine(const ControllerBindings& bindings, const AvatarMemory& memory,
                               const AnimatorScratch& scratch, uint32_t layerIndex)
 {
@@ -58,19 +77,16 @@ LayerMachine FindLayerMachine(const ControllerBindings& bindings, const AvatarMe
         return {};
     const LayerConstant& layer = *controller.m_LayerArray[layerIndex];
     const uint32_t machine = layer.m_StateMachineIndex;
-    if (machine == LayerConstant::kNoStateMachine || machine >= controllerMemory->m_StateMachineCount ||
-        machine >= controllerScratch->m_StateMachineCount || controllerMemory->m_StateMachineMemory.IsNull())
+    if (machine == LayerConstant::kNoStateMachine || machine >= controllerScratch->m_StateMachineCount)
         return {};
-    StateMachineMemory* machineMemory = controllerMemory->m_StateMachineMemory.Get()[machine].Get();
     const StateMachineOutput* output = controllerScratch->m_StateMachineOutput[machine];
-    if (machineMemory == nullptr || output == nullptr ||
-        layer.m_StateMachineMotionSetIndex >= output->m_MotionSetCount ||
-        layer.m_StateMachineMotionSetIndex >= machineMemory->m_MotionSetCount)
+    if (output == nullptr || layer.m_StateMachineMotionSetIndex >= output->m_MotionSetCount)
         return {};
-    BlendingState* blending = nullptr;
-    if (layerIndex < controllerMemory->m_LayerCount && !controllerMemory->m_InteruptedTransitionsBlendingStateArray.IsNull())
-        blending = &controllerMemory->m_InteruptedTransitionsBlendingStateArray.Get()[layerIndex];
-    return {&layer, machineMemory, output, blending};
+    StateMachineMemory* machineMemory =
+        MachineMemoryOf(*controllerMemory, machine, layer.m_StateMachineMotionSetIndex);
+    if (machineMemory == nullptr)
+        return {};
+    return {&layer, machineMemory, output, BlendingStateOf(*controllerMemory, layerIndex)};
 }
 } // namespace
 
@@ -284,7 +300,18 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
         bool nothingPending = false;
         for (uint32_t i = 0; i < controller->m_LayerArray.Size(); ++i)
         {
-            const LayerMachine found = FindLayerMachine(bindings, memory, scratch, i);
+            // A planned layer's constant and output stand in the plan; its memory is looked up each
+            // frame, as the animator's memory may be replaced without a new plan.
+            const LayerEvaluationPlan::Layer* plannedLayer =
+                plan != nullptr && i < plan->m_LayerCount && plan->m_Layers[i].m_Planned ? &plan->m_Layers[i]
+                                                                                         : nullptr;
+            LayerMachine found;
+            if (plannedLayer == nullptr)
+                found = FindLayerMachine(bindings, memory, scratch, i);
+            else if (StateMachineMemory* machineMemory = MachineMemoryOf(
+                         *controllerMemory, plannedLayer->m_Machine, plannedLayer->m_MotionSet))
+                found = {plannedLayer->m_Layer, machineMemory, plannedLayer->m_Output,
+                         BlendingStateOf(*controllerMemory, i)};
             if (found.layer == nullptr)
                 continue;
             const LayerConstant& layer = *found.layer;
