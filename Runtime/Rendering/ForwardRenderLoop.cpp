@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -316,6 +317,35 @@ void WriteForwardPassKey(ForwardPassKey& key, const RenderObjectEntry& entry, co
         Place<80, 16>(words, entry.distanceSortOrder);
         PlacePassOrder<96>(words, entry, pass.passData);
     }
+}
+
+// A still scene's keys are made in the same order every frame: the last frame's sorted order is
+// tried first, and only when the keys gathered by it are out of order are they sorted. Either way
+// the keys end sorted (a permutation of them in order is their sorted order), through one sort of
+// positions rather than of the keys themselves.
+void SortPassKeys(std::vector<ForwardPassKey>& passes, std::vector<uint32_t>& lastOrder,
+                  std::vector<ForwardPassKey>& gathered)
+{
+    const auto gather = [&]
+    {
+        gathered.clear();
+        for (const uint32_t position : lastOrder)
+            gathered.push_back(passes[position]);
+    };
+    if (lastOrder.size() == passes.size())
+    {
+        gather();
+        if (std::is_sorted(gathered.begin(), gathered.end()))
+        {
+            passes.swap(gathered);
+            return;
+        }
+    }
+    lastOrder.resize(passes.size());
+    std::iota(lastOrder.begin(), lastOrder.end(), 0u);
+    std::sort(lastOrder.begin(), lastOrder.end(), [&](uint32_t a, uint32_t b) { return passes[a] < passes[b]; });
+    gather();
+    passes.swap(gathered);
 }
 }
 
@@ -613,7 +643,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             first = 0;
         }
     }
-    std::sort(passes.begin(), passes.end());
+    SortPassKeys(passes, scratch.sortedPositions[isOpaque ? 1 : 0], scratch.gatheredPasses);
 
     const bool sRGBWrite = linear && camera.GetCurrentTargetTexture() == nullptr;
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());

@@ -119,6 +119,10 @@ struct ForwardLoopScratch
     std::vector<uint32_t> runPasses[2];
     // The vertex-lit loop's pass entries (it shares the object data and light blocks above).
     std::vector<RenderPassEntry> vertexLitPasses;
+    // The last sorted order of the transparent [0] and the opaque [1] list's keys, as positions among
+    // the keys in the order they were made, and the keys gathered in that order.
+    std::vector<uint32_t> sortedPositions[2];
+    std::vector<ForwardPassKey> gatheredPasses;
 };
 
 class RenderLoop

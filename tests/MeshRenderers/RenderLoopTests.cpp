@@ -737,3 +737,40 @@ TEST_F(RenderLoopTest, TransparentKeysAreDepthForOrthographicSortingAndSquaredDi
         EXPECT_EQ(keys, (std::vector<float>{std::min(c.ahead, c.aside), std::max(c.ahead, c.aside)}));
     }
 }
+
+// The loop tries the last frame's order before it sorts: frames in a row, with the objects still,
+// moved so that the depth order turns around, and with one more object, each draw their
+// transparent objects farthest first.
+TEST_F(RenderLoopTest, TransparentObjectsDrawFarthestFirstWhetherTheyStayMoveOrAreAdded)
+{
+    Camera& camera = MakeCamera();
+    Material* transparent = MakeMaterial(ShaderWithPasses("Transparent", 1, "Transparent"));
+    MakeRenderer("Opaque", Vector3f(0, 1, 6), MakeMaterial(ShaderWithPasses("Opaque", 1)));
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 4; ++i)
+        renderers.push_back(&MakeRenderer("T", Vector3f(0.3f * float(i), 0, 5.0f + float(i)), transparent));
+    const auto expectFarthestFirst = [&](size_t count)
+    {
+        RenderLoop& loop = camera.GetRenderLoop();
+        const RenderObjectList& entries = loop.GetTransparentObjects();
+        const std::vector<ForwardPassKey>& drawn = loop.GetForwardScratch().passes;
+        ASSERT_EQ(entries.Size(), count);
+        ASSERT_EQ(drawn.size(), count);
+        for (size_t i = 1; i < drawn.size(); ++i)
+            EXPECT_LT(entries[uint32_t(drawn[i - 1].objectIndex)].sortDistance,
+                      entries[uint32_t(drawn[i].objectIndex)].sortDistance)
+                << "draw " << i;
+    };
+    Frame();
+    expectFarthestFirst(4);
+    Frame();
+    expectFarthestFirst(4);
+    for (int i = 0; i < 4; ++i)
+        renderers[size_t(i)]->GetGameObject().FindTransform()->SetLocalPosition(
+            Vector3f(0.3f * float(i), 0, 8.0f - float(i)));
+    Frame();
+    expectFarthestFirst(4);
+    MakeRenderer("T", Vector3f(-0.3f, 0, 6.5f), transparent);
+    Frame();
+    expectFarthestFirst(5);
+}

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -127,5 +129,38 @@ TEST(TempRemapTableTest, PairsStaySortedUniqueAndMissingSourcesMapToThemselves)
     EXPECT_EQ(functor.MapInstanceID(12, 0), -104);
     EXPECT_EQ(functor.MapInstanceID(0, 0), 0);
     EXPECT_EQ(functor.MapInstanceID(77, 0x41), 77);
+}
+
+// Sources arrive in a hierarchy's order, not sorted, some twice; pairs added after the table was
+// read join it too. Whatever the order, the table reads as a map that kept each source's first clone.
+TEST(TempRemapTableTest, SourcesInAnyOrderReadSortedWithTheFirstCloneOfEach)
+{
+    TempRemapTable table;
+    std::map<int32_t, int32_t> expected;
+    const auto insert = [&](int32_t source, int32_t clone) {
+        table.Insert(source, clone);
+        expected.emplace(source, clone);
+    };
+    const auto check = [&] {
+        EXPECT_EQ(std::vector<TempRemapTable::Pair>(table.begin(), table.end()),
+                  std::vector<TempRemapTable::Pair>(expected.begin(), expected.end()));
+        EXPECT_EQ(table.Size(), expected.size());
+        for (const auto& [source, clone] : expected)
+            EXPECT_EQ(table.Find(source), clone);
+    };
+    // A scattered walk over 0..996 (997 is prime) with every seventh source repeated.
+    for (int32_t i = 0; i < 997; ++i)
+    {
+        const int32_t source = 2 * ((i * 389) % 997) - 600;
+        insert(source, -1000 - i);
+        if (i % 7 == 0)
+            insert(source, 1);
+    }
+    check();
+    EXPECT_EQ(table.Find(-601), 0);
+    // Below, between and above what is there, and an old source again.
+    for (const int32_t source : {-5000, -599, 5000, -600})
+        insert(source, 7 + source);
+    check();
 }
 }

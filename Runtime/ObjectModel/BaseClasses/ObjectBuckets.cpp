@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -58,13 +59,31 @@ bool LessByInstanceID(const ObjectBucketEntry& a, const ObjectBucketEntry& b)
     return a.instanceID < b.instanceID;
 }
 
-bool LessByExecutionOrder(const ObjectBucketEntry& a, const ObjectBucketEntry& b)
+// A behaviour's entry with its execution order.
+struct OrderedScript
 {
-    const int32_t orderA = ScriptExecutionOrderOf(a.instanceID);
-    const int32_t orderB = ScriptExecutionOrderOf(b.instanceID);
-    if (orderA != orderB)
-        return orderA < orderB;
-    return a.instanceID > b.instanceID;
+    int32_t order;
+    ObjectBucketEntry entry;
+};
+
+bool LessByExecutionOrder(const OrderedScript& a, const OrderedScript& b)
+{
+    if (a.order != b.order)
+        return a.order < b.order;
+    return a.entry.instanceID > b.entry.instanceID;
+}
+
+// Each behaviour's order is looked up once, not at every comparison the sort makes (an instance-ID
+// lookup and a hook call each, twice per comparison). The order is total, so the result is the same.
+void SortByExecutionOrder(DynamicArray<ObjectBucketEntry>& scripts)
+{
+    std::vector<OrderedScript> ordered;
+    ordered.reserve(scripts.Size());
+    for (const ObjectBucketEntry& entry : scripts)
+        ordered.push_back({ScriptExecutionOrderOf(entry.instanceID), entry});
+    std::sort(ordered.begin(), ordered.end(), LessByExecutionOrder);
+    for (uint32_t i = 0; i < scripts.Size(); ++i)
+        scripts[i] = ordered[i].entry;
 }
 }
 
@@ -197,7 +216,7 @@ void ObjectBuckets::AwakeInOrder(int mode)
     for (int bucket = 0; bucket < kScriptBucket; ++bucket)
         AwakeEntries(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), mode);
     DynamicArray<ObjectBucketEntry>& scripts = m_Buckets[kScriptBucket];
-    std::sort(scripts.begin(), scripts.end(), LessByExecutionOrder);
+    SortByExecutionOrder(scripts);
     AwakeEntries(scripts.begin(), scripts.end(), mode);
 }
 

@@ -58,18 +58,31 @@ TempRemapTable::TempRemapTable() : m_Pairs(kMemTempAlloc)
 
 void TempRemapTable::Insert(int32_t sourceID, int32_t cloneID)
 {
-    const Pair* place = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), sourceID,
-                                         [](const Pair& pair, int32_t key) { return pair.first < key; });
-    if (place != m_Pairs.end() && place->first == sourceID)
-        return;
-    m_Pairs.Insert(uint32_t(place - m_Pairs.begin()), Pair{sourceID, cloneID});
+    if (!m_Unsettled && m_Pairs.Size() != 0 && m_Pairs.Back().first >= sourceID)
+        m_Unsettled = true;
+    m_Pairs.PushBack(Pair{sourceID, cloneID});
+}
+
+const DynamicArray<TempRemapTable::Pair>& TempRemapTable::Settled() const
+{
+    if (!m_Unsettled)
+        return m_Pairs;
+    m_Unsettled = false;
+    // Stable, so that of a source inserted twice the first pair stays.
+    std::stable_sort(m_Pairs.begin(), m_Pairs.end(),
+                     [](const Pair& a, const Pair& b) { return a.first < b.first; });
+    Pair* kept = std::unique(m_Pairs.begin(), m_Pairs.end(),
+                             [](const Pair& a, const Pair& b) { return a.first == b.first; });
+    m_Pairs.Resize(uint32_t(kept - m_Pairs.begin()));
+    return m_Pairs;
 }
 
 int32_t TempRemapTable::Find(int32_t sourceID) const
 {
-    const Pair* place = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), sourceID,
+    const DynamicArray<Pair>& pairs = Settled();
+    const Pair* place = std::lower_bound(pairs.begin(), pairs.end(), sourceID,
                                          [](const Pair& pair, int32_t key) { return pair.first < key; });
-    return place != m_Pairs.end() && place->first == sourceID ? place->second : 0;
+    return place != pairs.end() && place->first == sourceID ? place->second : 0;
 }
 
 int32_t RemapFunctorTempRemapTable::MapInstanceID(int32_t instanceID, uint32_t)

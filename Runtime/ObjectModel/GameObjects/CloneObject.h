@@ -32,12 +32,19 @@ public:
     int32_t Find(int32_t sourceID) const;
     void Reserve(uint32_t count) { m_Pairs.Reserve(count); }
 
-    uint32_t Size() const { return m_Pairs.Size(); }
-    const Pair* begin() const { return m_Pairs.begin(); }
-    const Pair* end() const { return m_Pairs.end(); }
+    // The pairs sorted by source, each source once.
+    uint32_t Size() const { return Settled().Size(); }
+    const Pair* begin() const { return Settled().begin(); }
+    const Pair* end() const { return Settled().end(); }
 
 private:
-    DynamicArray<Pair> m_Pairs;
+    // A hierarchy's sources come in no order: inserting each in its sorted place moved half the
+    // table every time. They are appended and sorted once, when the table is first read.
+    const DynamicArray<Pair>& Settled() const;
+
+    mutable DynamicArray<Pair> m_Pairs;
+    // Appends since the last settling: the pairs from there on may be out of order or repeat a source.
+    mutable bool m_Unsettled = false;
 };
 
 // Answers a source object's clone, and any other instance ID (0 included) unchanged.
