@@ -510,3 +510,31 @@ TEST_F(VersionFiles, TheWrittenListHasTheDocumentWritersBytes)
 }
 }
 
+
+// What is in a file's place when it is written: a file (the old list, a copy a kill left beside) is
+// replaced and nothing stays beside; a folder stays as it was and the write fails.
+TEST_F(VersionFiles, WhatIsInAFilesPlaceIsReplacedOnlyWhenItIsAFile)
+{
+    auto bytes = ArrayOf<uint8_t>::New(3);
+    bytes->Data()[0] = 'a', bytes->Data()[1] = 'b', bytes->Data()[2] = 'c';
+    const std::string folder = Local() + "Texture/Hero/";
+    fs::create_directories(folder + "held");
+    std::ofstream(folder + "held/inside") << "keep";
+    EXPECT_EQ(ThrownBy([&] { L_wwwLoad::CreateFileOnject(bytes, M("held"), 3, M("Texture/Hero")); }), "IOException");
+    EXPECT_EQ(FileText(folder + "held/inside"), "keep");
+    EXPECT_FALSE(fs::exists(folder + "held.partial"));
+
+    std::ofstream(folder + "x") << "an older copy";
+    std::ofstream(folder + "x.partial") << "left by a kill";
+    L_wwwLoad::CreateFileOnject(bytes, M("x"), 3, M("Texture/Hero"));
+    EXPECT_EQ(FileText(folder + "x"), "abc");
+    EXPECT_FALSE(fs::exists(folder + "x.partial"));
+
+    auto list = New<Dictionary<StringRef, DownResourceXMl>>();
+    list->Add(M("aTexture"), Entry("a", "Texture", 1));
+    L_wwwLoad::SaveVersionNumXML(list);
+    list->Add(M("bTexture"), Entry("b", "Texture", 2));
+    L_wwwLoad::SaveVersionNumXML(list);
+    EXPECT_EQ(L_wwwLoad::DownVersionFileXML(M(FileText(Local() + "ResourceXML.xml")))->Count(), 2);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Local()), fs::directory_iterator()).size(), 2u) << "the list and Texture";
+}
