@@ -508,8 +508,6 @@ TEST_F(VersionFiles, TheWrittenListHasTheDocumentWritersBytes)
         EXPECT_EQ(FileText(Local() + "ResourceXML.xml"), DocumentWriterText(list.rows)) << list.what;
     }
 }
-}
-
 
 // What is in a file's place when it is written: a file (the old list, a copy a kill left beside) is
 // replaced and nothing stays beside; a folder stays as it was and the write fails.
@@ -537,4 +535,44 @@ TEST_F(VersionFiles, WhatIsInAFilesPlaceIsReplacedOnlyWhenItIsAFile)
     L_wwwLoad::SaveVersionNumXML(list);
     EXPECT_EQ(L_wwwLoad::DownVersionFileXML(M(FileText(Local() + "ResourceXML.xml")))->Count(), 2);
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Local()), fs::directory_iterator()).size(), 2u) << "the list and Texture";
+}
+
+// Each save of the list leaves the document writer's bytes, whatever happened to the file since
+// the last (grown or replaced by another writer, the folder removed) and however the list changed.
+TEST_F(VersionFiles, EverySaveOfTheListLeavesTheWholeList)
+{
+    auto list = New<Dictionary<StringRef, DownResourceXMl>>();
+    std::vector<ListRow> rows;
+    const auto add = [&](const std::string& name, float version) {
+        list->Set(M(name + "Texture"), Entry(name.c_str(), "Texture", version));
+        rows.push_back({name, "Texture", version, version == 1 ? "1" : "2", 0, ""});
+    };
+    const std::string file = Local() + "ResourceXML.xml";
+    const auto save = [&](const char* what) {
+        L_wwwLoad::SaveVersionNumXML(list);
+        EXPECT_EQ(FileText(file), DocumentWriterText(rows)) << what;
+    };
+    save("empty");
+    add("a", 1);
+    save("the first entry");
+    add("b", 1);
+    save("one more");
+    list->Set(M("aTexture"), Entry("a", "Texture", 2));
+    rows[0] = {"a", "Texture", 2, "2", 0, ""};
+    save("an entry changed in the middle");
+    add("d", 1);
+    std::ofstream(file, std::ios::app) << "<!-- another writer -->";
+    save("the file grown by another writer");
+    add("e", 1);
+    const std::string last = FileText(file);
+    fs::remove(file);
+    std::ofstream(file) << last;
+    save("the file replaced by another writer");
+    add("f", 1);
+    fs::remove_all(Local());
+    save("the folder removed");
+    list->Remove(M("fTexture"));
+    rows.pop_back();
+    save("an entry removed");
+}
 }
