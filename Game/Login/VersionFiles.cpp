@@ -252,6 +252,25 @@ Descriptor OpenFolderIn(int at, const char* name)
     return Descriptor(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+// Moves the file written beside into its place. A file already there is swapped out and unlinked
+// rather than renamed over: a rename over a file makes the file system write the new file's data
+// out at once (its guard for writers that never sync), a wait that the list saved after every
+// download would pay each time, where a save is all it needs.
+bool MoveIntoPlace(int at, const char* partial, const char* file)
+{
+    if (::renameat2(at, partial, at, file, RENAME_EXCHANGE) == 0)
+    {
+        if (::unlinkat(at, partial, 0) == 0)
+            return true;
+        // What was there is no file (a folder): back in its place, and the write fails as a
+        // rename over it would.
+        ::renameat2(at, partial, at, file, RENAME_EXCHANGE);
+        return false;
+    }
+    // Nothing there yet, or a file system that cannot swap.
+    return (errno == ENOENT || errno == EINVAL || errno == ENOSYS) && ::renameat(at, partial, at, file) == 0;
+}
+
 bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0)
@@ -488,7 +507,7 @@ LocalWrite LocalFolder::Write(std::string_view subFolder, std::string_view name,
     if (!written)
         return LocalWrite::Failed;
     const bool whole = WriteAll(written.Get(), data, size);
-    if (!written.Close() || !whole || ::renameat(at(), partial.c_str(), at(), file.c_str()) != 0)
+    if (!written.Close() || !whole || !MoveIntoPlace(at(), partial.c_str(), file.c_str()))
     {
         ::unlinkat(at(), partial.c_str(), 0);
         return LocalWrite::Failed;

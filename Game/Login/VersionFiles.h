@@ -34,8 +34,8 @@ public:
     LocalFolder& operator=(const LocalFolder&) = delete;
     ~LocalFolder();
     const std::string& Path() const { return m_Path; }
-    // Writes the bytes as <subFolder>/<name> inside, beside it first and renamed over it; the
-    // sub-folders are made as needed.
+    // Writes the bytes as <subFolder>/<name> inside, beside it first and then moved into its
+    // place; the sub-folders are made as needed.
     LocalWrite Write(std::string_view subFolder, std::string_view name, const uint8_t* data, size_t size);
 
 private:

@@ -508,5 +508,71 @@ TEST_F(VersionFiles, TheWrittenListHasTheDocumentWritersBytes)
         EXPECT_EQ(FileText(Local() + "ResourceXML.xml"), DocumentWriterText(list.rows)) << list.what;
     }
 }
+
+// What is in a file's place when it is written: a file (the old list, a copy a kill left beside) is
+// replaced and nothing stays beside; a folder stays as it was and the write fails.
+TEST_F(VersionFiles, WhatIsInAFilesPlaceIsReplacedOnlyWhenItIsAFile)
+{
+    auto bytes = ArrayOf<uint8_t>::New(3);
+    bytes->Data()[0] = 'a', bytes->Data()[1] = 'b', bytes->Data()[2] = 'c';
+    const std::string folder = Local() + "Texture/Hero/";
+    fs::create_directories(folder + "held");
+    std::ofstream(folder + "held/inside") << "keep";
+    EXPECT_EQ(ThrownBy([&] { L_wwwLoad::CreateFileOnject(bytes, M("held"), 3, M("Texture/Hero")); }), "IOException");
+    EXPECT_EQ(FileText(folder + "held/inside"), "keep");
+    EXPECT_FALSE(fs::exists(folder + "held.partial"));
+
+    std::ofstream(folder + "x") << "an older copy";
+    std::ofstream(folder + "x.partial") << "left by a kill";
+    L_wwwLoad::CreateFileOnject(bytes, M("x"), 3, M("Texture/Hero"));
+    EXPECT_EQ(FileText(folder + "x"), "abc");
+    EXPECT_FALSE(fs::exists(folder + "x.partial"));
+
+    auto list = New<Dictionary<StringRef, DownResourceXMl>>();
+    list->Add(M("aTexture"), Entry("a", "Texture", 1));
+    L_wwwLoad::SaveVersionNumXML(list);
+    list->Add(M("bTexture"), Entry("b", "Texture", 2));
+    L_wwwLoad::SaveVersionNumXML(list);
+    EXPECT_EQ(L_wwwLoad::DownVersionFileXML(M(FileText(Local() + "ResourceXML.xml")))->Count(), 2);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Local()), fs::directory_iterator()).size(), 2u) << "the list and Texture";
 }
 
+// Each save of the list leaves the document writer's bytes, whatever happened to the file since
+// the last (grown or replaced by another writer, the folder removed) and however the list changed.
+TEST_F(VersionFiles, EverySaveOfTheListLeavesTheWholeList)
+{
+    auto list = New<Dictionary<StringRef, DownResourceXMl>>();
+    std::vector<ListRow> rows;
+    const auto add = [&](const std::string& name, float version) {
+        list->Set(M(name + "Texture"), Entry(name.c_str(), "Texture", version));
+        rows.push_back({name, "Texture", version, version == 1 ? "1" : "2", 0, ""});
+    };
+    const std::string file = Local() + "ResourceXML.xml";
+    const auto save = [&](const char* what) {
+        L_wwwLoad::SaveVersionNumXML(list);
+        EXPECT_EQ(FileText(file), DocumentWriterText(rows)) << what;
+    };
+    save("empty");
+    add("a", 1);
+    save("the first entry");
+    add("b", 1);
+    save("one more");
+    list->Set(M("aTexture"), Entry("a", "Texture", 2));
+    rows[0] = {"a", "Texture", 2, "2", 0, ""};
+    save("an entry changed in the middle");
+    add("d", 1);
+    std::ofstream(file, std::ios::app) << "<!-- another writer -->";
+    save("the file grown by another writer");
+    add("e", 1);
+    const std::string last = FileText(file);
+    fs::remove(file);
+    std::ofstream(file) << last;
+    save("the file replaced by another writer");
+    add("f", 1);
+    fs::remove_all(Local());
+    save("the folder removed");
+    list->Remove(M("fTexture"));
+    rows.pop_back();
+    save("an entry removed");
+}
+}
