@@ -53,9 +53,7 @@ StringRef UIMethod::SetNumBody(uint32_t value)
 
 void UIMethod::EnterVSFightBody(Ref<msg::PkFightData> data)
 {
-    if (data.Get() == nullptr)
-        return;
-    Ref<msg::FightData> fight = data->get_Data();
+    Ref<msg::FightData> fight = data.Get() != nullptr ? data->get_Data() : nullptr;
     if (fight.Get() == nullptr)
     {
         // No opponent to fight: the battle would start against nobody.
@@ -73,21 +71,20 @@ void UIMethod::EnterVSFightBody(Ref<msg::PkFightData> data)
     UIGlobal::VSHero = opponent;
     UIGlobal::VS_Slot = int32_t(data->get_Slot());
     using gamebattle::WarType;
-    constexpr int32_t kBackNone = 0, kBackArena = 2, kBackCampBattle = 9;
-    auto returnTo = [](int32_t screen) { UIBackMainScene::RecUI(screen); };
+    // The return screen is recorded before the battle scene empties the open screens.
     switch (data->get_Type())
     {
     case 1:
         UIGlobal::warType = int32_t(WarType::VSPVP);
-        returnTo(kBackArena);
+        UIBackMainScene::RecUI(UIBackMainScene::ARENA);
         break;
     case 2:
         UIGlobal::warType = int32_t(WarType::VS_FriendPk);
-        UIBackMainScene::backUI = kBackNone;
+        UIBackMainScene::backUI = UIBackMainScene::NULL_UI;
         break;
     case 3:
         UIGlobal::warType = int32_t(WarType::VSMODE);
-        returnTo(kBackCampBattle);
+        UIBackMainScene::RecUI(UIBackMainScene::VS);
         break;
     default: break;
     }

@@ -1,12 +1,18 @@
 // The screens' shared services: reward lists grown by level from copies of the table's entries,
 // merged refine lines, the dungeon's star sums and furthest sections, closing every screen at once,
-// and the chat filter's blocked words.
+// the chat filter's blocked words, and entering a duel from the server's fight data.
 
+#include "Game/Battle/CHeroData.tav.h"
+#include "Game/Battle/FightData.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/HeadInfo.tav.h"
+#include "Game/Msg/Classes/PkFightData.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Refine.tav.h"
+#include "Game/Msg/Classes/Rune.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
+#include "Game/UI/BattleMode/UIBackMainScene.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIManager.tav.h"
@@ -16,6 +22,7 @@
 #include "Managed/UIKit/TweenScale.tav.h"
 #include "tests/GameUI/GameUITestScreens.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
+#include "tests/GameUI/PlayersBattleDataCases.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
@@ -321,6 +328,189 @@ TEST_F(ScreenServicesTest, ClosingEveryScreenHidesTweenedWindowsAndWindowsWithou
     EXPECT_FALSE(tweened->ui_cur->get_activeSelf());
     EXPECT_TRUE(main->ui_cur->get_activeSelf());
     EXPECT_EQ(UIGlobal::openUI->Count(), 1);
+}
+
+// A duel the server starts: the opponent's record and the battle kind taken from the fight data,
+// the screen to return to recorded while the city's screens are still open, then the battle scene.
+class EnterVSFightTest : public ScreenServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenServicesTest::SetUp();
+        BindKeepAcrossLoads(); // the battle scene's clock is kept across the load
+        m_Heroes = ConfigsData::cfg_hero.Get();
+        auto heroes = tavrec::vm::New<Rows<ConfigsData::Hero>>();
+        for (uint32_t actor : {301u, 302u})
+        {
+            auto row = tavrec::vm::New<ConfigsData::Hero>();
+            row->id = actor;
+            row->quality = 2;
+            heroes->Add(actor, row);
+        }
+        ConfigsData::cfg_hero = heroes;
+        m_RecordTables.emplace();
+        TheCityBeforeTheDuel();
+    }
+    void TearDown() override
+    {
+        m_RecordTables.reset();
+        ConfigsData::cfg_hero = m_Heroes.Get();
+        gameui::UIBackMainScene::backUI = gameui::UIBackMainScene::NULL_UI;
+        gameui::UIBackMainScene::hasTask = false;
+        ScreenServicesTest::TearDown();
+    }
+    // The camp battle hall open over the task screen, an earlier opponent's record and battle
+    // kind, and a screen to return to from an earlier battle.
+    static void TheCityBeforeTheDuel()
+    {
+        UIGlobal::openUI->Clear();
+        for (UI open : {UI::MAIN, UI::TASK, UI::VS})
+            UIGlobal::openUI->Add(open);
+        UIGlobal::currentUI = UI::VS;
+        UIGlobal::curDepth = 16;
+        UIGlobal::warType = 9;
+        UIGlobal::VS_Slot = 0;
+        gamebattle::FightData earlier{};
+        earlier.Playername = tavrec::vm::String::New("Earlier");
+        earlier.PlayerID = 77;
+        earlier.AI_play = true;
+        UIGlobal::VSHero = earlier;
+        gameui::UIBackMainScene::backUI = gameui::UIBackMainScene::HEROSROAD;
+        gameui::UIBackMainScene::hasTask = false;
+        gamenet::NetworkMgr::recMsgId = 0;
+        gameui::ClearRecordedCalls();
+    }
+    // Wren's fight data: heroes 11 and 12 on cells 5 and 2, two runes.
+    static Ref<msg::PkFightData> Fight(uint32_t type, uint32_t slot)
+    {
+        Ref<msg::FightData> data = PlayersBattleData({{5, 11}, {2, 12}}, {11, 12}, [](size_t i, uint32_t) { return uint32_t(301 + i); });
+        auto info = tavrec::vm::New<msg::HeadInfo>();
+        info->set_Name(tavrec::vm::String::New("Wren"));
+        info->set_Head(36);
+        info->set_Score(4200);
+        data->set_Info(info);
+        auto runes = tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
+        for (uint32_t id : {8u, 9u})
+        {
+            auto rune = tavrec::vm::New<msg::Rune>();
+            rune->set_Id(id);
+            runes->Add(rune);
+        }
+        data->set_Rune(runes);
+        auto fight = tavrec::vm::New<msg::PkFightData>();
+        fight->set_Data(data);
+        fight->set_Slot(slot);
+        fight->set_Type(type);
+        return fight;
+    }
+    // The battle scene entered as every battle enters it, and nothing sent.
+    static void ExpectTheBattle()
+    {
+        EXPECT_EQ(UIGlobal::currentUI, UI::FIGHTING);
+        EXPECT_EQ(UIGlobal::openUI->Count(), 0);
+        EXPECT_EQ(UIGlobal::curDepth, 10);
+        EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
+        EXPECT_EQ(int(gamenet::NetworkMgr::recMsgId), 0);
+    }
+    // The city left as it was: no battle, the earlier opponent and battle kind kept.
+    static void ExpectNoBattle()
+    {
+        EXPECT_EQ(UIGlobal::currentUI, UI::VS);
+        EXPECT_EQ(UIGlobal::openUI->Count(), 3);
+        EXPECT_EQ(UIGlobal::curDepth, 16);
+        EXPECT_TRUE(gameui::RecordedCalls().empty());
+        EXPECT_EQ(int32_t(UIGlobal::warType), 9);
+        EXPECT_EQ(UIGlobal::VS_Slot, 0);
+        const gamebattle::FightData vs = UIGlobal::VSHero;
+        EXPECT_EQ(Utf8(vs.Playername), "Earlier");
+        EXPECT_EQ(gameui::UIBackMainScene::backUI, gameui::UIBackMainScene::HEROSROAD);
+    }
+
+    tavrec::gc::Root<Rows<ConfigsData::Hero>> m_Heroes;
+    std::optional<HeroRecordTables> m_RecordTables;
+};
+
+TEST_F(EnterVSFightTest, TheFightsTypeChoosesTheBattleKindAndTheScreenToReturnTo)
+{
+    using gameui::UIBackMainScene;
+    struct Case
+    {
+        const char* name;
+        uint32_t type;
+        int32_t warType;
+        int32_t backUI;
+        bool hasTask; // the task screen, open when the return was recorded, reopens first
+    };
+    const Case cases[] = {
+        {"the arena's real-time battle", 1, 13, UIBackMainScene::ARENA, true},
+        {"a friend's duel returns nowhere", 2, 17, UIBackMainScene::NULL_UI, false},
+        {"the camp battle", 3, 12, UIBackMainScene::VS, true},
+        {"no type leaves both", 0, 9, UIBackMainScene::HEROSROAD, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TheCityBeforeTheDuel();
+        UIMethod::EnterVSFight(Fight(c.type, 2));
+        EXPECT_EQ(int32_t(UIGlobal::warType), c.warType);
+        EXPECT_EQ(UIBackMainScene::backUI, c.backUI);
+        EXPECT_EQ(UIBackMainScene::hasTask, c.hasTask);
+        EXPECT_EQ(UIGlobal::VS_Slot, 2);
+        const gamebattle::FightData vs = UIGlobal::VSHero;
+        EXPECT_EQ(Utf8(vs.Playername), "Wren");
+        EXPECT_EQ(vs.PlayerAvatar, 36u);
+        EXPECT_EQ(vs.PlayerFighting, 4200u);
+        EXPECT_EQ(vs.PlayerID, 77u) << "the owner's id is not the fight data's";
+        EXPECT_TRUE(vs.AI_play);
+        ASSERT_NE(vs.rune.Get(), nullptr);
+        ASSERT_EQ(vs.rune->Count(), 2);
+        EXPECT_EQ(Ref<msg::Rune>(vs.rune->Get(1))->get_Id(), 9u);
+        ASSERT_NE(vs.hero.Get(), nullptr);
+        ASSERT_EQ(vs.hero->Count(), 2) << "the heroes placed by the formation";
+        EXPECT_EQ(Ref<gamebattle::HeroProperty>(vs.hero->Get(0))->formatSlot, 5u);
+        EXPECT_EQ(Ref<gamebattle::HeroProperty>(vs.hero->Get(1))->formatSlot, 2u);
+        ExpectTheBattle();
+    }
+}
+
+// No fight data is no battle, said once; an opponent without its head info or its lists is still
+// fought, with none of the earlier opponent's name left on it.
+TEST_F(EnterVSFightTest, MissingFightDataStartsNoBattleAndAMissingHeadOrListIsEmpty)
+{
+    {
+        SCOPED_TRACE("no message");
+        ovrintest::LogCapture log;
+        UIMethod::EnterVSFight(nullptr);
+        ExpectNoBattle();
+        EXPECT_EQ(log.CountMessagesContaining("UIMethod.EnterVSFight: the fight data has no opponent"), 1u);
+    }
+    {
+        SCOPED_TRACE("no opponent");
+        ovrintest::LogCapture log;
+        Ref<msg::PkFightData> fight = Fight(1, 1);
+        fight->set_Data(nullptr);
+        UIMethod::EnterVSFight(fight);
+        ExpectNoBattle();
+        EXPECT_EQ(log.CountMessagesContaining("UIMethod.EnterVSFight: the fight data has no opponent"), 1u);
+    }
+    {
+        SCOPED_TRACE("an opponent without head info, heroes, team or runes");
+        auto fight = tavrec::vm::New<msg::PkFightData>();
+        fight->set_Data(tavrec::vm::New<msg::FightData>());
+        fight->set_Slot(1);
+        fight->set_Type(3);
+        UIMethod::EnterVSFight(fight);
+        const gamebattle::FightData vs = UIGlobal::VSHero;
+        EXPECT_EQ(Utf8(vs.Playername), "");
+        EXPECT_EQ(vs.PlayerAvatar, 0u);
+        EXPECT_EQ(vs.PlayerFighting, 0u);
+        ASSERT_NE(vs.hero.Get(), nullptr);
+        EXPECT_EQ(vs.hero->Count(), 0);
+        EXPECT_EQ(int32_t(UIGlobal::warType), 12);
+        EXPECT_EQ(UIGlobal::VS_Slot, 1);
+        ExpectTheBattle();
+    }
 }
 }
 }
