@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/StateMachine/TransitionConditions.h"
 #include "Runtime/Animation/corvalt/animation/BlendTree.h"
+#include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,45 @@ void MarkConsumedTriggers(const TransitionConstant& transition, const ValueArray
         if (parameter.m_Type == kTriggerType && parameter.m_Index < boolCount)
             resetMask[parameter.m_Index] = true;
     }
+}
+
+// The machine's motion set weights and the request it serves, from the layers that play it: the
+// last layer on motion set 0 owns it (weight 1 there), a synchronised layer affecting timing on a
+// higher set weighs it by its own weight, any other set weighs 0.
+GotoStateRequest* WeighMotionSets(const ControllerConstant& controller, const AnimatorInput& input,
+                                  const float* layerWeights, uint32_t machine, float* weights, uint32_t motionSets,
+                                  const LayerEvaluationPlan::Machine* planned)
+{
+    if (planned != nullptr && !planned->m_WeighsByLayers)
+    {
+        const bool owned = planned->m_RequestLayer != LayerEvaluationPlan::Machine::kNoLayer;
+        if (motionSets != 0)
+            weights[0] = owned ? 1.0f : 0.0f;
+        for (uint32_t k = 1; k < motionSets; ++k)
+            weights[k] = 0;
+        return owned && input.m_GotoStateRequests != nullptr
+                   ? &input.m_GotoStateRequests[uint32_t(planned->m_RequestLayer)]
+                   : nullptr;
+    }
+    std::fill(weights, weights + motionSets, 0.0f);
+    GotoStateRequest* request = nullptr;
+    for (uint32_t l = 0; l < controller.m_LayerArray.Size(); ++l)
+    {
+        const LayerConstant& layer = *controller.m_LayerArray[l];
+        if (layer.m_StateMachineIndex != machine)
+            continue;
+        const uint32_t k = layer.m_StateMachineMotionSetIndex;
+        if (k == 0)
+        {
+            if (motionSets != 0)
+                weights[0] = 1;
+            if (input.m_GotoStateRequests != nullptr)
+                request = &input.m_GotoStateRequests[l];
+        }
+        else if (k < motionSets)
+            weights[k] = layer.m_SyncedLayerAffectsTiming && layerWeights != nullptr ? layerWeights[l] : 0.0f;
+    }
+    return request;
 }
 
 bool StateOutputHasClips(const StateBlendOutput& output, uint32_t motionSet)
@@ -323,7 +363,8 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
 }
 
 void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorInput& input,
-                           AvatarMemory& avatar, AnimatorScratch& animatorScratch, const AnimationSet& set)
+                           AvatarMemory& avatar, AnimatorScratch& animatorScratch, const AnimationSet& set,
+                           const LayerEvaluationPlan* plan)
 {
     ControllerMemory* memory = avatar.m_ControllerMemory.Get();
     ControllerScratch* scratch = animatorScratch.m_ControllerScratch;
@@ -342,6 +383,11 @@ void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorI
     const float* layerWeights = memory->m_LayerWeights.Get();
     const uint32_t machines = std::min(
         {controller.m_StateMachineArray.Size(), memory->m_StateMachineCount, scratch->m_StateMachineCount});
+    const LayerEvaluationPlan::Machine* planned =
+        plan != nullptr && plan->m_Controller == &controller && plan->m_Scratch == scratch &&
+                plan->m_MachineCount >= machines
+            ? plan->m_Machines
+            : nullptr;
     for (uint32_t i = 0; i < machines; ++i)
     {
         const StateMachineConstant& stateMachine = *controller.m_StateMachineArray[i];
@@ -352,25 +398,8 @@ void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorI
             continue;
         float* weights = scratch->m_MotionSetWeights;
         const uint32_t motionSets = weights != nullptr ? stateMachine.m_MotionSetCount : 0;
-        std::fill(weights, weights + motionSets, 0.0f);
-        GotoStateRequest* request = nullptr;
-        for (uint32_t l = 0; l < controller.m_LayerArray.Size(); ++l)
-        {
-            const LayerConstant& layer = *controller.m_LayerArray[l];
-            if (layer.m_StateMachineIndex != i)
-                continue;
-            const uint32_t k = layer.m_StateMachineMotionSetIndex;
-            if (k == 0)
-            {
-                if (motionSets != 0)
-                    weights[0] = 1;
-                if (input.m_GotoStateRequests != nullptr)
-                    request = &input.m_GotoStateRequests[l];
-            }
-            else if (k < motionSets)
-                weights[k] =
-                    layer.m_SyncedLayerAffectsTiming && layerWeights != nullptr ? layerWeights[l] : 0.0f;
-        }
+        GotoStateRequest* request = WeighMotionSets(controller, input, layerWeights, i, weights, motionSets,
+                                                    planned != nullptr ? &planned[i] : nullptr);
         // A machine without an owning layer still advances, with a request of its own nobody makes.
         GotoStateRequest unowned;
         machineScratch->m_Parameters = parameters;
