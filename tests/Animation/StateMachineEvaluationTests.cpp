@@ -346,9 +346,12 @@ TEST(StateMachineEvaluation, AStepTooLargeForTheFloatsHoldsTheStateTime)
 namespace
 {
 // The sample controller's frames: steady stretches, a blend parameter changed and changed back, one
-// its state does not read, a NaN, transitions to the other state and back.
+// its state does not read, a NaN, transitions to the other state and back, shorter frames, and the
+// override machine's only state made faster under its standing sets.
 void SampleFrameWrites(AnimatorFixture& f, int frame)
 {
+    if (frame == 40)
+        f.controller->m_StateMachineArray[1]->m_StateConstantArray[0]->m_Speed = 2;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float speeds[] = {0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 0.5f, 0.5f, nan, nan, 0, 0, 0};
     f.Write(kSampleSpeed, speeds[frame % 12]);
@@ -358,7 +361,7 @@ void SampleFrameWrites(AnimatorFixture& f, int frame)
     if (frame == 14)
         f.Write(kSampleJump, 1);
     f.memory->m_LayerWeights.Get()[3] = frame < 30 ? 0.25f : 0.5f;
-    f.input.m_DeltaTime = 0.05f;
+    f.input.m_DeltaTime = frame % 16 < 12 ? 0.05f : 0.02f;
 }
 
 void ExpectSameLeaves(const LeafClipSet& a, const LeafClipSet& b)
