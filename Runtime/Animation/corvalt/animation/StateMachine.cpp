@@ -284,6 +284,16 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     BlendTreeScratchSet& blendTrees = *scratch.m_BlendTrees;
     GotoStateRequest* request = input.m_GotoStateRequest;
 
+    // A state at rest with nothing to test: no transition runs or can start, and no request waits.
+    if (!memory.m_InTransition && !memory.m_ActiveGotoState && current->m_TransitionConstantArray.Size() == 0 &&
+        stateMachine.m_AnyStateTransitionConstantArray.Size() == 0)
+    {
+        EvaluateState(parameters, *current, input, memory, output.m_Current, blendTrees, motionSets, true, set,
+                      &scratch.m_CurrentClipSets);
+        for (uint32_t k = 0; k < autoWeightCount; ++k)
+            autoWeights[k] = StateOutputHasClips(output.m_Current, k) ? 1.0f : 0.0f;
+        return;
+    }
     const bool wasInTransition = memory.m_InTransition;
     const float currentDuration =
         EvaluateState(parameters, *current, input, memory, output.m_Current, blendTrees, motionSets, true,
