@@ -717,7 +717,7 @@ int Animator::EvaluateControllerJob(void* data)
     if (runtime.m_ControllerConstant != nullptr && runtime.m_AnimationSet != nullptr)
     {
         EvaluateStateMachines(*runtime.m_ControllerConstant, *runtime.m_Input, memory, *runtime.m_Scratch,
-                              *runtime.m_AnimationSet);
+                              *runtime.m_AnimationSet, animator.m_EvaluationBindings.m_Plan);
         if (runtime.m_ClipMemories != nullptr && animator.m_EvaluationBindings.m_DefaultValues != nullptr)
             EvaluateLayers(animator.m_EvaluationBindings, *runtime.m_Input, *runtime.m_Output, memory,
                            *runtime.m_Scratch, *runtime.m_ClipMemories);

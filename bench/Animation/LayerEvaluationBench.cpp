@@ -192,7 +192,7 @@ __attribute__((noinline)) void OursEvaluateFrames(LayerBenchAnimator& a)
 {
     for (uint32_t frame = 0; frame < kLayerBenchFrames; ++frame)
     {
-        EvaluateStateMachines(*a.controller, a.input, *a.memory, a.scratch, *a.set);
+        EvaluateStateMachines(*a.controller, a.input, *a.memory, a.scratch, *a.set, a.bindings.m_Plan);
         EvaluateLayers(a.bindings, a.input, a.output, *a.memory, a.scratch, *a.clipMemories);
     }
 }

@@ -181,7 +181,7 @@ void EvaluateControllerReadSteps(const ControllerConstant& constant, AnimatorRun
                 if (StateMachineMemory* machine = memory->m_StateMachineMemory.Get()[m].Get())
                     machine->m_ActiveGotoState = true;
         }
-        EvaluateStateMachines(constant, *runtime.m_Input, *avatar, *runtime.m_Scratch, set);
+        EvaluateStateMachines(constant, *runtime.m_Input, *avatar, *runtime.m_Scratch, set, bindings.m_Plan);
         for (uint32_t m = 0; finite && m < memory->m_StateMachineCount; ++m)
             if (const StateMachineMemory* machine = memory->m_StateMachineMemory.Get()[m].Get())
                 fuzzinput::Require(StateMachineMemoryIsFinite(*machine));

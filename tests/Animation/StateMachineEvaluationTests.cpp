@@ -2,6 +2,7 @@
 // which transition wins, when it starts and ends, the states' normalized times, the transition's
 // progress and the triggers a finished transition consumes.
 
+#include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
 #include "Runtime/Animation/corvalt/animation/StateMachine.h"
 #include "tests/Animation/StateMachineSupport.h"
 
@@ -342,42 +343,89 @@ TEST(StateMachineEvaluation, AStepTooLargeForTheFloatsHoldsTheStateTime)
     }
 }
 
+namespace
+{
+// The sample controller's frames: steady stretches, a blend parameter changed and changed back, one
+// its state does not read, a NaN, transitions to the other state and back, shorter frames, and the
+// override machine's only state made faster under its standing sets.
+void SampleFrameWrites(AnimatorFixture& f, int frame)
+{
+    if (frame == 40)
+        f.controller->m_StateMachineArray[1]->m_StateConstantArray[0]->m_Speed = 2;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float speeds[] = {0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 0.5f, 0.5f, nan, nan, 0, 0, 0};
+    f.Write(kSampleSpeed, speeds[frame % 12]);
+    f.Write(kSampleDirectionX, frame < 20 ? 0.6f : (frame < 26 ? 0.6f - 0.1f * float(frame - 20) : -0.2f));
+    f.Write(kSampleDirectionY, 0.3f);
+    f.Write(kSampleGrounded, frame >= 14 && frame < 36 ? 0.0f : 1.0f);
+    if (frame == 14)
+        f.Write(kSampleJump, 1);
+    f.memory->m_LayerWeights.Get()[3] = frame < 30 ? 0.25f : 0.5f;
+    f.input.m_DeltaTime = frame % 16 < 12 ? 0.05f : 0.02f;
+}
+
+void ExpectSameLeaves(const LeafClipSet& a, const LeafClipSet& b)
+{
+    ASSERT_EQ(a.m_Count, b.m_Count);
+    EXPECT_EQ(std::memcmp(a.m_ClipIndices, b.m_ClipIndices, sizeof(uint32_t) * a.m_Count), 0);
+    EXPECT_EQ(std::memcmp(a.m_Weights, b.m_Weights, sizeof(float) * a.m_Count), 0);
+    EXPECT_EQ(std::memcmp(a.m_Reverse, b.m_Reverse, a.m_Count), 0);
+    EXPECT_EQ(std::memcmp(a.m_Mirror, b.m_Mirror, a.m_Count), 0);
+    EXPECT_EQ(std::memcmp(a.m_CycleOffsets, b.m_CycleOffsets, sizeof(float) * a.m_Count), 0);
+}
+
+bool SameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every machine's memory and output, and the parameters' bools, bit for bit.
+void ExpectSameMachines(AnimatorFixture& x, AnimatorFixture& y)
+{
+    for (uint32_t m = 0; m < x.memory->m_StateMachineCount; ++m)
+    {
+        SCOPED_TRACE(::testing::Message() << "machine " << m);
+        const StateMachineMemory &a = x.Machine(m), &b = y.Machine(m);
+        EXPECT_EQ(a.m_CurrentStateIndex, b.m_CurrentStateIndex);
+        EXPECT_EQ(a.m_NextStateIndex, b.m_NextStateIndex);
+        EXPECT_EQ(a.m_InTransition, b.m_InTransition);
+        EXPECT_EQ(a.m_ActiveGotoState, b.m_ActiveGotoState);
+        EXPECT_TRUE(SameFloat(a.m_CurrentStatePreviousTime, b.m_CurrentStatePreviousTime));
+        EXPECT_TRUE(SameFloat(a.m_NextStatePreviousTime, b.m_NextStatePreviousTime));
+        EXPECT_TRUE(SameFloat(a.m_CurrentStateDuration, b.m_CurrentStateDuration));
+        EXPECT_TRUE(SameFloat(a.m_NextStateDuration, b.m_NextStateDuration));
+        EXPECT_TRUE(SameFloat(a.m_TransitionTime, b.m_TransitionTime));
+        EXPECT_EQ(std::memcmp(a.m_MotionSetAutoWeightArray.Get(), b.m_MotionSetAutoWeightArray.Get(),
+                              sizeof(float) * a.m_MotionSetCount),
+                  0);
+        const StateMachineOutput &oa = x.Output(m), &ob = y.Output(m);
+        EXPECT_TRUE(SameFloat(oa.m_BlendFactor, ob.m_BlendFactor));
+        EXPECT_TRUE(SameFloat(oa.m_Current.m_Time, ob.m_Current.m_Time));
+        EXPECT_TRUE(SameFloat(oa.m_Next.m_Time, ob.m_Next.m_Time));
+        for (uint32_t k = 0; k < oa.m_MotionSetCount; ++k)
+        {
+            ExpectSameLeaves(oa.m_Current.m_LeafSets[k], ob.m_Current.m_LeafSets[k]);
+            ExpectSameLeaves(oa.m_Next.m_LeafSets[k], ob.m_Next.m_LeafSets[k]);
+        }
+    }
+    EXPECT_EQ(std::memcmp(x.Values().m_BoolValues.Begin(), y.Values().m_BoolValues.Begin(),
+                          x.Values().m_BoolValues.Size()),
+              0);
+}
+} // namespace
+
 TEST(StateMachineEvaluation, LeavesKeptWhileTheirParametersStandEqualLeavesComputedAfresh)
 {
-    // Two animators take the same frames; one forgets its kept leaves before every frame. Steady
-    // stretches, a blend parameter changed and changed back, one its state does not read, a NaN,
-    // transitions to the other state and back: every output and memory field agrees bit for bit.
+    // Two animators take the same frames; one forgets its kept leaves before every frame: every
+    // output and memory field agrees bit for bit.
     AnimatorFixture kept(SampleLayeredControllerPlan(), {0.5f, 0.75f, 1, 1.25f, 1.5f, 0.6f, 0.8f, 1.1f, 0.9f, 1.3f, 2, 0.4f});
     AnimatorFixture fresh(SampleLayeredControllerPlan(), {0.5f, 0.75f, 1, 1.25f, 1.5f, 0.6f, 0.8f, 1.1f, 0.9f, 1.3f, 2, 0.4f});
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    auto frameWrites = [&](AnimatorFixture& f, int frame)
-    {
-        const float speeds[] = {0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 0.5f, 0.5f, nan, nan, 0, 0, 0};
-        f.Write(kSampleSpeed, speeds[frame % 12]);
-        f.Write(kSampleDirectionX, frame < 20 ? 0.6f : (frame < 26 ? 0.6f - 0.1f * float(frame - 20) : -0.2f));
-        f.Write(kSampleDirectionY, 0.3f);
-        f.Write(kSampleGrounded, frame >= 14 && frame < 36 ? 0.0f : 1.0f);
-        if (frame == 14)
-            f.Write(kSampleJump, 1);
-        f.memory->m_LayerWeights.Get()[3] = frame < 30 ? 0.25f : 0.5f;
-        f.input.m_DeltaTime = 0.05f;
-    };
-    auto sameLeaves = [](const LeafClipSet& a, const LeafClipSet& b)
-    {
-        ASSERT_EQ(a.m_Count, b.m_Count);
-        EXPECT_EQ(std::memcmp(a.m_ClipIndices, b.m_ClipIndices, sizeof(uint32_t) * a.m_Count), 0);
-        EXPECT_EQ(std::memcmp(a.m_Weights, b.m_Weights, sizeof(float) * a.m_Count), 0);
-        EXPECT_EQ(std::memcmp(a.m_Reverse, b.m_Reverse, a.m_Count), 0);
-        EXPECT_EQ(std::memcmp(a.m_Mirror, b.m_Mirror, a.m_Count), 0);
-        EXPECT_EQ(std::memcmp(a.m_CycleOffsets, b.m_CycleOffsets, sizeof(float) * a.m_Count), 0);
-    };
-    auto sameFloat = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     uint32_t framesKept = 0;
     for (int frame = 0; frame < 44; ++frame)
     {
         SCOPED_TRACE(frame);
-        frameWrites(kept, frame);
-        frameWrites(fresh, frame);
+        SampleFrameWrites(kept, frame);
+        SampleFrameWrites(fresh, frame);
         for (uint32_t m = 0; m < fresh.scratch.m_ControllerScratch->m_StateMachineCount; ++m)
             fresh.scratch.m_ControllerScratch->m_StateMachineScratch[m]->m_CurrentClipSets.m_State = nullptr;
         const StateClipSetCache& cache = kept.scratch.m_ControllerScratch->m_StateMachineScratch[0]->m_CurrentClipSets;
@@ -385,34 +433,55 @@ TEST(StateMachineEvaluation, LeavesKeptWhileTheirParametersStandEqualLeavesCompu
         EvaluateStateMachines(*kept.controller, kept.input, *kept.avatar, kept.scratch, *kept.set);
         EvaluateStateMachines(*fresh.controller, fresh.input, *fresh.avatar, fresh.scratch, *fresh.set);
         framesKept += wasKept && cache.m_State != nullptr;
-        for (uint32_t m = 0; m < kept.memory->m_StateMachineCount; ++m)
-        {
-            const StateMachineMemory &x = kept.Machine(m), &y = fresh.Machine(m);
-            EXPECT_EQ(x.m_CurrentStateIndex, y.m_CurrentStateIndex);
-            EXPECT_EQ(x.m_NextStateIndex, y.m_NextStateIndex);
-            EXPECT_EQ(x.m_InTransition, y.m_InTransition);
-            EXPECT_TRUE(sameFloat(x.m_CurrentStatePreviousTime, y.m_CurrentStatePreviousTime));
-            EXPECT_TRUE(sameFloat(x.m_NextStatePreviousTime, y.m_NextStatePreviousTime));
-            EXPECT_TRUE(sameFloat(x.m_CurrentStateDuration, y.m_CurrentStateDuration));
-            EXPECT_TRUE(sameFloat(x.m_NextStateDuration, y.m_NextStateDuration));
-            EXPECT_TRUE(sameFloat(x.m_TransitionTime, y.m_TransitionTime));
-            EXPECT_EQ(std::memcmp(x.m_MotionSetAutoWeightArray.Get(), y.m_MotionSetAutoWeightArray.Get(),
-                                  sizeof(float) * x.m_MotionSetCount),
-                      0);
-            const StateMachineOutput &ox = kept.Output(m), &oy = fresh.Output(m);
-            EXPECT_TRUE(sameFloat(ox.m_BlendFactor, oy.m_BlendFactor));
-            EXPECT_TRUE(sameFloat(ox.m_Current.m_Time, oy.m_Current.m_Time));
-            EXPECT_TRUE(sameFloat(ox.m_Next.m_Time, oy.m_Next.m_Time));
-            for (uint32_t k = 0; k < ox.m_MotionSetCount; ++k)
-            {
-                sameLeaves(ox.m_Current.m_LeafSets[k], oy.m_Current.m_LeafSets[k]);
-                sameLeaves(ox.m_Next.m_LeafSets[k], oy.m_Next.m_LeafSets[k]);
-            }
-        }
-        EXPECT_EQ(std::memcmp(kept.Values().m_BoolValues.Begin(), fresh.Values().m_BoolValues.Begin(),
-                              kept.Values().m_BoolValues.Size()),
-                  0);
+        ExpectSameMachines(kept, fresh);
     }
     EXPECT_EQ(kept.Machine(0).m_CurrentStateIndex, 0) << "the run ends back in the first state";
     EXPECT_GT(framesKept, 10u) << "steady frames keep their leaves";
+}
+
+TEST(StateMachineEvaluation, ThePlannedMachinePassGivesWhatTheGeneralOneGives)
+{
+    // The sample controller with a machine no layer plays: machine 0 has a synchronised layer and
+    // takes the layers' walk, 1 and 2 their owning layer's request and weight from the plan, 3 no
+    // request. Goto requests reach layers 1 and 2; a plan over another scratch is ignored.
+    ControllerPlan controller = SampleLayeredControllerPlan();
+    controller.stateMachines.push_back(controller.stateMachines[1]);
+    const std::vector<float> lengths = {0.5f, 0.75f, 1, 1.25f, 1.5f, 0.6f, 0.8f, 1.1f, 0.9f, 1.3f, 2, 0.4f};
+    for (const bool otherScratch : {false, true})
+    {
+        SCOPED_TRACE(otherScratch ? "a plan over another scratch" : "the plan");
+        AnimatorFixture planned(controller, lengths), general(controller, lengths);
+        const uint32_t machines = planned.controller->m_StateMachineArray.Size();
+        std::vector<LayerEvaluationPlan::Machine> planMachines;
+        for (uint32_t m = 0; m < machines; ++m)
+            planMachines.push_back(PlanStateMachine(*planned.controller, m));
+        ASSERT_EQ(planMachines[3].m_RequestLayer, LayerEvaluationPlan::Machine::kNoLayer);
+        LayerEvaluationPlan plan;
+        plan.m_Controller = planned.controller;
+        plan.m_Scratch = otherScratch ? general.scratch.m_ControllerScratch : planned.scratch.m_ControllerScratch;
+        plan.m_MachineCount = machines;
+        plan.m_Machines = planMachines.data();
+        for (int frame = 0; frame < 44; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            // Layers 1 and 2 own machines 1 and 2; a request for state 0 moves it to 0.6.
+            const uint32_t requested = frame == 5 ? 1 : frame == 17 ? 2 : 0;
+            for (AnimatorFixture* f : {&planned, &general})
+            {
+                SampleFrameWrites(*f, frame);
+                if (requested != 0)
+                {
+                    f->requests[requested] = GotoStateRequest{0, 0.6f, 0, 0, 0};
+                    f->Machine(requested).m_ActiveGotoState = true;
+                }
+            }
+            EvaluateStateMachines(*planned.controller, planned.input, *planned.avatar, planned.scratch,
+                                  *planned.set, &plan);
+            EvaluateStateMachines(*general.controller, general.input, *general.avatar, general.scratch,
+                                  *general.set);
+            ExpectSameMachines(planned, general);
+            if (requested != 0)
+                EXPECT_EQ(planned.Output(requested).m_Current.m_Time, 0.6f) << "the request reached its machine";
+        }
+    }
 }

@@ -93,6 +93,15 @@ struct StateClipSetCache
     uint32_t m_EvaluatedTrees = 0; // bit k: motion set k's tree was evaluated
     float m_TreeDurations[kMotionSets] = {};
     BlendParameterReads m_Reads;
+    // The state's duration and normalized step of the last frame, kept while its sets stand and the
+    // delta time, speed and motion set weights they came from are the same: a state at rest then
+    // advances without its divisions.
+    bool m_StepKnown = false;
+    float m_StepDeltaTime = 0;
+    float m_StepSpeed = 0;
+    float m_StepWeights[kMotionSets] = {};
+    float m_Duration = 0;
+    float m_NormalizedDelta = 0;
 };
 
 struct StateMachineScratch

@@ -99,24 +99,6 @@ bool ReadBlendParameter(const BlendTreeInput& input, uint32_t id, float& value)
     return true;
 }
 
-const BlendTreeConstant* StateTreeOf(const StateConstant& state, uint32_t k)
-{
-    const int32_t index = state.m_BlendTreeConstantIndexArray.Get()[k];
-    if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantArray.Size())
-        return nullptr;
-    return state.m_BlendTreeConstantArray[uint32_t(index)].Get();
-}
-
-// The share of motion set k in the state's length: its own weight and what the higher sets leave.
-float MotionSetShare(const StateConstant& state, uint32_t k, uint32_t count, const float* motionSetWeights)
-{
-    float effective = motionSetWeights != nullptr ? motionSetWeights[k] : (k == 0 ? 1.0f : 0.0f);
-    for (uint32_t m = k + 1; m < count; ++m)
-        if (StateTreeOf(state, m) != nullptr)
-            effective *= 1 - (motionSetWeights != nullptr ? motionSetWeights[m] : 0.0f);
-    return effective;
-}
-
 float LeafClipLength(const AnimationSet& set, uint32_t clip)
 {
     if (clip >= set.m_ClipCount || set.m_Clips == nullptr || set.m_Clips[clip].m_Clip == nullptr)
@@ -404,32 +386,6 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
         EvaluateBlendTreeNodes(tree, input, output, workspace, set, indexOffset) != 0)
         return;
     output.m_Duration = 1;
-}
-
-bool StateClipSetsStand(const StateClipSetCache& cache, const StateConstant& state, const StateBlendOutput& output,
-                        uint32_t motionSetCount, const ValueArrayConstant& parameters, const ValueArray& values,
-                        float weight, const AnimationSet& set)
-{
-    if (cache.m_State != &state || cache.m_LeafSets != output.m_LeafSets || cache.m_Set != &set ||
-        cache.m_Parameters != &parameters || cache.m_Values != &values || cache.m_MotionSetCount != motionSetCount ||
-        std::bit_cast<uint32_t>(cache.m_Weight) != std::bit_cast<uint32_t>(weight))
-        return false;
-    const BlobArray<float>& floats = values.m_FloatValues;
-    const BlendParameterReads& reads = cache.m_Reads;
-    for (uint32_t r = 0; r < reads.m_Count; ++r)
-        if (reads.m_Slots[r] >= floats.Size() || std::bit_cast<uint32_t>(floats[reads.m_Slots[r]]) != reads.m_Bits[r])
-            return false;
-    return true;
-}
-
-float CachedStateClipSetLength(const StateClipSetCache& cache, const StateConstant& state,
-                               const float* motionSetWeights)
-{
-    float length = 0;
-    for (uint32_t k = 0; k < cache.m_TreeCount; ++k)
-        if ((cache.m_EvaluatedTrees >> k) & 1u)
-            length += MotionSetShare(state, k, cache.m_TreeCount, motionSetWeights) * cache.m_TreeDurations[k];
-    return length;
 }
 
 float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output,

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/StateMachine/ControllerRuntime.h"
 #include "Runtime/Animation/corvalt/ValueArray.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace corvalt::animation
@@ -28,13 +29,54 @@ float EvaluateStateClipSets(const StateConstant& state, StateBlendOutput& output
                             const ValueArrayConstant& parameters, const ValueArray& values,
                             const float* motionSetWeights, float weight, const AnimationSet& set,
                             StateClipSetCache* cache = nullptr);
+// The tree of motion set k, null when the state has none there. Inline, as are the cache's checks
+// below: a state at rest runs them for every machine in every frame.
+inline const BlendTreeConstant* StateTreeOf(const StateConstant& state, uint32_t k)
+{
+    const int32_t index = state.m_BlendTreeConstantIndexArray.Get()[k];
+    if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantArray.Size())
+        return nullptr;
+    return state.m_BlendTreeConstantArray[uint32_t(index)].Get();
+}
+
+// The share of motion set k in the state's length: its own weight and what the higher sets leave.
+inline float MotionSetShare(const StateConstant& state, uint32_t k, uint32_t count, const float* motionSetWeights)
+{
+    float effective = motionSetWeights != nullptr ? motionSetWeights[k] : (k == 0 ? 1.0f : 0.0f);
+    for (uint32_t m = k + 1; m < count; ++m)
+        if (StateTreeOf(state, m) != nullptr)
+            effective *= 1 - (motionSetWeights != nullptr ? motionSetWeights[m] : 0.0f);
+    return effective;
+}
+
 // Whether output's clip sets are still what EvaluateStateClipSets would give for these inputs.
-bool StateClipSetsStand(const StateClipSetCache& cache, const StateConstant& state, const StateBlendOutput& output,
-                        uint32_t motionSetCount, const ValueArrayConstant& parameters, const ValueArray& values,
-                        float weight, const AnimationSet& set);
+inline bool StateClipSetsStand(const StateClipSetCache& cache, const StateConstant& state,
+                               const StateBlendOutput& output, uint32_t motionSetCount,
+                               const ValueArrayConstant& parameters, const ValueArray& values, float weight,
+                               const AnimationSet& set)
+{
+    if (cache.m_State != &state || cache.m_LeafSets != output.m_LeafSets || cache.m_Set != &set ||
+        cache.m_Parameters != &parameters || cache.m_Values != &values || cache.m_MotionSetCount != motionSetCount ||
+        std::bit_cast<uint32_t>(cache.m_Weight) != std::bit_cast<uint32_t>(weight))
+        return false;
+    const BlobArray<float>& floats = values.m_FloatValues;
+    const BlendParameterReads& reads = cache.m_Reads;
+    for (uint32_t r = 0; r < reads.m_Count; ++r)
+        if (reads.m_Slots[r] >= floats.Size() || std::bit_cast<uint32_t>(floats[reads.m_Slots[r]]) != reads.m_Bits[r])
+            return false;
+    return true;
+}
+
 // The length EvaluateStateClipSets returned for the kept sets, under this frame's motion set weights.
-float CachedStateClipSetLength(const StateClipSetCache& cache, const StateConstant& state,
-                               const float* motionSetWeights);
+inline float CachedStateClipSetLength(const StateClipSetCache& cache, const StateConstant& state,
+                                      const float* motionSetWeights)
+{
+    float length = 0;
+    for (uint32_t k = 0; k < cache.m_TreeCount; ++k)
+        if ((cache.m_EvaluatedTrees >> k) & 1u)
+            length += MotionSetShare(state, k, cache.m_TreeCount, motionSetWeights) * cache.m_TreeDurations[k];
+    return length;
+}
 
 // Resets the output and evaluates the tree; a tree without a weighted leaf lasts 1 second.
 void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,

@@ -38,6 +38,22 @@ LayerEvaluationPlan::Layer PlanLayer(const ControllerBindings& bindings, const C
 }
 } // namespace
 
+LayerEvaluationPlan::Machine PlanStateMachine(const ControllerConstant& controller, uint32_t machine)
+{
+    LayerEvaluationPlan::Machine planned;
+    for (uint32_t l = 0; l < controller.m_LayerArray.Size(); ++l)
+    {
+        const LayerConstant& layer = *controller.m_LayerArray[l];
+        if (layer.m_StateMachineIndex != machine)
+            continue;
+        if (layer.m_StateMachineMotionSetIndex == 0)
+            planned.m_RequestLayer = int32_t(l);
+        else
+            planned.m_WeighsByLayers = true;
+    }
+    return planned;
+}
+
 LayerEvaluationPlan* CreateLayerEvaluationPlan(const ControllerBindings& bindings, const AnimatorScratch& scratch,
                                                ClipMemorySet& clipMemories, memory::Allocator& allocator)
 {
@@ -63,6 +79,7 @@ LayerEvaluationPlan* CreateLayerEvaluationPlan(const ControllerBindings& binding
     LayerEvaluationPlan* plan = memory::NewRecords<LayerEvaluationPlan>(allocator);
     if (plan == nullptr)
         return nullptr;
+    plan->m_Controller = &controller;
     plan->m_Scratch = controllerScratch;
     plan->m_ClipMemories = &clipMemories;
     plan->m_FloatCount = floats;
@@ -71,13 +88,18 @@ LayerEvaluationPlan* CreateLayerEvaluationPlan(const ControllerBindings& binding
     // One record at least, so that an empty array is not taken for a failed allocation.
     plan->m_Layers = memory::NewRecords<LayerEvaluationPlan::Layer>(allocator, std::max(plan->m_LayerCount, 1u));
     plan->m_FirstCurves = memory::NewRecords<int32_t>(allocator, std::max(plan->m_ClipCount, 1u));
-    if (plan->m_Layers == nullptr || plan->m_FirstCurves == nullptr)
+    plan->m_MachineCount = controller.m_StateMachineArray.Size();
+    plan->m_Machines =
+        memory::NewRecords<LayerEvaluationPlan::Machine>(allocator, std::max(plan->m_MachineCount, 1u));
+    if (plan->m_Layers == nullptr || plan->m_FirstCurves == nullptr || plan->m_Machines == nullptr)
     {
         DestroyLayerEvaluationPlan(plan, allocator);
         return nullptr;
     }
     for (uint32_t l = 0; l < plan->m_LayerCount; ++l)
         plan->m_Layers[l] = PlanLayer(bindings, *controllerScratch, l);
+    for (uint32_t m = 0; m < plan->m_MachineCount; ++m)
+        plan->m_Machines[m] = PlanStateMachine(controller, m);
     for (uint32_t c = 0; c < plan->m_ClipCount; ++c)
     {
         const ClipMuscleConstant* clip = set.m_Clips[c].m_Clip;
@@ -98,6 +120,7 @@ void DestroyLayerEvaluationPlan(LayerEvaluationPlan* plan, memory::Allocator& al
 {
     if (plan == nullptr)
         return;
+    allocator.Deallocate(plan->m_Machines);
     allocator.Deallocate(plan->m_FirstCurves);
     allocator.Deallocate(plan->m_Layers);
     allocator.Deallocate(plan);

@@ -4,7 +4,9 @@
 // only: per layer the machine output whose current state it plays and whether its mask keeps every
 // float, per clip where its run of float curves starts, and how many clip slots a float leaf may
 // take. A layer the plan does not cover, or one that is in transition or plays a clip outside the
-// plan, takes the general pass in that frame.
+// plan, takes the general pass in that frame. Per state machine, the layer whose request it serves
+// and whether its motion set weights are the constant ones, which the machine pass would otherwise
+// work out from every layer in every frame.
 
 #include "Runtime/Animation/StateMachine/AnimationAllocators.h"
 #include "Runtime/Animation/StateMachine/AnimatorRuntime.h"
@@ -33,7 +35,17 @@ struct LayerEvaluationPlan
         bool m_MaskKeepsAll = true; // no layer mask, or one keeping every float
     };
 
+    struct Machine
+    {
+        static constexpr int32_t kNoLayer = -1;
+        // The last layer playing the machine's motion set 0: its goto request, and weight 1 there.
+        int32_t m_RequestLayer = kNoLayer;
+        // A layer plays a higher motion set, weighed by that layer's weight in each frame.
+        bool m_WeighsByLayers = false;
+    };
+
     // The records it was worked out over: a frame over others takes the general pass.
+    const ControllerConstant* m_Controller = nullptr;
     const ControllerScratch* m_Scratch = nullptr;
     const ClipMemorySet* m_ClipMemories = nullptr;
     uint32_t m_FloatCount = 0;
@@ -43,7 +55,12 @@ struct LayerEvaluationPlan
     Layer* m_Layers = nullptr;
     uint32_t m_ClipCount = 0;
     int32_t* m_FirstCurves = nullptr; // per clip of the animation set
+    uint32_t m_MachineCount = 0;
+    Machine* m_Machines = nullptr;
 };
+
+// Which layers play the machine, as the machine pass would find them in every frame.
+LayerEvaluationPlan::Machine PlanStateMachine(const ControllerConstant& controller, uint32_t machine);
 
 // Null when the animator does not fit the float path (or the allocator is full): its frames take
 // the general pass. Bindings, scratch and clip memories must be those the frames are given.

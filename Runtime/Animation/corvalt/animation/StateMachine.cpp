@@ -2,8 +2,10 @@
 
 #include "Runtime/Animation/StateMachine/TransitionConditions.h"
 #include "Runtime/Animation/corvalt/animation/BlendTree.h"
+#include "Runtime/Animation/corvalt/animation/EvaluationPlan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -80,6 +82,80 @@ void MarkConsumedTriggers(const TransitionConstant& transition, const ValueArray
     }
 }
 
+// The machine's motion set weights and the request it serves, from the layers that play it: the
+// last layer on motion set 0 owns it (weight 1 there), a synchronised layer affecting timing on a
+// higher set weighs it by its own weight, any other set weighs 0.
+GotoStateRequest* WeighMotionSets(const ControllerConstant& controller, const AnimatorInput& input,
+                                  const float* layerWeights, uint32_t machine, float* weights,
+                                  uint32_t motionSets, const LayerEvaluationPlan::Machine* planned)
+{
+    if (planned != nullptr && !planned->m_WeighsByLayers)
+    {
+        const bool owned = planned->m_RequestLayer != LayerEvaluationPlan::Machine::kNoLayer;
+        if (motionSets != 0)
+            weights[0] = owned ? 1.0f : 0.0f;
+        for (uint32_t k = 1; k < motionSets; ++k)
+            weights[k] = 0;
+        return owned && input.m_GotoStateRequests != nullptr
+                   ? &input.m_GotoStateRequests[uint32_t(planned->m_RequestLayer)]
+                   : nullptr;
+    }
+    std::fill(weights, weights + motionSets, 0.0f);
+    GotoStateRequest* request = nullptr;
+    for (uint32_t l = 0; l < controller.m_LayerArray.Size(); ++l)
+    {
+        const LayerConstant& layer = *controller.m_LayerArray[l];
+        if (layer.m_StateMachineIndex != machine)
+            continue;
+        const uint32_t k = layer.m_StateMachineMotionSetIndex;
+        if (k == 0)
+        {
+            if (motionSets != 0)
+                weights[0] = 1;
+            if (input.m_GotoStateRequests != nullptr)
+                request = &input.m_GotoStateRequests[l];
+        }
+        else if (k < motionSets)
+            weights[k] = layer.m_SyncedLayerAffectsTiming && layerWeights != nullptr ? layerWeights[l] : 0.0f;
+    }
+    return request;
+}
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Whether the kept step was worked out from this frame's delta time, speed and motion set weights,
+// for the sets the cache holds.
+bool StateStepStands(const StateClipSetCache& cache, const StateConstant& state,
+                     const StateMachineInput& input)
+{
+    if (!cache.m_StepKnown || input.m_MotionSetWeights == nullptr ||
+        !SameBits(cache.m_StepDeltaTime, input.m_DeltaTime) || !SameBits(cache.m_StepSpeed, state.m_Speed))
+        return false;
+    for (uint32_t k = 0; k < cache.m_TreeCount; ++k)
+        if (!SameBits(cache.m_StepWeights[k], input.m_MotionSetWeights[k]))
+            return false;
+    return true;
+}
+
+// Keeps the step for the sets the cache holds; forgets it when the cache holds none, or the weights
+// are not given.
+void KeepStateStep(StateClipSetCache& cache, const StateConstant& state, const StateMachineInput& input,
+                   float duration, float normalizedDelta)
+{
+    cache.m_StepKnown = cache.m_State == &state && input.m_MotionSetWeights != nullptr &&
+                        cache.m_TreeCount <= StateClipSetCache::kMotionSets;
+    if (!cache.m_StepKnown)
+        return;
+    cache.m_StepDeltaTime = input.m_DeltaTime;
+    cache.m_StepSpeed = state.m_Speed;
+    std::copy(input.m_MotionSetWeights, input.m_MotionSetWeights + cache.m_TreeCount, cache.m_StepWeights);
+    cache.m_Duration = duration;
+    cache.m_NormalizedDelta = normalizedDelta;
+}
+
 bool StateOutputHasClips(const StateBlendOutput& output, uint32_t motionSet)
 {
     return output.m_LeafSets != nullptr && output.m_LeafSets[motionSet].m_Count > 0;
@@ -121,23 +197,35 @@ float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& s
 {
     result.m_IKOnFeet = state.m_IKOnFeet;
     // A state that stays, under the same parameters, keeps its leaves: its trees are not walked again.
-    float length;
-    if (cache != nullptr &&
-        StateClipSetsStand(*cache, state, result, motionSetCount, parameters, *input.m_Values, 1, set))
-        length = CachedStateClipSetLength(*cache, state, input.m_MotionSetWeights);
+    const bool stands = cache != nullptr && StateClipSetsStand(*cache, state, result, motionSetCount,
+                                                               parameters, *input.m_Values, 1, set);
+    float duration, normalizedDelta;
+    if (stands && StateStepStands(*cache, state, input))
+    {
+        duration = cache->m_Duration;
+        normalizedDelta = cache->m_NormalizedDelta;
+    }
     else
     {
-        for (uint32_t k = 0; result.m_LeafSets != nullptr && k < motionSetCount; ++k)
-            result.m_LeafSets[k].m_Count = 0;
-        length = EvaluateStateClipSets(state, result, blendTrees, motionSetCount, parameters, *input.m_Values,
-                                       input.m_MotionSetWeights, 1, set, cache);
+        float length;
+        if (stands)
+            length = CachedStateClipSetLength(*cache, state, input.m_MotionSetWeights);
+        else
+        {
+            for (uint32_t k = 0; result.m_LeafSets != nullptr && k < motionSetCount; ++k)
+                result.m_LeafSets[k].m_Count = 0;
+            length = EvaluateStateClipSets(state, result, blendTrees, motionSetCount, parameters,
+                                           *input.m_Values, input.m_MotionSetWeights, 1, set, cache);
+        }
+        // A state of speed 0 holds its time, as does one so slow that its duration is past any float.
+        const float speed = std::fabs(state.m_Speed);
+        const float scaled = speed > 0 ? length / speed : 0.0f;
+        const bool holds = !(speed > 0) || !std::isfinite(scaled);
+        duration = holds ? 0.0f : scaled;
+        normalizedDelta = holds ? 0.0f : input.m_DeltaTime / StateDurationDivisor(duration);
+        if (cache != nullptr)
+            KeepStateStep(*cache, state, input, duration, normalizedDelta);
     }
-    // A state of speed 0 holds its time, as does one so slow that its duration is past any float.
-    const float speed = std::fabs(state.m_Speed);
-    const float scaled = speed > 0 ? length / speed : 0.0f;
-    const bool holds = !(speed > 0) || !std::isfinite(scaled);
-    const float duration = holds ? 0.0f : scaled;
-    const float normalizedDelta = holds ? 0.0f : input.m_DeltaTime / StateDurationDivisor(duration);
     GotoStateRequest* request = input.m_GotoStateRequest;
     float time, previous;
     if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0)
@@ -196,9 +284,20 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     BlendTreeScratchSet& blendTrees = *scratch.m_BlendTrees;
     GotoStateRequest* request = input.m_GotoStateRequest;
 
+    // A state at rest with nothing to test: no transition runs or can start, and no request waits.
+    if (!memory.m_InTransition && !memory.m_ActiveGotoState && current->m_TransitionConstantArray.Size() == 0 &&
+        stateMachine.m_AnyStateTransitionConstantArray.Size() == 0)
+    {
+        EvaluateState(parameters, *current, input, memory, output.m_Current, blendTrees, motionSets, true, set,
+                      &scratch.m_CurrentClipSets);
+        for (uint32_t k = 0; k < autoWeightCount; ++k)
+            autoWeights[k] = StateOutputHasClips(output.m_Current, k) ? 1.0f : 0.0f;
+        return;
+    }
     const bool wasInTransition = memory.m_InTransition;
-    const float currentDuration = EvaluateState(parameters, *current, input, memory, output.m_Current,
-                                                blendTrees, motionSets, true, set, &scratch.m_CurrentClipSets);
+    const float currentDuration =
+        EvaluateState(parameters, *current, input, memory, output.m_Current, blendTrees, motionSets, true,
+                      set, &scratch.m_CurrentClipSets);
     const TransitionConstant* running =
         wasInTransition ? GetTransition(stateMachine, *current, uint32_t(memory.m_TransitionId)) : nullptr;
     for (uint32_t k = 0; k < autoWeightCount; ++k)
@@ -287,7 +386,8 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
         startedBySearch ? 0.0f : input.m_DeltaTime / StateDurationDivisor(currentDuration);
     const float transitionDuration = memory.m_TransitionDuration;
     // A duration of 0 completes at once; so does a negative one, which would never end.
-    const float increment = transitionDuration > 0 ? (normalizedDelta + startOvershoot) / transitionDuration : 1.0f;
+    const float increment =
+        transitionDuration > 0 ? (normalizedDelta + startOvershoot) / transitionDuration : 1.0f;
     memory.m_TransitionTime += increment;
     output.m_BlendFactor =
         std::isnan(memory.m_TransitionTime) ? 0.0f : std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
@@ -323,7 +423,8 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
 }
 
 void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorInput& input,
-                           AvatarMemory& avatar, AnimatorScratch& animatorScratch, const AnimationSet& set)
+                           AvatarMemory& avatar, AnimatorScratch& animatorScratch, const AnimationSet& set,
+                           const LayerEvaluationPlan* plan)
 {
     ControllerMemory* memory = avatar.m_ControllerMemory.Get();
     ControllerScratch* scratch = animatorScratch.m_ControllerScratch;
@@ -342,6 +443,11 @@ void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorI
     const float* layerWeights = memory->m_LayerWeights.Get();
     const uint32_t machines = std::min(
         {controller.m_StateMachineArray.Size(), memory->m_StateMachineCount, scratch->m_StateMachineCount});
+    const LayerEvaluationPlan::Machine* planned = plan != nullptr && plan->m_Controller == &controller &&
+                                                          plan->m_Scratch == scratch &&
+                                                          plan->m_MachineCount >= machines
+                                                      ? plan->m_Machines
+                                                      : nullptr;
     for (uint32_t i = 0; i < machines; ++i)
     {
         const StateMachineConstant& stateMachine = *controller.m_StateMachineArray[i];
@@ -352,25 +458,8 @@ void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorI
             continue;
         float* weights = scratch->m_MotionSetWeights;
         const uint32_t motionSets = weights != nullptr ? stateMachine.m_MotionSetCount : 0;
-        std::fill(weights, weights + motionSets, 0.0f);
-        GotoStateRequest* request = nullptr;
-        for (uint32_t l = 0; l < controller.m_LayerArray.Size(); ++l)
-        {
-            const LayerConstant& layer = *controller.m_LayerArray[l];
-            if (layer.m_StateMachineIndex != i)
-                continue;
-            const uint32_t k = layer.m_StateMachineMotionSetIndex;
-            if (k == 0)
-            {
-                if (motionSets != 0)
-                    weights[0] = 1;
-                if (input.m_GotoStateRequests != nullptr)
-                    request = &input.m_GotoStateRequests[l];
-            }
-            else if (k < motionSets)
-                weights[k] =
-                    layer.m_SyncedLayerAffectsTiming && layerWeights != nullptr ? layerWeights[l] : 0.0f;
-        }
+        GotoStateRequest* request = WeighMotionSets(controller, input, layerWeights, i, weights, motionSets,
+                                                    planned != nullptr ? &planned[i] : nullptr);
         // A machine without an owning layer still advances, with a request of its own nobody makes.
         GotoStateRequest unowned;
         machineScratch->m_Parameters = parameters;

@@ -44,7 +44,11 @@ float EvaluateState(const ValueArrayConstant& parameters, const StateConstant& s
 void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateMachineInput& input,
                           StateMachineOutput& output, StateMachineMemory& memory,
                           StateMachineScratch& scratch, const AnimationSet& set);
-// Every state machine of the animator's controller, then the consumed triggers are cleared.
+struct LayerEvaluationPlan;
+
+// Every state machine of the animator's controller, then the consumed triggers are cleared. A plan
+// worked out over this controller and scratch gives each machine's owning layer and weights.
 void EvaluateStateMachines(const ControllerConstant& controller, const AnimatorInput& input,
-                           AvatarMemory& memory, AnimatorScratch& scratch, const AnimationSet& set);
+                           AvatarMemory& memory, AnimatorScratch& scratch, const AnimationSet& set,
+                           const LayerEvaluationPlan* plan = nullptr);
 } // namespace corvalt::animation
