@@ -204,6 +204,18 @@ protected:
             list->Add(id);
         UIGlobal::UIGuideId = list;
     }
+    // A guide layer of its own made in the city's prefab and woken there (the fixture's laid aside).
+    Ref<UIGuide> WakeGuideIn(engine::GameObject* city)
+    {
+        m_Guide->get_gameObject()->SetActive(false);
+        Ref<engine::GameObject> prefab = MakeObject("Guide", city);
+        prefab->SetActive(false);
+        Ref<UIGuide> guide = Add<UIGuide>(prefab.Get());
+        Fill(guide.Get(), prefab.Get());
+        prefab->SetActive(true);
+        Frame();
+        return guide;
+    }
     // The guide's dispatch of one pending step, for a player of the level, with the city open alone.
     static void DispatchInTheCity(UIGuide* guide, uint32_t id, int32_t level)
     {
@@ -744,13 +756,8 @@ TEST_F(GuideTest, TheGuideInTheCityPrefabTakesItsButtonsAndStaysOnWithoutAMenuPa
     Ref<gameui::UIEnterButton> buttons = Add<gameui::UIEnterButton>(city.Get());
     Ref<engine::GameObject> menu = MakeObject("menu", MakeObject("Main", city.Get()).Get());
     buttons->bt_altar = MakeButton("bt_altar", menu.Get(), 96, 96);
-    m_Guide->get_gameObject()->SetActive(false);
-    Ref<engine::GameObject> prefab = MakeObject("Guide", city.Get());
-    prefab->SetActive(false);
-    Ref<UIGuide> guide = Add<UIGuide>(prefab.Get());
-    Fill(guide.Get(), prefab.Get());
-    prefab->SetActive(true);
-    Frame();
+    Ref<UIGuide> guide = WakeGuideIn(city.Get());
+    Ref<engine::GameObject> prefab = guide->get_gameObject();
     EXPECT_FALSE(guide->isOff);
     EXPECT_EQ(log.CountMessagesContaining("the guide prefab lacks"), 0u);
     EXPECT_EQ(guide->buttons.Get(), buttons.Get());
@@ -2450,13 +2457,8 @@ TEST_F(GuideTest, TheGuideInTheCityPrefabFindsTheMenuPanelAndTheDispatchScrollsI
     Ref<engine::GameObject> city = MakeObject("Main", root.Get());
     Ref<gameui::UIEnterButton> buttons = Add<gameui::UIEnterButton>(city.Get());
     Ref<uikit::UIPanel> menu = Add<uikit::UIPanel>(MakeObject("menu", MakeObject("Main", city.Get()).Get()).Get());
-    m_Guide->get_gameObject()->SetActive(false);
-    Ref<engine::GameObject> prefab = MakeObject("Guide", city.Get());
-    prefab->SetActive(false);
-    Ref<UIGuide> guide = Add<UIGuide>(prefab.Get());
-    Fill(guide.Get(), prefab.Get());
-    prefab->SetActive(true);
-    Frame();
+    Ref<UIGuide> guide = WakeGuideIn(city.Get());
+    Ref<engine::GameObject> prefab = guide->get_gameObject();
     EXPECT_EQ(guide->mainPanel.Get(), menu.Get());
     DispatchInTheCity(guide.Get(), 3012, 12);
     EXPECT_EQ(UIGlobal::curGuideId, 3012u);
