@@ -11,6 +11,7 @@
 #include "Managed/ClassLibrary/Xml.h"
 #include "Managed/Engine/Application/Debug.h"
 
+#include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/utils/Utf8.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
@@ -23,15 +24,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace gamedata
 {
@@ -195,30 +199,95 @@ void AppendAttribute(std::string& out, const char* name, std::string_view value)
     out.append(" ").append(name).append("=\"").append(value).append("\"");
 }
 
-// The resource list as the document writer lays it out with a two-space indent, written straight
-// to text: it is saved after every downloaded file, and a document of hundreds of entries built
-// each time grew with the square of the downloads.
-std::string VersionListText(DictionaryOf<TavrecString, DownResourceXMl> data)
+// One entry's line as the document writer lays it out with a two-space indent.
+void AppendLine(std::string& out, std::string& scratch, const DownResourceXMl& entry)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VersionNum";
+    out += "  <File";
+    AppendAttribute(out, "TypeResource", std::to_string(entry.TypeResource));
+    AppendAttribute(out, scratch, "ResName", entry.ResName.Get());
+    AppendAttribute(out, scratch, "Downpath", entry.Downpath.Get());
+    AppendAttribute(out, "VerNum", InvariantFloat(entry.VerNum));
+    // What checks a later download of the same file.
+    if (entry.Size > 0)
+        AppendAttribute(out, "Size", std::to_string(entry.Size));
+    if (entry.SHA256.Get() != nullptr && String::GetLength(entry.SHA256.Get()) > 0)
+        AppendAttribute(out, scratch, "SHA256", entry.SHA256.Get());
+    out += " />\n";
+}
+
+// Whether the two entries' lines are the same: the same values and the same string objects (the
+// key is not written).
+bool SameLine(const DownResourceXMl& a, const DownResourceXMl& b)
+{
+    return a.TypeResource == b.TypeResource && std::bit_cast<uint32_t>(a.VerNum) == std::bit_cast<uint32_t>(b.VerNum) &&
+           a.Size == b.Size && a.ResName.Get() == b.ResName.Get() && a.Downpath.Get() == b.Downpath.Get() &&
+           a.SHA256.Get() == b.SHA256.Get();
+}
+
+// The resource list's text as last saved, with the entries it was made of: a save formats only
+// the entries that changed since and copies the others' lines. The list is saved after every
+// downloaded file, and formatting it whole each time grew with the square of the downloads. The
+// entries are kept as saved, so a string compared by address is still the one formatted.
+class SavedListText
+{
+public:
+    // The whole list's text as the document writer lays it out with a two-space indent.
+    const std::string& Update(DictionaryOf<TavrecString, DownResourceXMl> data);
+
+private:
+    tavrec::gc::ScannedVector<DownResourceXMl> m_Entries;
+    std::vector<size_t> m_Bounds; // where each entry's line begins in m_Text, then where the last ends
+    std::string m_Text;
+};
+
+const std::string& SavedListText::Update(DictionaryOf<TavrecString, DownResourceXMl> data)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VersionNum";
+    tavrec::gc::ScannedVector<DownResourceXMl> entries;
+    std::vector<size_t> bounds;
     if (data->Count() == 0)
-        return out + " />\n";
-    out += ">\n";
-    std::string scratch;
-    data->ForEach([&](StringRef, DownResourceXMl entry) {
-        out += "  <File";
-        AppendAttribute(out, "TypeResource", std::to_string(entry.TypeResource));
-        AppendAttribute(out, scratch, "ResName", entry.ResName.Get());
-        AppendAttribute(out, scratch, "Downpath", entry.Downpath.Get());
-        AppendAttribute(out, "VerNum", InvariantFloat(entry.VerNum));
-        // What checks a later download of the same file.
-        if (entry.Size > 0)
-            AppendAttribute(out, "Size", std::to_string(entry.Size));
-        if (entry.SHA256.Get() != nullptr && String::GetLength(entry.SHA256.Get()) > 0)
-            AppendAttribute(out, scratch, "SHA256", entry.SHA256.Get());
-        out += " />\n";
-    });
-    return out + "</VersionNum>\n";
+        text += " />\n";
+    else
+    {
+        text.reserve(m_Text.size() + 256);
+        entries.reserve(size_t(data->Count()));
+        bounds.reserve(size_t(data->Count()) + 1);
+        text += ">\n";
+        bounds.push_back(text.size());
+        // Unchanged lines that follow each other in the last text are copied at once.
+        size_t runBegin = 0, runEnd = 0;
+        const auto copyRun = [&] {
+            text.append(m_Text, runBegin, runEnd - runBegin);
+            runBegin = runEnd = 0;
+        };
+        std::string scratch;
+        data->ForEach([&](StringRef, DownResourceXMl entry) {
+            const size_t i = entries.size();
+            if (i < m_Entries.size() && SameLine(entry, m_Entries[i]))
+            {
+                if (m_Bounds[i] != runEnd)
+                {
+                    copyRun();
+                    runBegin = m_Bounds[i];
+                }
+                runEnd = m_Bounds[i + 1];
+                bounds.push_back(text.size() + (runEnd - runBegin));
+            }
+            else
+            {
+                copyRun();
+                AppendLine(text, scratch, entry);
+                bounds.push_back(text.size());
+            }
+            entries.push_back(entry);
+        });
+        copyRun();
+        text += "</VersionNum>\n";
+    }
+    m_Text.swap(text);
+    m_Entries.swap(entries);
+    m_Bounds.swap(bounds);
+    return m_Text;
 }
 
 // A file descriptor closed when it goes.
@@ -406,7 +475,12 @@ void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl
 
 void SaveVersionNumXMLIn(LocalFolder& local, DictionaryOf<TavrecString, DownResourceXMl> data)
 {
-    const std::string bytes = VersionListText(data);
+    // One text for every save, one save at a time. Never destroyed: its strings are the
+    // collector's, which outlives the statics.
+    static std::mutex saving;
+    static auto* saved = new SavedListText();
+    const std::lock_guard lock(saving);
+    const std::string& bytes = saved->Update(data);
     if (local.Write("", "ResourceXML.xml", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) != LocalWrite::Written)
         ThrowIO("Could not write the file \"" + local.Path() + "ResourceXML.xml\"");
 }

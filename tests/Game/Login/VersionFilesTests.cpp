@@ -436,6 +436,7 @@ struct ListRow
     int32_t size = 0;
     std::string sha256;
     bool nullSha256 = false;
+    int32_t type = 1;
 };
 
 std::string DocumentWriterText(const std::vector<ListRow>& rows)
@@ -448,7 +449,7 @@ std::string DocumentWriterText(const std::vector<ListRow>& rows)
     for (const ListRow& row : rows)
     {
         pugi::xml_node file = root.append_child("File");
-        file.append_attribute("TypeResource") = "1";
+        file.append_attribute("TypeResource") = std::to_string(row.type).c_str();
         file.append_attribute("ResName") = row.name.c_str();
         file.append_attribute("Downpath") = row.folder.c_str();
         file.append_attribute("VerNum") = row.versionText;
@@ -574,5 +575,53 @@ TEST_F(VersionFiles, EverySaveOfTheListLeavesTheWholeList)
     list->Remove(M("fTexture"));
     rows.pop_back();
     save("an entry removed");
+}
+
+// A save copies the lines of the entries unchanged since the last: each value an entry's line
+// shows, changed alone in the middle of the list, is in the next save, as is every entry after
+// another list was saved in between.
+TEST_F(VersionFiles, ASaveShowsEveryValueChangedSinceTheLast)
+{
+    auto list = New<Dictionary<StringRef, DownResourceXMl>>();
+    std::vector<ListRow> rows;
+    for (const char* name : {"a", "b", "c"})
+    {
+        list->Add(M(std::string(name) + "Texture"), Entry(name, "Texture", 1));
+        rows.push_back({name, "Texture", 1, "1"});
+    }
+    const std::string file = Local() + "ResourceXML.xml";
+    L_wwwLoad::SaveVersionNumXML(list);
+    ASSERT_EQ(FileText(file), DocumentWriterText(rows));
+    const struct
+    {
+        const char* what;
+        void (*change)(DownResourceXMl&, ListRow&);
+    } changes[] = {
+        {"the kind", [](DownResourceXMl& e, ListRow& r) { e.TypeResource = r.type = 4; }},
+        {"the name", [](DownResourceXMl& e, ListRow& r) { e.ResName = M(r.name = "b&2"); }},
+        {"the folder", [](DownResourceXMl& e, ListRow& r) { e.Downpath = M(r.folder = "Config"); }},
+        {"the version", [](DownResourceXMl& e, ListRow& r) { e.VerNum = 0, r.version = 0, r.versionText = "0"; }},
+        {"the version's sign alone", [](DownResourceXMl& e, ListRow& r) { e.VerNum = -0.0f, r.version = -0.0f, r.versionText = "-0"; }},
+        {"the size", [](DownResourceXMl& e, ListRow& r) { e.Size = r.size = 42; }},
+        {"no hash to an empty one", [](DownResourceXMl& e, ListRow& r) { e.SHA256 = M(r.sha256 = ""); }},
+        {"the hash", [](DownResourceXMl& e, ListRow& r) { e.SHA256 = M(r.sha256 = "ab\"<"); }},
+        {"the size gone", [](DownResourceXMl& e, ListRow& r) { e.Size = r.size = 0; }},
+    };
+    for (const auto& change : changes)
+    {
+        DownResourceXMl entry = list->Get(M("bTexture"));
+        change.change(entry, rows[1]);
+        list->Set(M("bTexture"), entry);
+        L_wwwLoad::SaveVersionNumXML(list);
+        EXPECT_EQ(FileText(file), DocumentWriterText(rows)) << change.what;
+    }
+
+    auto other = New<Dictionary<StringRef, DownResourceXMl>>();
+    other->Add(M("aTexture"), list->Get(M("aTexture")));
+    other->Add(M("zTexture"), Entry("z", "Texture", 3));
+    L_wwwLoad::SaveVersionNumXML(other);
+    EXPECT_EQ(FileText(file), DocumentWriterText({rows[0], {"z", "Texture", 3, "3"}})) << "another list";
+    L_wwwLoad::SaveVersionNumXML(list);
+    EXPECT_EQ(FileText(file), DocumentWriterText(rows)) << "the first list again";
 }
 }
