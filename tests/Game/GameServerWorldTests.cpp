@@ -355,6 +355,14 @@ std::string PeerText(const char* messageName, const std::string& body)
     return message->ShortDebugString();
 }
 
+// The next answer, which must have this id, as libprotobuf reads it.
+std::string Next(Connection& game, int id, const char* kind)
+{
+    auto [got, body] = game.Answer();
+    EXPECT_EQ(got, id) << kind;
+    return got == id ? PeerText(kind, body) : std::string();
+}
+
 // Reads the answers a request must bring, in order, and checks each one's id and its text: its
 // class is the one `classes` gives its id, else `otherwise`.
 void ExpectAnswers(Connection& game, const std::vector<std::pair<int, std::string>>& answers,
@@ -1657,14 +1665,6 @@ class GameServerArenaWorld : public WorldDoubleTest
 protected:
     GameServerArenaWorld() : WorldDoubleTest("arena.json") {}
 
-    // The next answer, which must have this id, as libprotobuf reads it.
-    static std::string Next(Connection& game, int id, const char* kind)
-    {
-        auto [got, body] = game.Answer();
-        EXPECT_EQ(got, id) << kind;
-        return got == id ? PeerText(kind, body) : std::string();
-    }
-
     // A, B and C signed in; A makes a room, B and C join it by quick match, each member hearing
     // of the next.
     void ThreeInARoom(Connection& a, Connection& b, Connection& c)
@@ -2625,12 +2625,6 @@ protected:
         for (int pushed : {2, 23, 38})
             ASSERT_EQ(game.Answer().first, pushed) << uid;
     }
-    static std::string Next(Connection& game, int id, const char* kind)
-    {
-        auto [got, body] = game.Answer();
-        EXPECT_EQ(got, id) << kind;
-        return got == id ? PeerText(kind, body) : std::string();
-    }
 };
 
 // Ash's action on Birch's hero at cell 2 (150 life before it) dealing hurt of that kind.
@@ -3257,12 +3251,6 @@ class GameServerCampWorld : public WorldDoubleTest
 protected:
     GameServerCampWorld() : WorldDoubleTest("camp-battle.json") {}
 
-    static std::string Next(Connection& game, int id, const char* kind)
-    {
-        auto [got, body] = game.Answer();
-        EXPECT_EQ(got, id) << kind;
-        return got == id ? PeerText(kind, body) : std::string();
-    }
     // A member's record as the double writes it, every number present.
     struct Record
     {
