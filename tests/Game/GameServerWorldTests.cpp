@@ -355,6 +355,14 @@ std::string PeerText(const char* messageName, const std::string& body)
     return message->ShortDebugString();
 }
 
+// The next answer, which must have this id, as libprotobuf reads it.
+std::string Next(Connection& game, int id, const char* kind)
+{
+    auto [got, body] = game.Answer();
+    EXPECT_EQ(got, id) << kind;
+    return got == id ? PeerText(kind, body) : std::string();
+}
+
 // Reads the answers a request must bring, in order, and checks each one's id and its text: its
 // class is the one `classes` gives its id, else `otherwise`.
 void ExpectAnswers(Connection& game, const std::vector<std::pair<int, std::string>>& answers,
@@ -1657,14 +1665,6 @@ class GameServerArenaWorld : public WorldDoubleTest
 protected:
     GameServerArenaWorld() : WorldDoubleTest("arena.json") {}
 
-    // The next answer, which must have this id, as libprotobuf reads it.
-    static std::string Next(Connection& game, int id, const char* kind)
-    {
-        auto [got, body] = game.Answer();
-        EXPECT_EQ(got, id) << kind;
-        return got == id ? PeerText(kind, body) : std::string();
-    }
-
     // A, B and C signed in; A makes a room, B and C join it by quick match, each member hearing
     // of the next.
     void ThreeInARoom(Connection& a, Connection& b, Connection& c)
@@ -2625,12 +2625,6 @@ protected:
         for (int pushed : {2, 23, 38})
             ASSERT_EQ(game.Answer().first, pushed) << uid;
     }
-    static std::string Next(Connection& game, int id, const char* kind)
-    {
-        auto [got, body] = game.Answer();
-        EXPECT_EQ(got, id) << kind;
-        return got == id ? PeerText(kind, body) : std::string();
-    }
 };
 
 // Ash's action on Birch's hero at cell 2 (150 life before it) dealing hurt of that kind.
@@ -3247,4 +3241,109 @@ TEST_F(GameServerRoomFight, FramesSentWhileAMembersConnectionIsClosedComeAfterIt
     EXPECT_EQ(Next(*b, 147, "PkFightResult"), "Type: 4 Result: 1");
     EXPECT_EQ(Refusals(), "");
     EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("Results": {"10002": 1})"), std::string::npos);
+}
+
+// The camp battle shared by its members' connections.
+namespace
+{
+class GameServerCampWorld : public WorldDoubleTest
+{
+protected:
+    GameServerCampWorld() : WorldDoubleTest("camp-battle.json") {}
+
+    // A member's record as the double writes it, every number present.
+    struct Record
+    {
+        uint32_t id;
+        const char* name;
+        uint32_t camp, lv, head;
+        uint32_t silver = 0, reputation = 0, win = 0, lost = 0, maxWinning = 0, winning = 0;
+        std::string Text() const
+        {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "PlayerId: %u Name: \"%s\" Camp: %u Lv: %u Score: 0 Silver: %u Reputation: %u Win: %u Lost: %u "
+                          "MaxWinning: %u Winning: %u Head: %u",
+                          id, name, camp, lv, silver, reputation, win, lost, maxWinning, winning, head);
+            return text;
+        }
+    };
+    static std::string List(const char* field, std::initializer_list<Record> records)
+    {
+        std::string text;
+        for (const Record& record : records)
+            text += std::string(field) + " { " + record.Text() + " } ";
+        return text;
+    }
+    static std::string Bout(const char* winner, uint32_t winnerId, uint32_t winnerCamp, uint32_t winnerWins, const char* loser,
+                            uint32_t loserId, uint32_t loserCamp, uint32_t loserWins)
+    {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Players { Name: \"%s\" Id: %u Camp: %u Win: %u Flag: 1 } Players { Name: \"%s\" Id: %u Camp: %u Win: %u Flag: 0 }",
+                      winner, winnerId, winnerCamp, winnerWins, loser, loserId, loserCamp, loserWins);
+        return text;
+    }
+};
+}
+
+// The camp battle of camp-battle.json: scripted Flint (camp 1), Gale and Heron (camp 2), scores 1
+// and 2, two scripted rounds. Ash (camp 1) enters and is answered the whole state, the ranking by
+// best streak; Birch (camp 2) enters and Ash hears of him. Ash's sign-up fights the first round:
+// both members hear its two reports, then the scores, the ranking and each his own record; Birch's
+// fights the second; a sign-up with no round left, a withdrawal and Birch's leave bring Birch
+// nothing and Ash the leave. Birch, gone, cannot sign up; Ash's next entry shows the camps without
+// him.
+TEST_F(GameServerCampWorld, MembersShareTheCampsAndEachSignUpFightsTheNextScriptedRound)
+{
+    Connection a(server.GamePort()), b(server.GamePort());
+    a.Request(2, Login("camp-a"));
+    b.Request(2, Login("camp-b"));
+    for (Connection* player : {&a, &b})
+        ASSERT_EQ(player->Answer().first, 2);
+    Record flint{20001, "Flint", 1, 40, 5, 200, 20, 2, 0, 2, 2}, gale{20002, "Gale", 2, 38, 6, 100, 10, 1, 1, 1, 0},
+        heron{20003, "Heron", 2, 35, 7}, ash{10001, "Ash", 1, 36, 3}, birch{10002, "Birch", 2, 34, 4};
+    a.Request(153, "");
+    EXPECT_EQ(Next(a, 153, "CampFightInfo"), List("Bl", {gale, heron}) + List("Win", {flint, gale, heron, ash}) +
+                                                 List("Lm", {flint, ash}) + "Mydata { " + ash.Text() + " } BlScore: 1 LmScore: 2");
+    b.Request(153, "");
+    EXPECT_EQ(Next(a, 154, "FightPlayer"), birch.Text());
+    EXPECT_EQ(Next(b, 153, "CampFightInfo"), List("Bl", {gale, heron, birch}) + List("Win", {flint, gale, heron, ash, birch}) +
+                                                 List("Lm", {flint, ash}) + "Mydata { " + birch.Text() + " } BlScore: 1 LmScore: 2");
+
+    // Round one: Flint beats Gale, Ash beats Heron; a won bout earns 10 prestige and 100 silver.
+    a.Request(144, "");
+    flint = {20001, "Flint", 1, 40, 5, 300, 30, 3, 0, 3, 3};
+    gale.lost = 2;
+    ash = {10001, "Ash", 1, 36, 3, 100, 10, 1, 0, 1, 1};
+    heron.lost = 1;
+    for (auto [member, own] : {std::pair{&a, ash}, std::pair{&b, birch}})
+    {
+        EXPECT_EQ(Next(*member, 152, "CampFightLog"), Bout("Flint", 20001, 1, 3, "Gale", 20002, 2, 1));
+        EXPECT_EQ(Next(*member, 152, "CampFightLog"), Bout("Ash", 10001, 1, 1, "Heron", 20003, 2, 0));
+        EXPECT_EQ(Next(*member, 153, "CampFightInfo"),
+                  List("Win", {flint, gale, ash, heron, birch}) + "Mydata { " + own.Text() + " } BlScore: 1 LmScore: 4");
+    }
+    // Round two: Gale beats Ash, ending his streak.
+    b.Request(144, "");
+    gale = {20002, "Gale", 2, 38, 6, 200, 20, 2, 2, 1, 1};
+    ash.lost = 1;
+    ash.winning = 0;
+    for (Connection* member : {&a, &b})
+    {
+        EXPECT_EQ(Next(*member, 152, "CampFightLog"), Bout("Gale", 20002, 2, 2, "Ash", 10001, 1, 1));
+        EXPECT_NE(Next(*member, 153, "CampFightInfo").find("BlScore: 2 LmScore: 4"), std::string::npos);
+    }
+    b.Request(144, "");
+    b.Request(151, "");
+    b.Request(155, "");
+    EXPECT_EQ(Next(a, 155, "ExitCampFight"), "Id: 10002") << "nothing before the leave";
+    b.Request(144, "");
+    a.Request(153, "");
+    EXPECT_EQ(Next(a, 153, "CampFightInfo"), List("Bl", {gale, heron}) + List("Win", {flint, gale, ash, heron}) +
+                                                 List("Lm", {flint, ash}) + "Mydata { " + ash.Text() + " } BlScore: 2 LmScore: 4");
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 11})");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find("player 10002 has not entered the camp battle"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("\"fault\": \"no"), std::string::npos) << "every camp request without a body: " << lines;
 }

@@ -666,6 +666,7 @@ TEST_F(ArenaChallengeTest, AComputerOpponentIsBuiltForTheChallengedRank)
             Ref<msg::Hero> record = hero->hero;
             ASSERT_EQ(record->get_Lv(), t.level);
             ASSERT_EQ(record->get_ActorId() % 100, t.grade);
+            ASSERT_NE(std::find(std::begin(kPool), std::end(kPool), record->get_ActorId() / 100), std::end(kPool)) << "a pool hero";
             ASSERT_EQ(hero->slot, uint32_t(i + 1));
             ASSERT_GE(hero->formatSlot, 1u);
             ASSERT_LE(hero->formatSlot, 5u);

@@ -7,6 +7,7 @@
 #include "Game/Msg/Classes/CampFightLog.tav.h"
 #include "Game/Msg/Classes/FightPlayer.tav.h"
 #include "Game/Msg/Classes/LogPlayer.tav.h"
+#include "Game/Msg/Classes/Login.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/UI/BattleMode/UIVS.tav.h"
@@ -22,6 +23,8 @@
 #include "Managed/UIKit/UISprite.tav.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
+#include "tests/Game/DoubleConnection.h"
+#include "tests/GameUI/DoubleSession.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -238,7 +241,10 @@ TEST_F(CampBattleScreenTest, TheOwnRecordScoresAndRanking)
     UIGlobal::campFightInfo = New<msg::CampFightInfo>();
     UIGlobal::campFightInfo->set_Win(Camp({Fighter(9, 0, "X")}));
     screen->SelfInfo();
+    for (Ref<uikit::UILabel> zero : {screen->lb_maxWin, screen->lb_win, screen->lb_curWin, screen->lb_lose})
+        EXPECT_EQ(Shown(zero), "0");
     EXPECT_EQ(Shown(screen->lb_reputation), "声望 0");
+    EXPECT_EQ(Shown(screen->lb_silver), "银币 0");
     EXPECT_TRUE(screen->rankMsg->Get(0)->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(screen->rankMsg->Get(1)->get_gameObject()->get_activeSelf());
 }
@@ -282,6 +288,15 @@ TEST_F(CampBattleScreenTest, TheCountdownRunsToFiveToNine)
         screen->SetTime();
         EXPECT_EQ(Shown(screen->lb_time), c.shown) << "a due countdown keeps its last text";
     }
+    // Once due it stops ticking: a clock set back afterwards draws nothing more.
+    gameui::UITimer::ServerTime = gameui::UITimer::TimeChange(ServerSecondsAt(20, 56, 0));
+    screen->SelfInfo(); // starts it, its first tick a second on
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    gameui::UITimer::ServerTime = gameui::UITimer::TimeChange(ServerSecondsAt(20, 0, 0));
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(Shown(screen->lb_time), "对战时间剩余：00:01");
 }
 
 // The sign-up alternates; leaving withdraws only when signed up and always announces the exit;
@@ -322,6 +337,79 @@ TEST_F(CampBattleScreenTest, SignUpTabsEnteringAndLeaving)
     EXPECT_FALSE(UIGlobal::isEnterCampFight);
     EXPECT_EQ(screen->rightMsg->Count(), 0) << "the answer draws";
     EXPECT_TRUE(gameui::RecordedCalls().empty());
+}
+}
+}
+
+// The camp battle against the game-server double.
+namespace uikittest
+{
+namespace
+{
+// The camp battle as a player reaches it (camp-battle.json): Ash enters with the main city's flag
+// set, and the double's answer draws both camps from their last entries, his own record, the
+// scores, the ranking and, by the double's clock at 19:59:30, the time left to 20:55. Birch, on a
+// connection of his own, enters and gets his row on the left. Ash's sign-up fights the double's
+// first round: its two reports, then his won bout's record and the new score. Birch leaves and his
+// row goes; Ash leaves, withdrawing first. The double's log holds the requests in order.
+TEST_F(CampBattleScreenTest, AgainstTheDoubleTheCampsFollowTheMembersAndTheScriptedRound)
+{
+    DoubleSession session(OVRIN_GAME_WORLDS "/camp-battle.json", "camp-a", [] { Frame(); });
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.Until([] { return UIGlobal::playerdata->get_PlayerId() == 10001; })) << "not signed in";
+    Ref<UIVS> screen = Open(3);
+    gametest::Connection birch(session.Server().GamePort());
+    auto login = New<msg::Login>();
+    login->set_Pf(1);
+    login->set_Uid(tavrec::vm::String::New("camp-b"));
+    login->set_Tokenkey(tavrec::vm::String::New("t-test"));
+    auto bytes = msg::Login::SerializeToBytes(login);
+    birch.Request(2, std::string(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->Length())));
+    ASSERT_EQ(birch.Answer().first, 2);
+
+    UIGlobal::isEnterCampFight = true;
+    screen->OnEnter();
+    ASSERT_TRUE(session.Until([&] { return screen->rightMsg->Count() == 2; })) << "no camp information";
+    const std::string blue = Utf8(gameui::UIConstValue::get_Blue());
+    EXPECT_EQ(Rows(screen->rightMsg), (std::vector<std::string>{"[FFFF00]Ash:ui_hdjm_zydz_lbjg02", "[FFFF00]Flint:ui_hdjm_zydz_lbjg01"}));
+    EXPECT_EQ(Rows(screen->leftMsg), (std::vector<std::string>{blue + "Heron:ui_hdjm_zydz_lbjg02", blue + "Gale:ui_hdjm_zydz_lbjg01"}));
+    EXPECT_EQ(Shown(screen->lb_reputation), "声望 0");
+    EXPECT_EQ(Shown(screen->lb_bl_score), "1");
+    EXPECT_EQ(Shown(screen->lb_lm_score), "2");
+    EXPECT_EQ(Shown(screen->rankMsg->Get(0)->lb_name), "Flint");
+    EXPECT_EQ(Shown(screen->rankMsg->Get(0)->lb_win), "2连胜");
+    EXPECT_TRUE(screen->rankMsg->Get(2)->get_gameObject()->get_activeSelf()) << "three of the four ranked";
+    EXPECT_TRUE(session.Until([&] { return Shown(screen->lb_time) == "对战时间剩余：55:30"; })) << Shown(screen->lb_time);
+
+    birch.Request(153, "");
+    ASSERT_TRUE(session.Until([&] { return screen->leftMsg->Count() == 3; })) << "Birch's entry not heard";
+    EXPECT_EQ(Rows(screen->leftMsg).back(), blue + "Birch:ui_hdjm_zydz_lbjg02");
+
+    Click(screen->bt_sign);
+    EXPECT_EQ(Shown(screen->lb_sign), "取消参战");
+    ASSERT_TRUE(session.Until([&] { return Shown(screen->lb_lm_score) == "4"; })) << "the round not heard";
+    ASSERT_EQ(screen->reportGoList->Count(), 2);
+    auto text = [](Ref<engine::GameObject> row) { return Utf8(row->GetComponent<uikit::UILabel>()->get_text()); };
+    EXPECT_EQ(text(screen->reportGoList->Get(0)), "[[FFFF00]Flint[-]] 击败了 [" + blue + "Gale[-]],\n获得竞技声望，银币");
+    EXPECT_EQ(text(screen->reportGoList->Get(1)), "[[FFFF00]Ash[-]] 击败了 [" + blue + "Heron[-]],\n获得竞技声望，银币");
+    EXPECT_EQ(Shown(screen->lb_win), "1");
+    EXPECT_EQ(Shown(screen->lb_curWin), "1");
+    EXPECT_EQ(Shown(screen->lb_reputation), "声望 10");
+    EXPECT_EQ(Shown(screen->lb_silver), "银币 100");
+    EXPECT_EQ(Shown(screen->rankMsg->Get(0)->lb_win), "3连胜");
+
+    birch.Request(155, "");
+    ASSERT_TRUE(session.Until([&] { return screen->leftMsg->Count() == 2; })) << "Birch's leave not heard";
+    screen->OnExit();
+    ASSERT_TRUE(session.Until([&] { return session.RequestNames().size() >= 11; })) << ::testing::PrintToString(session.RequestNames());
+    // Each camp information asks for the server's time after it (the round's too).
+    EXPECT_EQ(session.RequestNames(),
+              (std::vector<std::string>{"ID_Login", "ID_PlayerData", "ID_Login", "ID_CampFightInfo", "ID_MsgServerTime", "ID_CampFightInfo",
+                                        "ID_JoinCampFight", "ID_MsgServerTime", "ID_ExitCampFight", "ID_CancelCampFight",
+                                        "ID_ExitCampFight"}));
+    for (const char* outcome : {"\"fault\": \"", "\"refused\": \""})
+        for (size_t at = session.Log().find(outcome); at != std::string::npos; at = session.Log().find(outcome, at + 1))
+            EXPECT_EQ(session.Log()[at + std::string(outcome).size()], '"') << "no fault, no refusal: " << session.Log();
 }
 }
 }

@@ -4,7 +4,9 @@
 // room view (owner and others, posts, seats, readiness and the start), seat changes, the chat mark
 // and the hint line, and the create-room panel.
 
+#include "Game/Battle/CHeroData.tav.h"
 #include "Game/Battle/FightData.tav.h"
+#include "Game/Data/ConfigsData.tav.h"
 #include "Game/Msg/Classes/Chat.tav.h"
 #include "Game/Msg/Classes/CreateRoom.tav.h"
 #include "Game/Msg/Classes/DelRoomPlayer.tav.h"
@@ -12,6 +14,7 @@
 #include "Game/Msg/Classes/FightData.tav.h"
 #include "Game/Msg/Classes/HallRoom.tav.h"
 #include "Game/Msg/Classes/HeadInfo.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
 #include "Game/Msg/Classes/KickPlayer.tav.h"
 #include "Game/Msg/Classes/Login.tav.h"
 #include "Game/Msg/Classes/NoticePVP.tav.h"
@@ -549,6 +552,18 @@ TEST_F(TeamPvpScreenTest, ThePageFollowsTheHallsRooms)
 TEST_F(TeamPvpScreenTest, TheLineUpsStartTheFight)
 {
     Ref<UITeamPVP> hall = Open();
+    // The pool of the computer side's tier (the 03 grade of ranks 101 to 500).
+    using Heroes = tavrec::vm::corlib::Dictionary<uint32_t, Ref<gamedata::ConfigsData::Hero>>;
+    tavrec::gc::Root<Heroes> heroesWere(gamedata::ConfigsData::cfg_hero.Get());
+    auto heroes = New<Heroes>();
+    for (uint32_t base : {2004u, 2005u, 2007u, 2011u, 2012u, 2016u, 2019u, 2020u, 2021u, 2023u, 2024u, 2027u, 2030u, 2033u, 2036u,
+                          2037u, 2040u, 2041u, 2043u, 2044u, 2045u, 2009u, 2014u, 2015u})
+    {
+        auto row = New<gamedata::ConfigsData::Hero>();
+        row->id = base * 100 + 3;
+        heroes->Add(row->id, row);
+    }
+    gamedata::ConfigsData::cfg_hero = heroes;
     auto side = [](uint32_t id, uint32_t npc) {
         auto data = New<msg::FightData>();
         auto info = New<msg::HeadInfo>();
@@ -584,12 +599,25 @@ TEST_F(TeamPvpScreenTest, TheLineUpsStartTheFight)
         EXPECT_EQ(enemy.PlayerID, 3u);
         EXPECT_EQ(enemy.PlayerFighting, 30u);
         EXPECT_EQ(enemy.AI_play, c.hasAI);
-        EXPECT_NE(enemy.hero.Get(), nullptr);
-        EXPECT_NE(enemy.rune.Get(), nullptr);
+        ASSERT_NE(enemy.hero.Get(), nullptr);
+        ASSERT_NE(enemy.rune.Get(), nullptr);
+        if (c.hasAI)
+        {
+            // Generated as for rank 400: five level-20 heroes of the 03 pool and the six runes.
+            ASSERT_EQ(enemy.hero->Count(), 5);
+            for (int32_t i = 0; i < enemy.hero->Count(); ++i)
+            {
+                Ref<msg::Hero> hero = Ref<gamebattle::HeroProperty>(enemy.hero->Get(i))->hero;
+                EXPECT_EQ(hero->get_Lv(), 20u);
+                EXPECT_EQ(hero->get_ActorId() % 100, 3u);
+            }
+            EXPECT_EQ(enemy.rune->Count(), 6);
+        }
         EXPECT_FALSE(UIGlobal::OneselfData->Get(1).AI_play);
         EXPECT_EQ(gameui::UIBackMainScene::backUI, 10);
         EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
     }
+    gamedata::ConfigsData::cfg_hero = heroesWere.Get();
 }
 
 // The room view for the owner and for another player: the start or ready label, the cancel

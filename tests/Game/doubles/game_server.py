@@ -37,6 +37,9 @@ gift packs and first top-up gift, the growth fund's purchase and claims, the mon
 bonus, opening a mail and taking its attachments, compounding fragments into a hero, experience items
 used on a hero (one at a time or the level-up screen's run), the altar's seeded draws, the arena's
 one ladder for every player (its data, challenges and their results, the entry panel's rank),
+the camp battle (entering it onto its camp's list, the other members told of each who comes and
+goes, a sign-up fighting the world's next scripted round of bouts: each report and the new scores,
+ranking and own records sent to every member),
 the PvP sign-up queue and its matches (the first two signed up paired, both started, every battle
 sync relayed to both in one order, a team change relayed once when the falls counted support it,
 the fight ended by the server's end record once a side falls and a client reports the fall, only
@@ -125,7 +128,7 @@ HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
 # Not a message: the answer that closes the connection in the place of any (the world's "hang_up").
 HANG_UP = -1
 # The requests the client sends with no payload (L = 0); every other request carries a body.
-PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 146, 151, 153, 155, 160, 161, 163, 164,
+PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 144, 146, 151, 153, 155, 160, 161, 163, 164,
                 166, 170, 184, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 211, 212, 213, 214, 215, 218}
 STARTED = time.monotonic()
 DEFAULT_BATTLE_TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "build", "plain", "bin",
@@ -667,6 +670,8 @@ class GameWorld:
         # The PvP players' connections (accid: (server, socket), the latest sign-in's), the relay's
         # order of sends and the test's steering of it (pvp_command).
         self.pvp_clients = {}
+        # The camp battle's members' connections (accid: (server, socket), the latest entry's).
+        self.camp_clients = {}
         # Room and fight frames a player's connection closed before it could take them (accid:
         # [(id, body)]), sent after its next login answer (send_to_player).
         self.undelivered = {}
@@ -804,7 +809,7 @@ class GameWorld:
         with self.lock:
             # A player signed in again (a reconnection) hears its room and its fight on the new
             # connection: the old one is gone, and what was sent there would be lost.
-            for clients in (self.room_clients, self.pvp_clients):
+            for clients in (self.room_clients, self.pvp_clients, self.camp_clients):
                 if account["Accid"] in clients:
                     clients[account["Accid"]] = (server, server.connection.client)
         return self.message("Login", {"Result": 0, "Accid": account["Accid"]})
@@ -3434,6 +3439,149 @@ def answer_pvp_cancel(world, server, request):
     return []
 
 
+# A camp battle member's numbers (Msg.FightPlayer) beside its PlayerId, Name, Camp, Lv and Head.
+CAMP_RECORD = ("Score", "Silver", "Reputation", "Win", "Lost", "MaxWinning", "Winning")
+
+
+def camp_battle_of(world):
+    """The world's "camp_battle": "players" (Msg.FightPlayer records of everyone in the event, in
+    the order they came, the world's scripted players first), "BlScore", "LmScore", "rounds" (the
+    scripted bouts: a list of rounds, each a list of {"winner", "loser"} by PlayerId, fought one
+    round at each sign-up), "prize" ({"Reputation", "Silver"} a won bout earns), "score" (what a won
+    bout adds to its camp, 1 by default) and "ranked" (the streak ranking's length, 5 by default).
+    The lock is held."""
+    camp = world.world.setdefault("camp_battle", {})
+    for key, empty in (("players", []), ("rounds", []), ("signed", [])):
+        camp.setdefault(key, empty)
+    # Every record whole, as the server writes each number.
+    for member in camp["players"]:
+        for key in CAMP_RECORD:
+            member.setdefault(key, 0)
+    return camp
+
+
+def camp_member(camp, accid):
+    return next((member for member in camp["players"] if member["PlayerId"] == accid), None)
+
+
+def camp_info_fields(camp, accid):
+    """The whole state as one member sees it (Msg.CampFightInfo): camp 1 is Lm, any other Bl; the
+    ranking by best streak, the earlier comer first among equals."""
+    ranking = sorted(camp["players"], key=lambda member: -member.get("MaxWinning", 0))[:int(camp.get("ranked", 5))]
+    fields = {"Bl": [member for member in camp["players"] if member.get("Camp", 0) != 1],
+              "Lm": [member for member in camp["players"] if member.get("Camp", 0) == 1],
+              "Win": ranking, "BlScore": camp.get("BlScore", 0), "LmScore": camp.get("LmScore", 0)}
+    own = camp_member(camp, accid)
+    if own is not None:
+        fields["Mydata"] = own
+    return fields
+
+
+def camp_send(world, accids, answer_id, bodies):
+    """A frame to each connected member (bodies: one body for all, or accid: body); the lock is not
+    held. Nothing is kept for a closed connection: the screen asks for the whole state on entry."""
+    for accid in accids:
+        body = bodies[accid] if isinstance(bodies, dict) else bodies
+        send_to_player(world, world.camp_clients, accid, answer_id, body, keep=False)
+
+
+def answer_camp_fight_info(world, server, request):
+    """Entering the camp battle: the player joins the list of its camp (its Faction) once, the other
+    members told (154), and is answered the whole state."""
+    accid = server.session["accid"]
+    with world.lock:
+        camp = camp_battle_of(world)
+        world.camp_clients[accid] = (server, server.connection.client)
+        others = [other for other in world.camp_clients if other != accid]
+        joined = None
+        if camp_member(camp, accid) is None:
+            player = world.player(server) or {}
+            joined = {"PlayerId": accid, "Name": player.get("Nickname", ""), "Camp": player.get("Faction", 0),
+                      "Lv": player.get("Lv", 0), "Head": player.get("HeadIcon", 0), **{key: 0 for key in CAMP_RECORD}}
+            camp["players"].append(joined)
+        answer = world.message("CampFightInfo", camp_info_fields(camp, accid))
+        announced = world.message("FightPlayer", joined) if joined else None
+    if announced is not None:
+        camp_send(world, others, 154, announced)
+    return [(153, answer)]
+
+
+def camp_bout(camp, bout):
+    """One scripted bout: the records, the winner's camp score and the report (Msg.CampFightLog)."""
+    winner, loser = camp_member(camp, bout["winner"]), camp_member(camp, bout["loser"])
+    prize = camp.get("prize", {})
+    winner["Win"] += 1
+    winner["Winning"] += 1
+    winner["MaxWinning"] = max(winner["MaxWinning"], winner["Winning"])
+    for key in ("Reputation", "Silver"):
+        winner[key] += int(prize.get(key, 0))
+    loser["Lost"] += 1
+    loser["Winning"] = 0
+    score = "LmScore" if winner.get("Camp", 0) == 1 else "BlScore"
+    camp[score] = camp.get(score, 0) + int(camp.get("score", 1))
+    return {"Players": [{"Name": member.get("Name", ""), "Id": member["PlayerId"], "Camp": member.get("Camp", 0),
+                         "Win": member["Win"], "Flag": flag} for member, flag in ((winner, 1), (loser, 0))]}
+
+
+def answer_join_camp_fight(world, server, request):
+    """A member's sign-up; unanswered. It fights the script's next round: each bout's report (152)
+    and then the changed state (153: the scores, the ranking and each member's own record) go to
+    every connected member. A player who has not entered, or a round naming a player not in the
+    event, is refused."""
+    accid = server.session["accid"]
+    with world.lock:
+        camp = camp_battle_of(world)
+        if camp_member(camp, accid) is None:
+            return refuse(server, "player %d has not entered the camp battle" % accid)
+        if accid not in camp["signed"]:
+            camp["signed"].append(accid)
+        if not camp["rounds"]:
+            return []
+        unknown = [bout[side] for bout in camp["rounds"][0] for side in ("winner", "loser")
+                   if camp_member(camp, bout[side]) is None]
+        if unknown:
+            return refuse(server, "the round names player %d, who is not in the camp battle" % unknown[0])
+        reports = [world.message("CampFightLog", camp_bout(camp, bout)) for bout in camp["rounds"].pop(0)]
+        members = list(world.camp_clients)
+        states = {}
+        for member in members:
+            fields = camp_info_fields(camp, member)
+            states[member] = world.message("CampFightInfo", {key: fields[key] for key in
+                                                             ("Win", "BlScore", "LmScore", "Mydata") if key in fields})
+    for report in reports:
+        camp_send(world, members, 152, report)
+    camp_send(world, members, 153, states)
+    return []
+
+
+def answer_cancel_camp_fight(world, server, request):
+    """A sign-up withdrawn, signed up or not; unanswered."""
+    with world.lock:
+        camp = camp_battle_of(world)
+        if server.session["accid"] in camp["signed"]:
+            camp["signed"].remove(server.session["accid"])
+    return []
+
+
+def answer_exit_camp_fight(world, server, request):
+    """Leaving the camp battle: off its camp's list and its sign-up, the other members told (155);
+    unanswered. A player not in the event changes nothing."""
+    accid = server.session["accid"]
+    with world.lock:
+        camp = camp_battle_of(world)
+        world.camp_clients.pop(accid, None)
+        member = camp_member(camp, accid)
+        if member is None:
+            return []
+        camp["players"].remove(member)
+        if accid in camp["signed"]:
+            camp["signed"].remove(accid)
+        others = list(world.camp_clients)
+        left = world.message("ExitCampFight", {"Id": accid})
+    camp_send(world, others, 155, left)
+    return []
+
+
 def dungeon_of(world, server):
     """The player's "dungeon": Msg.DungeonData's "Chapters" and "Sections". The lock is held."""
     return world.player(server).setdefault("dungeon", {})
@@ -4007,6 +4155,8 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              59: answer_arena_data, 60: answer_challenge_arena, 65: answer_challenge_result, 186: answer_arena_info,
              91: answer_city_data, 99: answer_fresh_city, 193: answer_city_produce, 92: answer_attack_city,
              93: answer_attack_city_result, 94: answer_enter_city, 96: answer_give_up_city,
+             153: answer_camp_fight_info, 144: answer_join_camp_fight, 151: answer_cancel_camp_fight,
+             155: answer_exit_camp_fight,
              160: answer_pvp_sign_up, 161: answer_pvp_cancel, 146: answer_pvp_begin, 142: answer_pvp_sync,
              67: answer_chapter_box, 73: answer_dungeon_clean,
              130: answer_enter_boss, 131: answer_exit_boss, 126: answer_boss_fight, 128: answer_boss_fight_result, 134: answer_relive,
