@@ -420,7 +420,7 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         planned[n++] = {i, clipIndex, uint32_t(first)};
     }
     BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories, state, leaves, planned, n,
-                     destination);
+                     destination, true);
     clipCount = n;
     return true;
 }
@@ -462,6 +462,13 @@ void AddDenseLeafTerms(const DenseLeafTerm* terms, uint32_t floats, float* __res
     }
 }
 
+// A single leaf of weight 1: its values.
+void CopyDenseLeaf(const float* first, const float* second, float fraction, uint32_t floats, float* __restrict to)
+{
+    for (uint32_t v = 0; v < floats; ++v)
+        to[v] = DenseClipLerp(first[v], second[v], fraction);
+}
+
 template <bool kFirst>
 void AddDenseLeafTerms(const DenseLeafTerm* terms, uint32_t count, uint32_t floats, float* to)
 {
@@ -478,7 +485,7 @@ void AddDenseLeafTerms(const DenseLeafTerm* terms, uint32_t count, uint32_t floa
 
 void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
                       ClipMemorySet& clipMemories, const StateBlendOutput& state, const LeafClipSet& leaves,
-                      const FloatLeaf* planned, uint32_t n, ValueArray& destination)
+                      const FloatLeaf* planned, uint32_t n, ValueArray& destination, bool markWritten)
 {
     const ValueArray& defaults = *bindings.m_DefaultValues;
     const uint32_t floats = defaults.m_FloatValues.Size();
@@ -529,10 +536,7 @@ void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, C
         played.Record(leaf.clipIndex, reverse, w, times.previousClipTime, clipTime);
         if (dense && copy)
         {
-            const float* a = rows.first + leaf.firstCurve;
-            const float* b = rows.second + leaf.firstCurve;
-            for (uint32_t v = 0; v < floats; ++v)
-                to[v] = DenseClipLerp(a[v], b[v], rows.fraction);
+            CopyDenseLeaf(rows.first + leaf.firstCurve, rows.second + leaf.firstCurve, rows.fraction, floats, to);
             continue;
         }
         if (dense)
@@ -562,7 +566,7 @@ void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, C
         for (uint32_t v = 0; v < floats; ++v)
             to[v] += rest * fromDefaults[v];
     }
-    if (n != 0)
+    if (n != 0 && markWritten)
         std::fill(controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin(),
                   controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin() + floats, true);
 }
