@@ -420,7 +420,7 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         planned[n++] = {i, clipIndex, uint32_t(first)};
     }
     BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories, state, leaves, planned, n,
-                     destination, true);
+                     destination, true, nullptr);
     clipCount = n;
     return true;
 }
@@ -483,9 +483,10 @@ void AddDenseLeafTerms(const DenseLeafTerm* terms, uint32_t count, uint32_t floa
 }
 } // namespace
 
-void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
+bool BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
                       ClipMemorySet& clipMemories, const StateBlendOutput& state, const LeafClipSet& leaves,
-                      const FloatLeaf* planned, uint32_t n, ValueArray& destination, bool markWritten)
+                      const FloatLeaf* planned, uint32_t n, ValueArray& destination, bool markWritten,
+                      const FloatLayerOverOutput* over)
 {
     const ValueArray& defaults = *bindings.m_DefaultValues;
     const uint32_t floats = defaults.m_FloatValues.Size();
@@ -534,6 +535,12 @@ void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, C
                            timing.Rows(curves.m_DenseClip, clipTime, rows);
         const float w = weights[k];
         played.Record(leaf.clipIndex, reverse, w, times.previousClipTime, clipTime);
+        if (dense && copy && over != nullptr)
+        {
+            BlendDenseLeafOverOutput(rows.first + leaf.firstCurve, rows.second + leaf.firstCurve, rows.fraction,
+                                     floats, over->weight, over->additive, over->output);
+            return true;
+        }
         if (dense && copy)
         {
             CopyDenseLeaf(rows.first + leaf.firstCurve, rows.second + leaf.firstCurve, rows.fraction, floats, to);
@@ -569,5 +576,6 @@ void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, C
     if (n != 0 && markWritten)
         std::fill(controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin(),
                   controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin() + floats, true);
+    return false;
 }
 } // namespace corvalt::animation

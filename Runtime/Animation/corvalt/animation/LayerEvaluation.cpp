@@ -225,8 +225,8 @@ const LayerEvaluationPlan* UsablePlan(const ControllerBindings& bindings, const 
 // when the layer needs the general pass in this frame.
 bool EvaluatePlannedLayer(const LayerEvaluationPlan& plan, const LayerMachine& found,
                           const ControllerBindings& bindings, uint32_t layerIndex, ValueArray& destination,
-                          bool nothingPending, ControllerScratch& controllerScratch, ClipMemorySet& clipMemories,
-                          uint32_t& clipCount)
+                          bool nothingPending, const FloatLayerOverOutput& over, ControllerScratch& controllerScratch,
+                          ClipMemorySet& clipMemories, uint32_t& clipCount, bool& landedInOutput)
 {
     const LayerEvaluationPlan::Layer& planned = plan.m_Layers[layerIndex];
     if (!planned.m_Planned || found.memory->m_InTransition || found.memory->m_InInterruptedTransition)
@@ -234,6 +234,7 @@ bool EvaluatePlannedLayer(const LayerEvaluationPlan& plan, const LayerMachine& f
     // A layer writing every float into the output, or over values that all stand already, blends
     // without the written mask.
     const bool markWritten = !planned.m_MaskKeepsAll || (layerIndex != 0 && !nothingPending);
+    const bool overOutput = planned.m_MaskKeepsAll && layerIndex != 0 && nothingPending;
     const LeafClipSet& leaves = planned.m_Output->m_Current.m_LeafSets[planned.m_MotionSet];
     FloatLeaf floatLeaves[kMostFloatLeaves];
     uint32_t n = 0;
@@ -249,8 +250,9 @@ bool EvaluatePlannedLayer(const LayerEvaluationPlan& plan, const LayerMachine& f
     }
     if (n == 0)
         SetMask(*controllerScratch.m_LayerWrittenMask, false);
-    BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories, planned.m_Output->m_Current, leaves,
-                     floatLeaves, n, destination, markWritten);
+    landedInOutput = BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories,
+                                      planned.m_Output->m_Current, leaves, floatLeaves, n, destination, markWritten,
+                                      overOutput ? &over : nullptr);
     clipCount = n;
     return true;
 }
@@ -343,10 +345,13 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
             }
             bool inOutput = false;
             uint32_t n = 0;
-            const bool planned = plan != nullptr && EvaluatePlannedLayer(*plan, found, bindings, i,
-                                                                         i == 0 ? *output.m_Values : layerValues,
-                                                                         nothingPending, *controllerScratch,
-                                                                         clipMemories, n);
+            // A planned layer over values that all stand may blend straight over the output.
+            bool landedInOutput = false;
+            const bool planned =
+                plan != nullptr &&
+                EvaluatePlannedLayer(*plan, found, bindings, i, i == 0 ? *output.m_Values : layerValues,
+                                     nothingPending, {weight, additive, output.m_Values->m_FloatValues.Begin()},
+                                     *controllerScratch, clipMemories, n, landedInOutput);
             if (planned)
                 inOutput = i == 0 && n != 0;
             else
@@ -363,8 +368,11 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
                     InvertMask(pendingMask(), written);
             }
             else if (wroteAll && nothingPending)
-                BlendLayerFloatsOverOutput(layerValues.m_FloatValues.Begin(), plan->m_FloatCount, weight, additive,
-                                           output.m_Values->m_FloatValues.Begin());
+            {
+                if (!landedInOutput)
+                    BlendLayerFloatsOverOutput(layerValues.m_FloatValues.Begin(), plan->m_FloatCount, weight,
+                                               additive, output.m_Values->m_FloatValues.Begin());
+            }
             else
                 BlendLayerValues(*bindings.m_DefaultValues, layerValues, written, weight, additive, *output.m_Values,
                                  pendingMask());
