@@ -308,6 +308,10 @@ TEST(LayerEvaluation, TheFloatPathEqualsSamplingIntoSlotsThenBlending)
         {"a leaf whose clip is beyond the set takes no slot", {{0, 0.5f}, {kEvaluatedClips + 3, 0.2f}, {1, 0.3f}}, 0.5f},
         {"a streamed clip among dense ones", {{0, 0.25f}, {2, 0.5f}, {1, 0.25f}}, 0.4f, false, true},
         {"no leaves", {}, 0.5f},
+        {"six leaves below 1: more dense leaves than one pass adds, then the defaults' rest",
+         {{0, 0.1f}, {1, 0.2f}, {3, 0.15f}, {4, 0.1f}, {5, 0.2f}, {6, 0.1f}}, 0.35f},
+        {"a streamed clip after four dense ones and before a fifth",
+         {{0, 0.1f}, {1, 0.2f}, {3, 0.2f}, {4, 0.1f}, {2, 0.3f}, {5, 0.1f}}, 0.65f, false, true},
     };
     auto prepare = [](LayerEvaluationFixture& f, const Case& c)
     {

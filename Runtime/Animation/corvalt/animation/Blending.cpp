@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/corvalt/Human.h"
 #include "Runtime/Animation/corvalt/XformMath.h"
+#include "Runtime/Animation/corvalt/animation/ClipSampling.h"
 #include "Runtime/Animation/corvalt/animation/ClipValues.h"
 #include "Runtime/Animation/corvalt/animation/MusclePoses.h"
 #include "Runtime/Animation/corvalt/animation/ValueMasks.h"
@@ -368,6 +369,17 @@ void BlendLayerFloatsOverOutput(const float* layer, uint32_t count, float weight
                           {
                               for (uint32_t i = 0; i < count; ++i)
                                   output[i] = combine(output[i], layer[i]);
+                          });
+}
+
+void BlendDenseLeafOverOutput(const float* first, const float* second, float fraction, uint32_t count, float weight,
+                              bool additive, float* __restrict output)
+{
+    WithLayerFloatCombine(weight, additive,
+                          [&](auto&& combine)
+                          {
+                              for (uint32_t i = 0; i < count; ++i)
+                                  output[i] = combine(output[i], DenseClipLerp(first[i], second[i], fraction));
                           });
 }
 

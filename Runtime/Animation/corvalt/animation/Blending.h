@@ -75,6 +75,9 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& layerValues,
                       ValueArrayMask& pendingMask);
 // BlendLayerValues' floats for a layer writing every one of them over values that all stand.
 void BlendLayerFloatsOverOutput(const float* layer, uint32_t count, float weight, bool additive, float* output);
+// The same for a layer whose values are one dense leaf's between two frames, without writing them first.
+void BlendDenseLeafOverOutput(const float* first, const float* second, float fraction, uint32_t count, float weight,
+                              bool additive, float* output);
 // Motion records: which parts take part depends on the root-motion node, the human and the mask.
 void CopyMotionRecord(MotionOutput& destination, const MotionOutput& source, bool hasRootNode, bool hasHuman,
                       const HumanPoseMask& mask);

@@ -71,17 +71,32 @@ float PreviousClipTime(const ClipMuscleConstant& clip, float previousStateTime, 
                            previousNormalized, previousCycles);
 }
 
-// Enters a sampled clip into the controller's list of played clips, while the list has room.
-void RecordPlayedClip(const ControllerBindings& bindings, ControllerScratch& controllerScratch, uint32_t layerIndex,
-                      uint32_t clipIndex, bool reverse, float weight, float previousClipTime, float clipTime)
+// Enters sampled clips into the controller's list of played clips while the list has room, which
+// is worked out once for a layer's leaves.
+class PlayedClipRecorder
 {
-    if (controllerScratch.m_ClipList != nullptr &&
-        controllerScratch.m_ClipListCount <
-            uint64_t(controllerScratch.m_ClipSlots->m_Count) * bindings.m_Controller->m_LayerArray.Size())
-        controllerScratch.m_ClipList[controllerScratch.m_ClipListCount++] = {
-            uint32_t(bindings.m_AnimationSet->m_Clips[clipIndex].m_ClipID), layerIndex, weight, previousClipTime,
-            clipTime, reverse};
-}
+public:
+    PlayedClipRecorder(const ControllerBindings& bindings, ControllerScratch& controllerScratch, uint32_t layerIndex)
+        : m_Scratch(controllerScratch), m_Clips(bindings.m_AnimationSet->m_Clips), m_Layer(layerIndex),
+          m_Room(controllerScratch.m_ClipList == nullptr
+                     ? 0
+                     : uint64_t(controllerScratch.m_ClipSlots->m_Count) * bindings.m_Controller->m_LayerArray.Size())
+    {
+    }
+
+    void Record(uint32_t clipIndex, bool reverse, float weight, float previousClipTime, float clipTime)
+    {
+        if (m_Scratch.m_ClipListCount < m_Room)
+            m_Scratch.m_ClipList[m_Scratch.m_ClipListCount++] = {uint32_t(m_Clips[clipIndex].m_ClipID), m_Layer, weight,
+                                                                 previousClipTime, clipTime, reverse};
+    }
+
+private:
+    ControllerScratch& m_Scratch;
+    const AnimationSetClip* m_Clips;
+    uint32_t m_Layer;
+    uint64_t m_Room;
+};
 
 template <class... Values>
 std::array<uint32_t, sizeof...(Values)> TimingKey(Values... values)
@@ -259,6 +274,7 @@ void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput&
 
     const AvatarConstant& avatar = *bindings.m_Avatar;
     const AnimationSet& set = *bindings.m_AnimationSet;
+    PlayedClipRecorder played(bindings, controllerScratch, layerIndex);
     const bool humanoid = IsHumanoidAvatar(avatar);
     const bool rootBone = avatar.m_RootMotionBoneIndex != -1;
     const bool needsMotion = humanoid || rootBone;
@@ -329,8 +345,8 @@ void EvaluateStateClips(const ControllerBindings& bindings, const AnimatorInput&
                                 normalized, clipMask);
 
         outWeights[k] = leaves.m_Weights[i] * stateWeight;
-        RecordPlayedClip(bindings, controllerScratch, layerIndex, clipIndex, reverse, outWeights[k],
-                         PreviousClipTime(*clip, state.m_PreviousTime, cycleOffset, reverse), clipTime);
+        played.Record(clipIndex, reverse, outWeights[k],
+                      PreviousClipTime(*clip, state.m_PreviousTime, cycleOffset, reverse), clipTime);
         clipCounter = k + 1;
     }
 }
@@ -404,36 +420,110 @@ bool EvaluateFloatStateClips(const ControllerBindings& bindings, uint32_t layerI
         planned[n++] = {i, clipIndex, uint32_t(first)};
     }
     BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories, state, leaves, planned, n,
-                     destination);
+                     destination, true, nullptr);
     clipCount = n;
     return true;
 }
 
-void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
+namespace
+{
+// A dense leaf's share of a float: its weight times the value between its two frames' samples.
+struct DenseLeafTerm
+{
+    const float* first;
+    const float* second;
+    float fraction;
+    float weight;
+};
+constexpr uint32_t kMostFusedLeaves = 4;
+
+// Adds the terms of K dense leaves to every float in one pass, each sum taking them in slot order:
+// to[v] (0 for a layer's first leaves) + w0 * x0 + w1 * x1 ..., the sums of a pass per leaf.
+template <uint32_t K, bool kFirst>
+void AddDenseLeafTerms(const DenseLeafTerm* terms, uint32_t floats, float* __restrict to)
+{
+    // Copied out, so that the stores to the floats cannot be taken to change them.
+    const float* first[K];
+    const float* second[K];
+    float fraction[K], weight[K];
+    for (uint32_t j = 0; j < K; ++j)
+    {
+        first[j] = terms[j].first;
+        second[j] = terms[j].second;
+        fraction[j] = terms[j].fraction;
+        weight[j] = terms[j].weight;
+    }
+    for (uint32_t v = 0; v < floats; ++v)
+    {
+        float sum = kFirst ? 0.0f : to[v];
+        for (uint32_t j = 0; j < K; ++j)
+            sum += weight[j] * DenseClipLerp(first[j][v], second[j][v], fraction[j]);
+        to[v] = sum;
+    }
+}
+
+// A single leaf of weight 1: its values.
+void CopyDenseLeaf(const float* first, const float* second, float fraction, uint32_t floats, float* __restrict to)
+{
+    for (uint32_t v = 0; v < floats; ++v)
+        to[v] = DenseClipLerp(first[v], second[v], fraction);
+}
+
+template <bool kFirst>
+void AddDenseLeafTerms(const DenseLeafTerm* terms, uint32_t count, uint32_t floats, float* to)
+{
+    switch (count)
+    {
+    case 1: AddDenseLeafTerms<1, kFirst>(terms, floats, to); break;
+    case 2: AddDenseLeafTerms<2, kFirst>(terms, floats, to); break;
+    case 3: AddDenseLeafTerms<3, kFirst>(terms, floats, to); break;
+    case 4: AddDenseLeafTerms<4, kFirst>(terms, floats, to); break;
+    default: break;
+    }
+}
+} // namespace
+
+bool BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
                       ClipMemorySet& clipMemories, const StateBlendOutput& state, const LeafClipSet& leaves,
-                      const FloatLeaf* planned, uint32_t n, ValueArray& destination)
+                      const FloatLeaf* planned, uint32_t n, ValueArray& destination, bool markWritten,
+                      const FloatLayerOverOutput* over)
 {
     const ValueArray& defaults = *bindings.m_DefaultValues;
     const uint32_t floats = defaults.m_FloatValues.Size();
     const AnimationSet& set = *bindings.m_AnimationSet;
     float* weights = controllerScratch.m_ClipSlots->m_Weights;
-    for (uint32_t k = 0; k < n; ++k)
-        weights[k] = leaves.m_Weights[planned[k].leaf];
-    const bool copy = BlendIsCopy(n, weights);
     float total = 0;
     for (uint32_t k = 0; k < n; ++k)
+    {
+        weights[k] = leaves.m_Weights[planned[k].leaf];
         total += weights[k];
+    }
+    const bool copy = BlendIsCopy(n, weights);
     const float rest = total < 1.0f ? 1.0f - total : 0.0f;
     float* to = destination.m_FloatValues.Begin();
     float* sampled = clipMemories.m_Output->m_Values;
     StateLeafTiming timing;
-    // Clip by clip over every value: each value's sum takes its additions in slot order, as the
-    // blend of the clip slots does.
+    PlayedClipRecorder played(bindings, controllerScratch, layerIndex);
+    // Each value's sum takes its additions in slot order, as the blend of the clip slots does; the
+    // dense leaves waiting here are added in one pass, before any leaf that is sampled.
+    DenseLeafTerm waiting[kMostFusedLeaves];
+    uint32_t waitingCount = 0;
+    bool started = false;
+    auto addWaiting = [&]
+    {
+        if (waitingCount == 0)
+            return;
+        if (started)
+            AddDenseLeafTerms<false>(waiting, waitingCount, floats, to);
+        else
+            AddDenseLeafTerms<true>(waiting, waitingCount, floats, to);
+        started = true;
+        waitingCount = 0;
+    };
     for (uint32_t k = 0; k < n; ++k)
     {
         const FloatLeaf& leaf = planned[k];
         const ClipMuscleConstant& clip = *set.m_Clips[leaf.clipIndex].m_Clip;
-        ClipMemory& memory = *clipMemories.m_Clips[leaf.clipIndex];
         const bool reverse = leaves.m_Reverse[leaf.leaf] != 0;
         const float cycleOffset = clip.m_CycleOffset + leaves.m_CycleOffsets[leaf.leaf];
         const LeafClipTimes& times = timing.Times(clip, state, cycleOffset, reverse);
@@ -443,50 +533,49 @@ void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, C
         DenseClipRows rows;
         const bool dense = denseFirst == 0 && leaf.firstCurve + floats <= curves.m_DenseClip.m_CurveCount &&
                            timing.Rows(curves.m_DenseClip, clipTime, rows);
-        if (!dense)
-            EvaluateClip(curves, clipTime, memory, sampled);
         const float w = weights[k];
-        auto blendInto = [&](auto&& valueAt)
+        played.Record(leaf.clipIndex, reverse, w, times.previousClipTime, clipTime);
+        if (dense && copy && over != nullptr)
         {
-            if (copy)
-                for (uint32_t v = 0; v < floats; ++v)
-                    to[v] = valueAt(v);
-            else if (k == 0)
-                for (uint32_t v = 0; v < floats; ++v)
-                {
-                    const float value = valueAt(v);
-                    to[v] = 0.0f + w * value;
-                }
-            else
-                for (uint32_t v = 0; v < floats; ++v)
-                {
-                    const float value = valueAt(v);
-                    to[v] += w * value;
-                }
-        };
+            BlendDenseLeafOverOutput(rows.first + leaf.firstCurve, rows.second + leaf.firstCurve, rows.fraction,
+                                     floats, over->weight, over->additive, over->output);
+            return true;
+        }
+        if (dense && copy)
+        {
+            CopyDenseLeaf(rows.first + leaf.firstCurve, rows.second + leaf.firstCurve, rows.fraction, floats, to);
+            continue;
+        }
         if (dense)
         {
-            const float* a = rows.first + leaf.firstCurve;
-            const float* b = rows.second + leaf.firstCurve;
-            const float fraction = rows.fraction;
-            blendInto([a, b, fraction](uint32_t v) { return DenseClipLerp(a[v], b[v], fraction); });
+            waiting[waitingCount++] = {rows.first + leaf.firstCurve, rows.second + leaf.firstCurve, rows.fraction, w};
+            if (waitingCount == kMostFusedLeaves)
+                addWaiting();
+            continue;
         }
+        addWaiting();
+        EvaluateClip(curves, clipTime, *clipMemories.m_Clips[leaf.clipIndex], sampled);
+        const float* from = sampled + leaf.firstCurve;
+        if (copy)
+            std::copy(from, from + floats, to);
+        else if (!started)
+            for (uint32_t v = 0; v < floats; ++v)
+                to[v] = 0.0f + w * from[v];
         else
-        {
-            const float* from = sampled + leaf.firstCurve;
-            blendInto([from](uint32_t v) { return from[v]; });
-        }
-        RecordPlayedClip(bindings, controllerScratch, layerIndex, leaf.clipIndex, reverse, w, times.previousClipTime,
-                         clipTime);
+            for (uint32_t v = 0; v < floats; ++v)
+                to[v] += w * from[v];
+        started = true;
     }
+    addWaiting();
     if (n != 0 && !copy && rest > 0)
     {
         const float* fromDefaults = defaults.m_FloatValues.Begin();
         for (uint32_t v = 0; v < floats; ++v)
             to[v] += rest * fromDefaults[v];
     }
-    if (n != 0)
+    if (n != 0 && markWritten)
         std::fill(controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin(),
                   controllerScratch.m_LayerWrittenMask->m_FloatValues.Begin() + floats, true);
+    return false;
 }
 } // namespace corvalt::animation

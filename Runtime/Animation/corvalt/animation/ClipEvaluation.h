@@ -70,11 +70,22 @@ bool FloatSlotFits(const ControllerBindings& bindings, const ClipSlotOutputs& sl
 // The first curve of the clip's float run, or -1 when the clip does not fit the float path.
 int32_t FloatClipFirstCurve(const ControllerBindings& bindings, const ClipMuscleConstant& clip, ClipMemory& memory,
                             uint32_t clipIndex);
-// Samples and blends the n planned leaves of the state into destination's floats, records the
-// played clips and sets every float of the written mask when a leaf plays.
-void BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
+// A layer past the first whose floats all land over output values that all stand: its weight and
+// blending mode, and the output.
+struct FloatLayerOverOutput
+{
+    float weight;
+    bool additive;
+    float* output;
+};
+// Samples and blends the n planned leaves of the state into destination's floats and records the
+// played clips; with markWritten, sets every float of the written mask when a leaf plays (a caller
+// that does not read the mask after this layer leaves it). Given over, a lone dense leaf of weight
+// 1 is blended over the output at once, and true is returned: destination is left alone.
+bool BlendFloatLeaves(const ControllerBindings& bindings, uint32_t layerIndex, ControllerScratch& controllerScratch,
                       ClipMemorySet& clipMemories, const StateBlendOutput& state, const LeafClipSet& leaves,
-                      const FloatLeaf* planned, uint32_t n, ValueArray& destination);
+                      const FloatLeaf* planned, uint32_t n, ValueArray& destination, bool markWritten,
+                      const FloatLayerOverOutput* over);
 
 // Moves a generic avatar's root motion from its root-motion bone to the animator root, so that
 // the bone is not moved twice: the bound chain values of the bone are rewritten in values.

@@ -225,11 +225,16 @@ const LayerEvaluationPlan* UsablePlan(const ControllerBindings& bindings, const 
 // when the layer needs the general pass in this frame.
 bool EvaluatePlannedLayer(const LayerEvaluationPlan& plan, const LayerMachine& found,
                           const ControllerBindings& bindings, uint32_t layerIndex, ValueArray& destination,
-                          ControllerScratch& controllerScratch, ClipMemorySet& clipMemories, uint32_t& clipCount)
+                          bool nothingPending, const FloatLayerOverOutput& over, ControllerScratch& controllerScratch,
+                          ClipMemorySet& clipMemories, uint32_t& clipCount, bool& landedInOutput)
 {
     const LayerEvaluationPlan::Layer& planned = plan.m_Layers[layerIndex];
     if (!planned.m_Planned || found.memory->m_InTransition || found.memory->m_InInterruptedTransition)
         return false;
+    // A layer writing every float into the output, or over values that all stand already, blends
+    // without the written mask.
+    const bool markWritten = !planned.m_MaskKeepsAll || (layerIndex != 0 && !nothingPending);
+    const bool overOutput = planned.m_MaskKeepsAll && layerIndex != 0 && nothingPending;
     const LeafClipSet& leaves = planned.m_Output->m_Current.m_LeafSets[planned.m_MotionSet];
     FloatLeaf floatLeaves[kMostFloatLeaves];
     uint32_t n = 0;
@@ -245,8 +250,9 @@ bool EvaluatePlannedLayer(const LayerEvaluationPlan& plan, const LayerMachine& f
     }
     if (n == 0)
         SetMask(*controllerScratch.m_LayerWrittenMask, false);
-    BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories, planned.m_Output->m_Current, leaves,
-                     floatLeaves, n, destination);
+    landedInOutput = BlendFloatLeaves(bindings, layerIndex, controllerScratch, clipMemories,
+                                      planned.m_Output->m_Current, leaves, floatLeaves, n, destination, markWritten,
+                                      overOutput ? &over : nullptr);
     clipCount = n;
     return true;
 }
@@ -269,10 +275,7 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
     const bool hasMotion = (hasHuman || hasRootNode) && output.m_Motion != nullptr;
     ControllerScratch* controllerScratch = scratch.m_ControllerScratch;
     if (controllerScratch != nullptr && controllerScratch->m_PendingOutputMask != nullptr)
-    {
-        SetMask(*controllerScratch->m_PendingOutputMask, true);
         controllerScratch->m_ClipListCount = 0;
-    }
     if (hasMotion)
         ClearMotionRecord(*output.m_Motion);
     if (hasHuman)
@@ -298,6 +301,21 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
         // Set once a planned layer wrote every float: nothing is pending from then on, as later
         // layers only clear flags.
         bool nothingPending = false;
+        // Every value waits for a layer until one writes it. The mask is filled only when a layer
+        // reads it: in a frame whose first layer writes every float into the output none does.
+        bool pendingFilled = false;
+        auto pendingMask = [&]() -> ValueArrayMask&
+        {
+            if (!pendingFilled)
+            {
+                SetMask(pending, true);
+                if (nothingPending)
+                    std::fill(pending.m_FloatValues.Begin(), pending.m_FloatValues.Begin() + plan->m_FloatCount,
+                              false);
+                pendingFilled = true;
+            }
+            return pending;
+        };
         for (uint32_t i = 0; i < controller->m_LayerArray.Size(); ++i)
         {
             // A planned layer's constant and output stand in the plan; its memory is looked up each
@@ -327,9 +345,13 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
             }
             bool inOutput = false;
             uint32_t n = 0;
-            const bool planned = plan != nullptr && EvaluatePlannedLayer(*plan, found, bindings, i,
-                                                                         i == 0 ? *output.m_Values : layerValues,
-                                                                         *controllerScratch, clipMemories, n);
+            // A planned layer over values that all stand may blend straight over the output.
+            bool landedInOutput = false;
+            const bool planned =
+                plan != nullptr &&
+                EvaluatePlannedLayer(*plan, found, bindings, i, i == 0 ? *output.m_Values : layerValues,
+                                     nothingPending, {weight, additive, output.m_Values->m_FloatValues.Begin()},
+                                     *controllerScratch, clipMemories, n, landedInOutput);
             if (planned)
                 inOutput = i == 0 && n != 0;
             else
@@ -339,16 +361,21 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
             const bool wroteAll = planned && n != 0 && plan->m_Layers[i].m_MaskKeepsAll;
             if (!wroteAll && set->m_LayerMasks != nullptr && i < set->m_LayerCount && set->m_LayerMasks[i] != nullptr)
                 AndMask(written, *set->m_LayerMasks[i]);
-            if (inOutput && wroteAll)
-                std::fill(pending.m_FloatValues.Begin(), pending.m_FloatValues.Begin() + plan->m_FloatCount, false);
-            else if (inOutput)
-                InvertMask(pending, written);
+            if (inOutput)
+            {
+                // A first layer that wrote every float leaves nothing pending.
+                if (!wroteAll)
+                    InvertMask(pendingMask(), written);
+            }
             else if (wroteAll && nothingPending)
-                BlendLayerFloatsOverOutput(layerValues.m_FloatValues.Begin(), plan->m_FloatCount, weight, additive,
-                                           output.m_Values->m_FloatValues.Begin());
+            {
+                if (!landedInOutput)
+                    BlendLayerFloatsOverOutput(layerValues.m_FloatValues.Begin(), plan->m_FloatCount, weight,
+                                               additive, output.m_Values->m_FloatValues.Begin());
+            }
             else
                 BlendLayerValues(*bindings.m_DefaultValues, layerValues, written, weight, additive, *output.m_Values,
-                                 pending);
+                                 pendingMask());
             if (wroteAll)
                 nothingPending = true;
             const bool used = n != 0 || i != 0;
@@ -374,7 +401,7 @@ void EvaluateLayers(const ControllerBindings& bindings, const AnimatorInput& inp
             }
         }
         if (!nothingPending)
-            CopyMaskedValues(*bindings.m_DefaultValues, *output.m_Values, pending);
+            CopyMaskedValues(*bindings.m_DefaultValues, *output.m_Values, pendingMask());
         if (set->m_AnimatedValues != nullptr && !controller->m_Values.IsNull() && !controllerMemory->m_Values.IsNull() &&
             set->m_ParameterMap != nullptr)
             CopyCurveDrivenParameters(*set->m_AnimatedValues, *output.m_Values, *controller->m_Values,
