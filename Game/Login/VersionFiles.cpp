@@ -43,6 +43,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
+constexpr const char* kListFile = "ResourceXML.xml";
+
 std::string ListText(StringRef text)
 {
     return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
@@ -321,14 +323,19 @@ Descriptor OpenFolderIn(int at, const char* name)
     return Descriptor(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// Moves the file written beside into its place. A file already there is swapped out and unlinked
-// rather than renamed over: a rename over a file makes the file system write the new file's data
-// out at once (its guard for writers that never sync), a wait that the list saved after every
-// download would pay each time, where a save is all it needs.
-bool MoveIntoPlace(int at, const char* partial, const char* file)
+// Moves the file written beside into its place. A file already there is swapped out rather than
+// renamed over: a rename over a file makes the file system write the new file's data out at once
+// (its guard for writers that never sync), a wait that the list saved after every download would
+// pay each time, where a save is all it needs. The copy swapped out is unlinked, or kept beside
+// as the next write's spare when it is a file.
+bool MoveIntoPlace(int at, const char* partial, const char* file, Displaced displaced)
 {
     if (::renameat2(at, partial, at, file, RENAME_EXCHANGE) == 0)
     {
+        struct stat swapped{};
+        if (displaced == Displaced::KeptAsSpare && ::fstatat(at, partial, &swapped, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(swapped.st_mode))
+            return true;
         if (::unlinkat(at, partial, 0) == 0)
             return true;
         // What was there is no file (a folder): back in its place, and the write fails as a
@@ -338,6 +345,33 @@ bool MoveIntoPlace(int at, const char* partial, const char* file)
     }
     // Nothing there yet, or a file system that cannot swap.
     return (errno == ENOENT || errno == EINVAL || errno == ENOSYS) && ::renameat(at, partial, at, file) == 0;
+}
+
+// The spare a write left beside the file, to be written over in place: only a file of no other
+// name. Anything else in its place is removed (a folder stays, and the write fails).
+Descriptor OpenSpare(int at, const char* partial)
+{
+    Descriptor spare(::openat(at, partial, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat found{};
+    if (spare && ::fstat(spare.Get(), &found) == 0 && S_ISREG(found.st_mode) && found.st_nlink == 1)
+        return spare;
+    if (spare || errno != ENOENT)
+        ::unlinkat(at, partial, 0);
+    return Descriptor();
+}
+
+// A new file in the folder with no name yet; invalid where the file system cannot make one.
+Descriptor UnnamedFileIn(int at)
+{
+    return Descriptor(::openat(at, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+}
+
+// Gives the unnamed file its name; false when the name is taken.
+bool NameIn(int at, const Descriptor& unnamed, const char* name)
+{
+    char path[32];
+    std::snprintf(path, sizeof(path), "/proc/self/fd/%d", unnamed.Get());
+    return ::linkat(AT_FDCWD, path, at, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size)
@@ -473,7 +507,7 @@ void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl
     SaveVersionNumXMLIn(local, data);
 }
 
-void SaveVersionNumXMLIn(LocalFolder& local, DictionaryOf<TavrecString, DownResourceXMl> data)
+void SaveVersionNumXMLIn(LocalFolder& local, DictionaryOf<TavrecString, DownResourceXMl> data, Displaced displaced)
 {
     // One text for every save, one save at a time. Never destroyed: its strings are the
     // collector's, which outlives the statics.
@@ -481,8 +515,13 @@ void SaveVersionNumXMLIn(LocalFolder& local, DictionaryOf<TavrecString, DownReso
     static auto* saved = new SavedListText();
     const std::lock_guard lock(saving);
     const std::string& bytes = saved->Update(data);
-    if (local.Write("", "ResourceXML.xml", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) != LocalWrite::Written)
-        ThrowIO("Could not write the file \"" + local.Path() + "ResourceXML.xml\"");
+    if (local.Write("", kListFile, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), displaced) != LocalWrite::Written)
+        ThrowIO("Could not write the file \"" + local.Path() + kListFile + "\"");
+}
+
+void RemoveListSpare(LocalFolder& local)
+{
+    local.RemoveSpare(kListFile);
 }
 
 int32_t L_wwwLoad::intParseBody(StringRef str)
@@ -538,20 +577,25 @@ LocalFolder::~LocalFolder()
         ::close(m_Fd);
 }
 
-LocalWrite LocalFolder::Write(std::string_view subFolder, std::string_view name, const uint8_t* data, size_t size)
+bool LocalFolder::Open()
 {
-    if (m_Fd < 0)
+    if (m_Fd >= 0)
+        return true;
+    m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_Fd < 0 && errno == ENOENT)
     {
+        std::error_code error;
+        fs::create_directories(m_Path, error);
         m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_Fd < 0 && errno == ENOENT)
-        {
-            std::error_code error;
-            fs::create_directories(m_Path, error);
-            m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (m_Fd < 0)
-            return LocalWrite::Failed;
     }
+    return m_Fd >= 0;
+}
+
+LocalWrite LocalFolder::Write(std::string_view subFolder, std::string_view name, const uint8_t* data, size_t size,
+                              Displaced displaced)
+{
+    if (!Open())
+        return LocalWrite::Failed;
     // The folders are walked by descriptor, so the file is made, written and renamed where the
     // walk checked, with no look-up of the whole path again.
     Descriptor inside; // the sub-folder reached so far; the local folder itself while none
@@ -574,19 +618,47 @@ LocalWrite LocalFolder::Write(std::string_view subFolder, std::string_view name,
         }
         inside = std::move(inner);
     }
-    // Beside its place and renamed over it: a reader, or the next start after a kill, never sees
-    // half a file.
     const std::string file(name), partial = file + ".partial";
-    Descriptor written(::openat(at(), partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // A new file is written with no name and named once whole: a reader, or the next start after
+    // a kill, never sees half a file, and nothing is left beside it. Named so, a file costs one
+    // name where a file beside renamed costs two.
+    if (displaced == Displaced::Removed)
+        if (Descriptor unnamed = UnnamedFileIn(at()))
+        {
+            if (!WriteAll(unnamed.Get(), data, size))
+                return LocalWrite::Failed;
+            if (NameIn(at(), unnamed, file.c_str()))
+            {
+                if (unnamed.Close())
+                    return LocalWrite::Written;
+                ::unlinkat(at(), file.c_str(), 0);
+                return LocalWrite::Failed;
+            }
+            // The name is taken (an older copy): replaced through a file beside, as below.
+        }
+    // Beside its place and moved over it. A spare the last write left there is written over in
+    // place; anything else there is truncated.
+    Descriptor written;
+    if (displaced == Displaced::KeptAsSpare)
+        written = OpenSpare(at(), partial.c_str());
+    const bool truncated = !written;
+    if (!written)
+        written = Descriptor(::openat(at(), partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!written)
         return LocalWrite::Failed;
-    const bool whole = WriteAll(written.Get(), data, size);
-    if (!written.Close() || !whole || !MoveIntoPlace(at(), partial.c_str(), file.c_str()))
+    const bool whole = WriteAll(written.Get(), data, size) && (truncated || ::ftruncate(written.Get(), off_t(size)) == 0);
+    if (!written.Close() || !whole || !MoveIntoPlace(at(), partial.c_str(), file.c_str(), displaced))
     {
         ::unlinkat(at(), partial.c_str(), 0);
         return LocalWrite::Failed;
     }
     return LocalWrite::Written;
+}
+
+void LocalFolder::RemoveSpare(std::string_view name)
+{
+    if (Open())
+        ::unlinkat(m_Fd, (std::string(name) + ".partial").c_str(), 0);
 }
 
 void L_wwwLoad::DeleteFolderBody(StringRef path)
