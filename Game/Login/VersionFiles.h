@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace gamedata
 {
 // The text as a log line may show it: control characters escaped as "\xNN".
@@ -32,6 +34,13 @@ enum class Displaced
     // again and again then needs no new file each time. RemoveSpare removes it.
     KeptAsSpare,
 };
+// The copy a write swapped out and kept beside the file, as that write left it: while the file
+// beside is still that file, a write over it leaves the bytes it already holds.
+struct Spare
+{
+    bool known = false;
+    struct stat file{};
+};
 // The local folder, opened once at the first write (made when missing) for the writes of one
 // step: a downloaded bundle and the list saved after it.
 class LocalFolder
@@ -45,8 +54,10 @@ public:
     // Writes the bytes as <subFolder>/<name> inside, whole before the name shows them: a new file
     // is named once written, a file already there is replaced by one written beside it. The
     // sub-folders are made as needed.
+    // With a spare, the copy replaced is kept beside (Displaced::KeptAsSpare) and spare describes
+    // it afterwards; spareHolds is what the spare it describes beforehand holds.
     LocalWrite Write(std::string_view subFolder, std::string_view name, const uint8_t* data, size_t size,
-                     Displaced displaced = Displaced::Removed);
+                     Spare* spare = nullptr, std::string_view spareHolds = {});
     // Removes the copy that writes of the file with Displaced::KeptAsSpare left beside it.
     void RemoveSpare(std::string_view name);
 

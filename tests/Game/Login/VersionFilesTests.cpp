@@ -631,9 +631,10 @@ TEST_F(VersionFiles, ASaveShowsEveryValueChangedSinceTheLast)
 }
 
 // The download saves the list after every file with the copy each save replaces kept beside as
-// the next save's file: after every save the list is whole and the spare is the list before it;
-// the spare is written over only when it is a file of no other name; once the download is done
-// nothing is left beside.
+// the next save's file, written over from where it differs: after every save the list is whole
+// and the spare is the list before it, whatever another writer did to the spare; the spare is
+// written over only when it is a file of no other name; once the download is done nothing is
+// left beside.
 TEST_F(VersionFiles, TheDownloadsSavesWriteTheReplacedListOverAndLeaveNothingOnceDone)
 {
     auto list = New<Dictionary<StringRef, DownResourceXMl>>();
@@ -650,12 +651,14 @@ TEST_F(VersionFiles, TheDownloadsSavesWriteTheReplacedListOverAndLeaveNothingOnc
         EXPECT_EQ(FileText(file), DocumentWriterText(rows)) << what;
         EXPECT_EQ(fs::is_regular_file(spare), wasThere) << what;
         if (wasThere)
+        {
             EXPECT_EQ(FileText(spare), before) << what;
+        }
     };
     for (const char* name : {"a", "b", "c", "d"})
     {
         list->Add(M(std::string(name) + "Texture"), Entry(name, "Texture", 1));
-        rows.push_back({name, "Texture", 1, "1"});
+        rows.push_back({name, "Texture", 1, "1", 0, ""});
         save("growing");
     }
     // The spare holds a longer list than the next save's.
@@ -666,12 +669,20 @@ TEST_F(VersionFiles, TheDownloadsSavesWriteTheReplacedListOverAndLeaveNothingOnc
         save("shrinking");
     }
 
+    // A spare changed by another writer since is written whole.
+    std::ofstream(spare, std::ios::app) << "<!-- another writer -->";
+    save("the spare grown by another writer");
+    const std::string last = FileText(spare);
+    fs::remove(spare);
+    std::ofstream(spare) << last;
+    save("the spare replaced by another writer");
+
     // Another name of the spare (a copy linked by another program) keeps what it held.
     const fs::path linked = fs::path(s_Persistent) / "linked";
     fs::create_hard_link(spare, linked);
     const std::string held = FileText(linked);
     list->Add(M("eTexture"), Entry("e", "Texture", 2));
-    rows.push_back({"e", "Texture", 2, "2"});
+    rows.push_back({"e", "Texture", 2, "2", 0, ""});
     save("the spare linked elsewhere");
     save("again");
     EXPECT_EQ(FileText(linked), held);
