@@ -572,6 +572,8 @@ bool DownLoad::BundleSteps::MoveNextBody()
             // The next start compares again and finds nothing more to fetch.
             Debuger::LogError(u"Version.xml could not be written"_managed);
         }
+        gamedata::LocalFolder local(UrlText(L_wwwLoad::GetSavarPath()));
+        gamedata::RemoveListSpare(local);
         owner->B_DownASSave = true;
         return false;
     }
@@ -629,7 +631,7 @@ bool DownLoad::BundleSteps::MoveNextBody()
     Debuger::Log(Managed("下载好==============" + UrlText(entry.ResName)));
     try
     {
-        gamedata::SaveVersionNumXMLIn(local, owner->DownDBRxmlVersion);
+        gamedata::SaveVersionNumXMLIn(local, owner->DownDBRxmlVersion, gamedata::Displaced::KeptAsSpare);
     }
     catch (const TavrecExceptionWrapper&)
     {

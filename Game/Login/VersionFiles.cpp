@@ -43,6 +43,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
+constexpr const char* kListFile = "ResourceXML.xml";
+
 std::string ListText(StringRef text)
 {
     return text.Get() != nullptr ? String::ToUtf8(text.Get()) : std::string();
@@ -233,11 +235,13 @@ class SavedListText
 public:
     // The whole list's text as the document writer lays it out with a two-space indent.
     const std::string& Update(DictionaryOf<TavrecString, DownResourceXMl> data);
+    // The text of the save before the last: what the copy that the last save swapped out holds.
+    const std::string& BeforeLast() const { return m_BeforeLast; }
 
 private:
     tavrec::gc::ScannedVector<DownResourceXMl> m_Entries;
     std::vector<size_t> m_Bounds; // where each entry's line begins in m_Text, then where the last ends
-    std::string m_Text;
+    std::string m_Text, m_Last, m_BeforeLast;
 };
 
 const std::string& SavedListText::Update(DictionaryOf<TavrecString, DownResourceXMl> data)
@@ -284,6 +288,8 @@ const std::string& SavedListText::Update(DictionaryOf<TavrecString, DownResource
         copyRun();
         text += "</VersionNum>\n";
     }
+    m_BeforeLast.swap(m_Last);
+    m_Last.swap(m_Text);
     m_Text.swap(text);
     m_Entries.swap(entries);
     m_Bounds.swap(bounds);
@@ -321,14 +327,20 @@ Descriptor OpenFolderIn(int at, const char* name)
     return Descriptor(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// Moves the file written beside into its place. A file already there is swapped out and unlinked
-// rather than renamed over: a rename over a file makes the file system write the new file's data
-// out at once (its guard for writers that never sync), a wait that the list saved after every
-// download would pay each time, where a save is all it needs.
-bool MoveIntoPlace(int at, const char* partial, const char* file)
+// Moves the file written beside into its place. A file already there is swapped out rather than
+// renamed over: a rename over a file makes the file system write the new file's data out at once
+// (its guard for writers that never sync), a wait that the list saved after every download would
+// pay each time, where a save is all it needs. The copy swapped out is unlinked, or kept beside
+// as the next write's spare when it is a file (and described in spare).
+bool MoveIntoPlace(int at, const char* partial, const char* file, Spare* spare)
 {
     if (::renameat2(at, partial, at, file, RENAME_EXCHANGE) == 0)
     {
+        if (spare != nullptr && ::fstatat(at, partial, &spare->file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(spare->file.st_mode))
+        {
+            spare->known = true;
+            return true;
+        }
         if (::unlinkat(at, partial, 0) == 0)
             return true;
         // What was there is no file (a folder): back in its place, and the write fails as a
@@ -340,17 +352,66 @@ bool MoveIntoPlace(int at, const char* partial, const char* file)
     return (errno == ENOENT || errno == EINVAL || errno == ENOSYS) && ::renameat(at, partial, at, file) == 0;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
+// The spare a write left beside the file, to be written over in place: only a file of no other
+// name, described in found. Anything else in its place is removed (a folder stays, and the write
+// fails).
+Descriptor OpenSpare(int at, const char* partial, struct stat& found)
+{
+    Descriptor spare(::openat(at, partial, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (spare && ::fstat(spare.Get(), &found) == 0 && S_ISREG(found.st_mode) && found.st_nlink == 1)
+        return spare;
+    if (spare || errno != ENOENT)
+        ::unlinkat(at, partial, 0);
+    return Descriptor();
+}
+
+// A new file in the folder with no name yet; invalid where the file system cannot make one.
+Descriptor UnnamedFileIn(int at)
+{
+    return Descriptor(::openat(at, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+}
+
+// Gives the unnamed file its name; false when the name is taken.
+bool NameIn(int at, const Descriptor& unnamed, const char* name)
+{
+    char path[32];
+    std::snprintf(path, sizeof(path), "/proc/self/fd/%d", unnamed.Get());
+    return ::linkat(AT_FDCWD, path, at, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Whether the spare is the very file a write left: nothing wrote to it, renamed or replaced it since.
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// How many first bytes a and b have in common.
+size_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t size)
+{
+    // Whole blocks at memcmp's pace, then the first that differs byte by byte.
+    constexpr size_t kBlock = 4096;
+    size_t at = 0;
+    while (size - at >= kBlock && std::memcmp(a + at, b + at, kBlock) == 0)
+        at += kBlock;
+    while (at < size && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+// The bytes from offset at on.
+bool WriteAt(int fd, const uint8_t* data, size_t size, off_t at)
 {
     while (size > 0)
     {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = ::pwrite(fd, data, size, at);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return false;
         data += written;
         size -= size_t(written);
+        at += written;
     }
     return true;
 }
@@ -473,16 +534,42 @@ void L_wwwLoad::SaveVersionNumXMLBody(DictionaryOf<TavrecString, DownResourceXMl
     SaveVersionNumXMLIn(local, data);
 }
 
-void SaveVersionNumXMLIn(LocalFolder& local, DictionaryOf<TavrecString, DownResourceXMl> data)
+namespace
 {
-    // One text for every save, one save at a time. Never destroyed: its strings are the
-    // collector's, which outlives the statics.
-    static std::mutex saving;
-    static auto* saved = new SavedListText();
-    const std::lock_guard lock(saving);
-    const std::string& bytes = saved->Update(data);
-    if (local.Write("", "ResourceXML.xml", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) != LocalWrite::Written)
-        ThrowIO("Could not write the file \"" + local.Path() + "ResourceXML.xml\"");
+// One text for every save, one save at a time, and the spare the download's saves keep.
+struct ListSaves
+{
+    std::mutex saving;
+    SavedListText text;
+    Spare spare;
+};
+
+ListSaves& Saves()
+{
+    // Never destroyed: the text's strings are the collector's, which outlives the statics.
+    static auto* saves = new ListSaves();
+    return *saves;
+}
+}
+
+void SaveVersionNumXMLIn(LocalFolder& local, DictionaryOf<TavrecString, DownResourceXMl> data, Displaced displaced)
+{
+    ListSaves& saves = Saves();
+    const std::lock_guard lock(saves.saving);
+    const std::string& bytes = saves.text.Update(data);
+    // The spare the last save kept holds the text saved before it.
+    Spare* spare = displaced == Displaced::KeptAsSpare ? &saves.spare : nullptr;
+    if (local.Write("", kListFile, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), spare, saves.text.BeforeLast()) !=
+        LocalWrite::Written)
+        ThrowIO("Could not write the file \"" + local.Path() + kListFile + "\"");
+}
+
+void RemoveListSpare(LocalFolder& local)
+{
+    ListSaves& saves = Saves();
+    const std::lock_guard lock(saves.saving);
+    saves.spare.known = false;
+    local.RemoveSpare(kListFile);
 }
 
 int32_t L_wwwLoad::intParseBody(StringRef str)
@@ -538,20 +625,25 @@ LocalFolder::~LocalFolder()
         ::close(m_Fd);
 }
 
-LocalWrite LocalFolder::Write(std::string_view subFolder, std::string_view name, const uint8_t* data, size_t size)
+bool LocalFolder::Open()
 {
-    if (m_Fd < 0)
+    if (m_Fd >= 0)
+        return true;
+    m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_Fd < 0 && errno == ENOENT)
     {
+        std::error_code error;
+        fs::create_directories(m_Path, error);
         m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_Fd < 0 && errno == ENOENT)
-        {
-            std::error_code error;
-            fs::create_directories(m_Path, error);
-            m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (m_Fd < 0)
-            return LocalWrite::Failed;
     }
+    return m_Fd >= 0;
+}
+
+LocalWrite LocalFolder::Write(std::string_view subFolder, std::string_view name, const uint8_t* data, size_t size,
+                              Spare* spare, std::string_view spareHolds)
+{
+    if (!Open())
+        return LocalWrite::Failed;
     // The folders are walked by descriptor, so the file is made, written and renamed where the
     // walk checked, with no look-up of the whole path again.
     Descriptor inside; // the sub-folder reached so far; the local folder itself while none
@@ -574,19 +666,56 @@ LocalWrite LocalFolder::Write(std::string_view subFolder, std::string_view name,
         }
         inside = std::move(inner);
     }
-    // Beside its place and renamed over it: a reader, or the next start after a kill, never sees
-    // half a file.
     const std::string file(name), partial = file + ".partial";
-    Descriptor written(::openat(at(), partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // A new file is written with no name and named once whole: a reader, or the next start after
+    // a kill, never sees half a file, and nothing is left beside it. Named so, a file costs one
+    // name where a file beside renamed costs two.
+    if (spare == nullptr)
+        if (Descriptor unnamed = UnnamedFileIn(at()))
+        {
+            if (!WriteAt(unnamed.Get(), data, size, 0))
+                return LocalWrite::Failed;
+            if (NameIn(at(), unnamed, file.c_str()))
+            {
+                if (unnamed.Close())
+                    return LocalWrite::Written;
+                ::unlinkat(at(), file.c_str(), 0);
+                return LocalWrite::Failed;
+            }
+            // The name is taken (an older copy): replaced through a file beside, as below.
+        }
+    // Beside its place and moved over it. A spare the last write left there is written over in
+    // place, from the first byte that differs from what it holds when it is still the file that
+    // write left; anything else there is truncated.
+    Descriptor written;
+    struct stat found{};
+    size_t kept = 0;
+    if (spare != nullptr)
+    {
+        written = OpenSpare(at(), partial.c_str(), found);
+        if (written && spare->known && SameFile(found, spare->file) && size_t(found.st_size) == spareHolds.size())
+            kept = CommonPrefix(data, reinterpret_cast<const uint8_t*>(spareHolds.data()), std::min(size, spareHolds.size()));
+        spare->known = false;
+    }
+    const bool truncated = !written;
+    if (!written)
+        written = Descriptor(::openat(at(), partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!written)
         return LocalWrite::Failed;
-    const bool whole = WriteAll(written.Get(), data, size);
-    if (!written.Close() || !whole || !MoveIntoPlace(at(), partial.c_str(), file.c_str()))
+    const bool whole = WriteAt(written.Get(), data + kept, size - kept, off_t(kept)) &&
+                       (truncated || found.st_size <= off_t(size) || ::ftruncate(written.Get(), off_t(size)) == 0);
+    if (!written.Close() || !whole || !MoveIntoPlace(at(), partial.c_str(), file.c_str(), spare))
     {
         ::unlinkat(at(), partial.c_str(), 0);
         return LocalWrite::Failed;
     }
     return LocalWrite::Written;
+}
+
+void LocalFolder::RemoveSpare(std::string_view name)
+{
+    if (Open())
+        ::unlinkat(m_Fd, (std::string(name) + ".partial").c_str(), 0);
 }
 
 void L_wwwLoad::DeleteFolderBody(StringRef path)

@@ -27,6 +27,8 @@ namespace
 {
 // The address space of the body that ended last, its pages given back lazily (MADV_FREE): the next
 // body reuses them without the kernel clearing them again, unless memory ran short meanwhile.
+// Those of a body up to this size are kept.
+constexpr size_t kPagesKeptBytes = 256 * 1024;
 struct SpareBodySpace
 {
     std::mutex mutex;
@@ -52,7 +54,10 @@ BodyBuffer::~BodyBuffer()
         std::lock_guard<std::mutex> lock(spare.mutex);
         if (spare.bytes == nullptr)
         {
-            madvise(m_Bytes, m_Writable, MADV_FREE);
+            // A small body's pages stay as they are: giving them back costs more than the next
+            // body's write over them.
+            if (m_Writable > kPagesKeptBytes)
+                madvise(m_Bytes, m_Writable, MADV_FREE);
             spare.bytes = m_Bytes;
             spare.writable = m_Writable;
             return;

@@ -6,6 +6,7 @@
 #include "Game/Data/ResourcePaths.tav.h"
 #include "Game/Data/TableColumns.h"
 #include "Game/Login/DownLoad.tav.h"
+#include "Game/Login/VersionFiles.h"
 #include "Managed/ClassLibrary/Xml.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
@@ -409,10 +410,14 @@ TEST_F(VersionFiles, ALinkInTheLocalFolderIsNeverWrittenThrough)
     std::ofstream(outside / "victim") << "keep";
     fs::create_directories(Local() + "Texture/Hero");
 
+    // A link beside a new file is passed by (the file is named once whole), beside an older copy
+    // it fails the write.
     fs::create_symlink(outside / "aside", Local() + "Texture/Hero/y.partial");
+    L_wwwLoad::CreateFileOnject(bytes, M("y"), 3, M("Texture/Hero"));
+    EXPECT_EQ(FileText(Local() + "Texture/Hero/y"), "abc");
     EXPECT_EQ(ThrownBy([&] { L_wwwLoad::CreateFileOnject(bytes, M("y"), 3, M("Texture/Hero")); }), "IOException");
     EXPECT_FALSE(fs::exists(outside / "aside"));
-    EXPECT_FALSE(fs::exists(Local() + "Texture/Hero/y"));
+    EXPECT_EQ(FileText(Local() + "Texture/Hero/y"), "abc");
 
     fs::create_symlink(outside / "victim", Local() + "Texture/Hero/z");
     L_wwwLoad::CreateFileOnject(bytes, M("z"), 3, M("Texture/Hero"));
@@ -623,5 +628,89 @@ TEST_F(VersionFiles, ASaveShowsEveryValueChangedSinceTheLast)
     EXPECT_EQ(FileText(file), DocumentWriterText({rows[0], {"z", "Texture", 3, "3"}})) << "another list";
     L_wwwLoad::SaveVersionNumXML(list);
     EXPECT_EQ(FileText(file), DocumentWriterText(rows)) << "the first list again";
+}
+
+// The download saves the list after every file with the copy each save replaces kept beside as
+// the next save's file, written over from where it differs: after every save the list is whole
+// and the spare is the list before it, whatever another writer did to the spare; the spare is
+// written over only when it is a file of no other name; once the download is done nothing is
+// left beside.
+TEST_F(VersionFiles, TheDownloadsSavesWriteTheReplacedListOverAndLeaveNothingOnceDone)
+{
+    auto list = New<Dictionary<StringRef, DownResourceXMl>>();
+    std::vector<ListRow> rows;
+    const std::string file = Local() + "ResourceXML.xml", spare = file + ".partial";
+    const auto write = [&] {
+        gamedata::LocalFolder local(Local());
+        gamedata::SaveVersionNumXMLIn(local, list, gamedata::Displaced::KeptAsSpare);
+    };
+    const auto save = [&](const char* what) {
+        const bool wasThere = fs::exists(file);
+        const std::string before = wasThere ? FileText(file) : "";
+        write();
+        EXPECT_EQ(FileText(file), DocumentWriterText(rows)) << what;
+        EXPECT_EQ(fs::is_regular_file(spare), wasThere) << what;
+        if (wasThere)
+        {
+            EXPECT_EQ(FileText(spare), before) << what;
+        }
+    };
+    for (const char* name : {"a", "b", "c", "d"})
+    {
+        list->Add(M(std::string(name) + "Texture"), Entry(name, "Texture", 1));
+        rows.push_back({name, "Texture", 1, "1", 0, ""});
+        save("growing");
+    }
+    // The spare holds a longer list than the next save's.
+    for (const char* name : {"dTexture", "cTexture", "bTexture"})
+    {
+        list->Remove(M(name));
+        rows.pop_back();
+        save("shrinking");
+    }
+
+    // A spare changed by another writer since is written whole.
+    std::ofstream(spare, std::ios::app) << "<!-- another writer -->";
+    save("the spare grown by another writer");
+    const std::string last = FileText(spare);
+    fs::remove(spare);
+    std::ofstream(spare) << last;
+    save("the spare replaced by another writer");
+
+    // Another name of the spare (a copy linked by another program) keeps what it held.
+    const fs::path linked = fs::path(s_Persistent) / "linked";
+    fs::create_hard_link(spare, linked);
+    const std::string held = FileText(linked);
+    list->Add(M("eTexture"), Entry("e", "Texture", 2));
+    rows.push_back({"e", "Texture", 2, "2", 0, ""});
+    save("the spare linked elsewhere");
+    save("again");
+    EXPECT_EQ(FileText(linked), held);
+
+    // A link in the spare's place is removed, never written through.
+    const fs::path outside = fs::path(s_Persistent) / "outside";
+    fs::remove(spare);
+    fs::create_symlink(outside, spare);
+    save("a link in the spare's place");
+    EXPECT_FALSE(fs::exists(outside));
+
+    // A folder in the list's place stays, and the save fails.
+    fs::remove(spare);
+    fs::remove(file);
+    fs::create_directories(file + "/inside");
+    EXPECT_EQ(ThrownBy(write), "IOException");
+    EXPECT_TRUE(fs::exists(file + "/inside"));
+    EXPECT_FALSE(fs::exists(spare));
+    fs::remove_all(file);
+    save("the folder gone");
+    save("once more");
+
+    gamedata::LocalFolder local(Local());
+    gamedata::RemoveListSpare(local);
+    EXPECT_EQ(FileText(file), DocumentWriterText(rows));
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Local()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"ResourceXML.xml"});
 }
 }
