@@ -40,9 +40,12 @@ tavrec::gc::Root<ovrinengine::Material>& OpaqueMaterial()
 
 Ref<ovrinengine::Material> UIColorRect::get_materialBody()
 {
-    // Opaque when neither the rectangle nor a panel above it lets anything through; a change of
-    // either alpha gives the widget's batch another material, so its panel rebuilds it.
-    const bool opaque = mColor.a >= 1.0f && ovrinengine::Object::op_Implicit(panel) && panel->FinalAlpha() >= 1.0f;
+    // Opaque when neither the rectangle nor a panel above it lets anything through, in a panel
+    // that does not clip (the clip shader cuts and fades through alpha, so it always blends); a
+    // change of either alpha or of the clipping gives the widget's batch another material, so its
+    // panel rebuilds it.
+    const bool opaque = mColor.a >= 1.0f && ovrinengine::Object::op_Implicit(panel) &&
+                        panel->get_clipping() == UIPanel::Clipping::None && panel->FinalAlpha() >= 1.0f;
     if (opaque)
     {
         if (Ref<ovrinengine::Material> shared = OpaqueMaterial().Get(); ovrinengine::Object::op_Implicit(shared))

@@ -335,9 +335,9 @@ TEST_F(GeometryTest, AColourRectangleDrawsItsColourWithoutATexture)
               "Unlit/Transparent Vertex Colored (SoftClip)");
 }
 
-// An opaque rectangle (itself and its panels at full alpha) draws with blending off, the same
-// pixels without reading the ones under it; one that lets anything through blends, and a change
-// of either alpha moves it between the two, clipped too.
+// An opaque rectangle (itself and its panels at full alpha, its panel not clipping) draws with
+// blending off, the same pixels without reading the ones under it; one that lets anything through
+// blends, and a change of either alpha or of the clipping moves it between the two.
 TEST_F(GeometryTest, AnOpaqueColourRectangleDrawsWithoutBlending)
 {
     Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
@@ -375,13 +375,18 @@ TEST_F(GeometryTest, AnOpaqueColourRectangleDrawsWithoutBlending)
         EXPECT_EQ(blending(), step.blend);
     }
 
-    // The clip variant keeps the material's blending.
+    // A clipping panel cuts through alpha: its opaque rectangle blends, and blends no more once
+    // the panel stops clipping.
     panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
     panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 300.0f, 200.0f});
     Frame();
     ASSERT_EQ(panel->drawCalls->Count(), 1);
     EXPECT_EQ(tavrec::vm::String::ToUtf8(panel->drawCalls->Get(0)->get_dynamicMaterial()->get_shader()->get_name()),
               "Unlit/Transparent Vertex Colored (SoftClip)");
+    EXPECT_EQ(blending(), alpha);
+    panel->set_clipping(uikit::UIPanel::Clipping::None);
+    Frame();
+    ASSERT_EQ(panel->drawCalls->Count(), 1);
     EXPECT_EQ(blending(), off);
 }
 }

@@ -1,9 +1,4 @@
 Shader "Unlit/Transparent Vertex Colored (SoftClip)" {
-    // Blending is the material's: the kit's opaque rectangles turn it off (One Zero).
-    Properties {
-        _SrcBlend ("Source blend", Float) = 5
-        _DstBlend ("Destination blend", Float) = 10
-    }
     SubShader {
         Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
         Pass {
@@ -12,7 +7,7 @@ Shader "Unlit/Transparent Vertex Colored (SoftClip)" {
             ZTest Always
             ZWrite Off
             Fog { Mode Off }
-            Blend [_SrcBlend] [_DstBlend]
+            Blend SrcAlpha OneMinusSrcAlpha
             Program "vp" {
                 SubProgram "gles " {
                     Bind "vertex" Vertex
