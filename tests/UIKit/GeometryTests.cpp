@@ -345,11 +345,13 @@ TEST_F(GeometryTest, AnOpaqueColourRectangleDrawsWithoutBlending)
     backdrop->set_width(100);
     backdrop->set_height(50);
     backdrop->set_color(engine::Color{0.9f, 0.9f, 0.9f, 1.0f});
-    auto blending = [&] {
-        ::Material* material = ScriptingWrapperTo<::Material>(ToScriptingObject(panel->drawCalls->Get(0)->get_dynamicMaterial().Get()));
+    auto blendingOf = [](Ref<engine::Material> managed) {
+        ::Material* material = ScriptingWrapperTo<::Material>(ToScriptingObject(managed.Get()));
         return std::pair{material->GetFloat(engine::Shader::PropertyToID(tavrec::vm::String::New("_SrcBlend"))),
                          material->GetFloat(engine::Shader::PropertyToID(tavrec::vm::String::New("_DstBlend")))};
     };
+    // What the panel's call draws with.
+    auto blending = [&] { return blendingOf(panel->drawCalls->Get(0)->get_dynamicMaterial()); };
     const std::pair<float, float> off{1.0f, 0.0f}, alpha{5.0f, 10.0f};
     Frame();
     ASSERT_EQ(panel->drawCalls->Count(), 1);
@@ -375,15 +377,16 @@ TEST_F(GeometryTest, AnOpaqueColourRectangleDrawsWithoutBlending)
         EXPECT_EQ(blending(), step.blend);
     }
 
-    // A clipping panel cuts through alpha: its opaque rectangle blends, and blends no more once
-    // the panel stops clipping.
+    // A clipping panel cuts through alpha: its opaque rectangle takes the blended material (the
+    // clip shader, whose blending is fixed, in its call), and blends no more once the panel stops
+    // clipping.
     panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
     panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 300.0f, 200.0f});
     Frame();
     ASSERT_EQ(panel->drawCalls->Count(), 1);
     EXPECT_EQ(tavrec::vm::String::ToUtf8(panel->drawCalls->Get(0)->get_dynamicMaterial()->get_shader()->get_name()),
               "Unlit/Transparent Vertex Colored (SoftClip)");
-    EXPECT_EQ(blending(), alpha);
+    EXPECT_EQ(blendingOf(panel->drawCalls->Get(0)->get_baseMaterial()), alpha);
     panel->set_clipping(uikit::UIPanel::Clipping::None);
     Frame();
     ASSERT_EQ(panel->drawCalls->Count(), 1);
