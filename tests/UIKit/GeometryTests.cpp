@@ -5,6 +5,8 @@
 #include "Managed/UIKit/UIColorRect.tav.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+#include "Runtime/Shaders/Material.h"
 #include "tests/UIKit/UIKitFixture.h"
 
 #include <cmath>
@@ -318,9 +320,10 @@ TEST_F(GeometryTest, AColourRectangleDrawsItsColourWithoutATexture)
     EXPECT_EQ(tavrec::vm::String::ToUtf8(material->get_shader()->get_name()), "Unlit/Transparent Vertex Colored");
     EXPECT_FALSE(engine::Object::op_Implicit(material->get_mainTexture()));
 
-    // A second rectangle next in depth shares the call.
+    // A second rectangle next in depth, as translucent, shares the call.
     Ref<uikit::UIColorRect> second = Add<uikit::UIColorRect>(MakeObject("Second", panel->get_gameObject()));
     second->set_depth(0);
+    second->set_color(engine::Color{0.0f, 0.0f, 0.0f, 0.45f});
     Frame();
     EXPECT_EQ(panel->drawCalls->Get(0)->widgets->Count(), 2);
     EXPECT_EQ(dim->get_material().Get(), second->get_material().Get());
@@ -330,6 +333,64 @@ TEST_F(GeometryTest, AColourRectangleDrawsItsColourWithoutATexture)
     Frame();
     EXPECT_EQ(tavrec::vm::String::ToUtf8(panel->drawCalls->Get(0)->get_dynamicMaterial()->get_shader()->get_name()),
               "Unlit/Transparent Vertex Colored (SoftClip)");
+}
+
+// An opaque rectangle (itself and its panels at full alpha, its panel not clipping) draws with
+// blending off, the same pixels without reading the ones under it; one that lets anything through
+// blends, and a change of either alpha or of the clipping moves it between the two.
+TEST_F(GeometryTest, AnOpaqueColourRectangleDrawsWithoutBlending)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UIColorRect> backdrop = Add<uikit::UIColorRect>(MakeObject("Backdrop", panel->get_gameObject()));
+    backdrop->set_width(100);
+    backdrop->set_height(50);
+    backdrop->set_color(engine::Color{0.9f, 0.9f, 0.9f, 1.0f});
+    auto blendingOf = [](Ref<engine::Material> managed) {
+        ::Material* material = ScriptingWrapperTo<::Material>(ToScriptingObject(managed.Get()));
+        return std::pair{material->GetFloat(engine::Shader::PropertyToID(tavrec::vm::String::New("_SrcBlend"))),
+                         material->GetFloat(engine::Shader::PropertyToID(tavrec::vm::String::New("_DstBlend")))};
+    };
+    // What the panel's call draws with.
+    auto blending = [&] { return blendingOf(panel->drawCalls->Get(0)->get_dynamicMaterial()); };
+    const std::pair<float, float> off{1.0f, 0.0f}, alpha{5.0f, 10.0f};
+    Frame();
+    ASSERT_EQ(panel->drawCalls->Count(), 1);
+    EXPECT_EQ(blending(), off);
+
+    struct Step
+    {
+        const char* what;
+        float rectAlpha, panelAlpha;
+        std::pair<float, float> blend;
+    };
+    const Step steps[] = {{"the rectangle translucent", 0.5f, 1.0f, alpha},
+                          {"opaque again", 1.0f, 1.0f, off},
+                          {"its panel fading", 1.0f, 0.5f, alpha},
+                          {"its panel shown again", 1.0f, 1.0f, off}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        backdrop->set_color(engine::Color{0.9f, 0.9f, 0.9f, step.rectAlpha});
+        panel->set_alpha(step.panelAlpha);
+        Frame();
+        ASSERT_EQ(panel->drawCalls->Count(), 1);
+        EXPECT_EQ(blending(), step.blend);
+    }
+
+    // A clipping panel cuts through alpha: its opaque rectangle takes the blended material (the
+    // clip shader, whose blending is fixed, in its call), and blends no more once the panel stops
+    // clipping.
+    panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
+    panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 300.0f, 200.0f});
+    Frame();
+    ASSERT_EQ(panel->drawCalls->Count(), 1);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(panel->drawCalls->Get(0)->get_dynamicMaterial()->get_shader()->get_name()),
+              "Unlit/Transparent Vertex Colored (SoftClip)");
+    EXPECT_EQ(blendingOf(panel->drawCalls->Get(0)->get_baseMaterial()), alpha);
+    panel->set_clipping(uikit::UIPanel::Clipping::None);
+    Frame();
+    ASSERT_EQ(panel->drawCalls->Count(), 1);
+    EXPECT_EQ(blending(), off);
 }
 }
 }

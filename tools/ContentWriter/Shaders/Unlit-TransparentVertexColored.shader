@@ -1,4 +1,9 @@
 Shader "Unlit/Transparent Vertex Colored" {
+    // Blending is the material's: the kit's opaque rectangles turn it off (One Zero).
+    Properties {
+        _SrcBlend ("Source blend", Float) = 5
+        _DstBlend ("Destination blend", Float) = 10
+    }
     SubShader {
         Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
         Pass {
@@ -7,7 +12,7 @@ Shader "Unlit/Transparent Vertex Colored" {
             ZTest Always
             ZWrite Off
             Fog { Mode Off }
-            Blend SrcAlpha OneMinusSrcAlpha
+            Blend [_SrcBlend] [_DstBlend]
             Program "vp" {
                 SubProgram "gles " {
                     Bind "vertex" Vertex
