@@ -1,4 +1,7 @@
 Shader "Unlit/Transparent Vertex Colored" {
+    // A colour rectangle's four corners share its colour: ES 3 takes it from one vertex (flat)
+    // rather than interpolating it, which the software rasteriser blends a full-screen dimming with
+    // about a third faster; ES 2 has no flat inputs.
     // Blending is the material's: the kit's opaque rectangles turn it off (One Zero).
     Properties {
         _SrcBlend ("Source blend", Float) = 5
@@ -49,7 +52,7 @@ Shader "Unlit/Transparent Vertex Colored" {
     in highp vec4 _glesVertex;
     in lowp vec4 _glesColor;
     uniform highp mat4 glstate_matrix_mvp;
-    out lowp vec4 xlv_COLOR;
+    flat out lowp vec4 xlv_COLOR;
     void main ()
     {
       gl_Position = (glstate_matrix_mvp * _glesVertex);
@@ -57,7 +60,7 @@ Shader "Unlit/Transparent Vertex Colored" {
     }
     #endif
     #ifdef FRAGMENT
-    in lowp vec4 xlv_COLOR;
+    flat in lowp vec4 xlv_COLOR;
     out lowp vec4 _glesFragData;
     void main ()
     {
