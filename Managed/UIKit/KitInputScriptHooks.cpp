@@ -1,6 +1,7 @@
 #include "Managed/UIKit/KitInputScriptHooks.h"
 
 #include "Managed/ClassLibrary/Text.h"
+#include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/UIKit/UICamera.tav.h"
@@ -79,14 +80,19 @@ bool ControlProperty(::GameObject& native, const std::string& name, std::string&
     {
         if (Ref<UIToggle> toggle = go->GetComponent<UIToggle>(); Object::op_Implicit(toggle))
             return found = toggle->get_value() ? "true" : "false", true;
-        if (Ref<UIProgressBar> bar = go->GetComponent<UIProgressBar>(); Object::op_Implicit(bar))
-        {
+        auto number = [&found](float value) {
             char digits[32];
-            std::snprintf(digits, sizeof(digits), "%g", double(bar->get_value()));
-            return found = digits, true;
-        }
+            std::snprintf(digits, sizeof(digits), "%g", double(value));
+            found = digits;
+            return true;
+        };
+        if (Ref<UIProgressBar> bar = go->GetComponent<UIProgressBar>(); Object::op_Implicit(bar))
+            return number(bar->get_value());
         if (Ref<UIInput> input = go->GetComponent<UIInput>(); Object::op_Implicit(input))
             return found = Text(input->get_value()), true;
+        // A sound's value is its volume: what a slider set reaches the source it plays on.
+        if (Ref<ovrinengine::AudioSource> source = go->GetComponent<ovrinengine::AudioSource>(); Object::op_Implicit(source))
+            return number(source->get_volume());
     }
     return false;
 }

@@ -508,6 +508,7 @@ TEST_F(MainCityHudTest, CountdownsFollowTheServerClock)
         {1, 1, 2027, 20, 31, 5, 30, "", 0.5f, "[FF0000]03:54", 0.5f},
         {1, 1, 2027, 20, 40, 0, 30, "", 0.5f, "[00ff66]14:59", 1.0f},
         {1, 1, 2027, 20, 55, 0, 30, "", 0.5f, "", 0.5f},
+        {29, 12, 2026, 20, 31, 5, 30, "", 0.5f, "", 0.5f},
         {29, 12, 2026, 20, 40, 0, 30, "", 0.5f, "", 0.5f},
         {1, 1, 2027, 20, 10, 0, 19, "", 0.5f, "", 0.5f},
         {1, 1, 2027, 20, 40, 0, 24, "", 0.5f, "", 0.5f},
@@ -528,34 +529,53 @@ TEST_F(MainCityHudTest, CountdownsFollowTheServerClock)
     }
 }
 
-// A countdown repeats once a second while it runs and stops itself outside its window.
+// A countdown repeats once a second while it runs and stops itself outside its window: the boss
+// from 20:00 to its end at 20:30, the camp battle (on a Friday) from 20:40 to its end at 20:55.
 TEST_F(MainCityHudTest, ACountdownStopsItselfOutsideItsWindow)
 {
     Ref<UIMainMessage> hud = MakeHud();
-    auto runs = [] {
-        size_t n = 0;
-        for (const std::string& call : gameui::RecordedCalls())
-            n += call == "UIMainMessage.UpdateBossTime";
-        return n;
+    struct Countdown
+    {
+        const char* call;
+        void (UIMainMessage::*check)();
+        std::function<std::string(Ref<UIMainMessage>)> text;
+        int runningMinute, endMinute;
+        const char* runningText;
     };
-    SetServerClock(2027, 1, 1, 20, 0, 0);
-    gameui::ClearRecordedCalls();
-    hud->CheckBossTime();
-    Frame();
-    const size_t started = runs();
-    EXPECT_GE(started, 1u) << "at once";
-    EXPECT_EQ(TextOf(hud->lb_bossTime), "[00ff66]29:59");
-    for (int i = 0; i < 8; ++i)
+    const Countdown countdowns[] = {
+        {"UIMainMessage.UpdateBossTime", &UIMainMessage::CheckBossTime, [](Ref<UIMainMessage> h) { return TextOf(h->lb_bossTime); }, 0,
+         30, "[00ff66]29:59"},
+        {"UIMainMessage.UpdateCampTime", &UIMainMessage::CheckCampTime,
+         [](Ref<UIMainMessage> h) { return TextOf(h->lb_campFightTime); }, 40, 55, "[00ff66]14:59"},
+    };
+    for (const Countdown& countdown : countdowns)
+    {
+        SCOPED_TRACE(countdown.call);
+        auto runs = [&] {
+            size_t n = 0;
+            for (const std::string& call : gameui::RecordedCalls())
+                n += call == countdown.call;
+            return n;
+        };
+        SetServerClock(2027, 1, 1, 20, countdown.runningMinute, 0);
+        gameui::ClearRecordedCalls();
+        (hud.Get()->*countdown.check)();
         Frame();
-    EXPECT_EQ(runs(), started + 1) << "once a second";
-    SetServerClock(2027, 1, 1, 20, 30, 0);
-    for (int i = 0; i < 8; ++i)
-        Frame();
-    EXPECT_EQ(TextOf(hud->lb_bossTime), "");
-    const size_t stopped = runs();
-    for (int i = 0; i < 24; ++i)
-        Frame();
-    EXPECT_EQ(runs(), stopped) << "stopped";
+        const size_t started = runs();
+        EXPECT_GE(started, 1u) << "at once";
+        EXPECT_EQ(countdown.text(hud), countdown.runningText);
+        for (int i = 0; i < 8; ++i)
+            Frame();
+        EXPECT_EQ(runs(), started + 1) << "once a second";
+        SetServerClock(2027, 1, 1, 20, countdown.endMinute, 0);
+        for (int i = 0; i < 8; ++i)
+            Frame();
+        EXPECT_EQ(countdown.text(hud), "");
+        const size_t stopped = runs();
+        for (int i = 0; i < 24; ++i)
+            Frame();
+        EXPECT_EQ(runs(), stopped) << "stopped";
+    }
 }
 
 // A line to the player lights the chat dot only while the chat screen is closed; a private line

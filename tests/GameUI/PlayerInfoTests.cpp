@@ -17,6 +17,7 @@
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Main/UIPlayerInfoMessage.tav.h"
+#include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Managed/ClassLibrary/IO.tav.h"
@@ -343,6 +344,36 @@ TEST_F(PlayerInfoTest, ADuelRequestWaitsTwentySecondsAfterTheLastButNotBeforeThe
     EXPECT_EQ(Sent(), "157:9");
     fresh->bt_pk->SendMessage(Text("OnClick"));
     EXPECT_EQ(Sent(), "");
+}
+
+// A look-up answer reaches the popup manager, which shows its profile box above the screens and
+// fills it; a manager without a profile box records the answer instead.
+TEST_F(PlayerInfoTest, ALookUpAnswerOpensTheProfileAboveTheScreens)
+{
+    using gameui::UIPopupManager;
+    Ref<UIOtherPlayerInfo> profile = MakeProfile();
+    profile->get_gameObject()->SetActive(false);
+    Ref<UIPopupManager> manager = Add<UIPopupManager>(MakeObject("PopupManager"));
+    ASSERT_EQ(Ref<UIPopupManager>(UIPopupManager::instance.Get()).Get(), manager.Get());
+    manager->panel = MakePanel("BoxPanel", 0, MakeObject("UIPopupPanel"));
+    manager->msg_playerInfo = profile;
+    UIGlobal::curDepth = 40;
+    gameui::ClearRecordedCalls();
+    UIPopupManager::PlayerInfo(LookUp(5, 1, {{101, 7}}));
+    EXPECT_TRUE(profile->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(manager->panel->get_depth(), 42);
+    EXPECT_EQ(profile->panel->get_depth(), 50);
+    EXPECT_EQ(Utf8(profile->lb_name->get_text()), "Aster");
+    EXPECT_EQ(Utf8(profile->lb_vip->get_text()), "VIP：5\n阵营：秩序");
+    EXPECT_EQ(profile->heroList->Count(), 1);
+    EXPECT_TRUE(gameui::RecordedCalls().empty());
+    profile->bt_pk->SendMessage(Text("OnClick"));
+    EXPECT_EQ(Sent(), "157:5") << "the duel asks for the player shown";
+
+    manager->msg_playerInfo = nullptr;
+    UIPopupManager::PlayerInfo(LookUp(6, 1, {}));
+    EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIPopupManager.PlayerInfo(6)"});
+    engine::Object::DestroyImmediate(manager->get_gameObject());
 }
 }
 }

@@ -11,10 +11,12 @@
 #include "Game/Msg/Classes/PhoneBind.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/BattleMode/UIBackMainScene.tav.h"
+#include "Game/UI/Common/SoundBase.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Settings/UISetting.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Managed/ClassLibrary/IO.tav.h"
+#include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
@@ -322,10 +324,19 @@ TEST_F(SettingsPanelTest, TheSlidersStartFromThePreferencesAndEachSetsItsOwnVolu
     Ref<UISetting> panel = MakePanel();
     EXPECT_FLOAT_EQ(panel->sl_sound->get_value(), 0.2f);
     EXPECT_FLOAT_EQ(panel->sl_music->get_value(), 0.6f);
+    // The city's track on the sound manager's music source, and a looping effect beside it.
+    BindKeepAcrossLoads();
+    using gameui::SoundBase;
+    Ref<engine::AudioSource> music =
+        SoundBase::SoleBGAudioClip(engine::AudioClip::Create(Text("City"), 4410, 1, 44100, false, false));
+    Ref<engine::AudioSource> effect = SoundBase::mInst->BGAudioClip(engine::AudioClip::Create(Text("Rain"), 4410, 1, 44100, false, false));
+    EXPECT_FLOAT_EQ(music->get_volume(), 0.6f);
 
     panel->sl_music->set_value(0.3f);
     EXPECT_FLOAT_EQ(PlayerPrefsGetFloat("Music", 0.0f), 0.3f);
     EXPECT_FLOAT_EQ(gamedata::LocalData::get_instance()->get_BG_Music(), 0.3f) << "the sound manager's music volume";
+    EXPECT_FLOAT_EQ(music->get_volume(), 0.3f) << "the music source with it";
+    EXPECT_FLOAT_EQ(effect->get_volume(), 0.2f) << "an effect source keeps the effects volume";
     EXPECT_FLOAT_EQ(PlayerPrefsGetFloat("Sound", 0.0f), 0.2f) << "the effects volume is the other slider's";
 
     panel->sl_sound->set_value(0.4f);
@@ -333,6 +344,10 @@ TEST_F(SettingsPanelTest, TheSlidersStartFromThePreferencesAndEachSetsItsOwnVolu
     EXPECT_FLOAT_EQ(PlayerPrefsGetFloat("Sound", 0.0f), 0.4f);
     EXPECT_FLOAT_EQ(PlayerPrefsGetFloat("Music", 0.0f), 0.3f);
     EXPECT_FLOAT_EQ(gamedata::LocalData::get_instance()->get_BG_Music(), 0.3f) << "the music is left alone";
+    EXPECT_FLOAT_EQ(music->get_volume(), 0.3f);
+    EXPECT_FLOAT_EQ(effect->get_volume(), 0.2f) << "a playing effect keeps its volume; sounds started afterwards take the new one";
+    engine::Object::DestroyImmediate(SoundBase::mInst->get_gameObject());
+    SoundBase::mInst = nullptr;
 }
 }
 }

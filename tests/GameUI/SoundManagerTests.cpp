@@ -1,8 +1,9 @@
 // The sound object over the engine's audio sources: the one music source and its object, the two
-// volumes each on its own sources, the pruning of finished effects, the clip cache, and which calls
-// make the object.
+// volumes each on its own sources, the pruning of finished effects, the clip cache, the loaders'
+// fallback to the packaged resources, and which calls make the object.
 
 #include "Game/Data/LocalData.tav.h"
+#include "Game/Data/ResourcePaths.tav.h"
 #include "Game/UI/Common/SoundBase.tav.h"
 #include "Game/UI/Common/UISoundEffectManager.tav.h"
 #include "Managed/Engine/Audio/AudioClip.tav.h"
@@ -12,10 +13,14 @@
 #include "Platform/System/PlayerPrefs.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/Mono/WebRequestHooks.h"
+#include "Runtime/ScriptBindings/ResourceTableHooks.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -237,6 +242,117 @@ TEST_F(SoundManagerTest, TheClipCacheAnswersOnlyWhatItHoldsAndCleatEmptiesIt)
     EXPECT_EQ(sound->Getcfg_heros(Text("sk_fire")).Get(), nullptr);
     SoundBase::OnceHeroClip(Text("sk_fire"));
     EXPECT_EQ(sound->sourcevolume->Count(), 1) << "nothing more played";
+}
+
+// The packaged resources the loaders fall back to, by lower-case path: an instance ID each.
+std::map<std::string, int32_t> s_PackagedForSound;
+
+// Every web request fails at once, as a download of a bundle the local folder lacks does.
+void InstallFailingWebRequests(WebRequestHooks& hooks)
+{
+    static int s_Request = 0;
+    hooks.create = [](const char*, const void*, int32_t, const std::map<std::string, std::string>&) {
+        return reinterpret_cast<ScriptWebRequest*>(&s_Request);
+    };
+    hooks.cancel = [](ScriptWebRequest*) {};
+    hooks.release = [](ScriptWebRequest*) {};
+    hooks.isDownloadDone = [](ScriptWebRequest*) { return true; };
+    hooks.isTransferFinished = [](ScriptWebRequest*) { return true; };
+    hooks.progress = [](ScriptWebRequest*) { return 1.0f; };
+    hooks.error = [](ScriptWebRequest*) { return "Couldn't open file"; };
+    hooks.responseHeaders = [](ScriptWebRequest*) { return std::string(); };
+    hooks.data = [](ScriptWebRequest*) -> const uint8_t* { return nullptr; };
+    hooks.size = [](ScriptWebRequest*) { return int32_t(0); };
+    hooks.requestKind = [](ScriptWebRequest*) { return 1; };
+    hooks.accessPolicy = [](ScriptWebRequest*) { return 1; };
+    hooks.assetBundle = [](ScriptWebRequest*) -> AssetBundle* { return nullptr; };
+}
+
+// No downloaded bundle (every request fails), so every clip and loader falls back to the packaged
+// resources: a clip added twice is loaded twice, a model missing there still gets its entry (with
+// no object), an effect only when found in one of its two folders.
+TEST_F(SoundManagerTest, LoadsFallBackToThePackagedResourcesAndAClipAddedAgainIsLoadedAgain)
+{
+    // Both sets of hooks put back however the test ends.
+    struct Restore
+    {
+        WebRequestHooks requests = GetWebRequestHooks();
+        ResourceTableHooks resources = GetResourceTableHooks();
+        ~Restore()
+        {
+            GetWebRequestHooks() = requests;
+            GetResourceTableHooks() = resources;
+        }
+    } restore;
+    InstallFailingWebRequests(GetWebRequestHooks());
+    static const bool bound = tavrec::vm::InternalCalls::Add(
+        "OvrinEngine.Application::get_persistentDataPath()",
+        reinterpret_cast<const void*>(+[]() -> TavrecString* { return tavrec::vm::String::New("/nonexistent/sound-test"); }));
+    (void)bound;
+    s_PackagedForSound.clear();
+    GetResourceTableHooks().resourcesInPath = [](const std::string& path, std::vector<int32_t>& instanceIDs) {
+        if (auto found = s_PackagedForSound.find(path); found != s_PackagedForSound.end())
+            instanceIDs.push_back(found->second);
+    };
+    GetResourceTableHooks().preloadDependencies = nullptr;
+    Ref<engine::AudioClip> first = Clip("sk_fire"), second = Clip("sk_fire");
+    Ref<engine::GameObject> model = MakeObject("hero_model");
+    Ref<engine::GameObject> effect = MakeObject("eff_fire");
+    s_PackagedForSound["audio/sk_fire"] = first->GetInstanceID();
+    s_PackagedForSound["zemmo/hero_model"] = model->GetInstanceID();
+    s_PackagedForSound["effects/eff_buff/eff_fire"] = effect->GetInstanceID();
+
+    GameLogOn logging;
+    ovrintest::LogCapture log;
+    SoundBase::AddHero_Clip(Text("sk_fire"));
+    Ref<SoundBase> sound = SoundBase::mInst;
+    ASSERT_TRUE(engine::Object::op_Implicit(sound));
+    EXPECT_EQ(sound->Getcfg_heros(Text("sk_fire")).Get(), first.Get());
+    s_PackagedForSound["audio/sk_fire"] = second->GetInstanceID();
+    SoundBase::AddHero_Clip(Text("sk_fire"));
+    EXPECT_EQ(sound->Getcfg_heros(Text("sk_fire")).Get(), second.Get()) << "loaded again, the second load kept";
+    SoundBase::AddHero_Clip(Text("sk_none"));
+    EXPECT_FALSE(sound->Hero_clip->ContainsKey(Text("sk_none"))) << "found nowhere: nothing cached";
+    EXPECT_EQ(sound->Hero_clip->Count(), 1);
+    EXPECT_EQ(log.CountMessagesContaining("找不到声音"), 0u) << "a load that finds nothing reports nothing";
+
+    using Loaded = tavrec::vm::corlib::List<Ref<gamedata::GameHero>>;
+    struct Case
+    {
+        const char* name;
+        bool effect;
+        const char* packaged; // the resource the entry holds; null for an entry without an object
+        bool appended;
+    };
+    const Case cases[] = {
+        {"hero_model", false, "zemmo/hero_model", true},
+        {"no_model", false, nullptr, true},
+        {"eff_fire", true, "effects/eff_buff/eff_fire", true},
+        {"no_effect", true, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<Loaded> list = tavrec::vm::New<Loaded>();
+        Ref<tavrec::vm::corlib::IEnumerator> steps =
+            c.effect ? sound->WHero_Eff_Q(Text(c.name), list) : sound->WHero_mode_Q(Text(c.name), list);
+        bool done = false;
+        for (int i = 0; i < 40 && !done; ++i)
+        {
+            done = !steps->MoveNext();
+            if (!done)
+                Frame();
+        }
+        ASSERT_TRUE(done) << "the request ends";
+        ASSERT_EQ(list->Count(), c.appended ? 1 : 0);
+        if (!c.appended)
+            continue;
+        Ref<gamedata::GameHero> entry = list->Get(0);
+        EXPECT_EQ(Utf8(entry->name), c.name);
+        Ref<engine::Object> held = entry->obj;
+        EXPECT_EQ(engine::Object::op_Implicit(held) ? held->GetInstanceID() : 0, c.packaged ? s_PackagedForSound[c.packaged] : 0);
+        EXPECT_EQ(entry->num, 1);
+    }
 }
 
 TEST_F(SoundManagerTest, InterfaceSoundsMissingFromTheResourcesAreNone)

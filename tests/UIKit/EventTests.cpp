@@ -2,6 +2,7 @@
 // in order; hits by widget depth; the current touch id; a message method that throws; the input
 // script's way to a path's place and a control's value.
 
+#include "Managed/Engine/Audio/AudioSource.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
@@ -215,6 +216,8 @@ TEST_F(ScriptPathTest, ScriptsReadTheControlsValuesAndTexts)
     input->set_value(Text("abc"));
     Ref<uikit::UILabel> label = Add<uikit::UILabel>(MakeObject("label"));
     label->set_text(Text("[00ff66]Lv.5[-]"));
+    Ref<engine::GameObject> music = MakeObject("music");
+    music->AddComponent<engine::AudioSource>()->set_volume(0.3f);
     const struct
     {
         engine::GameObject* go; // managed-pointer-lint: allowed (a table on the test's stack, which is scanned)
@@ -225,7 +228,7 @@ TEST_F(ScriptPathTest, ScriptsReadTheControlsValuesAndTexts)
         {slider->get_gameObject(), "value", true, "0.25"}, {toggle->get_gameObject(), "value", true, "true"},
         {input->get_gameObject(), "value", true, "abc"},   {input->get_gameObject(), "text", true, "abc"},
         {label->get_gameObject(), "text", true, "[00ff66]Lv.5[-]"}, {label->get_gameObject(), "value", false, ""},
-        {slider->get_gameObject(), "colour", false, ""},
+        {slider->get_gameObject(), "colour", false, ""}, {music.Get(), "value", true, "0.3"},
     };
     for (const auto& row : rows)
     {

@@ -9,6 +9,7 @@
 #include "Game/UI/Common/UIDestroySelf.tav.h"
 #include "Game/UI/Hero/UIHeroCardBase.tav.h"
 #include "Game/UI/Hero/UIHeroMoreInformation.tav.h"
+#include "Game/UI/Main/UIPlayerInfoMessage.tav.h"
 #include "Game/UI/Popups/UIBox_ItemGuide.tav.h"
 #include "Game/UI/Popups/UIBox_ItemMsg.tav.h"
 #include "Game/UI/Popups/UIShowGetItems.tav.h"
@@ -306,9 +307,20 @@ void UIPopupManager::ShowHeroMoreInfoBody(uint32_t heroId)
 
 void UIPopupManager::PlayerInfoBody(Ref<msg::LookUpInfo> info)
 {
-    if (Ref<UIPopupManager> manager = LiveManager(); manager.Get() != nullptr)
+    Ref<UIPopupManager> manager = LiveManager();
+    if (manager.Get() != nullptr)
         RaiseBoxPanel(manager.Get(), kPopupAbove);
-    RecordCall(CallText("UIPopupManager.PlayerInfo", {info.Get() != nullptr ? ArgText(info->get_Id()) : std::string("null")}));
+    Ref<UIOtherPlayerInfo> profile = manager.Get() != nullptr ? Ref<UIOtherPlayerInfo>(manager->msg_playerInfo) : nullptr;
+    if (!Object::op_Implicit(profile))
+    {
+        RecordCall(CallText("UIPopupManager.PlayerInfo", {info.Get() != nullptr ? ArgText(info->get_Id()) : std::string("null")}));
+        return;
+    }
+    profile->get_gameObject()->SetActive(true);
+    // Its activation may have run anything: look it up again.
+    profile = manager->msg_playerInfo;
+    if (Object::op_Implicit(profile))
+        profile->Init(info);
 }
 
 void UIPopupManager::ShowGetItemsBody(ListOf<msg::Item> msg)
@@ -344,6 +356,7 @@ void UIPopupManager::SetNull()
     go_bubblingTis = nullptr;
     boxPanel = nullptr;
     panel = nullptr;
+    msg_playerInfo = nullptr;
     confirmTips = nullptr;
     heroCard = nullptr;
     go_heroCardEff = nullptr;

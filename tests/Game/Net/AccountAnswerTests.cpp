@@ -15,6 +15,7 @@
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Guide/UIGuide.tav.h"
 #include "Game/UI/Main/UIMainMessage.tav.h"
+#include "Game/UI/Main/UIPlayerInfoMessage.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "tests/Game/Net/AnswerFixture.h"
 
@@ -435,5 +436,29 @@ TEST_F(Answers, ABodyThatDoesNotDecodeLeavesTheStateAsItWas)
         EXPECT_THROW(Answer(id, body), TavrecExceptionWrapper);
         EXPECT_EQ(Bag(), (std::vector<Stack>{{1, 100, 3}}));
         EXPECT_EQ(Held()->get_Gold(), 100u);
+    }
+}
+
+// A change of head is stored; while the city is open its HUD and the own info panel, when loaded,
+// redraw their head icons (the panel's rows are left as they are).
+TEST_F(Answers, AChangeOfHeadIsStoredAndRedrawnByTheCitysHeadsWhileTheCityIsOpen)
+{
+    Make<gameui::UIMainMessage>();
+    Make<gameui::UIPlayerInfoMessage>();
+    for (bool cityOpen : {true, false})
+    {
+        SCOPED_TRACE(cityOpen);
+        HoldPlayer(20, 0, 0)->set_HeadIcon(11);
+        Ref<corlib::List<UI>> open = UIGlobal::openUI;
+        open->Clear();
+        if (cityOpen)
+            Open(UI::MAIN);
+        Calls();
+        auto head = New<msg::ChangeHead>();
+        head->set_Id(12);
+        Answer(28, head);
+        EXPECT_EQ(Held()->get_HeadIcon(), 12u);
+        EXPECT_EQ(Calls(), cityOpen ? (std::vector<std::string>{"UIMainMessage.SetHeatIcon", "UIPlayerInfoMessage.SetHeadIcon"})
+                                    : std::vector<std::string>{});
     }
 }
