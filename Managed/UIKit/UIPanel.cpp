@@ -20,6 +20,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace uikit
@@ -51,6 +52,46 @@ tavrec::gc::ScannedVector<Ref<UIWidget>>& ChangedWidgets()
 {
     static auto* widgets = new tavrec::gc::ScannedVector<Ref<UIWidget>>();
     return *widgets;
+}
+
+// A list of one update's, its storage kept between updates: a drag's every frame makes none. The
+// update takes it (one nested in it, run by script code, makes its own) and hands it back empty,
+// its slots overwritten so that nothing stays alive through them. Never destroyed: the collector
+// may be gone when statics are.
+template <class T>
+class KeptList
+{
+public:
+    KeptList() : m_List(std::move(Kept())) { Kept().clear(); }
+    ~KeptList()
+    {
+        std::fill(m_List.begin(), m_List.end(), T{});
+        m_List.clear();
+        if (Kept().capacity() == 0)
+            Kept() = std::move(m_List);
+    }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+
+    tavrec::gc::ScannedVector<T>& operator*() { return m_List; }
+    tavrec::gc::ScannedVector<T>* operator->() { return &m_List; }
+
+private:
+    static tavrec::gc::ScannedVector<T>& Kept()
+    {
+        static auto* kept = new tavrec::gc::ScannedVector<T>();
+        return *kept;
+    }
+    tavrec::gc::ScannedVector<T> m_List;
+};
+
+// The list of the calls to write again that an update fills, kept in the same way (it is handed to
+// the passes as a managed list): taken for an update, left empty (null) for one nested in it, and
+// given back cleared. An update ended by a throw leaves it to the collector.
+Ref<corlib::List<Ref<UIDrawCall>>>& KeptMovedCalls()
+{
+    static auto* kept = new tavrec::gc::ScannedVector<Ref<corlib::List<Ref<UIDrawCall>>>>(1);
+    return kept->front();
 }
 
 // Runs an edit of the kit's own that moves no widget within its panel (a changed mark cleared, a
@@ -455,7 +496,7 @@ void UIPanel::UpdateAllBody()
     // The calls whose widgets only moved, in unclipped panels not otherwise rebuilt: each is written
     // again alone, its widgets, order, material and queue as they are (a walking marker refills its
     // own call, not every call of its panel).
-    ListOf<UIDrawCall> moved = nullptr;
+    ListOf<UIDrawCall> moved = std::exchange(KeptMovedCalls(), nullptr);
     // Only panels moved (a scroll): their widgets are where the last pass read them.
     if (!placementsCurrent)
     {
@@ -468,15 +509,20 @@ void UIPanel::UpdateAllBody()
         ReadWidgets(moved);
     }
     UpdatePanels(moved);
+    if (moved.Get() != nullptr && KeptMovedCalls().Get() == nullptr)
+    {
+        moved->Clear();
+        KeptMovedCalls() = moved;
+    }
 }
 
 void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
 {
     // Only transforms moved since the last pass: the widgets on those are the ones that may have
     // moved, and no other has anything to read.
-    tavrec::gc::ScannedVector<Ref<UIWidget>> marked;
+    KeptList<Ref<UIWidget>> marked;
     tavrec::gc::ScannedVector<Ref<UIWidget>>& listed = ChangedWidgets();
-    const bool onlyMarked = !s_ChangedSinceUpdate && s_SeenChangesTaken && WidgetsMarkedSince(s_SeenChanges, listed, marked);
+    const bool onlyMarked = !s_ChangedSinceUpdate && s_SeenChangesTaken && WidgetsMarkedSince(s_SeenChanges, listed, *marked);
     // Taken before the pass, as the flags below: a widget a fill marks is listed for the next one.
     listed.clear();
     // A transform moved since the last pass's mark is read by each of its widgets: the first one
@@ -622,7 +668,7 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
     };
     if (onlyMarked)
     {
-        for (const Ref<UIWidget>& widget : marked)
+        for (const Ref<UIWidget>& widget : *marked)
             read(widget);
         return;
     }
@@ -640,14 +686,12 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
     for (int32_t i = 0; i < list->Count(); ++i)
         panels[size_t(i)] = BatchEntry{list->Get(i)->mDepth, list->Get(i)->mCreationOrder, 0, true};
     DrawingOrder(panels, order);
-    // Rebuilding may destroy objects: the panels are taken into a list of this pass first (not a
-    // managed one, made again every frame that anything moved).
-    tavrec::gc::ScannedVector<Ref<UIPanel>> sorted;
-    sorted.reserve(order.size());
+    // Rebuilding may destroy objects: the panels are taken into a list of this pass first.
+    KeptList<Ref<UIPanel>> sorted;
     for (uint32_t index : order)
-        sorted.push_back(list->Get(int32_t(index)));
+        sorted->push_back(list->Get(int32_t(index)));
     int32_t queue = startingRenderQueue;
-    for (const Ref<UIPanel>& panel : sorted)
+    for (const Ref<UIPanel>& panel : *sorted)
     {
         if (!Object::op_Implicit(panel))
             continue;
@@ -666,7 +710,7 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
                         OwnEdit([&] { PlaceAt(*call, place); });
             }
         }
-        if (!panel->mRebuild && moved.Get() != nullptr)
+        if (!panel->mRebuild && moved.Get() != nullptr && moved->Count() > 0)
             RefillMoved(panel, moved);
         if (panel->mRebuild)
             panel->Rebuild(queue);
