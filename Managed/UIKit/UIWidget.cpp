@@ -16,22 +16,22 @@ namespace
 // appends with a higher one), so the widget is found by halving instead of a walk from the front:
 // a screen that hides parts of its rows just after they were made would walk the whole list for
 // each. A list not in that order (or the widget not where its order says) is walked as before.
-void LeaveWidgetList(ListOf<UIWidget> list, UIWidget* widget)
+void LeaveWidgetList(ListOf<UIWidget> list, Ref<UIWidget> widget)
 {
     int32_t low = 0;
     int32_t high = list->Count();
     while (low < high)
     {
         const int32_t middle = low + (high - low) / 2;
-        UIWidget* at = list->Get(middle).Get();
-        if (at == nullptr)
+        Ref<UIWidget> at = list->Get(middle);
+        if (at.Get() == nullptr)
             break;
         if (at->mListOrder < widget->mListOrder)
             low = middle + 1;
         else
             high = middle;
     }
-    if (low == high && low < list->Count() && list->Get(low).Get() == widget)
+    if (low == high && low < list->Count() && list->Get(low).Get() == widget.Get())
         list->RemoveAt(low);
     else
         list->Remove(widget);
