@@ -10,6 +10,34 @@ namespace uikit
 {
 using ovrinengine::Color;
 
+namespace
+{
+// Takes the widget out of UIWidget::list. The list keeps the order of mListOrder (each entry
+// appends with a higher one), so the widget is found by halving instead of a walk from the front:
+// a screen that hides parts of its rows just after they were made would walk the whole list for
+// each. A list not in that order (or the widget not where its order says) is walked as before.
+void LeaveWidgetList(ListOf<UIWidget> list, Ref<UIWidget> widget)
+{
+    int32_t low = 0;
+    int32_t high = list->Count();
+    while (low < high)
+    {
+        const int32_t middle = low + (high - low) / 2;
+        Ref<UIWidget> at = list->Get(middle);
+        if (at.Get() == nullptr)
+            break;
+        if (at->mListOrder < widget->mListOrder)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == high && low < list->Count() && list->Get(low).Get() == widget.Get())
+        list->RemoveAt(low);
+    else
+        list->Remove(widget);
+}
+}
+
 void UIWidget::StaticCtorBody()
 {
     list = New<corlib::List<Ref<UIWidget>>>();
@@ -138,7 +166,8 @@ void UIWidget::OnEnable()
 
 void UIWidget::OnDisable()
 {
-    list->Remove(this);
+    if (mListOrder != 0)
+        LeaveWidgetList(list, this);
     mListOrder = 0;
     UIPanel::NoteChange();
     AttachTo(nullptr);
@@ -146,7 +175,9 @@ void UIWidget::OnDisable()
 
 void UIWidget::OnDestroy()
 {
-    list->Remove(this);
+    // Out of the list already when it was disabled first.
+    if (mListOrder != 0)
+        LeaveWidgetList(list, this);
     mListOrder = 0;
     UIPanel::NoteChange();
     AttachTo(nullptr);

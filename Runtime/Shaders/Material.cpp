@@ -108,8 +108,30 @@ Material* Material::CreateMaterialCopy(const Material& source, unsigned hideFlag
     material->SetHideFlags(hideFlags);
     material->SetName(source.GetName());
     material->m_Shader = source.m_Shader;
+    // Nothing saved yet (the reset's shader declared nothing): the copy's saved values are the
+    // source's, which its build gave its shader's defaults.
+    const OvrinPropertySheet& fresh = material->m_SavedProperties;
+    const bool savedNothing = fresh.m_Floats.empty() && fresh.m_Colors.empty() && fresh.m_TexEnvs.empty();
     material->m_SavedProperties.AddMissingFrom(source.m_SavedProperties);
-    material->BuildProperties();
+    // A source built for its shader and without keywords (the copy takes none) holds the sheet and
+    // hashes a build of those values would give: they are copied instead of built again, as the UI
+    // kit copies a material for every draw call it makes.
+    Shader* shader = source.m_Shader.Resolve();
+    Fragmora::Shader* form = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (!savedNothing || form == nullptr || source.m_PropertySheet == nullptr || !(source.m_KeywordSet == ShaderKeywordSet()))
+    {
+        material->BuildProperties();
+        return material;
+    }
+    if (material->m_PropertySheet != nullptr)
+        material->m_PropertySheet->Release();
+    material->m_PropertySheet = new Fragmora::PropertySheet(*source.m_PropertySheet);
+    material->m_PropertySheet->SetOwner(material);
+    material->m_StateHash = source.m_StateHash;
+    material->m_ShadowCasterHash = source.m_ShadowCasterHash;
+    material->m_ShadowCollectorHash = source.m_ShadowCollectorHash;
+    // The state blocks of the source's hash, for the device drawing now.
+    form->PrepareRenderStates(static_cast<int32_t>(material->m_StateHash), *material->m_PropertySheet);
     return material;
 }
 

@@ -363,3 +363,47 @@ TEST_F(MaterialTest, TheBuiltinMaterialDrawsWithTheDefaultShaderAndIsMadeAgainWh
     m_Materials.push_back(again);
     EXPECT_NE(again->GetInstanceID(), destroyedID);
 }
+
+// A copy holds what a material built afresh with the source's values holds: its values, its saved
+// entries and its hashes, whether it takes the source's built sheet (no keywords) or is built
+// itself (the source's keywords, which it does not take); changing the copy leaves the source.
+TEST_F(MaterialTest, ACopyHoldsTheSourcesValuesAndTheHashesABuildOfThemGives)
+{
+    for (const bool keyworded : {false, true})
+    {
+        SCOPED_TRACE(keyworded ? "a source with a keyword" : "a source without keywords");
+        Material* source = Make();
+        if (keyworded)
+            source->EnableKeyword("MATERIAL_A");
+        source->SetColor(PropertyID("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+        source->SetFloat(PropertyID("_ZT"), 2);
+        source->SetTextureOffset(PropertyID("_MainTex"), Vector2f(0.5f, 0.25f));
+        Material* copy = Material::CreateMaterialCopy(*source, 0);
+        m_Materials.push_back(copy);
+        Material* built = Make();
+        built->SetColor(PropertyID("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+        built->SetFloat(PropertyID("_ZT"), 2);
+        built->SetTextureOffset(PropertyID("_MainTex"), Vector2f(0.5f, 0.25f));
+
+        EXPECT_EQ(copy->GetShader(), m_Shader);
+        EXPECT_EQ(copy->GetColor(PropertyID("_Color")).g, 0.5f);
+        EXPECT_EQ(copy->GetFloat(PropertyID("_ZT")), 2.0f);
+        EXPECT_EQ(copy->GetFloat(PropertyID("_Cutoff")), 0.5f) << "a default of the shader";
+        EXPECT_EQ(copy->GetTextureOffset(PropertyID("_MainTex")).x, 0.5f);
+        EXPECT_EQ(copy->GetSavedProperties().m_Floats, built->GetSavedProperties().m_Floats);
+        EXPECT_EQ(copy->GetStateHash(), built->GetStateHash());
+        EXPECT_EQ(copy->GetShadowCasterHash(), built->GetShadowCasterHash());
+        EXPECT_EQ(copy->GetShadowCollectorHash(), built->GetShadowCollectorHash());
+        EXPECT_TRUE(copy->GetShaderKeywords().empty());
+        EXPECT_NE(m_Shader->GetShaderLabShader()->GetSubShader(0).GetPass(0)->state.FindBlock(
+                      static_cast<int32_t>(copy->GetStateHash())),
+                  nullptr)
+            << "the passes hold state objects for the copy's key";
+
+        copy->SetFloat(PropertyID("_ZT"), 8);
+        copy->SetColor(PropertyID("_Color"), ColorRGBAf(1, 0, 0, 1));
+        EXPECT_EQ(source->GetFloat(PropertyID("_ZT")), 2.0f);
+        EXPECT_EQ(source->GetColor(PropertyID("_Color")).g, 0.5f);
+        EXPECT_NE(copy->GetStateHash(), built->GetStateHash());
+    }
+}

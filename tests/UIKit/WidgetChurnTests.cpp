@@ -3,6 +3,9 @@
 
 #include "tests/UIKit/UIKitFixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace uikittest
 {
 namespace
@@ -81,6 +84,55 @@ TEST_F(WidgetChurnTest, AThousandWidgetsComeAndGoWhilePanelsRebuild)
     Frame();
     for (const Ref<uikit::UIPanel>& panel : panels)
         EXPECT_EQ(panel->drawCalls->Count(), 0);
+}
+// The widget list after widgets leave it from the front, the middle and the back, come back, and
+// are destroyed while shown and while hidden: the shown ones, each once, in the order they were
+// shown.
+TEST_F(WidgetChurnTest, TheWidgetListHoldsTheShownWidgetsInTheOrderTheyWereShown)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("A", 0);
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("One", {"s"});
+    const int32_t before = uikit::UIWidget::list->Count();
+    tavrec::gc::ScannedVector<Ref<engine::GameObject>> rows;
+    for (int i = 0; i < 12; ++i)
+    {
+        auto go = tavrec::vm::New<engine::GameObject>(Text("w"));
+        go->get_transform()->SetParent(panel->get_transform(), false);
+        Ref<uikit::UISprite> sprite = Add<uikit::UISprite>(go);
+        sprite->set_atlas(atlas);
+        sprite->set_spriteName(Text("s"));
+        rows.push_back(go);
+    }
+    Frame();
+    std::vector<int> shown = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    auto hide = [&](int row) {
+        rows[size_t(row)]->SetActive(false);
+        shown.erase(std::find(shown.begin(), shown.end(), row));
+    };
+    auto show = [&](int row) {
+        rows[size_t(row)]->SetActive(true);
+        shown.push_back(row);
+    };
+    hide(0), hide(6), hide(11), hide(5);
+    show(6), show(0);
+    hide(6);
+    // Destroyed while shown, and while hidden.
+    engine::Object::DestroyImmediate(rows[3]);
+    shown.erase(std::find(shown.begin(), shown.end(), 3));
+    engine::Object::DestroyImmediate(rows[11]);
+    Frame();
+    ASSERT_EQ(uikit::UIWidget::list->Count(), before + int32_t(shown.size()));
+    for (size_t k = 0; k < shown.size(); ++k)
+        EXPECT_EQ(uikit::UIWidget::list->Get(before + int32_t(k))->get_gameObject().Get(), rows[size_t(shown[k])].Get()) << k;
+    int32_t drawn = 0;
+    for (int32_t c = 0; c < panel->drawCalls->Count(); ++c)
+        drawn += panel->drawCalls->Get(c)->widgets->Count();
+    EXPECT_EQ(drawn, int32_t(shown.size()));
+    ExpectSoundCalls();
+    for (int row : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10})
+        engine::Object::DestroyImmediate(rows[size_t(row)]);
+    Frame();
+    EXPECT_EQ(uikit::UIWidget::list->Count(), before);
 }
 }
 }
