@@ -421,6 +421,8 @@ TEST_F(CampBattleScreenTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
     UIGlobal::campFightLogs->Add(Report({{"Win", 1}, {"Lose", 0}}));
     UIGlobal::campFightLogs->Add(Report({{"Lose", 0}, {"Win", 1}}));
     Ref<UIVS> screen = Open();
+    for (Ref<uikit::UIGrid> grid : {screen->grid_right, screen->grid_report})
+        grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
     screen->grid_right->cellHeight = 40.0f;
     screen->grid_report->cellHeight = 56.0f;
     const auto heights = [](tavrec::vm::ListOf<engine::GameObject> rows) {
@@ -432,17 +434,22 @@ TEST_F(CampBattleScreenTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
     screen->CreatRight();
     screen->CreatReport();
     Frame();
+    // The grids lay their rows out later in the same frame, as their Update does.
     screen->CreatRight();
     screen->CreatReport();
     EXPECT_EQ(screen->grid_right->get_transform()->get_childCount(), 2);
     EXPECT_EQ(screen->grid_report->get_transform()->get_childCount(), 2);
-    Frame();
+    screen->grid_right->Reposition();
+    screen->grid_report->Reposition();
     EXPECT_EQ(heights(screen->rightGoList), (std::vector<float>{0.0f, -40.0f}));
     EXPECT_EQ(heights(screen->reportGoList), (std::vector<float>{0.0f, -56.0f}));
+    // B's row is the first drawn: the row below it moves up.
     screen->DelPlayer(Fighter(2, 1, "B"));
     EXPECT_EQ(screen->grid_right->get_transform()->get_childCount(), 1);
-    Frame();
+    screen->grid_right->Reposition();
     EXPECT_EQ(heights(screen->rightGoList), (std::vector<float>{0.0f}));
+    Frame();
+    EXPECT_EQ(screen->rightMsg->Count(), 1);
 }
 }
 }
