@@ -411,5 +411,45 @@ TEST_F(CampBattleScreenTest, AgainstTheDoubleTheCampsFollowTheMembersAndTheScrip
         for (size_t at = session.Log().find(outcome); at != std::string::npos; at = session.Log().find(outcome, at + 1))
             EXPECT_EQ(session.Log()[at + std::string(outcome).size()], '"') << "no fault, no refusal: " << session.Log();
 }
+
+// An answer that redraws the camps and the reports within one frame, as the camp information
+// does after the round's reports: the old rows leave their grids at once, so the new ones are laid
+// out from the top; a leaving player's row leaves its grid at once too.
+TEST_F(CampBattleScreenTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
+{
+    UIGlobal::campFightInfo->set_Lm(Camp({Fighter(1, 1, "A"), Fighter(2, 1, "B")}));
+    UIGlobal::campFightLogs->Add(Report({{"Win", 1}, {"Lose", 0}}));
+    UIGlobal::campFightLogs->Add(Report({{"Lose", 0}, {"Win", 1}}));
+    Ref<UIVS> screen = Open();
+    for (Ref<uikit::UIGrid> grid : {screen->grid_right, screen->grid_report})
+        grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
+    screen->grid_right->cellHeight = 40.0f;
+    screen->grid_report->cellHeight = 56.0f;
+    const auto heights = [](tavrec::vm::ListOf<engine::GameObject> rows) {
+        std::vector<float> shown;
+        for (int32_t i = 0; i < rows->Count(); ++i)
+            shown.push_back(rows->Get(i)->get_transform()->get_localPosition().y);
+        return shown;
+    };
+    screen->CreatRight();
+    screen->CreatReport();
+    Frame();
+    // The grids lay their rows out later in the same frame, as their Update does.
+    screen->CreatRight();
+    screen->CreatReport();
+    EXPECT_EQ(screen->grid_right->get_transform()->get_childCount(), 2);
+    EXPECT_EQ(screen->grid_report->get_transform()->get_childCount(), 2);
+    screen->grid_right->Reposition();
+    screen->grid_report->Reposition();
+    EXPECT_EQ(heights(screen->rightGoList), (std::vector<float>{0.0f, -40.0f}));
+    EXPECT_EQ(heights(screen->reportGoList), (std::vector<float>{0.0f, -56.0f}));
+    // B's row is the first drawn: the row below it moves up.
+    screen->DelPlayer(Fighter(2, 1, "B"));
+    EXPECT_EQ(screen->grid_right->get_transform()->get_childCount(), 1);
+    screen->grid_right->Reposition();
+    EXPECT_EQ(heights(screen->rightGoList), (std::vector<float>{0.0f}));
+    Frame();
+    EXPECT_EQ(screen->rightMsg->Count(), 1);
+}
 }
 }

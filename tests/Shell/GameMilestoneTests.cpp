@@ -247,6 +247,7 @@ TEST(GameMilestone, ContentTourShowsEveryScreenPrefab)
                                                          {"content-tour-DailyQuiz", folder.File("content-tour-DailyQuiz.png")},
                                                          {"content-tour-Achievement", folder.File("content-tour-Achievement.png")},
                                                          {"content-tour-TeamPVP", folder.File("content-tour-TeamPVP.png")},
+                                                         {"content-tour-VS", folder.File("content-tour-VS.png")},
                                                          {"content-tour-RuneDrag", folder.File("content-tour-RuneDrag.png")},
                                                          {"content-tour", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
@@ -2885,6 +2886,38 @@ TEST(GameMilestone, ATeamChangeInANetworkedFightBringsTheLosingSidesSecondTeam)
     const std::pair<const char*, std::string> shots[] = {{"pvp-room-change-ko", folder.File("pvp-room-change-ko.png")},
                                                          {"pvp-room-change-second", folder.File("pvp-room-change-second.png")},
                                                          {"pvp-room-change-settlement", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
+}
+
+// The camp battle from the main city (camp-battle.txt over camp-battle.json): the camp-fight button
+// opens the screen, whose entry puts Ash on his camp's list; signing up fights the world's first
+// round, whose two reports, scores, ranking and Ash's record the screen shows; leaving withdraws the
+// sign-up and leaves the event, so the double ends with its scripted members alone. The shot
+// equals its golden.
+TEST(GameMilestone, CampBattleFromTheMainCitySignsUpAndFollowsTheRound)
+{
+    TemporaryFolder folder;
+    const GameScriptRun run = RunGameContentScript(folder, "camp-battle.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string clock = GameRequest("null", 6, "ID_MsgServerTime");
+    EXPECT_EQ(RequestsAfterSignIn(run.requests),
+              (std::vector<std::string>{clock, GameRequest("null", 153, "ID_CampFightInfo"), clock, GameRequest("null", 144, "ID_JoinCampFight"),
+                                        clock, GameRequest("null", 151, "ID_CancelCampFight"),
+                                        GameRequest("null", 155, "ID_ExitCampFight")}))
+        << run.requests;
+    EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
+    const nlohmann::json camp = nlohmann::json::parse(run.world)["world"]["camp_battle"];
+    std::vector<std::string> members;
+    for (const nlohmann::json& member : camp["players"])
+        members.push_back(member["Name"].get<std::string>() + " " + std::to_string(member["Win"].get<int>()) + "/" +
+                          std::to_string(member["Lost"].get<int>()));
+    EXPECT_EQ(members, (std::vector<std::string>{"Flint 3/0", "Gale 1/2", "Heron 0/1"})) << camp.dump();
+    EXPECT_EQ(camp["signed"], nlohmann::json::array());
+    EXPECT_EQ(camp["LmScore"], 4);
+    EXPECT_EQ(camp["BlScore"], 1);
+    EXPECT_EQ(camp["rounds"].size(), 1u);
+    ExpectNothingMissing(run.output);
+    const std::pair<const char*, std::string> shots[] = {{"camp-battle", folder.File("camp-battle.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }

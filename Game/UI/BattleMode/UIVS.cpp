@@ -57,11 +57,13 @@ std::string CampColour(uint32_t camp)
     return Utf8Of(camp == kRightCamp ? UIConstValue::get_Yellow() : UIConstValue::get_Blue());
 }
 
+// The kit's Destroy takes a row off its grid at once: destroyed alone, it would linger under the
+// grid until the frame ends, and a redraw in the same frame would lay the new rows out below it.
 void DestroyCampRows(ListOf<GameObject> rows)
 {
     for (int32_t i = 0; i < rows->Count(); ++i)
         if (Ref<GameObject> row = rows->Get(i); Object::op_Implicit(row))
-            Object::Destroy(row);
+            uikit::NGUITools::Destroy(row);
     rows->Clear();
 }
 
@@ -275,7 +277,7 @@ void UIVS::DelPlayer(Ref<msg::FightPlayer> player)
         if (i < rows->Count())
         {
             if (Ref<GameObject> row = rows->Get(i); Object::op_Implicit(row))
-                Object::Destroy(row);
+                uikit::NGUITools::Destroy(row);
             rows->RemoveAt(i);
         }
         msgs->RemoveAt(i);

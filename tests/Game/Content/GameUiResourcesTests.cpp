@@ -401,6 +401,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Task",          "UIPrefabs/Team",
                                    "UIPrefabs/TeamPVP",
                                    "UIPrefabs/TestScreen",
+                                   "UIPrefabs/VS",
                                    "GameScene/UI/VSPanel",
                                    "UIPrefabs/Vip",
                                    "GameScene/UI/UI_OnWait",
