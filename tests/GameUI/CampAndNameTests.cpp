@@ -188,11 +188,13 @@ TEST_F(CampAndNameTest, ThePlayerIsCreatedOnceAndOnlyAfterTheCampStepAndRefusals
     Frame();
     EXPECT_FALSE(engine::Object::op_Implicit(m_Screen->camp)) << "the camp panel is gone";
 
+    Suggested("Aren"); // the name panel shows
     UIGlobal::commonTips->Clear();
     Created(2);
     EXPECT_EQ(PendingTips(), (std::vector<std::string>{"名字已被使用"}));
     Created(7);
-    EXPECT_EQ(PendingTips().size(), 2u) << "any other refusal is shown too";
+    EXPECT_EQ(PendingTips(), (std::vector<std::string>{"名字已被使用", "创建角色失败，请重试"})) << "any other refusal is shown too";
+    EXPECT_TRUE(m_Screen->setName->get_activeSelf()) << "the panel stays for another try";
     EXPECT_FALSE(m_Screen->created);
 
     Created(1);

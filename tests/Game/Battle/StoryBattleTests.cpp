@@ -1148,7 +1148,7 @@ TEST_F(StoryRunTest, RecordedStepsPlayInIdOrderARuneStepPausesTwoSecondsAndAGapO
     m_Story->OnReadWardate(Managed("0,3,9001\n1,4,7,3,2,1\n3,4,7,3,2,2\n4,7,1\n"));
     m_Object->SetActive(true);
     m_Story->warstate = ZemmoManager::War;
-    std::vector<float> takenAt;
+    std::vector<float> takenAt, pauses;
     int taken = m_Story->m_warIDdata;
     float t = 0.0f;
     for (; t < 5.0f && m_Story->storygroup != 7; t += 0.05f)
@@ -1158,9 +1158,13 @@ TEST_F(StoryRunTest, RecordedStepsPlayInIdOrderARuneStepPausesTwoSecondsAndAGapO
         {
             taken = m_Story->m_warIDdata;
             takenAt.push_back(t);
+            pauses.push_back(m_Story->wariNesttime);
         }
     }
     ASSERT_EQ(takenAt.size(), 5u);
+    // The pause each step leaves before the next: the rune step's 2 s, then the short one again.
+    EXPECT_FLOAT_EQ(pauses[0], 2.0f);
+    EXPECT_FLOAT_EQ(pauses[1], 0.002f);
     EXPECT_NEAR(takenAt[1] - takenAt[0], 2.0f, 0.06f) << "two seconds after the rune step";
     EXPECT_NEAR(takenAt[2] - takenAt[1], 0.05f, 0.01f) << "then back to the short pause";
     EXPECT_NEAR(takenAt[3] - takenAt[2], 0.05f, 0.01f) << "the missing id costs one pause";
@@ -1347,6 +1351,23 @@ TEST_F(RuneGuideTest, TheFourthStepsSkillHits60000OnTheRightFifthCellAndTheOther
         EXPECT_EQ(entry->buff->bout, 1);
         EXPECT_EQ(entry->buff->i_chufacishu, 1);
     }
+
+    // Dropped at the fourth step, whatever rune it was, the cell casts the step's own skill.
+    m_Story->wartype = gamebattle::WarType::Guide;
+    GameTime::GetZhidao(10110, 2, 5, 4);
+    Ref<gamebattle::FuwenCell> cell = Add<gamebattle::FuwenCell>(MakeObject("rune cell"));
+    cell->ID = 5;
+    cell->TeamID = 2;
+    cell->SendHero2(right);
+    auto dropped = New<gamebattle::FuwenSkill>();
+    dropped->runeId = 10040;
+    cell->GetFuwen(dropped, 1);
+    ASSERT_NE(cell->P_fuwenskillOne.Get(), nullptr);
+    EXPECT_EQ(cell->P_fuwenskillOne->runeId, 10111u);
+    ASSERT_EQ(cell->P_fuwenskillOne->listhurt->Count(), 1);
+    EXPECT_EQ(cell->P_fuwenskillOne->listhurt->Get(0)->hurt, 60000);
+    EXPECT_TRUE(ReferenceEquals(cell->P_fuwenskillOne->listhurt->Get(0)->hero.Get(), right.Get()));
+
     m_Story->ZemmoTeamRight->heroteam->Clear();
     ovrintest::LogCapture log;
     EXPECT_EQ(ZemmoManager2::OnYindao04().Get(), nullptr) << "no hero, no skill";
@@ -1551,6 +1572,22 @@ TEST_F(StoryTest, TheGamesRuneTableGivesEachGuidedRuneARowOfAKindOfItsOwn)
     }
     ConfigsData::cfg_runeSkill->Clear();
     ConfigsData::cfg_HeroBuff->Clear();
+}
+
+// Without a camera the pans move the scenery alone, said once, and the story goes on.
+TEST_F(CutsceneTest, APanWithoutACameraIsLoggedOnceAndTheStoryGoesOn)
+{
+    StandOn(1, 4, -300.0f);
+    m_Story->OnDialougelianmeng(Managed("1,4,1,1,face,Aren,0,fourth\n"));
+    m_Story->SetDlist();
+    m_Story->GameCamera = nullptr;
+    m_Story->storygroup = 4;
+    ovrintest::LogCapture log;
+    Play(4);
+    ASSERT_TRUE(FramesUntil([&] { return m_Box->GethasDialogue(); }, 1.0f / 60.0f, 1.0f)) << "group 4 begins after the pan";
+    EXPECT_FALSE(m_Story->L_cammove04);
+    EXPECT_EQ(Text(m_Box->mText), "     [000000]fourth     ");
+    EXPECT_EQ(log.CountMessagesContaining("the story has no camera: its pans move the scenery alone"), 1u);
 }
 }
 }
