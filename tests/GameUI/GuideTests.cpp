@@ -13,6 +13,7 @@
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
 #include "Game/UI/StandInCalls.h"
+#include "Game/Net/MessageNames.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "Game/Msg/Classes/Arena.tav.h"
@@ -67,6 +68,7 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/gc/Root.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -1935,11 +1937,43 @@ TEST_F(GuideStepsTest, TheAdvancementStepsLeadToTheirHeroAndAdvanceIt)
     }
 }
 
+// curGuideId at each FinishGuide as it goes out, seen from the request's own log line (the
+// game's log on meanwhile).
+class RunningAtFinishGuide
+{
+public:
+    RunningAtFinishGuide()
+    {
+        s_Seen.clear();
+        s_Previous = GetLogEntryHook();
+        SetLogEntryHook(&Observe);
+    }
+    ~RunningAtFinishGuide() { SetLogEntryHook(s_Previous); }
+    RunningAtFinishGuide(const RunningAtFinishGuide&) = delete;
+    RunningAtFinishGuide& operator=(const RunningAtFinishGuide&) = delete;
+    std::vector<uint32_t> Seen() const { return s_Seen; }
+
+private:
+    static void Observe(std::string& message, std::string& scriptTrace, std::string& consoleTrace, int errorNumber,
+                        std::string& file, int* line, int mode, int instanceID)
+    {
+        if (s_Previous != nullptr)
+            s_Previous(message, scriptTrace, consoleTrace, errorNumber, file, line, mode, instanceID);
+        // The line is made just before the request is queued.
+        if (message.find("MsgId:" + gamenet::MessageIdName(137) + "_") != std::string::npos)
+            s_Seen.push_back(UIGlobal::curGuideId);
+    }
+    const GameLogOn m_LogOn;
+    static inline std::vector<uint32_t> s_Seen;
+    static inline LogEntryHook s_Previous = nullptr;
+};
+
 // The city's feature steps: the city contention and the wanted missions (each finished after its
 // last dialogue), the check-in reached through the activity list scrolled to the entry (none
 // sent) and the hero road (finished while still pending, one step before the end).
 TEST_F(GuideStepsTest, TheCityFeatureStepsOpenTheirFeatureAndReportThemselvesFinished)
 {
+    const RunningAtFinishGuide running;
     UIGlobal::curGuideId = 3029;
     m_Guide->StartCoroutine(m_Guide->ID3029());
     Frame();
@@ -1952,6 +1986,7 @@ TEST_F(GuideStepsTest, TheCityFeatureStepsOpenTheirFeatureAndReportThemselvesFin
     EXPECT_TRUE(Finished().empty());
     Walk({{Act::Tap, nullptr, 0, "", 0, 0}});
     EXPECT_EQ(Finished(), std::vector<uint32_t>{3029});
+    EXPECT_EQ(running.Seen(), std::vector<uint32_t>{3029}) << "sent while still the running step";
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
 
     UIGlobal::curGuideId = 3030;
@@ -1968,6 +2003,7 @@ TEST_F(GuideStepsTest, TheCityFeatureStepsOpenTheirFeatureAndReportThemselvesFin
     EXPECT_TRUE(Finished().empty());
     Walk({{Act::Tap, nullptr, 0, "", 0, 0}});
     EXPECT_EQ(Finished(), std::vector<uint32_t>{3030});
+    EXPECT_EQ(running.Seen(), (std::vector<uint32_t>{3029, 0})) << "sent once no step was running";
     EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
 
     UIGlobal::curGuideId = 3031;
@@ -2259,6 +2295,18 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
          "step 3034 stopped at sub-step 6", 3031003},
         {"3035 without the hero bag's entry", 3035, 3, [] { gameui::UIHeroBag::instance = nullptr; }, "line 3032002",
          "step 3035 stopped at sub-step 3", 3032002},
+        {"3003 without the altar", 3003, 4, [] { gameui::UIAltar::instance = nullptr; }, "line 3003002",
+         "step 3003 stopped at sub-step 4", 3003002},
+        {"3010 without the strengthen screen", 3010, 6, [] { gameui::UIIntesify::instance = nullptr; }, "line 3010003",
+         "step 3010 stopped at sub-step 6", 3010003},
+        {"3011 without the jewel screen", 3011, 5, [] { gameui::UIJewelInlay::instance = nullptr; }, "line 3011003",
+         "step 3011 stopped at sub-step 5", 3011003},
+        {"3015 without the jewel screen", 3015, 1, [] { gameui::UIJewelInlay::instance = nullptr; }, "line 3015001",
+         "step 3015 stopped at sub-step 1", 3015001},
+        {"3019 without the activity dungeon screen", 3019, 3, [] { gameui::UIActivityFB::instance = nullptr; }, "line 3019001",
+         "step 3019 stopped at sub-step 3", 3019001},
+        {"3024 without the pre-battle screen", 3024, 8, [] { gameui::UIFightReady::instance = nullptr; }, "line 3024004",
+         "step 3024 stopped at sub-step 8", 3024004},
     };
     for (const Case& c : cases)
     {
@@ -2467,6 +2515,70 @@ TEST_F(GuideTest, TheGuideInTheCityPrefabFindsTheMenuPanelAndTheDispatchScrollsI
     engine::Object::DestroyImmediate(prefab);
     engine::Object::DestroyImmediate(root);
     m_Root->set_name(Text("UI Root"));
+}
+
+// A battle the guide led to and the player lost. Each battle step ends as its battle starts
+// (the press on the battle's button closes the run) and reports nothing: the battle's own
+// result is what finishes it on the server. Lost, the id stays pending; back in the city the
+// dispatch offers the dispatched steps again from their first dialogue, nothing left on the
+// guide layer, and 3021, which no dispatch starts, stays down.
+TEST_F(GuideStepsTest, ABattleStepWhoseBattleIsLostIsOfferedAgainFromItsStartOrStaysDown)
+{
+    struct Case
+    {
+        uint32_t id;
+        int32_t battle;    // the sub-step the battle's button press runs
+        uint32_t offered;  // the first dialogue shown again; 0 when not dispatched
+    };
+    const Case cases[] = {{3012, 5, 3012001}, {3019, 5, 3019001}, {3020, 6, 3020001}, {3021, 6, 0}};
+    // Every dispatch condition held: the level and the sections each step waits for.
+    auto dungeon = New<msg::DungeonData>();
+    dungeon->set_Sections(New<tavrec::vm::corlib::List<Ref<msg::Section>>>());
+    for (uint32_t reached : {10021u, 10041u})
+    {
+        auto section = New<msg::Section>();
+        section->set_SectionId(reached);
+        dungeon->get_Sections()->Add(section);
+    }
+    UIGlobal::dungeronData = dungeon;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ovrintest::LogCapture log;
+        AddTask(c.id);
+        UIGlobal::currentUI = UI::FIGHTREADY;
+        UIGlobal::curGuideId = c.id;
+        m_Guide->step = c.battle;
+        m_Guide->StartCoroutine(m_Guide->StepOf(c.id));
+        Frame();
+        EXPECT_EQ(UIGlobal::curGuideId, 0u);
+        EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+        EXPECT_TRUE(Finished().empty()) << "the battle's result reports the step, not the guide";
+
+        // Lost: the server still lists the id, and the city comes back.
+        DispatchInTheCity(m_Guide.Get(), c.id, 30);
+        Frame();
+        EXPECT_EQ(OnLayer(), "");
+        if (c.offered == 0)
+        {
+            EXPECT_EQ(UIGlobal::curGuideId, 0u);
+            EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
+        }
+        else
+        {
+            EXPECT_EQ(UIGlobal::curGuideId, c.id);
+            EXPECT_TRUE(m_Guide->go_dialogue->get_activeSelf());
+            TypeAll();
+            EXPECT_EQ(Shown(), "       [000000]line " + std::to_string(c.offered));
+        }
+        EXPECT_TRUE(Finished().empty());
+        EXPECT_EQ(log.CountMessagesContaining("stopped at"), 0u);
+        // Down again for the next case.
+        m_Guide->HideDialouge();
+        m_Guide->go_group->SetActive(false);
+        UIGlobal::curGuideId = 0;
+        m_Guide->step = 0;
+    }
 }
 }
 }
