@@ -45,8 +45,8 @@ batches, a target's batches whose sources define no name alike together, and the
 fuzz and benchmark files) in batches of the lint's own, of up to FILES_PER_BATCH files of one
 folder with the same flags that the builds' grouping of test files lets share a unit (a merged
 unit of a target's batches that does not parse falls back to those batches, a unity batch to its
-sources, one of the lint's own to its halves); a benchmark's batch takes files of its area's folders. The files given on the
-command line, and those no build lists, are parsed one by one. A source that does not parse fails
+sources, one of the lint's own to its halves); a benchmark's batch takes files of its area's
+folders. The files given on the command line, and those no build lists, are parsed one by one. A source that does not parse fails
 the run, a missing header included; a file no build compiled (a benchmark: CI configures their
 build and writes its generated sources without compiling it) is parsed with the flags of a build
 that lists it, if any, and every include folder of the builds and, if a file of the tree's, named
