@@ -41,11 +41,12 @@ writes them at configure time; a unity batch lends its flags to the sources it i
 build lists them, headers there included; include folders inside the tree, system ones too, are
 checked like the tree, so headers generated into a build folder are linted through the sources
 that include them. The tree's sources that a build compiles in unity batches are parsed in those
-batches, and the others (test, fuzz and benchmark files) in batches of the lint's own, of up to
-FILES_PER_BATCH files of one folder with the same flags that the builds' grouping of test files
-lets share a unit (a unity batch that does not parse falls back to its sources, one of the lint's
-own to its halves); a benchmark's batch takes files of its area's folders. The files given on the
-command line, and those no build lists, are parsed one by one. A source that does not parse fails
+batches, a target's batches whose sources define no name alike together, and the others (test,
+fuzz and benchmark files) in batches of the lint's own, of up to FILES_PER_BATCH files of one
+folder with the same flags that the builds' grouping of test files lets share a unit (a merged
+unit of a target's batches that does not parse falls back to those batches, a unity batch to its
+sources, one of the lint's own to its halves); a benchmark's batch takes files of its area's
+folders. The files given on the command line, and those no build lists, are parsed one by one. A source that does not parse fails
 the run, a missing header included; a file no build compiled (a benchmark: CI configures their
 build and writes its generated sources without compiling it) is parsed with the flags of a build
 that lists it, if any, and every include folder of the builds and, if a file of the tree's, named
@@ -365,6 +366,40 @@ def write_batch(folder, number, paths):
     return batch
 
 
+# A unity batch's parse is mostly the headers its sources include, the same across a target's
+# batches: the lint parses a target's batches together, up to UNITY_BATCHES_PER_UNIT of them.
+UNITY_BATCHES_PER_UNIT = 16
+
+
+def merged_unity_batches(batches, flags, folder):
+    """Per build unity batch, a unit of the lint's own that includes it with other batches of its
+    target (of the same flags), first fit, whose sources define no file-scope name that its sources
+    do (those would clash in one unit, as two files' helpers of one name would). A merged unit
+    that does not parse falls back to the build's batches (lint), which the build compiled."""
+    targets = {}
+    for source, batch in sorted(batches.items()):
+        targets.setdefault((os.path.dirname(batch), tuple(flags.get(batch, []))), {}).setdefault(batch, []).append(source)
+    merged = {}
+    for target in targets.values():
+        units = []  # (batches, the names their sources define)
+        for batch in sorted(target, key=lambda batch: [int(part) if part.isdigit() else part
+                                                       for part in re.split(r"(\d+)", batch)]):
+            own = set().union(*(file_scope.defined_names(file_scope.read(source)) for source in target[batch]))
+            unit = next((unit for unit in units if len(unit[0]) < UNITY_BATCHES_PER_UNIT and not own & unit[1]), None)
+            if unit is None:
+                unit = ([], set())
+                units.append(unit)
+            unit[0].append(batch)
+            unit[1].update(own)
+        for unit_batches, _ in units:
+            if len(unit_batches) >= 2:
+                name = os.path.join(folder, f"unity_merged_{len(merged)}.cpp")
+                with open(name, "w", encoding="utf-8") as text:
+                    text.writelines(f'#include "{batch}"\n' for batch in unit_batches)
+                merged.update((batch, name) for batch in unit_batches)
+    return merged
+
+
 def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False, alone=()):
     """Reports (file, line, rule) over all files, value types judged across all of them, the
     errors of files that did not parse, and the unlisted files (that no build compiled) that did
@@ -379,6 +414,15 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False, alone
         own = file_batches(paths, batches, flags, folder, alone) if batch_files else {}
         for path, batch in own.items():
             flags.setdefault(batch, flags[path])
+        merged = merged_unity_batches(batches, flags, folder) if batch_files else {}
+        for batch, unit in merged.items():
+            flags.setdefault(unit, flags.get(batch, []))
+        build_batches = {}
+        listed = set(paths)
+        for path, batch in batches.items():
+            if batch in merged and path in listed:
+                build_batches.setdefault(batch, []).append(path)
+                batches[path] = merged[batch]
         batches.update(own)
         members = {}
         for path in sorted(paths):
@@ -391,7 +435,7 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False, alone
         precompiled = precompiled_headers(paths, flags, folder, pool)
         # The files of a batch, a build's unity batch or one of the lint's, load the same
         # precompiled headers, or none: a build's batch has its files' flags, its header included.
-        for path, batch in batches.items():
+        for path, batch in list(batches.items()) + [(files[0], batch) for batch, files in build_batches.items()]:
             if path in precompiled:
                 precompiled.setdefault(batch, precompiled[path])
 
@@ -410,6 +454,11 @@ def lint(paths, flags, jobs, batches=None, unlisted=(), batch_files=False, alone
             for unit in broken:
                 del results[unit]
                 files = members.pop(unit)
+                if unit in merged.values():
+                    for batch in sorted(batch for batch in build_batches if merged[batch] == unit):
+                        members[batch] = build_batches[batch]
+                        retried.append(batch)
+                    continue
                 if unit not in own_batches or len(files) <= 2:
                     retried += files
                     continue
@@ -556,8 +605,29 @@ def self_test(jobs):
         twin.write(f'#define LINT_TWIN "{mistakes}"\n#include LINT_TWIN\nusing namespace tavrec::vm;\n')
         twin.flush()
         forms["in a batch of the lint's own that does not parse"] = ([mistakes, clean, twin.name], None)
+        # A target's unity batches, parsed together; with the twin, they do not parse together and
+        # fall back to the build's batches.
+        target = os.path.join(folder, "Target", "Unity")
+        os.makedirs(target)
+        merged_forms = {}
+        for form, sources in (("in a target's batches", [[mistakes], [clean]]),
+                              ("in a target's batches that do not parse together", [[mistakes, clean], [twin.name]])):
+            target_batches = {}
+            for number, files in enumerate(sources):
+                batch = os.path.join(target, f"unity_{len(merged_forms)}{number}_cxx.cxx")
+                with open(batch, "w", encoding="utf-8") as text:
+                    text.writelines(f'#include "{source}"\n' for source in files)
+                target_batches.update((source, batch) for source in files)
+            merged_forms[form] = target_batches
+            forms[form] = (sorted(target_batches), target_batches)
         for form, (paths, batches) in forms.items():
-            if batches is None:
+            if form in merged_forms:
+                listed = {**flags, **{batch: flags.get(mistakes, []) for batch in batches.values()}}
+                if len(set(merged_unity_batches(batches, listed, folder).values())) != 1:
+                    print(f"self-test ({form}): the target's batches were not put in one unit")
+                    failed = True
+                reports, errors, _ = lint(paths, listed, jobs, batches, batch_files=True)
+            elif batches is None:
                 # Files a build lists and compiles one by one, as test files are: one batch.
                 listed = {**flags, **{path: flags.get(path, []) for path in paths}}
                 if len(set(file_batches(paths, {}, listed, folder).values())) != 1:
