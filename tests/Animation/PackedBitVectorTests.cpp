@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace animationtest;
 
@@ -184,4 +188,33 @@ TEST(PackedBitVector, StoredFormsFollowTheirFieldOrder)
     EXPECT_EQ(ReadField(stored, back), stored.size());
     EXPECT_EQ(back.m_Data, ints.m_Data);
     EXPECT_EQ(back.m_BitSize, 6);
+}
+
+TEST(PackedBitVector, ItemsOfEveryWidthReadBackAtEveryPlace)
+{
+    // Packed items are read a word at a time away from the stream's end and byte by byte near it:
+    // both must give every item of every width, and neither reads past the data (ASan sees the
+    // exact-size copy).
+    for (uint32_t bits = 1; bits <= kMaxPackedBitSize; ++bits)
+    {
+        std::vector<uint32_t> values(37);
+        uint32_t state = 0x9E3779B9u * bits;
+        for (uint32_t& value : values)
+        {
+            state = state * 1664525u + 1013904223u;
+            value = bits == 32 ? state : state & ((1u << bits) - 1u);
+        }
+        PackedIntVector packed;
+        packed.Pack(values.data(), uint32_t(values.size()));
+        ASSERT_EQ(packed.m_BitSize, std::bit_width(*std::max_element(values.begin(), values.end()))) << bits;
+        std::vector<uint32_t> read(values.size());
+        ASSERT_EQ(packed.Unpack(read.data(), uint32_t(read.size())), values.size());
+        EXPECT_EQ(read, values) << bits << " bits";
+        const std::unique_ptr<uint8_t[]> exact(new uint8_t[packed.m_Data.size()]);
+        std::copy(packed.m_Data.begin(), packed.m_Data.end(), exact.get());
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(ReadPackedBits(exact.get(), packed.m_Data.size(), uint64_t(i) * packed.m_BitSize, packed.m_BitSize),
+                      values[i])
+                << bits << " bits, item " << i;
+    }
 }

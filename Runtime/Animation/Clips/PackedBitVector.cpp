@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -38,16 +39,21 @@ void AppendPackedBits(std::vector<uint8_t>& data, uint64_t& bitPosition, uint32_
     }
 }
 
-uint32_t ReadPackedBits(const uint8_t* data, uint64_t bitPosition, uint32_t bitCount)
+uint32_t ReadPackedBits(const uint8_t* data, size_t byteCount, uint64_t bitPosition, uint32_t bitCount)
 {
+    static_assert(std::endian::native == std::endian::little, "a word of the stream is read as it lies");
     if (bitCount == 0)
         return 0;
     const size_t first = size_t(bitPosition >> 3);
     const uint32_t shift = uint32_t(bitPosition & 7);
-    const size_t byteCount = (shift + bitCount + 7) / 8;
     uint64_t word = 0;
-    for (size_t i = 0; i < byteCount; ++i)
-        word |= uint64_t(data[first + i]) << (8 * i);
+    // An item of up to 32 bits at any shift lies in the 8 bytes from its first: one load where the
+    // stream holds them, byte by byte near its end.
+    if (byteCount >= 8 && first <= byteCount - 8)
+        std::memcpy(&word, data + first, sizeof word);
+    else
+        for (size_t i = 0; i < (shift + bitCount + 7) / 8; ++i)
+            word |= uint64_t(data[first + i]) << (8 * i);
     return uint32_t((word >> shift) & MaxValueOfBits(bitCount));
 }
 
@@ -83,7 +89,7 @@ uint32_t PackedIntVector::Unpack(uint32_t* out, uint32_t count) const
 {
     count = std::min(count, GetReadableItemCount());
     for (uint32_t i = 0; i < count; ++i)
-        out[i] = ReadPackedBits(m_Data.data(), uint64_t(i) * m_BitSize, m_BitSize);
+        out[i] = ReadPackedBits(m_Data.data(), m_Data.size(), uint64_t(i) * m_BitSize, m_BitSize);
     return count;
 }
 
@@ -126,7 +132,7 @@ uint32_t PackedFloatVector::Unpack(float* out, uint32_t count, uint64_t first) c
     const bool quantised = scale != 0.0f && std::isfinite(scale);
     for (uint32_t i = 0; i < count; ++i)
     {
-        const uint32_t q = ReadPackedBits(m_Data.data(), (first + i) * m_BitSize, m_BitSize);
+        const uint32_t q = ReadPackedBits(m_Data.data(), m_Data.size(), (first + i) * m_BitSize, m_BitSize);
         out[i] = quantised ? float(q) / scale + m_Start : m_Start;
     }
     return count;
@@ -194,6 +200,6 @@ uint32_t PackedQuatVector::Unpack(Quaternionf* out, uint32_t count) const
 {
     count = std::min(count, GetReadableItemCount());
     for (uint32_t i = 0; i < count; ++i)
-        out[i] = UnpackQuaternion(ReadPackedBits(m_Data.data(), uint64_t(i) * 32, 32));
+        out[i] = UnpackQuaternion(ReadPackedBits(m_Data.data(), m_Data.size(), uint64_t(i) * 32, 32));
     return count;
 }

@@ -14,8 +14,9 @@ inline constexpr uint32_t kMaxPackedBitSize = 32;
 
 // Bits of the stream: appends or takes items LSB first.
 void AppendPackedBits(std::vector<uint8_t>& data, uint64_t& bitPosition, uint32_t value, uint32_t bitCount);
-// The bitCount (at most 32) bits at bitPosition; the caller keeps them inside data.
-uint32_t ReadPackedBits(const uint8_t* data, uint64_t bitPosition, uint32_t bitCount);
+// The bitCount (at most 32) bits at bitPosition of the byteCount bytes at data; the caller keeps
+// them inside.
+uint32_t ReadPackedBits(const uint8_t* data, size_t byteCount, uint64_t bitPosition, uint32_t bitCount);
 // Items of bitSize bits whose bits lie whole in byteCount bytes (every item when bitSize is 0).
 uint32_t PackedItemsWithinBytes(uint32_t itemCount, size_t byteCount, uint32_t bitSize);
 

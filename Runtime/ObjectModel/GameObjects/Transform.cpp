@@ -464,8 +464,13 @@ Transform::~Transform()
 
 void Transform::MarkChanged()
 {
+    MarkChanged(IsMainThread());
+}
+
+void Transform::MarkChanged(bool onMainThread)
+{
     m_HasChanged = true;
-    if (!IsMainThread())
+    if (!onMainThread)
     {
         s_UnrecordedMarks.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -574,7 +579,7 @@ void Transform::AfterLoad(int mode)
     if (m_InvalidatedAtEdit != s_HierarchyEdits)
     {
         MarkWorldPositionStale();
-        InvalidateHierarchyFrom(0, awaitedWake);
+        InvalidateHierarchyFrom(0, awaitedWake, IsMainThread());
     }
     if ((mode & 1) == 0)
     {
@@ -1756,7 +1761,7 @@ void Transform::InvalidateHierarchy()
                                   return transform.m_Father.GetIfResolved();
                               });
     MarkWorldPositionStale();
-    InvalidateHierarchyFrom(0);
+    InvalidateHierarchyFrom(0, false, IsMainThread());
 }
 
 // Recursion serves every real hierarchy; past this depth the walk is iterative and remembers what
@@ -1825,10 +1830,15 @@ void Transform::MarkWorldPositionStale()
     }
 }
 
-void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
+void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren, bool onMainThread)
 {
     m_CacheValid = false;
-    MarkChanged();
+    // Most of a walk's transforms are listed already (a setter's walk runs again below the same
+    // transform): the record's test is made here, where it is inlined.
+    if (onMainThread && s_ChangeRecord.ListsForEveryReader(m_ChangeRecordIndex))
+        m_HasChanged = true;
+    else
+        MarkChanged(onMainThread);
     m_InvalidatedAtEdit = s_HierarchyEdits;
     if (depth == kDeepInvalidationDepth)
     {
@@ -1880,7 +1890,7 @@ void Transform::InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren)
                 child->m_Children.Size() != 0)
                 leftChildren = true;
             else
-                child->InvalidateHierarchyFrom(depth + 1);
+                child->InvalidateHierarchyFrom(depth + 1, false, onMainThread);
         }
         else if (child == nullptr && !m_Children[uint32_t(i)].IsNull())
             NoteHierarchyEdit(); // it may resolve later: the walk did not reach all of the subtree

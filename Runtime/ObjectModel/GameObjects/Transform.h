@@ -291,8 +291,10 @@ private:
     // true when each entry is a live child of this transform listed once (see CheckConsistency).
     bool JudgeChildrenFromLoadRecords();
     // With leaveAwaitingChildren (a load's wake-up), a child that still awaits its own wake-up
-    // with the marks of its read is left to it, with its subtree.
-    void InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren = false);
+    // with the marks of its read is left to it, with its subtree. onMainThread is asked once by
+    // the walk's caller: a setter's walk visits the whole subtree, and the question is a call into
+    // the thread library.
+    void InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren, bool onMainThread);
     // A link of a parent and a child changed or a changed mark was cleared, on the main thread:
     // subtrees walked before may hold transforms the walk did not reach or whose marks it set.
     // Also marks every cached world position stale: for edits whose reach is not one known subtree.
@@ -301,6 +303,7 @@ private:
     static void NoteLinkEdit(Transform* child);
     // Sets the changed mark and lists the transform in the change record.
     void MarkChanged();
+    void MarkChanged(bool onMainThread);
     // Takes the transform's entry out of the change record (main thread).
     void LeaveChangeRecord() const;
     // The cache was made from the current values and links.
