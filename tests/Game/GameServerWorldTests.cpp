@@ -973,8 +973,8 @@ TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
 {
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
-    // The login, then the world's pushes: the bag, the dungeon, the mailbox and the tasks.
-    for (int pushed : {2, 10, 44, 54, 110})
+    // The login, then the world's pushes: the bag, the dungeon, the mailbox, the tasks and the heroes.
+    for (int pushed : {2, 10, 44, 54, 110, 23})
         ASSERT_EQ(game.Answer().first, pushed);
     const struct
     {
@@ -1027,7 +1027,7 @@ TEST_F(GameServerCityWorld, AfterItsSilentRequestTheDoubleAnswersNothingButLogs)
 {
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
-    for (int pushed : {2, 10, 44, 54, 110})
+    for (int pushed : {2, 10, 44, 54, 110, 23})
         ASSERT_EQ(game.Answer().first, pushed);
     game.Request(6, "");
     ASSERT_EQ(game.Answer().first, 6) << "answered before the rule's request";
@@ -3355,7 +3355,7 @@ TEST_F(GameServerCityWorld, APickedHeadIsThePlayersAndALookUpShowsThePlayersTeam
 {
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
-    for (int pushed : {2, 10, 44, 54, 110})
+    for (int pushed : {2, 10, 44, 54, 110, 23})
         ASSERT_EQ(game.Answer().first, pushed);
     const struct
     {
