@@ -146,8 +146,9 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
     {
         if (count == 0)
             return "wait needs a path";
-        // A label's text: what changes on its own while the object stays (a hint line that turns).
-        if (count == 4 && words[2] == "text")
+        // A label's text or a sprite's name: what changes on its own while the object stays (a hint
+        // line that turns, an icon an answer redraws).
+        if (count == 4 && (words[2] == "text" || words[2] == "sprite"))
         {
             step.path = words[1];
             step.argument = words[2];
@@ -161,7 +162,7 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
         while (paths + 2 < count && words[paths + 1] == "or")
             paths += 2;
         if (count != paths + 1 && count != paths + 2)
-            return "wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text \"TEXT\" TIMEOUT_FRAMES";
+            return "wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text|sprite \"VALUE\" TIMEOUT_FRAMES";
         step.path = words[1];
         for (size_t i = 3; i <= paths; i += 2)
         {

@@ -11,6 +11,7 @@
 //   wait PATH [visible|gone] FRAMES     until the object is there and active (or not), at most FRAMES
 //   wait PATH or PATH ... [visible|gone] FRAMES   until any of them is (or none is)
 //   wait PATH text "..." FRAMES         until the object is active and its label reads the text
+//   wait PATH sprite NAME FRAMES        until the object is active and its sprite is NAME
 //   expect PATH PROPERTY VALUE          active, text, sprite, value, children
 //   expect log "..."                    a line the game logged since the previous step
 //   expect draws N                      the frame before drew N draw calls

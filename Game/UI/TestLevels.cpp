@@ -8,6 +8,7 @@
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConfirmTips.tav.h"
+#include "Game/UI/Main/UIPlayerInfoMessage.tav.h"
 #include "Game/UI/Popups/UIPopupManager.tav.h"
 #include "Game/UI/Popups/UIShowGetItems.tav.h"
 #include "Game/UI/StandInCalls.h"
@@ -144,6 +145,7 @@ void PlaceLevelPopups(const char* owner)
     Ref<GameObject> panel = GameObject::Find(u"UI Root/UIPopupPanel/BoxPanel"_managed);
     popups->go_bubblingTis = LoadTestLevelPrefab(owner, "UIPrefabs/BubblingTips");
     popups->ui_itemMsg = LevelPopup(owner, panel, "UIPrefabs/ItemMsg");
+    popups->msg_playerInfo = LevelPopupComponent<UIOtherPlayerInfo>(LevelPopup(owner, panel, "UIPrefabs/PlayerInfo"));
     popups->confirmTips = LevelPopupComponent<UIConfirmTips>(LevelPopup(owner, panel, "UIPrefabs/ConfirmTips"));
     popups->ui_showGetItems = LevelPopupComponent<UIShowGetItems>(LevelPopup(owner, panel, "UIPrefabs/ShowGetItems"));
     if (Ref<UIShowGetItems> list = popups->ui_showGetItems; Object::op_Implicit(list))

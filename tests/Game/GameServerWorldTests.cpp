@@ -973,8 +973,8 @@ TEST_F(GameServerCityWorld, AMailOpensAndItsAttachmentsJoinTheBag)
 {
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
-    // The login, then the world's pushes: the bag, the dungeon, the mailbox and the tasks.
-    for (int pushed : {2, 10, 44, 54, 110})
+    // The login, then the world's pushes: the bag, the dungeon, the mailbox, the tasks and the heroes.
+    for (int pushed : {2, 10, 44, 54, 110, 23})
         ASSERT_EQ(game.Answer().first, pushed);
     const struct
     {
@@ -1027,7 +1027,7 @@ TEST_F(GameServerCityWorld, AfterItsSilentRequestTheDoubleAnswersNothingButLogs)
 {
     Connection game(server.GamePort());
     game.Request(2, Login("city-rook"));
-    for (int pushed : {2, 10, 44, 54, 110})
+    for (int pushed : {2, 10, 44, 54, 110, 23})
         ASSERT_EQ(game.Answer().first, pushed);
     game.Request(6, "");
     ASSERT_EQ(game.Answer().first, 6) << "answered before the rule's request";
@@ -3346,4 +3346,42 @@ TEST_F(GameServerCampWorld, MembersShareTheCampsAndEachSignUpFightsTheNextScript
     const std::string lines = ReadFile(log.File("requests.log"));
     EXPECT_NE(lines.find("player 10002 has not entered the camp battle"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("\"fault\": \"no"), std::string::npos) << "every camp request without a body: " << lines;
+}
+
+// The city's player info (city.json): a picked head becomes the player's and a look-up of the player
+// shows it; Knight's look-up shows his camp, VIP level and his team's two heroes, the captain marked;
+// head 0 and an unknown player are refused.
+TEST_F(GameServerCityWorld, APickedHeadIsThePlayersAndALookUpShowsThePlayersTeam)
+{
+    Connection game(server.GamePort());
+    game.Request(2, Login("city-rook"));
+    for (int pushed : {2, 10, 44, 54, 110, 23})
+        ASSERT_EQ(game.Answer().first, pushed);
+    const struct
+    {
+        int id;
+        const char* requestClass;
+        const char* request;
+        std::vector<std::pair<int, std::string>> answers; // none for a refusal
+    } rows[] = {
+        {28, "ChangeHead", "Id: 3", {{28, "Id: 3"}}},
+        {28, "ChangeHead", "Id: 0", {}},
+        {107, "LookUpInfo", "Id: 10001",
+         {{107, "Id: 10001 Info { PlayerId: 10001 Name: \"Rook\" Lv: 20 HeadIcon: 3 Camp: 1 FightScore: 1800 Vip: 2 } "
+                "Heros { Id: 101 HeroId: 101 Lv: 5 Leader: 1 }"}}},
+        {107, "LookUpInfo", "Id: 10003",
+         {{107, "Id: 10003 Info { PlayerId: 10003 Name: \"Knight\" Lv: 9 HeadIcon: 0 Camp: 2 FightScore: 900 Vip: 1 } "
+                "Heros { Id: 301 HeroId: 102 Lv: 7 Leader: 1 } Heros { Id: 302 HeroId: 105 Lv: 4 Leader: 0 }"}}},
+        {107, "LookUpInfo", "Id: 10099", {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.request);
+        game.Request(row.id, PeerBody(row.requestClass, row.request));
+        ExpectAnswers(game, row.answers, {}, row.requestClass);
+    }
+    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 6})");
+    const std::string lines = ReadFile(log.File("requests.log"));
+    EXPECT_NE(lines.find(R"("refused": "no head 0")"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(R"("refused": "no player 10099")"), std::string::npos) << lines;
 }

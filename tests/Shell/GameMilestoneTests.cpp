@@ -525,7 +525,9 @@ float StoredFloatPreference(const TemporaryFolder& folder, const std::string& ke
 // task red dots, and at the double's 19:57:10 the dimmed world boss countdown "[FF0000]02:49". The
 // mail screen then opens the first unread mail (Cmd 1) and takes its attachments (Cmd 2): the
 // obtained-items list shows both, the double deletes the mail and the next one opens; that request
-// turns the double's clock to 20:00:00 and the countdown to "[00ff66]29:59". The settings panel's
+// turns the double's clock to 20:00:00 and the countdown to "[00ff66]29:59". The head opens the own
+// info panel, whose one head row, picked, becomes the player's head there and on the HUD; a player found on the friends screen's search page and looked up opens his profile with
+// his two heroes over it. The settings panel's
 // music slider is dragged to 0.3 and a gift word redeemed, which goes unanswered: the waiting box
 // follows its timeline (nothing, the animation at 1 s, the buttons at 7 s) and try again sends the
 // kept frame once more. The script checks the labels and the box;
@@ -542,6 +544,11 @@ TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
                   R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Cmd": 1, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Cmd": 2, "Id": 9001}, "fault": "", "id": 55, "name": "ID_CmdEmail", "refused": "", "server": "GAME", "time": 0})",
+                  // The head picked on the own info panel.
+                  R"({"body": {"Id": 1, "Result": 0}, "fault": "", "id": 28, "name": "ID_ChangeHead", "refused": "", "server": "GAME", "time": 0})",
+                  // The friends screen's search, then the look-up of the player found.
+                  R"({"body": {"Sname": "Knight"}, "fault": "", "id": 103, "name": "ID_SearchFriend", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Id": 10003, "Slot": 0}, "fault": "", "id": 107, "name": "ID_LookUpInfo", "refused": "", "server": "GAME", "time": 0})",
                   // The unanswered gift word, and its kept frame sent again once by try again.
                   R"({"body": {"Word": "CITY2027"}, "fault": "", "id": 207, "name": "ID_GetGiftWord", "refused": "", "server": "GAME", "time": 0})",
                   R"({"body": {"Word": "CITY2027"}, "fault": "", "id": 207, "name": "ID_GetGiftWord", "refused": "", "server": "GAME", "time": 0})"}))
@@ -554,6 +561,9 @@ TEST(GameMilestone, MainCityShowsTheWorldsPlayerAfterTheSignIn)
                                                          {"main-city-mail", folder.File("main-city-mail.png")},
                                                          {"main-city-taken", folder.File("main-city-taken.png")},
                                                          {"main-city-boss", folder.File("main-city-boss.png")},
+                                                         {"main-city-info", folder.File("main-city-info.png")},
+                                                         {"main-city-head", folder.File("main-city-head.png")},
+                                                         {"main-city-profile", folder.File("main-city-profile.png")},
                                                          {"main-city-settings", folder.File("main-city-settings.png")},
                                                          {"main-city-waiting", folder.File("main-city-waiting.png")}};
     ExpectShotsEqualGoldens(shots, folder);

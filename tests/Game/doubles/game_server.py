@@ -1154,6 +1154,16 @@ def answer_del_friend(world, server, request):
     return [(108, world.message("DelFriend", {"Id": request.Id}))]
 
 
+def answer_change_head(world, server, request):
+    """The head the player picked becomes the player's HeadIcon (the sign-in's player data and others'
+    look-ups show it); the answer names it. Head 0, which stands for the default, is refused."""
+    if request.Id == 0:
+        return refuse(server, "no head 0")
+    with world.lock:
+        world.player(server)["HeadIcon"] = request.Id
+    return [(28, world.message("ChangeHead", {"Id": request.Id}))]
+
+
 def answer_lookup_info(world, server, request):
     """Another player's record and team (Msg.LookUpInfo): the heroes of the team's slots, the
     captain marked; an unknown player is refused."""
@@ -4169,7 +4179,7 @@ EXCHANGES = {6: answer_server_time, 8: answer_player_data, 25: answer_add_hero, 
              88: answer_open_refine, 87: answer_refine,
              63: answer_altar_reward,
              9: answer_create_player, 19: answer_rand_name, 82: answer_chat, 137: answer_finish_guide,
-             107: answer_lookup_info, 108: answer_del_friend, 218: answer_buy_grow_up, 219: answer_get_grow_up_prize}
+             28: answer_change_head, 107: answer_lookup_info, 108: answer_del_friend, 218: answer_buy_grow_up, 219: answer_get_grow_up_prize}
 # The team rooms' requests, each in room order.
 EXCHANGES.update({room_id: room_ordered(handler) for room_id, handler in {
     163: answer_enter_hall, 164: answer_exit_hall, 175: answer_rooms_data, 165: answer_create_room,
