@@ -422,21 +422,15 @@ TEST_F(FriendScreenTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
 {
     m_Screen->grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
     m_Screen->grid->cellHeight = 40.0f;
-    const auto heights = [&] {
-        std::vector<float> shown;
-        for (int32_t i = 0; i < m_Screen->go_msg->Count(); ++i)
-            shown.push_back(Entry(i)->get_transform()->get_localPosition().y);
-        return shown;
-    };
     m_Screen->Init();
     EXPECT_EQ(m_Screen->grid->get_transform()->get_childCount(), 3);
     m_Screen->grid->Reposition();
-    EXPECT_EQ(heights(), (std::vector<float>{0.0f, -40.0f, -80.0f}));
+    EXPECT_EQ(RowHeights(m_Screen->go_msg.Get()), (std::vector<float>{0.0f, -40.0f, -80.0f}));
     Held(&msg::Friends::get_Myfriends)->RemoveAt(0);
     m_Screen->Init();
     EXPECT_EQ(m_Screen->grid->get_transform()->get_childCount(), 2);
     m_Screen->grid->Reposition();
-    EXPECT_EQ(heights(), (std::vector<float>{0.0f, -40.0f}));
+    EXPECT_EQ(RowHeights(m_Screen->go_msg.Get()), (std::vector<float>{0.0f, -40.0f}));
     Frame();
     EXPECT_EQ(Listed().size(), 2u);
 }

@@ -387,23 +387,17 @@ TEST_F(PlayerInfoTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
         grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
         grid->cellHeight = 40.0f;
     }
-    const auto heights = [](Ref<tavrec::vm::corlib::List<Ref<engine::GameObject>>> rows) {
-        std::vector<float> shown;
-        for (int32_t i = 0; i < rows->Count(); ++i)
-            shown.push_back(rows->Get(i)->get_transform()->get_localPosition().y);
-        return shown;
-    };
     panel->OnEnter();
     panel->OnEnter();
     EXPECT_EQ(panel->grid->get_transform()->get_childCount(), 3);
     panel->grid->Reposition();
-    EXPECT_EQ(heights(panel->go_List.Get()), (std::vector<float>{0.0f, -40.0f, -80.0f}));
+    EXPECT_EQ(RowHeights(panel->go_List.Get()), (std::vector<float>{0.0f, -40.0f, -80.0f}));
 
     profile->Init(LookUp(5, 1, {{101, 7}, {102, 8}, {101, 9}}));
     profile->Init(LookUp(6, 1, {{102, 3}, {101, 4}}));
     EXPECT_EQ(profile->grid->get_transform()->get_childCount(), 2);
     profile->grid->Reposition();
-    EXPECT_EQ(heights(profile->heroList.Get()), (std::vector<float>{0.0f, -40.0f}));
+    EXPECT_EQ(RowHeights(profile->heroList.Get()), (std::vector<float>{0.0f, -40.0f}));
     Frame();
     EXPECT_EQ(profile->heroList->Count(), 2);
 }
