@@ -1170,5 +1170,35 @@ TEST_F(ArenaScreenTest, ARowsAvatarOfAHeadTheIconTableLacksIsLoggedAndTheRowKeep
     }
     ConfigsData::cfg_headIcon = kept.Get();
 }
+
+// A second arena answer in the frame of the first redraws both lists from their grids' tops, and
+// an answer with fewer opponents leaves no gap.
+TEST_F(ArenaScreenTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
+{
+    Ref<UIArena> screen = Open();
+    for (Ref<uikit::UIGrid> grid : {screen->rankGrid, screen->arenaGrid})
+    {
+        grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
+        grid->cellHeight = kCell;
+    }
+    const auto heights = [](Ref<uikit::UIGrid> grid) {
+        grid->Reposition();
+        std::vector<float> shown;
+        Ref<engine::Transform> at = grid->get_transform();
+        for (int32_t i = 0; i < at->get_childCount(); ++i)
+            shown.push_back(Ref<engine::Transform>(at->GetChild(i))->get_localPosition().y);
+        return shown;
+    };
+    Answer(screen, {Entry(41, kOwnId, "Me"), Entry(42, 202), Entry(43, 203)}, {Entry(1, 101), Entry(2, 102)});
+    Frame();
+    Answer(screen, {Entry(41, kOwnId, "Me"), Entry(42, 202), Entry(43, 203)}, {Entry(1, 101), Entry(2, 102)});
+    EXPECT_EQ(heights(screen->rankGrid), (std::vector<float>{0.0f, -kCell}));
+    EXPECT_EQ(heights(screen->arenaGrid), (std::vector<float>{0.0f, -kCell, -2 * kCell}));
+    Answer(screen, {Entry(41, kOwnId, "Me"), Entry(43, 203)}, {Entry(1, 101)});
+    EXPECT_EQ(heights(screen->rankGrid), (std::vector<float>{0.0f}));
+    EXPECT_EQ(heights(screen->arenaGrid), (std::vector<float>{0.0f, -kCell}));
+    Frame();
+    EXPECT_EQ(screen->list_go_rank->Count(), 3);
+}
 }
 }

@@ -425,12 +425,6 @@ TEST_F(CampBattleScreenTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
         grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
     screen->grid_right->cellHeight = 40.0f;
     screen->grid_report->cellHeight = 56.0f;
-    const auto heights = [](tavrec::vm::ListOf<engine::GameObject> rows) {
-        std::vector<float> shown;
-        for (int32_t i = 0; i < rows->Count(); ++i)
-            shown.push_back(rows->Get(i)->get_transform()->get_localPosition().y);
-        return shown;
-    };
     screen->CreatRight();
     screen->CreatReport();
     Frame();
@@ -441,13 +435,13 @@ TEST_F(CampBattleScreenTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
     EXPECT_EQ(screen->grid_report->get_transform()->get_childCount(), 2);
     screen->grid_right->Reposition();
     screen->grid_report->Reposition();
-    EXPECT_EQ(heights(screen->rightGoList), (std::vector<float>{0.0f, -40.0f}));
-    EXPECT_EQ(heights(screen->reportGoList), (std::vector<float>{0.0f, -56.0f}));
+    EXPECT_EQ(RowHeights(screen->rightGoList), (std::vector<float>{0.0f, -40.0f}));
+    EXPECT_EQ(RowHeights(screen->reportGoList), (std::vector<float>{0.0f, -56.0f}));
     // B's row is the first drawn: the row below it moves up.
     screen->DelPlayer(Fighter(2, 1, "B"));
     EXPECT_EQ(screen->grid_right->get_transform()->get_childCount(), 1);
     screen->grid_right->Reposition();
-    EXPECT_EQ(heights(screen->rightGoList), (std::vector<float>{0.0f}));
+    EXPECT_EQ(RowHeights(screen->rightGoList), (std::vector<float>{0.0f}));
     Frame();
     EXPECT_EQ(screen->rightMsg->Count(), 1);
 }

@@ -415,5 +415,24 @@ TEST_F(FriendScreenTest, AgainstTheDoubleARequestIsAgreedToAndASearchedPlayerAsk
     EXPECT_NE(world.find(R"("Reqfriends": [{"Fid": 10001, "Fname": "Rook")"), std::string::npos) << world;
     gameui::UIBoxManager::instance = nullptr;
 }
+
+// The answer that redraws a tab lands in the frame the rows were drawn in: the new rows start at
+// the grid's top, and a removed entry leaves no gap.
+TEST_F(FriendScreenTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
+{
+    m_Screen->grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
+    m_Screen->grid->cellHeight = 40.0f;
+    m_Screen->Init();
+    EXPECT_EQ(m_Screen->grid->get_transform()->get_childCount(), 3);
+    m_Screen->grid->Reposition();
+    EXPECT_EQ(RowHeights(m_Screen->go_msg.Get()), (std::vector<float>{0.0f, -40.0f, -80.0f}));
+    Held(&msg::Friends::get_Myfriends)->RemoveAt(0);
+    m_Screen->Init();
+    EXPECT_EQ(m_Screen->grid->get_transform()->get_childCount(), 2);
+    m_Screen->grid->Reposition();
+    EXPECT_EQ(RowHeights(m_Screen->go_msg.Get()), (std::vector<float>{0.0f, -40.0f}));
+    Frame();
+    EXPECT_EQ(Listed().size(), 2u);
+}
 }
 }

@@ -135,6 +135,15 @@ inline std::vector<std::string> TextsOf(tavrec::vm::Ref<tavrec::vm::corlib::List
     return texts;
 }
 
+// The rows' heights in their grid, in list order: where the grid's last reposition laid them out.
+inline std::vector<float> RowHeights(tavrec::vm::Ref<tavrec::vm::corlib::List<tavrec::vm::Ref<ovrinengine::GameObject>>> rows)
+{
+    std::vector<float> heights;
+    for (int32_t i = 0; i < rows->Count(); ++i)
+        heights.push_back(rows->Get(i)->get_transform()->get_localPosition().y);
+    return heights;
+}
+
 // The tips queued and not yet shown, in order.
 inline std::vector<std::string> PendingTips()
 {

@@ -375,5 +375,31 @@ TEST_F(PlayerInfoTest, ALookUpAnswerOpensTheProfileAboveTheScreens)
     EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIPopupManager.PlayerInfo(6)"});
     engine::Object::DestroyImmediate(manager->get_gameObject());
 }
+
+// A redraw in the frame the rows were drawn in (a second press of the own panel's button, a second
+// look-up answer) lays the new rows out from the grid's top, with no gap where fewer come.
+TEST_F(PlayerInfoTest, ARedrawInOneFrameLaysTheNewRowsOutFromTheTop)
+{
+    Ref<UIPlayerInfoMessage> panel = MakeOwnPanel();
+    Ref<UIOtherPlayerInfo> profile = MakeProfile();
+    for (Ref<uikit::UIGrid> grid : {panel->grid, profile->grid})
+    {
+        grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
+        grid->cellHeight = 40.0f;
+    }
+    panel->OnEnter();
+    panel->OnEnter();
+    EXPECT_EQ(panel->grid->get_transform()->get_childCount(), 3);
+    panel->grid->Reposition();
+    EXPECT_EQ(RowHeights(panel->go_List.Get()), (std::vector<float>{0.0f, -40.0f, -80.0f}));
+
+    profile->Init(LookUp(5, 1, {{101, 7}, {102, 8}, {101, 9}}));
+    profile->Init(LookUp(6, 1, {{102, 3}, {101, 4}}));
+    EXPECT_EQ(profile->grid->get_transform()->get_childCount(), 2);
+    profile->grid->Reposition();
+    EXPECT_EQ(RowHeights(profile->heroList.Get()), (std::vector<float>{0.0f, -40.0f}));
+    Frame();
+    EXPECT_EQ(profile->heroList->Count(), 2);
+}
 }
 }

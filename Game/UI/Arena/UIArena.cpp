@@ -418,9 +418,10 @@ void UIArena::EnemyInfo()
 
 void UIArena::Clear()
 {
+    // Off their grids at once: an arena answer redraws both lists in the same frame.
     for (int32_t i = 0; i < list_go_rank->Count(); ++i)
         if (Ref<GameObject> row = list_go_rank->Get(i); Object::op_Implicit(row))
-            Object::Destroy(row);
+            uikit::NGUITools::Destroy(row);
     list_go_rank->Clear();
 }
 

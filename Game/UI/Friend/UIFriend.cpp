@@ -154,7 +154,8 @@ void UIFriend::Init()
         if (Ref<GameObject> row = go_msg->Get(i); Object::op_Implicit(row))
         {
             gamelogin::Debuger::Log(corlib::Concat({u"Clear:"_managed.Get(), row->get_name().Get()}));
-            Object::Destroy(row);
+            // Off the grid at once: the new rows are laid out in this frame.
+            uikit::NGUITools::Destroy(row);
         }
     go_msg->Clear();
     ListOf<msg::Friend> shown = curData;

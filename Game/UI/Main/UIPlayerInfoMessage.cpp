@@ -59,11 +59,12 @@ Ref<ConfigsData::Hero> InfoHeroRow(uint32_t id)
     return nullptr;
 }
 
+// Off the grid at once: a panel redrawn in one frame lays its new rows out from the top.
 void DestroyInfoRows(ListOf<GameObject> rows)
 {
     for (int32_t i = 0; i < rows->Count(); ++i)
         if (Ref<GameObject> row = rows->Get(i); Object::op_Implicit(row))
-            Object::Destroy(row);
+            uikit::NGUITools::Destroy(row);
     rows->Clear();
 }
 }
