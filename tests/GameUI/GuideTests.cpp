@@ -2249,6 +2249,7 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         const char* logged;
         uint32_t shownBefore = 0; // the dialogue up before the run; 0 for the step's own
         int32_t next = 0;         // step after the run; 0 for the sub-step after at
+        const char* typed = nullptr; // a plain line typed before the run instead of a table one
     };
     const Case cases[] = {
         {"3004 without the team screen", 3004, 4, [] { gameui::UITeamManager::instance = nullptr; }, "line 3004004",
@@ -2307,6 +2308,13 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
          "step 3019 stopped at sub-step 3", 3019001},
         {"3024 without the pre-battle screen", 3024, 8, [] { gameui::UIFightReady::instance = nullptr; }, "line 3024004",
          "step 3024 stopped at sub-step 8", 3024004},
+        // Just after a line typed from plain text: that line, not the table line before it.
+        {"3027 without the refine screen", 3027, 7, [] { gameui::UIEqRefine::instance = nullptr; }, "现在我们来开启第二条属性",
+         "step 3027 stopped at sub-step 7", 3026002, 0, "现在我们来开启第二条属性"},
+        {"3010 without the equipment screen", 3010, 20, [] { gameui::UIEquiptment::instance = nullptr; }, "我们来试下强化武器先",
+         "step 3010 stopped at sub-step 20", 3010002, 4, "我们来试下强化武器先"},
+        {"3026 without the equipment screen", 3026, 20, [] { gameui::UIEquiptment::instance = nullptr; }, "我们来试下精炼武器先",
+         "step 3026 stopped at sub-step 20", 3026001, 5, "我们来试下精炼武器先"},
     };
     for (const Case& c : cases)
     {
@@ -2314,6 +2322,13 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         ovrintest::LogCapture log;
         UIGlobal::curGuideId = c.step;
         m_Guide->SetDialogue(c.shownBefore != 0 ? c.shownBefore : c.step * 1000 + (c.step == 3004 ? 4 : c.step == 3022 ? 1 : 2));
+        if (c.typed != nullptr)
+        {
+            m_Guide->StartCoroutine(m_Guide->SetDialogue(tavrec::vm::String::New(c.typed), 0.0f));
+            for (int i = 0; i < 3; ++i)
+                Frame();
+            ASSERT_EQ(Utf8(m_Guide->mText), std::string("       [000000]") + c.typed);
+        }
         // The main city's dungeon button still lifted from the sub-step before, and an object.
         m_Guide->SetButtonPanel(m_Buttons->bt_dungeon, uikit::EventDelegate::Callback::New<&UIGuide::OnDungeon>(m_Guide.Get()));
         Ref<engine::GameObject> stray = MakeObject("stray", m_Screens.Get());

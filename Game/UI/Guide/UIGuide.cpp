@@ -819,8 +819,8 @@ int32_t UIGuide::StopRun(uint32_t id, int32_t subStep)
     // The player must not be left behind the layer with nothing to press: give the lifted buttons
     // back and show the step's dialogue again, so the next tap continues from `step`.
     ReturnLifted();
-    if (m_LastDialogue != 0)
-        SetDialogue(m_LastDialogue);
+    if (StringRef last = m_LastDialogue; last.Get() != nullptr && !isOff)
+        ShowDialogue(last);
     const uint32_t key = id * 100 + uint32_t(subStep);
     if (Ref<corlib::List<uint32_t>> reported = m_ReportedStops; !reported->Contains(key))
     {
@@ -836,8 +836,6 @@ void UIGuide::SetDialogue(uint32_t id)
 {
     if (isOff)
         return;
-    lb_desc->set_text(String::New(""));
-    UIGlobal::isGuideDialouge = true;
     Ref<ConfigsData::TxtGuideDialouge> row = gamedata::TableRowOf(ConfigsData::cfg_guideDialouge.Get(), id);
     if (row.Get() == nullptr)
     {
@@ -848,8 +846,15 @@ void UIGuide::SetDialogue(uint32_t id)
     }
     // Without its row the dialogue shows empty: its tap still carries the step on, where nothing
     // shown would leave the player behind the guide layer with nothing to press.
-    m_LastDialogue = id;
-    RestText(corlib::Concat(u"       [000000]"_managed, row.Get() != nullptr ? row->desc.Get() : String::New("")));
+    ShowDialogue(row.Get() != nullptr ? row->desc.Get() : String::New(""));
+}
+
+void UIGuide::ShowDialogue(StringRef desc)
+{
+    lb_desc->set_text(String::New(""));
+    UIGlobal::isGuideDialouge = true;
+    m_LastDialogue = desc;
+    RestText(corlib::Concat(u"       [000000]"_managed, desc.Get()));
     Show(go_dialogue, true);
     HideFinger();
     SetMove(kParked, Vector3{5.0f, 5.0f, 5.0f});
@@ -1179,14 +1184,7 @@ bool UIGuide::DialogueAfter::MoveNextBody()
         if (StringRef desc = m_Desc; desc.Get() == nullptr)
             guide->SetDialogue(m_Id);
         else
-        {
-            guide->lb_desc->set_text(String::New(""));
-            UIGlobal::isGuideDialouge = true;
-            guide->RestText(corlib::Concat(u"       [000000]"_managed, desc.Get()));
-            Show(guide->go_dialogue, true);
-            guide->HideFinger();
-            guide->SetMove(kParked, Vector3{5.0f, 5.0f, 5.0f});
-        }
+            guide->ShowDialogue(desc);
     }
     return false;
 }
