@@ -3342,9 +3342,9 @@ TEST_F(GameServerCampWorld, MembersShareTheCampsAndEachSignUpFightsTheNextScript
     a.Request(153, "");
     EXPECT_EQ(Next(a, 153, "CampFightInfo"), List("Bl", {gale, heron}) + List("Win", {flint, gale, ash, heron}) +
                                                  List("Lm", {flint, ash}) + "Mydata { " + ash.Text() + " } BlScore: 2 LmScore: 4");
-    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 11})");
+    server.Requests("GAME", 11);
+    ExpectRefusals(log, {"player 10002 has not entered the camp battle"});
     const std::string lines = ReadFile(log.File("requests.log"));
-    EXPECT_NE(lines.find("player 10002 has not entered the camp battle"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("\"fault\": \"no"), std::string::npos) << "every camp request without a body: " << lines;
 }
 
@@ -3380,8 +3380,6 @@ TEST_F(GameServerCityWorld, APickedHeadIsThePlayersAndALookUpShowsThePlayersTeam
         game.Request(row.id, PeerBody(row.requestClass, row.request));
         ExpectAnswers(game, row.answers, {}, row.requestClass);
     }
-    server.Command(R"({"cmd": "requests", "server": "GAME", "count": 6})");
-    const std::string lines = ReadFile(log.File("requests.log"));
-    EXPECT_NE(lines.find(R"("refused": "no head 0")"), std::string::npos) << lines;
-    EXPECT_NE(lines.find(R"("refused": "no player 10099")"), std::string::npos) << lines;
+    server.Requests("GAME", 6);
+    ExpectRefusals(log, {R"("refused": "no head 0")", R"("refused": "no player 10099")"});
 }
