@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace gamebattle
 {
@@ -865,10 +866,17 @@ void CBuffManager::OnCleat()
 {
     life = rat = cri = criadd = cribeifenshu = res = blo = pen = 0;
     Is_Sleep = Touyun = fashumianyi = wulimianyi = wudi = fengyin = 0;
-    for (int32_t kind = 1; kind <= 36; ++kind)
-        if (const TimedState member = kTimedStates[kind]; member != nullptr)
-            if (Ref<CL_Gamebuff> state = this->*member; state.Get() != nullptr)
-                state->OnCleat();
+    // Kinds 1 to 36 in order, unrolled: a computed battle clears every state of every hero after
+    // each call, so the walk's own steps (the table, its gaps, the counter) cost as much as the clear.
+    [this]<size_t... K>(std::index_sequence<K...>) {
+        (
+            [this] {
+                if constexpr (constexpr TimedState member = kTimedStates[K + 1]; member != nullptr)
+                    if (Ref<CL_Gamebuff> state = this->*member; state.Get() != nullptr)
+                        state->OnCleat();
+            }(),
+            ...);
+    }(std::make_index_sequence<36>{});
     Blo->OnCleat();
     Rat->OnCleat();
     Cri->OnCleat();
