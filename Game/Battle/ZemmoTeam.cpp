@@ -32,10 +32,10 @@ void ZemmoTeam::OncleatBuff()
     // The fighters' buff managers are fetched ahead of their clears, which otherwise start each on a
     // cold manager (a computed battle clears them all after every call).
     for (auto entry : *heroteam)
-        if (ZemmoHero* hero = entry.Value.Get(); hero != nullptr)
-            if (CBuffManager* buffs = hero->c_buffmanager.Get(); buffs != nullptr)
+        if (Ref<ZemmoHero> hero = entry.Value; hero.Get() != nullptr)
+            if (Ref<CBuffManager> buffs = hero->c_buffmanager; buffs.Get() != nullptr)
             {
-                __builtin_prefetch(buffs);
+                __builtin_prefetch(buffs.Get());
                 __builtin_prefetch(buffs->poison.Get());
             }
     // Ending a buff may run its effect's handlers: each fighter is looked up again for its cell.
