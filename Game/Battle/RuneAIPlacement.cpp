@@ -114,13 +114,21 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
             return true;
         });
     };
+    // A secondary rule only scores cells already nominated: a hero off them need not be asked its
+    // life share (its most life with talents, a division), which could change no score.
+    auto scorable = [&](Ref<ZemmoHero> hero) {
+        if (addlist)
+            return true;
+        Ref<FuwenCell> cell = hero->m_fuwenCell;
+        return cell != nullptr && ai->runeHoer->ContainsKey(cell->ID);
+    };
     switch (rule)
     {
     case 1:
-        nominateIf([&](Ref<ZemmoHero> hero) { return ai->OnHPless70(hero) != nullptr; });
+        nominateIf([&](Ref<ZemmoHero> hero) { return scorable(hero) && ai->OnHPless70(hero) != nullptr; });
         return true;
     case 2:
-        nominateIf([&](Ref<ZemmoHero> hero) { return ai->OnHPless99(hero) != nullptr; });
+        nominateIf([&](Ref<ZemmoHero> hero) { return scorable(hero) && ai->OnHPless99(hero) != nullptr; });
         return true;
     case 3:
     case 4: {

@@ -29,6 +29,15 @@ namespace gamebattle
 {
 void ZemmoTeam::OncleatBuff()
 {
+    // The fighters' buff managers are fetched ahead of their clears, which otherwise start each on a
+    // cold manager (a computed battle clears them all after every call).
+    for (auto entry : *heroteam)
+        if (Ref<ZemmoHero> hero = entry.Value; hero.Get() != nullptr)
+            if (Ref<CBuffManager> buffs = hero->c_buffmanager; buffs.Get() != nullptr)
+            {
+                __builtin_prefetch(buffs.Get());
+                __builtin_prefetch(buffs->poison.Get());
+            }
     // Ending a buff may run its effect's handlers: each fighter is looked up again for its cell.
     heroteam->ForEach([](int32_t, Ref<ZemmoHero> hero) {
         if (hero != nullptr && hero->c_buffmanager.Get() != nullptr)

@@ -154,9 +154,11 @@ bool ZemmoTeam::OnIsFail()
 {
     if (Is_hasLeader)
         return Leader.Get() == nullptr || !ovrinengine::Object::op_Implicit(Leader) || Leader->Cur_lift < 1;
-    bool living = false;
-    EachTeamHero(this, true, [&living](Ref<ZemmoHero>) { living = true; });
-    return !living;
+    // The first living fighter decides; the battle asks this before and after every turn.
+    for (auto entry : *heroteam)
+        if (Ref<ZemmoHero> hero = entry.Value; hero.Get() != nullptr && hero->Cur_lift >= 1 && ovrinengine::Object::op_Implicit(hero))
+            return false;
+    return true;
 }
 
 bool ZemmoTeam::OnACState()

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace gamebattle
 {
@@ -278,6 +279,20 @@ constexpr TimedState kTimedStates[38] = {
     &CBuffManager::LpgAddshanghai, &CBuffManager::LjnAddshanghai, &CBuffManager::fossilize, &CBuffManager::frozen,
     &CBuffManager::LAddhit, &CBuffManager::Ljianmagdef, &CBuffManager::Ljianphydef, &CBuffManager::Ljianghit,
     &CBuffManager::Lchain};
+
+// Kinds 1 to 36 in order, unrolled: a computed battle clears every state of every hero after each
+// call, so the walk's own steps (the table, its gaps, the counter) would cost as much as the clear.
+template <size_t Kind> [[gnu::always_inline]] inline void ClearTimedState(CBuffManager* m)
+{
+    if constexpr (constexpr TimedState member = kTimedStates[Kind]; member != nullptr)
+        if (Ref<CL_Gamebuff> state = m->*member; state.Get() != nullptr)
+            state->OnCleat();
+}
+
+template <size_t... K> void ClearTimedStates(CBuffManager* m, std::index_sequence<K...>)
+{
+    (ClearTimedState<K + 1>(m), ...);
+}
 
 Ref<CL_Gamebuff> StateOf(CBuffManager* m, int32_t kind)
 {
@@ -865,10 +880,7 @@ void CBuffManager::OnCleat()
 {
     life = rat = cri = criadd = cribeifenshu = res = blo = pen = 0;
     Is_Sleep = Touyun = fashumianyi = wulimianyi = wudi = fengyin = 0;
-    for (int32_t kind = 1; kind <= 36; ++kind)
-        if (const TimedState member = kTimedStates[kind]; member != nullptr)
-            if (Ref<CL_Gamebuff> state = this->*member; state.Get() != nullptr)
-                state->OnCleat();
+    ClearTimedStates(this, std::make_index_sequence<36>{});
     Blo->OnCleat();
     Rat->OnCleat();
     Cri->OnCleat();

@@ -67,6 +67,12 @@ Ref<WarEndData> Snapshot(int32_t team, int32_t warId)
     Ref<WarEndData> end = tavrec::vm::New<WarEndData>();
     end->Team = team;
     end->ID_war = warId;
+    // One row a hero: room for both teams at once rather than growing the list as it fills.
+    int32_t rows = 0;
+    for (int32_t side = 1; side <= 2; ++side)
+        if (Ref<ZemmoTeam> heroes = ZemmoTeam::OfSide(side); heroes.Get() != nullptr)
+            rows += heroes->heroteam->Count();
+    end->Hero->EnsureCapacity(rows);
     for (int32_t side = 1; side <= 2; ++side)
         if (Ref<ZemmoTeam> heroes = ZemmoTeam::OfSide(side); heroes.Get() != nullptr)
             heroes->heroteam->ForEach([&end, side](int32_t cell, Ref<ZemmoHero> hero) {

@@ -11,6 +11,7 @@
 #include "tests/Support/LogCapture.h"
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,38 @@ TEST_F(BuffTest, TheFullClearEndsEveryKindAtOnce)
     EXPECT_EQ(buffs->poison->N_Data | buffs->Lfengyin->N_Data | buffs->Ljinnu->N_Data, 0);
     // The chain's state is the one the clear keeps.
     EXPECT_EQ(buffs->Lchain->N_Data, 40);
+
+    // Every other timed state ends whole, whatever was written into it and in whichever field.
+    using Timed = Ref<CBuffManager::CL_Gamebuff> CBuffManager::*;
+    const Timed cleared[] = {&CBuffManager::poison,         &CBuffManager::faint,          &CBuffManager::LSleep,
+                             &CBuffManager::LThorns,        &CBuffManager::Lxishoush,      &CBuffManager::Lhpsheng,
+                             &CBuffManager::Laddattck,      &CBuffManager::Ljianattack,    &CBuffManager::Lfengyin,
+                             &CBuffManager::Lxixue,         &CBuffManager::Ljihuo,         &CBuffManager::Lnuqi,
+                             &CBuffManager::LCleatnuqi,     &CBuffManager::Lshanghaigong,  &CBuffManager::Lshanghaimian,
+                             &CBuffManager::Ljinnu,         &CBuffManager::LpgAddshanghai, &CBuffManager::LjnAddshanghai,
+                             &CBuffManager::fossilize,      &CBuffManager::frozen,         &CBuffManager::LAddhit,
+                             &CBuffManager::Ljianmagdef,    &CBuffManager::Ljianphydef,    &CBuffManager::Ljianghit};
+    for (Timed member : cleared)
+    {
+        Ref<CBuffManager::CL_Gamebuff> state = buffs.Get()->*member;
+        state->N_bout = 2;
+        state->N_trigger = 3;
+        state->N_Data = 40;
+        state->Is_State = true;
+        state->listhero->Add(caster);
+    }
+    buffs->Lchain->listhero->Add(caster);
+    buffs->OnCleat();
+    for (size_t i = 0; i < std::size(cleared); ++i)
+    {
+        SCOPED_TRACE("timed state " + std::to_string(i));
+        Ref<CBuffManager::CL_Gamebuff> state = buffs.Get()->*cleared[i];
+        EXPECT_EQ(state->N_bout | state->N_trigger | state->N_Data, 0);
+        EXPECT_FALSE(state->Is_State);
+        EXPECT_EQ(state->listhero->Count(), 0);
+    }
+    EXPECT_EQ(buffs->Lchain->N_Data, 40);
+    EXPECT_EQ(buffs->Lchain->listhero->Count(), 1);
 }
 
 // The start-of-action pass for each kind that ticks, on a hero of 1000 life and 50 rage.
