@@ -1,6 +1,6 @@
 // Ray casts over 1,000 boxes: 10,000 closest-hit casts through the physics manager against raw
 // Bullet's rayTest over the same boxes, and one batch of 1,000 segments through the engine's
-// ray-cast service against 1,000 single raw casts. The raw world is built once, out of the timed
+// ray-cast service against 1,000 single raw casts. The raw world is built before the timed
 // loop, as a user would keep it (Bullet's allocations go through the allocator the kit installed,
 // but no timed raw cast allocates).
 
@@ -66,55 +66,69 @@ struct RawWorld
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 };
 
+// The boxes live only while a benchmark of this file runs: left in the physics scene, they would
+// be stepped (and hit) by the rigid-body benchmarks' manager side, which their raw side never sees.
 struct Scene
 {
     std::vector<Box> boxes;
     std::vector<Ray> rays;
     std::vector<BatchedRaycast> segments;
+    std::vector<GameObject*> objects;
     std::unique_ptr<RawWorld> raw;
     PhysicsManager* manager = nullptr;
-};
 
-Scene& StartOnce()
-{
-    static Scene scene = []
+    Scene()
     {
-        StartPhysicsBenchEngine();
-        Scene made;
-        made.manager = CreateObjectFromCode<PhysicsManager>();
-        SetGameManagerSlot(kPhysicsManagerSlot, made.manager);
+        manager = StartManagerOnce();
         std::mt19937 random(93);
         std::uniform_real_distribution<float> position(-50.0f, 50.0f), size(0.5f, 2.0f);
         for (int i = 0; i < kBoxes; ++i)
         {
             const Box box{btVector3(position(random), position(random), position(random)),
                           btVector3(size(random), size(random), size(random))};
-            made.boxes.push_back(box);
+            boxes.push_back(box);
             GameObject* gameObject = CreateActiveGameObjectWithComponents("box", "Transform", "BoxCollider", nullptr);
             gameObject->QueryComponent<Transform>()->SetPosition(Vector3f(box.centre.x(), box.centre.y(), box.centre.z()));
             gameObject->QueryComponent<BoxCollider>()->SetSize(
                 Vector3f(box.halfExtents.x() * 2, box.halfExtents.y() * 2, box.halfExtents.z() * 2));
+            objects.push_back(gameObject);
         }
         for (int i = 0; i < kRays; ++i)
         {
             const Vector3f origin(position(random), position(random), position(random));
             const Vector3f target(position(random), position(random), position(random));
-            made.rays.emplace_back(origin, Normalize(target - origin));
+            rays.emplace_back(origin, Normalize(target - origin));
         }
         for (int i = 0; i < kSegments; ++i)
         {
             const Vector3f from(position(random), position(random), position(random));
-            made.segments.push_back({i, from, from + Vector3f(position(random), position(random), position(random)) * 0.1f});
+            segments.push_back({i, from, from + Vector3f(position(random), position(random), position(random)) * 0.1f});
         }
-        made.raw = std::make_unique<RawWorld>(made.boxes);
+        raw = std::make_unique<RawWorld>(boxes);
+    }
+    ~Scene()
+    {
+        for (GameObject* gameObject : objects)
+            DestroyObjectImmediate(gameObject);
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static PhysicsManager* StartManagerOnce()
+    {
+        static PhysicsManager* made = [] {
+            StartPhysicsBenchEngine();
+            auto* manager = CreateObjectFromCode<PhysicsManager>();
+            SetGameManagerSlot(kPhysicsManagerSlot, manager);
+            return manager;
+        }();
         return made;
-    }();
-    return scene;
-}
+    }
+};
 
 void BM_ManagerRaycastClosest_VsRawBulletRayTest(benchmark::State& state)
 {
-    Scene& scene = StartOnce();
+    Scene scene;
     const float distance = OpaqueValue(200.0f);
     int hits = 0, rawHits = 0;
     RaycastHit hit{};
@@ -127,7 +141,7 @@ BENCHMARK(BM_ManagerRaycastClosest_VsRawBulletRayTest)->Unit(benchmark::kMillise
 
 void BM_ServiceBatchOfSegments_VsSingleRawCasts(benchmark::State& state)
 {
-    Scene& scene = StartOnce();
+    Scene scene;
     IRaycast* service = GetIRaycast();
     std::vector<BatchedRaycastHit> hits(scene.segments.size());
     int written = 0, rawHits = 0;
