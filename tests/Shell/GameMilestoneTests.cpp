@@ -2091,6 +2091,7 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-intensify.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3010})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
@@ -2117,6 +2118,7 @@ TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-arena.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3012})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 186, "ID_ArenaInfo"),
                                         GameRequest("null", 59, "ID_ArenaData"),
@@ -2202,6 +2204,7 @@ TEST(GameMilestone, TutorialRuneStepFollowsTheFingerFromTheCityToOneRuneChange)
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-runes.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3018})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Id": 10060, "Slot": 2})", 68, "ID_Rune")}))
@@ -2585,6 +2588,7 @@ TEST(GameMilestone, TutorialCityStepFollowsTheFingerToTheCityScreenAndReportsIts
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-city.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3029})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 91, "ID_MyCityData"),
                                         GameRequest(R"({"Id": 3029})", 137, "ID_FinishGuide")}))
@@ -2703,6 +2707,7 @@ TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChos
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-refine.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3026, 3027, 3025})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Color": 2, "Eqslot": 1, "Num": 1, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
@@ -2730,6 +2735,7 @@ TEST(GameMilestone, TutorialAwakeningMaterialStepFollowsTheFingerToOneCompound)
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-compound.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3028})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                                                            GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
         << run.requests;
@@ -2773,11 +2779,12 @@ TEST(GameMilestone, AnArenaOpponentsBattleDataThatCannotBeFoughtIsRefusedWithThe
 // materials and silver paid and no step pending; each shot equals its golden; no step stopped.
 namespace
 {
-void ExpectAdvanceWalked(const char* script, const char* advancedInto, std::initializer_list<const char*> shotNames)
+void ExpectAdvanceWalked(const char* script, int step, const char* advancedInto, std::initializer_list<const char*> shotNames)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, script);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{step})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest(R"({"Netid": 42})", 47, "ID_HeroAdvance")}))
         << run.requests;
@@ -2792,13 +2799,13 @@ void ExpectAdvanceWalked(const char* script, const char* advancedInto, std::init
 
 TEST(GameMilestone, TutorialAdvanceStepFollowsTheFingerFromTheHeroButtonToTheAdvance)
 {
-    ExpectAdvanceWalked("tutorial-advance.txt", R"("ActorId": 203603)",
+    ExpectAdvanceWalked("tutorial-advance.txt", 3034, R"("ActorId": 203603)",
                         {"tutorial-3034", "tutorial-3034-entry", "tutorial-3034-advance", "tutorial-3034-done", "tutorial-3034-after"});
 }
 
 TEST(GameMilestone, TutorialAdvanceGiftsStepLiftsTheThirdGiftLineBeforeTheAdvance)
 {
-    ExpectAdvanceWalked("tutorial-advance-gifts.txt", R"("ActorId": 203604)",
+    ExpectAdvanceWalked("tutorial-advance-gifts.txt", 3035, R"("ActorId": 203604)",
                         {"tutorial-3035", "tutorial-3035-gift", "tutorial-3035-done", "tutorial-3035-after"});
 }
 }
