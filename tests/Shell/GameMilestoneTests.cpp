@@ -1042,14 +1042,14 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
 }
 
 // The tutorial's first hour from a new player's first sign-in (tutorial-first-hour.txt over
-// tutorial.json, every step pending, no hero yet): the script taps only what the guide layer
-// offers, from 3001's greeting through 3002, 3003 and 3004 (the altar's two free draws, the healer
-// put into the third team slot), 3008's first battle fought to its win, 30082 and 3009 (the sword
-// evolved), to 3013's first task reward, which hands over to the refining step. The one request log
-// holds each step finished once, in the tutorial's order: 3001 by the client's own FinishGuide, the
-// others announced after the request that teaches them; the world ends with the three heroes in the
-// team, the Silver Sword, the task's reward paid and 3010 the first step pending; each step's first
-// dialogue equals its golden; no step stopped.
+// tutorial.json, every step pending, no hero yet): the script taps only what the guide layer offers,
+// from 3001's greeting through 3002, 3003 and 3004 (the altar's two free draws, the healer put into
+// the third team slot), 3008's first battle fought to its win, 30082 and 3009 (the sword evolved), to
+// 3013's first task reward, which hands over to the refining step. The one request log holds each step
+// finished once, in the tutorial's order: 3001 by the client's own FinishGuide, the others announced
+// after the request that teaches them; the world ends with the three heroes in the team, the Silver
+// Sword, the task's reward paid and 3010 the first step pending; each step's first dialogue equals its
+// golden; no step stopped.
 TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingToTheFirstTaskReward)
 {
     TemporaryFolder folder;
@@ -2080,12 +2080,12 @@ TEST(GameMilestone, RuneDragScreenExchangesABoardCardDroppedOnABattleCard)
 }
 
 // The tutorial's strengthening step (tutorial-intensify.txt over tutorial-intensify.json, the account
-// started at 3010 alone by the double's control, the squire's Bronze Sword at level 1): the script taps only what the guide layer offers.
-// The dispatch starts 3010 in the city; it lifts the city's team button, then the team screen's
-// weapon slot, the equipment panel's strengthen button and the strengthening view's, whose tap
-// strengthens the sword once; the last dialogue ends the step with the guide layer down. The double
-// hears the one strengthening and finishes 3010; its world ends with the sword at level 2 and the
-// price the view showed paid; each shot equals its golden; no step stopped.
+// started at 3010 alone by the double's control, the squire's Bronze Sword at level 1): the script
+// taps only what the guide layer offers. The dispatch starts 3010 in the city; it lifts the city's
+// team button, then the team screen's weapon slot, the equipment panel's strengthen button and the
+// strengthening view's, whose tap strengthens the sword once; the last dialogue ends the step with the
+// guide layer down. The double hears the one strengthening and finishes 3010; its world ends with the
+// sword at level 2 and the price the view showed paid; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStrengthening)
 {
     TemporaryFolder folder;
@@ -2107,12 +2107,12 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
 }
 
 // The tutorial's arena step (tutorial-arena.txt over tutorial-arena.json, arena-ladder.json's Ash at
-// rank 12, started at 3012 alone by the double's control): the script taps only what the guide layer offers. The dispatch
-// starts 3012 in the city; it lifts the city's arena button, then the arena entrance's own button,
-// then in the arena the challenge of the row before Ash's own (Lancer, rank 11) and the pre-battle
-// screen's challenge, whose tap ends the step with the guide layer down and starts the battle. The
-// double hears the arena's requests and the one challenge of rank 11, and finishes 3012; each shot
-// equals its golden; no step stopped.
+// rank 12, started at 3012 alone by the double's control): the script taps only what the guide layer
+// offers. The dispatch starts 3012 in the city; it lifts the city's arena button, then the arena
+// entrance's own button, then in the arena the challenge of the row before Ash's own (Lancer, rank 11)
+// and the pre-battle screen's challenge, whose tap ends the step with the guide layer down and starts
+// the battle. The double hears the arena's requests and the one challenge of rank 11, and finishes
+// 3012; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
 {
     TemporaryFolder folder;
@@ -2192,13 +2192,13 @@ TEST(GameMilestone, TutorialJewelInlayStepFollowsTheFingerFromTheCityToOneInlay)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The tutorial's rune step (tutorial-runes.txt over tutorial-runes.json, started at 3018 by the control, four ally
-// runes opened and section 1-7 reached): the script taps only what the guide layer offers. The
-// dispatch starts 3018 in the city; it lifts the city's team button, then the team screen's rune
-// button, the rune screen's second battle rune and the opened Guardian's Oath, whose tap puts it
-// into that battle slot; the last dialogue ends the step with the guide layer down. The double hears
-// the one rune change and finishes 3018; its world ends with the oath in battle slot 2; each shot
-// equals its golden; no step stopped.
+// The tutorial's rune step (tutorial-runes.txt over tutorial-runes.json, started at 3018 by the
+// control, four ally runes opened and section 1-7 reached): the script taps only what the guide layer
+// offers. The dispatch starts 3018 in the city; it lifts the city's team button, then the team
+// screen's rune button, the rune screen's second battle rune and the opened Guardian's Oath, whose tap
+// puts it into that battle slot; the last dialogue ends the step with the guide layer down. The double
+// hears the one rune change and finishes 3018; its world ends with the oath in battle slot 2; each
+// shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialRuneStepFollowsTheFingerFromTheCityToOneRuneChange)
 {
     TemporaryFolder folder;
@@ -2578,11 +2578,12 @@ TEST(GameMilestone, TutorialStepKeepsItsScreenWhenItsExitIsTappedWhileAButtonIsL
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The tutorial's city step (tutorial-city.txt over tutorial-city.json, started at 3029 by the control, Rook at the
-// city's opening level): the script taps only what the guide layer offers. 3029 greets in the city
-// and lifts its city button, which opens the city screen; two dialogues later the client reports
-// the step finished and the guide layer goes. The double hears the city screen's own request and
-// that one FinishGuide, and its world ends with no step pending; each shot equals its golden; no step stopped.
+// The tutorial's city step (tutorial-city.txt over tutorial-city.json, started at 3029 by the control,
+// Rook at the city's opening level): the script taps only what the guide layer offers. 3029 greets in
+// the city and lifts its city button, which opens the city screen; two dialogues later the client
+// reports the step finished and the guide layer goes. The double hears the city screen's own request
+// and that one FinishGuide, and its world ends with no step pending; each shot equals its golden; no
+// step stopped.
 TEST(GameMilestone, TutorialCityStepFollowsTheFingerToTheCityScreenAndReportsItself)
 {
     TemporaryFolder folder;
@@ -2696,12 +2697,12 @@ TEST(GameMilestone, AFirstChapterBattleFoughtInTheClientIsReportedWithItsRecords
 }
 
 // The tutorial's refining chain (tutorial-refine.txt over tutorial-refine.json, started at 3025 to
-// 3027 by the double's control): the script taps only what the guide layer offers. 3026, dispatched first, leads from
-// the city through the team screen's weapon slot and the equipment panel's refine button to the
-// open-line button; the first line opened, 3027 goes on from the refine view with the second, and
-// 3025 with the two lines lifted, the first one chosen and the refine button. The double hears the
-// two openings and the refine, each finishing its step, and its world ends with no step pending;
-// each shot equals its golden; no step stopped.
+// 3027 by the double's control): the script taps only what the guide layer offers. 3026, dispatched
+// first, leads from the city through the team screen's weapon slot and the equipment panel's refine
+// button to the open-line button; the first line opened, 3027 goes on from the refine view with the
+// second, and 3025 with the two lines lifted, the first one chosen and the refine button. The double
+// hears the two openings and the refine, each finishing its step, and its world ends with no step
+// pending; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChosen)
 {
     TemporaryFolder folder;
@@ -2725,11 +2726,11 @@ TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChos
 }
 
 // The tutorial's awakening material step (tutorial-compound.txt over tutorial-compound.json, started
-// at 3028 by the control, three Fire Garnets in the bag): the script taps only what the guide layer offers. 3028
-// greets in the city and lifts the team button, then the team screen's awake button, the jewel
-// screen's, the compound screen's Fire Garnet and its compound button. The double hears the one compound,
-// which finishes 3028, and its world ends with a Blaze Garnet made, the silver paid and no step
-// pending; each shot equals its golden; no step stopped.
+// at 3028 by the control, three Fire Garnets in the bag): the script taps only what the guide layer
+// offers. 3028 greets in the city and lifts the team button, then the team screen's awake button, the
+// jewel screen's, the compound screen's Fire Garnet and its compound button. The double hears the one
+// compound, which finishes 3028, and its world ends with a Blaze Garnet made, the silver paid and no
+// step pending; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialAwakeningMaterialStepFollowsTheFingerToOneCompound)
 {
     TemporaryFolder folder;
