@@ -272,7 +272,9 @@ run_tokens()
 # "# without: <table> <id>" a row its content is written without (tests/Game/scripts/
 # tutorial-undialogued.txt: "# without: GuideDialouge 3010002"), and a line "# with: <table> <row>"
 # a row written in place of its content's row of the same id (tests/Game/scripts/
-# tutorial-lost-battle.txt: "# with: MonsterTeam 60001,...").
+# tutorial-lost-battle.txt: "# with: MonsterTeam 60001,..."), and a line "# control: <command>" a
+# command sent to the game-server double's control before the player starts (tests/Game/scripts/
+# tutorial-intensify.txt: "# control: {"cmd": "guide", "accid": 10041, "ids": [3010]}").
 run_game()
 {
     local content=$1
@@ -286,12 +288,13 @@ run_game()
     mkdir -p "$run_dir"
     # A script's "# world: <file>" among its leading comments names the double's world
     # (tests/Game/doubles/worlds), the sample world otherwise.
-    local world=sample.json before="" option
+    local world=sample.json before="" option control=""
     for option in "$@"; do
         if [[ "$before" == "-input" && -f "$option" ]]; then
             local named
             named=$(sed -n '/^#/!q; s/^# world: //p' "$option" | head -n 1)
             [[ -n "$named" ]] && world=$named
+            control=$(sed -n '/^#/!q; s/^# control: //p' "$option" | head -n 1)
         fi
         before=$option
     done
@@ -301,6 +304,20 @@ run_game()
     trap 'kill "$game_pid" ${http_pid:+"$http_pid"} 2>/dev/null || true' EXIT
     read -r game_ports <&"$game_out"
     gate=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["gate"])' "$game_ports")
+    # Its "# control: <command>" goes to the double's control port before the player starts
+    # (tests/Game/scripts/tutorial-intensify.txt starts its account at a tutorial step).
+    if [[ -n "$control" ]]; then
+        python3 -c '
+import json, socket, sys
+with socket.create_connection(("127.0.0.1", json.loads(sys.argv[1])["control"])) as connection:
+    stream = connection.makefile("rw")
+    stream.write(sys.argv[2] + "\n")
+    stream.flush()
+    answer = stream.readline()
+if not json.loads(answer or "{}").get("ok"):
+    sys.exit("the game-server double refused the control command " + sys.argv[2] + ": " + answer)
+' "$game_ports" "$control" || return 1
+    fi
     local writer_options=() player_options=() previous="" argument server="" without="" with="" prefs=""
     for argument in "$@"; do
         if [[ "$previous" == "-input" && -f "$argument" ]]; then

@@ -695,48 +695,67 @@ TEST_F(GameServerWorld, AKnownHerosAnswerCarriesOnlyItsChangedFields)
 
 // The tutorial world's first step gives its hero as it finishes: the hero (26) comes before the
 // FinishGuide answer, while the client still holds 3001 pending, and only once (a second
-// FinishGuide 3001 is answered alone). The altar's free common draw gives its seeded hero, then
-// the altar record with one free draw fewer, then the draw.
-TEST_F(GameServerTutorialWorld, FinishingTheFirstStepGivesItsHeroOnceAndTheAltarsFreeDrawItsSeededHero)
+// FinishGuide 3001 is answered alone). A new player's first two heroes take team slots 1 and 2 as
+// they arrive (the slot, the hero now fighting, its formation cell), the first draw's too; the
+// third stays on the bench. Each altar draw gives its seeded hero, then the altar record, then the
+// draw.
+TEST_F(GameServerTutorialWorld, TheFirstHeroesArriveIntoTheTeamAndTheAltarsFreeDrawsGiveTheirSeededHeroes)
 {
     Connection game(server.GamePort());
+    const auto answers = [&game](size_t count, std::string* hero = nullptr, std::string* drawn = nullptr) {
+        std::vector<int> ids;
+        while (ids.size() < count)
+        {
+            auto [id, body] = game.Answer();
+            if (hero != nullptr && id == 26 && ids.empty())
+                *hero = body;
+            if (drawn != nullptr && id == 63)
+                *drawn = body;
+            ids.push_back(id);
+        }
+        return ids;
+    };
     game.Request(2, Login("tutor-rook"));
-    ASSERT_EQ(game.Answer().first, 2);
-    EXPECT_EQ(game.Answer().first, 62) << "the altar record after the login";
+    EXPECT_EQ(answers(6), (std::vector<int>{2, 62, 10, 38, 44, 110})) << "the altar, bag, team, dungeon and tasks after the login";
     Msg::FinishGuide finish;
     finish.set_id(3001);
     game.Request(137, finish.SerializeAsString());
-    auto [heroId, heroBody] = game.Answer();
-    ASSERT_EQ(heroId, 26);
+    std::string heroBody;
+    EXPECT_EQ(answers(5, &heroBody), (std::vector<int>{26, 39, 26, 42, 137}));
     Ref<msg::Hero> hero = msg::Hero::Deserialize(Stream(heroBody));
     EXPECT_EQ(hero->get_Cid(), 41u);
     EXPECT_EQ(hero->get_ActorId(), 101u);
     EXPECT_EQ(hero->get_PlayerId(), 10041u);
-    EXPECT_EQ(game.Answer().first, 137);
     game.Request(137, finish.SerializeAsString());
     EXPECT_EQ(game.Answer().first, 137) << "a step no longer pending gives nothing";
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
-    EXPECT_NE(world.find(R"("heroes": [{"Cid": 41, "ActorId": 101, "Lv": 1, "Quality": 1, "Exp": 0, "PlayerId": 10041}])"),
+    EXPECT_NE(world.find(R"("heroes": [{"Cid": 41, "ActorId": 101, "Lv": 1, "Quality": 1, "Exp": 0, "PlayerId": 10041, "Fight": 1}])"),
               std::string::npos)
         << "the one hero\n" << world;
+    EXPECT_NE(world.find(R"("team": [{"Slot": 1, "HeroId": 41,)"), std::string::npos) << world;
+    EXPECT_NE(world.find(R"("formation": [{"Slot": 1, "Id": 41},)"), std::string::npos) << world;
     EXPECT_NE(world.find(R"("guides": [3002,)"), std::string::npos) << world;
 
-    game.Request(63, PeerBody("AltarReward", "Type: 1 Pay: 1"));
-    std::vector<int> ids;
-    std::string drawn;
-    for (int i = 0; i < 3; ++i)
+    for (const auto& [type, drawnHero, ids] : {std::tuple{"1", 102u, std::vector<int>{26, 39, 26, 42, 62, 63}},
+                                          std::tuple{"2", 103u, std::vector<int>{26, 62, 63}}})
     {
-        auto [id, body] = game.Answer();
-        ids.push_back(id);
-        if (id == 63)
-            drawn = body;
+        SCOPED_TRACE(type);
+        game.Request(63, PeerBody("AltarReward", (std::string("Type: ") + type + " Pay: 1").c_str()));
+        std::string drawn;
+        EXPECT_EQ(answers(ids.size() + 1, nullptr, &drawn), [&] {
+            std::vector<int> finished = ids;
+            finished.push_back(137);
+            return finished;
+        }());
+        Ref<msg::AltarReward> draw = msg::AltarReward::Deserialize(Stream(drawn));
+        ASSERT_EQ(draw->get_Items()->Count(), 1);
+        EXPECT_EQ(draw->get_Items()->Get(0)->get_Id(), drawnHero);
+        EXPECT_EQ(draw->get_Items()->Get(0)->get_Prob(), 1u);
     }
-    EXPECT_EQ(ids, (std::vector<int>{26, 62, 63}));
-    Ref<msg::AltarReward> draw = msg::AltarReward::Deserialize(Stream(drawn));
-    ASSERT_EQ(draw->get_Items()->Count(), 1);
-    EXPECT_EQ(draw->get_Items()->Get(0)->get_Id(), 102u);
-    EXPECT_EQ(draw->get_Items()->Get(0)->get_Prob(), 1u);
-    EXPECT_NE(server.Command(R"({"cmd": "world", "op": "get"})").find(R"("FreeNum": 4)"), std::string::npos);
+    const std::string drawnWorld = server.Command(R"({"cmd": "world", "op": "get"})");
+    EXPECT_NE(drawnWorld.find(R"("FreeNum": 4)"), std::string::npos) << drawnWorld;
+    EXPECT_NE(drawnWorld.find(R"({"Slot": 2, "HeroId": 102,)"), std::string::npos) << drawnWorld;
+    EXPECT_NE(drawnWorld.find(R"({"Slot": 3, "HeroId": 0,)"), std::string::npos) << "the third hero on the bench\n" << drawnWorld;
 }
 
 // Two clients on the game server at once, each with its own sign-in, while the control socket is
@@ -2773,11 +2792,15 @@ namespace
 class GameServerTutorialIntensifyWorld : public WorldDoubleTest
 {
 protected:
-    GameServerTutorialIntensifyWorld() : WorldDoubleTest("tutorial-intensify.json") {}
+    // The account is started at the strengthening step, as its milestones start it.
+    GameServerTutorialIntensifyWorld() : WorldDoubleTest("tutorial-intensify.json")
+    {
+        server.Command(R"({"cmd": "guide", "accid": 10041, "ids": [3010]})");
+    }
 };
 }
 
-// The strengthening step is finished by the first strengthening (tutorial-intensify.json: only 3010
+// The strengthening step is finished by the first strengthening (tutorial-intensify.json, only 3010
 // pending): its FinishGuide follows the slot's change; the next strengthening announces nothing.
 TEST_F(GameServerTutorialIntensifyWorld, TheFirstStrengtheningFinishesTheStrengtheningStepOnce)
 {
@@ -2925,7 +2948,7 @@ TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
         {"tutorial-inlay.json", "tutor-rook", nullptr, 3011, 48, "EquiptJewel", "SlotId: 1 JewelId: 1"},
         {"tutorial-task.json", "tutor-rook", nullptr, 3013, 111, "FinishTask", "Id: 2001"},
         {"tutorial-hero-bag.json", "tutor-rook", nullptr, 3017, 34, "CompoundItem", "Id: 1 Num: 1"},
-        {"tutorial-runes.json", "tutor-rook", nullptr, 3018, 68, "Rune", "Slot: 2 Id: 10060"},
+        {"tutorial-runes.json", "tutor-rook", "[3018]", 3018, 68, "Rune", "Slot: 2 Id: 10060"},
         {"tutorial-activity.json", "tutor-rook", nullptr, 3019, 114, "StartActivityFB", "Id: 10001"},
         {"tutorial-chapter-box.json", "tutor-rook", nullptr, 3022, 67, "StarBox", "Id: 1 Num: 1"},
         {"tutorial-sweep.json", "tutor-rook", nullptr, 3024, 73, "DungeonClean", "Id: 10001 Num: 1"},

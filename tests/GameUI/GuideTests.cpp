@@ -283,6 +283,7 @@ TEST_F(GuideTest, TheTypewriterAddsOneCharacterADueFrameAndWaitsLongerAfterAStop
     const Case cases[] = {
         {"ab.c", 40, {"a", "ab", "ab.", "ab.c"}, {0.025f, 0.025f, 0.1f, 0.025f}},
         {"a!\nb", 40, {"a", "a!", "a!\n", "a!\nb"}, {0.025f, 0.1f, 0.1f, 0.025f}},
+        {"a?b", 40, {"a", "a?", "a?b"}, {0.025f, 0.1f, 0.025f}},
         // The colour code comes with the character after it.
         {"[000000]xy", 40, {"[000000]x", "[000000]xy"}, {0.025f, 0.025f}},
         // A code at the end completes without reading past it.
@@ -2217,10 +2218,14 @@ TEST_F(GuideStepsTest, TheHardDungeonAndLevelBoxStepsRunWhenTheirIdIsCurrent)
         EXPECT_EQ(dungeon->tg_hard->onChange->Count(), 0);
         EXPECT_FALSE(m_Guide->go_group->get_activeSelf());
     }
-    Pending({3021, 3023});
+    Pending({3015, 3021, 3023});
     UIGlobal::curGuideId = 0;
+    UIGlobal::isChechGuide = false;
+    EXPECT_FALSE(m_Guide->CheckID3015(New<msg::Hero>()));
+    EXPECT_FALSE(m_Guide->CheckID3015(nullptr));
     EXPECT_FALSE(m_Guide->CheckID3023());
     EXPECT_FALSE(m_Guide->CheckID3021()) << "section 10041 not reached";
+    EXPECT_FALSE(UIGlobal::isChechGuide);
 
     UIGlobal::curGuideId = 3023;
     m_Guide->step = 0;

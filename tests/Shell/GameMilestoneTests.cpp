@@ -419,7 +419,8 @@ TEST(GameMilestone, ThreeWaveBattleStrikesThroughEachWaveWithTheHeadlessBattlesR
 }
 
 // The requests after the sign-in (its server list, login and player data) and without heartbeats,
-// one line each, their times masked.
+// one line each, their times masked and without the tutorial steps their answers finished, which
+// StepsFinished reads.
 std::vector<std::string> RequestsAfterSignIn(const std::string& requests)
 {
     std::vector<std::string> kept;
@@ -430,9 +431,22 @@ std::vector<std::string> RequestsAfterSignIn(const std::string& requests)
                             line.find("\"name\": \"ID_Login\"") != std::string::npos ||
                             line.find("\"name\": \"ID_PlayerData\"") != std::string::npos;
         if (!signIn && !line.empty())
-            kept.push_back(line);
+            kept.push_back(std::regex_replace(line, std::regex(", \"steps_finished\": \\[[0-9, ]*\\]"), ""));
     }
     return kept;
+}
+
+// The tutorial steps the double's answers finished (the FinishGuide each announced), in the log's
+// order.
+std::vector<int> StepsFinished(const std::string& requests)
+{
+    std::vector<int> steps;
+    std::istringstream lines(requests);
+    for (std::string line; std::getline(lines, line);)
+        if (const nlohmann::json request = nlohmann::json::parse(line, nullptr, false); request.is_object() && request.contains("steps_finished"))
+            for (const nlohmann::json& step : request["steps_finished"])
+                steps.push_back(step.get<int>());
+    return steps;
 }
 
 // A game-server request as RequestsAfterSignIn lists it: its body as the double decodes it ("null"
@@ -1027,37 +1041,39 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The tutorial from a new player's first sign-in (tutorial-first-hour.txt over tutorial.json, every
-// step pending): the script taps only what the guide layer offers. Step 3001's three dialogues end
-// in its FinishGuide, whose answer brings the first hero onto the guide's hero card; its button
-// hands over to 3002, which lifts the city's altar button, then inside the altar the silver
-// recruit (a free draw) and the result's confirm button; 3003 follows inside the altar with the
-// gold recruit (its free draw), the confirm and the altar's exit, and 3004 greets in the city and
-// lifts the city's team button (TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge goes
-// on from there). The double hears the one
-// FinishGuide and the two free draws, each draw finishing its step; its world ends with the three
-// heroes, the altar's free draws used and 3004 the first step pending; each shot equals its golden.
-TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAltar)
+// The tutorial's first hour from a new player's first sign-in (tutorial-first-hour.txt over
+// tutorial.json, every step pending, no hero yet): the script taps only what the guide layer offers,
+// from 3001's greeting through 3002, 3003 and 3004 (the altar's two free draws, the healer put into
+// the third team slot), 3008's first battle fought to its win, 30082 and 3009 (the sword evolved), to
+// 3013's first task reward, which hands over to the refining step. The one request log holds each step
+// finished once, in the tutorial's order: 3001 by the client's own FinishGuide, the others announced
+// after the request that teaches them; the world ends with the three heroes in the team, the Silver
+// Sword, the task's reward paid and 3010 the first step pending; each step's first dialogue equals its
+// golden; no step stopped.
+TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingToTheFirstTaskReward)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-first-hour.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::string serverTime =
-        R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})";
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3001, 3002, 3003, 3004, 3008, 3009, 3013})) << run.requests;
+    // The city and the altar ask for the server's time as they open, the city again as the battle returns.
+    const std::string serverTime = GameRequest("null", 6, "ID_MsgServerTime");
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{
-                  serverTime,
-                  R"({"body": {"Id": 3001}, "fault": "", "id": 137, "name": "ID_FinishGuide", "refused": "", "server": "GAME", "time": 0})",
-                  // The altar asks for the server's time as it opens.
-                  serverTime,
-                  R"({"body": {"Pay": 1, "Type": 1}, "fault": "", "id": 63, "name": "ID_AltarReward", "refused": "", "server": "GAME", "time": 0})",
-                  R"({"body": {"Pay": 1, "Type": 2}, "fault": "", "id": 63, "name": "ID_AltarReward", "refused": "", "server": "GAME", "time": 0})"}))
+                  serverTime, GameRequest(R"({"Id": 3001})", 137, "ID_FinishGuide"), serverTime,
+                  GameRequest(R"({"Pay": 1, "Type": 1})", 63, "ID_AltarReward"), GameRequest(R"({"Pay": 1, "Type": 2})", 63, "ID_AltarReward"),
+                  GameRequest(R"({"Id": 103, "Slot": 3})", 36, "ID_HeroFight"), GameRequest(R"({"Result": 0, "Section": 10001})", 45, "ID_StartDungeon"),
+                  // The battle fought: its action record and end snapshot, then its win.
+                  R"({"body": {"Waralg": {"FlowId": 1, "Fury": 25, "GTime": 0, "IdWar": 1, "PosCell": 1, "Rounds": 1, "Team": 1, "WarMod": 1, "WarType": 1, "Wardata": [{"Drains": 0, "Fury": 25, "Hurt": 96, "Hurtrebound": 0, "Hurttype": 8, "PosCell": 1, "Team": 2}]}}, "fault": "", "id": 142, "name": "ID_SyncPkFight", "refused": "", "server": "GAME", "time": 0})",
+                  R"({"body": {"Enddata": {"Finish": 0, "Hero": [{"Fufur": 25, "Hp": 141, "Poscell": 1, "Team": 1}, {"Fufur": 0, "Hp": 141, "Poscell": 2, "Team": 1}, {"Fufur": 0, "Hp": 272, "Poscell": 3, "Team": 1}, {"Fufur": 25, "Hp": -86, "Poscell": 1, "Team": 2}, {"Fufur": 0, "Hp": 10, "Poscell": 2, "Team": 2}], "IdWar": 1, "Team": 1}}, "fault": "", "id": 142, "name": "ID_SyncPkFight", "refused": "", "server": "GAME", "time": 0})",
+                  GameRequest(R"({"Result": 1, "Score": 3, "Section": 10001})", 46, "ID_FinishDungeon"), serverTime,
+                  GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt"),
+                  GameRequest(R"({"Id": 2001, "Res": 0})", 111, "ID_FinishTask")}))
         << run.requests;
-    for (const char* after : {R"("Cid": 41, "ActorId": 101)", R"("Cid": 102, "ActorId": 102)", R"("Cid": 103, "ActorId": 103)",
-                              R"("HighState": 2)", R"("FreeNum": 4)", R"("guides": [3004, 3008,)"})
-        EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
-    EXPECT_EQ(run.output.find("UIGuide: step 3004 stopped"), std::string::npos) << run.output;
-    ExpectNothingMissing(run.output);
+    ExpectWorldHoldsAndNoStepStopped(run, {R"("Cid": 41, "ActorId": 101)", R"("HighState": 2)", R"("FreeNum": 4)",
+                                           R"("team": [{"Slot": 1, "HeroId": 41)", R"("Slot": 2, "HeroId": 102)",
+                                           R"("Slot": 3, "HeroId": 103)", R"("Id": 8004)", R"("Silver": 1200)",
+                                           R"("tasks": [{"TaskId": 2002)", R"("guides": [3010, 3011,)"});
     const std::pair<const char*, std::string> shots[] = {{"tutorial-3001", folder.File("tutorial-3001.png")},
                                                          {"tutorial-hero", folder.File("tutorial-hero.png")},
                                                          {"tutorial-3002", folder.File("tutorial-3002.png")},
@@ -1066,7 +1082,13 @@ TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingThroughTheAl
                                                          {"tutorial-recruited", folder.File("tutorial-recruited.png")},
                                                          {"tutorial-3003", folder.File("tutorial-3003.png")},
                                                          {"tutorial-3004", folder.File("tutorial-3004.png")},
-                                                         {"tutorial", run.shot}};
+                                                         {"tutorial", folder.File("tutorial.png")},
+                                                         {"tutorial-first-hour-3008", folder.File("tutorial-first-hour-3008.png")},
+                                                         {"tutorial-won", folder.File("tutorial-won.png")},
+                                                         {"tutorial-first-hour-30082", folder.File("tutorial-first-hour-30082.png")},
+                                                         {"tutorial-first-hour-3009", folder.File("tutorial-first-hour-3009.png")},
+                                                         {"tutorial-first-hour-3013", folder.File("tutorial-first-hour-3013.png")},
+                                                         {"tutorial-first-hour", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2057,18 +2079,19 @@ TEST(GameMilestone, RuneDragScreenExchangesABoardCardDroppedOnABattleCard)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The tutorial's strengthening step (tutorial-intensify.txt over tutorial-intensify.json, only 3010
-// pending, the squire's Bronze Sword at level 1): the script taps only what the guide layer offers.
-// The dispatch starts 3010 in the city; it lifts the city's team button, then the team screen's
-// weapon slot, the equipment panel's strengthen button and the strengthening view's, whose tap
-// strengthens the sword once; the last dialogue ends the step with the guide layer down. The double
-// hears the one strengthening and finishes 3010; its world ends with the sword at level 2 and the
-// price the view showed paid; each shot equals its golden; no step stopped.
+// The tutorial's strengthening step (tutorial-intensify.txt over tutorial-intensify.json, the account
+// started at 3010 alone by the double's control, the squire's Bronze Sword at level 1): the script
+// taps only what the guide layer offers. The dispatch starts 3010 in the city; it lifts the city's
+// team button, then the team screen's weapon slot, the equipment panel's strengthen button and the
+// strengthening view's, whose tap strengthens the sword once; the last dialogue ends the step with the
+// guide layer down. The double hears the one strengthening and finishes 3010; its world ends with the
+// sword at level 2 and the price the view showed paid; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStrengthening)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-intensify.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3010})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
@@ -2084,17 +2107,18 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
 }
 
 // The tutorial's arena step (tutorial-arena.txt over tutorial-arena.json, arena-ladder.json's Ash at
-// rank 12 with only 3012 pending): the script taps only what the guide layer offers. The dispatch
-// starts 3012 in the city; it lifts the city's arena button, then the arena entrance's own button,
-// then in the arena the challenge of the row before Ash's own (Lancer, rank 11) and the pre-battle
-// screen's challenge, whose tap ends the step with the guide layer down and starts the battle. The
-// double hears the arena's requests and the one challenge of rank 11, and finishes 3012; each shot
-// equals its golden; no step stopped.
+// rank 12, started at 3012 alone by the double's control): the script taps only what the guide layer
+// offers. The dispatch starts 3012 in the city; it lifts the city's arena button, then the arena
+// entrance's own button, then in the arena the challenge of the row before Ash's own (Lancer, rank 11)
+// and the pre-battle screen's challenge, whose tap ends the step with the guide layer down and starts
+// the battle. The double hears the arena's requests and the one challenge of rank 11, and finishes
+// 3012; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-arena.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3012})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 186, "ID_ArenaInfo"),
                                         GameRequest("null", 59, "ID_ArenaData"),
@@ -2168,18 +2192,19 @@ TEST(GameMilestone, TutorialJewelInlayStepFollowsTheFingerFromTheCityToOneInlay)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The tutorial's rune step (tutorial-runes.txt over tutorial-runes.json, only 3018 pending, four ally
-// runes opened and section 1-7 reached): the script taps only what the guide layer offers. The
-// dispatch starts 3018 in the city; it lifts the city's team button, then the team screen's rune
-// button, the rune screen's second battle rune and the opened Guardian's Oath, whose tap puts it
-// into that battle slot; the last dialogue ends the step with the guide layer down. The double hears
-// the one rune change and finishes 3018; its world ends with the oath in battle slot 2; each shot
-// equals its golden; no step stopped.
+// The tutorial's rune step (tutorial-runes.txt over tutorial-runes.json, started at 3018 by the
+// control, four ally runes opened and section 1-7 reached): the script taps only what the guide layer
+// offers. The dispatch starts 3018 in the city; it lifts the city's team button, then the team
+// screen's rune button, the rune screen's second battle rune and the opened Guardian's Oath, whose tap
+// puts it into that battle slot; the last dialogue ends the step with the guide layer down. The double
+// hears the one rune change and finishes 3018; its world ends with the oath in battle slot 2; each
+// shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialRuneStepFollowsTheFingerFromTheCityToOneRuneChange)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-runes.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3018})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Id": 10060, "Slot": 2})", 68, "ID_Rune")}))
@@ -2553,16 +2578,18 @@ TEST(GameMilestone, TutorialStepKeepsItsScreenWhenItsExitIsTappedWhileAButtonIsL
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The tutorial's city step (tutorial-city.txt over tutorial-city.json, only 3029 pending, Rook at the
-// city's opening level): the script taps only what the guide layer offers. 3029 greets in the city
-// and lifts its city button, which opens the city screen; two dialogues later the client reports
-// the step finished and the guide layer goes. The double hears the city screen's own request and
-// that one FinishGuide, and its world ends with no step pending; each shot equals its golden; no step stopped.
+// The tutorial's city step (tutorial-city.txt over tutorial-city.json, started at 3029 by the control,
+// Rook at the city's opening level): the script taps only what the guide layer offers. 3029 greets in
+// the city and lifts its city button, which opens the city screen; two dialogues later the client
+// reports the step finished and the guide layer goes. The double hears the city screen's own request
+// and that one FinishGuide, and its world ends with no step pending; each shot equals its golden; no
+// step stopped.
 TEST(GameMilestone, TutorialCityStepFollowsTheFingerToTheCityScreenAndReportsItself)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-city.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3029})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest("null", 91, "ID_MyCityData"),
                                         GameRequest(R"({"Id": 3029})", 137, "ID_FinishGuide")}))
@@ -2669,18 +2696,19 @@ TEST(GameMilestone, AFirstChapterBattleFoughtInTheClientIsReportedWithItsRecords
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The tutorial's refining chain (tutorial-refine.txt over tutorial-refine.json, only 3025 to 3027
-// pending): the script taps only what the guide layer offers. 3026, dispatched first, leads from
-// the city through the team screen's weapon slot and the equipment panel's refine button to the
-// open-line button; the first line opened, 3027 goes on from the refine view with the second, and
-// 3025 with the two lines lifted, the first one chosen and the refine button. The double hears the
-// two openings and the refine, each finishing its step, and its world ends with no step pending;
-// each shot equals its golden; no step stopped.
+// The tutorial's refining chain (tutorial-refine.txt over tutorial-refine.json, started at 3025 to
+// 3027 by the double's control): the script taps only what the guide layer offers. 3026, dispatched
+// first, leads from the city through the team screen's weapon slot and the equipment panel's refine
+// button to the open-line button; the first line opened, 3027 goes on from the refine view with the
+// second, and 3025 with the two lines lifted, the first one chosen and the refine button. The double
+// hears the two openings and the refine, each finishing its step, and its world ends with no step
+// pending; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChosen)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-refine.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3026, 3027, 3025})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                         GameRequest(R"({"Color": 2, "Eqslot": 1, "Num": 1, "Result": 0, "Slot": 1})", 88, "ID_OpenSlotRefine"),
@@ -2697,17 +2725,18 @@ TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChos
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The tutorial's awakening material step (tutorial-compound.txt over tutorial-compound.json, only
-// 3028 pending, three Fire Garnets in the bag): the script taps only what the guide layer offers. 3028
-// greets in the city and lifts the team button, then the team screen's awake button, the jewel
-// screen's, the compound screen's Fire Garnet and its compound button. The double hears the one compound,
-// which finishes 3028, and its world ends with a Blaze Garnet made, the silver paid and no step
-// pending; each shot equals its golden; no step stopped.
+// The tutorial's awakening material step (tutorial-compound.txt over tutorial-compound.json, started
+// at 3028 by the control, three Fire Garnets in the bag): the script taps only what the guide layer
+// offers. 3028 greets in the city and lifts the team button, then the team screen's awake button, the
+// jewel screen's, the compound screen's Fire Garnet and its compound button. The double hears the one
+// compound, which finishes 3028, and its world ends with a Blaze Garnet made, the silver paid and no
+// step pending; each shot equals its golden; no step stopped.
 TEST(GameMilestone, TutorialAwakeningMaterialStepFollowsTheFingerToOneCompound)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, "tutorial-compound.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{3028})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"),
                                                                            GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
         << run.requests;
@@ -2751,11 +2780,12 @@ TEST(GameMilestone, AnArenaOpponentsBattleDataThatCannotBeFoughtIsRefusedWithThe
 // materials and silver paid and no step pending; each shot equals its golden; no step stopped.
 namespace
 {
-void ExpectAdvanceWalked(const char* script, const char* advancedInto, std::initializer_list<const char*> shotNames)
+void ExpectAdvanceWalked(const char* script, int step, const char* advancedInto, std::initializer_list<const char*> shotNames)
 {
     TemporaryFolder folder;
     const GameScriptRun run = RunGameContentScript(folder, script);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(StepsFinished(run.requests), (std::vector<int>{step})) << run.requests;
     EXPECT_EQ(RequestsAfterSignIn(run.requests),
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), GameRequest(R"({"Netid": 42})", 47, "ID_HeroAdvance")}))
         << run.requests;
@@ -2770,13 +2800,13 @@ void ExpectAdvanceWalked(const char* script, const char* advancedInto, std::init
 
 TEST(GameMilestone, TutorialAdvanceStepFollowsTheFingerFromTheHeroButtonToTheAdvance)
 {
-    ExpectAdvanceWalked("tutorial-advance.txt", R"("ActorId": 203603)",
+    ExpectAdvanceWalked("tutorial-advance.txt", 3034, R"("ActorId": 203603)",
                         {"tutorial-3034", "tutorial-3034-entry", "tutorial-3034-advance", "tutorial-3034-done", "tutorial-3034-after"});
 }
 
 TEST(GameMilestone, TutorialAdvanceGiftsStepLiftsTheThirdGiftLineBeforeTheAdvance)
 {
-    ExpectAdvanceWalked("tutorial-advance-gifts.txt", R"("ActorId": 203604)",
+    ExpectAdvanceWalked("tutorial-advance-gifts.txt", 3035, R"("ActorId": 203604)",
                         {"tutorial-3035", "tutorial-3035-gift", "tutorial-3035-done", "tutorial-3035-after"});
 }
 }

@@ -330,6 +330,14 @@ GameScriptRun RunAgainstWorld(const TemporaryFolder& folder, const std::string& 
         run.output += "the game-server double did not start: " + server.Finish();
         return run;
     }
+    // A script's "# control: <command>" goes to the double before the player signs in, as
+    // build.sh sends it: an account started at a tutorial step ({"cmd": "guide", ...}).
+    if (const std::string control = HeaderOf(SourceDir() + "/tests/Game/scripts/" + script, "control"); !control.empty())
+        if (const std::string answer = server.Command(control); answer.find("\"ok\": true") == std::string::npos)
+        {
+            run.output += "the game-server double refused the script's control command " + control + ": " + answer + "\n" + server.Finish();
+            return run;
+        }
     launch("127.0.0.1:" + std::to_string(server.GatePort()), run);
     run.world = server.Command("{\"cmd\": \"world\", \"op\": \"get\"}");
     server.Finish();

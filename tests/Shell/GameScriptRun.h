@@ -68,7 +68,9 @@ SignInDouble StartWorldDouble(const TemporaryFolder& folder, const std::string& 
 std::string RequestsOf(const TemporaryFolder& folder);
 
 // A script's "# prefs: <file>" (beside it) is written as the user folder's preferences before its
-// first run, as an earlier run would have left them.
+// first run, as an earlier run would have left them; its "# control: <command>" (a JSON line of the
+// double's control, such as {"cmd": "guide", "accid": 10041, "ids": [3010]}) is sent to the double
+// before the player starts, and a refusal ends the run unstarted.
 
 // Each run writes its player's process id into folder/player.pid.
 

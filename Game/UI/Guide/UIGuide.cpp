@@ -612,6 +612,12 @@ bool UIGuide::CheckID3020()
     return Answer(Due(3020) && PlayerLevel() >= 20);
 }
 
+bool UIGuide::CheckID3015(Ref<msg::Hero> he)
+{
+    RecordCall(CallText("UIGuide.CheckID3015", {he.Get() != nullptr ? ArgText(he->get_ActorId()) : std::string("null")}));
+    return false;
+}
+
 bool UIGuide::CheckID3021()
 {
     RecordCall("UIGuide.CheckID3021");

@@ -56,7 +56,8 @@ unanswered. A request on
 the wrong server or before the login, a body that does not parse and an unknown id are logged as
 faults and not answered; the double keeps serving. With --log FILE every request is one JSON line
 there: {"time", "server", "id", "name", "body" (decoded, secrets by their length), "fault",
-"refused"}; with --log-accounts FOLDER too, a signed-in account's lines also go to FOLDER/<Accid>.log.
+"refused"}, and "steps_finished" (the tutorial steps the answer's FinishGuide frames named, in
+order) when it has any; with --log-accounts FOLDER too, a signed-in account's lines also go to FOLDER/<Accid>.log.
 With --serve the control port
 needs no client (the player's harness). Control commands of this mode:
   {"cmd": "world", "op": "get"}                             the world as JSON
@@ -102,6 +103,8 @@ answering that request, once: the one sent again after the relogin is answered.
                                                              announced (137) after its answer;
                                                              a world's "guide_heroes" {"3001": {hero}} gives
                                                              that hero (26) as its pending step finishes
+A player's "joins_team" [1, 2] puts the first heroes it gets (a guide's hero, an altar draw) into those
+team slots in turn as they arrive, and a task with a "section" is completed by a win of that section.
 """
 import argparse
 import base64
@@ -127,6 +130,7 @@ TIMEOUT = 10.0
 HEARTBEAT, LOGIN, SERVER_LIST = 1, 2, 7
 # Not a message: the answer that closes the connection in the place of any (the world's "hang_up").
 HANG_UP = -1
+FINISH_GUIDE = 137
 # The requests the client sends with no payload (L = 0); every other request carries a body.
 PAYLOAD_FREE = {1, 6, 7, 59, 69, 89, 91, 99, 112, 123, 126, 130, 131, 134, 144, 146, 151, 153, 155, 160, 161, 163, 164,
                 166, 170, 184, 185, 186, 187, 189, 191, 193, 203, 204, 205, 206, 208, 209, 211, 212, 213, 214, 215, 218}
@@ -319,6 +323,10 @@ class Server:
                         fault, refused = self.connection.request["fault"], self.connection.request.get("refused", "")
                         extra = {key: self.connection.request[key] for key in ("battle", "checked", "ended")
                                  if key in self.connection.request}
+                    finished = [CLASSES["Msg.FinishGuide"].FromString(answer).Id for answer_id, answer in answers
+                                if answer_id == FINISH_GUIDE]
+                    if finished:
+                        extra["steps_finished"] = finished
                     REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused,
                                       self.connection.session.get("accid"), extra)
                     self.count_logged()
@@ -917,14 +925,14 @@ def finish_taught_step(world, player, step):
     if step not in pending:
         return []
     pending.remove(step)
-    return [(137, world.message("FinishGuide", {"Id": step}))]
+    return [(FINISH_GUIDE, world.message("FinishGuide", {"Id": step}))]
 
 
 def answer_finish_guide(world, server, request):
     """A finished step leaves the player's pending "guides"; the answer names the id either way, as
     the server's does: the client drops a pending id and only logs one that is not. A step the
     world's "guide_heroes" names (by id) gives its hero first, while the step is still pending on
-    the client: finishing 3001 is how the first hero arrives."""
+    the client: finishing 3001 is how the first hero arrives (into its team slot, as a draw's)."""
     frames = []
     with world.lock:
         player = world.player(server)
@@ -936,7 +944,8 @@ def answer_finish_guide(world, server, request):
                 hero = dict(given, PlayerId=server.session["accid"])
                 player.setdefault("heroes", []).append(hero)
                 frames.append((26, world.message("Hero", message_fields(hero))))
-    return frames + [(137, world.message("FinishGuide", {"Id": request.Id}))]
+                frames += join_team_on_arrival(world, player, hero["Cid"])
+    return frames + [(FINISH_GUIDE, world.message("FinishGuide", {"Id": request.Id}))]
 
 
 def answer_rand_name(world, server, request):
@@ -1024,7 +1033,7 @@ def answer_altar_reward(world, server, request):
     left, the gold chest's (2) free while its state is 1, else paid in gold; its entry is the next of
     the player's "altar_draws" for that chest. A new hero (Prob 1) the player lacks joins whole (at
     level 1, with the fields of the entry's own "hero", such as its FightCapability) and comes first
-    (26), then the altar record (62) and the draw (63); a draw not free without the gold, or none
+    (26), into its team slot if the player's "joins_team" has one left (join_team_on_arrival), then the altar record (62) and the draw (63); a draw not free without the gold, or none
     seeded, is refused."""
     with world.lock:
         player = world.player(server)
@@ -1055,6 +1064,7 @@ def answer_altar_reward(world, server, request):
             hero.update(entry.get("hero", {}))
             heroes.append(hero)
             frames.append((26, world.message("Hero", hero)))
+            frames += join_team_on_arrival(world, player, hero["Cid"])
         if not free:
             frames.append((8, world.message("PlayerData", {"Gold": player["Gold"]})))
         frames.append((62, world.message("Altar", message_fields(altar))))
@@ -2260,40 +2270,59 @@ def answer_set_all_formation(world, server, request):
 
 
 def answer_hero_fight(world, server, request):
-    """An owned hero enters an open team slot. A hero from the bench sends the slot's hero to the
-    bench and takes its formation cell (the first free cell for an empty slot); a hero from another
-    slot changes places with the slot's hero and the formation stays (a hero the formation places
-    already keeps its cell, and the leaving hero's cell empties). The changed slots, heroes and
-    cells come back; a hero not owned, a slot not open or the hero already there are refused."""
+    """An owned hero enters an open team slot (enter_team); a hero not owned, a slot not open or the
+    hero already there are refused."""
     with world.lock:
         player = world.player(server)
-        team = player.setdefault("team", [])
-        heroes = player.setdefault("heroes", [])
-        entering = next((hero for hero in heroes if hero.get("Cid") == request.Id), None)
-        member = next((entry for entry in team if entry.get("Slot") == request.Slot), None)
-        if entering is None or member is None or member.get("Lock", 0) != 1 or member.get("HeroId", 0) == request.Id:
+        answers = enter_team(world, player, request.Id, request.Slot)
+        if answers is None:
             return refuse(server, "hero %d cannot enter team slot %d" % (request.Id, request.Slot))
-        displaced = member.get("HeroId", 0)
-        other = next((entry for entry in team if entry.get("HeroId", 0) == request.Id), None)
-        member["HeroId"] = request.Id
-        answers = [(39, world.message("TeamData", {"Slot": member["Slot"], "HeroId": request.Id}))]
-        if other is not None:
-            other["HeroId"] = displaced
-            answers.append((39, world.message("TeamData", {"Slot": other["Slot"], "HeroId": displaced})))
-            return answers + finish_taught_step(world, player, TEAM_SLOT_STEP)
-        formation = player.setdefault("formation", [])
-        placed = any(entry.get("Id", 0) == request.Id for entry in formation)
-        cell = next((entry for entry in formation if entry.get("Id", 0) == displaced), None) if displaced else \
-            None if placed else next((entry for entry in formation if entry.get("Id", 0) == 0), None)
-        for hero, fight in ((entering, 1), (next((h for h in heroes if h.get("Cid") == displaced), None), 0)):
-            if hero is not None:
-                hero["Fight"] = fight
-                answers.append((26, world.message("Hero", {"Cid": hero["Cid"], "Fight": fight})))
-        # A hero the formation places already keeps its cell; the one that left gives its cell up.
-        if cell is not None:
-            cell["Id"] = 0 if placed else request.Id
-            answers.append((42, world.message("FormatSlot", {"Slot": cell["Slot"], "Id": cell["Id"]})))
         return answers + finish_taught_step(world, player, TEAM_SLOT_STEP)
+
+
+def enter_team(world, player, hero_id, slot):
+    """An owned hero enters an open team slot (the lock is held). A hero from the bench sends the
+    slot's hero to the bench and takes its formation cell (the first free cell for an empty slot); a
+    hero from another slot changes places with the slot's hero and the formation stays (a hero the
+    formation places already keeps its cell, and the leaving hero's cell empties). Answers the
+    changed slots, heroes and cells; None for a hero not owned, a slot not open or the hero already
+    there."""
+    team = player.setdefault("team", [])
+    heroes = player.setdefault("heroes", [])
+    entering = next((hero for hero in heroes if hero.get("Cid") == hero_id), None)
+    member = next((entry for entry in team if entry.get("Slot") == slot), None)
+    if entering is None or member is None or member.get("Lock", 0) != 1 or member.get("HeroId", 0) == hero_id:
+        return None
+    displaced = member.get("HeroId", 0)
+    other = next((entry for entry in team if entry.get("HeroId", 0) == hero_id), None)
+    member["HeroId"] = hero_id
+    answers = [(39, world.message("TeamData", {"Slot": member["Slot"], "HeroId": hero_id}))]
+    if other is not None:
+        other["HeroId"] = displaced
+        answers.append((39, world.message("TeamData", {"Slot": other["Slot"], "HeroId": displaced})))
+        return answers
+    formation = player.setdefault("formation", [])
+    placed = any(entry.get("Id", 0) == hero_id for entry in formation)
+    cell = next((entry for entry in formation if entry.get("Id", 0) == displaced), None) if displaced else \
+        None if placed else next((entry for entry in formation if entry.get("Id", 0) == 0), None)
+    for hero, fight in ((entering, 1), (next((h for h in heroes if h.get("Cid") == displaced), None), 0)):
+        if hero is not None:
+            hero["Fight"] = fight
+            answers.append((26, world.message("Hero", {"Cid": hero["Cid"], "Fight": fight})))
+    # A hero the formation places already keeps its cell; the one that left gives its cell up.
+    if cell is not None:
+        cell["Id"] = 0 if placed else hero_id
+        answers.append((42, world.message("FormatSlot", {"Slot": cell["Slot"], "Id": cell["Id"]})))
+    return answers
+
+
+def join_team_on_arrival(world, player, hero_id):
+    """A new player's first heroes take the team slots of the player's "joins_team" ([1, 2]) in turn,
+    as they arrive (the lock is held): the answers of enter_team, none once the list is used up."""
+    slots = player.get("joins_team", [])
+    if not slots:
+        return []
+    return enter_team(world, player, hero_id, slots.pop(0)) or []
 
 
 def answer_hero_leader(world, server, request):
@@ -3661,7 +3690,8 @@ def answer_finish_dungeon(world, server, request):
     """The end of the section's battle started last. A win (Result 1) costs its stamina and an
     attempt, keeps the better of the old and new Score (at most 3), puts the section's "rewards"
     into the bag and unlocks its "next" section; answered with the settlement (the rewards and
-    stars), the stamina, the section and the section unlocked, and a win finishes the tutorial's
+    stars), the stamina, the section and the section unlocked, then the tasks it completes
+    (complete_section_tasks), and a win finishes the tutorial's
     first-battle step while it is pending (FinishGuide after the rest). A loss changes nothing and
     is answered with the defeat's settlement. A finish of another section than the one started is
     refused. A section with battle data ("battle", a battle file) has a win checked first
@@ -3703,7 +3733,18 @@ def answer_finish_dungeon(world, server, request):
             unlocked = {"SectionId": following, "Score": 0, "Time": 5}
             sections.append(unlocked)
             answers.append((52, world.message("Section", message_fields(unlocked))))
-        return answers + finish_taught_step(world, player, FIRST_BATTLE_STEP)
+        return answers + complete_section_tasks(world, player, request.Section) + finish_taught_step(world, player, FIRST_BATTLE_STEP)
+
+
+def complete_section_tasks(world, player, section_id):
+    """A won section completes the player's tasks whose "section" it is (the lock is held): their
+    progress (Num) reaches their need, each sent (109)."""
+    frames = []
+    for task in player.get("tasks", []):
+        if task.get("section") == section_id and task.get("Num", 0) < task.get("need", 0):
+            task["Num"] = task["need"]
+            frames.append((109, world.message("Task", message_fields(task))))
+    return frames
 
 
 def section_win_checked(battle, stars_before, records, request):
