@@ -1,7 +1,7 @@
 #include "Managed/UIKit/UIColorRect.tav.h"
 
 #include "Managed/UIKit/KitGeometry.h"
-#include "Managed/UIKit/UIPanel.tav.h"
+#include "Managed/UIKit/KitOpaque.h"
 #include "libtavrec/gc/Root.h"
 
 #include <iterator>
@@ -40,13 +40,7 @@ tavrec::gc::Root<ovrinengine::Material>& OpaqueMaterial()
 
 Ref<ovrinengine::Material> UIColorRect::get_materialBody()
 {
-    // Opaque when neither the rectangle nor a panel above it lets anything through, in a panel
-    // that does not clip (the clip shader cuts and fades through alpha, so it always blends); a
-    // change of either alpha or of the clipping gives the widget's batch another material, so its
-    // panel rebuilds it.
-    const bool opaque = mColor.a >= 1.0f && ovrinengine::Object::op_Implicit(panel) &&
-                        panel->get_clipping() == UIPanel::Clipping::None && panel->FinalAlpha() >= 1.0f;
-    if (opaque)
+    if (LetsNothingThrough(*this))
     {
         if (Ref<ovrinengine::Material> shared = OpaqueMaterial().Get(); ovrinengine::Object::op_Implicit(shared))
             return shared;

@@ -1,10 +1,35 @@
 #include "Managed/UIKit/UITexture.tav.h"
 
+#include "Managed/UIKit/KitOpaque.h"
+
 namespace uikit
 {
 namespace
 {
 constexpr char16_t kDefaultShaderName[] = u"Unlit/Transparent Colored";
+constexpr char16_t kOpaqueShaderName[] = u"Unlit/Opaque Colored";
+
+// A material of the kit's shader for the texture; null when the shader is not loaded.
+template <size_t N>
+Ref<ovrinengine::Material> MakeMaterial(const char16_t (&shaderName)[N], Ref<ovrinengine::Texture> texture)
+{
+    Ref<ovrinengine::Shader> shader = ovrinengine::Shader::Find(String::NewFromUtf16(shaderName, int32_t(N - 1)));
+    if (!ovrinengine::Object::op_Implicit(shader))
+        return nullptr;
+    Ref<ovrinengine::Material> made = New<ovrinengine::Material>(shader);
+    made->set_hideFlags(ovrinengine::HideFlags::DontSave);
+    made->set_mainTexture(texture);
+    return made;
+}
+
+void DestroyMadeMaterials(UITexture& widget)
+{
+    for (Ref<ovrinengine::Material> made : {widget.mDynamicMat, widget.mOpaqueMat})
+        if (ovrinengine::Object::op_Implicit(made))
+            ovrinengine::Object::DestroyImmediate(made);
+    widget.mDynamicMat = nullptr;
+    widget.mOpaqueMat = nullptr;
+}
 }
 
 Ref<ovrinengine::Texture> UITexture::get_mainTexture()
@@ -17,8 +42,9 @@ void UITexture::set_mainTexture(Ref<ovrinengine::Texture> value)
     if (ReferenceEquals(mTexture, value))
         return;
     mTexture = value;
-    if (ovrinengine::Object::op_Implicit(mDynamicMat))
-        mDynamicMat->set_mainTexture(value);
+    // The panel's call draws a copy of the material it was given, made once: the new texture gets
+    // new materials, which the call copies again.
+    DestroyMadeMaterials(*this);
     MarkAsChanged();
 }
 
@@ -42,15 +68,17 @@ Ref<ovrinengine::Material> UITexture::get_materialBody()
         return mMat;
     if (!ovrinengine::Object::op_Implicit(mTexture))
         return nullptr;
-    if (!ovrinengine::Object::op_Implicit(mDynamicMat))
+    // A texture that lets nothing through draws unblended: the same pixels, the ones under it not
+    // read. Without the opaque shader it blends as before.
+    if (LetsNothingThrough(*this) && SamplesOpaque(mTexture))
     {
-        Ref<ovrinengine::Shader> shader = ovrinengine::Shader::Find(String::NewFromUtf16(kDefaultShaderName, int32_t(std::size(kDefaultShaderName) - 1)));
-        if (!ovrinengine::Object::op_Implicit(shader))
-            return nullptr;
-        mDynamicMat = New<ovrinengine::Material>(shader);
-        mDynamicMat->set_hideFlags(ovrinengine::HideFlags::DontSave);
-        mDynamicMat->set_mainTexture(mTexture);
+        if (!ovrinengine::Object::op_Implicit(mOpaqueMat))
+            mOpaqueMat = MakeMaterial(kOpaqueShaderName, mTexture);
+        if (ovrinengine::Object::op_Implicit(mOpaqueMat))
+            return mOpaqueMat;
     }
+    if (!ovrinengine::Object::op_Implicit(mDynamicMat))
+        mDynamicMat = MakeMaterial(kDefaultShaderName, mTexture);
     return mDynamicMat;
 }
 
@@ -83,8 +111,6 @@ void UITexture::OnFillBody()
 void UITexture::OnDestroy()
 {
     UIWidget::OnDestroy();
-    if (ovrinengine::Object::op_Implicit(mDynamicMat))
-        ovrinengine::Object::DestroyImmediate(mDynamicMat);
-    mDynamicMat = nullptr;
+    DestroyMadeMaterials(*this);
 }
 }

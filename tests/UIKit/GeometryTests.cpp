@@ -3,6 +3,7 @@
 
 #include "Managed/UIKit/KitGeometry.h"
 #include "Managed/UIKit/UIColorRect.tav.h"
+#include "Managed/UIKit/UITexture.tav.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
@@ -391,6 +392,59 @@ TEST_F(GeometryTest, AnOpaqueColourRectangleDrawsWithoutBlending)
     Frame();
     ASSERT_EQ(panel->drawCalls->Count(), 1);
     EXPECT_EQ(blending(), off);
+}
+
+// A texture that lets nothing through (a format without alpha, the widget and its panels at full
+// alpha, the panel not clipping: a screenshot behind a loading screen) draws through the kit's
+// opaque shader, the same pixels without blending; anything else blends through the coloured
+// shader, and a change of the texture, either alpha or the clipping moves it between the two. A new
+// texture shows at once, though the widget's batch keeps its material.
+TEST_F(GeometryTest, AnOpaqueTextureDrawsWithoutBlending)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    Ref<uikit::UITexture> picture = Add<uikit::UITexture>(MakeObject("Picture", panel->get_gameObject()));
+    picture->set_width(100);
+    picture->set_height(50);
+    auto textureOf = [&](engine::TextureFormat format) {
+        auto texture = tavrec::vm::New<engine::Texture2D>(8, 8, format, false);
+        m_Made.push_back(texture.Get());
+        return texture;
+    };
+    Ref<engine::Texture2D> shot = textureOf(engine::TextureFormat::RGB24), other = textureOf(engine::TextureFormat::RGB24);
+    Ref<engine::Texture2D> translucent = textureOf(engine::TextureFormat::RGBA32), otherTranslucent = textureOf(engine::TextureFormat::RGBA32);
+    struct Step
+    {
+        const char* what;
+        Ref<engine::Texture2D> texture;
+        float widgetAlpha, panelAlpha;
+        bool clipped;
+        const char* shader;
+        Ref<engine::Texture2D> drawn;
+    };
+    const Step steps[] = {{"an opaque picture", shot, 1.0f, 1.0f, false, "Unlit/Opaque Colored", shot},
+                          {"another opaque picture", other, 1.0f, 1.0f, false, "Unlit/Opaque Colored", other},
+                          {"a picture with alpha", translucent, 1.0f, 1.0f, false, "Unlit/Transparent Colored", translucent},
+                          {"another picture with alpha", otherTranslucent, 1.0f, 1.0f, false, "Unlit/Transparent Colored", otherTranslucent},
+                          {"opaque again", shot, 1.0f, 1.0f, false, "Unlit/Opaque Colored", shot},
+                          {"the widget translucent", shot, 0.5f, 1.0f, false, "Unlit/Transparent Colored", shot},
+                          {"its panel fading", shot, 1.0f, 0.5f, false, "Unlit/Transparent Colored", shot},
+                          {"its panel clipping", shot, 1.0f, 1.0f, true, "Unlit/Transparent Colored (SoftClip)", shot},
+                          {"shown whole again", shot, 1.0f, 1.0f, false, "Unlit/Opaque Colored", shot}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        picture->set_mainTexture(step.texture);
+        picture->set_alpha(step.widgetAlpha);
+        panel->set_alpha(step.panelAlpha);
+        panel->set_clipping(step.clipped ? uikit::UIPanel::Clipping::SoftClip : uikit::UIPanel::Clipping::None);
+        panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 300.0f, 200.0f});
+        Frame();
+        ASSERT_EQ(panel->drawCalls->Count(), 1);
+        Ref<engine::Material> material = panel->drawCalls->Get(0)->get_dynamicMaterial();
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(material->get_shader()->get_name()), step.shader);
+        EXPECT_EQ(material->get_mainTexture().Get(), step.drawn.Get());
+        ExpectRect(Vertices(panel), -50, -25, 50, 25);
+    }
 }
 }
 }

@@ -59,7 +59,8 @@ void StartKitOnce(GfxDevice& device)
     auto* mapper = CreateObjectFromCode<ScriptMapper>();
     SetGameManagerSlot(kScriptMapperSlot, mapper);
     for (const char* file : {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
-                             "Unlit-TransparentVertexColored.shader", "Unlit-TransparentVertexColoredSoftClip.shader"})
+                             "Unlit-TransparentVertexColored.shader", "Unlit-TransparentVertexColoredSoftClip.shader",
+                             "Unlit-OpaqueColored.shader"})
     {
         Shader* shader = nullptr;
         {
