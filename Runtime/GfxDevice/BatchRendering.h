@@ -839,7 +839,8 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
     const bool normals = (channelMask & 2u) != 0;
     // Parts that are only moved (already in world space, or placed with no turn or scale) need no
     // products: whole vertices copied with the positions moved.
-    if (Detail::IsBatchLayout(data, channelMask, stride) && Detail::OnlyTranslates(matrix))
+    const bool batchLayout = Detail::IsBatchLayout(data, channelMask, stride);
+    if (batchLayout && Detail::OnlyTranslates(matrix))
     {
         const uint8_t* source =
             data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
@@ -853,7 +854,7 @@ inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix
         Detail::TranslateVertices(source, destination, stride, windowed, count, translation);
         return count;
     }
-    if (Detail::IsBatchLayout(data, channelMask, stride) && BatchTakesVectorPath(channelMask, false) &&
+    if (batchLayout && BatchTakesVectorPath(channelMask, false) &&
         (path >= BatchVectorPath::kAVX2 || Detail::HasRoomForFour(stride, normals)))
     {
         const uint8_t* source = data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
