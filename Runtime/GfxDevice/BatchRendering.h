@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <numeric>
 #include <utility>
 
 // Copies count indices, adding offset (modulo 2^16, as the indices are stored): 32 at a time (four
@@ -197,7 +198,7 @@ enum class BatchVectorPath : uint8_t
     kSSE,
     kAVX,
     kAVX2,
-    kAVX512, // AVX-512 on 32-byte registers
+    kAVX512, // AVX-512 on 32-byte registers (64-byte ones for the copies of moved parts)
 };
 
 inline BatchVectorPath ProcessorBatchVectorPath()
@@ -574,6 +575,159 @@ TransformBatchLayoutAVX512(const uint8_t* source, uint8_t* destination, uint32_t
     TransformWindowLayouts<VertexWindowAVX512>(source, destination, stride, count, m, normals);
 }
 
+// Whether the matrix's upper 3x3 part is the identity, so that it only moves points: a position's
+// product is then x + t (its zero products add nothing but a zero's sign), and normals and tangents
+// come out as they went in.
+inline bool OnlyTranslates(const Matrix4x4f& m)
+{
+    const float* c = m.GetPtr();
+    return c[0] == 1.0f && c[1] == 0.0f && c[2] == 0.0f && c[4] == 0.0f && c[5] == 1.0f && c[6] == 0.0f &&
+           c[8] == 0.0f && c[9] == 0.0f && c[10] == 1.0f;
+}
+
+// Vertices [from, count) one at a time: copied, each position's floats plus the translation.
+inline void TranslateVertices(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t from,
+                              uint32_t count, const float translation[3])
+{
+    std::memcpy(destination + size_t(from) * stride, source + size_t(from) * stride,
+                size_t(count - from) * stride);
+    for (uint32_t v = from; v < count; ++v)
+        for (int i = 0; i < 3; ++i)
+        {
+            float value;
+            std::memcpy(&value, source + size_t(v) * stride + 4 * i, 4);
+            value += translation[i];
+            std::memcpy(destination + size_t(v) * stride + 4 * i, &value, 4);
+        }
+}
+
+// Moved vertices a register of Lanes floats at a time. The lanes' roles repeat every
+// lcm(stride, 4 x Lanes) bytes, a whole number of vertices: for each stride (4 to 60 bytes) and
+// each window of that period, the translation component each lane adds (0 to 2), or 3 for a lane
+// past the position, whose bits are kept (a colour's bytes may read as a signalling NaN, which an
+// addition would change).
+template <uint32_t Lanes>
+struct TranslationWindows
+{
+    static constexpr uint32_t kStrides = 16, kMostWindows = 16;
+    // By stride in floats: the windows of a period, and its vertices (Lanes over the two's greatest
+    // common divisor: a power of two).
+    static constexpr auto kWindows = [] {
+        std::array<uint32_t, kStrides> windows = {};
+        for (uint32_t k = 1; k < kStrides; ++k)
+            windows[k] = std::lcm(k, Lanes) / Lanes;
+        return windows;
+    }();
+    static constexpr auto kPeriodVertices = [] {
+        std::array<uint32_t, kStrides> vertices = {};
+        for (uint32_t k = 1; k < kStrides; ++k)
+            vertices[k] = std::lcm(k, Lanes) / k;
+        return vertices;
+    }();
+    // The vertices of count that whole periods hold.
+    static uint32_t WholePeriods(uint32_t stride, uint32_t count)
+    {
+        return count & ~(kPeriodVertices[stride / 4] - 1);
+    }
+    static constexpr auto kComponents = [] {
+        std::array<std::array<std::array<int32_t, Lanes>, kMostWindows>, kStrides> table = {};
+        for (uint32_t k = 1; k < kStrides; ++k)
+            for (uint32_t f = 0; f < std::lcm(k, Lanes); ++f)
+                table[k][f / Lanes][f % Lanes] = int32_t(std::min(f % k, 3u));
+        return table;
+    }();
+    static bool Takes(uint32_t stride) { return stride % 4 == 0 && stride / 4 < kStrides; }
+};
+
+__attribute__((target("avx"))) inline void MoveWindowAVX(const uint8_t* in, uint8_t* out, __m256 add,
+                                                         __m256 moves)
+{
+    const __m256 v = _mm256_loadu_ps(reinterpret_cast<const float*>(in));
+    _mm256_storeu_ps(reinterpret_cast<float*>(out),
+                     _mm256_or_ps(_mm256_and_ps(moves, _mm256_add_ps(v, add)), _mm256_andnot_ps(moves, v)));
+}
+
+__attribute__((target("avx512f"))) inline void MoveWindowAVX512(const uint8_t* in, uint8_t* out, __m512 add,
+                                                                __mmask16 moves)
+{
+    const __m512 v = _mm512_loadu_ps(in);
+    _mm512_storeu_ps(out, _mm512_mask_add_ps(v, moves, v, add));
+}
+
+// The windows with AVX: each lane's translation spread by an in-lane permute of (x, y, z, 0), the
+// kept lanes chosen by a mask. Answers how many vertices the whole periods held, for
+// TranslateVertices to finish.
+__attribute__((target("avx"))) inline uint32_t TranslateVertexWindowsAVX(const uint8_t* source,
+                                                                         uint8_t* destination,
+                                                                         uint32_t stride, uint32_t count,
+                                                                         const float translation[3])
+{
+    using Table = TranslationWindows<8>;
+    if (!Table::Takes(stride))
+        return 0;
+    const uint32_t windows = Table::kWindows[stride / 4], period = windows * 32;
+    const uint32_t vertices = Table::WholePeriods(stride, count);
+    const __m256 xyz = _mm256_setr_ps(translation[0], translation[1], translation[2], 0.0f, translation[0],
+                                      translation[1], translation[2], 0.0f);
+    __m256 adds[Table::kMostWindows], moves[Table::kMostWindows];
+    for (uint32_t w = 0; w < windows; ++w)
+    {
+        const __m256i components =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Table::kComponents[stride / 4][w].data()));
+        adds[w] = _mm256_permutevar_ps(xyz, components);
+        moves[w] = _mm256_cmp_ps(_mm256_cvtepi32_ps(components), _mm256_set1_ps(2.5f), _CMP_LT_OQ);
+    }
+    const uint8_t* const end = source + size_t(vertices) * stride;
+    if (windows == 1)
+        for (; source != end; source += period, destination += period)
+            MoveWindowAVX(source, destination, adds[0], moves[0]);
+    else
+        for (; source != end; source += period, destination += period)
+            for (uint32_t w = 0; w < windows; ++w)
+                MoveWindowAVX(source + 32 * w, destination + 32 * w, adds[w], moves[w]);
+    return vertices;
+}
+
+// The same with AVX-512 in 64-byte registers, where a masked addition keeps the other lanes; all
+// count vertices.
+__attribute__((target("avx512f"))) inline uint32_t
+TranslateVertexWindowsAVX512(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
+                             const float translation[3])
+{
+    using Table = TranslationWindows<16>;
+    if (!Table::Takes(stride))
+        return 0;
+    const uint32_t windows = Table::kWindows[stride / 4], period = windows * 64;
+    const uint32_t vertices = Table::WholePeriods(stride, count);
+    const __m512 xyz =
+        _mm512_broadcast_f32x4(_mm_setr_ps(translation[0], translation[1], translation[2], 0.0f));
+    __m512 adds[Table::kMostWindows];
+    __mmask16 moves[Table::kMostWindows];
+    for (uint32_t w = 0; w < windows; ++w)
+    {
+        const __m512i components = _mm512_loadu_si512(Table::kComponents[stride / 4][w].data());
+        adds[w] = _mm512_permutevar_ps(xyz, components);
+        moves[w] = _mm512_cmplt_epi32_mask(components, _mm512_set1_epi32(3));
+    }
+    const uint8_t* const end = source + size_t(vertices) * stride;
+    if (windows == 1)
+        for (; source != end; source += period, destination += period)
+            MoveWindowAVX512(source, destination, adds[0], moves[0]);
+    else
+        for (; source != end; source += period, destination += period)
+            for (uint32_t w = 0; w < windows; ++w)
+                MoveWindowAVX512(source + 64 * w, destination + 64 * w, adds[w], moves[w]);
+    // The vertices after the last whole period, in the period's first windows, the last one's
+    // loads and stores masked to the bytes that are there.
+    for (uint32_t w = 0, left = (count - vertices) * stride / 4; left > 0; ++w, left -= std::min(left, 16u))
+    {
+        const __mmask16 there = left >= 16 ? __mmask16(0xffff) : __mmask16((1u << left) - 1);
+        const __m512 v = _mm512_maskz_loadu_ps(there, source + 64 * w);
+        _mm512_mask_storeu_ps(destination + 64 * w, there, _mm512_mask_add_ps(v, moves[w], v, adds[w]));
+    }
+    return count;
+}
+
 template <size_t Size>
 inline void CopyChannel(const uint8_t* source, uint32_t sourceStride, uint8_t* destination, uint32_t destinationStride,
                         uint32_t count)
@@ -674,15 +828,33 @@ inline void TransformBatchChannels(uint8_t* destination, uint32_t layoutMask, co
 // TransformBatchChannels does on the path the held channels take (BatchTakesVectorPath); a channel
 // the data lacks is written as zeros. The caller checked the range (VertexDataHoldsVertices).
 // Vertices laid out as the batch is, on the vector path, go through the path's instructions (the
-// processor's best by default; the path must be one it has), with the same bits. Answers the
-// vertices written.
+// processor's best by default; the path must be one it has), with the same bits; under a matrix
+// that only translates (OnlyTranslates), copied with the positions moved, on every path alike.
+// Answers the vertices written.
 inline uint32_t TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, const VertexBufferData& data,
                                   uint32_t first, uint32_t count, uint32_t channelMask,
                                   BatchVectorPath path = ProcessorBatchVectorPath())
 {
     const uint32_t stride = DefaultVertexStride(channelMask);
     const bool normals = (channelMask & 2u) != 0;
-    if (Detail::IsBatchLayout(data, channelMask, stride) && BatchTakesVectorPath(channelMask, false) &&
+    // Parts that are only moved (already in world space, or placed with no turn or scale) need no
+    // products: whole vertices copied with the positions moved.
+    const bool batchLayout = Detail::IsBatchLayout(data, channelMask, stride);
+    if (batchLayout && Detail::OnlyTranslates(matrix))
+    {
+        const uint8_t* source =
+            data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;
+        const float* translation = matrix.GetPtr() + 12;
+        const uint32_t windowed =
+            path >= BatchVectorPath::kAVX512
+                ? Detail::TranslateVertexWindowsAVX512(source, destination, stride, count, translation)
+            : path >= BatchVectorPath::kAVX
+                ? Detail::TranslateVertexWindowsAVX(source, destination, stride, count, translation)
+                : 0;
+        Detail::TranslateVertices(source, destination, stride, windowed, count, translation);
+        return count;
+    }
+    if (batchLayout && BatchTakesVectorPath(channelMask, false) &&
         (path >= BatchVectorPath::kAVX2 || Detail::HasRoomForFour(stride, normals)))
     {
         const uint8_t* source = data.buffer + data.streams[data.channels[0].stream & 3].offset + first * stride;

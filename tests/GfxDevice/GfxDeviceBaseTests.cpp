@@ -495,6 +495,47 @@ TEST(GfxDeviceStatsTest, PrimitiveCountsFollowTheTopology)
         EXPECT_EQ(GetPrimitiveCount(c.count, c.topology), c.primitives) << c.topology;
 }
 
+// count vertices of the channels in mask, each four bytes' bits from bitsOf(vertex, byte), twice:
+// packed in the batch's own layout, and with four bytes of padding after each vertex (which takes
+// them channel by channel).
+struct BatchPartSources
+{
+    std::vector<uint8_t> interleaved, padded;
+    VertexBufferData packed = {}, spread = {};
+
+    template <class BitsOf>
+    BatchPartSources(uint32_t mask, uint32_t count, BitsOf bitsOf)
+    {
+        const uint32_t stride = DefaultVertexStride(mask), paddedStride = stride + 4;
+        interleaved.resize(size_t(stride) * count);
+        padded.assign(size_t(paddedStride) * count, 0x11);
+        uint32_t offset = 0;
+        for (int channel = 0; channel < kVertexChannelCount; ++channel)
+        {
+            if (!(mask & (1u << channel)))
+                continue;
+            const uint32_t size = kDefaultVertexChannelSize[channel];
+            packed.channels[channel] = {0, uint8_t(offset), 0, uint8_t(channel == 2 ? 1 : size / 4)};
+            offset += size;
+        }
+        for (uint32_t v = 0; v < count; ++v)
+            for (uint32_t b = 0; b < stride; b += 4)
+            {
+                const uint32_t bits = bitsOf(v, b);
+                std::memcpy(&interleaved[v * stride + b], &bits, 4);
+                std::memcpy(&padded[v * paddedStride + b], &bits, 4);
+            }
+        spread = packed;
+        packed.streams[0] = {mask, 0, 0, uint8_t(stride), 0};
+        spread.streams[0] = {mask, 0, 0, uint8_t(paddedStride), 0};
+        packed.buffer = interleaved.data();
+        packed.dataSize = int(interleaved.size());
+        spread.buffer = padded.data();
+        spread.dataSize = int(padded.size());
+        packed.vertexCount = spread.vertexCount = int(count);
+    }
+};
+
 // The same vertices interleaved in the batch's own layout (copied whole, positions and normals
 // transformed over the copy), with four bytes of padding after each vertex (channel by channel),
 // and split over two streams: the first two equal bytes; all three as the vertex transformer's
@@ -516,42 +557,19 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
                           0x23u, 0x2fu, 0x15u, 0x17u})
     {
         SCOPED_TRACE(mask);
-        const uint32_t stride = DefaultVertexStride(mask), paddedStride = stride + 4;
-        std::vector<uint8_t> interleaved(size_t(stride) * kCount), padded(size_t(paddedStride) * kCount, 0x11);
-        VertexBufferData packed = {};
-        uint32_t offset = 0;
-        for (int channel = 0; channel < kVertexChannelCount; ++channel)
-        {
-            if (!(mask & (1u << channel)))
-                continue;
-            const uint32_t size = kDefaultVertexChannelSize[channel];
-            packed.channels[channel] = {0, uint8_t(offset), 0, uint8_t(channel == 2 ? 1 : size / 4)};
-            offset += size;
-        }
+        const uint32_t stride = DefaultVertexStride(mask);
         const bool normals = (mask & 2u) != 0, tangents = (mask & 0x20u) != 0;
-        for (uint32_t v = 0; v < kCount; ++v)
-            for (uint32_t b = 0; b < stride; b += 4)
-            {
-                // The last four bytes of odd vertices, when not transformed, a signalling NaN: they
-                // keep their bits, never passing through arithmetic. Some normal and tangent
-                // components -0, which stay -0.
-                const float value = float(v * 13 + b) * (b % 8 == 0 ? -0.37f : 0.61f);
-                const bool signalling = v % 2 == 1 && b + 4 == stride && b >= (normals ? 24u : 12u);
-                const bool negativeZero = v == 2 && b >= 12;
-                const uint32_t bits = signalling     ? 0x7f800001u
-                                      : negativeZero ? 0x80000000u
-                                                     : std::bit_cast<uint32_t>(value);
-                std::memcpy(&interleaved[v * stride + b], &bits, 4);
-                std::memcpy(&padded[v * paddedStride + b], &bits, 4);
-            }
-        VertexBufferData spread = packed;
-        packed.streams[0] = {mask, 0, 0, uint8_t(stride), 0};
-        spread.streams[0] = {mask, 0, 0, uint8_t(paddedStride), 0};
-        packed.buffer = interleaved.data();
-        packed.dataSize = int(interleaved.size());
-        spread.buffer = padded.data();
-        spread.dataSize = int(padded.size());
-        packed.vertexCount = spread.vertexCount = int(kCount);
+        // The last four bytes of odd vertices, when not transformed, a signalling NaN: they keep
+        // their bits, never passing through arithmetic. Some normal and tangent components -0,
+        // which stay -0.
+        const BatchPartSources sources(mask, kCount, [&](uint32_t v, uint32_t b) {
+            const float value = float(v * 13 + b) * (b % 8 == 0 ? -0.37f : 0.61f);
+            const bool signalling = v % 2 == 1 && b + 4 == stride && b >= (normals ? 24u : 12u);
+            const bool negativeZero = v == 2 && b >= 12;
+            return signalling ? 0x7f800001u : negativeZero ? 0x80000000u : std::bit_cast<uint32_t>(value);
+        });
+        const std::vector<uint8_t>& interleaved = sources.interleaved;
+        const VertexBufferData &packed = sources.packed, &spread = sources.spread;
         // Every count, odd ones too (vertices go two at a time on some paths, the last alone), on every
         // path this processor has.
         for (int path = 0; path <= int(DynamicBatcher::ProcessorBatchVectorPath()); ++path)
@@ -623,6 +641,73 @@ TEST(DynamicBatchTransform, TheBatchLayoutPathWritesWhatTheChannelPathWrites)
             }
         }
     }
+}
+
+// A part whose matrix only translates, in the batch's own layout, is copied whole with its
+// positions moved: every other byte as it was (a colour that reads as a signalling NaN, a -0
+// normal), each position the value MultiplyPoint3 gives, nothing written past the part, the same
+// bytes on every path and for every count (whole runs of 32-byte windows and the vertices after).
+// A padded copy of the same vertices (the channel path) writes the same values.
+TEST(DynamicBatchTransform, APartThatIsOnlyMovedIsCopiedWithItsPositionsMoved)
+{
+    Matrix4x4f identity, moved;
+    identity.SetIdentity();
+    moved.SetTranslate(Vector3f(1.5f, -2.25f, 7.0f));
+    constexpr uint32_t kCount = 19;
+    for (const Matrix4x4f* matrix : {&identity, &moved})
+        for (uint32_t mask : {0x01u, 0x03u, 0x05u, 0x07u, 0x09u, 0x0fu, 0x15u, 0x1fu, 0x21u, 0x2fu, 0x3fu})
+        {
+            SCOPED_TRACE(testing::Message() << "mask " << mask << (matrix == &moved ? ", moved" : ", identity"));
+            const uint32_t stride = DefaultVertexStride(mask);
+            // Past the positions, a signalling NaN in every third vertex, -0 in the next.
+            const BatchPartSources sources(mask, kCount, [](uint32_t v, uint32_t b) {
+                const float value = float(v * 13 + b + 1) * (b % 8 == 0 ? -0.37f : 0.61f);
+                return b >= 12 && v % 3 == 1   ? 0x7f800001u
+                       : b >= 12 && v % 3 == 2 ? 0x80000000u
+                                               : std::bit_cast<uint32_t>(value);
+            });
+            const std::vector<uint8_t>& interleaved = sources.interleaved;
+            const VertexBufferData &packed = sources.packed, &spread = sources.spread;
+            for (uint32_t part = 0; part <= kCount; ++part)
+            {
+                std::vector<uint8_t> first;
+                for (int path = 0; path <= int(DynamicBatcher::ProcessorBatchVectorPath()); ++path)
+                {
+                    std::vector<uint8_t> written(interleaved.size() + 1, 0xcd);
+                    ASSERT_EQ(DynamicBatcher::TransformVertices(written.data(), *matrix, packed, kCount - part, part,
+                                                                mask, DynamicBatcher::BatchVectorPath(path)),
+                              part);
+                    EXPECT_EQ(written[stride * part], 0xcd) << "nothing past the vertices";
+                    if (path == 0)
+                        first = written;
+                    else
+                        EXPECT_EQ(written, first) << part << " vertices on path " << path;
+                }
+                for (uint32_t v = 0; v < part; ++v)
+                {
+                    const uint8_t* in = &interleaved[(kCount - part + v) * stride];
+                    const uint8_t* out = &first[v * stride];
+                    Vector3f position, expected;
+                    std::memcpy(&position, out, 12);
+                    std::memcpy(&expected, in, 12);
+                    expected = matrix->MultiplyPoint3(expected);
+                    EXPECT_EQ(position.x, expected.x) << part << " vertices, vertex " << v;
+                    EXPECT_EQ(position.y, expected.y) << part << " vertices, vertex " << v;
+                    EXPECT_EQ(position.z, expected.z) << part << " vertices, vertex " << v;
+                    EXPECT_EQ(std::memcmp(out + 12, in + 12, stride - 12), 0) << part << " vertices, vertex " << v;
+                }
+                std::vector<uint8_t> channels(interleaved.size() + 1, 0xcd);
+                DynamicBatcher::TransformVertices(channels.data(), *matrix, spread, kCount - part, part, mask);
+                for (uint32_t at = 0; at < stride * part; at += 4)
+                {
+                    float a, b;
+                    std::memcpy(&a, &first[at], 4);
+                    std::memcpy(&b, &channels[at], 4);
+                    if (at % stride < 12)
+                        EXPECT_EQ(a, b) << "byte " << at << " of " << part << " vertices";
+                }
+            }
+        }
 }
 
 // Index copies of every length across the 32-, eight-, four- and one-at-a-time steps: each index
