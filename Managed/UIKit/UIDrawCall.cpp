@@ -167,8 +167,34 @@ void UIDrawCall::Set(Ref<ovrinengine::Material> material, bool clipped, const ov
     }
 }
 
+bool UIDrawCall::FillPositions()
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < widgets->Count(); ++i)
+        count += widgets->Get(i)->mVertexCount;
+    if (mWidgetRefilled || mVertsBuffer.Get() == nullptr || mVertsBuffer->Length() != count || count == 0 ||
+        mMesh->get_vertexCount() != count)
+        return false;
+    ovrinengine::Vector3* verts = mVertsBuffer->Data();
+    int32_t at = 0;
+    for (int32_t i = 0; i < widgets->Count(); ++i)
+    {
+        Ref<UIWidget> widget = widgets->Get(i);
+        ovrinengine::Matrix4x4 pose = widget->mLastPose;
+        const ovrinengine::Vector3* from = widget->mVerts->Data();
+        for (int32_t v = 0; v < widget->mVertexCount; ++v, ++at)
+            verts[at] = pose.MultiplyPoint3x4(from[v]);
+    }
+    verticesWritten += count;
+    mMesh->set_vertices(mVertsBuffer);
+    // The count did not change, so setting the vertices kept the old bounds.
+    mMesh->RecalculateBounds();
+    return true;
+}
+
 void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
 {
+    mWidgetRefilled = false;
     int32_t count = 0;
     for (int32_t i = 0; i < run->Count(); ++i)
         count += run->Get(i)->mVertexCount;

@@ -6,6 +6,10 @@ public:
     void Set(Ref<ovrinengine::Material> material, bool clipped, const ovrinengine::Vector4& region,
              const ovrinengine::Vector2& softness);
     void Fill(ListOf<UIWidget> run, float panelAlpha);
+    // Writes again only where its widgets' vertices are, from their poses, where they are the
+    // widgets of its last fill with as many vertices (their colours and texture coordinates as that
+    // fill wrote them); false, nothing written, where they are not.
+    bool FillPositions();
     // Places its game object where the panel is.
     void FollowPanel();
     // Destroys the draw call and its game object at once.

@@ -45,6 +45,10 @@ bool s_InWidgetPass = false;
 // the screens (a dragged card marks its own few).
 ::Transform::ChangeRecordMark s_SeenChanges;
 bool s_SeenChangesTaken = false;
+// The widgets' pass's mark as the last panels' pass began: a panel whose transform was not marked
+// changed since is where that pass read it. Before any mark, a transform ever marked reads as
+// marked.
+::Transform::ChangeRecordMark s_PanelsSeenChanges;
 
 // The widgets marked changed since the last widgets' pass. Never destroyed: the collector may be
 // gone when statics are.
@@ -251,7 +255,9 @@ bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec
     {
         GameObject* go = transform->GetGameObjectPtr();
         found.resize(0);
-        if (go == nullptr || !CollectComponentsOfScriptClass(*go, true, widgetClass, found))
+        // An enabled widget's object is active: an inactive one moved (a hidden proxy, a closed
+        // screen's rows) has none, and its components are not asked.
+        if (go == nullptr || !CollectComponentsOfScriptClass(*go, false, widgetClass, found))
             continue;
         for (::Component* component : found)
         {
@@ -274,6 +280,29 @@ bool IsAtOrBelow(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transfo
         if (ReferenceEquals(at, ancestor))
             return true;
     return false;
+}
+
+// Whether the panel moved since its pose was last read, its new pose kept: read again only where
+// its transform was marked changed since the mark, or never read through this transform (its
+// transform is taken again once gone, as when a rect transform replaced it). transform is its
+// engine transform, null for none.
+bool PanelMoved(UIPanel& panel, const ::Transform::ChangeRecordMark& since, const ::Transform*& transform)
+{
+    if (!Alive(panel.mTrans.Get()))
+    {
+        panel.mTrans = panel.get_transform();
+        panel.mPoseKnown = false;
+    }
+    transform = EngineTransformOf(panel.mTrans);
+    if (panel.mPoseKnown && transform != nullptr && !transform->ListedSince(since))
+        return false;
+    const ovrinengine::Matrix4x4 pose =
+        transform != nullptr ? AsManaged(transform->GetLocalToWorldMatrixByValue()) : panel.mTrans->get_localToWorldMatrix();
+    panel.mPoseKnown = transform != nullptr;
+    if (SameMatrix(pose, panel.mLastPose))
+        return false;
+    panel.mLastPose = pose;
+    return true;
 }
 
 // Writes again those of the calls that are the panel's own, whose widgets only moved (unclipped,
@@ -299,7 +328,8 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
             return;
         }
     }
-    const float panelAlpha = panel->FinalAlpha();
+    // Taken only for a call whose colours are written again.
+    float panelAlpha = -1.0f;
     for (int32_t i = 0; i < moved->Count(); ++i)
     {
         Ref<UIDrawCall> call = moved->Get(i);
@@ -311,6 +341,11 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
             panel->mRebuild = true;
             return;
         }
+        // Its widgets only moved (a dragged card): their colours and texture coordinates stand.
+        if (call->FillPositions())
+            continue;
+        if (panelAlpha < 0.0f)
+            panelAlpha = panel->FinalAlpha();
         call->Fill(call->widgets, panelAlpha);
     }
 }
@@ -586,6 +621,7 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
         if (!Alive(call.Get()) || !ReferenceEquals(widget->drawCall, call))
             return false;
         noteCall(call);
+        call->mWidgetRefilled = true;
         return true;
     };
     const auto read = [&](Ref<UIWidget> widget) {
@@ -679,13 +715,24 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
 void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
 {
     // Panels in depth order (ties by creation), their calls' queues consecutive from 3000.
-    // Kept between passes (plain numbers, used up before any rebuild can start another pass).
+    // Kept between passes (plain numbers, used up before any rebuild can start another pass): the
+    // same panels (each one's creation order its own) at the same depths keep the last order.
     static std::vector<BatchEntry> panels;
     static std::vector<uint32_t> order;
-    panels.resize(size_t(list->Count()));
-    for (int32_t i = 0; i < list->Count(); ++i)
-        panels[size_t(i)] = BatchEntry{list->Get(i)->mDepth, list->Get(i)->mCreationOrder, 0, true};
-    DrawingOrder(panels, order);
+    bool sameOrder = panels.size() == size_t(list->Count()) && order.size() == panels.size();
+    for (int32_t i = 0; i < list->Count() && sameOrder; ++i)
+        sameOrder = panels[size_t(i)].depth == list->Get(i)->mDepth && panels[size_t(i)].creationOrder == list->Get(i)->mCreationOrder;
+    if (!sameOrder)
+    {
+        panels.resize(size_t(list->Count()));
+        for (int32_t i = 0; i < list->Count(); ++i)
+            panels[size_t(i)] = BatchEntry{list->Get(i)->mDepth, list->Get(i)->mCreationOrder, 0, true};
+        DrawingOrder(panels, order);
+    }
+    // A panel moves only with its transform marked changed: one not marked since the mark the last
+    // pass began with (the widgets' pass's, taken before it) is where that pass read it.
+    const ::Transform::ChangeRecordMark movedSince = s_PanelsSeenChanges;
+    s_PanelsSeenChanges = s_SeenChanges;
     // Rebuilding may destroy objects: the panels are taken into a list of this pass first.
     KeptList<Ref<UIPanel>> sorted;
     for (uint32_t index : order)
@@ -693,14 +740,11 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
     int32_t queue = startingRenderQueue;
     for (const Ref<UIPanel>& panel : *sorted)
     {
-        if (!Object::op_Implicit(panel))
+        if (!Alive(panel.Get()))
             continue;
-        const ::Transform* panelTransform = EngineTransformOf(panel->get_transform());
-        const ovrinengine::Matrix4x4 pose = panelTransform != nullptr ? AsManaged(panelTransform->GetLocalToWorldMatrixByValue())
-                                                                      : panel->get_transform()->get_localToWorldMatrix();
-        if (!SameMatrix(pose, panel->mLastPose))
+        const ::Transform* panelTransform = nullptr;
+        if (PanelMoved(*panel, movedSince, panelTransform))
         {
-            panel->mLastPose = pose;
             // Its calls follow it: where it is is read once for all of them.
             if (panelTransform != nullptr)
             {
@@ -888,6 +932,8 @@ void UIPanel::Awake()
 void UIPanel::OnEnable()
 {
     list->Add(this);
+    // Not followed while disabled: its pose is read afresh.
+    mPoseKnown = false;
     Refresh();
     // Widgets below it that a panel above drew are this one's now.
     Ref<ovrinengine::Transform> own = get_transform();

@@ -3,6 +3,9 @@
 
 #include "tests/UIKit/UIKitFixture.h"
 
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+
 #include <functional>
 
 namespace uikittest
@@ -484,6 +487,139 @@ TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
         engine::Object::DestroyImmediate(elsewhere);
         Frame();
     }
+}
+
+// A dragged group whose widgets only moved has its call write where their vertices are and keep
+// their colours and texture coordinates; a widget of it filled again in the same frame, or in the
+// frame before it moves, is drawn in its new colour where it moved.
+TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"a", "b"});
+    const engine::Color red{1.0f, 0.0f, 0.0f, 1.0f};
+    struct Case
+    {
+        const char* what;
+        bool recolour;
+        bool recolourAFrameBefore;
+    };
+    const Case cases[] = {
+        {"moved only", false, false},
+        {"recoloured as it moves", true, false},
+        {"recoloured, then moved the next frame", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<uikit::UIPanel> panel = MakePanel("DragRoot", 10);
+        Ref<engine::GameObject> card = MakeObject("Card", panel->get_gameObject());
+        Ref<uikit::UISprite> head = MakeSprite(card, atlas, "a", 0);
+        Ref<uikit::UISprite> frame = MakeSprite(card, atlas, "b", 1);
+        frame->get_transform()->set_localPosition(engine::Vector3{0.0f, 40.0f, 0.0f});
+        // Widgets enough that the pass reads the moved ones rather than walking them all.
+        Ref<engine::GameObject> elsewhere = MakeObject("Elsewhere");
+        for (int i = 0; i < 32; ++i)
+            MakeSprite(elsewhere, atlas, "a", 0);
+        Frame();
+        Frame();
+        ASSERT_EQ(CallsOf(panel), (Calls{{3000, 2}})) << c.what;
+        Ref<uikit::UIDrawCall> call = panel->drawCalls->Get(0);
+        auto vertices = call->mMesh->get_vertices();
+        ASSERT_EQ(vertices->Length(), 8) << c.what;
+        const std::vector<engine::Vector3> before(vertices->Data(), vertices->Data() + 8);
+        if (c.recolourAFrameBefore)
+        {
+            head->set_color(red);
+            Frame();
+        }
+        const long written = uikit::UIDrawCall::verticesWritten;
+        for (int step = 1; step <= 3; ++step)
+        {
+            card->get_transform()->set_localPosition(engine::Vector3{10.0f * float(step), 0.0f, 0.0f});
+            if (c.recolour && !c.recolourAFrameBefore && step == 2)
+                head->set_color(red);
+            Frame();
+        }
+        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 3 * 8) << c.what;
+        ASSERT_EQ(panel->drawCalls->Get(0).Get(), call.Get()) << c.what;
+        vertices = call->mMesh->get_vertices();
+        const engine::Vector3* drawn = vertices->Data();
+        for (int v = 0; v < 8; ++v)
+        {
+            EXPECT_FLOAT_EQ(drawn[v].x, before[size_t(v)].x + 30.0f) << c.what << ", vertex " << v;
+            EXPECT_FLOAT_EQ(drawn[v].y, before[size_t(v)].y) << c.what << ", vertex " << v;
+        }
+        // The mesh's texture coordinates are the widgets' own, head then frame.
+        std::vector<Vector2f> uvs(8);
+        ScriptingWrapperTo<::Mesh>(ToScriptingObject(call->mMesh.Get()))->CopyUVs(0, uvs.data());
+        for (int v = 0; v < 8; ++v)
+        {
+            const engine::Vector2 expected = (v < 4 ? head : frame)->mUVs->Data()[v % 4];
+            EXPECT_EQ(uvs[size_t(v)].x, expected.x) << c.what << ", vertex " << v;
+            EXPECT_EQ(uvs[size_t(v)].y, expected.y) << c.what << ", vertex " << v;
+        }
+        EXPECT_EQ(call->mColBuffer->Data()[0].g, c.recolour ? 0 : 255) << c.what << ": the head's colour";
+        EXPECT_EQ(call->mColBuffer->Data()[4].g, 255) << c.what << ": the frame's colour";
+        engine::Object::DestroyImmediate(panel->get_gameObject());
+        engine::Object::DestroyImmediate(elsewhere);
+        Frame();
+    }
+}
+
+// A panel's calls stand where it is however it moved: by its own transform, by a parent's, in the
+// frame after a scroll of another panel (a pass of the panels alone), while another panel's widget
+// changes, and after frames in which nothing moved; the panels that did not move keep their calls.
+TEST_F(BatchingTest, APanelsCallsFollowItHoweverItMoved)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<engine::GameObject> holder = MakeObject("Holder");
+    Ref<uikit::UIPanel> moving = MakePanel("Moving", 0, holder);
+    MakeSprite(moving->get_gameObject(), atlas, "s", 0);
+    Ref<uikit::UIPanel> still = MakePanel("Still", 1);
+    Ref<uikit::UISprite> changing = MakeSprite(still->get_gameObject(), atlas, "s", 0);
+    Ref<uikit::UIPanel> scrolled = MakePanel("Scrolled", 2);
+    scrolled->set_clipping(uikit::UIPanel::Clipping::SoftClip);
+    scrolled->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 1000.0f, 1000.0f});
+    MakeSprite(scrolled->get_gameObject(), atlas, "s", 0);
+    Ref<engine::GameObject> elsewhere = MakeObject("Elsewhere");
+    for (int i = 0; i < 32; ++i)
+        MakeSprite(elsewhere, atlas, "s", 0);
+    Frame();
+    Frame();
+    auto callX = [](uikit::UIPanel* panel) { return panel->drawCalls->Get(0)->get_transform()->get_position().x; };
+    const float stillX = callX(still);
+    struct Step
+    {
+        const char* what;
+        std::function<void(float)> move;
+        std::function<void()> before;
+    };
+    const Step steps[] = {
+        {"its own transform", [&](float x) { moving->get_transform()->set_localPosition(engine::Vector3{x, 0.0f, 0.0f}); }, [] {}},
+        {"its parent", [&](float x) { holder->get_transform()->set_localPosition(engine::Vector3{x, 0.0f, 0.0f}); }, [] {}},
+        {"after a scroll of another panel", [&](float x) { holder->get_transform()->set_localPosition(engine::Vector3{x, 0.0f, 0.0f}); },
+         [&] {
+             scrolled->Scroll(engine::Vector3{0.0f, 10.0f, 0.0f}, engine::Vector3{0.0f, 10.0f, 0.0f});
+             Frame();
+         }},
+        {"while another panel's widget changes", [&](float x) {
+             moving->get_transform()->set_localPosition(engine::Vector3{x, 0.0f, 0.0f});
+             changing->set_color(engine::Color{1.0f, 0.0f, 0.0f, 1.0f});
+         },
+         [] {}},
+    };
+    float x = 0.0f;
+    for (const Step& step : steps)
+    {
+        step.before();
+        x += 25.0f;
+        step.move(x);
+        Frame();
+        EXPECT_FLOAT_EQ(callX(moving), moving->get_transform()->get_position().x) << step.what;
+        EXPECT_FLOAT_EQ(callX(still), stillX) << step.what;
+        Frame();
+        Frame();
+    }
+    // The scrolled panel's calls followed its scroll.
+    EXPECT_FLOAT_EQ(scrolled->drawCalls->Get(0)->get_transform()->get_position().y, scrolled->get_transform()->get_position().y);
 }
 
 // A released call is kept, inactive and without its material copy, for the next call made: another
