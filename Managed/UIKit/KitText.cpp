@@ -83,6 +83,13 @@ MarkupSymbol SymbolAt(std::u16string_view text, size_t offset)
 std::vector<ColouredRun> ColourRuns(std::u16string_view text)
 {
     std::vector<ColouredRun> runs;
+    ColourRuns(text, runs);
+    return runs;
+}
+
+void ColourRuns(std::u16string_view text, std::vector<ColouredRun>& runs)
+{
+    runs.clear();
     std::vector<uint32_t> open;
     size_t i = 0;
     size_t runBegin = 0;
@@ -107,7 +114,6 @@ std::vector<ColouredRun> ColourRuns(std::u16string_view text)
         runBegin = i;
     }
     closeRun(i);
-    return runs;
 }
 
 std::u16string StripSymbols(std::u16string_view text)
@@ -212,7 +218,10 @@ bool WrapText(std::u16string_view text, float width, int maxLines, WrapMode mode
             lineHasGlyph = false;
             breakAt = std::u16string::npos;
         }
-        wrapped.append(text.substr(i, unitLength));
+        if (unitLength == 1)
+            wrapped.push_back(c);
+        else
+            wrapped.append(text.substr(i, unitLength));
         lineWidth += glyphWidth;
         lineHasGlyph = true;
         if (mode == WrapMode::Words && wide)

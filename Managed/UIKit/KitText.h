@@ -41,6 +41,8 @@ struct ColouredRun
 // The printed characters of the text in runs of one colour, symbols left out. "[-]" with nothing
 // open changes nothing; a code left open colours the text to its end.
 std::vector<ColouredRun> ColourRuns(std::u16string_view text);
+// The same into runs (emptied first), whose storage a caller laying out every frame keeps.
+void ColourRuns(std::u16string_view text, std::vector<ColouredRun>& runs);
 
 // The text without its symbols.
 std::u16string StripSymbols(std::u16string_view text);

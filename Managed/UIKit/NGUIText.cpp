@@ -180,7 +180,8 @@ bool NGUIText::WrapMeasured(StringRef text, const GlyphTable& table, StringRef& 
     lines = lines < 1 ? 1 : lines;
     if (maxLines > 0 && maxLines < lines)
         lines = maxLines;
-    std::u16string wrapped;
+    // Kept between wraps, which run for every label laid out.
+    thread_local std::u16string wrapped;
     const bool fits = uikit::WrapText(ViewOf(text), float(int32_t(rectWidth)), lines, mode, &GlyphTable::Advance, &table, wrapped);
     // Most labels fit: their text is kept rather than copied.
     finalText = wrapped == ViewOf(text) ? text : ManagedOf(wrapped);

@@ -205,9 +205,13 @@ void UILabel::OnFillBody()
     NGUIText::WrapMeasured(mText, glyphs, wrapped, WrapMode::Words);
     mProcessedText = wrapped;
     const std::u16string_view text = ViewOf(wrapped);
-    const std::vector<ColouredRun> runs = ColourRuns(text);
+    // Storage kept from label to label, as labels are laid out every frame; nothing from here on
+    // runs scripts, which could lay out another label.
+    thread_local std::vector<ColouredRun> runs;
+    thread_local std::vector<float> lineWidths;
+    ColourRuns(text, runs);
     // Each line's width first, for the alignment the pivot gives.
-    std::vector<float> lineWidths(1, 0.0f);
+    lineWidths.assign(1, 0.0f);
     int32_t printed = 0;
     for (const ColouredRun& run : runs)
         for (char16_t c : text.substr(run.begin, run.end - run.begin))
