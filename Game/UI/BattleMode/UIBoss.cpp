@@ -103,7 +103,8 @@ void AppendDigits(std::u16string& text, uint64_t value)
 {
     char digits[24];
     const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(static_cast<const char*>(digits), end);
+    for (const char* digit = digits; digit != end; ++digit)
+        text.push_back(char16_t(*digit));
 }
 
 std::string NameOf(Ref<msg::PlayerBoss> player)
@@ -284,6 +285,7 @@ void UIBoss::InitFight(uint32_t bossId, uint64_t life)
         }
     // Written in UTF-16, the labels' own text, as the names and colour codes already are.
     std::u16string lines;
+    lines.reserve(size_t(kTopTen) * 64);
     const StringRef yellow = UIConstValue::get_Yellow(), red = UIConstValue::get_Red();
     const uint32_t own = OwnId();
     for (int32_t i = 0; i < standings->Count(); ++i)
