@@ -51,4 +51,17 @@ inline void DestroyGridRows(tavrec::vm::ListOf<ovrinengine::GameObject> objects)
         }
     objects->Clear();
 }
+
+// Destroys every row object of the list and empties it, each taken off its grid at once: a rebuild
+// in the same frame then lays its rows out from the grid's top, where dying children would keep
+// their cells until the frame's end.
+inline void DestroyRowsOffGrid(tavrec::vm::ListOf<ovrinengine::GameObject> objects)
+{
+    if (objects.Get() == nullptr)
+        return;
+    for (int32_t i = 0; i < objects->Count(); ++i)
+        if (tavrec::vm::Ref<ovrinengine::GameObject> row = objects->Get(i); ovrinengine::Object::op_Implicit(row))
+            uikit::NGUITools::Destroy(row);
+    objects->Clear();
+}
 }

@@ -71,9 +71,25 @@ MarkupSymbol ParseSymbol(std::u16string_view text, size_t offset)
     return symbol;
 }
 
+namespace
+{
+// The symbol at a character of the text: most characters open none, told apart without the call.
+MarkupSymbol SymbolAt(std::u16string_view text, size_t offset)
+{
+    return text[offset] == u'[' ? ParseSymbol(text, offset) : MarkupSymbol{};
+}
+}
+
 std::vector<ColouredRun> ColourRuns(std::u16string_view text)
 {
     std::vector<ColouredRun> runs;
+    ColourRuns(text, runs);
+    return runs;
+}
+
+void ColourRuns(std::u16string_view text, std::vector<ColouredRun>& runs)
+{
+    runs.clear();
     std::vector<uint32_t> open;
     size_t i = 0;
     size_t runBegin = 0;
@@ -83,7 +99,7 @@ std::vector<ColouredRun> ColourRuns(std::u16string_view text)
     };
     while (i < text.size())
     {
-        const MarkupSymbol symbol = ParseSymbol(text, i);
+        const MarkupSymbol symbol = SymbolAt(text, i);
         if (symbol.length == 0)
         {
             ++i;
@@ -98,7 +114,6 @@ std::vector<ColouredRun> ColourRuns(std::u16string_view text)
         runBegin = i;
     }
     closeRun(i);
-    return runs;
 }
 
 std::u16string StripSymbols(std::u16string_view text)
@@ -149,7 +164,7 @@ bool WrapText(std::u16string_view text, float width, int maxLines, WrapMode mode
             ++i;
             continue;
         }
-        if (const MarkupSymbol symbol = ParseSymbol(text, i); symbol.length > 0)
+        if (const MarkupSymbol symbol = SymbolAt(text, i); symbol.length > 0)
         {
             wrapped.append(text.substr(i, symbol.length));
             i += symbol.length;
@@ -203,7 +218,10 @@ bool WrapText(std::u16string_view text, float width, int maxLines, WrapMode mode
             lineHasGlyph = false;
             breakAt = std::u16string::npos;
         }
-        wrapped.append(text.substr(i, unitLength));
+        if (unitLength == 1)
+            wrapped.push_back(c);
+        else
+            wrapped.append(text.substr(i, unitLength));
         lineWidth += glyphWidth;
         lineHasGlyph = true;
         if (mode == WrapMode::Words && wide)
@@ -219,43 +237,51 @@ bool WrapText(std::u16string_view text, float width, int maxLines, WrapMode mode
 namespace
 {
 // The entry of the character in the sorted table, or where it would go.
-template <class Entries> auto EntryOf(Entries& widths, char16_t character)
+template <class Entries> auto EntryOf(Entries& others, char16_t character)
 {
-    return std::lower_bound(widths.begin(), widths.end(), character,
-                            [](const std::pair<char16_t, float>& entry, char16_t c) { return entry.first < c; });
-}
+    return std::lower_bound(others.begin(), others.end(), character,
+                            [](const std::pair<char16_t, GlyphMetrics>& entry, char16_t c) { return entry.first < c; });
 }
 
-void GlyphWidthTable::Add(char16_t character, float width)
+const GlyphMetrics kUnmeasured{};
+}
+
+void GlyphTable::Add(char16_t character, const GlyphMetrics& glyph)
 {
     if (character < kDirect)
     {
-        direct[character] = width;
+        direct[character] = glyph;
         directMeasured.set(character);
         return;
     }
-    auto at = EntryOf(widths, character);
-    if (at != widths.end() && at->first == character)
-        at->second = width;
+    auto at = EntryOf(others, character);
+    if (at != others.end() && at->first == character)
+        at->second = glyph;
     else
-        widths.insert(at, {character, width});
+        others.insert(at, {character, glyph});
 }
 
-bool GlyphWidthTable::Has(char16_t character) const
+bool GlyphTable::HasOther(char16_t character) const
 {
-    if (character < kDirect)
-        return directMeasured.test(character);
-    auto at = EntryOf(widths, character);
-    return at != widths.end() && at->first == character;
+    auto at = EntryOf(others, character);
+    return at != others.end() && at->first == character;
 }
 
-float GlyphWidthTable::Advance(const void* table, char16_t character)
+const GlyphMetrics& GlyphTable::FindOther(char16_t character) const
 {
-    const auto* measured = static_cast<const GlyphWidthTable*>(table);
-    if (character < kDirect)
-        return measured->direct[character];
-    const auto& entries = measured->widths;
-    auto at = EntryOf(entries, character);
-    return at != entries.end() && at->first == character ? at->second : 0.0f;
+    auto at = EntryOf(others, character);
+    return at != others.end() && at->first == character ? at->second : kUnmeasured;
+}
+
+void GlyphTable::Clear()
+{
+    direct.fill(GlyphMetrics{});
+    directMeasured.reset();
+    others.clear();
+}
+
+float GlyphTable::Advance(const void* table, char16_t character)
+{
+    return static_cast<const GlyphTable*>(table)->Find(character).advance;
 }
 }

@@ -41,6 +41,8 @@ struct ColouredRun
 // The printed characters of the text in runs of one colour, symbols left out. "[-]" with nothing
 // open changes nothing; a code left open colours the text to its end.
 std::vector<ColouredRun> ColourRuns(std::u16string_view text);
+// The same into runs (emptied first), whose storage a caller laying out every frame keeps.
+void ColourRuns(std::u16string_view text, std::vector<ColouredRun>& runs);
 
 // The text without its symbols.
 std::u16string StripSymbols(std::u16string_view text);
@@ -62,17 +64,38 @@ enum class WrapMode
 bool WrapText(std::u16string_view text, float width, int maxLines, WrapMode mode, GlyphAdvance advance,
               const void* context, std::u16string& wrapped);
 
-// Advances looked up once per character, for the wrapping routines' GlyphAdvance. ASCII, most of
-// what labels hold, is indexed directly (a table costs no allocation then); the rest is sorted.
-struct GlyphWidthTable
+// What a layout reads of a character's glyph in one font, size and style.
+struct GlyphMetrics
+{
+    float advance = 0.0f;
+    // The quad from the pen on the baseline and the rectangle in the font's texture, as the font
+    // gives them; drawn is false where the font had no glyph, and nothing is drawn then.
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    float u = 0.0f, v = 0.0f, uWidth = 0.0f, vHeight = 0.0f;
+    bool flipped = false;
+    bool drawn = false;
+};
+
+// Glyphs looked up once per character, for the wrapping routines' GlyphAdvance and the labels'
+// quads. ASCII, most of what labels hold, is indexed directly (a table costs no allocation then);
+// the rest is sorted.
+struct GlyphTable
 {
     static constexpr char16_t kDirect = 128;
-    std::array<float, kDirect> direct{};  // 0 until measured, as Advance answers for any unmeasured character
+    std::array<GlyphMetrics, kDirect> direct{}; // empty until measured, as Find answers for any unmeasured character
     std::bitset<kDirect> directMeasured;
-    std::vector<std::pair<char16_t, float>> widths; // the characters from kDirect on, sorted
-    void Add(char16_t character, float width);
-    bool Has(char16_t character) const;
+    std::vector<std::pair<char16_t, GlyphMetrics>> others; // the characters from kDirect on, sorted
+    void Add(char16_t character, const GlyphMetrics& glyph);
+    // Inline for ASCII: a layout asks for each character of its text several times.
+    bool Has(char16_t character) const { return character < kDirect ? directMeasured.test(character) : HasOther(character); }
+    // The character's glyph, an empty one (no advance, not drawn) when it was not measured.
+    const GlyphMetrics& Find(char16_t character) const { return character < kDirect ? direct[character] : FindOther(character); }
+    void Clear();
     static float Advance(const void* table, char16_t character);
+
+private:
+    bool HasOther(char16_t character) const;
+    const GlyphMetrics& FindOther(char16_t character) const;
 };
 
 // Whether the character is one of the wide scripts that break between any two characters.

@@ -122,8 +122,7 @@ void UILabel::MakePixelPerfectBody()
     ApplyTextSettings();
     mOverflow = kept;
     // Measured once: the wrap inserts only line breaks, so its characters are the text's.
-    GlyphWidthTable table;
-    NGUIText::MeasureGlyphs(mText, table);
+    const GlyphTable& table = NGUIText::MeasureGlyphs(mText);
     float widest = 0.0f;
     int32_t lines = 1;
     const auto measure = [&](std::u16string_view text) {
@@ -139,7 +138,7 @@ void UILabel::MakePixelPerfectBody()
                     ++lines;
                 }
                 else
-                    line += GlyphWidthTable::Advance(&table, c);
+                    line += table.Find(c).advance;
         widest = line > widest ? line : widest;
     };
     measure(ViewOf(mText));
@@ -201,16 +200,19 @@ void UILabel::OnFillBody()
     WatchFont();
     ApplyTextSettings();
     // Measured once: the wrap inserts only line breaks, so its characters are the text's.
-    GlyphWidthTable advances;
-    NGUIText::MeasureGlyphs(mText, advances);
+    const GlyphTable& glyphs = NGUIText::MeasureGlyphs(mText);
     StringRef wrapped;
-    NGUIText::WrapMeasured(mText, advances, wrapped, WrapMode::Words);
+    NGUIText::WrapMeasured(mText, glyphs, wrapped, WrapMode::Words);
     mProcessedText = wrapped;
     const std::u16string_view text = ViewOf(wrapped);
-    const std::vector<ColouredRun> runs = ColourRuns(text);
+    // Storage kept from label to label, as labels are laid out every frame; nothing from here on
+    // runs scripts, which could lay out another label.
+    thread_local std::vector<ColouredRun> runs;
+    thread_local std::vector<float> lineWidths;
+    ColourRuns(text, runs);
     // Each line's width first, for the alignment the pivot gives.
-    std::vector<float> lineWidths(1, 0.0f);
-    int32_t glyphs = 0;
+    lineWidths.assign(1, 0.0f);
+    int32_t printed = 0;
     for (const ColouredRun& run : runs)
         for (char16_t c : text.substr(run.begin, run.end - run.begin))
         {
@@ -218,12 +220,12 @@ void UILabel::OnFillBody()
                 lineWidths.push_back(0.0f);
             else
             {
-                lineWidths.back() += GlyphWidthTable::Advance(&advances, c);
-                ++glyphs;
+                lineWidths.back() += glyphs.Find(c).advance;
+                ++printed;
             }
         }
     // At most a quad a character: the geometry grows once, not at every doubling.
-    ReserveQuads(glyphs);
+    ReserveQuads(printed);
     const KitQuad rect = WidgetRect(int(mPivot), float(mWidth), float(mHeight));
     float alignX = 0.0f, ignored = 0.0f;
     PivotFractions(int(mPivot), alignX, ignored);
@@ -249,26 +251,26 @@ void UILabel::OnFillBody()
                 baseline -= lineHeight;
                 continue;
             }
-            ovrinengine::CharacterInfo info{};
-            if (mTrueTypeFont->GetCharacterInfo(c, info, mFontSize, ovrinengine::FontStyle::Normal))
+            const GlyphMetrics& info = glyphs.Find(c);
+            if (info.drawn)
             {
                 KitQuad glyph;
-                glyph.x0 = penX + info.vert.get_x();
-                glyph.x1 = glyph.x0 + info.vert.get_width();
+                glyph.x0 = penX + info.x;
+                glyph.x1 = glyph.x0 + info.width;
                 // Bottom to top, the glyph's texture rectangle the same way up: its top row at the
                 // rectangle's high v, as the font's texture stores it.
-                const float edge = baseline + info.vert.get_y(), otherEdge = edge + info.vert.get_height();
+                const float edge = baseline + info.y, otherEdge = edge + info.height;
                 glyph.y0 = std::min(edge, otherEdge);
                 glyph.y1 = std::max(edge, otherEdge);
-                glyph.u0 = info.uv.get_x();
-                glyph.u1 = info.uv.get_x() + info.uv.get_width();
-                glyph.v0 = info.uv.get_y();
-                glyph.v1 = info.uv.get_y() + info.uv.get_height();
+                glyph.u0 = info.u;
+                glyph.u1 = info.u + info.uWidth;
+                glyph.v0 = info.v;
+                glyph.v1 = info.v + info.vHeight;
                 glyph.turned = info.flipped;
                 if (glyph.x1 != glyph.x0 && glyph.y1 != glyph.y0)
                     AddQuad(glyph, colour);
             }
-            penX += GlyphWidthTable::Advance(&advances, c);
+            penX += info.advance;
         }
     }
     if (mOverflow == Overflow::ResizeFreely || mOverflow == Overflow::ResizeHeight)

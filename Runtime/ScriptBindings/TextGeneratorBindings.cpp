@@ -12,7 +12,6 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextFormatter.h"
 #include "Runtime/Text/TextGenerator.h"
-#include "Runtime/Text/UTF16String.h"
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
@@ -273,12 +272,15 @@ bool HasCharacter(Managed* self, char16_t c)
 void RequestCharactersInTexture(Managed* self, TavrecString* characters, int32_t size,
                                 ovrinengine::FontStyle style)
 {
-    const std::string text = characters != nullptr ? Text(characters) : std::string();
     ::Font& font = Self<::Font>(self);
-    UTF16String units;
-    units.FromUTF8(text.c_str());
-    font.RequestCharactersInTexture(std::span<const uint16_t>(units.data, size_t(std::max(units.length, 0))),
-                                    size, static_cast<int32_t>(style));
+    // The string's own UTF-16 units, every one of them: a trip through UTF-8 would cost two
+    // conversions a layout and end the request at the first NUL, leaving what follows it unrendered.
+    const std::span<const uint16_t> units =
+        characters != nullptr
+            ? std::span<const uint16_t>(reinterpret_cast<const uint16_t*>(tavrec::api::StringChars(characters)),
+                                        size_t(std::max(tavrec::api::StringLength(characters), 0)))
+            : std::span<const uint16_t>();
+    font.RequestCharactersInTexture(units, size, static_cast<int32_t>(style));
 }
 
 bool GetCharacterInfo(Managed* self, char16_t ch, ovrinengine::CharacterInfo* info, int32_t size,

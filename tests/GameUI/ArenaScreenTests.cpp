@@ -783,7 +783,7 @@ TEST_F(ArenaChallengeTest, AgainstTheDoubleTheArenaShowsTheLadderAndAComputerCha
 }
 
 // The record rows of the own entry: their age and sentence by kind, way and result; a second
-// press adds the records again, closing removes them all.
+// press shows the same rows again, from the grid's top, closing removes them all.
 TEST_F(ArenaScreenTest, TheRecordRowsTellWhoChallengedWhomAndHowLongAgo)
 {
     auto tips = New<TableOf<ConfigsData::UIBoxTips>>();
@@ -819,20 +819,31 @@ TEST_F(ArenaScreenTest, TheRecordRowsTellWhoChallengedWhomAndHowLongAgo)
     }
     own->set_Record(ListOf(records));
     Answer(screen, {own}, {});
-    screen->OnChallengeMsg();
-    EXPECT_TRUE(screen->ui_challengeMsg->get_activeSelf());
-    ASSERT_EQ(screen->msgList->Count(), 6);
-    for (int32_t i = 0; i < 6; ++i)
+    screen->challengeMsgGrid->arrangement = uikit::UIGrid::Arrangement::Vertical;
+    screen->challengeMsgGrid->cellHeight = kCell;
+    // Both presses in one frame: the first press's rows must already be off the grid.
+    for (const char* press : {"first press", "second press"})
     {
-        SCOPED_TRACE(ages[i].age);
-        Ref<gameui::UIChallengeMsg> row = RowAt<gameui::UIChallengeMsg>(screen->challengeMsgGrid, i);
-        EXPECT_EQ(Shown(row->lb_time), ages[i].text);
-        EXPECT_EQ(Shown(row->lb_msg), "10602:" + red + "Rival[-] at " + red + "8[-]");
-        EXPECT_EQ(Utf8(row->sp_icon->get_spriteName()), "ui_jjc_tzxx_sl");
-        EXPECT_EQ(Utf8(row->sp_bg->get_spriteName()), "ui_jm_hdb");
+        SCOPED_TRACE(press);
+        screen->OnChallengeMsg();
+        EXPECT_TRUE(screen->ui_challengeMsg->get_activeSelf());
+        ASSERT_EQ(screen->msgList->Count(), 6);
+        ASSERT_EQ(screen->challengeMsgGrid->get_transform()->get_childCount(), 6);
+        screen->challengeMsgGrid->Reposition();
+        EXPECT_EQ(RowHeights(screen->msgList), (std::vector<float>{0.0f, -kCell, -2 * kCell, -3 * kCell, -4 * kCell, -5 * kCell}));
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            SCOPED_TRACE(ages[i].age);
+            Ref<gameui::UIChallengeMsg> row = RowAt<gameui::UIChallengeMsg>(screen->challengeMsgGrid, i);
+            EXPECT_EQ(row->get_gameObject().Get(), Ref<engine::GameObject>(screen->msgList->Get(i)).Get());
+            EXPECT_EQ(Shown(row->lb_time), ages[i].text);
+            EXPECT_EQ(Shown(row->lb_msg), "10602:" + red + "Rival[-] at " + red + "8[-]");
+            EXPECT_EQ(Utf8(row->sp_icon->get_spriteName()), "ui_jjc_tzxx_sl");
+            EXPECT_EQ(Utf8(row->sp_bg->get_spriteName()), "ui_jm_hdb");
+        }
     }
-    screen->OnChallengeMsg();
-    EXPECT_EQ(screen->msgList->Count(), 12) << "a second press adds them again";
+    Frame();
+    EXPECT_EQ(CountActiveChildren(screen->challengeMsgGrid), 6);
     screen->OnClose_ChallengeMsg();
     Frame();
     EXPECT_EQ(screen->msgList->Count(), 0);
@@ -920,7 +931,8 @@ TEST_F(ArenaScreenTest, TheRankRewardsShowTheOwnBandAndEveryBand)
     ConfigsData::cfg_Reward = rewardsWas.Get();
 }
 
-// The full top-ten window after its wait, a second press adding rows, its exit removing them.
+// The full top-ten window after its wait, a second press building it again, its exit removing
+// the rows.
 TEST_F(ArenaScreenTest, TheFullTopTenListComesAfterItsWait)
 {
     Ref<UIArena> screen = Open();
@@ -936,9 +948,32 @@ TEST_F(ArenaScreenTest, TheFullTopTenListComesAfterItsWait)
     Frames(3);
     ASSERT_EQ(more->go_msg->Count(), 10);
     EXPECT_EQ(Shown(RowAt<UIArenaRankMsg>(more->grid, 9)->lb_nickname), "[向着炮火前进]");
+    more->grid->arrangement = uikit::UIGrid::Arrangement::Vertical;
+    more->grid->cellHeight = kCell;
+    // One list, in rank order from the grid's top, whether the second press comes after the rows
+    // were built or, twice, while they wait.
+    const auto oneList = [&] {
+        ASSERT_EQ(more->go_msg->Count(), 10);
+        ASSERT_EQ(more->grid->get_transform()->get_childCount(), 10);
+        more->grid->Reposition();
+        std::vector<float> cells;
+        for (int32_t i = 0; i < 10; ++i)
+        {
+            cells.push_back(-kCell * float(i));
+            Ref<UIArenaRankMsg> row = RowAt<UIArenaRankMsg>(more->grid, i);
+            EXPECT_EQ(row->get_gameObject().Get(), Ref<engine::GameObject>(more->go_msg->Get(i)).Get());
+            EXPECT_EQ(Shown(row->lb_rank), std::to_string(i + 1));
+            EXPECT_EQ(row->arena->get_PlayerId(), 101u + uint32_t(i));
+        }
+        EXPECT_EQ(RowHeights(more->go_msg), cells);
+    };
     screen->OnMoreRank();
     Frames(4);
-    EXPECT_EQ(more->go_msg->Count(), 20);
+    oneList();
+    screen->OnMoreRank();
+    screen->OnMoreRank();
+    Frames(4);
+    oneList();
     more->OnExit();
     Frame();
     EXPECT_EQ(more->go_msg->Count(), 0);

@@ -236,5 +236,54 @@ TEST_F(FontLabelTest, AGlyphTextureRebuildRedrawsTheFontsLabels)
     Frame();
     EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 16) << "the four glyphs of the rebuilt font's label only";
 }
+
+// What a label draws after its font's glyphs moved or were first asked for: each printed character
+// a quad at the texture rectangle the font holds for it now, however the label learnt of it.
+TEST_F(FontLabelTest, EachGlyphIsDrawnWhereItsFontNowHoldsIt)
+{
+    std::u16string many;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 1500; ++c)
+        many.push_back(c);
+    struct Row
+    {
+        const char* name;
+        std::u16string text;          // set after a first frame of "Lv.5"
+        bool othersRebuild;           // another text rebuilds the texture first
+        std::u16string printed;
+    };
+    const Row rows[] = {
+        {"the characters after a NUL", std::u16string(u"x\0yz", 4), false, u"xyz"},
+        {"the texture rebuilt for another text", u"Lv.6", true, u"Lv.6"},
+        // The label's own new characters fill the texture: the glyphs it knew are gone from it.
+        {"the texture rebuilt for its own text", u"Lv.5" + many, false, u"Lv.5" + many},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+        Ref<engine::Font> font = MakeFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 16);
+        Ref<uikit::UILabel> label = Add<uikit::UILabel>(MakeObject("Label", panel->get_gameObject()));
+        label->set_trueTypeFont(font);
+        label->set_fontSize(16);
+        label->set_overflowMethod(uikit::UILabel::Overflow::ResizeFreely);
+        label->set_text(Text("Lv.5"));
+        Frame();
+        if (row.othersRebuild)
+            font->RequestCharactersInTexture(uikit::ManagedOf(many), 40, engine::FontStyle::Normal);
+        label->set_text(uikit::ManagedOf(row.text));
+        Frame();
+        ASSERT_EQ(label->mVertexCount, int32_t(4 * row.printed.size()));
+        for (size_t i = 0; i < row.printed.size(); ++i)
+        {
+            engine::CharacterInfo info{};
+            ASSERT_TRUE(font->GetCharacterInfo(row.printed[i], info, 16, engine::FontStyle::Normal)) << i;
+            const engine::Vector2 low = label->mUVs->Get(int32_t(4 * i)), high = label->mUVs->Get(int32_t(4 * i + 2));
+            ASSERT_EQ(low.x, info.uv.get_x()) << i;
+            ASSERT_EQ(low.y, info.uv.get_y()) << i;
+            ASSERT_EQ(high.x, info.uv.get_x() + info.uv.get_width()) << i;
+            ASSERT_EQ(high.y, info.uv.get_y() + info.uv.get_height()) << i;
+        }
+    }
+}
 }
 }

@@ -23,6 +23,7 @@
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UICommonShop.tav.h"
+#include "Game/UI/GridRows.h"
 #include "Game/UI/Main/UIQuickEnter.tav.h"
 #include "Game/UI/PlayersBattleData.h"
 #include "Game/UI/Shop/UIShop.tav.h"
@@ -363,7 +364,9 @@ void UIArena::OnChallengeMsg()
     ListOf<msg::ArenaRecord> records = own.Get() != nullptr ? own->get_Record() : nullptr;
     const int32_t count = records.Get() != nullptr ? records->Count() : 0;
     LogLine(std::to_string(count));
-    if (!Object::op_Implicit(challengeMsgGrid) || !Object::op_Implicit(go_challengeMsg))
+    // A second press before the close shows the records again, not a second set below the first.
+    DestroyRowsOffGrid(msgList);
+    if (!Object::op_Implicit(this) || !Object::op_Implicit(challengeMsgGrid) || !Object::op_Implicit(go_challengeMsg))
         return;
     for (int32_t i = 0; i < count && i < records->Count(); ++i)
     {
@@ -385,10 +388,7 @@ void UIArena::OnChallengeMsg()
 
 void UIArena::OnClose_ChallengeMsg()
 {
-    for (int32_t i = 0; i < msgList->Count(); ++i)
-        if (Ref<GameObject> row = msgList->Get(i); Object::op_Implicit(row))
-            Object::Destroy(row);
-    msgList->Clear();
+    DestroyRowsOffGrid(msgList);
 }
 
 void UIArena::OnMoreRank()
@@ -419,10 +419,7 @@ void UIArena::EnemyInfo()
 void UIArena::Clear()
 {
     // Off their grids at once: an arena answer redraws both lists in the same frame.
-    for (int32_t i = 0; i < list_go_rank->Count(); ++i)
-        if (Ref<GameObject> row = list_go_rank->Get(i); Object::op_Implicit(row))
-            uikit::NGUITools::Destroy(row);
-    list_go_rank->Clear();
+    DestroyRowsOffGrid(list_go_rank);
 }
 
 void UIArena::InitRank(ListOf<msg::Arena> list)

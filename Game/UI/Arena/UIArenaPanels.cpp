@@ -15,6 +15,7 @@
 #include "Game/UI/Common/TipText.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIConstValue.tav.h"
+#include "Game/UI/GridRows.h"
 #include "Game/UI/Items/UIItemBase.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
 #include "Game/UI/UIMethod.tav.h"
@@ -52,16 +53,6 @@ void PanelTip(const char* text)
 {
     if (Ref<UIBoxManager> boxes = UIBoxManager::instance; Object::op_Implicit(boxes))
         boxes->CommonTips(String::New(text));
-}
-
-void DestroyRows(ListOf<GameObject> rows)
-{
-    if (rows.Get() == nullptr)
-        return;
-    for (int32_t i = 0; i < rows->Count(); ++i)
-        if (Ref<GameObject> row = rows->Get(i); Object::op_Implicit(row))
-            Object::Destroy(row);
-    rows->Clear();
 }
 
 // A reward item under the parent at the place, kept in the list.
@@ -135,7 +126,7 @@ void UIArenaIntroduce::Init(Ref<msg::Arena> own)
 
 void UIArenaIntroduce::OnClear()
 {
-    DestroyRows(items);
+    DestroyRowsOffGrid(items);
 }
 
 void UIArenaMoreRank::Start()
@@ -151,7 +142,7 @@ Ref<corlib::IEnumerator> UIArenaMoreRank::Init()
 
 void UIArenaMoreRank::OnExit()
 {
-    DestroyRows(go_msg);
+    DestroyRowsOffGrid(go_msg);
 }
 
 void UIArenaMoreRank::InitSteps::CtorBody(Ref<UIArenaMoreRank> owner)
@@ -179,6 +170,10 @@ bool UIArenaMoreRank::InitSteps::MoveNextBody()
     if (m_Step != 1)
         return false;
     m_Step = 2;
+    // A second press before the exit builds the list again, not a second set below the first.
+    DestroyRowsOffGrid(owner->go_msg);
+    if (!Object::op_Implicit(owner))
+        return false;
     Ref<msg::ArenaData> data = UIGlobal::arenaData;
     ListOf<msg::Arena> ten = data.Get() != nullptr ? data->get_Ten() : nullptr;
     for (int32_t i = 0; ten.Get() != nullptr && i < ten->Count(); ++i)

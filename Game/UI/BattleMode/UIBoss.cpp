@@ -27,6 +27,7 @@
 #include "Game/UI/UIState.tav.h"
 #include "Game/UI/UITimer.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/KitStrings.h"
 #include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
@@ -35,6 +36,7 @@
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
 
+#include <charconv>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -95,6 +97,14 @@ void BossButton(Ref<uikit::UIButton> button, bool enabled)
 StringRef Text(const std::string& text)
 {
     return String::New(text.c_str());
+}
+
+void AppendDigits(std::u16string& text, uint64_t value)
+{
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (const char* digit = digits; digit != end; ++digit)
+        text.push_back(char16_t(*digit));
 }
 
 std::string NameOf(Ref<msg::PlayerBoss> player)
@@ -273,8 +283,10 @@ void UIBoss::InitFight(uint32_t bossId, uint64_t life)
             standings->Set(j, earlier);
             standings->Set(j - 1, later);
         }
-    std::string lines;
-    const std::string yellow = String::ToUtf8(UIConstValue::get_Yellow().Get()), red = String::ToUtf8(UIConstValue::get_Red().Get());
+    // Written in UTF-16, the labels' own text, as the names and colour codes already are.
+    std::u16string lines;
+    lines.reserve(size_t(kTopTen) * 64);
+    const StringRef yellow = UIConstValue::get_Yellow(), red = UIConstValue::get_Red();
     const uint32_t own = OwnId();
     for (int32_t i = 0; i < standings->Count(); ++i)
     {
@@ -287,11 +299,20 @@ void UIBoss::InitFight(uint32_t bossId, uint64_t life)
             SetLabelText(lb_myRank, Text(std::to_string(i + 1)));
         }
         if (i < kTopTen)
-            lines += yellow + std::to_string(i + 1) + "[-] " + NameOf(player) + " " + red + std::to_string(player->get_Damage()) + "[-]\n";
+        {
+            lines += uikit::ViewOf(yellow);
+            AppendDigits(lines, uint64_t(i + 1));
+            lines += u"[-] ";
+            lines += uikit::ViewOf(player->get_Name());
+            lines += u' ';
+            lines += uikit::ViewOf(red);
+            AppendDigits(lines, player->get_Damage());
+            lines += u"[-]\n";
+        }
         else if (player->get_PlayerId() == own)
             break;
     }
-    SetLabelText(lb_top_ten, Text(lines));
+    SetLabelText(lb_top_ten, uikit::ManagedOf(lines));
     RestartCountdown(this);
 }
 
