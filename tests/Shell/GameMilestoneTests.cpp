@@ -487,7 +487,8 @@ TEST(GameMilestone, BoxesLevelBuysOnceUsesAPotionAndShowsEachBox)
 // The screen framework's test level signed in to the double (framework.json: level 9): two
 // features open through the navigation and close in the other order, the arena one level above
 // the player only tips; the item box shows the equipment at level 9, the confirm box sends its
-// request, the received items' list hides after 3 s and three tips float up. The double hears
+// request, the received items' list hides after 3 s and three tips float up, fade and are gone
+// (the script waits for the last to go). The double hears
 // only the confirmed refresh (refused: the world holds no wanted missions); each step's shot
 // equals its golden.
 TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
@@ -513,7 +514,7 @@ TEST(GameMilestone, FrameworkLevelOpensFeaturesAndShowsEachPopup)
     const std::pair<const char*, std::string> shots[] = {
         {"framework-open", folder.File("framework-open.png")},         {"framework-item", folder.File("framework-item.png")},
         {"framework-confirm", folder.File("framework-confirm.png")},   {"framework-received", folder.File("framework-received.png")},
-        {"framework", run.shot}};
+        {"framework", run.shot},                                       {"framework-fading", folder.File("framework-fading.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 

@@ -1,15 +1,16 @@
 // The game's boxes beside what a user of the engine's canvas would write for the same thing:
-// - a floating tip shown and floated for its second (a label and its position tweener, each frame
-//   the tween's step and the panel's redraw), against the same text as a canvas label (the text
-//   generator's vertices on a canvas renderer) moved up by a script through the rect transform each
-//   frame, the canvas prepared each frame; the goal is at most 1.5;
+// - a floating tip shown and floated for its second (a label with its position and fade tweeners,
+//   each frame the tweens' steps and the panel's redraw), against the same text as a canvas label
+//   (the text generator's vertices on a canvas renderer) moved up and faded by a script through the
+//   rect transform and the renderer's colour each frame, the canvas prepared each frame; the goal is
+//   at most 1.5;
 // - 30 item source rows built (each a copy of the row, its section's name and open state looked up
 //   by UIGetItemGuide.Init, the panel drawn), against the same 30 rows on the canvas path (a
 //   background, a label and a button quad each, built through the canvas scripting API, the canvas
 //   prepared); the goal is at most 1.5;
 // - the player's whole frame (the clock, the updates with the tweeners' steps, the panels' redraw,
 //   the renderers and the UI camera's draws finished on the OpenGL ES 3.0 device) with 20 tips
-//   floating up over a screen of 300 sprites, against the same frame with the tips hidden: the
+//   floating up and fading over a screen of 300 sprites (the tips' panel above it), against the same frame with the tips hidden: the
 //   still frame of that screen; each side's timed frame follows an untimed one, so both are frames
 //   of a steady state; the goal is at most 1.2.
 // Both sides make and destroy their objects in every run; nothing is kept between runs but the
@@ -28,6 +29,7 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Managed/UIKit/NGUITools.tav.h"
+#include "Managed/UIKit/TweenAlpha.tav.h"
 #include "Managed/UIKit/TweenPosition.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
 #include "Managed/UIKit/UIButton.tav.h"
@@ -51,6 +53,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,6 +71,8 @@ constexpr float kTipRise = 200.0f;
 constexpr int kRows = 30;
 constexpr float kRowStep = 84.0f;
 const char* const kTipText = "Not enough silver";
+// The tip's prefab fades its label out over the last 0.3 s of the rise.
+constexpr float kTipFadeDelay = 0.7f, kTipFadeSeconds = 0.3f;
 const char* const kRowSprites[] = {"ui_input_frame", "ui_hqlj_wphq_wkq", "ui_hqlj_wphq_ykq_zc"};
 
 tavrec::vm::StringRef Text(const char* text)
@@ -177,7 +182,7 @@ void KitFrame()
 }
 
 // The floating tip as the popup service's queue shows it: a copy of the tip's prefab under the
-// box panel, Init with the text and the rise.
+// box panel, Init with the text and the rise, its label fading out over the rise's last 0.3 s.
 Ref<engine::GameObject> TipTemplate(BoxesScene& scene)
 {
     auto tip = tavrec::vm::New<engine::GameObject>(Text("BubblingTips"));
@@ -185,8 +190,19 @@ Ref<engine::GameObject> TipTemplate(BoxesScene& scene)
     Ref<gameui::UIBubblingTips> tips = AddTo<gameui::UIBubblingTips>(tip);
     tips->lb_tips = scene.Label(label, 560);
     tips->tw_pos = AddTo<uikit::TweenPosition>(tip);
+    Ref<uikit::TweenAlpha> fade = AddTo<uikit::TweenAlpha>(label);
+    fade->from = 1.0f;
+    fade->to = 0.0f;
+    fade->delay = kTipFadeDelay;
+    fade->duration = kTipFadeSeconds;
     tip->SetActive(false);
     return tip;
+}
+
+// The tip's label at its fade's alpha, t seconds into its rise.
+float TipAlpha(float t)
+{
+    return t <= kTipFadeDelay ? 1.0f : std::max(0.0f, 1.0f - (t - kTipFadeDelay) / kTipFadeSeconds);
 }
 
 void BM_TipShownAndFloated_VsCanvasLabelMovedByScript(benchmark::State& state)
@@ -220,6 +236,7 @@ void BM_TipShownAndFloated_VsCanvasLabelMovedByScript(benchmark::State& state)
                 GetTimeManager().Update();
                 const float t = float(frame + 1) / float(kTipFrames);
                 rect->set_anchoredPosition(engine::Vector2{0.0f, OpaqueValue(kTipRise) * t});
+                label->SetColor(engine::Color{1.0f, 1.0f, 1.0f, TipAlpha(t)});
                 scene.canvas().Prepare();
             }
             engine::Object::DestroyImmediate(label->get_gameObject());
@@ -431,6 +448,8 @@ void BM_FrameWithTwentyTipsFloating_VsStillFrame(benchmark::State& state)
         sprite->get_transform()->set_localPosition(engine::Vector3{float(i % 20) * 20.0f, float(i / 20) * 20.0f, 0.0f});
         sprite->set_depth(i);
     }
+    // The box panel above the screen, as the popup manager raises it for a tip.
+    scene.panel->GetComponent<uikit::UIPanel>()->set_depth(1);
     tavrec::gc::Root<engine::GameObject> tipTemplate;
     tipTemplate = TipTemplate(scene).Get();
     tavrec::gc::Root<TavrecString> text;
@@ -442,15 +461,20 @@ void BM_FrameWithTwentyTipsFloating_VsStillFrame(benchmark::State& state)
         tip->SetActive(true);
         tips.push_back(tip->GetComponent<gameui::UIBubblingTips>().Get());
     }
-    // Each tip in flight: started again where it has risen all the way, the tips a tip's pace apart.
+    // Each tip in flight, as a new copy of the prefab would be: started again, its fade too, two
+    // frames before its rise ends, so that no timed frame falls on its last one, faded out (which
+    // the kit does not draw).
     auto keepFloating = [&](bool restartAll) {
         for (int i = 0; i < kFloatingTips; ++i)
         {
             Ref<gameui::UIBubblingTips> tip = tips[size_t(i)];
-            if (restartAll || tip->get_transform()->get_localPosition().y >= kTipRise - 1.0f)
+            if (restartAll || tip->tw_pos->get_tweenFactor() >= 1.0f - 2.5f / float(kTipFrames))
             {
                 const float start = restartAll ? -10.0f * float(i) : 0.0f;
                 tip->Init(text.Get(), engine::Vector3{0.0f, start, 0.0f}, engine::Vector3{0.0f, kTipRise, 0.0f}, 1.0f);
+                Ref<uikit::TweenAlpha> fade = tip->lb_tips->GetComponent<uikit::TweenAlpha>();
+                fade->ResetToBeginning();
+                fade->PlayForward();
             }
         }
     };
