@@ -109,8 +109,11 @@ struct BattleScene
         Ref<engine::GameObject> area = Root("fuwen");
         AddTo<uikit::UIPanel>(area)->set_depth(2);
         Ref<engine::GameObject> bars = Child("bars", area);
-        Ref<engine::GameObject> proxyPrefab = Root("fuwen_move");
-        proxyPrefab->SetActive(false);
+        // The proxy's template stays active under a hidden holder, as the screen's prefab keeps it,
+        // so the proxy made from it is shown and drawn as in the game.
+        Ref<engine::GameObject> templates = Root("templates");
+        templates->SetActive(false);
+        Ref<engine::GameObject> proxyPrefab = Child("fuwen_move", templates);
         Ref<uikit::UISprite> proxyIcon = AddTo<uikit::UISprite>(proxyPrefab);
         proxyIcon->set_atlas(atlas);
         proxyIcon->set_width(80), proxyIcon->set_height(80);
@@ -182,6 +185,11 @@ void BM_BattleRuneDragFrames_VsIdleBattleFrames(benchmark::State& state)
     if (proxy.Get() == nullptr || !proxy->m_dianji)
     {
         state.SkipWithError("the press made no drag");
+        return;
+    }
+    if (!proxy->get_gameObject()->get_activeInHierarchy())
+    {
+        state.SkipWithError("the drag proxy is hidden");
         return;
     }
     uikit::UICamera::hoveredObject = scene.target->get_gameObject();
