@@ -430,7 +430,7 @@ goldens)
         cp "$shots/after.png" "$golden"
         echo "wrote $golden"
         # A script shooting several screens names its other shots "<script>-<what>.png": each is
-        # the golden of that name.
+        # the golden of that name. The milestones compare their shots only with goldens so named.
         for shot in "$shots/$name"-*.png; do
             [[ -f "$shot" ]] || continue
             cp "$shot" "tests/Game/golden/$(basename "$shot")"

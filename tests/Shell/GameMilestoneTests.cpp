@@ -170,12 +170,56 @@ bool TellsOfSomethingMissing(std::string line)
     return false;
 }
 
+// Whether `./build.sh goldens` writes that golden from that shot: a script's after.png is the golden
+// of the script's name, its shot "<script>-<what>.png" the golden of that name; any other pair would
+// have it write another picture there, or none.
+bool BuildWritesGoldenFromShot(const std::string& golden, const std::string& shot)
+{
+    const std::string scripts = SourceDir() + "/tests/Game/scripts/";
+    const std::string file = std::filesystem::path(shot).filename().string();
+    if (file == "after.png")
+        return std::filesystem::exists(scripts + golden + ".txt");
+    if (file != golden + ".png")
+        return false;
+    for (size_t dash = golden.find('-'); dash != std::string::npos; dash = golden.find('-', dash + 1))
+        if (std::filesystem::exists(scripts + golden.substr(0, dash) + ".txt"))
+            return true;
+    return false;
+}
+
+TEST(GameMilestone, GoldensAreNamedAsTheBuildWritesThemFromTheirShots)
+{
+    const struct
+    {
+        const char* golden;
+        const char* shot;
+        bool written;
+    } cases[] = {
+        {"tutorial-team", "run/after.png", true},
+        {"tutorial-team-slot", "run/tutorial-team-slot.png", true},
+        // A mid-run shot named as the script: the build would write after.png there.
+        {"tutorial-team", "run/tutorial-team.png", false},
+        // after.png compared with a golden of another name, which the build never writes.
+        {"tutorial-3009-from-battle", "run/after.png", false},
+        // A shot whose name starts with no script's.
+        {"tutorial-slot", "run/tutorial-slot.png", false},
+        // A shot of another name than its golden's.
+        {"login-progress", "run/progress.png", false},
+    };
+    for (const auto& pair : cases)
+        EXPECT_EQ(BuildWritesGoldenFromShot(pair.golden, pair.shot), pair.written) << pair.golden << " from " << pair.shot;
+}
+
 // Each shot (by its golden's name in tests/Game/golden) equals its golden (rewritten instead with
-// OVRIN_WRITE_GOLDEN=1, to be looked at before committing).
+// OVRIN_WRITE_GOLDEN=1, to be looked at before committing), and is the shot `./build.sh goldens`
+// writes that golden from.
 void ExpectShotsEqualGoldens(std::span<const std::pair<const char*, std::string>> shots, const TemporaryFolder& folder)
 {
     for (const auto& [golden, shot] : shots)
     {
+        EXPECT_TRUE(BuildWritesGoldenFromShot(golden, shot))
+            << "./build.sh goldens would not write tests/Game/golden/" << golden << ".png from " << shot
+            << ": a script's after.png is the golden of its name, its other shots <script>-<what>.png";
         const std::string mismatch = MatchOrWriteGolden(shot, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
@@ -413,9 +457,8 @@ TEST(GameMilestone, ThreeWaveBattleStrikesThroughEachWaveWithTheHeadlessBattlesR
     EXPECT_EQ(ShownBattleRecords(run.output), headless);
     EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
 
-    const std::string mismatch =
-        MatchOrWriteGolden(folder.File("mid.png"), SourceDir() + "/tests/Game/golden/battle-waves-mid.png", folder);
-    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    const std::pair<const char*, std::string> shots[] = {{"battle-waves-mid", folder.File("battle-waves-mid.png")}};
+    ExpectShotsEqualGoldens(shots, folder);
 }
 
 // The requests after the sign-in (its server list, login and player data) and without heartbeats,
@@ -655,9 +698,9 @@ TEST(GameMilestone, HeroScreensSortSummonShowTheSheetLevelUpAndAdvance)
                                                          {"heroes-sheet", folder.File("heroes-sheet.png")},
                                                          {"heroes-lvup", folder.File("heroes-lvup.png")},
                                                          {"heroes-advance", folder.File("heroes-advance.png")},
-                                                         {"heroes", folder.File("heroes.png")},
+                                                         {"heroes-advanced", folder.File("heroes-advanced.png")},
                                                          {"heroes-road-ready", folder.File("heroes-road-ready.png")},
-                                                         {"heroes-road-battle", run.shot}};
+                                                         {"heroes", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -703,13 +746,18 @@ TEST(GameMilestone, ShopsTasksVipLevelRewardsAndHallOfFameFromTheMainCity)
                              R"("State": 0, "need": 1}, {"TaskId": 2102, "Type": 1, "Num": 0, "State": 0, "need": 5, "Pretask": 2101}, {"TaskId": 2201)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {
-        {"shops-gold", folder.File("shops-gold.png")},           {"shops-restock", folder.File("shops-restock.png")},
-        {"shops-restocked", folder.File("shops-restocked.png")}, {"shops-task-list", folder.File("shops-task-list.png")},
-        {"shops-task-claimed", folder.File("shops-task-claimed.png")}, {"shops-task-all", folder.File("shops-task-all.png")},
-        {"shops-section", folder.File("shops-section.png")},     {"shops-vip", folder.File("shops-vip.png")},
-        {"shops-vip-goods", folder.File("shops-vip-goods.png")}, {"shops-levels", folder.File("shops-levels.png")},
-        {"shops-glory", folder.File("shops-glory.png")},         {"shops-tasks", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"shops-tasks-gold", folder.File("shops-tasks-gold.png")},
+                                                         {"shops-tasks-restock", folder.File("shops-tasks-restock.png")},
+                                                         {"shops-tasks-restocked", folder.File("shops-tasks-restocked.png")},
+                                                         {"shops-tasks-task-list", folder.File("shops-tasks-task-list.png")},
+                                                         {"shops-tasks-task-claimed", folder.File("shops-tasks-task-claimed.png")},
+                                                         {"shops-tasks-task-all", folder.File("shops-tasks-task-all.png")},
+                                                         {"shops-tasks-section", folder.File("shops-tasks-section.png")},
+                                                         {"shops-tasks-vip", folder.File("shops-tasks-vip.png")},
+                                                         {"shops-tasks-vip-goods", folder.File("shops-tasks-vip-goods.png")},
+                                                         {"shops-tasks-levels", folder.File("shops-tasks-levels.png")},
+                                                         {"shops-tasks-glory", folder.File("shops-tasks-glory.png")},
+                                                         {"shops-tasks", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -760,7 +808,7 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
     bool shot = false;
     const GameScriptRun run = RunLoginUntilWritten(
         folder, "-resources " + resources.URL("/") + " -gate 127.0.0.1:" + std::to_string(game.GatePort()), folder.Path(),
-        "progress.png", [&](bool happened) {
+        "login-progress.png", [&](bool happened) {
             shot = happened;
             resources.Command(R"({"cmd": "release"})");
         });
@@ -798,12 +846,8 @@ TEST(GameMilestone, LoginFetchesExactlyTheChangedBundlesUnderTheProgressPanel)
     EXPECT_FALSE(std::regex_search(requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << requests;
     EXPECT_NE(run.output.find("id:127.0.0.1port:" + std::to_string(game.GamePort())), std::string::npos) << run.output;
 
-    const std::pair<const char*, std::string> shots[] = {{"login-progress", folder.File("progress.png")}, {"login", run.shot}};
-    for (const auto& [golden, file] : shots)
-    {
-        const std::string mismatch = MatchOrWriteGolden(file, SourceDir() + "/tests/Game/golden/" + golden + ".png", folder);
-        EXPECT_TRUE(mismatch.empty()) << mismatch;
-    }
+    const std::pair<const char*, std::string> shots[] = {{"login-progress", folder.File("login-progress.png")}, {"login", run.shot}};
+    ExpectShotsEqualGoldens(shots, folder);
 }
 
 // A first start killed once the first changed bundle and the list naming it are saved (the double
@@ -927,9 +971,9 @@ TEST(GameMilestone, ThreePlayersContendForCitiesOnOneServer)
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {
-        {"cities-b", run.folders[0]->File("cities-b.png")}, {"cities-b-own", run.folders[0]->File("cities-b-own.png")},
-        {"cities-b-given-up", run.players[0].shot},         {"cities-a", run.folders[1]->File("cities-a.png")},
-        {"cities-a-short", run.players[1].shot},            {"cities-c", run.players[2].shot}};
+        {"cities-b-held", run.folders[0]->File("cities-b-held.png")},   {"cities-b-own", run.folders[0]->File("cities-b-own.png")},
+        {"cities-b", run.players[0].shot},                              {"cities-a-drawn", run.folders[1]->File("cities-a-drawn.png")},
+        {"cities-a", run.players[1].shot},                              {"cities-c", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1024,21 +1068,21 @@ TEST(GameMilestone, EquipEvolveRefineSellsFromTheBagAndCompoundsAGem)
     EXPECT_GT(after, before);
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {
-        {"equip-sale", folder.File("equip-sale.png")},
-        {"equip-sold", folder.File("equip-sold.png")},
-        {"equip-compound", folder.File("equip-compound.png")},
-        {"equip-team", folder.File("equip-team.png")},
-        {"equip-evolution", folder.File("equip-evolution.png")},
-        {"equip-evolved", folder.File("equip-evolved.png")},
-        {"equip-evolution-after", folder.File("equip-evolution-after.png")},
-        {"equip-intesify", folder.File("equip-intesify.png")},
-        {"equip-refine", folder.File("equip-refine.png")},
-        {"equip-refined", folder.File("equip-refined.png")},
-        {"equip-team-after", folder.File("equip-team-after.png")},
-        {"equip-replace", folder.File("equip-replace.png")},
-        {"equip-replaced", folder.File("equip-replaced.png")},
-        {"equip-format", folder.File("equip-format.png")},
-        {"equip-captain", run.shot}};
+        {"equip-evolve-refine-sale", folder.File("equip-evolve-refine-sale.png")},
+        {"equip-evolve-refine-sold", folder.File("equip-evolve-refine-sold.png")},
+        {"equip-evolve-refine-compound", folder.File("equip-evolve-refine-compound.png")},
+        {"equip-evolve-refine-team", folder.File("equip-evolve-refine-team.png")},
+        {"equip-evolve-refine-evolution", folder.File("equip-evolve-refine-evolution.png")},
+        {"equip-evolve-refine-evolved", folder.File("equip-evolve-refine-evolved.png")},
+        {"equip-evolve-refine-evolution-after", folder.File("equip-evolve-refine-evolution-after.png")},
+        {"equip-evolve-refine-intesify", folder.File("equip-evolve-refine-intesify.png")},
+        {"equip-evolve-refine-refine", folder.File("equip-evolve-refine-refine.png")},
+        {"equip-evolve-refine-refined", folder.File("equip-evolve-refine-refined.png")},
+        {"equip-evolve-refine-team-after", folder.File("equip-evolve-refine-team-after.png")},
+        {"equip-evolve-refine-replace", folder.File("equip-evolve-refine-replace.png")},
+        {"equip-evolve-refine-replaced", folder.File("equip-evolve-refine-replaced.png")},
+        {"equip-evolve-refine-format", folder.File("equip-evolve-refine-format.png")},
+        {"equip-evolve-refine", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1075,17 +1119,17 @@ TEST(GameMilestone, TutorialFirstHourFollowsTheFingerFromTheGreetingToTheFirstTa
                                            R"("team": [{"Slot": 1, "HeroId": 41)", R"("Slot": 2, "HeroId": 102)",
                                            R"("Slot": 3, "HeroId": 103)", R"("Id": 8004)", R"("Silver": 1200)",
                                            R"("tasks": [{"TaskId": 2002)", R"("guides": [3010, 3011,)"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3001", folder.File("tutorial-3001.png")},
-                                                         {"tutorial-hero", folder.File("tutorial-hero.png")},
-                                                         {"tutorial-3002", folder.File("tutorial-3002.png")},
-                                                         {"tutorial-altar", folder.File("tutorial-altar.png")},
-                                                         {"tutorial-silver", folder.File("tutorial-silver.png")},
-                                                         {"tutorial-recruited", folder.File("tutorial-recruited.png")},
-                                                         {"tutorial-3003", folder.File("tutorial-3003.png")},
-                                                         {"tutorial-3004", folder.File("tutorial-3004.png")},
-                                                         {"tutorial", folder.File("tutorial.png")},
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-first-hour-3001", folder.File("tutorial-first-hour-3001.png")},
+                                                         {"tutorial-first-hour-hero", folder.File("tutorial-first-hour-hero.png")},
+                                                         {"tutorial-first-hour-3002", folder.File("tutorial-first-hour-3002.png")},
+                                                         {"tutorial-first-hour-altar", folder.File("tutorial-first-hour-altar.png")},
+                                                         {"tutorial-first-hour-silver", folder.File("tutorial-first-hour-silver.png")},
+                                                         {"tutorial-first-hour-recruited", folder.File("tutorial-first-hour-recruited.png")},
+                                                         {"tutorial-first-hour-3003", folder.File("tutorial-first-hour-3003.png")},
+                                                         {"tutorial-first-hour-3004", folder.File("tutorial-first-hour-3004.png")},
+                                                         {"tutorial-first-hour-team", folder.File("tutorial-first-hour-team.png")},
                                                          {"tutorial-first-hour-3008", folder.File("tutorial-first-hour-3008.png")},
-                                                         {"tutorial-won", folder.File("tutorial-won.png")},
+                                                         {"tutorial-first-hour-won", folder.File("tutorial-first-hour-won.png")},
                                                          {"tutorial-first-hour-30082", folder.File("tutorial-first-hour-30082.png")},
                                                          {"tutorial-first-hour-3009", folder.File("tutorial-first-hour-3009.png")},
                                                          {"tutorial-first-hour-3013", folder.File("tutorial-first-hour-3013.png")},
@@ -1111,8 +1155,8 @@ TEST(GameMilestone, TutorialFirstTaskRewardFollowsTheFingerThroughTheTaskScreen)
     for (const char* after : {R"("Silver": 1200)", R"("tasks": [{"TaskId": 2002)", R"("guides": [3015, 3017,)"})
         EXPECT_NE(run.world.find(after), std::string::npos) << after << "\n" << run.world;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3013", folder.File("tutorial-3013.png")},
-                                                         {"tutorial-claim", folder.File("tutorial-claim.png")},
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-task-3013", folder.File("tutorial-task-3013.png")},
+                                                         {"tutorial-task-claim", folder.File("tutorial-task-claim.png")},
                                                          {"tutorial-task", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
@@ -1143,19 +1187,19 @@ TEST(GameMilestone, DailyQuizCheckerboardGrowthFundAndAchievementsFromTheMainCit
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {
-        {"daily-city", folder.File("daily-city.png")},
-        {"daily-quiz", folder.File("daily-quiz.png")},
-        {"daily-quiz-right", folder.File("daily-quiz-right.png")},
-        {"daily-quiz-wrong", folder.File("daily-quiz-wrong.png")},
-        {"daily-quiz-timeout", folder.File("daily-quiz-timeout.png")},
-        {"daily-quiz-result", folder.File("daily-quiz-result.png")},
-        {"daily-board", folder.File("daily-board.png")},
-        {"daily-board-walked", folder.File("daily-board-walked.png")},
-        {"daily-fund-bought", folder.File("daily-fund-bought.png")},
-        {"daily-fund-claimed", folder.File("daily-fund-claimed.png")},
-        {"daily-feats", folder.File("daily-feats.png")},
-        {"daily-feats-claimed", folder.File("daily-feats-claimed.png")},
-        {"daily-friends", folder.File("daily-friends.png")},
+        {"daily-half-city", folder.File("daily-half-city.png")},
+        {"daily-half-quiz", folder.File("daily-half-quiz.png")},
+        {"daily-half-quiz-right", folder.File("daily-half-quiz-right.png")},
+        {"daily-half-quiz-wrong", folder.File("daily-half-quiz-wrong.png")},
+        {"daily-half-quiz-timeout", folder.File("daily-half-quiz-timeout.png")},
+        {"daily-half-quiz-result", folder.File("daily-half-quiz-result.png")},
+        {"daily-half-board", folder.File("daily-half-board.png")},
+        {"daily-half-board-walked", folder.File("daily-half-board-walked.png")},
+        {"daily-half-fund-bought", folder.File("daily-half-fund-bought.png")},
+        {"daily-half-fund-claimed", folder.File("daily-half-fund-claimed.png")},
+        {"daily-half-feats", folder.File("daily-half-feats.png")},
+        {"daily-half-feats-claimed", folder.File("daily-half-feats-claimed.png")},
+        {"daily-half-friends", folder.File("daily-half-friends.png")},
         {"daily-half", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
@@ -1173,10 +1217,10 @@ TEST(GameMilestone, ChatWindowFromTheMainCityShowsTheFacesAndTheFriendPicker)
               (std::vector<std::string>{R"({"body": null, "fault": "", "id": 6, "name": "ID_MsgServerTime", "refused": "", "server": "GAME", "time": 0})"}))
         << run.requests;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"chat-world", folder.File("chat-world.png")},
-                                                         {"chat-friends", folder.File("chat-friends.png")},
-                                                         {"chat-picked", folder.File("chat-picked.png")},
-                                                         {"chat-closed", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"chat-window-world", folder.File("chat-window-world.png")},
+                                                         {"chat-window-friends", folder.File("chat-window-friends.png")},
+                                                         {"chat-window-picked", folder.File("chat-window-picked.png")},
+                                                         {"chat-window", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1208,8 +1252,8 @@ TEST(GameMilestone, HeroRoadShowsTheRecordResetsSweepsAndRanks)
     const std::pair<const char*, std::string> shots[] = {{"hero-road-tiles", folder.File("hero-road-tiles.png")},
                                                          {"hero-road-floors", folder.File("hero-road-floors.png")},
                                                          {"hero-road-sweeping", folder.File("hero-road-sweeping.png")},
-                                                         {"hero-road", folder.File("hero-road.png")},
-                                                         {"hero-road-rank-closed", run.shot}};
+                                                         {"hero-road-rank", folder.File("hero-road-rank.png")},
+                                                         {"hero-road", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1225,7 +1269,7 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
     TemporaryFolder folder;
     const PlayersRun run = RunPlayersAgainstOneDouble(
         folder, "friends-chat.json",
-        {{"friends-chat-b.txt", 10002, -1, ""}, {"friends-chat-a.txt", 10001, 0, "friends-chat-waiting.png"}});
+        {{"friends-chat-b.txt", 10002, -1, ""}, {"friends-chat-a.txt", 10001, 0, "friends-chat-b-waiting.png"}});
     ASSERT_TRUE(run.started) << run.output;
     // Both outputs: one player's failure often shows in what the other waited for.
     for (const GameScriptRun& player : run.players)
@@ -1253,14 +1297,14 @@ TEST(GameMilestone, TwoPlayersBecomeFriendsAndChatPrivatelyAndOnTheWorldChannel)
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {
-        {"friends-chat-waiting", run.folders[0]->File("friends-chat-waiting.png")},
-        {"friends-chat-request", run.folders[0]->File("friends-chat-request.png")},
+        {"friends-chat-b-waiting", run.folders[0]->File("friends-chat-b-waiting.png")},
+        {"friends-chat-b-request", run.folders[0]->File("friends-chat-b-request.png")},
         {"friends-chat-b-world", run.folders[0]->File("friends-chat-b-world.png")},
         {"friends-chat-b-private", run.folders[0]->File("friends-chat-b-private.png")},
-        {"friends-chat-b-city", run.players[0].shot},
-        {"friends-chat-search", run.folders[1]->File("friends-chat-search.png")},
+        {"friends-chat-b", run.players[0].shot},
+        {"friends-chat-a-search", run.folders[1]->File("friends-chat-a-search.png")},
         {"friends-chat-a-private", run.folders[1]->File("friends-chat-a-private.png")},
-        {"friends-chat-a-world", run.players[1].shot}};
+        {"friends-chat-a", run.players[1].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1296,11 +1340,11 @@ TEST(GameMilestone, PreBattleScreenSendsTheMovedFormationAndStartsTheSection)
     // The battle level plays the chapter's music (a clip it lacked would be told of as missing).
     EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_chapter"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"fight-ready", folder.File("fight-ready.png")},
+    const std::pair<const char*, std::string> shots[] = {{"fight-ready-screen", folder.File("fight-ready-screen.png")},
                                                          {"fight-ready-sweep", folder.File("fight-ready-sweep.png")},
                                                          {"fight-ready-sweep-refused", folder.File("fight-ready-sweep-refused.png")},
                                                          {"fight-ready-placed", folder.File("fight-ready-placed.png")},
-                                                         {"fight-ready-battle", run.shot}};
+                                                         {"fight-ready", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1330,13 +1374,13 @@ TEST(GameMilestone, ArenaFromTheMainCityShowsTheLadderRecordsAndTopTen)
     // The accepted challenge took Ash into the arena's battle.
     EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_arena"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"arena-entrance", folder.File("arena-entrance.png")},
-                                                         {"arena-ladder", folder.File("arena-ladder.png")},
-                                                         {"arena-records", folder.File("arena-records.png")},
-                                                         {"arena-top-ten", folder.File("arena-top-ten.png")},
-                                                         {"arena-melee-left", folder.File("arena-melee-left.png")},
-                                                         {"arena-fight-ready", folder.File("arena-fight-ready.png")},
-                                                         {"arena-battle", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"arena-ladder-entrance", folder.File("arena-ladder-entrance.png")},
+                                                         {"arena-ladder-own", folder.File("arena-ladder-own.png")},
+                                                         {"arena-ladder-records", folder.File("arena-ladder-records.png")},
+                                                         {"arena-ladder-top-ten", folder.File("arena-ladder-top-ten.png")},
+                                                         {"arena-ladder-melee-left", folder.File("arena-ladder-melee-left.png")},
+                                                         {"arena-ladder-fight-ready", folder.File("arena-ladder-fight-ready.png")},
+                                                         {"arena-ladder", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1372,9 +1416,9 @@ TEST(GameMilestone, TwoPlayersMeetInATeamRoomFromTheArenaEntrance)
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {{"room-a-created", run.folders[0]->File("room-a-created.png")},
-                                                         {"room-a-ready", run.players[0].shot},
+                                                         {"room-a", run.players[0].shot},
                                                          {"room-b-hall", run.folders[1]->File("room-b-hall.png")},
-                                                         {"room-b-ready", run.players[1].shot}};
+                                                         {"room-b", run.players[1].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1406,7 +1450,7 @@ TEST(GameMilestone, OpeningActivitiesHubSignsInSpinsInvestsAndWalksTheSpendingBo
                              R"("CollectNum": 9)", R"("CollectGold": 1)", R"("Id": 1, "Gold": 150, "Prize": 2)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"opening-hub", folder.File("opening-hub.png")},
+    const std::pair<const char*, std::string> shots[] = {{"opening-hub-pay", folder.File("opening-hub-pay.png")},
                                                          {"opening-hub-checkin", folder.File("opening-hub-checkin.png")},
                                                          {"opening-hub-signed", folder.File("opening-hub-signed.png")},
                                                          {"opening-hub-roulette", folder.File("opening-hub-roulette.png")},
@@ -1414,7 +1458,7 @@ TEST(GameMilestone, OpeningActivitiesHubSignsInSpinsInvestsAndWalksTheSpendingBo
                                                          {"opening-hub-spun", folder.File("opening-hub-spun.png")},
                                                          {"opening-hub-cornucopia", folder.File("opening-hub-cornucopia.png")},
                                                          {"opening-hub-walk", folder.File("opening-hub-walk.png")},
-                                                         {"opening-hub-board", run.shot}};
+                                                         {"opening-hub", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1495,7 +1539,7 @@ TEST(GameMilestone, FirstChapterBattleReportsItsWinShowsTheSettlementAndGoesBack
     const std::pair<const char*, std::string> shots[] = {{"first-chapter-to-battle", folder.File("first-chapter-to-battle.png")},
                                                          {"first-chapter-settlement", folder.File("first-chapter-settlement.png")},
                                                          {"first-chapter-loading", folder.File("first-chapter-loading.png")},
-                                                         {"first-chapter-city", run.shot}};
+                                                         {"first-chapter", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1514,7 +1558,7 @@ TEST(GameMilestone, TheBattleRequestOptionStartsAChapterBattleFromTheCityAndGoes
     const std::pair<const char*, std::string> shots[] = {{"battle-request-loading", folder.File("battle-request-loading.png")},
                                                          {"battle-request-battle", folder.File("battle-request-battle.png")},
                                                          {"battle-request-settlement", folder.File("battle-request-settlement.png")},
-                                                         {"battle-request-city", run.shot}};
+                                                         {"battle-request", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1546,7 +1590,7 @@ TEST(GameMilestone, ArenaChallengeOfAComputerRankBuildsItsTeam)
     EXPECT_EQ(run.output.find("cfg_hero has no row"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ZemmoManager: music Audio/bgm_battle_arena"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"arena-computer-battle", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"arena-computer", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1580,11 +1624,11 @@ TEST(GameMilestone, TeamAndAltarPutsADrawnHeroIntoTheTeamAndTheFormationBeforeAB
           R"("dungeonFight": 10001)"})
         EXPECT_NE(run.world.find(held), std::string::npos) << held << "\n" << run.world;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"team-altar-result", folder.File("team-altar-result.png")},
-                                                         {"team-altar-team", folder.File("team-altar-team.png")},
-                                                         {"team-altar-format", folder.File("team-altar-format.png")},
-                                                         {"team-altar-ready", folder.File("team-altar-ready.png")},
-                                                         {"team-altar-battle", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"team-and-altar-result", folder.File("team-and-altar-result.png")},
+                                                         {"team-and-altar-team", folder.File("team-and-altar-team.png")},
+                                                         {"team-and-altar-format", folder.File("team-and-altar-format.png")},
+                                                         {"team-and-altar-ready", folder.File("team-and-altar-ready.png")},
+                                                         {"team-and-altar", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1632,13 +1676,13 @@ TEST(GameMilestone, ThreePlayersFillATeamRoomFromTheHallsSecondPageAQuickJoinAnd
     for (const GameScriptRun& player : run.players)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {{"room-trio-a-created", run.folders[0]->File("room-trio-a-created.png")},
-                                                         {"room-trio-a-battle", run.players[0].shot},
+                                                         {"room-trio-a", run.players[0].shot},
                                                          {"room-trio-c-chat", run.folders[1]->File("room-trio-c-chat.png")},
                                                          {"room-trio-c-notice", run.folders[1]->File("room-trio-c-notice.png")},
                                                          {"room-trio-c-full", run.folders[1]->File("room-trio-c-full.png")},
-                                                         {"room-trio-c-battle", run.players[1].shot},
+                                                         {"room-trio-c", run.players[1].shot},
                                                          {"room-trio-b-page", run.folders[2]->File("room-trio-b-page.png")},
-                                                         {"room-trio-b-battle", run.players[2].shot}};
+                                                         {"room-trio-b", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1709,7 +1753,7 @@ TEST(GameMilestone, HeroEquipmentPanelStrengtheningJewelsAndARuneExchangeFromThe
                                                          {"equipment-jewel-removed", folder.File("equipment-jewel-removed.png")},
                                                          {"equipment-runes", folder.File("equipment-runes.png")},
                                                          {"equipment-runes-flying", folder.File("equipment-runes-flying.png")},
-                                                         {"equipment-runes-exchanged", run.shot}};
+                                                         {"equipment", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1754,7 +1798,7 @@ TEST(GameMilestone, DungeonDayMapSectionsBattleBoxSweepsBossAndItsResultBoxAndAW
                                                          {"dungeon-day-boss", folder.File("dungeon-day-boss.png")},
                                                          {"dungeon-day-boss-result", folder.File("dungeon-day-boss-result.png")},
                                                          {"dungeon-day-wanted", folder.File("dungeon-day-wanted.png")},
-                                                         {"dungeon-day-battle", run.shot}};
+                                                         {"dungeon-day", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1791,7 +1835,7 @@ TEST(GameMilestone, NewPlayerChoosesACampWatchesTheStoryAndIsCreatedIntoTheMainC
                                                          {"new-player-typing", folder.File("new-player-typing.png")},
                                                          {"new-player-pointer", folder.File("new-player-pointer.png")},
                                                          {"new-player-taken", folder.File("new-player-taken.png")},
-                                                         {"new-player-city", run.shot}};
+                                                         {"new-player", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1821,15 +1865,15 @@ TEST(GameMilestone, TutorialTeamStepFollowsTheFingerToTheFirstBattlesChallenge)
                                         GameRequest("null", 6, "ID_MsgServerTime")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Slot": 3, "HeroId": 103)", R"("guides": [3009, 3010,)"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-team", folder.File("tutorial-team.png")},
-                                                         {"tutorial-slot", folder.File("tutorial-slot.png")},
-                                                         {"tutorial-replace", folder.File("tutorial-replace.png")},
-                                                         {"tutorial-3008", folder.File("tutorial-3008.png")},
-                                                         {"tutorial-challenge", folder.File("tutorial-challenge.png")},
-                                                         {"tutorial-won", folder.File("tutorial-won.png")},
-                                                         {"tutorial-30082", folder.File("tutorial-30082.png")},
-                                                         {"tutorial-section-team", folder.File("tutorial-section-team.png")},
-                                                         {"tutorial-3009-from-battle", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-team-3004", folder.File("tutorial-team-3004.png")},
+                                                         {"tutorial-team-slot", folder.File("tutorial-team-slot.png")},
+                                                         {"tutorial-team-replace", folder.File("tutorial-team-replace.png")},
+                                                         {"tutorial-team-3008", folder.File("tutorial-team-3008.png")},
+                                                         {"tutorial-team-challenge", folder.File("tutorial-team-challenge.png")},
+                                                         {"tutorial-team-won", folder.File("tutorial-team-won.png")},
+                                                         {"tutorial-team-30082", folder.File("tutorial-team-30082.png")},
+                                                         {"tutorial-team-section", folder.File("tutorial-team-section.png")},
+                                                         {"tutorial-team", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -1850,12 +1894,12 @@ TEST(GameMilestone, TutorialEquipmentEvolutionFollowsTheFingerFromTheTeamScreenT
                                         GameRequest(R"({"Eqslot": 1, "Result": 0, "Tslot": 1})", 90, "ID_UpEquipt")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Id": 8004)", R"("guides": [3010, 3011,)"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3009", folder.File("tutorial-3009.png")},
-                                                         {"tutorial-weapon", folder.File("tutorial-weapon.png")},
-                                                         {"tutorial-evolve", folder.File("tutorial-evolve.png")},
-                                                         {"tutorial-evolved", folder.File("tutorial-evolved.png")},
-                                                         {"tutorial-team-exit", folder.File("tutorial-team-exit.png")},
-                                                         {"tutorial-3013-handed", folder.File("tutorial-3013-handed.png")},
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-evolution-3009", folder.File("tutorial-evolution-3009.png")},
+                                                         {"tutorial-evolution-weapon", folder.File("tutorial-evolution-weapon.png")},
+                                                         {"tutorial-evolution-evolve", folder.File("tutorial-evolution-evolve.png")},
+                                                         {"tutorial-evolution-evolved", folder.File("tutorial-evolution-evolved.png")},
+                                                         {"tutorial-evolution-team-exit", folder.File("tutorial-evolution-team-exit.png")},
+                                                         {"tutorial-evolution-3013-handed", folder.File("tutorial-evolution-3013-handed.png")},
                                                          {"tutorial-evolution", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
@@ -1877,7 +1921,7 @@ TEST(GameMilestone, TutorialSweepStepFollowsTheFingerFromTheCityToTheSweep)
                                         GameRequest(R"({"Id": 10001, "Num": 1, "Result": 0})", 73, "ID_DungeonClean")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Power": 55)", R"("Time": 2)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3024", folder.File("tutorial-3024.png")},
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-sweep-3024", folder.File("tutorial-sweep-3024.png")},
                                                          {"tutorial-sweep-button", folder.File("tutorial-sweep-button.png")},
                                                          {"tutorial-sweep-panel", folder.File("tutorial-sweep-panel.png")},
                                                          {"tutorial-sweep", run.shot}};
@@ -1912,11 +1956,11 @@ TEST(GameMilestone, RunesDealtToTheBattleScreensBarsAreDraggedOntoAHerosCellAndP
     EXPECT_EQ(run.output.find("the battle cannot be set up"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
 
-    const std::pair<const char*, std::string> shots[] = {{"battle-runes-bar", folder.File("runes-bar.png")},
-                                                         {"battle-runes-merged", folder.File("runes-merged.png")},
-                                                         {"battle-runes-drop", folder.File("runes-drop.png")},
-                                                         {"battle-runes-pause", folder.File("runes-pause.png")},
-                                                         {"battle-runes-result", folder.File("runes-result.png")}};
+    const std::pair<const char*, std::string> shots[] = {{"battle-runes-ui-bar", folder.File("battle-runes-ui-bar.png")},
+                                                         {"battle-runes-ui-merged", folder.File("battle-runes-ui-merged.png")},
+                                                         {"battle-runes-ui-drop", folder.File("battle-runes-ui-drop.png")},
+                                                         {"battle-runes-ui-pause", folder.File("battle-runes-ui-pause.png")},
+                                                         {"battle-runes-ui-result", folder.File("battle-runes-ui-result.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2025,10 +2069,10 @@ TEST(GameMilestone, TwoPlayersArenaPvpMatchIsComputedByOneAndPlayedAlikeByBoth)
     const std::pair<const char*, std::string> shots[] = {{"pvp-duel-a-waiting", run.folders[0]->File("pvp-duel-a-waiting.png")},
                                                          {"pvp-duel-a-battle", run.folders[0]->File("pvp-duel-a-battle.png")},
                                                          {"pvp-duel-a-ko", run.folders[0]->File("pvp-duel-a-ko.png")},
-                                                         {"pvp-duel-a-settlement", run.players[0].shot},
+                                                         {"pvp-duel-a", run.players[0].shot},
                                                          {"pvp-duel-b-battle", run.folders[1]->File("pvp-duel-b-battle.png")},
                                                          {"pvp-duel-b-ko", run.folders[1]->File("pvp-duel-b-ko.png")},
-                                                         {"pvp-duel-b-settlement", run.players[1].shot}};
+                                                         {"pvp-duel-b", run.players[1].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2098,12 +2142,12 @@ TEST(GameMilestone, TutorialStrengtheningStepFollowsTheFingerFromTheCityToOneStr
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", folder.File("tutorial-3010.png")},
-                                                         {"tutorial-3010-weapon", folder.File("tutorial-3010-weapon.png")},
-                                                         {"tutorial-3010-panel", folder.File("tutorial-3010-panel.png")},
-                                                         {"tutorial-3010-strengthen", folder.File("tutorial-3010-strengthen.png")},
-                                                         {"tutorial-3010-stronger", folder.File("tutorial-3010-stronger.png")},
-                                                         {"tutorial-3010-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-intensify-3010", folder.File("tutorial-intensify-3010.png")},
+                                                         {"tutorial-intensify-3010-weapon", folder.File("tutorial-intensify-3010-weapon.png")},
+                                                         {"tutorial-intensify-3010-panel", folder.File("tutorial-intensify-3010-panel.png")},
+                                                         {"tutorial-intensify-3010-strengthen", folder.File("tutorial-intensify-3010-strengthen.png")},
+                                                         {"tutorial-intensify-3010-stronger", folder.File("tutorial-intensify-3010-stronger.png")},
+                                                         {"tutorial-intensify", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2126,12 +2170,12 @@ TEST(GameMilestone, TutorialArenaStepFollowsTheFingerToTheFirstArenaChallenge)
                                         GameRequest(R"({"Result": 0, "Slot": 11})", 60, "ID_ChallengeArena")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3012", folder.File("tutorial-3012.png")},
-                                                         {"tutorial-3012-arena", folder.File("tutorial-3012-arena.png")},
-                                                         {"tutorial-3012-entrance", folder.File("tutorial-3012-entrance.png")},
-                                                         {"tutorial-3012-rival", folder.File("tutorial-3012-rival.png")},
-                                                         {"tutorial-3012-ready", folder.File("tutorial-3012-ready.png")},
-                                                         {"tutorial-3012-battle", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-arena-3012", folder.File("tutorial-arena-3012.png")},
+                                                         {"tutorial-arena-3012-arena", folder.File("tutorial-arena-3012-arena.png")},
+                                                         {"tutorial-arena-3012-entrance", folder.File("tutorial-arena-3012-entrance.png")},
+                                                         {"tutorial-arena-3012-rival", folder.File("tutorial-arena-3012-rival.png")},
+                                                         {"tutorial-arena-3012-ready", folder.File("tutorial-arena-3012-ready.png")},
+                                                         {"tutorial-arena", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2158,13 +2202,13 @@ TEST(GameMilestone, TutorialTeamBattleStepFollowsTheFingerFromTheCityToTheRoomsS
                   GameRequest(R"({"Cpage": 1, "Num": 0, "Tpage": 0, "Type": 0})", 175, "ID_RoomsData")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3020", folder.File("tutorial-3020.png")},
-                                                         {"tutorial-3020-entrance", folder.File("tutorial-3020-entrance.png")},
-                                                         {"tutorial-3020-hall", folder.File("tutorial-3020-hall.png")},
-                                                         {"tutorial-3020-create", folder.File("tutorial-3020-create.png")},
-                                                         {"tutorial-3020-room", folder.File("tutorial-3020-room.png")},
-                                                         {"tutorial-3020-start", folder.File("tutorial-3020-start.png")},
-                                                         {"tutorial-3020-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-team-room-3020", folder.File("tutorial-team-room-3020.png")},
+                                                         {"tutorial-team-room-3020-entrance", folder.File("tutorial-team-room-3020-entrance.png")},
+                                                         {"tutorial-team-room-3020-hall", folder.File("tutorial-team-room-3020-hall.png")},
+                                                         {"tutorial-team-room-3020-create", folder.File("tutorial-team-room-3020-create.png")},
+                                                         {"tutorial-team-room-3020-room", folder.File("tutorial-team-room-3020-room.png")},
+                                                         {"tutorial-team-room-3020-start", folder.File("tutorial-team-room-3020-start.png")},
+                                                         {"tutorial-team-room", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2185,11 +2229,11 @@ TEST(GameMilestone, TutorialJewelInlayStepFollowsTheFingerFromTheCityToOneInlay)
                                         GameRequest(R"({"JewelId": 1, "SlotId": 1, "TeamId": 0})", 48, "ID_EquiptJewel")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"({"Slot": 1, "Id": 125001})", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3011", folder.File("tutorial-3011.png")},
-                                                         {"tutorial-3011-awake", folder.File("tutorial-3011-awake.png")},
-                                                         {"tutorial-3011-slot", folder.File("tutorial-3011-slot.png")},
-                                                         {"tutorial-3011-inlay", folder.File("tutorial-3011-inlay.png")},
-                                                         {"tutorial-3011-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-inlay-3011", folder.File("tutorial-inlay-3011.png")},
+                                                         {"tutorial-inlay-3011-awake", folder.File("tutorial-inlay-3011-awake.png")},
+                                                         {"tutorial-inlay-3011-slot", folder.File("tutorial-inlay-3011-slot.png")},
+                                                         {"tutorial-inlay-3011-inlay", folder.File("tutorial-inlay-3011-inlay.png")},
+                                                         {"tutorial-inlay", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2211,12 +2255,12 @@ TEST(GameMilestone, TutorialRuneStepFollowsTheFingerFromTheCityToOneRuneChange)
                                         GameRequest(R"({"Id": 10060, "Slot": 2})", 68, "ID_Rune")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"({"Slot": 2, "Id": 10060})", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3018", folder.File("tutorial-3018.png")},
-                                                         {"tutorial-3018-rune", folder.File("tutorial-3018-rune.png")},
-                                                         {"tutorial-3018-battle", folder.File("tutorial-3018-battle.png")},
-                                                         {"tutorial-3018-oath", folder.File("tutorial-3018-oath.png")},
-                                                         {"tutorial-3018-placed", folder.File("tutorial-3018-placed.png")},
-                                                         {"tutorial-3018-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-runes-3018", folder.File("tutorial-runes-3018.png")},
+                                                         {"tutorial-runes-3018-rune", folder.File("tutorial-runes-3018-rune.png")},
+                                                         {"tutorial-runes-3018-battle", folder.File("tutorial-runes-3018-battle.png")},
+                                                         {"tutorial-runes-3018-oath", folder.File("tutorial-runes-3018-oath.png")},
+                                                         {"tutorial-runes-3018-placed", folder.File("tutorial-runes-3018-placed.png")},
+                                                         {"tutorial-runes", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2237,10 +2281,10 @@ TEST(GameMilestone, TutorialChapterBoxStepStartsOverTheSectionListAndClaimsTheFi
                                         GameRequest(R"({"Id": 1, "Num": 1})", 67, "ID_StarBox")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Reward": 1)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3022", folder.File("tutorial-3022.png")},
-                                                         {"tutorial-3022-box", folder.File("tutorial-3022-box.png")},
-                                                         {"tutorial-3022-claim", folder.File("tutorial-3022-claim.png")},
-                                                         {"tutorial-3022-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-chapter-box-3022", folder.File("tutorial-chapter-box-3022.png")},
+                                                         {"tutorial-chapter-box-3022-box", folder.File("tutorial-chapter-box-3022-box.png")},
+                                                         {"tutorial-chapter-box-3022-claim", folder.File("tutorial-chapter-box-3022-claim.png")},
+                                                         {"tutorial-chapter-box", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2260,11 +2304,11 @@ TEST(GameMilestone, TutorialHeroBagStepFollowsTheFingerToTheHeroNotYetOwned)
                                         GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"({"Cid": 104, "ActorId": 102)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3017", folder.File("tutorial-3017.png")},
-                                                         {"tutorial-3017-hero", folder.File("tutorial-3017-hero.png")},
-                                                         {"tutorial-3017-row", folder.File("tutorial-3017-row.png")},
-                                                         {"tutorial-3017-summoned", folder.File("tutorial-3017-summoned.png")},
-                                                         {"tutorial-3017-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-hero-bag-3017", folder.File("tutorial-hero-bag-3017.png")},
+                                                         {"tutorial-hero-bag-3017-hero", folder.File("tutorial-hero-bag-3017-hero.png")},
+                                                         {"tutorial-hero-bag-3017-row", folder.File("tutorial-hero-bag-3017-row.png")},
+                                                         {"tutorial-hero-bag-3017-summoned", folder.File("tutorial-hero-bag-3017-summoned.png")},
+                                                         {"tutorial-hero-bag", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2283,7 +2327,7 @@ TEST(GameMilestone, TutorialPendingIdWithoutItsRowIsReportedOnceAndTheNextStepSt
     EXPECT_NE(first, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(reported, first + 1), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-unlisted", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2328,8 +2372,8 @@ TEST(GameMilestone, EffectsBattlesRuneChainsItsSparksOnTheMonsterItWasDroppedOn)
     EXPECT_NE(run.output.find("ZemmoManager: rune 101 by 1 on 2:2 at 4 | 2:2 hurt "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("no effect prefab"), std::string::npos) << run.output;
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"battle-rune-slash", folder.File("battle-rune-slash.png")},
-                                                         {"battle-rune-sparks", folder.File("battle-rune-sparks.png")}};
+    const std::pair<const char*, std::string> shots[] = {{"battle-effects-rune-slash", folder.File("battle-effects-rune-slash.png")},
+                                                         {"battle-effects-rune-sparks", folder.File("battle-effects-rune-sparks.png")}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2418,11 +2462,11 @@ TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
         ExpectNothingMissing(player.output);
     const std::pair<const char*, std::string> shots[] = {{"pvp-room-a-created", run.folders[0]->File("pvp-room-a-created.png")},
                                                          {"pvp-room-a-versus", run.folders[0]->File("pvp-room-a-versus.png")},
-                                                         {"pvp-room-a-settlement", run.players[0].shot},
+                                                         {"pvp-room-a", run.players[0].shot},
                                                          {"pvp-room-b-full", run.folders[1]->File("pvp-room-b-full.png")},
-                                                         {"pvp-room-b-settlement", run.players[1].shot},
+                                                         {"pvp-room-b", run.players[1].shot},
                                                          {"pvp-room-c-full", run.folders[2]->File("pvp-room-c-full.png")},
-                                                         {"pvp-room-c-settlement", run.players[2].shot}};
+                                                         {"pvp-room-c", run.players[2].shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2447,7 +2491,7 @@ TEST(GameMilestone, RoomOwnersArenaChallengeOfAComputerRankIsWonAndSwapsTheRanks
         if (entry["Name"] == "Ash" || entry["Name"] == "Lancer")
             EXPECT_EQ(entry["Slot"], entry["Name"] == "Ash" ? 11 : 12) << entry.dump();
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"pvp-room-a-arena", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"pvp-room-arena", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2472,9 +2516,9 @@ TEST(GameMilestone, TutorialDialogueWithoutItsRowShowsEmptyAndItsTapCarriesTheSt
     EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime")})) << run.requests;
     ExpectReportedOnce(run, "UIGuide: dialogue 3010002 has no GuideDialouge row");
     EXPECT_EQ(run.output.find("UIGuide: step"), std::string::npos) << run.output;
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", folder.File("tutorial-3010.png")},
-                                                         {"tutorial-3010-undialogued", folder.File("tutorial-3010-undialogued.png")},
-                                                         {"tutorial-3010-team", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-undialogued-3010", folder.File("tutorial-undialogued-3010.png")},
+                                                         {"tutorial-undialogued-3010-undialogued", folder.File("tutorial-undialogued-3010-undialogued.png")},
+                                                         {"tutorial-undialogued", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2490,7 +2534,7 @@ TEST(GameMilestone, TutorialFinishOfAStepNotPendingIsReportedOnceAndThePendingSt
     EXPECT_EQ(RequestsAfterSignIn(run.requests), (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime")})) << run.requests;
     ExpectReportedOnce(run, "FinishGuide: guide id 3012 is not pending; ignored");
     EXPECT_NE(run.world.find(R"("guides": [3010])"), std::string::npos) << run.world;
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-finished-elsewhere", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2510,9 +2554,9 @@ TEST(GameMilestone, TutorialStepInterruptedByADisconnectionGoesOnAfterTheReconne
               (std::vector<std::string>{GameRequest("null", 6, "ID_MsgServerTime"), strengthening, strengthening}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010-hung-up", folder.File("tutorial-3010-hung-up.png")},
-                                                         {"tutorial-3010-reconnected", folder.File("tutorial-3010-reconnected.png")},
-                                                         {"tutorial-3010-reconnected-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-hang-up-3010-hung-up", folder.File("tutorial-hang-up-3010-hung-up.png")},
+                                                         {"tutorial-hang-up-3010-reconnected", folder.File("tutorial-hang-up-3010-reconnected.png")},
+                                                         {"tutorial-hang-up", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2551,10 +2595,10 @@ TEST(GameMilestone, TutorialFirstBattleLostStartsItsStepAgainFromTheGreeting)
     // The city asks for the server's time again as the battle returns.
     EXPECT_EQ(requests.back(), clock);
     ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [3008, 3009,)", R"("SectionId": 10001, "Score": 0, "Time": 3)", R"("Power": 60)"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3008-healer", folder.File("tutorial-3008.png")},
-                                                         {"tutorial-3008-lost", folder.File("tutorial-3008-lost.png")},
-                                                         {"tutorial-3008-healer", folder.File("tutorial-3008-again.png")},
-                                                         {"tutorial-3008-chapter-again", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-lost-battle-3008", folder.File("tutorial-lost-battle-3008.png")},
+                                                         {"tutorial-lost-battle-3008-lost", folder.File("tutorial-lost-battle-3008-lost.png")},
+                                                         {"tutorial-lost-battle-3008-again", folder.File("tutorial-lost-battle-3008-again.png")},
+                                                         {"tutorial-lost-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2573,9 +2617,9 @@ TEST(GameMilestone, TutorialStepKeepsItsScreenWhenItsExitIsTappedWhileAButtonIsL
                                         GameRequest(R"({"Eqslot": 1, "Num": 1, "Slot": 1})", 40, "ID_EquiptIntensify")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Eq": {"Id": 8001, "Lv": 2})", R"("Silver": 700)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3010-exit-weapon", folder.File("tutorial-3010-exit-weapon.png")},
-                                                         {"tutorial-3010-exit-strengthen", folder.File("tutorial-3010-exit-strengthen.png")},
-                                                         {"tutorial-3010-exit-team", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-exits-3010-exit-weapon", folder.File("tutorial-exits-3010-exit-weapon.png")},
+                                                         {"tutorial-exits-3010-exit-strengthen", folder.File("tutorial-exits-3010-exit-strengthen.png")},
+                                                         {"tutorial-exits", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2596,10 +2640,10 @@ TEST(GameMilestone, TutorialCityStepFollowsTheFingerToTheCityScreenAndReportsIts
                                         GameRequest(R"({"Id": 3029})", 137, "ID_FinishGuide")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3029", folder.File("tutorial-3029.png")},
-                                                         {"tutorial-3029-button", folder.File("tutorial-3029-button.png")},
-                                                         {"tutorial-3029-hold", folder.File("tutorial-3029-hold.png")},
-                                                         {"tutorial-3029-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-city-3029", folder.File("tutorial-city-3029.png")},
+                                                         {"tutorial-city-3029-button", folder.File("tutorial-city-3029-button.png")},
+                                                         {"tutorial-city-3029-hold", folder.File("tutorial-city-3029-hold.png")},
+                                                         {"tutorial-city", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2620,10 +2664,10 @@ TEST(GameMilestone, TutorialHeroRoadStepFollowsTheFingerToTheRoadAndReportsItsel
               (std::vector<std::string>{clock, clock, GameRequest(R"({"Id": 3032})", 137, "ID_FinishGuide")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3032", folder.File("tutorial-3032.png")},
-                                                         {"tutorial-3032-button", folder.File("tutorial-3032-button.png")},
-                                                         {"tutorial-3032-daily", folder.File("tutorial-3032-daily.png")},
-                                                         {"tutorial-3032-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-hero-road-3032", folder.File("tutorial-hero-road-3032.png")},
+                                                         {"tutorial-hero-road-3032-button", folder.File("tutorial-hero-road-3032-button.png")},
+                                                         {"tutorial-hero-road-3032-daily", folder.File("tutorial-hero-road-3032-daily.png")},
+                                                         {"tutorial-hero-road", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2643,11 +2687,11 @@ TEST(GameMilestone, TutorialWantedStepFollowsTheFingerToTheFirstKindsCardsAndRep
                                         GameRequest(R"({"Id": 3030})", 137, "ID_FinishGuide")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3030", folder.File("tutorial-3030.png")},
-                                                         {"tutorial-3030-button", folder.File("tutorial-3030-button.png")},
-                                                         {"tutorial-3030-kind", folder.File("tutorial-3030-kind.png")},
-                                                         {"tutorial-3030-cards", folder.File("tutorial-3030-cards.png")},
-                                                         {"tutorial-3030-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-wanted-3030", folder.File("tutorial-wanted-3030.png")},
+                                                         {"tutorial-wanted-3030-button", folder.File("tutorial-wanted-3030-button.png")},
+                                                         {"tutorial-wanted-3030-kind", folder.File("tutorial-wanted-3030-kind.png")},
+                                                         {"tutorial-wanted-3030-cards", folder.File("tutorial-wanted-3030-cards.png")},
+                                                         {"tutorial-wanted", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2693,7 +2737,7 @@ TEST(GameMilestone, AFirstChapterBattleFoughtInTheClientIsReportedWithItsRecords
     const std::pair<const char*, std::string> shots[] = {{"first-chapter-fought-loading", folder.File("first-chapter-fought-loading.png")},
                                                          {"first-chapter-fought-battle", folder.File("first-chapter-fought-battle.png")},
                                                          {"first-chapter-fought-settlement", folder.File("first-chapter-fought-settlement.png")},
-                                                         {"first-chapter-fought-city", run.shot}};
+                                                         {"first-chapter-fought", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2718,11 +2762,11 @@ TEST(GameMilestone, TutorialRefiningChainOpensTwoLinesAndRefinesWithTheFirstChos
         << run.requests;
     // The two openings (2,000 and 4,000) and a refine with one lock (4) paid from 10,000.
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Silver": 3996)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3026", folder.File("tutorial-3026.png")},
-                                                         {"tutorial-3026-open", folder.File("tutorial-3026-open.png")},
-                                                         {"tutorial-3025-lines", folder.File("tutorial-3025-lines.png")},
-                                                         {"tutorial-3025-refined", folder.File("tutorial-3025-refined.png")},
-                                                         {"tutorial-3025-done", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-refine-3026", folder.File("tutorial-refine-3026.png")},
+                                                         {"tutorial-refine-3026-open", folder.File("tutorial-refine-3026-open.png")},
+                                                         {"tutorial-refine-3025-lines", folder.File("tutorial-refine-3025-lines.png")},
+                                                         {"tutorial-refine-3025-refined", folder.File("tutorial-refine-3025-refined.png")},
+                                                         {"tutorial-refine", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2742,11 +2786,11 @@ TEST(GameMilestone, TutorialAwakeningMaterialStepFollowsTheFingerToOneCompound)
                                                                            GameRequest(R"({"Id": 1, "Num": 1})", 34, "ID_CompoundItem")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("Silver": 500)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3028", folder.File("tutorial-3028.png")},
-                                                         {"tutorial-3028-awake", folder.File("tutorial-3028-awake.png")},
-                                                         {"tutorial-3028-garnet", folder.File("tutorial-3028-garnet.png")},
-                                                         {"tutorial-3028-done", folder.File("tutorial-3028-done.png")},
-                                                         {"tutorial-3028-after", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-compound-3028", folder.File("tutorial-compound-3028.png")},
+                                                         {"tutorial-compound-3028-awake", folder.File("tutorial-compound-3028-awake.png")},
+                                                         {"tutorial-compound-3028-garnet", folder.File("tutorial-compound-3028-garnet.png")},
+                                                         {"tutorial-compound-3028-done", folder.File("tutorial-compound-3028-done.png")},
+                                                         {"tutorial-compound", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2802,13 +2846,15 @@ void ExpectAdvanceWalked(const char* script, int step, const char* advancedInto,
 TEST(GameMilestone, TutorialAdvanceStepFollowsTheFingerFromTheHeroButtonToTheAdvance)
 {
     ExpectAdvanceWalked("tutorial-advance.txt", 3034, R"("ActorId": 203603)",
-                        {"tutorial-3034", "tutorial-3034-entry", "tutorial-3034-advance", "tutorial-3034-done", "tutorial-3034-after"});
+                        {"tutorial-advance-3034", "tutorial-advance-3034-entry", "tutorial-advance-3034-advance", "tutorial-advance-3034-done",
+                         "tutorial-advance"});
 }
 
 TEST(GameMilestone, TutorialAdvanceGiftsStepLiftsTheThirdGiftLineBeforeTheAdvance)
 {
     ExpectAdvanceWalked("tutorial-advance-gifts.txt", 3035, R"("ActorId": 203604)",
-                        {"tutorial-3035", "tutorial-3035-gift", "tutorial-3035-done", "tutorial-3035-after"});
+                        {"tutorial-advance-gifts-3035", "tutorial-advance-gifts-3035-gift", "tutorial-advance-gifts-3035-done",
+                         "tutorial-advance-gifts"});
 }
 }
 
@@ -2830,11 +2876,11 @@ TEST(GameMilestone, TutorialActivityDungeonStepFollowsTheFingerToTheFirstLevelsC
                                                                            GameRequest(R"({"Id": 10001, "Result": 0})", 114, "ID_StartActivityFB")}))
         << run.requests;
     ExpectWorldHoldsAndNoStepStopped(run, {R"("SoulFb": 2)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3019", folder.File("tutorial-3019.png")},
-                                                         {"tutorial-3019-dungeon", folder.File("tutorial-3019-dungeon.png")},
-                                                         {"tutorial-3019-level", folder.File("tutorial-3019-level.png")},
-                                                         {"tutorial-3019-ready", folder.File("tutorial-3019-ready.png")},
-                                                         {"tutorial-3019-battle", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-activity-3019", folder.File("tutorial-activity-3019.png")},
+                                                         {"tutorial-activity-3019-dungeon", folder.File("tutorial-activity-3019-dungeon.png")},
+                                                         {"tutorial-activity-3019-level", folder.File("tutorial-activity-3019-level.png")},
+                                                         {"tutorial-activity-3019-ready", folder.File("tutorial-activity-3019-ready.png")},
+                                                         {"tutorial-activity", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
@@ -2859,11 +2905,11 @@ TEST(GameMilestone, TutorialCheckInStepFollowsTheFingerThroughTheActivityListToO
         << run.requests;
     // Days 1 to 6 and bit 31, today's.
     ExpectWorldHoldsAndNoStepStopped(run, {R"("MonSign": 2147483711)", R"("guides": [])"});
-    const std::pair<const char*, std::string> shots[] = {{"tutorial-3031", folder.File("tutorial-3031.png")},
-                                                         {"tutorial-3031-list", folder.File("tutorial-3031-list.png")},
-                                                         {"tutorial-3031-checkin", folder.File("tutorial-3031-checkin.png")},
-                                                         {"tutorial-3031-done", folder.File("tutorial-3031-done.png")},
-                                                         {"tutorial-3031-after", run.shot}};
+    const std::pair<const char*, std::string> shots[] = {{"tutorial-checkin-3031", folder.File("tutorial-checkin-3031.png")},
+                                                         {"tutorial-checkin-3031-list", folder.File("tutorial-checkin-3031-list.png")},
+                                                         {"tutorial-checkin-3031-checkin", folder.File("tutorial-checkin-3031-checkin.png")},
+                                                         {"tutorial-checkin-3031-done", folder.File("tutorial-checkin-3031-done.png")},
+                                                         {"tutorial-checkin", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
@@ -2926,7 +2972,7 @@ TEST(GameMilestone, ATeamChangeInANetworkedFightBringsTheLosingSidesSecondTeam)
     ExpectNothingMissing(run.output);
     const std::pair<const char*, std::string> shots[] = {{"pvp-room-change-ko", folder.File("pvp-room-change-ko.png")},
                                                          {"pvp-room-change-second", folder.File("pvp-room-change-second.png")},
-                                                         {"pvp-room-change-settlement", run.shot}};
+                                                         {"pvp-room-change", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 
@@ -2958,7 +3004,7 @@ TEST(GameMilestone, CampBattleFromTheMainCitySignsUpAndFollowsTheRound)
     EXPECT_EQ(camp["BlScore"], 1);
     EXPECT_EQ(camp["rounds"].size(), 1u);
     ExpectNothingMissing(run.output);
-    const std::pair<const char*, std::string> shots[] = {{"camp-battle", folder.File("camp-battle.png")}};
+    const std::pair<const char*, std::string> shots[] = {{"camp-battle", run.shot}};
     ExpectShotsEqualGoldens(shots, folder);
 }
 }
