@@ -57,8 +57,9 @@
 #                  the optimised fuzz build configured to see that every target would link there)
 # ./build.sh fuzz  builds the fuzz targets optimised and runs each for OVRIN_FUZZ_SECONDS (480)
 # ./build.sh bench builds the benchmarks (optimised), runs each briefly and prints one line per
-#                  ratio of ours against its peer; with --check each on one quiet core, longer, and
-#                  exits non-zero when a goal is missed
+#                  ratio of ours against its peer; with --check each on one quiet core (or as
+#                  many as its name's "processors:N" declares), longer, and exits non-zero when a
+#                  goal is missed
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -606,8 +607,9 @@ bench)
     configure build/bench none Release -DOVRIN_BUILD_TESTS=OFF -DOVRIN_BUILD_BENCH=ON
     cmake --build build/bench -j "$jobs"
     # Brief runs: enough to see where each path stands (OVRIN_BENCH_MIN_TIME runs them longer).
-    # --check runs each executable on the core that is quietest as it starts, long enough for
-    # stable pairs, and fails when a goal is missed.
+    # --check runs each benchmark on the cores that are quietest as it starts, long enough for
+    # stable pairs, and fails when a goal is missed: one core, or N for a benchmark whose name
+    # declares that its threads need N processors (".../processors:N").
     check=()
     min_time=${OVRIN_BENCH_MIN_TIME:-0.05}
     if [[ "${2:-}" == "--check" ]]; then
@@ -616,15 +618,27 @@ bench)
     fi
     reports=()
     for bench in build/bench/bin/*Bench; do
-        report="build/bench/$(basename "$bench").json"
-        pin=()
-        if [[ ${#check[@]} -gt 0 ]] && command -v taskset >/dev/null; then
-            core=$(python3 bench/quiet_core.py)
-            [[ -z "$core" ]] || pin=(taskset -c "$core")
+        out="build/bench/$(basename "$bench")"
+        if [[ ${#check[@]} -eq 0 ]] || ! command -v taskset >/dev/null; then
+            "$bench" --benchmark_min_time="$min_time" --benchmark_out="$out.json" \
+                --benchmark_out_format=json >"$out.log"
+            reports+=("$out.json")
+            continue
         fi
-        "${pin[@]}" "$bench" --benchmark_min_time="$min_time" --benchmark_out="$report" \
-            --benchmark_out_format=json >"build/bench/$(basename "$bench").log"
-        reports+=("$report")
+        many=$("$bench" --benchmark_list_tests | sed -n 's|.*/processors:\([0-9]*\).*|\1|p' | sort -un | grep -vx 1 | paste -sd '|' || true)
+        for processors in 1 ${many//|/ }; do
+            if [[ $processors -gt 1 ]]; then
+                filter="/processors:$processors(/|\$)" report="$out.processors-$processors"
+            else
+                filter=${many:+"-/processors:($many)(/|\$)"} report=$out
+            fi
+            pin=()
+            cores=$(python3 bench/quiet_core.py "$processors")
+            [[ -z "$cores" ]] || pin=(taskset -c "$cores")
+            "${pin[@]}" "$bench" --benchmark_filter="${filter:-.}" --benchmark_min_time="$min_time" \
+                --benchmark_out="$report.json" --benchmark_out_format=json >"$report.log"
+            reports+=("$report.json")
+        done
     done
     python3 bench/print_ratios.py "${check[@]}" "${reports[@]}"
     ;;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Prints the core, of those this process may run on, that was least busy over the next second
-(from the kernel's per-core counters): where `./build.sh bench --check` pins each benchmark, so that
-both sides of a pair run on one quiet core. Prints nothing where the counters cannot be read."""
+"""Prints the cores, of those this process may run on, that were least busy over the next second
+(from the kernel's per-core counters), quietest first and comma-separated: as many as the argument
+asks (one by default, fewer when fewer may be used). `./build.sh bench --check` pins each benchmark
+there, so that both sides of a pair run on the same quiet cores. Prints nothing where the counters
+cannot be read."""
 import os
 import sys
 import time
@@ -20,7 +22,8 @@ def busy_and_total():
     return counters
 
 
-def main():
+def main(arguments):
+    count = int(arguments[0]) if arguments else 1
     try:
         allowed = sorted(os.sched_getaffinity(0))
         before = busy_and_total()
@@ -34,10 +37,11 @@ def main():
             busy = after[core][0] - before[core][0]
             total = after[core][1] - before[core][1]
             load[core] = busy / total if total > 0 else 0.0
-    if load:
-        print(min(load, key=lambda core: (load[core], core)))
+    quietest = sorted(load, key=lambda core: (load[core], core))[:max(count, 1)]
+    if quietest:
+        print(",".join(str(core) for core in quietest))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -1,7 +1,6 @@
 // The render thread, skinning and particles split their batches into scheduler jobs: a group of jobs
 // run by the workers (and the waiting submitter) against the same jobs run inline on one thread, for
 // jobs of about 1 µs and 100 µs.
-#include "Platform/System/SystemInfo.h"
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "bench/Support/BenchRatio.h"
 
@@ -46,12 +45,13 @@ int ChurnJob(void* data)
     return static_cast<int>(Churn(input->seed, input->rounds));
 }
 
-// Arg 0: microseconds per job; arg 1: worker count (-1: one per processor but the submitter's).
+// Arg 0: microseconds per job; arg 1: worker count (-1: one per processor but the submitter's);
+// arg 2: the processors its threads need, which `./build.sh bench --check` gives it.
 void BM_JobGroup_VsInline(benchmark::State& state)
 {
     const int microseconds = int(state.range(0));
-    const int workers = state.range(1) < 0 ? std::max(JobWorkerCountForProcessors(GetProcessorCount()), 0)
-                                           : int(state.range(1));
+    const int workers =
+        state.range(1) < 0 ? std::max(JobWorkerCountForProcessors(int(state.range(2))), 0) : int(state.range(1));
     JobScheduler scheduler;
     scheduler.Init(workers, JobScheduler::kGroupCount, -1);
     std::vector<JobInput> inputs(kJobsPerGroup, JobInput{1, RoundsPerMicrosecond() * microseconds});
@@ -77,11 +77,11 @@ void BM_JobGroup_VsInline(benchmark::State& state)
     state.counters["workers"] = workers;
 }
 BENCHMARK(BM_JobGroup_VsInline)
-    ->ArgNames({"us", "workers"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({1, -1})
-    ->Args({100, 1})
-    ->Args({100, -1})
+    ->ArgNames({"us", "workers", "processors"})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 2})
+    ->Args({1, -1, 4})
+    ->Args({100, 1, 2})
+    ->Args({100, -1, 4})
     ->UseRealTime();
 }

@@ -156,7 +156,12 @@ void BM_SixtyFourSkinnedClothsOnFourProcessors_VsOneProcessor(benchmark::State& 
         state, 3, double(kBenchCloths * kBenchFrames), 0.35, [&] { yard.RunFrames(yard.fourProcessors); },
         [&] { yard.RunFrames(yard.oneProcessor); });
 }
-BENCHMARK(BM_SixtyFourSkinnedClothsOnFourProcessors_VsOneProcessor)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The processors each side's threads need, which `./build.sh bench --check` gives it.
+BENCHMARK(BM_SixtyFourSkinnedClothsOnFourProcessors_VsOneProcessor)
+    ->ArgName("processors")
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker(benchmark::State& state)
 {
@@ -165,5 +170,9 @@ void BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker(benchmark::State& state)
         state, 3, double(kBenchCloths * kBenchFrames), 0.0, [&] { yard.RunFrames(yard.wide); },
         [&] { yard.RunFrames(yard.narrow); });
 }
-BENCHMARK(BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SixtyFourSkinnedClothsOnFourWorkers_VsOneWorker)
+    ->ArgName("processors")
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 } // namespace

@@ -3,62 +3,76 @@
 #include "Game/UI/Chat/ChatLayout.h"
 #include "Managed/ClassLibrary/Regex.tav.h"
 
+#include <algorithm>
+
 namespace gameui
 {
 namespace chatlayout
 {
 namespace
 {
-// Where each code is (its start and length), left to right, not overlapping. ASCII digits are told
-// here; a brace followed by digits then any character past ASCII (which may be a digit of another
-// script) leaves the whole text to the Unicode-aware pattern.
-std::vector<std::pair<size_t, size_t>> CodesOf(StringRef value, std::u16string_view text)
+// The text before each code (when not empty), each code, and the rest after the last code.
+template <class Codes> std::vector<Piece> PiecesAt(std::u16string_view text, size_t braces, Codes forEachCode)
 {
-    std::vector<std::pair<size_t, size_t>> codes;
+    std::vector<Piece> pieces;
+    pieces.reserve(2 * braces + 1);
+    size_t rest = 0;
+    forEachCode([&](size_t at, size_t length) {
+        if (at > rest)
+            pieces.push_back({text.substr(rest, at - rest), false});
+        pieces.push_back({text.substr(at, length), true});
+        rest = at + length;
+    });
+    pieces.push_back({text.substr(rest), false});
+    return pieces;
+}
+
+// Where the ASCII digits after the brace at `at` end.
+size_t DigitsEnd(std::u16string_view text, size_t at)
+{
+    size_t end = at + 1;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+        ++end;
+    return end;
+}
+
+// A brace followed by digits then any character past ASCII (which may be a digit of another
+// script) leaves the whole text to the Unicode-aware pattern.
+bool NeedsUnicodeDigits(std::u16string_view text)
+{
     for (size_t at = text.find(u'{'); at != std::u16string_view::npos; at = text.find(u'{', at + 1))
-    {
-        size_t end = at + 1;
-        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
-            ++end;
-        if (end < text.size() && text[end] >= 0x80)
-        {
-            codes.clear();
-            // Compiled once; a function-local static is among the collector's roots.
-            static Ref<tavrec::vm::corlib::Regex> s_Code =
-                tavrec::vm::New<tavrec::vm::corlib::Regex>(tavrec::vm::String::New("\\{\\d\\d*\\}"));
-            for (Ref<tavrec::vm::corlib::Match> match = s_Code->Match(value); match->get_Success(); match = match->NextMatch())
-                codes.emplace_back(size_t(match->get_Index()), size_t(match->get_Length()));
-            return codes;
-        }
-        if (end > at + 1 && end < text.size() && text[end] == u'}')
-        {
-            codes.emplace_back(at, end + 1 - at);
-            at = end;
-        }
-    }
-    return codes;
+        if (const size_t end = DigitsEnd(text, at); end < text.size() && text[end] >= 0x80)
+            return true;
+    return false;
 }
 }
 
 std::vector<Piece> SplitAtCodes(StringRef value)
 {
-    std::vector<Piece> pieces;
     const std::u16string_view text = uikit::ViewOf(value);
     if (text.empty())
-        return pieces;
-    size_t rest = 0;
-    for (const auto& [at, length] : CodesOf(value, text))
-    {
-        if (at > rest)
-            pieces.push_back({text.substr(rest, at - rest), false});
-        pieces.push_back({text.substr(at, length), true});
-        rest = at + length;
-    }
-    if (rest == 0 && pieces.empty())
-        pieces.push_back({text, false});
-    else
-        pieces.push_back({text.substr(rest), false});
-    return pieces;
+        return {};
+    const size_t braces = size_t(std::count(text.begin(), text.end(), u'{'));
+    if (NeedsUnicodeDigits(text))
+        return PiecesAt(text, braces, [&](auto code) {
+            // Compiled once; a function-local static is among the collector's roots.
+            static Ref<tavrec::vm::corlib::Regex> s_Code =
+                tavrec::vm::New<tavrec::vm::corlib::Regex>(tavrec::vm::String::New("\\{\\d\\d*\\}"));
+            for (Ref<tavrec::vm::corlib::Match> match = s_Code->Match(value); match->get_Success(); match = match->NextMatch())
+                code(size_t(match->get_Index()), size_t(match->get_Length()));
+        });
+    // ASCII digits are told here, codes left to right and not overlapping.
+    return PiecesAt(text, braces, [&](auto code) {
+        for (size_t at = text.find(u'{'); at != std::u16string_view::npos; at = text.find(u'{', at + 1))
+        {
+            const size_t end = DigitsEnd(text, at);
+            if (end > at + 1 && end < text.size() && text[end] == u'}')
+            {
+                code(at, end + 1 - at);
+                at = end;
+            }
+        }
+    });
 }
 }
 

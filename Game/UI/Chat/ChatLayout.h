@@ -13,6 +13,7 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -131,6 +132,17 @@ template <class Item> int32_t ContinuedX(Item* item)
     return x < item->MaxLineWidth ? x : kIndent;
 }
 
+// A label's text: the line's colour markup, the piece, and the markup's end, written straight into
+// one managed string (a label is set once or twice a piece, on every line of every text).
+template <class Item> StringRef Coloured(Item* item, std::u16string_view piece)
+{
+    const std::u16string_view colour = uikit::ViewOf(item->infoColor), end = u"[-]";
+    const size_t length = colour.size() + piece.size() + end.size();
+    TavrecString* text = tavrec::vm::String::NewSize(length <= size_t(INT32_MAX) ? int32_t(length) : -1);
+    std::copy(end.begin(), end.end(), std::copy(piece.begin(), piece.end(), std::copy(colour.begin(), colour.end(), text->chars)));
+    return text;
+}
+
 template <class Item, bool kReveal> void CreateTextLabel(Item* item, StringRef value)
 {
     using namespace tavrec::vm;
@@ -163,9 +175,7 @@ template <class Item, bool kReveal> void CreateTextLabel(Item* item, StringRef v
         bool whole = pieceText.find(u'\n') == std::u16string_view::npos && pieceText.size() <= size_t(room > 0 ? room : 0);
         if (whole)
         {
-            std::u16string text(uikit::ViewOf(item->infoColor));
-            text.append(pieceText).append(u"[-]");
-            label->set_text(uikit::ManagedOf(text));
+            label->set_text(Coloured(item, pieceText));
             label->MakePixelPerfect();
             whole = label->get_width() <= room;
         }
@@ -187,9 +197,7 @@ template <class Item, bool kReveal> void CreateTextLabel(Item* item, StringRef v
         const size_t end = whole ? std::u16string_view::npos : all.find(u'\n');
         if (!whole)
         {
-            std::u16string text(uikit::ViewOf(item->infoColor));
-            text.append(all.substr(0, end)).append(u"[-]");
-            label->set_text(uikit::ManagedOf(text));
+            label->set_text(Coloured(item, all.substr(0, end)));
             // Sized to its line now: the next piece is placed after it.
             label->MakePixelPerfect();
         }
