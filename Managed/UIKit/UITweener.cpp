@@ -113,7 +113,8 @@ void UITweener::Sample(float factor, bool isFinished)
 void UITweener::UpdateBody()
 {
     const float deltaTime = ignoreTimeScale ? RealTime::get_deltaTime() : ovrinengine::Time::get_deltaTime();
-    if (!mStarted || !mDelayDone)
+    // A delay done implies a first update since the reset.
+    if (!mDelayDone) [[unlikely]]
     {
         // The first update after a reset starts the wait; each later one adds its frame.
         if (!mStarted)
@@ -136,6 +137,12 @@ void UITweener::UpdateBody()
     else
     {
         mFactor += get_amountPerDelta() * deltaTime;
+        // Strictly between the ends, every style samples where it is: the rest is for the ends.
+        if (mFactor > 0.0f && mFactor < 1.0f) [[likely]]
+        {
+            OnUpdate(Ease(mFactor), false);
+            return;
+        }
         if (style == Style::Loop && (mFactor > 1.0f || mFactor < 0.0f))
             mFactor -= std::floor(mFactor);
         else if (style == Style::PingPong && (mFactor > 1.0f || mFactor < 0.0f))
