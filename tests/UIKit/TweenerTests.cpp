@@ -428,6 +428,24 @@ TEST_F(TweenerTest, ADurationChangedWhileItRunsTakesEffectOnTheNextFrame)
     EXPECT_FLOAT_EQ(tween->get_transform()->get_localPosition().x, 75.0f);
 }
 
+// A script's class derived from a kit tweener keeps its own OnUpdate in every frame, also those
+// between the ends, which the kit's own classes take without the slot.
+TEST_F(TweenerTest, AScriptsTweenerSubclassGetsItsOwnOnUpdateEveryFrame)
+{
+    Ref<CountingTweenPosition> tween = Add<CountingTweenPosition>(MakeObject("Card"));
+    tween->to = Vector3{100.0f, 0.0f, 0.0f};
+    tween->delay = 0.25f;
+    const float x[] = {0.0f, 0.0f, 12.5f, 25.0f, 37.5f, 50.0f, 62.5f, 75.0f, 87.5f, 100.0f, 100.0f};
+    const int updates[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8};
+    for (size_t frame = 0; frame < std::size(x); ++frame)
+    {
+        Frame();
+        EXPECT_FLOAT_EQ(tween->get_transform()->get_localPosition().x, x[frame]) << "frame " << frame;
+        EXPECT_EQ(tween->updates, updates[frame]) << "frame " << frame;
+    }
+    EXPECT_FALSE(tween->get_enabled());
+}
+
 // At a scripted run's 30 frames a second delays of 0.3 s and 0.5 s are whole numbers of frames, where
 // rounding decides: a tweener on either clock leaves its delay on the same frame of its own however
 // long the clock ran before it (timed from two float readings of the clock, some began a frame late).
