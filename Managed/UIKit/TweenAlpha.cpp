@@ -41,6 +41,11 @@ Ref<TweenAlpha> TweenAlpha::BeginBody(Ref<ovrinengine::GameObject> go, float dur
     return BeginFromPresent<TweenAlpha>(go, duration, alpha);
 }
 
+void TweenAlpha::UpdateBody()
+{
+    UpdateTweener(*this);
+}
+
 void TweenAlpha::OnUpdateBody(float factor, bool)
 {
     set_value(from + (to - from) * factor);

@@ -35,6 +35,11 @@ Ref<TweenColor> TweenColor::BeginBody(Ref<ovrinengine::GameObject> go, float dur
     return BeginFromPresent<TweenColor>(go, duration, color);
 }
 
+void TweenColor::UpdateBody()
+{
+    UpdateTweener(*this);
+}
+
 void TweenColor::OnUpdateBody(float factor, bool)
 {
     const ovrinengine::Color a = from, b = to;

@@ -25,6 +25,11 @@ Ref<TweenPosition> TweenPosition::BeginBody(Ref<ovrinengine::GameObject> go, flo
     return BeginFromPresent<TweenPosition>(go, duration, pos);
 }
 
+void TweenPosition::UpdateBody()
+{
+    UpdateTweener(*this);
+}
+
 void TweenPosition::OnUpdateBody(float factor, bool)
 {
     set_value(TweenBetween(from, to, factor));

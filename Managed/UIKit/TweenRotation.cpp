@@ -29,6 +29,11 @@ Ref<TweenRotation> TweenRotation::BeginBody(Ref<ovrinengine::GameObject> go, flo
     return tween;
 }
 
+void TweenRotation::UpdateBody()
+{
+    UpdateTweener(*this);
+}
+
 void TweenRotation::OnUpdateBody(float factor, bool)
 {
     set_value(ovrinengine::Quaternion::Euler(TweenBetween(from, to, factor)));

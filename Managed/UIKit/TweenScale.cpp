@@ -20,6 +20,11 @@ Ref<TweenScale> TweenScale::BeginBody(Ref<ovrinengine::GameObject> go, float dur
     return BeginFromPresent<TweenScale>(go, duration, scale);
 }
 
+void TweenScale::UpdateBody()
+{
+    UpdateTweener(*this);
+}
+
 void TweenScale::OnUpdateBody(float factor, bool)
 {
     set_value(TweenBetween(from, to, factor));

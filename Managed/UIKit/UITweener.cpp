@@ -2,7 +2,7 @@
 
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
-#include "Managed/UIKit/KitEasing.h"
+#include "Managed/UIKit/KitTweener.h"
 #include "Managed/UIKit/RealTime.tav.h"
 
 #include <cmath>
@@ -13,20 +13,6 @@ using ovrinengine::Object;
 
 namespace
 {
-EaseCurve CurveOf(UITweener::Method method)
-{
-    switch (method)
-    {
-    case UITweener::Method::EaseIn: return EaseCurve::InSine;
-    case UITweener::Method::EaseOut: return EaseCurve::OutSine;
-    case UITweener::Method::EaseInOut: return EaseCurve::InOutSine;
-    case UITweener::Method::BounceIn: return EaseCurve::InBounce;
-    case UITweener::Method::BounceOut: return EaseCurve::OutBounce;
-    case UITweener::Method::Linear: break;
-    }
-    return EaseCurve::Linear;
-}
-
 float Clamp01(float value)
 {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
@@ -35,9 +21,7 @@ float Clamp01(float value)
 
 float UITweener::get_amountPerDelta()
 {
-    // NaN or no time at all: straight to the end.
-    const float perSecond = duration > 0.0f ? 1.0f / duration : 1000.0f;
-    return perSecond * mDirection;
+    return TweenerPerSecond(duration) * mDirection;
 }
 
 float UITweener::get_tweenFactor()
@@ -102,7 +86,7 @@ void UITweener::BeginOnce(float duration)
 
 float UITweener::Ease(float factor)
 {
-    return EvaluateEase(CurveOf(method), factor);
+    return TweenerEase(method, factor);
 }
 
 void UITweener::Sample(float factor, bool isFinished)
@@ -113,7 +97,8 @@ void UITweener::Sample(float factor, bool isFinished)
 void UITweener::UpdateBody()
 {
     const float deltaTime = ignoreTimeScale ? RealTime::get_deltaTime() : ovrinengine::Time::get_deltaTime();
-    if (!mStarted || !mDelayDone)
+    // A delay done implies a first update since the reset.
+    if (!mDelayDone) [[unlikely]]
     {
         // The first update after a reset starts the wait; each later one adds its frame.
         if (!mStarted)
@@ -136,6 +121,12 @@ void UITweener::UpdateBody()
     else
     {
         mFactor += get_amountPerDelta() * deltaTime;
+        // Strictly between the ends, every style samples where it is: the rest is for the ends.
+        if (mFactor > 0.0f && mFactor < 1.0f) [[likely]]
+        {
+            OnUpdate(Ease(mFactor), false);
+            return;
+        }
         if (style == Style::Loop && (mFactor > 1.0f || mFactor < 0.0f))
             mFactor -= std::floor(mFactor);
         else if (style == Style::PingPong && (mFactor > 1.0f || mFactor < 0.0f))

@@ -8,6 +8,7 @@
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
+#include "Managed/UIKit/TweenPosition.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
 #include "libtavrec/vm/Exception.h"
 
@@ -169,5 +170,11 @@ void TweenScript::Turn()
 {
     Record(this, u"Turn");
     tweener->Toggle();
+}
+
+void CountingTweenPosition::OnUpdateBody(float factor, bool isFinished)
+{
+    ++updates;
+    TweenPosition::OnUpdateBody(factor, isFinished);
 }
 }

@@ -395,6 +395,57 @@ TEST_F(TweenerTest, BadValuesAreTakenInAndBeginWithoutAnObjectGivesNull)
     EXPECT_FALSE(colour->get_enabled());
 }
 
+// Scripts set the duration directly, also while the tweener runs: each frame's step follows the
+// duration of that frame, whatever durations came before (NaN, none, the same one again).
+TEST_F(TweenerTest, ADurationChangedWhileItRunsTakesEffectOnTheNextFrame)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Ref<TweenPosition> tween = MakeMover("Card");
+    struct Step
+    {
+        float duration;
+        float x;
+        float amountPerDelta;
+    };
+    const Step steps[] = {{1.0f, 12.5f, 1.0f}, {1.0f, 25.0f, 1.0f}, {0.5f, 50.0f, 2.0f}, {0.25f, 100.0f, 4.0f}};
+    for (const Step& step : steps)
+    {
+        tween->duration = step.duration;
+        Frame();
+        EXPECT_FLOAT_EQ(tween->get_transform()->get_localPosition().x, step.x) << "duration " << step.duration;
+        EXPECT_FLOAT_EQ(tween->get_amountPerDelta(), step.amountPerDelta) << "duration " << step.duration;
+    }
+    EXPECT_FALSE(tween->get_enabled());
+    // The rate of durations that come and go, played in reverse from the end.
+    tween->PlayReverse();
+    for (auto [duration, amountPerDelta] : {std::pair{nan, -1000.0f}, std::pair{0.0f, -1000.0f}, std::pair{0.5f, -2.0f},
+                                            std::pair{nan, -1000.0f}, std::pair{0.5f, -2.0f}})
+    {
+        tween->duration = duration;
+        EXPECT_FLOAT_EQ(tween->get_amountPerDelta(), amountPerDelta) << "duration " << duration;
+    }
+    Frame();
+    EXPECT_FLOAT_EQ(tween->get_transform()->get_localPosition().x, 75.0f);
+}
+
+// A script's class derived from a kit tweener keeps its own OnUpdate in every frame, also those
+// between the ends, which the kit's own classes take without the slot.
+TEST_F(TweenerTest, AScriptsTweenerSubclassGetsItsOwnOnUpdateEveryFrame)
+{
+    Ref<CountingTweenPosition> tween = Add<CountingTweenPosition>(MakeObject("Card"));
+    tween->to = Vector3{100.0f, 0.0f, 0.0f};
+    tween->delay = 0.25f;
+    const float x[] = {0.0f, 0.0f, 12.5f, 25.0f, 37.5f, 50.0f, 62.5f, 75.0f, 87.5f, 100.0f, 100.0f};
+    const int updates[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8};
+    for (size_t frame = 0; frame < std::size(x); ++frame)
+    {
+        Frame();
+        EXPECT_FLOAT_EQ(tween->get_transform()->get_localPosition().x, x[frame]) << "frame " << frame;
+        EXPECT_EQ(tween->updates, updates[frame]) << "frame " << frame;
+    }
+    EXPECT_FALSE(tween->get_enabled());
+}
+
 // At a scripted run's 30 frames a second delays of 0.3 s and 0.5 s are whole numbers of frames, where
 // rounding decides: a tweener on either clock leaves its delay on the same frame of its own however
 // long the clock ran before it (timed from two float readings of the clock, some began a frame late).
