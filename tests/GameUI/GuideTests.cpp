@@ -12,6 +12,11 @@
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/Bag/UIBackSack.tav.h"
+#include "Game/UI/Common/UIBoxManager.tav.h"
+#include "Game/UI/Common/UIReconnect.tav.h"
+#include "Game/Msg/Classes/Guide.tav.h"
+#include "Game/Msg/Classes/Login.tav.h"
+#include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/StandInCalls.h"
 #include "Game/Net/MessageNames.h"
 #include "Game/Net/NetworkMgr.tav.h"
@@ -2352,6 +2357,223 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         EXPECT_EQ(m_Guide->step, c.next != 0 ? c.next : c.at + 1) << "the next tap continues from the new sub-step";
         EXPECT_EQ(log.CountMessagesContaining(c.logged), 1u);
         EXPECT_EQ(stray->get_transform()->get_parent().Get(), m_Screens->get_transform().Get());
+    }
+}
+
+// A connection lost in the middle of each step, as the game loses it: a request waits for its
+// answer, the server closes the connection and the connection manager gives the socket up. The
+// waiting box comes over the guide layer, and its reconnect button once it shows; its tap signs in
+// again, which sends the kept request again. Nothing on the guide layer moves meanwhile: what was
+// lifted stays lifted with its relay, and the step goes on from its sub-step. The rows are the steps
+// the exits' table stops, at those sub-steps with their screens open, and 3023, 3029 and 3032, which
+// no exit stops. 3001's only request is its own FinishGuide, sent again. 3002 runs the same altar
+// sub-steps as 3003 (one run for both), so 3003's row stands for it.
+TEST_F(GuideStepsTest, AStepInterruptedByADisconnectionKeepsItsLiftedButtonsAndGoesOnAfterTheReconnection)
+{
+    using gamenet::NetworkMgr;
+    struct Case
+    {
+        const char* name;
+        uint32_t step;
+        int32_t at;                // the sub-step the run starts at
+        std::vector<Action> walk;  // then walked to the sub-step the connection drops at
+        bool finishTap = false;    // the dialogue's tap sends FinishGuide: that is the request
+        const char* press = nullptr; // what goes on with the step; the latest lift by default
+    };
+    const std::vector<Action> none;
+    const Case cases[] = {
+        {"3001 waiting on its FinishGuide", 3001, 3, none, true},
+        {"3003 on the altar", 3003, 4, none},
+        {"3004 on the team screen", 3004, 4, none},
+        {"3008 on the chapters", 3008, 3, none},
+        {"3009 on the evolution screen", 3009, 4, none},
+        {"3010 on the strengthen screen", 3010, 6, none},
+        {"3010 on the equipment screen", 3010, 20, none},
+        {"3011 on the jewel screen", 3011, 5, none},
+        {"3012 in the arena", 3012, 3, none},
+        {"3013 on the task screen", 3013, 5, none},
+        {"3015 on the jewel screen", 3015, 1, none},
+        {"3017 in the hero bag", 3017, 20, none},
+        {"3018 on the rune screen", 3018, 4, none},
+        {"3019 on the activity dungeon", 3019, 3, none},
+        {"3020 in the room hall", 3020, 2, none},
+        {"3021 on the chapters", 3021, 2, none},
+        {"3022 on the section screen", 3022, 1, none},
+        {"3023 in the city", 3023, 0, {{Act::Tap, nullptr, 0, "bt_bag", 3023, 2}}},
+        {"3024 on the pre-battle screen", 3024, 8, none},
+        // The lines are lifted for their locks.
+        {"3025 on a property line", 3025, 11, none, false, "lock1"},
+        {"3026 on the refine screen", 3026, 7, none},
+        {"3027 on the refine screen", 3027, 7, none},
+        {"3028 on the jewel screen", 3028, 3, none},
+        {"3029 in the city", 3029, 0, {{Act::Tap, nullptr, 0, "bt_city", 3029, 2}}},
+        {"3030 on the wanted screen", 3030, 3, none},
+        {"3031 on the check-in screen", 3031, 5, none},
+        {"3032 in the city", 3032, 0, {{Act::Tap, nullptr, 0, "bt_herosArms", 3032, 2}}},
+        {"3034 on the advancement screen", 3034, 6, none},
+        {"3035 in the hero bag", 3035, 3, none},
+    };
+    // The box over the guide layer, the connection manager and its answer dispatcher.
+    Ref<engine::GameObject> boxes = MakeObject("UIMessageBox");
+    Ref<engine::GameObject> box = MakeObject("Reconnect", boxes.Get());
+    box->SetActive(false);
+    Ref<uikit::UIPanel> boxPanel = Add<uikit::UIPanel>(box.Get());
+    Ref<gameui::UIReconnect> reconnect = Add<gameui::UIReconnect>(box.Get());
+    reconnect->animationGo = MakeObject("animation", box.Get());
+    reconnect->titleGo = MakeObject("titleGo", box.Get());
+    reconnect->bt_reconnect = MakeButton("bt_reconnect", reconnect->titleGo.Get(), 40, 40);
+    reconnect->animationGo->SetActive(false);
+    reconnect->titleGo->SetActive(false);
+    Ref<gameui::UIBoxManager> boxManager = Add<gameui::UIBoxManager>(boxes.Get());
+    boxManager->reconnectGo = box;
+    Ref<NetworkMgr> manager = Add<NetworkMgr>(MakeObject("NetworkMgr").Get());
+    manager->set_enabled(false); // its frames are the test's: no connect to a gate that is not there
+    struct Forget
+    {
+        ~Forget()
+        {
+            gameui::UIBoxManager::instance = nullptr;
+            gameui::UIReconnect::instance = nullptr;
+            NetworkMgr::Statics()->_instance = nullptr;
+            NetworkMgr::_online = false;
+        }
+    } forget;
+    Frame();
+    Ref<networksendhandler::SendHandler> sender = NetworkMgr::m_pSend;
+    const int32_t kWaitingRequest = 40; // the strengthening's: a request answered by its screen
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
+        Pending({c.step});
+        UIGlobal::curGuideId = c.step;
+        NetworkMgr::_online = true;
+        manager->SetConState(gamenet::SockState::e_connect);
+        if (c.finishTap)
+        {
+            m_Guide->go_group->SetActive(true);
+            m_Guide->SetDialogue(3001003);
+            m_Guide->step = c.at;
+            TypeAndTap();
+            ASSERT_EQ(NetworkMgr::recMsgId, 137);
+        }
+        else
+        {
+            m_Guide->step = c.at;
+            m_Guide->StartCoroutine(m_Guide->StepOf(c.step));
+            Frame();
+            Walk(c.walk);
+            // A lift waiting for an opening comes after it.
+            m_Guide->OnFinished();
+            for (float t = 0.0f; t < 1.1f; t += kFrame)
+                Frame();
+            ASSERT_TRUE(sender->Send(kWaitingRequest));
+        }
+        const int32_t kept = NetworkMgr::recMsgId;
+        const int32_t keptLength = NetworkMgr::bodyLen + 4;
+        const std::string layer = OnLayer();
+        const int32_t at = m_Guide->step;
+        // What was lifted, buttons with their relays and objects with their click events, each with
+        // its home.
+        std::vector<std::pair<Ref<engine::GameObject>, Ref<engine::Transform>>> lifted;
+        for (int32_t i = 0; i < m_Guide->m_LiftedObjects->Count(); ++i)
+            lifted.emplace_back(m_Guide->m_LiftedObjects->Get(i), m_Guide->m_LiftedObjectsFrom->Get(i));
+        for (int32_t i = 0; i < m_Guide->m_Lifted->Count(); ++i)
+            lifted.emplace_back(m_Guide->m_Lifted->Get(i)->get_gameObject(), m_Guide->m_LiftedFrom->Get(i));
+        ASSERT_TRUE(!lifted.empty() || m_Guide->go_dialogue->get_activeSelf()) << "nothing to press on " << layer;
+        Frame(); // the box manager raises the waiting box
+        EXPECT_TRUE(boxManager->IsReconnectShowing());
+        EXPECT_GT(boxPanel->get_depth(), 100) << "above the guide layer";
+
+        // The server closes the connection: the socket's receive ends, the manager gives it up.
+        NetworkMgr::_online = false;
+        NetworkMgr::sock->CloseSocket(false);
+        manager->SetConState(gamenet::SockState::e_disconnect);
+        manager->Update();
+        EXPECT_EQ(manager->GetConState(), gamenet::SockState::e_free);
+        for (float t = 0.0f; t < 7.0f + kFrame; t += kFrame)
+            Frame();
+        ASSERT_TRUE(reconnect->titleGo->get_activeInHierarchy()) << "the reconnect button to press";
+        EXPECT_EQ(OnLayer(), layer);
+        EXPECT_EQ(m_Guide->step, at);
+        EXPECT_EQ(UIGlobal::curGuideId, c.step);
+
+        // Its tap asks for the relogin; the sign-in's answers (the login, the pending steps pushed
+        // again, the player) send the kept request again, once.
+        reconnect->bt_reconnect->SendMessage(Text("OnClick"));
+        EXPECT_TRUE(manager->relogin);
+        manager->Update();
+        manager->Update();
+        ASSERT_EQ(manager->GetConState(), gamenet::SockState::e_tryconnect);
+        // Connected to the game server again (the connect itself is the socket tests').
+        manager->SetConState(gamenet::SockState::e_connect);
+        NetworkMgr::_online = true;
+        auto login = New<msg::Login>();
+        login->set_Result(0);
+        login->set_Accid(10041);
+        manager->AnsNetWork(2, AnswerBody(login));
+        Frame();
+        auto guides = New<msg::Guide>();
+        auto ids = New<tavrec::vm::corlib::List<uint32_t>>();
+        ids->Add(c.step);
+        guides->set_Guides(ids);
+        manager->AnsNetWork(136, AnswerBody(guides));
+        const int32_t before = NetworkMgr::sock->GetSendBufSize();
+        Ref<msg::PlayerData> player = UIGlobal::playerdata;
+        manager->AnsNetWork(8, AnswerBody(player));
+        EXPECT_EQ(NetworkMgr::sock->GetSendBufSize() - before, keptLength) << "the kept request again";
+        EXPECT_EQ(NetworkMgr::msgId, kept);
+        EXPECT_FALSE(UIGlobal::isSendAgin);
+        if (c.finishTap)
+            EXPECT_EQ(Finished(), std::vector<uint32_t>{3001});
+        Frame();
+        EXPECT_FALSE(boxManager->IsReconnectShowing());
+        EXPECT_EQ(OnLayer(), layer);
+        EXPECT_EQ(m_Guide->step, at);
+        EXPECT_EQ(UIGlobal::curGuideId, c.step);
+        for (const auto& [go, from] : lifted)
+            EXPECT_EQ(go->get_transform()->get_parent().Get(), m_Guide->go_group->get_transform().Get()) << Utf8(go->get_name());
+
+        // The step goes on: 3001 with the answer to its FinishGuide, the others by the latest
+        // lifted button's relay, or else the dialogue's tap.
+        if (c.finishTap)
+        {
+            EXPECT_TRUE(m_Guide->go_dialogue->get_activeSelf());
+            auto finished = New<msg::FinishGuide>();
+            finished->set_Id(3001);
+            manager->AnsNetWork(137, AnswerBody(finished));
+            Ref<tavrec::vm::corlib::List<uint32_t>> pending = UIGlobal::UIGuideId;
+            EXPECT_FALSE(pending->Contains(3001u));
+        }
+        else if (c.press != nullptr)
+        {
+            Named(c.press)->SendMessage(Text("OnClick"));
+            Frame();
+        }
+        else if (!lifted.empty())
+        {
+            const auto& [go, from] = lifted.back();
+            go->SendMessage(Text("OnClick"));
+            Frame();
+            EXPECT_TRUE(go->get_transform()->get_parent().Get() == m_Guide->go_group->get_transform().Get() ||
+                        go->get_transform()->get_parent().Get() == from.Get())
+                << Utf8(go->get_name()) << " neither lifted nor at home";
+        }
+        else
+            TypeAndTap();
+        if (!c.finishTap)
+            EXPECT_TRUE(m_Guide->step != at || UIGlobal::curGuideId != c.step) << "the step went on";
+        EXPECT_EQ(log.CountMessagesContaining("stopped at sub-step"), 0u);
+
+        // The run's waits end before the next row, and what they lifted goes home.
+        for (float t = 0.0f; t < 1.5f; t += kFrame)
+            Frame();
+        m_Guide->ReturnLifted();
+        m_Guide->HideDialouge();
+        boxManager->ShowReconnect(false);
+        Finished();
+        manager->relogin = false;
     }
 }
 
