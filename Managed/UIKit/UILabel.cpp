@@ -3,6 +3,7 @@
 #include "Managed/Engine/Application/Debug.h"
 #include "Managed/UIKit/KitText.h"
 #include "Managed/UIKit/NGUIText.tav.h"
+#include "Managed/UIKit/UIPanel.tav.h"
 
 #include "Managed/UIKit/KitStrings.h"
 
@@ -175,6 +176,7 @@ void UILabel::MarkFontChangedBody(Ref<ovrinengine::Font> font)
     for (int32_t i = 0; i < list->Count(); ++i)
         if (Ref<UILabel> label = As<UILabel>(list->Get(i)); label.Get() != nullptr && ReferenceEquals(label->mTrueTypeFont, font))
             label->MarkAsChanged();
+    UIPanel::NoteGlyphsMoved();
 }
 
 void UILabel::WatchFont()

@@ -40,6 +40,13 @@ bool s_PanelsMoved = false;
 // The widgets' passes begun, and whether one is under way.
 int64_t s_PlacementPasses = 0;
 bool s_InWidgetPass = false;
+// A font's glyphs moved during the widgets' pass (a label's new characters rebuilt its texture):
+// its labels read earlier in the pass, and those not filled in it, hold texture rectangles the font
+// no longer has.
+bool s_GlyphsMovedInPass = false;
+// Widgets' passes run again in one update while glyphs keep moving; what a last rebuild leaves is
+// read by the next update.
+constexpr int kGlyphPasses = 3;
 // The engine's change record as of the last widgets' pass: a pass with nothing of the kit changed
 // since reads only the widgets whose transforms were marked changed meanwhile, not every widget of
 // the screens (a dragged card marks its own few).
@@ -482,6 +489,12 @@ void UIPanel::NoteChange()
     s_ChangedSinceUpdate = true;
 }
 
+void UIPanel::NoteGlyphsMoved()
+{
+    if (s_InWidgetPass)
+        s_GlyphsMovedInPass = true;
+}
+
 bool UIPanel::PlacementsCurrent()
 {
     return !s_InWidgetPass && !s_ChangedSinceUpdate && ChangedWidgets().empty() &&
@@ -541,7 +554,15 @@ void UIPanel::UpdateAllBody()
             InPass() { s_InWidgetPass = true; }
             ~InPass() { s_InWidgetPass = false; }
         } inPass;
-        ReadWidgets(moved);
+        // The labels a rebuild marked are filled again before anything is drawn: this frame samples
+        // no glyph where its font no longer holds it.
+        for (int pass = 0; pass < kGlyphPasses; ++pass)
+        {
+            s_GlyphsMovedInPass = false;
+            ReadWidgets(moved);
+            if (!s_GlyphsMovedInPass)
+                break;
+        }
     }
     UpdatePanels(moved);
     if (moved.Get() != nullptr && KeptMovedCalls().Get() == nullptr)

@@ -31,6 +31,9 @@ public:
     // Something the next update must look at changed (a widget, a panel, the lists of either):
     // without it and without a transform moved anywhere, the update has nothing to do.
     static void NoteChange();
+    // A font's glyphs moved (its texture rebuilt) and its labels were marked: during the widgets'
+    // pass, that pass is run again before the panels draw.
+    static void NoteGlyphsMoved();
     // Nothing moved or changed since the last widgets' pass but what moves no widget within its
     // panel (a panel's own scroll): each widget's pose and boxes and each panel's content bounds
     // are as that pass read them.

@@ -153,6 +153,24 @@ protected:
         }
         return out;
     }
+
+    // A quad per printed character (each at its font's size 16), at the texture rectangle the
+    // label's font holds for it now.
+    void ExpectQuadsWhereTheFontHoldsThem(uikit::UILabel* label, std::u16string_view printed)
+    {
+        Ref<engine::Font> font = label->get_trueTypeFont();
+        ASSERT_EQ(label->mVertexCount, int32_t(4 * printed.size()));
+        for (size_t i = 0; i < printed.size(); ++i)
+        {
+            engine::CharacterInfo info{};
+            ASSERT_TRUE(font->GetCharacterInfo(printed[i], info, 16, engine::FontStyle::Normal)) << i;
+            const engine::Vector2 low = label->mUVs->Get(int32_t(4 * i)), high = label->mUVs->Get(int32_t(4 * i + 2));
+            ASSERT_EQ(low.x, info.uv.get_x()) << i;
+            ASSERT_EQ(low.y, info.uv.get_y()) << i;
+            ASSERT_EQ(high.x, info.uv.get_x() + info.uv.get_width()) << i;
+            ASSERT_EQ(high.y, info.uv.get_y() + info.uv.get_height()) << i;
+        }
+    }
 };
 
 TEST_F(FontLabelTest, ColourCodesColourTheGlyphsTheyCover)
@@ -272,18 +290,57 @@ TEST_F(FontLabelTest, EachGlyphIsDrawnWhereItsFontNowHoldsIt)
             font->RequestCharactersInTexture(uikit::ManagedOf(many), 40, engine::FontStyle::Normal);
         label->set_text(uikit::ManagedOf(row.text));
         Frame();
-        ASSERT_EQ(label->mVertexCount, int32_t(4 * row.printed.size()));
-        for (size_t i = 0; i < row.printed.size(); ++i)
-        {
-            engine::CharacterInfo info{};
-            ASSERT_TRUE(font->GetCharacterInfo(row.printed[i], info, 16, engine::FontStyle::Normal)) << i;
-            const engine::Vector2 low = label->mUVs->Get(int32_t(4 * i)), high = label->mUVs->Get(int32_t(4 * i + 2));
-            ASSERT_EQ(low.x, info.uv.get_x()) << i;
-            ASSERT_EQ(low.y, info.uv.get_y()) << i;
-            ASSERT_EQ(high.x, info.uv.get_x() + info.uv.get_width()) << i;
-            ASSERT_EQ(high.y, info.uv.get_y() + info.uv.get_height()) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectQuadsWhereTheFontHoldsThem(label, row.printed));
     }
+}
+
+// A label whose own new characters rebuild the font's texture moves the glyphs of every label of
+// that font, those laid out earlier in the same frame and those not laid out in it too: what the
+// frame draws samples each glyph where the font holds it now, from the font's current texture.
+TEST_F(FontLabelTest, AGlyphTextureRebuildMidFrameRedrawsTheLabelsLaidOutBeforeIt)
+{
+    std::u16string many;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 1500; ++c)
+        many.push_back(c);
+    Ref<engine::Font> font = MakeFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 16);
+    const auto addLabel = [&](Ref<uikit::UIPanel> panel, const char* name, const char* text) {
+        Ref<uikit::UILabel> label = Add<uikit::UILabel>(MakeObject(name, panel->get_gameObject()));
+        label->set_trueTypeFont(font);
+        label->set_fontSize(16);
+        label->set_overflowMethod(uikit::UILabel::Overflow::ResizeFreely);
+        label->set_text(Text(text));
+        return label;
+    };
+    Ref<uikit::UIPanel> first = MakePanel("First", 0);
+    Ref<uikit::UIPanel> second = MakePanel("Second", 1);
+    // Laid out before the rebuilding label in the pass: one with a new text, one unchanged.
+    Ref<uikit::UILabel> before = addLabel(first, "Before", "Lv.5");
+    Ref<uikit::UILabel> still = addLabel(first, "Still", "abc");
+    Ref<uikit::UILabel> rebuilding = addLabel(second, "Rebuilding", "x");
+    Frame();
+    before->set_text(Text("Lv.3"));
+    rebuilding->set_text(uikit::ManagedOf(u"y" + many));
+    Frame();
+    const auto drawnWhereTheFontHoldsIt = [&](Ref<uikit::UILabel> label, std::u16string_view printed) {
+        SCOPED_TRACE(tavrec::vm::String::ToUtf8(label->get_name()));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuadsWhereTheFontHoldsThem(label, printed));
+        // Its call draws those quads, with the font's texture.
+        Ref<uikit::UIDrawCall> call = label->drawCall;
+        ASSERT_NE(call.Get(), nullptr);
+        EXPECT_EQ(call->get_dynamicMaterial()->get_mainTexture().Get(), font->get_material()->get_mainTexture().Get());
+        int32_t at = 0;
+        for (int32_t w = 0; w < call->widgets->Count() && call->widgets->Get(w).Get() != label.Get(); ++w)
+            at += call->widgets->Get(w)->mVertexCount;
+        ASSERT_LE(at + label->mVertexCount, call->mUVBuffer->Length());
+        for (int32_t v = 0; v < label->mVertexCount; ++v)
+        {
+            ASSERT_EQ(call->mUVBuffer->Data()[at + v].x, label->mUVs->Get(v).x) << v;
+            ASSERT_EQ(call->mUVBuffer->Data()[at + v].y, label->mUVs->Get(v).y) << v;
+        }
+    };
+    drawnWhereTheFontHoldsIt(before, u"Lv.3");
+    drawnWhereTheFontHoldsIt(still, u"abc");
+    drawnWhereTheFontHoldsIt(rebuilding, u"y" + many);
 }
 }
 }
