@@ -742,11 +742,9 @@ TEST_F(GameServerTutorialWorld, TheFirstHeroesArriveIntoTheTeamAndTheAltarsFreeD
         SCOPED_TRACE(type);
         game.Request(63, PeerBody("AltarReward", (std::string("Type: ") + type + " Pay: 1").c_str()));
         std::string drawn;
-        EXPECT_EQ(answers(ids.size() + 1, nullptr, &drawn), [&] {
-            std::vector<int> finished = ids;
-            finished.push_back(137);
-            return finished;
-        }());
+        std::vector<int> finished = ids;
+        finished.push_back(137);
+        EXPECT_EQ(answers(ids.size() + 1, nullptr, &drawn), finished);
         Ref<msg::AltarReward> draw = msg::AltarReward::Deserialize(Stream(drawn));
         ASSERT_EQ(draw->get_Items()->Count(), 1);
         EXPECT_EQ(draw->get_Items()->Get(0)->get_Id(), drawnHero);

@@ -2476,11 +2476,12 @@ TEST_F(GuideStepsTest, AStepInterruptedByADisconnectionKeepsItsLiftedButtonsAndG
         const int32_t at = m_Guide->step;
         // What was lifted, buttons with their relays and objects with their click events, each with
         // its home.
-        std::vector<std::pair<Ref<engine::GameObject>, Ref<engine::Transform>>> lifted;
+        tavrec::gc::ScannedVector<Ref<engine::GameObject>> lifted;
+        tavrec::gc::ScannedVector<Ref<engine::Transform>> homes;
         for (int32_t i = 0; i < m_Guide->m_LiftedObjects->Count(); ++i)
-            lifted.emplace_back(m_Guide->m_LiftedObjects->Get(i), m_Guide->m_LiftedObjectsFrom->Get(i));
+            lifted.push_back(m_Guide->m_LiftedObjects->Get(i)), homes.push_back(m_Guide->m_LiftedObjectsFrom->Get(i));
         for (int32_t i = 0; i < m_Guide->m_Lifted->Count(); ++i)
-            lifted.emplace_back(m_Guide->m_Lifted->Get(i)->get_gameObject(), m_Guide->m_LiftedFrom->Get(i));
+            lifted.push_back(m_Guide->m_Lifted->Get(i)->get_gameObject()), homes.push_back(m_Guide->m_LiftedFrom->Get(i));
         ASSERT_TRUE(!lifted.empty() || m_Guide->go_dialogue->get_activeSelf()) << "nothing to press on " << layer;
         Frame(); // the box manager raises the waiting box
         EXPECT_TRUE(boxManager->IsReconnectShowing());
@@ -2532,7 +2533,7 @@ TEST_F(GuideStepsTest, AStepInterruptedByADisconnectionKeepsItsLiftedButtonsAndG
         EXPECT_EQ(OnLayer(), layer);
         EXPECT_EQ(m_Guide->step, at);
         EXPECT_EQ(UIGlobal::curGuideId, c.step);
-        for (const auto& [go, from] : lifted)
+        for (const Ref<engine::GameObject>& go : lifted)
             EXPECT_EQ(go->get_transform()->get_parent().Get(), m_Guide->go_group->get_transform().Get()) << Utf8(go->get_name());
 
         // The step goes on: 3001 with the answer to its FinishGuide, the others by the latest
@@ -2553,7 +2554,8 @@ TEST_F(GuideStepsTest, AStepInterruptedByADisconnectionKeepsItsLiftedButtonsAndG
         }
         else if (!lifted.empty())
         {
-            const auto& [go, from] = lifted.back();
+            const Ref<engine::GameObject> go = lifted.back();
+            const Ref<engine::Transform> from = homes.back();
             go->SendMessage(Text("OnClick"));
             Frame();
             EXPECT_TRUE(go->get_transform()->get_parent().Get() == m_Guide->go_group->get_transform().Get() ||

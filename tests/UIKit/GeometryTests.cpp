@@ -412,28 +412,39 @@ TEST_F(GeometryTest, AnOpaqueTextureDrawsWithoutBlending)
     };
     Ref<engine::Texture2D> shot = textureOf(engine::TextureFormat::RGB24), other = textureOf(engine::TextureFormat::RGB24);
     Ref<engine::Texture2D> translucent = textureOf(engine::TextureFormat::RGBA32), otherTranslucent = textureOf(engine::TextureFormat::RGBA32);
+    // The table names the four textures by number.
+    enum Picture { kShot, kOther, kTranslucent, kOtherTranslucent };
+    const auto textureNamed = [&](Picture named) {
+        switch (named)
+        {
+        case kShot: return shot;
+        case kOther: return other;
+        case kTranslucent: return translucent;
+        case kOtherTranslucent: break;
+        }
+        return otherTranslucent;
+    };
     struct Step
     {
         const char* what;
-        Ref<engine::Texture2D> texture;
+        Picture texture;
         float widgetAlpha, panelAlpha;
         bool clipped;
         const char* shader;
-        Ref<engine::Texture2D> drawn;
     };
-    const Step steps[] = {{"an opaque picture", shot, 1.0f, 1.0f, false, "Unlit/Opaque Colored", shot},
-                          {"another opaque picture", other, 1.0f, 1.0f, false, "Unlit/Opaque Colored", other},
-                          {"a picture with alpha", translucent, 1.0f, 1.0f, false, "Unlit/Transparent Colored", translucent},
-                          {"another picture with alpha", otherTranslucent, 1.0f, 1.0f, false, "Unlit/Transparent Colored", otherTranslucent},
-                          {"opaque again", shot, 1.0f, 1.0f, false, "Unlit/Opaque Colored", shot},
-                          {"the widget translucent", shot, 0.5f, 1.0f, false, "Unlit/Transparent Colored", shot},
-                          {"its panel fading", shot, 1.0f, 0.5f, false, "Unlit/Transparent Colored", shot},
-                          {"its panel clipping", shot, 1.0f, 1.0f, true, "Unlit/Transparent Colored (SoftClip)", shot},
-                          {"shown whole again", shot, 1.0f, 1.0f, false, "Unlit/Opaque Colored", shot}};
+    const Step steps[] = {{"an opaque picture", kShot, 1.0f, 1.0f, false, "Unlit/Opaque Colored"},
+                          {"another opaque picture", kOther, 1.0f, 1.0f, false, "Unlit/Opaque Colored"},
+                          {"a picture with alpha", kTranslucent, 1.0f, 1.0f, false, "Unlit/Transparent Colored"},
+                          {"another picture with alpha", kOtherTranslucent, 1.0f, 1.0f, false, "Unlit/Transparent Colored"},
+                          {"opaque again", kShot, 1.0f, 1.0f, false, "Unlit/Opaque Colored"},
+                          {"the widget translucent", kShot, 0.5f, 1.0f, false, "Unlit/Transparent Colored"},
+                          {"its panel fading", kShot, 1.0f, 0.5f, false, "Unlit/Transparent Colored"},
+                          {"its panel clipping", kShot, 1.0f, 1.0f, true, "Unlit/Transparent Colored (SoftClip)"},
+                          {"shown whole again", kShot, 1.0f, 1.0f, false, "Unlit/Opaque Colored"}};
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
-        picture->set_mainTexture(step.texture);
+        picture->set_mainTexture(textureNamed(step.texture));
         picture->set_alpha(step.widgetAlpha);
         panel->set_alpha(step.panelAlpha);
         panel->set_clipping(step.clipped ? uikit::UIPanel::Clipping::SoftClip : uikit::UIPanel::Clipping::None);
@@ -442,7 +453,7 @@ TEST_F(GeometryTest, AnOpaqueTextureDrawsWithoutBlending)
         ASSERT_EQ(panel->drawCalls->Count(), 1);
         Ref<engine::Material> material = panel->drawCalls->Get(0)->get_dynamicMaterial();
         EXPECT_EQ(tavrec::vm::String::ToUtf8(material->get_shader()->get_name()), step.shader);
-        EXPECT_EQ(material->get_mainTexture().Get(), step.drawn.Get());
+        EXPECT_EQ(material->get_mainTexture().Get(), textureNamed(step.texture).Get());
         ExpectRect(Vertices(panel), -50, -25, 50, 25);
     }
 }
