@@ -363,6 +363,15 @@ std::string Next(Connection& game, int id, const char* kind)
     return got == id ? PeerText(kind, body) : std::string();
 }
 
+// A row of the worlds' request tables: the request sent and the answers it must bring.
+struct RequestRow
+{
+    int id;
+    const char* requestClass;
+    const char* request;
+    std::vector<std::pair<int, std::string>> answers; // none for a refusal
+};
+
 // Reads the answers a request must bring, in order, and checks each one's id and its text: its
 // class is the one `classes` gives its id, else `otherwise`.
 void ExpectAnswers(Connection& game, const std::vector<std::pair<int, std::string>>& answers,
@@ -1319,13 +1328,7 @@ TEST_F(GameServerEquipmentWorld, JewelsMoveBetweenTheBagAndTheHerosSlots)
         std::snprintf(text, sizeof text, jewels, first, second);
         return std::string(text);
     };
-    const struct
-    {
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<std::pair<int, std::string>> answers; // none for a refusal
-    } rows[] = {
+    const RequestRow rows[] = {
         // The only jewel of a stack: the stack leaves the bag.
         {48, "EquiptJewel", "JewelId: 901 SlotId: 1", {{21, "NetId: 901"}, {39, team(5101, 5201)}}},
         // Over an inlaid jewel: that one comes back on a new stack.
@@ -1494,13 +1497,7 @@ TEST_F(GameServerShopsWorld, ShopsSellAtTheirPricesAndRestockForGold)
     game.Request(2, Login("shop-rook"));
     ASSERT_EQ(game.Answer().first, 2);
     ReadThePushes(game);
-    const struct
-    {
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<std::pair<int, std::string>> answers; // none for a refusal
-    } rows[] = {
+    const RequestRow rows[] = {
         {15, "ShopData", "Id: 1001",
          {{15, "Id: 1001 Items { Slot: 1 Id: 301 Flag: 1 Discount: 0 } Time: 1798801200 Fresh: 1"}}},
         {15, "ShopData", "Id: 1234", {}},
@@ -1820,13 +1817,7 @@ TEST_F(GameServerDungeonWorld, StarBoxesOpenOnceAndSweepsCostStaminaAndAttempts)
         std::snprintf(text, sizeof text, sweep.c_str(), n);
         return std::string(text);
     };
-    const struct
-    {
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<std::pair<int, std::string>> answers; // none for a refusal
-    } rows[] = {
+    const RequestRow rows[] = {
         {67, "StarBox", "Id: 101 Num: 1", {{20, "Items { NetId: 1 ItemId: 3001 Num: 4 }"}, {51, "ChapterId: 101 Reward: 1 State: 2"}}},
         {67, "StarBox", "Id: 101 Num: 1", {}},
         {67, "StarBox", "Id: 101 Num: 2", {}},
@@ -1966,13 +1957,7 @@ TEST_F(GameServerDungeonWorld, WantedMissionsAreFoughtForAttemptsAndRefreshed)
     Connection game(server.GamePort());
     game.Request(2, Login("dungeon-rook"));
     ASSERT_EQ(game.Answer().first, 2);
-    const struct
-    {
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<std::pair<int, std::string>> answers; // none for a refusal
-    } rows[] = {
+    const RequestRow rows[] = {
         {204, nullptr, "",
          {{204, "Data { Type: 1 Mondata { Id: 101 Fb: 9101 State: 0 } Mondata { Id: 102 Fb: 9102 State: 0 } Num: 10 "
                 "Time: 1798790400 PerTime: 1798786800 } Data { Type: 2 Mondata { Id: 201 Fb: 9201 State: 0 } Num: 0 "
@@ -2042,13 +2027,7 @@ TEST_F(GameServerDungeonWorld, ASectionBattleWonKeepsTheBetterScoreAndUnlocksThe
     Connection game(server.GamePort());
     game.Request(2, Login("dungeon-rook"));
     ASSERT_EQ(game.Answer().first, 2);
-    const struct
-    {
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<std::pair<int, std::string>> answers; // none for a refusal
-    } rows[] = {
+    const RequestRow rows[] = {
         {45, "StartDungeon", "Section: 10103", {{45, "Section: 10103 Result: 1"}}},
         {45, "StartDungeon", "Section: 10999", {}},
         {46, "FinishDungeon", "Section: 10102 Result: 1 Score: 3", {}},
@@ -2079,13 +2058,7 @@ TEST_F(GameServerBagWorld, SalesUsesAndCompoundsTakeFromTheStackTheyName)
     Connection game(server.GamePort());
     game.Request(2, Login("bag-keeper"));
     ASSERT_EQ(game.Answer().first, 2);
-    const struct
-    {
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<std::pair<int, std::string>> answers; // none for a refusal
-    } rows[] = {
+    const RequestRow rows[] = {
         {17, "SaleItem", "Id: 1 Num: 2", {{20, "Items { NetId: 1 ItemId: 6001 Num: 3 }"}, {33, "Silver: 1060"}}},
         {17, "SaleItem", "Id: 1 Num: 4", {}},
         {17, "SaleItem", "Id: 1 Num: 0", {}},
@@ -3378,13 +3351,7 @@ TEST_F(GameServerCityWorld, APickedHeadIsThePlayersAndALookUpShowsThePlayersTeam
     game.Request(2, Login("city-rook"));
     for (int pushed : {2, 10, 44, 54, 110, 23})
         ASSERT_EQ(game.Answer().first, pushed);
-    const struct
-    {
-        int id;
-        const char* requestClass;
-        const char* request;
-        std::vector<std::pair<int, std::string>> answers; // none for a refusal
-    } rows[] = {
+    const RequestRow rows[] = {
         {28, "ChangeHead", "Id: 3", {{28, "Id: 3"}}},
         {28, "ChangeHead", "Id: 0", {}},
         {107, "LookUpInfo", "Id: 10001",
