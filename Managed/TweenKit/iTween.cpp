@@ -171,6 +171,15 @@ Ref<TavrecString> NameOf(const char* call, const char* key, ObjectRef value)
     return name;
 }
 
+// A move's object at the eased share of the way. The ends are read once the transform is found, so
+// that they are not kept across the search for it.
+void MoveAlong(ovrinengine::Component* owner, Ref<ovrinengine::Transform>& kept, const Vector3& start, const Vector3& end,
+               float eased)
+{
+    ::Transform& transform = uikit::KeptEngineTransform(owner, kept);
+    transform.SetPosition(uikit::ToEngineVector(uikit::TweenBetween(start, end, eased)));
+}
+
 // The nearest integer; an overshoot past the integers' range stops at its end.
 int32_t RoundedToInt(float value)
 {
@@ -298,7 +307,8 @@ void iTween::ShakePositionBody(Ref<GameObject> target, Ref<Hashtable> args)
     Make("ShakePosition", target, args, Kind::Shake);
 }
 
-void iTween::Begin()
+// Out of line: the update's own frame stays the size of a move.
+[[gnu::noinline]] void iTween::Begin()
 {
     mRunning = true;
     const ::Transform& transform = uikit::KeptEngineTransform(this, mTransform);
@@ -317,13 +327,14 @@ void iTween::Begin()
     }
 }
 
-bool iTween::Apply(float share)
+// Out of line: the update's own frame stays the size of a move.
+[[gnu::noinline]] bool iTween::Apply(float share)
 {
     const float eased = uikit::EvaluateEase(static_cast<uikit::EaseCurve>(mEaseType), share);
     switch (mKind)
     {
     case Kind::Move:
-        uikit::KeptEngineTransform(this, mTransform).SetPosition(uikit::ToEngineVector(uikit::TweenBetween(mStart, mEnd, eased)));
+        MoveAlong(this, mTransform, mStart, mEnd, eased);
         return true;
     case Kind::Scale:
         uikit::KeptEngineTransform(this, mTransform).SetLocalScale(uikit::ToEngineVector(uikit::TweenBetween(mStart, mEnd, eased)));
@@ -364,7 +375,10 @@ bool iTween::Apply(float share)
     return true;
 }
 
-void iTween::Update()
+// A running move between its ends, most of the kit's frames, in one frame of its own: Apply's
+// call, its switch and the registers it saves for the other kinds were about a third of a move's
+// own work.
+[[gnu::flatten]] void iTween::Update()
 {
     if (mHeld)
         return;
@@ -377,6 +391,11 @@ void iTween::Update()
     }
     const float share = mTime > 0.0f ? (mElapsed - mDelay) / mTime : 1.0f;
     const bool finished = share >= 1.0f;
+    if (!finished && mKind == Kind::Move) [[likely]]
+    {
+        MoveAlong(this, mTransform, mStart, mEnd, uikit::EvaluateEase(static_cast<uikit::EaseCurve>(mEaseType), share));
+        return;
+    }
     if (!Apply(finished ? 1.0f : share) || !finished)
         return;
     // Done: it no longer updates whatever the completion does, and goes after it.
