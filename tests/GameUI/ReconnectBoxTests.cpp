@@ -197,7 +197,7 @@ TEST_F(ReconnectBoxTest, OnlyRequestsThatWaitForAnAnswerRaiseTheBox)
     EXPECT_EQ(Showing(), "");
 }
 
-TEST_F(ReconnectBoxTest, BackToLoginDropsTheOpenScreensAndHidesTheBox)
+TEST_F(ReconnectBoxTest, BackToLoginDropsTheOpenScreensAndTheRunningTutorialStepAndHidesTheBox)
 {
     Raise();
     EXPECT_EQ(At(7.0f), "animation+buttons");
@@ -205,6 +205,8 @@ TEST_F(ReconnectBoxTest, BackToLoginDropsTheOpenScreensAndHidesTheBox)
     UIGlobal::openUI->Add(gameui::UI::MAIN);
     UIGlobal::openUI->Add(gameui::UI::HERO);
     UIGlobal::curDepth = 40;
+    UIGlobal::curGuideId = 3012;
+    UIGlobal::isGuideDialouge = true;
     static const bool s_Bound = tavrec::vm::InternalCalls::Add(
         "OvrinEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
         reinterpret_cast<const void*>(&RecordReconnectLevelLoad));
@@ -215,6 +217,8 @@ TEST_F(ReconnectBoxTest, BackToLoginDropsTheOpenScreensAndHidesTheBox)
     EXPECT_EQ(UIGlobal::currentUI, gameui::UI::LOGIN);
     EXPECT_EQ(UIGlobal::openUI->Count(), 0);
     EXPECT_EQ(UIGlobal::curDepth, 10);
+    EXPECT_EQ(UIGlobal::curGuideId, 0u) << "a step left current is never due again";
+    EXPECT_FALSE(UIGlobal::isGuideDialouge);
     EXPECT_FALSE(m_Box->get_activeSelf());
     EXPECT_FALSE(m_Animation->get_activeSelf());
 }

@@ -109,6 +109,10 @@ void UIReconnect::OnBackLogin()
     UIGlobal::curDepth = 10;
     ShowPart(animationGo, false);
     UIBackMainScene::backUI = 0;
+    // The tutorial step running in the city is left with it: kept as current, it would never be
+    // offered again this session (a step is due only while it is not the current one).
+    UIGlobal::curGuideId = 0;
+    UIGlobal::isGuideDialouge = false;
     ovrinengine::Application::LoadLevel(u"Login"_managed);
     // Loading may have destroyed the box already.
     if (Object::op_Implicit(this))
