@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstring>
 
 namespace gamecontent
 {
@@ -20,25 +21,23 @@ FT_Face FaceOf(void* face)
 }
 }
 
-// The character's advance in pixels at the size (0 when the face has no glyph for it).
-int PlaceholderPainter::Advance(int size, unsigned char c) const
+// Setting a size makes the face run its size program again at the next load, whether or not the
+// size changed: it is set only when it does.
+void PlaceholderPainter::UseSize(int size) const
 {
-    const auto [found, added] = m_Advances.try_emplace({size, c}, 0);
-    if (added)
-    {
-        FT_Face face = FaceOf(m_Face);
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
-            found->second = int(face->glyph->advance.x >> 6);
-    }
-    return found->second;
+    if (size == m_FaceSize)
+        return;
+    FT_Set_Pixel_Sizes(FaceOf(m_Face), 0, FT_UInt(size));
+    m_FaceSize = size;
 }
 
+// A character's advance is its rendered glyph's (0 when the face has no glyph for it): one load
+// gives both, the hinting that is most of a load's cost run once.
 int PlaceholderPainter::TextWidth(int size, const std::string& text) const
 {
     int width = 0;
     for (unsigned char c : text)
-        width += Advance(size, c);
+        width += Rendered(size, c).advance;
     return width;
 }
 
@@ -49,7 +48,7 @@ const PlaceholderPainter::Glyph& PlaceholderPainter::Rendered(int size, unsigned
     if (added)
     {
         FT_Face face = FaceOf(m_Face);
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+        UseSize(size);
         if (FT_Load_Char(face, c, FT_LOAD_RENDER) == 0)
         {
             const FT_GlyphSlot slot = face->glyph;
@@ -97,15 +96,18 @@ std::vector<uint8_t> PlaceholderPainter::Paint(const std::string& name, int widt
 
 void PlaceholderPainter::PaintInto(uint8_t* pixels, const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const
 {
+    // Two kinds of row, made once and copied: a rim row, and a row of the colour between two rims.
+    const uint8_t body[4] = {255, rgb[0], rgb[1], rgb[2]};
+    const uint8_t rim[4] = {255, uint8_t(rgb[0] / 2), uint8_t(rgb[1] / 2), uint8_t(rgb[2] / 2)};
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t> rimRow(rowBytes), bodyRow(rowBytes);
+    for (int x = 0; x < width; ++x)
+    {
+        std::memcpy(&rimRow[size_t(x) * 4], rim, 4);
+        std::memcpy(&bodyRow[size_t(x) * 4], x < kRim || x >= width - kRim ? rim : body, 4);
+    }
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const bool rim = x < kRim || y < kRim || x >= width - kRim || y >= height - kRim;
-            uint8_t* argb = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            argb[0] = 255;
-            for (int c = 0; c < 3; ++c)
-                argb[1 + c] = uint8_t(rim ? rgb[c] / 2 : rgb[c]);
-        }
+        std::memcpy(&pixels[size_t(y) * rowBytes], y < kRim || y >= height - kRim ? rimRow.data() : bodyRow.data(), rowBytes);
     FT_Face face = FaceOf(m_Face);
     if (face == nullptr || name.empty())
         return;
@@ -115,7 +117,7 @@ void PlaceholderPainter::PaintInto(uint8_t* pixels, const std::string& name, int
     for (; size > kSmallestText; --size)
         if (TextWidth(size, name) <= width - 2 * kRim - 2)
             break;
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+    UseSize(size);
     const int ascender = int(face->size->metrics.ascender >> 6), descender = int(face->size->metrics.descender >> 6);
     int penX = std::max(kRim + 1, (width - TextWidth(size, name)) / 2);
     // The baseline, counted from the top, centring the line's ascender and descender.

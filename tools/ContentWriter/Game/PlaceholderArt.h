@@ -39,15 +39,15 @@ private:
         bool loaded = false;
     };
     using GlyphKey = std::pair<int, unsigned char>; // pixel size, character
-    int Advance(int size, unsigned char c) const;
     int TextWidth(int size, const std::string& text) const;
     const Glyph& Rendered(int size, unsigned char c) const;
+    void UseSize(int size) const;
 
     void* m_Library = nullptr;
     void* m_Face = nullptr;
+    mutable int m_FaceSize = 0; // the pixel size last set on the face
     // Loading a glyph runs the face's hinting program, most of a picture's cost; names share few
     // characters at few sizes, so each is loaded once. The same bytes as loading it each time.
-    mutable std::map<GlyphKey, int> m_Advances;
     mutable std::map<GlyphKey, Glyph> m_Glyphs;
 };
 }

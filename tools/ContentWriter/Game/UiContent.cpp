@@ -682,29 +682,60 @@ bool IsValueForm(const nlohmann::json& value)
     return value.is_object() && value.size() == 1 && kinds.count(value.begin().key()) != 0;
 }
 
+// Where a visited value lies in a component's fields: the keys and array indices down to it, joined
+// into a JSON path ("/root/components/1/fields/mList/0") only for an error, which few visits have.
+class FieldValuePath
+{
+public:
+    explicit FieldValuePath(const ComponentSource& component) : m_Component(component) {}
+
+    void Push(const std::string& key) { m_Steps.push_back({&key, 0}); }
+    void Push(size_t index) { m_Steps.push_back({nullptr, index}); }
+    void Pop() { m_Steps.pop_back(); }
+    std::string Text() const
+    {
+        std::string text = m_Component.jsonPath + "/fields";
+        for (const Step& step : m_Steps)
+            text += "/" + (step.key != nullptr ? *step.key : std::to_string(step.index));
+        return text;
+    }
+
+private:
+    struct Step
+    {
+        const std::string* key; // null for an array element
+        size_t index;
+    };
+    const ComponentSource& m_Component;
+    std::vector<Step> m_Steps;
+};
+
 // Visits every field value of a component's fields and of the nested objects in them, and every
-// element of their arrays: visit(key, value, JSON path, the fields object holding it). False as
+// element of their arrays: visit(key, value, its path, the fields object holding it). False as
 // soon as a visit is.
 template <class Visit>
-bool ForEachFieldValue(const nlohmann::json& fields, const std::string& path, Visit&& visit)
+bool ForEachFieldValue(const nlohmann::json& fields, FieldValuePath& path, Visit&& visit)
 {
     for (auto it = fields.begin(); it != fields.end(); ++it)
     {
-        const std::string at = path + "/" + it.key();
-        const auto nested = [&](const nlohmann::json& value, const std::string& valuePath) {
-            if (!visit(it.key(), value, valuePath, fields))
+        const auto nested = [&](const nlohmann::json& value) {
+            if (!visit(it.key(), value, path, fields))
                 return false;
-            return !value.is_object() || IsValueForm(value) || ForEachFieldValue(value, valuePath, visit);
+            return !value.is_object() || IsValueForm(value) || ForEachFieldValue(value, path, visit);
         };
+        path.Push(it.key());
+        bool visited = true;
         if (!it->is_array())
+            visited = nested(*it);
+        for (size_t i = 0; visited && it->is_array() && i < it->size(); ++i)
         {
-            if (!nested(*it, at))
-                return false;
-            continue;
+            path.Push(i);
+            visited = nested((*it)[i]);
+            path.Pop();
         }
-        for (size_t i = 0; i < it->size(); ++i)
-            if (!nested((*it)[i], at + "/" + std::to_string(i)))
-                return false;
+        path.Pop();
+        if (!visited)
+            return false;
     }
     return true;
 }
@@ -1127,10 +1158,9 @@ bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node)
     {
         const std::string own = atlasOf(component.fields);
         const std::string componentAtlas = own.empty() ? objectAtlas : own;
-        const bool ok = ForEachFieldValue(component.fields, component.jsonPath + "/fields", [&](const std::string& key,
-                                                                                              const nlohmann::json& value,
-                                                                                              const std::string& path,
-                                                                                              const nlohmann::json& holder) {
+        FieldValuePath fieldPath(component);
+        const bool ok = ForEachFieldValue(component.fields, fieldPath, [&](const std::string& key, const nlohmann::json& value,
+                                                                           const FieldValuePath& at, const nlohmann::json& holder) {
             const bool tagged = value.is_object() && value.size() == 1 && value.contains("sprite");
             if (!tagged && key != "mSpriteName")
                 return true;
@@ -1145,12 +1175,12 @@ bool UiBuilder::CheckSprites(const ScreenSource& screen, const ScreenNode& node)
                                              [&](const AtlasSource& a) { return a.name == atlas; });
             if (source == m_Content.atlases.end())
             {
-                m_Error = ErrorAt(screen.file, path, "the sprite \"" + sprite + "\" has no atlas to come from");
+                m_Error = ErrorAt(screen.file, at.Text(), "the sprite \"" + sprite + "\" has no atlas to come from");
                 return false;
             }
             if (std::none_of(source->sprites.begin(), source->sprites.end(), [&](const AtlasSpriteSource& s) { return s.name == sprite; }))
             {
-                m_Error = ErrorAt(screen.file, path, "the atlas \"" + atlas + "\" has no sprite \"" + sprite + "\"");
+                m_Error = ErrorAt(screen.file, at.Text(), "the atlas \"" + atlas + "\" has no sprite \"" + sprite + "\"");
                 return false;
             }
             return true;
@@ -1166,22 +1196,21 @@ bool UiBuilder::CheckPaths(const ScreenSource& screen, const ScreenNode& node)
 {
     for (const ComponentSource& component : node.components)
     {
-        const bool ok = ForEachFieldValue(component.fields, component.jsonPath + "/fields", [&](const std::string&,
-                                                                                              const nlohmann::json& value,
-                                                                                              const std::string& at,
-                                                                                              const nlohmann::json&) {
+        FieldValuePath fieldPath(component);
+        const bool ok = ForEachFieldValue(component.fields, fieldPath, [&](const std::string&, const nlohmann::json& value,
+                                                                           const FieldValuePath& at, const nlohmann::json&) {
             if (!IsValueForm(value) || !value.contains("path") || !value["path"].is_string())
                 return true;
             bool ambiguous = false;
             const std::string path = value["path"].get<std::string>();
             if (FindScreenNode(screen.root, path, ambiguous) == nullptr)
             {
-                m_Error = ErrorAt(screen.file, at, "\"" + path + "\" is not a path inside the tree");
+                m_Error = ErrorAt(screen.file, at.Text(), "\"" + path + "\" is not a path inside the tree");
                 return false;
             }
             if (ambiguous)
             {
-                m_Error = ErrorAt(screen.file, at, "\"" + path + "\" passes two children of one name");
+                m_Error = ErrorAt(screen.file, at.Text(), "\"" + path + "\" passes two children of one name");
                 return false;
             }
             return true;

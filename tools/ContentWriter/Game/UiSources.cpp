@@ -79,7 +79,8 @@ bool ReadSize(JsonFields& fields, int& width, int& height)
     return true;
 }
 
-bool ReadNode(const std::string& file, const std::string& path, const nlohmann::json& value, size_t depth,
+// Components' fields are moved out of the document, which is dropped once the screen is read.
+bool ReadNode(const std::string& file, const std::string& path, nlohmann::json& value, size_t depth,
               ScreenNode& node, std::string& error)
 {
     node.jsonPath = path;
@@ -109,14 +110,15 @@ bool ReadNode(const std::string& file, const std::string& path, const nlohmann::
     for (size_t i = 0; i < components->size(); ++i)
     {
         const std::string componentPath = fields.PathOf("components") + "/" + std::to_string(i);
-        JsonFields component(file, componentPath, (*components)[i], error);
+        nlohmann::json& componentValue = value.at("components")[i];
+        JsonFields component(file, componentPath, componentValue, error);
         ComponentSource source;
         source.jsonPath = componentPath;
-        const nlohmann::json* values = nullptr;
-        if (!component.Text("class", source.className, true) || (values = component.Object("fields", false)) == nullptr ||
+        if (!component.Text("class", source.className, true) || component.Object("fields", false) == nullptr ||
             !component.Boolean("enabled", source.enabled, false) || !component.Finish())
             return false;
-        source.fields = *values;
+        const auto given = componentValue.find("fields");
+        source.fields = given != componentValue.end() ? std::move(*given) : nlohmann::json::object();
         node.components.push_back(std::move(source));
     }
     const nlohmann::json* children = fields.Array("children", false);
@@ -127,7 +129,7 @@ bool ReadNode(const std::string& file, const std::string& path, const nlohmann::
     for (size_t i = 0; i < children->size(); ++i)
     {
         node.children.emplace_back();
-        if (!ReadNode(file, fields.PathOf("children") + "/" + std::to_string(i), (*children)[i], depth + 1,
+        if (!ReadNode(file, fields.PathOf("children") + "/" + std::to_string(i), value.at("children")[i], depth + 1,
                       node.children.back(), error))
             return false;
     }
@@ -208,7 +210,7 @@ bool ReadScreenSource(const std::string& file, const std::string& text, ScreenSo
             return fields.Fail("findFrom", "class names are expected");
         screen.findFrom.push_back((*findFrom)[i].get<std::string>());
     }
-    return ReadNode(file, "/root", *root, 0, screen.root, error) && fields.Finish();
+    return ReadNode(file, "/root", document.at("root"), 0, screen.root, error) && fields.Finish();
 }
 
 namespace
