@@ -128,6 +128,24 @@ void EnsureCapacity(int32_t capacity)
     if (capacity > Capacity())
         Grow(capacity);
 }
+// A list of references refilled in place in one step, as a Clear and the adds would leave it but
+// with the version moved once: fill(data) writes the items to the storage, which has room for
+// most, and returns how many it wrote (at most most); slots it held past them are dropped. fill
+// must not use the list itself.
+template <class Fill>
+void Refill(int32_t most, Fill fill)
+{
+    static_assert(kIsReferenceElement<T>, "a list of references");
+    if (most > Capacity()) [[unlikely]]
+        Grow(most);
+    const int32_t size = _size;
+    T* data = most > 0 || size > 0 ? _items.Get()->Data() : nullptr;
+    const int32_t count = most > 0 ? fill(data) : 0;
+    for (int32_t i = count; i < size; ++i)
+        data[i] = T{};
+    _size = count;
+    ++_version;
+}
 void Clear()
 {
     // Only references need dropping: the slots of values without any are left as they are (no

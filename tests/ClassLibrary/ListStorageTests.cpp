@@ -226,3 +226,37 @@ TEST_F(ListStorage, ValuesOfAnotherListAppendAfterTheItemsAsOneCopy)
     for (int32_t i = 0; i < 10; ++i)
         EXPECT_EQ(doubled->Get(i), (i % 5) * 10) << i;
 }
+
+TEST_F(ListStorage, AListOfReferencesRefilledInPlaceHoldsWhatWasWrittenAndDropsTheRest)
+{
+    auto list = New<instances::DamageableList>();
+    for (int32_t i = 0; i < 5; ++i)
+        list->Add(New<review::Unit>(String::New("unit"), i + 1, i));
+    const int32_t version = list->Version();
+    auto second = list->Get(1);
+    auto fourth = list->Get(3);
+    list->Refill(3, [&](Ref<review::IDamageable>* into) {
+        into[0] = fourth;
+        into[1] = second;
+        return 2;
+    });
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Get(0), fourth);
+    EXPECT_EQ(list->Get(1), second);
+    EXPECT_EQ(list->Version(), version + 1) << "one step, as one change";
+    for (int32_t slot = 2; slot < 5; ++slot)
+        EXPECT_EQ(*static_cast<TavrecObjectHeader**>(Array::GetElementAddress(list->_items.Get(), sizeof(void*), slot)), nullptr)
+            << "slot " << slot << " no longer holds its old item for the collector";
+
+    list->Refill(9, [&](Ref<review::IDamageable>* into) {
+        for (int32_t i = 0; i < 9; ++i)
+            into[i] = second;
+        return 9;
+    });
+    ASSERT_EQ(list->Count(), 9) << "the storage grew for the most that could be written";
+    EXPECT_EQ(list->Get(8), second);
+
+    list->Refill(0, [&](Ref<review::IDamageable>*) { return 0; });
+    EXPECT_EQ(list->Count(), 0) << "nothing to write empties the list";
+    EXPECT_EQ(*static_cast<TavrecObjectHeader**>(Array::GetElementAddress(list->_items.Get(), sizeof(void*), 0)), nullptr);
+}

@@ -127,15 +127,16 @@ void Primary(WarFindTarget* finder, uint32_t rule, bool focus)
     switch (rule)
     {
     case 1: {
-        finder->m_enemy = nullptr;
+        Ref<ZemmoHero> lowest;
         int32_t least = 10000000;
         for (uint32_t cell = 0; cell <= 9; ++cell)
             if (Ref<ZemmoHero> hero = At(finder, cell); hero.Get() != nullptr)
-                if (finder->m_enemy.Get() == nullptr || hero->Cur_lift < least)
+                if (lowest.Get() == nullptr || hero->Cur_lift < least)
                 {
-                    finder->m_enemy = hero;
+                    lowest = hero;
                     least = hero->Cur_lift;
                 }
+        finder->m_enemy = lowest;
         break;
     }
     case 2: {
@@ -180,12 +181,25 @@ void Primary(WarFindTarget* finder, uint32_t rule, bool focus)
     }
 }
 
-[[gnu::always_inline]] inline void AddIfLiving(WarFindTarget* finder, int32_t column, int32_t lane)
+// The heroes an area rule picks, written straight into listhurt's storage (Refill): clearing the
+// managed list and adding hero by hero paid its bounds, count and version for every pick of every
+// action. At most the primary target and one draw per candidate.
+constexpr int32_t kMostPicked = 10;
+
+struct Picked
+{
+    Ref<ZemmoHero>* heroes;
+    int32_t count = 0;
+
+    void Add(Ref<ZemmoHero> hero) { heroes[count++] = hero; }
+};
+
+[[gnu::always_inline]] inline void AddIfLiving(WarFindTarget* finder, Picked& picked, int32_t column, int32_t lane)
 {
     if (column < 0 || column > 2 || lane < 0 || lane > 2)
         return;
     if (Ref<ZemmoHero> hero = At(finder, uint32_t(3 * column + lane + 1)); hero.Get() != nullptr)
-        finder->listhurt->Add(hero);
+        picked.Add(hero);
 }
 
 void FillCandidates(WarFindTarget* finder)
@@ -197,9 +211,9 @@ void FillCandidates(WarFindTarget* finder)
     finder->m_num = finder->randomh->Count();
 }
 
-void Area(WarFindTarget* finder, uint32_t rule)
+int32_t Pick(WarFindTarget* finder, uint32_t rule, Ref<ZemmoHero>* into)
 {
-    finder->listhurt->Clear();
+    Picked picked{into};
     Ref<ZemmoHero> primary = finder->m_enemy;
     const uint32_t cell = primary.Get() != nullptr ? primary->m_pos_ID : 0;
     const bool onGrid = primary.Get() != nullptr && cell >= 1 && cell <= 9;
@@ -209,23 +223,22 @@ void Area(WarFindTarget* finder, uint32_t rule)
     case 2: {
         for (uint32_t at = 1; at <= 9; ++at)
             if (Ref<ZemmoHero> hero = At(finder, at); hero.Get() != nullptr)
-                finder->listhurt->Add(hero);
-        for (int32_t i = finder->listhurt->Count() - 1; i >= 0; --i)
-            if (ReferenceEquals(finder->listhurt->Get(i), primary))
+                picked.Add(hero);
+        for (int32_t i = picked.count - 1; i >= 0; --i)
+            if (ReferenceEquals(picked.heroes[i], primary))
             {
-                Ref<ZemmoHero> first = finder->listhurt->Get(0);
-                finder->listhurt->Set(0, primary);
-                finder->listhurt->Set(i, first);
+                picked.heroes[i] = picked.heroes[0];
+                picked.heroes[0] = primary;
                 break;
             }
         break;
     }
     case 3: {
         FillCandidates(finder);
-        for (int32_t k = finder->m_num; k >= 1 && finder->listhurt->Count() < finder->number; --k)
+        for (int32_t k = finder->m_num; k >= 1 && picked.count < finder->number; --k)
         {
             const int32_t i = ovrinengine::Random::Range(0, k);
-            finder->listhurt->Add(finder->randomh->Get(i));
+            picked.Add(finder->randomh->Get(i));
             finder->randomh->RemoveAt(i);
         }
         break;
@@ -233,25 +246,25 @@ void Area(WarFindTarget* finder, uint32_t rule)
     case 4:
         if (!onGrid)
             break;
-        AddIfLiving(finder, column, lane - 1);
-        AddIfLiving(finder, column, lane);
-        AddIfLiving(finder, column, lane + 1);
-        AddIfLiving(finder, column - 1, lane);
-        AddIfLiving(finder, column + 1, lane);
+        AddIfLiving(finder, picked, column, lane - 1);
+        AddIfLiving(finder, picked, column, lane);
+        AddIfLiving(finder, picked, column, lane + 1);
+        AddIfLiving(finder, picked, column - 1, lane);
+        AddIfLiving(finder, picked, column + 1, lane);
         break;
     case 5:
         if (onGrid)
             for (int32_t l = 0; l < 3; ++l)
-                AddIfLiving(finder, column, l);
+                AddIfLiving(finder, picked, column, l);
         break;
     case 6:
         if (onGrid)
             for (int32_t c = 0; c < 3; ++c)
-                AddIfLiving(finder, c, lane);
+                AddIfLiving(finder, picked, c, lane);
         break;
     case 7: {
         FillCandidates(finder);
-        finder->listhurt->Add(primary);
+        picked.Add(primary);
         int32_t drawn = 0;
         for (int32_t k = finder->m_num; k >= 1 && drawn < finder->number; --k)
         {
@@ -259,7 +272,7 @@ void Area(WarFindTarget* finder, uint32_t rule)
             Ref<ZemmoHero> hero = finder->randomh->Get(i);
             if (!ReferenceEquals(hero, primary))
             {
-                finder->listhurt->Add(hero);
+                picked.Add(hero);
                 ++drawn;
             }
             finder->randomh->RemoveAt(i);
@@ -268,9 +281,15 @@ void Area(WarFindTarget* finder, uint32_t rule)
     }
     default:
         if (primary.Get() != nullptr)
-            finder->listhurt->Add(primary);
+            picked.Add(primary);
         break;
     }
+    return picked.count;
+}
+
+void Area(WarFindTarget* finder, uint32_t rule)
+{
+    finder->listhurt->Refill(kMostPicked, [&](Ref<ZemmoHero>* into) { return Pick(finder, rule, into); });
 }
 
 attackscope Recorded(uint32_t scope)
