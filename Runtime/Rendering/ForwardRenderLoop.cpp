@@ -571,6 +571,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     passes.reserve(entries.Size());
     lightBlocks.reserve(entries.Size() * (sizeof(ForwardLightsBlock) + 4 * sizeof(const ActiveLight*)));
     ForwardPassPlan plan(scratch.runPasses);
+    MakeLightRankTerms(activeLights, scratch.rankTerms);
+    request.rankTerms = scratch.rankTerms.data();
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];
@@ -700,6 +702,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     PassStateKey previous;
     const VertexChannelAssigns* channels = nullptr;
     QueueRenderables queues(loop);
+    ForwardBaseLightsState baseLights;
     for (const ForwardPassKey& passEntry : passes)
     {
         const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
@@ -734,8 +737,13 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             previous = PassStateKey(data, passIndex, lightMode, block, receivesLightShadow);
         }
 
-        if (settings != nullptr)
-            settings->ApplyToShaders();
+        // The ambient light and the base lights stay on the device until a script may have changed them.
+        if (queues.TakeStateMayHaveChanged())
+        {
+            if (settings != nullptr)
+                settings->ApplyToShaders();
+            baseLights.Forget();
+        }
         ApplyObjectScaleAndLODFade(*device, data.lodFade, data.invScale);
         if (data.hasCustomProperties)
             renderer.ApplyCustomProperties(*data.material, data.shader, data.subShaderIndex);
@@ -764,6 +772,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                                           softShadows);
                     }
                 }
+                baseLights.Forget();
                 if (const VertexChannelAssigns* own =
                         data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex))
                 {
@@ -791,10 +800,11 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                     SetupVertexLights(block->vertexLightCount, block->VertexLights());
                 else
                     device->DisableLights(0);
+                baseLights.Forget();
                 break;
             case Fragmora::kLightModeForwardBase:
                 if (block != nullptr)
-                    SetupForwardBaseLights(*block);
+                    SetupForwardBaseLights(*block, &baseLights);
                 ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, false);
                 if (receivesLightShadow && block != nullptr && block->mainLight == mainShadow.light &&
                     mainShadow.texture != nullptr)
@@ -808,6 +818,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             default:
                 device->DisableLights(0);
                 SetSHConstants(s_NoHarmonics);
+                baseLights.Forget();
                 ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, false);
                 break;
             }

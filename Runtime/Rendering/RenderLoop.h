@@ -13,9 +13,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BaseRenderer;
+struct LightRankTerms;
 class Camera;
 class Material;
 class RenderTexture;
@@ -115,6 +117,7 @@ struct ForwardLoopScratch
     std::vector<ForwardObjectData> objects;
     std::vector<ForwardPassKey> passes;
     std::vector<uint8_t> lightBlocks;
+    std::vector<LightRankTerms> rankTerms; // of the active lights
     // A shader run's qualifying passes, without and with additional per-pixel lights.
     std::vector<uint32_t> runPasses[2];
     // The vertex-lit loop's pass entries (it shares the object data and light blocks above).
@@ -214,11 +217,15 @@ public:
     bool IsLaterQueue(int queue) const { return queue > m_LastQueue; }
     void Enter(int queue);
     void Finish();
+    // True once at the start and once after each Enter: what the loop set on the device before
+    // may have been changed by a queue's callbacks (scripts), or by what ran before the loop.
+    bool TakeStateMayHaveChanged() { return std::exchange(m_StateMayHaveChanged, false); }
 
 private:
     const RenderLoop& m_Loop;
     int m_InvokedUpTo;
     int m_LastQueue;
+    bool m_StateMayHaveChanged = true;
 };
 
 // Appends an entry's per-object data (no light block, no subshader yet), written where it is

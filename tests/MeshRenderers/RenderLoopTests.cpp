@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -141,7 +142,18 @@ protected:
         RenderManagerInstance().RenderCameras();
     }
 
-    ovrintest::FakeGfxDevice device;
+    // Calls onPassApplied at every pass application (each sets the lighting flags).
+    struct PassWatchingDevice : ovrintest::FakeGfxDevice
+    {
+        std::function<void()> onPassApplied;
+        void SetLightingFlags(bool on, bool specular, bool colorMaterial) override
+        {
+            if (onPassApplied)
+                onPassApplied();
+            FakeGfxDevice::SetLightingFlags(on, specular, colorMaterial);
+        }
+    };
+    PassWatchingDevice device;
     ovrintest::TestScene scene;
 
 private:
@@ -511,6 +523,104 @@ TEST_F(RenderLoopTest, CameraRenderablesRunOnceAtTheirQueuesBetweenTheDraws)
             order.push_back(entry.rfind("renderable", 0) == 0 ? entry : "draw");
     // Queue 2000 starts with its renderable; the transparent list's queue 4000 runs the 3000 one first.
     EXPECT_EQ(order, (std::vector<std::string>{"renderable 2000", "draw", "renderable 3000", "draw"}));
+}
+
+namespace
+{
+// A renderable whose call runs a script's change in the middle of the frame.
+struct ChangingRenderable : Renderable
+{
+    explicit ChangingRenderable(std::function<void()> change) : change(std::move(change)) {}
+    void RenderRenderable(const CameraCullResults&) override { change(); }
+    std::function<void()> change;
+};
+}
+
+// The loop sets the ambient light and a base pass's harmonics and main light only when they may
+// differ from what it set last: each base pass must still see the values of its own frame, after an
+// additive pass wrote its light over the main light's, after a queue's callback changed the ambient
+// and the sun, and in the next frame after the sun changed between frames.
+TEST_F(RenderLoopTest, EveryBasePassSeesItsAmbientAndMainLightAfterAddPassesCallbacksAndChangesBetweenFrames)
+{
+    MakeCamera();
+    const std::string lit =
+        "Shader \"Lit\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
+        "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }";
+    Material* geometry = MakeMaterial(lit);
+    Material* later = MakeMaterial(lit);
+    later->SetCustomRenderQueue(2100);
+    // A is drawn first and alone reaches the point light (a base and an additive pass); B follows in
+    // the same queue (base only), C in a later queue (the sorting orders keep them in that order).
+    MakeRenderer("A", Vector3f(-2, 0, 5), geometry);
+    MakeRenderer("B", Vector3f(2, 0, 5), geometry).SetSortingOrder(1);
+    MakeRenderer("C", Vector3f(0, 2, 5), later).SetSortingOrder(2);
+    RenderSettings* settings = Keep(CreateObjectFromCode<RenderSettings>());
+    settings->Reset();
+    settings->m_AmbientLight = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+    SetGameManagerSlot(kRenderSettingsSlot, settings);
+    auto addLight = [&](int type, const Vector3f& position, int renderMode) -> Light&
+    {
+        GameObject& object = scene.MakeActive("light");
+        object.FindTransform()->SetLocalPosition(position);
+        Light& light = scene.AddComponent<Light>(object);
+        light.SetType(type);
+        light.SetRange(1.5f);
+        light.SetRenderMode(renderMode);
+        light.SetCullingMask(~0u);
+        light.RefreshDerivedState();
+        light.RefreshTransformCache();
+        return light;
+    };
+    Light& sun = addLight(kLightDirectional, Vector3f(0, 0, 0), kLightRenderAuto);
+    sun.SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    addLight(kLightPoint, Vector3f(-2, 0, 5), kLightRenderImportant);
+
+    // What each pass application sees: the ambient, the pixel light's colour and position.
+    struct Seen
+    {
+        float ambient;
+        float lightRed;
+        float lightW;
+    };
+    std::vector<Seen> seen;
+    device.onPassApplied = [&]
+    {
+        const Vector4f* vectors = device.GetBuiltinParamValues().vectors;
+        seen.push_back({device.ambient[0], vectors[kShaderVecPixelLightColor0].x,
+                        vectors[kShaderVecWorldSpaceLightPos0].w});
+    };
+    ChangingRenderable change(
+        [&]
+        {
+            settings->m_AmbientLight = ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f);
+            sun.SetColor(ColorRGBAf(0.5f, 0.0f, 0.0f, 1.0f));
+        });
+    RenderManagerInstance().AddCameraRenderable(change, 2100);
+    Frame();
+    RenderManagerInstance().RemoveCameraRenderable(change);
+    const float red = sun.GetFinalColor().r;
+    ASSERT_EQ(seen.size(), 4u) << "A's base and additive passes, B's and C's base passes";
+    EXPECT_EQ(seen[0].lightW, 0.0f) << "A's base pass: the sun";
+    EXPECT_EQ(seen[1].lightW, 1.0f) << "A's additive pass: the point light";
+    EXPECT_EQ(seen[2].lightW, 0.0f) << "B's base pass: the sun again, after A's additive pass";
+    EXPECT_FLOAT_EQ(seen[2].lightRed, seen[0].lightRed);
+    EXPECT_FLOAT_EQ(seen[2].ambient, 0.1f);
+    EXPECT_EQ(seen[3].lightW, 0.0f);
+    EXPECT_FLOAT_EQ(seen[3].lightRed, red) << "C's base pass: the sun as the callback left it";
+    EXPECT_FLOAT_EQ(seen[3].ambient, 0.3f) << "C's base pass: the ambient as the callback left it";
+    EXPECT_FLOAT_EQ(seen[0].lightRed, 2.0f * red) << "the callback halved the sun";
+
+    seen.clear();
+    sun.SetColor(ColorRGBAf(0.25f, 0.0f, 0.0f, 1.0f));
+    settings->m_AmbientLight = ColorRGBAf(0.4f, 0.4f, 0.4f, 1.0f);
+    Frame();
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t pass : {size_t(0), size_t(2), size_t(3)})
+    {
+        EXPECT_FLOAT_EQ(seen[pass].lightRed, sun.GetFinalColor().r) << "pass " << pass;
+        EXPECT_FLOAT_EQ(seen[pass].ambient, 0.2f) << "pass " << pass;
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
 }
 
 TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixelLightWithinItsRectangle)
