@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Renderer.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Shaders/Shader.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -215,6 +218,59 @@ void CameraCull(Camera& camera, const CullRequest& request, CameraCullResults& r
     results.culled = true;
 }
 
+namespace
+{
+LightIndexCache::Record IndexCacheRecord(const ActiveLight& record)
+{
+    LightIndexCache::Record key = {record.light, record.lightmapMode, record.cullingMask, {}};
+    std::memcpy(key.bounds, &record.bounds, sizeof(key.bounds));
+    return key;
+}
+
+bool SameIndexCacheRecord(const LightIndexCache::Record& a, const LightIndexCache::Record& b)
+{
+    return a.light == b.light && a.lightmapMode == b.lightmapMode && a.cullingMask == b.cullingMask &&
+           std::memcmp(a.bounds, b.bounds, sizeof(a.bounds)) == 0;
+}
+
+// Whether the last cull's indices hold for this one's lights (the lights themselves: the light
+// manager's generation); the cache then describes this cull's lights.
+bool StartIndexCache(LightIndexCache& cache, const ActiveLights& lights, bool dualLightmaps)
+{
+    const uint64_t generation = GetLightManager().GetGeneration();
+    const int32_t ends[4] = {lights.numDirLights, lights.numOnscreenSpotLights, lights.numOnscreenPointLights,
+                             lights.numOffscreenSpotLights};
+    bool same = cache.valid && cache.lightsGeneration == generation && cache.dualLightmaps == dualLightmaps &&
+                std::equal(ends, ends + 4, cache.groupEnds) && cache.records.size() == lights.records.size();
+    for (size_t i = 0; same && i < lights.records.size(); ++i)
+        same = SameIndexCacheRecord(cache.records[i], IndexCacheRecord(lights.records[i]));
+    cache.valid = false;
+    cache.lightsGeneration = generation;
+    cache.dualLightmaps = dualLightmaps;
+    std::copy(ends, ends + 4, cache.groupEnds);
+    cache.records.clear();
+    for (const ActiveLight& record : lights.records)
+        cache.records.push_back(IndexCacheRecord(record));
+    cache.nextReceivers.clear();
+    return same;
+}
+
+LightIndexCache::Receiver IndexCacheReceiver(const LightReceiver& receiver)
+{
+    LightIndexCache::Receiver key = {};
+    std::memcpy(key.worldBounds, &receiver.worldBounds, sizeof(key.worldBounds));
+    std::memcpy(key.localBounds, &receiver.localBounds, sizeof(key.localBounds));
+    std::memcpy(key.localToWorld, receiver.localToWorld.GetPtr(), sizeof(key.localToWorld));
+    key.invScale = receiver.invScale;
+    key.rendererType = receiver.rendererType;
+    key.layerBit = receiver.layerBit;
+    key.baked = receiver.baked ? 1u : 0u;
+    return key;
+}
+
+constexpr size_t kReceiverKeyBytes = offsetof(LightIndexCache::Receiver, firstIndex);
+}
+
 void CullLightsForResults(Camera& camera, CameraCullResults& results)
 {
     ClearKeepingStorage(results.activeLights);
@@ -233,6 +289,10 @@ void CullLightsForResults(Camera& camera, CameraCullResults& results)
     }
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     const bool dualLightmaps = lightmaps != nullptr && lightmaps->UsesDualLightmapsInForward();
+    // A still scene's nodes come in the same places with the same receivers: their indices are
+    // the last cull's, which the tests would find again.
+    LightIndexCache& cache = results.lightIndexCache;
+    const bool reuse = StartIndexCache(cache, results.activeLights, dualLightmaps);
     results.lightIndexStarts.reserve(results.nodes.size() + 1);
     for (const VisibleNode& node : results.nodes)
     {
@@ -247,9 +307,25 @@ void CullLightsForResults(Camera& camera, CameraCullResults& results)
         receiver.rendererType = node.renderer->GetRendererType();
         receiver.layerBit = 1u << (uint32_t(node.renderer->GetLayer()) & 31u);
         receiver.baked = node.renderer->IsLightmapped();
-        CullPerObjectLights(results.activeLights, receiver, dualLightmaps, results.lightIndices);
+        LightIndexCache::Receiver key = IndexCacheReceiver(receiver);
+        const size_t place = cache.nextReceivers.size();
+        key.firstIndex = int32_t(results.lightIndices.size());
+        if (reuse && place < cache.receivers.size() &&
+            std::memcmp(&cache.receivers[place], &key, kReceiverKeyBytes) == 0)
+        {
+            const LightIndexCache::Receiver& last = cache.receivers[place];
+            results.lightIndices.insert(results.lightIndices.end(), cache.indices.begin() + last.firstIndex,
+                                        cache.indices.begin() + last.firstIndex + last.indexCount);
+        }
+        else
+            CullPerObjectLights(results.activeLights, receiver, dualLightmaps, results.lightIndices);
+        key.indexCount = int32_t(results.lightIndices.size()) - key.firstIndex;
+        cache.nextReceivers.push_back(key);
     }
     results.lightIndexStarts.push_back(int32_t(results.lightIndices.size()));
+    cache.receivers.swap(cache.nextReceivers);
+    cache.indices.assign(results.lightIndices.begin(), results.lightIndices.end());
+    cache.valid = true;
 }
 
 void CalculateCullingParameters(Camera& camera, SceneCullingParameters& parameters)

@@ -122,6 +122,7 @@ LightCullRecord MakeCullRecord(const Light& light)
 
 void LightManager::AddLight(Light& light)
 {
+    ++m_Generation;
     RemoveLight(light);
     light.m_ManagerIndex = int32_t(m_Lights.size());
     m_Lights.push_back(&light);
@@ -130,6 +131,7 @@ void LightManager::AddLight(Light& light)
 
 void LightManager::RemoveLight(Light& light)
 {
+    ++m_Generation;
     if (light.m_ManagerIndex < 0)
         return;
     const size_t index = size_t(light.m_ManagerIndex);
@@ -142,6 +144,7 @@ void LightManager::RemoveLight(Light& light)
 
 void LightManager::UpdateCullRecord(const Light& light)
 {
+    ++m_Generation;
     if (light.m_ManagerIndex >= 0)
         m_CullRecords[size_t(light.m_ManagerIndex)] = MakeCullRecord(light);
 }

@@ -48,8 +48,12 @@ public:
     void UpdateCullRecord(const Light& light);
     // The lights of the type whose culling mask holds layer, in list order (out starts empty).
     void CollectLightsForObject(std::vector<Light*>& out, int type, int layer);
+    // Counts every change of the list and of its lights' values and transforms: equal between two
+    // frames, every light reads as it did.
+    uint64_t GetGeneration() const { return m_Generation; }
 
 private:
+    uint64_t m_Generation = 0;
     std::vector<Light*> m_Lights;
     std::vector<LightCullRecord> m_CullRecords; // m_CullRecords[i] is m_Lights[i]'s
 };

@@ -9,6 +9,7 @@
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
@@ -621,6 +622,111 @@ TEST_F(RenderLoopTest, EveryBasePassSeesItsAmbientAndMainLightAfterAddPassesCall
         EXPECT_FLOAT_EQ(seen[pass].ambient, 0.2f) << "pass " << pass;
     }
     SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+}
+
+// A camera keeps its objects' light indices and light choices from one frame to the next while
+// nothing they read changed. After each change the engine allows between two frames, the kept
+// camera's base passes must see the very values a camera drawing for the first time sees.
+TEST_F(RenderLoopTest, LightChoicesKeptBetweenFramesFollowEveryChangeOfLightsRenderersAndCamera)
+{
+    const std::string vertexLit =
+        "Shader \"VertexLights\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+        "Color (1, 1, 1, 1) } } }";
+    const std::string withAdd =
+        "Shader \"WithAdd\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
+        "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }";
+    Material* material = MakeMaterial(vertexLit);
+    Material* other = MakeMaterial(withAdd);
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 6; ++i)
+        renderers.push_back(&MakeRenderer("Lit", Vector3f(-2.5f + float(i), 0.5f * float(i % 2), 6), material));
+    auto addLight = [&](int type, const Vector3f& position, float intensity, int renderMode) -> Light&
+    {
+        GameObject& object = scene.MakeActive("light");
+        object.FindTransform()->SetLocalPosition(position);
+        Light& light = scene.AddComponent<Light>(object);
+        light.SetType(type);
+        light.SetRange(3.0f);
+        light.SetIntensity(intensity);
+        light.SetRenderMode(renderMode);
+        light.SetCullingMask(~0u);
+        light.RefreshDerivedState();
+        light.RefreshTransformCache();
+        return light;
+    };
+    Light& sun = addLight(kLightDirectional, Vector3f(0, 0, 0), 0.5f, kLightRenderAuto);
+    Light& near = addLight(kLightPoint, Vector3f(-1.5f, 0, 5), 0.8f, kLightRenderNotImportant);
+    Light& far = addLight(kLightPoint, Vector3f(1.5f, 0, 5), 0.4f, kLightRenderNotImportant);
+
+    // Every built-in value a base pass reads of its lights, at each pass application.
+    std::vector<std::vector<float>> seen;
+    device.onPassApplied = [&]
+    {
+        const Vector4f* vectors = device.GetBuiltinParamValues().vectors;
+        std::vector<float> values;
+        for (int v : {int(kShaderVecWorldSpaceLightPos0), int(kShaderVecPixelLightColor0)})
+            values.insert(values.end(), &vectors[v].x, &vectors[v].x + 4);
+        for (int v = kShaderVecLightColor0; v < kShaderVecLightColor0 + 4; ++v)
+            values.insert(values.end(), &vectors[v].x, &vectors[v].x + 4);
+        for (int v = kShaderVec4LightPosX0; v <= kShaderVec4LightAtten0; ++v)
+            values.insert(values.end(), &vectors[v].x, &vectors[v].x + 4);
+        for (int v = kShaderVecSHAr; v <= kShaderVecSHC; ++v)
+            values.insert(values.end(), &vectors[v].x, &vectors[v].x + 4);
+        seen.push_back(values);
+    };
+    Camera& kept = MakeCamera();
+    auto freshFrame = [&]
+    {
+        kept.SetEnabled(false);
+        GameObject& object = scene.MakeActive("Fresh camera");
+        object.FindTransform()->SetLocalPosition(kept.GetGameObject().FindTransform()->GetLocalPosition());
+        Camera& fresh = scene.AddComponent<Camera>(object);
+        fresh.SetClearFlags(kCameraClearSolidColor);
+        fresh.SetCullingMask(~0u);
+        seen.clear();
+        Frame();
+        DestroyGameObjectImmediate(object);
+        kept.SetEnabled(true);
+        return seen;
+    };
+    Frame();
+    Frame();
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"a renderer moved", [&] { renderers[1]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.5f, 0.5f, 9.0f)); }},
+        {"a light moved", [&] { near.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.0f, 0.2f, 5.5f)); }},
+        {"a light's intensity changed", [&] { far.SetIntensity(0.05f); }},
+        {"a light's range changed", [&] { far.SetRange(1.0f); }},
+        {"the sun turned", [&] { sun.GetGameObject().FindTransform()->SetLocalRotation(NormalizeSafe(Quaternionf(0.3f, 0.1f, 0, 0.95f))); }},
+        {"a renderer left the sun's layers", [&] { renderers[2]->GetGameObject().SetLayer(5); sun.SetCullingMask(~(1u << 5)); }},
+        {"a light was added", [&] { addLight(kLightPoint, Vector3f(0, 0.5f, 5.5f), 0.9f, kLightRenderNotImportant); }},
+        {"a light was disabled", [&] { near.SetEnabled(false); }},
+        {"a renderer was disabled", [&] { renderers[0]->SetEnabled(false); }},
+        {"a renderer was destroyed", [&] { DestroyGameObjectImmediate(renderers[3]->GetGameObject()); }},
+        {"a renderer's material changed", [&] { renderers[4]->SetMaterialAtIndex(PPtr<Material>(other), 0); }},
+        {"the camera moved", [&] { kept.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0.3f, -0.2f, 0.4f)); }},
+        {"a renderer was enabled", [&] { renderers[0]->SetEnabled(true); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.make();
+        seen.clear();
+        Frame();
+        const std::vector<std::vector<float>> ofKept = seen;
+        ASSERT_FALSE(ofKept.empty());
+        EXPECT_EQ(ofKept, freshFrame());
+        // The kept camera's next frame, now warm with the change.
+        seen.clear();
+        Frame();
+        EXPECT_EQ(seen, ofKept);
+    }
 }
 
 TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixelLightWithinItsRectangle)
