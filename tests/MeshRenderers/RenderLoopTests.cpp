@@ -126,6 +126,20 @@ protected:
         renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
         return renderer;
     }
+    Light& AddLight(int type, const Vector3f& position, float range, int renderMode, float intensity = 1.0f)
+    {
+        GameObject& object = scene.MakeActive("light");
+        object.FindTransform()->SetLocalPosition(position);
+        Light& light = scene.AddComponent<Light>(object);
+        light.SetType(type);
+        light.SetRange(range);
+        light.SetIntensity(intensity);
+        light.SetRenderMode(renderMode);
+        light.SetCullingMask(~0u);
+        light.RefreshDerivedState();
+        light.RefreshTransformCache();
+        return light;
+    }
     // At the origin, looking down +z in the world.
     Camera& MakeCamera()
     {
@@ -559,22 +573,9 @@ TEST_F(RenderLoopTest, EveryBasePassSeesItsAmbientAndMainLightAfterAddPassesCall
     settings->Reset();
     settings->m_AmbientLight = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
     SetGameManagerSlot(kRenderSettingsSlot, settings);
-    auto addLight = [&](int type, const Vector3f& position, int renderMode) -> Light&
-    {
-        GameObject& object = scene.MakeActive("light");
-        object.FindTransform()->SetLocalPosition(position);
-        Light& light = scene.AddComponent<Light>(object);
-        light.SetType(type);
-        light.SetRange(1.5f);
-        light.SetRenderMode(renderMode);
-        light.SetCullingMask(~0u);
-        light.RefreshDerivedState();
-        light.RefreshTransformCache();
-        return light;
-    };
-    Light& sun = addLight(kLightDirectional, Vector3f(0, 0, 0), kLightRenderAuto);
+    Light& sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), 1.5f, kLightRenderAuto);
     sun.SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
-    addLight(kLightPoint, Vector3f(-2, 0, 5), kLightRenderImportant);
+    AddLight(kLightPoint, Vector3f(-2, 0, 5), 1.5f, kLightRenderImportant);
 
     // What each pass application sees: the ambient, the pixel light's colour and position.
     struct Seen
@@ -639,24 +640,11 @@ TEST_F(RenderLoopTest, LightChoicesKeptBetweenFramesFollowEveryChangeOfLightsRen
     Material* other = MakeMaterial(withAdd);
     std::vector<MeshRenderer*> renderers;
     for (int i = 0; i < 6; ++i)
-        renderers.push_back(&MakeRenderer("Lit", Vector3f(-2.5f + float(i), 0.5f * float(i % 2), 6), material));
-    auto addLight = [&](int type, const Vector3f& position, float intensity, int renderMode) -> Light&
-    {
-        GameObject& object = scene.MakeActive("light");
-        object.FindTransform()->SetLocalPosition(position);
-        Light& light = scene.AddComponent<Light>(object);
-        light.SetType(type);
-        light.SetRange(3.0f);
-        light.SetIntensity(intensity);
-        light.SetRenderMode(renderMode);
-        light.SetCullingMask(~0u);
-        light.RefreshDerivedState();
-        light.RefreshTransformCache();
-        return light;
-    };
-    Light& sun = addLight(kLightDirectional, Vector3f(0, 0, 0), 0.5f, kLightRenderAuto);
-    Light& near = addLight(kLightPoint, Vector3f(-1.5f, 0, 5), 0.8f, kLightRenderNotImportant);
-    Light& far = addLight(kLightPoint, Vector3f(1.5f, 0, 5), 0.4f, kLightRenderNotImportant);
+        renderers.push_back(
+            &MakeRenderer("Lit", Vector3f(-2.5f + float(i), 0.5f * float(i % 2), 6), material));
+    Light& sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), 3.0f, kLightRenderAuto, 0.5f);
+    Light& near = AddLight(kLightPoint, Vector3f(-1.5f, 0, 5), 3.0f, kLightRenderNotImportant, 0.8f);
+    Light& far = AddLight(kLightPoint, Vector3f(1.5f, 0, 5), 3.0f, kLightRenderNotImportant, 0.4f);
 
     // Every built-in value a base pass reads of its lights, at each pass application.
     std::vector<std::vector<float>> seen;
@@ -699,18 +687,30 @@ TEST_F(RenderLoopTest, LightChoicesKeptBetweenFramesFollowEveryChangeOfLightsRen
     };
     const Change changes[] = {
         {"nothing", [] {}},
-        {"a renderer moved", [&] { renderers[1]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.5f, 0.5f, 9.0f)); }},
-        {"a light moved", [&] { near.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.0f, 0.2f, 5.5f)); }},
+        {"a renderer moved",
+         [&] { renderers[1]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.5f, 0.5f, 9.0f)); }},
+        {"a light moved",
+         [&] { near.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.0f, 0.2f, 5.5f)); }},
         {"a light's intensity changed", [&] { far.SetIntensity(0.05f); }},
         {"a light's range changed", [&] { far.SetRange(1.0f); }},
-        {"the sun turned", [&] { sun.GetGameObject().FindTransform()->SetLocalRotation(NormalizeSafe(Quaternionf(0.3f, 0.1f, 0, 0.95f))); }},
-        {"a renderer left the sun's layers", [&] { renderers[2]->GetGameObject().SetLayer(5); sun.SetCullingMask(~(1u << 5)); }},
-        {"a light was added", [&] { addLight(kLightPoint, Vector3f(0, 0.5f, 5.5f), 0.9f, kLightRenderNotImportant); }},
+        {"the sun turned",
+         [&] {
+             sun.GetGameObject().FindTransform()->SetLocalRotation(NormalizeSafe(Quaternionf(0.3f, 0.1f, 0, 0.95f)));
+         }},
+        {"a renderer left the sun's layers",
+         [&]
+         {
+             renderers[2]->GetGameObject().SetLayer(5);
+             sun.SetCullingMask(~(1u << 5));
+         }},
+        {"a light was added",
+         [&] { AddLight(kLightPoint, Vector3f(0, 0.5f, 5.5f), 3.0f, kLightRenderNotImportant, 0.9f); }},
         {"a light was disabled", [&] { near.SetEnabled(false); }},
         {"a renderer was disabled", [&] { renderers[0]->SetEnabled(false); }},
         {"a renderer was destroyed", [&] { DestroyGameObjectImmediate(renderers[3]->GetGameObject()); }},
         {"a renderer's material changed", [&] { renderers[4]->SetMaterialAtIndex(PPtr<Material>(other), 0); }},
-        {"the camera moved", [&] { kept.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0.3f, -0.2f, 0.4f)); }},
+        {"the camera moved",
+         [&] { kept.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0.3f, -0.2f, 0.4f)); }},
         {"a renderer was enabled", [&] { renderers[0]->SetEnabled(true); }},
     };
     for (const Change& change : changes)
@@ -736,26 +736,14 @@ TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixel
         "Shader \"Lit\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
         "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }");
     MakeRenderer("Lit", Vector3f(0, 0, 5), material);
-    auto addLight = [&](int type, const Vector3f& position, int renderMode) -> Light& {
-        GameObject& object = scene.MakeActive("light");
-        object.FindTransform()->SetLocalPosition(position);
-        Light& light = scene.AddComponent<Light>(object);
-        light.SetType(type);
-        light.SetRange(4.0f);
-        light.SetRenderMode(renderMode);
-        light.SetCullingMask(~0u);
-        light.RefreshDerivedState();
-        light.RefreshTransformCache();
-        return light;
-    };
-    addLight(kLightDirectional, Vector3f(0, 0, 0), kLightRenderAuto);
+    AddLight(kLightDirectional, Vector3f(0, 0, 0), 4.0f, kLightRenderAuto);
     // Without extra per-pixel lights the add pass is not drawn.
     Frame();
     EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 1) << ::testing::PrintToString(device.log);
     const int scissorsWithoutPointLights = CountOf(device.log, "SetScissorRect");
 
-    addLight(kLightPoint, Vector3f(1, 0, 5), kLightRenderImportant);
-    addLight(kLightPoint, Vector3f(-1, 0.5f, 5), kLightRenderImportant);
+    AddLight(kLightPoint, Vector3f(1, 0, 5), 4.0f, kLightRenderImportant);
+    AddLight(kLightPoint, Vector3f(-1, 0.5f, 5), 4.0f, kLightRenderImportant);
     Frame();
     EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 3) << ::testing::PrintToString(device.log);
     EXPECT_EQ(CountOf(device.log, "SetScissorRect") - scissorsWithoutPointLights, 2)
