@@ -255,16 +255,17 @@ bool StartIndexCache(LightIndexCache& cache, const ActiveLights& lights, bool du
     return same;
 }
 
-LightIndexCache::Receiver IndexCacheReceiver(const LightReceiver& receiver)
+// Written straight from the node: the receiver itself is made only when the tests run.
+LightIndexCache::Receiver IndexCacheReceiver(const VisibleNode& node)
 {
     LightIndexCache::Receiver key = {};
-    std::memcpy(key.worldBounds, &receiver.worldBounds, sizeof(key.worldBounds));
-    std::memcpy(key.localBounds, &receiver.localBounds, sizeof(key.localBounds));
-    std::memcpy(key.localToWorld, receiver.localToWorld.GetPtr(), sizeof(key.localToWorld));
-    key.invScale = receiver.invScale;
-    key.rendererType = receiver.rendererType;
-    key.layerBit = receiver.layerBit;
-    key.baked = receiver.baked ? 1u : 0u;
+    std::memcpy(key.worldBounds, &node.transform.worldAABB, sizeof(key.worldBounds));
+    std::memcpy(key.localBounds, &node.transform.localAABB, sizeof(key.localBounds));
+    std::memcpy(key.localToWorld, node.transform.worldMatrix.GetPtr(), sizeof(key.localToWorld));
+    key.invScale = node.transform.invScale;
+    key.rendererType = node.renderer->GetRendererType();
+    key.layerBit = 1u << (uint32_t(node.renderer->GetLayer()) & 31u);
+    key.baked = node.renderer->IsLightmapped() ? 1u : 0u;
     return key;
 }
 
@@ -299,15 +300,7 @@ void CullLightsForResults(Camera& camera, CameraCullResults& results)
         results.lightIndexStarts.push_back(int32_t(results.lightIndices.size()));
         if (node.renderer == nullptr)
             continue;
-        LightReceiver receiver;
-        receiver.worldBounds = node.transform.worldAABB;
-        receiver.localBounds = node.transform.localAABB;
-        receiver.localToWorld = node.transform.worldMatrix;
-        receiver.invScale = node.transform.invScale;
-        receiver.rendererType = node.renderer->GetRendererType();
-        receiver.layerBit = 1u << (uint32_t(node.renderer->GetLayer()) & 31u);
-        receiver.baked = node.renderer->IsLightmapped();
-        LightIndexCache::Receiver key = IndexCacheReceiver(receiver);
+        LightIndexCache::Receiver key = IndexCacheReceiver(node);
         const size_t place = cache.nextReceivers.size();
         key.firstIndex = int32_t(results.lightIndices.size());
         if (reuse && place < cache.receivers.size() &&
@@ -318,7 +311,17 @@ void CullLightsForResults(Camera& camera, CameraCullResults& results)
                                         cache.indices.begin() + last.firstIndex + last.indexCount);
         }
         else
+        {
+            LightReceiver receiver;
+            receiver.worldBounds = node.transform.worldAABB;
+            receiver.localBounds = node.transform.localAABB;
+            receiver.localToWorld = node.transform.worldMatrix;
+            receiver.invScale = key.invScale;
+            receiver.rendererType = uint8_t(key.rendererType);
+            receiver.layerBit = key.layerBit;
+            receiver.baked = key.baked != 0;
             CullPerObjectLights(results.activeLights, receiver, dualLightmaps, results.lightIndices);
+        }
         key.indexCount = int32_t(results.lightIndices.size()) - key.firstIndex;
         cache.nextReceivers.push_back(key);
     }
