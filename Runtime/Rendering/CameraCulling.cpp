@@ -270,6 +270,23 @@ LightIndexCache::Receiver IndexCacheReceiver(const VisibleNode& node)
 }
 
 constexpr size_t kReceiverKeyBytes = offsetof(LightIndexCache::Receiver, firstIndex);
+
+// Equal key bytes, compared word by word without a call: every visible node's key is compared.
+bool SameReceiverKey(const LightIndexCache::Receiver& a, const LightIndexCache::Receiver& b)
+{
+    static_assert(kReceiverKeyBytes % sizeof(uint64_t) == 0, "the key is whole words");
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t differ = 0;
+    for (size_t at = 0; at < kReceiverKeyBytes; at += sizeof(uint64_t))
+    {
+        uint64_t left, right;
+        std::memcpy(&left, x + at, sizeof(left));
+        std::memcpy(&right, y + at, sizeof(right));
+        differ |= left ^ right;
+    }
+    return differ == 0;
+}
 }
 
 void CullLightsForResults(Camera& camera, CameraCullResults& results)
@@ -303,8 +320,7 @@ void CullLightsForResults(Camera& camera, CameraCullResults& results)
         LightIndexCache::Receiver key = IndexCacheReceiver(node);
         const size_t place = cache.nextReceivers.size();
         key.firstIndex = int32_t(results.lightIndices.size());
-        if (reuse && place < cache.receivers.size() &&
-            std::memcmp(&cache.receivers[place], &key, kReceiverKeyBytes) == 0)
+        if (reuse && place < cache.receivers.size() && SameReceiverKey(cache.receivers[place], key))
         {
             const LightIndexCache::Receiver& last = cache.receivers[place];
             results.lightIndices.insert(results.lightIndices.end(), cache.indices.begin() + last.firstIndex,
