@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/LODGroupManager.h"
+#include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Renderer.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Shaders/Shader.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -215,6 +218,77 @@ void CameraCull(Camera& camera, const CullRequest& request, CameraCullResults& r
     results.culled = true;
 }
 
+namespace
+{
+LightIndexCache::Record IndexCacheRecord(const ActiveLight& record)
+{
+    LightIndexCache::Record key = {record.light, record.lightmapMode, record.cullingMask, {}};
+    std::memcpy(key.bounds, &record.bounds, sizeof(key.bounds));
+    return key;
+}
+
+bool SameIndexCacheRecord(const LightIndexCache::Record& a, const LightIndexCache::Record& b)
+{
+    return a.light == b.light && a.lightmapMode == b.lightmapMode && a.cullingMask == b.cullingMask &&
+           std::memcmp(a.bounds, b.bounds, sizeof(a.bounds)) == 0;
+}
+
+// Whether the last cull's indices hold for this one's lights (the lights themselves: the light
+// manager's generation); the cache then describes this cull's lights.
+bool StartIndexCache(LightIndexCache& cache, const ActiveLights& lights, bool dualLightmaps)
+{
+    const uint64_t generation = GetLightManager().GetGeneration();
+    const int32_t ends[4] = {lights.numDirLights, lights.numOnscreenSpotLights, lights.numOnscreenPointLights,
+                             lights.numOffscreenSpotLights};
+    bool same = cache.valid && cache.lightsGeneration == generation && cache.dualLightmaps == dualLightmaps &&
+                std::equal(ends, ends + 4, cache.groupEnds) && cache.records.size() == lights.records.size();
+    for (size_t i = 0; same && i < lights.records.size(); ++i)
+        same = SameIndexCacheRecord(cache.records[i], IndexCacheRecord(lights.records[i]));
+    cache.valid = false;
+    cache.lightsGeneration = generation;
+    cache.dualLightmaps = dualLightmaps;
+    std::copy(ends, ends + 4, cache.groupEnds);
+    cache.records.clear();
+    for (const ActiveLight& record : lights.records)
+        cache.records.push_back(IndexCacheRecord(record));
+    cache.nextReceivers.clear();
+    return same;
+}
+
+// Written straight from the node: the receiver itself is made only when the tests run.
+LightIndexCache::Receiver IndexCacheReceiver(const VisibleNode& node)
+{
+    LightIndexCache::Receiver key = {};
+    std::memcpy(key.worldBounds, &node.transform.worldAABB, sizeof(key.worldBounds));
+    std::memcpy(key.localBounds, &node.transform.localAABB, sizeof(key.localBounds));
+    std::memcpy(key.localToWorld, node.transform.worldMatrix.GetPtr(), sizeof(key.localToWorld));
+    key.invScale = node.transform.invScale;
+    key.rendererType = node.renderer->GetRendererType();
+    key.layerBit = 1u << (uint32_t(node.renderer->GetLayer()) & 31u);
+    key.baked = node.renderer->IsLightmapped() ? 1u : 0u;
+    return key;
+}
+
+constexpr size_t kReceiverKeyBytes = offsetof(LightIndexCache::Receiver, firstIndex);
+
+// Equal key bytes, compared word by word without a call: every visible node's key is compared.
+bool SameReceiverKey(const LightIndexCache::Receiver& a, const LightIndexCache::Receiver& b)
+{
+    static_assert(kReceiverKeyBytes % sizeof(uint64_t) == 0, "the key is whole words");
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t differ = 0;
+    for (size_t at = 0; at < kReceiverKeyBytes; at += sizeof(uint64_t))
+    {
+        uint64_t left, right;
+        std::memcpy(&left, x + at, sizeof(left));
+        std::memcpy(&right, y + at, sizeof(right));
+        differ |= left ^ right;
+    }
+    return differ == 0;
+}
+}
+
 void CullLightsForResults(Camera& camera, CameraCullResults& results)
 {
     ClearKeepingStorage(results.activeLights);
@@ -233,23 +307,44 @@ void CullLightsForResults(Camera& camera, CameraCullResults& results)
     }
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     const bool dualLightmaps = lightmaps != nullptr && lightmaps->UsesDualLightmapsInForward();
+    // A still scene's nodes come in the same places with the same receivers: their indices are
+    // the last cull's, which the tests would find again.
+    LightIndexCache& cache = results.lightIndexCache;
+    const bool reuse = StartIndexCache(cache, results.activeLights, dualLightmaps);
     results.lightIndexStarts.reserve(results.nodes.size() + 1);
     for (const VisibleNode& node : results.nodes)
     {
         results.lightIndexStarts.push_back(int32_t(results.lightIndices.size()));
         if (node.renderer == nullptr)
             continue;
-        LightReceiver receiver;
-        receiver.worldBounds = node.transform.worldAABB;
-        receiver.localBounds = node.transform.localAABB;
-        receiver.localToWorld = node.transform.worldMatrix;
-        receiver.invScale = node.transform.invScale;
-        receiver.rendererType = node.renderer->GetRendererType();
-        receiver.layerBit = 1u << (uint32_t(node.renderer->GetLayer()) & 31u);
-        receiver.baked = node.renderer->IsLightmapped();
-        CullPerObjectLights(results.activeLights, receiver, dualLightmaps, results.lightIndices);
+        LightIndexCache::Receiver key = IndexCacheReceiver(node);
+        const size_t place = cache.nextReceivers.size();
+        key.firstIndex = int32_t(results.lightIndices.size());
+        if (reuse && place < cache.receivers.size() && SameReceiverKey(cache.receivers[place], key))
+        {
+            const LightIndexCache::Receiver& last = cache.receivers[place];
+            results.lightIndices.insert(results.lightIndices.end(), cache.indices.begin() + last.firstIndex,
+                                        cache.indices.begin() + last.firstIndex + last.indexCount);
+        }
+        else
+        {
+            LightReceiver receiver;
+            receiver.worldBounds = node.transform.worldAABB;
+            receiver.localBounds = node.transform.localAABB;
+            receiver.localToWorld = node.transform.worldMatrix;
+            receiver.invScale = key.invScale;
+            receiver.rendererType = uint8_t(key.rendererType);
+            receiver.layerBit = key.layerBit;
+            receiver.baked = key.baked != 0;
+            CullPerObjectLights(results.activeLights, receiver, dualLightmaps, results.lightIndices);
+        }
+        key.indexCount = int32_t(results.lightIndices.size()) - key.firstIndex;
+        cache.nextReceivers.push_back(key);
     }
     results.lightIndexStarts.push_back(int32_t(results.lightIndices.size()));
+    cache.receivers.swap(cache.nextReceivers);
+    cache.indices.assign(results.lightIndices.begin(), results.lightIndices.end());
+    cache.valid = true;
 }
 
 void CalculateCullingParameters(Camera& camera, SceneCullingParameters& parameters)

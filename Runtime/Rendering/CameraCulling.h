@@ -107,6 +107,43 @@ struct OcclusionVisibilityRecord
     OcclusionVisibility visibility;
 };
 
+// The last cull's per-object light indices, by the node's place in the visible list: a node whose
+// receiver reads as it did, under the same active lights, takes its indices again (see
+// CullLightsForResults).
+struct LightIndexCache
+{
+    // What the per-object tests read of an active light.
+    struct Record
+    {
+        const void* light;
+        int32_t lightmapMode;
+        uint32_t cullingMask;
+        float bounds[6];
+    };
+    // What they read of a receiver, then where its indices are; all fields four bytes wide, so that
+    // the key compares as bytes.
+    struct Receiver
+    {
+        float worldBounds[6];
+        float localBounds[6];
+        float localToWorld[16];
+        float invScale;
+        uint32_t rendererType;
+        uint32_t layerBit;
+        uint32_t baked;
+        int32_t firstIndex;
+        int32_t indexCount;
+    };
+
+    bool valid = false;
+    uint64_t lightsGeneration = 0;
+    bool dualLightmaps = false;
+    int32_t groupEnds[4] = {};
+    std::vector<Record> records;
+    std::vector<Receiver> receivers, nextReceivers;
+    std::vector<int32_t> indices; // the last cull's lightIndices
+};
+
 struct CameraCullResults
 {
     std::vector<int32_t> visibleIndices[kCullListCount];
@@ -129,6 +166,8 @@ struct CameraCullResults
     std::vector<int32_t> lightIndexStarts;
     // Culling's own scratch: the renderers that asked for "OnWillRenderObject", by instance ID.
     std::vector<int32_t> willRenderIDs;
+    // Kept by Clear: keyed by all it reads.
+    LightIndexCache lightIndexCache;
 
     // Back to the state of a fresh record, every array keeping its storage (a new field is reset
     // here too).

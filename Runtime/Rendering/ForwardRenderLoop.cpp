@@ -349,6 +349,138 @@ void SortPassKeys(std::vector<ForwardPassKey>& passes, std::vector<uint32_t>& la
 }
 }
 
+namespace
+{
+// Choosing an object's lights reads the active lights' records and the lights (whose every change
+// moves the light manager's generation), the request and the object's node: when the first two and
+// the request are as in the last frame, an object whose node reads as it did and which has the same
+// light indices gets the same block, and takes it again. Kept for objects some light reaches, when
+// there are active lights and no light probes (they read the renderer), and not for vertex-lit
+// objects (they read the device's light count).
+class LightChoiceReuse
+{
+public:
+    LightChoiceReuse(ForwardLightChoiceCache& cache, const ActiveLights& lights,
+                     const ForwardLightsRequest& request, std::vector<uint8_t>& blocks)
+        : m_Cache(cache), m_Blocks(blocks), m_Enabled(request.lightProbes == nullptr && !lights.records.empty())
+    {
+        if (!m_Enabled)
+        {
+            m_Cache.valid = false;
+            return;
+        }
+        ForwardLightChoiceCache::Shared shared;
+        shared.lightsGeneration = GetLightManager().GetGeneration();
+        shared.records = lights.records.data();
+        shared.recordCount = lights.records.size();
+        shared.hasMainLight = lights.hasMainLight;
+        shared.linear = QueryPlayerColorSpace() == 1;
+        shared.dualLightmaps = request.dualLightmaps;
+        shared.pixelLightCount = request.pixelLightCount;
+        std::copy(request.ambient, request.ambient + 4, shared.ambient);
+        bool same = m_Cache.valid && SameShared(shared, m_Cache.shared) &&
+                    m_Cache.records.size() == lights.records.size();
+        for (size_t i = 0; same && i < lights.records.size(); ++i)
+            same = SameRecord(m_Cache.records[i], lights.records[i]);
+        m_Reuse = same;
+        // Valid again only once this frame's choices are kept whole.
+        m_Cache.valid = false;
+        m_Cache.shared = shared;
+        m_Cache.records.clear();
+        for (const ActiveLight& record : lights.records)
+            m_Cache.records.push_back({record.light, record.lightmapMode, record.cullingMask, record.renderMode,
+                                       record.lightType, record.hasCookie, record.isOffscreen});
+        m_Cache.nextObjects.clear();
+        m_Cache.nextIndices.clear();
+    }
+
+    // The object's block offset in blocks: the last frame's block copied when it may be, else
+    // chosen.
+    size_t Choose(const ActiveLights& lights, const VisibleNode& node, const ForwardLightsRequest& request)
+    {
+        if (!m_Enabled)
+            return FindForwardLightsForObject(m_Blocks, lights, node, request);
+        ForwardLightChoiceCache::Object key = {};
+        const bool kept = request.count > 0 && !request.vertexLitOnly;
+        if (kept)
+        {
+            const Vector3f centre = node.transform.worldAABB.GetCenter();
+            const Vector3f extent = node.transform.localAABB.GetExtent();
+            std::memcpy(key.centre, &centre.x, sizeof(key.centre));
+            std::memcpy(key.extent, &extent.x, sizeof(key.extent));
+            key.invScale = node.transform.invScale;
+            key.layerBit = node.renderer != nullptr ? 1u << (uint32_t(node.renderer->GetLayer()) & 31u) : 1u;
+            key.flags = (request.objectLightmapped ? 1u : 0u) | (request.noAddPass ? 2u : 0u);
+            key.firstIndex = int32_t(m_Cache.nextIndices.size());
+            key.indexCount = request.count;
+            m_Cache.nextIndices.insert(m_Cache.nextIndices.end(), request.indices, request.indices + request.count);
+        }
+        const size_t place = m_Cache.nextObjects.size();
+        size_t offset;
+        if (kept && m_Reuse && place < m_Cache.objects.size() && SameObject(m_Cache.objects[place], key))
+        {
+            const ForwardLightChoiceCache::Object& last = m_Cache.objects[place];
+            offset = m_Blocks.size();
+            const uint8_t* from = m_Cache.blocks.data() + last.blockOffset;
+            m_Blocks.insert(m_Blocks.end(), from, from + last.blockSize);
+        }
+        else
+            offset = FindForwardLightsForObject(m_Blocks, lights, node, request);
+        if (kept)
+        {
+            key.blockOffset = int32_t(offset);
+            key.blockSize = int32_t(m_Blocks.size() - offset);
+        }
+        m_Cache.nextObjects.push_back(key);
+        return offset;
+    }
+
+    // After the frame's draws: this frame's choices are the next one's.
+    void Keep()
+    {
+        if (!m_Enabled)
+            return;
+        m_Cache.objects.swap(m_Cache.nextObjects);
+        m_Cache.indices.swap(m_Cache.nextIndices);
+        m_Cache.blocks.swap(m_Blocks);
+        m_Cache.valid = true;
+    }
+
+private:
+    static bool SameShared(const ForwardLightChoiceCache::Shared& a, const ForwardLightChoiceCache::Shared& b)
+    {
+        return a.lightsGeneration == b.lightsGeneration && a.records == b.records &&
+               a.recordCount == b.recordCount && a.hasMainLight == b.hasMainLight && a.linear == b.linear &&
+               a.dualLightmaps == b.dualLightmaps && a.pixelLightCount == b.pixelLightCount &&
+               std::memcmp(a.ambient, b.ambient, sizeof(a.ambient)) == 0;
+    }
+
+    static bool SameRecord(const ForwardLightChoiceCache::Record& a, const ActiveLight& b)
+    {
+        return a.light == b.light && a.lightmapMode == b.lightmapMode && a.cullingMask == b.cullingMask &&
+               a.renderMode == b.renderMode && a.lightType == b.lightType && a.hasCookie == b.hasCookie &&
+               a.isOffscreen == b.isOffscreen;
+    }
+
+    // Floats by their bits: the choice is a function of the bits.
+    bool SameObject(const ForwardLightChoiceCache::Object& last, const ForwardLightChoiceCache::Object& key) const
+    {
+        return last.blockSize > 0 && std::memcmp(last.centre, key.centre, sizeof(key.centre)) == 0 &&
+               std::memcmp(last.extent, key.extent, sizeof(key.extent)) == 0 &&
+               std::memcmp(&last.invScale, &key.invScale, sizeof(key.invScale)) == 0 &&
+               last.layerBit == key.layerBit && last.flags == key.flags && last.indexCount == key.indexCount &&
+               std::equal(m_Cache.indices.begin() + last.firstIndex,
+                          m_Cache.indices.begin() + last.firstIndex + last.indexCount,
+                          m_Cache.nextIndices.begin() + key.firstIndex);
+    }
+
+    ForwardLightChoiceCache& m_Cache;
+    std::vector<uint8_t>& m_Blocks;
+    bool m_Enabled;
+    bool m_Reuse = false;
+};
+}
+
 ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPassEntry& pass, bool isOpaque)
 {
     ForwardPassKey key;
@@ -571,6 +703,9 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     passes.reserve(entries.Size());
     lightBlocks.reserve(entries.Size() * (sizeof(ForwardLightsBlock) + 4 * sizeof(const ActiveLight*)));
     ForwardPassPlan plan(scratch.runPasses);
+    MakeLightRankTerms(activeLights, scratch.rankTerms);
+    request.rankTerms = scratch.rankTerms.data();
+    LightChoiceReuse lightChoices(scratch.lightChoices[isOpaque ? 1 : 0], activeLights, request, lightBlocks);
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];
@@ -592,8 +727,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         request.objectLightmapped = lightmapped;
         request.vertexLitOnly = plan.vertexLit;
         request.noAddPass = plan.noAddPass;
-        const size_t blockOffset =
-            FindForwardLightsForObject(lightBlocks, activeLights, *entry.node, request);
+        const size_t blockOffset = lightChoices.Choose(activeLights, *entry.node, request);
         object.lightBlockOffset = int32_t(blockOffset);
         if (shadowsOn && IsInShadowRange(results->shadowCullData, entry.node->transform.worldAABB))
         {
@@ -700,6 +834,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     PassStateKey previous;
     const VertexChannelAssigns* channels = nullptr;
     QueueRenderables queues(loop);
+    ForwardBaseLightsState baseLights;
     for (const ForwardPassKey& passEntry : passes)
     {
         const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
@@ -734,8 +869,13 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             previous = PassStateKey(data, passIndex, lightMode, block, receivesLightShadow);
         }
 
-        if (settings != nullptr)
-            settings->ApplyToShaders();
+        // The ambient light and the base lights stay on the device until a script may have changed them.
+        if (queues.TakeStateMayHaveChanged())
+        {
+            if (settings != nullptr)
+                settings->ApplyToShaders();
+            baseLights.Forget();
+        }
         ApplyObjectScaleAndLODFade(*device, data.lodFade, data.invScale);
         if (data.hasCustomProperties)
             renderer.ApplyCustomProperties(*data.material, data.shader, data.subShaderIndex);
@@ -764,6 +904,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                                           softShadows);
                     }
                 }
+                baseLights.Forget();
                 if (const VertexChannelAssigns* own =
                         data.material->SetPassWithShader(passIndex, data.shader, data.subShaderIndex))
                 {
@@ -791,10 +932,11 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
                     SetupVertexLights(block->vertexLightCount, block->VertexLights());
                 else
                     device->DisableLights(0);
+                baseLights.Forget();
                 break;
             case Fragmora::kLightModeForwardBase:
                 if (block != nullptr)
-                    SetupForwardBaseLights(*block);
+                    SetupForwardBaseLights(*block, &baseLights);
                 ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, false);
                 if (receivesLightShadow && block != nullptr && block->mainLight == mainShadow.light &&
                     mainShadow.texture != nullptr)
@@ -808,6 +950,7 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             default:
                 device->DisableLights(0);
                 SetSHConstants(s_NoHarmonics);
+                baseLights.Forget();
                 ApplyLightmapState(lightmaps, data.lightmapIndex, data.lightmapScaleOffset, false);
                 break;
             }
@@ -829,4 +972,5 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     queues.Finish();
     device->SetSRGBWrite(false);
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+    lightChoices.Keep();
 }

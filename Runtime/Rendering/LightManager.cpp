@@ -66,6 +66,7 @@ void AppendLightPointers(std::vector<uint8_t>& buffer, const std::vector<const A
 // list is longer than any before it on the thread.
 struct LightChoiceScratch
 {
+    std::vector<LightRankTerms> terms; // for a caller without its own
     std::vector<LightImportance> ranked;
     std::vector<const ActiveLight*> perPixel, vertex;
 };
@@ -121,6 +122,7 @@ LightCullRecord MakeCullRecord(const Light& light)
 
 void LightManager::AddLight(Light& light)
 {
+    ++m_Generation;
     RemoveLight(light);
     light.m_ManagerIndex = int32_t(m_Lights.size());
     m_Lights.push_back(&light);
@@ -129,6 +131,7 @@ void LightManager::AddLight(Light& light)
 
 void LightManager::RemoveLight(Light& light)
 {
+    ++m_Generation;
     if (light.m_ManagerIndex < 0)
         return;
     const size_t index = size_t(light.m_ManagerIndex);
@@ -141,6 +144,7 @@ void LightManager::RemoveLight(Light& light)
 
 void LightManager::UpdateCullRecord(const Light& light)
 {
+    ++m_Generation;
     if (light.m_ManagerIndex >= 0)
         m_CullRecords[size_t(light.m_ManagerIndex)] = MakeCullRecord(light);
 }
@@ -161,25 +165,38 @@ int VertexLightKeyword()
     return s_Keyword;
 }
 
+void MakeLightRankTerms(const ActiveLights& lights, std::vector<LightRankTerms>& terms)
+{
+    terms.clear();
+    for (const ActiveLight& record : lights.records)
+    {
+        const Light& light = *record.light;
+        const ColorRGBAf& c = light.m_Color;
+        LightRankTerms& term = terms.emplace_back();
+        term.position = light.GetWorldPosition();
+        term.importance = light.GetIntensity() * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
+        term.directional = light.GetType() == kLightDirectional;
+        if (term.directional)
+            term.importance *= light.m_Shadows.m_Type != 0 ? 16.0f : 1.0f;
+        term.attenuation = term.directional ? 0.0f : LightQuadraticAttenuation(light.GetRange());
+        term.shift = light.GetRenderMode() == kLightRenderImportant      ? 1000.0f
+                     : light.GetRenderMode() == kLightRenderNotImportant ? -1000.0f
+                                                                         : 0.0f;
+    }
+}
+
 void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* indices, int count,
-                            const ActiveLights& lights, const Vector3f& centre)
+                            const LightRankTerms* terms, const Vector3f& centre)
 {
     out.clear();
     for (int i = 0; i < count; ++i)
     {
-        const ActiveLight& record = lights.records[size_t(indices[i])];
-        const Light& light = *record.light;
-        const ColorRGBAf& c = light.m_Color;
-        float importance = light.GetIntensity() * (0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
-        if (light.GetType() == kLightDirectional)
-            importance *= light.m_Shadows.m_Type != 0 ? 16.0f : 1.0f;
-        else
-            importance *=
-                AttenuationAtSquaredDistance(light, SqrMagnitude(light.GetWorldPosition() - centre));
-        if (light.GetRenderMode() == kLightRenderImportant)
-            importance += 1000.0f;
-        else if (light.GetRenderMode() == kLightRenderNotImportant)
-            importance -= 1000.0f;
+        const LightRankTerms& term = terms[indices[i]];
+        float importance = term.importance;
+        if (!term.directional)
+            importance *= 1.0f / (1.0f + SqrMagnitude(term.position - centre) * term.attenuation);
+        if (term.shift != 0.0f)
+            importance += term.shift;
         out.push_back({indices[i], importance});
     }
     // An object's list is short: sorted by insertion, which keeps equal lights in group order
@@ -234,8 +251,14 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
     }
     const Vector3f centre = node.transform.worldAABB.GetCenter();
     LightChoiceScratch& scratch = ThreadScratch();
+    const LightRankTerms* terms = request.rankTerms;
+    if (terms == nullptr)
+    {
+        MakeLightRankTerms(lights, scratch.terms);
+        terms = scratch.terms.data();
+    }
     std::vector<LightImportance>& ranked = scratch.ranked;
-    SortLightsByImportance(ranked, request.indices, n, lights, centre);
+    SortLightsByImportance(ranked, request.indices, n, terms, centre);
 
     ForwardLightsBlock& block = AppendEmptyBlock(buffer, offset);
     std::vector<const ActiveLight*>& perPixel = scratch.perPixel;
@@ -360,10 +383,11 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const ActiveLigh
 }
 
 size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
-                                 const VisibleNode& node, const int32_t* indices, int count)
+                                 const LightRankTerms* terms, const VisibleNode& node, const int32_t* indices,
+                                 int count)
 {
     std::vector<LightImportance>& ranked = ThreadScratch().ranked;
-    SortLightsByImportance(ranked, indices, count, lights, node.transform.worldAABB.GetCenter());
+    SortLightsByImportance(ranked, indices, count, terms, node.transform.worldAABB.GetCenter());
     const int32_t kept = std::min(count, FixedFunctionLightCapacity());
     const size_t offset = buffer.size();
     buffer.resize(offset + sizeof(const ActiveLight*) +
@@ -447,9 +471,17 @@ void SetSHConstants(const float sh[27])
     vectors[kShaderVecSHC] = Vector4f(k2 / 2.0f * sh[24], k2 / 2.0f * sh[25], k2 / 2.0f * sh[26], 1.0f);
 }
 
-void SetupForwardBaseLights(const ForwardLightsBlock& block)
+void SetupForwardBaseLights(const ForwardLightsBlock& block, ForwardBaseLightsState* applied)
 {
-    SetSHConstants(block.sh);
+    if (applied == nullptr || !applied->shKnown || std::memcmp(applied->sh, block.sh, sizeof(block.sh)) != 0)
+    {
+        SetSHConstants(block.sh);
+        if (applied != nullptr)
+        {
+            std::memcpy(applied->sh, block.sh, sizeof(block.sh));
+            applied->shKnown = true;
+        }
+    }
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr)
         return;
@@ -490,6 +522,13 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block)
     }
     else
         keywords.Disable(VertexLightKeyword());
+    if (applied != nullptr)
+    {
+        if (applied->mainKnown && applied->mainLight == block.mainLight)
+            return;
+        applied->mainKnown = true;
+        applied->mainLight = block.mainLight;
+    }
     if (block.mainLight != nullptr)
     {
         const Light& light = *block.mainLight->light;

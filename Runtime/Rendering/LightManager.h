@@ -48,8 +48,12 @@ public:
     void UpdateCullRecord(const Light& light);
     // The lights of the type whose culling mask holds layer, in list order (out starts empty).
     void CollectLightsForObject(std::vector<Light*>& out, int type, int layer);
+    // Counts every change of the list and of its lights' values and transforms: equal between two
+    // frames, every light reads as it did.
+    uint64_t GetGeneration() const { return m_Generation; }
 
 private:
+    uint64_t m_Generation = 0;
     std::vector<Light*> m_Lights;
     std::vector<LightCullRecord> m_CullRecords; // m_CullRecords[i] is m_Lights[i]'s
 };
@@ -62,9 +66,22 @@ struct LightImportance
     float importance;
 };
 
-// One pair per index, highest importance first, seen from centre.
+// What ranking reads of an active light, worked out once per loop rather than once per object the
+// light reaches: no script runs while a loop chooses its objects' lights.
+struct LightRankTerms
+{
+    Vector3f position;
+    float importance;  // brightness, times 16 for a shadowed directional light
+    float attenuation; // 25 / range² for a local light; none for a directional one
+    float shift;       // +1000 important, -1000 not important, else 0
+    bool directional;
+};
+// One entry per record of lights, in its order.
+void MakeLightRankTerms(const ActiveLights& lights, std::vector<LightRankTerms>& terms);
+
+// One pair per index, highest importance first, seen from centre; terms is MakeLightRankTerms's.
 void SortLightsByImportance(std::vector<LightImportance>& out, const int32_t* indices, int count,
-                            const ActiveLights& lights, const Vector3f& centre);
+                            const LightRankTerms* terms, const Vector3f& centre);
 
 // The forward loop's choice for one object, followed in its buffer by addLightCount per-pixel and
 // then vertexLightCount vertex light pointers.
@@ -96,6 +113,8 @@ struct ForwardLightsRequest
     // Where the loop keeps the offsets of its ambient-only blocks (lit, vertex-lit; SIZE_MAX until
     // appended), or null: every object no light reaches shares its kind's block instead of a copy.
     size_t* ambientOnlyBlocks = nullptr;
+    // The loop's ranking terms of the active lights, or null: made for each object.
+    const LightRankTerms* rankTerms = nullptr;
 };
 
 // Appends the object's block to buffer; answers its byte offset.
@@ -107,13 +126,25 @@ inline const ForwardLightsBlock& ForwardLightsAt(const std::vector<uint8_t>& buf
 }
 // Appends the count and the records of the vertex-lit loop's lights; answers the byte offset.
 size_t FindVertexLightsForObject(std::vector<uint8_t>& buffer, const ActiveLights& lights,
-                                 const VisibleNode& node, const int32_t* indices, int count);
+                                 const LightRankTerms* terms, const VisibleNode& node, const int32_t* indices,
+                                 int count);
 
 // The light, seen from the object, added to the coefficients with the weight.
 void AddLightToSH(const VisibleNode& node, const Light& light, float sh[27], float weight);
 // The seven SH vectors of the built-in values.
 void SetSHConstants(const float sh[27]);
-void SetupForwardBaseLights(const ForwardLightsBlock& block);
+// What a loop last set of its base passes' lights: the harmonics and the main light are set again
+// only when they differ. Forget() whenever something else may have written them.
+struct ForwardBaseLightsState
+{
+    bool shKnown = false;
+    float sh[27] = {};
+    bool mainKnown = false;
+    const ActiveLight* mainLight = nullptr;
+
+    void Forget() { shKnown = mainKnown = false; }
+};
+void SetupForwardBaseLights(const ForwardLightsBlock& block, ForwardBaseLightsState* applied = nullptr);
 void SetupForwardAddLight(const Light& light, float fade);
 void SetupVertexLights(int count, const ActiveLight* const* records);
 // The index of "VERTEXLIGHT_ON".

@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
+#include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/ReplacementRender.h"
@@ -328,6 +329,7 @@ void QueueRenderables::Enter(int queue)
     {
         InvokeCameraRenderables(m_InvokedUpTo, queue, *m_Loop.GetCullResults());
         m_InvokedUpTo = queue + 1;
+        m_StateMayHaveChanged = true;
     }
     m_LastQueue = queue;
 }

@@ -13,9 +13,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BaseRenderer;
+struct LightRankTerms;
 class Camera;
 class Material;
 class RenderTexture;
@@ -108,6 +110,56 @@ struct ForwardObjectData
     bool hasCustomProperties;
 };
 
+// The forward loop's light choices of one list in the last frame, by the object's place in the
+// list: an object whose every input to the choice is as it was takes its block again. What all the
+// objects' choices share is checked once per frame (see ForwardRenderLoop.cpp).
+struct ForwardLightChoiceCache
+{
+    struct Shared
+    {
+        uint64_t lightsGeneration = 0;
+        const void* records = nullptr; // the blocks point into the records
+        size_t recordCount = 0;
+        bool hasMainLight = false;
+        bool linear = false;
+        bool dualLightmaps = false;
+        int32_t pixelLightCount = 0;
+        float ambient[4] = {};
+    };
+    // What the choice reads of an active light's record.
+    struct Record
+    {
+        const void* light;
+        int32_t lightmapMode;
+        uint32_t cullingMask;
+        int32_t renderMode;
+        int32_t lightType;
+        bool hasCookie;
+        bool isOffscreen;
+    };
+    // What it reads of an object; blockSize 0: not kept (the object chose without a light, or its
+    // choice is not kept).
+    struct Object
+    {
+        float centre[3];
+        float extent[3];
+        float invScale;
+        uint32_t layerBit;
+        uint32_t flags;
+        int32_t firstIndex;
+        int32_t indexCount;
+        int32_t blockOffset;
+        int32_t blockSize;
+    };
+
+    bool valid = false;
+    Shared shared;
+    std::vector<Record> records;
+    std::vector<Object> objects, nextObjects;
+    std::vector<int32_t> indices, nextIndices; // the objects' light indices
+    std::vector<uint8_t> blocks;               // the last frame's light blocks
+};
+
 // The forward loop's working arrays, kept by the camera's loop between frames so that a frame
 // allocates nothing once they have grown.
 struct ForwardLoopScratch
@@ -115,6 +167,9 @@ struct ForwardLoopScratch
     std::vector<ForwardObjectData> objects;
     std::vector<ForwardPassKey> passes;
     std::vector<uint8_t> lightBlocks;
+    std::vector<LightRankTerms> rankTerms; // of the active lights
+    // Of the transparent [0] and the opaque [1] list.
+    ForwardLightChoiceCache lightChoices[2];
     // A shader run's qualifying passes, without and with additional per-pixel lights.
     std::vector<uint32_t> runPasses[2];
     // The vertex-lit loop's pass entries (it shares the object data and light blocks above).
@@ -214,11 +269,15 @@ public:
     bool IsLaterQueue(int queue) const { return queue > m_LastQueue; }
     void Enter(int queue);
     void Finish();
+    // True once at the start and once after each Enter: what the loop set on the device before
+    // may have been changed by a queue's callbacks (scripts), or by what ran before the loop.
+    bool TakeStateMayHaveChanged() { return std::exchange(m_StateMayHaveChanged, false); }
 
 private:
     const RenderLoop& m_Loop;
     int m_InvokedUpTo;
     int m_LastQueue;
+    bool m_StateMayHaveChanged = true;
 };
 
 // Appends an entry's per-object data (no light block, no subshader yet), written where it is

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -69,8 +70,17 @@ Material* BlurMaterial(const char* shaderName)
 
 void SetShadowsOffKeywords()
 {
-    for (int keyword = 0; keyword < kShadowKeywordCount; ++keyword)
-        SetKeyword(ShadowKeyword(keyword), keyword == kShadowsOff);
+    // Every base pass sets them twice: one masked write instead of seven look-ups and bit edits.
+    static const auto s_Masks = []
+    {
+        ShaderKeywordSet all, off;
+        for (int keyword = 0; keyword < kShadowKeywordCount; ++keyword)
+            all.Enable(ShadowKeywordIndices()[keyword]);
+        off.Enable(ShadowKeywordIndices()[kShadowsOff]);
+        return std::pair<uint64_t, uint64_t>(all.GetMask(), off.GetMask());
+    }();
+    ShaderKeywordSet& keywords = GlobalShaderKeywords();
+    keywords.SetMask((keywords.GetMask() & ~s_Masks.first) | s_Masks.second);
 }
 
 void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool softAllowed)

@@ -155,6 +155,7 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
     objects.reserve(entries.Size());
     passes.reserve(entries.Size());
     lightBlocks.reserve(entries.Size() * (sizeof(const ActiveLight*) * 5));
+    MakeLightRankTerms(activeLights, scratch.rankTerms);
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];
@@ -175,7 +176,8 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
         int count = 0;
         NodeLightIndices(results, *entry.node, indices, count);
         object.lightBlockOffset =
-            int32_t(FindVertexLightsForObject(lightBlocks, activeLights, *entry.node, indices, count));
+            int32_t(FindVertexLightsForObject(lightBlocks, activeLights, scratch.rankTerms.data(), *entry.node,
+                                                indices, count));
 
         const Fragmora::SubShader& sub = parsed->GetSubShader(subShader);
         int qualifying = 0;
@@ -247,7 +249,8 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
             previous = key;
         }
         device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-        if (settings != nullptr)
+        // The ambient light stays on the device until a script may have changed it.
+        if (queues.TakeStateMayHaveChanged() && settings != nullptr)
             settings->ApplyToShaders();
         ApplyObjectScaleAndLODFade(*device, data.lodFade, data.invScale);
         if (data.hasCustomProperties)

@@ -9,6 +9,7 @@
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -124,6 +126,20 @@ protected:
         renderer.SetMaterialAtIndex(PPtr<Material>(material), 0);
         return renderer;
     }
+    Light& AddLight(int type, const Vector3f& position, float range, int renderMode, float intensity = 1.0f)
+    {
+        GameObject& object = scene.MakeActive("light");
+        object.FindTransform()->SetLocalPosition(position);
+        Light& light = scene.AddComponent<Light>(object);
+        light.SetType(type);
+        light.SetRange(range);
+        light.SetIntensity(intensity);
+        light.SetRenderMode(renderMode);
+        light.SetCullingMask(~0u);
+        light.RefreshDerivedState();
+        light.RefreshTransformCache();
+        return light;
+    }
     // At the origin, looking down +z in the world.
     Camera& MakeCamera()
     {
@@ -141,7 +157,18 @@ protected:
         RenderManagerInstance().RenderCameras();
     }
 
-    ovrintest::FakeGfxDevice device;
+    // Calls onPassApplied at every pass application (each sets the lighting flags).
+    struct PassWatchingDevice : ovrintest::FakeGfxDevice
+    {
+        std::function<void()> onPassApplied;
+        void SetLightingFlags(bool on, bool specular, bool colorMaterial) override
+        {
+            if (onPassApplied)
+                onPassApplied();
+            FakeGfxDevice::SetLightingFlags(on, specular, colorMaterial);
+        }
+    };
+    PassWatchingDevice device;
     ovrintest::TestScene scene;
 
 private:
@@ -513,6 +540,195 @@ TEST_F(RenderLoopTest, CameraRenderablesRunOnceAtTheirQueuesBetweenTheDraws)
     EXPECT_EQ(order, (std::vector<std::string>{"renderable 2000", "draw", "renderable 3000", "draw"}));
 }
 
+namespace
+{
+// A renderable whose call runs a script's change in the middle of the frame.
+struct ChangingRenderable : Renderable
+{
+    explicit ChangingRenderable(std::function<void()> change) : change(std::move(change)) {}
+    void RenderRenderable(const CameraCullResults&) override { change(); }
+    std::function<void()> change;
+};
+}
+
+// The loop sets the ambient light and a base pass's harmonics and main light only when they may
+// differ from what it set last: each base pass must still see the values of its own frame, after an
+// additive pass wrote its light over the main light's, after a queue's callback changed the ambient
+// and the sun, and in the next frame after the sun changed between frames.
+TEST_F(RenderLoopTest, EveryBasePassSeesItsAmbientAndMainLightAfterAddPassesCallbacksAndChangesBetweenFrames)
+{
+    MakeCamera();
+    const std::string lit =
+        "Shader \"Lit\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
+        "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }";
+    Material* geometry = MakeMaterial(lit);
+    Material* later = MakeMaterial(lit);
+    later->SetCustomRenderQueue(2100);
+    // A is drawn first and alone reaches the point light (a base and an additive pass); B follows in
+    // the same queue (base only), C in a later queue (the sorting orders keep them in that order).
+    MakeRenderer("A", Vector3f(-2, 0, 5), geometry);
+    MakeRenderer("B", Vector3f(2, 0, 5), geometry).SetSortingOrder(1);
+    MakeRenderer("C", Vector3f(0, 2, 5), later).SetSortingOrder(2);
+    RenderSettings* settings = Keep(CreateObjectFromCode<RenderSettings>());
+    settings->Reset();
+    settings->m_AmbientLight = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+    SetGameManagerSlot(kRenderSettingsSlot, settings);
+    Light& sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), 1.5f, kLightRenderAuto);
+    sun.SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    AddLight(kLightPoint, Vector3f(-2, 0, 5), 1.5f, kLightRenderImportant);
+
+    // What each pass application sees: the ambient, the pixel light's colour and position.
+    struct Seen
+    {
+        float ambient;
+        float lightRed;
+        float lightW;
+    };
+    std::vector<Seen> seen;
+    device.onPassApplied = [&]
+    {
+        const Vector4f* vectors = device.GetBuiltinParamValues().vectors;
+        seen.push_back({device.ambient[0], vectors[kShaderVecPixelLightColor0].x,
+                        vectors[kShaderVecWorldSpaceLightPos0].w});
+    };
+    ChangingRenderable change(
+        [&]
+        {
+            settings->m_AmbientLight = ColorRGBAf(0.6f, 0.6f, 0.6f, 1.0f);
+            sun.SetColor(ColorRGBAf(0.5f, 0.0f, 0.0f, 1.0f));
+        });
+    RenderManagerInstance().AddCameraRenderable(change, 2100);
+    Frame();
+    RenderManagerInstance().RemoveCameraRenderable(change);
+    const float red = sun.GetFinalColor().r;
+    ASSERT_EQ(seen.size(), 4u) << "A's base and additive passes, B's and C's base passes";
+    EXPECT_EQ(seen[0].lightW, 0.0f) << "A's base pass: the sun";
+    EXPECT_EQ(seen[1].lightW, 1.0f) << "A's additive pass: the point light";
+    EXPECT_EQ(seen[2].lightW, 0.0f) << "B's base pass: the sun again, after A's additive pass";
+    EXPECT_FLOAT_EQ(seen[2].lightRed, seen[0].lightRed);
+    EXPECT_FLOAT_EQ(seen[2].ambient, 0.1f);
+    EXPECT_EQ(seen[3].lightW, 0.0f);
+    EXPECT_FLOAT_EQ(seen[3].lightRed, red) << "C's base pass: the sun as the callback left it";
+    EXPECT_FLOAT_EQ(seen[3].ambient, 0.3f) << "C's base pass: the ambient as the callback left it";
+    EXPECT_FLOAT_EQ(seen[0].lightRed, 2.0f * red) << "the callback halved the sun";
+
+    seen.clear();
+    sun.SetColor(ColorRGBAf(0.25f, 0.0f, 0.0f, 1.0f));
+    settings->m_AmbientLight = ColorRGBAf(0.4f, 0.4f, 0.4f, 1.0f);
+    Frame();
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t pass : {size_t(0), size_t(2), size_t(3)})
+    {
+        EXPECT_FLOAT_EQ(seen[pass].lightRed, sun.GetFinalColor().r) << "pass " << pass;
+        EXPECT_FLOAT_EQ(seen[pass].ambient, 0.2f) << "pass " << pass;
+    }
+    SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+}
+
+// A camera keeps its objects' light indices and light choices from one frame to the next while
+// nothing they read changed. After each change the engine allows between two frames, the kept
+// camera's base passes must see the very values a camera drawing for the first time sees.
+TEST_F(RenderLoopTest, LightChoicesKeptBetweenFramesFollowEveryChangeOfLightsRenderersAndCamera)
+{
+    const std::string vertexLit =
+        "Shader \"VertexLights\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+        "Color (1, 1, 1, 1) } } }";
+    const std::string withAdd =
+        "Shader \"WithAdd\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
+        "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }";
+    Material* material = MakeMaterial(vertexLit);
+    Material* other = MakeMaterial(withAdd);
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 6; ++i)
+        renderers.push_back(
+            &MakeRenderer("Lit", Vector3f(-2.5f + float(i), 0.5f * float(i % 2), 6), material));
+    Light& sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), 3.0f, kLightRenderAuto, 0.5f);
+    Light& near = AddLight(kLightPoint, Vector3f(-1.5f, 0, 5), 3.0f, kLightRenderNotImportant, 0.8f);
+    Light& far = AddLight(kLightPoint, Vector3f(1.5f, 0, 5), 3.0f, kLightRenderNotImportant, 0.4f);
+
+    // Every built-in value a base pass reads of its lights, at each pass application.
+    std::vector<std::vector<float>> seen;
+    device.onPassApplied = [&]
+    {
+        const Vector4f* vectors = device.GetBuiltinParamValues().vectors;
+        std::vector<float> values;
+        for (int v : {int(kShaderVecWorldSpaceLightPos0), int(kShaderVecPixelLightColor0)})
+            values.insert(values.end(), &vectors[v].x, &vectors[v].x + 4);
+        for (int v = kShaderVecLightColor0; v < kShaderVecLightColor0 + 4; ++v)
+            values.insert(values.end(), &vectors[v].x, &vectors[v].x + 4);
+        for (int v = kShaderVec4LightPosX0; v <= kShaderVec4LightAtten0; ++v)
+            values.insert(values.end(), &vectors[v].x, &vectors[v].x + 4);
+        for (int v = kShaderVecSHAr; v <= kShaderVecSHC; ++v)
+            values.insert(values.end(), &vectors[v].x, &vectors[v].x + 4);
+        seen.push_back(values);
+    };
+    Camera& kept = MakeCamera();
+    auto freshFrame = [&]
+    {
+        kept.SetEnabled(false);
+        GameObject& object = scene.MakeActive("Fresh camera");
+        object.FindTransform()->SetLocalPosition(kept.GetGameObject().FindTransform()->GetLocalPosition());
+        Camera& fresh = scene.AddComponent<Camera>(object);
+        fresh.SetClearFlags(kCameraClearSolidColor);
+        fresh.SetCullingMask(~0u);
+        seen.clear();
+        Frame();
+        DestroyGameObjectImmediate(object);
+        kept.SetEnabled(true);
+        return seen;
+    };
+    Frame();
+    Frame();
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"a renderer moved",
+         [&] { renderers[1]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.5f, 0.5f, 9.0f)); }},
+        {"a light moved",
+         [&] { near.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.0f, 0.2f, 5.5f)); }},
+        {"a light's intensity changed", [&] { far.SetIntensity(0.05f); }},
+        {"a light's range changed", [&] { far.SetRange(1.0f); }},
+        {"the sun turned",
+         [&] {
+             sun.GetGameObject().FindTransform()->SetLocalRotation(NormalizeSafe(Quaternionf(0.3f, 0.1f, 0, 0.95f)));
+         }},
+        {"a renderer left the sun's layers",
+         [&]
+         {
+             renderers[2]->GetGameObject().SetLayer(5);
+             sun.SetCullingMask(~(1u << 5));
+         }},
+        {"a light was added",
+         [&] { AddLight(kLightPoint, Vector3f(0, 0.5f, 5.5f), 3.0f, kLightRenderNotImportant, 0.9f); }},
+        {"a light was disabled", [&] { near.SetEnabled(false); }},
+        {"a renderer was disabled", [&] { renderers[0]->SetEnabled(false); }},
+        {"a renderer was destroyed", [&] { DestroyGameObjectImmediate(renderers[3]->GetGameObject()); }},
+        {"a renderer's material changed", [&] { renderers[4]->SetMaterialAtIndex(PPtr<Material>(other), 0); }},
+        {"the camera moved",
+         [&] { kept.GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0.3f, -0.2f, 0.4f)); }},
+        {"a renderer was enabled", [&] { renderers[0]->SetEnabled(true); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.make();
+        seen.clear();
+        Frame();
+        const std::vector<std::vector<float>> ofKept = seen;
+        ASSERT_FALSE(ofKept.empty());
+        EXPECT_EQ(ofKept, freshFrame());
+        // The kept camera's next frame, now warm with the change.
+        seen.clear();
+        Frame();
+        EXPECT_EQ(seen, ofKept);
+    }
+}
+
 TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixelLightWithinItsRectangle)
 {
     MakeCamera();
@@ -520,26 +736,14 @@ TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixel
         "Shader \"Lit\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
         "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }");
     MakeRenderer("Lit", Vector3f(0, 0, 5), material);
-    auto addLight = [&](int type, const Vector3f& position, int renderMode) -> Light& {
-        GameObject& object = scene.MakeActive("light");
-        object.FindTransform()->SetLocalPosition(position);
-        Light& light = scene.AddComponent<Light>(object);
-        light.SetType(type);
-        light.SetRange(4.0f);
-        light.SetRenderMode(renderMode);
-        light.SetCullingMask(~0u);
-        light.RefreshDerivedState();
-        light.RefreshTransformCache();
-        return light;
-    };
-    addLight(kLightDirectional, Vector3f(0, 0, 0), kLightRenderAuto);
+    AddLight(kLightDirectional, Vector3f(0, 0, 0), 4.0f, kLightRenderAuto);
     // Without extra per-pixel lights the add pass is not drawn.
     Frame();
     EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 1) << ::testing::PrintToString(device.log);
     const int scissorsWithoutPointLights = CountOf(device.log, "SetScissorRect");
 
-    addLight(kLightPoint, Vector3f(1, 0, 5), kLightRenderImportant);
-    addLight(kLightPoint, Vector3f(-1, 0.5f, 5), kLightRenderImportant);
+    AddLight(kLightPoint, Vector3f(1, 0, 5), 4.0f, kLightRenderImportant);
+    AddLight(kLightPoint, Vector3f(-1, 0.5f, 5), 4.0f, kLightRenderImportant);
     Frame();
     EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 3) << ::testing::PrintToString(device.log);
     EXPECT_EQ(CountOf(device.log, "SetScissorRect") - scissorsWithoutPointLights, 2)
