@@ -106,6 +106,63 @@ TEST_F(GameObjectTest, DeactivatingAParentDeactivatesDescendantsFirstAndUnlinksT
     EXPECT_TRUE(child.IsSelfActive());
 }
 
+// A moved subtree's states follow its new parent, each component told once, whatever level of
+// the subtree is moved and whichever of its game objects are inactive themselves.
+TEST_F(GameObjectTest, MovingASubtreeChangesEveryStateBelowItOnce)
+{
+    GameObject& lit = scene.MakeActive("lit");
+    GameObject& dark = scene.MakeGameObject("dark");
+    GameObject& root = scene.MakeActive("root", &lit);
+    GameObject& child = scene.MakeActive("child", &root);
+    GameObject& grandchild = scene.MakeActive("grandchild", &child);
+    GameObject& off = scene.MakeGameObject("off");
+    off.FindTransform()->SetParent(child.FindTransform());
+    for (GameObject* gameObject : {&root, &child, &grandchild, &off})
+        scene.AddComponent<SceneProbe>(*gameObject);
+    struct Move
+    {
+        const char* what;
+        GameObject* moved;
+        GameObject* to;
+        bool selfActive;
+        Events events;
+        std::vector<bool> active; // root, child, grandchild, off
+    };
+    const Move moves[] = {
+        {"under an inactive parent", &root, &dark, true,
+         {"grandchild.Deactivate:0", "child.Deactivate:0", "root.Deactivate:0"}, {false, false, false, false}},
+        {"back under an active one", &root, &lit, true,
+         {"grandchild.AfterLoad:8", "child.AfterLoad:8", "root.AfterLoad:8"}, {true, true, true, false}},
+        {"between active parents", &child, &lit, true, {}, {true, true, true, false}},
+        {"a child under an inactive parent", &child, &dark, true,
+         {"grandchild.Deactivate:0", "child.Deactivate:0"}, {true, false, false, false}},
+        {"an inactive root between parents", &root, &dark, false, {}, {false, false, false, false}},
+        {"a child under it from another parent", &child, &root, true, {}, {false, false, false, false}},
+        {"its child under an active parent", &child, &lit, true,
+         {"grandchild.AfterLoad:8", "child.AfterLoad:8"}, {false, true, true, false}},
+    };
+    for (const Move& move : moves)
+    {
+        if (move.moved->IsSelfActive() != move.selfActive)
+            move.moved->SetActive(move.selfActive);
+        SceneEvents().clear();
+
+        move.moved->FindTransform()->SetParent(move.to->FindTransform());
+
+        Events events;
+        for (const std::string& event : SceneEvents())
+            if (event.find("Deactivate") != std::string::npos || event.find("AfterLoad") != std::string::npos)
+                events.push_back(event);
+        EXPECT_EQ(events, move.events) << move.what;
+        GameObject* const order[] = {&root, &child, &grandchild, &off};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(order[i]->IsActiveInHierarchy(), move.active[i]) << move.what << ": " << order[i]->GetName();
+            EXPECT_EQ(order[i]->IsInActiveList(), move.active[i]) << move.what << ": " << order[i]->GetName();
+        }
+    }
+}
+
 TEST_F(GameObjectTest, ActivatingFromInsideADeactivationIsRefusedOnce)
 {
     GameObject& gameObject = scene.MakeActive("busy");

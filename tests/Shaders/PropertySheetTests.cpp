@@ -321,6 +321,11 @@ TEST_F(PropertySheetTest, ACopyHasItsOwnEnvironmentsOnTheSameTextures)
     EXPECT_EQ(copy->GetTexEnv(id)->GetTexture(), &texture);
     EXPECT_EQ(texture.users.Count(), 2);
     EXPECT_EQ(copy->GetVectorOrDefault(ID("_Tex_ST"))[0], 2.0f);
+    // Its texture's companions are its own vectors, not the source's.
+    const PropertySheet::TexEnvEntry& copied = copy->GetTexEnvs().at(id);
+    EXPECT_EQ(copied.scaleOffset, copy->GetVectors().at(ID("_Tex_ST")).values);
+    EXPECT_EQ(copied.texelSize, copy->GetVectors().at(ID("_Tex_TexelSize")).values);
+    EXPECT_NE(copied.texelSize, source.GetTexEnvs().at(id).texelSize);
 
     copy->SetTextureScale(id, 4, 4);
     copy->SetFloat(value, 2.0f);

@@ -217,6 +217,23 @@ void GameObject::SwapComponentEntries(int a, int b)
 
 // Activation
 
+namespace
+{
+// Whether the game object is active in the hierarchy as its own flag and its parent's computed
+// state make it, its own cache left as it is.
+bool ActiveUnderParent(GameObject& gameObject)
+{
+    if (!gameObject.IsSelfActive() || gameObject.IsPersistent())
+        return false;
+    Transform* transform = gameObject.FindTransform();
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    if (parent == nullptr)
+        return true;
+    GameObject* parentObject = parent->GetGameObjectPtr();
+    return parentObject != nullptr && parentObject->IsActiveInHierarchy();
+}
+}
+
 bool GameObject::IsActiveInHierarchy()
 {
     if (m_ActiveCache != kActiveNotComputed)
@@ -224,15 +241,7 @@ bool GameObject::IsActiveInHierarchy()
     // Set before the parent is asked, so that even a looping parent chain ends here.
     m_ActiveCache = m_IsActive && !IsPersistent() ? 1 : 0;
     if (m_ActiveCache == 1)
-    {
-        Transform* transform = FindTransform();
-        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-        if (parent != nullptr)
-        {
-            GameObject* parentObject = parent->GetGameObjectPtr();
-            m_ActiveCache = parentObject != nullptr && parentObject->IsActiveInHierarchy() ? 1 : 0;
-        }
-    }
+        m_ActiveCache = ActiveUnderParent(*this) ? 1 : 0;
     return m_ActiveCache == 1;
 }
 
@@ -338,6 +347,11 @@ void GameObject::ActivateAwakeRecursivelyInternal(int mode, ObjectBuckets& queue
 void GameObject::UpdateActiveAfterParentChange()
 {
     if (m_ActiveCache == kActiveNotComputed)
+        return;
+    // Every computed state below follows this one's: where this one stays, nothing below changes.
+    // A moved subtree's walk reaches each descendant after the moved root's pass set them all, so
+    // the pass runs once a move, not once a level.
+    if (m_ActiveCache == (ActiveUnderParent(*this) ? 1 : 0))
         return;
     ActivateAwakeRecursively(0);
 }

@@ -86,11 +86,25 @@ PropertySheet::PropertySheet(const PropertySheet& other)
       m_ColorProperties(other.m_ColorProperties), m_Buffers(other.m_Buffers)
 {
     AddLiveSheet(this);
+    // A companion of the source's own sits among its vectors, copied above under the same name:
+    // found by its place, without making and looking up the companion's name again.
+    const auto copiedCompanion = [this, &other](const float* place) -> float*
+    {
+        for (const auto& [vectorID, vector] : other.m_Vectors)
+            if (vector.values == place)
+                return m_Vectors.find(vectorID)->second.values;
+        return nullptr;
+    };
     for (const auto& [id, source] : other.m_TexEnvs)
     {
         TexEnvEntry& entry = m_TexEnvs[id];
         entry.environment = new TexEnv(*source.environment);
         entry.environment->SetOwnerSheet(this);
+        if (source.scaleOffset != nullptr && !source.builtinScaleOffset)
+            entry.scaleOffset = copiedCompanion(source.scaleOffset);
+        if (source.texelSize != nullptr && !source.builtinTexelSize)
+            entry.texelSize = copiedCompanion(source.texelSize);
+        // The built-in ones (the current device's slots) and any the source lacks.
         AddCompanions(id, entry);
         if (source.environment->HasScaleOffsetCompanion())
             entry.environment->SetScaleOffsetCompanion(entry.scaleOffset);
