@@ -142,14 +142,21 @@ void ClearRecordedCalls()
 
 std::string CallText(const char* member, std::initializer_list<std::string> arguments)
 {
-    std::string text = std::string(member) + "(";
-    const char* separator = "";
+    // Built in one allocation: refreshes record a call every second.
+    size_t length = std::char_traits<char>::length(member) + 2 + arguments.size();
+    for (const std::string& argument : arguments)
+        length += argument.size();
+    std::string text;
+    text.reserve(length);
+    text.append(member).push_back('(');
     for (const std::string& argument : arguments)
     {
-        text += separator + argument;
-        separator = ",";
+        if (&argument != arguments.begin())
+            text.push_back(',');
+        text.append(argument);
     }
-    return text + ")";
+    text.push_back(')');
+    return text;
 }
 
 std::string ArgText(uint32_t value)

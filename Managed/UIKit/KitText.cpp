@@ -90,7 +90,9 @@ std::vector<ColouredRun> ColourRuns(std::u16string_view text)
 void ColourRuns(std::u16string_view text, std::vector<ColouredRun>& runs)
 {
     runs.clear();
-    std::vector<uint32_t> open;
+    // The open codes' storage is kept: labels are laid out every frame, and nothing here calls out.
+    thread_local std::vector<uint32_t> open;
+    open.clear();
     size_t i = 0;
     size_t runBegin = 0;
     auto closeRun = [&](size_t end) {
@@ -131,9 +133,51 @@ bool IsWideCharacter(char16_t c)
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+namespace
+{
+// How much of the text the wrap keeps as it is where no line of it needs a break: all of it, or
+// what comes before the "\n" that would begin a line past maxLines; npos where a line needs one.
+size_t UnbrokenLength(std::u16string_view text, float width, int maxLines, GlyphAdvance advance, const void* context)
+{
+    int lines = 1;
+    float lineWidth = 0.0f;
+    for (size_t i = 0; i < text.size();)
+    {
+        const char16_t c = text[i];
+        if (c == u'\n')
+        {
+            if (maxLines > 0 && lines >= maxLines)
+                return i;
+            ++lines;
+            lineWidth = 0.0f;
+            ++i;
+            continue;
+        }
+        if (const MarkupSymbol symbol = SymbolAt(text, i); symbol.length > 0)
+        {
+            i += symbol.length;
+            continue;
+        }
+        // Summed in the wrap's own order, so a line that stays within the width here never
+        // reaches the wrap's test for a break.
+        lineWidth += advance(context, c);
+        if (lineWidth > width)
+            return std::u16string_view::npos;
+        i += IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+    }
+    return text.size();
+}
+}
+
 bool WrapText(std::u16string_view text, float width, int maxLines, WrapMode mode, GlyphAdvance advance,
               const void* context, std::u16string& wrapped)
 {
+    // Most texts need no break: copied as they are, without the breaking pass's bookkeeping.
+    if (const size_t kept = UnbrokenLength(text, width, maxLines, advance, context); kept != std::u16string_view::npos)
+    {
+        wrapped.assign(text.substr(0, kept));
+        return kept == text.size();
+    }
     wrapped.clear();
     wrapped.reserve(text.size() + text.size() / 8);
     int lines = 1;

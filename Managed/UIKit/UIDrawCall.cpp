@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace uikit
@@ -223,15 +224,22 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
             widgets->Add(widget);
         widget->drawCall = this;
         ovrinengine::Matrix4x4 pose = widget->mLastPose;
+        const int32_t vertexCount = widget->mVertexCount;
+        if (vertexCount == 0)
+            continue;
+        // Read through plain pointers: the compiler cannot tell the writes below from the
+        // widget's members, and would read each again for every vertex.
+        const ovrinengine::Vector3* from = widget->mVerts->Data();
+        const ovrinengine::Color* quadColours = widget->mCols->Data();
+        std::copy_n(widget->mUVs->Data(), vertexCount, uvs + at);
         ovrinengine::Color32 quadColour{};
-        for (int32_t v = 0; v < widget->mVertexCount; ++v, ++at)
+        for (int32_t v = 0; v < vertexCount; ++v, ++at)
         {
-            verts[at] = pose.MultiplyPoint3x4(widget->mVerts->Data()[v]);
-            uvs[at] = widget->mUVs->Data()[v];
+            verts[at] = pose.MultiplyPoint3x4(from[v]);
             // A quad's four corners share its colour: converted once.
             if (v % 4 == 0)
             {
-                ovrinengine::Color colour = widget->mCols->Data()[v / 4];
+                ovrinengine::Color colour = quadColours[v / 4];
                 colour.a *= panelAlpha;
                 quadColour = ovrinengine::Color32::op_Implicit(colour);
             }

@@ -101,6 +101,14 @@ TEST_F(KitText, WrappingBreaksLinesNoWiderThanTheWidth)
         // Out of lines: the part that fitted.
         {u"one two three", 40, 2, WrapMode::Words, u"one \ntwo ", false},
         {u"ab\ncd\nef", 100, 2, WrapMode::Characters, u"ab\ncd", false},
+        // No line needs a break: kept whole, or cut at the line limit, whatever the mode.
+        {u"abcde", 50, 0, WrapMode::Words, u"abcde", true},
+        {u"[ff0000]ab[-]\ncde\nfg", 30, 2, WrapMode::Words, u"[ff0000]ab[-]\ncde", false},
+        {u"a\U0001F600b", 30, 0, WrapMode::Characters, u"a\U0001F600b", true},
+        // A short line first, then one that breaks, then one that does not.
+        {u"ab\nabcdef\nab", 50, 0, WrapMode::Words, u"ab\nabcde\nf\nab", true},
+        // Spaces past the width at the end of a line break nothing.
+        {u"abcde  \nab", 50, 0, WrapMode::Words, u"abcde  \nab", true},
         {u"", 10, 1, WrapMode::Words, u"", true},
     };
     for (const Row& row : rows)
