@@ -221,11 +221,12 @@ void MixBalanced(float* out, int outChannels, const float* in, int channels, uns
         gains[c] = gain * (c < 2 ? balance[c] : 1.0f);
     if (channels == 1 && outChannels == 2)
     {
-        // The common case (a mono source placed in stereo), in one tight loop.
+        // The common case (a mono source placed in stereo), in one tight loop. The index is a size_t:
+        // an unsigned 2 * i may wrap, which keeps the compiler from vectorising the loop.
         const float left = gains[0], right = gains[1];
         float* __restrict target = out;
         const float* __restrict from = in;
-        for (unsigned i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             target[2 * i] += left * from[i];
             target[2 * i + 1] += right * from[i];

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <link.h>
 #include <mutex>
+#include <sched.h>
 #include <sys/mman.h>
 #include <utility>
 #include <vector>
@@ -151,6 +152,22 @@ void FaultInReservedHeap(const AddressRanges& before, const AddressRanges& after
         if (at < to)
             faultIn(at, to);
     }
+}
+
+// One marker thread for each processor this process may run on. Left to itself the collector
+// counts every processor online, so a process pinned to one core ran a marker for each of the
+// machine's there, and every refill of a free list waited on the markers' lock. GC_MARKERS and
+// GC_NPROCS, when set, still decide.
+void ChooseMarkerCount()
+{
+    if (std::getenv("GC_MARKERS") != nullptr || std::getenv("GC_NPROCS") != nullptr)
+        return;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    if (const int count = CPU_COUNT(&allowed); count > 0)
+        GC_set_markers_count(static_cast<unsigned>(count));
 }
 
 void SizeHeap()
@@ -367,6 +384,7 @@ void Initialize()
     if (s_Initialized.load(std::memory_order_acquire))
         return;
     GC_set_no_dls(1);
+    ChooseMarkerCount();
     GC_init();
     dl_iterate_phdr(AddMainProgramRoots, nullptr);
     GC_set_finalize_on_demand(1);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -573,6 +574,49 @@ TEST(CollectorHeapSetting, FreshProcessesApplyTheSettingOrWarnAndTakeTheDefault)
             EXPECT_NE(output.find(c.warning), std::string::npos) << output;
         else
             EXPECT_EQ(output.find("is not a number"), std::string::npos) << output;
+    }
+}
+
+// The processors this process may run on, lowest first.
+std::vector<int> AllowedProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> processors;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                processors.push_back(cpu);
+    return processors;
+}
+
+// One marker thread for each processor the process may run on (the collector's most is 16), however
+// many the machine has online.
+TEST(CollectorMarkers, StartedMarkersFollowTheProcessorsAllowed)
+{
+    if (std::getenv("GC_MARKERS") != nullptr || std::getenv("GC_NPROCS") != nullptr)
+        GTEST_SKIP() << "the environment chooses the markers";
+    GC_start_mark_threads();
+    EXPECT_EQ(GC_get_parallel() + 1, std::min<int>(int(AllowedProcessors().size()), 16));
+}
+
+TEST(CollectorMarkers, AProcessPinnedToOneOrTwoProcessorsStartsThatManyMarkers)
+{
+    const std::vector<int> processors = AllowedProcessors();
+    for (size_t count : {size_t(1), size_t(2)})
+    {
+        if (processors.size() < count)
+            continue;
+        std::string list = std::to_string(processors[0]);
+        if (count == 2)
+            list += "," + std::to_string(processors[1]);
+        int status = -1;
+        const std::string output = ovrintest::RunCommandOutput(
+            "env -u GC_MARKERS -u GC_NPROCS taskset -c " + list + " /proc/" + std::to_string(getpid()) +
+                "/exe --gtest_filter=CollectorMarkers.StartedMarkersFollowTheProcessorsAllowed",
+            &status);
+        EXPECT_EQ(status, 0) << list << "\n" << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << list << "\n" << output;
     }
 }
 

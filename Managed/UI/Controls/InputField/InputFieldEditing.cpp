@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 
 namespace ovrinengine::ui
 {
@@ -136,9 +137,10 @@ bool AppendUnwatched(InputField& field, const std::u16string& units)
         else
             caret = std::clamp(select, 0, n);
     };
-    // Append(char) then Insert; inlined, it keeps the value and the caret in registers.
-    const auto append = [&](char16_t c) __attribute__((always_inline)) {
-        c = ValidateCharacter(rule, std::u16string_view(value.data(), static_cast<size_t>(n)), caret, c);
+    // Append(char) then Insert; inlined, it keeps the value and the caret in registers. The rule is
+    // a constant of the loop's instance where it is a known one (see below).
+    const auto append = [&](char16_t c, auto ruleOfLoop) __attribute__((always_inline)) {
+        c = ValidateCharacter(ruleOfLoop, std::u16string_view(value.data(), static_cast<size_t>(n)), caret, c);
         if (c == 0)
             return;
         deleteSelection();
@@ -159,19 +161,30 @@ bool AppendUnwatched(InputField& field, const std::u16string& units)
         }
         changed = inserted = true;
     };
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        const char16_t c = units[i];
-        if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
+    const auto appendAll = [&](auto ruleOfLoop) __attribute__((always_inline)) {
+        for (size_t i = 0; i < units.size(); ++i)
         {
-            deleteSelection();
-            if (limit > 0 && n + 2 > limit)
-                break;
-            append(c);
-            append(units[++i]);
+            const char16_t c = units[i];
+            if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
+            {
+                deleteSelection();
+                if (limit > 0 && n + 2 > limit)
+                    break;
+                append(c, ruleOfLoop);
+                append(units[++i], ruleOfLoop);
+            }
+            else if (c >= u' ' && !IsHighSurrogate(c) && !IsLowSurrogate(c))
+                append(c, ruleOfLoop);
         }
-        else if (c >= u' ' && !IsHighSurrogate(c) && !IsLowSurrogate(c))
-            append(c);
+    };
+    // One loop for each rule, the rule's test inlined: choosing it at every character was a
+    // sixth of a long paste's time.
+    switch (rule)
+    {
+    case CharacterValidation::None: appendAll(std::integral_constant<CharacterValidation, CharacterValidation::None>{}); break;
+    case CharacterValidation::Integer: appendAll(std::integral_constant<CharacterValidation, CharacterValidation::Integer>{}); break;
+    case CharacterValidation::Decimal: appendAll(std::integral_constant<CharacterValidation, CharacterValidation::Decimal>{}); break;
+    default: appendAll(rule); break; // the others, and a value no rule has, chosen at each character
     }
     if (changed)
     {
