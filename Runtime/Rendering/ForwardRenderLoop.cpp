@@ -872,8 +872,10 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         // The ambient light and the base lights stay on the device until a script may have changed them.
         if (queues.TakeStateMayHaveChanged())
         {
-            if (settings != nullptr)
-                settings->ApplyToShaders();
+            // Looked up again: the callbacks may have destroyed the settings or the lightmaps.
+            if (const RenderSettings* now = GetRenderSettingsPtr())
+                now->ApplyToShaders();
+            lightmaps = LightmapSettingsInstance();
             baseLights.Forget();
         }
         ApplyObjectScaleAndLODFade(*device, data.lodFade, data.invScale);

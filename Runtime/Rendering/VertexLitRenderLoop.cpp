@@ -140,7 +140,6 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
     const bool useRGBMVertexLightmaps = false;
     const uint32_t allowedOptions = 0;
     const CameraCullResults* results = loop.GetCullResults();
-    const RenderSettings* settings = GetRenderSettingsPtr();
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     static const ActiveLights s_NoLights;
     const ActiveLights& activeLights = results != nullptr ? results->activeLights : s_NoLights;
@@ -249,9 +248,14 @@ void VertexLitRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries
             previous = key;
         }
         device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-        // The ambient light stays on the device until a script may have changed it.
-        if (queues.TakeStateMayHaveChanged() && settings != nullptr)
-            settings->ApplyToShaders();
+        // The ambient light stays on the device until a script may have changed it; the settings
+        // and the lightmaps are looked up again, as the callbacks may have destroyed them.
+        if (queues.TakeStateMayHaveChanged())
+        {
+            if (const RenderSettings* now = GetRenderSettingsPtr())
+                now->ApplyToShaders();
+            lightmaps = LightmapSettingsInstance();
+        }
         ApplyObjectScaleAndLODFade(*device, data.lodFade, data.invScale);
         if (data.hasCustomProperties)
             renderer.ApplyCustomProperties(*data.material, data.shader, data.subShaderIndex);

@@ -891,6 +891,62 @@ TEST_F(RenderLoopTest, VertexLitLightmapIndicesPastTheListDrawTheVertexPass)
     SetGameManagerSlot(kLightmapSettingsSlot, nullptr);
 }
 
+// A queue's callback may destroy the render and lightmap settings in the middle of a frame: the
+// objects drawn after it are drawn without them, never through what the loop read before (the
+// sanitizer's build reports such a read).
+TEST_F(RenderLoopTest, SettingsDestroyedByAQueuesCallbackMidFrameAreNotReachedByTheLaterObjects)
+{
+    Camera& camera = MakeCamera();
+    Texture2D* lightmap = Keep(CreateObjectFromCode<Texture2D>());
+    const std::string forwardBase =
+        "Shader \"Base\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } } }";
+    // A in the geometry queue, C in a later one whose callback runs first.
+    MeshRenderer& a = MakeRenderer("A", Vector3f(-1, 0, 5), nullptr);
+    MeshRenderer& c = MakeRenderer("C", Vector3f(1, 0, 5), nullptr);
+    a.SetLightmapIndex(0);
+    c.SetLightmapIndex(0);
+    const RenderingPath paths[] = {kRenderPathForward, kRenderPathVertexLit};
+    for (RenderingPath path : paths)
+    {
+        SCOPED_TRACE(path == kRenderPathForward ? "forward" : "vertex-lit");
+        camera.SetRenderingPathSetting(path);
+        const std::string shader = path == kRenderPathForward ? forwardBase : std::string(kVertexAndLightmapPasses);
+        Material* later = MakeMaterial(shader);
+        later->SetCustomRenderQueue(2100);
+        a.SetMaterialAtIndex(PPtr<Material>(MakeMaterial(shader)), 0);
+        c.SetMaterialAtIndex(PPtr<Material>(later), 0);
+        RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+        settings->Reset();
+        SetGameManagerSlot(kRenderSettingsSlot, settings);
+        LightmapSettings* lightmaps = CreateObjectFromCode<LightmapSettings>();
+        lightmaps->m_Lightmaps.push_back({PPtr<Texture2D>(lightmap), {}, {}});
+        lightmaps->RebuildTextureIdTable();
+        SetGameManagerSlot(kLightmapSettingsSlot, lightmaps);
+        ChangingRenderable destroy(
+            [&]
+            {
+                Object::DeleteObject(settings);
+                Object::DeleteObject(lightmaps);
+                settings = nullptr;
+                lightmaps = nullptr;
+            });
+        RenderManagerInstance().AddCameraRenderable(destroy, 2100);
+        Frame();
+        RenderManagerInstance().RemoveCameraRenderable(destroy);
+        EXPECT_EQ(settings, nullptr) << "the callback ran";
+        EXPECT_EQ(GetRenderSettingsPtr(), nullptr);
+        EXPECT_EQ(LightmapSettingsInstance(), nullptr);
+        EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 2) << ::testing::PrintToString(device.log);
+        for (Object* left : {static_cast<Object*>(settings), static_cast<Object*>(lightmaps)})
+            if (left != nullptr)
+            {
+                SetGameManagerSlot(kRenderSettingsSlot, nullptr);
+                SetGameManagerSlot(kLightmapSettingsSlot, nullptr);
+                Object::DeleteObject(left);
+            }
+    }
+}
+
 // An object with two qualifying passes never merges with the previous draw; one pass of one
 // material does.
 TEST_F(RenderLoopTest, VertexLitObjectsOfTwoPassesAreNotBatched)
