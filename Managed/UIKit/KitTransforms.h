@@ -48,6 +48,15 @@ inline void PlaceAt(::Transform& transform, const WorldPlace& place)
         transform.SetLocalScale(place.scale);
 }
 
+// Where a draw call of the panel at place goes while it follows its widgets' move by offset (in the
+// panel's space): the panel's rotation and scale, its position moved.
+inline WorldPlace MovedBy(const ::Transform& panel, WorldPlace place, const ovrinengine::Vector3& offset)
+{
+    if (offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
+        place.position = panel.TransformPoint(std::bit_cast<Vector3f>(offset));
+    return place;
+}
+
 // The engine transform of the component's object, through the managed one kept in `kept`, which
 // is taken again once it is gone (a rect transform replaced it). A tween sets its transform every
 // frame: through the managed property, the binding's checks and call were most of the tween.
