@@ -385,10 +385,8 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved, const ::Transform
             return;
         }
     }
-    // Taken only for a call whose colours are written again, or that follows its widgets.
+    // Taken only for a call whose colours are written again.
     float panelAlpha = -1.0f;
-    WorldPlace panelPlace{};
-    bool placeKnown = false;
     for (int32_t i = 0; i < moved->Count(); ++i)
     {
         Ref<UIDrawCall> call = moved->Get(i);
@@ -403,12 +401,10 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved, const ::Transform
         // Its widgets moved together (a dragged card): its vertices stand, and it moves with them.
         if (panelTransform != nullptr && call->FollowMove())
         {
-            if (!placeKnown)
-            {
-                panelPlace = WorldPlaceOf(*panelTransform);
-                placeKnown = true;
-            }
-            PlaceCall(*call, *panelTransform, panelPlace);
+            // Only its position changes: it has its panel's rotation and scale since it was last
+            // placed with the panel, and stands at the root.
+            if (::Transform* transform = EngineTransformOf(call->get_transform()))
+                OwnEdit([&] { transform->SetLocalPosition(FollowingPosition(*panelTransform, call->mFollowOffset)); });
             // The move's notices may run code of others.
             if (!Alive(panel.Get()))
                 return;
