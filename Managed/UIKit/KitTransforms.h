@@ -48,6 +48,24 @@ inline void PlaceAt(::Transform& transform, const WorldPlace& place)
         transform.SetLocalScale(place.scale);
 }
 
+// Where a draw call of the panel goes while it follows its widgets' move by offset (in the panel's
+// space), and where the call is placed with the panel at place: the panel's rotation and scale, its
+// position moved.
+inline bool MovesAway(const ovrinengine::Vector3& offset)
+{
+    return offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f;
+}
+inline Vector3f FollowingPosition(const ::Transform& panel, const ovrinengine::Vector3& offset)
+{
+    return MovesAway(offset) ? panel.TransformPoint(std::bit_cast<Vector3f>(offset)) : panel.GetPosition();
+}
+inline WorldPlace MovedBy(const ::Transform& panel, WorldPlace place, const ovrinengine::Vector3& offset)
+{
+    if (MovesAway(offset))
+        place.position = FollowingPosition(panel, offset);
+    return place;
+}
+
 // The engine transform of the component's object, through the managed one kept in `kept`, which
 // is taken again once it is gone (a rect transform replaced it). A tween sets its transform every
 // frame: through the managed property, the binding's checks and call were most of the tween.

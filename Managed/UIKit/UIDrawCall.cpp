@@ -29,6 +29,21 @@ tavrec::gc::ScannedVector<Ref<UIDrawCall>>& KeptCalls()
     static auto* calls = new tavrec::gc::ScannedVector<Ref<UIDrawCall>>();
     return *calls;
 }
+
+// Two poses that differ in their translation alone, bit for bit.
+bool SameButTranslation(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
+{
+    return a.m00 == b.m00 && a.m01 == b.m01 && a.m02 == b.m02 && a.m10 == b.m10 && a.m11 == b.m11 && a.m12 == b.m12 &&
+           a.m20 == b.m20 && a.m21 == b.m21 && a.m22 == b.m22 && a.m30 == b.m30 && a.m31 == b.m31 && a.m32 == b.m32 &&
+           a.m33 == b.m33;
+}
+
+// One move along an axis, as two widgets' poses give it: each pose is read through world space, so
+// widgets moved together differ in the last bits of where they went (of their places' size).
+bool SameMove(float moved, float other, float now, float drawn)
+{
+    return std::fabs(moved - other) <= 1e-5f * (1.0f + std::fabs(now) + std::fabs(drawn));
+}
 }
 
 void UIDrawCall::StaticCtorBody()
@@ -168,13 +183,42 @@ void UIDrawCall::Set(Ref<ovrinengine::Material> material, bool clipped, const ov
     }
 }
 
-bool UIDrawCall::FillPositions()
+bool UIDrawCall::HoldsItsWidgetsGeometry()
 {
     int32_t count = 0;
     for (int32_t i = 0; i < widgets->Count(); ++i)
         count += widgets->Get(i)->mVertexCount;
-    if (mWidgetRefilled || mVertsBuffer.Get() == nullptr || mVertsBuffer->Length() != count || count == 0 ||
-        mMesh->get_vertexCount() != count)
+    return !mWidgetRefilled && mVertsBuffer.Get() != nullptr && mVertsBuffer->Length() == count && count != 0 &&
+           mMesh->get_vertexCount() == count;
+}
+
+bool UIDrawCall::FollowMove()
+{
+    // The clip shader cuts by the vertices' own positions, which would stay where they were.
+    if (!HoldsItsWidgetsGeometry() || !Object::op_Implicit(panel) || panel->get_clipping() != UIPanel::Clipping::None)
+        return false;
+    ovrinengine::Vector3 offset{};
+    for (int32_t i = 0; i < widgets->Count(); ++i)
+    {
+        Ref<UIWidget> widget = widgets->Get(i);
+        const ovrinengine::Matrix4x4& now = widget->mLastPose;
+        const ovrinengine::Matrix4x4& drawn = widget->mDrawnPose;
+        if (!SameButTranslation(now, drawn))
+            return false;
+        const ovrinengine::Vector3 moved{now.m03 - drawn.m03, now.m13 - drawn.m13, now.m23 - drawn.m23};
+        if (i == 0)
+            offset = moved;
+        else if (!SameMove(moved.x, offset.x, now.m03, drawn.m03) || !SameMove(moved.y, offset.y, now.m13, drawn.m13) ||
+                 !SameMove(moved.z, offset.z, now.m23, drawn.m23))
+            return false;
+    }
+    mFollowOffset = offset;
+    return true;
+}
+
+bool UIDrawCall::FillPositions()
+{
+    if (!HoldsItsWidgetsGeometry())
         return false;
     ovrinengine::Vector3* verts = mVertsBuffer->Data();
     int32_t at = 0;
@@ -182,15 +226,25 @@ bool UIDrawCall::FillPositions()
     {
         Ref<UIWidget> widget = widgets->Get(i);
         ovrinengine::Matrix4x4 pose = widget->mLastPose;
+        widget->mDrawnPose = pose;
         const ovrinengine::Vector3* from = widget->mVerts->Data();
         for (int32_t v = 0; v < widget->mVertexCount; ++v, ++at)
             verts[at] = pose.MultiplyPoint3x4(from[v]);
     }
-    verticesWritten += count;
+    verticesWritten += at;
     mMesh->set_vertices(mVertsBuffer);
     // The count did not change, so setting the vertices kept the old bounds.
     mMesh->RecalculateBounds();
+    DropOffset();
     return true;
+}
+
+void UIDrawCall::DropOffset()
+{
+    if (mFollowOffset.x == 0.0f && mFollowOffset.y == 0.0f && mFollowOffset.z == 0.0f)
+        return;
+    mFollowOffset = ovrinengine::Vector3{};
+    FollowPanel();
 }
 
 void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
@@ -224,6 +278,7 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
             widgets->Add(widget);
         widget->drawCall = this;
         ovrinengine::Matrix4x4 pose = widget->mLastPose;
+        widget->mDrawnPose = pose;
         const int32_t vertexCount = widget->mVertexCount;
         if (vertexCount == 0)
             continue;
@@ -247,6 +302,7 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
         }
     }
     verticesWritten += count;
+    DropOffset();
     if (sameCount)
     {
         mMesh->set_vertices(mVertsBuffer);
@@ -286,7 +342,7 @@ void UIDrawCall::FollowPanel()
     ::Transform* to = EngineTransformOf(get_transform());
     if (from == nullptr || to == nullptr)
         return;
-    PlaceAt(*to, WorldPlaceOf(*from));
+    PlaceAt(*to, MovedBy(*from, WorldPlaceOf(*from), mFollowOffset));
 }
 
 void UIDrawCall::Release()
@@ -298,6 +354,7 @@ void UIDrawCall::Release()
                 widgets->Get(i)->drawCall = nullptr;
         widgets->Clear();
     }
+    mFollowOffset = ovrinengine::Vector3{};
     list->Remove(this);
     if (Object::op_Implicit(mDynamicMat))
         Object::DestroyImmediate(mDynamicMat);

@@ -10,7 +10,16 @@ public:
     // widgets of its last fill with as many vertices (their colours and texture coordinates as that
     // fill wrote them); false, nothing written, where they are not.
     bool FillPositions();
-    // Places its game object where the panel is.
+    // What its mesh holds is its widgets' geometry, as its last fill wrote it, and nothing of it
+    // was filled again since.
+    bool HoldsItsWidgetsGeometry();
+    // Where every widget of it moved in the panel by one and the same translation since its last
+    // write, and its panel does not clip: that translation becomes its offset, true, nothing
+    // written (its object is placed by the caller); false, nothing changed, otherwise.
+    bool FollowMove();
+    // Places its game object where the panel is, moved by its offset.
     void FollowPanel();
+    // Its vertices were written where its widgets are now: no offset, drawn at the panel's place.
+    void DropOffset();
     // Destroys the draw call and its game object at once.
     void Release();

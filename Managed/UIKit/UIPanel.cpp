@@ -20,6 +20,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,35 @@ tavrec::gc::ScannedVector<Ref<UIWidget>>& ChangedWidgets()
 {
     static auto* widgets = new tavrec::gc::ScannedVector<Ref<UIWidget>>();
     return *widgets;
+}
+
+// The enabled widgets by their game object's instance ID (see IndexWidget): each in a slot of
+// widgets, found by its own instance ID and by its object's. Complete while every widget indexed had
+// its engine object; otherwise the pass asks the objects for their widgets as before. Never
+// destroyed: the collector may be gone when statics are.
+struct WidgetIndex
+{
+    tavrec::gc::ScannedVector<Ref<UIWidget>> widgets;
+    // Each slot's widget's and object's instance IDs.
+    std::vector<std::pair<int32_t, int32_t>> keysOfSlot;
+    std::unordered_map<int32_t, uint32_t> slotOfWidget;
+    std::unordered_multimap<int32_t, uint32_t> slotsOfObject;
+    bool complete = true;
+};
+
+WidgetIndex& Widgets()
+{
+    static auto* index = new WidgetIndex();
+    return *index;
+}
+
+// A widget's own and its game object's instance IDs, 0 for none.
+std::pair<int32_t, int32_t> IndexKeys(UIWidget* widget)
+{
+    ScriptingObject* wrapper = ToScriptingObject(widget);
+    const ::Behaviour* native = ScriptingWrapperTo<::Behaviour>(wrapper);
+    const GameObject* go = native != nullptr ? native->GetGameObjectPtr() : nullptr;
+    return {ScriptingObjectGetInstanceID(wrapper), go != nullptr ? go->GetInstanceID() : 0};
 }
 
 // A list of one update's, its storage kept between updates: a drag's every frame makes none. The
@@ -256,15 +286,26 @@ bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec
     for (const Ref<UIWidget>& widget : listed)
         if (widget->mListOrder != 0)
             widgets.push_back(widget);
+    const WidgetIndex& index = Widgets();
     TavrecClass* const widgetClass = tavrec::vm::ClassOf<UIWidget>();
     FoundComponents found(kMemTempAlloc);
     for (::Transform* transform : changed)
     {
         GameObject* go = transform->GetGameObjectPtr();
+        if (go == nullptr)
+            continue;
+        if (index.complete)
+        {
+            auto [first, last] = index.slotsOfObject.equal_range(go->GetInstanceID());
+            for (; first != last; ++first)
+                if (const Ref<UIWidget>& widget = index.widgets[first->second]; widget->mListOrder != 0)
+                    widgets.push_back(widget);
+            continue;
+        }
         found.resize(0);
         // An enabled widget's object is active: an inactive one moved (a hidden proxy, a closed
         // screen's rows) has none, and its components are not asked.
-        if (go == nullptr || !CollectComponentsOfScriptClass(*go, false, widgetClass, found))
+        if (!CollectComponentsOfScriptClass(*go, false, widgetClass, found))
             continue;
         for (::Component* component : found)
         {
@@ -312,10 +353,19 @@ bool PanelMoved(UIPanel& panel, const ::Transform::ChangeRecordMark& since, cons
     return true;
 }
 
-// Writes again those of the calls that are the panel's own, whose widgets only moved (unclipped,
-// so each stays drawn in its call at its place); where one of its calls was destroyed the panel is
-// marked for a rebuild instead.
-void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
+// Puts a call where its panel (of that engine transform) is, moved by the call's offset: the kit's
+// own edit.
+void PlaceCall(UIDrawCall& call, const ::Transform& panelTransform, const WorldPlace& panelPlace)
+{
+    if (::Transform* transform = EngineTransformOf(call.get_transform()))
+        OwnEdit([&] { PlaceAt(*transform, MovedBy(panelTransform, panelPlace, call.mFollowOffset)); });
+}
+
+// Draws again those of the calls that are the panel's own, whose widgets only moved (unclipped,
+// so each stays drawn in its call at its place): a call whose widgets moved together follows them,
+// the others are written again; where one of its calls was destroyed the panel is marked for a
+// rebuild instead. panelTransform is the panel's engine transform, null for none.
+void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved, const ::Transform* panelTransform)
 {
     // Only a panel one of whose calls moved looks at its widgets: a card dragged on its own panel
     // does not walk every widget of the screen's other panels a second time.
@@ -348,7 +398,19 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved)
             panel->mRebuild = true;
             return;
         }
-        // Its widgets only moved (a dragged card): their colours and texture coordinates stand.
+        // Its widgets moved together (a dragged card): its vertices stand, and it moves with them.
+        if (panelTransform != nullptr && call->FollowMove())
+        {
+            // Only its position changes: it has its panel's rotation and scale since it was last
+            // placed with the panel, and stands at the root.
+            if (::Transform* transform = EngineTransformOf(call->get_transform()))
+                OwnEdit([&] { transform->SetLocalPosition(FollowingPosition(*panelTransform, call->mFollowOffset)); });
+            // The move's notices may run code of others.
+            if (!Alive(panel.Get()))
+                return;
+            continue;
+        }
+        // Its widgets only moved: their colours and texture coordinates stand.
         if (call->FillPositions())
             continue;
         if (panelAlpha < 0.0f)
@@ -364,6 +426,53 @@ constexpr float kInvisibleAlpha = 0.001f;
 void ListChangedWidget(UIWidget* widget)
 {
     ChangedWidgets().push_back(widget);
+}
+
+void IndexWidget(UIWidget* widget)
+{
+    WidgetIndex& index = Widgets();
+    const auto [id, object] = IndexKeys(widget);
+    if (id == 0 || object == 0)
+    {
+        index.complete = false;
+        return;
+    }
+    const uint32_t slot = uint32_t(index.widgets.size());
+    if (!index.slotOfWidget.emplace(id, slot).second)
+        return;
+    index.widgets.push_back(widget);
+    index.keysOfSlot.emplace_back(id, object);
+    index.slotsOfObject.emplace(object, slot);
+}
+
+void UnindexWidget(UIWidget* widget)
+{
+    WidgetIndex& index = Widgets();
+    const auto found = index.slotOfWidget.find(IndexKeys(widget).first);
+    if (found == index.slotOfWidget.end())
+        return;
+    const uint32_t slot = found->second;
+    index.slotOfWidget.erase(found);
+    const auto unlist = [&index](uint32_t at) {
+        auto [first, last] = index.slotsOfObject.equal_range(index.keysOfSlot[at].second);
+        for (; first != last; ++first)
+            if (first->second == at)
+                return index.slotsOfObject.erase(first), void();
+    };
+    unlist(slot);
+    // The last slot's widget takes the freed one.
+    const uint32_t lastSlot = uint32_t(index.widgets.size() - 1);
+    if (slot != lastSlot)
+    {
+        unlist(lastSlot);
+        index.widgets[slot] = index.widgets[lastSlot];
+        index.keysOfSlot[slot] = index.keysOfSlot[lastSlot];
+        index.slotsOfObject.emplace(index.keysOfSlot[slot].second, slot);
+        index.slotOfWidget[index.keysOfSlot[slot].first] = slot;
+    }
+    index.widgets.back() = nullptr;
+    index.widgets.pop_back();
+    index.keysOfSlot.pop_back();
 }
 
 void UIPanel::StaticCtorBody()
@@ -771,12 +880,11 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
             {
                 const WorldPlace place = WorldPlaceOf(*panelTransform);
                 for (int32_t k = 0; k < panel->drawCalls->Count(); ++k)
-                    if (::Transform* call = EngineTransformOf(panel->drawCalls->Get(k)->get_transform()))
-                        OwnEdit([&] { PlaceAt(*call, place); });
+                    PlaceCall(*panel->drawCalls->Get(k), *panelTransform, place);
             }
         }
         if (!panel->mRebuild && moved.Get() != nullptr && moved->Count() > 0)
-            RefillMoved(panel, moved);
+            RefillMoved(panel, moved, panelTransform);
         if (panel->mRebuild)
             panel->Rebuild(queue);
         else if (panel->mClipMoved)

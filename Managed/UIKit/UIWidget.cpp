@@ -160,6 +160,7 @@ void UIWidget::OnEnable()
 {
     list->Add(this);
     mListOrder = ++s_NextListOrder;
+    IndexWidget(this);
     mChanged = true;
     UIPanel::NoteChange();
 }
@@ -167,7 +168,10 @@ void UIWidget::OnEnable()
 void UIWidget::OnDisable()
 {
     if (mListOrder != 0)
+    {
         LeaveWidgetList(list, this);
+        UnindexWidget(this);
+    }
     mListOrder = 0;
     UIPanel::NoteChange();
     AttachTo(nullptr);
@@ -177,7 +181,10 @@ void UIWidget::OnDestroy()
 {
     // Out of the list already when it was disabled first.
     if (mListOrder != 0)
+    {
         LeaveWidgetList(list, this);
+        UnindexWidget(this);
+    }
     mListOrder = 0;
     UIPanel::NoteChange();
     AttachTo(nullptr);

@@ -206,9 +206,9 @@ TEST_F(BatchingTest, MovesAfterUnchangedFramesRedrawOnlyWhatMovedInItsPanel)
         << "the panel's call follows it";
 }
 
-// A widget that only moves in an unclipped panel has its own call written again, the panel's other
-// calls left as they are; its call's mesh follows it. A call destroyed from outside, or a clipped
-// panel, has the whole panel rebuilt as before.
+// A widget that only moves in an unclipped panel has its own call follow it, nothing written, the
+// panel's other calls left as they are. A call destroyed from outside, or a clipped panel, has the
+// whole panel rebuilt as before.
 TEST_F(BatchingTest, AMovedWidgetRefillsOnlyItsOwnCall)
 {
     Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
@@ -220,7 +220,7 @@ TEST_F(BatchingTest, AMovedWidgetRefillsOnlyItsOwnCall)
         long verticesRedrawn;
     };
     const Case cases[] = {
-        {"unclipped", false, false, 4},
+        {"unclipped", false, false, 0},
         {"a call destroyed from outside", false, true, 12},
         {"clipped", true, false, 12},
     };
@@ -240,7 +240,7 @@ TEST_F(BatchingTest, AMovedWidgetRefillsOnlyItsOwnCall)
         Frame();
         ASSERT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}})) << c.what;
         Ref<uikit::UIDrawCall> first = panel->drawCalls->Get(0);
-        const float xBefore = first->mMesh->get_vertices()->Data()[0].x;
+        const float xBefore = DrawnVertex(first, 0).x;
         if (c.destroyMiddleCall)
             engine::Object::DestroyImmediate(panel->drawCalls->Get(1)->get_gameObject());
         const long written = uikit::UIDrawCall::verticesWritten;
@@ -249,7 +249,7 @@ TEST_F(BatchingTest, AMovedWidgetRefillsOnlyItsOwnCall)
         EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.verticesRedrawn) << c.what;
         EXPECT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}})) << c.what;
         Ref<uikit::UIDrawCall> drawn = panel->drawCalls->Get(0);
-        EXPECT_FLOAT_EQ(drawn->mMesh->get_vertices()->Data()[0].x, xBefore + 30.0f) << c.what;
+        EXPECT_FLOAT_EQ(DrawnVertex(drawn, 0).x, xBefore + 30.0f) << c.what;
         EXPECT_EQ(drawn->widgets->Count(), 1) << c.what;
         EXPECT_EQ(moving->drawCall.Get(), drawn.Get()) << c.what;
         engine::Object::DestroyImmediate(panel->get_gameObject());
@@ -320,8 +320,8 @@ TEST_F(BatchingTest, ADrawCallIsAGameObjectWithAMeshAndItsMaterial)
 }
 
 // A frame in which only transforms moved reads the widgets on the moved transforms alone: each moved
-// widget's call is written again where it went, and a widget moved by its transform alone from
-// outside every panel into one is drawn by it.
+// widget's call is drawn where it went (its call follows it), and a widget moved by its transform
+// alone from outside every panel into one is drawn by it.
 TEST_F(BatchingTest, AFrameOfMovesAloneRedrawsEveryMovedWidget)
 {
     Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
@@ -338,14 +338,14 @@ TEST_F(BatchingTest, AFrameOfMovesAloneRedrawsEveryMovedWidget)
     Frame();
     Frame();
     ASSERT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}, {3002, 1}}));
-    auto firstX = [&](int call) { return panel->drawCalls->Get(call)->mMesh->get_vertices()->Data()[0].x; };
+    auto firstX = [&](int call) { return DrawnVertex(panel->drawCalls->Get(call), 0).x; };
     const float firstBefore = firstX(0), lastBefore = firstX(2);
 
     const long written = uikit::UIDrawCall::verticesWritten;
     first->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f});
     last->get_transform()->set_localPosition(engine::Vector3{0.0f, 20.0f, 0.0f});
     Frame();
-    EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 8) << "the calls of the two moved sprites";
+    EXPECT_EQ(uikit::UIDrawCall::verticesWritten, written) << "the calls of the two moved sprites follow them";
     EXPECT_FLOAT_EQ(firstX(0), firstBefore + 30.0f);
     EXPECT_FLOAT_EQ(firstX(2), lastBefore);
 
@@ -390,7 +390,7 @@ TEST_F(BatchingTest, EveryWidgetOnAMovedObjectIsDrawnWhereItMoved)
         Frame();
         Frame();
         ASSERT_EQ(CallsOf(panel), (Calls{{3000, 1}, {3001, 1}})) << c.what;
-        auto corner = [](uikit::UIWidget* widget) { return widget->drawCall->mMesh->get_vertices()->Data()[0]; };
+        auto corner = [](uikit::UIWidget* widget) { return DrawnVertex(widget->drawCall, 0); };
         const engine::Vector3 spriteBefore = corner(sprite), labelBefore = corner(label);
         // Moved twice, the second time after a frame with nothing changed.
         const engine::Vector3 moves[] = {{30.0f, 0.0f, 0.0f}, {30.0f, 40.0f, 0.0f}};
@@ -489,9 +489,10 @@ TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
     }
 }
 
-// A dragged group whose widgets only moved has its call write where their vertices are and keep
-// their colours and texture coordinates; a widget of it filled again in the same frame, or in the
-// frame before it moves, is drawn in its new colour where it moved.
+// A dragged group whose widgets only moved has its call follow it, its vertices, colours and texture
+// coordinates as they were; a widget of it filled again in the same frame has the call written
+// again, and one filled again in the frame before it moves is drawn in its new colour: each drawn
+// where the group moved.
 TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
 {
     Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"a", "b"});
@@ -501,11 +502,12 @@ TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
         const char* what;
         bool recolour;
         bool recolourAFrameBefore;
+        long verticesWritten;
     };
     const Case cases[] = {
-        {"moved only", false, false},
-        {"recoloured as it moves", true, false},
-        {"recoloured, then moved the next frame", true, true},
+        {"moved only", false, false, 0},
+        {"recoloured as it moves", true, false, 8},
+        {"recoloured, then moved the next frame", true, true, 0},
     };
     for (const Case& c : cases)
     {
@@ -524,7 +526,9 @@ TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
         Ref<uikit::UIDrawCall> call = panel->drawCalls->Get(0);
         auto vertices = call->mMesh->get_vertices();
         ASSERT_EQ(vertices->Length(), 8) << c.what;
-        const std::vector<engine::Vector3> before(vertices->Data(), vertices->Data() + 8);
+        std::vector<engine::Vector3> before;
+        for (int v = 0; v < 8; ++v)
+            before.push_back(DrawnVertex(call, v));
         if (c.recolourAFrameBefore)
         {
             head->set_color(red);
@@ -538,14 +542,12 @@ TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
                 head->set_color(red);
             Frame();
         }
-        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, 3 * 8) << c.what;
+        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.verticesWritten) << c.what;
         ASSERT_EQ(panel->drawCalls->Get(0).Get(), call.Get()) << c.what;
-        vertices = call->mMesh->get_vertices();
-        const engine::Vector3* drawn = vertices->Data();
         for (int v = 0; v < 8; ++v)
         {
-            EXPECT_FLOAT_EQ(drawn[v].x, before[size_t(v)].x + 30.0f) << c.what << ", vertex " << v;
-            EXPECT_FLOAT_EQ(drawn[v].y, before[size_t(v)].y) << c.what << ", vertex " << v;
+            EXPECT_FLOAT_EQ(DrawnVertex(call, v).x, before[size_t(v)].x + 30.0f) << c.what << ", vertex " << v;
+            EXPECT_FLOAT_EQ(DrawnVertex(call, v).y, before[size_t(v)].y) << c.what << ", vertex " << v;
         }
         // The mesh's texture coordinates are the widgets' own, head then frame.
         std::vector<Vector2f> uvs(8);
@@ -559,6 +561,103 @@ TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
         EXPECT_EQ(call->mColBuffer->Data()[0].g, c.recolour ? 0 : 255) << c.what << ": the head's colour";
         EXPECT_EQ(call->mColBuffer->Data()[4].g, 255) << c.what << ": the frame's colour";
         engine::Object::DestroyImmediate(panel->get_gameObject());
+        engine::Object::DestroyImmediate(elsewhere);
+        Frame();
+    }
+}
+
+// A group's call that follows its move (nothing written) is drawn where every widget of it went, and
+// so are the calls that cannot follow and write their positions instead: the group moved by its own
+// transform or by a parent's, a widget of it moved within it as well, a clipped panel (its shader
+// cuts by the vertices' own places). Where the call follows, a move of its panel afterwards or a
+// rebuild keeps it where the group is, and the widgets' boxes, which the clip test and the bounds
+// read, stand where they moved.
+TEST_F(BatchingTest, AMovedGroupsCallIsDrawnWhereItsWidgetsWent)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"a", "b"});
+    struct Group
+    {
+        tavrec::gc::Root<engine::GameObject> holder, card;
+        tavrec::gc::Root<uikit::UISprite> head, frame;
+        tavrec::gc::Root<uikit::UIPanel> panel;
+    };
+    struct Case
+    {
+        const char* what;
+        bool clipped;
+        std::function<void(Group&)> move;
+        // What the move writes, and where the head and the frame went.
+        long verticesWritten;
+        engine::Vector3 headMoved, frameMoved;
+        // Done in the frame after the move, changing nothing of where the group is.
+        std::function<void(Group&)> after;
+    };
+    const auto moveCard = [](Group& g) { g.card->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f}); };
+    const auto nothing = [](Group&) {};
+    const Case cases[] = {
+        {"by its own transform", false, moveCard, 0, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f}, nothing},
+        {"by a parent", false, [](Group& g) { g.holder->get_transform()->set_localPosition(engine::Vector3{0.0f, -20.0f, 0.0f}); }, 0,
+         {0.0f, -20.0f, 0.0f}, {0.0f, -20.0f, 0.0f}, nothing},
+        {"a widget moved within it as well", false,
+         [](Group& g) {
+             g.card->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f});
+             g.frame->get_transform()->set_localPosition(engine::Vector3{0.0f, 45.0f, 0.0f});
+         },
+         8, {30.0f, 0.0f, 0.0f}, {30.0f, 5.0f, 0.0f}, nothing},
+        {"in a clipped panel", true, moveCard, 8, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f}, nothing},
+        {"then its panel moved", false, moveCard, 0, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f},
+         [](Group& g) { g.panel->get_transform()->set_localPosition(engine::Vector3{7.0f, 100.0f, 0.0f}); }},
+        {"then its panel turned", false, moveCard, 0, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f},
+         [](Group& g) { g.panel->get_transform()->set_localRotation(engine::Quaternion::Euler(0.0f, 0.0f, 30.0f)); }},
+        {"then a widget of it filled again", false, moveCard, 0, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f},
+         [](Group& g) { g.head->set_color(engine::Color{1.0f, 0.0f, 0.0f, 1.0f}); }},
+    };
+    for (const Case& c : cases)
+    {
+        Group g;
+        g.panel = MakePanel("DragRoot", 10).Get();
+        if (c.clipped)
+        {
+            g.panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
+            g.panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 1000.0f, 1000.0f});
+        }
+        g.holder = MakeObject("Holder", g.panel->get_gameObject()).Get();
+        g.card = MakeObject("Card", g.holder).Get();
+        g.head = MakeSprite(g.card, atlas, "a", 0).Get();
+        g.frame = MakeSprite(g.card, atlas, "b", 1).Get();
+        g.frame->get_transform()->set_localPosition(engine::Vector3{0.0f, 40.0f, 0.0f});
+        // Widgets enough that the pass reads the moved ones rather than walking them all.
+        Ref<engine::GameObject> elsewhere = MakeObject("Elsewhere");
+        for (int i = 0; i < 32; ++i)
+            MakeSprite(elsewhere, atlas, "a", 0);
+        Frame();
+        Frame();
+        ASSERT_EQ(CallsOf(g.panel), (Calls{{3000, 2}})) << c.what;
+        std::vector<engine::Vector3> before;
+        for (int v = 0; v < 8; ++v)
+            before.push_back(DrawnVertex(g.panel->drawCalls->Get(0), v));
+        g.head->KnowBoxes();
+        const engine::Vector4 headBox = g.head->mRectBox;
+
+        const long written = uikit::UIDrawCall::verticesWritten;
+        c.move(g);
+        Frame();
+        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.verticesWritten) << c.what;
+        c.after(g);
+        Frame();
+        ASSERT_EQ(CallsOf(g.panel), (Calls{{3000, 2}})) << c.what;
+        Ref<uikit::UIDrawCall> call = g.panel->drawCalls->Get(0);
+        for (int v = 0; v < 8; ++v)
+        {
+            const engine::Vector3 moved = v < 4 ? c.headMoved : c.frameMoved;
+            const engine::Vector3 drawn = DrawnVertex(call, v);
+            EXPECT_NEAR(drawn.x, before[size_t(v)].x + moved.x, 1e-3f) << c.what << ", vertex " << v;
+            EXPECT_NEAR(drawn.y, before[size_t(v)].y + moved.y, 1e-3f) << c.what << ", vertex " << v;
+        }
+        g.head->KnowBoxes();
+        EXPECT_NEAR(g.head->mRectBox.x, headBox.x + c.headMoved.x, 1e-3f) << c.what << ": the head's box";
+        EXPECT_NEAR(g.head->mRectBox.y, headBox.y + c.headMoved.y, 1e-3f) << c.what << ": the head's box";
+        engine::Object::DestroyImmediate(g.panel->get_gameObject());
         engine::Object::DestroyImmediate(elsewhere);
         Frame();
     }

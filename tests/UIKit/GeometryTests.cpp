@@ -234,7 +234,8 @@ TEST_F(GeometryTest, TheRootScalesToItsManualHeight)
 }
 
 // A draw call refilled with as many vertices as before keeps its triangles and takes new bounds;
-// one of another count is built afresh. Either way the mesh's bounds are its vertices'.
+// one of another count is built afresh. Either way the mesh's bounds are its vertices', and stand
+// where they are drawn (a call that only follows its moved widget keeps both and moves instead).
 TEST_F(GeometryTest, RefilledDrawCallsKeepTheirTrianglesAndFollowTheirVerticesBounds)
 {
     Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
@@ -272,8 +273,11 @@ TEST_F(GeometryTest, RefilledDrawCallsKeepTheirTrianglesAndFollowTheirVerticesBo
         auto* mesh = static_cast<Mesh*>(ScriptingObjectGetNativePointer(ToScriptingObject(filter->get_sharedMesh().Get())));
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(panel->drawCalls->Get(0)->get_triangleCount(), step.triangles) << step.x;
-        EXPECT_FLOAT_EQ(mesh->GetBounds().GetCenter().x, step.centreX) << step.x;
-        EXPECT_FLOAT_EQ(mesh->GetBounds().GetCenter().y, step.centreY) << step.x;
+        const Vector3f centre = mesh->GetBounds().GetCenter();
+        const engine::Vector3 drawnCentre = panel->get_transform()->get_worldToLocalMatrix().MultiplyPoint3x4(
+            panel->drawCalls->Get(0)->get_transform()->get_localToWorldMatrix().MultiplyPoint3x4(engine::Vector3{centre.x, centre.y, centre.z}));
+        EXPECT_FLOAT_EQ(drawnCentre.x, step.centreX) << step.x;
+        EXPECT_FLOAT_EQ(drawnCentre.y, step.centreY) << step.x;
         EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().x, step.extentX) << step.x;
         EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().y, step.extentY) << step.x;
     }

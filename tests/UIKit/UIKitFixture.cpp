@@ -183,6 +183,12 @@ std::vector<std::pair<int, int>> UIKitTest::CallsOf(uikit::UIPanel* panel)
     return calls;
 }
 
+engine::Vector3 UIKitTest::DrawnVertex(uikit::UIDrawCall* call, int vertex)
+{
+    const engine::Vector3 world = call->get_transform()->get_localToWorldMatrix().MultiplyPoint3x4(call->mMesh->get_vertices()->Data()[vertex]);
+    return call->panel->get_transform()->get_worldToLocalMatrix().MultiplyPoint3x4(world);
+}
+
 Ref<engine::Animation> UIKitTest::AddRiseAnimation(engine::GameObject* go, const char* clipName)
 {
     Ref<engine::Animation> anim = Add<engine::Animation>(go);

@@ -58,6 +58,9 @@ protected:
     static void Frame() { uikit::UIPanel::UpdateAll(); }
     // The draw calls of the panel as (render queue, widget count) pairs.
     static std::vector<std::pair<int, int>> CallsOf(uikit::UIPanel* panel);
+    // Where a draw call draws its vertex of that index, in its panel's space: the vertex through
+    // the call's object, which a call following its moved widgets places away from the panel.
+    static engine::Vector3 DrawnVertex(uikit::UIDrawCall* call, int vertex);
     static tavrec::vm::StringRef Text(const char* text);
 
     tavrec::gc::ScannedVector<engine::Object*> m_Made;
