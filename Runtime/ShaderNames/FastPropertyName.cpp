@@ -269,10 +269,21 @@ int32_t FastPropertyName::FindByHash(uint32_t hash)
     return last != nullptr ? last->id : -1;
 }
 
+namespace
+{
+std::atomic<uint32_t> s_CleanupCount{0};
+}
+
+uint32_t FastPropertyName::CleanupCount()
+{
+    return s_CleanupCount.load(std::memory_order_relaxed);
+}
+
 void FastPropertyName::Cleanup()
 {
     PropertyNameRegistry& registry = ThePropertyNameRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
+    s_CleanupCount.fetch_add(1, std::memory_order_relaxed);
     registry.table.store(nullptr, std::memory_order_release);
     for (uint32_t top = 0; top < registry.userNameTopsUsed; ++top)
         registry.userNames[top].store(nullptr, std::memory_order_relaxed);

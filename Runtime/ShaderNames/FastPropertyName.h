@@ -30,6 +30,9 @@ struct FastPropertyName
     // Frees the table. The user ID counter keeps its value, so an ID is never handed out twice in
     // one process.
     static void Cleanup();
+    // How many times Cleanup has run. An ID interned under one count names the same text until
+    // the count moves on, which is cheaper to check than the text.
+    static uint32_t CleanupCount();
 };
 
 // The low 28 bits of the CRC-32 of the name's bytes: what animation curves store for a property.

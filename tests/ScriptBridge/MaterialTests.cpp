@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/Mono/ScriptingAPI.h"
+#include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Fragmora/TexEnv.h"
 #include "Runtime/Shaders/Fragmora/TextureEnvironments.h"
@@ -18,6 +19,7 @@
 #include "tests/Tavrec/ThrownBy.h"
 
 #include "libtavrec/gc/Root.h"
+#include <cstdlib>
 #include <string>
 
 namespace ovrintest
@@ -217,6 +219,34 @@ TEST_F(ManagedMaterialTest, TexturesOffsetsKeywordsAndPasses)
     EXPECT_FALSE(managed->SetPass(1));
     EXPECT_FALSE(managed->SetPass(-1));
     EXPECT_TRUE(m_Device.log.empty());
+}
+
+// The main texture's ID is kept between calls: a cleaned-up name table hands out a new ID for
+// "_MainTex", which the next call must use (the old one names nothing).
+TEST_F(ManagedMaterialTest, TheMainTextureFollowsTheNameTableAcrossACleanup)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Ref<engine::Texture2D> texture = New<engine::Texture2D>(2, 2);
+            Texture* native = static_cast<Texture*>(ScriptingObjectGetNativePointer(ToScriptingObject(texture)));
+            Ref<engine::Material> early = New<engine::Material>(Ref<engine::Shader>(m_ManagedShader));
+            early->set_mainTexture(texture);
+            if (early->get_mainTexture().Get() != static_cast<engine::Texture*>(texture.Get()))
+                std::exit(2);
+            const int32_t before = Fragmora::PropertyID("_MainTex");
+            Fragmora::FastPropertyName::Cleanup();
+            Fragmora::PropertyID("_TakesAnIDFirst");
+            // The shader read again declares "_MainTex" under its new ID, and so does a material made of it.
+            if (!m_Shader->SetScript(kText) || Fragmora::PropertyID("_MainTex") == before)
+                std::exit(3);
+            Ref<engine::Material> late = New<engine::Material>(Ref<engine::Shader>(m_ManagedShader));
+            late->set_mainTexture(texture);
+            if (Native(late).GetTexture(Fragmora::PropertyID("_MainTex")) != native)
+                std::exit(4);
+            std::exit(late->get_mainTexture().Get() == static_cast<engine::Texture*>(texture.Get()) ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ManagedMaterialTest, CopiesAndRefusals)

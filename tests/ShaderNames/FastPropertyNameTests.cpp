@@ -171,6 +171,7 @@ TEST(FastPropertyNameTest, CleanupForgetsNamesButNeverReusesAnID)
     EXPECT_EXIT(
         {
             const int32_t first = PropertyID("_BeforeCleanup");
+            const uint32_t cleanups = FastPropertyName::CleanupCount();
             FastPropertyName::Cleanup();
             bool ok = NameOf(first) == "<noninit>" &&
                       FastPropertyName::FindByHash(Fragmora::ComputePropertyNameHash("_BeforeCleanup")) == -1;
@@ -180,6 +181,8 @@ TEST(FastPropertyNameTest, CleanupForgetsNamesButNeverReusesAnID)
             ok = ok && again == first + 1 && NameOf(again) == "_BeforeCleanup";
             FastPropertyName::Cleanup();
             FastPropertyName::Cleanup();
+            // What a kept ID is checked against.
+            ok = ok && FastPropertyName::CleanupCount() == cleanups + 3;
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

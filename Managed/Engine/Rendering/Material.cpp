@@ -3,24 +3,25 @@
 #include "Runtime/ShaderNames/FastPropertyName.h"
 
 #include <atomic>
-#include <cstring>
 
 namespace ovrinengine
 {
 namespace
 {
 // The ID of "_MainTex", interned once rather than converted and hashed on every main-texture call
-// (what batching reads for each widget). Checked against the name table, which shutdown frees and
-// a restarted engine fills again under new IDs.
+// (what batching reads for each widget). Kept with the name table's cleanup count: shutdown frees
+// the table and a restarted engine fills it again under new IDs. One word holds both, so a reader
+// never pairs an ID with another table's count.
 int32_t MainTextureID()
 {
-    static std::atomic<int32_t> s_ID{-1};
-    int32_t id = s_ID.load(std::memory_order_relaxed);
-    if (id < 0 || std::strcmp(Fragmora::FastPropertyName{id}.GetName(), "_MainTex") != 0)
-    {
-        id = Fragmora::PropertyID("_MainTex");
-        s_ID.store(id, std::memory_order_relaxed);
-    }
+    // The cleanup count plus one in the high half (zero: not interned yet), the ID in the low half.
+    static std::atomic<uint64_t> s_Interned{0};
+    const uint32_t table = Fragmora::FastPropertyName::CleanupCount() + 1u;
+    const uint64_t interned = s_Interned.load(std::memory_order_relaxed);
+    if (uint32_t(interned >> 32) == table)
+        return int32_t(uint32_t(interned));
+    const int32_t id = Fragmora::PropertyID("_MainTex");
+    s_Interned.store(uint64_t(table) << 32 | uint32_t(id), std::memory_order_relaxed);
     return id;
 }
 }
