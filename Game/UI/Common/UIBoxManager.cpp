@@ -295,7 +295,9 @@ bool UIBoxManager::BroadcastSteps::MoveNextBody()
         m_State = 1;
         Ref<corlib::List<StringRef>> pending = UIGlobal::broadcastList;
         const int32_t count = pending.Get() != nullptr ? pending->Count() : 0;
-        LogLine("broadcast count: " + std::to_string(count));
+        // The line is built only for a log that is on: the chain takes a step every 10 s all game.
+        if (gamelogin::Debuger::EnableLog)
+            LogLine("broadcast count: " + std::to_string(count));
         if (count == 0 || m_Owner.Get() == nullptr)
             return false;
         StringRef next = pending->Get(0);
