@@ -15,7 +15,6 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "Runtime/Particles/Sprites/SpriteRenderer.h"
 #include "Runtime/Rendering/Camera.h"
@@ -116,11 +115,6 @@ struct Scene
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         setenv("LP_NUM_THREADS", "1", 1);
-        // The sprites' area beside those the game's start registers.
-        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes,
-                                  &RegisterAssetFilesTypes, &RegisterMeshTextureTypes, &RegisterShadersTypes,
-                                  &RegisterRenderingTypes, &RegisterMeshRenderersTypes, &RegisterTextTypes,
-                                  &RegisterIMGUITypes, &RegisterMonoTypes, &RegisterSpritesTypes});
         StartGameEngineForBench(kFrameSeconds);
         target = new ES3Target(kGLESPlatformHeadless, kSize, kSize);
         if (target->device == nullptr)
