@@ -1,7 +1,8 @@
 #pragma once
 // The engine for the game's frame benchmarks, once per process: the areas the game's behaviours
-// need, the script runtime with the engine API, the kits' and the game's assemblies, the clock at
-// a fixed step and the delayed calls (coroutines wait there).
+// and the benchmarks' scenes need (the first start of the process registers them, a later one
+// nothing), the script runtime with the engine API, the kits' and the game's assemblies, the clock
+// at a fixed step and the delayed calls (coroutines wait there).
 
 #include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Mono/RegisterMonoTypes.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/RegisterTextTypes.h"
@@ -32,7 +34,8 @@ inline void StartGameEngineForBench(float frameSeconds, const std::vector<std::s
     s_Started = true;
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &RegisterMonoTypes});
+                              &RegisterMeshRenderersTypes, &RegisterSpritesTypes, &RegisterTextTypes, &RegisterIMGUITypes,
+                              &RegisterMonoTypes});
     std::vector<std::string> assemblies{"OvrinEngine.dll", "UIKit.dll", "BoneKit.dll", "Game.dll"};
     assemblies.insert(assemblies.end(), extraAssemblies.begin(), extraAssemblies.end());
     StartFrameScriptsForBench(std::move(assemblies));

@@ -15,7 +15,6 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/Particles/Sprites/RegisterSpritesTypes.h"
 #include "Runtime/Particles/Sprites/Sprite.h"
 #include "Runtime/Particles/Sprites/SpriteRenderer.h"
 #include "Runtime/Rendering/Camera.h"
@@ -116,11 +115,6 @@ struct Scene
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         setenv("LP_NUM_THREADS", "1", 1);
-        // The sprites' area beside those the game's start registers.
-        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes,
-                                  &RegisterAssetFilesTypes, &RegisterMeshTextureTypes, &RegisterShadersTypes,
-                                  &RegisterRenderingTypes, &RegisterMeshRenderersTypes, &RegisterTextTypes,
-                                  &RegisterIMGUITypes, &RegisterMonoTypes, &RegisterSpritesTypes});
         StartGameEngineForBench(kFrameSeconds);
         target = new ES3Target(kGLESPlatformHeadless, kSize, kSize);
         if (target->device == nullptr)
@@ -258,6 +252,14 @@ struct Scene
         target->device->FinishRendering();
     }
 
+    // The scene outlives its benchmark: its components update only while the benchmark runs, or
+    // every later benchmark's behaviour pass in the process would run them too.
+    void SetKitUpdating(bool updating)
+    {
+        for (BoneAnimation* animation : animations)
+            animation->set_enabled(updating);
+    }
+
     // The kit's frame: the clock, the components' Update, the draw.
     void KitFrame()
     {
@@ -308,16 +310,22 @@ struct Scene
 void BM_HundredBoneCharactersDrawn_VsSpriteRendererPerBone(benchmark::State& state)
 {
     static Scene* s_Scene = nullptr;
+    static bool s_Started = false;
     if (s_Scene == nullptr)
-    {
-        s_Scene = new Scene;
-        if (!s_Scene->Start())
-        {
-            state.SkipWithError("no OpenGL ES 3.0 device, or the character did not load");
-            return;
-        }
-    }
+        s_Started = (s_Scene = new Scene)->Start();
     Scene& scene = *s_Scene;
+    struct KitUpdating
+    {
+        Scene& scene;
+        explicit KitUpdating(Scene& s) : scene(s) { scene.SetKitUpdating(true); }
+        ~KitUpdating() { scene.SetKitUpdating(false); }
+    };
+    const KitUpdating updating(scene);
+    if (!s_Started)
+    {
+        state.SkipWithError("no OpenGL ES 3.0 device, or the character did not load");
+        return;
+    }
     scene.target->MakeCurrent();
     scene.KitFrame();
     const GfxDeviceStatsData kit = scene.target->device->GetFrameStats();

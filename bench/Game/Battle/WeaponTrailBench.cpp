@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -175,6 +176,14 @@ void BM_FiftyWeaponTrails_VsNativeMeshLoop(benchmark::State& state)
     if (kit.trails[0]->get_trailMesh()->get_vertexCount() != 2 * kSamples)
     {
         state.SkipWithError("the kit's strip is not of 32 samples");
+        return;
+    }
+    // The frame is the trails' alone: a behaviour another benchmark left would be timed with them.
+    if (GetBehaviourManager()->CountMembers() != size_t(kTrails))
+    {
+        state.SkipWithError(("the frame updates " + std::to_string(GetBehaviourManager()->CountMembers()) +
+                             " behaviours, not the 50 trails")
+                                .c_str());
         return;
     }
     double ours = 0;
