@@ -570,17 +570,21 @@ void DetachFromParent(GameObject& gameObject)
 
 // What the collect pass gathers. pending holds the child lists of the levels being walked, each
 // read before its children are walked, so one vector serves the whole subtree; ids holds each
-// batch entry's instance ID, read while the object is at hand.
+// batch entry's instance ID, read while the object is at hand, and persistentIDs those of the
+// entries the persistent manager has a record of, forgotten together once the batch is collected.
 struct DestroyCollection
 {
     std::vector<Object*> batch;
     std::vector<int32_t> ids;
+    std::vector<int32_t> persistentIDs;
     std::vector<GameObject*> pending;
 
     void Add(Object& object)
     {
-        AddObjectToDestroyBatch(object, batch);
+        batch.push_back(&object);
         ids.push_back(object.GetInstanceID());
+        if (object.IsPersistent())
+            persistentIDs.push_back(ids.back());
     }
 };
 
@@ -601,6 +605,7 @@ public:
             return;
         m_Collection->batch.clear();
         m_Collection->ids.clear();
+        m_Collection->persistentIDs.clear();
         m_Collection->pending.clear();
         t_Spares.Keep(m_Collection);
     }
@@ -741,14 +746,6 @@ void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count)
     }
 }
 
-void AddObjectToDestroyBatch(Object& object, std::vector<Object*>& batch)
-{
-    if (object.IsPersistent())
-        if (auto forget = GetObjectLoadingHooks().forgetObject)
-            forget(object.GetInstanceID(), 1);
-    batch.push_back(&object);
-}
-
 void DestroyGameObjectImmediate(GameObject& gameObject)
 {
     const int32_t gameObjectID = gameObject.GetInstanceID();
@@ -768,7 +765,11 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     std::vector<Object*>& batch = collection.batch;
     batch.reserve(size_t(count));
     collection.ids.reserve(size_t(count));
+    collection.persistentIDs.reserve(size_t(count));
     CollectHierarchyForDestroy(gameObject, collection);
+    // A repeated object is listed twice here and forgotten once: the first clears its persistence.
+    if (auto forget = GetObjectLoadingHooks().forgetObjects; forget != nullptr && !collection.persistentIDs.empty())
+        forget(collection.persistentIDs.data(), collection.persistentIDs.size(), 1);
     RemoveRepeatedObjects(batch, collection.ids);
     // One lock for the batch: the deepest descendants first, components before their game object.
     // The collect pass touched the objects long ago for a large batch: the one a few places ahead
