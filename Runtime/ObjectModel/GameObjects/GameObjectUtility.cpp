@@ -571,7 +571,9 @@ void DetachFromParent(GameObject& gameObject)
 // What the collect pass gathers. pending holds the child lists of the levels being walked, each
 // read before its children are walked, so one vector serves the whole subtree; ids holds each
 // batch entry's instance ID, read while the object is at hand, and persistentIDs those of the
-// entries the persistent manager has a record of, forgotten together once the batch is collected.
+// entries the persistent manager has a record of, forgotten a chunk at a time: one hold of its lock
+// for many objects, while the chunk's objects are still in the cache (a second pass over a large
+// hierarchy cost more than the lock).
 struct DestroyCollection
 {
     std::vector<Object*> batch;
@@ -583,9 +585,22 @@ struct DestroyCollection
     {
         batch.push_back(&object);
         ids.push_back(object.GetInstanceID());
-        if (object.IsPersistent())
-            persistentIDs.push_back(ids.back());
+        if (!object.IsPersistent())
+            return;
+        persistentIDs.push_back(ids.back());
+        if (persistentIDs.size() == kForgetChunk)
+            ForgetPersistent();
     }
+    // A repeated object is listed twice and forgotten once: the first forget clears its persistence.
+    void ForgetPersistent()
+    {
+        if (auto forget = GetObjectLoadingHooks().forgetObjects; forget != nullptr && !persistentIDs.empty())
+            forget(persistentIDs.data(), persistentIDs.size(), 1);
+        persistentIDs.clear();
+    }
+
+private:
+    static constexpr size_t kForgetChunk = 64;
 };
 
 // A destroy's lists, kept on the thread from one destroy to the next: each made and freed its
@@ -765,11 +780,8 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     std::vector<Object*>& batch = collection.batch;
     batch.reserve(size_t(count));
     collection.ids.reserve(size_t(count));
-    collection.persistentIDs.reserve(size_t(count));
     CollectHierarchyForDestroy(gameObject, collection);
-    // A repeated object is listed twice here and forgotten once: the first clears its persistence.
-    if (auto forget = GetObjectLoadingHooks().forgetObjects; forget != nullptr && !collection.persistentIDs.empty())
-        forget(collection.persistentIDs.data(), collection.persistentIDs.size(), 1);
+    collection.ForgetPersistent();
     RemoveRepeatedObjects(batch, collection.ids);
     // One lock for the batch: the deepest descendants first, components before their game object.
     // The collect pass touched the objects long ago for a large batch: the one a few places ahead
