@@ -246,6 +246,21 @@ TEST_F(CoreHookTest, LoadingHooksAreAskedOnlyForWhatNoLiveObjectAnswers)
     EXPECT_EQ(s_Calls, (std::vector<std::string>{Call("forget", childID, 1), Call("forget", rootID, 1)}));
     EXPECT_EQ(Object::FindByInstanceIDUnlocked(rootID), nullptr);
     EXPECT_EQ(Object::FindByInstanceIDUnlocked(childID), nullptr);
+
+    // A wide hierarchy is forgotten in chunks: every persistent object once, none lost at a chunk's end.
+    GameObject& wide = m_Sweeper.MakeGameObject("Wide");
+    wide.SetPersistentFlag(true);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 150; ++i)
+    {
+        GameObject& leaf = m_Sweeper.MakeGameObject("Leaf", true, &wide);
+        leaf.SetPersistentFlag(true);
+        expected.push_back(Call("forget", leaf.GetInstanceID(), 1));
+    }
+    expected.push_back(Call("forget", wide.GetInstanceID(), 1));
+    s_Calls.clear();
+    DestroyObjectImmediate(&wide);
+    EXPECT_EQ(s_Calls, expected);
     s_LoadAnswer = nullptr;
 }
 
