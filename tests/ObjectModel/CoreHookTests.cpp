@@ -118,9 +118,10 @@ bool RecordIsObjectAvailable(int instanceID)
     return true;
 }
 
-void RecordForgetObject(int instanceID, int mode)
+void RecordForgetObjects(const int32_t* instanceIDs, size_t count, int mode)
 {
-    s_Calls.push_back(Call("forget", instanceID, mode));
+    for (size_t i = 0; i < count; ++i)
+        s_Calls.push_back(Call("forget", instanceIDs[i], mode));
 }
 
 void RecordCollectObjectsInFile(const char* path, int baseClassID, std::vector<std::pair<int, int>>&)
@@ -132,7 +133,7 @@ constexpr ObjectLoadingHooks kRecordingLoadingHooks = {
     .readObject = &RecordReadObject,
     .loadObjectByInstanceID = &RecordLoadObject,
     .isObjectAvailable = &RecordIsObjectAvailable,
-    .forgetObject = &RecordForgetObject,
+    .forgetObjects = &RecordForgetObjects,
     .collectObjectsInFile = &RecordCollectObjectsInFile,
     .reserveInstanceIDs = nullptr,
 };
@@ -200,7 +201,6 @@ TEST_F(CoreHookTest, LoadingHooksAreAskedOnlyForWhatNoLiveObjectAnswers)
     Object& live = Make(EditorExtension::kClassID);
     const int liveID = live.GetInstanceID();
     const int stored = 4711;
-    std::vector<Object*> batch;
     const std::vector<HookCase> cases = {
         {"IDs of 0 and below are never stored", [] { EXPECT_EQ(LoadPersistentObject(0), nullptr); }, {}},
         {"a negative ID", [] { EXPECT_EQ(LoadPersistentObject(-4), nullptr); }, {}},
@@ -232,14 +232,35 @@ TEST_F(CoreHookTest, LoadingHooksAreAskedOnlyForWhatNoLiveObjectAnswers)
     s_Calls.clear();
     Object::DeleteObject(persistent);
     EXPECT_EQ(s_Calls, (std::vector<std::string>{Call("forget", persistentID, 1)}));
+    // In a hierarchy only the persistent objects are forgotten, the deepest first; their transforms
+    // and the made grandchild belong to no file.
+    GameObject& root = m_Sweeper.MakeGameObject("Root");
+    GameObject& child = m_Sweeper.MakeGameObject("Child", true, &root);
+    m_Sweeper.MakeGameObject("Made", true, &child);
+    root.SetPersistentFlag(true);
+    child.SetPersistentFlag(true);
+    const int rootID = root.GetInstanceID();
+    const int childID = child.GetInstanceID();
     s_Calls.clear();
-    AddObjectToDestroyBatch(live, batch);
-    EXPECT_EQ(s_Calls, std::vector<std::string>{}) << "not persistent";
-    live.SetPersistentFlag(true);
-    AddObjectToDestroyBatch(live, batch);
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{Call("forget", liveID, 1)}));
-    EXPECT_EQ(batch, (std::vector<Object*>{&live, &live}));
-    live.SetPersistentFlag(false);
+    DestroyObjectImmediate(&root);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{Call("forget", childID, 1), Call("forget", rootID, 1)}));
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(rootID), nullptr);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(childID), nullptr);
+
+    // A wide hierarchy is forgotten in chunks: every persistent object once, none lost at a chunk's end.
+    GameObject& wide = m_Sweeper.MakeGameObject("Wide");
+    wide.SetPersistentFlag(true);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 150; ++i)
+    {
+        GameObject& leaf = m_Sweeper.MakeGameObject("Leaf", true, &wide);
+        leaf.SetPersistentFlag(true);
+        expected.push_back(Call("forget", leaf.GetInstanceID(), 1));
+    }
+    expected.push_back(Call("forget", wide.GetInstanceID(), 1));
+    s_Calls.clear();
+    DestroyObjectImmediate(&wide);
+    EXPECT_EQ(s_Calls, expected);
     s_LoadAnswer = nullptr;
 }
 

@@ -50,10 +50,10 @@ bool PersistentHookIsObjectAvailable(int instanceID)
     return s_PersistentManager != nullptr && s_PersistentManager->IsObjectAvailable(instanceID);
 }
 
-void PersistentHookForgetObject(int instanceID, int mode)
+void PersistentHookForgetObjects(const int32_t* instanceIDs, size_t count, int mode)
 {
     if (s_PersistentManager != nullptr)
-        s_PersistentManager->ForgetObject(instanceID, mode);
+        s_PersistentManager->ForgetObjects(instanceIDs, count, mode);
 }
 
 // Under the lock: naming an object's instance ID gives it an identity, so only the wanted classes'
@@ -88,7 +88,7 @@ constexpr ObjectLoadingHooks kPersistentLoadingHooks = {
     .readObject = &PersistentHookReadObject,
     .loadObjectByInstanceID = &PersistentHookLoadObject,
     .isObjectAvailable = &PersistentHookIsObjectAvailable,
-    .forgetObject = &PersistentHookForgetObject,
+    .forgetObjects = &PersistentHookForgetObjects,
     .collectObjectsInFile = &PersistentHookCollectObjectsInFile,
     .reserveInstanceIDs = &PersistentHookReserveInstanceIDs,
 };
@@ -933,19 +933,32 @@ void PersistentManager::AwakeLoadedBuckets(ObjectBuckets& buckets)
 
 void PersistentManager::ForgetObject(int32_t instanceID, int mode)
 {
-    Object* live = Object::FindByInstanceIDUnlocked(instanceID);
-    if (live != nullptr && !live->IsPersistent())
+    ForgetObjects(&instanceID, 1, mode);
+}
+
+void PersistentManager::ForgetObjects(const int32_t* instanceIDs, size_t count, int mode)
+{
+    if (count == 0)
         return;
+    // One hold for the lot: taking the lock for each object of a destroyed hierarchy cost about as
+    // much as forgetting it.
     MutexLock lock(m_Mutex);
-    FileObjectKey key;
-    if (mode == 1 && m_Remapper.InstanceIDToFileObject(instanceID, key))
+    for (size_t i = 0; i < count; ++i)
     {
-        if (SerializedFile* file = GetStreamSlot(key.serializedFileIndex))
-            file->MarkObjectDestroyed(key.localID);
+        const int32_t instanceID = instanceIDs[i];
+        Object* live = Object::FindByInstanceIDUnlocked(instanceID);
+        if (live != nullptr && !live->IsPersistent())
+            continue;
+        FileObjectKey key;
+        if (mode == 1 && m_Remapper.InstanceIDToFileObject(instanceID, key))
+        {
+            if (SerializedFile* file = GetStreamSlot(key.serializedFileIndex))
+                file->MarkObjectDestroyed(key.localID);
+        }
+        m_Remapper.Remove(instanceID);
+        if (live != nullptr)
+            live->SetPersistentFlag(false);
     }
-    m_Remapper.Remove(instanceID);
-    if (live != nullptr)
-        live->SetPersistentFlag(false);
 }
 
 bool PersistentManager::ForgetFileObjects(const std::string& path)

@@ -126,6 +126,7 @@ public:
     // Forgetting. Mode 1 also marks the object destroyed in its file. A live object that is not
     // persistent is left alone.
     void ForgetObject(int32_t instanceID, int mode);
+    void ForgetObjects(const int32_t* instanceIDs, size_t count, int mode);
     // Drops the identity of every object of the path's file; false for an unknown path.
     bool ForgetFileObjects(const std::string& path);
 

@@ -43,8 +43,8 @@ constinit ScriptWrapperHooks s_ScriptWrapperHooks = {};
 
 void ForgetPersistentObject(int instanceID, int mode)
 {
-    if (auto forget = s_ObjectLoadingHooks.forgetObject)
-        forget(instanceID, mode);
+    if (auto forget = s_ObjectLoadingHooks.forgetObjects)
+        forget(&instanceID, 1, mode);
 }
 
 int WrapperInstanceID(ScriptingObject* wrapper)

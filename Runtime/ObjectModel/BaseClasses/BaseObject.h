@@ -268,8 +268,9 @@ struct ObjectLoadingHooks
     Object* (*loadObjectByInstanceID)(int instanceID);
     // Whether the ID is being loaded or a file lists it with a class that can be made.
     bool (*isObjectAvailable)(int instanceID);
-    // Drops the persistent manager's record of an object; mode 1 also marks it destroyed in its file.
-    void (*forgetObject)(int instanceID, int mode);
+    // Drops the persistent manager's records of the objects; mode 1 also marks them destroyed in
+    // their files. A destroyed hierarchy hands over all of its objects at once.
+    void (*forgetObjects)(const int32_t* instanceIDs, size_t count, int mode);
     // Appends (class ID, instance ID) of every loadable object of the file at path whose class
     // derives from baseClassID, in the file's order; nothing when the file cannot be had.
     void (*collectObjectsInFile)(const char* path, int baseClassID, std::vector<std::pair<int, int>>& objects);

@@ -570,18 +570,37 @@ void DetachFromParent(GameObject& gameObject)
 
 // What the collect pass gathers. pending holds the child lists of the levels being walked, each
 // read before its children are walked, so one vector serves the whole subtree; ids holds each
-// batch entry's instance ID, read while the object is at hand.
+// batch entry's instance ID, read while the object is at hand, and persistentIDs those of the
+// entries the persistent manager has a record of, forgotten a chunk at a time: one hold of its lock
+// for many objects, while the chunk's objects are still in the cache (a second pass over a large
+// hierarchy cost more than the lock).
 struct DestroyCollection
 {
     std::vector<Object*> batch;
     std::vector<int32_t> ids;
+    std::vector<int32_t> persistentIDs;
     std::vector<GameObject*> pending;
 
     void Add(Object& object)
     {
-        AddObjectToDestroyBatch(object, batch);
+        batch.push_back(&object);
         ids.push_back(object.GetInstanceID());
+        if (!object.IsPersistent())
+            return;
+        persistentIDs.push_back(ids.back());
+        if (persistentIDs.size() == kForgetChunk)
+            ForgetPersistent();
     }
+    // A repeated object is listed twice and forgotten once: the first forget clears its persistence.
+    void ForgetPersistent()
+    {
+        if (auto forget = GetObjectLoadingHooks().forgetObjects; forget != nullptr && !persistentIDs.empty())
+            forget(persistentIDs.data(), persistentIDs.size(), 1);
+        persistentIDs.clear();
+    }
+
+private:
+    static constexpr size_t kForgetChunk = 64;
 };
 
 // A destroy's lists, kept on the thread from one destroy to the next: each made and freed its
@@ -601,6 +620,7 @@ public:
             return;
         m_Collection->batch.clear();
         m_Collection->ids.clear();
+        m_Collection->persistentIDs.clear();
         m_Collection->pending.clear();
         t_Spares.Keep(m_Collection);
     }
@@ -741,14 +761,6 @@ void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count)
     }
 }
 
-void AddObjectToDestroyBatch(Object& object, std::vector<Object*>& batch)
-{
-    if (object.IsPersistent())
-        if (auto forget = GetObjectLoadingHooks().forgetObject)
-            forget(object.GetInstanceID(), 1);
-    batch.push_back(&object);
-}
-
 void DestroyGameObjectImmediate(GameObject& gameObject)
 {
     const int32_t gameObjectID = gameObject.GetInstanceID();
@@ -769,6 +781,7 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     batch.reserve(size_t(count));
     collection.ids.reserve(size_t(count));
     CollectHierarchyForDestroy(gameObject, collection);
+    collection.ForgetPersistent();
     RemoveRepeatedObjects(batch, collection.ids);
     // One lock for the batch: the deepest descendants first, components before their game object.
     // The collect pass touched the objects long ago for a large batch: the one a few places ahead

@@ -122,8 +122,6 @@ void DestroyObjectImmediate(Object* object, int skipDependencyCheck = 0);
 void DestroyGameObjectImmediate(GameObject& gameObject);
 // The count pass: marks the subtree destroying and adds its object count to count.
 void DestroyGameObjectRecursive(GameObject& gameObject, int32_t& count);
-// A persistent object is first forgotten by the persistent manager.
-void AddObjectToDestroyBatch(Object& object, std::vector<Object*>& batch);
 
 // Searches, broadcast and display text.
 
