@@ -33,14 +33,89 @@ DictionaryOf<int32_t, ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
     return team != nullptr && team->heroteam != nullptr ? team->heroteam : New<HeroTeam>();
 }
 
-// Visits the living heroes in team order while the visit returns true; false when one stopped it.
-template <class Visit>
-bool EachLiving(DictionaryOf<int32_t, ZemmoHero> team, Visit&& visit)
+// heroteam's heroes in team order, taken again only when heroteam or its version changed.
+void KeepTeam(RuneAIPlacement* ai)
 {
+    DictionaryOf<int32_t, ZemmoHero> team = ai->heroteam;
+    if (team == nullptr)
+    {
+        ai->m_TeamCount = 0;
+        ai->m_TeamFrom = nullptr;
+        return;
+    }
+    if (ReferenceEquals(team, ai->m_TeamFrom) && team->Version() == ai->m_TeamVersion)
+        return;
+    if (ai->m_TeamHeroes->Length() < team->Count())
+        ai->m_TeamHeroes = ArrayOf<Ref<ZemmoHero>>::New(team->Count());
+    Ref<ArrayOf<Ref<ZemmoHero>>> kept = ai->m_TeamHeroes;
+    int32_t count = 0;
     for (auto entry : *team)
-        if (Ref<ZemmoHero> hero = entry.Value; LivingHero(hero) && !visit(hero))
+        kept->Data()[count++] = entry.Value;
+    for (int32_t rest = count; rest < kept->Length(); ++rest)
+        kept->Data()[rest] = nullptr;
+    ai->m_TeamCount = count;
+    ai->m_TeamFrom = team;
+    ai->m_TeamVersion = team->Version();
+}
+
+// Visits heroteam's living heroes in team order while the visit returns true; false when one stopped it.
+template <class Visit>
+bool EachLiving(Ref<RuneAIPlacement> ai, Visit&& visit)
+{
+    KeepTeam(ai.Get());
+    Ref<ArrayOf<Ref<ZemmoHero>>> kept = ai->m_TeamHeroes;
+    const int32_t count = ai->m_TeamCount;
+    for (int32_t i = 0; i < count; ++i)
+        if (Ref<ZemmoHero> hero = kept->Data()[i]; LivingHero(hero) && !visit(hero))
             return false;
     return true;
+}
+
+using Candidates = corlib::Dictionary<int32_t, Ref<RuneAIPlacement::AICell>>;
+constexpr int32_t kKeptCells = 10;
+
+bool CandidatesKept(RuneAIPlacement* ai)
+{
+    return ReferenceEquals(ai->runeHoer, ai->m_CandidatesFrom) && ai->runeHoer->Version() == ai->m_CandidatesVersion;
+}
+
+// Takes runeHoer's cells 0 to 9 again, after a change made elsewhere or another dictionary put in.
+void KeepCandidates(RuneAIPlacement* ai)
+{
+    Ref<ArrayOf<Ref<RuneAIPlacement::AICell>>> kept = ai->m_CandidateByCell;
+    for (int32_t id = 0; id < kKeptCells; ++id)
+        kept->Data()[id] = nullptr;
+    Ref<Candidates> candidates = ai->runeHoer;
+    candidates->ForEach([&kept](int32_t id, Ref<RuneAIPlacement::AICell> entry) {
+        if (id >= 0 && id < kKeptCells)
+            kept->Data()[id] = entry;
+    });
+    ai->m_CandidatesFrom = candidates;
+    ai->m_CandidatesVersion = candidates->Version();
+}
+
+// runeHoer's entry for a cell id; none when the cell is no candidate.
+Ref<RuneAIPlacement::AICell> Candidate(RuneAIPlacement* ai, int32_t id)
+{
+    Ref<RuneAIPlacement::AICell> entry;
+    if (id < 0 || id >= kKeptCells)
+    {
+        ai->runeHoer->TryGetValue(id, &entry);
+        return entry;
+    }
+    if (!CandidatesKept(ai))
+        KeepCandidates(ai);
+    return ai->m_CandidateByCell->Data()[id];
+}
+
+// After a change made here to a kept runeHoer: the cell's entry (none once removed), the new version.
+void KeptChange(RuneAIPlacement* ai, bool wasKept, int32_t id, Ref<RuneAIPlacement::AICell> entry)
+{
+    if (!wasKept)
+        return;
+    if (id >= 0 && id < kKeptCells)
+        ai->m_CandidateByCell->Data()[id] = entry;
+    ai->m_CandidatesVersion = ai->runeHoer->Version();
 }
 
 // The living hero of a grid cell; none for an empty cell.
@@ -108,7 +183,7 @@ void FullestLanes(Ref<RuneAIPlacement> ai, int32_t score, bool addlist)
 bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t score, bool addlist)
 {
     auto nominateIf = [&](auto&& selected) {
-        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+        EachLiving(ai, [&](Ref<ZemmoHero> hero) {
             if (selected(hero))
                 Nominate(ai, hero, score, addlist);
             return true;
@@ -120,7 +195,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         if (addlist)
             return true;
         Ref<FuwenCell> cell = hero->m_fuwenCell;
-        return cell != nullptr && ai->runeHoer->ContainsKey(cell->ID);
+        return cell != nullptr && Candidate(ai.Get(), cell->ID) != nullptr;
     };
     switch (rule)
     {
@@ -156,7 +231,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
     case 7: {
         bool any = false;
         int32_t highest = 0;
-        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+        EachLiving(ai, [&](Ref<ZemmoHero> hero) {
             highest = !any || hero->m_fury > highest ? hero->m_fury : highest;
             any = true;
             return true;
@@ -171,7 +246,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
     case 15: {
         // The first of the highest attack, or of the lowest life.
         Ref<ZemmoHero> best;
-        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+        EachLiving(ai, [&](Ref<ZemmoHero> hero) {
             if (best == nullptr || (rule == 9 ? hero->showAttack > best->showAttack : hero->Cur_lift < best->Cur_lift))
                 best = hero;
             return true;
@@ -193,7 +268,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         Nominate(ai, ai->Leaderhero, score, addlist);
         return true;
     case 14:
-        return EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+        return EachLiving(ai, [&](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (!hero->c_buffmanager->HasFindBuff(num))
@@ -220,6 +295,7 @@ bool RuneAIPlacement::FindCellPos()
     if (RunAI != nullptr)
     {
         runeHoer->Clear();
+        KeepCandidates(this);
         m_CellsUsed = 0;
         const bool completed = onFindcell(RunAI->AIpriority, 4, true) && OnImutex(RunAI->AImutex, -8) &&
                                onFindcell(RunAI->AIpri1, 1, false) && onFindcell(RunAI->AIpri2, 1, false) &&
@@ -255,7 +331,7 @@ bool RuneAIPlacement::OnImutex(int32_t p_bufftype, int32_t)
     if (p_bufftype >= 1)
     {
         Ref<RuneAIPlacement> self(this);
-        const bool completed = EachLiving(heroteam, [&self, p_bufftype](Ref<ZemmoHero> hero) {
+        const bool completed = EachLiving(self, [&self, p_bufftype](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (hero->c_buffmanager->HasFindBuff(p_bufftype))
@@ -295,8 +371,9 @@ void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
 {
     if (p_ell == nullptr)
         return;
-    Ref<AICell> entry;
-    if (runeHoer->TryGetValue(p_ell->ID, &entry))
+    const int32_t id = p_ell->ID;
+    Ref<AICell> entry = Candidate(this, id);
+    if (entry != nullptr)
     {
         entry->priorityLv += score;
         return;
@@ -311,20 +388,27 @@ void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
     ++m_CellsUsed;
     entry->priorityLv = 0;
     entry->Cell = p_ell;
-    runeHoer->Add(p_ell->ID, entry);
+    const bool wasKept = CandidatesKept(this);
+    runeHoer->Add(id, entry);
+    KeptChange(this, wasKept, id, entry);
 }
 
 void RuneAIPlacement::Addscore(Ref<FuwenCell> p_ell, int32_t score)
 {
-    Ref<AICell> entry;
-    if (p_ell != nullptr && runeHoer->TryGetValue(p_ell->ID, &entry))
+    if (p_ell == nullptr)
+        return;
+    if (Ref<AICell> entry = Candidate(this, p_ell->ID); entry != nullptr)
         entry->priorityLv += score;
 }
 
 void RuneAIPlacement::deleteList(Ref<FuwenCell> p_ell, int32_t)
 {
-    if (p_ell != nullptr)
-        runeHoer->Remove(p_ell->ID);
+    if (p_ell == nullptr)
+        return;
+    const int32_t id = p_ell->ID;
+    const bool wasKept = CandidatesKept(this);
+    runeHoer->Remove(id);
+    KeptChange(this, wasKept, id, Ref<AICell>());
 }
 
 Ref<FuwenCell> RuneAIPlacement::OnHPless70(Ref<ZemmoHero> p_hero)
@@ -352,7 +436,7 @@ bool RuneAIPlacement::ThehandZemmo(Ref<ZemmoHero>& picked)
     if (battle == nullptr || !Object::op_Implicit(battle->m_at_Zemmo))
         return false;
     const int32_t cur = battle->m_at_Zemmo->Num_AtID;
-    EachLiving(heroteam, [&](Ref<ZemmoHero> hero) {
+    EachLiving(Ref<RuneAIPlacement>(this), [&](Ref<ZemmoHero> hero) {
         if (picked == nullptr)
             picked = hero;
         else if (picked->Num_AtID >= cur ? hero->Num_AtID < picked->Num_AtID
