@@ -71,53 +71,6 @@ bool EachLiving(Ref<RuneAIPlacement> ai, Visit&& visit)
     return true;
 }
 
-using Candidates = corlib::Dictionary<int32_t, Ref<RuneAIPlacement::AICell>>;
-constexpr int32_t kKeptCells = 10;
-
-bool CandidatesKept(RuneAIPlacement* ai)
-{
-    return ReferenceEquals(ai->runeHoer, ai->m_CandidatesFrom) && ai->runeHoer->Version() == ai->m_CandidatesVersion;
-}
-
-// Takes runeHoer's cells 0 to 9 again, after a change made elsewhere or another dictionary put in.
-void KeepCandidates(RuneAIPlacement* ai)
-{
-    Ref<ArrayOf<Ref<RuneAIPlacement::AICell>>> kept = ai->m_CandidateByCell;
-    for (int32_t id = 0; id < kKeptCells; ++id)
-        kept->Data()[id] = nullptr;
-    Ref<Candidates> candidates = ai->runeHoer;
-    candidates->ForEach([&kept](int32_t id, Ref<RuneAIPlacement::AICell> entry) {
-        if (id >= 0 && id < kKeptCells)
-            kept->Data()[id] = entry;
-    });
-    ai->m_CandidatesFrom = candidates;
-    ai->m_CandidatesVersion = candidates->Version();
-}
-
-// runeHoer's entry for a cell id; none when the cell is no candidate.
-Ref<RuneAIPlacement::AICell> Candidate(RuneAIPlacement* ai, int32_t id)
-{
-    Ref<RuneAIPlacement::AICell> entry;
-    if (id < 0 || id >= kKeptCells)
-    {
-        ai->runeHoer->TryGetValue(id, &entry);
-        return entry;
-    }
-    if (!CandidatesKept(ai))
-        KeepCandidates(ai);
-    return ai->m_CandidateByCell->Data()[id];
-}
-
-// After a change made here to a kept runeHoer: the cell's entry (none once removed), the new version.
-void KeptChange(RuneAIPlacement* ai, bool wasKept, int32_t id, Ref<RuneAIPlacement::AICell> entry)
-{
-    if (!wasKept)
-        return;
-    if (id >= 0 && id < kKeptCells)
-        ai->m_CandidateByCell->Data()[id] = entry;
-    ai->m_CandidatesVersion = ai->runeHoer->Version();
-}
-
 // The living hero of a grid cell; none for an empty cell.
 Ref<ZemmoHero> OnCell(Ref<RuneAIPlacement> ai, int32_t column, int32_t row)
 {
@@ -195,7 +148,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         if (addlist)
             return true;
         Ref<FuwenCell> cell = hero->m_fuwenCell;
-        return cell != nullptr && Candidate(ai.Get(), cell->ID) != nullptr;
+        return cell != nullptr && ai->runeHoer->ContainsKey(cell->ID);
     };
     switch (rule)
     {
@@ -295,7 +248,6 @@ bool RuneAIPlacement::FindCellPos()
     if (RunAI != nullptr)
     {
         runeHoer->Clear();
-        KeepCandidates(this);
         m_CellsUsed = 0;
         const bool completed = onFindcell(RunAI->AIpriority, 4, true) && OnImutex(RunAI->AImutex, -8) &&
                                onFindcell(RunAI->AIpri1, 1, false) && onFindcell(RunAI->AIpri2, 1, false) &&
@@ -371,9 +323,8 @@ void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
 {
     if (p_ell == nullptr)
         return;
-    const int32_t id = p_ell->ID;
-    Ref<AICell> entry = Candidate(this, id);
-    if (entry != nullptr)
+    Ref<AICell> entry;
+    if (runeHoer->TryGetValue(p_ell->ID, &entry))
     {
         entry->priorityLv += score;
         return;
@@ -388,27 +339,20 @@ void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
     ++m_CellsUsed;
     entry->priorityLv = 0;
     entry->Cell = p_ell;
-    const bool wasKept = CandidatesKept(this);
-    runeHoer->Add(id, entry);
-    KeptChange(this, wasKept, id, entry);
+    runeHoer->Add(p_ell->ID, entry);
 }
 
 void RuneAIPlacement::Addscore(Ref<FuwenCell> p_ell, int32_t score)
 {
-    if (p_ell == nullptr)
-        return;
-    if (Ref<AICell> entry = Candidate(this, p_ell->ID); entry != nullptr)
+    Ref<AICell> entry;
+    if (p_ell != nullptr && runeHoer->TryGetValue(p_ell->ID, &entry))
         entry->priorityLv += score;
 }
 
 void RuneAIPlacement::deleteList(Ref<FuwenCell> p_ell, int32_t)
 {
-    if (p_ell == nullptr)
-        return;
-    const int32_t id = p_ell->ID;
-    const bool wasKept = CandidatesKept(this);
-    runeHoer->Remove(id);
-    KeptChange(this, wasKept, id, Ref<AICell>());
+    if (p_ell != nullptr)
+        runeHoer->Remove(p_ell->ID);
 }
 
 Ref<FuwenCell> RuneAIPlacement::OnHPless70(Ref<ZemmoHero> p_hero)
