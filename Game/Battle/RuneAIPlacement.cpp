@@ -33,12 +33,40 @@ DictionaryOf<int32_t, ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
     return team != nullptr && team->heroteam != nullptr ? team->heroteam : New<HeroTeam>();
 }
 
-// Visits the living heroes in team order while the visit returns true; false when one stopped it.
-template <class Visit>
-bool EachLiving(DictionaryOf<int32_t, ZemmoHero> team, Visit&& visit)
+// heroteam's heroes in team order, taken again only when heroteam or its version changed.
+void KeepTeam(RuneAIPlacement* ai)
 {
+    DictionaryOf<int32_t, ZemmoHero> team = ai->heroteam;
+    if (team == nullptr)
+    {
+        ai->m_TeamCount = 0;
+        ai->m_TeamFrom = nullptr;
+        return;
+    }
+    if (ReferenceEquals(team, ai->m_TeamFrom) && team->Version() == ai->m_TeamVersion)
+        return;
+    if (ai->m_TeamHeroes->Length() < team->Count())
+        ai->m_TeamHeroes = ArrayOf<Ref<ZemmoHero>>::New(team->Count());
+    Ref<ArrayOf<Ref<ZemmoHero>>> kept = ai->m_TeamHeroes;
+    int32_t count = 0;
     for (auto entry : *team)
-        if (Ref<ZemmoHero> hero = entry.Value; LivingHero(hero) && !visit(hero))
+        kept->Data()[count++] = entry.Value;
+    for (int32_t rest = count; rest < kept->Length(); ++rest)
+        kept->Data()[rest] = nullptr;
+    ai->m_TeamCount = count;
+    ai->m_TeamFrom = team;
+    ai->m_TeamVersion = team->Version();
+}
+
+// Visits heroteam's living heroes in team order while the visit returns true; false when one stopped it.
+template <class Visit>
+bool EachLiving(Ref<RuneAIPlacement> ai, Visit&& visit)
+{
+    KeepTeam(ai.Get());
+    Ref<ArrayOf<Ref<ZemmoHero>>> kept = ai->m_TeamHeroes;
+    const int32_t count = ai->m_TeamCount;
+    for (int32_t i = 0; i < count; ++i)
+        if (Ref<ZemmoHero> hero = kept->Data()[i]; LivingHero(hero) && !visit(hero))
             return false;
     return true;
 }
@@ -108,7 +136,7 @@ void FullestLanes(Ref<RuneAIPlacement> ai, int32_t score, bool addlist)
 bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t score, bool addlist)
 {
     auto nominateIf = [&](auto&& selected) {
-        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+        EachLiving(ai, [&](Ref<ZemmoHero> hero) {
             if (selected(hero))
                 Nominate(ai, hero, score, addlist);
             return true;
@@ -156,7 +184,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
     case 7: {
         bool any = false;
         int32_t highest = 0;
-        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+        EachLiving(ai, [&](Ref<ZemmoHero> hero) {
             highest = !any || hero->m_fury > highest ? hero->m_fury : highest;
             any = true;
             return true;
@@ -171,7 +199,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
     case 15: {
         // The first of the highest attack, or of the lowest life.
         Ref<ZemmoHero> best;
-        EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+        EachLiving(ai, [&](Ref<ZemmoHero> hero) {
             if (best == nullptr || (rule == 9 ? hero->showAttack > best->showAttack : hero->Cur_lift < best->Cur_lift))
                 best = hero;
             return true;
@@ -193,7 +221,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         Nominate(ai, ai->Leaderhero, score, addlist);
         return true;
     case 14:
-        return EachLiving(ai->heroteam, [&](Ref<ZemmoHero> hero) {
+        return EachLiving(ai, [&](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (!hero->c_buffmanager->HasFindBuff(num))
@@ -255,7 +283,7 @@ bool RuneAIPlacement::OnImutex(int32_t p_bufftype, int32_t)
     if (p_bufftype >= 1)
     {
         Ref<RuneAIPlacement> self(this);
-        const bool completed = EachLiving(heroteam, [&self, p_bufftype](Ref<ZemmoHero> hero) {
+        const bool completed = EachLiving(self, [&self, p_bufftype](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (hero->c_buffmanager->HasFindBuff(p_bufftype))
@@ -352,7 +380,7 @@ bool RuneAIPlacement::ThehandZemmo(Ref<ZemmoHero>& picked)
     if (battle == nullptr || !Object::op_Implicit(battle->m_at_Zemmo))
         return false;
     const int32_t cur = battle->m_at_Zemmo->Num_AtID;
-    EachLiving(heroteam, [&](Ref<ZemmoHero> hero) {
+    EachLiving(Ref<RuneAIPlacement>(this), [&](Ref<ZemmoHero> hero) {
         if (picked == nullptr)
             picked = hero;
         else if (picked->Num_AtID >= cur ? hero->Num_AtID < picked->Num_AtID

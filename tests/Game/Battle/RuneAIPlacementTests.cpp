@@ -366,5 +366,42 @@ TEST_F(RuneAIPlacementTest, ANewEvaluationStartsFromUnscoredCandidates)
     EXPECT_EQ(again.candidates, (Candidates{{7, 1}}));
     EXPECT_EQ(again.chosen, 7);
 }
+
+// The rules see the team and the candidates as they are now: heroes taken out of, put in or
+// replaced in the same team between cards, and candidates changed from outside between scores.
+TEST_F(RuneAIPlacementTest, EachCardSeesTheTeamAndTheCandidatesAsTheyAreNow)
+{
+    auto sorted = [](Candidates candidates) {
+        std::sort(candidates.begin(), candidates.end());
+        return candidates;
+    };
+    Place(2, {1, 600, 100});
+    Place(2, {2, 1000, 100});
+    ASSERT_EQ(sorted(Evaluate({6, 1}).candidates), (Candidates{{1, 1}, {2, 0}}));
+    m_Battle->ZemmoTeamRight->heroteam->Remove(1);
+    Ref<ZemmoHero> third = Place(2, {3, 400, 100});
+    EXPECT_EQ(sorted(Evaluate({6, 1}).candidates), (Candidates{{2, 0}, {3, 1}}));
+    Ref<ZemmoHero> wounded = Place(2, {2, 300, 100});
+    EXPECT_EQ(sorted(Evaluate({6, 1}).candidates), (Candidates{{2, 1}, {3, 1}}));
+
+    m_AI->runeHoer->Remove(3);
+    m_AI->Addscore(third->m_fuwenCell, 5);
+    EXPECT_FALSE(m_AI->runeHoer->ContainsKey(3));
+    m_AI->AddList(third->m_fuwenCell, 0);
+    m_AI->Addscore(third->m_fuwenCell, 2);
+    EXPECT_EQ(m_AI->runeHoer->Get(3)->priorityLv, 2);
+
+    Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<RuneAIPlacement::AICell>>> before = m_AI->runeHoer;
+    auto entry = New<RuneAIPlacement::AICell>();
+    entry->priorityLv = 7;
+    entry->Cell = wounded->m_fuwenCell;
+    m_AI->runeHoer = New<tavrec::vm::corlib::Dictionary<int32_t, Ref<RuneAIPlacement::AICell>>>();
+    m_AI->runeHoer->Add(2, entry);
+    m_AI->Addscore(wounded->m_fuwenCell, 1);
+    m_AI->Addscore(third->m_fuwenCell, 1);
+    EXPECT_EQ(entry->priorityLv, 8);
+    EXPECT_FALSE(m_AI->runeHoer->ContainsKey(3));
+    EXPECT_EQ(before->Get(2)->priorityLv, 1);
+}
 }
 }
