@@ -397,9 +397,13 @@ TEST_F(CampBattleScreenTest, AgainstTheDoubleTheCampsFollowTheMembersAndTheScrip
     EXPECT_EQ(Shown(screen->lb_reputation), "声望 10");
     EXPECT_EQ(Shown(screen->lb_silver), "银币 100");
     EXPECT_EQ(Shown(screen->rankMsg->Get(0)->lb_win), "3连胜");
+    // Ash's time request after the round is logged before Birch leaves on his own connection.
+    ASSERT_TRUE(session.Until([&] { return session.RequestNames().size() >= 8; })) << ::testing::PrintToString(session.RequestNames());
 
     birch.Request(155, "");
     ASSERT_TRUE(session.Until([&] { return screen->leftMsg->Count() == 2; })) << "Birch's leave not heard";
+    // The double tells Ash before it logs Birch's request: Ash withdraws once it is logged.
+    ASSERT_TRUE(session.Until([&] { return session.RequestNames().size() >= 9; })) << ::testing::PrintToString(session.RequestNames());
     screen->OnExit();
     ASSERT_TRUE(session.Until([&] { return session.RequestNames().size() >= 11; })) << ::testing::PrintToString(session.RequestNames());
     // Each camp information asks for the server's time after it (the round's too).

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +62,21 @@ double HarnessViewX(const std::vector<std::string>& report, const std::string& i
     return x;
 }
 
+// Services `pumped` 20 ms at a time until done() holds, for at most a minute: on a loaded machine
+// (two processors, the sanitizer, other tests beside) the peers' traffic can take many times the
+// few hundred milliseconds it takes on an idle one.
+template <class Done> bool PumpPeerUntil(HarnessPeer& pumped, Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        pumped.Command("pump 20");
+    }
+    return true;
+}
+
 void PrintHarnessReport(const char* peer, const std::vector<std::string>& report)
 {
     std::printf("%s:\n", peer);
@@ -101,17 +117,13 @@ void PlayLateJoinerScenario(const std::string& proxyPort, LateJoinerReports& rep
     HarnessPeer late(nullptr, bundle);
     ASSERT_TRUE(late.Started());
     EXPECT_EQ(late.Command("connect " + port), std::vector<std::string>{"player 2"});
-    for (int attempt = 0; attempt < 200 && !reports.agreed; ++attempt)
-    {
+    reports.agreed = PumpPeerUntil(late, [&] {
         reports.server = server.Command("report");
         reports.late = late.Command("report");
         const double serverX = HarnessViewX(reports.server, reports.view);
-        reports.agreed = HarnessFirstWord(reports.late, "rpc Say hello 7") != "" &&
-                         std::fabs(HarnessViewX(reports.late, reports.view) - serverX) <= 1e-5 &&
-                         std::fabs(serverX - 10.0) <= 1e-4;
-        if (!reports.agreed)
-            late.Command("pump 20");
-    }
+        return HarnessFirstWord(reports.late, "rpc Say hello 7") != "" &&
+               std::fabs(HarnessViewX(reports.late, reports.view) - serverX) <= 1e-5 && std::fabs(serverX - 10.0) <= 1e-4;
+    });
     reports.first = first.Command("report");
     PrintHarnessReport("server", reports.server);
     PrintHarnessReport(proxyPort.empty() ? "client 1" : "client 1 (through the proxy)", reports.first);
@@ -182,16 +194,12 @@ TEST(NetworkHarness, UnderLossAndDelayCallsArriveInOrderAndStateOnlyMovesForward
         client.Command("say step " + std::to_string(i));
     }
     std::vector<std::string> serverReport, clientReport;
-    bool done = false;
-    for (int attempt = 0; attempt < 300 && !done; ++attempt)
-    {
+    const bool done = PumpPeerUntil(server, [&] {
         serverReport = server.Command("report");
         clientReport = client.Command("report");
-        done = HarnessFirstWord(serverReport, "rpc Say step " + std::to_string(kCalls) + " ") != "" &&
+        return HarnessFirstWord(serverReport, "rpc Say step " + std::to_string(kCalls) + " ") != "" &&
                std::fabs(HarnessViewX(serverReport, view) - HarnessViewX(clientReport, view)) <= 1e-5;
-        if (!done)
-            server.Command("pump 20");
-    }
+    });
     PrintHarnessReport("server", serverReport);
     EXPECT_TRUE(done);
     std::vector<std::string> calls;
@@ -244,17 +252,13 @@ TEST(NetworkHarness, FourPairsAtOnceUnderCollectorStressLoseAndDuplicateNoCall)
         HarnessPeer& client = *clients[size_t(pair)];
         const std::string last = "rpc Say pair" + std::to_string(pair) + "step " + std::to_string(kCalls) + " ";
         std::vector<std::string> serverReport, clientReport;
-        bool done = false;
-        for (int attempt = 0; attempt < 300 && !done; ++attempt)
-        {
+        const bool done = PumpPeerUntil(server, [&] {
             serverReport = server.Command("report");
             clientReport = client.Command("report");
-            done = HarnessFirstWord(serverReport, last) != "" &&
-                   std::fabs(HarnessViewX(serverReport, views[size_t(pair)]) -
-                             HarnessViewX(clientReport, views[size_t(pair)])) <= 1e-5;
-            if (!done)
-                server.Command("pump 20");
-        }
+            return HarnessFirstWord(serverReport, last) != "" &&
+                   std::fabs(HarnessViewX(serverReport, views[size_t(pair)]) - HarnessViewX(clientReport, views[size_t(pair)])) <=
+                       1e-5;
+        });
         EXPECT_TRUE(done) << "pair " << pair;
         std::vector<std::string> calls;
         for (const std::string& line : serverReport)
