@@ -11,7 +11,8 @@ given size, as the rasteriser's fill rule would, to within the pixels on shared 
   draw_coverage.py --size 640x360 dump.txt BLOB_DIR FRAME...    one line a draw:
       frame, call, program, texture, triangles, pixels covered
   draw_coverage.py --size 640x360 --against PEER dump.txt BLOB_DIR FRAME
-      the draws FRAME has beyond frame PEER (matched by program, texture and triangle count),
+      the draws FRAME has beyond frame PEER (matched by program, texture and triangle count,
+      those covering the same pixels first),
       grouped by program and texture: draws, pixels drawn, distinct pixels, pixels drawn again
 """
 
@@ -168,7 +169,16 @@ def main():
         return 0
     peer = [d for d in found if d[0] == options.against]
     extra = [d for d in found if d[0] == options.frames[0]]
+    # A peer draw is matched first to one covering the same pixels, then to any of its kind: two
+    # draws of one program, texture and size may be different things (a screen and its glyphs).
+    unmatched = []
     for drawn in peer:
+        same = [i for i, c in enumerate(extra) if c[2:5] == drawn[2:5] and c[5] == drawn[5]]
+        if same:
+            del extra[same[0]]
+        else:
+            unmatched.append(drawn)
+    for drawn in unmatched:
         for i, candidate in enumerate(extra):
             if candidate[2:5] == drawn[2:5]:
                 del extra[i]
