@@ -5,7 +5,7 @@ A frame ends at each glFinish or eglSwapBuffers. For every glDrawElements or glD
 frames asked for, the tool finds the positions (attribute 0, three floats, from the bound buffer's
 last upload or a client array), the indices, and the program's matrix at uniform location 0 (the
 engine's `glstate_matrix_mvp`), and counts the pixel centres its triangles cover on a frame of the
-given size, as the rasteriser's fill rule would, to within the pixels on shared edges.
+given size; the texture is the one bound on unit 0.
 
   apitrace dump --color=never --blobs trace > dump.txt     (in the folder that receives the blobs)
   draw_coverage.py --size 640x360 dump.txt BLOB_DIR FRAME...    one line a draw:
@@ -24,6 +24,10 @@ import re
 import struct
 import sys
 
+# Pixel centres are sampled a little off the half pixel, so that a centre on an edge two triangles
+# share (a quad's diagonal, a glyph placed at a half pixel) counts for exactly one of them, as the
+# rasteriser's fill rule has it.
+NUDGE_X, NUDGE_Y = 1.0 / 4096, 1.0 / 8192
 CALL = re.compile(r"^(\d+) (\w+)\((.*)\)(?: = [^/]*)?(?: // fake)?$")
 BLOB = re.compile(r'blob\("([^"]+)"\)')
 
@@ -40,7 +44,7 @@ class Frames:
         self.blob_dir, self.width, self.height = blob_dir, width, height
         self.buffers, self.bound, self.attributes = {}, {}, {}
         self.mapped = None
-        self.program, self.texture = 0, 0
+        self.program, self.texture, self.unit = 0, 0, "GL_TEXTURE0"
         self.matrices = collections.defaultdict(dict)
 
     def blob(self, text):
@@ -79,7 +83,9 @@ class Frames:
         elif name == "glUniformMatrix4fv":
             values = re.search(r"value = \{([^}]*)\}", args).group(1)
             self.matrices[self.program][int(argument(args, "location"))] = [float(v) for v in values.split(",")]
-        elif name == "glBindTexture":
+        elif name == "glActiveTexture":
+            self.unit = argument(args, "texture")
+        elif name == "glBindTexture" and self.unit == "GL_TEXTURE0":
             self.texture = int(argument(args, "texture"))
 
     def triangles(self, name, args):
@@ -116,13 +122,12 @@ class Frames:
             x0, x1 = max(0, math.floor(min(a[0], b[0], c[0]))), min(self.width, math.ceil(max(a[0], b[0], c[0])))
             y0, y1 = max(0, math.floor(min(a[1], b[1], c[1]))), min(self.height, math.ceil(max(a[1], b[1], c[1])))
             for y in range(y0, y1):
-                py = y + 0.5
+                py = y + 0.5 + NUDGE_Y
                 for x in range(x0, x1):
-                    px = x + 0.5
+                    px = x + 0.5 + NUDGE_X
                     w0 = (b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0])
                     w1 = (c[0] - b[0]) * (py - b[1]) - (c[1] - b[1]) * (px - b[0])
                     w2 = (a[0] - c[0]) * (py - c[1]) - (a[1] - c[1]) * (px - c[0])
-                    # Top-left ties are rare at these placements; a half-open test keeps shared edges once.
                     if (w0 > 0 and w1 > 0 and w2 > 0) if area > 0 else (w0 < 0 and w1 < 0 and w2 < 0):
                         pixels.append(y * self.width + x)
         return pixels
