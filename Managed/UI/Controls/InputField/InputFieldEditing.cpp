@@ -102,6 +102,82 @@ __attribute__((always_inline)) inline char16_t ValidateCharacter(InputField::Cha
     }
 }
 
+// A paste's value in the first n units of a buffer with room for every pasted unit (each adds one
+// at most), written in place, with the caret and its other end.
+struct PasteEdit
+{
+    std::u16string value;
+    int32_t n = 0, caret = 0, select = 0;
+    bool changed = false, inserted = false;
+};
+
+// The paste's loop for one rule, a constant of the instance where it is a known one. Its own
+// function, its state in locals: inside the caller, the state stayed on the stack and each character
+// waited for the last one's stores.
+template <class Rule>
+__attribute__((noinline)) void AppendEach(PasteEdit& edit, std::u16string_view units, int32_t limit, Rule ruleOfLoop)
+{
+    char16_t* const value = edit.value.data();
+    int32_t n = edit.n, caret = edit.caret, select = edit.select;
+    bool changed = false, inserted = false;
+    // Delete(): the selection goes, the caret and its other end meet, each clamped to the value.
+    const auto deleteSelection = [&]() __attribute__((always_inline)) {
+        if (caret == select)
+            return;
+        const int32_t from = std::clamp(std::min(caret, select), 0, n);
+        const int32_t to = std::clamp(std::max(caret, select), from, n);
+        std::copy(value + to, value + n, value + from);
+        n -= to - from;
+        changed = true;
+        if (caret < select)
+            select = std::clamp(caret, 0, n);
+        else
+            caret = std::clamp(select, 0, n);
+    };
+    // Append(char) then Insert.
+    const auto append = [&](char16_t c) __attribute__((always_inline)) {
+        c = ValidateCharacter(ruleOfLoop, std::u16string_view(value, static_cast<size_t>(n)), caret, c);
+        if (c == 0)
+            return;
+        deleteSelection();
+        if (limit > 0 && n >= limit)
+            return;
+        if (caret >= n)
+        {
+            value[n++] = c; // at the end, as a paste mostly is
+            select = caret = n;
+        }
+        else
+        {
+            const int32_t at = std::max(caret, 0);
+            std::copy_backward(value + at, value + n, value + n + 1);
+            value[at] = c;
+            ++n;
+            select = caret = std::max(caret + 1, 0);
+        }
+        changed = inserted = true;
+    };
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        const char16_t c = units[i];
+        if (c >= u' ' && !IsHighSurrogate(c) && !IsLowSurrogate(c))
+            append(c);
+        else if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
+        {
+            deleteSelection();
+            if (limit > 0 && n + 2 > limit)
+                break;
+            append(c);
+            append(units[++i]);
+        }
+    }
+    edit.n = n;
+    edit.caret = caret;
+    edit.select = select;
+    edit.changed = changed;
+    edit.inserted = inserted;
+}
+
 // A paste no one can watch, as Append(char) would make it a character at a time (the same
 // validation, selection, limit and caret), built as one value: the value of each step is a new
 // string for its value-change event, which made a paste's cost grow with the square of its length.
@@ -116,83 +192,28 @@ bool AppendUnwatched(InputField& field, const std::u16string& units)
         return false;
     const CharacterValidation rule = field.get_enabled() ? field.m_CharacterValidation : CharacterValidation::None;
     const int32_t limit = field.m_CharacterLimit;
-    // The value in the first n units of a buffer with room for every pasted unit (each adds one at
-    // most), written in place.
-    std::u16string value = Units(field.get_text().Get());
-    int32_t n = static_cast<int32_t>(value.size());
-    value.resize(value.size() + units.size());
-    int32_t caret = field.m_CaretPosition, select = field.m_CaretSelectPosition;
-    bool changed = false, inserted = false;
-    // Delete(): the selection goes, the caret and its other end meet, each clamped to the value.
-    const auto deleteSelection = [&]() __attribute__((always_inline)) {
-        if (caret == select)
-            return;
-        const int32_t from = std::clamp(std::min(caret, select), 0, n);
-        const int32_t to = std::clamp(std::max(caret, select), from, n);
-        std::copy(value.begin() + to, value.begin() + n, value.begin() + from);
-        n -= to - from;
-        changed = true;
-        if (caret < select)
-            select = std::clamp(caret, 0, n);
-        else
-            caret = std::clamp(select, 0, n);
-    };
-    // Append(char) then Insert; inlined, it keeps the value and the caret in registers. The rule is
-    // a constant of the loop's instance where it is a known one (see below).
-    const auto append = [&](char16_t c, auto ruleOfLoop) __attribute__((always_inline)) {
-        c = ValidateCharacter(ruleOfLoop, std::u16string_view(value.data(), static_cast<size_t>(n)), caret, c);
-        if (c == 0)
-            return;
-        deleteSelection();
-        if (limit > 0 && n >= limit)
-            return;
-        if (caret >= n)
-        {
-            value[static_cast<size_t>(n++)] = c; // at the end, as a paste mostly is
-            select = caret = n;
-        }
-        else
-        {
-            const int32_t at = std::max(caret, 0);
-            std::copy_backward(value.begin() + at, value.begin() + n, value.begin() + n + 1);
-            value[static_cast<size_t>(at)] = c;
-            ++n;
-            select = caret = std::max(caret + 1, 0);
-        }
-        changed = inserted = true;
-    };
-    const auto appendAll = [&](auto ruleOfLoop) __attribute__((always_inline)) {
-        for (size_t i = 0; i < units.size(); ++i)
-        {
-            const char16_t c = units[i];
-            if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
-            {
-                deleteSelection();
-                if (limit > 0 && n + 2 > limit)
-                    break;
-                append(c, ruleOfLoop);
-                append(units[++i], ruleOfLoop);
-            }
-            else if (c >= u' ' && !IsHighSurrogate(c) && !IsLowSurrogate(c))
-                append(c, ruleOfLoop);
-        }
-    };
-    // One loop for each rule, the rule's test inlined: choosing it at every character was a
-    // sixth of a long paste's time.
+    PasteEdit edit;
+    edit.value = Units(field.get_text().Get());
+    edit.n = static_cast<int32_t>(edit.value.size());
+    edit.value.resize(edit.value.size() + units.size());
+    edit.caret = field.m_CaretPosition;
+    edit.select = field.m_CaretSelectPosition;
+    // One loop for each common rule, its test inlined: choosing it at every character was a sixth
+    // of a long paste's time.
     switch (rule)
     {
-    case CharacterValidation::None: appendAll(std::integral_constant<CharacterValidation, CharacterValidation::None>{}); break;
-    case CharacterValidation::Integer: appendAll(std::integral_constant<CharacterValidation, CharacterValidation::Integer>{}); break;
-    case CharacterValidation::Decimal: appendAll(std::integral_constant<CharacterValidation, CharacterValidation::Decimal>{}); break;
-    default: appendAll(rule); break; // the others, and a value no rule has, chosen at each character
+    case CharacterValidation::None: AppendEach(edit, units, limit, std::integral_constant<CharacterValidation, CharacterValidation::None>{}); break;
+    case CharacterValidation::Integer: AppendEach(edit, units, limit, std::integral_constant<CharacterValidation, CharacterValidation::Integer>{}); break;
+    case CharacterValidation::Decimal: AppendEach(edit, units, limit, std::integral_constant<CharacterValidation, CharacterValidation::Decimal>{}); break;
+    default: AppendEach(edit, units, limit, rule); break; // the others, and a value no rule has, chosen at each character
     }
-    if (changed)
+    if (edit.changed)
     {
-        field.m_Text = tavrec::vm::String::FromUtf16(value.data(), n);
-        field.m_CaretPosition = caret;
-        field.m_CaretSelectPosition = select;
+        field.m_Text = tavrec::vm::String::FromUtf16(edit.value.data(), edit.n);
+        field.m_CaretPosition = edit.caret;
+        field.m_CaretSelectPosition = edit.select;
     }
-    if (inserted)
+    if (edit.inserted)
         field.SendOnValueChanged();
     return true;
 }
