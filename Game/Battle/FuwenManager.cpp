@@ -48,6 +48,7 @@ inline ListOf<WarFuwenBase> KeptGroup(ListOf<WarFuwenBase> run, int32_t n)
 // first item's and size's hash, a new one put in a free one of them or else in turn over them.
 constexpr int32_t kSlots = 64;
 constexpr int32_t kProbe = 4;
+static_assert(kSlots == 64, "FirstSlot takes the hash's top 6 bits");
 
 inline int32_t FirstSlot(Ref<WarFuwenBase> first, int32_t n)
 {
@@ -76,8 +77,7 @@ void KeepCut(FuwenManager& board, ListOf<WarFuwenBase> group, int32_t n)
     for (int32_t p = 0; p < kProbe; ++p)
     {
         const int32_t slot = (first + p) & (kSlots - 1);
-        // A slot is free when empty or when its group no longer holds what it was cut with (a
-        // dropped group given back is emptied).
+        // A slot is free when empty or when its group was emptied (a dropped group given back).
         if (ListOf<WarFuwenBase> old = cut->Get(slot); old == nullptr || old->Count() == 0)
         {
             cut->Set(slot, group);
