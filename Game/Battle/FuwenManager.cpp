@@ -18,9 +18,20 @@ using WarFuwenList = corlib::List<Ref<WarFuwenBase>>;
 // Named, not anonymous: the battle's files share unity batches.
 namespace runegroups
 {
+// Whether the group holds exactly the run's first n items, in order.
+inline bool HoldsRun(ListOf<WarFuwenBase> group, ListOf<WarFuwenBase> run, int32_t n)
+{
+    if (group == nullptr || group->Count() != n)
+        return false;
+    for (int32_t j = 0; j < n; ++j)
+        if (!ReferenceEquals(group->Get(j), run->Get(j)))
+            return false;
+    return true;
+}
+
 // The group a usable item of the run's first n items already keeps, when it holds exactly those
 // items in order; none otherwise.
-ListOf<WarFuwenBase> KeptGroup(ListOf<WarFuwenBase> run, int32_t n)
+inline ListOf<WarFuwenBase> KeptGroup(ListOf<WarFuwenBase> run, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
     {
@@ -28,21 +39,60 @@ ListOf<WarFuwenBase> KeptGroup(ListOf<WarFuwenBase> run, int32_t n)
         if (item == nullptr || !item->can_use)
             continue;
         ListOf<WarFuwenBase> kept = item->m_ObjectFuwen2;
-        if (kept == nullptr || kept->Count() != n)
-            return nullptr;
-        for (int32_t j = 0; j < n; ++j)
-            if (!ReferenceEquals(kept->Get(j), run->Get(j)))
-                return nullptr;
-        return kept;
+        return HoldsRun(kept, run, n) ? kept : nullptr;
     }
     return nullptr;
 }
 
+// The board's groups cut before: kSlots slots, a group looked for in the kProbe slots from its
+// first item's and size's hash, a new one put in a free one of them or else in turn over them.
+constexpr int32_t kSlots = 64;
+constexpr int32_t kProbe = 4;
+static_assert(kSlots == 64, "FirstSlot takes the hash's top 6 bits");
+
+inline int32_t FirstSlot(Ref<WarFuwenBase> first, int32_t n)
+{
+    const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(first.Get())) >> 4) + uint64_t(n);
+    return int32_t((key * 0x9E3779B97F4A7C15ull) >> 58); // the top 6 bits: 0 to kSlots - 1
+}
+
+inline ListOf<WarFuwenBase> CutBefore(FuwenManager& board, ListOf<WarFuwenBase> run, int32_t n)
+{
+    ListOf<WarFuwenList> cut = board.m_GroupsCut;
+    if (cut->Count() < kSlots)
+        return nullptr;
+    const int32_t first = FirstSlot(run->Get(0), n);
+    for (int32_t p = 0; p < kProbe; ++p)
+        if (ListOf<WarFuwenBase> group = cut->Get((first + p) & (kSlots - 1)); HoldsRun(group, run, n))
+            return group;
+    return nullptr;
+}
+
+void KeepCut(FuwenManager& board, ListOf<WarFuwenBase> group, int32_t n)
+{
+    ListOf<WarFuwenList> cut = board.m_GroupsCut;
+    while (cut->Count() < kSlots)
+        cut->Add(nullptr);
+    const int32_t first = FirstSlot(group->Get(0), n);
+    for (int32_t p = 0; p < kProbe; ++p)
+    {
+        const int32_t slot = (first + p) & (kSlots - 1);
+        // A slot is free when empty or when its group was emptied (a dropped group given back).
+        if (ListOf<WarFuwenBase> old = cut->Get(slot); old == nullptr || old->Count() == 0)
+        {
+            cut->Set(slot, group);
+            return;
+        }
+    }
+    board.m_GroupsNext = (board.m_GroupsNext + 1) % kProbe;
+    cut->Set((first + board.m_GroupsNext) & (kSlots - 1), group);
+}
+
 // The group of the run's first n items; none when no item of them is usable (no item would keep
-// it). A bar is merged again whenever it changes and mostly cuts the runs it cut before: a group an
-// item already keeps with these very items serves again, unchanged for whatever else holds it (a
-// cell, a drag), rather than a copy of it.
-ListOf<WarFuwenBase> GroupOf(ListOf<WarFuwenBase> run, int32_t n)
+// it). A bar is merged again whenever it changes and mostly cuts the runs it cut before, now or
+// some merges ago: a group that still holds these very items serves again, unchanged for whatever
+// else holds it (a cell, a drag), rather than a copy of it.
+ListOf<WarFuwenBase> GroupOf(FuwenManager& board, ListOf<WarFuwenBase> run, int32_t n)
 {
     bool anyUsable = false;
     for (int32_t k = 0; k < n && !anyUsable; ++k)
@@ -51,10 +101,13 @@ ListOf<WarFuwenBase> GroupOf(ListOf<WarFuwenBase> run, int32_t n)
         return nullptr;
     if (ListOf<WarFuwenBase> kept = KeptGroup(run, n); kept != nullptr)
         return kept;
+    if (ListOf<WarFuwenBase> before = CutBefore(board, run, n); before != nullptr)
+        return before;
     auto group = New<WarFuwenList>();
     group->SetInitialCapacity(n); // new List<WarFuwenBase>(n): the group's size is known
     for (int32_t k = 0; k < n; ++k)
         group->Add(run->Get(k));
+    KeepCut(board, group, n);
     return group;
 }
 }
@@ -180,7 +233,9 @@ void FuwenManager::Onjiuma()
     if (!cfg_fudata->TryGetValue(F_list->Get(0)->type, &levels))
         return;
     for (int32_t k = levels->Count() - 1; k >= 0; --k)
-        Ondiguei(levels->Get(k)->dengji, levels->Get(k)->ID, levels->Get(k)->mofazhi);
+        // A level bigger than what is left of the run would take nothing.
+        if (Ref<FuData> level = levels->Get(k); level->dengji <= uint32_t(F_list->Count()))
+            Ondiguei(level->dengji, level->ID, level->mofazhi);
 }
 
 void FuwenManager::Ondiguei(uint32_t n, uint32_t p_id, int32_t cost)
@@ -191,7 +246,7 @@ void FuwenManager::Ondiguei(uint32_t n, uint32_t p_id, int32_t cost)
         if (n == 0 || uint32_t(F_list->Count()) < n || battle == nullptr || battle->m_mofazhi < cost)
             return;
         Getliansuo(liansuoLR, int32_t(n));
-        ListOf<WarFuwenBase> group = runegroups::GroupOf(F_list, int32_t(n));
+        ListOf<WarFuwenBase> group = runegroups::GroupOf(*this, F_list, int32_t(n));
         F_list->RemoveRange(0, int32_t(n));
         for (int32_t k = 0; group != nullptr && k < group->Count(); ++k)
         {
@@ -204,20 +259,18 @@ void FuwenManager::Ondiguei(uint32_t n, uint32_t p_id, int32_t cost)
 
 void FuwenManager::Getliansuo(bool right, int32_t n)
 {
+    if (right ? n != 3 : n < 3)
+        return;
     Ref<ZemmoManager> battle = ZemmoManager::_instance;
     Ref<WarMainUI> screen = battle != nullptr ? battle->mainui : Ref<WarMainUI>();
     bool markedBefore;
     if (!right)
     {
-        if (n < 3)
-            return;
         b_liangsuo_L = true;
         markedBefore = screen != nullptr && screen->c_fuwenliansuoL->Bm_fuwenliansuo;
     }
     else
     {
-        if (n != 3)
-            return;
         b_liangsuo_R = true;
         markedBefore = screen != nullptr && screen->c_fuwenliansuoR->Bm_fuwenliansuo;
     }

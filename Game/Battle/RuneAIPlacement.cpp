@@ -143,20 +143,26 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         });
     };
     // A secondary rule only scores cells already nominated: a hero off them need not be asked its
-    // life share (its most life with talents, a division), which could change no score.
-    auto scorable = [&](Ref<ZemmoHero> hero) {
+    // life share (its most life with talents, a division), which could change no score, and the
+    // candidate found for its cell is the one Addscore would find.
+    auto lifeRule = [&](auto&& selected) {
         if (addlist)
+            return nominateIf(selected);
+        EachLiving(ai, [&](Ref<ZemmoHero> hero) {
+            Ref<FuwenCell> cell = hero->m_fuwenCell;
+            Ref<RuneAIPlacement::AICell> candidate;
+            if (cell != nullptr && ai->runeHoer->TryGetValue(cell->ID, &candidate) && selected(hero))
+                candidate->priorityLv += score;
             return true;
-        Ref<FuwenCell> cell = hero->m_fuwenCell;
-        return cell != nullptr && ai->runeHoer->ContainsKey(cell->ID);
+        });
     };
     switch (rule)
     {
     case 1:
-        nominateIf([&](Ref<ZemmoHero> hero) { return scorable(hero) && ai->OnHPless70(hero) != nullptr; });
+        lifeRule([&](Ref<ZemmoHero> hero) { return ai->OnHPless70(hero) != nullptr; });
         return true;
     case 2:
-        nominateIf([&](Ref<ZemmoHero> hero) { return scorable(hero) && ai->OnHPless99(hero) != nullptr; });
+        lifeRule([&](Ref<ZemmoHero> hero) { return ai->OnHPless99(hero) != nullptr; });
         return true;
     case 3:
     case 4: {

@@ -527,6 +527,72 @@ TEST_F(RuneBoardTest, ARunCutAsBeforeKeepsItsGroupAndACutThatChangedGetsANewOne)
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_TRUE(ReferenceEquals(chain->Get(i), Bar(false)->Get(i))) << i;
     EXPECT_EQ(single->Count(), 1);
+
+    // Cut as two merges ago: the group still holding exactly those items serves again.
+    third->id = 101;
+    third->type = kKindOne;
+    Merge();
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{103, 3}, {103, 3}, {103, 3}, {201, 1}}));
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReferenceEquals(Bar(false)->Get(i)->m_ObjectFuwen2, chain)) << i;
+    EXPECT_TRUE(ReferenceEquals(Bar(false)->Get(3)->m_ObjectFuwen2, single));
+
+    // One that no longer holds them (a drop given back empties its group) is not handed out again.
+    third->id = 201;
+    third->type = kKindTwo;
+    Merge();
+    chain->RemoveAt(2);
+    third->id = 101;
+    third->type = kKindOne;
+    Merge();
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{103, 3}, {103, 3}, {103, 3}, {201, 1}}));
+    EXPECT_FALSE(ReferenceEquals(Bar(false)->Get(0)->m_ObjectFuwen2, chain));
+    EXPECT_EQ(chain->Count(), 2) << "a group that changed stays as it was changed";
+}
+
+// The board's level table is read as it is at each merge: a kind's levels replaced, a kind added,
+// a kind taken out, and a level changed in its list.
+TEST_F(RuneBoardTest, EachMergeCutsByTheLevelTableAsItIsThen)
+{
+    const Item one{101, kKindOne, true};
+    const Item three{301, 3, true};
+    Fill(false, {one, one, one, three, three});
+    Merge();
+    ASSERT_EQ(Result(false), (std::vector<Merged>{{103, 3}, {103, 3}, {103, 3}, {0, 0}, {0, 0}}));
+
+    auto level = [](uint32_t kind, uint32_t n, uint32_t rune, int32_t cost) {
+        auto made = New<FuwenManager::FuData>();
+        made->zhonglei = kind;
+        made->dengji = n;
+        made->ID = rune;
+        made->mofazhi = cost;
+        return made;
+    };
+    auto onlyPairs = New<tavrec::vm::corlib::List<Ref<FuwenManager::FuData>>>();
+    onlyPairs->Add(level(kKindOne, 1, 101, 1));
+    onlyPairs->Add(level(kKindOne, 2, 102, 2));
+    m_Board->cfg_fudata->Set(kKindOne, onlyPairs);
+    auto threes = New<tavrec::vm::corlib::List<Ref<FuwenManager::FuData>>>();
+    threes->Add(level(3, 2, 302, 2));
+    m_Board->cfg_fudata->Add(3, threes);
+    Merge();
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{102, 2}, {102, 2}, {101, 1}, {302, 2}, {302, 2}}));
+
+    onlyPairs->Get(1)->ID = 109;
+    m_Board->cfg_fudata->Remove(3);
+    Bar(false)->Get(3)->Useid = 0;
+    Merge();
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{109, 2}, {109, 2}, {101, 1}, {0, 2}, {302, 2}}))
+        << "a kind without levels leaves its items as they were";
+
+    // Another table altogether.
+    auto table = New<tavrec::vm::corlib::Dictionary<uint32_t, Ref<tavrec::vm::corlib::List<Ref<FuwenManager::FuData>>>>>();
+    auto singles = New<tavrec::vm::corlib::List<Ref<FuwenManager::FuData>>>();
+    singles->Add(level(kKindOne, 1, 111, 1));
+    table->Add(kKindOne, singles);
+    m_Board->cfg_fudata = table;
+    Merge();
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{111, 1}, {111, 1}, {111, 1}, {0, 2}, {302, 2}}));
 }
 }
 }
