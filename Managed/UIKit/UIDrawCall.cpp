@@ -185,11 +185,13 @@ void UIDrawCall::Set(Ref<ovrinengine::Material> material, bool clipped, const ov
 
 bool UIDrawCall::HoldsItsWidgetsGeometry()
 {
+    // A widget filled again is known without its widgets walked (a thousand recoloured sprites).
+    if (mWidgetRefilled || mVertsBuffer.Get() == nullptr)
+        return false;
     int32_t count = 0;
     for (int32_t i = 0; i < widgets->Count(); ++i)
         count += widgets->Get(i)->mVertexCount;
-    return !mWidgetRefilled && mVertsBuffer.Get() != nullptr && mVertsBuffer->Length() == count && count != 0 &&
-           mMesh->get_vertexCount() == count;
+    return mVertsBuffer->Length() == count && count != 0 && mMesh->get_vertexCount() == count;
 }
 
 bool UIDrawCall::FollowMove()

@@ -361,6 +361,21 @@ void PlaceCall(UIDrawCall& call, const ::Transform& panelTransform, const WorldP
         OwnEdit([&] { PlaceAt(*transform, MovedBy(panelTransform, panelPlace, call.mFollowOffset)); });
 }
 
+// Below this, a widget is as good as invisible and is not drawn.
+constexpr float kInvisibleAlpha = 0.001f;
+
+// Whether each of the call's widgets still has geometry and is seen through the panel's alpha.
+bool DrawsEveryWidget(UIDrawCall& call, float panelAlpha)
+{
+    for (int32_t i = 0; i < call.widgets->Count(); ++i)
+    {
+        const UIWidget* widget = call.widgets->Get(i).Get();
+        if (widget->mVertexCount <= 0 || widget->mColor.a * panelAlpha <= kInvisibleAlpha)
+            return false;
+    }
+    return true;
+}
+
 // Draws again those of the calls that are the panel's own, whose widgets only moved (unclipped,
 // so each stays drawn in its call at its place): a call whose widgets moved together follows them,
 // the others are written again; where one of its calls was destroyed the panel is marked for a
@@ -415,12 +430,16 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved, const ::Transform
             continue;
         if (panelAlpha < 0.0f)
             panelAlpha = panel->FinalAlpha();
+        // A widget filled again as good as invisible (faded out) leaves its call: the batches change.
+        if (call->mWidgetRefilled && !DrawsEveryWidget(*call, panelAlpha))
+        {
+            panel->mRebuild = true;
+            return;
+        }
         call->Fill(call->widgets, panelAlpha);
     }
 }
 
-// Below this, a widget is as good as invisible and is not drawn.
-constexpr float kInvisibleAlpha = 0.001f;
 }
 
 void ListChangedWidget(UIWidget* widget)
@@ -743,9 +762,11 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
     // (a label's new text, a sprite's new colour): the batches stay as they were, and only its call
     // is written again.
     auto noteRefilled = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
+        // Whether it is still seen through its panel's alpha is asked where the call is written
+        // again: once for the call, not once for each of its widgets.
         Ref<UIDrawCall> call = ownCall(panel, widget);
         if (call.Get() == nullptr || !widget->mPoseKnown || widget->mVertexCount <= 0 ||
-            widget->mColor.a * panel->FinalAlpha() <= kInvisibleAlpha || !ReferenceEquals(widget->get_material(), call->get_baseMaterial()))
+            !ReferenceEquals(widget->get_material(), call->get_baseMaterial()))
             return false;
         // The material's getter is script code: the call is checked again.
         if (!Alive(call.Get()) || !ReferenceEquals(widget->drawCall, call))

@@ -18,6 +18,39 @@ class BatchingTest : public UIKitTest
 {
 };
 
+// The call's mesh holds the vertices, texture coordinates and colours its buffers were last written
+// with, and the bounds of those vertices.
+void ExpectMeshHoldsItsBuffers(uikit::UIDrawCall& call, const char* what)
+{
+    auto* mesh = static_cast<Mesh*>(ScriptingObjectGetNativePointer(ToScriptingObject(call.mMesh.Get())));
+    ASSERT_NE(mesh, nullptr) << what;
+    const int32_t count = call.mVertsBuffer->Length();
+    ASSERT_EQ(int32_t(mesh->GetVertexCount()), count) << what;
+    const VertexData& data = mesh->GetVertexData();
+    StrideIterator<Vector3f> positions = data.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+    StrideIterator<Vector2f> uvs = data.MakeStrideIterator<Vector2f>(kVertexChannelUV);
+    StrideIterator<ColorRGBA32> colours = data.MakeStrideIterator<ColorRGBA32>(kVertexChannelColor);
+    Vector3f low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+    for (int32_t v = 0; v < count; ++v, ++positions, ++uvs, ++colours)
+    {
+        const engine::Vector3 position = call.mVertsBuffer->Data()[v];
+        const engine::Vector2 uv = call.mUVBuffer->Data()[v];
+        const engine::Color32 colour = call.mColBuffer->Data()[v];
+        EXPECT_EQ((*positions).x, position.x) << what << ", vertex " << v;
+        EXPECT_EQ((*positions).y, position.y) << what << ", vertex " << v;
+        EXPECT_EQ((*uvs).x, uv.x) << what << ", vertex " << v;
+        EXPECT_EQ((*uvs).y, uv.y) << what << ", vertex " << v;
+        EXPECT_EQ((*colours).r, colour.r) << what << ", vertex " << v;
+        EXPECT_EQ((*colours).g, colour.g) << what << ", vertex " << v;
+        EXPECT_EQ((*colours).a, colour.a) << what << ", vertex " << v;
+        low = Vector3f(std::min(low.x, position.x), std::min(low.y, position.y), std::min(low.z, position.z));
+        high = Vector3f(std::max(high.x, position.x), std::max(high.y, position.y), std::max(high.z, position.z));
+    }
+    EXPECT_FLOAT_EQ(mesh->GetBounds().GetCenter().x, (low.x + high.x) * 0.5f) << what;
+    EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().x, (high.x - low.x) * 0.5f) << what;
+    EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().y, (high.y - low.y) * 0.5f) << what;
+}
+
 TEST_F(BatchingTest, TenSpritesOfOneAtlasAreOneCall)
 {
     Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
@@ -411,12 +444,12 @@ TEST_F(BatchingTest, EveryWidgetOnAMovedObjectIsDrawnWhereItMoved)
 }
 
 // A widget whose geometry changed, drawn before and after with its call's material, has its own call
-// written again, the panel's other calls left as they are: a label's new text, a sprite's new colour.
-// A change of what is drawn or batched (a widget faded out, another atlas) or a clipped panel has the
-// whole panel rebuilt as before.
+// written again, the panel's other calls left as they are: a label's new text, a sprite's new colour,
+// sprite or size. Its mesh then holds every channel as written, with the bounds of its vertices. A change of what is drawn or batched (a widget faded out, by itself or through its
+// panel's alpha, another atlas) or a clipped panel has the whole panel rebuilt as before.
 TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
 {
-    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s", "t"});
     Ref<uikit::UIAtlas> other = MakeAtlas("Other", {"s"});
     Ref<engine::Font> font = MakeFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 20);
     struct Case
@@ -428,20 +461,29 @@ TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
         std::function<void(uikit::UISprite*, uikit::UILabel*)> change;
         bool alone;
         Calls after;
+        float panelAlpha = 1.0f;
     };
     const Calls three{{3000, 1}, {3001, 1}, {3002, 1}};
     const engine::Color red{1.0f, 0.0f, 0.0f, 1.0f};
     const Case cases[] = {
         {"a label's new text", false, 1, [](uikit::UISprite*, uikit::UILabel* label) { label->set_text(Text("cards")); }, true, three},
         {"a sprite's new colour", false, 0, [&](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_color(red); }, true, three},
+        {"a sprite's other sprite of its size", false, 0,
+         [](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_spriteName(Text("t")); }, true, three},
+        {"a sprite made wider", false, 0, [](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_width(sprite->get_width() + 10); },
+         true, three},
         {"a sprite faded out", false, 0, [](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_alpha(0.0f); }, false,
          Calls{{3000, 1}, {3001, 1}}},
+        // Seen alone it would still be drawn; through its panel at half alpha it is not.
+        {"a sprite faded out through its panel's alpha", false, 0,
+         [](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_alpha(0.0015f); }, false, Calls{{3000, 1}, {3001, 1}}, 0.5f},
         {"a sprite on another atlas", false, 0, [&](uikit::UISprite* sprite, uikit::UILabel*) { sprite->set_atlas(other); }, false, three},
         {"a label's new text, clipped", true, 1, [](uikit::UISprite*, uikit::UILabel* label) { label->set_text(Text("cards")); }, false, three},
     };
     for (const Case& c : cases)
     {
         Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+        panel->set_alpha(c.panelAlpha);
         if (c.clipped)
         {
             panel->set_clipping(uikit::UIPanel::Clipping::SoftClip);
@@ -464,6 +506,8 @@ TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
         ASSERT_EQ(CallsOf(panel), three) << c.what;
         Ref<uikit::UIDrawCall> untouched = last->drawCall;
         const engine::Vector3 untouchedCorner = untouched->mMesh->get_vertices()->Data()[0];
+        const std::vector<engine::Vector2> uvsBefore(sprite->mUVs->Data(), sprite->mUVs->Data() + sprite->mVertexCount);
+        const engine::Vector3 cornerBefore = sprite->mVerts->Data()[2];
 
         const long written = uikit::UIDrawCall::verticesWritten;
         c.change(sprite, label);
@@ -478,8 +522,17 @@ TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
             EXPECT_EQ(last->drawCall.Get(), untouched.Get()) << c.what;
             EXPECT_EQ(untouched->mMesh->get_vertices()->Data()[0].x, untouchedCorner.x) << c.what;
         }
+        if (c.alone)
+            ExpectMeshHoldsItsBuffers(*changed->drawCall, c.what);
         if (c.changed == 0 && c.alone)
-            EXPECT_EQ(sprite->drawCall->mColBuffer->Data()[0].g, 0) << c.what << ": drawn in its new colour";
+        {
+            // Each change reaches the widget's geometry (and so the buffers the mesh is checked
+            // against): its colour, its texture coordinates or its corners.
+            const bool newColour = sprite->get_color().g == 0.0f;
+            EXPECT_EQ(sprite->drawCall->mColBuffer->Data()[0].g == 0, newColour) << c.what;
+            EXPECT_EQ(sprite->mUVs->Data()[0].x != uvsBefore[0].x, sprite->get_spriteName() == Text("t")) << c.what;
+            EXPECT_EQ(sprite->mVerts->Data()[2].x != cornerBefore.x, !newColour && sprite->get_spriteName() == Text("s")) << c.what;
+        }
         const long settled = uikit::UIDrawCall::verticesWritten;
         Frame();
         EXPECT_EQ(uikit::UIDrawCall::verticesWritten, settled) << c.what << ": nothing more once drawn";
