@@ -192,7 +192,6 @@ struct MaterialScene
         glFinish();
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        device->InvalidateState();
     }
 };
 
@@ -204,6 +203,7 @@ void BM_Frame1000SetPassDraws_MaterialsVsRawGL(benchmark::State& state)
         state.SkipWithError("no OpenGL ES device or the shader did not build");
         return;
     }
+    // The device forgets what the raw frame changed behind it outside either side's time.
     PairedSideBySide(state, 4, kDraws, 1.2, [&] { scene.MaterialFrame(); }, [&] { scene.RawFrame(); },
                      [&] { scene.device->InvalidateState(); });
 }

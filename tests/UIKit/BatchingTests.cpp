@@ -445,8 +445,9 @@ TEST_F(BatchingTest, EveryWidgetOnAMovedObjectIsDrawnWhereItMoved)
 
 // A widget whose geometry changed, drawn before and after with its call's material, has its own call
 // written again, the panel's other calls left as they are: a label's new text, a sprite's new colour,
-// sprite or size. Its mesh then holds every channel as written, with the bounds of its vertices. A change of what is drawn or batched (a widget faded out, by itself or through its
-// panel's alpha, another atlas) or a clipped panel has the whole panel rebuilt as before.
+// sprite or size. Its mesh then holds every channel as written, with the bounds of its vertices. A
+// change of what is drawn or batched (a widget faded out, by itself or through its panel's alpha,
+// another atlas) or a clipped panel has the whole panel rebuilt as before.
 TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
 {
     Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s", "t"});
