@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -481,4 +482,179 @@ TEST_F(BehaviourTest, EnabledFlagIsOneBytePaddedToFour)
     EXPECT_EQ(copy.GetGameObjectPtr(), &probe.GetGameObject());
     copy.SetGameObjectInternal(nullptr);
 }
+}
+
+// Members whose function has a run step: the step takes adjacent ones in one call, each frame its
+// own but for a member with a change to make, which it calls through the run as the function does.
+struct RunMember
+{
+    std::string name;
+    std::function<void()> onCall; // once
+    bool throwsInTheStepsOwnFrame = false;
+};
+void CallRunMember(void* target, const void* data)
+{
+    if (target == nullptr)
+    {
+        CallEvents().push_back(static_cast<const char*>(data));
+        return;
+    }
+    RunMember& member = *static_cast<RunMember*>(target);
+    CallEvents().push_back(member.name);
+    if (member.throwsInTheStepsOwnFrame)
+        throw std::runtime_error(member.name);
+    if (std::function<void()> change = std::move(member.onCall))
+        change();
+}
+size_t StepRunMembers(BehaviourUpdateRun run)
+{
+    CallEvents().push_back("(run");
+    while (void* const target = run.Next())
+    {
+        RunMember* const member = static_cast<RunMember*>(target);
+        if (member->onCall)
+        {
+            run.Call([member] { CallRunMember(member, nullptr); });
+            continue;
+        }
+        try
+        {
+            CallRunMember(member, nullptr);
+        }
+        catch (...)
+        {
+            run.HandleException();
+        }
+    }
+    return run.NextIndex();
+}
+
+class BehaviourRunTest : public BehaviourTest
+{
+protected:
+    void TearDown() override { SetBehaviourRunStep(&CallRunMember, nullptr); }
+};
+
+// Members a, b, c, d (and whatever a row lists besides) join a queue; an actor's call changes the
+// list once. With the run step the pass calls the same members in the same order as without it,
+// and a run ends wherever the array no longer holds its function: a hole, another call, a member
+// without a target, the end of what the pass began with.
+struct RunChangeCase
+{
+    const char* name;
+    std::vector<std::string> members; // "=x": a plain call between runs; "-x": no target
+    const char* actor;
+    std::function<void(std::map<std::string, BehaviourListNode>&, std::map<std::string, RunMember>&, BehaviourManager&)>
+        change;
+    Events firstPass;
+    Events secondPass;
+    std::vector<std::string> withoutHandler = {};
+};
+
+TEST_F(BehaviourRunTest, ARunStepCallsWhatTheFunctionWouldInTheSameOrder)
+{
+    using Nodes = std::map<std::string, BehaviourListNode>;
+    using Members = std::map<std::string, RunMember>;
+    const std::vector<std::string> abcd = {"a", "b", "c", "d"};
+    const auto join = [](Nodes& nodes, Members& members, BehaviourManager& manager, const std::string& name) {
+        RunMember& member = members[name];
+        member.name = name;
+        manager.AddBehaviour(nodes[name], 0, {&CallRunMember, &member, member.name.c_str(), &TakeThrownCall});
+    };
+    const auto thrower = [](const char* what) { return [what] { throw std::runtime_error(what); }; };
+    const std::vector<RunChangeCase> cases = {
+        {"a plain call between two runs", {"a", "b", "=s", "c", "d"}, nullptr, nullptr,
+         {"(run", "a", "b", "s", "(run", "c", "d"}, {"(run", "a", "b", "s", "(run", "c", "d"}},
+        {"a member without a target", {"a", "-none", "b"}, nullptr, nullptr, {"(run", "a", "(run", "none", "(run", "b"},
+         {"(run", "a", "(run", "none", "(run", "b"}},
+        {"leaving before its turn", abcd, "a", [](Nodes& n, Members&, BehaviourManager&) { n["c"].RemoveFromList(); },
+         {"(run", "a", "b", "(run", "d"}, {"(run", "a", "b", "d"}},
+        {"leaving after its turn", abcd, "c", [](Nodes& n, Members&, BehaviourManager&) { n["a"].RemoveFromList(); },
+         {"(run", "a", "b", "c", "d"}, {"(run", "b", "c", "d"}},
+        {"replaced before its turn", abcd, "a",
+         [](Nodes& n, Members& m, BehaviourManager&) { n["c"].SetUpdateCall({&RecordCall, &m["c"], "c replaced"}); },
+         {"(run", "a", "b", "c replaced", "(run", "d"}, {"(run", "a", "b", "c replaced", "(run", "d"}},
+        {"leaving and then throwing", abcd, "b",
+         [&](Nodes& n, Members&, BehaviourManager&) {
+             n["b"].RemoveFromList();
+             thrower("b")();
+         },
+         {"(run", "a", "b", "caught b for b", "c", "d"}, {"(run", "a", "c", "d"}},
+        {"replaced and then throwing", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager&) {
+             n["b"].SetUpdateCall({&RecordCall, &m["b"], "b replaced"});
+             thrower("b")();
+         },
+         {"(run", "a", "b", "caught b for b", "c", "d"}, {"(run", "a", "b replaced", "(run", "c", "d"}},
+        {"throwing without a handler", abcd, "b", [&](Nodes&, Members&, BehaviourManager&) { thrower("b")(); },
+         {"(run", "a", "b", "left the pass: b"}, {"(run", "a", "b", "c", "d"}, {"b"}},
+        {"joining during the pass", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) { join(n, m, manager, "e"); },
+         {"(run", "a", "b", "c", "d"}, {"(run", "a", "b", "c", "d", "e"}},
+        // The inner pass takes the new members in (the array grows, and moves, under the outer
+        // walk) and runs them all; the outer one goes on with what it had not run.
+        {"a nested pass after joining", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) {
+             for (const char* name : {"e", "f", "g", "h", "i"})
+                 join(n, m, manager, name);
+             manager.Update();
+         },
+         {"(run", "a", "b", "(run", "a", "b", "c", "d", "e", "f", "g", "h", "i", "c", "d"},
+         {"(run", "a", "b", "c", "d", "e", "f", "g", "h", "i"}},
+    };
+    // A frame of the step's own that throws goes to the member's handler too, or out of the pass.
+    const std::vector<RunChangeCase> ownFrameThrows = {
+        {"thrown in the step's own frame", abcd, "c", nullptr, {"(run", "a", "b", "c", "caught c for c", "d"},
+         {"(run", "a", "b", "c", "caught c for c", "d"}},
+        {"thrown in the step's own frame without a handler", abcd, "c", nullptr, {"(run", "a", "b", "c", "left the pass: c"},
+         {"(run", "a", "b", "c", "left the pass: c"}, {"c"}},
+    };
+    const auto withoutRuns = [](const Events& events) {
+        Events calls;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(calls), [](const std::string& e) { return e != "(run"; });
+        return calls;
+    };
+    for (const bool stepped : {true, false})
+        for (const std::vector<RunChangeCase>* table : {&cases, &ownFrameThrows})
+            for (const RunChangeCase& row : *table)
+            {
+                SCOPED_TRACE(std::string(row.name) + (stepped ? ", run step" : ", calls"));
+                SetBehaviourRunStep(&CallRunMember, stepped ? &StepRunMembers : nullptr);
+                Nodes nodes;
+                Members members;
+                BehaviourManager manager;
+                for (const std::string& entry : row.members)
+                {
+                    const std::string name = entry[0] == '=' || entry[0] == '-' ? entry.substr(1) : entry;
+                    members[name].name = name;
+                    const bool handled = std::find(row.withoutHandler.begin(), row.withoutHandler.end(), name) ==
+                                         row.withoutHandler.end();
+                    if (entry[0] == '=')
+                        manager.AddBehaviour(nodes[name], 0, {&RecordCall, nullptr, members[name].name.c_str()});
+                    else
+                        manager.AddBehaviour(nodes[name], 0,
+                                             {&CallRunMember, entry[0] == '-' ? nullptr : &members[name],
+                                              members[name].name.c_str(), handled ? &TakeThrownCall : nullptr});
+                }
+                if (table == &ownFrameThrows)
+                    members[row.actor].throwsInTheStepsOwnFrame = true;
+                else if (row.change)
+                    members[row.actor].onCall = [&nodes, &members, &manager, &row] { row.change(nodes, members, manager); };
+                const auto pass = [&] {
+                    CallEvents().clear();
+                    try
+                    {
+                        manager.Update();
+                    }
+                    catch (const std::runtime_error& error)
+                    {
+                        CallEvents().push_back(std::string("left the pass: ") + error.what());
+                    }
+                    return CallEvents();
+                };
+                const Events first = pass();
+                const Events second = pass();
+                EXPECT_EQ(stepped ? first : withoutRuns(first), stepped ? row.firstPass : withoutRuns(row.firstPass));
+                EXPECT_EQ(stepped ? second : withoutRuns(second), stepped ? row.secondPass : withoutRuns(row.secondPass));
+            }
 }
