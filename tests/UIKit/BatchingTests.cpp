@@ -604,6 +604,12 @@ TEST_F(BatchingTest, AMovedGroupsCallIsDrawnWhereItsWidgetsWent)
              g.frame->get_transform()->set_localPosition(engine::Vector3{0.0f, 45.0f, 0.0f});
          },
          8, {30.0f, 0.0f, 0.0f}, {30.0f, 5.0f, 0.0f}, nothing},
+        {"a widget leaving it as it moves", false,
+         [](Group& g) {
+             g.frame->get_transform()->set_parent(g.holder->get_transform());
+             g.card->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f});
+         },
+         8, {30.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, nothing},
         {"in a clipped panel", true, moveCard, 8, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f}, nothing},
         {"then its panel moved", false, moveCard, 0, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f},
          [](Group& g) { g.panel->get_transform()->set_localPosition(engine::Vector3{7.0f, 100.0f, 0.0f}); }},
