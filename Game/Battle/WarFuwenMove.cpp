@@ -9,7 +9,10 @@
 #include "Game/Data/ConfigsData.tav.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Managed/UIKit/KitLookups.h"
+#include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UICamera.tav.h"
+#include "Managed/UIKit/UIDragDropRoot.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 
 #include <cstdint>
@@ -97,7 +100,21 @@ void WarFuwenMove::Update()
 
 void WarFuwenMove::OnDragDropStart()
 {
+    // Lifted as the kit lifts a dragged item: its collider off, so that the finger's ray finds the
+    // cell beneath, and under the drag-and-drop root, drawn above the screen by a call of its own
+    // that follows its moves while the bar's call stays still.
+    Ref<WarFuwenMove> self = this;
+    if (Ref<ovrinengine::Collider> collider = uikit::ComponentOf<ovrinengine::Collider>(this); Object::op_Implicit(collider))
+        collider->set_enabled(false);
     mTouchID = uikit::UICamera::currentTouchID;
+    if (Ref<ovrinengine::Transform> dragRoot = uikit::UIDragDropRoot::root.Get(); Object::op_Implicit(dragRoot))
+    {
+        uikit::LiftUnder(get_transform(), dragRoot);
+        // The bar's panel draws without the proxy from now on; a panel's handlers may run here.
+        uikit::NGUITools::MarkParentAsChanged(get_gameObject());
+        if (!Object::op_Implicit(self))
+            return;
+    }
     OnAIDragDropStart();
 }
 

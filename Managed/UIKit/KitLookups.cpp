@@ -54,6 +54,13 @@ ovrinengine::Vector3 DragInParentSpace(Ref<ovrinengine::Transform> transform, ov
     return ovrinengine::Vector3{b.x - a.x, b.y - a.y, b.z - a.z};
 }
 
+void LiftUnder(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> parent)
+{
+    transform->set_parent(parent);
+    const ovrinengine::Vector3 at = transform->get_localPosition();
+    transform->set_localPosition(ovrinengine::Vector3{at.x, at.y, 0.0f});
+}
+
 void KitRect::Add(float x, float y)
 {
     if (empty)

@@ -53,6 +53,9 @@ void SetEnabledIfAny(ovrinengine::Behaviour* behaviour, bool enabled);
 // A drag of so many screen pixels as local units under the transform's parent: the UI root above
 // scales pixels to its virtual ones; without a root a pixel is a unit.
 ovrinengine::Vector3 DragInParentSpace(tavrec::vm::Ref<ovrinengine::Transform> transform, ovrinengine::Vector2 screenDelta);
+
+// Puts the transform under the parent keeping where it is on the screen, at local z 0.
+void LiftUnder(tavrec::vm::Ref<ovrinengine::Transform> transform, tavrec::vm::Ref<ovrinengine::Transform> parent);
 }
 
 namespace uikit

@@ -48,6 +48,14 @@ inline void PlaceAt(::Transform& transform, const WorldPlace& place)
         transform.SetLocalScale(place.scale);
 }
 
+// Two poses that differ in their translation alone, bit for bit.
+inline bool SameButTranslation(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
+{
+    return a.m00 == b.m00 && a.m01 == b.m01 && a.m02 == b.m02 && a.m10 == b.m10 && a.m11 == b.m11 && a.m12 == b.m12 &&
+           a.m20 == b.m20 && a.m21 == b.m21 && a.m22 == b.m22 && a.m30 == b.m30 && a.m31 == b.m31 && a.m32 == b.m32 &&
+           a.m33 == b.m33;
+}
+
 // Where a draw call of the panel goes while it follows its widgets' move by offset (in the panel's
 // space), and where the call is placed with the panel at place: the panel's rotation and scale, its
 // position moved.

@@ -27,14 +27,6 @@ constexpr int32_t kNoTouch = INT32_MIN;
 // The button and position tween live in kits the item knows only by their class names.
 constexpr const char* kButtonClass = "UIButton";
 constexpr const char* kPositionTweenClass = "TweenPosition";
-
-// Puts the transform under the parent keeping where it is on the screen, at local z 0.
-void LiftUnder(Ref<ovrinengine::Transform> transform, Ref<ovrinengine::Transform> parent)
-{
-    transform->set_parent(parent);
-    const Vector3 at = transform->get_localPosition();
-    transform->set_localPosition(Vector3{at.x, at.y, 0.0f});
-}
 }
 
 void UIDragDropItem::StartBody()

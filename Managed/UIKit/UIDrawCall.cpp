@@ -30,14 +30,6 @@ tavrec::gc::ScannedVector<Ref<UIDrawCall>>& KeptCalls()
     return *calls;
 }
 
-// Two poses that differ in their translation alone, bit for bit.
-bool SameButTranslation(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
-{
-    return a.m00 == b.m00 && a.m01 == b.m01 && a.m02 == b.m02 && a.m10 == b.m10 && a.m11 == b.m11 && a.m12 == b.m12 &&
-           a.m20 == b.m20 && a.m21 == b.m21 && a.m22 == b.m22 && a.m30 == b.m30 && a.m31 == b.m31 && a.m32 == b.m32 &&
-           a.m33 == b.m33;
-}
-
 // One move along an axis, as two widgets' poses give it: each pose is read through world space, so
 // widgets moved together differ in the last bits of where they went (of their places' size).
 bool SameMove(float moved, float other, float now, float drawn)

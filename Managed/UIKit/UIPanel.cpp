@@ -827,23 +827,33 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
             const ovrinengine::Matrix4x4 placement = AsManaged(local);
             if (known && placed && widget->mPlacementKnown && SameMatrix(placement, widget->mPlacement))
                 return;
+            // Moved in its panel by a translation alone (a dragged group): its pose is that
+            // placement, the widgets of the group taking theirs from their root's, read once, times
+            // their own local placements. A read through world space would take every widget's
+            // world matrix and the panel's inverse; it stays for a turn or a new scale (a turning
+            // wheel's cells), whose poses' last bits are what their drawn pixels were made with.
+            const bool translated = known && placed && widget->mPlacementKnown && SameButTranslation(placement, widget->mPlacement);
             widget->mPlacement = placement;
             widget->mPlacementKnown = placed;
-            // A panel's inverse only where one of its widgets moved in it: a frame where one
-            // marker walks inverts one panel, not every panel of the screen.
-            if (owner.Get() != lastOwner.Get())
+            ovrinengine::Matrix4x4 pose = placement;
+            if (!translated)
             {
-                lastOwner = owner;
-                if (ownerTransform != nullptr)
-                    ownerTransform->GetWorldToLocalMatrix(ownerWorldToLocal);
-                else
-                    ownerWorldToLocal = std::bit_cast<Matrix4x4f>(owner->get_transform()->get_worldToLocalMatrix());
-                owner->mWorldToLocal = AsManaged(ownerWorldToLocal);
+                // A panel's inverse only where one of its widgets moved in it: a frame where one
+                // marker walks inverts one panel, not every panel of the screen.
+                if (owner.Get() != lastOwner.Get())
+                {
+                    lastOwner = owner;
+                    if (ownerTransform != nullptr)
+                        ownerTransform->GetWorldToLocalMatrix(ownerWorldToLocal);
+                    else
+                        ownerWorldToLocal = std::bit_cast<Matrix4x4f>(owner->get_transform()->get_worldToLocalMatrix());
+                    owner->mWorldToLocal = AsManaged(ownerWorldToLocal);
+                }
+                pose = AsManaged(Product(ownerWorldToLocal, transform->GetLocalToWorldMatrixByValue()));
             }
-            const ovrinengine::Matrix4x4 pose =
-                AsManaged(Product(ownerWorldToLocal, transform->GetLocalToWorldMatrixByValue()));
-            // A text popping in from zero size: its panel has no inverse yet, so the placement is
-            // not taken as known, and the pose is read again once the panel is sized.
+            // A widget scaled to nothing, or read through a panel with no inverse yet (a text
+            // popping in from zero size): the placement is not taken as known, and the pose is
+            // read again once it places something.
             if (Degenerate(pose))
                 widget->mPlacementKnown = false;
             if (SameMatrix(pose, widget->mLastPose))

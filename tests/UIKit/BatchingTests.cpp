@@ -596,7 +596,8 @@ TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
                 head->set_color(red);
             Frame();
         }
-        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.verticesWritten) << c.what;
+        if (c.verticesWritten >= 0)
+            EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.verticesWritten) << c.what;
         ASSERT_EQ(panel->drawCalls->Get(0).Get(), call.Get()) << c.what;
         for (int v = 0; v < 8; ++v)
         {
@@ -645,6 +646,8 @@ TEST_F(BatchingTest, AMovedGroupsCallIsDrawnWhereItsWidgetsWent)
         engine::Vector3 headMoved, frameMoved;
         // Done in the frame after the move, changing nothing of where the group is.
         std::function<void(Group&)> after;
+        // Done before the group is first drawn.
+        std::function<void(Group&)> setUp = {};
     };
     const auto moveCard = [](Group& g) { g.card->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f}); };
     const auto nothing = [](Group&) {};
@@ -658,6 +661,19 @@ TEST_F(BatchingTest, AMovedGroupsCallIsDrawnWhereItsWidgetsWent)
              g.frame->get_transform()->set_localPosition(engine::Vector3{0.0f, 45.0f, 0.0f});
          },
          8, {30.0f, 0.0f, 0.0f}, {30.0f, 5.0f, 0.0f}, nothing},
+        {"a widget leaving it as it moves", false,
+         [](Group& g) {
+             g.frame->get_transform()->set_parent(g.holder->get_transform());
+             g.card->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f});
+         },
+         8, {30.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, nothing},
+        // Under a turned and scaled parent, the move's vertices written or not as the poses' last
+        // bits fall.
+        {"under a turned and scaled parent", false, moveCard, -1, {0.0f, 60.0f, 0.0f}, {0.0f, 60.0f, 0.0f}, nothing,
+         [](Group& g) {
+             g.holder->get_transform()->set_localRotation(engine::Quaternion::Euler(0.0f, 0.0f, 90.0f));
+             g.holder->get_transform()->set_localScale(engine::Vector3{2.0f, 2.0f, 1.0f});
+         }},
         {"in a clipped panel", true, moveCard, 8, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f}, nothing},
         {"then its panel moved", false, moveCard, 0, {30.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f},
          [](Group& g) { g.panel->get_transform()->set_localPosition(engine::Vector3{7.0f, 100.0f, 0.0f}); }},
@@ -684,6 +700,8 @@ TEST_F(BatchingTest, AMovedGroupsCallIsDrawnWhereItsWidgetsWent)
         Ref<engine::GameObject> elsewhere = MakeObject("Elsewhere");
         for (int i = 0; i < 32; ++i)
             MakeSprite(elsewhere, atlas, "a", 0);
+        if (c.setUp)
+            c.setUp(g);
         Frame();
         Frame();
         ASSERT_EQ(CallsOf(g.panel), (Calls{{3000, 2}})) << c.what;
@@ -696,7 +714,8 @@ TEST_F(BatchingTest, AMovedGroupsCallIsDrawnWhereItsWidgetsWent)
         const long written = uikit::UIDrawCall::verticesWritten;
         c.move(g);
         Frame();
-        EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.verticesWritten) << c.what;
+        if (c.verticesWritten >= 0)
+            EXPECT_EQ(uikit::UIDrawCall::verticesWritten - written, c.verticesWritten) << c.what;
         c.after(g);
         Frame();
         ASSERT_EQ(CallsOf(g.panel), (Calls{{3000, 2}})) << c.what;

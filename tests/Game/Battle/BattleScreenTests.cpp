@@ -47,6 +47,7 @@
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/UICamera.tav.h"
+#include "Managed/UIKit/UIDragDropRoot.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
@@ -986,6 +987,49 @@ TEST_F(RuneDragTest, TheKitsTouchMessagesDragTheProxyAndItsReleasePutsTheRuneDow
     uikit::UICamera::hoveredObject = nullptr;
     EXPECT_TRUE(target->has_fuwen);
     EXPECT_EQ(gamebattle::WarFuwenMove::_inst.Get(), nullptr);
+}
+
+// A touch's proxy is lifted as the kit lifts a dragged item: under the drag-and-drop root where it
+// was on the screen, drawn on the root's panel apart from the bar's; the rune AI's proxy stays in
+// the bar.
+TEST_F(RuneDragTest, ATouchsProxyIsLiftedOntoTheDragRootWhereItWasAndTheAIsStaysInTheBar)
+{
+    Ref<uikit::UIPanel> barPanel = Add<uikit::UIPanel>(m_Screen->m_Fuwenparent);
+    Ref<engine::GameObject> root = MakeObject("drag root");
+    root->get_transform()->set_localPosition(engine::Vector3{40.0f, -30.0f, 5.0f});
+    root->get_transform()->set_localScale(engine::Vector3{2.0f, 2.0f, 1.0f});
+    Ref<uikit::UIPanel> rootPanel = Add<uikit::UIPanel>(root);
+    Add<uikit::UIDragDropRoot>(root);
+    Add<uikit::UISprite>(Ref<engine::GameObject>(m_ProxyPrefab));
+    for (bool ai : {false, true})
+    {
+        SCOPED_TRACE(ai ? "the rune AI's press" : "a touch");
+        Ref<gamebattle::FuwenCell> target = Cell(1, ai ? 4 : 3);
+        tavrec::vm::ListOf<WarFuwenBase> group = Group(kLeftRune, 1);
+        Ref<WarFuwenBase> item = group->Get(0);
+        const engine::Vector3 itemAt = item->get_transform()->get_position();
+        ai ? item->OnAIPress(true) : item->OnPressRune(true);
+        Ref<gamebattle::WarFuwenMove> proxy = gamebattle::WarFuwenMove::_inst;
+        ASSERT_TRUE(engine::Object::op_Implicit(proxy));
+        Ref<engine::Transform> at = proxy->get_transform();
+        EXPECT_TRUE(ReferenceEquals(at->get_parent(), ai ? m_Screen->m_Fuwenparent->get_transform() : root->get_transform()));
+        const engine::Vector3 world = at->get_position();
+        EXPECT_NEAR(world.x, itemAt.x, 1e-3f) << "lifted where it was on the screen";
+        EXPECT_NEAR(world.y, itemAt.y, 1e-3f);
+        EXPECT_FLOAT_EQ(at->get_localPosition().z, 0.0f);
+        Ref<uikit::UISprite> icon = proxy->get_gameObject()->GetComponent<uikit::UISprite>();
+        ASSERT_TRUE(engine::Object::op_Implicit(icon));
+        EXPECT_TRUE(ReferenceEquals(uikit::UIPanel::Find(icon->get_transform()), ai ? barPanel : rootPanel)) << "drawn on the root's panel, apart from the bar";
+        uikit::UICamera::hoveredObject = target->get_gameObject();
+        proxy->OnDragDropMove(engine::Vector3{3.0f, 0.0f, 0.0f});
+        uikit::UICamera::hoveredObject = nullptr;
+        EXPECT_NEAR(at->get_localPosition().x - (at->get_parent()->InverseTransformPoint(itemAt)).x, 3.0f, 1e-3f) << "moved in its new parent's space";
+        ai ? proxy->OnAIDragDropRelease(target->get_gameObject()) : proxy->OnDragDropRelease(target->get_gameObject());
+        EXPECT_TRUE(target->has_fuwen) << "put down from the root as from the bar";
+        Frame(kStep);
+        EXPECT_FALSE(engine::Object::op_Implicit(proxy));
+        m_Screen->m_ObjectFuwenLeft->Clear();
+    }
 }
 
 TEST_F(RuneDragTest, PressesMakeAProxyOnlyForMergedItemsAndTouchesWaitWhileAutoBattlePlays)
