@@ -120,6 +120,26 @@ auto WithUnits(std::string_view value, F f)
     return f(std::u16string_view(wide));
 }
 
+// f's parse of a value, but a value of one to nine decimal digits, which is every number a list
+// holds, read in place: its parse can neither fail nor overflow.
+template <class F>
+int32_t ListNumber(std::string_view value, F f)
+{
+    if (!value.empty() && value.size() <= 9)
+    {
+        uint32_t number = 0;
+        bool digits = true;
+        for (const char c : value)
+        {
+            digits &= c >= '0' && c <= '9';
+            number = number * 10 + uint32_t(static_cast<unsigned char>(c) - '0');
+        }
+        if (digits)
+            return int32_t(number);
+    }
+    return WithUnits(value, f);
+}
+
 // What the number readers do not parse goes to the tables' debug hook.
 void ReportUnparsed(std::u16string_view text)
 {
@@ -496,9 +516,9 @@ DictionaryOf<TavrecString, DownResourceXMl> L_wwwLoad::DownVersionFileXMLBody(St
         const auto [type, name, folder, version, size, sha256] =
             AttributeValues<6>(element, {"TypeResource", "ResName", "Downpath", "VerNum", "Size", "SHA256"});
         DownResourceXMl entry{};
-        entry.TypeResource = WithUnits(type, ParsedInt);
-        entry.VerNum = float(WithUnits(version, ParsedInt));
-        entry.Size = WithUnits(size, [](std::u16string_view units) {
+        entry.TypeResource = ListNumber(type, ParsedInt);
+        entry.VerNum = float(ListNumber(version, ParsedInt));
+        entry.Size = ListNumber(size, [](std::u16string_view units) {
             int32_t bytes = 0;
             return TryParseInt32(units, bytes) && bytes > 0 ? bytes : 0;
         });

@@ -84,10 +84,13 @@ TavrecString* NewSize(int32_t count)
 TavrecString* FromUtf8Length(const char* bytes, size_t byteCount)
 {
     // ASCII (most texts built in code: numbers, names, paths) widens byte for byte, without the
-    // decoder's intermediate buffer.
+    // decoder's intermediate buffer. The test ORs every byte, with no exit on the first wide one,
+    // so that it runs in vectors: a text that is not ASCII is walked whole by the decoder anyway.
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes);
-    if (byteCount <= static_cast<size_t>(std::numeric_limits<int32_t>::max()) &&
-        std::all_of(begin, begin + byteCount, [](unsigned char byte) { return byte < 0x80; }))
+    unsigned char every = 0;
+    for (size_t i = 0; i < byteCount; ++i)
+        every |= begin[i];
+    if (byteCount <= static_cast<size_t>(std::numeric_limits<int32_t>::max()) && every < 0x80)
     {
         TavrecString* string = AllocateString(static_cast<int32_t>(byteCount));
         std::copy(begin, begin + byteCount, string->chars);

@@ -39,6 +39,11 @@ TEST(String, FromUtf8Decoding)
         {"\xC3", u"\u00C3"},
         {"a\xE2\x82", u"a\u00E2\u0082"},
         {"\xF0\x9F\x98", u"\u00F0\u009F\u0098"},
+        // Long texts, whose ASCII test runs in blocks: one wide byte in a block's middle or in
+        // the tail after the last block decodes the whole.
+        {std::string(40, 'a') + "\xC3\xA9" + std::string(60, 'b'), std::u16string(40, u'a') + u"\u00E9" + std::u16string(60, u'b')},
+        {std::string(67, 'a') + "\xC3\xA9", std::u16string(67, u'a') + u"\u00E9"},
+        {std::string(131, 'z'), std::u16string(131, u'z')},
     };
     for (const Case& c : cases)
     {

@@ -264,6 +264,29 @@ TEST_F(VersionFiles, NumbersReadInvariantlyAndWhatDoesNotParseIsZero)
     EXPECT_EQ(L_wwwLoad::floatParse(StringRef()), 0.0f);
 }
 
+TEST_F(VersionFiles, TheListReadsItsNumbersAsIntParseDoes)
+{
+    // Plain digit runs are read in place; the rest (signs, spaces, ten digits and more, what does
+    // not parse, digits outside ASCII) by the full parse: each field must come out as intParse
+    // gives it, and a size that is not positive as 0.
+    const char* texts[] = {"7", "007", "0", "000000000", "999999999", "1000000000", "2147483647", "2147483648",
+                           "99999999999", " 12 ", "-3", "+4", "", "x7", "7x", "1.5", "\xd9\xa1", "12\xd9\xa1"};
+    for (const char* text : texts)
+    {
+        const std::string list = std::string("<VersionNum><File ResName=\"a\" Downpath=\"X\" TypeResource=\"") + text +
+                                 "\" VerNum=\"" + text + "\" Size=\"" + text + "\"/></VersionNum>";
+        auto records = L_wwwLoad::DownVersionFileXML(M(list));
+        ASSERT_EQ(records->Count(), 1) << text;
+        const DownResourceXMl entry = records->Get(M("aX"));
+        const int32_t expected = L_wwwLoad::intParse(M(text));
+        EXPECT_EQ(entry.TypeResource, expected) << text;
+        EXPECT_EQ(entry.VerNum, float(expected)) << text;
+        EXPECT_EQ(entry.Size, expected > 0 ? expected : 0) << text;
+    }
+    EXPECT_EQ(L_wwwLoad::intParse(M("999999999")), 999999999) << "the table's own reference";
+    EXPECT_EQ(L_wwwLoad::intParse(M("1000000000")), 1000000000);
+}
+
 TEST_F(VersionFiles, LocalFilesAreWrittenWholeAndOnlyInsideTheLocalFolder)
 {
     auto bytes = ArrayOf<uint8_t>::New(3);
