@@ -347,6 +347,8 @@ inline bool ClearPointerFreeVector(ThreadRegions* regions, char* vectorEnd, bool
 
 // Zeroed says whether the memory is zeroed: a scanned vector always is (the collector clears its
 // scanned blocks), a pointer-free one when it came from a region and its caller did not fill it.
+// A null shape is a pointer-free object's (Object::AllocateForClass): carved as a vector is, never
+// given a handed-back vector.
 inline void* AllocateVector(size_t size, const void* shape, int scanned, bool filledByCaller, bool& zeroed)
 {
     BeforeManagedAllocation();
@@ -356,7 +358,7 @@ inline void* AllocateVector(size_t size, const void* shape, int scanned, bool fi
         s_StressInterval.load(std::memory_order_relaxed) != 0)
         return AllocateVectorDirect(size, scanned);
     ThreadRegions* regions = t_Regions;
-    if (!scanned && regions != nullptr && regions->recycledCount != 0)
+    if (!scanned && shape != nullptr && regions != nullptr && regions->recycledCount != 0)
     {
         if (void* vector = TakeRecycledVector(regions, size, shape))
         {
@@ -623,7 +625,8 @@ ThreadRegistration::~ThreadRegistration()
 int32_t RegisterWeakLink(void** slot, TavrecObjectHeader* object, bool)
 {
     *slot = reinterpret_cast<void*>(~reinterpret_cast<uintptr_t>(object));
-    // The link follows the collector's block: a vector's region (the vector lives while it does).
+    // The link follows the collector's block: the region of a vector or a pointer-free object
+    // (which lives while its region does).
     void* block = object != nullptr ? GC_base(object) : nullptr;
     return GC_general_register_disappearing_link(slot, block != nullptr ? block : object);
 }

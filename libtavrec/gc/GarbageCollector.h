@@ -95,6 +95,8 @@ void* AllocateTyped(size_t size, const void* classRecord);
 constexpr size_t kRegionBytes = size_t{64} << 10;
 constexpr size_t kRegionVectorMaxBytes = size_t{8} << 10;
 void* AllocateVectorScanned(size_t size);
+// A null shape carves a pointer-free object that no finalizer watches (Object::AllocateForClass)
+// the same way, never from a vector handed back.
 void* AllocateVectorPointerFree(size_t size, const void* shape, bool filledByCaller, bool& zeroed);
 // Does nothing for a vector outside the calling thread's current pointer-free region (another
 // thread's, a direct allocation, one made under collector stress) or with stress on.

@@ -74,6 +74,10 @@ void SuppressFinalize(TavrecObjectHeader* object)
 
 void ReRegisterForFinalize(TavrecObjectHeader* object)
 {
+    // A class without a finalizer has nothing to run again, and a pointer-free instance of one may
+    // lie inside a thread's region, which the collector could not watch for it.
+    if (object != nullptr && !object->klass->hasFinalizer)
+        return;
     gc::RegisterFinalizer(object);
 }
 

@@ -88,12 +88,18 @@ TavrecObjectHeader* AllocateWriting(size_t size, TavrecClass* klass, size_t writ
     // pointer-free, so the collector traces every reference its instances are given.
     if (!klass->hasReferences)
     {
-        // Pointer-free memory is not cleared by the collector (a region's vector comes zeroed
-        // unless the caller writes all of it).
+        // Pointer-free memory is not cleared by the collector (a region's vector or object comes
+        // zeroed unless the caller writes all of it). A small object no finalizer watches is carved
+        // from the thread's region as a vector is (its shape null: it lives while the region does,
+        // and a weak link to it follows the region), where the collector's own allocation would
+        // refill a free list from a fresh block every few dozen objects. An object a finalizer
+        // watches, or an array of more than one dimension, is the collector's own.
         const size_t writtenEnd = writtenOffset + writtenBytes;
+        const bool filled = writtenOffset < size && writtenEnd >= size; // the caller writes the rest
+        const bool fromRegion = placement == Placement::Vector || (klass->rank == 0 && !klass->hasFinalizer);
         bool zeroed = false;
-        void* memory = placement == Placement::Vector ? gc::AllocateVectorPointerFree(size, klass, writtenEnd >= size, zeroed)
-                                                      : gc::AllocatePointerFree(size);
+        void* memory = fromRegion ? gc::AllocateVectorPointerFree(size, placement == Placement::Vector ? klass : nullptr, filled, zeroed)
+                                  : gc::AllocatePointerFree(size);
         TavrecObjectHeader* object = StoreClass(memory, klass);
         if (zeroed)
             return object;

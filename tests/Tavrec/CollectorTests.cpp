@@ -764,6 +764,39 @@ TEST(CollectorRegions, PointerFreeVectorsInReusedRegionsComeZeroed)
     }
 }
 
+// A pointer-free object that no finalizer watches is carved from the thread's region as a vector
+// is and comes zeroed, also from memory that held old bytes; one that a finalizer watches stays the
+// collector's own object (a finalizer is registered on an object's own address).
+TEST(CollectorRegions, PointerFreeObjectsInReusedRegionsComeZeroed)
+{
+    CollectAndFinalize();
+    const std::set<uintptr_t> dirtyBlocks = DropDirtyRegions(2000);
+    CollectAndFinalize();
+    TavrecClass* countdown = ClassOf<zoo::Countdown>();
+    ASSERT_FALSE(countdown->hasReferences || countdown->hasFinalizer) << "the case needs a plain pointer-free class";
+    int32_t inDirtyBlocks = 0, inRegions = 0, wrongHeaders = 0, wrongFields = 0;
+    for (int round = 0; round < 20000; ++round)
+    {
+        TavrecObjectHeader* object = Object::Allocate(countdown);
+        inDirtyBlocks += dirtyBlocks.count(~reinterpret_cast<uintptr_t>(GC_base(object))) != 0;
+        inRegions += GC_size(GC_base(object)) >= gc::kRegionBytes;
+        wrongHeaders += object->klass != countdown || object->monitor != nullptr;
+        char* fields = reinterpret_cast<char*>(object) + kObjectHeaderSize;
+        const size_t bytes = countdown->instanceSize - kObjectHeaderSize;
+        wrongFields += std::count(fields, fields + bytes, char{0}) != std::ptrdiff_t(bytes);
+        std::memset(fields, 0x5a, bytes);
+    }
+    EXPECT_EQ(wrongHeaders, 0);
+    EXPECT_EQ(wrongFields, 0);
+    zoo::Tracked* tracked = New<zoo::Tracked>();
+    EXPECT_LT(GC_size(GC_base(tracked)), gc::kRegionBytes) << "an object with a finalizer";
+    if (gc::UsesThreadRegions())
+    {
+        EXPECT_EQ(inRegions, 20000);
+        EXPECT_GT(inDirtyBlocks, 0) << "no object was carved from reused memory: the case shows nothing";
+    }
+}
+
 TEST(CollectorRegionsConcurrency, EachThreadCarvesItsOwnVectors)
 {
     // Threads allocate side by side, each writing its own pattern; collections run while they do.
