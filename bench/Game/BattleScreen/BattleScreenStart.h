@@ -35,5 +35,9 @@ inline tavrec::vm::Ref<gamebattle::ZemmoManager> StartBattleScreenBench(const ch
     gamebattle::ZemmoManager::_instance = battle;
     gamebattle::GameTime::Spawn();
     gamebattle::GameTime::SetGamestate(true);
+    // Both go with the benchmark's scene: a clock left behind would update in every later
+    // benchmark's frames (a second one is spawned by the next scene).
+    made.push_back(battle->get_gameObject().Get());
+    made.push_back(gamebattle::GameTime::Instance()->get_gameObject().Get());
     return battle;
 }
