@@ -21,26 +21,6 @@ void CallNothing(void*, const void*)
 {
 }
 
-struct RunStepOfFunction
-{
-    BehaviourUpdateCall::Function function;
-    BehaviourRunStep step;
-};
-// A few at most (one a kit's update), looked up when a call is stored.
-std::vector<RunStepOfFunction>& RunSteps()
-{
-    static std::vector<RunStepOfFunction> s_Steps;
-    return s_Steps;
-}
-
-BehaviourRunStep RunStepOf(BehaviourUpdateCall::Function function)
-{
-    for (const RunStepOfFunction& entry : RunSteps())
-        if (entry.function == function)
-            return entry.step;
-    return nullptr;
-}
-
 BaseBehaviourManager* s_BehaviourManager = nullptr;
 BaseBehaviourManager* s_FixedBehaviourManager = nullptr;
 BaseBehaviourManager* s_LateBehaviourManager = nullptr;
@@ -85,14 +65,6 @@ BaseBehaviourManager* GetUpdateManager()
     return s_UpdateManager;
 }
 
-void SetBehaviourRunStep(BehaviourUpdateCall::Function function, BehaviourRunStep step)
-{
-    std::vector<RunStepOfFunction>& steps = RunSteps();
-    std::erase_if(steps, [function](const RunStepOfFunction& entry) { return entry.function == function; });
-    if (step != nullptr)
-        steps.push_back({function, step});
-}
-
 void BehaviourListNode::RemoveFromList()
 {
     if (m_Array != nullptr)
@@ -131,11 +103,11 @@ void BehaviourUpdateArray::Store(size_t index, const BehaviourUpdateCall& call, 
     if (call.function != nullptr)
     {
         m_Heads[index] = {call.function, call.target};
-        m_Rests[index] = {call.data, call.exceptionHandler, &node, RunStepOf(call.function)};
+        m_Rests[index] = {call.data, call.exceptionHandler, &node};
         return;
     }
     m_Heads[index] = node.GetOwner() != nullptr ? CallHead{nullptr, node.GetOwner()} : CallHead{&CallNothing, nullptr};
-    m_Rests[index] = {nullptr, nullptr, &node, nullptr};
+    m_Rests[index] = {nullptr, nullptr, &node};
 }
 
 void BehaviourUpdateArray::PushBack(BehaviourListNode& node, const BehaviourUpdateCall& call)
@@ -224,36 +196,14 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
     }
 }
 
-void BehaviourUpdateArray::HandleExceptionAt(size_t index) const
-{
-    const BehaviourUpdateCall::Function exceptionHandler = m_Rests[index].exceptionHandler;
-    if (exceptionHandler == nullptr)
-        throw;
-    exceptionHandler(m_Heads[index].target, m_Rests[index].data);
-}
-
-// Out of the pass's loop: once a run.
-size_t BehaviourUpdateArray::CallRun(size_t index, size_t end)
-{
-    const size_t next = m_Rests[index].runStep(BehaviourUpdateRun(*this, index, end, m_Heads[index].function));
-    // A step that took nothing (a member without a target) leaves its first member to the call.
-    if (next != index)
-        return next;
-    CallWithHandler(index);
-    return index + 1;
-}
-
 template <void (Behaviour::*Operation)()>
-inline size_t BehaviourUpdateArray::CallMember(size_t index, size_t end)
+inline void BehaviourUpdateArray::CallMember(size_t index)
 {
     const CallHead head = m_Heads[index];
     if (head.function == nullptr)
         (static_cast<Behaviour*>(head.target)->*Operation)();
-    else if (m_Rests[index].runStep != nullptr)
-        return CallRun(index, end);
     else
         CallWithHandler(index);
-    return index + 1;
 }
 
 template <void (Behaviour::*Operation)()>
@@ -272,13 +222,13 @@ void BehaviourUpdateArray::Walk()
     size_t i = 0;
     // Members lie scattered among the level's other objects: start loading a later member's target
     // while this one runs, as the calls keep the processor from looking that far ahead itself.
-    while (i < prefetchEnd)
+    for (; i < prefetchEnd; ++i)
     {
         __builtin_prefetch(m_Heads[i + kTargetPrefetchDistance].target);
-        i = CallMember<Operation>(i, end);
+        CallMember<Operation>(i);
     }
-    while (i < end)
-        i = CallMember<Operation>(i, end);
+    for (; i < end; ++i)
+        CallMember<Operation>(i);
 }
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex, const BehaviourUpdateCall& call)
