@@ -361,18 +361,19 @@ void PlaceCall(UIDrawCall& call, const ::Transform& panelTransform, const WorldP
         OwnEdit([&] { PlaceAt(*transform, MovedBy(panelTransform, panelPlace, call.mFollowOffset)); });
 }
 
-// Below this, a widget is as good as invisible and is not drawn.
-constexpr float kInvisibleAlpha = 0.001f;
+// Whether the widget has geometry and is seen through the panel's alpha: below a thousandth it is
+// as good as invisible and is not drawn.
+bool SeenThrough(const UIWidget& widget, float panelAlpha)
+{
+    return widget.mVertexCount > 0 && !(widget.mColor.a * panelAlpha <= 0.001f);
+}
 
-// Whether each of the call's widgets still has geometry and is seen through the panel's alpha.
+// Whether each of the call's widgets is still seen through the panel's alpha.
 bool DrawsEveryWidget(UIDrawCall& call, float panelAlpha)
 {
     for (int32_t i = 0; i < call.widgets->Count(); ++i)
-    {
-        const UIWidget* widget = call.widgets->Get(i).Get();
-        if (widget->mVertexCount <= 0 || widget->mColor.a * panelAlpha <= kInvisibleAlpha)
+        if (!SeenThrough(*call.widgets->Get(i).Get(), panelAlpha))
             return false;
-    }
     return true;
 }
 
@@ -927,7 +928,7 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
 
 bool UIPanel::Draws(UIWidget* widget, float panelAlpha, bool clipped, const ClipRegion& clip, ClipMargin& margin)
 {
-    if (widget->mVertexCount <= 0 || widget->mColor.a * panelAlpha <= kInvisibleAlpha)
+    if (!SeenThrough(*widget, panelAlpha))
         return false;
     if (!clipped)
         return true;
