@@ -117,29 +117,32 @@ const Matrix4x4f& ToEngine(const ManagedMatrix* m)
 {
     return *reinterpret_cast<const Matrix4x4f*>(m);
 }
+Matrix4x4f& ToEngine(ManagedMatrix* m)
+{
+    return *reinterpret_cast<Matrix4x4f*>(m);
+}
 ManagedMatrix ToManaged(const Matrix4x4f& m)
 {
     return std::bit_cast<ManagedMatrix>(m);
 }
 
-// Its success is not reported: a singular matrix inverts to zeros.
+// Its success is not reported: a singular matrix inverts to zeros. The inverse is written straight
+// into the returned matrix (the inversion reads all of m before it writes), with no copies between.
 ManagedMatrix MatrixInverse(ManagedMatrix* m)
 {
-    Matrix4x4f result = ToEngine(m);
-    result.InvertGeneral(result);
-    return ToManaged(result);
+    ManagedMatrix result;
+    ToEngine(m).InvertGeneral(ToEngine(&result));
+    return result;
 }
 ManagedMatrix MatrixTranspose(ManagedMatrix* m)
 {
     Matrix4x4f result = ToEngine(m);
     return ToManaged(result.Transpose());
 }
+// dest may be inMatrix: the inversion reads all of it before it writes.
 bool MatrixInvert(ManagedMatrix* inMatrix, ManagedMatrix* dest)
 {
-    Matrix4x4f inverse;
-    const bool inverted = ToEngine(inMatrix).InvertGeneral(inverse);
-    *dest = ToManaged(inverse);
-    return inverted;
+    return ToEngine(inMatrix).InvertGeneral(ToEngine(dest));
 }
 bool MatrixIsIdentity(ManagedMatrix* self)
 {

@@ -8,9 +8,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "Managed/Engine/Math/Matrix4x4.h"
+#include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Tavrec/ThrownBy.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -203,6 +205,44 @@ TEST_F(Matrix4x4TypeTest, EqualityHashAndText)
               "1.0\t0.0\t0.0\t0.0\n0.0\t1.0\t0.0\t0.0\n0.0\t0.0\t1.0\t0.0\n0.0\t0.0\t0.0\t1.0\n");
     EXPECT_EQ(ThrownBy([&] { identity.ToString(tavrec::vm::String::New("Q")); }), "FormatException");
 }
+// Inverse, get_inverse and Invert answer the engine's general inverse bit for bit (its success too),
+// whichever way the matrix reaches the binding: regular, row exchanges, singular, with a NaN.
+TEST_F(Matrix4x4TypeTest, EveryManagedInverseGivesTheEnginesBits)
+{
+    const Quaternion q{0.1f, 0.7f, -0.2f, 0.67f};
+    Matrix4x4 permuted = Matrix4x4::get_zero();
+    permuted.m10 = permuted.m01 = permuted.m32 = permuted.m23 = 1; // a zero leading pivot
+    Matrix4x4 flat = Matrix4x4::get_identity();
+    flat.m33 = 0; // the last pivot is zero
+    Matrix4x4 withNaN = Matrix4x4::TRS(Vector3{1, -2, 3}, q, Vector3{2, 0.5f, 3});
+    withNaN.m21 = kNaN;
+    const struct
+    {
+        const char* name;
+        Matrix4x4 m;
+    } cases[] = {
+        {"TRS", Matrix4x4::TRS(Vector3{1, -2, 3}, q, Vector3{2, 0.5f, 3})},
+        {"perspective", Matrix4x4::Perspective(60, 1.5f, 0.3f, 1000)},
+        {"permutation", permuted},
+        {"counting", Counting()},
+        {"zero last pivot", flat},
+        {"NaN", withNaN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Matrix4x4f engine, expected;
+        std::memcpy(&engine, &c.m, sizeof(engine));
+        const bool inverted = engine.InvertGeneral(expected);
+        Matrix4x4 dest = Matrix4x4::get_identity();
+        EXPECT_EQ(Matrix4x4::Invert(c.m, dest), inverted);
+        const Matrix4x4 answers[] = {Matrix4x4::Inverse(c.m), Matrix4x4(c.m).get_inverse(), dest};
+        for (const Matrix4x4& answer : answers)
+            for (int32_t i = 0; i < 16; ++i)
+                EXPECT_EQ(std::bit_cast<uint32_t>(Matrix4x4(answer).get_Item(i)), std::bit_cast<uint32_t>(expected[i])) << i;
+    }
+}
+
 TEST_F(Matrix4x4TypeTest, BadFloatsFollowTheFloatRules)
 {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();

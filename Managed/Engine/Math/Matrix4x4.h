@@ -146,9 +146,10 @@ inline Matrix4x4 Matrix4x4::INTERNAL_CALL_InverseBody(Matrix4x4& m)
 {
     return Calls::INTERNAL_CALL_Inverse::Call(&m);
 }
+// The receiver goes to the binding by reference, which only reads it: no copy to pass.
 inline Matrix4x4 Matrix4x4::get_inverse()
 {
-    return Inverse(*this);
+    return INTERNAL_CALL_Inverse(*this);
 }
 inline bool Matrix4x4::InvertBody(Matrix4x4 inMatrix, Matrix4x4& dest)
 {
