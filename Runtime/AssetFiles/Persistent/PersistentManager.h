@@ -188,13 +188,13 @@ private:
     // object unregistered, prepares it and marks the entry completed.
     Object* ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent,
                                     size_t position);
-    // Its two halves: the read (no lock held) and, holding m_IntegrationMutex, the entry's completion.
+    // Its two halves: the read and the entry's completion (a release store), neither under a lock.
     Object* ReadForActivation(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent);
     void CompleteActivationEntry(size_t position, Object* object);
-    // Queues the ID and answers true, unless it is queued, being loaded or live already.
+    // Queues the ID (being read) and answers true, unless it is queued, being loaded or live already.
     bool QueueUnlessLoading(int32_t instanceID, size_t& position);
-    // The same with the integration mutex already held.
-    bool QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position);
+    // The same with the integration mutex already held, the entry in the given state (being read or ahead).
+    bool QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position, int32_t state);
     // Sets to 0 the IDs that are queued or live.
     void FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count);
     void EndBulkLoad();
@@ -225,8 +225,6 @@ private:
     std::condition_variable m_QueueEmptied;
     uint64_t m_QueueEmptiedCount = 0;
     ActivationQueue m_ActivationQueue;
-    // Objects read and registered at once (see ReadFromFile), counted under the main mutex.
-    uint64_t m_RegisteringReads = 0;
     std::set<int32_t> m_BeingLoaded;
     using PathSet = std::set<std::string>;
     PathSet m_MemoryStreamPaths;
