@@ -117,6 +117,25 @@ protected:
         m_Loaded.insert(m_Loaded.end(), ids.begin(), ids.end());
     }
 
+    // With a loader waiting for integration and a read paused on the reader thread: integrates
+    // until integration stalls at the entry being read, checks whileStalled, lets the read go on
+    // and integrates the rest once the reader is done.
+    void IntegrateAroundAStalledRead(std::promise<void>& release, std::thread& reader,
+                                     const std::function<void()>& whileStalled)
+    {
+        ovrintest::LogCapture log;
+        while (!log.HasMessageContaining("Stalling Integration because ThreadAwake for object is not completed"))
+        {
+            m_Manager->IntegrateQueuedObjects(1.0);
+            std::this_thread::yield();
+        }
+        whileStalled();
+        release.set_value();
+        reader.join();
+        while (m_Manager->HasObjectsToIntegrate())
+            m_Manager->IntegrateQueuedObjects(1.0);
+    }
+
     // A whole-file load of c.assets on the loading path whose object 1, while it is read, asks for
     // object 5 of the same file: read and registered at once (ReadObject), or read and queued
     // (LoadObjectByInstanceID). The load then reaches object 5 in its list and must neither read
@@ -1190,19 +1209,9 @@ TEST_F(PersistentManagerTest, ConcurrencyIntegrationStallsAtAnEntryStillBeingRea
     std::thread reader([&] { m_Manager->LoadObjectByInstanceID(id); });
     entered.get_future().wait();
     std::thread waiter([&] { m_Manager->AllowIntegrationAndWait(); });
-    {
-        ovrintest::LogCapture log;
-        while (!log.HasMessageContaining("Stalling Integration because ThreadAwake for object is not completed"))
-        {
-            m_Manager->IntegrateQueuedObjects(1.0);
-            std::this_thread::yield();
-        }
+    IntegrateAroundAStalledRead(release, reader, [&] {
         EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr) << "nothing is activated past a stalled entry";
-        release.set_value();
-        reader.join();
-        while (m_Manager->HasObjectsToIntegrate())
-            m_Manager->IntegrateQueuedObjects(1.0);
-    }
+    });
     waiter.join();
     SerializeProbe::OnRead() = nullptr;
     m_Loaded.push_back(id);
@@ -1239,23 +1248,13 @@ TEST_F(PersistentManagerTest, ConcurrencyAWholeFileLoadShowsOtherThreadsOnlyObje
     EXPECT_TRUE(m_Manager->IsQueuedOrBeingLoaded(ids[2]));
 
     std::thread waiter([&] { m_Manager->AllowIntegrationAndWait(); });
-    {
-        ovrintest::LogCapture log;
-        while (!log.HasMessageContaining("Stalling Integration because ThreadAwake for object is not completed"))
-        {
-            m_Manager->IntegrateQueuedObjects(1.0);
-            std::this_thread::yield();
-        }
+    IntegrateAroundAStalledRead(release, reader, [&] {
         EXPECT_NE(Object::FindByInstanceIDUnlocked(waiting), nullptr);
         EXPECT_EQ(Object::FindByInstanceIDUnlocked(ids[0]), first);
         EXPECT_EQ(first->m_Calls, (std::vector<std::string>{"CheckConsistency", "AfterLoad 3"}));
         EXPECT_EQ(Object::FindByInstanceIDUnlocked(ids[1]), nullptr);
         EXPECT_EQ(Object::FindByInstanceIDUnlocked(ids[2]), nullptr);
-        release.set_value();
-        reader.join();
-        while (m_Manager->HasObjectsToIntegrate())
-            m_Manager->IntegrateQueuedObjects(1.0);
-    }
+    });
     waiter.join();
     SerializeProbe::OnRead() = nullptr;
     m_Loaded.push_back(waiting);
