@@ -95,13 +95,16 @@ public:
     // Loading thread. Objects are read unregistered into the activation queue, where they wait for
     // the main thread; each read advances the progress record (may be null) by one step.
     // The queued object of the ID (even when not completed), else the object read and queued now.
+    // An object of the whole-file load in progress whose read has not begun is read into its entry.
     Object* LoadObjectByInstanceID(int32_t instanceID);
     // Skips IDs that are live, queued or read during this bulk load.
     void LoadObjectListThreaded(const int32_t* instanceIDs, int count, LoadProgress* progress);
     // Reads the listed local IDs of the path's file; count -1 reads every loadable object and adds
     // their number to the progress total. With preallocate the file's identities come from a range
     // and the objects are read as not persistent. instanceIDsOut (count entries, may be null for -1)
-    // receives the IDs. Answers true when the file cannot be had, false otherwise.
+    // receives the IDs. Answers true when the file cannot be had, false otherwise. The objects are
+    // queued together before the first is read, so they stand in the queue ahead of what a nested
+    // load queues meanwhile.
     bool LoadWholeFileThreaded(const std::string& path, const int32_t* localIDs, int32_t* instanceIDsOut, int count,
                                bool preallocate, LoadProgress* progress);
 
@@ -214,7 +217,8 @@ private:
     std::map<std::string, std::string, CaseInsensitiveLess> m_PathRemaps;
     std::vector<int32_t> m_ActiveFiles;
     Mutex m_Mutex;
-    // The activation queue, its index and the being-loaded set. Taken per object read: a lock whose
+    // The activation queue, its index and the being-loaded set (a queued entry is completed without
+    // it, see ActivationQueue). Taken per object of a list load, once for a whole file's: a lock whose
     // uncontended take and release are inline.
     RecursiveLock m_IntegrationMutex;
     Mutex m_MemoryStreamPathsMutex;
