@@ -103,8 +103,9 @@ public:
     void Remove(ActivationEntry& entry)
     {
         m_Index.Erase(entry.instanceID);
-        entry.object = nullptr;
-        entry.classID = kTaken;
+        // Atomic: the loading thread may look at a completed entry of its open run meanwhile.
+        std::atomic_ref<Object*>(entry.object).store(nullptr, std::memory_order_relaxed);
+        std::atomic_ref<int32_t>(entry.classID).store(kTaken, std::memory_order_relaxed);
         if (--m_Live == 0)
         {
             if (m_OpenRuns != 0)
