@@ -117,6 +117,25 @@ protected:
         m_Loaded.insert(m_Loaded.end(), ids.begin(), ids.end());
     }
 
+    // With a loader waiting for integration and a read paused on the reader thread: integrates
+    // until integration stalls at the entry being read, checks whileStalled, lets the read go on
+    // and integrates the rest once the reader is done.
+    void IntegrateAroundAStalledRead(std::promise<void>& release, std::thread& reader,
+                                     const std::function<void()>& whileStalled)
+    {
+        ovrintest::LogCapture log;
+        while (!log.HasMessageContaining("Stalling Integration because ThreadAwake for object is not completed"))
+        {
+            m_Manager->IntegrateQueuedObjects(1.0);
+            std::this_thread::yield();
+        }
+        whileStalled();
+        release.set_value();
+        reader.join();
+        while (m_Manager->HasObjectsToIntegrate())
+            m_Manager->IntegrateQueuedObjects(1.0);
+    }
+
     // A whole-file load of c.assets on the loading path whose object 1, while it is read, asks for
     // object 5 of the same file: read and registered at once (ReadObject), or read and queued
     // (LoadObjectByInstanceID). The load then reaches object 5 in its list and must neither read
@@ -1190,23 +1209,176 @@ TEST_F(PersistentManagerTest, ConcurrencyIntegrationStallsAtAnEntryStillBeingRea
     std::thread reader([&] { m_Manager->LoadObjectByInstanceID(id); });
     entered.get_future().wait();
     std::thread waiter([&] { m_Manager->AllowIntegrationAndWait(); });
-    {
-        ovrintest::LogCapture log;
-        while (!log.HasMessageContaining("Stalling Integration because ThreadAwake for object is not completed"))
-        {
-            m_Manager->IntegrateQueuedObjects(1.0);
-            std::this_thread::yield();
-        }
+    IntegrateAroundAStalledRead(release, reader, [&] {
         EXPECT_EQ(Object::FindByInstanceIDUnlocked(id), nullptr) << "nothing is activated past a stalled entry";
-        release.set_value();
-        reader.join();
-        while (m_Manager->HasObjectsToIntegrate())
-            m_Manager->IntegrateQueuedObjects(1.0);
-    }
+    });
     waiter.join();
     SerializeProbe::OnRead() = nullptr;
     m_Loaded.push_back(id);
     EXPECT_NE(Object::FindByInstanceIDUnlocked(id), nullptr);
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyAWholeFileLoadShowsOtherThreadsOnlyObjectsReadWhole)
+{
+    // c.assets is read on one loading thread while another waits for integration, so the main
+    // thread integrates while the file is still being read. Paused in the read of object 2: object
+    // 1 is found and integrated whole, object 2 (being read) and object 5 (not yet read) are
+    // neither found nor integrated, and integration stalls at object 2.
+    const std::string path = folder.File("c.assets");
+    const std::vector<int32_t> ids = {IDOf("c.assets", 1), IDOf("c.assets", 2), IDOf("c.assets", 5)};
+    const int32_t waiting = IDOf("b.assets", 1);
+    OnLoadingThread([&] { m_Manager->LoadObjectByInstanceID(waiting); });
+    std::promise<void> secondRead;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    int reads = 0;
+    SerializeProbe::OnRead() = [&] {
+        if (++reads != 2)
+            return;
+        secondRead.set_value();
+        released.wait();
+    };
+    std::thread reader([&] { m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr); });
+    secondRead.get_future().wait();
+    SerializeProbe* first = ObjectCast<SerializeProbe>(m_Manager->FindInActivationQueue(ids[0]));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_Title, "c1");
+    EXPECT_EQ(m_Manager->FindInActivationQueue(ids[1]), nullptr) << "being read";
+    EXPECT_EQ(m_Manager->FindInActivationQueue(ids[2]), nullptr) << "not read yet";
+    EXPECT_TRUE(m_Manager->IsQueuedOrBeingLoaded(ids[2]));
+
+    std::thread waiter([&] { m_Manager->AllowIntegrationAndWait(); });
+    IntegrateAroundAStalledRead(release, reader, [&] {
+        EXPECT_NE(Object::FindByInstanceIDUnlocked(waiting), nullptr);
+        EXPECT_EQ(Object::FindByInstanceIDUnlocked(ids[0]), first);
+        EXPECT_EQ(first->m_Calls, (std::vector<std::string>{"CheckConsistency", "AfterLoad 3"}));
+        EXPECT_EQ(Object::FindByInstanceIDUnlocked(ids[1]), nullptr);
+        EXPECT_EQ(Object::FindByInstanceIDUnlocked(ids[2]), nullptr);
+    });
+    waiter.join();
+    SerializeProbe::OnRead() = nullptr;
+    m_Loaded.push_back(waiting);
+    m_Loaded.insert(m_Loaded.end(), ids.begin(), ids.end());
+    EXPECT_EQ(reads, 3) << "each object is read once";
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        SerializeProbe* probe = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(ids[i]));
+        ASSERT_NE(probe, nullptr) << i;
+        EXPECT_EQ(probe->m_Title, "c" + std::to_string(i == 2 ? 5 : i + 1));
+    }
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyLoadsOnSeveralThreadsGiveEachObjectItsOwnID)
+{
+    // Two whole-file loads and a single load on threads of their own, with and without a range:
+    // every object is queued once under an ID of its own, and each is found under it with its data.
+    m_Manager->ReserveInstanceIDs();
+    int32_t rangeIDs[2] = {};
+    const int32_t rangeLocals[] = {1, 2};
+    std::thread first([&] { m_Manager->LoadWholeFileThreaded(folder.File("a.assets"), rangeLocals, rangeIDs, 2, true, nullptr); });
+    std::thread second([&] { m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), nullptr, nullptr, -1, false, nullptr); });
+    std::thread third([&] { m_Manager->LoadObjectByInstanceID(m_Manager->InstanceIDFromPathAndLocalID(folder.File("b.assets"), 1)); });
+    first.join();
+    second.join();
+    third.join();
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {rangeIDs[0], "a1"}, {rangeIDs[1], "a2"}, {IDOf("c.assets", 1), "c1"}, {IDOf("c.assets", 2), "c2"},
+        {IDOf("c.assets", 5), "c5"}, {IDOf("b.assets", 1), "b1"}};
+    std::vector<int32_t> ids;
+    for (const auto& [id, title] : expected)
+        ids.push_back(id);
+    EXPECT_EQ(QueuedCount(ids), ids.size());
+    IntegrateAll(ids);
+    std::vector<int32_t> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (const auto& [id, title] : expected)
+    {
+        SerializeProbe* probe = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(id));
+        ASSERT_NE(probe, nullptr) << title;
+        EXPECT_EQ(probe->m_Title, title);
+    }
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+}
+
+TEST_F(PersistentManagerTest, AnObjectReadAndDestroyedDuringAWholeFileLoadBeforeItsTurnIsNotReadAgain)
+{
+    // While c.assets' object 1 is read, object 5 is read and registered at once, and destroyed: the
+    // load reaches its place in the file and must neither read it again nor queue anything for it.
+    const std::string path = folder.File("c.assets");
+    const int32_t later = IDOf("c.assets", 5);
+    int reads = 0;
+    bool destroyed = false;
+    SerializeProbe::OnRead() = [&]
+    {
+        if (++reads != 1)
+            return;
+        ASSERT_NE(m_Manager->ReadObject(later), nullptr);
+        Object::DestroyByInstanceID(later);
+        destroyed = Object::FindByInstanceIDUnlocked(later) == nullptr;
+    };
+    LoadProgress progress;
+    m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, &progress);
+    SerializeProbe::OnRead() = nullptr;
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(reads, 3) << "each object is read once";
+    EXPECT_EQ(progress.done, 3.0f);
+    const std::vector<int32_t> ids = {IDOf("c.assets", 1), IDOf("c.assets", 2)};
+    EXPECT_EQ(QueuedCount(ids), 2u);
+    EXPECT_FALSE(m_Manager->IsQueuedOrBeingLoaded(later));
+    IntegrateAll(ids);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(later), nullptr);
+    for (int32_t id : ids)
+        EXPECT_NE(Object::FindByInstanceIDUnlocked(id), nullptr);
+    EXPECT_FALSE(m_Manager->HasObjectsToIntegrate());
+}
+
+TEST_F(PersistentManagerTest, ConcurrencyAWholeFileLoadWhoseReadFailsHalfWayQueuesTheRest)
+{
+    // d.assets: probes 1 and 3 around an object of a class nobody can make. Its read fails, its
+    // entry completes without an object, and the queue still empties once the rest is integrated.
+    {
+        WritingTranslation translation;
+        SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
+        SerializedFileWriter d;
+        probe->m_Title = "d1";
+        d.AddEngineObject(1, *probe, kTransferFileReferences);
+        d.AddObjectBytes(2, 9999, std::vector<uint8_t>(8, 0));
+        probe->m_Title = "d3";
+        d.AddEngineObject(3, *probe, kTransferFileReferences);
+        ASSERT_TRUE(d.WriteToFile(folder.File("d.assets")));
+        Object::DeleteObject(probe);
+    }
+    const int32_t locals[] = {1, 2, 3};
+    for (const int count : {3, -1})
+    {
+        int32_t listed[3] = {};
+        LoadProgress progress;
+        ovrintest::LogCapture log;
+        OnLoadingThread([&] {
+            m_Manager->LoadWholeFileThreaded(folder.File("d.assets"), count == 3 ? locals : nullptr,
+                                             count == 3 ? listed : nullptr, count, false, &progress);
+        });
+        const std::vector<int32_t> ids = {IDOf("d.assets", 1), IDOf("d.assets", 3)};
+        EXPECT_EQ(QueuedCount(ids), 2u) << count;
+        EXPECT_EQ(m_Manager->FindInActivationQueue(IDOf("d.assets", 2)), nullptr) << count;
+        EXPECT_EQ(progress.done, progress.total) << count;
+        // The file's own list leaves out what cannot be made; a list given is read as it stands.
+        EXPECT_EQ(log.CountMessagesContaining("Could not produce class with ID 9999"), count == 3 ? 1u : 0u)
+            << log.ConsoleText();
+        IntegrateAll(ids);
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            SerializeProbe* probe = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(ids[i]));
+            ASSERT_NE(probe, nullptr) << count;
+            EXPECT_EQ(probe->m_Title, i == 0 ? "d1" : "d3");
+        }
+        EXPECT_EQ(Object::FindByInstanceIDUnlocked(IDOf("d.assets", 2)), nullptr);
+        EXPECT_FALSE(m_Manager->HasObjectsToIntegrate()) << count;
+        // The next round reads the file afresh, under new identities.
+        m_Manager->CloseSerializedFile(folder.File("d.assets"));
+        m_Manager->ForgetFileObjects(folder.File("d.assets"));
+    }
 }
 
 TEST_F(PersistentManagerTest, ObjectsNeverIntegratedAreFreedWithTheManager)

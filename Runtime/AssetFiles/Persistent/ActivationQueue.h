@@ -2,13 +2,15 @@
 // The objects the loading thread has read and not yet handed to the main thread, in the order they
 // were queued. Entries sit in one array and are found by instance ID through an index; an entry
 // taken out of turn leaves a hole that the walks skip. The array starts afresh whenever the queue
-// empties, so a position stays valid for as long as its entry is queued. The owner locks.
+// empties, so a position stays valid for as long as its entry is queued. The owner locks, but for
+// the entries of a run (see AppendAhead), which the loading thread reads and completes unlocked.
 
 #include "Runtime/AssetFiles/Persistent/InstanceIDIndex.h"
 #include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -24,14 +26,38 @@ class ActivationQueue
 public:
     static constexpr int32_t kBeingRead = -1; // until the loading thread has read and prepared the object
     static constexpr int32_t kTaken = -2;     // left the queue: a hole
+    // Queued with its file's run before its read began; only the loading thread changes it.
+    static constexpr int32_t kAhead = -3;
 
-    static bool IsCompleted(const ActivationEntry& entry) { return entry.classID >= 0; }
-    static bool IsTaken(const ActivationEntry& entry) { return entry.classID == kTaken; }
+    // The state and the object of an entry are read by any thread holding the owner's lock while
+    // the loading thread completes an entry of its run without it: completion stores the object,
+    // then the class ID with release, so a reader that sees the entry completed sees its object whole.
+    static int32_t StateOf(const ActivationEntry& entry)
+    {
+        return std::atomic_ref<int32_t>(const_cast<int32_t&>(entry.classID)).load(std::memory_order_acquire);
+    }
+    // Null until the entry is completed.
+    static Object* ObjectOf(const ActivationEntry& entry)
+    {
+        if (StateOf(entry) < 0)
+            return nullptr;
+        return std::atomic_ref<Object*>(const_cast<Object*&>(entry.object)).load(std::memory_order_relaxed);
+    }
+    static bool IsCompleted(const ActivationEntry& entry) { return StateOf(entry) >= 0; }
+    static bool IsTaken(const ActivationEntry& entry) { return StateOf(entry) == kTaken; }
     // classID is the object's, 0 when there is none.
     static void Complete(ActivationEntry& entry, Object* object, int32_t classID)
     {
-        entry.object = object;
-        entry.classID = classID;
+        std::atomic_ref<Object*>(entry.object).store(object, std::memory_order_relaxed);
+        std::atomic_ref<int32_t>(entry.classID).store(classID, std::memory_order_release);
+    }
+    // Loading thread: an entry queued ahead becomes one being read (true); any other is left alone.
+    static bool StartReadIfAhead(ActivationEntry& entry)
+    {
+        if (StateOf(entry) != kAhead)
+            return false;
+        std::atomic_ref<int32_t>(entry.classID).store(kBeingRead, std::memory_order_relaxed);
+        return true;
     }
 
     bool Empty() const { return m_Live == 0; }
@@ -42,19 +68,28 @@ public:
         const size_t wanted = std::min<size_t>(m_Entries.Size() + count, DynamicArray<ActivationEntry>::kMaxCapacity);
         m_Entries.Reserve(uint32_t(wanted));
     }
-    // Appends an uncompleted entry without an object for an ID that is not queued; answers its position.
-    size_t Append(int32_t instanceID)
+    // Appends an uncompleted entry (being read or ahead) without an object for an ID that is not
+    // queued; answers its position.
+    size_t Append(int32_t instanceID, int32_t state = kBeingRead)
     {
-        if (!m_Entries.PushBack({nullptr, instanceID, kBeingRead}))
+        if (!m_Entries.PushBack({nullptr, instanceID, state}))
             throw std::bad_alloc();
         m_Index.Set(instanceID, uint32_t(m_Entries.Size() - 1));
         ++m_Live;
-        ++m_Appended;
         return m_Entries.Size() - 1;
     }
-    // Entries appended since the queue was made: unchanged, nothing was queued meanwhile.
-    uint64_t AppendCount() const { return m_Appended; }
+    // The position the next entry appended takes.
+    size_t NextPosition() const { return m_Entries.Size(); }
     ActivationEntry& At(size_t position) { return m_Entries[uint32_t(position)]; }
+    size_t PositionOf(const ActivationEntry& entry) const { return size_t(&entry - m_Entries.Data()); }
+    // While a run is open its positions stay valid even when every entry has left: the array does
+    // not start afresh until the run closes.
+    void OpenRun() { ++m_OpenRuns; }
+    void CloseRun()
+    {
+        if (--m_OpenRuns == 0 && m_Live == 0)
+            Restart();
+    }
     // Null when the ID is not queued.
     ActivationEntry* Find(int32_t instanceID)
     {
@@ -68,12 +103,15 @@ public:
     void Remove(ActivationEntry& entry)
     {
         m_Index.Erase(entry.instanceID);
-        entry.object = nullptr;
-        entry.classID = kTaken;
+        // Atomic: the loading thread may look at a completed entry of its open run meanwhile.
+        std::atomic_ref<Object*>(entry.object).store(nullptr, std::memory_order_relaxed);
+        std::atomic_ref<int32_t>(entry.classID).store(kTaken, std::memory_order_relaxed);
         if (--m_Live == 0)
         {
-            m_Entries.Clear();
-            m_Head = 0;
+            if (m_OpenRuns != 0)
+                m_Head = m_Entries.Size();
+            else
+                Restart();
             return;
         }
         while (IsTaken(m_Entries[uint32_t(m_Head)]))
@@ -106,10 +144,17 @@ public:
     }
 
 private:
+    // The array of an empty queue starts afresh (its index is empty already).
+    void Restart()
+    {
+        m_Entries.Clear();
+        m_Head = 0;
+    }
+
     // Freed by whichever thread integrates the batch: not from the loading thread's temporary stack.
     DynamicArray<ActivationEntry> m_Entries{kMemDefault};
     size_t m_Head = 0; // the first entry that is not a hole
     size_t m_Live = 0;
-    uint64_t m_Appended = 0;
+    int m_OpenRuns = 0;
     InstanceIDIndex m_Index; // position in m_Entries
 };

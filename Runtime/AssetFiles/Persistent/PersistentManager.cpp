@@ -480,7 +480,6 @@ void PersistentManager::ReserveInstanceIDs()
 void PersistentManager::ReadFromFile(SerializedFile& file, const FileObjectKey& key, int32_t instanceID, Object*& object)
 {
     PushActiveFile(key.serializedFileIndex);
-    ++m_RegisteringReads;
     file.ReadObject(key.localID, instanceID, kCreateObjectDefault, true, nullptr, object);
     PopActiveFile();
 }
@@ -577,16 +576,29 @@ int32_t PersistentManager::InstanceIDFromPathAndLocalID(const std::string& path,
 Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
 {
     MutexLock lock(m_Mutex);
+    // An object of the whole-file load in progress on this thread asked for before its turn is read
+    // into its entry now; its turn then finds it completed.
+    bool queuedAhead = false;
+    size_t position = 0;
     {
         RecursiveLockHold integration(m_IntegrationMutex);
-        if (const ActivationEntry* queued = m_ActivationQueue.Find(instanceID))
-            return queued->object;
+        if (ActivationEntry* queued = m_ActivationQueue.Find(instanceID))
+        {
+            if (!ActivationQueue::StartReadIfAhead(*queued))
+                return ActivationQueue::ObjectOf(*queued);
+            queuedAhead = true;
+            position = m_ActivationQueue.PositionOf(*queued);
+        }
     }
     FileObjectKey key;
     SerializedFile* file = FileOfInstanceID(instanceID, key);
     if (file == nullptr)
+    {
+        if (queuedAhead)
+            CompleteActivationEntry(position, nullptr);
         return nullptr;
-    size_t position;
+    }
+    if (!queuedAhead)
     {
         RecursiveLockHold integration(m_IntegrationMutex);
         m_BeingLoaded.insert(instanceID);
@@ -602,10 +614,10 @@ Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
 bool PersistentManager::QueueUnlessLoading(int32_t instanceID, size_t& position)
 {
     RecursiveLockHold integration(m_IntegrationMutex);
-    return QueueUnlessLoadingUnderLock(instanceID, position);
+    return QueueUnlessLoadingUnderLock(instanceID, position, ActivationQueue::kBeingRead);
 }
 
-bool PersistentManager::QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position)
+bool PersistentManager::QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position, int32_t state)
 {
     // A nested load (a reference read with the object) may have queued it, or an ID listed twice.
     // A reference resolved through the main-thread read (a script behaviour's script) makes and
@@ -613,7 +625,7 @@ bool PersistentManager::QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& 
     if (m_ActivationQueue.Contains(instanceID) || m_BeingLoaded.count(instanceID) != 0 ||
         Object::FindByInstanceIDLocked(instanceID) != nullptr)
         return false;
-    position = m_ActivationQueue.Append(instanceID);
+    position = m_ActivationQueue.Append(instanceID, state);
     return true;
 }
 
@@ -621,7 +633,6 @@ Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, int32_t
                                                    bool persistent, size_t position)
 {
     Object* object = ReadForActivation(file, localID, instanceID, persistent);
-    RecursiveLockHold integration(m_IntegrationMutex);
     CompleteActivationEntry(position, object);
     return object;
 }
@@ -638,8 +649,9 @@ Object* PersistentManager::ReadForActivation(SerializedFile& file, int32_t local
 
 void PersistentManager::CompleteActivationEntry(size_t position, Object* object)
 {
-    // The main thread looks at entries under the integration mutex; it never removes one that is
-    // not completed, so the position stays valid until here.
+    // No lock: the main thread never removes an entry that is not completed, so the position stays
+    // valid until here, and only this thread grows the array (under this thread's hold of the main
+    // mutex). The completion is published by its release store.
     ActivationQueue::Complete(m_ActivationQueue.At(position), object, object != nullptr ? object->GetClassID() : 0);
 }
 
@@ -725,10 +737,6 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         m_Remapper.OpenPreallocatedRange(fileIndex, largest);
     else
         m_Remapper.ReserveLocalIDs(fileIndex, largest, locals.size());
-    {
-        RecursiveLockHold integration(m_IntegrationMutex);
-        m_ActivationQueue.Reserve(locals.size());
-    }
     const size_t made = m_Remapper.GetOrGenerateInstanceIDs(fileIndex, locals.data(), ids.data(), locals.size());
     // An identity made now has an ID above any handed out before: no object is queued or loaded
     // under it, as none is under a range's.
@@ -739,46 +747,46 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
 
     PushActiveFile(fileIndex);
     const ConsecutiveReadsScope consecutive(*file);
-    // The whole file's IDs are each listed once, and none is queued or loaded now (filtered above, or
-    // new): only a read that queues or registers another object (a nested load, with this thread's
-    // hold of the main mutex) can change that, and until one does each ID is queued unasked.
-    bool unchangedSinceFilter = count == -1;
-    uint64_t appendsExpected = 0;
-    const uint64_t registeringReads = m_RegisteringReads;
-    const auto queue = [&](size_t index, size_t& at)
-    {
-        if (index >= ids.size() || ids[index] == 0)
-            return false;
-        unchangedSinceFilter = unchangedSinceFilter && m_ActivationQueue.AppendCount() == appendsExpected &&
-                               m_RegisteringReads == registeringReads;
-        if (!unchangedSinceFilter)
-            return QueueUnlessLoadingUnderLock(ids[index], at);
-        at = m_ActivationQueue.Append(ids[index]);
-        ++appendsExpected;
-        return true;
-    };
-    // Completing an object's entry, stepping the progress and queueing the next ID share one hold of
-    // the integration mutex: the same steps in the same order as with a hold each, with half the locking.
+    // The file's objects are queued ahead as one run under one hold of the integration mutex, and
+    // each entry is completed unlocked once its object is read. An ID that cannot be queued is set
+    // to 0; the run's entries are the nonzero IDs in order. A nested read that asks for an object
+    // of the run before its turn reads it into its entry (LoadObjectByInstanceID) or takes it out
+    // to register it at once (ReadObject): its turn then finds the entry no longer ahead.
     size_t position = 0;
-    bool queued = false;
     {
         RecursiveLockHold integration(m_IntegrationMutex);
-        appendsExpected = m_ActivationQueue.AppendCount();
-        // An ID a single load left marked as being loaded is refused here, as by the full check.
-        unchangedSinceFilter = unchangedSinceFilter && m_BeingLoaded.empty();
-        queued = queue(0, position);
+        // The whole file's IDs are each listed once, and none is queued or loaded now (filtered
+        // above, or new): they are queued unasked, unless a single load left one marked as being
+        // loaded, which the full check refuses.
+        const bool unasked = count == -1 && m_BeingLoaded.empty();
+        m_ActivationQueue.Reserve(ids.size());
+        position = m_ActivationQueue.NextPosition();
+        for (int32_t& id : ids)
+        {
+            size_t queuedAt;
+            if (id != 0 && unasked)
+                m_ActivationQueue.Append(id, ActivationQueue::kAhead);
+            else if (id != 0 && !QueueUnlessLoadingUnderLock(id, queuedAt, ActivationQueue::kAhead))
+                id = 0;
+        }
+        m_ActivationQueue.OpenRun();
     }
     // The file's own references are read from its dense table while that holds.
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        if (queued && !file->GetLocalReferences().IsCurrent())
-            file->SetLocalReferences(m_Remapper.DenseTableOf(fileIndex));
-        Object* object = queued ? ReadForActivation(*file, locals[i], ids[i], !preallocate) : nullptr;
-        RecursiveLockHold integration(m_IntegrationMutex);
-        if (queued)
-            CompleteActivationEntry(position, object);
+        if (ids[i] != 0 && ActivationQueue::StartReadIfAhead(m_ActivationQueue.At(position)))
+        {
+            if (!file->GetLocalReferences().IsCurrent())
+                file->SetLocalReferences(m_Remapper.DenseTableOf(fileIndex));
+            CompleteActivationEntry(position, ReadForActivation(*file, locals[i], ids[i], !preallocate));
+        }
+        if (ids[i] != 0)
+            ++position;
         StepLoadProgress(progress);
-        queued = queue(i + 1, position);
+    }
+    {
+        RecursiveLockHold integration(m_IntegrationMutex);
+        m_ActivationQueue.CloseRun();
     }
     file->SetLocalReferences({});
     PopActiveFile();
@@ -792,6 +800,13 @@ Object* PersistentManager::TakeFromActivationQueue(int32_t instanceID, bool& sti
 {
     m_IntegrationMutex.Lock();
     ActivationEntry* queued = m_ActivationQueue.Find(instanceID);
+    // An object of the whole-file load in progress on this thread whose read has not begun leaves
+    // the queue, to be read and registered at once; its turn then finds the entry taken.
+    if (queued != nullptr && ActivationQueue::StateOf(*queued) == ActivationQueue::kAhead)
+    {
+        m_ActivationQueue.Remove(*queued);
+        queued = nullptr;
+    }
     if (queued == nullptr)
     {
         m_IntegrationMutex.Unlock();
@@ -824,7 +839,7 @@ Object* PersistentManager::FindInActivationQueue(int32_t instanceID)
 {
     RecursiveLockHold integration(m_IntegrationMutex);
     const ActivationEntry* queued = m_ActivationQueue.Find(instanceID);
-    return queued != nullptr ? queued->object : nullptr;
+    return queued != nullptr ? ActivationQueue::ObjectOf(*queued) : nullptr;
 }
 
 bool PersistentManager::IsQueuedOrBeingLoaded(int32_t instanceID)

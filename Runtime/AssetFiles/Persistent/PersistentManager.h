@@ -95,13 +95,16 @@ public:
     // Loading thread. Objects are read unregistered into the activation queue, where they wait for
     // the main thread; each read advances the progress record (may be null) by one step.
     // The queued object of the ID (even when not completed), else the object read and queued now.
+    // An object of the whole-file load in progress whose read has not begun is read into its entry.
     Object* LoadObjectByInstanceID(int32_t instanceID);
     // Skips IDs that are live, queued or read during this bulk load.
     void LoadObjectListThreaded(const int32_t* instanceIDs, int count, LoadProgress* progress);
     // Reads the listed local IDs of the path's file; count -1 reads every loadable object and adds
     // their number to the progress total. With preallocate the file's identities come from a range
     // and the objects are read as not persistent. instanceIDsOut (count entries, may be null for -1)
-    // receives the IDs. Answers true when the file cannot be had, false otherwise.
+    // receives the IDs. Answers true when the file cannot be had, false otherwise. The objects are
+    // queued together before the first is read, so they stand in the queue ahead of what a nested
+    // load queues meanwhile.
     bool LoadWholeFileThreaded(const std::string& path, const int32_t* localIDs, int32_t* instanceIDsOut, int count,
                                bool preallocate, LoadProgress* progress);
 
@@ -188,13 +191,13 @@ private:
     // object unregistered, prepares it and marks the entry completed.
     Object* ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent,
                                     size_t position);
-    // Its two halves: the read (no lock held) and, holding m_IntegrationMutex, the entry's completion.
+    // Its two halves: the read and the entry's completion (a release store), neither under a lock.
     Object* ReadForActivation(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent);
     void CompleteActivationEntry(size_t position, Object* object);
-    // Queues the ID and answers true, unless it is queued, being loaded or live already.
+    // Queues the ID (being read) and answers true, unless it is queued, being loaded or live already.
     bool QueueUnlessLoading(int32_t instanceID, size_t& position);
-    // The same with the integration mutex already held.
-    bool QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position);
+    // The same with the integration mutex already held, the entry in the given state (being read or ahead).
+    bool QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position, int32_t state);
     // Sets to 0 the IDs that are queued or live.
     void FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count);
     void EndBulkLoad();
@@ -214,7 +217,8 @@ private:
     std::map<std::string, std::string, CaseInsensitiveLess> m_PathRemaps;
     std::vector<int32_t> m_ActiveFiles;
     Mutex m_Mutex;
-    // The activation queue, its index and the being-loaded set. Taken per object read: a lock whose
+    // The activation queue, its index and the being-loaded set (a queued entry is completed without
+    // it, see ActivationQueue). Taken per object of a list load, once for a whole file's: a lock whose
     // uncontended take and release are inline.
     RecursiveLock m_IntegrationMutex;
     Mutex m_MemoryStreamPathsMutex;
@@ -225,8 +229,6 @@ private:
     std::condition_variable m_QueueEmptied;
     uint64_t m_QueueEmptiedCount = 0;
     ActivationQueue m_ActivationQueue;
-    // Objects read and registered at once (see ReadFromFile), counted under the main mutex.
-    uint64_t m_RegisteringReads = 0;
     std::set<int32_t> m_BeingLoaded;
     using PathSet = std::set<std::string>;
     PathSet m_MemoryStreamPaths;
