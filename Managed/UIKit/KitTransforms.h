@@ -6,7 +6,10 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace uikit
 {
@@ -48,12 +51,57 @@ inline void PlaceAt(::Transform& transform, const WorldPlace& place)
         transform.SetLocalScale(place.scale);
 }
 
-// Two poses that differ in their translation alone, bit for bit.
+// Two matrices compared value by value as floats (-0 equal to 0, NaN equal to nothing), the sixteen
+// compares at once, a column a vector: a moved widget's poses are compared several times a read,
+// and a compare and a branch each cost more than the read's arithmetic.
+using KitFloats4 = float __attribute__((vector_size(16)));
+using KitLanes4 = int32_t __attribute__((vector_size(16)));
+
+// The matrix's column as a vector, loaded where it lies (a copy of the whole matrix first would
+// cost as much as the compares).
+template <class Vector>
+inline Vector ColumnOf(const ovrinengine::Matrix4x4& m, int column)
+{
+    static_assert(sizeof(ovrinengine::Matrix4x4) == 4 * sizeof(Vector));
+    Vector values;
+    std::memcpy(&values, reinterpret_cast<const char*>(&m) + column * sizeof(Vector), sizeof(Vector));
+    return values;
+}
+
+inline std::array<KitLanes4, 4> EqualColumns(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
+{
+    return {ColumnOf<KitFloats4>(a, 0) == ColumnOf<KitFloats4>(b, 0), ColumnOf<KitFloats4>(a, 1) == ColumnOf<KitFloats4>(b, 1),
+            ColumnOf<KitFloats4>(a, 2) == ColumnOf<KitFloats4>(b, 2), ColumnOf<KitFloats4>(a, 3) == ColumnOf<KitFloats4>(b, 3)};
+}
+
+// Whether every lane is set.
+inline bool AllLanes(KitLanes4 lanes)
+{
+    const auto words = std::bit_cast<std::array<uint64_t, 2>>(lanes);
+    return (words[0] & words[1]) == ~uint64_t(0);
+}
+
+inline bool SameMatrix(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
+{
+    const std::array<KitLanes4, 4> equal = EqualColumns(a, b);
+    return AllLanes(equal[0] & equal[1] & equal[2] & equal[3]);
+}
+
+// Two poses that differ in their translation alone (the first three values of the last column).
 inline bool SameButTranslation(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
 {
-    return a.m00 == b.m00 && a.m01 == b.m01 && a.m02 == b.m02 && a.m10 == b.m10 && a.m11 == b.m11 && a.m12 == b.m12 &&
-           a.m20 == b.m20 && a.m21 == b.m21 && a.m22 == b.m22 && a.m30 == b.m30 && a.m31 == b.m31 && a.m32 == b.m32 &&
-           a.m33 == b.m33;
+    const std::array<KitLanes4, 4> equal = EqualColumns(a, b);
+    return AllLanes(equal[0] & equal[1] & equal[2] & (equal[3] | KitLanes4{-1, -1, -1, 0}));
+}
+
+// Whether every value of the matrix is finite: none has its exponent's bits all set.
+inline bool AllFinite(const ovrinengine::Matrix4x4& m)
+{
+    const auto finite = [&m](int column) {
+        constexpr KitLanes4 exponent{0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
+        return (ColumnOf<KitLanes4>(m, column) & exponent) != exponent;
+    };
+    return AllLanes(finite(0) & finite(1) & finite(2) & finite(3));
 }
 
 // Where a draw call of the panel goes while it follows its widgets' move by offset (in the panel's

@@ -6,7 +6,9 @@
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <algorithm>
@@ -35,6 +37,16 @@ tavrec::gc::ScannedVector<Ref<UIDrawCall>>& KeptCalls()
 bool SameMove(float moved, float other, float now, float drawn)
 {
     return std::fabs(moved - other) <= 1e-5f * (1.0f + std::fabs(now) + std::fabs(drawn));
+}
+
+// The mesh's vertex count read on the engine's mesh: asked of every moved call every frame, where
+// the managed property's call was most of the question. A mesh destroyed from outside is asked
+// through the property, which answers for it as before.
+int32_t VertexCountOf(Ref<ovrinengine::Mesh> mesh)
+{
+    if (const ::Mesh* native = ScriptingWrapperTo<::Mesh>(ToScriptingObject(mesh.Get())))
+        return int32_t(native->GetVertexCount());
+    return mesh->get_vertexCount();
 }
 }
 
@@ -183,7 +195,7 @@ bool UIDrawCall::HoldsItsWidgetsGeometry()
     int32_t count = 0;
     for (int32_t i = 0; i < widgets->Count(); ++i)
         count += widgets->Get(i)->mVertexCount;
-    return mVertsBuffer->Length() == count && count != 0 && mMesh->get_vertexCount() == count;
+    return mVertsBuffer->Length() == count && count != 0 && VertexCountOf(mMesh) == count;
 }
 
 bool UIDrawCall::FollowMove()

@@ -165,22 +165,12 @@ bool Enabled(Ref<UIPanel> panel)
     return native != nullptr ? native->GetEnabled() : panel->get_enabled();
 }
 
-bool SameMatrix(const ovrinengine::Matrix4x4& a, const ovrinengine::Matrix4x4& b)
-{
-    const auto x = std::bit_cast<std::array<float, 16>>(a), y = std::bit_cast<std::array<float, 16>>(b);
-    for (size_t i = 0; i < 16; ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
-}
-
 // A pose that places nothing: of a widget or panel scaled to nothing, or through the inverse of a
 // panel that has none (not finite).
 bool Degenerate(const ovrinengine::Matrix4x4& m)
 {
-    for (const float value : std::bit_cast<std::array<float, 16>>(m))
-        if (!std::isfinite(value))
-            return true;
+    if (!AllFinite(m))
+        return true;
     const float det = m.m00 * (m.m11 * m.m22 - m.m12 * m.m21) - m.m01 * (m.m10 * m.m22 - m.m12 * m.m20) +
                       m.m02 * (m.m10 * m.m21 - m.m11 * m.m20);
     return det == 0.0f;
@@ -232,8 +222,7 @@ public:
         for (size_t i = m_Levels.size(); i > 0; --i)
         {
             const ::Transform* at = m_Levels[i - 1];
-            Matrix4x4f local;
-            local.SetTRS(at->GetLocalPosition(), at->GetLocalRotation(), at->GetLocalScale());
+            const Matrix4x4f local = LocalMatrix(*at);
             placement = known ? Product(placement, local) : local;
             known = true;
             Keep(at, panel, placement);
@@ -248,6 +237,42 @@ private:
         const ::Transform* panel;
         Matrix4x4f placement;
     };
+
+    // A transform's local matrix, as SetTRS makes it. Its rotation and scale part depends on those
+    // values alone and its position column is the position: where a transform's rotation and scale
+    // are those its part was last made from, bit for bit, the part is taken again (a dragged group's
+    // transforms, moved by their positions alone). Kept across passes by transform, each entry
+    // checked by its values, so one of a transform since gone only fails its check.
+    struct LocalPart
+    {
+        const ::Transform* transform = nullptr;
+        std::array<uint32_t, 7> rotationAndScale{};
+        Matrix4x4f matrix;
+    };
+    // A power of two: the slot is the top bits of the address's hash.
+    static constexpr size_t kLocalParts = 64;
+    static_assert(std::has_single_bit(kLocalParts));
+
+    Matrix4x4f LocalMatrix(const ::Transform& at)
+    {
+        const Quaternionf rotation = at.GetLocalRotation();
+        const Vector3f scale = at.GetLocalScale();
+        const auto q = std::bit_cast<std::array<uint32_t, 4>>(rotation);
+        const auto k = std::bit_cast<std::array<uint32_t, 3>>(scale);
+        const std::array<uint32_t, 7> values{q[0], q[1], q[2], q[3], k[0], k[1], k[2]};
+        const uint64_t hash = uint64_t(std::bit_cast<uintptr_t>(&at) >> 4) * 0x9E3779B97F4A7C15ull;
+        LocalPart& part = m_LocalParts[size_t(hash >> (64 - std::countr_zero(kLocalParts)))];
+        if (part.transform != &at || part.rotationAndScale != values)
+        {
+            part.matrix.SetTRS(Vector3f::zero, rotation, scale);
+            part.transform = &at;
+            part.rotationAndScale = values;
+        }
+        Matrix4x4f local = part.matrix;
+        local.SetPosition(at.GetLocalPosition());
+        return local;
+    }
+
     static constexpr int kEntries = 8;
 
     const Matrix4x4f* Find(const ::Transform* transform, const ::Transform* panel) const
@@ -265,6 +290,7 @@ private:
     }
 
     std::array<Entry, kEntries> m_Entries;
+    std::array<LocalPart, kLocalParts> m_LocalParts;
     int m_Count = 0;
     int m_Next = 0;
     std::vector<const ::Transform*> m_Levels;
@@ -1067,9 +1093,10 @@ void UIPanel::NoteClipTest(const ClipEdges& edges, const ClipMargin& margin)
 
 void UIPanel::Requeue(int32_t& queue)
 {
+    // The queue read from the field: every panel's calls are asked every frame anything moved.
     for (int32_t i = 0; i < drawCalls->Count(); ++i)
-        if (drawCalls->Get(i)->get_renderQueue() != queue)
-            drawCalls->Get(i)->set_renderQueue(queue++);
+        if (Ref<UIDrawCall> call = drawCalls->Get(i); call->mRenderQueue != queue)
+            call->set_renderQueue(queue++);
         else
             ++queue;
 }

@@ -736,6 +736,88 @@ TEST_F(BatchingTest, AMovedGroupsCallIsDrawnWhereItsWidgetsWent)
     }
 }
 
+// A widget of a group that moved by translations alone, then turned or scaled in place (or its
+// parent so): each frame's placement is made from its transform's values of that frame, never from
+// those of the frames before, so it is drawn turned or scaled about its place, and drawn as before
+// once the change is undone.
+TEST_F(BatchingTest, AWidgetTurnedOrScaledInPlaceAfterItsGroupMovedIsDrawnSo)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"a", "b"});
+    struct Case
+    {
+        const char* what;
+        // The head's own transform or the card's.
+        bool ofCard;
+        std::function<void(engine::Transform*)> change, undo;
+        // Where a vertex offset (x, y) from the card's place is drawn after the change.
+        std::function<engine::Vector3(engine::Vector3)> changed;
+    };
+    const Case cases[] = {
+        {"the head turned", false, [](engine::Transform* t) { t->set_localRotation(engine::Quaternion::Euler(0.0f, 0.0f, 90.0f)); },
+         [](engine::Transform* t) { t->set_localRotation(engine::Quaternion::get_identity()); },
+         [](engine::Vector3 v) { return engine::Vector3{-v.y, v.x, 0.0f}; }},
+        {"the head scaled", false, [](engine::Transform* t) { t->set_localScale(engine::Vector3{2.0f, 3.0f, 1.0f}); },
+         [](engine::Transform* t) { t->set_localScale(engine::Vector3{1.0f, 1.0f, 1.0f}); },
+         [](engine::Vector3 v) { return engine::Vector3{2.0f * v.x, 3.0f * v.y, 0.0f}; }},
+        {"the card scaled", true, [](engine::Transform* t) { t->set_localScale(engine::Vector3{0.5f, 0.5f, 1.0f}); },
+         [](engine::Transform* t) { t->set_localScale(engine::Vector3{1.0f, 1.0f, 1.0f}); },
+         [](engine::Vector3 v) { return engine::Vector3{0.5f * v.x, 0.5f * v.y, 0.0f}; }},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<uikit::UIPanel> panel = MakePanel("DragRoot", 10);
+        Ref<engine::GameObject> card = MakeObject("Card", panel->get_gameObject());
+        Ref<uikit::UISprite> head = MakeSprite(card, atlas, "a", 0);
+        MakeSprite(card, atlas, "b", 1)->get_transform()->set_localPosition(engine::Vector3{0.0f, 40.0f, 0.0f});
+        // Widgets enough that the pass reads the moved ones rather than walking them all.
+        Ref<engine::GameObject> elsewhere = MakeObject("Elsewhere");
+        for (int i = 0; i < 32; ++i)
+            MakeSprite(elsewhere, atlas, "a", 0);
+        Frame();
+        // Moved by translations alone, frame after frame, as a drag moves it.
+        float x = 0.0f;
+        const auto step = [&] {
+            x += 10.0f;
+            card->get_transform()->set_localPosition(engine::Vector3{x, 0.0f, 0.0f});
+            Frame();
+        };
+        step();
+        step();
+        const auto headVertices = [&] {
+            std::vector<engine::Vector3> drawn;
+            Ref<uikit::UIDrawCall> call = head->drawCall;
+            for (int v = 0; v < 4; ++v)
+                drawn.push_back(DrawnVertex(call, v));
+            return drawn;
+        };
+        // Offsets from the card's place, before and after the next translation.
+        std::vector<engine::Vector3> before = headVertices();
+        for (engine::Vector3& v : before)
+            v.x -= x;
+        Ref<engine::Transform> changedTransform = c.ofCard ? card->get_transform() : head->get_transform();
+        c.change(changedTransform);
+        step();
+        std::vector<engine::Vector3> after = headVertices();
+        for (int v = 0; v < 4; ++v)
+        {
+            const engine::Vector3 expected = c.changed(before[size_t(v)]);
+            EXPECT_NEAR(after[size_t(v)].x - x, expected.x, 1e-3f) << c.what << ", vertex " << v;
+            EXPECT_NEAR(after[size_t(v)].y, expected.y, 1e-3f) << c.what << ", vertex " << v;
+        }
+        c.undo(changedTransform);
+        step();
+        after = headVertices();
+        for (int v = 0; v < 4; ++v)
+        {
+            EXPECT_NEAR(after[size_t(v)].x - x, before[size_t(v)].x, 1e-3f) << c.what << " undone, vertex " << v;
+            EXPECT_NEAR(after[size_t(v)].y, before[size_t(v)].y, 1e-3f) << c.what << " undone, vertex " << v;
+        }
+        engine::Object::DestroyImmediate(panel->get_gameObject());
+        engine::Object::DestroyImmediate(elsewhere);
+        Frame();
+    }
+}
+
 // A panel's calls stand where it is however it moved: by its own transform, by a parent's, in the
 // frame after a scroll of another panel (a pass of the panels alone), while another panel's widget
 // changes, and after frames in which nothing moved; the panels that did not move keep their calls.
