@@ -1,8 +1,11 @@
 // The activity dungeons over a prefab-like set-up and the tests' own challenge rows: a dungeon
 // that opens above the player's level, the level page with its open and closed levels, a level
-// pressed without attempts or below its level; and the main city's activity list arrows.
+// pressed without attempts or below its level; and the main city's activity list: its arrows and
+// its signs.
 
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/Liveness.tav.h"
+#include "Game/Msg/Classes/OnLinePrize.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Dungeon/UIActivityFB.tav.h"
@@ -221,6 +224,55 @@ TEST_F(ActivityListTest, TheArrowsHintAtMoreOfTheListAboveAndBelow)
     Frame();
     EXPECT_TRUE(list->go_up->get_activeSelf());
     engine::Object::DestroyImmediate(go);
+}
+
+// Each sign shows exactly while its reward waits, at the start and at each call the dispatcher
+// makes; the other signs are left as they are.
+TEST_F(ActivityListTest, EachSignShowsWhileItsRewardWaits)
+{
+    UIGlobal::Reset();
+    Ref<engine::GameObject> go = MakeObject("Activities");
+    Ref<gameui::UIActivityInfo> list = Add<gameui::UIActivityInfo>(go);
+    list->go_liveness_sign = MakeObject("Liveness", go);
+    list->go_online_sing = MakeObject("Online", go);
+    auto liveness = tavrec::vm::New<msg::Liveness>();
+    liveness->set_Score(45);
+    UIGlobal::LivenessData = liveness;
+    Frame(); // Start
+    EXPECT_TRUE(list->go_liveness_sign->get_activeSelf()) << "the second tier's reward not taken";
+    EXPECT_FALSE(list->go_online_sing->get_activeSelf()) << "no online record";
+
+    struct Case
+    {
+        const char* name;
+        uint32_t score, prize, onlineId, onlineState;
+        bool liveness, online;
+    };
+    const Case cases[] = {
+        {"the tier's reward taken", 45, 0b10, 1, 0, false, false},
+        {"below the first tier", 19, 0, 1, 0, false, false},
+        {"an online reward ready", 19, 0, 3, 1, false, true},
+        {"the last online reward", 19, 0, 11, 1, false, false},
+        {"the top tier waiting", 200, 0b01111, 3, 1, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        liveness->set_Score(c.score);
+        liveness->set_Prize(c.prize);
+        auto online = tavrec::vm::New<msg::OnLinePrize>();
+        online->set_Id(c.onlineId);
+        online->set_State(c.onlineState);
+        UIGlobal::onlineData = online;
+        const bool onlineWas = list->go_online_sing->get_activeSelf();
+        list->SetLivenessSign();
+        EXPECT_EQ(list->go_liveness_sign->get_activeSelf(), c.liveness);
+        EXPECT_EQ(list->go_online_sing->get_activeSelf(), onlineWas) << "each call sets its own sign";
+        list->SetOnlineSign();
+        EXPECT_EQ(list->go_online_sing->get_activeSelf(), c.online);
+    }
+    engine::Object::DestroyImmediate(go);
+    UIGlobal::Reset();
 }
 }
 }

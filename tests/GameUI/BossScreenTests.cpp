@@ -522,7 +522,7 @@ TEST_F(BossResultBoxTest, BackLeavesAWorldBossBattleAndElsewhereClosesTheBox)
         gameui::ClearRecordedCalls();
         m_Box->bt_back->get_gameObject()->SendMessage(u"OnClick"_managed);
         Frame();
-        EXPECT_EQ(gameui::RecordedCalls() == std::vector<std::string>{"UIGlobal.OnLoade2(MainUI)"}, c.leaves);
+        EXPECT_EQ(gameui::RecordedCalls() == std::vector<std::string>{"UIGlobal.OnLoade(MainUI)"}, c.leaves);
         EXPECT_EQ(engine::Object::op_Implicit(m_Box.Get()), c.leaves) << "elsewhere the box closes";
     }
 }

@@ -10,12 +10,16 @@
 #include "Game/Msg/Classes/CleanReward.tav.h"
 #include "Game/Msg/Classes/DungeonClean.tav.h"
 #include "Game/Msg/Classes/DungeonData.tav.h"
+#include "Game/Msg/Classes/Hero.tav.h"
+#include "Game/Msg/Classes/HeroData.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
 #include "Game/Msg/Classes/Item.tav.h"
 #include "Game/Msg/Classes/ItemData.tav.h"
 #include "Game/Msg/Classes/ItemList.tav.h"
 #include "Game/Msg/Classes/PlayerData.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/Msg/Classes/StarBox.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/UI/BattleMode/UIFightReady.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
@@ -848,6 +852,36 @@ TEST_F(DungeonSectionTest, ThePendingTutorialStepIsOfferedTheChapter)
         EXPECT_EQ(CountOf("UIGuide.CheckID3022(101)"), pending ? 1 : 0);
     }
     gameui::UIGuide::instance = nullptr;
+}
+
+// The team dot follows the formation's red-dot check: an open empty slot while an owned hero
+// stands nowhere in the formation lights it, at entry and at each refresh the dispatcher makes.
+TEST_F(DungeonSectionTest, TheTeamDotShowsWhileTheFormationHasAnOpenSlotForAnIdleHero)
+{
+    StoreDungeon({{101, 3, 0}}, {{10101, 3, 0}});
+    Enter(101);
+    EXPECT_FALSE(Shown(m_Screen->go_teamIcon)) << "no heroes";
+    auto hero = tavrec::vm::New<msg::Hero>();
+    hero->set_Cid(7);
+    auto heroes = tavrec::vm::New<msg::HeroData>();
+    heroes->set_Hero(tavrec::vm::New<corlib::List<Ref<msg::Hero>>>());
+    heroes->get_Hero()->Add(hero);
+    UIGlobal::heroData = heroes;
+    auto open = tavrec::vm::New<msg::TeamData>();
+    open->set_Lock(1);
+    auto team = tavrec::vm::New<msg::HeroTeam>();
+    team->set_Team(tavrec::vm::New<corlib::List<Ref<msg::TeamData>>>());
+    team->get_Team()->Add(open);
+    UIGlobal::heroTeam = team;
+    m_Screen->SetTeamSign();
+    EXPECT_TRUE(Shown(m_Screen->go_teamIcon));
+    Enter(101);
+    EXPECT_TRUE(Shown(m_Screen->go_teamIcon)) << "entered again";
+    open->set_Lock(0);
+    m_Screen->SetTeamSign();
+    EXPECT_FALSE(Shown(m_Screen->go_teamIcon)) << "the slot locked";
+    UIGlobal::heroData = nullptr;
+    UIGlobal::heroTeam = nullptr;
 }
 
 TEST_F(DungeonSectionTest, ScoresTheServerCannotSendAndSectionsTheTableLacksAreLoggedNotShown)

@@ -44,8 +44,7 @@ void UIBossFinish::OnBack()
 {
     if (UIGlobal::currentUI == UI::FIGHTING && UIGlobal::warType == int32_t(gamebattle::WarType::BossMode))
     {
-        // The first loading screen is not in the game yet: the second makes the same switch.
-        UIGlobal::OnLoade2(u"MainUI"_managed);
+        UIGlobal::OnLoade(u"MainUI"_managed);
         return;
     }
     // Shown in the city or another battle, the box has nowhere to lead: back closes it.

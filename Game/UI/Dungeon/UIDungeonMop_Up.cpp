@@ -125,11 +125,6 @@ void UIDungeonMop_Up::OnMop_Up()
         SetAllButton(false);
 }
 
-void UIDungeonMop_Up::OnMop_UP()
-{
-    OnMop_Up();
-}
-
 void UIDungeonMop_Up::AnsNetWork(int32_t id, Ref<corlib::Stream> body)
 {
     if (id != kDungeonCleanAnswer)

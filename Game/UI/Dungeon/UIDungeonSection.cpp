@@ -176,8 +176,7 @@ void UIDungeonSection::UpdatePower()
 void UIDungeonSection::SetTeamSign()
 {
     RecordCall("UIDungeonSection.SetTeamSign");
-    // The formation check reads the jewel and material lists the client does not keep yet.
-    ShowPart(go_teamIcon, false);
+    ShowPart(go_teamIcon, UIMethod::TeamSign());
 }
 
 void UIDungeonSection::SetTaskSign()
