@@ -22,6 +22,29 @@ void Refuse(const char* what)
 {
     ovrinengine::Debug::LogError(tavrec::vm::String::New(what));
 }
+
+// Links a node with a hero, not in the ring yet, behind the last one.
+void Append(Cringnode* ring, Ref<Node> node)
+{
+    ++ring->count;
+    ring->finallyNode = node;
+    ring->Nodelist->Add(node);
+    Ref<Node> first = ring->firstNode;
+    if (first.Get() == nullptr)
+    {
+        ring->firstNode = node;
+        ring->lastNode = node;
+        node->preNode = node;
+        node->nextNode = node;
+        return;
+    }
+    Ref<Node> last = ring->lastNode;
+    node->preNode = last;
+    node->nextNode = first;
+    last->nextNode = node;
+    first->preNode = node;
+    ring->lastNode = node;
+}
 }
 
 Ref<Node> Node::get_PreNode()
@@ -81,7 +104,8 @@ void Cringnode::Add(Ref<ZemmoHero> hero)
     node->id = id;
     hero->Num_AtID = id;
     ++id;
-    Add(node);
+    // A node just made is in no ring: only a node given from outside is searched for.
+    Append(this, node);
 }
 
 void Cringnode::Add(Ref<Node> node)
@@ -98,24 +122,7 @@ void Cringnode::Add(Ref<Node> node)
             Refuse("Cringnode.Add: a node already in the ring is refused; the ring is unchanged");
             return;
         }
-    ++count;
-    finallyNode = node;
-    Nodelist->Add(node);
-    Ref<Node> first = firstNode;
-    if (first.Get() == nullptr)
-    {
-        firstNode = node;
-        lastNode = node;
-        node->preNode = node;
-        node->nextNode = node;
-        return;
-    }
-    Ref<Node> last = lastNode;
-    node->preNode = last;
-    node->nextNode = first;
-    last->nextNode = node;
-    first->preNode = node;
-    lastNode = node;
+    Append(this, node);
 }
 
 Ref<Node> Cringnode::FirstNode()
@@ -175,8 +182,9 @@ void Cringnode::RemoveNode(Ref<Node> node)
     // A walk that would start at the removed node starts behind it.
     if (ReferenceEquals(nextNode, node))
         nextNode = alone ? Ref<Node>() : after;
-    // The nodes before it keep their numbers.
-    for (int32_t i = index; i < Nodelist->Count(); ++i)
+    // Every node, not only those behind it: after a rebuild the acting positions go on from the
+    // last fight's, so the nodes before it may not hold their indices yet.
+    for (int32_t i = 0; i < Nodelist->Count(); ++i)
     {
         Ref<Node> each = Nodelist->Get(i);
         each->id = i;

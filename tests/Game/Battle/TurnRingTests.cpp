@@ -204,6 +204,22 @@ TEST_F(TurnRingTest, ANodeWithoutAHeroOrAlreadyInTheRingIsRefused)
     EXPECT_EQ(Walk(ring, 6), "L1 R3 L2 R4 L5 L1");
 }
 
+TEST_F(TurnRingTest, ARemovalAfterARebuildNumbersEveryNodeByItsIndex)
+{
+    // The next fight's ring goes on from the last fight's acting positions (5 to 9 here): the first
+    // removal brings every node and hero back to its index, the nodes before the removed one too.
+    Ref<Cringnode> ring = Ring(WarType::Chapter, 1);
+    ring->Oncleat();
+    ring->Build(Team(1, {1, 2, 5}), Team(2, {3, 4}), WarType::Chapter, 1);
+    EXPECT_EQ(Ref<Node>(ring->Nodelist->Get(0))->id, 5);
+    Ref<ZemmoHero>(Ref<Node>(ring->Nodelist->Get(3))->hero)->Cur_lift = 0;
+    EXPECT_EQ(Walk(ring, 5), "L1 R3 L2 L5 L1");
+    EXPECT_EQ(ring->count, 4);
+    ExpectNumbered(ring);
+    EXPECT_EQ(Label(Ref<Node>(ring->FindCurnode(1))->hero), "R3");
+    EXPECT_EQ(ring->id, 10);
+}
+
 TEST_F(TurnRingTest, Searches)
 {
     Ref<Cringnode> ring = Ring(WarType::Chapter, 1);
