@@ -177,7 +177,7 @@ void GLES3VBO::UpdateIndexData(const uint16_t* indices, int count)
 
 void GLES3VBO::BuildVertexAttribSetup(GLES3VertexAttribSetup& setup, const VertexChannelAssigns& channels) const
 {
-    setup = GLES3VertexAttribSetup();
+    setup.enabledMask = 0;
     uint32_t present = 0;
     for (const Stream& stream : m_Streams)
         present |= stream.channelMask;
