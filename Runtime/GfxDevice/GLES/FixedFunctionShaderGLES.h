@@ -35,7 +35,7 @@ struct FixedFunctionStateGLES
     FixedFunctionStateGLES();
 
     // Every field equal, the units past unitCount included: stricter than the caches' orders.
-    bool operator==(const FixedFunctionStateGLES&) const = default;
+    bool operator==(const FixedFunctionStateGLES& other) const;
 
     bool IsCube(int unit) const { return (cubeMask >> unit) & 1; }
     bool Transforms(int unit) const { return (texTransformBits >> (2 * unit)) & 1; }
