@@ -1,6 +1,8 @@
 // Meshes with static and dynamic streams and dynamic chunks drawn through the OpenGL ES 3.0
 // vertex buffers, read back with analytic colours.
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VertexAttribs.h"
@@ -326,6 +328,19 @@ TEST_F(GLES30VBOTest, EachSetupLeavesExactlyItsOwnArraysEnabled)
     GLES3ApplyVertexAttribSetup(setupOf(0b101));
     EXPECT_EQ(enabledInGL(), 0b101u) << "the raw call's array";
     m_Device->InvalidateState();
+}
+
+// Draws find the real device as the ES 3.0 device, and none while the real device is of another
+// kind.
+TEST_F(GLES30VBOTest, DrawsFindTheRealDeviceOnlyWhenItIsAnES3Device)
+{
+    EXPECT_EQ(GfxDeviceGLES30::RealDevice(), m_Device);
+    NullGfxDevice null;
+    SetRealGfxDevice(&null);
+    EXPECT_EQ(GfxDeviceGLES30::RealDevice(), nullptr);
+    // Without a real device of its own the scene's current device is the real one.
+    SetRealGfxDevice(nullptr);
+    EXPECT_EQ(GfxDeviceGLES30::RealDevice(), m_Device);
 }
 
 // The record of what GL has bound describes the lost context: the meshes rebuilt in the new one

@@ -49,7 +49,7 @@ void Forget(DataBufferGLES30*& buffer)
 
 GfxDeviceGLES30* Device()
 {
-    return dynamic_cast<GfxDeviceGLES30*>(RealGfxDevice());
+    return GfxDeviceGLES30::RealDevice();
 }
 
 bool FeedsColorBytes(const VertexChannelAssigns& channels)
