@@ -290,8 +290,24 @@ void ExpectEveryKeyLinksThroughTheCache(int version, bool uniformBuffers)
         }
         size_t index = 0;
         for (const auto& [name, key] : KeyTable())
-            EXPECT_EQ(cache.FindOrCreate(key), made[index++]) << name << ": one object per key";
+        {
+            EXPECT_EQ(cache.FindOrCreate(key), made[index]) << name << ": one object per key";
+            EXPECT_EQ(cache.FindOrCreate(key), made[index++]) << name << ": asked again at once";
+        }
         EXPECT_EQ(cache.GetProgramCount(), KeyTable().size());
+        // The last answer is kept beside the maps: emptied, the cache links its key afresh.
+        const FixedFunctionStateGLES last = KeyTable().back().second;
+        for (bool forget : {false, true})
+        {
+            if (forget)
+                cache.ForgetAll();
+            else
+                cache.Clear();
+            FixedFunctionProgramGLES* relinked = cache.FindOrCreate(last);
+            EXPECT_EQ(cache.GetProgramCount(), 1u) << (forget ? "forgotten" : "cleared");
+            EXPECT_NE(relinked->GetProgram(), 0u);
+            EXPECT_TRUE(glIsProgram(relinked->GetProgram()));
+        }
         if (uniformBuffers)
         {
             EXPECT_GT(buffers.GetBufferCount(), 0u) << "the matrix blocks are registered";

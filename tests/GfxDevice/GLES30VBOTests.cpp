@@ -1,8 +1,11 @@
 // Meshes with static and dynamic streams and dynamic chunks drawn through the OpenGL ES 3.0
 // vertex buffers, read back with analytic colours.
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3VBO.h"
+#include "Runtime/GfxDevice/OpenGLES30/GLES3VertexAttribs.h"
 #include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/GfxDevice/VertexDataChecks.h"
@@ -288,6 +291,56 @@ TEST_F(GLES30VBOTest, AMeshDrawnAgainMakesNoBindOrPointerCall)
     }
     m_Device->DeleteVBO(second);
     m_Device->DeleteVBO(first);
+}
+
+// A draw enables the arrays its setup feeds and disables those the draw before fed and this one
+// does not; after InvalidateState an array a raw call enabled is off again once a draw is set up.
+TEST_F(GLES30VBOTest, EachSetupLeavesExactlyItsOwnArraysEnabled)
+{
+    static const float positions[12] = {};
+    auto setupOf = [](uint32_t locations) {
+        GLES3VertexAttribSetup setup;
+        for (int location = 0; location < GLES3VertexAttribSetup::kLocations; ++location)
+            if (locations & (1u << location))
+                setup.Set(location, 0, reinterpret_cast<uintptr_t>(positions), 0, 3, 12);
+        return setup;
+    };
+    auto enabledInGL = [] {
+        uint32_t enabled = 0;
+        for (int location = 0; location < GLES3VertexAttribSetup::kLocations; ++location)
+        {
+            GLint on = GL_FALSE;
+            glGetVertexAttribiv(static_cast<GLuint>(location), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+            enabled |= on == GL_TRUE ? 1u << location : 0u;
+        }
+        return enabled;
+    };
+    m_Device->InvalidateState();
+    const uint32_t sequence[] = {0b100111, 0b100001, 0b1000, 0, 0b11111111111, 0b10000000000, 0b1};
+    for (uint32_t locations : sequence)
+    {
+        GLES3ApplyVertexAttribSetup(setupOf(locations));
+        EXPECT_EQ(enabledInGL(), locations) << "after a setup of " << locations;
+        EXPECT_EQ(GLES3EnabledVertexAttribArrays(), locations);
+    }
+    glEnableVertexAttribArray(7);
+    m_Device->InvalidateState();
+    GLES3ApplyVertexAttribSetup(setupOf(0b101));
+    EXPECT_EQ(enabledInGL(), 0b101u) << "the raw call's array";
+    m_Device->InvalidateState();
+}
+
+// Draws find the real device as the ES 3.0 device, and none while the real device is of another
+// kind.
+TEST_F(GLES30VBOTest, DrawsFindTheRealDeviceOnlyWhenItIsAnES3Device)
+{
+    EXPECT_EQ(GfxDeviceGLES30::RealDevice(), m_Device);
+    NullGfxDevice null;
+    SetRealGfxDevice(&null);
+    EXPECT_EQ(GfxDeviceGLES30::RealDevice(), nullptr);
+    // Without a real device of its own the scene's current device is the real one.
+    SetRealGfxDevice(nullptr);
+    EXPECT_EQ(GfxDeviceGLES30::RealDevice(), m_Device);
 }
 
 // The record of what GL has bound describes the lost context: the meshes rebuilt in the new one

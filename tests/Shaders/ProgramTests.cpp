@@ -83,10 +83,17 @@ TEST_F(ProgramTest, SelectionsAreCachedPerRequestedSet)
     EXPECT_FALSE(outNew);
     EXPECT_EQ(program->FindSubProgram(kA, outNew), withA);
     EXPECT_EQ(program->FindSubProgram(kB, outNew), none);
+    EXPECT_EQ(program->FindSubProgram(kA, outNew), withA) << "back to the set asked before the last";
     EXPECT_EQ(program->GetSelectionsComputed(), 2);
     EXPECT_TRUE(program->IsUsable());
+    // A variant added after a selection wins the set it was asked for last.
+    EXPECT_EQ(program->FindSubProgram(kB, outNew), none);
+    SubProgram* withB = MakeVariant();
+    program->AddSubProgram(withB, kB);
+    EXPECT_EQ(program->FindSubProgram(kB, outNew), withB);
+    EXPECT_EQ(program->GetSelectionsComputed(), 3);
     program->Release();
-    EXPECT_EQ(m_Device.destroyed, 2);
+    EXPECT_EQ(m_Device.destroyed, 3);
 }
 
 TEST_F(ProgramTest, AFailedVariantIsDroppedAndMakesTheProgramUnusable)

@@ -134,6 +134,15 @@ FixedFunctionProgramCacheGLES::FixedFunctionProgramCacheGLES(int glslVersion, bo
 
 FixedFunctionProgramGLES* FixedFunctionProgramCacheGLES::FindOrCreate(const FixedFunctionStateGLES& key)
 {
+    if (m_LastProgram != nullptr && key == m_LastKey)
+        return m_LastProgram;
+    m_LastProgram = FindOrCreateInMaps(key);
+    m_LastKey = key;
+    return m_LastProgram;
+}
+
+FixedFunctionProgramGLES* FixedFunctionProgramCacheGLES::FindOrCreateInMaps(const FixedFunctionStateGLES& key)
+{
     auto found = m_Programs.find(key);
     if (found != m_Programs.end())
         return found->second.get();
@@ -157,6 +166,7 @@ FixedFunctionProgramGLES* FixedFunctionProgramCacheGLES::FindOrCreate(const Fixe
 
 void FixedFunctionProgramCacheGLES::ForgetAll()
 {
+    m_LastProgram = nullptr;
     for (auto& entry : m_Programs)
         entry.second->ForgetGLObjects();
     m_Programs.clear();
@@ -166,6 +176,7 @@ void FixedFunctionProgramCacheGLES::ForgetAll()
 
 void FixedFunctionProgramCacheGLES::Clear()
 {
+    m_LastProgram = nullptr;
     m_Programs.clear();
     for (const auto& [key, shader] : m_VertexShaders)
         glDeleteShader(shader);

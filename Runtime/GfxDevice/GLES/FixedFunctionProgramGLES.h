@@ -76,9 +76,14 @@ public:
     size_t GetFragmentShaderCount() const { return m_FragmentShaders.size(); }
 
 private:
+    FixedFunctionProgramGLES* FindOrCreateInMaps(const FixedFunctionStateGLES& key);
+
     int m_GLSLVersion;
     bool m_UniformBuffers;
     std::map<FixedFunctionStateGLES, std::unique_ptr<FixedFunctionProgramGLES>, FixedFunctionProgramKeyLess> m_Programs;
     std::map<FixedFunctionStateGLES, unsigned, FixedFunctionVertexKeyLess> m_VertexShaders;
     std::map<FixedFunctionStateGLES, unsigned, FixedFunctionFragmentKeyLess> m_FragmentShaders;
+    // Draw after draw asks for the same key: the last answer is kept beside the maps.
+    FixedFunctionStateGLES m_LastKey;
+    FixedFunctionProgramGLES* m_LastProgram = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 #include "Runtime/ShaderNames/TextureCombinerState.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -177,6 +178,15 @@ FixedFunctionStateGLES::FixedFunctionStateGLES()
     std::memset(texGen, 0, sizeof(texGen));
     texTransformBits = 0;
     cubeMask = 0;
+}
+
+// The fields lie back to back up to alphaFunc: one compare of those bytes, the padding after left out.
+static_assert(offsetof(FixedFunctionStateGLES, alphaFunc) + 1 ==
+              sizeof(FixedFunctionStateGLES::colorCombiners) + sizeof(FixedFunctionStateGLES::alphaCombiners) +
+                  sizeof(FixedFunctionStateGLES::texGen) + 2 * sizeof(uint32_t) + sizeof(uint16_t) + 5);
+bool FixedFunctionStateGLES::operator==(const FixedFunctionStateGLES& other) const
+{
+    return std::memcmp(this, &other, offsetof(FixedFunctionStateGLES, alphaFunc) + 1) == 0;
 }
 
 void TextureUnitStateGLES::Reset()

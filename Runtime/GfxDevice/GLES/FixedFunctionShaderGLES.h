@@ -34,6 +34,9 @@ struct FixedFunctionStateGLES
     // All 0xFF, then no texgen, transforms or cube units: the state before the fields are filled.
     FixedFunctionStateGLES();
 
+    // Every field equal, the units past unitCount included: stricter than the caches' orders.
+    bool operator==(const FixedFunctionStateGLES& other) const;
+
     bool IsCube(int unit) const { return (cubeMask >> unit) & 1; }
     bool Transforms(int unit) const { return (texTransformBits >> (2 * unit)) & 1; }
     bool Projects(int unit) const { return (texTransformBits >> (2 * unit + 1)) & 1; }

@@ -49,7 +49,7 @@ void Forget(DataBufferGLES30*& buffer)
 
 GfxDeviceGLES30* Device()
 {
-    return dynamic_cast<GfxDeviceGLES30*>(RealGfxDevice());
+    return GfxDeviceGLES30::RealDevice();
 }
 
 bool FeedsColorBytes(const VertexChannelAssigns& channels)
@@ -177,7 +177,7 @@ void GLES3VBO::UpdateIndexData(const uint16_t* indices, int count)
 
 void GLES3VBO::BuildVertexAttribSetup(GLES3VertexAttribSetup& setup, const VertexChannelAssigns& channels) const
 {
-    setup = GLES3VertexAttribSetup();
+    setup.enabledMask = 0;
     uint32_t present = 0;
     for (const Stream& stream : m_Streams)
         present |= stream.channelMask;

@@ -4,6 +4,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <bit>
+
 namespace
 {
 constexpr GLenum kComponentTypes[4] = {GL_FLOAT, GL_HALF_FLOAT, GL_UNSIGNED_BYTE, GL_BYTE};
@@ -42,8 +44,10 @@ void GLES3VertexAttribSetup::Set(int location, unsigned buffer, uintptr_t pointe
 void GLES3ApplyVertexAttribSetup(const GLES3VertexAttribSetup& setup)
 {
     BindingRecord& record = s_Record;
-    for (int location = 0; location < GLES3VertexAttribSetup::kLocations; ++location)
+    // Only the locations enabled before or after have anything to do, in ascending order.
+    for (uint32_t touched = setup.enabledMask | record.enabledArrays; touched != 0; touched &= touched - 1)
     {
+        const int location = std::countr_zero(touched);
         const uint32_t bit = 1u << location;
         if ((setup.enabledMask & bit) == 0)
         {

@@ -20,9 +20,11 @@ struct GLES3VertexAttribSetup
         bool operator==(const Attribute&) const = default;
     };
 
+    // Only the locations in enabledMask have entries: a draw builds one of these every time, and
+    // clearing the arrays cost more than filling the few locations it feeds.
     uint32_t enabledMask = 0;
-    unsigned buffers[kLocations] = {};
-    Attribute attributes[kLocations] = {};
+    unsigned buffers[kLocations];
+    Attribute attributes[kLocations];
 
     void Set(int location, unsigned buffer, uintptr_t pointer, int format, int count, int stride);
 };

@@ -1,13 +1,28 @@
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/GLES3Caps.h"
 #include "Runtime/GfxDevice/OpenGLES30/TransformFeedbackSkinning.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+namespace
+{
+GfxDeviceGLES30* s_MadeLast = nullptr;
+}
+
+GfxDeviceGLES30* GfxDeviceGLES30::RealDevice()
+{
+    GfxDevice* real = RealGfxDevice();
+    if (real != nullptr && real == s_MadeLast)
+        return s_MadeLast;
+    return dynamic_cast<GfxDeviceGLES30*>(real);
+}
+
 GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLES(kRendererGLES30)
 {
+    s_MadeLast = this;
     m_State.shared.constantBuffers = &m_State.constantBuffers;
     gGLESDeviceState = &m_State.shared;
     RememberPlatformFramebuffer();
@@ -32,6 +47,8 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     TransformFeedbackSkinningInfo::ReleaseSharedResources();
     if (gGLESDeviceState == &m_State.shared)
         gGLESDeviceState = nullptr;
+    if (s_MadeLast == this)
+        s_MadeLast = nullptr;
 }
 
 VBO* GfxDeviceGLES30::CreateVBO()

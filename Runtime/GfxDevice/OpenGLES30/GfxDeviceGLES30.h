@@ -89,6 +89,10 @@ public:
     GfxDeviceGLES30();
     ~GfxDeviceGLES30() override;
 
+    // The real device when it is an OpenGL ES 3.0 device, else null. Every draw asks: the device
+    // made last answers with a compare, any other through a cast.
+    static GfxDeviceGLES30* RealDevice();
+
     // OpenGL gets its known default state; every cached value becomes unknown, so the next
     // state of each kind reaches GL.
     void InvalidateState() override;

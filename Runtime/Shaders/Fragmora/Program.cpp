@@ -80,6 +80,7 @@ void Program::AddSubProgram(SubProgram* variant, uint64_t keywords)
         m_Variants.push_back(variant);
         m_VariantKeywords.push_back(keywords);
         m_SelectionCache.clear(); // a new variant may win sets chosen before it
+        m_HasLastSelection = false;
         return;
     }
     m_VariantFailed = true;
@@ -96,13 +97,22 @@ SubProgram* Program::FindSubProgram(uint64_t requested, bool& outNew)
     outNew = false;
     if (m_GpuProgramID == -1 && m_Variants.empty())
         return nullptr;
+    if (m_HasLastSelection && requested == m_LastRequested)
+        return m_LastChosen;
     auto cached = m_SelectionCache.find(requested);
+    SubProgram* chosen = nullptr;
     if (cached != m_SelectionCache.end())
-        return cached->second;
-    ++m_SelectionsComputed;
-    const int best = ChooseVariant(m_VariantKeywords.data(), GetVariantCount(), requested);
-    SubProgram* chosen = best >= 0 ? m_Variants[best] : nullptr;
-    m_SelectionCache.emplace(requested, chosen);
+        chosen = cached->second;
+    else
+    {
+        ++m_SelectionsComputed;
+        const int best = ChooseVariant(m_VariantKeywords.data(), GetVariantCount(), requested);
+        chosen = best >= 0 ? m_Variants[best] : nullptr;
+        m_SelectionCache.emplace(requested, chosen);
+    }
+    m_LastRequested = requested;
+    m_LastChosen = chosen;
+    m_HasLastSelection = true;
     return chosen;
 }
 

@@ -48,6 +48,10 @@ private:
     std::vector<SubProgram*> m_Variants;
     std::vector<uint64_t> m_VariantKeywords;
     std::unordered_map<uint64_t, SubProgram*> m_SelectionCache;
+    // Pass after pass asks for the same set: its answer is kept beside the map.
+    uint64_t m_LastRequested = 0;
+    SubProgram* m_LastChosen = nullptr;
+    bool m_HasLastSelection = false;
     int32_t m_GpuProgramID = -1;
     int m_ProgramType;
     bool m_VariantAdded = false;
