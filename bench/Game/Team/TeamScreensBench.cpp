@@ -74,7 +74,7 @@ struct FormationScene
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         gamelogin::Debuger::EnableLog = false;
-        Ref<engine::Font> font = KitBenchFont();
+        Ref<engine::Font> font = KitBenchFont(made);
         Ref<uikit::UIAtlas> atlas = KitBenchAtlas(made, {"icon_1", "ui_txk_k_lan"}, 16);
         auto atlases = New<engine::GameObject>(tavrec::vm::String::New("Atlases"));
         made.push_back(atlases.Get());
@@ -248,7 +248,7 @@ struct TeamScreenScene : FormationScene
     TeamScreenScene()
     {
         FillTeamAndBench();
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         atlas = Ref<uikit::UIAtlas>(gameui::UIAtlasManager::instance->heroAtlas).Get();
         auto root = Child("Team", panel.Get());
         auto card = [&](Ref<engine::GameObject> go) {

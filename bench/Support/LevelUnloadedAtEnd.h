@@ -1,0 +1,14 @@
+#pragma once
+// Declared first in a benchmark that loads a level: the level goes as the benchmark returns (any
+// return), since its objects and behaviours would join the scenes and update lists of the
+// program's later benchmarks.
+
+#include "Runtime/PlayerLoop/Player/LevelLoading.h"
+
+struct LevelUnloadedAtEnd
+{
+    LevelUnloadedAtEnd() = default;
+    LevelUnloadedAtEnd(const LevelUnloadedAtEnd&) = delete;
+    LevelUnloadedAtEnd& operator=(const LevelUnloadedAtEnd&) = delete;
+    ~LevelUnloadedAtEnd() { UnloadCurrentLevel(); }
+};
