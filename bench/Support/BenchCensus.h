@@ -7,6 +7,7 @@
 // the base (a start once per process is no leftover).
 
 #include <cstdint>
+#include <functional>
 
 struct BenchCensusEntry
 {
@@ -21,3 +22,7 @@ struct BenchCensusEntry
 // Adds the entry for every later benchmark (from a static initialiser: the main's registry is
 // built on first use). Returns true.
 bool AddBenchCensus(const BenchCensusEntry& entry);
+
+// Runs tearDown once the running benchmark's last run is reported, before the census counts: the
+// end of a fixture the benchmark keeps from run to run (a scene made by its first run).
+void AfterThisBenchmark(std::function<void()> tearDown);

@@ -5,10 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,6 +27,12 @@ std::vector<CensusCount>& CensusCounts()
 {
     static std::vector<CensusCount> counts;
     return counts;
+}
+
+std::vector<std::function<void()>>& TearDowns()
+{
+    static std::vector<std::function<void()>> tearDowns;
+    return tearDowns;
 }
 
 // Each benchmark's runs with the counters of what it left, taken once for both reporters: the
@@ -55,6 +63,8 @@ public:
 private:
     void Take()
     {
+        for (const std::function<void()>& tearDown : std::exchange(TearDowns(), {}))
+            tearDown();
         for (CensusCount& count : CensusCounts())
         {
             const int64_t now = count.entry.count();
@@ -113,6 +123,11 @@ std::string FlagValue(int argc, char** argv, std::string_view name, std::string 
     }
     return fallback;
 }
+}
+
+void AfterThisBenchmark(std::function<void()> tearDown)
+{
+    TearDowns().push_back(std::move(tearDown));
 }
 
 bool AddBenchCensus(const BenchCensusEntry& entry)

@@ -25,6 +25,7 @@
 #include "bench/Game/GameEngineStart.h"
 #include "bench/BoneKit/HandBlendedKeys.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/ES3BenchTarget.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
@@ -312,7 +313,11 @@ void BM_HundredBoneCharactersDrawn_VsSpriteRendererPerBone(benchmark::State& sta
     static Scene* s_Scene = nullptr;
     static bool s_Started = false;
     if (s_Scene == nullptr)
+    {
         s_Started = (s_Scene = new Scene)->Start();
+        // Its characters, cameras and kit panel go after the last run; the device stays, unused.
+        AfterThisBenchmark(&DestroySceneGameObjects);
+    }
     Scene& scene = *s_Scene;
     struct KitUpdating
     {
