@@ -8,6 +8,7 @@
 
 #include "Managed/BoneKit/BoneAnimation.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -315,8 +316,12 @@ void BM_HundredBoneCharactersDrawn_VsSpriteRendererPerBone(benchmark::State& sta
     if (s_Scene == nullptr)
     {
         s_Started = (s_Scene = new Scene)->Start();
-        // Its characters, cameras and kit panel go after the last run; the device stays, unused.
-        AfterThisBenchmark(&DestroySceneGameObjects);
+        // Its characters, cameras and kit panel go after the last run, and what their scripts
+        // destroyed as they went; the device stays, unused.
+        AfterThisBenchmark([] {
+            DestroySceneGameObjects();
+            GetDelayedCallManager().Update(kRunDynamicFrameRate);
+        });
     }
     Scene& scene = *s_Scene;
     struct KitUpdating
