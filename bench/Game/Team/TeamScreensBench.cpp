@@ -26,6 +26,7 @@
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -186,6 +187,9 @@ struct FormationScene
     {
         for (size_t i = made.size(); i > 0; --i)
             engine::Object::DestroyImmediate(made[i - 1]);
+        // What the screens' scripts destroyed goes at the delayed calls' next pass: this one, not a
+        // later benchmark's frame.
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
         gameui::UIGlobal::Reset();
     }
 };
