@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Prints one line per benchmark that reports a ratio (see bench/Support/BenchRatio.h): nanoseconds
 per item for ours and for the peer, ours over the peer, and the goal. Reads the JSON files that the
-benchmark executables wrote with --benchmark_out. With --check first, it ends with the count of goals
-met and exits 1 when one is not."""
+benchmark executables wrote with --benchmark_out. Then one line per benchmark that left state behind
+for the benchmarks after it (the census's "left_" counters, see bench/Support/BenchCensus.h). With
+--check first, it ends with the count of goals met and exits 1 when one is not or a benchmark left
+state behind."""
 import json
 import sys
 
@@ -11,10 +13,16 @@ def main(arguments):
     check = arguments[:1] == ["--check"]
     paths = arguments[1:] if check else arguments
     goals = missed = 0
+    leftovers = []
     for path in paths:
         with open(path) as f:
             report = json.load(f)
         for run in report.get("benchmarks", []):
+            left = {key[len("left_"):]: value for key, value in run.items() if key.startswith("left_")}
+            if left and run.get("run_type") != "aggregate":
+                leftovers.append("{} left behind: {}".format(run["name"], ", ".join(
+                    "{} {:.1f} MB".format(kind[:-len("_bytes")], value / 2**20) if kind.endswith("_bytes")
+                    else "{} {:g}".format(kind, value) for kind, value in sorted(left.items()))))
             if "ratio" not in run or run.get("run_type") == "aggregate":
                 continue
             goal = run.get("goal", 0)
@@ -40,9 +48,13 @@ def main(arguments):
                 extra.append("peak memory {:.2f} (goal <= {:g}, {})".format(
                     run["peak_ratio"], run.get("peak_goal", 0), "met" if peakMet else "NOT MET"))
             print(line + ("  " + ", ".join(extra) if extra else ""))
+    for leftover in leftovers:
+        print(leftover)
     if check:
         print("{} of {} goals met".format(goals - missed, goals))
-        return 1 if missed else 0
+        if leftovers:
+            print("{} benchmarks left state behind".format(len(leftovers)))
+        return 1 if missed or leftovers else 0
     return 0
 
 

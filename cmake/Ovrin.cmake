@@ -298,7 +298,7 @@ function(ovrin_add_bench_area area)
     add_executable(${area}Bench ${sources})
     # Like test files, a benchmark file keeps its helpers at file scope: never batched.
     set_target_properties(${area}Bench PROPERTIES UNITY_BUILD OFF)
-    target_link_libraries(${area}Bench PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(${area}Bench PRIVATE ${ARG_LIBS} benchmark::benchmark OvrinBenchMain)
 endfunction()
 
 # ovrin_without_fuzz_coverage(<target>)

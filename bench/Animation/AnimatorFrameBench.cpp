@@ -19,6 +19,7 @@
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "tools/ContentWriter/SampleClipCurves.h"
 #include "tools/ContentWriter/SampleControllers.h"
@@ -228,7 +229,8 @@ struct FrameBenchScene
 
 void BM_AnimatorFrameOf100Characters_VsPlainLoop(benchmark::State& state)
 {
-    static FrameBenchScene* scene = new FrameBenchScene();
+    // Kept from run to run: the Animators keep their time.
+    FrameBenchScene* scene = &SceneKeptForThisBenchmark<FrameBenchScene>();
     JobScheduler* previous = ExchangeJobScheduler(nullptr);
     const float weights[2] = {OpaqueValue(1 - kFrameBenchBlend), OpaqueValue(kFrameBenchBlend)};
     float& time = scene->plainTime; // the Animators keep their time from run to run

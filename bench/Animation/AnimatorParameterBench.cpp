@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "tools/ContentWriter/SampleControllers.h"
 
 #include <cstdint>
@@ -65,7 +66,7 @@ struct TriggerScene
 
 void BM_SetTrigger_VsUnorderedMapWrite(benchmark::State& state)
 {
-    static TriggerScene* scene = new TriggerScene();
+    TriggerScene* scene = &SceneKeptForThisBenchmark<TriggerScene>();
     uint32_t next = 0, peerNext = 0;
     SideBySide(
         state, 1000, 2.0,

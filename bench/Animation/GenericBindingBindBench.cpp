@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "tests/Animation/GenericClipSupport.h"
 #include "tools/ContentWriter/SampleControllers.h"
@@ -112,7 +113,7 @@ struct BenchCharacter
 
 void BM_GenericSetBind_VsPathHashMap(benchmark::State& state)
 {
-    static BenchCharacter* character = new BenchCharacter();
+    BenchCharacter* character = &SceneKeptForThisBenchmark<BenchCharacter>();
     const corvalt::animation::AnimationSetBindings& bindings = *character->bindings;
     const corvalt::animation::ControllerConstant& constant = *character->controller->GetControllerConstant();
     PairedSideBySide(

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 
 #include <cstdint>
 #include <vector>
@@ -85,7 +86,7 @@ struct BoundTransformScene
 
 void BM_GenericSetWriteTransforms_VsTransformSetters(benchmark::State& state)
 {
-    static BoundTransformScene* scene = new BoundTransformScene();
+    BoundTransformScene* scene = &SceneKeptForThisBenchmark<BoundTransformScene>();
     int next = 0, peerNext = 0;
     SideBySide(
         state, 100, 1.2,

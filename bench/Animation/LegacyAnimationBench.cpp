@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +197,7 @@ struct SampledScene
 void BM_SampleStates_VsPlainLoop(benchmark::State& state)
 {
     StartAnimation();
-    static SampledScene* scene = new SampledScene();
+    SampledScene* scene = &SceneKeptForThisBenchmark<SampledScene>();
     double time = 0;
     float plainTime = 0;
     // Both sides move on by the same step each run, within the clip.
@@ -217,11 +218,12 @@ BENCHMARK(BM_SampleStates_VsPlainLoop)->Unit(benchmark::kMicrosecond);
 
 // 1,000 components with culling by renderers and no visible renderer are in no update list: the
 // manager's frame costs what a frame without them costs.
-void BM_CulledComponents_VsEmptyFrame(benchmark::State& state)
+struct CulledScene
 {
-    StartAnimation();
-    static std::vector<Animation*>* culled = [] {
-        auto* animations = new std::vector<Animation*>();
+    std::vector<Animation*> animations;
+
+    CulledScene()
+    {
         AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
         clip->SetName("Idle");
         Vector3CurveRecord record;
@@ -237,10 +239,15 @@ void BM_CulledComponents_VsEmptyFrame(benchmark::State& state)
             animation->SetCullingType(kBasedOnRenderers);
             animation->AddClip(clip, "Idle");
             animation->Play("Idle", kStopAll);
-            animations->push_back(animation);
+            animations.push_back(animation);
         }
-        return animations;
-    }();
+    }
+};
+
+void BM_CulledComponents_VsEmptyFrame(benchmark::State& state)
+{
+    StartAnimation();
+    const std::vector<Animation*>* culled = &SceneKeptForThisBenchmark<CulledScene>().animations;
     AnimationManager* manager = GetAnimationManager();
     // Components another benchmark left playing leave the frame list, so that it holds only what
     // this one made.

@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/Threads/JobScheduler.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "tools/ContentWriter/SampleAvatars.h"
 #include "tools/ContentWriter/SampleControllers.h"
@@ -173,7 +174,7 @@ struct SkinBenchScene
 
 void BM_SkinMatricesOf100Rigs_VsGlmLoop(benchmark::State& state)
 {
-    static SkinBenchScene* scene = new SkinBenchScene();
+    SkinBenchScene* scene = &SceneKeptForThisBenchmark<SkinBenchScene>();
     if (GetIAnimation()->GetSkeletonPose(*scene->animators[0]) == nullptr)
     {
         state.SkipWithError("the rig has no evaluated skeleton");

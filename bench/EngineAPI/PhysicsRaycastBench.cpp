@@ -11,6 +11,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/ScriptingStart.h"
 
 #include <btBulletCollisionCommon.h>
@@ -86,7 +87,8 @@ __attribute__((noinline)) bool RawClosest(btCollisionWorld& world, const btVecto
 
 void BM_ManagedPhysicsRaycast_VsRawBulletRayTest(benchmark::State& state)
 {
-    static Boxes boxes;
+    // Made by the first run, gone after the last.
+    Boxes& boxes = SceneKeptForThisBenchmark<Boxes>();
     const float distance = OpaqueValue(200.0f);
     int hits = 0, rawHits = 0;
     SideBySide(

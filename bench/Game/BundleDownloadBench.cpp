@@ -11,6 +11,7 @@
 #include "Game/Login/DownLoad.tav.h"
 #include "bench/Game/GameRuntimeStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/FreshStatics.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
@@ -157,8 +158,11 @@ void BundleDownload(benchmark::State& state)
     }
     const fs::path local = fs::path(downloadstandin::s_Persistent) / "IOS";
     bool ours = true, peer = true;
-    PairedSideBySide(state, 2, kBundles, 1.3, [&] { ours = RunUpdate(server.URL("/"), local) && ours; },
-                     [&] { peer = RunCurl(arguments, curlFolder) && peer; });
+    // The last update stays the current one, with its lists, until the block found goes back.
+    WithFreshStatics<gamelogin::DownLoad>([&] {
+        PairedSideBySide(state, 2, kBundles, 1.3, [&] { ours = RunUpdate(server.URL("/"), local) && ours; },
+                         [&] { peer = RunCurl(arguments, curlFolder) && peer; });
+    });
     if (!ours || !peer || !fs::exists(local / "Version.xml"))
         state.SkipWithError("a side did not fetch every bundle");
 }

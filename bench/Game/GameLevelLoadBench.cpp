@@ -18,6 +18,7 @@
 #include "tools/ContentWriter/Game/GameContent.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/RemovedAtExit.h"
+#include "bench/Support/LevelUnloadedAtEnd.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -105,6 +106,7 @@ const Folders& Prepared()
 
 void BM_LoadMainUILevel_VsSampleLevelPerObject(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     const Folders& folders = Prepared();
     if (!folders.error.empty())
     {

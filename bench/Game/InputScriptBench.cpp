@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ES3BenchTarget.h"
+#include "bench/Support/LevelUnloadedAtEnd.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
@@ -44,11 +45,13 @@ bool StartTheSampleLevel(ES3Target*& target)
         if (s_Target->device == nullptr || !PlayerInitEngineGraphics())
             return false;
         RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kWidth), float(kHeight)));
-        PlayerLoadFirstScene();
         StartTouchInput();
         return true;
     }();
     target = s_Target;
+    // Loaded by each run of the benchmark and unloaded as it ends.
+    if (s_Started)
+        PlayerLoadFirstScene();
     return s_Started;
 }
 
@@ -75,6 +78,7 @@ InputScript LongScript()
 
 void BM_SampleLevelFrame_WithInputScriptVsWithout(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     ES3Target* target = nullptr;
     if (!StartTheSampleLevel(target))
     {

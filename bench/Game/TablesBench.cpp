@@ -10,6 +10,7 @@
 #include "libtavrec/vm/Runtime.h"
 #include "libtavrec/vm/String.h"
 #include "bench/Support/GlibcAllocator.h"
+#include "bench/Support/FreshStatics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -182,12 +183,14 @@ void ConfigsDataReadsTables(benchmark::State& state)
     StartRuntimeOnce();
     StringRef hero = String::New(HeroText().c_str());
     StringRef gem = String::New(GemText().c_str());
-    for (auto _ : state)
-    {
-        ConfigsData::ReadConfigText(String::New("Hero"), hero);
-        ConfigsData::ReadConfigText(String::New("Jewel"), gem);
-        benchmark::DoNotOptimize(ConfigsData::Statics()->cfg_hero->Count());
-    }
+    WithFreshStatics<ConfigsData>([&] {
+        for (auto _ : state)
+        {
+            ConfigsData::ReadConfigText(String::New("Hero"), hero);
+            ConfigsData::ReadConfigText(String::New("Jewel"), gem);
+            benchmark::DoNotOptimize(ConfigsData::Statics()->cfg_hero->Count());
+        }
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HeroText().size() + GemText().size()));
 }
 
@@ -312,12 +315,14 @@ void ConfigsDataReadsTheContent(benchmark::State& state)
     Ref<ArrayOf<StringRef>> texts = ArrayOf<StringRef>::New(static_cast<int32_t>(tables.size()));
     for (size_t i = 0; i < tables.size(); ++i)
         texts->Set(static_cast<int32_t>(i), String::New(tables[i].text.c_str()));
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < tables.size(); ++i)
-            ConfigsData::ReadConfigText(String::New(tables[i].name.c_str()), texts->Get(static_cast<int32_t>(i)));
-        benchmark::DoNotOptimize(ConfigsData::Statics()->cfg_hero->Count());
-    }
+    WithFreshStatics<ConfigsData>([&] {
+        for (auto _ : state)
+        {
+            for (size_t i = 0; i < tables.size(); ++i)
+                ConfigsData::ReadConfigText(String::New(tables[i].name.c_str()), texts->Get(static_cast<int32_t>(i)));
+            benchmark::DoNotOptimize(ConfigsData::Statics()->cfg_hero->Count());
+        }
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(ContentBytes()));
 }
 
@@ -345,16 +350,18 @@ std::vector<uint32_t> LookupIds()
 void GetItemDataFindsItems(benchmark::State& state)
 {
     StartRuntimeOnce();
-    ConfigsData::ReadConfigText(String::New("Jewel"), String::New(GemText().c_str()));
-    gamelogin::Debuger::Statics()->EnableLog = false;
     const std::vector<uint32_t> ids = LookupIds();
-    for (auto _ : state)
-    {
-        int64_t found = 0;
-        for (uint32_t id : ids)
-            found += ConfigsData::GetItemData(id) != nullptr ? 1 : 0;
-        benchmark::DoNotOptimize(found);
-    }
+    WithFreshStatics<ConfigsData>([&] {
+        ConfigsData::ReadConfigText(String::New("Jewel"), String::New(GemText().c_str()));
+        gamelogin::Debuger::Statics()->EnableLog = false;
+        for (auto _ : state)
+        {
+            int64_t found = 0;
+            for (uint32_t id : ids)
+                found += ConfigsData::GetItemData(id) != nullptr ? 1 : 0;
+            benchmark::DoNotOptimize(found);
+        }
+    });
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
 }
 

@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "tests/NavMesh/CrowdTestLevels.h"
 
 namespace
@@ -83,10 +84,19 @@ struct BareWalkers
     CrowdProfiler profiler;
 };
 
+// The two crowds, the bare one modelled on the managed one's first agent: made by the first run,
+// gone after the last.
+struct BothWalkers
+{
+    ManagedWalkers managed;
+    BareWalkers bare{*managed.agents.front()};
+};
+
 void BM_NavMeshManagerStep500_VsBareCrowdStep(benchmark::State& state)
 {
-    static ManagedWalkers* managed = new ManagedWalkers();
-    static BareWalkers* bare = new BareWalkers(*managed->agents.front());
+    BothWalkers& walkers = SceneKeptForThisBenchmark<BothWalkers>();
+    ManagedWalkers* managed = &walkers.managed;
+    BareWalkers* bare = &walkers.bare;
     NavMeshManager& manager = *GetNavMeshManager();
     PairedSideBySide(
         state, 5, kManagerBenchAgents, 1.1,

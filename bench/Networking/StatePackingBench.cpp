@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 
 #include <cstring>
 #include <vector>
@@ -46,7 +47,8 @@ struct MovingTransforms
 
 void BM_PackTransformDeltas(benchmark::State& state)
 {
-    static MovingTransforms scene;
+    // Made by the first run, gone after the last.
+    MovingTransforms& scene = SceneKeptForThisBenchmark<MovingTransforms>();
     NetKitBitStream stream;
     std::vector<uint8_t> plain;
     plain.reserve(kTransforms * 10 * sizeof(float));

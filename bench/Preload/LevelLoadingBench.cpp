@@ -11,6 +11,7 @@
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/LevelUnloadedAtEnd.h"
 #include "bench/Support/RemovedAtExit.h"
 #include "tools/SampleContent/SampleDataFolder.h"
 
@@ -64,6 +65,7 @@ void ResetToSmallLevel()
 
 void BM_LoadLargeLevelSynchronously(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     PreparedBundle();
     for (auto _ : state)
     {
@@ -80,6 +82,7 @@ BENCHMARK(BM_LoadLargeLevelSynchronously)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_LoadLargeLevelAsynchronously(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     PreparedBundle();
     using Clock = std::chrono::steady_clock;
     double worstStep = 0.0, totalSteps = 0.0, stepCount = 0.0;

@@ -127,8 +127,9 @@ inline tavrec::vm::Ref<ovrinengine::Material> KitBenchMaterial()
     return tavrec::vm::New<ovrinengine::Material>(ovrinengine::Shader::Find(tavrec::vm::String::New("Unlit/Transparent Colored")));
 }
 
-// A dynamic font over Liberation Sans, drawn with the kit's material.
-inline tavrec::vm::Ref<ovrinengine::Font> KitBenchFont()
+// A dynamic font over Liberation Sans, drawn with the kit's material; the font, its texture and its
+// material go into made, for the caller to destroy (left, each would outlive the benchmark).
+inline tavrec::vm::Ref<ovrinengine::Font> KitBenchFont(tavrec::gc::ScannedVector<ovrinengine::Object*>& made)
 {
     Font* font = CreateObjectFromCode<Font>();
     Texture2D* texture = NewTexture2DObject(0, kMemTexture);
@@ -143,7 +144,11 @@ inline tavrec::vm::Ref<ovrinengine::Font> KitBenchFont()
     native->SetTexture(Fragmora::PropertyID("_MainTex"), texture);
     font->SetMaterial(native);
     font->AfterLoad(0);
-    return ovrinengine::ComponentAs<ovrinengine::Font>(ToManagedObject(ObjectToScriptingWrapper(font)));
+    tavrec::vm::Ref<ovrinengine::Font> managed = ovrinengine::ComponentAs<ovrinengine::Font>(ToManagedObject(ObjectToScriptingWrapper(font)));
+    made.push_back(managed.Get());
+    made.push_back(ovrinengine::ComponentAs<ovrinengine::Object>(ToManagedObject(ObjectToScriptingWrapper(texture))).Get());
+    made.push_back(material.Get());
+    return managed;
 }
 
 // An atlas over a 64 x 64 texture in the kit's material, listing the sprites, each size x size; its

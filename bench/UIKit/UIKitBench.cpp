@@ -207,7 +207,8 @@ BENCHMARK(BM_FrameThousandUnchangedWidgets_VsCanvasImages)->Unit(benchmark::kMic
 void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
 {
     StartKit();
-    Ref<engine::Font> font = KitBenchFont();
+    tavrec::gc::ScannedVector<engine::Object*> made;
+    Ref<engine::Font> font = KitBenchFont(made);
     auto panelObject = tavrec::vm::New<engine::GameObject>(Text("Labels"));
     panelObject->AddComponent(engine::TypeObjectOf<uikit::UIPanel>());
     tavrec::gc::ScannedVector<uikit::UILabel*> labels;
@@ -242,6 +243,8 @@ void BM_TwoHundredLabelsRebuilt_VsTextGenerator(benchmark::State& state)
             KeepValue(generator->get_vertexCount());
         });
     engine::Object::DestroyImmediate(panelObject);
+    for (engine::Object* object : made)
+        engine::Object::DestroyImmediate(object);
     uikit::UIPanel::UpdateAll();
 }
 BENCHMARK(BM_TwoHundredLabelsRebuilt_VsTextGenerator)->Unit(benchmark::kMicrosecond);

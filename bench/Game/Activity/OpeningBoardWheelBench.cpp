@@ -73,7 +73,7 @@ struct HubWindow
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         gamelogin::Debuger::EnableLog = false;
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         atlas = KitBenchAtlas(made, {"ui_frame", "ui_item", "ui_marker", "ui_wheel"}, 16).Get();
         if (GetRenderManagerPtr() == nullptr)
             InitRenderManager();

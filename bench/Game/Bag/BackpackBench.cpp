@@ -112,7 +112,7 @@ struct BackpackScene
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         gamelogin::Debuger::EnableLog = false;
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         atlas = KitBenchAtlas(made, {kIcons[0], kIcons[1], kIcons[2], kIcons[3], "ui_bb_tbk_hui", "ui_bb_tbk_bai", "ui_bb_tbk_lv",
                                      "ui_bb_tbk_lan", "ui_bb_tbk_zi", "ui_bb_tbk_cheng"},
                               16)

@@ -8,6 +8,7 @@
 
 #include "Managed/BoneKit/BoneAnimation.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -25,6 +26,7 @@
 #include "bench/Game/GameEngineStart.h"
 #include "bench/BoneKit/HandBlendedKeys.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/ES3BenchTarget.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "tools/ContentWriter/BoneCharacter/BoneCharacterWriter.h"
@@ -312,7 +314,15 @@ void BM_HundredBoneCharactersDrawn_VsSpriteRendererPerBone(benchmark::State& sta
     static Scene* s_Scene = nullptr;
     static bool s_Started = false;
     if (s_Scene == nullptr)
+    {
         s_Started = (s_Scene = new Scene)->Start();
+        // Its characters, cameras and kit panel go after the last run, and what their scripts
+        // destroyed as they went; the device stays, unused.
+        AfterThisBenchmark([] {
+            DestroySceneGameObjects();
+            GetDelayedCallManager().Update(kRunDynamicFrameRate);
+        });
+    }
     Scene& scene = *s_Scene;
     struct KitUpdating
     {

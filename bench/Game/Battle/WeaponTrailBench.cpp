@@ -5,6 +5,7 @@
 #include "Game/Battle/MeleeWeaponTrail.tav.h"
 #include "Managed/Engine/Application/Time.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/Mono/ScriptingAPI.h"
@@ -75,6 +76,8 @@ struct KitTrails
     {
         for (engine::Object* object : objects)
             engine::Object::DestroyImmediate(object);
+        // Each trail destroyed its strip's object as it was disabled, at the next pass of the delayed calls.
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
     }
     static void Frame()
     {

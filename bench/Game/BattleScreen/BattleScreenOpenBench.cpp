@@ -111,7 +111,7 @@ struct OpeningScene
     OpeningScene()
     {
         battle = StartBattleScreenBench(OVRIN_SHADER_FOLDER, made, kFrameSeconds).Get();
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         atlas = KitBenchAtlas(made, {"ui_frame"}, 16).Get();
         uiRoot = Root("UI Root").Get();
 

@@ -107,7 +107,7 @@ struct BoxesScene
     BoxesScene()
     {
         StartBoxes();
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         atlas = KitBenchAtlas(made, {kRowSprites[0], kRowSprites[1], kRowSprites[2]}, 16).Get();
         panel = tavrec::vm::New<engine::GameObject>(Text("BoxPanel")).Get();
         made.push_back(panel.Get());

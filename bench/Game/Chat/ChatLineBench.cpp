@@ -113,7 +113,7 @@ void BM_HundredChatLinesWithFaces(benchmark::State& state, Peer peer)
 {
     StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
     tavrec::gc::ScannedVector<engine::Object*> made;
-    Ref<engine::Font> font = KitBenchFont();
+    Ref<engine::Font> font = KitBenchFont(made);
     Ref<uikit::UIAtlas> atlas = KitBenchAtlas(made, {"{1}", "{12}"}, 24);
     auto root = tavrec::vm::New<engine::GameObject>(Text("Chat"));
     made.push_back(root.Get());
@@ -195,8 +195,9 @@ void BM_HundredChatLinesWithFaces(benchmark::State& state, Peer peer)
                 plain[size_t(i)]->set_text(withoutFaces[peerSet][size_t(i)]);
             uikit::UIPanel::UpdateAll();
         });
-    for (engine::Object* object : made)
-        engine::Object::DestroyImmediate(object);
+    // The screen before the font and atlas its widgets use.
+    for (size_t i = made.size(); i > 0; --i)
+        engine::Object::DestroyImmediate(made[i - 1]);
     uikit::UIPanel::UpdateAll();
 }
 

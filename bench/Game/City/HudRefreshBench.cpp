@@ -105,6 +105,8 @@ struct Hud
     tavrec::gc::Root<engine::GameObject> root;
     tavrec::gc::Root<UIMainMessage> hud;
     tavrec::gc::ScannedVector<uikit::UILabel*> labels;
+    // The font's objects, destroyed after the HUD that uses them.
+    tavrec::gc::ScannedVector<engine::Object*> made;
 
     Hud()
     {
@@ -112,7 +114,7 @@ struct Hud
         root->SetActive(false);
         AddTo<uikit::UIPanel>(root.Get());
         hud = AddTo<UIMainMessage>(root.Get()).Get();
-        Ref<engine::Font> font = KitBenchFont();
+        Ref<engine::Font> font = KitBenchFont(made);
         auto label = [&](const char* name) {
             Ref<uikit::UILabel> made = AddTo<uikit::UILabel>(ChildOf(root.Get(), name));
             made->set_trueTypeFont(font);
@@ -144,7 +146,12 @@ struct Hud
         hud->go_city_sign = sign("go_city_sign");
         hud->go_openServices_sign = sign("go_openServices_sign");
     }
-    ~Hud() { engine::Object::DestroyImmediate(root.Get()); }
+    ~Hud()
+    {
+        engine::Object::DestroyImmediate(root.Get());
+        for (engine::Object* object : made)
+            engine::Object::DestroyImmediate(object);
+    }
 
     void RefreshAll()
     {

@@ -100,7 +100,7 @@ struct DungeonScene
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "Game.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         gamelogin::Debuger::EnableLog = false;
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         atlas = KitBenchAtlas(made, {kSprites[0], kSprites[1], kSprites[2], kSprites[3]}, 16).Get();
         auto atlases = tavrec::vm::New<engine::GameObject>(Text("Atlases"));
         made.push_back(atlases.Get());

@@ -81,6 +81,7 @@
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/RemovedAtExit.h"
+#include "bench/Support/LevelUnloadedAtEnd.h"
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -273,6 +274,7 @@ const Started* GameInBattle(benchmark::State& state)
 
 void BM_BattleLevelFrame18Fighters_VsSampleLevelFrame(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     const SamplePlayer& sample = Sample();
     const Started* game = Game();
     if (game == nullptr || sample.pid < 0)
@@ -729,6 +731,7 @@ double Seconds(Battle& plain)
 // computation of it is reported beside, as "bout_system_ms".
 void BM_ThreeWaveBattleAt8xHeadless_VsPlainStructLoop(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     const Started* game = Game();
     if (game == nullptr)
     {
@@ -820,6 +823,7 @@ int FramesUntil(const Started& started, Done&& done, const char* what, std::stri
 
 void BM_CityToBattleLevelThroughTheLoadingScreen_VsPlainLevelLoad(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     const Started* game = Game();
     if (game == nullptr)
     {
@@ -994,6 +998,7 @@ double Frames(const Started& started, const tavrec::gc::ScannedVector<Ref<gameba
 
 void BM_BattleFrame40Effects18BarsAndTexts_VsBattleLevelFrame(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     const Started* game = GameInBattle(state);
     if (game == nullptr)
         return;
@@ -1214,6 +1219,7 @@ double Frames(const Started& started, Side& side, int& drawCalls, std::string& f
 
 void BM_TwoHundredFloatingTextsAsKitLabels_VsCanvasText(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     // The screen the frame shows, as the player's view sizes it (the player owns it: started first):
     // an overlay canvas spans it.
     ScreenManager* screen = Game() != nullptr ? GetScreenManager() : nullptr;
@@ -1393,6 +1399,7 @@ Ref<ZemmoManager2> StartStory(const Started& started, std::string& failed)
 
 void BM_StoryBattleFrame_VsBattleLevelFrame(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     const Started* game = Game();
     if (game == nullptr)
     {

@@ -24,6 +24,7 @@
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
 #include "bench/Game/Frames/SampleFramePeer.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/LevelUnloadedAtEnd.h"
 #include "bench/Support/RemovedAtExit.h"
 
 #include <benchmark/benchmark.h>
@@ -136,6 +137,7 @@ const Started* CityShowingThePlayer(benchmark::State& state)
 
 void BM_MainCityFrame_VsSampleLevelFrame(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     // Forked before this process starts anything of the engine's.
     static const SamplePlayer s_Sample;
     if (s_Sample.pid < 0)
@@ -196,6 +198,7 @@ tavrec::vm::Ref<uikit::EventDelegate::Callback> CityRelay(tavrec::vm::Ref<gameui
 // layer, the finger and its particle frame around it; against the same city with the guide down.
 void BM_MainCityFrameWithTheGuideUp_VsWithout(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     const Started* city = CityShowingThePlayer(state);
     if (city == nullptr)
         return;
@@ -234,6 +237,7 @@ std::string ContentTable(const char* name)
 // heroes, a section, souls, or its own screen), against a dispatch that finds none pending.
 void BM_MainCityFrameDispatchingThirtyPendingIds_VsNone(benchmark::State& state)
 {
+    const LevelUnloadedAtEnd unloaded;
     const Started* city = CityShowingThePlayer(state);
     if (city == nullptr)
         return;

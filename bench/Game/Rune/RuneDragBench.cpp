@@ -50,7 +50,7 @@ struct RuneScene
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         gamelogin::Debuger::EnableLog = false;
-        Ref<engine::Font> font = KitBenchFont();
+        Ref<engine::Font> font = KitBenchFont(made);
         Ref<uikit::UIAtlas> atlas = KitBenchAtlas(made, {"rune_1", "rune_1_h", "ui_frame"}, 16);
 
         // Both boards' runes, the first kOpenPerBoard of each open at level 20; six in battle.

@@ -83,7 +83,7 @@ struct HallScene
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         gamelogin::Debuger::EnableLog = false;
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         Ref<uikit::UIAtlas> atlas = KitBenchAtlas(made, {"ui_jjc_yxdt_fjdb_zzzd", "ui_jjc_yxdt_fjdb_zbz", "ui_lock"}, 16);
         if (GetRenderManagerPtr() == nullptr)
             InitRenderManager();

@@ -142,7 +142,7 @@ struct RoomScene
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         gamelogin::Debuger::EnableLog = false;
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         if (GetRenderManagerPtr() == nullptr)
             InitRenderManager();
         RenderManagerInstance().SetWindowRect(Rectf(0, 0, 960, 640));

@@ -26,6 +26,7 @@
 #include "Game/UI/UIMethod.tav.h"
 #include "Managed/Engine/Canvas/Canvas.tav.h"
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
+#include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -74,7 +75,7 @@ struct FormationScene
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "TweenKit.dll", "Game.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         gamelogin::Debuger::EnableLog = false;
-        Ref<engine::Font> font = KitBenchFont();
+        Ref<engine::Font> font = KitBenchFont(made);
         Ref<uikit::UIAtlas> atlas = KitBenchAtlas(made, {"icon_1", "ui_txk_k_lan"}, 16);
         auto atlases = New<engine::GameObject>(tavrec::vm::String::New("Atlases"));
         made.push_back(atlases.Get());
@@ -186,6 +187,9 @@ struct FormationScene
     {
         for (size_t i = made.size(); i > 0; --i)
             engine::Object::DestroyImmediate(made[i - 1]);
+        // What the screens' scripts destroyed goes at the delayed calls' next pass: this one, not a
+        // later benchmark's frame.
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
         gameui::UIGlobal::Reset();
     }
 };
@@ -248,7 +252,7 @@ struct TeamScreenScene : FormationScene
     TeamScreenScene()
     {
         FillTeamAndBench();
-        font = KitBenchFont().Get();
+        font = KitBenchFont(made).Get();
         atlas = Ref<uikit::UIAtlas>(gameui::UIAtlasManager::instance->heroAtlas).Get();
         auto root = Child("Team", panel.Get());
         auto card = [&](Ref<engine::GameObject> go) {

@@ -1,0 +1,28 @@
+#pragma once
+// What a benchmark leaves behind slows the benchmarks after it in the same program (a behaviour
+// still updated in their frames, a heap the collector must trace): the benchmarks' main counts each
+// entry added here after every benchmark and reports one that grew by more than its tolerance, on
+// stderr and as the run's counter named by the entry (which `print_ratios.py --check` fails on).
+// An entry's count is negative while its area has not started; the first count after it has is
+// the base (a start once per process is no leftover).
+
+#include <cstdint>
+#include <functional>
+
+struct BenchCensusEntry
+{
+    // What is counted, as the report says it ("live engine objects").
+    const char* what;
+    // The counter a run that left some gets: "left_" and a name.
+    const char* counter;
+    int64_t (*count)();
+    int64_t tolerance;
+};
+
+// Adds the entry for every later benchmark (from a static initialiser: the main's registry is
+// built on first use). Returns true.
+bool AddBenchCensus(const BenchCensusEntry& entry);
+
+// Runs tearDown once the running benchmark's last run is reported, before the census counts: the
+// end of a fixture the benchmark keeps from run to run (a scene made by its first run).
+void AfterThisBenchmark(std::function<void()> tearDown);

@@ -1,0 +1,159 @@
+// The benchmarks' main: the library's, with the census of what each benchmark leaves behind
+// (BenchCensus.h) taken after its runs and written into them before either reporter sees them.
+
+#include "bench/Support/BenchCensus.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Run = benchmark::BenchmarkReporter::Run;
+
+struct CensusCount
+{
+    BenchCensusEntry entry;
+    int64_t last = -1;
+};
+
+std::vector<CensusCount>& CensusCounts()
+{
+    static std::vector<CensusCount> counts;
+    return counts;
+}
+
+std::vector<std::function<void()>>& TearDowns()
+{
+    static std::vector<std::function<void()>> tearDowns;
+    return tearDowns;
+}
+
+// Each benchmark's runs with the counters of what it left, taken once for both reporters: the
+// n-th report of either is the n-th census.
+class Census
+{
+public:
+    // The counts before the first benchmark (once, for whichever reporter starts first).
+    void Begin()
+    {
+        if (m_Begun)
+            return;
+        m_Begun = true;
+        for (CensusCount& count : CensusCounts())
+            count.last = count.entry.count();
+    }
+    const std::vector<Run>& Amended(size_t report, const std::vector<Run>& runs)
+    {
+        if (report == m_Taken)
+        {
+            m_Runs = runs;
+            Take();
+            ++m_Taken;
+        }
+        return m_Runs;
+    }
+
+private:
+    void Take()
+    {
+        for (const std::function<void()>& tearDown : std::exchange(TearDowns(), {}))
+            tearDown();
+        for (CensusCount& count : CensusCounts())
+        {
+            const int64_t now = count.entry.count();
+            if (now < 0)
+                continue;
+            const int64_t before = count.last < 0 ? now : count.last;
+            // The next benchmark is judged from here: a leftover is reported once, by the one that left it.
+            count.last = now;
+            if (now - before <= count.entry.tolerance)
+                continue;
+            const std::string name = m_Runs.empty() ? std::string("a benchmark") : m_Runs.front().benchmark_name();
+            std::cerr << "census: " << name << " left " << now - before << " more " << count.entry.what << " than it found (" << before
+                      << " -> " << now << ")\n";
+            for (Run& run : m_Runs)
+                run.counters[count.entry.counter] = double(now - before);
+        }
+    }
+
+    bool m_Begun = false;
+    size_t m_Taken = 0;
+    std::vector<Run> m_Runs;
+};
+
+// A reporter's runs through the census.
+class CensusReporter final : public benchmark::BenchmarkReporter
+{
+public:
+    CensusReporter(benchmark::BenchmarkReporter& inner, Census& census) : m_Inner(inner), m_Census(census) {}
+
+    bool ReportContext(const Context& context) override
+    {
+        // The library hands the file's streams to the reporter it was given.
+        m_Inner.SetOutputStream(&GetOutputStream());
+        m_Inner.SetErrorStream(&GetErrorStream());
+        m_Census.Begin();
+        return m_Inner.ReportContext(context);
+    }
+    void ReportRuns(const std::vector<Run>& runs) override { m_Inner.ReportRuns(m_Census.Amended(m_Reports++, runs)); }
+    void Finalize() override { m_Inner.Finalize(); }
+
+private:
+    benchmark::BenchmarkReporter& m_Inner;
+    Census& m_Census;
+    size_t m_Reports = 0;
+};
+
+// The value of --name=value among the arguments, or fallback.
+std::string FlagValue(int argc, char** argv, std::string_view name, std::string fallback)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view argument = argv[i];
+        if (argument.size() > name.size() + 3 && argument.substr(0, 2) == "--" && argument.substr(2, name.size()) == name &&
+            argument[name.size() + 2] == '=')
+            fallback = std::string(argument.substr(name.size() + 3));
+    }
+    return fallback;
+}
+}
+
+void AfterThisBenchmark(std::function<void()> tearDown)
+{
+    TearDowns().push_back(std::move(tearDown));
+}
+
+bool AddBenchCensus(const BenchCensusEntry& entry)
+{
+    CensusCounts().push_back(CensusCount{entry});
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    // Read before Initialize takes the library's flags out.
+    const bool toFile = !FlagValue(argc, argv, "benchmark_out", "").empty();
+    const std::string fileFormat = FlagValue(argc, argv, "benchmark_out_format", "json");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Census census;
+    CensusReporter display(*benchmark::CreateDefaultDisplayReporter(), census);
+    std::unique_ptr<benchmark::BenchmarkReporter> fileFormatter;
+    if (toFile && fileFormat == "json")
+        fileFormatter = std::make_unique<benchmark::JSONReporter>();
+    else if (toFile && fileFormat == "console")
+        fileFormatter = std::make_unique<benchmark::ConsoleReporter>(benchmark::ConsoleReporter::OO_None);
+    // Another format goes to the library's own file reporter, without the census's counters.
+    std::unique_ptr<CensusReporter> file = fileFormatter ? std::make_unique<CensusReporter>(*fileFormatter, census) : nullptr;
+    benchmark::RunSpecifiedBenchmarks(&display, file.get());
+    benchmark::Shutdown();
+    return 0;
+}

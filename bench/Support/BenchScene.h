@@ -1,0 +1,60 @@
+#pragma once
+// The scene a benchmark builds by hand: what belongs to it (neither an asset nor a pool's object
+// kept out of the scene's saves, such as the UI kit's released draw calls), its tear-down, and a
+// fixture a benchmark keeps from run to run, made by its first run and gone after its last (left,
+// its objects would join the scenes of the program's later benchmarks).
+
+#include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "bench/Support/BenchCensus.h"
+
+#include <vector>
+
+inline bool KeptOutOfTheScene(const Object& object)
+{
+    if ((object.GetHideFlags() & kDontSave) != 0)
+        return true;
+    const GameObject* holder = object.IsDerivedFrom<Component>() ? static_cast<const Component&>(object).GetGameObjectPtr() : nullptr;
+    return holder != nullptr && (holder->GetHideFlags() & kDontSave) != 0;
+}
+
+inline bool InTheScene(const GameObject& gameObject)
+{
+    return !gameObject.IsPersistent() && !KeptOutOfTheScene(gameObject);
+}
+
+// Every game object of the scene, root by root with its children.
+inline void DestroySceneGameObjects()
+{
+    std::vector<int> ids;
+    Object::FindInstanceIDsOfClassID(GameObject::kClassID, &ids, false);
+    for (int id : ids)
+    {
+        // Looked up again: a behaviour's destruction may have destroyed others.
+        GameObject* gameObject = ObjectCast<GameObject>(Object::FindByInstanceIDUnlocked(id));
+        if (gameObject == nullptr || !InTheScene(*gameObject))
+            continue;
+        Transform* transform = gameObject->QueryComponent<Transform>();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            DestroyObjectImmediate(gameObject);
+    }
+}
+
+template <class Fixture>
+Fixture& SceneKeptForThisBenchmark()
+{
+    static Fixture* fixture = nullptr;
+    if (fixture == nullptr)
+    {
+        fixture = new Fixture();
+        AfterThisBenchmark([] {
+            DestroySceneGameObjects();
+            delete fixture;
+            fixture = nullptr;
+        });
+    }
+    return *fixture;
+}
