@@ -168,9 +168,12 @@ void BehaviourUpdateArray::SetCall(BehaviourListNode& node, const BehaviourUpdat
     Store(node.m_Index, call, node);
 }
 
-// A hole a member leaves in a run is closed before the next pass, which finds the runs again.
 void BehaviourUpdateArray::Remove(BehaviourListNode& node)
 {
+    // Its hole is closed before the next pass, which finds the runs again then; this keeps that
+    // from resting on the close alone.
+    if (RunStepOf(m_Heads[node.m_Index].function) != nullptr)
+        RunsChanged();
     m_Heads[node.m_Index] = CallHead{&CallNothing, nullptr};
     m_Rests[node.m_Index] = CallRest{};
     node.m_Array = nullptr;
