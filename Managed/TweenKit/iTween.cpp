@@ -6,6 +6,8 @@
 #include "Managed/UIKit/KitEasing.h"
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/KitTweener.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
+#include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
 
@@ -225,6 +227,14 @@ Ref<Hashtable> iTween::HashBody(ArrayRef<ObjectRef> args)
     return hash;
 }
 
+// The update pass's runs of adjacent tweens: a call a member and the frame's time read by each
+// were a fifth of a move's frame.
+struct iTweenRuns
+{
+    static size_t Update(BehaviourUpdateRun run);
+    static void StepThrough(BehaviourUpdateRun run, iTween* tween, float deltaTime);
+};
+
 iTween* iTween::Make(const char* call, Ref<GameObject> target, Ref<Hashtable> args, Kind kind)
 {
     if (!Object::op_Implicit(target))
@@ -240,6 +250,14 @@ iTween* iTween::Make(const char* call, Ref<GameObject> target, Ref<Hashtable> ar
     ObjectRef arguments[kArgumentCount];
     if (!ReadArguments(call, args, arguments))
         return nullptr;
+    // The update pass hands runs of adjacent tweens to iTweenRuns, from the first tween on.
+    static const bool s_RunStepSet = [] {
+        const TavrecMethod* update = &tavrec::vm::MethodRecord<static_cast<void (iTween::*)()>(&iTween::Update)>::record;
+        if (const tavrec::api::MethodEntry entry = tavrec::api::MethodDirectEntry(update); entry.function != nullptr)
+            SetBehaviourRunStep(entry.function, &iTweenRuns::Update);
+        return true;
+    }();
+    (void)s_RunStepSet;
     // Reading the arguments runs no script: the object is still there.
     auto tween = ovrinengine::ComponentAs<iTween>(target->AddComponent(ovrinengine::TypeObjectOf<iTween>()).Get());
     if (tween.Get() == nullptr)
@@ -311,6 +329,7 @@ void iTween::ShakePositionBody(Ref<GameObject> target, Ref<Hashtable> args)
 [[gnu::noinline]] void iTween::Begin()
 {
     mRunning = true;
+    mMoving = mKind == Kind::Move && mTime > 0.0f;
     const ::Transform& transform = uikit::KeptEngineTransform(this, mTransform);
     mStart = uikit::ToManagedVector(mKind == Kind::Scale ? transform.GetLocalScale() : transform.GetPosition());
     // The newest of a kind wins: the others still running on the object end where they are.
@@ -375,14 +394,12 @@ void iTween::ShakePositionBody(Ref<GameObject> target, Ref<Hashtable> args)
     return true;
 }
 
-// A running move between its ends, most of the kit's frames, in one frame of its own: Apply's
-// call, its switch and the registers it saves for the other kinds were about a third of a move's
-// own work.
-[[gnu::flatten]] void iTween::Update()
+// Out of line: the flattened frames stay the size of a move.
+[[gnu::noinline]] void iTween::Step(float deltaTime)
 {
     if (mHeld)
         return;
-    mElapsed += ovrinengine::Time::get_deltaTime();
+    mElapsed += deltaTime;
     if (!mRunning)
     {
         if (mElapsed < mDelay)
@@ -391,19 +408,72 @@ void iTween::ShakePositionBody(Ref<GameObject> target, Ref<Hashtable> args)
     }
     const float share = mTime > 0.0f ? (mElapsed - mDelay) / mTime : 1.0f;
     const bool finished = share >= 1.0f;
-    if (!finished && mKind == Kind::Move) [[likely]]
-    {
-        MoveAlong(this, mTransform, mStart, mEnd, uikit::EvaluateEase(static_cast<uikit::EaseCurve>(mEaseType), share));
-        return;
-    }
     if (!Apply(finished ? 1.0f : share) || !finished)
         return;
     // Done: it no longer updates whatever the completion does, and goes after it.
     mHeld = true;
+    mMoving = false;
     set_enabled(false);
     if (mOnComplete.Get() != nullptr)
         get_gameObject()->SendMessage(mOnComplete, ovrinengine::SendMessageOptions::DontRequireReceiver);
     if (Object::op_Implicit(this))
         Object::Destroy(this);
+}
+
+// Flattened into its callers' frames: Apply's call, its switch and the registers it saves for the
+// other kinds were about a third of a move's own work. The arithmetic is Step's, so both reach the
+// same values. Only with its transform at hand (its search may throw), which is then used as found.
+inline bool iTween::MoveOn(float deltaTime)
+{
+    if (!mMoving)
+        return false;
+    ::Transform* const transform = uikit::EngineTransformOf(mTransform);
+    if (transform == nullptr)
+        return false;
+    const float elapsed = mElapsed + deltaTime;
+    const float share = (elapsed - mDelay) / mTime;
+    if (!(share < 1.0f))
+        return false;
+    mElapsed = elapsed;
+    const float eased = uikit::EvaluateEase(static_cast<uikit::EaseCurve>(mEaseType), share);
+    transform->SetPosition(uikit::ToEngineVector(uikit::TweenBetween(mStart, mEnd, eased)));
+    return true;
+}
+
+[[gnu::flatten]] void iTween::Update()
+{
+    const float deltaTime = ovrinengine::Time::get_deltaTime();
+    if (!MoveOn(deltaTime))
+        Step(deltaTime);
+}
+
+// The delay's end, the last frame, the other kinds: a frame that may run a script, out of the run's
+// loop so that what the pass keeps for its handler takes none of the loop's registers.
+[[gnu::noinline]] void iTweenRuns::StepThrough(BehaviourUpdateRun run, iTween* tween, float deltaTime)
+{
+    run.Call([&] { tween->Step(deltaTime); });
+}
+
+[[gnu::flatten]] size_t iTweenRuns::Update(BehaviourUpdateRun run)
+{
+    float deltaTime = ovrinengine::Time::get_deltaTime();
+    while (void* const target = run.Next())
+    {
+        iTween* const tween = static_cast<iTween*>(target);
+        try
+        {
+            if (tween->MoveOn(deltaTime)) [[likely]]
+                continue;
+        }
+        catch (...)
+        {
+            run.HandleException();
+            continue;
+        }
+        StepThrough(run, tween, deltaTime);
+        // A script may have changed the time.
+        deltaTime = ovrinengine::Time::get_deltaTime();
+    }
+    return run.NextIndex();
 }
 }

@@ -27,3 +27,10 @@ static iTween* Make(const char* call, ::tavrec::vm::Ref<::ovrinengine::GameObjec
 void Begin();
 // Puts the object (or the value) at the share of the way; false when that destroyed the tween.
 bool Apply(float share);
+// A running move's frame that stays short of its end, most of them; false, with nothing changed,
+// for any other frame.
+bool MoveOn(float deltaTime);
+// The frame's update with the frame's time.
+void Step(float deltaTime);
+// The update pass's runs of adjacent tweens (iTween.cpp).
+friend struct iTweenRuns;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -481,4 +482,276 @@ TEST_F(BehaviourTest, EnabledFlagIsOneBytePaddedToFour)
     EXPECT_EQ(copy.GetGameObjectPtr(), &probe.GetGameObject());
     copy.SetGameObjectInternal(nullptr);
 }
+}
+
+// Members whose function has a run step: the step takes adjacent ones in one call, each frame its
+// own but for a member with a change to make, which it calls through the run as the function does.
+struct RunMember
+{
+    std::string name;
+    std::function<void()> onCall; // once
+    bool throwsInTheStepsOwnFrame = false;
+};
+void CallRunMember(void* target, const void* data)
+{
+    if (target == nullptr)
+    {
+        CallEvents().push_back(static_cast<const char*>(data));
+        return;
+    }
+    RunMember& member = *static_cast<RunMember*>(target);
+    CallEvents().push_back(member.name);
+    if (member.throwsInTheStepsOwnFrame)
+        throw std::runtime_error(member.name);
+    if (std::function<void()> change = std::move(member.onCall))
+        change();
+}
+size_t StepRunMembers(BehaviourUpdateRun run)
+{
+    CallEvents().push_back("(run");
+    while (void* const target = run.Next())
+    {
+        RunMember* const member = static_cast<RunMember*>(target);
+        if (member->onCall)
+        {
+            run.Call([member] { CallRunMember(member, nullptr); });
+            continue;
+        }
+        try
+        {
+            CallRunMember(member, nullptr);
+        }
+        catch (...)
+        {
+            run.HandleException();
+        }
+    }
+    return run.NextIndex();
+}
+
+class BehaviourRunTest : public BehaviourTest
+{
+protected:
+    void TearDown() override { SetBehaviourRunStep(&CallRunMember, nullptr); }
+};
+
+// Members a, b, c, d (and whatever a row lists besides) join a queue; an actor's call changes the
+// list once. With the run step the pass calls the same members in the same order as without it.
+// Runs are found as a pass begins; one ends wherever the array no longer holds its function (a
+// hole, another call, a member without a target) or at the end of what the pass began with, and
+// what the array holds after it in that pass is called member by member.
+struct RunChangeCase
+{
+    const char* name;
+    std::vector<std::string> members; // "=x": a plain call between runs; "-x": no target
+    const char* actor;
+    std::function<void(std::map<std::string, BehaviourListNode>&, std::map<std::string, RunMember>&, BehaviourManager&)>
+        change;
+    Events firstPass;
+    Events secondPass;
+    std::vector<std::string> withoutHandler = {};
+};
+
+TEST_F(BehaviourRunTest, ARunStepCallsWhatTheFunctionWouldInTheSameOrder)
+{
+    using Nodes = std::map<std::string, BehaviourListNode>;
+    using Members = std::map<std::string, RunMember>;
+    const std::vector<std::string> abcd = {"a", "b", "c", "d"};
+    const auto join = [](Nodes& nodes, Members& members, BehaviourManager& manager, const std::string& name) {
+        RunMember& member = members[name];
+        member.name = name;
+        manager.AddBehaviour(nodes[name], 0, {&CallRunMember, &member, member.name.c_str(), &TakeThrownCall});
+    };
+    const auto thrower = [](const char* what) { return [what] { throw std::runtime_error(what); }; };
+    const std::vector<RunChangeCase> cases = {
+        {"a plain call between two runs", {"a", "b", "=s", "c", "d"}, nullptr, nullptr,
+         {"(run", "a", "b", "s", "(run", "c", "d"}, {"(run", "a", "b", "s", "(run", "c", "d"}},
+        {"a member without a target", {"a", "-none", "b"}, nullptr, nullptr, {"(run", "a", "none", "(run", "b"},
+         {"(run", "a", "none", "(run", "b"}},
+        {"a run at the array's end after plain calls", {"=r", "=s", "a", "b"}, nullptr, nullptr, {"r", "s", "(run", "a", "b"},
+         {"r", "s", "(run", "a", "b"}},
+        {"leaving (disabled) before its turn", abcd, "a", [](Nodes& n, Members&, BehaviourManager&) { n["c"].RemoveFromList(); },
+         {"(run", "a", "b", "d"}, {"(run", "a", "b", "d"}},
+        {"a plain call before a run leaving", {"=r", "=s", "a", "b"}, "a",
+         [](Nodes& n, Members&, BehaviourManager&) { n["s"].RemoveFromList(); }, {"r", "s", "(run", "a", "b"},
+         {"r", "(run", "a", "b"}},
+        {"a plain call leaving between two runs", {"a", "=s", "c", "d"}, "a",
+         [](Nodes& n, Members&, BehaviourManager&) { n["s"].RemoveFromList(); }, {"(run", "a", "(run", "c", "d"},
+         {"(run", "a", "c", "d"}},
+        {"leaving after its turn", abcd, "c", [](Nodes& n, Members&, BehaviourManager&) { n["a"].RemoveFromList(); },
+         {"(run", "a", "b", "c", "d"}, {"(run", "b", "c", "d"}},
+        {"replaced before its turn", abcd, "a",
+         [](Nodes& n, Members& m, BehaviourManager&) { n["c"].SetUpdateCall({&RecordCall, &m["c"], "c replaced"}); },
+         {"(run", "a", "b", "c replaced", "d"}, {"(run", "a", "b", "c replaced", "(run", "d"}},
+        // The run found at c no longer holds its function when its turn comes.
+        {"the start of a later run replaced", {"a", "=s", "c", "d"}, "a",
+         [](Nodes& n, Members& m, BehaviourManager&) { n["c"].SetUpdateCall({&RecordCall, &m["c"], "c replaced"}); },
+         {"(run", "a", "s", "c replaced", "d"}, {"(run", "a", "s", "c replaced", "(run", "d"}},
+        {"a plain call replaced by the run's function", {"a", "=s", "c", "d"}, "a",
+         [](Nodes& n, Members& m, BehaviourManager&) {
+             n["s"].SetUpdateCall({&CallRunMember, &m["s"], m["s"].name.c_str(), &TakeThrownCall});
+         },
+         {"(run", "a", "s", "c", "d"}, {"(run", "a", "s", "c", "d"}},
+        {"leaving and then throwing", abcd, "b",
+         [&](Nodes& n, Members&, BehaviourManager&) {
+             n["b"].RemoveFromList();
+             thrower("b")();
+         },
+         {"(run", "a", "b", "caught b for b", "c", "d"}, {"(run", "a", "c", "d"}},
+        {"replaced and then throwing", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager&) {
+             n["b"].SetUpdateCall({&RecordCall, &m["b"], "b replaced"});
+             thrower("b")();
+         },
+         {"(run", "a", "b", "caught b for b", "c", "d"}, {"(run", "a", "b replaced", "(run", "c", "d"}},
+        {"throwing without a handler", abcd, "b", [&](Nodes&, Members&, BehaviourManager&) { thrower("b")(); },
+         {"(run", "a", "b", "left the pass: b"}, {"(run", "a", "b", "c", "d"}, {"b"}},
+        {"joining during the pass", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) { join(n, m, manager, "e"); },
+         {"(run", "a", "b", "c", "d"}, {"(run", "a", "b", "c", "d", "e"}},
+        // The inner pass takes the new members in (the array grows, and moves, under the outer
+        // walk) and runs them all; the outer one goes on with what it had not run.
+        {"a nested pass after joining", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) {
+             for (const char* name : {"e", "f", "g", "h", "i"})
+                 join(n, m, manager, name);
+             manager.Update();
+         },
+         {"(run", "a", "b", "(run", "a", "b", "c", "d", "e", "f", "g", "h", "i", "c", "d"},
+         {"(run", "a", "b", "c", "d", "e", "f", "g", "h", "i"}},
+        // The inner pass walks the runs the outer one found; the next finds the new one.
+        {"a nested pass after joining a plain call and a member", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) {
+             manager.AddBehaviour(n["p"], 0, {&RecordCall, nullptr, "p"});
+             join(n, m, manager, "e");
+             manager.Update();
+         },
+         {"(run", "a", "b", "(run", "a", "b", "c", "d", "p", "e", "c", "d"}, {"(run", "a", "b", "c", "d", "p", "(run", "e"}},
+    };
+    // A frame of the step's own that throws goes to the member's handler too, or out of the pass.
+    const std::vector<RunChangeCase> ownFrameThrows = {
+        {"thrown in the step's own frame", abcd, "c", nullptr, {"(run", "a", "b", "c", "caught c for c", "d"},
+         {"(run", "a", "b", "c", "caught c for c", "d"}},
+        {"thrown in the step's own frame without a handler", abcd, "c", nullptr, {"(run", "a", "b", "c", "left the pass: c"},
+         {"(run", "a", "b", "c", "left the pass: c"}, {"c"}},
+    };
+    const auto withoutRuns = [](const Events& events) {
+        Events calls;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(calls), [](const std::string& e) { return e != "(run"; });
+        return calls;
+    };
+    for (const bool stepped : {true, false})
+        for (const std::vector<RunChangeCase>* table : {&cases, &ownFrameThrows})
+            for (const RunChangeCase& row : *table)
+            {
+                SCOPED_TRACE(std::string(row.name) + (stepped ? ", run step" : ", calls"));
+                SetBehaviourRunStep(&CallRunMember, stepped ? &StepRunMembers : nullptr);
+                Nodes nodes;
+                Members members;
+                BehaviourManager manager;
+                for (const std::string& entry : row.members)
+                {
+                    const std::string name = entry[0] == '=' || entry[0] == '-' ? entry.substr(1) : entry;
+                    members[name].name = name;
+                    const bool handled = std::find(row.withoutHandler.begin(), row.withoutHandler.end(), name) ==
+                                         row.withoutHandler.end();
+                    if (entry[0] == '=')
+                        manager.AddBehaviour(nodes[name], 0, {&RecordCall, nullptr, members[name].name.c_str()});
+                    else
+                        manager.AddBehaviour(nodes[name], 0,
+                                             {&CallRunMember, entry[0] == '-' ? nullptr : &members[name],
+                                              members[name].name.c_str(), handled ? &TakeThrownCall : nullptr});
+                }
+                if (table == &ownFrameThrows)
+                    members[row.actor].throwsInTheStepsOwnFrame = true;
+                else if (row.change)
+                    members[row.actor].onCall = [&nodes, &members, &manager, &row] { row.change(nodes, members, manager); };
+                const auto pass = [&] {
+                    CallEvents().clear();
+                    try
+                    {
+                        manager.Update();
+                    }
+                    catch (const std::runtime_error& error)
+                    {
+                        CallEvents().push_back(std::string("left the pass: ") + error.what());
+                    }
+                    return CallEvents();
+                };
+                const Events first = pass();
+                const Events second = pass();
+                EXPECT_EQ(stepped ? first : withoutRuns(first), stepped ? row.firstPass : withoutRuns(row.firstPass));
+                EXPECT_EQ(stepped ? second : withoutRuns(second), stepped ? row.secondPass : withoutRuns(row.secondPass));
+            }
+}
+
+// A step set, or taken back, while members are listed applies from the next pass.
+TEST_F(BehaviourRunTest, AStepSetOrTakenBackAppliesFromTheNextPass)
+{
+    std::map<std::string, RunMember> members;
+    std::map<std::string, BehaviourListNode> nodes;
+    BehaviourManager manager;
+    for (const char* name : {"a", "b"})
+    {
+        members[name].name = name;
+        manager.AddBehaviour(nodes[name], 0, {&CallRunMember, &members[name], members[name].name.c_str()});
+    }
+    const auto pass = [&] {
+        CallEvents().clear();
+        manager.Update();
+        return CallEvents();
+    };
+    EXPECT_EQ(pass(), (Events{"a", "b"}));
+    SetBehaviourRunStep(&CallRunMember, &StepRunMembers);
+    EXPECT_EQ(pass(), (Events{"(run", "a", "b"}));
+    SetBehaviourRunStep(&CallRunMember, nullptr);
+    EXPECT_EQ(pass(), (Events{"a", "b"}));
+}
+
+// Runs among enough plain members that the pass loads targets ahead: every member once, in order,
+// runs in the middle and at the very end of the array included. Index 0 is a plain member.
+std::vector<int>& CalledIndices()
+{
+    static std::vector<int> s_Indices;
+    return s_Indices;
+}
+void RecordIndex(void* target, const void*)
+{
+    CalledIndices().push_back(*static_cast<int*>(target));
+}
+// Runs' members are recorded negated after their run's 0.
+void RecordRunIndex(void* target, const void*)
+{
+    CalledIndices().push_back(-*static_cast<int*>(target));
+}
+size_t StepIndexRun(BehaviourUpdateRun run)
+{
+    CalledIndices().push_back(0);
+    while (void* const target = run.Next())
+        RecordRunIndex(target, nullptr);
+    return run.NextIndex();
+}
+
+TEST_F(BehaviourRunTest, RunsAmongManyPlainMembersCallEachMemberOnceInOrder)
+{
+    SetBehaviourRunStep(&RecordRunIndex, &StepIndexRun);
+    const int count = 20000;
+    const auto inRun = [](int index) { return (index >= 9000 && index < 9003) || index == 12000 || index >= count - 5; };
+    std::vector<int> indices(count);
+    std::vector<BehaviourListNode> nodes(count);
+    BehaviourManager manager;
+    std::vector<int> expected;
+    for (int i = 0; i < count; ++i)
+    {
+        indices[size_t(i)] = i;
+        const bool stepped = inRun(i);
+        manager.AddBehaviour(nodes[size_t(i)], 0, {stepped ? &RecordRunIndex : &RecordIndex, &indices[size_t(i)]});
+        if (stepped && !inRun(i - 1))
+            expected.push_back(0);
+        expected.push_back(stepped ? -i : i);
+    }
+    CalledIndices().clear();
+    manager.Update();
+    EXPECT_EQ(CalledIndices(), expected);
+    SetBehaviourRunStep(&RecordRunIndex, nullptr);
 }

@@ -364,6 +364,40 @@ TEST_F(TweenKitTable, AnObjectDestroyedMidTweenReceivesNothingAfter)
     EXPECT_FALSE(engine::Object::op_Implicit(selfDestroying));
 }
 
+// Tweens started together run one after another in a pass: a completion that destroys or
+// deactivates the object of one yet to run in the same pass stops it there, and the ones after it
+// still move in that pass; the deactivated one goes on from where it stood once active again.
+TEST_F(TweenKitTable, ACompletionThatEndsALaterTweenInThePassStopsOnlyThatOne)
+{
+    for (const bool destroys : {true, false})
+    {
+        SCOPED_TRACE(destroys ? "destroyed" : "deactivated");
+        g_ProbeLog.clear();
+        Ref<engine::GameObject> first = MakeObject("first");
+        Ref<engine::GameObject> second = MakeObject("second");
+        Ref<engine::GameObject> third = MakeObject("third");
+        Ref<TweenProbe> probe = AddProbe(first);
+        (destroys ? probe->destroyOnComplete : probe->deactivateOnComplete) = second;
+        iTween::MoveTo(first, iTween::HashOf("position", engine::Vector3{4, 0, 0}, "time", 0.5f, "easetype", "linear",
+                                             "oncomplete", "OnComplete"));
+        for (engine::GameObject* later : {second.Get(), third.Get()})
+            iTween::MoveTo(later, iTween::HashOf("position", engine::Vector3{4, 0, 0}, "time", 1.0f, "easetype", "linear"));
+        Frame();
+        Frame();
+        EXPECT_EQ(g_ProbeLog, std::vector<std::string>{"OnComplete"});
+        ExpectNear(first->get_transform()->get_position(), {4, 0, 0});
+        ExpectNear(third->get_transform()->get_position(), {2, 0, 0});
+        EXPECT_EQ(engine::Object::op_Implicit(second), !destroys);
+        if (destroys)
+            continue;
+        ExpectNear(second->get_transform()->get_position(), {1, 0, 0});
+        second->SetActive(true);
+        Frame();
+        ExpectNear(second->get_transform()->get_position(), {2, 0, 0});
+        ExpectNear(third->get_transform()->get_position(), {3, 0, 0});
+    }
+}
+
 // The shake stays within its reach, less as it goes, and puts the object back where it was.
 TEST_F(TweenKitTable, ShakePositionStaysWithinItsAmountAndComesToRest)
 {

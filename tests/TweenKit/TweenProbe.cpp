@@ -8,6 +8,10 @@ std::vector<float> g_ProbeFloats;
 void TweenProbe::OnComplete()
 {
     g_ProbeLog.push_back("OnComplete");
+    if (ovrinengine::Object::op_Implicit(destroyOnComplete))
+        ovrinengine::Object::DestroyImmediate(destroyOnComplete);
+    if (ovrinengine::Object::op_Implicit(deactivateOnComplete))
+        deactivateOnComplete->SetActive(false);
 }
 
 void TweenProbe::OnCompleteEnd()

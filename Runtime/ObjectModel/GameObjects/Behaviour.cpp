@@ -21,6 +21,28 @@ void CallNothing(void*, const void*)
 {
 }
 
+struct RunStepOfFunction
+{
+    BehaviourUpdateCall::Function function;
+    BehaviourRunStep step;
+};
+// A few at most (one a kit's update), looked up when a call is stored or the runs are found.
+std::vector<RunStepOfFunction>& RunSteps()
+{
+    static std::vector<RunStepOfFunction> s_Steps;
+    return s_Steps;
+}
+// Changes whenever a step is set or taken back, so that every array finds its runs again; never 0.
+uint32_t s_RunStepsVersion = 1;
+
+BehaviourRunStep RunStepOf(BehaviourUpdateCall::Function function)
+{
+    for (const RunStepOfFunction& entry : RunSteps())
+        if (entry.function == function)
+            return entry.step;
+    return nullptr;
+}
+
 BaseBehaviourManager* s_BehaviourManager = nullptr;
 BaseBehaviourManager* s_FixedBehaviourManager = nullptr;
 BaseBehaviourManager* s_LateBehaviourManager = nullptr;
@@ -65,6 +87,18 @@ BaseBehaviourManager* GetUpdateManager()
     return s_UpdateManager;
 }
 
+void SetBehaviourRunStep(BehaviourUpdateCall::Function function, BehaviourRunStep step)
+{
+    if (function == nullptr)
+        return;
+    std::vector<RunStepOfFunction>& steps = RunSteps();
+    std::erase_if(steps, [function](const RunStepOfFunction& entry) { return entry.function == function; });
+    if (step != nullptr)
+        steps.push_back({function, step});
+    if (++s_RunStepsVersion == 0)
+        s_RunStepsVersion = 1;
+}
+
 void BehaviourListNode::RemoveFromList()
 {
     if (m_Array != nullptr)
@@ -75,6 +109,10 @@ void BehaviourListNode::SetUpdateCall(const BehaviourUpdateCall& call)
 {
     if (m_Array != nullptr)
         m_Array->SetCall(*this, call);
+}
+
+BehaviourUpdateArray::BehaviourUpdateArray() : m_RunsFoundFor(s_RunStepsVersion)
+{
 }
 
 BehaviourUpdateArray::~BehaviourUpdateArray()
@@ -104,6 +142,8 @@ void BehaviourUpdateArray::Store(size_t index, const BehaviourUpdateCall& call, 
     {
         m_Heads[index] = {call.function, call.target};
         m_Rests[index] = {call.data, call.exceptionHandler, &node};
+        if (RunStepOf(call.function) != nullptr)
+            RunsChanged();
         return;
     }
     m_Heads[index] = node.GetOwner() != nullptr ? CallHead{nullptr, node.GetOwner()} : CallHead{&CallNothing, nullptr};
@@ -123,11 +163,17 @@ void BehaviourUpdateArray::PushBack(BehaviourListNode& node, const BehaviourUpda
 
 void BehaviourUpdateArray::SetCall(BehaviourListNode& node, const BehaviourUpdateCall& call)
 {
+    if (RunStepOf(m_Heads[node.m_Index].function) != nullptr)
+        RunsChanged();
     Store(node.m_Index, call, node);
 }
 
 void BehaviourUpdateArray::Remove(BehaviourListNode& node)
 {
+    // Its hole is closed before the next pass, which finds the runs again then; this keeps that
+    // from resting on the close alone.
+    if (RunStepOf(m_Heads[node.m_Index].function) != nullptr)
+        RunsChanged();
     m_Heads[node.m_Index] = CallHead{&CallNothing, nullptr};
     m_Rests[node.m_Index] = CallRest{};
     node.m_Array = nullptr;
@@ -153,6 +199,26 @@ void BehaviourUpdateArray::CloseHoles()
     m_Heads.resize(kept);
     m_Rests.resize(kept);
     m_Holes = 0;
+    // Runs separated by holes may now touch.
+    if (!m_Runs.empty())
+        RunsChanged();
+}
+
+void BehaviourUpdateArray::FindRuns()
+{
+    m_Runs.clear();
+    const size_t size = m_Heads.size();
+    for (size_t i = 0; i < size && !RunSteps().empty();)
+    {
+        const CallHead head = m_Heads[i++];
+        const BehaviourRunStep step = head.function != nullptr && head.target != nullptr ? RunStepOf(head.function) : nullptr;
+        if (step == nullptr)
+            continue;
+        m_Runs.push_back({i - 1, head.function, step});
+        while (i < size && m_Heads[i].function == head.function && m_Heads[i].target != nullptr)
+            ++i;
+    }
+    m_RunsFoundFor = s_RunStepsVersion;
 }
 
 void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
@@ -169,8 +235,12 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
         m_Heads.push_back(other.m_Heads[i]);
         m_Rests.push_back(other.m_Rests[i]);
     }
+    if (other.m_RunsFoundFor != s_RunStepsVersion)
+        RunsChanged();
     other.m_Heads.clear();
     other.m_Rests.clear();
+    other.m_Runs.clear();
+    other.m_RunsFoundFor = s_RunStepsVersion;
     other.m_Holes = 0;
 }
 
@@ -196,6 +266,25 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
     }
 }
 
+void BehaviourUpdateArray::HandleExceptionAt(size_t index) const
+{
+    const BehaviourUpdateCall::Function exceptionHandler = m_Rests[index].exceptionHandler;
+    if (exceptionHandler == nullptr)
+        throw;
+    exceptionHandler(m_Heads[index].target, m_Rests[index].data);
+}
+
+// Out of the pass's loop: once a run.
+[[gnu::noinline]] size_t BehaviourUpdateArray::CallRun(const MemberRun& run, size_t end)
+{
+    const MemberRun found = run;
+    const CallHead head = m_Heads[found.begin];
+    // Changed since the runs were found: the pass calls the member as any other.
+    if (head.function != found.function || head.target == nullptr)
+        return found.begin;
+    return found.step(BehaviourUpdateRun(*this, found.begin, end, found.function));
+}
+
 template <void (Behaviour::*Operation)()>
 inline void BehaviourUpdateArray::CallMember(size_t index)
 {
@@ -206,9 +295,50 @@ inline void BehaviourUpdateArray::CallMember(size_t index)
         CallWithHandler(index);
 }
 
+// Out of the walk: what a walk of runs keeps in registers would otherwise push the plain members'
+// index and bound to the stack.
+template <void (Behaviour::*Operation)()>
+[[gnu::noinline]] void BehaviourUpdateArray::CallMembers(size_t begin, size_t stop, size_t prefetchEnd)
+{
+    size_t i = begin;
+    // Members lie scattered among the level's other objects: start loading a later member's target
+    // while this one runs, as the calls keep the processor from looking that far ahead itself.
+    for (const size_t prefetchStop = std::min(stop, prefetchEnd); i < prefetchStop; ++i)
+    {
+        __builtin_prefetch(m_Heads[i + kTargetPrefetchDistance].target);
+        CallMember<Operation>(i);
+    }
+    for (; i < stop; ++i)
+        CallMember<Operation>(i);
+}
+
+template <void (Behaviour::*Operation)()>
+void BehaviourUpdateArray::WalkWithRuns(size_t end, size_t prefetchEnd)
+{
+    const MemberRun* run = m_Runs.data();
+    const MemberRun* const runsEnd = run + m_Runs.size();
+    size_t i = 0;
+    for (;;)
+    {
+        const size_t stop = run != runsEnd && run->begin < end ? run->begin : end;
+        if (i < stop)
+            CallMembers<Operation>(i, stop, prefetchEnd);
+        if (stop == end)
+            return;
+        i = CallRun(*run, end);
+        // A run that went on past where a later one began took that one in.
+        do
+            ++run;
+        while (run != runsEnd && run->begin < i);
+    }
+}
+
 template <void (Behaviour::*Operation)()>
 void BehaviourUpdateArray::Walk()
 {
+    // A nested walk keeps the runs the outer one walks.
+    if (m_RunsFoundFor != s_RunStepsVersion && m_Walks == 0)
+        FindRuns();
     struct WalkScope
     {
         int& walks;
@@ -219,16 +349,10 @@ void BehaviourUpdateArray::Walk()
     // the array may grow, so each entry is read afresh by index.
     const size_t end = m_Heads.size();
     const size_t prefetchEnd = end >= kTargetPrefetchFromMembers ? end - kTargetPrefetchDistance : 0;
-    size_t i = 0;
-    // Members lie scattered among the level's other objects: start loading a later member's target
-    // while this one runs, as the calls keep the processor from looking that far ahead itself.
-    for (; i < prefetchEnd; ++i)
-    {
-        __builtin_prefetch(m_Heads[i + kTargetPrefetchDistance].target);
-        CallMember<Operation>(i);
-    }
-    for (; i < end; ++i)
-        CallMember<Operation>(i);
+    if (m_Runs.empty())
+        CallMembers<Operation>(0, end, prefetchEnd);
+    else
+        WalkWithRuns<Operation>(end, prefetchEnd);
 }
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex, const BehaviourUpdateCall& call)

@@ -31,6 +31,15 @@ struct BehaviourUpdateCall
     Function exceptionHandler = nullptr;
 };
 
+class BehaviourUpdateRun;
+// What a pass calls, in place of a function, for a run of adjacent members whose calls share that
+// function: each member as the function would be called, in one call for the run, so that what
+// every member's frame would read for itself is read once a run. It returns run.NextIndex().
+using BehaviourRunStep = size_t (*)(BehaviourUpdateRun run);
+// The step for the members whose calls have the function, from the next pass on; a null step
+// takes it back.
+void SetBehaviourRunStep(BehaviourUpdateCall::Function function, BehaviourRunStep step);
+
 // The link a behaviour embeds once for each list it joins: where its entry sits in a manager's
 // arrays. Unlinked while not listed; it leaves its list when destroyed.
 class BehaviourListNode
@@ -62,7 +71,7 @@ private:
 class BehaviourUpdateArray
 {
 public:
-    BehaviourUpdateArray() = default;
+    BehaviourUpdateArray();
     BehaviourUpdateArray(const BehaviourUpdateArray&) = delete;
     BehaviourUpdateArray& operator=(const BehaviourUpdateArray&) = delete;
     // Unlinks every node still listed.
@@ -74,8 +83,8 @@ public:
     // Moves every member of other, in order, to the end of this array.
     void TakeAllFrom(BehaviourUpdateArray& other);
     // Calls each member listed when the walk began, in order (its function, or else the behaviour's
-    // Operation); one that leaves before its turn is skipped. Calls may join, leave, and walk this
-    // array again (nested).
+    // Operation; adjacent members whose function has a run step, through the step); one that leaves
+    // before its turn is skipped. Calls may join, leave, and walk this array again (nested).
     template <void (Behaviour::*Operation)()>
     void Walk();
     size_t CountMembers() const { return m_Heads.size() - m_Holes; }
@@ -95,21 +104,110 @@ private:
         BehaviourUpdateCall::Function exceptionHandler;
         BehaviourListNode* node; // null in a hole
     };
+    // Where adjacent members whose function has a step began when the runs were last found. The
+    // pass walks plain members up to the next run's start in the loop it would walk without runs,
+    // so they pay nothing for them. A run found before the array changed may no longer hold its
+    // function: its step is handed only the members that still do.
+    struct MemberRun
+    {
+        size_t begin;
+        BehaviourUpdateCall::Function function;
+        BehaviourRunStep step;
+    };
 
     // Room for added more entries in both arrays, so that appending them cannot fail halfway.
     void Reserve(size_t added);
     void Store(size_t index, const BehaviourUpdateCall& call, BehaviourListNode& node);
+    friend class BehaviourUpdateRun;
     template <void (Behaviour::*Operation)()>
     void CallMember(size_t index);
+    // The members from begin to stop, loading targets ahead up to prefetchEnd.
+    template <void (Behaviour::*Operation)()>
+    void CallMembers(size_t begin, size_t stop, size_t prefetchEnd);
+    // A walk of an array that holds runs: plain members between them as CallMembers calls them.
+    template <void (Behaviour::*Operation)()>
+    void WalkWithRuns(size_t end, size_t prefetchEnd);
     // A member's own function, with its exception handler around it.
     void CallWithHandler(size_t index);
+    // The members of the run from its start that still hold its function, through its step; the
+    // index the pass goes on from.
+    size_t CallRun(const MemberRun& run, size_t end);
+    // What a call that threw at index hands to the handler as the entry now holds it.
+    void HandleExceptionAt(size_t index) const;
     void CloseHoles();
+    // The runs are found again before the next pass that is not nested in another.
+    void RunsChanged() { m_RunsFoundFor = 0; }
+    void FindRuns();
 
     std::vector<CallHead> m_Heads;
     std::vector<CallRest> m_Rests;
+    // Not changed while a walk is in progress, so a walk may keep pointers into it.
+    std::vector<MemberRun> m_Runs;
+    uint32_t m_RunsFoundFor; // the run steps' version they were found for; 0: to be found again
     size_t m_Holes = 0;
     int m_Walks = 0; // walks in progress: entries do not move meanwhile
 };
+
+// The members a run step takes in turn, handed to it by value so that where it is stays in a
+// register. Next gives each member's target when its turn comes, reading the entry afresh (any
+// frame may have run a script that joined, left, replaced a call or walked the array), and null at
+// the end of the run: an entry holding another call (a member that left, or whose call was
+// replaced), one without a target, or the end of the members the pass began with. The step does
+// for each member what the function would. A frame that may change the member's entry before it
+// throws (one that may run a script) goes through Call, which hands what it throws to the handler
+// the entry held before the frame, as the pass does for a member's own call. Any other frame's
+// exception, caught by the step, goes to HandleException: the handler the entry holds then.
+class BehaviourUpdateRun
+{
+public:
+    void* Next();
+    template <class Frame>
+    void Call(Frame&& frame);
+    void HandleException() const { m_Array->HandleExceptionAt(m_Index - 1); }
+    size_t NextIndex() const { return m_Index; }
+
+private:
+    friend class BehaviourUpdateArray;
+    BehaviourUpdateRun(BehaviourUpdateArray& array, size_t index, size_t end, BehaviourUpdateCall::Function function)
+        : m_Array(&array), m_Index(index), m_End(end), m_Function(function)
+    {
+    }
+
+    BehaviourUpdateArray* m_Array;
+    size_t m_Index;
+    size_t m_End;
+    BehaviourUpdateCall::Function m_Function;
+};
+
+inline void* BehaviourUpdateRun::Next()
+{
+    if (m_Index == m_End)
+        return nullptr;
+    const BehaviourUpdateArray::CallHead& head = m_Array->m_Heads[m_Index];
+    if (head.function != m_Function || head.target == nullptr)
+        return nullptr;
+    ++m_Index;
+    return head.target;
+}
+
+template <class Frame>
+inline void BehaviourUpdateRun::Call(Frame&& frame)
+{
+    void* const target = m_Array->m_Heads[m_Index - 1].target;
+    const BehaviourUpdateArray::CallRest& rest = m_Array->m_Rests[m_Index - 1];
+    const void* const data = rest.data;
+    const BehaviourUpdateCall::Function exceptionHandler = rest.exceptionHandler;
+    try
+    {
+        frame();
+    }
+    catch (...)
+    {
+        if (exceptionHandler == nullptr)
+            throw;
+        exceptionHandler(target, data);
+    }
+}
 
 class Behaviour : public Component
 {
