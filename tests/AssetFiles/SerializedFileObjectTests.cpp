@@ -2,11 +2,15 @@
 #include "tests/Support/SerializeObjectProbe.h"
 #include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/ContentWriter/ContentFileSet.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace serializetest;
 
@@ -231,4 +235,99 @@ TEST_F(SerializedFileObjectTest, HiddenLoadsAndBigEndianFiles)
     EXPECT_EQ(static_cast<SerializeProbe*>(unread)->m_Title, "") << "big-endian data is never read";
     EXPECT_TRUE(static_cast<SerializeProbe*>(unread)->m_Calls.empty());
     EXPECT_TRUE(pending);
+}
+
+// An object added in place is transferred straight into the built file: the file is the one its
+// own buffer gives, in every layout, for objects of a block or less and of many blocks, between
+// objects given as bytes.
+TEST_F(SerializedFileObjectTest, ObjectsWrittenInPlaceGiveTheBytesOfTheirOwnBuffers)
+{
+    ProbeFileTranslation translation;
+    SerializeProbe* first = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+    SerializeProbe* second = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+    first->m_Speed = 3;
+    first->m_Title = std::string(1001, 'x');
+    first->m_Strong.instanceID = 1004;
+    second->m_Title = "short";
+    SerializedFileLayout oldLayout, longIDs, bigEndian, kept;
+    oldLayout.version = 6;
+    longIDs.longIDs = true;
+    bigEndian.bigEndian = true;
+    kept.keepObjectOrder = true;
+    for (const SerializedFileLayout& layout : {SerializedFileLayout{}, oldLayout, longIDs, bigEndian, kept})
+    {
+        SCOPED_TRACE(layout.version);
+        SerializedFileWriter buffered(layout), inPlace(layout);
+        buffered.AddEngineObject(9, *first, kTransferFileReferences);
+        inPlace.AddEngineObjectInPlace(9, *first, kTransferFileReferences);
+        for (SerializedFileWriter* writer : {&buffered, &inPlace})
+            writer->AddObjectBytes(3, 77, std::vector<uint8_t>{1, 2, 3, 4, 5});
+        buffered.AddEngineObject(2, *second, kTransferFileReferences);
+        inPlace.AddEngineObjectInPlace(2, *second, kTransferFileReferences);
+        const std::vector<uint8_t> expected = buffered.Build();
+        EXPECT_EQ(inPlace.Build(), expected);
+    }
+}
+
+// An object that writes another size when the file is built than when it was added would leave the
+// object table describing other bytes: no file is built, and the error says why.
+TEST_F(SerializedFileObjectTest, AnObjectChangedBeforeItsFileIsBuiltGivesNoFile)
+{
+    ProbeFileTranslation translation;
+    SerializeProbe* probe = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+    probe->m_Title = "before";
+    SerializedFileWriter writer;
+    writer.AddEngineObjectInPlace(1, *probe);
+    probe->m_Title = "after, longer";
+    ovrintest::LogCapture log;
+    EXPECT_TRUE(writer.Build().empty());
+    EXPECT_TRUE(log.HasMessageContaining("an object wrote another size than it measured"));
+}
+
+// A file set writes each object straight into its file. An object whose second transfer writes
+// another size or meets a reference the first did not is written again into a buffer of its own,
+// so the file is the one its state at that last write gives.
+TEST_F(SerializedFileObjectTest, AFileSetRewritesAFileWhoseObjectChangedWhileItWasBuilt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(SerializeProbe& probe, SerializeProbe& elsewhere)> change;
+    };
+    const Case cases[] = {
+        {"a longer title", [](SerializeProbe& probe, SerializeProbe&) { probe.m_Title += " and more"; }},
+        {"a reference into another file",
+         [](SerializeProbe& probe, SerializeProbe& elsewhere) { probe.m_Strong.instanceID = elsewhere.GetInstanceID(); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        SerializeProbe* probe = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+        SerializeProbe* elsewhere = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+        probe->m_Title = "title";
+        std::map<std::string, std::vector<uint8_t>> built, rebuilt;
+        {
+            ContentFileSet files;
+            files.AddFile("a.assets", "a.assets");
+            files.AddFile("b.assets", "library/b.assets");
+            files.Place(*probe, "a.assets", 1);
+            files.Place(*elsewhere, "b.assets", 1);
+            int writes = 0;
+            SerializeProbe::OnWrite() = [&](SerializeProbe& written) {
+                if (&written == probe && ++writes == 2)
+                    test.change(*probe, *elsewhere);
+            };
+            ovrintest::LogCapture log;
+            built = files.BuildAll();
+            SerializeProbe::OnWrite() = nullptr;
+            EXPECT_EQ(writes, 3);
+            rebuilt = files.BuildAll();
+        }
+        EXPECT_EQ(built, rebuilt);
+        std::vector<uint8_t>& bytes = built["a.assets"];
+        SerializedFile file;
+        ASSERT_TRUE(Open(file, bytes));
+        EXPECT_EQ(file.GetExternals().size(), probe->m_Strong.instanceID != 0 ? 1u : 0u);
+        ASSERT_EQ(file.GetObjects().size(), 1u);
+    }
 }

@@ -3,7 +3,10 @@
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
+#include "Runtime/ObjectModel/Serialize/BinaryWriteTransfer.h"
 #include "tests/Support/EngineTestSupport.h"
+
+#include <type_traits>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(SerializeProbe)
 OVRIN_IMPLEMENT_OBJECT_CLASS(SerializeScriptProbe)
@@ -17,6 +20,9 @@ void SerializeProbe::Transfer(TransferFunction& transfer)
         if (OnRead())
             OnRead()();
     }
+    if constexpr (std::is_same_v<TransferFunction, BinaryWriteTransfer>)
+        if (OnWrite())
+            OnWrite()(*this);
     TRANSFER(m_Speed);
     TRANSFER(m_Title);
     transfer.Align();
@@ -29,6 +35,12 @@ std::function<void()>& SerializeProbe::OnRead()
 {
     static std::function<void()> s_OnRead;
     return s_OnRead;
+}
+
+std::function<void(SerializeProbe&)>& SerializeProbe::OnWrite()
+{
+    static std::function<void(SerializeProbe&)> s_OnWrite;
+    return s_OnWrite;
 }
 
 void SerializeProbe::CheckConsistency()

@@ -51,6 +51,8 @@ class SerializeProbe : public Object
 public:
     // While set, called at the start of every read transfer (on the reading thread).
     static std::function<void()>& OnRead();
+    // While set, called at the start of every binary write transfer, before any field is written.
+    static std::function<void(SerializeProbe&)>& OnWrite();
 
 private:
     OVRIN_DECLARE_OBJECT_CLASS(SerializeProbe, Object, 200)

@@ -65,13 +65,32 @@ std::map<std::string, std::vector<uint8_t>> ContentFileSet::BuildAll()
     {
         File& file = m_Files[i];
         m_Writing = i;
-        file.externals.clear();
-        SerializedFileWriter writer;
-        for (const auto& [localID, object] : file.objects)
-            writer.AddEngineObject(localID, *object, kTransferFileReferences);
-        for (size_t external : file.externals)
-            writer.AddExternal({m_Files[external].referencePath, 0, {}});
-        built[file.name] = writer.Build();
+        // The externals are those the objects' transfers meet, in order.
+        const auto build = [&](bool inPlace) {
+            file.externals.clear();
+            SerializedFileWriter writer;
+            for (const auto& [localID, object] : file.objects)
+            {
+                if (inPlace)
+                    writer.AddEngineObjectInPlace(localID, *object, kTransferFileReferences);
+                else
+                    writer.AddEngineObject(localID, *object, kTransferFileReferences);
+            }
+            for (size_t external : file.externals)
+                writer.AddExternal({m_Files[external].referencePath, 0, {}});
+            const size_t externals = file.externals.size();
+            std::vector<uint8_t> bytes = writer.Build();
+            // Building in place runs each transfer again: it must meet no reference the first did not.
+            if (file.externals.size() != externals)
+                bytes.clear();
+            return bytes;
+        };
+        // Each object's bytes straight into the file; should an object write other bytes the second
+        // time, each is written once, into a buffer of its own.
+        std::vector<uint8_t> bytes = build(true);
+        if (bytes.empty())
+            bytes = build(false);
+        built[file.name] = std::move(bytes);
     }
     m_Writing = SIZE_MAX;
     return built;

@@ -4,8 +4,10 @@
 #include "Runtime/ObjectModel/Serialize/ObjectTransfer.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -48,6 +50,91 @@ private:
     std::vector<uint8_t>& m_Out;
     bool m_BigEndian;
 };
+
+constexpr int32_t kTransferBlockSize = 256;
+
+// Keeps none of a transfer's bytes, only their number: every block is the same scratch block.
+class MeasuringCacheWriter : public CacheWriterBase
+{
+public:
+    bool CompleteWriting(uint32_t size) override
+    {
+        m_Length = size;
+        return true;
+    }
+    int32_t LockCacheBlock(int32_t, uint8_t** begin, uint8_t** end) override
+    {
+        *begin = m_Scratch;
+        *end = m_Scratch + kTransferBlockSize;
+        return 1;
+    }
+    void UnlockCacheBlock(int32_t) override {}
+    void WriteWholeBlocks(int32_t, int32_t, const uint8_t*) override {}
+    int32_t GetCacheSize() const override { return kTransferBlockSize; }
+    std::string GetPathName() const override { return "MeasuringStream"; }
+    int32_t GetFileLength() const override { return static_cast<int32_t>(m_Length); }
+
+private:
+    uint8_t m_Scratch[kTransferBlockSize];
+    uint32_t m_Length = 0;
+};
+
+// Writes a transfer's bytes into the file being built from its end on, as a buffer of their own
+// would hold them (bytes a block was grown by and nothing wrote are zeros). The file's capacity
+// covers the whole file and a block more, so growing it moves nothing.
+class AppendingCacheWriter : public CacheWriterBase
+{
+public:
+    explicit AppendingCacheWriter(std::vector<uint8_t>& file) : m_File(file), m_Base(file.size()) {}
+
+    bool CompleteWriting(uint32_t size) override
+    {
+        m_File.resize(m_Base + size);
+        m_Length = size;
+        return true;
+    }
+    int32_t LockCacheBlock(int32_t index, uint8_t** begin, uint8_t** end) override
+    {
+        const size_t blockBegin = m_Base + size_t(index) * kTransferBlockSize;
+        if (m_File.size() < blockBegin + kTransferBlockSize)
+            m_File.resize(blockBegin + kTransferBlockSize, 0);
+        *begin = m_File.data() + blockBegin;
+        *end = *begin + kTransferBlockSize;
+        return 1;
+    }
+    void UnlockCacheBlock(int32_t) override {}
+    void WriteWholeBlocks(int32_t first, int32_t count, const uint8_t* source) override
+    {
+        const size_t begin = m_Base + size_t(first) * kTransferBlockSize;
+        const size_t end = begin + size_t(count) * kTransferBlockSize;
+        if (m_File.size() < begin)
+            m_File.resize(begin, 0);
+        const size_t inPlace = std::min(m_File.size(), end) - begin;
+        std::memcpy(m_File.data() + begin, source, inPlace);
+        m_File.insert(m_File.end(), source + inPlace, source + (end - begin));
+    }
+    int32_t GetCacheSize() const override { return kTransferBlockSize; }
+    std::string GetPathName() const override { return "MemoryStream"; }
+    int32_t GetFileLength() const override { return static_cast<int32_t>(m_Length); }
+
+private:
+    std::vector<uint8_t>& m_File;
+    size_t m_Base;
+    uint32_t m_Length = 0;
+};
+
+// The object's write transfer into the cacher (as WriteObjectToBuffer runs it); the bytes written.
+size_t TransferInto(Object& object, uint32_t options, CacheWriterBase& cacher)
+{
+    BinaryWriteTransfer transfer(options, -2, 0);
+    CachedWriter& writer = transfer.GetCachedWriter();
+    writer.InitWrite(cacher);
+    object.VirtualTransfer(transfer);
+    const size_t position = writer.GetPosition();
+    if (!writer.CompleteWriting())
+        return SIZE_MAX;
+    return position;
+}
 }
 
 void SerializedFileWriter::AddEngineObject(int64_t pathID, Object& object, uint32_t options)
@@ -55,6 +142,19 @@ void SerializedFileWriter::AddEngineObject(int64_t pathID, Object& object, uint3
     std::vector<uint8_t> bytes;
     WriteObjectToBuffer(object, bytes, options);
     AddObjectBytes(pathID, int16_t(object.GetClassID()), std::move(bytes));
+}
+
+void SerializedFileWriter::AddEngineObjectInPlace(int64_t pathID, Object& object, uint32_t options)
+{
+    MeasuringCacheWriter measure;
+    WrittenObject written;
+    written.pathID = pathID;
+    written.typeID = object.GetClassID();
+    written.classID = int16_t(object.GetClassID());
+    written.source = &object;
+    written.options = options;
+    written.measuredSize = TransferInto(object, options, measure);
+    m_Objects.push_back(std::move(written));
 }
 
 void SerializedFileWriter::AddStoredTypeTree(int64_t pathID, const TypeTreeNode& tree)
@@ -102,7 +202,7 @@ std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<const
         const WrittenObject& object = *objects[i];
         writer.Write(uint64_t(object.pathID), m_Layout.longIDs ? 8 : 4);
         writer.Write(starts[i], 4);
-        writer.Write(object.bytes.size(), 4);
+        writer.Write(object.Size(), 4);
         writer.Write(uint32_t(object.typeID), 4);
         writer.Write(uint16_t(object.classID), 2);
         writer.Write(object.isDestroyed, 2);
@@ -177,12 +277,13 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
     {
         position = RoundUp(position, kObjectAlignment);
         starts.push_back(uint32_t(position));
-        position += object->bytes.size();
+        position += object->Size();
     }
     const size_t dataSize = position;
     const std::vector<uint8_t> metadata = BuildMetadata(objects, starts);
 
     std::vector<uint8_t> file;
+    bool sizesHeld = true;
     // Each object appended after the zeros up to its start (dataStart: where starts count from).
     // Appending, not clearing the whole file and copying over it: the files hold megabytes of
     // textures, and each cleared byte was a byte touched twice.
@@ -190,7 +291,14 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
         for (size_t i = 0; i < objects.size(); ++i)
         {
             file.resize(dataStart + starts[i], 0);
-            file.insert(file.end(), objects[i]->bytes.begin(), objects[i]->bytes.end());
+            const WrittenObject& object = *objects[i];
+            if (object.source == nullptr)
+                file.insert(file.end(), object.bytes.begin(), object.bytes.end());
+            else
+            {
+                AppendingCacheWriter into(file);
+                sizesHeld = TransferInto(*object.source, object.options, into) == object.measuredSize && sizesHeld;
+            }
         }
         file.resize(dataStart + dataSize, 0);
     };
@@ -198,7 +306,7 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
     {
         const size_t dataOffset = RoundUp(kSerializedHeaderSize + metadata.size(), kDataOffsetAlignment);
         const size_t fileSize = dataOffset + dataSize;
-        file.reserve(fileSize);
+        file.reserve(fileSize + kTransferBlockSize);
         AppendBigEndian32(file, uint32_t(metadata.size()));
         AppendBigEndian32(file, uint32_t(fileSize));
         AppendBigEndian32(file, m_Layout.version);
@@ -213,7 +321,7 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
     {
         const size_t metadataSize = metadata.size() + 1;
         const size_t fileSize = dataSize + metadataSize;
-        file.reserve(fileSize);
+        file.reserve(fileSize + kTransferBlockSize);
         AppendBigEndian32(file, uint32_t(metadataSize));
         AppendBigEndian32(file, uint32_t(fileSize));
         AppendBigEndian32(file, m_Layout.version);
@@ -221,6 +329,13 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
         appendObjects(0);
         file.push_back(m_Layout.bigEndian ? 1 : 0);
         file.insert(file.end(), metadata.begin(), metadata.end());
+    }
+    if (!sizesHeld)
+    {
+        // The object table's sizes and starts are not those of the bytes: no file rather than a
+        // file its reader would misread.
+        ErrorString("Error while writing serialized data: an object wrote another size than it measured.");
+        return {};
     }
     return file;
 }

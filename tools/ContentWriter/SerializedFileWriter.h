@@ -32,6 +32,13 @@ struct WrittenObject
     int16_t classID = 0;
     uint16_t isDestroyed = 0;
     std::vector<uint8_t> bytes;
+    // An object written where the file is built (AddEngineObjectInPlace): its transfer runs again
+    // into the file, which must give the size measured when it was added.
+    Object* source = nullptr;
+    uint32_t options = 0;
+    size_t measuredSize = 0;
+
+    size_t Size() const { return source != nullptr ? measuredSize : bytes.size(); }
 };
 
 struct WrittenExternal
@@ -66,6 +73,10 @@ public:
     }
     // An engine object, through its own write transfer (references converted when the options ask).
     void AddEngineObject(int64_t pathID, Object& object, uint32_t options = kTransferNoOptions);
+    // The same bytes, produced by the transfer straight into the built file instead of a buffer of
+    // their own: the transfer runs now only to measure them (meeting every reference the object
+    // makes) and again in Build, so the object must not change in between.
+    void AddEngineObjectInPlace(int64_t pathID, Object& object, uint32_t options = kTransferNoOptions);
     void AddObjectBytes(int64_t pathID, int16_t classID, std::vector<uint8_t> bytes);
     void AddObject(WrittenObject object) { m_Objects.push_back(std::move(object)); }
     void AddExternal(WrittenExternal external) { m_Externals.push_back(std::move(external)); }
@@ -75,7 +86,8 @@ public:
     // An engine object with the type tree of its current layout.
     void AddEngineObjectWithTypeTree(int64_t pathID, Object& object, uint32_t options = kTransferNoOptions);
 
-    // The whole file. Object data lies at 4-aligned positions from a 16-aligned data offset.
+    // The whole file. Object data lies at 4-aligned positions from a 16-aligned data offset. Empty,
+    // with the error logged, when an object added in place wrote another size than it measured.
     std::vector<uint8_t> Build() const;
     bool WriteToFile(const std::string& path) const;
 
