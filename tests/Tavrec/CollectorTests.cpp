@@ -939,3 +939,164 @@ TEST(CollectorRegions, AVectorGrowsInPlaceOnlyAsTheLastOneCarved)
     EXPECT_FALSE(Array::GrowPrivateInPlace(shared, 8)) << "not private";
     EXPECT_EQ(shared->Length(), 4);
 }
+
+// Objects whose references can only be to objects holding none (here a string in an embedded
+// struct) are carved from the thread's scanned region: traced whole, so the strings only they hold
+// are kept, a weak link to one holds while it lives and clears once its region is freed, and
+// dropped ones are freed with their regions. An object that may point to objects with references
+// (an animal's companion, a field of type object) or that a finalizer watches stays the
+// collector's own, so dead objects linked across regions are still freed one by one.
+namespace
+{
+bool InARegion(const void* object)
+{
+    return GC_size(GC_base(const_cast<void*>(object))) >= gc::kRegionBytes;
+}
+
+__attribute__((noinline)) zoo::Holder* MakeLabelledHolder(int64_t id)
+{
+    zoo::Holder* holder = New<zoo::Holder>();
+    holder->id = id;
+    holder->labelled.value = int32_t(id);
+    holder->labelled.label = String::New(("held by holder " + std::to_string(id)).c_str());
+    return holder;
+}
+
+__attribute__((noinline)) void DropHolders(int count)
+{
+    for (int i = 0; i < count; ++i)
+        MakeLabelledHolder(i);
+}
+
+// Holders, each in a region of its own (the ones between are dropped), kept by the returned handles.
+__attribute__((noinline)) std::vector<uint32_t> MakeHoldersInRegionsOfTheirOwn(int count)
+{
+    std::vector<uint32_t> handles;
+    const int perRegion = int(gc::kRegionBytes / 48) + 1;
+    for (int i = 0; i < count; ++i)
+    {
+        DropHolders(perRegion);
+        handles.push_back(gc::GCHandle::New(MakeLabelledHolder(i), false));
+    }
+    return handles;
+}
+
+// A chain of animals, each the companion of the next, cut now and then some way behind its end
+// (a history trimmed in steps): what lies behind a cut is garbage, and each of its animals still
+// points to the one before it. The pieces between cuts are shorter than a region, so were the
+// animals carved from regions, every region would hold a dead link into the one before it.
+__attribute__((noinline)) void LinkAndCutAnimals(int count)
+{
+    constexpr int kBehind = 512, kCutEvery = 700;
+    ArrayOf<zoo::Animal*>* recent = ArrayOf<zoo::Animal*>::New(kBehind);
+    zoo::Animal* last = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        zoo::Animal* animal = New<zoo::Animal>();
+        animal->legs = i;
+        animal->companion = last;
+        zoo::Animal*& slot = recent->Data()[i % kBehind];
+        if (i % kCutEvery == 0 && slot != nullptr)
+            slot->companion = nullptr; // the one made kBehind ago
+        slot = animal;
+        last = animal;
+    }
+}
+}
+
+TEST(CollectorRegions, ObjectsHoldingOnlyTextAreCarvedAndKeepWhatOnlyTheyHold)
+{
+    ASSERT_TRUE(ClassOf<zoo::Holder>()->referencesOnlyToPointerFree);
+    struct Case
+    {
+        const char* name;
+        TavrecClass* klass;
+        bool carved;
+    };
+    const Case cases[] = {
+        {"text in an embedded struct", ClassOf<zoo::Holder>(), true},
+        {"text as the generic argument", ClassOf<zoo::Box<Ref<TavrecString>>>(), true},
+        {"a reference to an object that holds references", ClassOf<zoo::Animal>(), false},
+        {"a field of type object", ClassOf<zoo::Wide>(), false},
+        {"an array of references and a base with references", ClassOf<zoo::Dog>(), false},
+    };
+    for (const Case& c : cases)
+    {
+        TavrecObjectHeader* object = Object::Allocate(c.klass);
+        EXPECT_EQ(c.klass->referencesOnlyToPointerFree != 0, c.carved) << c.name;
+        if (gc::UsesThreadRegions())
+        {
+            EXPECT_EQ(InARegion(object), c.carved) << c.name;
+        }
+    }
+
+    ArrayOf<zoo::Holder*>* holders = ArrayOf<zoo::Holder*>::New(400);
+    for (int32_t i = 0; i < holders->Length(); ++i)
+        holders->Data()[i] = MakeLabelledHolder(i);
+    for (int round = 0; round < 3; ++round)
+    {
+        CollectAndFinalize();
+        Churn();
+        DropHolders(20000); // freed cells, were any of the kept ones among them, would be overwritten
+    }
+    int32_t inRegions = 0, wrong = 0;
+    for (int32_t i = 0; i < holders->Length(); ++i)
+    {
+        const zoo::Holder* holder = holders->Data()[i];
+        inRegions += InARegion(holder);
+        wrong += holder->id != i || holder->labelled.value != i ||
+                 String::ToUtf8(holder->labelled.label) != "held by holder " + std::to_string(i);
+    }
+    EXPECT_EQ(wrong, 0);
+    if (gc::UsesThreadRegions())
+    {
+        EXPECT_EQ(inRegions, holders->Length());
+    }
+}
+
+TEST(CollectorRegions, WeakHandleToACarvedObjectHoldsWhileItLivesAndClearsWithItsRegion)
+{
+    std::vector<uint32_t> strong = MakeHoldersInRegionsOfTheirOwn(32);
+    std::vector<uint32_t> weak;
+    for (uint32_t handle : strong)
+        weak.push_back(gc::GCHandle::NewWeak(gc::GCHandle::GetTarget(handle), false));
+    const auto held = [&weak] {
+        return std::count_if(weak.begin(), weak.end(), [](uint32_t handle) { return gc::GCHandle::GetTarget(handle) != nullptr; });
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        CollectAndFinalize();
+        DropHolders(20000);
+        EXPECT_EQ(held(), std::ptrdiff_t(weak.size())) << round;
+    }
+    for (size_t i = 0; i < strong.size(); ++i)
+    {
+        const auto* holder = static_cast<zoo::Holder*>(gc::GCHandle::GetTarget(weak[i]));
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(String::ToUtf8(holder->labelled.label), "held by holder " + std::to_string(i));
+        gc::GCHandle::Free(strong[i]);
+    }
+    // The collector is conservative: a stale word may keep a region, not most of them.
+    gc::ReleaseThreadRegions();
+    for (int attempt = 0; attempt < 5 && held() > 4; ++attempt)
+        CollectAndFinalize();
+    EXPECT_LE(held(), 4);
+    for (uint32_t handle : weak)
+        gc::GCHandle::Free(handle);
+}
+
+TEST(CollectorRegions, DroppedObjectsAreFreedAlsoWhenLinkedToEarlierOnes)
+{
+    // Each case makes four times the started heap in objects that end up garbage: were their
+    // regions or chains kept, the heap would grow by as much.
+    if (!gc::UsesThreadRegions())
+        GTEST_SKIP() << "collector stress allocates without regions, and would collect a hundred thousand times here";
+    const int64_t startedBytes = std::max<int64_t>(gc::GetHeapSize(), int64_t{64} << 20);
+    const int count = int(4 * startedBytes / 48);
+    DropHolders(count);
+    CollectAndFinalize();
+    EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << "carved holders";
+    LinkAndCutAnimals(count);
+    CollectAndFinalize();
+    EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << "animals each linked to the one before";
+}
