@@ -94,8 +94,6 @@ void* AllocateTyped(size_t size, const void* classRecord);
 // thread takes its next pointer-free region, so no region outlives its use for their sake.
 constexpr size_t kRegionBytes = size_t{64} << 10;
 constexpr size_t kRegionVectorMaxBytes = size_t{8} << 10;
-// Object::AllocateForClass carves small objects that no finalizer watches and whose references
-// can only be to objects holding none the same way.
 void* AllocateVectorScanned(size_t size);
 // A null shape carves a pointer-free object that no finalizer watches (Object::AllocateForClass)
 // the same way, never from a vector handed back.

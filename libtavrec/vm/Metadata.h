@@ -295,9 +295,7 @@ struct TavrecClass
     uint8_t hasStaticConstructor;
     uint8_t hasLayout;
     uint8_t blittable;
-    // Every reference an instance holds is typed to an object that holds none (a string, an array of
-    // numbers or of plain structs), so a dead instance can keep no chain of objects alive.
-    uint8_t referencesOnlyToPointerFree;
+    uint8_t padding;
     uint16_t methodCount;
     uint16_t propertyCount;
     uint16_t fieldCount;

@@ -111,19 +111,8 @@ TavrecObjectHeader* AllocateWriting(size_t size, TavrecClass* klass, size_t writ
             std::memset(bytes + writtenEnd, 0, size - writtenEnd);
         return object;
     }
-    // A small object that no finalizer watches, whose references can only be to objects holding
-    // none (strings, arrays of numbers), is carved from the thread's scanned region as a vector is:
-    // traced whole, it lives while the region does and a weak link to it follows the region. The
-    // collector's own allocation refills a free list every few dozen objects over a block last
-    // touched a collection ago, where a region comes cleared in one stream. A dead object in a live
-    // region keeps what it points to, so one that may point to other objects with references keeps
-    // the collector's own allocation: dead objects linked across regions would keep one another's
-    // regions alive without end. Without regions (collector stress) an object keeps its descriptor.
-    const bool fromRegion = placement == Placement::Vector ||
-                            (klass->referencesOnlyToPointerFree && klass->rank == 0 && !klass->hasFinalizer &&
-                             size <= gc::kRegionVectorMaxBytes && gc::UsesThreadRegions());
-    if (fromRegion)
-        return StoreClass(gc::AllocateVectorScanned(size), klass);
+    if (placement == Placement::Vector)
+        return StoreClass(gc::AllocateVectorScanned(size), klass); // vectors are scanned whole
     if (klass->collectorDescriptor != 0)
         return AllocateTyped(size, klass);
     return AllocateScanned(size, klass);

@@ -141,9 +141,7 @@ TavrecObjectHeader* AllocateScanned(size_t size, TavrecClass* klass);   // zeroe
 TavrecObjectHeader* AllocateSized(size_t size, TavrecClass* klass);     // same as AllocateScanned
 TavrecObjectHeader* AllocatePointerFree(size_t size, TavrecClass* klass); // monitor cleared, rest not
 TavrecObjectHeader* AllocateTyped(size_t size, TavrecClass* klass);     // traced by the class's descriptor
-// Allocates size bytes of the kind the class's references call for, zeroed after the header. A
-// small instance that no finalizer watches, with no references or only ones to objects holding none
-// (TavrecClass::referencesOnlyToPointerFree), is carved from the thread's regions.
+// Allocates size bytes of the kind the class's references call for, zeroed after the header.
 TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass);
 // The same, for a caller that writes the bytes [writtenOffset, writtenOffset + writtenBytes) at
 // once: pointer-free memory is cleared only around them (the collector clears the other kinds).
