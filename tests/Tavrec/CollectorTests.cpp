@@ -939,3 +939,43 @@ TEST(CollectorRegions, AVectorGrowsInPlaceOnlyAsTheLastOneCarved)
     EXPECT_FALSE(Array::GrowPrivateInPlace(shared, 8)) << "not private";
     EXPECT_EQ(shared->Length(), 4);
 }
+
+// Objects that may point to other objects with references are the collector's own, freed one by
+// one: carved from the threads' regions (traced whole, freed only once nothing points into them),
+// a trimmed chain of them would leave in every region a dead link into the one before it, and
+// none would be freed.
+namespace
+{
+// A chain of animals, each the companion of the next, cut now and then some way behind its end
+// (a history trimmed in steps): what lies behind a cut is garbage, and each of its animals still
+// points to the one before it. The pieces between cuts are shorter than a region.
+__attribute__((noinline)) void LinkAndCutAnimals(int count)
+{
+    constexpr int kBehind = 512, kCutEvery = 700;
+    ArrayOf<zoo::Animal*>* recent = ArrayOf<zoo::Animal*>::New(kBehind);
+    zoo::Animal* last = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        zoo::Animal* animal = New<zoo::Animal>();
+        animal->legs = i;
+        animal->companion = last;
+        zoo::Animal*& slot = recent->Data()[i % kBehind];
+        if (i % kCutEvery == 0 && slot != nullptr)
+            slot->companion = nullptr; // the one made kBehind ago
+        slot = animal;
+        last = animal;
+    }
+}
+}
+
+TEST(CollectorRegions, DroppedObjectsLinkedToEarlierOnesAreFreed)
+{
+    if (!gc::UsesThreadRegions())
+        GTEST_SKIP() << "collector stress would collect a hundred thousand times here";
+    // Four times the started heap in animals that end up garbage: were their chains kept, the heap
+    // would grow by as much.
+    const int64_t startedBytes = std::max<int64_t>(gc::GetHeapSize(), int64_t{64} << 20);
+    LinkAndCutAnimals(int(4 * startedBytes / 48));
+    CollectAndFinalize();
+    EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes);
+}
