@@ -61,6 +61,18 @@ double LevelObjectCount()
     return count;
 }
 
+// Whether the level's root made its main city screen as it woke ("Main", the prefab's root). In a
+// process where fakes are bound over the engine's script calls (a resource load, the log) the level
+// comes up without it: timing that would compare a few dozen bare objects, so the figure is refused.
+bool LevelShowsItsScreen()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfClassID(GameObject::kClassID, &objects, false);
+    return std::any_of(objects.begin(), objects.end(), [](Object* object) {
+        return !object->IsPersistent() && std::string(object->GetName()) == "Main";
+    });
+}
+
 // The whole of Game/Content written as a build writes it, and the game's folder loaded up to its
 // first level, then the sample's with a second level of as many objects as "MainUI" has (a game
 // object and its transform each), so that neither side's fixed cost of a load (opening the file,
@@ -96,6 +108,12 @@ const Folders& Prepared()
             return folders;
         }
         LoadAndWait(folders.mainUIPath, folders.mainUIShared, folders.mainUIIndex);
+        if (!LevelShowsItsScreen())
+        {
+            folders.error = "\"MainUI\" came up without its screen (fakes of the engine's script calls are bound in "
+                            "this process): run this benchmark on its own";
+            return folders;
+        }
         const int gameObjects = std::max(1, int(LevelObjectCount() / 2));
         if (!WriteSampleDataFolder(root + "/sample", {.level0GameObjects = 3, .level1GameObjects = gameObjects}))
             folders.error = "the sample's data folder was not written";
