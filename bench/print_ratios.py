@@ -2,9 +2,9 @@
 """Prints one line per benchmark that reports a ratio (see bench/Support/BenchRatio.h): nanoseconds
 per item for ours and for the peer, ours over the peer, and the goal. Reads the JSON files that the
 benchmark executables wrote with --benchmark_out. Then one line per benchmark that left state behind
-for the benchmarks after it (the census's "left_" counters, see bench/Support/BenchCensus.h). With
---check first, it ends with the count of goals met and exits 1 when one is not or a benchmark left
-state behind."""
+for the benchmarks after it (the census's "left_" counters, see bench/Support/BenchCensus.h), and one
+per benchmark that stopped with an error. With --check first, it ends with the count of goals met and
+exits 1 when one is not, a benchmark left state behind or one stopped with an error."""
 import json
 import sys
 
@@ -14,6 +14,7 @@ def main(arguments):
     paths = arguments[1:] if check else arguments
     goals = missed = 0
     leftovers = []
+    errors = []
     for path in paths:
         with open(path) as f:
             report = json.load(f)
@@ -23,6 +24,10 @@ def main(arguments):
                 leftovers.append("{} left behind: {}".format(run["name"], ", ".join(
                     "{} {:.1f} MB".format(kind[:-len("_bytes")], value / 2**20) if kind.endswith("_bytes")
                     else "{} {:g}".format(kind, value) for kind, value in sorted(left.items()))))
+            # A benchmark that stopped with an error has no ratio to judge: it is no goal met.
+            if run.get("error_occurred") and run.get("run_type") != "aggregate":
+                errors.append("{} did not run: {}".format(run["name"], run.get("error_message", "")))
+                continue
             if "ratio" not in run or run.get("run_type") == "aggregate":
                 continue
             goal = run.get("goal", 0)
@@ -50,11 +55,15 @@ def main(arguments):
             print(line + ("  " + ", ".join(extra) if extra else ""))
     for leftover in leftovers:
         print(leftover)
+    for error in errors:
+        print(error)
     if check:
         print("{} of {} goals met".format(goals - missed, goals))
         if leftovers:
             print("{} benchmarks left state behind".format(len(leftovers)))
-        return 1 if missed or leftovers else 0
+        if errors:
+            print("{} benchmarks stopped with an error".format(len(errors)))
+        return 1 if missed or leftovers or errors else 0
     return 0
 
 
