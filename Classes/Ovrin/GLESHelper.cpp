@@ -407,9 +407,17 @@ void TeardownFrameRenderingGLES(OvrinDisplaySurfaceBase*)
 
 void BlitLowerResolutionGLES(unsigned texture, unsigned, unsigned, unsigned systemW, unsigned systemH)
 {
+    // The context may be the one the engine's device draws on; the quad puts back what it
+    // changes, and so does this of the viewport and clear colour.
+    GLint viewport[4] = {};
+    GLfloat clearColor[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
     GLES_CHK(glViewport(0, 0, static_cast<GLsizei>(systemW), static_cast<GLsizei>(systemH)));
     GLES_CHK(glClearColor(0.0f, 0.0f, 0.0f, 0.0f));
     GLES_CHK(glClear(GL_COLOR_BUFFER_BIT));
     DrawGLESTextureQuad(texture, false);
     CheckGLError(__FILE__, __LINE__);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
 }

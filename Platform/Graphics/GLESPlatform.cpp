@@ -532,6 +532,11 @@ bool GLESDrawable::Present(unsigned framebuffer)
         else
         {
             // OpenGL ES 2 cannot blit between framebuffers: draw the read-back rows as a texture.
+            // The context is the engine device's: its viewport and the active unit's texture are
+            // put back, as the quad puts back what it changes.
+            GLint viewport[4] = {}, boundTexture = 0;
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
             unsigned texture = 0;
             glGenTextures(1, &texture);
             glBindTexture(GL_TEXTURE_2D, texture);
@@ -540,6 +545,8 @@ bool GLESDrawable::Present(unsigned framebuffer)
             glViewport(0, 0, windowWidth, windowHeight);
             DrawGLESTextureQuad(texture, true);
             glDeleteTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+            glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         }
     }
     // A pbuffer's swap shows nothing and leaves the kept renderbuffer alone; it marks the frame.
@@ -553,9 +560,78 @@ bool GLESDrawable::Present(unsigned framebuffer)
     return true;
 }
 
+namespace
+{
+// What the quad changes of the current context. An engine device drawing on the context records
+// what it last set and skips the calls that would set it again, so the quad puts all of it back.
+class SavedQuadState
+{
+public:
+    SavedQuadState()
+    {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_Program);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &m_ActiveTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_Texture);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_ArrayBuffer);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &m_Attribute.enabled);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &m_Attribute.buffer);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_SIZE, &m_Attribute.size);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_TYPE, &m_Attribute.type);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &m_Attribute.normalized);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &m_Attribute.stride);
+        glGetVertexAttribPointerv(0, GL_VERTEX_ATTRIB_ARRAY_POINTER, &m_Attribute.pointer);
+        m_Blend = glIsEnabled(GL_BLEND);
+        m_DepthTest = glIsEnabled(GL_DEPTH_TEST);
+        m_ScissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    }
+    ~SavedQuadState()
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_Attribute.buffer));
+        glVertexAttribPointer(0, m_Attribute.size, static_cast<GLenum>(m_Attribute.type),
+                              m_Attribute.normalized != 0 ? GL_TRUE : GL_FALSE, m_Attribute.stride, m_Attribute.pointer);
+        if (m_Attribute.enabled != 0)
+            glEnableVertexAttribArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_ArrayBuffer));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_Texture));
+        glActiveTexture(static_cast<GLenum>(m_ActiveTexture));
+        glUseProgram(static_cast<GLuint>(m_Program));
+        Restore(GL_BLEND, m_Blend);
+        Restore(GL_DEPTH_TEST, m_DepthTest);
+        Restore(GL_SCISSOR_TEST, m_ScissorTest);
+    }
+    SavedQuadState(const SavedQuadState&) = delete;
+    SavedQuadState& operator=(const SavedQuadState&) = delete;
+
+private:
+    static void Restore(GLenum capability, GLboolean enabled)
+    {
+        if (enabled)
+            glEnable(capability);
+        else
+            glDisable(capability);
+    }
+
+    struct Attribute
+    {
+        GLint enabled = 0, buffer = 0, size = 4, type = GL_FLOAT, normalized = 0, stride = 0;
+        void* pointer = nullptr;
+    };
+    GLint m_Program = 0;
+    GLint m_ActiveTexture = GL_TEXTURE0;
+    GLint m_Texture = 0;
+    GLint m_ArrayBuffer = 0;
+    Attribute m_Attribute;
+    GLboolean m_Blend = GL_FALSE;
+    GLboolean m_DepthTest = GL_FALSE;
+    GLboolean m_ScissorTest = GL_FALSE;
+};
+}
+
 void DrawGLESTextureQuad(unsigned texture, bool flipVertically)
 {
     static const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const SavedQuadState saved;
     unsigned program = QuadProgram();
     glUseProgram(program);
     glUniform1f(glGetUniformLocation(program, "u_Flip"), flipVertically ? 1.0f : 0.0f);
@@ -574,8 +650,6 @@ void DrawGLESTextureQuad(unsigned texture, bool flipVertically)
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableVertexAttribArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
 }
 
 void ReadGLESFramebufferPixels(unsigned framebuffer, int width, int height, std::vector<uint8_t>& pixels)

@@ -136,8 +136,9 @@ private:
 };
 
 // Draws the texture over the viewport of the bound framebuffer with bilinear filtering, the
-// first texture row at the bottom (GL order) unless flipped. The current context's state of
-// program, texture unit 0, array buffer, blending, depth and scissor tests is changed.
+// first texture row at the bottom (GL order) unless flipped. The current context's program,
+// active unit and unit 0's texture, array buffer, attribute 0, blending, depth and scissor tests
+// are as they were afterwards; the texture's filtering and wrapping are set.
 void DrawGLESTextureQuad(unsigned texture, bool flipVertically);
 
 // Reads the framebuffer's colour into RGBA rows, top row first (GL's rows run bottom up).

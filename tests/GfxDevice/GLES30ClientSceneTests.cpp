@@ -31,18 +31,6 @@ void ClearSceneContext()
     SetCurrentGLESContext(nullptr);
 }
 
-void Quad(GfxDevice& device, float left, float right, const float color[4])
-{
-    device.ImmediateBegin(kPrimitiveQuads);
-    device.ImmediateColor(color[0], color[1], color[2], color[3]);
-    device.ImmediateNormal(0.0f, 0.0f, 1.0f);
-    device.ImmediateVertex(left, -1.0f, 0.0f);
-    device.ImmediateVertex(left, 1.0f, 0.0f);
-    device.ImmediateVertex(right, 1.0f, 0.0f);
-    device.ImmediateVertex(right, -1.0f, 0.0f);
-    device.ImmediateEnd();
-}
-
 void DrawScene(GfxDevice& device)
 {
     const float black[4] = {0, 0, 0, 1}, orange[4] = {1.0f, 0.5f, 0.0f, 1.0f}, teal[4] = {0.0f, 0.5f, 0.5f, 1.0f};
@@ -52,14 +40,14 @@ void DrawScene(GfxDevice& device)
     device.SetRenderTargets(1, colors, device.GetBackBufferDepthSurface(), 0, 0);
     device.SetViewport(0, 0, kSceneSize, kSceneSize);
     device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
-    Quad(device, -1, 0, orange);
+    DrawImmediateQuad(device, -1, 0, 0.0f, orange);
     Matrix4x4f world = Matrix4x4f::identity;
     world.SetTranslate(Vector3f(0.25f, 0.0f, 0.0f));
     device.SetWorldMatrix(world.GetPtr());
-    Quad(device, 0, 0.5f, teal);
+    DrawImmediateQuad(device, 0, 0.5f, 0.0f, teal);
     device.SetScissorRect(0, 0, kSceneSize / 2, kSceneSize / 2);
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-    Quad(device, -1, 1, teal);
+    DrawImmediateQuad(device, -1, 1, 0.0f, teal);
     device.DisableScissor();
     device.FinishRendering();
 }

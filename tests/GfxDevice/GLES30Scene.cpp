@@ -194,14 +194,19 @@ void GLES30SceneTest::ClearTo(float r, float g, float b)
 
 void GLES30SceneTest::ImmediateQuad(float left, float right, float z, const float color[4])
 {
-    m_Device->ImmediateBegin(kPrimitiveQuads);
-    m_Device->ImmediateColor(color[0], color[1], color[2], color[3]);
-    m_Device->ImmediateNormal(0.0f, 0.0f, 1.0f);
-    m_Device->ImmediateVertex(left, -1.0f, z);
-    m_Device->ImmediateVertex(left, 1.0f, z);
-    m_Device->ImmediateVertex(right, 1.0f, z);
-    m_Device->ImmediateVertex(right, -1.0f, z);
-    m_Device->ImmediateEnd();
+    DrawImmediateQuad(*m_Device, left, right, z, color);
+}
+
+void DrawImmediateQuad(GfxDevice& device, float left, float right, float z, const float color[4])
+{
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateColor(color[0], color[1], color[2], color[3]);
+    device.ImmediateNormal(0.0f, 0.0f, 1.0f);
+    device.ImmediateVertex(left, -1.0f, z);
+    device.ImmediateVertex(left, 1.0f, z);
+    device.ImmediateVertex(right, 1.0f, z);
+    device.ImmediateVertex(right, -1.0f, z);
+    device.ImmediateEnd();
 }
 
 std::vector<uint8_t> GLES30SceneTest::ReadFrame(FrameSize frame)

@@ -73,6 +73,9 @@ private:
 // projection, opaque, no lighting, fog or texture stages, cleared to black. The world matrix is
 // the caller's.
 void PrepareUnlitOpaqueFrame(GfxDevice& device);
+// Through any device's immediate mode: a quad over x in [left, right], y in [-1, 1], at depth z,
+// in one colour.
+void DrawImmediateQuad(GfxDevice& device, float left, float right, float z, const float color[4]);
 
 // ImageMagick's count of pixels of two images that differ by more than fuzzPercent, as it prints it.
 std::string DifferingPixels(const std::string& a, const std::string& b, int fuzzPercent = 1);

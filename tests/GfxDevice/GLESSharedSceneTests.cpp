@@ -38,18 +38,6 @@ struct SharedScene
     std::function<void(GfxDevice&)> draw;
 };
 
-void Quad(GfxDevice& device, float left, float right, float z, const float color[4])
-{
-    device.ImmediateBegin(kPrimitiveQuads);
-    device.ImmediateColor(color[0], color[1], color[2], color[3]);
-    device.ImmediateNormal(0.0f, 0.0f, 1.0f);
-    device.ImmediateVertex(left, -1.0f, z);
-    device.ImmediateVertex(left, 1.0f, z);
-    device.ImmediateVertex(right, 1.0f, z);
-    device.ImmediateVertex(right, -1.0f, z);
-    device.ImmediateEnd();
-}
-
 VertexChannelAssigns PositionAndColorChannels()
 {
     VertexChannelAssigns channels;
@@ -169,11 +157,11 @@ const std::vector<SharedScene>& SharedScenes()
     static const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f}, teal[4] = {0.0f, 0.5f, 0.5f, 1.0f},
                        white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
     static const std::vector<SharedScene> scenes = {
-        {"immediate quad", [](GfxDevice& d) { Quad(d, -1, 1, 0, orange); }},
+        {"immediate quad", [](GfxDevice& d) { DrawImmediateQuad(d, -1, 1, 0, orange); }},
         {"two immediate quads",
          [](GfxDevice& d) {
-             Quad(d, -1, 0, 0, orange);
-             Quad(d, 0, 1, 0, teal);
+             DrawImmediateQuad(d, -1, 0, 0, orange);
+             DrawImmediateQuad(d, 0, 1, 0, teal);
          }},
         {"quad moved and scaled by the world matrix",
          [](GfxDevice& d) {
@@ -181,7 +169,7 @@ const std::vector<SharedScene>& SharedScenes()
              world.SetTranslate(Vector3f(0.25f, 0.0f, 0.0f));
              world.Get(1, 1) = 0.5f;
              d.SetWorldMatrix(world.GetPtr());
-             Quad(d, -1, 0, 0, teal);
+             DrawImmediateQuad(d, -1, 0, 0, teal);
          }},
         {"vertex colours interpolated over triangles and a strip",
          [](GfxDevice& d) {
@@ -214,11 +202,11 @@ const std::vector<SharedScene>& SharedScenes()
          }},
         {"alpha blending over a quad",
          [](GfxDevice& d) {
-             Quad(d, -1, 1, 0, orange);
+             DrawImmediateQuad(d, -1, 1, 0, orange);
              const GfxBlendStateDescriptor alpha = BlendOf(5, 10);
              d.SetBlendState(d.CreateBlendState(&alpha), 0.0f);
              const float halfTeal[4] = {0.0f, 0.5f, 1.0f, 0.5f};
-             Quad(d, -0.5f, 1, 0, halfTeal);
+             DrawImmediateQuad(d, -0.5f, 1, 0, halfTeal);
          }},
         {"a directional light on the material",
          [](GfxDevice& d) {
@@ -233,7 +221,7 @@ const std::vector<SharedScene>& SharedScenes()
              d.SetLight(0, light);
              d.DisableLights(1);
              d.SetLightingFlags(true, false, false);
-             Quad(d, -1, 1, 0, white);
+             DrawImmediateQuad(d, -1, 1, 0, white);
          }},
         {"linear fog over a quad half way into it",
          [](GfxDevice& d) {
@@ -245,7 +233,7 @@ const std::vector<SharedScene>& SharedScenes()
              GfxFogParams fog = {1, {0.0f, 0.0f, 1.0f, 1.0f}, 0.0f, 100.0f, 0.0f};
              d.EnableFog(fog);
              const float red[4] = {1, 0, 0, 1};
-             Quad(d, -1, 1, -50.0f, red);
+             DrawImmediateQuad(d, -1, 1, -50.0f, red);
          }},
         {"dynamic chunks: quads, a strip and indexed triangles",
          [](GfxDevice& d) {
