@@ -7,12 +7,15 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Mesh/QuadTriangles.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "libtavrec/gc/ScannedContainers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace uikit
 {
@@ -47,6 +50,47 @@ int32_t VertexCountOf(Ref<ovrinengine::Mesh> mesh)
     if (const ::Mesh* native = ScriptingWrapperTo<::Mesh>(ToScriptingObject(mesh.Get())))
         return int32_t(native->GetVertexCount());
     return mesh->get_vertexCount();
+}
+
+// What a call's mesh holds: each quad's corners, texture coordinates and colour.
+constexpr uint32_t kQuadChannels =
+    (1u << kVertexChannelPosition) | (1u << kVertexChannelUV) | (1u << kVertexChannelColor);
+// The mesh's indices are 16 bits.
+constexpr int32_t kMostVertices = 65535;
+
+// The engine's mesh, written in place: the managed setters would copy every channel once more.
+// A mesh destroyed from outside throws as those setters did.
+::Mesh& EngineMeshOf(Ref<ovrinengine::Mesh> mesh)
+{
+    return *ScriptingWrapperToMeshOrThrow(ToScriptingObject(mesh.Get()));
+}
+
+// The mesh holds `count` vertices in the layout and quads a call's fill leaves: they can be
+// written where they are, the triangles kept.
+bool HoldsQuadsOf(const ::Mesh& mesh, int32_t count)
+{
+    return count > 0 && mesh.GetVertexCount() == uint32_t(count) && mesh.GetAvailableChannels() == kQuadChannels &&
+           mesh.GetSubMeshCount() == 1 && mesh.GetIndexCount() == uint32_t(count / 4 * 6);
+}
+
+// After its vertices were written: the bounds found while writing them (as a recalculation
+// would find them), two triangles a quad where `newTriangles`, and the users told once.
+void FinishQuadWrite(::Mesh& mesh, int32_t count, const MinMaxAABB& box, bool newTriangles, uint32_t written)
+{
+    const AABB bounds = count > 0 ? box.ToAABB() : AABB::zero;
+    mesh.SetBounds(bounds);
+    if (newTriangles)
+    {
+        static std::vector<uint16_t> indices;
+        indices.resize(size_t(count / 4) * 6);
+        WriteQuadTriangles(indices.data(), 0, uint32_t(count / 4));
+        // The one submesh names every vertex: it takes the mesh's range and bounds.
+        mesh.SetIndicesWithFlags(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles,
+                                 kIndices16Bit | kIndicesMarkCollisionDirty | kIndicesWholeMeshSubMesh);
+    }
+    else
+        mesh.SetSubMeshVertexRangeAndBounds(0, 0, uint32_t(count), bounds);
+    mesh.SetChannelsDirty(written, false);
 }
 }
 
@@ -190,12 +234,12 @@ void UIDrawCall::Set(Ref<ovrinengine::Material> material, bool clipped, const ov
 bool UIDrawCall::HoldsItsWidgetsGeometry()
 {
     // A widget filled again is known without its widgets walked (a thousand recoloured sprites).
-    if (mWidgetRefilled || mVertsBuffer.Get() == nullptr)
+    if (mWidgetRefilled || mFilledVertices == 0)
         return false;
     int32_t count = 0;
     for (int32_t i = 0; i < widgets->Count(); ++i)
         count += widgets->Get(i)->mVertexCount;
-    return mVertsBuffer->Length() == count && count != 0 && VertexCountOf(mMesh) == count;
+    return mFilledVertices == count && VertexCountOf(mMesh) == count;
 }
 
 bool UIDrawCall::FollowMove()
@@ -226,7 +270,12 @@ bool UIDrawCall::FillPositions()
 {
     if (!HoldsItsWidgetsGeometry())
         return false;
-    ovrinengine::Vector3* verts = mVertsBuffer->Data();
+    ::Mesh& mesh = EngineMeshOf(mMesh);
+    if (!HoldsQuadsOf(mesh, mFilledVertices))
+        return false;
+    mesh.WaitForRenderFence();
+    StrideIterator<Vector3f> verts = mesh.GetVertexData().MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+    MinMaxAABB box;
     int32_t at = 0;
     for (int32_t i = 0; i < widgets->Count(); ++i)
     {
@@ -235,12 +284,15 @@ bool UIDrawCall::FillPositions()
         widget->mDrawnPose = pose;
         const ovrinengine::Vector3* from = widget->mVerts->Data();
         for (int32_t v = 0; v < widget->mVertexCount; ++v, ++at)
-            verts[at] = pose.MultiplyPoint3x4(from[v]);
+        {
+            const ovrinengine::Vector3 moved = pose.MultiplyPoint3x4(from[v]);
+            const Vector3f corner(moved.x, moved.y, moved.z);
+            verts[at] = corner;
+            box.Encapsulate(corner);
+        }
     }
     verticesWritten += at;
-    mMesh->set_vertices(mVertsBuffer);
-    // The count did not change, so setting the vertices kept the old bounds.
-    mMesh->RecalculateBounds();
+    FinishQuadWrite(mesh, at, box, false, 1u << kVertexChannelPosition);
     DropOffset();
     return true;
 }
@@ -256,33 +308,53 @@ void UIDrawCall::DropOffset()
 void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
 {
     mWidgetRefilled = false;
-    int32_t count = 0;
-    for (int32_t i = 0; i < run->Count(); ++i)
-        count += run->Get(i)->mVertexCount;
-    // As many vertices as last time: the buffers are written again and the mesh keeps its
-    // triangles, which only depend on the count.
-    const bool sameCount = mVertsBuffer.Get() != nullptr && mVertsBuffer->Length() == count && count > 0 &&
-                           mMesh->get_vertexCount() == count;
-    if (!sameCount)
-    {
-        mVertsBuffer = ArrayOf<ovrinengine::Vector3>::New(count);
-        mUVBuffer = ArrayOf<ovrinengine::Vector2>::New(count);
-        mColBuffer = ArrayOf<ovrinengine::Color32>::New(count);
-    }
-    ovrinengine::Vector3* verts = mVertsBuffer->Data();
-    ovrinengine::Vector2* uvs = mUVBuffer->Data();
-    ovrinengine::Color32* cols = mColBuffer->Data();
-    int32_t at = 0;
     // Its own list again (its widgets only moved) is kept as it is.
     const bool same = ReferenceEquals(run, widgets);
     if (!same)
         widgets->Clear();
+    int32_t count = 0;
     for (int32_t i = 0; i < run->Count(); ++i)
     {
         Ref<UIWidget> widget = run->Get(i);
         if (!same)
             widgets->Add(widget);
         widget->drawCall = this;
+        count += widget->mVertexCount;
+    }
+    ::Mesh& mesh = EngineMeshOf(mMesh);
+    mFilledVertices = 0;
+    // Never so for a mesh made from code; the mesh's setters refuse it too.
+    if (!mesh.GetIsReadable() || mesh.GetStreamCompression() != 0)
+    {
+        ErrorStringObjectFormat(mesh.GetInstanceID(), "Not allowed to access vertices on mesh '%s'", mesh.GetName());
+        return;
+    }
+    // As many vertices as last time: written where they are, the triangles kept.
+    const bool inPlace = HoldsQuadsOf(mesh, count);
+    if (inPlace)
+        mesh.WaitForRenderFence();
+    else
+    {
+        mesh.Clear(false);
+        if (count > kMostVertices)
+        {
+            ErrorString("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
+            mesh.SetBounds(AABB::zero);
+            DropOffset();
+            return;
+        }
+        if (count > 0)
+            mesh.RelayoutVertices(uint32_t(count), kQuadChannels);
+    }
+    const VertexData& data = mesh.GetVertexData();
+    StrideIterator<Vector3f> verts = data.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
+    StrideIterator<Vector2f> uvs = data.MakeStrideIterator<Vector2f>(kVertexChannelUV);
+    StrideIterator<ColorRGBA32> cols = data.MakeStrideIterator<ColorRGBA32>(kVertexChannelColor);
+    MinMaxAABB box;
+    int32_t at = 0;
+    for (int32_t i = 0; i < run->Count(); ++i)
+    {
+        Ref<UIWidget> widget = run->Get(i);
         ovrinengine::Matrix4x4 pose = widget->mLastPose;
         widget->mDrawnPose = pose;
         const int32_t vertexCount = widget->mVertexCount;
@@ -291,52 +363,31 @@ void UIDrawCall::Fill(ListOf<UIWidget> run, float panelAlpha)
         // Read through plain pointers: the compiler cannot tell the writes below from the
         // widget's members, and would read each again for every vertex.
         const ovrinengine::Vector3* from = widget->mVerts->Data();
+        const ovrinengine::Vector2* fromUVs = widget->mUVs->Data();
         const ovrinengine::Color* quadColours = widget->mCols->Data();
-        std::copy_n(widget->mUVs->Data(), vertexCount, uvs + at);
-        ovrinengine::Color32 quadColour{};
+        ColorRGBA32 quadColour{};
         for (int32_t v = 0; v < vertexCount; ++v, ++at)
         {
-            verts[at] = pose.MultiplyPoint3x4(from[v]);
+            const ovrinengine::Vector3 moved = pose.MultiplyPoint3x4(from[v]);
+            const Vector3f corner(moved.x, moved.y, moved.z);
+            verts[at] = corner;
+            box.Encapsulate(corner);
+            uvs[at] = Vector2f(fromUVs[v].x, fromUVs[v].y);
             // A quad's four corners share its colour: converted once.
             if (v % 4 == 0)
             {
                 ovrinengine::Color colour = quadColours[v / 4];
                 colour.a *= panelAlpha;
-                quadColour = ovrinengine::Color32::op_Implicit(colour);
+                const ovrinengine::Color32 bytes = ovrinengine::Color32::op_Implicit(colour);
+                quadColour = ColorRGBA32(bytes.r, bytes.g, bytes.b, bytes.a);
             }
             cols[at] = quadColour;
         }
     }
+    mFilledVertices = count;
     verticesWritten += count;
+    FinishQuadWrite(mesh, count, box, !inPlace && count > 0, count > 0 ? kQuadChannels : 0);
     DropOffset();
-    if (sameCount)
-    {
-        mMesh->set_vertices(mVertsBuffer);
-        mMesh->set_uv(mUVBuffer);
-        mMesh->set_colors32(mColBuffer);
-        // The count did not change, so setting the vertices kept the old bounds.
-        mMesh->RecalculateBounds();
-        return;
-    }
-    auto triangles = ArrayOf<int32_t>::New(count / 4 * 6);
-    for (int32_t quad = 0; quad < count / 4; ++quad)
-    {
-        int32_t* t = triangles->Data() + quad * 6;
-        const int32_t first = quad * 4;
-        t[0] = first;
-        t[1] = first + 1;
-        t[2] = first + 2;
-        t[3] = first + 2;
-        t[4] = first + 3;
-        t[5] = first;
-    }
-    mMesh->Clear();
-    // The bounds are taken from these vertices as they are set (after Clear their count always
-    // changes): no second pass over them.
-    mMesh->set_vertices(mVertsBuffer);
-    mMesh->set_uv(mUVBuffer);
-    mMesh->set_colors32(mColBuffer);
-    mMesh->set_triangles(triangles);
 }
 
 void UIDrawCall::FollowPanel()

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/Mesh/QuadTriangles.h"
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -576,17 +577,7 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
             // never reaches past its own indices.
             const uint32_t quads = written / 4;
             indices.resize(size_t(quads) * 6);
-            for (uint32_t q = 0; q < quads; ++q)
-            {
-                const uint16_t v = uint16_t(offset + q * 4);
-                uint16_t* six = indices.data() + size_t(q) * 6;
-                six[0] = v;
-                six[1] = uint16_t(v + 1);
-                six[2] = uint16_t(v + 2);
-                six[3] = uint16_t(v + 2);
-                six[4] = uint16_t(v + 3);
-                six[5] = v;
-            }
+            WriteQuadTriangles(indices.data(), offset, quads);
             mesh.SetIndexRange(uint32_t(i), quads * 6, indices.data(), kPrimitiveTriangles, kIndices16Bit);
             // The indices reach the sub-mesh's whole quads; its box is the batch box.
             mesh.SetSubMeshVertexRangeAndBounds(uint32_t(i), quads > 0 ? offset : 0, quads * 4,

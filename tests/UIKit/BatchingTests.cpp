@@ -6,7 +6,9 @@
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace uikittest
 {
@@ -18,37 +20,75 @@ class BatchingTest : public UIKitTest
 {
 };
 
-// The call's mesh holds the vertices, texture coordinates and colours its buffers were last written
-// with, and the bounds of those vertices.
-void ExpectMeshHoldsItsBuffers(uikit::UIDrawCall& call, const char* what)
+::Mesh& MeshOf(uikit::UIDrawCall& call)
 {
-    auto* mesh = static_cast<Mesh*>(ScriptingObjectGetNativePointer(ToScriptingObject(call.mMesh.Get())));
-    ASSERT_NE(mesh, nullptr) << what;
-    const int32_t count = call.mVertsBuffer->Length();
-    ASSERT_EQ(int32_t(mesh->GetVertexCount()), count) << what;
-    const VertexData& data = mesh->GetVertexData();
+    auto* mesh = static_cast<::Mesh*>(ScriptingObjectGetNativePointer(ToScriptingObject(call.mMesh.Get())));
+    EXPECT_NE(mesh, nullptr);
+    return *mesh;
+}
+
+// The colour the call's mesh holds for a vertex.
+ColorRGBA32 DrawnColour(uikit::UIDrawCall& call, int vertex)
+{
+    return MeshOf(call).GetVertexData().MakeStrideIterator<ColorRGBA32>(kVertexChannelColor)[vertex];
+}
+
+// The call's mesh holds its widgets' geometry, in order: each vertex where the widget's pose puts
+// it, the widget's texture coordinates, its quad's colour faded by the panel; two triangles a quad;
+// and the bounds of those vertices, for the mesh and its one submesh.
+void ExpectMeshHoldsItsWidgets(uikit::UIDrawCall& call, const char* what)
+{
+    ::Mesh& mesh = MeshOf(call);
+    int32_t count = 0;
+    for (int32_t w = 0; w < call.widgets->Count(); ++w)
+        count += call.widgets->Get(w)->mVertexCount;
+    ASSERT_EQ(int32_t(mesh.GetVertexCount()), count) << what;
+    const VertexData& data = mesh.GetVertexData();
     StrideIterator<Vector3f> positions = data.MakeStrideIterator<Vector3f>(kVertexChannelPosition);
     StrideIterator<Vector2f> uvs = data.MakeStrideIterator<Vector2f>(kVertexChannelUV);
     StrideIterator<ColorRGBA32> colours = data.MakeStrideIterator<ColorRGBA32>(kVertexChannelColor);
+    const float alpha = call.panel->FinalAlpha();
     Vector3f low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
-    for (int32_t v = 0; v < count; ++v, ++positions, ++uvs, ++colours)
+    int32_t at = 0;
+    for (int32_t w = 0; w < call.widgets->Count(); ++w)
     {
-        const engine::Vector3 position = call.mVertsBuffer->Data()[v];
-        const engine::Vector2 uv = call.mUVBuffer->Data()[v];
-        const engine::Color32 colour = call.mColBuffer->Data()[v];
-        EXPECT_EQ((*positions).x, position.x) << what << ", vertex " << v;
-        EXPECT_EQ((*positions).y, position.y) << what << ", vertex " << v;
-        EXPECT_EQ((*uvs).x, uv.x) << what << ", vertex " << v;
-        EXPECT_EQ((*uvs).y, uv.y) << what << ", vertex " << v;
-        EXPECT_EQ((*colours).r, colour.r) << what << ", vertex " << v;
-        EXPECT_EQ((*colours).g, colour.g) << what << ", vertex " << v;
-        EXPECT_EQ((*colours).a, colour.a) << what << ", vertex " << v;
-        low = Vector3f(std::min(low.x, position.x), std::min(low.y, position.y), std::min(low.z, position.z));
-        high = Vector3f(std::max(high.x, position.x), std::max(high.y, position.y), std::max(high.z, position.z));
+        Ref<uikit::UIWidget> widget = call.widgets->Get(w);
+        for (int32_t v = 0; v < widget->mVertexCount; ++v, ++at, ++positions, ++uvs, ++colours)
+        {
+            const engine::Vector3 position = widget->mDrawnPose.MultiplyPoint3x4(widget->mVerts->Data()[v]);
+            const engine::Vector2 uv = widget->mUVs->Data()[v];
+            engine::Color quad = widget->mCols->Data()[v / 4];
+            quad.a *= alpha;
+            const engine::Color32 colour = engine::Color32::op_Implicit(quad);
+            EXPECT_EQ((*positions).x, position.x) << what << ", vertex " << at;
+            EXPECT_EQ((*positions).y, position.y) << what << ", vertex " << at;
+            EXPECT_EQ((*positions).z, position.z) << what << ", vertex " << at;
+            EXPECT_EQ((*uvs).x, uv.x) << what << ", vertex " << at;
+            EXPECT_EQ((*uvs).y, uv.y) << what << ", vertex " << at;
+            EXPECT_EQ((*colours).r, colour.r) << what << ", vertex " << at;
+            EXPECT_EQ((*colours).g, colour.g) << what << ", vertex " << at;
+            EXPECT_EQ((*colours).b, colour.b) << what << ", vertex " << at;
+            EXPECT_EQ((*colours).a, colour.a) << what << ", vertex " << at;
+            low = Vector3f(std::min(low.x, position.x), std::min(low.y, position.y), std::min(low.z, position.z));
+            high = Vector3f(std::max(high.x, position.x), std::max(high.y, position.y), std::max(high.z, position.z));
+        }
     }
-    EXPECT_FLOAT_EQ(mesh->GetBounds().GetCenter().x, (low.x + high.x) * 0.5f) << what;
-    EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().x, (high.x - low.x) * 0.5f) << what;
-    EXPECT_FLOAT_EQ(mesh->GetBounds().GetExtent().y, (high.y - low.y) * 0.5f) << what;
+    std::vector<uint32_t> triangles;
+    mesh.GetAllTriangles(triangles);
+    ASSERT_EQ(triangles.size(), size_t(count / 4 * 6)) << what;
+    for (int32_t quad = 0; quad < count / 4; ++quad)
+    {
+        const uint32_t first = uint32_t(quad) * 4;
+        const std::vector<uint32_t> expected{first, first + 1, first + 2, first + 2, first + 3, first};
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), triangles.begin() + quad * 6)) << what << ", quad " << quad;
+    }
+    for (const AABB& bounds : {mesh.GetBounds(), mesh.GetSubMesh(0).localAABB})
+    {
+        EXPECT_FLOAT_EQ(bounds.GetCenter().x, (low.x + high.x) * 0.5f) << what;
+        EXPECT_FLOAT_EQ(bounds.GetCenter().y, (low.y + high.y) * 0.5f) << what;
+        EXPECT_FLOAT_EQ(bounds.GetExtent().x, (high.x - low.x) * 0.5f) << what;
+        EXPECT_FLOAT_EQ(bounds.GetExtent().y, (high.y - low.y) * 0.5f) << what;
+    }
 }
 
 TEST_F(BatchingTest, TenSpritesOfOneAtlasAreOneCall)
@@ -60,6 +100,7 @@ TEST_F(BatchingTest, TenSpritesOfOneAtlasAreOneCall)
     Frame();
     EXPECT_EQ(CallsOf(panel), (Calls{{3000, 10}}));
     EXPECT_EQ(panel->drawCalls->Get(0)->get_vertexCount(), 40);
+    ExpectMeshHoldsItsWidgets(*panel->drawCalls->Get(0), "ten sprites");
 }
 
 // Depths interleave the atlases a, b, a, b, b, a: one call per run.
@@ -524,13 +565,13 @@ TEST_F(BatchingTest, AChangedWidgetRefillsOnlyItsOwnCall)
             EXPECT_EQ(untouched->mMesh->get_vertices()->Data()[0].x, untouchedCorner.x) << c.what;
         }
         if (c.alone)
-            ExpectMeshHoldsItsBuffers(*changed->drawCall, c.what);
+            ExpectMeshHoldsItsWidgets(*changed->drawCall, c.what);
         if (c.changed == 0 && c.alone)
         {
-            // Each change reaches the widget's geometry (and so the buffers the mesh is checked
+            // Each change reaches the widget's geometry (and so the geometry the mesh is checked
             // against): its colour, its texture coordinates or its corners.
             const bool newColour = sprite->get_color().g == 0.0f;
-            EXPECT_EQ(sprite->drawCall->mColBuffer->Data()[0].g == 0, newColour) << c.what;
+            EXPECT_EQ(DrawnColour(*sprite->drawCall, 0).g == 0, newColour) << c.what;
             EXPECT_EQ(sprite->mUVs->Data()[0].x != uvsBefore[0].x, sprite->get_spriteName() == Text("t")) << c.what;
             EXPECT_EQ(sprite->mVerts->Data()[2].x != cornerBefore.x, !newColour && sprite->get_spriteName() == Text("s")) << c.what;
         }
@@ -604,6 +645,7 @@ TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
             EXPECT_FLOAT_EQ(DrawnVertex(call, v).x, before[size_t(v)].x + 30.0f) << c.what << ", vertex " << v;
             EXPECT_FLOAT_EQ(DrawnVertex(call, v).y, before[size_t(v)].y) << c.what << ", vertex " << v;
         }
+        ExpectMeshHoldsItsWidgets(*call, c.what);
         // The mesh's texture coordinates are the widgets' own, head then frame.
         std::vector<Vector2f> uvs(8);
         ScriptingWrapperTo<::Mesh>(ToScriptingObject(call->mMesh.Get()))->CopyUVs(0, uvs.data());
@@ -613,8 +655,8 @@ TEST_F(BatchingTest, AMovedGroupKeepsItsColoursUnlessAWidgetOfItWasFilledAgain)
             EXPECT_EQ(uvs[size_t(v)].x, expected.x) << c.what << ", vertex " << v;
             EXPECT_EQ(uvs[size_t(v)].y, expected.y) << c.what << ", vertex " << v;
         }
-        EXPECT_EQ(call->mColBuffer->Data()[0].g, c.recolour ? 0 : 255) << c.what << ": the head's colour";
-        EXPECT_EQ(call->mColBuffer->Data()[4].g, 255) << c.what << ": the frame's colour";
+        EXPECT_EQ(DrawnColour(*call, 0).g, c.recolour ? 0 : 255) << c.what << ": the head's colour";
+        EXPECT_EQ(DrawnColour(*call, 4).g, 255) << c.what << ": the frame's colour";
         engine::Object::DestroyImmediate(panel->get_gameObject());
         engine::Object::DestroyImmediate(elsewhere);
         Frame();

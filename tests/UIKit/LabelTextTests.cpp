@@ -6,6 +6,11 @@
 #include "Managed/UIKit/NGUIText.tav.h"
 #include "tests/UIKit/UIKitFixture.h"
 
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
+
+#include <vector>
+
 namespace uikittest
 {
 namespace
@@ -339,11 +344,15 @@ TEST_F(FontLabelTest, AGlyphTextureRebuildMidFrameRedrawsTheLabelsLaidOutBeforeI
         int32_t at = 0;
         for (int32_t w = 0; w < call->widgets->Count() && call->widgets->Get(w).Get() != label.Get(); ++w)
             at += call->widgets->Get(w)->mVertexCount;
-        ASSERT_LE(at + label->mVertexCount, call->mUVBuffer->Length());
+        ::Mesh* mesh = ScriptingWrapperTo<::Mesh>(ToScriptingObject(call->mMesh.Get()));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_LE(uint32_t(at + label->mVertexCount), mesh->GetVertexCount());
+        std::vector<Vector2f> uvs(mesh->GetVertexCount());
+        mesh->CopyUVs(0, uvs.data());
         for (int32_t v = 0; v < label->mVertexCount; ++v)
         {
-            ASSERT_EQ(call->mUVBuffer->Data()[at + v].x, label->mUVs->Get(v).x) << v;
-            ASSERT_EQ(call->mUVBuffer->Data()[at + v].y, label->mUVs->Get(v).y) << v;
+            ASSERT_EQ(uvs[size_t(at + v)].x, label->mUVs->Get(v).x) << v;
+            ASSERT_EQ(uvs[size_t(at + v)].y, label->mUVs->Get(v).y) << v;
         }
     };
     drawnWhereTheFontHoldsIt(before, u"Lv.3");
