@@ -329,12 +329,9 @@ void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
 {
     if (p_ell == nullptr)
         return;
+    // The next pool entry goes in unless the cell is a candidate already: one look-up for a new
+    // candidate. It is set only once in, as it may be the last evaluation's m_cell.
     Ref<AICell> entry;
-    if (runeHoer->TryGetValue(p_ell->ID, &entry))
-    {
-        entry->priorityLv += score;
-        return;
-    }
     if (m_CellsUsed < m_CellPool->Count())
         entry = m_CellPool->Get(m_CellsUsed);
     else
@@ -342,10 +339,16 @@ void RuneAIPlacement::AddList(Ref<FuwenCell> p_ell, int32_t score)
         entry = New<AICell>();
         m_CellPool->Add(entry);
     }
-    ++m_CellsUsed;
-    entry->priorityLv = 0;
-    entry->Cell = p_ell;
-    runeHoer->Add(p_ell->ID, entry);
+    if (runeHoer->TryAdd(p_ell->ID, entry))
+    {
+        ++m_CellsUsed;
+        entry->priorityLv = 0;
+        entry->Cell = p_ell;
+        return;
+    }
+    Ref<AICell> present;
+    runeHoer->TryGetValue(p_ell->ID, &present);
+    present->priorityLv += score;
 }
 
 void RuneAIPlacement::Addscore(Ref<FuwenCell> p_ell, int32_t score)

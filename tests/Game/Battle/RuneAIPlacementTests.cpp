@@ -402,6 +402,17 @@ TEST_F(RuneAIPlacementTest, EachCardSeesTheTeamAndTheCandidatesAsTheyAreNow)
     EXPECT_EQ(entry->priorityLv, 8);
     EXPECT_FALSE(m_AI->runeHoer->ContainsKey(3));
     EXPECT_EQ(before->Get(2)->priorityLv, 1);
+
+    // Rules called one by one outside an evaluation see each hero's cell as it is then: a hero
+    // moved onto another's rune cell scores that cell.
+    Board({{1, 300, 100}, {2, 300, 100}});
+    ASSERT_EQ(sorted(Evaluate({6}).candidates), (Candidates{{1, 0}, {2, 0}}));
+    ASSERT_TRUE(m_AI->onFindcell(1, 1, false));
+    Ref<ZemmoHero> first = m_Battle->ZemmoTeamRight->heroteam->Get(1);
+    first->m_fuwenCell = m_Battle->ZemmoTeamRight->heroteam->Get(2)->m_fuwenCell;
+    ASSERT_TRUE(m_AI->onFindcell(2, 1, false));
+    EXPECT_EQ(sorted(Candidates{{1, m_AI->runeHoer->Get(1)->priorityLv}, {2, m_AI->runeHoer->Get(2)->priorityLv}}),
+              (Candidates{{1, 1}, {2, 3}}));
 }
 }
 }

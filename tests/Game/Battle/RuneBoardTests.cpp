@@ -235,6 +235,66 @@ TEST_F(RuneBoardTest, ChainMarkersAppearOnlyWhenAChainFormsAnew)
     EXPECT_EQ(m_Board->p_Fw->get_transform()->get_localScale().x, 1.0f);
     Merge();
     EXPECT_EQ(markers(false), (std::vector<int32_t>{1, 1, 1})) << "the chain stood already";
+
+    // A chain forming anew inside a longer run: its three items marked, the rest of the run and the
+    // runs after it cut as before.
+    Bar(false)->Clear();
+    Bar(true)->Clear();
+    m_Battle->mainui->c_fuwenliansuoL->Bm_fuwenliansuo = false;
+    const Item one{101, kKindOne, true};
+    Fill(false, {{201, kKindTwo, true}, one, one, one, one, one, {201, kKindTwo, true}, {201, kKindTwo, true}});
+    Merge();
+    EXPECT_EQ(markers(false), (std::vector<int32_t>{0, 1, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(Result(false), (std::vector<Merged>{{201, 1}, {103, 3}, {103, 3}, {103, 3}, {102, 2}, {102, 2}, {202, 2}, {202, 2}}));
+    EXPECT_EQ(m_Board->F_list->Count(), 0);
+}
+
+// After a merge the run being merged holds what the last run of the last bar with items left
+// uncut: nothing when all of it merged, else its items from the first uncut one on.
+TEST_F(RuneBoardTest, TheRunBeingMergedEndsWithTheLastRunsUncutItems)
+{
+    const Item one{101, kKindOne, true};
+    const Item two{201, kKindTwo, true};
+    const Item three{301, 3, true};
+    struct Case
+    {
+        const char* name;
+        std::vector<Item> left;
+        std::vector<Item> right;
+        int32_t mana;
+        std::vector<int32_t> uncut; // indexes into the last bar with items
+        bool rightLast;
+    };
+    const Case cases[] = {
+        {"all merged", {one, one, two}, {}, 10, {}, false},
+        {"the last run without mana", {two, one, one, one}, {}, 0, {1, 2, 3}, false},
+        {"a kindless item last", {one, {999, 0, true}}, {}, 10, {1}, false},
+        {"a level missing below", {one, three, three, three}, {}, 10, {3}, false},
+        {"the right bar last", {two}, {one, one, one, one}, 10, {}, true},
+        {"the left's uncut kept over an empty right bar", {one, three}, {}, 10, {1}, false},
+    };
+    auto pairsOnly = New<tavrec::vm::corlib::List<Ref<FuwenManager::FuData>>>();
+    auto pair = New<FuwenManager::FuData>();
+    pair->zhonglei = 3;
+    pair->dengji = 2;
+    pair->ID = 302;
+    pair->mofazhi = 2;
+    pairsOnly->Add(pair);
+    Frame(0.02f);
+    m_Board->cfg_fudata->Add(3, pairsOnly);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bar(false)->Clear();
+        Bar(true)->Clear();
+        m_Battle->m_mofazhi = c.mana;
+        Fill(false, c.left);
+        Fill(true, c.right);
+        Merge();
+        ASSERT_EQ(m_Board->F_list->Count(), int32_t(c.uncut.size()));
+        for (size_t i = 0; i < c.uncut.size(); ++i)
+            EXPECT_TRUE(ReferenceEquals(m_Board->F_list->Get(int32_t(i)), Bar(c.rightLast)->Get(c.uncut[i]))) << i;
+    }
 }
 
 TEST_F(RuneBoardTest, TheBarsMergeOnlyWhenAskedAndNoRuneIsDragged)
