@@ -36,8 +36,8 @@ TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mo
 
 TextMesh::~TextMesh()
 {
-    if (m_Mesh != nullptr)
-        Object::DeleteObject(m_Mesh);
+    if (Mesh* mesh = m_Mesh.Resolve())
+        Object::DeleteObject(mesh);
 }
 
 template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)
@@ -113,12 +113,14 @@ Font* TextMesh::GetFont() const
 
 Mesh* TextMesh::GetOrCreateMesh()
 {
-    if (m_Mesh == nullptr)
+    Mesh* mesh = m_Mesh.Resolve();
+    if (mesh == nullptr)
     {
-        m_Mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
-        m_Mesh->SetHideFlags(kHideAndDontSave);
+        mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
+        mesh->SetHideFlags(kHideAndDontSave);
+        m_Mesh = mesh;
     }
-    return m_Mesh;
+    return mesh;
 }
 
 Font* TextMesh::FontOrDefault() const

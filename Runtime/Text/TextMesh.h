@@ -75,7 +75,8 @@ private:
     int32_t m_FontStyle = 0;
     ColorRGBA32 m_Color{255, 255, 255, 255};
     bool m_RichText = true;
-    Mesh* m_Mesh = nullptr;
+    // By ID: a destroy of every object may take the hidden mesh before its text mesh.
+    PPtr<Mesh> m_Mesh;
 };
 
 void AddClassCallbacks_TextMesh();

@@ -113,8 +113,13 @@ bool SameColor(ColorRGBA32 a, ColorRGBA32 b)
 
 TextMeshGenerator::~TextMeshGenerator()
 {
-    if (m_Mesh != nullptr)
-        Object::DeleteObject(m_Mesh);
+    if (Mesh* mesh = GetMesh())
+        Object::DeleteObject(mesh);
+}
+
+Mesh* TextMeshGenerator::GetMesh() const
+{
+    return m_Mesh.Resolve();
 }
 
 Font* TextMeshGenerator::GetFont() const
@@ -227,16 +232,18 @@ void TextMeshGenerator::Generate()
 
 void TextMeshGenerator::FillMesh(TextFormatter& formatter, const DynamicArray<UIVertex>& vertices)
 {
-    if (m_Mesh != nullptr)
-        m_Mesh->Clear(true);
+    Mesh* mesh = GetMesh();
+    if (mesh != nullptr)
+        mesh->Clear(true);
     else
     {
-        m_Mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
-        m_Mesh->SetHideFlags(kHideAndDontSave);
-        m_Mesh->MarkDynamic();
+        mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
+        mesh->SetHideFlags(kHideAndDontSave);
+        mesh->MarkDynamic();
+        m_Mesh = mesh;
     }
     const uint32_t count = vertices.Size();
-    m_Mesh->ResizeVertices(count, kTextMeshChannelMask, m_Mesh->GetStreamsLayout(), m_Mesh->GetChannelFormats());
+    mesh->ResizeVertices(count, kTextMeshChannelMask, mesh->GetStreamsLayout(), mesh->GetChannelFormats());
     std::vector<Vector3f> positions(count);
     std::vector<ColorRGBA32> colors(count);
     std::vector<Vector2f> uvs(count);
@@ -246,29 +253,29 @@ void TextMeshGenerator::FillMesh(TextFormatter& formatter, const DynamicArray<UI
         colors[i] = vertices[i].color;
         uvs[i] = vertices[i].uv0;
     }
-    m_Mesh->SetVertices(positions.data(), count);
-    m_Mesh->SetColors32(colors.data(), count);
-    m_Mesh->SetUV(0, uvs.data(), count);
+    mesh->SetVertices(positions.data(), count);
+    mesh->SetColors32(colors.data(), count);
+    mesh->SetUV(0, uvs.data(), count);
 
-    m_Mesh->SetSubMeshCount(uint32_t(formatter.GetMaterialCount()), false);
+    mesh->SetSubMeshCount(uint32_t(formatter.GetMaterialCount()), false);
     for (int32_t material = 0; material < formatter.GetMaterialCount(); ++material)
     {
         const DynamicArray<uint16_t>& indices = formatter.GetIndices(material);
         if (!indices.Empty())
-            m_Mesh->SetIndicesWithFlags(indices.Data(), indices.Size(), uint32_t(material), kPrimitiveTriangles,
+            mesh->SetIndicesWithFlags(indices.Data(), indices.Size(), uint32_t(material), kPrimitiveTriangles,
                                         kIndices16Bit);
     }
     AABB bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     bounds.Encapsulate(Vector3f(m_Bounds.x, m_Bounds.y, 0));
     bounds.Encapsulate(Vector3f(m_Bounds.x + m_Bounds.width, m_Bounds.y + m_Bounds.height, 0));
-    m_Mesh->SetBounds(bounds);
-    m_Mesh->SetChannelsDirty(m_Mesh->GetAvailableChannels(), true);
+    mesh->SetBounds(bounds);
+    mesh->SetChannelsDirty(mesh->GetAvailableChannels(), true);
     m_CursorPositions = formatter.GetCursorPositions();
 }
 
 void TextMeshGenerator::Render(TextMeshGenerator& generator, const VertexChannelAssigns& channels)
 {
-    Mesh* mesh = generator.m_Mesh;
+    Mesh* mesh = generator.GetMesh();
     GfxDevice* device = CurrentGfxDevice();
     if (mesh != nullptr && device != nullptr && mesh->GetVertexData().GetVertexSize() == kTextMeshVertexStride)
     {

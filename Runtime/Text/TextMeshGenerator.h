@@ -49,7 +49,8 @@ public:
     static uint64_t GetFlushCount();
     static size_t GetGeneratorCount();
 
-    Mesh* GetMesh() const { return m_Mesh; }
+    // Null when there is none yet, or when something else destroyed it.
+    Mesh* GetMesh() const;
     const Rectf& GetBounds() const { return m_Bounds; }
     Font* GetFont() const;
     int32_t GetLastUsedFrame() const { return m_LastUsedFrame; }
@@ -80,7 +81,8 @@ private:
     bool m_PixelCorrect = false;
     Rectf m_Bounds{0, 0, 0, 0};
     UTF16String m_Text;
-    Mesh* m_Mesh = nullptr;
+    // By ID: a destroy of every object (or a script's) may take the mesh while the generator lives.
+    PPtr<Mesh> m_Mesh;
     DynamicArray<Vector2f> m_CursorPositions;
     int32_t m_LastUsedFrame = 0;
     uint64_t m_Key = 0; // the hash of the cache's index

@@ -94,6 +94,37 @@ TEST_F(TextMeshGeneratorTest, MeshHoldsTheLayoutWithOneSubMeshPerMaterial)
     EXPECT_EQ(generator->GetCursorPositions().Size(), 26u);
 }
 
+// A sweep that destroys every live object (a harness's, a script's destroy of all it finds) takes
+// the generators' hidden meshes too: the generators then have none, and deleting them later, by
+// age or by a flush, must not delete the meshes again.
+TEST_F(TextMeshGeneratorTest, MeshesDestroyedByOthersAreNeitherUsedNorDeletedAgain)
+{
+    TextMeshGenerator* aged = Get(u"AV");
+    TextMeshGenerator* flushed = Get(u"AB");
+    ASSERT_NE(aged->GetMesh(), nullptr);
+    ASSERT_NE(flushed->GetMesh(), nullptr);
+    std::vector<int> meshIDs;
+    Object::FindInstanceIDsOfClassID(Mesh::kClassID, &meshIDs, true);
+    ASSERT_EQ(meshIDs.size(), 2u);
+    for (int id : meshIDs)
+        Object::DeleteObject(Object::FindByInstanceIDUnlocked(id));
+    EXPECT_EQ(aged->GetMesh(), nullptr);
+    EXPECT_EQ(flushed->GetMesh(), nullptr);
+
+    for (int frame = 1; frame <= TextMeshGenerator::kFramesKept; ++frame)
+    {
+        time->Update();
+        EXPECT_EQ(Get(u"AB"), flushed);
+        TextMeshGenerator::GarbageCollect();
+    }
+    EXPECT_EQ(TextMeshGenerator::GetGeneratorCount(), 1u) << "the unused one aged out";
+    TextMeshGenerator::Flush();
+    EXPECT_EQ(TextMeshGenerator::GetGeneratorCount(), 0u);
+    Mesh* relaid = Get(u"AB")->GetMesh();
+    ASSERT_NE(relaid, nullptr) << "a new request lays out a new mesh";
+    EXPECT_EQ(relaid->GetVertexCount(), 4u * 2u + 4u);
+}
+
 TEST_F(TextMeshGeneratorTest, UnusedGeneratorsGoAfterSixFramesAndDrawnOnesStay)
 {
     TextMeshGenerator* unused = Get(u"AV");
