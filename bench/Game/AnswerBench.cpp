@@ -66,7 +66,8 @@ void FillBag()
 
 void ThroughTheDispatcher(benchmark::State& state)
 {
-    gamenet::NetworkMgr* manager = gamenettest::HeadlessDispatcher();
+    const gamenettest::HeadlessStandIns standIns;
+    gamenet::NetworkMgr* manager = gamenettest::HeadlessDispatcher(standIns);
     const auto& bodies = Bodies();
     gameui::UIGlobal::currentUI = gameui::UI::MAIN;
     for (auto _ : state)

@@ -44,12 +44,11 @@ namespace
 constexpr int kBundles = 500;
 constexpr size_t kBundleBytes = 2048;
 
+void SilentLog(int32_t, void*, void*) {}
+
 void StartOnce()
 {
     static bool started = [] {
-        gamebench::StartGameRuntimeOnce();
-        InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
-                           reinterpret_cast<const void*>(+[](int32_t, void*, void*) {}));
         downloadstandin::Install();
         framedriver::Install();
         downloadstandin::s_Live = true;
@@ -140,6 +139,8 @@ struct Setup
 
 void BundleDownload(benchmark::State& state)
 {
+    const gamebench::GameRuntimeStandIns standIns;
+    const standin::StandInCall<"OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)", &SilentLog> log;
     StartOnce();
     Setup setup;
     ovrintest::ResourceServerDouble server(OVRIN_HTTP_DOUBLE, (setup.root / "served").string());

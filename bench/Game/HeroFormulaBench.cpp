@@ -123,7 +123,7 @@ float OursPair(uint32_t id, uint32_t lv)
 
 void BM_HeroFormulas_VsPlainFunction(benchmark::State& state)
 {
-    gamebench::StartGameRuntimeOnce();
+    const gamebench::GameRuntimeStandIns standIns;
     PlainTables plain;
     BuildHeroFormulaTables(plain);
     std::vector<std::pair<uint32_t, uint32_t>> pairs;

@@ -378,7 +378,7 @@ bool PlainDone(const std::vector<PlainRecord>& records, const std::unordered_map
 
 void BM_RedDotPredicates_VsPlainFunction(benchmark::State& state)
 {
-    gamebench::StartGameRuntimeOnce();
+    const gamebench::GameRuntimeStandIns standIns;
     PlainState plain;
     BuildStates(plain);
     uint32_t (*const peer)(const PlainState&) = OpaqueValue(&PeerAll);

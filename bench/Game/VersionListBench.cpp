@@ -74,7 +74,7 @@ struct PlainEntry
 
 void VersionListComparison(benchmark::State& state)
 {
-    gamebench::StartGameRuntimeOnce();
+    const gamebench::GameRuntimeStandIns standIns;
     const std::string remoteText = ListText(true), deviceText = ListText(false);
     StringRef remote = String::FromUtf8Length(remoteText.data(), remoteText.size());
     StringRef device = String::FromUtf8Length(deviceText.data(), deviceText.size());

@@ -21,6 +21,7 @@
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "bench/Physics/PhysicsBenchStart.h"
+#include "bench/Support/BenchCensus.h"
 #include "bench/Support/BenchRatio.h"
 #include "tests/Physics/RawBulletPyramid.h"
 
@@ -43,6 +44,13 @@ struct BodyWorld
     std::vector<PhysicsKit::Vec3> positions;
     std::vector<Rigidbody*> bodies;
     std::unique_ptr<physicstest::RawBulletPyramid> raw;
+
+    void DestroyBodies()
+    {
+        for (Rigidbody* body : bodies)
+            DestroyObjectImmediate(&body->GetGameObject());
+        bodies.clear();
+    }
 
     void PutBack()
     {
@@ -93,6 +101,24 @@ BodyWorld MakeBodyWorld(const std::vector<PhysicsKit::Vec3>& positions, uint16_t
     }
     world.raw = std::make_unique<physicstest::RawBulletPyramid>(positions, -10.0f, *GetPhysicsSDK());
     return world;
+}
+
+// A world a benchmark keeps from run to run, made by its first run and gone after its last: left,
+// its bodies would be stepped by every later benchmark's manager. The ground, which the benchmarks
+// here share, stays.
+template <class Make> BodyWorld& WorldKeptForThisBenchmark(Make make)
+{
+    static BodyWorld* world = nullptr;
+    if (world == nullptr)
+    {
+        world = new BodyWorld(make());
+        AfterThisBenchmark([] {
+            world->DestroyBodies();
+            delete world;
+            world = nullptr;
+        });
+    }
+    return *world;
 }
 
 // The manager's fixed steps against the raw world's, each run from the same poses.
@@ -146,15 +172,14 @@ void BM_HingeChainOfAHundredLinks_VsRawBulletHinges(benchmark::State& state)
     StepSideBySide(state, manager, world, kSteps, 1.1);
     for (auto& hinge : rawHinges)
         world.raw->world.removeConstraint(hinge.get());
-    for (Rigidbody* body : world.bodies)
-        DestroyObjectImmediate(&body->GetGameObject());
+    world.DestroyBodies();
 }
 BENCHMARK(BM_HingeChainOfAHundredLinks_VsRawBulletHinges)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_PyramidThroughTheManager_VsRawStepSimulation(benchmark::State& state)
 {
     PhysicsManager& manager = StartBodiesOnce();
-    static BodyWorld world = MakeBodyWorld(physicstest::PyramidPositions(kPyramidRows), 0);
+    BodyWorld& world = WorldKeptForThisBenchmark([] { return MakeBodyWorld(physicstest::PyramidPositions(kPyramidRows), 0); });
     StepSideBySide(state, manager, world, kSteps, 1.1);
 }
 BENCHMARK(BM_PyramidThroughTheManager_VsRawStepSimulation)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -163,12 +188,12 @@ BENCHMARK(BM_PyramidThroughTheManager_VsRawStepSimulation)->Unit(benchmark::kMil
 void BM_ReportDispatchOfAThousandPairs_VsBareStep(benchmark::State& state)
 {
     PhysicsManager& manager = StartBodiesOnce();
-    static BodyWorld world = [] {
+    BodyWorld& world = WorldKeptForThisBenchmark([] {
         std::vector<PhysicsKit::Vec3> positions;
         for (int i = 0; i < 1000; ++i)
             positions.push_back({float(i % 40) * 2.0f + 200.0f, 0.5f, float(i / 40) * 2.0f});
         return MakeBodyWorld(positions, 2);
-    }();
+    });
     constexpr int kReportSteps = 60;
     StepSideBySide(state, manager, world, kReportSteps, 0.0);
 }

@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tavrec;
 
@@ -76,12 +78,21 @@ BENCHMARK(CaseInsensitiveNameComparison);
 static void FindShortFormEntryByFullSignature(benchmark::State& state)
 {
     static int anchor;
+    // The class library's own calls are put back after: bound to the anchor, a later benchmark's
+    // first call of one would jump into data.
+    std::vector<std::pair<const char*, const void*>> found;
     for (const auto& call : icalls::ClassLibraryCalls())
+    {
+        found.emplace_back(call.name, vm::InternalCalls::FindByName(call.name));
         vm::InternalCalls::Add(call.name, &anchor);
+    }
     for (int i = 0; i < 689; ++i)
         vm::InternalCalls::Add(("OvrinEngine.Binding" + std::to_string(i) + "::Call").c_str(), &anchor);
     for (auto _ : state)
         benchmark::DoNotOptimize(
             vm::InternalCalls::FindByName("OvrinEngine.Binding344::Call(System.Int32,System.String)"));
+    for (const auto& [name, function] : found)
+        if (function != nullptr)
+            vm::InternalCalls::Add(name, function);
 }
 BENCHMARK(FindShortFormEntryByFullSignature);

@@ -125,7 +125,9 @@ std::string State()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    gamenet::NetworkMgr* manager = gamenettest::HeadlessDispatcher();
+    // The fuzz target's process runs nothing else: its stand-ins stay for good.
+    static const gamenettest::HeadlessStandIns standIns;
+    gamenet::NetworkMgr* manager = gamenettest::HeadlessDispatcher(standIns);
     if (size < 1)
         return 0;
     const auto ids = gamenet::answers::HandledIds();

@@ -8,6 +8,7 @@
 #include "Runtime/ScriptBindings/ScriptBindingList.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "tests/ScriptBridge/BridgeTestSupport.h"
+#include "tests/Support/StandInCall.h"
 #include "tests/Tavrec/ThrownBy.h"
 
 #include <algorithm>
@@ -167,6 +168,45 @@ TEST_F(InternalCallTest, ADirectBindingKeepsItsNameAndAFallbackCallsByName)
     }
     EXPECT_EQ(g_DirectCalls, 2);
     EXPECT_EQ(g_FakeCalls, 2);
+}
+
+namespace
+{
+// Calls a stand-in fakes: one first made before it (its slot holds the binding, which no fake bound
+// later reaches), one first made under it (its slot holds the stand-in's forwarder for good).
+int32_t Negated(int32_t value)
+{
+    return -value;
+}
+int32_t Squared(int32_t value)
+{
+    return value * value;
+}
+using CalledBefore = ovrinengine::InternalCall<"OvrinEngine.StandInTest::CalledBefore(System.Int32)", int32_t(int32_t)>;
+using CalledUnder = ovrinengine::InternalCall<"OvrinEngine.StandInTest::CalledUnder(System.Int32)", int32_t(int32_t)>;
+const ScriptBindingList s_StandInTestBindings{Bind<CalledBefore>(&Negated), Bind<CalledUnder>(&Negated)};
+}
+
+TEST_F(InternalCallTest, AStandInReachesItsFakeWhileItLivesAndTheBindingAfter)
+{
+    using tavrec::vm::InternalCalls;
+    const int64_t installedBefore = standin::InstalledStandIns();
+    EXPECT_EQ(CalledBefore::Call(3), -3);
+    {
+        const standin::StandInCall<"OvrinEngine.StandInTest::CalledUnder(System.Int32)", &Squared> under;
+        const standin::StandInCall<"OvrinEngine.StandInTest::CalledBefore(System.Int32)", &Squared> before;
+        EXPECT_EQ(standin::InstalledStandIns(), installedBefore + 2);
+        EXPECT_EQ(CalledUnder::Call(4), 4 * 4);
+        EXPECT_EQ(CalledBefore::Call(4), -4);
+    }
+    EXPECT_EQ(standin::InstalledStandIns(), installedBefore);
+    EXPECT_EQ(CalledUnder::Call(5), -5) << "the slot kept the forwarder, which reaches the binding again";
+    EXPECT_EQ(CalledBefore::Call(5), -5);
+    EXPECT_EQ(InternalCalls::FindByName(CalledUnder::signature), reinterpret_cast<const void*>(&Negated));
+    EXPECT_EQ(InternalCalls::FindByName(CalledBefore::signature), reinterpret_cast<const void*>(&Negated));
+    // Installed again, the fake is reached again through the forwarder the slot holds.
+    const standin::StandInCall<"OvrinEngine.StandInTest::CalledUnder(System.Int32)", &Squared> again;
+    EXPECT_EQ(CalledUnder::Call(6), 6 * 6);
 }
 
 TEST_F(InternalCallTest, BindingsAreRegisteredUnderTheShortName)

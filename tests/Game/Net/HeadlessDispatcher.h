@@ -1,14 +1,14 @@
 #pragma once
 // A connection manager whose answer dispatcher runs without the player, made once for the process
-// (the answers' fuzz target and benchmark). The engine's halves of what the dispatcher calls belong
+// (the answers' fuzz target and benchmark), and the stand-ins it runs with. The engine's halves of what the dispatcher calls belong
 // to the player: the log goes nowhere, the manager has no native object, the scene holds nothing,
 // no packaged resource loads (a sound effect is none), the preferences give each read its default.
 
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
 #include "libtavrec/gc/Root.h"
-#include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/Runtime.h"
+#include "tests/Support/StandInCall.h"
 
 #include <cstdint>
 
@@ -42,21 +42,30 @@ inline bool SameObject(ovrinengine::Object* a, ovrinengine::Object* b)
 }
 }
 
-inline gamenet::NetworkMgr* HeadlessDispatcher()
+// The runtime started, then the engine's halves faked while this lives (a benchmark's run, the fuzz
+// target's process): a later harness of the process gets the bindings it found.
+struct HeadlessStandIns
+{
+    static bool StartRuntime()
+    {
+        tavrec::vm::Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
+        tavrec::vm::Runtime::ExpectAssemblies({"Game"});
+        return true;
+    }
+    bool started = StartRuntime();
+    standin::StandInCall<"OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)", &headless::DiscardLog> log;
+    standin::StandInCall<"OvrinEngine.MonoBehaviour::.ctor()", &headless::NoBehaviourCtor> behaviourCtor;
+    standin::StandInCall<"OvrinEngine.GameObject::Find(System.String)", &headless::NothingFound> find;
+    standin::StandInCall<"OvrinEngine.Resources::Load(System.String,System.Type)", &headless::NoResource> load;
+    standin::StandInCall<"OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)", &headless::SameObject> compare;
+    standin::StandInCall<"OvrinEngine.PlayerPrefs::GetFloat(System.String,System.Single)", &headless::DefaultFloat> getFloat;
+};
+
+// Made at the first call, which, like every later use, runs while the stand-ins live.
+inline gamenet::NetworkMgr* HeadlessDispatcher(const HeadlessStandIns&)
 {
     using namespace tavrec::vm;
     static tavrec::gc::Root<gamenet::NetworkMgr> manager = [] {
-        Runtime::Initialize("TAVREC Root Domain", "v2.0.50727");
-        InternalCalls::Add("OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)",
-                           reinterpret_cast<const void*>(&headless::DiscardLog));
-        InternalCalls::Add("OvrinEngine.MonoBehaviour::.ctor()", reinterpret_cast<const void*>(&headless::NoBehaviourCtor));
-        InternalCalls::Add("OvrinEngine.GameObject::Find(System.String)", reinterpret_cast<const void*>(&headless::NothingFound));
-        InternalCalls::Add("OvrinEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<const void*>(&headless::NoResource));
-        InternalCalls::Add("OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
-                           reinterpret_cast<const void*>(&headless::SameObject));
-        InternalCalls::Add("OvrinEngine.PlayerPrefs::GetFloat(System.String,System.Single)",
-                           reinterpret_cast<const void*>(&headless::DefaultFloat));
-        Runtime::ExpectAssemblies({"Game"});
         gamenet::NetworkMgr::sock = New<pelloran::wexa::WexaSocket>().Get();
         tavrec::gc::Root<gamenet::NetworkMgr> made;
         made = New<gamenet::NetworkMgr>().Get();
