@@ -50,10 +50,29 @@ TavrecClass* EmbeddedValueClass(const TavrecType* type)
     return nullptr;
 }
 
+// A reference typed so that it admits only objects that hold no references.
+bool IsPointerFreeReferenceType(const TavrecType* type)
+{
+    const uint8_t kind = Type::GetKind(type);
+    if (kind == kTypeString)
+        return true;
+    if (kind != kTypeSzArray && kind != kTypeArray)
+        return false;
+    TavrecClass* element = Type::GetClassOrElementClass(type);
+    if (element == nullptr || !element->isValueType || element->initializationPending)
+        return false; // a cycle through the element's fields: assume references
+    Class::EnsureInitialized(element);
+    return element->hasReferences == 0;
+}
+
 void SetupFields(TavrecClass* klass)
 {
+    bool onlyToPointerFree = true;
     if (klass->parent != nullptr)
+    {
         klass->hasReferences |= klass->parent->hasReferences;
+        onlyToPointerFree = !klass->parent->hasReferences || klass->parent->referencesOnlyToPointerFree;
+    }
     // A definition has no instances: its fields are laid out per instance.
     if (klass->genericContainer != nullptr)
         return;
@@ -64,23 +83,30 @@ void SetupFields(TavrecClass* klass)
             continue;
         const TavrecType* type = FieldStorageType(field->type);
         bool holdsReferences = Type::IsReference(type);
-        if (!holdsReferences)
+        if (holdsReferences)
+            onlyToPointerFree = onlyToPointerFree && IsPointerFreeReferenceType(type);
+        else
         {
             TavrecClass* valueClass = EmbeddedValueClass(type);
             if (valueClass != nullptr && valueClass != klass)
             {
                 if (valueClass->initializationPending)
+                {
                     holdsReferences = true; // a cycle through value-type fields: assume references
+                    onlyToPointerFree = false;
+                }
                 else
                 {
                     Class::EnsureInitialized(valueClass);
                     holdsReferences = valueClass->hasReferences != 0;
+                    onlyToPointerFree = onlyToPointerFree && (!holdsReferences || valueClass->referencesOnlyToPointerFree);
                 }
             }
         }
         if (holdsReferences)
             klass->hasReferences = 1;
     }
+    klass->referencesOnlyToPointerFree = klass->hasReferences && onlyToPointerFree;
     if (klass->staticFieldsSize > 0)
     {
         klass->staticFields =
@@ -118,7 +144,16 @@ void SetupArrayClass(TavrecClass* klass)
     if (element->isEnum && element->rank == 0)
         klass->elementSize = element->elementSize;
     Class::EnsureInitialized(element);
-    klass->hasReferences = Type::IsReference(&element->byValueType) ? 1 : element->hasReferences;
+    if (Type::IsReference(&element->byValueType))
+    {
+        klass->hasReferences = 1;
+        klass->referencesOnlyToPointerFree = IsPointerFreeReferenceType(&element->byValueType);
+    }
+    else
+    {
+        klass->hasReferences = element->hasReferences;
+        klass->referencesOnlyToPointerFree = element->hasReferences && element->referencesOnlyToPointerFree;
+    }
 }
 
 void MarkReferenceWords(const TavrecClass* klass, uintptr_t* bitmap, int32_t& highest, int32_t base)

@@ -295,7 +295,9 @@ struct TavrecClass
     uint8_t hasStaticConstructor;
     uint8_t hasLayout;
     uint8_t blittable;
-    uint8_t padding;
+    // Every reference an instance (or a vector's element) holds is typed to an object that holds
+    // none (a string, an array of numbers or of plain structs), so a dead one keeps no chain alive.
+    uint8_t referencesOnlyToPointerFree;
     uint16_t methodCount;
     uint16_t propertyCount;
     uint16_t fieldCount;

@@ -111,7 +111,11 @@ TavrecObjectHeader* AllocateWriting(size_t size, TavrecClass* klass, size_t writ
             std::memset(bytes + writtenEnd, 0, size - writtenEnd);
         return object;
     }
-    if (placement == Placement::Vector)
+    // A region is traced whole and kept while anything in it is reachable: a dead vector in it that
+    // may hold objects with references of their own (an object[], a List of a class) would keep the
+    // regions they lie in, and a chain of such vectors every region before it. Only vectors whose
+    // elements hold nothing further are carved; the rest are the collector's own, freed one by one.
+    if (placement == Placement::Vector && klass->referencesOnlyToPointerFree)
         return StoreClass(gc::AllocateVectorScanned(size), klass); // vectors are scanned whole
     if (klass->collectorDescriptor != 0)
         return AllocateTyped(size, klass);

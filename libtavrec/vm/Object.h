@@ -146,7 +146,8 @@ TavrecObjectHeader* AllocateForClass(size_t size, TavrecClass* klass);
 // The same, for a caller that writes the bytes [writtenOffset, writtenOffset + writtenBytes) at
 // once: pointer-free memory is cleared only around them (the collector clears the other kinds).
 TavrecObjectHeader* AllocateForClassWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes);
-// The same for a vector (T[]): small ones come from the thread's regions (gc::AllocateVectorScanned).
+// The same for a vector (T[]): small ones come from the thread's regions when their elements hold
+// nothing further (numbers, text, arrays of numbers, structs of those; gc::AllocateVectorScanned).
 TavrecObjectHeader* AllocateVectorWriting(size_t size, TavrecClass* klass, size_t writtenOffset, size_t writtenBytes);
 // Shallow copy; the clone starts unlocked.
 TavrecObjectHeader* Clone(TavrecObjectHeader* object);

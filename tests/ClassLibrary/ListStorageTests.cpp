@@ -6,6 +6,7 @@
 
 #include "tests/ClassLibrary/CollectionInstances.h"
 
+#include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/vm/Array.h"
@@ -175,6 +176,8 @@ TEST_F(ListStorage, AListOfReferencesLeavesItsGrownOutStorageToTheCollector)
         list->Add(New<review::Unit>(String::New("unit"), i + 1, i));
     TavrecArray* old = list->_items.Get();
     EXPECT_EQ(old->privateStorage, 1) << "the list's own storage";
+    EXPECT_LT(GC_size(GC_base(old)), gc::kRegionBytes)
+        << "the collector's own block: dead in a region, it would keep its items and the regions they hold";
     CarveBehind();
     list->Add(New<review::Unit>(String::New("fifth"), 5, 4));
     ASSERT_NE(static_cast<TavrecArray*>(list->_items.Get()), old);

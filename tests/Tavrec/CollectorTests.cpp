@@ -625,20 +625,15 @@ TEST(CollectorMarkers, AProcessPinnedToOneOrTwoProcessorsStartsThatManyMarkers)
 // collector stress the regions are off and the same cases hold of plain blocks.
 namespace
 {
-// Fills a vector of references with animals that only it holds, past the region's first block.
-__attribute__((noinline)) ArrayOf<zoo::Animal*>* MakeAnimalsBehindFillers()
+// Fills a vector of labelled values with labels that only it holds, past the region's first block.
+__attribute__((noinline)) ArrayOf<zoo::Labelled>* MakeLabelsBehindFillers()
 {
     for (int i = 0; i < 40; ++i)
-        ArrayOf<zoo::Animal*>::New(30); // 272 bytes each: the animals' vector starts past 8 KB
-    ArrayOf<zoo::Animal*>* animals = ArrayOf<zoo::Animal*>::New(8);
-    for (int32_t i = 0; i < animals->Length(); ++i)
-    {
-        zoo::Animal* animal = New<zoo::Animal>();
-        animal->legs = i;
-        animal->name = String::New("held by a vector");
-        animals->Data()[i] = animal;
-    }
-    return animals;
+        ArrayOf<TavrecString*>::New(30); // 272 bytes each: the labels' vector starts past 8 KB
+    ArrayOf<zoo::Labelled>* labels = ArrayOf<zoo::Labelled>::New(8);
+    for (int32_t i = 0; i < labels->Length(); ++i)
+        labels->Data()[i] = zoo::Labelled{i, String::New(("held by a vector " + std::to_string(i)).c_str())};
+    return labels;
 }
 
 __attribute__((noinline)) void DropVectors(int count, int32_t length, bool references)
@@ -655,32 +650,66 @@ __attribute__((noinline)) void DropVectors(int count, int32_t length, bool refer
 
 TEST(CollectorRegions, VectorsDeepInARegionKeepWhatTheyHold)
 {
-    ArrayOf<zoo::Animal*>* animals = MakeAnimalsBehindFillers();
+    ArrayOf<zoo::Labelled>* labels = MakeLabelsBehindFillers();
     if (gc::UsesThreadRegions())
     {
-        EXPECT_GT(reinterpret_cast<char*>(animals) - static_cast<char*>(GC_base(animals)), 8192) << "past the first block";
+        EXPECT_GT(reinterpret_cast<char*>(labels) - static_cast<char*>(GC_base(labels)), 8192) << "past the first block";
     }
     CollectAndFinalize();
     Churn();
-    for (int32_t i = 0; i < animals->Length(); ++i)
+    for (int32_t i = 0; i < labels->Length(); ++i)
     {
-        ASSERT_NE(animals->Data()[i], nullptr);
-        EXPECT_EQ(animals->Data()[i]->legs, i);
-        EXPECT_EQ(String::ToUtf8(animals->Data()[i]->name), "held by a vector");
+        EXPECT_EQ(labels->Data()[i].value, i);
+        ASSERT_NE(labels->Data()[i].label.Get(), nullptr);
+        EXPECT_EQ(String::ToUtf8(labels->Data()[i].label), "held by a vector " + std::to_string(i));
     }
 }
 
 TEST(CollectorRegions, WeakHandleToAVectorInARegionHoldsWhileTheVectorLives)
 {
-    ArrayOf<zoo::Animal*>* animals = MakeAnimalsBehindFillers();
-    uint32_t weak = gc::GCHandle::NewWeak(animals, false);
+    ArrayOf<zoo::Labelled>* labels = MakeLabelsBehindFillers();
+    uint32_t weak = gc::GCHandle::NewWeak(labels, false);
     for (int round = 0; round < 3; ++round)
     {
         CollectAndFinalize();
-        EXPECT_EQ(gc::GCHandle::GetTarget(weak), animals) << round;
+        EXPECT_EQ(gc::GCHandle::GetTarget(weak), labels) << round;
     }
-    EXPECT_EQ(animals->Data()[3]->legs, 3);
+    EXPECT_EQ(labels->Data()[3].value, 3);
     gc::GCHandle::Free(weak);
+}
+
+// Only vectors whose elements can hold nothing further are carved: text, arrays of numbers, structs
+// holding only those. A vector that may hold an object with references of its own is the
+// collector's own block, however small.
+TEST(CollectorRegions, OnlyVectorsWhoseElementsHoldNoFurtherReferencesAreCarved)
+{
+    struct Case
+    {
+        TavrecClass* element;
+        bool carved;
+    };
+    const Case cases[] = {
+        {g_CoreClasses.stringClass, true},
+        {Array::GetArrayClass(ClassOf<int32_t>(), 1, false), true}, // int[][]
+        {ClassOf<zoo::Labelled>(), true},                           // an int and a string
+        {ClassOf<boxed::Nested>(), true},                           // a struct holding a string, inside
+        {g_CoreClasses.objectClass, false},                         // object[]
+        {ClassOf<zoo::Animal>(), false},                            // a class: its instances hold references
+        {ClassOf<zoo::Countdown>(), false}, // a class without references: subclasses may have some
+        {ClassOf<boxed::Tagged>(), false},  // a struct holding an object
+        {Array::GetArrayClass(g_CoreClasses.stringClass, 1, false), false}, // string[][]
+        {Array::GetArrayClass(g_CoreClasses.objectClass, 1, false), false}, // object[][]
+    };
+    for (const Case& c : cases)
+    {
+        TavrecClass* arrayClass = Array::GetArrayClass(c.element, 1, false);
+        Class::EnsureInitialized(arrayClass);
+        SCOPED_TRACE(arrayClass->name);
+        ASSERT_TRUE(arrayClass->hasReferences);
+        EXPECT_EQ(bool(arrayClass->referencesOnlyToPointerFree), c.carved);
+        TavrecArray* vector = Array::AllocateOfArrayClass(arrayClass, 2);
+        EXPECT_EQ(GC_size(GC_base(vector)) >= gc::kRegionBytes, c.carved && gc::UsesThreadRegions());
+    }
 }
 
 TEST(CollectorRegions, DroppedVectorsAreFreedWithTheirRegions)
@@ -978,4 +1007,97 @@ TEST(CollectorRegions, DroppedObjectsLinkedToEarlierOnesAreFreed)
     LinkAndCutAnimals(int(4 * startedBytes / 48));
     CollectAndFinalize();
     EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes);
+}
+
+// The same of small vectors, each holding the one before: directly (object[]), through an element
+// object (an array of a class), or through an element struct.
+namespace
+{
+enum class VectorLink
+{
+    Direct,
+    ThroughObject,
+    ThroughStruct,
+};
+
+__attribute__((noinline)) TavrecArray* LinkedVector(VectorLink link, TavrecArray* previous)
+{
+    switch (link)
+    {
+    case VectorLink::Direct:
+    {
+        ArrayOf<TavrecObjectHeader*>* vector = ArrayOf<TavrecObjectHeader*>::New(2);
+        vector->Data()[0] = previous;
+        return vector;
+    }
+    case VectorLink::ThroughObject:
+    {
+        ArrayOf<zoo::Wide*>* vector = ArrayOf<zoo::Wide*>::New(2);
+        vector->Data()[0] = New<zoo::Wide>();
+        vector->Data()[0]->far = previous;
+        return vector;
+    }
+    case VectorLink::ThroughStruct:
+    {
+        ArrayOf<boxed::Tagged>* vector = ArrayOf<boxed::Tagged>::New(2);
+        vector->Data()[0].tag = previous;
+        return vector;
+    }
+    }
+    return nullptr;
+}
+
+// Clears the link a vector holds to the one before it.
+void CutVector(VectorLink link, TavrecArray* vector)
+{
+    if (link == VectorLink::Direct)
+        static_cast<ArrayOf<TavrecObjectHeader*>*>(vector)->Data()[0] = nullptr;
+    else if (link == VectorLink::ThroughObject)
+        static_cast<ArrayOf<zoo::Wide*>*>(vector)->Data()[0]->far = nullptr;
+    else
+        static_cast<ArrayOf<boxed::Tagged>*>(vector)->Data()[0].tag = nullptr;
+}
+
+__attribute__((noinline)) void LinkAndCutVectors(VectorLink link, int count)
+{
+    constexpr int kBehind = 512, kCutEvery = 700;
+    ArrayOf<TavrecObjectHeader*>* recent = ArrayOf<TavrecObjectHeader*>::New(kBehind);
+    TavrecArray* last = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        TavrecArray* vector = LinkedVector(link, last);
+        TavrecObjectHeader*& slot = recent->Data()[i % kBehind];
+        if (i % kCutEvery == 0 && slot != nullptr)
+            CutVector(link, static_cast<TavrecArray*>(slot));
+        slot = vector;
+        last = vector;
+    }
+}
+}
+
+TEST(CollectorRegions, DroppedVectorsLinkedToEarlierOnesAreFreed)
+{
+    if (!gc::UsesThreadRegions())
+        GTEST_SKIP() << "collector stress would collect a hundred thousand times here";
+    struct Case
+    {
+        VectorLink link;
+        size_t linkBytes; // the vector and what it holds
+        const char* name;
+    };
+    const Case cases[] = {
+        {VectorLink::Direct, kArrayDataOffset + 2 * sizeof(void*), "object[]"},
+        {VectorLink::ThroughObject, kArrayDataOffset + 2 * sizeof(void*) + ClassOf<zoo::Wide>()->instanceSize,
+         "Wide[]"},
+        {VectorLink::ThroughStruct, kArrayDataOffset + 2 * sizeof(boxed::Tagged), "Tagged[]"},
+    };
+    // Four times the started heap in vectors that end up garbage: were their chains kept, the heap
+    // would grow by as much.
+    const int64_t startedBytes = std::max<int64_t>(gc::GetHeapSize(), int64_t{64} << 20);
+    for (const Case& c : cases)
+    {
+        LinkAndCutVectors(c.link, int(4 * startedBytes / int64_t(c.linkBytes)));
+        CollectAndFinalize();
+        EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << c.name;
+    }
 }
