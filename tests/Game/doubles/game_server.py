@@ -330,12 +330,8 @@ class Server:
                     REQUEST_LOG.write(self.name, msg_id, body if not fault else b"", fault, refused,
                                       self.connection.session.get("accid"), extra)
                     self.count_logged()
-                    for answer_id, answer in answers:
-                        if answer_id == HANG_UP:
-                            client.shutdown(socket.SHUT_RDWR)
-                            return
-                        if not self.send_answer(client, answer_id, answer):
-                            return
+                    if not self.send_answers(client, answers):
+                        return
                 if self.sign_in is not None:
                     show(self.name, "<-", msg_id, payload, body)
                     for answer_id, body in self.sign_in(self.name, msg_id):
@@ -382,23 +378,41 @@ class Server:
 
     def send_answer(self, client, answer_id, body):
         """One answer frame; a cut fault sends only its first bytes and closes. False once closed."""
-        frame = struct.pack(">HH", len(body) + 2, answer_id) + body
+        return self.send_answers(client, [(answer_id, body)])
+
+    def send_answers(self, client, answers):
+        """A request's answer frames in one write: written one by one, a loaded machine lets the
+        client's frames fall between them, and what one request brings shows a frame apart from run
+        to run. A hang-up closes after the frames before it; a cut fault sends only the first bytes
+        of the first answer that is not a heartbeat's echo, then closes. False once closed."""
+        data = b""
+        close = False
+        for answer_id, body in answers:
+            if answer_id == HANG_UP:
+                close = True
+                break
+            frame = struct.pack(">HH", len(body) + 2, answer_id) + body
+            with self.accepted:
+                # A heartbeat's echo leaves a cut for the answer it was meant for.
+                cut = None
+                if answer_id != HEARTBEAT:
+                    cut, self.cut_after = self.cut_after, None
+            if cut is not None:
+                data += frame[:cut]
+                close = True
+                break
+            data += frame
         with self.accepted:
-            # A heartbeat's echo leaves a cut for the answer it was meant for.
-            cut = None
-            if answer_id != HEARTBEAT:
-                cut, self.cut_after = self.cut_after, None
             lock = self.connections.get(client, (None, threading.Lock()))[1]
         with lock:
             try:
-                if cut is None:
-                    client.sendall(frame)
-                    return True
-                client.sendall(frame[:cut])
-                client.shutdown(socket.SHUT_RDWR)
+                if data:
+                    client.sendall(data)
+                if close:
+                    client.shutdown(socket.SHUT_RDWR)
             except OSError:
-                pass
-        return False
+                return False
+        return not close
 
     def is_open(self, client):
         """Whether the connection is still there: its reader has not ended and its peer has not
