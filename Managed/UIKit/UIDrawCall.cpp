@@ -62,7 +62,7 @@ constexpr int32_t kMostVertices = 65535;
 // A mesh destroyed from outside throws as those setters did.
 ::Mesh& EngineMeshOf(Ref<ovrinengine::Mesh> mesh)
 {
-    return *ScriptingWrapperToMeshOrThrow(ToScriptingObject(mesh.Get()));
+    return *ScriptingWrapperToOrThrow<::Mesh>(ToScriptingObject(mesh.Get()));
 }
 
 // The mesh holds `count` vertices in the layout and quads a call's fill leaves: they can be
