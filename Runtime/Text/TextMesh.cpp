@@ -36,8 +36,8 @@ TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mo
 
 TextMesh::~TextMesh()
 {
-    if (Mesh* mesh = m_Mesh.Resolve())
-        Object::DeleteObject(mesh);
+    if (m_Mesh != nullptr)
+        Object::DeleteObject(m_Mesh);
 }
 
 template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)
@@ -113,14 +113,12 @@ Font* TextMesh::GetFont() const
 
 Mesh* TextMesh::GetOrCreateMesh()
 {
-    Mesh* mesh = m_Mesh.Resolve();
-    if (mesh == nullptr)
+    if (m_Mesh == nullptr)
     {
-        mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
-        mesh->SetHideFlags(kHideAndDontSave);
-        m_Mesh = mesh;
+        m_Mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
+        m_Mesh->SetHideFlags(kHideAndDontSave);
     }
-    return mesh;
+    return m_Mesh;
 }
 
 Font* TextMesh::FontOrDefault() const

@@ -75,8 +75,7 @@ private:
     int32_t m_FontStyle = 0;
     ColorRGBA32 m_Color{255, 255, 255, 255};
     bool m_RichText = true;
-    // By ID: a destroy of every object may take the hidden mesh before its text mesh.
-    PPtr<Mesh> m_Mesh;
+    Mesh* m_Mesh = nullptr;
 };
 
 void AddClassCallbacks_TextMesh();

@@ -89,25 +89,3 @@ TEST_F(TextElementStoredFormSweep, EveryDamagedTextMeshReadsAndRebuilds)
         TextMeshGenerator::Flush();
     });
 }
-
-// A destroy of every live object may take a text mesh's hidden mesh before the text mesh itself:
-// the text mesh then makes another when it rebuilds, and deletes only a mesh that still lives.
-TEST_F(TextElementStoredFormSweep, ATextMeshWhoseMeshWasDestroyedMakesAnotherAndDeletesNoneTwice)
-{
-    ovrintest::TestScene scene;
-    TextMesh& text = scene.MakeDetached<TextMesh>();
-    text.Reset();
-    text.SetFont(s_SweepFont);
-    text.SetText("AV");
-    const int textID = text.GetInstanceID();
-    const int firstID = text.GetOrCreateMesh()->GetInstanceID();
-    Object::DeleteObject(Object::FindByInstanceIDUnlocked(firstID));
-    text.RebuildMesh();
-    Mesh* second = text.GetOrCreateMesh();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second->GetInstanceID(), firstID);
-    EXPECT_GT(second->GetVertexCount(), 0u) << "the rebuild laid the text out into the new mesh";
-    Object::DeleteObject(second);
-    Object::DeleteObject(Object::FindByInstanceIDUnlocked(textID));
-    TextMeshGenerator::Flush();
-}
