@@ -7,7 +7,6 @@
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/KitTweener.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
-#include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
 
@@ -251,12 +250,9 @@ iTween* iTween::Make(const char* call, Ref<GameObject> target, Ref<Hashtable> ar
     if (!ReadArguments(call, args, arguments))
         return nullptr;
     // The update pass hands runs of adjacent tweens to iTweenRuns, from the first tween on.
-    static const bool s_RunStepSet = [] {
-        const TavrecMethod* update = &tavrec::vm::MethodRecord<static_cast<void (iTween::*)()>(&iTween::Update)>::record;
-        if (const tavrec::api::MethodEntry entry = tavrec::api::MethodDirectEntry(update); entry.function != nullptr)
-            SetBehaviourRunStep(entry.function, &iTweenRuns::Update);
-        return true;
-    }();
+    static const bool s_RunStepSet =
+        (uikit::SetRunStepOf(&tavrec::vm::MethodRecord<static_cast<void (iTween::*)()>(&iTween::Update)>::record, &iTweenRuns::Update),
+         true);
     (void)s_RunStepSet;
     // Reading the arguments runs no script: the object is still there.
     auto tween = ovrinengine::ComponentAs<iTween>(target->AddComponent(ovrinengine::TypeObjectOf<iTween>()).Get());

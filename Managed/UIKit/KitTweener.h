@@ -9,6 +9,7 @@
 #include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/RealTime.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
+#include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 
 namespace uikit
 {
@@ -62,26 +63,72 @@ inline float TweenerEase(UITweener::Method method, float factor)
     return EvaluateEase(curve, factor);
 }
 
-// A tweener's update, its class's own OnUpdate called directly in the frames where it only moves on
-// between the ends (most of them): the slot's dispatch and a second frame were a tenth of a
-// running tweener's frame, and only one frame of its own with everything of its class inlined
-// shows it. An object of a class derived from Tween keeps its slot; a wait, an end and a finish
-// take UITweener's update.
+// The frame of a tweener that only moves on between the ends (most of them), its class's own
+// OnUpdate called directly: the slot's dispatch and a second frame were a tenth of a running
+// tweener's frame. False, with nothing changed, for any other frame: an object of a class derived
+// from Tween (which keeps its slot), a wait, an end, a finish. deltaTimeOf(ignoreTimeScale) is the
+// frame's step of the clock the tweener runs by.
+template <class Tween, class DeltaTimeOf>
+[[gnu::always_inline]] inline bool MoveTweenerOn(Tween& tween, const DeltaTimeOf& deltaTimeOf)
+{
+    if (!(tween.mDelayDone && tween.duration > 0.0f && tavrec::vm::ObjectOf(&tween)->klass == tavrec::vm::ClassOf<Tween>()))
+        return false;
+    // The arithmetic of UITweener's update, so that both reach the same values.
+    const float factor = tween.mFactor + TweenerPerSecond(tween.duration) * tween.mDirection * deltaTimeOf(tween.ignoreTimeScale);
+    if (!(factor > 0.0f && factor < 1.0f)) [[unlikely]]
+        return false;
+    tween.mFactor = factor;
+    tween.Tween::OnUpdateBody(TweenerEase(tween.method, factor), false);
+    return true;
+}
+
+// The update pass's runs of adjacent tweeners of one class: the pass's call a member and the
+// clock read by each were a sixth of a moving tweener's frame. The clocks are read once a run,
+// and again after a frame that may have run a script.
+template <class Tween>
+struct TweenerRuns
+{
+    [[gnu::flatten]] static size_t Update(BehaviourUpdateRun run)
+    {
+        float scaled = ovrinengine::Time::get_deltaTime();
+        float unscaled = RealTime::get_deltaTime();
+        const auto deltaTimeOf = [&](bool ignoreTimeScale) { return ignoreTimeScale ? unscaled : scaled; };
+        while (void* const target = run.Next())
+        {
+            Tween* const tween = static_cast<Tween*>(target);
+            // A setter may reach a script (a transform's change handlers) that leaves the list
+            // before it throws: the member's handler is the one its entry held before the frame.
+            bool moved = false;
+            run.Call([&] { moved = MoveTweenerOn(*tween, deltaTimeOf); });
+            if (moved) [[likely]]
+                continue;
+            StepThrough(run, tween);
+            scaled = ovrinengine::Time::get_deltaTime();
+            unscaled = RealTime::get_deltaTime();
+        }
+        return run.NextIndex();
+    }
+    // A wait, an end with its finish list, a subclass: out of the run's loop, which keeps its
+    // registers for the frames that only move on.
+    [[gnu::noinline]] static void StepThrough(BehaviourUpdateRun run, Tween* tween)
+    {
+        run.Call([&] { tween->UITweener::UpdateBody(); });
+    }
+};
+
+// Hands the update pass's runs of members whose update is the method to step, from the next pass.
+void SetRunStepOf(const TavrecMethod* update, BehaviourRunStep step);
+
+// A tweener's update called on its own (not in a run): the pass's first for it, a direct call.
 template <class Tween> [[gnu::flatten]] void UpdateTweener(Tween& tween)
 {
-    if (tween.mDelayDone && tween.duration > 0.0f &&
-        tavrec::vm::ObjectOf(&tween)->klass == tavrec::vm::ClassOf<Tween>()) [[likely]]
-    {
-        const float deltaTime = tween.ignoreTimeScale ? RealTime::get_deltaTime() : ovrinengine::Time::get_deltaTime();
-        // The arithmetic of UITweener's update, so that both reach the same values.
-        const float factor = tween.mFactor + TweenerPerSecond(tween.duration) * tween.mDirection * deltaTime;
-        if (factor > 0.0f && factor < 1.0f) [[likely]]
-        {
-            tween.mFactor = factor;
-            tween.Tween::OnUpdateBody(TweenerEase(tween.method, factor), false);
-            return;
-        }
-    }
-    tween.UITweener::UpdateBody();
+    static const bool s_RunStepSet =
+        (SetRunStepOf(tavrec::vm::Class::GetMethodFromName(tavrec::vm::ClassOf<Tween>(), "Update", 0), &TweenerRuns<Tween>::Update), true);
+    (void)s_RunStepSet;
+    const auto deltaTimeOf = [](bool ignoreTimeScale) {
+        return ignoreTimeScale ? RealTime::get_deltaTime() : ovrinengine::Time::get_deltaTime();
+    };
+    if (!MoveTweenerOn(tween, deltaTimeOf))
+        tween.UITweener::UpdateBody();
 }
 }

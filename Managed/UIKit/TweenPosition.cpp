@@ -11,13 +11,20 @@ ovrinengine::Vector3 TweenPosition::get_value()
     return ToManagedVector(worldSpace ? transform.GetPosition() : transform.GetLocalPosition());
 }
 
-void TweenPosition::set_value(ovrinengine::Vector3 value)
+namespace
 {
-    ::Transform& transform = KeptEngineTransform(this, mTrans);
+void SetPositionOf(::Transform& transform, bool worldSpace, ovrinengine::Vector3 value)
+{
     if (worldSpace)
         transform.SetPosition(ToEngineVector(value));
     else
         transform.SetLocalPosition(ToEngineVector(value));
+}
+}
+
+void TweenPosition::set_value(ovrinengine::Vector3 value)
+{
+    SetPositionOf(KeptEngineTransform(this, mTrans), worldSpace, value);
 }
 
 Ref<TweenPosition> TweenPosition::BeginBody(Ref<ovrinengine::GameObject> go, float duration, ovrinengine::Vector3 pos)
@@ -32,6 +39,9 @@ void TweenPosition::UpdateBody()
 
 void TweenPosition::OnUpdateBody(float factor, bool)
 {
-    set_value(TweenBetween(from, to, factor));
+    // The transform found first, the ends read after: read before, they were kept on the stack
+    // across the lookup's slow path.
+    ::Transform& transform = KeptEngineTransform(this, mTrans);
+    SetPositionOf(transform, worldSpace, TweenBetween(from, to, factor));
 }
 }

@@ -4,6 +4,7 @@
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/KitTweener.h"
 #include "Managed/UIKit/RealTime.tav.h"
+#include "libtavrec/api/RuntimeApi.h"
 
 #include <cmath>
 
@@ -17,6 +18,15 @@ float Clamp01(float value)
 {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
+}
+
+void SetRunStepOf(const TavrecMethod* update, BehaviourRunStep step)
+{
+    // A method without a direct entry is called through the runtime, member by member.
+    if (update == nullptr)
+        return;
+    if (const tavrec::api::MethodEntry entry = tavrec::api::MethodDirectEntry(update); entry.function != nullptr)
+        SetBehaviourRunStep(entry.function, step);
 }
 
 float UITweener::get_amountPerDelta()

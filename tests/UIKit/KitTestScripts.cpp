@@ -172,6 +172,20 @@ void TweenScript::Turn()
     tweener->Toggle();
 }
 
+void TweenScript::ActOnTarget()
+{
+    Record(this, u"ActOnTarget");
+    switch (act)
+    {
+    case u'x': Object::Destroy(target); break;
+    case u'd': target->set_enabled(false); break;
+    case u'r': target->PlayReverse(); break;
+    case u'z': target->ResetToBeginning(); break;
+    case u't': target->to = ovrinengine::Vector3{0.0f, 200.0f, 0.0f}; break;
+    default: break;
+    }
+}
+
 void CountingTweenPosition::OnUpdateBody(float factor, bool isFinished)
 {
     ++updates;

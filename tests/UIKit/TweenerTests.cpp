@@ -5,6 +5,7 @@
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UIKit/ActiveAnimation.tav.h"
 #include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/KitTweener.h"
 #include "Managed/UIKit/TweenAlpha.tav.h"
 #include "Managed/UIKit/TweenColor.tav.h"
 #include "Managed/UIKit/TweenPosition.tav.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -444,6 +446,88 @@ TEST_F(TweenerTest, AScriptsTweenerSubclassGetsItsOwnOnUpdateEveryFrame)
         EXPECT_EQ(tween->updates, updates[frame]) << "frame " << frame;
     }
     EXPECT_FALSE(tween->get_enabled());
+}
+
+// Adjacent tweeners of one class run through their class's run step: the same values, finish lists
+// and switches, in the same order, as each tweener's own update gives them, while the first one's
+// finish list acts on a later one in the same pass, and with one on unscaled time among ones on
+// the game's clock. Each row runs with the step and with it taken back.
+TEST_F(TweenerTest, ARunOfTweenersMovesEachAsItsOwnUpdateWouldWhileAFinishListActsOnThem)
+{
+    struct Row
+    {
+        const char* name;
+        char act;
+        float timeScale;
+        // The target's position and switch after the pass in which the first one finished.
+        Vector3 targetAtFinish;
+        bool targetOnAtFinish;
+    };
+    const Row rows[] = {
+        {"nothing done", '.', 1.0f, {25.0f, 0.0f, 0.0f}, true},
+        {"destroyed", 'x', 1.0f, {12.5f, 0.0f, 0.0f}, false},
+        {"switched off", 'd', 1.0f, {12.5f, 0.0f, 0.0f}, false},
+        {"played in reverse from where it is, to its start", 'r', 1.0f, {0.0f, 0.0f, 0.0f}, false},
+        {"reset to the beginning, then on from its start", 'z', 1.0f, {12.5f, 0.0f, 0.0f}, true},
+        {"sent elsewhere", 't', 1.0f, {0.0f, 50.0f, 0.0f}, true},
+        {"on half time beside one on unscaled time", '.', 0.5f, {12.5f, 0.0f, 0.0f}, true},
+    };
+    const TavrecMethod* update = tavrec::vm::Class::GetMethodFromName(tavrec::vm::ClassOf<TweenPosition>(), "Update", 0);
+    ASSERT_NE(update, nullptr);
+    const auto play = [&](const Row& row, bool throughTheStep) {
+        uikit::SetRunStepOf(update, throughTheStep ? &uikit::TweenerRuns<TweenPosition>::Update : nullptr);
+        GetTimeManager().SetTimeScale(row.timeScale);
+        // Joined in this order, they lie next to each other in the update pass: one run.
+        Ref<TweenPosition> first = MakeMover("First"), unscaled = MakeMover("Unscaled"), target = MakeMover("Target"),
+                           last = MakeMover("Last");
+        first->duration = 0.25f;
+        unscaled->ignoreTimeScale = true;
+        Ref<TweenScript> script = MakeScript("Screen", first);
+        script->target = target;
+        script->act = char16_t(row.act);
+        uikit::EventDelegate::Add(first->onFinished, Call<&TweenScript::ActOnTarget>(script));
+        const Ref<TweenPosition> tweens[] = {first, unscaled, target, last};
+        Ref<engine::Transform> transforms[std::size(tweens)];
+        for (size_t i = 0; i < std::size(tweens); ++i)
+            transforms[i] = tweens[i]->get_transform();
+        std::ostringstream trace;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            Frame();
+            for (size_t i = 0; i < std::size(tweens); ++i)
+            {
+                const Vector3 at = transforms[i]->get_localPosition();
+                trace << (!engine::Object::op_Implicit(tweens[i]) ? "gone " : tweens[i]->get_enabled() ? "on " : "off ")
+                      << at.x << "," << at.y << " ";
+            }
+            for (const std::string& line : TakeLines())
+                trace << line << "; ";
+            trace << "\n";
+            if (frame == 1)
+            {
+                const Vector3 at = transforms[2]->get_localPosition();
+                EXPECT_NEAR(at.x, row.targetAtFinish.x, 1e-4f);
+                EXPECT_NEAR(at.y, row.targetAtFinish.y, 1e-4f);
+                EXPECT_EQ(engine::Object::op_Implicit(target) && target->get_enabled(), row.targetOnAtFinish);
+                EXPECT_NEAR(transforms[3]->get_localPosition().x, 25.0f * row.timeScale, 1e-4f)
+                    << "the run goes on after the target";
+                EXPECT_NEAR(transforms[1]->get_localPosition().x, 25.0f, 1e-4f);
+            }
+        }
+        for (const Ref<engine::Transform>& transform : transforms)
+            engine::Object::DestroyImmediate(transform->get_gameObject());
+        engine::Object::DestroyImmediate(script->get_gameObject());
+        GetTimeManager().SetTimeScale(1.0f);
+        return trace.str();
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string throughTheStep = play(row, true);
+        EXPECT_EQ(throughTheStep, play(row, false));
+        EXPECT_NE(throughTheStep.find("Screen ActOnTarget"), std::string::npos);
+    }
+    uikit::SetRunStepOf(update, &uikit::TweenerRuns<TweenPosition>::Update);
 }
 
 // At a scripted run's 30 frames a second delays of 0.3 s and 0.5 s are whole numbers of frames, where
