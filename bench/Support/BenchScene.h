@@ -43,6 +43,33 @@ inline void DestroySceneGameObjects()
     }
 }
 
+// The assets a fixture made (clips, controllers, meshes), destroyed with it: they belong to no
+// scene, so DestroySceneGameObjects leaves them.
+class MadeAssets
+{
+public:
+    MadeAssets() = default;
+    MadeAssets(const MadeAssets&) = delete;
+    MadeAssets& operator=(const MadeAssets&) = delete;
+    ~MadeAssets() { DestroyAll(); }
+    // Last made first; each looked up again, as one asset's destruction may have taken another.
+    void DestroyAll()
+    {
+        for (auto id = m_IDs.rbegin(); id != m_IDs.rend(); ++id)
+            if (Object* object = Object::FindByInstanceIDUnlocked(*id))
+                DestroyObjectImmediate(object);
+        m_IDs.clear();
+    }
+    template <class T> T* Add(T* asset)
+    {
+        m_IDs.push_back(asset->GetInstanceID());
+        return asset;
+    }
+
+private:
+    std::vector<int> m_IDs;
+};
+
 template <class Fixture>
 Fixture& SceneKeptForThisBenchmark()
 {
