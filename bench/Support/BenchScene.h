@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "bench/Support/BenchCensus.h"
 
+#include <utility>
 #include <vector>
 
 inline bool KeptOutOfTheScene(const Object& object)
@@ -49,6 +50,7 @@ class MadeAssets
 {
 public:
     MadeAssets() = default;
+    MadeAssets(MadeAssets&& other) noexcept : m_IDs(std::exchange(other.m_IDs, {})) {}
     MadeAssets(const MadeAssets&) = delete;
     MadeAssets& operator=(const MadeAssets&) = delete;
     ~MadeAssets() { DestroyAll(); }
@@ -70,13 +72,14 @@ private:
     std::vector<int> m_IDs;
 };
 
-template <class Fixture>
-Fixture& SceneKeptForThisBenchmark()
+// As below, for a fixture make returns made with new.
+template <class Fixture, class Make>
+Fixture& SceneKeptForThisBenchmark(Make make)
 {
     static Fixture* fixture = nullptr;
     if (fixture == nullptr)
     {
-        fixture = new Fixture();
+        fixture = make();
         AfterThisBenchmark([] {
             DestroySceneGameObjects();
             delete fixture;
@@ -84,4 +87,10 @@ Fixture& SceneKeptForThisBenchmark()
         });
     }
     return *fixture;
+}
+
+template <class Fixture>
+Fixture& SceneKeptForThisBenchmark()
+{
+    return SceneKeptForThisBenchmark<Fixture>([] { return new Fixture(); });
 }
