@@ -33,6 +33,7 @@ constexpr uint32_t kBenchClips = 20;
 
 struct BenchCharacter
 {
+    MadeAssets assets;
     Transform* root = nullptr;
     std::vector<Transform*> bones;
     std::vector<std::string> paths; // each bone's path below the root
@@ -58,7 +59,7 @@ struct BenchCharacter
                 paths.push_back(path);
             }
         }
-        controller = CreateObjectFromCode<AnimatorController>();
+        controller = assets.Add(CreateObjectFromCode<AnimatorController>());
         controller->SetControllerConstant(samplecontrollers::BuildSampleController(controller->GetBlobAllocator()), 0);
         std::vector<PPtr<AnimationClip>> clips;
         for (uint32_t k = 0; k < kBenchClips; ++k)
@@ -80,9 +81,9 @@ struct BenchCharacter
     }
 
     // Every clip turns every bone, moves three of its own and holds one bone's scale constant.
-    AnimationClip* MakeClip(uint32_t k) const
+    AnimationClip* MakeClip(uint32_t k)
     {
-        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        AnimationClip* clip = assets.Add(CreateObjectFromCode<AnimationClip>());
         auto binding = [](const std::string& path, uint32_t attribute) {
             GenericBinding b;
             b.path = Animator::StringToHash(path.c_str());

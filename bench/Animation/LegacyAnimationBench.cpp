@@ -95,6 +95,7 @@ struct PlainProperty
 // their rotations; every property gets 15 curves, each state at most one per property.
 struct SampledScene
 {
+    MadeAssets clips;
     Animation* animation = nullptr;
     std::vector<Transform*> transforms;
     std::vector<PlainCurve<Vector3f>> plainPositions;
@@ -116,7 +117,7 @@ struct SampledScene
             properties[size_t(p)] = PlainProperty{transforms[size_t(p % kTransforms)], p >= kTransforms, {}, {}};
         for (int s = 0; s < kStates; ++s)
         {
-            AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+            AnimationClip* clip = clips.Add(CreateObjectFromCode<AnimationClip>());
             const std::string name = "State" + std::to_string(s);
             clip->SetName(name.c_str());
             clip->m_WrapMode = kWrapLoop;

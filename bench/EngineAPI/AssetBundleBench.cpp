@@ -15,6 +15,7 @@
 #include "tools/ContentWriter/AssetBundleWriter.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/ScriptingStart.h"
 
 #include <cstdio>
@@ -32,29 +33,50 @@ std::string EntryName(int index)
     return name;
 }
 
-// A bundle of count text assets named EntryName(i); its directory read as the engine reads one
-// without file conversion (a reference is the instance ID and an unused word).
-AssetBundle* MakeBundle(int count, std::map<std::string, Object*>& byName)
+// A bundle of Count text assets named EntryName(i), its directory read as the engine reads one
+// without file conversion (a reference is the instance ID and an unused word); made by the
+// benchmark's first run and destroyed with its assets after its last.
+template <int Count> struct BenchBundle
 {
-    bundlewriter::BundleDirectory directory;
-    directory.name = "bench";
-    for (int i = 0; i < count; ++i)
+    MadeAssets assets;
+    std::map<std::string, Object*> byName;
+    AssetBundle* bundle = nullptr;
+
+    BenchBundle()
     {
-        auto* asset = CreateObjectFromCode<TextAsset>();
-        asset->SetName(EntryName(i).c_str());
-        asset->SetScriptText("text");
-        directory.container.push_back({EntryName(i), 0, 0, {asset->GetInstanceID(), 0}});
-        byName[EntryName(i)] = asset;
+        bundlewriter::BundleDirectory directory;
+        directory.name = "bench";
+        for (int i = 0; i < Count; ++i)
+        {
+            auto* asset = assets.Add(CreateObjectFromCode<TextAsset>());
+            asset->SetName(EntryName(i).c_str());
+            asset->SetScriptText("text");
+            directory.container.push_back({EntryName(i), 0, 0, {asset->GetInstanceID(), 0}});
+            byName[EntryName(i)] = asset;
+        }
+        const std::vector<uint8_t> bytes = bundlewriter::WriteBundleDirectory(directory);
+        bundle = assets.Add(CreateObjectFromCode<AssetBundle>());
+        MemoryCacheReader cacher(bytes.data(), bytes.size());
+        BinaryReadTransfer transfer(0);
+        transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
+        bundle->VirtualTransfer(transfer);
+        transfer.GetCachedReader().End();
     }
-    const std::vector<uint8_t> bytes = bundlewriter::WriteBundleDirectory(directory);
-    auto* bundle = CreateObjectFromCode<AssetBundle>();
-    MemoryCacheReader cacher(bytes.data(), bytes.size());
-    BinaryReadTransfer transfer(0);
-    transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
-    bundle->VirtualTransfer(transfer);
-    transfer.GetCachedReader().End();
-    return bundle;
-}
+
+    static BenchBundle& KeptForThisBenchmark()
+    {
+        static BenchBundle* kept = nullptr;
+        if (kept == nullptr)
+        {
+            kept = new BenchBundle();
+            AfterThisBenchmark([] {
+                delete kept;
+                kept = nullptr;
+            });
+        }
+        return *kept;
+    }
+};
 
 engine::AssetBundle* WrapperOf(AssetBundle* bundle)
 {
@@ -64,14 +86,14 @@ engine::AssetBundle* WrapperOf(AssetBundle* bundle)
 void BM_AssetBundleLoad_VsLoadNamed(benchmark::State& state)
 {
     StartScriptingForBench({"OvrinEngine.dll"});
-    static std::map<std::string, Object*> s_ByName;
-    static AssetBundle* s_Bundle = MakeBundle(100, s_ByName);
-    tavrec::vm::Ref<engine::AssetBundle> bundle = WrapperOf(s_Bundle);
+    BenchBundle<100>& kept = BenchBundle<100>::KeptForThisBenchmark();
+    AssetBundle* const nativeBundle = kept.bundle;
+    tavrec::vm::Ref<engine::AssetBundle> bundle = WrapperOf(nativeBundle);
     tavrec::vm::Ref<TavrecString> name = ScriptingStringNew(EntryName(57).c_str());
     auto* type = engine::TypeObjectOf<engine::TextAsset>();
     SideBySide(
         state, 1000, 1.2, [&] { benchmark::DoNotOptimize(bundle->Load(name, type).Get()); },
-        [&] { benchmark::DoNotOptimize(s_Bundle->LoadNamed(tavrec::vm::String::ToUtf8(name.Get()), TextAsset::kClassID)); });
+        [&] { benchmark::DoNotOptimize(nativeBundle->LoadNamed(tavrec::vm::String::ToUtf8(name.Get()), TextAsset::kClassID)); });
 }
 BENCHMARK(BM_AssetBundleLoad_VsLoadNamed);
 
@@ -79,9 +101,10 @@ BENCHMARK(BM_AssetBundleLoad_VsLoadNamed);
 void BM_AssetBundleLoad10000Entries_VsMapFind(benchmark::State& state)
 {
     StartScriptingForBench({"OvrinEngine.dll"});
-    static std::map<std::string, Object*> s_ByName;
-    static AssetBundle* s_Bundle = MakeBundle(10000, s_ByName);
-    tavrec::vm::Ref<engine::AssetBundle> bundle = WrapperOf(s_Bundle);
+    BenchBundle<10000>& kept = BenchBundle<10000>::KeptForThisBenchmark();
+    AssetBundle* const nativeBundle = kept.bundle;
+    const std::map<std::string, Object*>& byName = kept.byName;
+    tavrec::vm::Ref<engine::AssetBundle> bundle = WrapperOf(nativeBundle);
     tavrec::vm::Ref<TavrecString> name = ScriptingStringNew(EntryName(6421).c_str());
     auto* type = engine::TypeObjectOf<engine::TextAsset>();
     const std::string key = EntryName(6421);
@@ -89,8 +112,8 @@ void BM_AssetBundleLoad10000Entries_VsMapFind(benchmark::State& state)
         state, 1000, 0, [&] { benchmark::DoNotOptimize(bundle->Load(name, type).Get()); },
         [&] {
             benchmark::DoNotOptimize(key.data());
-            auto found = s_ByName.find(key);
-            benchmark::DoNotOptimize(found != s_ByName.end() ? found->second : nullptr);
+            auto found = byName.find(key);
+            benchmark::DoNotOptimize(found != byName.end() ? found->second : nullptr);
         });
 }
 BENCHMARK(BM_AssetBundleLoad10000Entries_VsMapFind);

@@ -14,6 +14,7 @@
 #include "libtavrec/vm/String.h"
 
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/ScriptingStart.h"
 #include "bench/Support/TerrainPeers.h"
 
@@ -26,12 +27,14 @@ using namespace terrainbench;
 
 struct ManagedTerrain
 {
+    MadeAssets assets;
+
     ManagedTerrain()
     {
         StartScriptingForBench({"OvrinEngine.dll"});
         heights = HillAndValley();
         // The terrain is kSide - 1 units wide: a point's world x and z are its u and v times that.
-        data = CreateObjectFromCode<TerrainData>();
+        data = assets.Add(CreateObjectFromCode<TerrainData>());
         data->GetHeightmap().SetScale(Vector3f(1.0f, kHeightScale, 1.0f));
         data->GetHeightmap().SetHeights(kLevels, heights);
         auto gameObject = tavrec::vm::New<engine::GameObject>(tavrec::vm::String::New("Terrain"));
@@ -48,7 +51,7 @@ struct ManagedTerrain
 
 void BM_ManagedTerrainSampleHeight_VsPlainBilinearLoop(benchmark::State& state)
 {
-    static ManagedTerrain world;
+    ManagedTerrain& world = SceneKeptForThisBenchmark<ManagedTerrain>();
     const float extent = OpaqueValue(float(kSide - 1));
     float sum = 0.0f, rawSum = 0.0f;
     SideBySide(

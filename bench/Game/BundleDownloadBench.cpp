@@ -32,6 +32,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -46,17 +47,22 @@ constexpr size_t kBundleBytes = 2048;
 
 void SilentLog(int32_t, void*, void*) {}
 
-void StartOnce()
+// Requests over the platform's HTTP layer from the iOS player while a run lives; the settings found
+// afterwards.
+struct LiveDownloads
 {
-    static bool started = [] {
-        downloadstandin::Install();
-        framedriver::Install();
-        downloadstandin::s_Live = true;
-        downloadstandin::s_Platform = 8;
-        return true;
-    }();
-    (void)started;
-}
+    bool wasLive = std::exchange(downloadstandin::s_Live, true);
+    int platform = std::exchange(downloadstandin::s_Platform, 8);
+    std::string data = downloadstandin::s_Data;
+    std::string persistent = downloadstandin::s_Persistent;
+    ~LiveDownloads()
+    {
+        downloadstandin::s_Live = wasLive;
+        downloadstandin::s_Platform = platform;
+        downloadstandin::s_Data = data;
+        downloadstandin::s_Persistent = persistent;
+    }
+};
 
 using downloadfixtures::Sha256Hex;
 using downloadfixtures::Write;
@@ -141,7 +147,9 @@ void BundleDownload(benchmark::State& state)
 {
     const gamebench::GameRuntimeStandIns standIns;
     const standin::StandInCall<"OvrinEngine.Debug::Internal_Log(System.Int32,System.String,OvrinEngine.Object)", &SilentLog> log;
-    StartOnce();
+    const downloadstandin::StandIns downloads;
+    const framedriver::Loop frames;
+    const LiveDownloads live;
     Setup setup;
     ovrintest::ResourceServerDouble server(OVRIN_HTTP_DOUBLE, (setup.root / "served").string());
     if (!server.Started())

@@ -251,6 +251,8 @@ void BM_LoopbackBurstDecoded_VsRecvAndSplit(benchmark::State& state)
             BurstServer server;
             KeepValue(PeerReceiveBurst(server.Port(), burst.frames));
         });
+    // The game's connection outlives the benchmark: left, the handler would take every later frame.
+    sock->DelPacketProcs(PacketProc::New<&netbench::CountingHandler::OnPacket>(handler));
     state.counters["frames"] = double(burst.frames);
 }
 BENCHMARK(BM_LoopbackBurstDecoded_VsRecvAndSplit)->Iterations(2)->UseRealTime();

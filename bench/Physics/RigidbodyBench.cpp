@@ -73,7 +73,7 @@ struct BodyWorld
 
 PhysicsManager& StartBodiesOnce()
 {
-    static PhysicsManager* manager = [] {
+    static PhysicsManager* manager = KeptOnPurpose("the ground every body benchmark's boxes rest on", [] {
         StartPhysicsBenchEngine();
         auto* made = CreateObjectFromCode<PhysicsManager>();
         SetGameManagerSlot(kPhysicsManagerSlot, made);
@@ -82,7 +82,7 @@ PhysicsManager& StartBodiesOnce()
         ground->QueryComponent<Transform>()->SetPosition(Vector3f(0, -0.5f, 0));
         ground->QueryComponent<BoxCollider>()->SetSize(Vector3f(400, 1, 400));
         return made;
-    }();
+    });
     return *manager;
 }
 

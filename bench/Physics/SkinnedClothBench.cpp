@@ -26,9 +26,11 @@
 #include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "bench/Physics/PhysicsBenchStart.h"
+#include "bench/Support/BenchCensus.h"
 #include "bench/Support/BenchRatio.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,8 +147,10 @@ struct SkinnedClothYard
 
 SkinnedClothYard& Yard()
 {
-    static SkinnedClothYard yard;
-    return yard;
+    static std::optional<SkinnedClothYard> yard;
+    if (!yard)
+        KeptOnPurpose("the cloths both cloth benchmarks run, the second from where the first left them", [] { yard.emplace(); });
+    return *yard;
 }
 
 void BM_SixtyFourSkinnedClothsOnFourProcessors_VsOneProcessor(benchmark::State& state)

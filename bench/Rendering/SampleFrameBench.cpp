@@ -9,6 +9,7 @@
 #include "Runtime/PlayerLoop/Player/LevelLoading.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "bench/Support/BenchCensus.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/EglretracePeer.h"
 #include "bench/Support/ES3BenchTarget.h"
@@ -32,8 +33,7 @@ constexpr const char* kBenchmarkName = "BM_SampleLevelFrame_ES3VsEglretrace";
 bool StartPlayerWithoutGraphics()
 {
     static RemovedAtExit s_Bundle;
-    static const bool s_Started = []
-    {
+    static const bool s_Started = KeptOnPurpose("the player's first managers, kept for the process", [] {
         InitEngineRuntimeOnce();
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         setenv("LP_NUM_THREADS", "2", 1);
@@ -43,7 +43,7 @@ bool StartPlayerWithoutGraphics()
         s_Bundle.path = pattern;
         return WriteSampleDataFolder(s_Bundle.path) &&
                PlayerInitEngineNoGraphics(JoinPath(s_Bundle.path, "Data"), s_Bundle.path);
-    }();
+    });
     return s_Started;
 }
 
@@ -92,7 +92,9 @@ void BM_SampleLevelFrame_ES3VsEglretrace(benchmark::State& state)
         return;
     }
     static ES3Target target(kGLESPlatformHeadless, kWidth, kHeight);
-    static const bool s_Started = StartGraphics(target);
+    static const bool s_Started =
+        KeptOnPurpose("the rest of the player's start-up: its managers and resources, kept for the process",
+                      [] { return StartGraphics(target); });
     if (!s_Started)
     {
         state.SkipWithError("no OpenGL ES 3.0 device for the sample level");

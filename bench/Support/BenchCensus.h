@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 struct BenchCensusEntry
 {
@@ -26,3 +29,18 @@ bool AddBenchCensus(const BenchCensusEntry& entry);
 // Runs tearDown once the running benchmark's last run is reported, before the census counts: the
 // end of a fixture the benchmark keeps from run to run (a scene made by its first run).
 void AfterThisBenchmark(std::function<void()> tearDown);
+
+// Runs make, whose leftovers are shared on purpose with the later benchmarks of the program (a
+// fixture the next benchmark starts from as this one left it, a table the process keeps): the
+// census does not count what make left as the running benchmark's, and says what it kept and why.
+void KeptOnPurpose(const char* why, const std::function<void()>& make);
+
+// As KeptOnPurpose, for a fixture made by a call: returns what make returned.
+template <class Make>
+    requires std::is_object_v<std::invoke_result_t<Make&>>
+std::invoke_result_t<Make&> KeptOnPurpose(const char* why, Make make)
+{
+    std::optional<std::invoke_result_t<Make&>> made;
+    KeptOnPurpose(why, std::function<void()>([&] { made.emplace(make()); }));
+    return std::move(*made);
+}

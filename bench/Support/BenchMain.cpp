@@ -21,6 +21,9 @@ struct CensusCount
 {
     BenchCensusEntry entry;
     int64_t last = -1;
+    // What the running benchmark made and declared kept on purpose, and why.
+    int64_t kept = 0;
+    std::string keptWhy;
 };
 
 std::vector<CensusCount>& CensusCounts()
@@ -28,6 +31,9 @@ std::vector<CensusCount>& CensusCounts()
     static std::vector<CensusCount> counts;
     return counts;
 }
+
+// Set once the counts before the first benchmark are taken: what is made before is their base.
+bool g_CensusBegun = false;
 
 std::vector<std::function<void()>>& TearDowns()
 {
@@ -46,6 +52,7 @@ public:
         if (m_Begun)
             return;
         m_Begun = true;
+        g_CensusBegun = true;
         for (CensusCount& count : CensusCounts())
             count.last = count.entry.count();
     }
@@ -73,13 +80,17 @@ private:
             const int64_t before = count.last < 0 ? now : count.last;
             // The next benchmark is judged from here: a leftover is reported once, by the one that left it.
             count.last = now;
-            if (now - before <= count.entry.tolerance)
-                continue;
+            const int64_t kept = std::exchange(count.kept, 0);
+            const std::string keptWhy = std::exchange(count.keptWhy, {});
             const std::string name = m_Runs.empty() ? std::string("a benchmark") : m_Runs.front().benchmark_name();
-            std::cerr << "census: " << name << " left " << now - before << " more " << count.entry.what << " than it found (" << before
+            if (kept > 0)
+                std::cerr << "census: " << name << " keeps " << kept << " " << count.entry.what << " on purpose (" << keptWhy << ")\n";
+            if (now - before - kept <= count.entry.tolerance)
+                continue;
+            std::cerr << "census: " << name << " left " << now - before - kept << " more " << count.entry.what << " than it found (" << before
                       << " -> " << now << ")\n";
             for (Run& run : m_Runs)
-                run.counters[count.entry.counter] = double(now - before);
+                run.counters[count.entry.counter] = double(now - before - kept);
         }
     }
 
@@ -128,6 +139,25 @@ std::string FlagValue(int argc, char** argv, std::string_view name, std::string 
 void AfterThisBenchmark(std::function<void()> tearDown)
 {
     TearDowns().push_back(std::move(tearDown));
+}
+
+void KeptOnPurpose(const char* why, const std::function<void()>& make)
+{
+    std::vector<int64_t> before;
+    if (g_CensusBegun)
+        for (const CensusCount& count : CensusCounts())
+            before.push_back(count.entry.count());
+    make();
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        CensusCount& count = CensusCounts()[i];
+        const int64_t after = count.entry.count();
+        // An area started by make has its base taken at the next census: its start is no leftover.
+        if (before[i] < 0 || after <= before[i])
+            continue;
+        count.kept += after - before[i];
+        count.keptWhy += (count.keptWhy.empty() ? "" : "; ") + std::string(why);
+    }
 }
 
 bool AddBenchCensus(const BenchCensusEntry& entry)

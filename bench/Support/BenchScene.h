@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "bench/Support/BenchCensus.h"
 
+#include <utility>
 #include <vector>
 
 inline bool KeptOutOfTheScene(const Object& object)
@@ -43,13 +44,42 @@ inline void DestroySceneGameObjects()
     }
 }
 
-template <class Fixture>
-Fixture& SceneKeptForThisBenchmark()
+// The assets a fixture made (clips, controllers, meshes), destroyed with it: they belong to no
+// scene, so DestroySceneGameObjects leaves them.
+class MadeAssets
+{
+public:
+    MadeAssets() = default;
+    MadeAssets(MadeAssets&& other) noexcept : m_IDs(std::exchange(other.m_IDs, {})) {}
+    MadeAssets(const MadeAssets&) = delete;
+    MadeAssets& operator=(const MadeAssets&) = delete;
+    ~MadeAssets() { DestroyAll(); }
+    // Last made first; each looked up again, as one asset's destruction may have taken another.
+    void DestroyAll()
+    {
+        for (auto id = m_IDs.rbegin(); id != m_IDs.rend(); ++id)
+            if (Object* object = Object::FindByInstanceIDUnlocked(*id))
+                DestroyObjectImmediate(object);
+        m_IDs.clear();
+    }
+    template <class T> T* Add(T* asset)
+    {
+        m_IDs.push_back(asset->GetInstanceID());
+        return asset;
+    }
+
+private:
+    std::vector<int> m_IDs;
+};
+
+// As below, for a fixture make returns made with new.
+template <class Fixture, class Make>
+Fixture& SceneKeptForThisBenchmark(Make make)
 {
     static Fixture* fixture = nullptr;
     if (fixture == nullptr)
     {
-        fixture = new Fixture();
+        fixture = make();
         AfterThisBenchmark([] {
             DestroySceneGameObjects();
             delete fixture;
@@ -57,4 +87,10 @@ Fixture& SceneKeptForThisBenchmark()
         });
     }
     return *fixture;
+}
+
+template <class Fixture>
+Fixture& SceneKeptForThisBenchmark()
+{
+    return SceneKeptForThisBenchmark<Fixture>([] { return new Fixture(); });
 }

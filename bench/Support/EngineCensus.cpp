@@ -2,7 +2,7 @@
 // the update lists, of which an engine not yet started has none, and every live engine object,
 // counted from the engine's start (which makes its managers and built-in assets; a few more, such as
 // a default material or font, are made on first use: the tolerance passes them). A pool's objects,
-// bounded by their owner, are not counted (BenchScene.h).
+// bounded by their owner, are not counted (BenchScene.h), nor the behaviour classes' script objects.
 
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
@@ -20,9 +20,13 @@ int64_t CountOfClass(int classID, bool sceneOnly)
         return 0;
     std::vector<Object*> objects;
     Object::FindObjectsOfClassID(classID, &objects, false);
+    // A behaviour class's script object is made on the class's first use and kept for the process,
+    // as its managed metadata is (registered with the scripting area, where it is linked).
+    const int scriptClassID = Object::ClassNameToID("MonoScript");
     int64_t count = 0;
     for (const Object* object : objects)
-        count += sceneOnly ? InTheScene(*static_cast<const GameObject*>(object)) : !KeptOutOfTheScene(*object);
+        count += sceneOnly ? InTheScene(*static_cast<const GameObject*>(object))
+                           : !KeptOutOfTheScene(*object) && (scriptClassID == kNoClassID || object->GetClassID() != scriptClassID);
     return count;
 }
 

@@ -6,6 +6,7 @@
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/vm/Managed.h"
 
+#include "bench/Support/BenchCensus.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "bench/Tavrec/NativeShapes.h"
@@ -474,9 +475,11 @@ void InternStrings(benchmark::State& state)
 {
     StartRuntime();
     std::vector<std::u16string> texts = Texts();
-    for (auto _ : state)
-        for (const std::u16string& text : texts)
-            benchmark::DoNotOptimize(String::InternChars(text.data(), static_cast<int32_t>(text.size())));
+    KeptOnPurpose("the intern table keeps every string interned for the process", [&] {
+        for (auto _ : state)
+            for (const std::u16string& text : texts)
+                benchmark::DoNotOptimize(String::InternChars(text.data(), static_cast<int32_t>(text.size())));
+    });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(texts.size()));
 }
 BENCHMARK(InternStrings);

@@ -18,6 +18,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 #include "bench/Support/RawBulletRays.h"
 #include "bench/Support/TerrainPeers.h"
 
@@ -72,37 +73,40 @@ struct RawWorld
 
 struct Scene
 {
+    MadeAssets assets;
     std::vector<Ray> rays;
     std::unique_ptr<RawWorld> raw;
     PhysicsManager* manager = nullptr;
 };
 
+Scene MakeScene()
+{
+    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                              &AddPhysicsModule, &AddTerrainModule});
+    Scene made;
+    made.manager = CreateObjectFromCode<PhysicsManager>();
+    SetGameManagerSlot(kPhysicsManagerSlot, made.manager);
+    const std::vector<int16_t> heights = HillAndValley();
+    TerrainData* data = made.assets.Add(CreateObjectFromCode<TerrainData>());
+    data->GetHeightmap().SetScale(kScale);
+    data->GetHeightmap().SetHeights(kLevels, heights);
+    GameObject* terrain = CreateActiveGameObjectWithComponents("terrain", "Transform", "TerrainCollider", nullptr);
+    terrain->QueryComponent<TerrainCollider>()->SetTerrainData(data->GetInstanceID());
+    made.raw = std::make_unique<RawWorld>(heights);
+    const float extent = float(kSide - 1) * kScale.x;
+    std::mt19937 random(513);
+    std::uniform_real_distribution<float> across(0.0f, extent), tilt(-0.3f, 0.3f);
+    for (int i = 0; i < kRays; ++i)
+        made.rays.emplace_back(Vector3f(across(random), 400.0f, across(random)),
+                               Normalize(Vector3f(tilt(random), -1.0f, tilt(random))));
+    return made;
+}
+
+// Made by the benchmark's first run, gone after its last (the physics manager stays in its slot).
 Scene& StartOnce()
 {
-    static Scene scene = []
-    {
-        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                  &AddPhysicsModule, &AddTerrainModule});
-        Scene made;
-        made.manager = CreateObjectFromCode<PhysicsManager>();
-        SetGameManagerSlot(kPhysicsManagerSlot, made.manager);
-        const std::vector<int16_t> heights = HillAndValley();
-        TerrainData* data = CreateObjectFromCode<TerrainData>();
-        data->GetHeightmap().SetScale(kScale);
-        data->GetHeightmap().SetHeights(kLevels, heights);
-        GameObject* terrain = CreateActiveGameObjectWithComponents("terrain", "Transform", "TerrainCollider", nullptr);
-        terrain->QueryComponent<TerrainCollider>()->SetTerrainData(data->GetInstanceID());
-        made.raw = std::make_unique<RawWorld>(heights);
-        const float extent = float(kSide - 1) * kScale.x;
-        std::mt19937 random(513);
-        std::uniform_real_distribution<float> across(0.0f, extent), tilt(-0.3f, 0.3f);
-        for (int i = 0; i < kRays; ++i)
-            made.rays.emplace_back(Vector3f(across(random), 400.0f, across(random)),
-                                   Normalize(Vector3f(tilt(random), -1.0f, tilt(random))));
-        return made;
-    }();
-    return scene;
+    return SceneKeptForThisBenchmark<Scene>([] { return new Scene(MakeScene()); });
 }
 
 void BM_TerrainColliderRaycast_VsRawHeightfieldRayTest(benchmark::State& state)

@@ -24,6 +24,7 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
+#include "bench/Support/BenchScene.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,6 +45,7 @@ struct TreeCullingView
 
 struct TreeCullingScene
 {
+    MadeAssets assets;
     TerrainData* data = nullptr;
     std::unique_ptr<TreeRenderer> renderer;
     std::vector<TreeCullingView> path;
@@ -73,59 +75,62 @@ TreeCullingView MakeTreeCullingView(const Vector3f& position, float yaw)
     return view;
 }
 
+TreeCullingScene MakeTreeCullingScene()
+{
+    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                              &RegisterMeshRenderersTypes, &AddPhysicsModule, &AddTerrainModule});
+    TreeCullingScene made;
+    made.data = made.assets.Add(CreateObjectFromCode<TerrainData>());
+    made.data->GetHeightmap().SetScale(Vector3f(kTreeCullingExtent / 64.0f, 100.0f, kTreeCullingExtent / 64.0f));
+    made.data->GetHeightmap().SetHeights(2, std::vector<int16_t>(65 * 65, 0));
+    // One prototype: a tree 8 high and 4 wide drawn with one material.
+    Mesh* mesh = made.assets.Add(CreateObjectFromCode<Mesh>());
+    mesh->SetBounds(AABB(Vector3f(0.0f, 4.0f, 0.0f), Vector3f(2.0f, 4.0f, 2.0f)));
+    GameObject* prefab = CreateObjectFromCode<GameObject>();
+    prefab->AddComponentInternal(*CreateObjectFromCode<Transform>());
+    MeshFilter* filter = CreateObjectFromCode<MeshFilter>();
+    prefab->AddComponentInternal(*filter);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* meshRenderer = CreateObjectFromCode<MeshRenderer>();
+    prefab->AddComponentInternal(*meshRenderer);
+    meshRenderer->SetMaterialCount(1);
+    meshRenderer->SetMaterialAtIndex(PPtr<Material>(made.assets.Add(Material::CreateMaterialForShader(nullptr, 0))), 0);
+    TreeDatabase& trees = made.data->GetTreeDatabase();
+    trees.GetPrototypes().push_back(TreePrototype{PPtr<GameObject>(prefab), 1.0f});
+    trees.RefreshPrototypes();
+    // Scattered by a fixed generator: the same forest on every run.
+    uint32_t state = 12345u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < kCulledTrees; ++i)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(next(), 0.0f, next());
+        tree.widthScale = 0.8f + 0.4f * next();
+        tree.heightScale = 0.8f + 0.4f * next();
+        trees.GetInstances().push_back(tree);
+    }
+    made.renderer = std::make_unique<TreeRenderer>(PPtr<TerrainData>(made.data), Vector3f::zero, -1);
+    made.distances = TreeRenderer::ComputeDistances(50.0f, 2000.0f, 5.0f, true);
+    made.renderer->SetDistances(made.distances);
+    for (int i = 0; i < kTreeCullingPathPoints; ++i)
+    {
+        const float t = float(i) / float(kTreeCullingPathPoints);
+        made.path.push_back(MakeTreeCullingView(
+            Vector3f(kTreeCullingExtent * t, 30.0f, kTreeCullingExtent * (0.5f + 0.3f * std::sin(t * 6.28f))),
+            t * 6.28f));
+    }
+    return made;
+}
+
+// Made by the benchmark's first run, gone after its last: the prototype with the scene, then the
+// renderer, the mesh, the material and the terrain's data.
 TreeCullingScene& StartTreeCullingOnce()
 {
-    static TreeCullingScene scene = []
-    {
-        StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                  &RegisterMeshRenderersTypes, &AddPhysicsModule, &AddTerrainModule});
-        TreeCullingScene made;
-        made.data = CreateObjectFromCode<TerrainData>();
-        made.data->GetHeightmap().SetScale(Vector3f(kTreeCullingExtent / 64.0f, 100.0f, kTreeCullingExtent / 64.0f));
-        made.data->GetHeightmap().SetHeights(2, std::vector<int16_t>(65 * 65, 0));
-        // One prototype: a tree 8 high and 4 wide drawn with one material.
-        Mesh* mesh = CreateObjectFromCode<Mesh>();
-        mesh->SetBounds(AABB(Vector3f(0.0f, 4.0f, 0.0f), Vector3f(2.0f, 4.0f, 2.0f)));
-        GameObject* prefab = CreateObjectFromCode<GameObject>();
-        prefab->AddComponentInternal(*CreateObjectFromCode<Transform>());
-        MeshFilter* filter = CreateObjectFromCode<MeshFilter>();
-        prefab->AddComponentInternal(*filter);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        MeshRenderer* meshRenderer = CreateObjectFromCode<MeshRenderer>();
-        prefab->AddComponentInternal(*meshRenderer);
-        meshRenderer->SetMaterialCount(1);
-        meshRenderer->SetMaterialAtIndex(PPtr<Material>(Material::CreateMaterialForShader(nullptr, 0)), 0);
-        TreeDatabase& trees = made.data->GetTreeDatabase();
-        trees.GetPrototypes().push_back(TreePrototype{PPtr<GameObject>(prefab), 1.0f});
-        trees.RefreshPrototypes();
-        // Scattered by a fixed generator: the same forest on every run.
-        uint32_t state = 12345u;
-        auto next = [&state] {
-            state = state * 1664525u + 1013904223u;
-            return float(state >> 8) / float(1u << 24);
-        };
-        for (int i = 0; i < kCulledTrees; ++i)
-        {
-            TreeInstance tree;
-            tree.position = Vector3f(next(), 0.0f, next());
-            tree.widthScale = 0.8f + 0.4f * next();
-            tree.heightScale = 0.8f + 0.4f * next();
-            trees.GetInstances().push_back(tree);
-        }
-        made.renderer = std::make_unique<TreeRenderer>(PPtr<TerrainData>(made.data), Vector3f::zero, -1);
-        made.distances = TreeRenderer::ComputeDistances(50.0f, 2000.0f, 5.0f, true);
-        made.renderer->SetDistances(made.distances);
-        for (int i = 0; i < kTreeCullingPathPoints; ++i)
-        {
-            const float t = float(i) / float(kTreeCullingPathPoints);
-            made.path.push_back(MakeTreeCullingView(
-                Vector3f(kTreeCullingExtent * t, 30.0f, kTreeCullingExtent * (0.5f + 0.3f * std::sin(t * 6.28f))),
-                t * 6.28f));
-        }
-        return made;
-    }();
-    return scene;
+    return SceneKeptForThisBenchmark<TreeCullingScene>([] { return new TreeCullingScene(MakeTreeCullingScene()); });
 }
 
 // The plain loop: every tree's position, distances and, beyond the full-tree distance, its box.

@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in download layer for the game's tests (the engine is not there): the platform and its
-// folders as test settings, and web requests whose behaviour is chosen by URL. The engine's calls
-// are resolved once per process, so every suite that loads bundles shares this one layer.
+// folders as test settings, and web requests whose behaviour is chosen by URL, bound as a scope
+// (StandIns). The game's tests hold it for their process (Install): every suite that loads bundles
+// shares this one layer.
 
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Platform/Network/WWWConnection.h"
@@ -11,6 +12,7 @@
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Support/StandInCall.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -359,56 +361,61 @@ inline TavrecString* TextCall(ovrinengine::TextAsset* asset)
     return native != nullptr ? String::New(native->text.c_str()) : nullptr;
 }
 
+// Objects made here are alive until null, as in the answers' tests.
+inline bool SameObjectCall(void* a, void* b)
+{
+    return a == b;
+}
+
+// The layer bound over the engine's calls for as long as the scope lives (a benchmark's run).
+class StandIns
+{
+    standin::StandInCall<"OvrinEngine.Application::get_platform()", &PlatformCall> m_Platform;
+    standin::StandInCall<"OvrinEngine.Application::get_dataPath()", &DataPathCall> m_DataPath;
+    standin::StandInCall<"OvrinEngine.Application::get_persistentDataPath()", &PersistentCall> m_Persistent;
+    standin::StandInCall<"OvrinEngine.Application::get_streamingAssetsPath()", &StreamingCall> m_Streaming;
+    standin::StandInCall<"OvrinEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])", &InitWWWCall> m_InitWWW;
+    standin::StandInCall<"OvrinEngine.WWW::DestroyWWW(System.Boolean)", &DestroyWWWCall> m_DestroyWWW;
+    standin::StandInCall<"OvrinEngine.WWW::get_isDone()", &IsDoneCall> m_IsDone;
+    standin::StandInCall<"OvrinEngine.WWW::get_error()", &ErrorCall> m_Error;
+    standin::StandInCall<"OvrinEngine.WWW::get_assetBundle()", &AssetBundleCall> m_AssetBundle;
+    standin::StandInCall<"OvrinEngine.WWW::get_bytes()", &BytesCall> m_Bytes;
+    standin::StandInCall<"OvrinEngine.WWW::get_progress()", &ProgressCall> m_Progress;
+    standin::StandInCall<"OvrinEngine.WWW::get_responseHeadersString()", &HeadersCall> m_Headers;
+    standin::StandInCall<"OvrinEngine.AssetBundle::get_mainAsset()", &MainAssetCall> m_MainAsset;
+    standin::StandInCall<"OvrinEngine.AssetBundle::Load(System.String,System.Type)", &BundleLoadCall> m_BundleLoad;
+    standin::StandInCall<"OvrinEngine.AssetBundle::LoadAsync(System.String,System.Type)", &LoadAsyncCall> m_LoadAsync;
+    standin::StandInCall<"OvrinEngine.AsyncOperation::get_isDone()", &OperationDoneCall> m_OperationDone;
+    standin::StandInCall<"OvrinEngine.Object::Internal_CloneSingle(OvrinEngine.Object)", &CloneCall> m_Clone;
+    standin::StandInCall<"OvrinEngine.Object::set_name(System.String)", &SetNameCall> m_SetName;
+    standin::StandInCall<"OvrinEngine.AssetBundle::Unload(System.Boolean)", &UnloadCall> m_Unload;
+    standin::StandInCall<"OvrinEngine.AssetBundle::LoadAll(System.Type)", &LoadAllCall> m_LoadAll;
+    standin::StandInCall<"OvrinEngine.Resources::LoadAll(System.String,System.Type)", &ResourcesLoadAllCall> m_ResourcesLoadAll;
+    standin::StandInCall<"OvrinEngine.Resources::Load(System.String,System.Type)", &ResourcesLoadCall> m_ResourcesLoad;
+    standin::StandInCall<"OvrinEngine.Resources::UnloadUnusedAssets()", &UnloadUnusedAssetsCall> m_UnloadUnusedAssets;
+    standin::StandInCall<"OvrinEngine.Object::get_name()", &NameCall> m_Name;
+    standin::StandInCall<"OvrinEngine.Object::set_hideFlags(OvrinEngine.HideFlags)", &SetHideFlagsCall> m_SetHideFlags;
+    standin::StandInCall<"OvrinEngine.TextAsset::get_text()", &TextCall> m_Text;
+    standin::StandInCall<"OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)", &SameObjectCall> m_SameObject;
+};
+
+// The layer for the rest of the process: the game's tests, whose suites share it.
 inline void Install()
 {
-    static const bool installed = [] {
-        const std::pair<const char*, const void*> calls[] = {
-            {"OvrinEngine.Application::get_platform()", reinterpret_cast<const void*>(&PlatformCall)},
-            {"OvrinEngine.Application::get_dataPath()", reinterpret_cast<const void*>(&DataPathCall)},
-            {"OvrinEngine.Application::get_persistentDataPath()", reinterpret_cast<const void*>(&PersistentCall)},
-            {"OvrinEngine.Application::get_streamingAssetsPath()", reinterpret_cast<const void*>(&StreamingCall)},
-            {"OvrinEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])", reinterpret_cast<const void*>(&InitWWWCall)},
-            {"OvrinEngine.WWW::DestroyWWW(System.Boolean)", reinterpret_cast<const void*>(&DestroyWWWCall)},
-            {"OvrinEngine.WWW::get_isDone()", reinterpret_cast<const void*>(&IsDoneCall)},
-            {"OvrinEngine.WWW::get_error()", reinterpret_cast<const void*>(&ErrorCall)},
-            {"OvrinEngine.WWW::get_assetBundle()", reinterpret_cast<const void*>(&AssetBundleCall)},
-            {"OvrinEngine.WWW::get_bytes()", reinterpret_cast<const void*>(&BytesCall)},
-            {"OvrinEngine.WWW::get_progress()", reinterpret_cast<const void*>(&ProgressCall)},
-            {"OvrinEngine.WWW::get_responseHeadersString()", reinterpret_cast<const void*>(&HeadersCall)},
-            {"OvrinEngine.AssetBundle::get_mainAsset()", reinterpret_cast<const void*>(&MainAssetCall)},
-            {"OvrinEngine.AssetBundle::Load(System.String,System.Type)", reinterpret_cast<const void*>(&BundleLoadCall)},
-            {"OvrinEngine.AssetBundle::LoadAsync(System.String,System.Type)", reinterpret_cast<const void*>(&LoadAsyncCall)},
-            {"OvrinEngine.AsyncOperation::get_isDone()", reinterpret_cast<const void*>(&OperationDoneCall)},
-            {"OvrinEngine.Object::Internal_CloneSingle(OvrinEngine.Object)", reinterpret_cast<const void*>(&CloneCall)},
-            {"OvrinEngine.Object::set_name(System.String)", reinterpret_cast<const void*>(&SetNameCall)},
-            {"OvrinEngine.AssetBundle::Unload(System.Boolean)", reinterpret_cast<const void*>(&UnloadCall)},
-            {"OvrinEngine.AssetBundle::LoadAll(System.Type)", reinterpret_cast<const void*>(&LoadAllCall)},
-            {"OvrinEngine.Resources::LoadAll(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadAllCall)},
-            {"OvrinEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<const void*>(&ResourcesLoadCall)},
-            {"OvrinEngine.Resources::UnloadUnusedAssets()", reinterpret_cast<const void*>(&UnloadUnusedAssetsCall)},
-            {"OvrinEngine.Object::get_name()", reinterpret_cast<const void*>(&NameCall)},
-            {"OvrinEngine.Object::set_hideFlags(OvrinEngine.HideFlags)", reinterpret_cast<const void*>(&SetHideFlagsCall)},
-            {"OvrinEngine.TextAsset::get_text()", reinterpret_cast<const void*>(&TextCall)},
-            // Objects made here are alive until null, as in the answers' tests.
-            {"OvrinEngine.Object::CompareBaseObjectsInternal(OvrinEngine.Object,OvrinEngine.Object)",
-             reinterpret_cast<const void*>(+[](void* a, void* b) { return a == b; })},
-        };
-        for (const auto& [name, call] : calls)
-            InternalCalls::Add(name, call);
-        return true;
-    }();
-    (void)installed;
+    static const StandIns standIns;
 }
 
 // The sound object without an engine: a bare component (alive by the stand-in's comparison) with
 // one bare music source whose volume settings are kept here, in order.
 inline std::vector<float> s_MusicVolumes;
+inline void RecordMusicVolume(ovrinengine::AudioSource*, float volume)
+{
+    s_MusicVolumes.push_back(volume);
+}
 inline void InstallBareSoundObject()
 {
     Install();
-    static const bool bound = InternalCalls::Add("OvrinEngine.AudioSource::set_volume(System.Single)",
-        reinterpret_cast<const void*>(+[](ovrinengine::AudioSource*, float volume) { s_MusicVolumes.push_back(volume); }));
-    (void)bound;
+    static const standin::StandInCall<"OvrinEngine.AudioSource::set_volume(System.Single)", &RecordMusicVolume> volume;
     s_MusicVolumes.clear();
     Ref<gameui::SoundBase> sound = New<gameui::SoundBase>();
     sound->BG_sourcevolume->Add(New<ovrinengine::AudioSource>());

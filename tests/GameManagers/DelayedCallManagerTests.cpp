@@ -303,15 +303,21 @@ TEST_F(DelayedCallManagerTests, CancellingTheNextCallFromACallbackIsSafe)
 TEST_F(DelayedCallManagerTests, CallOnADestroyedObjectRunsOnlyItsCleanup)
 {
     CallTag& tag = NewTag("orphan");
+    CallTag& kept = NewTag("kept");
     ObjectTestProbe* doomed = CreateObjectFromCode<ObjectTestProbe>();
     m_Manager->CallDelayed(&RecordRun, doomed->GetInstanceID(), 0.0f, &tag, 0.5f, &CountCleanup, kRunDynamicFrameRate);
+    Schedule(kept, 10.0f, kRunDynamicFrameRate);
+    EXPECT_EQ(m_Manager->CountCallsOfLiveObjects(), 2u);
     Object::DeleteObject(doomed);
-    m_Manager->Update(kRunFixedFrameRate); // not its pass: stays
-    EXPECT_EQ(m_Manager->GetCallCount(), 1u);
+    m_Manager->Update(kRunFixedFrameRate); // not its pass: stays, though its object is gone
+    EXPECT_EQ(m_Manager->GetCallCount(), 2u);
+    EXPECT_EQ(m_Manager->CountCallsOfLiveObjects(), 1u);
     m_Manager->Update(kRunDynamicFrameRate);
     EXPECT_EQ(tag.runs, 0);
     EXPECT_EQ(tag.cleanups, 1);
-    EXPECT_EQ(m_Manager->GetCallCount(), 0u);
+    EXPECT_EQ(m_Manager->GetCallCount(), 1u);
+    EXPECT_EQ(m_Manager->CountCallsOfLiveObjects(), 1u);
+    EXPECT_EQ(kept.runs, 0);
 }
 
 TEST_F(DelayedCallManagerTests, CancelCallsByObjectCallbackAndMatch)

@@ -51,6 +51,9 @@ public:
     StandInCall(const StandInCall&) = delete;
     StandInCall& operator=(const StandInCall&) = delete;
 
+    // False where the name refused the fake (a call bound for direct calls keeps its function).
+    bool Bound() const { return m_Bound; }
+
 private:
     template <class Function> struct Forwarder;
     template <class Result, class... Parameters> struct Forwarder<Result (*)(Parameters...)>

@@ -78,6 +78,14 @@ void DelayedCallManager::CancelMatching(Matches matches)
         call.Cleanup();
 }
 
+size_t DelayedCallManager::CountCallsOfLiveObjects() const
+{
+    size_t live = 0;
+    for (const DelayedCall& call : m_Calls)
+        live += Object::FindByInstanceIDUnlocked(call.instanceID) != nullptr;
+    return live;
+}
+
 void DelayedCallManager::CancelCalls(int instanceID, Callback callback, MatchFunction match, void* matchData)
 {
     CancelMatching([&](const DelayedCall& call) {

@@ -50,6 +50,8 @@ public:
     void ClearAll();
 
     size_t GetCallCount() const { return m_Calls.size(); }
+    // The calls whose object is alive: the rest only wait to be dropped when due.
+    size_t CountCallsOfLiveObjects() const;
 
 private:
     struct DelayedCall

@@ -21,6 +21,7 @@
 #include "Game/Battle/Rules/CBuffManager.tav.h"
 #include "Game/Battle/Rules/Cringnode.tav.h"
 #include "Game/Battle/Rules/MainWarManager.tav.h"
+#include "Game/Battle/Rules/WarFindTarget.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
 #include "Game/Battle/ZemmoManager.tav.h"
@@ -46,6 +47,7 @@ namespace
 namespace engine = ovrinengine;
 using gamebattle::Cringnode;
 using gamebattle::MainWarManager;
+using gamebattle::WarFindTarget;
 using gamebattle::ZemmoAtSkill;
 using gamebattle::ZemmoHero;
 using gamebattle::ZemmoManager;
@@ -430,6 +432,8 @@ struct SimulationWork
     {
         StartGameEngineForBench(1.0f / 30.0f);
         battle = ZemmoManager::Standalone().Get();
+        // Its holder goes with the fighters.
+        objects.push_back(Ref<ZemmoManager>(battle.Get())->get_gameObject().Get());
         Ref<ZemmoManager> manager(battle.Get());
         manager->warstate = ZemmoManager::War;
         manager->AIData = true;
@@ -468,6 +472,12 @@ struct SimulationWork
     {
         bouts = nullptr;
         ZemmoManager::_instance = nullptr;
+        // The target finder the fights' first search made on a holder of its own (as the battle
+        // level's would be), which no fighter holds.
+        if (Ref<WarFindTarget> finder = engine::ComponentAs<WarFindTarget>(
+                engine::Object::FindObjectOfType(engine::TypeObjectOf<WarFindTarget>()).Get());
+            engine::Object::op_Implicit(finder))
+            objects.push_back(finder->get_gameObject().Get());
         for (engine::Object* object : objects)
             engine::Object::DestroyImmediate(object);
         delete peer;

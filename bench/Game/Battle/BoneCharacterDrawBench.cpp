@@ -100,6 +100,7 @@ struct Scene
 {
     ES3Target* target = nullptr;
     const BoneCharacter character = KeyedCharacter();
+    MadeAssets assets;
     Shader* shader = nullptr;
     Material* material = nullptr;
     Camera* kitCamera = nullptr;
@@ -127,9 +128,9 @@ struct Scene
         build->enableDynamicBatching = true;
         SetGameManagerSlot(kBuildSettingsSlot, build);
         RenderManagerInstance().SetWindowRect(Rectf(0, 0, float(kSize), float(kSize)));
-        shader = CreateObjectFromCode<Shader>();
+        shader = assets.Add(CreateObjectFromCode<Shader>());
         shader->SetScript(FlatShader());
-        material = Material::CreateMaterialForShader(shader, 0);
+        material = assets.Add(Material::CreateMaterialForShader(shader, 0));
         kitCamera = &MakeCamera(kKitLayer);
         spriteCamera = &MakeCamera(kSpriteLayer);
         if (!MakeKitCharacters())
@@ -195,7 +196,7 @@ struct Scene
     {
         for (const Bone& bone : character.bones)
         {
-            Sprite* sprite = CreateObjectFromCode<Sprite>();
+            Sprite* sprite = assets.Add(CreateObjectFromCode<Sprite>());
             SpriteRenderData& data = sprite->GetRenderDataForEdit();
             const AtlasImage& image = character.images[size_t(bone.rest.image)];
             const float left = -bone.pivot.x * bone.size.x, bottom = -bone.pivot.y * bone.size.y;
@@ -317,10 +318,12 @@ void BM_HundredBoneCharactersDrawn_VsSpriteRendererPerBone(benchmark::State& sta
     {
         s_Started = (s_Scene = new Scene)->Start();
         // Its characters, cameras and kit panel go after the last run, and what their scripts
-        // destroyed as they went; the device stays, unused.
+        // destroyed as they went, then the sprites and material they drew with; the device stays,
+        // unused.
         AfterThisBenchmark([] {
             DestroySceneGameObjects();
             GetDelayedCallManager().Update(kRunDynamicFrameRate);
+            s_Scene->assets.DestroyAll();
         });
     }
     Scene& scene = *s_Scene;

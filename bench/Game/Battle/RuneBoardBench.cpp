@@ -91,6 +91,8 @@ struct MergeWork
                 ConfigsData::cfg_runeSkill->Set(row->runeId, row);
             }
         battle = ZemmoManager::Standalone().Get();
+        // Its holder goes with the fighters.
+        objects.push_back(Ref<ZemmoManager>(battle.Get())->get_gameObject().Get());
         Ref<ZemmoManager>(battle.Get())->m_mofazhi = kMana;
         ZemmoManager::_instance = Ref<ZemmoManager>(battle.Get());
         auto go = New<engine::GameObject>(tavrec::vm::String::New("rune board"));
@@ -238,6 +240,8 @@ struct PlacementWork
     {
         StartGameEngineForBench(1.0f / 30.0f);
         battle = ZemmoManager::Standalone().Get();
+        // Its holder goes with the fighters.
+        objects.push_back(Ref<ZemmoManager>(battle.Get())->get_gameObject().Get());
         Ref<ZemmoManager> manager(battle.Get());
         ZemmoManager::_instance = manager;
         manager->ZemmoTeamLeft = New<ZemmoTeam>();

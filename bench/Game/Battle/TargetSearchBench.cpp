@@ -52,6 +52,8 @@ struct SearchWork
     {
         StartGameEngineForBench(1.0f / 30.0f);
         battle = ZemmoManager::Standalone().Get();
+        // Its holder goes with the fighters.
+        objects.push_back(Ref<ZemmoManager>(battle.Get())->get_gameObject().Get());
         ZemmoManager::_instance = Ref<ZemmoManager>(battle.Get());
         Ref<ZemmoManager>(battle.Get())->ZemmoTeamLeft = New<ZemmoTeam>();
         Ref<ZemmoManager>(battle.Get())->ZemmoTeamRight = New<ZemmoTeam>();

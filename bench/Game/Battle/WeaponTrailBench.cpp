@@ -74,10 +74,17 @@ struct KitTrails
     }
     ~KitTrails()
     {
+        // A trail's strip mesh is no scene's: the game leaves it for the unused assets' unloading.
+        tavrec::gc::ScannedVector<engine::Object*> meshes;
+        for (MeleeWeaponTrail* trail : trails)
+            if (engine::Object::op_Implicit(trail->get_trailMesh()))
+                meshes.push_back(trail->get_trailMesh().Get());
         for (engine::Object* object : objects)
             engine::Object::DestroyImmediate(object);
         // Each trail destroyed its strip's object as it was disabled, at the next pass of the delayed calls.
         GetDelayedCallManager().Update(kRunDynamicFrameRate);
+        for (engine::Object* mesh : meshes)
+            engine::Object::DestroyImmediate(mesh);
     }
     static void Frame()
     {

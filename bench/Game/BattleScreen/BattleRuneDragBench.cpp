@@ -158,6 +158,9 @@ struct BattleScene
         ZemmoManager::_instance = nullptr;
         for (size_t i = made.size(); i > 0; --i)
             engine::Object::DestroyImmediate(made[i - 1]);
+        // What the screen's scripts destroyed or invoked as they went: left, the next benchmark's
+        // first frame would run it.
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
     }
 };
 

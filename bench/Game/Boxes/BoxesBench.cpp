@@ -182,10 +182,12 @@ void KitFrame()
 }
 
 // The floating tip as the popup service's queue shows it: a copy of the tip's prefab under the
-// box panel, Init with the text and the rise, its label fading out over the rise's last 0.3 s.
+// box panel, Init with the text and the rise, its label fading out over the rise's last 0.3 s. The
+// scene destroys the template with itself.
 Ref<engine::GameObject> TipTemplate(BoxesScene& scene)
 {
     auto tip = tavrec::vm::New<engine::GameObject>(Text("BubblingTips"));
+    scene.made.push_back(tip.Get());
     auto label = ChildOf(tip, "lb_tips");
     Ref<gameui::UIBubblingTips> tips = AddTo<gameui::UIBubblingTips>(tip);
     tips->lb_tips = scene.Label(label, 560);
@@ -282,10 +284,12 @@ void FillSourceTables()
 
 // The row as its prefab holds it: the row is the button (its first sprite the open or closed
 // one), a background and the section's label, at the prefab's depths (the backgrounds, then the
-// labels, then the buttons: three draw calls for the list).
+// labels, then the buttons: three draw calls for the list). The scene destroys the template with
+// itself.
 Ref<engine::GameObject> RowTemplate(BoxesScene& scene)
 {
     auto row = tavrec::vm::New<engine::GameObject>(Text("GetItemGuide"));
+    scene.made.push_back(row.Get());
     scene.Sprite(ChildOf(row, "sp_get"), kRowSprites[1], 96, 56)->set_depth(2);
     scene.Sprite(ChildOf(row, "bg"), kRowSprites[0], 460, 80)->set_depth(0);
     Ref<gameui::UIGetItemGuide> guide = AddTo<gameui::UIGetItemGuide>(row);
@@ -305,6 +309,7 @@ void BM_ThirtySourceRowsBuilt_VsCanvasRows(benchmark::State& state)
     CanvasText canvasText(scene.font.Get(), 240.0f);
     tavrec::gc::Root<engine::Material> material;
     material = KitBenchMaterial().Get();
+    scene.made.push_back(material.Get());
     long written = 0;
     int32_t calls = 0;
     PairedSideBySide(

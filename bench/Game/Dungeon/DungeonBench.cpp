@@ -118,6 +118,9 @@ struct DungeonScene
         for (size_t i = made.size(); i > 0; --i)
             engine::Object::DestroyImmediate(made[i - 1]);
         uikit::UIPanel::UpdateAll();
+        // What the screens' scripts destroyed or invoked as they went: left, the next benchmark's
+        // first frame would run it.
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
     }
     Canvas& canvas() { return *canvasRoot->QueryComponent<Canvas>(); }
 

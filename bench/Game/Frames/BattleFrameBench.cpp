@@ -81,6 +81,7 @@
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/GlibcAllocator.h"
 #include "bench/Support/RemovedAtExit.h"
+#include "bench/Support/BenchCensus.h"
 #include "bench/Support/LevelUnloadedAtEnd.h"
 #include "tests/Game/Battle/Tool/Fight.h"
 #include "libtavrec/gc/Root.h"
@@ -1324,7 +1325,7 @@ constexpr int kMostFramesToTheCutscene = 300;
 // a process.
 void LoadEveryTable()
 {
-    static const bool s_Loaded = [] {
+    static const bool s_Loaded = KeptOnPurpose("every table of the content, which the game reads once a process", [] {
         std::vector<std::filesystem::path> tables;
         for (const auto& entry : std::filesystem::directory_iterator(std::string(OVRIN_GAME_CONTENT) + "/Tables"))
             if (entry.path().extension() == ".csv")
@@ -1341,7 +1342,7 @@ void LoadEveryTable()
             gamedata::DispatchConfigAsset(static_cast<engine::TextAsset*>(ToManagedObject(ObjectToScriptingWrapper(asset))));
         }
         return true;
-    }();
+    });
     (void)s_Loaded;
 }
 

@@ -31,6 +31,7 @@
 #include "Runtime/UICanvas/CanvasRenderer.h"
 #include "bench/Game/BenchObjects.h"
 #include "bench/Game/Navigation/NavigationBench.tav.h"
+#include "bench/Support/BenchCensus.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/KitBenchStart.h"
 #include "libtavrec/gc/Root.h"
@@ -123,7 +124,7 @@ struct NavigationScene
 
 NavigationScene& SceneOnce()
 {
-    static NavigationScene s_Scene = [] {
+    static NavigationScene s_Scene = KeptOnPurpose("the screen prefab, the roots and the managers both navigation benchmarks open screens with", [] {
         StartKitForBench(OVRIN_SHADER_FOLDER, {"UIKit.dll", "BoneKit.dll", "Game.dll", "NavigationBench.dll"});
         GetTimeManager().SetFixedFrameStep(kFrameSeconds);
         // No keys go down (the registry's developer key is read every frame).
@@ -145,7 +146,7 @@ NavigationScene& SceneOnce()
         made.canvasRoot = CreateGameObjectWithComponentList("Canvas", 0, 0, "RectTransform", "Canvas", nullptr);
         made.canvasRoot->Activate();
         return made;
-    }();
+    });
     return s_Scene;
 }
 

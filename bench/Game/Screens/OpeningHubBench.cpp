@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "bench/Support/BenchCensus.h"
 #include "bench/Support/BenchRatio.h"
 #include "libtavrec/gc/Root.h"
 #include "tools/ContentWriter/Game/UiContent.h"
@@ -80,6 +81,8 @@ struct LoadedHub
     tavrec::gc::Root<engine::GameObject> hub;
     std::array<tavrec::gc::Root<engine::GameObject>, kPages> pages;
     bool loaded = false;
+    AssetBundle* bundle = nullptr;
+    WebStreamDownload* download = nullptr;
 };
 
 Ref<engine::GameObject> LoadPrefab(AssetBundle* bundle, const std::string& path)
@@ -90,6 +93,8 @@ Ref<engine::GameObject> LoadPrefab(AssetBundle* bundle, const std::string& path)
                                    ToManagedObject(ObjectToScriptingWrapper(prefab))));
 }
 
+// Loaded by the benchmark's first run; after its last the bundle goes with every prefab loaded from
+// it (left, their 2,700 objects would outlive the benchmark).
 LoadedHub& Loaded()
 {
     static LoadedHub s_Loaded;
@@ -97,6 +102,18 @@ LoadedHub& Loaded()
     if (s_Started)
         return s_Loaded;
     s_Started = true;
+    AfterThisBenchmark([] {
+        LoadedHub& loaded = s_Loaded;
+        loaded.hub = nullptr;
+        for (auto& page : loaded.pages)
+            page = nullptr;
+        if (loaded.bundle != nullptr)
+            AssetBundle::Unload(loaded.bundle, true);
+        if (loaded.download != nullptr)
+            loaded.download->Release();
+        loaded = LoadedHub();
+        s_Started = false;
+    });
     const std::string content = OVRIN_GAME_CONTENT;
     const std::string hubFile = content + "/UI/OpenServiceActivities.json";
     gamecontent::UiSourceTexts sources;
@@ -138,11 +155,13 @@ LoadedHub& Loaded()
         SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
     auto* download = new WebStreamDownload("", 1, 0);
     download->Retain();
+    s_Loaded.download = download;
     download->FeedData(stream.data(), stream.size(), true);
     download->FinishAndRegister();
     AssetBundle* bundle = OpenAssetBundleFromStreamFiles(download, "file:///hub.assetbundle", true);
     if (bundle == nullptr)
         return s_Loaded;
+    s_Loaded.bundle = bundle;
     s_Loaded.hub = LoadPrefab(bundle, "uiprefabs/openserviceactivities").Get();
     s_Loaded.loaded = s_Loaded.hub.Get() != nullptr;
     for (int i = 0; i < kPages; ++i)

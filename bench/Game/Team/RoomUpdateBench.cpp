@@ -228,6 +228,9 @@ struct RoomScene
         gameui::UIGlobal::playerdata = nullptr;
         for (size_t i = made.size(); i > 0; --i)
             engine::Object::DestroyImmediate(made[i - 1]);
+        // What the screens' scripts destroyed or invoked as they went: left, the next benchmark's
+        // first frame would run it.
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
     }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The part of the engine's frame loop the start-up's scripts need, played by the game's tests (the
 // engine is not there): coroutines step once a frame (a request holds them until it is done),
-// delayed calls are due on the next frame and waits at once, both recorded. The behaviours' calls
-// are resolved once per process, so every suite that starts coroutines shares this one loop, which
-// holds the coroutines instead for suites that step them (Hold).
+// delayed calls are due on the next frame and waits at once, both recorded, bound as a scope (Loop).
+// The game's tests hold it for their process (Install): every suite that starts coroutines shares
+// this one loop, which holds the coroutines instead for suites that step them (Hold).
 
 #include "Managed/Engine/Assets/WWW.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
@@ -11,6 +11,7 @@
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
+#include "tests/Support/StandInCall.h"
 
 #include <chrono>
 #include <cstdio>
@@ -83,17 +84,35 @@ inline void Hold()
     s_HeldOwner = nullptr;
 }
 
-// False where the clock's binding is refused: the engine's own is linked, which the scripts' stubs
-// call directly and which reads the time manager (time at rest without one).
+// The loop bound over the behaviours' calls for as long as the scope lives (a benchmark's run), with
+// the coroutines stepped at once and then once a frame; held again after it.
+class Loop
+{
+public:
+    Loop() { s_Holding = false; }
+    ~Loop() { Hold(); }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    // False where the clock's binding is refused: the engine's own is linked, which the scripts'
+    // stubs call directly and which reads the time manager (time at rest without one).
+    bool ClockBound() const { return m_RealTime.Bound(); }
+
+private:
+    standin::StandInCall<"OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)", &StartCoroutineCall> m_Start;
+    standin::StandInCall<"OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)", &InvokeCall> m_Invoke;
+    standin::StandInCall<"OvrinEngine.MonoBehaviour::Internal_CancelInvokeAll()", &CancelAllCall> m_CancelAll;
+    standin::StandInCall<"OvrinEngine.Application::get_temporaryCachePath()", &CacheCall> m_Cache;
+    standin::StandInCall<"OvrinEngine.Time::get_realtimeSinceStartup()", &RealTimeCall> m_RealTime;
+};
+
+// The loop for the rest of the process (the game's tests, whose suites share it), stepping
+// coroutines again after a Hold; as Loop::ClockBound.
 inline bool Install()
 {
+    static const Loop loop;
     s_Holding = false;
-    InternalCalls::Add("OvrinEngine.MonoBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)",
-                       reinterpret_cast<const void*>(&StartCoroutineCall));
-    InternalCalls::Add("OvrinEngine.MonoBehaviour::Invoke(System.String,System.Single)", reinterpret_cast<const void*>(&InvokeCall));
-    InternalCalls::Add("OvrinEngine.MonoBehaviour::Internal_CancelInvokeAll()", reinterpret_cast<const void*>(&CancelAllCall));
-    InternalCalls::Add("OvrinEngine.Application::get_temporaryCachePath()", reinterpret_cast<const void*>(&CacheCall));
-    return InternalCalls::Add("OvrinEngine.Time::get_realtimeSinceStartup()", reinterpret_cast<const void*>(&RealTimeCall));
+    return loop.ClockBound();
 }
 
 inline void Clear()
