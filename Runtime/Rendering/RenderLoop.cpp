@@ -106,12 +106,19 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
 {
     Shader* replacement = results.replacementShader.Resolve();
     PrepareFrame(m_SkipQueueCallbacks, replacement != nullptr);
-    // Renderers come in runs of one material: the material and its shader are resolved once per run
-    // (once resolved, nothing here runs code that could destroy or change them).
+    // Renderers come in runs of one material: the material, its shader, queue and instance IDs are
+    // resolved once per run (once resolved, nothing here runs code that could destroy or change them).
     int32_t lastReferenceID = 0;
     Material* lastReferenced = nullptr;
-    const Material* lastMaterial = nullptr;
-    Shader* lastShader = nullptr;
+    struct MaterialRun
+    {
+        const Material* material = nullptr;
+        Shader* shader = nullptr; // null: the material's slots draw nothing
+        int subShader = -1;
+        int16_t queue = 0;
+        int32_t shaderInstanceID = 0;
+        int32_t materialInstanceID = 0;
+    } run;
     for (const VisibleNode& node : results.nodes)
     {
         BaseRenderer* renderer = node.renderer;
@@ -139,26 +146,35 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
                 material = Material::GetDefaultDiffuseMaterial();
             if (material == nullptr)
                 continue;
-            Shader* shader = material == lastMaterial ? lastShader : material->GetShader();
-            lastMaterial = material;
-            lastShader = shader;
-            if (shader == nullptr)
-                continue;
-            int subShader = -1;
-            if (replacement != nullptr)
+            if (material != run.material)
             {
-                subShader = ReplacementSubShader(*shader, {replacement, results.replacementTagID,
-                                                           results.hasReplacementTag});
-                if (subShader == -1)
-                    continue;
+                run = MaterialRun();
+                run.material = material;
+                Shader* shader = material->GetShader();
+                int subShader = -1;
+                if (shader != nullptr && replacement != nullptr)
+                    subShader = ReplacementSubShader(*shader, {replacement, results.replacementTagID,
+                                                               results.hasReplacementTag});
+                if (shader != nullptr && (replacement == nullptr || subShader != -1))
+                {
+                    run.shader = replacement != nullptr ? replacement : shader;
+                    run.subShader = subShader;
+                    run.queue = int16_t(EntryQueue(*material, *shader, replacement, subShader));
+                    run.shaderInstanceID = run.shader->GetInstanceID();
+                    run.materialInstanceID = material->GetInstanceID();
+                }
             }
-            const int queue = EntryQueue(*material, *shader, replacement, subShader);
-            RenderObjectList& list = queue > kLastOpaqueQueue ? m_TransparentObjects : m_OpaqueObjects;
-            RenderObjectEntry entry;
+            if (run.shader == nullptr)
+                continue;
+            RenderObjectList& list = run.queue > kLastOpaqueQueue ? m_TransparentObjects : m_OpaqueObjects;
+            RenderObjectEntry* added = list.EmplaceBack();
+            if (added == nullptr)
+                continue;
+            RenderObjectEntry& entry = *added;
             entry.material = material;
-            entry.queue = int16_t(queue);
+            entry.queue = run.queue;
             entry.subsetIndex = uint16_t(renderer->GetSubsetIndex(slot));
-            entry.subShaderIndex = int16_t(subShader);
+            entry.subShaderIndex = int16_t(run.subShader);
             entry.materialIndex = uint16_t(slot);
             entry.lightmapIndex = renderer->GetLightmapIndexByte();
             entry.distanceSortOrder = uint16_t(renderer->GetDistanceSortingOrder());
@@ -166,13 +182,12 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
             entry.sortDistance = sortDistance;
             entry.viewDepth = -viewZ;
             entry.node = &node;
-            entry.shader = replacement != nullptr ? replacement : shader;
-            entry.shaderInstanceID = entry.shader->GetInstanceID();
-            entry.materialInstanceID = material->GetInstanceID();
+            entry.shader = run.shader;
+            entry.shaderInstanceID = run.shaderInstanceID;
+            entry.materialInstanceID = run.materialInstanceID;
             const int32_t sortingKey = renderer->GetSortingKey();
             entry.sortingLayer = int16_t(sortingKey & 0xFFFF);
             entry.sortingOrder = int16_t(uint32_t(sortingKey) >> 16);
-            list.PushBack(entry);
         }
     }
 }
