@@ -100,6 +100,31 @@ PlaneSetDistances::PlaneSetDistances(const Plane* planes, int count)
     }
 }
 
+PlaneSetBoxTest::PlaneSetBoxTest(const Plane* planes, int count) : m_Planes(planes), m_Count(count)
+{
+    if (count > kMaxPlanes)
+        return;
+    m_Groups = (std::max(count, 0) + 3) / 4;
+    for (int g = 0; g < m_Groups; ++g)
+    {
+        // Lanes past the last plane hold a plane every box lies in front of.
+        float terms[7][4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int i = g * 4 + lane;
+            const Plane padding(Vector3f(0.0f, 0.0f, 0.0f), 1.0f);
+            const Plane& plane = i < count ? planes[i] : padding;
+            const Vector3f size = Abs(plane.normal);
+            const float lanes[7] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.distance,
+                                    size.x,         size.y,         size.z};
+            for (int k = 0; k < 7; ++k)
+                terms[k][lane] = lanes[k];
+        }
+        for (int k = 0; k < 7; ++k)
+            m_Terms[g][k] = _mm_loadu_ps(terms[k]);
+    }
+}
+
 bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& t)
 {
     float along = Dot(ray.direction, plane.normal);
