@@ -15,6 +15,7 @@
 #include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -132,63 +133,72 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
         const float distance =
             m_SortOrthographic ? viewZ : -(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         const float sortDistance = distance - renderer->GetSortingFudge();
-        const int materialCount = renderer->GetMaterialCount();
-        for (int slot = 0; slot < materialCount; ++slot)
+        // Slots is the renderer itself, as a Renderer when it is one (its slot reads are then direct).
+        const auto addSlots = [&](const auto& slots)
         {
-            const PPtr<Material> reference = renderer->GetMaterial(slot);
-            if (reference.GetInstanceID() != lastReferenceID || lastReferenceID == 0)
+            const int materialCount = slots.GetMaterialCount();
+            for (int slot = 0; slot < materialCount; ++slot)
             {
-                lastReferenceID = reference.GetInstanceID();
-                lastReferenced = reference.Resolve();
-            }
-            Material* material = lastReferenced;
-            if (material == nullptr)
-                material = Material::GetDefaultDiffuseMaterial();
-            if (material == nullptr)
-                continue;
-            if (material != run.material)
-            {
-                run = MaterialRun();
-                run.material = material;
-                Shader* shader = material->GetShader();
-                int subShader = -1;
-                if (shader != nullptr && replacement != nullptr)
-                    subShader = ReplacementSubShader(*shader, {replacement, results.replacementTagID,
-                                                               results.hasReplacementTag});
-                if (shader != nullptr && (replacement == nullptr || subShader != -1))
+                const PPtr<Material> reference = slots.GetMaterial(slot);
+                if (reference.GetInstanceID() != lastReferenceID || lastReferenceID == 0)
                 {
-                    run.shader = replacement != nullptr ? replacement : shader;
-                    run.subShader = subShader;
-                    run.queue = int16_t(EntryQueue(*material, *shader, replacement, subShader));
-                    run.shaderInstanceID = run.shader->GetInstanceID();
-                    run.materialInstanceID = material->GetInstanceID();
+                    lastReferenceID = reference.GetInstanceID();
+                    lastReferenced = reference.Resolve();
                 }
+                Material* material = lastReferenced;
+                if (material == nullptr)
+                    material = Material::GetDefaultDiffuseMaterial();
+                if (material == nullptr)
+                    continue;
+                if (material != run.material)
+                {
+                    run = MaterialRun();
+                    run.material = material;
+                    Shader* shader = material->GetShader();
+                    int subShader = -1;
+                    if (shader != nullptr && replacement != nullptr)
+                        subShader = ReplacementSubShader(
+                            *shader, {replacement, results.replacementTagID, results.hasReplacementTag});
+                    if (shader != nullptr && (replacement == nullptr || subShader != -1))
+                    {
+                        run.shader = replacement != nullptr ? replacement : shader;
+                        run.subShader = subShader;
+                        run.queue = int16_t(EntryQueue(*material, *shader, replacement, subShader));
+                        run.shaderInstanceID = run.shader->GetInstanceID();
+                        run.materialInstanceID = material->GetInstanceID();
+                    }
+                }
+                if (run.shader == nullptr)
+                    continue;
+                RenderObjectList& list =
+                    run.queue > kLastOpaqueQueue ? m_TransparentObjects : m_OpaqueObjects;
+                RenderObjectEntry* added = list.EmplaceBack();
+                if (added == nullptr)
+                    continue;
+                RenderObjectEntry& entry = *added;
+                entry.material = material;
+                entry.queue = run.queue;
+                entry.subsetIndex = uint16_t(slots.GetSubsetIndex(slot));
+                entry.subShaderIndex = int16_t(run.subShader);
+                entry.materialIndex = uint16_t(slot);
+                entry.lightmapIndex = renderer->GetLightmapIndexByte();
+                entry.distanceSortOrder = uint16_t(renderer->GetDistanceSortingOrder());
+                entry.staticBatchIndex = renderer->GetStaticBatchIndex();
+                entry.sortDistance = sortDistance;
+                entry.viewDepth = -viewZ;
+                entry.node = &node;
+                entry.shader = run.shader;
+                entry.shaderInstanceID = run.shaderInstanceID;
+                entry.materialInstanceID = run.materialInstanceID;
+                const int32_t sortingKey = renderer->GetSortingKey();
+                entry.sortingLayer = int16_t(sortingKey & 0xFFFF);
+                entry.sortingOrder = int16_t(uint32_t(sortingKey) >> 16);
             }
-            if (run.shader == nullptr)
-                continue;
-            RenderObjectList& list = run.queue > kLastOpaqueQueue ? m_TransparentObjects : m_OpaqueObjects;
-            RenderObjectEntry* added = list.EmplaceBack();
-            if (added == nullptr)
-                continue;
-            RenderObjectEntry& entry = *added;
-            entry.material = material;
-            entry.queue = run.queue;
-            entry.subsetIndex = uint16_t(renderer->GetSubsetIndex(slot));
-            entry.subShaderIndex = int16_t(run.subShader);
-            entry.materialIndex = uint16_t(slot);
-            entry.lightmapIndex = renderer->GetLightmapIndexByte();
-            entry.distanceSortOrder = uint16_t(renderer->GetDistanceSortingOrder());
-            entry.staticBatchIndex = renderer->GetStaticBatchIndex();
-            entry.sortDistance = sortDistance;
-            entry.viewDepth = -viewZ;
-            entry.node = &node;
-            entry.shader = run.shader;
-            entry.shaderInstanceID = run.shaderInstanceID;
-            entry.materialInstanceID = run.materialInstanceID;
-            const int32_t sortingKey = renderer->GetSortingKey();
-            entry.sortingLayer = int16_t(sortingKey & 0xFFFF);
-            entry.sortingOrder = int16_t(uint32_t(sortingKey) >> 16);
-        }
+        };
+        if (renderer->IsSceneRenderer())
+            addSlots(static_cast<const Renderer&>(*renderer));
+        else
+            addSlots(*renderer);
     }
 }
 
