@@ -90,13 +90,16 @@ void SetRendererProperties(GfxDevice& device, const BatchInstance& instance)
         device.SetMaterialProperties(block->GetDeviceRecords());
 }
 
-// One drawable instance of a run whose first instance is first, its mesh already looked up.
+// One drawable instance of a run whose first instance is first, its mesh and sub-mesh already
+// looked up (clamped as DrawMeshSubsetRange clamps).
 void DrawOne(GfxDevice& device, const BatchInstance& instance, const BatchInstance& first,
              const InstanceMesh& found, const VertexChannelAssigns& channels)
 {
     SetRendererProperties(device, first);
     device.SetWorldMatrixAndType(instance.worldMatrix.GetPtr(), instance.transformType);
-    DrawMeshSubsetRange(*found.buffer, *found.mesh, channels, instance.subsetIndex);
+    const SubMesh& part = *found.subMesh;
+    found.buffer->DrawVBO(channels, part.firstByte, part.indexCount, part.topology, part.firstVertex,
+                          part.vertexCount);
 }
 
 void DrawOneByOne(GfxDevice& device, const BatchInstance* instances, int count, const VertexChannelAssigns& channels)

@@ -23,7 +23,7 @@ inline constexpr uint32_t kDynamicBatchMaxVertexChannels = 900;
 inline constexpr uint32_t kDynamicBatchVertexLimit = 65536;
 inline constexpr uint32_t kDynamicBatchIndexLimit = 32000;
 
-class MeshRenderer : public Renderer
+class MeshRenderer final : public Renderer
 {
     OVRIN_DECLARE_OBJECT_CLASS(MeshRenderer, Renderer, 23)
 public:

@@ -86,6 +86,9 @@ public:
     void SetLightmapTilingOffset(const Vector4f& scaleOffset) { m_LightmapTilingOffset = scaleOffset; }
 
     uint8_t GetRendererType() const { return m_RendererType; }
+    // A scene renderer (a Renderer component): the render loop reads its material slots without a
+    // virtual call.
+    bool IsSceneRenderer() const { return m_IsSceneRenderer; }
     bool GetCastShadows() const { return m_CastShadows; }
     void SetCastShadows(bool cast) { m_CastShadows = cast; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
@@ -113,6 +116,7 @@ protected:
     bool m_CastShadows = true;
     bool m_ReceiveShadows = true;
     bool m_IsVisible = false;
+    bool m_IsSceneRenderer = false;
     bool m_TransformDirty = true;
     bool m_BoundsDirty = true;
     // Set by camera culling when a light pre-pass camera must draw the renderer forward.

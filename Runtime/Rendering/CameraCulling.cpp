@@ -92,18 +92,13 @@ void PrepareCullingParameters(Camera& camera, uint8_t flags, CameraCullResults& 
     parameters.lodMaskCount = entries;
 }
 
-bool PassesFrustum(const SceneCullingParameters& parameters, const AABB& bounds)
-{
-    return IntersectAABBPlanes(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount);
-}
-
 // Every node of list, in order, against the planes, then the node test.
-void CullListByFrustum(const SceneCullingParameters& parameters, int list, std::vector<int32_t>& visible)
+void CullListByFrustum(const SceneCullingParameters& parameters, const PlaneSetBoxTest& frustum, int list,
+                       std::vector<int32_t>& visible)
 {
     const CullRendererListView& view = parameters.renderers[list];
     for (int k = 0; k < view.count; ++k)
-        if (PassesFrustum(parameters, view.bounds[k]) &&
-            PassesNodeTest(parameters, view.nodes[k], view.bounds[k]))
+        if (frustum.Intersects(view.bounds[k]) && PassesNodeTest(parameters, view.nodes[k], view.bounds[k]))
             visible.push_back(k);
 }
 
@@ -431,10 +426,11 @@ bool PassesNodeTest(const SceneCullingParameters& parameters, const SceneNode& n
 
 void CullSceneFrustumOnly(const SceneCullingParameters& parameters, CameraCullResults& results)
 {
+    const PlaneSetBoxTest frustum(parameters.cullingPlanes, parameters.cullingPlaneCount);
     for (int list = 0; list < kCullListCount; ++list)
     {
         results.visibleIndices[list].clear();
-        CullListByFrustum(parameters, list, results.visibleIndices[list]);
+        CullListByFrustum(parameters, frustum, list, results.visibleIndices[list]);
     }
 }
 

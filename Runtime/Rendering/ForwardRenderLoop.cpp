@@ -706,6 +706,10 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     MakeLightRankTerms(activeLights, scratch.rankTerms);
     request.rankTerms = scratch.rankTerms.data();
     LightChoiceReuse lightChoices(scratch.lightChoices[isOpaque ? 1 : 0], activeLights, request, lightBlocks);
+    // Without active lights or probes every object takes the loop's ambient-only block of its kind,
+    // made for the first one: nothing of the object is read for its lights.
+    const bool lightsReachNothing =
+        activeLights.records.empty() && (request.lightProbes == nullptr || !request.lightProbes->HasCells());
     for (uint32_t i = 0; i < entries.Size(); ++i)
     {
         const RenderObjectEntry& entry = entries[i];
@@ -722,12 +726,19 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             continue;
         object.subShaderIndex = plan.subShader;
 
-        // The node's slice of the camera's per-object light lists.
-        NodeLightIndices(results, *entry.node, request.indices, request.count);
         request.objectLightmapped = lightmapped;
         request.vertexLitOnly = plan.vertexLit;
         request.noAddPass = plan.noAddPass;
-        const size_t blockOffset = lightChoices.Choose(activeLights, *entry.node, request);
+        size_t blockOffset;
+        const size_t ambientOnly = ambientOnlyBlocks[plan.vertexLit ? 1 : 0];
+        if (lightsReachNothing && ambientOnly != SIZE_MAX)
+            blockOffset = ambientOnly;
+        else
+        {
+            // The node's slice of the camera's per-object light lists.
+            NodeLightIndices(results, *entry.node, request.indices, request.count);
+            blockOffset = lightChoices.Choose(activeLights, *entry.node, request);
+        }
         object.lightBlockOffset = int32_t(blockOffset);
         if (shadowsOn && IsInShadowRange(results->shadowCullData, entry.node->transform.worldAABB))
         {

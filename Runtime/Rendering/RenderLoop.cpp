@@ -15,6 +15,7 @@
 #include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/ReplacementRender.h"
 #include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -106,12 +107,19 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
 {
     Shader* replacement = results.replacementShader.Resolve();
     PrepareFrame(m_SkipQueueCallbacks, replacement != nullptr);
-    // Renderers come in runs of one material: the material and its shader are resolved once per run
-    // (once resolved, nothing here runs code that could destroy or change them).
+    // Renderers come in runs of one material: the material, its shader, queue and instance IDs are
+    // resolved once per run (once resolved, nothing here runs code that could destroy or change them).
     int32_t lastReferenceID = 0;
     Material* lastReferenced = nullptr;
-    const Material* lastMaterial = nullptr;
-    Shader* lastShader = nullptr;
+    struct MaterialRun
+    {
+        const Material* material = nullptr;
+        Shader* shader = nullptr; // null: the material's slots draw nothing
+        int subShader = -1;
+        int16_t queue = 0;
+        int32_t shaderInstanceID = 0;
+        int32_t materialInstanceID = 0;
+    } run;
     for (const VisibleNode& node : results.nodes)
     {
         BaseRenderer* renderer = node.renderer;
@@ -125,55 +133,72 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
         const float distance =
             m_SortOrthographic ? viewZ : -(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         const float sortDistance = distance - renderer->GetSortingFudge();
-        const int materialCount = renderer->GetMaterialCount();
-        for (int slot = 0; slot < materialCount; ++slot)
+        // Slots is the renderer itself, as a Renderer when it is one (its slot reads are then direct).
+        const auto addSlots = [&](const auto& slots)
         {
-            const PPtr<Material> reference = renderer->GetMaterial(slot);
-            if (reference.GetInstanceID() != lastReferenceID || lastReferenceID == 0)
+            const int materialCount = slots.GetMaterialCount();
+            for (int slot = 0; slot < materialCount; ++slot)
             {
-                lastReferenceID = reference.GetInstanceID();
-                lastReferenced = reference.Resolve();
-            }
-            Material* material = lastReferenced;
-            if (material == nullptr)
-                material = Material::GetDefaultDiffuseMaterial();
-            if (material == nullptr)
-                continue;
-            Shader* shader = material == lastMaterial ? lastShader : material->GetShader();
-            lastMaterial = material;
-            lastShader = shader;
-            if (shader == nullptr)
-                continue;
-            int subShader = -1;
-            if (replacement != nullptr)
-            {
-                subShader = ReplacementSubShader(*shader, {replacement, results.replacementTagID,
-                                                           results.hasReplacementTag});
-                if (subShader == -1)
+                const PPtr<Material> reference = slots.GetMaterial(slot);
+                if (reference.GetInstanceID() != lastReferenceID || lastReferenceID == 0)
+                {
+                    lastReferenceID = reference.GetInstanceID();
+                    lastReferenced = reference.Resolve();
+                }
+                Material* material = lastReferenced;
+                if (material == nullptr)
+                    material = Material::GetDefaultDiffuseMaterial();
+                if (material == nullptr)
                     continue;
+                if (material != run.material)
+                {
+                    run = MaterialRun();
+                    run.material = material;
+                    Shader* shader = material->GetShader();
+                    int subShader = -1;
+                    if (shader != nullptr && replacement != nullptr)
+                        subShader = ReplacementSubShader(
+                            *shader, {replacement, results.replacementTagID, results.hasReplacementTag});
+                    if (shader != nullptr && (replacement == nullptr || subShader != -1))
+                    {
+                        run.shader = replacement != nullptr ? replacement : shader;
+                        run.subShader = subShader;
+                        run.queue = int16_t(EntryQueue(*material, *shader, replacement, subShader));
+                        run.shaderInstanceID = run.shader->GetInstanceID();
+                        run.materialInstanceID = material->GetInstanceID();
+                    }
+                }
+                if (run.shader == nullptr)
+                    continue;
+                RenderObjectList& list =
+                    run.queue > kLastOpaqueQueue ? m_TransparentObjects : m_OpaqueObjects;
+                RenderObjectEntry* added = list.EmplaceBack();
+                if (added == nullptr)
+                    continue;
+                RenderObjectEntry& entry = *added;
+                entry.material = material;
+                entry.queue = run.queue;
+                entry.subsetIndex = uint16_t(slots.GetSubsetIndex(slot));
+                entry.subShaderIndex = int16_t(run.subShader);
+                entry.materialIndex = uint16_t(slot);
+                entry.lightmapIndex = renderer->GetLightmapIndexByte();
+                entry.distanceSortOrder = uint16_t(renderer->GetDistanceSortingOrder());
+                entry.staticBatchIndex = renderer->GetStaticBatchIndex();
+                entry.sortDistance = sortDistance;
+                entry.viewDepth = -viewZ;
+                entry.node = &node;
+                entry.shader = run.shader;
+                entry.shaderInstanceID = run.shaderInstanceID;
+                entry.materialInstanceID = run.materialInstanceID;
+                const int32_t sortingKey = renderer->GetSortingKey();
+                entry.sortingLayer = int16_t(sortingKey & 0xFFFF);
+                entry.sortingOrder = int16_t(uint32_t(sortingKey) >> 16);
             }
-            const int queue = EntryQueue(*material, *shader, replacement, subShader);
-            RenderObjectList& list = queue > kLastOpaqueQueue ? m_TransparentObjects : m_OpaqueObjects;
-            RenderObjectEntry entry;
-            entry.material = material;
-            entry.queue = int16_t(queue);
-            entry.subsetIndex = uint16_t(renderer->GetSubsetIndex(slot));
-            entry.subShaderIndex = int16_t(subShader);
-            entry.materialIndex = uint16_t(slot);
-            entry.lightmapIndex = renderer->GetLightmapIndexByte();
-            entry.distanceSortOrder = uint16_t(renderer->GetDistanceSortingOrder());
-            entry.staticBatchIndex = renderer->GetStaticBatchIndex();
-            entry.sortDistance = sortDistance;
-            entry.viewDepth = -viewZ;
-            entry.node = &node;
-            entry.shader = replacement != nullptr ? replacement : shader;
-            entry.shaderInstanceID = entry.shader->GetInstanceID();
-            entry.materialInstanceID = material->GetInstanceID();
-            const int32_t sortingKey = renderer->GetSortingKey();
-            entry.sortingLayer = int16_t(sortingKey & 0xFFFF);
-            entry.sortingOrder = int16_t(uint32_t(sortingKey) >> 16);
-            list.PushBack(entry);
-        }
+        };
+        if (renderer->IsSceneRenderer())
+            addSlots(static_cast<const Renderer&>(*renderer));
+        else
+            addSlots(*renderer);
     }
 }
 

@@ -68,6 +68,7 @@ void RendererUpdateList::UpdateAll()
 Renderer::Renderer(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode), BaseRenderer(kRendererTypeUnknown), m_UpdateNode(this)
 {
+    m_IsSceneRenderer = true;
 }
 
 Renderer::~Renderer()
@@ -153,11 +154,6 @@ int Renderer::GetLayer() const
 {
     GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr ? int(gameObject->GetLayer()) : 0;
-}
-
-int Renderer::GetSubsetIndex(int slot) const
-{
-    return m_SubsetIndices.empty() ? slot : int(m_SubsetIndices[size_t(slot)]);
 }
 
 bool Renderer::ShouldBeInScene() const

@@ -50,9 +50,13 @@ public:
     // Clears isVisible, sends "OnBecameInvisible", then runs the event callbacks (code 1).
     void RendererBecameInvisible() override;
     int GetLayer() const override;
-    int GetMaterialCount() const override { return int(m_Materials.size()); }
-    PPtr<Material> GetMaterial(int slot) const override { return m_Materials[size_t(slot)]; }
-    int GetSubsetIndex(int slot) const override;
+    // Final: the render loop calls them directly on a scene renderer.
+    int GetMaterialCount() const final { return int(m_Materials.size()); }
+    PPtr<Material> GetMaterial(int slot) const final { return m_Materials[size_t(slot)]; }
+    int GetSubsetIndex(int slot) const final
+    {
+        return m_SubsetIndices.empty() ? slot : int(m_SubsetIndices[size_t(slot)]);
+    }
     void SetSceneHandle(int handle) override { m_SceneHandle = handle; }
 
     // The per-visit update of the update list: joins, refreshes or leaves the scene.

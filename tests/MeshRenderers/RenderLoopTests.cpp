@@ -23,6 +23,7 @@
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Fragmora/RuntimeShader.h"
 #include "Runtime/Shaders/Fragmora/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -201,6 +202,57 @@ TEST_F(RenderLoopTest, QueuesUpTo2500AreOpaqueAndCulledObjectsCostNoDraw)
     EXPECT_EQ(CountOf(device.log, "VBO::DrawVBO"), 3) << ::testing::PrintToString(device.log);
     EXPECT_EQ(CountOf(device.log, "Clear"), 1) << "the solid-colour camera clears once";
     EXPECT_FALSE(camera.IsRendering());
+}
+
+// Each slot's entry takes its own material's shader, queue and instance IDs, also where the slots
+// alternate between materials, and the next frame sees a material's shader or queue changed.
+TEST_F(RenderLoopTest, EntriesFollowEachSlotsMaterialAndItsChangesBetweenFrames)
+{
+    Camera& camera = MakeCamera();
+    Material* opaque = MakeMaterial(ShaderWithPasses("Opaque", 1));
+    Material* transparent = MakeMaterial(ShaderWithPasses("Transparent", 1, "Transparent"));
+    Shader* other = MakeMaterial(ShaderWithPasses("Other", 1, "AlphaTest"))->GetShader();
+    MeshRenderer& mixed = MakeRenderer("Mixed", Vector3f(0, 0, 5), opaque);
+    mixed.SetMaterialCount(3);
+    mixed.SetMaterialAtIndex(PPtr<Material>(transparent), 1);
+    mixed.SetMaterialAtIndex(PPtr<Material>(opaque), 2);
+    MakeRenderer("Plain", Vector3f(0.5f, 0, 6), opaque);
+    const RenderLoop& loop = camera.GetRenderLoop();
+    // Every entry against its own slot's material as it stands.
+    const auto expectEntriesOfTheirSlots = [&](const RenderObjectList& entries)
+    {
+        for (const RenderObjectEntry& entry : entries)
+        {
+            const BaseRenderer& renderer = *entry.node->renderer;
+            Material* material = renderer.GetMaterial(entry.materialIndex).Resolve();
+            ASSERT_NE(material, nullptr);
+            EXPECT_EQ(entry.material, material) << "slot " << entry.materialIndex;
+            EXPECT_EQ(entry.shader, material->GetShader()) << "slot " << entry.materialIndex;
+            EXPECT_EQ(entry.shaderInstanceID, material->GetShader()->GetInstanceID());
+            EXPECT_EQ(entry.materialInstanceID, material->GetInstanceID());
+            const int queue = material->GetCustomRenderQueue() >= 0
+                                  ? material->GetCustomRenderQueue()
+                                  : material->GetShader()->GetShaderLabShader()->GetDefaultRenderQueue();
+            EXPECT_EQ(entry.queue, queue) << "slot " << entry.materialIndex;
+        }
+    };
+    Frame();
+    ASSERT_EQ(loop.GetOpaqueObjects().Size(), 3u);
+    ASSERT_EQ(loop.GetTransparentObjects().Size(), 1u);
+    EXPECT_EQ(loop.GetTransparentObjects()[0].materialIndex, 1);
+    expectEntriesOfTheirSlots(loop.GetOpaqueObjects());
+    expectEntriesOfTheirSlots(loop.GetTransparentObjects());
+
+    transparent->SetCustomRenderQueue(2000);
+    opaque->SetShader(other);
+    Frame();
+    ASSERT_EQ(loop.GetOpaqueObjects().Size(), 4u);
+    EXPECT_EQ(loop.GetTransparentObjects().Size(), 0u);
+    expectEntriesOfTheirSlots(loop.GetOpaqueObjects());
+    int ofOther = 0;
+    for (const RenderObjectEntry& entry : loop.GetOpaqueObjects())
+        ofOther += entry.shader == other ? 1 : 0;
+    EXPECT_EQ(ofOther, 3) << "the opaque material's three slots draw with its new shader";
 }
 
 // Four small meshes sharing one material become one batch; with dynamic batching off, four draws.

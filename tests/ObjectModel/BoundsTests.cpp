@@ -4,6 +4,10 @@
 #include "Runtime/ObjectModel/Math/MathUtility.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 using namespace mathtest;
 
 namespace
@@ -200,6 +204,55 @@ TEST(BoundsOverlap, BoxAgainstPlanes)
     EXPECT_TRUE(IntersectAABBPlanes(farAway, planes, 0));
     EXPECT_TRUE(IntersectAABBPlanes(farAway, planes, -1));
     EXPECT_TRUE(IntersectAABBPlanesMasked(farAway, planes, 0));
+}
+
+TEST(BoundsOverlap, PlaneSetBoxTestAnswersAsThePlanesOneByOne)
+{
+    // Fourteen planes around the origin (the axes and the cube's diagonals), each facing inwards two
+    // units out; a small box three units out along a plane's normal lies behind that plane alone.
+    std::vector<Plane> planes;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f})
+        {
+            Vector3f normal(0, 0, 0);
+            normal[axis] = sign;
+            planes.push_back(FacingPlane(normal, normal * -2.0f));
+        }
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f normal = Normalize(Vector3f(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f,
+                                                   corner & 4 ? 1.0f : -1.0f));
+        planes.push_back(FacingPlane(normal, normal * -2.0f));
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<AABB> boxes = {kUnitCube, AABB(Vector3f(nan, 0, 0), Vector3f(0.1f, 0.1f, 0.1f)),
+                               AABB(Vector3f(0, 0, 0), Vector3f(infinity, 0.1f, 0.1f)),
+                               AABB(Vector3f(-infinity, 0, 0), Vector3f(0.1f, 0.1f, 0.1f))};
+    for (const Plane& plane : planes)
+        boxes.emplace_back(plane.normal * -3.0f, Vector3f(0.1f, 0.1f, 0.1f));
+    // Touching planes 0 and 1 from behind (distance + radius = 0 exactly), then just past them.
+    boxes.emplace_back(Vector3f(-2.5f, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    boxes.emplace_back(Vector3f(2.5f, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    boxes.emplace_back(Vector3f(-2.6f, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    for (int x = -4; x <= 4; ++x)
+        for (int y = -4; y <= 4; ++y)
+            boxes.emplace_back(Vector3f(0.7f * float(x), 0.6f * float(y), 0.3f * float(x - y)),
+                               Vector3f(0.05f * float(x + 5), 0.3f, 0.1f));
+    for (int count = -1; count <= int(planes.size()); ++count)
+    {
+        const PlaneSetBoxTest test(planes.data(), count);
+        int rejected = 0;
+        for (const AABB& box : boxes)
+        {
+            const bool expected = IntersectAABBPlanes(box, planes.data(), count);
+            EXPECT_EQ(test.Intersects(box), expected) << count << " planes, box at " << box.GetCenter().x << ", "
+                                                      << box.GetCenter().y << ", " << box.GetCenter().z;
+            rejected += expected ? 0 : 1;
+        }
+        // Each plane in the set rejects its own box at least: a lane left out would pass it.
+        EXPECT_GE(rejected, std::max(count, 0)) << count << " planes";
+    }
 }
 
 TEST(BoundsOverlap, MaskedPlanesTestOnlySelectedPlanes)

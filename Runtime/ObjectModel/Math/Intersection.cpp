@@ -77,27 +77,46 @@ float DistanceBehindPlanes(const Vector3f& point, const Plane* planes, int count
     return best == -kInfinity ? 0.0f : -best;
 }
 
+namespace
+{
+// Group g of a plane set, one plane per lane, as terms of four lanes: each term's value of a plane
+// (its normal's x, y, z, its distance, then the normal's absolute x, y, z); lanes past the last
+// plane hold a plane every point lies in front of.
+template <int Terms> void LoadPlaneGroup(const Plane* planes, int count, int g, __m128 (&out)[Terms])
+{
+    static_assert(Terms == 4 || Terms == 7);
+    float terms[Terms][4];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const int i = g * 4 + lane;
+        const Plane padding(Vector3f(0.0f, 0.0f, 0.0f), 1.0f);
+        const Plane& plane = i < count ? planes[i] : padding;
+        const Vector3f size = Abs(plane.normal);
+        const float values[7] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.distance,
+                                 size.x,         size.y,         size.z};
+        for (int k = 0; k < Terms; ++k)
+            terms[k][lane] = values[k];
+    }
+    for (int k = 0; k < Terms; ++k)
+        out[k] = _mm_loadu_ps(terms[k]);
+}
+}
+
 PlaneSetDistances::PlaneSetDistances(const Plane* planes, int count)
 {
     count = std::max(0, std::min(count, kMaxPlanes));
     m_Groups = (count + 3) / 4;
     for (int g = 0; g < m_Groups; ++g)
-    {
-        // Lanes past the last plane hold a plane every point lies in front of.
-        float terms[4][4];
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const int i = g * 4 + lane;
-            const Plane padding(Vector3f(0.0f, 0.0f, 0.0f), 1.0f);
-            const Plane& plane = i < count ? planes[i] : padding;
-            terms[0][lane] = plane.normal.x;
-            terms[1][lane] = plane.normal.y;
-            terms[2][lane] = plane.normal.z;
-            terms[3][lane] = plane.distance;
-        }
-        for (int k = 0; k < 4; ++k)
-            m_Terms[g][k] = _mm_loadu_ps(terms[k]);
-    }
+        LoadPlaneGroup(planes, count, g, m_Terms[g]);
+}
+
+PlaneSetBoxTest::PlaneSetBoxTest(const Plane* planes, int count) : m_Planes(planes), m_Count(count)
+{
+    if (count > kMaxPlanes)
+        return;
+    m_Groups = (std::max(count, 0) + 3) / 4;
+    for (int g = 0; g < m_Groups; ++g)
+        LoadPlaneGroup(planes, count, g, m_Terms[g]);
 }
 
 bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& t)

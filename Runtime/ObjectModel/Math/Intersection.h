@@ -62,6 +62,46 @@ inline float PlaneSetDistances::DistanceBehind(const Vector3f& point) const
     return result == -std::numeric_limits<float>::infinity() ? 0.0f : -result;
 }
 
+// IntersectAABBPlanes of many boxes against the same planes, four planes at a time: each lane
+// computes the centre's distance and the box's projected radius as the scalar test does, so the
+// answers are the same. More than kMaxPlanes planes take the scalar test.
+class PlaneSetBoxTest
+{
+public:
+    static constexpr int kMaxPlanes = 12;
+    PlaneSetBoxTest(const Plane* planes, int count);
+    bool Intersects(const AABB& box) const;
+
+private:
+    const Plane* m_Planes;
+    int m_Count;
+    int m_Groups = 0;
+    __m128 m_Terms[kMaxPlanes / 4][7]; // per group: the normals' x, y, z, distances, |x|, |y|, |z|
+};
+
+// Inline: it runs once per box of a cull.
+inline bool PlaneSetBoxTest::Intersects(const AABB& box) const
+{
+    if (m_Count > kMaxPlanes)
+        return IntersectAABBPlanes(box, m_Planes, m_Count);
+    const Vector3f& c = box.GetCenter();
+    const Vector3f& e = box.GetExtent();
+    const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
+    const __m128 ex = _mm_set1_ps(e.x), ey = _mm_set1_ps(e.y), ez = _mm_set1_ps(e.z);
+    __m128 behind = _mm_setzero_ps();
+    for (int g = 0; g < m_Groups; ++g)
+    {
+        const __m128* t = m_Terms[g];
+        const __m128 distance =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(t[0], cx), _mm_mul_ps(t[1], cy)), _mm_mul_ps(t[2], cz)), t[3]);
+        const __m128 radius =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(t[4], ex), _mm_mul_ps(t[5], ey)), _mm_mul_ps(t[6], ez));
+        // Behind when distance + radius < 0; NaN compares false and so counts as in front.
+        behind = _mm_or_ps(behind, _mm_cmplt_ps(_mm_add_ps(distance, radius), _mm_setzero_ps()));
+    }
+    return _mm_movemask_ps(behind) == 0;
+}
+
 // t is written unless the ray is parallel to the plane; true only when the plane lies ahead (t > 0).
 bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& t);
 // Crossing point of the segment p0 to p1 with the plane; false when parallel or when the crossing is off the segment.
