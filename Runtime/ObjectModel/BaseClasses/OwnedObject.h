@@ -32,6 +32,8 @@ public:
         m_Object = object;
         m_InstanceID = object != nullptr ? object->GetInstanceID() : 0;
     }
+    // Whether an object was set and has been destroyed since.
+    bool IsLost() const { return m_Object != nullptr && Get() == nullptr; }
 
 private:
     T* m_Object = nullptr;
