@@ -339,6 +339,7 @@ void PreparePresentGLES(OvrinDisplaySurfaceBase* base)
         const GLenum depthStencil[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
         if (api >= 3 || s_Capabilities.discardAvailable)
             Discard(surface, GL_READ_FRAMEBUFFER, 2, depthStencil);
+        const GLESScissorOffForBlit wholeBuffer;
         if (api >= 3)
             GLES_CHK(glBlitFramebuffer(0, 0, surface->targetW, surface->targetH, 0, 0, surface->targetW, surface->targetH,
                                        GL_COLOR_BUFFER_BIT, GL_NEAREST));

@@ -526,6 +526,7 @@ bool GLESDrawable::Present(unsigned framebuffer)
         {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            const GLESScissorOffForBlit wholeBuffer;
             glBlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
                               m_Width == windowWidth && m_Height == windowHeight ? GL_NEAREST : GL_LINEAR);
         }
@@ -650,6 +651,18 @@ void DrawGLESTextureQuad(unsigned texture, bool flipVertically)
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableVertexAttribArray(0);
+}
+
+GLESScissorOffForBlit::GLESScissorOffForBlit() : m_WasOn(glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE)
+{
+    if (m_WasOn)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+GLESScissorOffForBlit::~GLESScissorOffForBlit()
+{
+    if (m_WasOn)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 void ReadGLESFramebufferPixels(unsigned framebuffer, int width, int height, std::vector<uint8_t>& pixels)

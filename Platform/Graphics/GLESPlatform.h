@@ -141,5 +141,19 @@ private:
 // are as they were afterwards; the texture's filtering and wrapping are set.
 void DrawGLESTextureQuad(unsigned texture, bool flipVertically);
 
+// A framebuffer blit honours the scissor test, which an engine device's last draw of a frame may
+// have left on: a whole-buffer blit outside the device turns it off for its scope and puts it back.
+class GLESScissorOffForBlit
+{
+public:
+    GLESScissorOffForBlit();
+    ~GLESScissorOffForBlit();
+    GLESScissorOffForBlit(const GLESScissorOffForBlit&) = delete;
+    GLESScissorOffForBlit& operator=(const GLESScissorOffForBlit&) = delete;
+
+private:
+    bool m_WasOn;
+};
+
 // Reads the framebuffer's colour into RGBA rows, top row first (GL's rows run bottom up).
 void ReadGLESFramebufferPixels(unsigned framebuffer, int width, int height, std::vector<uint8_t>& pixels);

@@ -127,6 +127,31 @@ TEST_F(SurfaceTest, MultisampledSurfacesResolveIntoThePresentedBufferAndOnlyThei
     ExpectRedWithGreenQuarter(*surface->layer);
 }
 
+// The device's last draw of a frame may leave the scissor test on (a camera's viewport, a clipped
+// control): the resolve copies the whole picture regardless, and leaves the test as it was.
+TEST_F(SurfaceTest, AMultisampledSurfaceResolvesWholeUnderTheScissorTheFrameLeftOn)
+{
+    ShellRun run;
+    run.Start();
+    OvrinDisplaySurfaceGLES* surface = MainSurface();
+    DisplayManager::Instance()->mainDisplay()->recreateSurface(RenderingSurfaceParams{4, -1, -1, false, true, false});
+    ASSERT_NE(surface->msaaFB, 0u);
+    DrawRedWithGreenQuarter(surface);
+    {
+        ScopedGLContext scope(surface->context);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 8, 8);
+    }
+    Present();
+    ExpectRedWithGreenQuarter(*surface->layer);
+    ScopedGLContext scope(surface->context);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[2], 8);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 TEST_F(SurfaceTest, AMultisampledSurfaceThatCannotBeMadeIsReportedAndThePlainOneDraws)
 {
     ShellRun run;
