@@ -108,6 +108,34 @@ TEST_F(SurfaceTest, ALowerResolutionRendersIntoATargetThatIsStretchedOntoTheDisp
     ExpectRedWithGreenQuarter(*surface->layer);
 }
 
+// The lower resolution's target texture is made on the context the engine's device draws on,
+// between its frames: the device records each unit's texture and skips a bind it thinks done, so
+// making the target leaves the active unit's texture bound as it was.
+TEST_F(SurfaceTest, MakingALowerResolutionTargetLeavesTheActiveUnitsTextureBound)
+{
+    ShellRun run;
+    run.Start();
+    OvrinDisplaySurfaceGLES* surface = MainSurface();
+    GLuint texture = 0;
+    {
+        ScopedGLContext scope(surface->context);
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    RequestRenderingResolution(320, 240);
+    run.controller->ovrinView()->recreateGLESSurfaceIfNeeded();
+    ASSERT_NE(surface->targetColorRT, 0u);
+    ScopedGLContext scope(surface->context);
+    GLint active = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(active, GL_TEXTURE1);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(SurfaceTest, MultisampledSurfacesResolveIntoThePresentedBufferAndOnlyTheirTargetAndDepthAreRebuilt)
 {
     ShellRun run;
