@@ -4,6 +4,7 @@
 // writes the batches as sub-meshes of meshes named "BatchedMesh" of fewer than 65536 vertices each,
 // vertices transformed into root-canvas space and tinted in one pass.
 
+#include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/UICanvas/CanvasRenderData.h"
@@ -12,7 +13,6 @@
 #include <map>
 #include <vector>
 
-class Mesh;
 class PropertyOverrideBlock;
 
 struct RenderEntrySortKey
