@@ -47,6 +47,8 @@ intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, std::shared_ptr
         return 0;
     *width = buffer->width;
     *height = buffer->height;
+    // The context is the engine device's: the active unit's texture is put back, not left unbound.
+    const GLESSavedTextureBinding savedTexture;
     const GLuint target = static_cast<GLuint>(sampling->glTex[1]);
     SAMPLING_GL_CHK(glBindTexture(GL_TEXTURE_2D, target));
     if (GLESExtensionSupported("GL_EXT_texture_format_BGRA8888"))
@@ -68,7 +70,6 @@ intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, std::shared_ptr
         SAMPLING_GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
         SAMPLING_GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
         SAMPLING_GL_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        SAMPLING_GL_CHK(glBindTexture(GL_TEXTURE_2D, 0));
     }
     return static_cast<intptr_t>(target);
 }

@@ -184,6 +184,8 @@ void RecreateTargetSurfaceGLES(OvrinDisplaySurfaceBase* base)
         return;
     if (surface->targetW != surface->systemW || surface->targetH != surface->systemH || surface->useCVTextureCache)
     {
+        // The context may be the engine device's: the active unit's texture is put back.
+        const GLESSavedTextureBinding savedTexture;
         GLES_CHK(glGenTextures(1, &surface->targetColorRT));
         GLES_CHK(glBindTexture(GL_TEXTURE_2D, surface->targetColorRT));
         GLES_CHK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
@@ -197,7 +199,6 @@ void RecreateTargetSurfaceGLES(OvrinDisplaySurfaceBase* base)
         GLES_CHK(glGenFramebuffers(1, &surface->targetFB));
         GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->targetFB));
         GLES_CHK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorRT, 0));
-        GLES_CHK(glBindTexture(GL_TEXTURE_2D, 0));
         if (!FramebufferComplete())
         {
             std::printf("Render target of %ux%u pixels could not be created; rendering at the display's %ux%u\n", surface->targetW,
@@ -339,6 +340,7 @@ void PreparePresentGLES(OvrinDisplaySurfaceBase* base)
         const GLenum depthStencil[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
         if (api >= 3 || s_Capabilities.discardAvailable)
             Discard(surface, GL_READ_FRAMEBUFFER, 2, depthStencil);
+        const GLESScissorOffForBlit wholeBuffer;
         if (api >= 3)
             GLES_CHK(glBlitFramebuffer(0, 0, surface->targetW, surface->targetH, 0, 0, surface->targetW, surface->targetH,
                                        GL_COLOR_BUFFER_BIT, GL_NEAREST));

@@ -526,6 +526,7 @@ bool GLESDrawable::Present(unsigned framebuffer)
         {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            const GLESScissorOffForBlit wholeBuffer;
             glBlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
                               m_Width == windowWidth && m_Height == windowHeight ? GL_NEAREST : GL_LINEAR);
         }
@@ -534,9 +535,9 @@ bool GLESDrawable::Present(unsigned framebuffer)
             // OpenGL ES 2 cannot blit between framebuffers: draw the read-back rows as a texture.
             // The context is the engine device's: its viewport and the active unit's texture are
             // put back, as the quad puts back what it changes.
-            GLint viewport[4] = {}, boundTexture = 0;
+            GLint viewport[4] = {};
             glGetIntegerv(GL_VIEWPORT, viewport);
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+            const GLESSavedTextureBinding savedTexture;
             unsigned texture = 0;
             glGenTextures(1, &texture);
             glBindTexture(GL_TEXTURE_2D, texture);
@@ -545,7 +546,6 @@ bool GLESDrawable::Present(unsigned framebuffer)
             glViewport(0, 0, windowWidth, windowHeight);
             DrawGLESTextureQuad(texture, true);
             glDeleteTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
             glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         }
     }
@@ -650,6 +650,28 @@ void DrawGLESTextureQuad(unsigned texture, bool flipVertically)
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableVertexAttribArray(0);
+}
+
+GLESSavedTextureBinding::GLESSavedTextureBinding()
+{
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_Bound);
+}
+
+GLESSavedTextureBinding::~GLESSavedTextureBinding()
+{
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_Bound));
+}
+
+GLESScissorOffForBlit::GLESScissorOffForBlit() : m_WasOn(glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE)
+{
+    if (m_WasOn)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+GLESScissorOffForBlit::~GLESScissorOffForBlit()
+{
+    if (m_WasOn)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 void ReadGLESFramebufferPixels(unsigned framebuffer, int width, int height, std::vector<uint8_t>& pixels)

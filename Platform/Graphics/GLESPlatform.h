@@ -141,5 +141,34 @@ private:
 // are as they were afterwards; the texture's filtering and wrapping are set.
 void DrawGLESTextureQuad(unsigned texture, bool flipVertically);
 
+// An engine device drawing on the context records what each texture unit has bound and skips a
+// bind it thinks done: raw GL that binds a texture of its own on the active unit (an upload, a
+// surface's target) puts back the unit's binding it found, for its scope.
+class GLESSavedTextureBinding
+{
+public:
+    GLESSavedTextureBinding();
+    ~GLESSavedTextureBinding();
+    GLESSavedTextureBinding(const GLESSavedTextureBinding&) = delete;
+    GLESSavedTextureBinding& operator=(const GLESSavedTextureBinding&) = delete;
+
+private:
+    int m_Bound = 0;
+};
+
+// A framebuffer blit honours the scissor test, which an engine device's last draw of a frame may
+// have left on: a whole-buffer blit outside the device turns it off for its scope and puts it back.
+class GLESScissorOffForBlit
+{
+public:
+    GLESScissorOffForBlit();
+    ~GLESScissorOffForBlit();
+    GLESScissorOffForBlit(const GLESScissorOffForBlit&) = delete;
+    GLESScissorOffForBlit& operator=(const GLESScissorOffForBlit&) = delete;
+
+private:
+    bool m_WasOn;
+};
+
 // Reads the framebuffer's colour into RGBA rows, top row first (GL's rows run bottom up).
 void ReadGLESFramebufferPixels(unsigned framebuffer, int width, int height, std::vector<uint8_t>& pixels);

@@ -305,8 +305,14 @@ Mesh* MeshRenderer::GetMeshForRendering()
 {
     if (m_CachedMesh == nullptr)
         return nullptr;
+    // A copy destroyed by another is made again.
+    if (m_ScaledMesh != nullptr && m_ScaledMesh->mesh.Get() == nullptr)
+    {
+        m_ScaledMesh.reset();
+        m_ScaleCheckPending = true;
+    }
     if (!m_ScaleCheckPending || !GetSubsetIndices().empty())
-        return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh : m_CachedMesh;
+        return m_ScaledMesh != nullptr ? m_ScaledMesh->mesh.Get() : m_CachedMesh;
     m_ScaleCheckPending = false;
     Transform* transform = GetRenderingTransform();
     Matrix4x4f world, scale;
@@ -324,27 +330,25 @@ Mesh* MeshRenderer::GetMeshForRendering()
         for (int i = 0; i < 16; ++i)
             same &= std::fabs(m_ScaledMesh->scale.GetPtr()[i] - scale.GetPtr()[i]) <= kScaleTolerance;
         if (same)
-            return m_ScaledMesh->mesh;
+            return m_ScaledMesh->mesh.Get();
     }
     if (m_ScaledMesh == nullptr)
     {
         Mesh* copy = CreateObjectFromCode<Mesh>(kMemBaseObject, 4);
         copy->SetHideFlags(kScaledMeshHideFlags);
-        m_ScaledMesh = std::make_unique<ScaledMesh>(ScaledMesh{scale, copy});
+        m_ScaledMesh = std::make_unique<ScaledMesh>();
+        m_ScaledMesh->mesh.Reset(copy);
     }
     m_MeshChanged = false;
     m_ScaledMesh->scale = scale;
-    m_ScaledMesh->mesh->CopyTransformedFrom(*m_CachedMesh, scale);
-    return m_ScaledMesh->mesh;
+    Mesh* copy = m_ScaledMesh->mesh.Get();
+    copy->CopyTransformedFrom(*m_CachedMesh, scale);
+    return copy;
 }
 
 void MeshRenderer::FreeScaledMesh()
 {
-    if (m_ScaledMesh != nullptr)
-    {
-        Object::DeleteObject(m_ScaledMesh->mesh);
-        m_ScaledMesh.reset();
-    }
+    m_ScaledMesh.reset(); // deletes the copy if it still lives
     m_ScaleCheckPending = false;
 }
 

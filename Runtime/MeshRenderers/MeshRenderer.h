@@ -3,6 +3,7 @@
 // mesh resolved and hears its changes through the mesh's user list, draws a scaled CPU copy under
 // non-uniform scale, and draws runs of instances as static batches, dynamic batches or one by one.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
@@ -56,7 +57,8 @@ private:
     struct ScaledMesh
     {
         Matrix4x4f scale;
-        Mesh* mesh;
+        // A destroy of every object (or a script's) may take the copy first.
+        OwnedObject<Mesh> mesh;
     };
     void UpdateCachedMesh();
     void FreeScaledMesh();

@@ -145,6 +145,8 @@ void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
 void RenderBufferManager::GarbageCollect(int maxAge)
 {
     ++m_CurrentFrame;
+    // A texture handed out and destroyed behind the pool's back (by a script) leaves its entry.
+    std::erase_if(m_Taken, [](int instanceID) { return FindRenderTexture(instanceID) == nullptr; });
     for (auto node = m_Free.begin(); node != m_Free.end();)
     {
         const int age = m_CurrentFrame - node->frame;

@@ -48,7 +48,8 @@ public:
                                  int readWrite = kTempBufferReadWriteDefault, int antiAliasing = 1);
     // Back into the free list, surfaces and contents kept; an error for one not handed out.
     void ReleaseTempBuffer(RenderTexture* texture);
-    // Advances the frame and destroys the free textures older than maxAge frames.
+    // Advances the frame and destroys the free textures older than maxAge frames; forgets handed-out
+    // ones destroyed by others.
     void GarbageCollect(int maxAge);
     // Destroys every pooled texture, handed out or free.
     void Cleanup();

@@ -298,7 +298,7 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int count, void* const* co
         m_ColorSurfaces[i] = i < count ? colorSurfaces[i] : nullptr;
     m_ColorSurfaceCount = count;
     m_DepthSurface = depthSurface;
-    m_ExplicitBuffersTexture = texture;
+    m_ExplicitBuffersTexture.Set(texture);
     if (m_ImplicitAspect)
         ResetAspect();
     if (IsAddedToManager())
@@ -437,8 +437,8 @@ Rectf Camera::ComputePixelRect(bool noWindowOffset) const
     Rectf base;
     if (RenderTexture* target = GetTargetTexture())
         base = Rectf(0.0f, 0.0f, float(target->GetWidth()), float(target->GetHeight()));
-    else if (m_ExplicitBuffersTexture != nullptr)
-        base = Rectf(0.0f, 0.0f, float(m_ExplicitBuffersTexture->GetWidth()), float(m_ExplicitBuffersTexture->GetHeight()));
+    else if (const RenderTexture* buffers = m_ExplicitBuffersTexture.Get())
+        base = Rectf(0.0f, 0.0f, float(buffers->GetWidth()), float(buffers->GetHeight()));
     else
     {
         const RenderManager* manager = GetRenderManagerPtr();
@@ -454,9 +454,20 @@ Rectf Camera::ComputePixelRect(bool noWindowOffset) const
 
 Rectf Camera::ComputeTargetPixelRect() const
 {
-    if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != GetTargetTexture())
-        return Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetWidth()), float(m_CurrentTargetTexture->GetHeight()));
+    const RenderTexture* current = m_CurrentTargetTexture.Get();
+    if (current != nullptr && current != GetTargetTexture())
+        return Rectf(0.0f, 0.0f, float(current->GetWidth()), float(current->GetHeight()));
     return ComputePixelRect(false);
+}
+
+RenderTexture* Camera::GetCurrentTargetTexture() const
+{
+    return m_CurrentTargetTexture.Get();
+}
+
+void Camera::SetCurrentTargetTexture(RenderTexture* texture)
+{
+    m_CurrentTargetTexture.Set(texture);
 }
 
 Rectf Camera::ScreenRect() const

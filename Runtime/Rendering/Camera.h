@@ -5,6 +5,7 @@
 // space, and its membership of the render manager while it is active and enabled. Scripts may add
 // image filters, which run after the camera has drawn. Main thread only.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/Math/Color.h"
@@ -131,7 +132,7 @@ public:
     static Shader* GetDepthNormalsTextureShader();
     // The frame's depth (0) and depth-normals (1) textures, from the temporary pool; null between
     // frames.
-    RenderTexture*& DepthTextureSlot(int which) { return m_DepthTextures[which & 1]; }
+    LiveObjectPointer<RenderTexture>& DepthTextureSlot(int which) { return m_DepthTextures[which & 1]; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
@@ -149,8 +150,10 @@ public:
     RenderTexture* GetTargetTexture() const;
     // Moves a registered camera between the on-screen and off-screen lists when the target changes.
     void SetTargetTexture(RenderTexture* texture);
-    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
-    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // The frame's target (a filter texture, the target texture, null for the back buffer). Scripts
+    // run while the camera draws may destroy it: then null, and the camera draws onto the back buffer.
+    RenderTexture* GetCurrentTargetTexture() const;
+    void SetCurrentTargetTexture(RenderTexture* texture);
     // The texture's colour and depth surfaces, or the back buffer's for null.
     void SetTargetBuffersFromTexture(RenderTexture* texture);
     // Explicit colour surfaces (up to four) and a depth surface, owned by texture (or the back buffer).
@@ -291,8 +294,9 @@ private:
     void* m_ColorSurfaces[4] = {};
     int m_ColorSurfaceCount = 1;
     void* m_DepthSurface = nullptr;
-    RenderTexture* m_ExplicitBuffersTexture = nullptr;
-    RenderTexture* m_CurrentTargetTexture = nullptr;
+    // A script may destroy the texture whose surfaces the camera draws into.
+    LiveObjectPointer<RenderTexture> m_ExplicitBuffersTexture;
+    LiveObjectPointer<RenderTexture> m_CurrentTargetTexture;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
     IntermediateRenderers m_IntermediateRenderers;
@@ -302,7 +306,7 @@ private:
     float m_Aspect = 1.0f;
     int m_TransparencySortMode = 0;
     uint32_t m_DepthTextureMode = 0;
-    RenderTexture* m_DepthTextures[2] = {};
+    LiveObjectPointer<RenderTexture> m_DepthTextures[2];
     int m_TargetCubeFace = -1;
     float m_LayerCullDistances[kLayerCount] = {};
     bool m_DirtyWorldToCamera = true;

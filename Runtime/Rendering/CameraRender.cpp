@@ -33,7 +33,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -169,6 +171,15 @@ void Camera::SetupRender(int flags)
     if (device == nullptr)
         return;
     m_HDRThisFrame = IsHDRUsable();
+    // A script destroyed the texture whose surfaces the camera drew into: its surfaces went with
+    // it, and the camera draws onto the back buffer.
+    if (m_ExplicitBuffersTexture.IsLost())
+    {
+        m_ExplicitBuffersTexture.Set(nullptr);
+        std::fill(std::begin(m_ColorSurfaces), std::end(m_ColorSurfaces), nullptr);
+        m_ColorSurfaceCount = 1;
+        m_DepthSurface = nullptr;
+    }
     ImageFilters& filters = GetRenderLoop().GetImageFilters();
     const bool needFirst = NeedsImageFilterTexture();
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -190,7 +201,7 @@ void Camera::SetupRender(int flags)
     RenderTexture* const filterTexture =
         straight ? nullptr
                  : (flags & kRenderFlagFiltersFinalTarget ? filters.GetFinalTexture() : filters.GetFirstTexture());
-    m_CurrentTargetTexture = filterTexture != nullptr ? filterTexture : targetTexture;
+    m_CurrentTargetTexture.Set(filterTexture != nullptr ? filterTexture : targetTexture);
     // A depth-only or keeping camera draws over the target's earlier contents (copied once a frame).
     if ((flags & kRenderFlagPrepareImageFilters) && filterTexture != nullptr && targetTexture != nullptr &&
         filterTexture == filters.GetFirstTexture() &&
@@ -202,7 +213,7 @@ void Camera::SetupRender(int flags)
         manager->SetCurrentViewport(viewport);
     if (flags & kRenderFlagSetTarget)
     {
-        RenderTexture* target = RenderTexture::CreateIfNeeded(m_CurrentTargetTexture);
+        RenderTexture* target = RenderTexture::CreateIfNeeded(m_CurrentTargetTexture.Get());
         bool onBackBuffer = true;
         if (target != nullptr)
         {
@@ -223,7 +234,7 @@ void Camera::SetupRender(int flags)
                                             : device->GetBackBufferDepthSurface();
             // A device without a back buffer surface (headless) keeps whatever target it has.
             if (colors[0] != nullptr)
-                RenderTexture::SetActiveSurfaces(count, colors, depth, m_ExplicitBuffersTexture, 0, -1, 0);
+                RenderTexture::SetActiveSurfaces(count, colors, depth, m_ExplicitBuffersTexture.Get(), 0, -1, 0);
             onBackBuffer = colors[0] == device->GetBackBufferColorSurface();
         }
         if (m_TargetDisplay == 0)
@@ -471,10 +482,13 @@ void RenderDepthTexture(Camera& camera, const CameraCullResults& results, int sl
 {
     if (shader == nullptr)
         return;
-    RenderTexture*& texture = camera.DepthTextureSlot(slot);
-    if (texture != nullptr)
-        RenderBufferManager::Get().ReleaseTempBuffer(texture);
-    texture = RenderBufferManager::Get().GetTempBuffer(-1, -1, 1, slot == 0 ? kRTFormatDepth : kRTFormatARGB32, 0);
+    // Scripts run during the frame may have destroyed the last one, which then left the pool.
+    LiveObjectPointer<RenderTexture>& held = camera.DepthTextureSlot(slot);
+    if (RenderTexture* last = held.Get())
+        RenderBufferManager::Get().ReleaseTempBuffer(last);
+    RenderTexture* texture =
+        RenderBufferManager::Get().GetTempBuffer(-1, -1, 1, slot == 0 ? kRTFormatDepth : kRTFormatARGB32, 0);
+    held.Set(texture);
     if (texture == nullptr)
         return;
     texture->SetFilterMode(0);
@@ -491,11 +505,12 @@ void RenderDepthTexture(Camera& camera, const CameraCullResults& results, int sl
 void ReleaseDepthTextures(Camera& camera)
 {
     for (int slot = 0; slot < 2; ++slot)
-        if (RenderTexture*& texture = camera.DepthTextureSlot(slot))
-        {
+    {
+        LiveObjectPointer<RenderTexture>& held = camera.DepthTextureSlot(slot);
+        if (RenderTexture* texture = held.Get())
             RenderBufferManager::Get().ReleaseTempBuffer(texture);
-            texture = nullptr;
-        }
+        held.Set(nullptr);
+    }
 }
 }
 

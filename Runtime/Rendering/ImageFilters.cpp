@@ -8,6 +8,7 @@
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/MeshTexture/Texture.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -28,11 +29,12 @@
 namespace
 {
 // The filter call running now: a destination of the source's size draws with the source's depth.
+// The filter's script may destroy either texture while it runs.
 struct RunningFilter
 {
     bool running = false;
-    RenderTexture* source = nullptr;
-    RenderTexture* destination = nullptr;
+    LiveObjectPointer<RenderTexture> source;
+    LiveObjectPointer<RenderTexture> destination;
 };
 RunningFilter s_RunningFilter;
 bool s_UnsupportedErrorLogged = false;
@@ -80,14 +82,13 @@ void BindFilterTarget(RenderTexture* destination)
     }
     if (RenderTexture::CreateIfNeeded(destination) == nullptr)
         return;
-    const RunningFilter& running = s_RunningFilter;
-    if (running.running && running.destination == destination && running.source != nullptr &&
-        running.source->GetWidth() == destination->GetWidth() &&
-        running.source->GetHeight() == destination->GetHeight() &&
-        RenderTexture::CreateIfNeeded(running.source) != nullptr)
+    RenderTexture* const source = s_RunningFilter.source.Get();
+    if (s_RunningFilter.running && s_RunningFilter.destination.Get() == destination && source != nullptr &&
+        source->GetWidth() == destination->GetWidth() && source->GetHeight() == destination->GetHeight() &&
+        RenderTexture::CreateIfNeeded(source) != nullptr)
     {
         RenderSurfaceHandle color = destination->GetColorSurface();
-        RenderTexture::SetActiveSurfaces(1, &color, running.source->GetDepthSurface(), destination, 0, -1, 0);
+        RenderTexture::SetActiveSurfaces(1, &color, source->GetDepthSurface(), destination, 0, -1, 0);
         return;
     }
     RenderTexture::SetActive(destination);
@@ -167,26 +168,37 @@ void ImageFilters::Prepare(bool needFirst, bool hdr, int antiAliasing)
     }
     const bool afterOpaqueToLDR = std::any_of(m_AfterOpaque.begin(), m_AfterOpaque.end(),
                                               [](const ImageFilter& filter) { return filter.transformsToLDR; });
-    m_FirstTexture = GetFilterTemporary(true, hdr, antiAliasing);
-    m_SecondTexture = GetFilterTemporary(false, hdr && !afterOpaqueToLDR, 1);
+    m_FirstTexture.Set(GetFilterTemporary(true, hdr, antiAliasing));
+    m_SecondTexture.Set(GetFilterTemporary(false, hdr && !afterOpaqueToLDR, 1));
+}
+
+RenderTexture* ImageFilters::GetFirstTexture() const
+{
+    return m_FirstTexture.Get();
+}
+
+RenderTexture* ImageFilters::GetFinalTexture() const
+{
+    return m_FinalTexture.Get();
 }
 
 RenderTexture* ImageFilters::GetTargetAfterOpaque(bool needFirst, bool afterOpaqueDone) const
 {
     if (!m_AfterOpaque.empty() && (!m_Final.empty() || needFirst) && (needFirst || !afterOpaqueDone))
-        return m_SecondTexture;
-    return m_FirstTexture;
+        return m_SecondTexture.Get();
+    return m_FirstTexture.Get();
 }
 
 void ImageFilters::ReleaseTextures()
 {
-    for (RenderTexture** texture : {&m_FirstTexture, &m_SecondTexture})
-        if (*texture != nullptr)
-        {
-            RenderBufferManager::Get().ReleaseTempBuffer(*texture);
-            *texture = nullptr;
-        }
-    m_FinalTexture = nullptr;
+    // One destroyed since it was taken left the pool by itself.
+    for (LiveObjectPointer<RenderTexture>* texture : {&m_FirstTexture, &m_SecondTexture})
+    {
+        if (RenderTexture* live = texture->Get())
+            RenderBufferManager::Get().ReleaseTempBuffer(live);
+        texture->Set(nullptr);
+    }
+    m_FinalTexture.Set(nullptr);
 }
 
 bool ImageFilters::Run(int cameraID, RenderTexture* destination, bool needFirst, bool afterOpaque,
@@ -195,38 +207,49 @@ bool ImageFilters::Run(int cameraID, RenderTexture* destination, bool needFirst,
     GfxDevice* device = CurrentGfxDevice();
     if (device == nullptr || !ImageFiltersSupported())
         return true;
-    m_FinalTexture = RenderTexture::GetActive();
-    RenderTexture* source = nullptr;
-    RenderTexture* groupDestination = destination;
+    m_FinalTexture.Set(RenderTexture::GetActive());
+    // The filters run scripts that may destroy any texture of the chain: each is held with its ID
+    // and looked up again after every filter.
+    LiveObjectPointer<RenderTexture> source;
+    LiveObjectPointer<RenderTexture> groupDestination(destination);
     if (afterOpaque)
     {
-        source = m_FirstTexture;
+        source.Set(m_FirstTexture.Get());
         if ((!m_Final.empty() && !grabbedFromScreen) || needFirst)
-            groupDestination = m_SecondTexture;
+            groupDestination.Set(m_SecondTexture.Get());
     }
     else
-        source = GetTargetAfterOpaque(needFirst, grabbedFromScreen);
+        source.Set(GetTargetAfterOpaque(needFirst, grabbedFromScreen));
 
-    // The filters run scripts that may change the lists or destroy behaviours, the camera and this
-    // record: the group is copied and each filter looked up again before its call.
+    // The scripts may also change the lists or destroy behaviours, the camera and this record: the
+    // group is copied and each filter looked up again before its call.
     const std::vector<ImageFilter> group = afterOpaque ? m_AfterOpaque : m_Final;
     std::vector<int32_t> behaviourIDs;
     behaviourIDs.reserve(group.size());
     for (const ImageFilter& filter : group)
         behaviourIDs.push_back(filter.behaviour != nullptr ? filter.behaviour->GetInstanceID() : 0);
-    RenderTexture* const first = m_FirstTexture;
-    RenderTexture* const second = m_SecondTexture;
-    std::vector<RenderTexture*> taken; // intermediates of this group, back to the pool at its end
+    // Intermediates of this group, back to the pool at its end; one destroyed meanwhile left it.
+    std::vector<LiveObjectPointer<RenderTexture>> taken;
     auto release = [&taken](RenderTexture* texture)
     {
-        const auto found = std::find(taken.begin(), taken.end(), texture);
+        if (texture == nullptr)
+            return;
+        const auto found = std::find_if(taken.begin(), taken.end(),
+                                        [texture](const LiveObjectPointer<RenderTexture>& held) { return held.Get() == texture; });
         if (found == taken.end())
             return; // the camera's own textures go back with the final group
         RenderBufferManager::Get().ReleaseTempBuffer(texture);
         taken.erase(found);
     };
+    auto releaseTaken = [&taken]
+    {
+        for (const LiveObjectPointer<RenderTexture>& held : taken)
+            if (RenderTexture* texture = held.Get())
+                RenderBufferManager::Get().ReleaseTempBuffer(texture);
+        taken.clear();
+    };
     const RunningFilter saved = s_RunningFilter;
-    RenderTexture* intermediate = nullptr;
+    LiveObjectPointer<RenderTexture> intermediate;
     bool chainHDR = hdr;
     int ran = 0;
     for (size_t i = 0; i < group.size(); ++i)
@@ -236,55 +259,58 @@ bool ImageFilters::Run(int cameraID, RenderTexture* destination, bool needFirst,
         if (behaviour == nullptr || behaviour != filter.behaviour || !Contains(filter))
             continue;
         const bool chainWasHDR = chainHDR;
-        RenderTexture* target = groupDestination;
+        LiveObjectPointer<RenderTexture> target(groupDestination.Get());
         if (i + 1 < group.size())
         {
             if (filter.transformsToLDR && chainHDR)
             {
-                release(intermediate);
-                intermediate = GetFilterTemporary(false, false, 1);
+                release(intermediate.Get());
+                intermediate.Set(GetFilterTemporary(false, false, 1));
                 taken.push_back(intermediate);
                 chainHDR = false;
             }
-            else if (intermediate == nullptr)
+            else if (intermediate.Get() == nullptr)
             {
-                intermediate = GetFilterTemporary(false, chainHDR, 1);
+                intermediate.Set(GetFilterTemporary(false, chainHDR, 1));
                 taken.push_back(intermediate);
             }
             target = intermediate;
         }
+        RenderTexture* const from = source.Get();
+        RenderTexture* const to = target.Get();
         s_RunningFilter = {true, source, target};
-        if (target != nullptr)
+        if (to != nullptr)
             RenderTexture::DiscardSurfaceContents(
-                target, true, source == nullptr || target->GetDepthSurface() != source->GetDepthSurface());
-        filter.render(*behaviour, source, target);
+                to, true, from == nullptr || to->GetDepthSurface() != from->GetDepthSurface());
+        filter.render(*behaviour, from, to);
         if (ResolveInstanceIDAs<Camera>(cameraID) == nullptr)
         {
             // The camera went with its filters' record; what this group took goes back.
-            for (RenderTexture* texture : taken)
-                if (texture != first && texture != second)
-                    RenderBufferManager::Get().ReleaseTempBuffer(texture);
+            releaseTaken();
             s_RunningFilter = saved;
             device->SetSRGBWrite(false);
             return false;
         }
-        if (chainWasHDR && filter.transformsToLDR && !chainHDR)
-            release(source);
-        CorrectTexelSign(source);
-        RenderTexture* previous = source;
+        const bool sourceGivenBack = chainWasHDR && filter.transformsToLDR && !chainHDR;
+        if (sourceGivenBack)
+            release(source.Get());
+        CorrectTexelSign(source.Get());
+        // A source given back to the pool is no intermediate to write again: the next takes another.
+        if (sourceGivenBack)
+            intermediate.Set(nullptr);
+        else
+            intermediate = source;
         source = target;
-        intermediate = previous;
         ++ran;
     }
     if (!afterOpaque && needFirst && group.empty())
     {
-        BlitCopy(source, groupDestination);
+        BlitCopy(source.Get(), groupDestination.Get());
         m_FinalTexture = groupDestination;
     }
     else if (ran > 0)
         m_FinalTexture = groupDestination;
-    for (RenderTexture* texture : taken)
-        RenderBufferManager::Get().ReleaseTempBuffer(texture);
+    releaseTaken();
     if (!afterOpaque)
         ReleaseTextures();
     device->SetSRGBWrite(false);

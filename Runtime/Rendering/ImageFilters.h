@@ -4,6 +4,7 @@
 // the transparent lists, the others at the camera's end; each group chains from the camera's texture
 // to its destination through temporary textures, two of which ping-pong however long the chain.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/Rendering/Camera.h"
 
 #include <vector>
@@ -34,8 +35,9 @@ public:
 
     // Takes the camera's first (with depth) and second (without) textures for the frame.
     void Prepare(bool needFirst, bool hdr, int antiAliasing);
-    RenderTexture* GetFirstTexture() const { return m_FirstTexture; }
-    RenderTexture* GetFinalTexture() const { return m_FinalTexture; }
+    // Null once destroyed: the frame's scripts may destroy them.
+    RenderTexture* GetFirstTexture() const;
+    RenderTexture* GetFinalTexture() const;
     RenderTexture* GetTargetAfterOpaque(bool needFirst, bool afterOpaqueDone) const;
     // Runs one group. The filters run scripts that may destroy the camera (and this record with it):
     // cameraID is looked up again after every filter, and false answers that the camera is gone.
@@ -57,9 +59,9 @@ public:
 private:
     std::vector<ImageFilter> m_AfterOpaque;
     std::vector<ImageFilter> m_Final;
-    RenderTexture* m_FirstTexture = nullptr;
-    RenderTexture* m_SecondTexture = nullptr;
-    RenderTexture* m_FinalTexture = nullptr;
+    LiveObjectPointer<RenderTexture> m_FirstTexture;
+    LiveObjectPointer<RenderTexture> m_SecondTexture;
+    LiveObjectPointer<RenderTexture> m_FinalTexture;
 };
 
 // Whether the device renders into non-power-of-two textures at all (else filters are skipped).

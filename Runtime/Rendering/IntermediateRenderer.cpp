@@ -94,7 +94,7 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
                                           PPtr<Material> material, int layer, bool castShadows, bool receiveShadows,
                                           int subMeshIndex)
 {
-    m_Mesh = mesh;
+    m_Mesh.Set(mesh);
     if (mesh != nullptr && (subMeshIndex < 0 || uint32_t(subMeshIndex) >= mesh->GetSubMeshCount()))
         subMeshIndex = 0;
     m_SubMeshIndex = subMeshIndex;
@@ -103,12 +103,23 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
 
 void MeshIntermediateRenderer::Render(int, const VertexChannelAssigns& channels)
 {
-    if (m_Mesh == nullptr)
+    Mesh* mesh = m_Mesh.Get();
+    if (mesh == nullptr)
         return;
     if (m_CustomProperties != nullptr)
         if (GfxDevice* device = CurrentGfxDevice())
             device->SetMaterialProperties(m_CustomProperties->GetDeviceRecords());
-    DrawMeshSubset(channels, *m_Mesh, m_SubMeshIndex);
+    DrawMeshSubset(channels, *mesh, m_SubMeshIndex);
+}
+
+void MeshIntermediateRenderer::OnMeshLost()
+{
+    m_Mesh.Set(nullptr);
+}
+
+Mesh* MeshIntermediateRenderer::GetMesh() const
+{
+    return m_Mesh.Get();
 }
 
 void MeshIntermediateRenderer::Release()

@@ -4,6 +4,7 @@
 // (drawn by that camera alone) or the renderer scene's (drawn by every camera), which culling reads
 // like the scene's own nodes.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/Shaders/PropertyOverrideBlock.h"
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/SceneNode.h"
@@ -51,12 +52,14 @@ public:
                     bool castShadows, bool receiveShadows, int subMeshIndex);
     void Render(int subsetIndex, const VertexChannelAssigns& channels) override;
     int GetSubsetIndex(int) const override { return m_SubMeshIndex; }
-    void OnMeshLost() override { m_Mesh = nullptr; }
+    void OnMeshLost() override;
     void Release() override;
-    Mesh* GetMesh() const { return m_Mesh; }
+    // Null once the mesh is lost or destroyed: scripts run between the draw's request and its
+    // drawing, and may destroy the mesh.
+    Mesh* GetMesh() const;
 
 protected:
-    Mesh* m_Mesh = nullptr;
+    LiveObjectPointer<Mesh> m_Mesh;
     int m_SubMeshIndex = 0;
 };
 

@@ -8,12 +8,12 @@
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/Rendering/DeviceMatrices.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/RenderLoopHelpers.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/ShaderNames/FastPropertyName.h"
 #include "Runtime/Shaders/Fragmora/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -59,13 +59,6 @@ constexpr float kBlurOffsets[8][2] = {
     {-0.957152f, -0.387798f},  {-0.799006f, 0.953368f}, {0.940856f, 0.726248f}, {0.59923f, -0.8810998f},
     {-0.288248f, -0.8555254f}, {0.038728f, 0.890072f},  {0.9541f, -0.130284f},  {-0.455428f, 0.317178f}};
 
-// Made on first use and kept for the process; null when the shader is missing.
-Material* BlurMaterial(const char* shaderName)
-{
-    ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-    return shader != nullptr ? Material::CreateMaterialForShader(shader, kHideAndDontSave) : nullptr;
-}
 }
 
 void SetShadowsOffKeywords()
@@ -144,8 +137,10 @@ float ShadowBlurRadiusScale(int viewportWidth, int viewportHeight)
 RenderTexture* BlurScreenSpaceShadows(RenderTexture* shadows, float farClip, float softness,
                                       float softnessFade)
 {
-    static Material* const plain = BlurMaterial("Hidden/Shadow-ScreenBlur");
-    static Material* const rotated = BlurMaterial("Hidden/Shadow-ScreenBlurRotated");
+    // By ID, made again when gone: a script may destroy the hidden materials, as may an engine restart.
+    static int32_t s_PlainID = 0, s_RotatedID = 0;
+    Material* const plain = BuiltinShaderMaterial(s_PlainID, "Hidden/Shadow-ScreenBlur");
+    Material* const rotated = BuiltinShaderMaterial(s_RotatedID, "Hidden/Shadow-ScreenBlurRotated");
     GfxDevice* device = CurrentGfxDevice();
     Material* material = plain;
     if (rotated != nullptr && rotated->GetShader() != nullptr && rotated->GetShader()->IsSupported())

@@ -94,15 +94,15 @@ Material* DetailRenderer::GetMaterial(int mode) const
 
 void DetailRenderer::DeletePatchMesh(DetailRenderPatch& patch)
 {
-    if (patch.mesh == nullptr)
+    Mesh* mesh = patch.mesh.Get();
+    if (mesh == nullptr)
         return;
     // A draw of it may still wait in a camera's list (a script between culling and drawing).
     for (TreeBillboardRenderer* renderer : m_Submitted)
-        if (renderer->GetMesh() == patch.mesh)
+        if (renderer->GetMesh() == mesh)
             renderer->Detach();
     std::erase_if(m_Submitted, [](TreeBillboardRenderer* renderer) { return renderer->GetMesh() == nullptr; });
-    Object::DeleteObject(patch.mesh);
-    patch.mesh = nullptr;
+    patch.mesh.Destroy();
 }
 
 void DetailRenderer::ErasePatch(DetailPatchMap<DetailRenderPatch>& map, DetailPatchMap<DetailRenderPatch>::iterator it)
@@ -162,11 +162,12 @@ DetailRenderPatch& DetailRenderer::AcquirePatch(int x, int z, int mode, float de
     TerrainData* data = m_TerrainData.Resolve();
     const int patchCount = data != nullptr ? data->GetDetailDatabase().GetPatchCount() : 0;
     DetailRenderPatch& patch = m_Patches[mode][uint32_t(x + z * patchCount)];
-    if (!patch.built)
+    // A mesh destroyed by another is made again.
+    if (!patch.built || (!patch.empty && patch.mesh.Get() == nullptr))
     {
-        patch.mesh = data != nullptr ? data->GetDetailDatabase().MakePatchMesh(x, z, m_TerrainSize, mode, density)
-                                     : nullptr;
-        patch.empty = patch.mesh == nullptr;
+        patch.mesh.Reset(data != nullptr ? data->GetDetailDatabase().MakePatchMesh(x, z, m_TerrainSize, mode, density)
+                                         : nullptr);
+        patch.empty = patch.mesh.Get() == nullptr;
         patch.x = x;
         patch.z = z;
         patch.built = true;
@@ -246,9 +247,10 @@ void DetailRenderer::Render(Camera& camera, float detailDistance, int layer, flo
                 continue;
             DetailRenderPatch& patch = AcquirePatch(x, z, mode, density);
             patch.visible = false;
-            if (patch.empty || outside || patch.mesh == nullptr)
+            const Mesh* mesh = patch.mesh.Get();
+            if (patch.empty || outside || mesh == nullptr)
                 continue;
-            const AABB& bounds = patch.mesh->GetBounds();
+            const AABB& bounds = mesh->GetBounds();
             if (SqrDistancePointAABB(rel, bounds) > squaredDistance)
                 continue;
             patch.visible = IntersectAABBFrustum(AABB(bounds.GetCenter() + m_TerrainPosition, bounds.GetExtent()), planes);
@@ -299,10 +301,11 @@ void DetailRenderer::Render(Camera& camera, float detailDistance, int layer, flo
         block.AddVector(upID, upValue);
         for (auto& [index, patch] : m_Patches[mode])
         {
-            if (!patch.visible || patch.mesh == nullptr)
+            Mesh* mesh = patch.mesh.Get();
+            if (!patch.visible || mesh == nullptr)
                 continue;
             auto* renderer = new TreeBillboardRenderer(m_Submitted);
-            renderer->Initialize(matrix, patch.mesh, patch.mesh->GetBounds(), m_Materials[mode], layer, false, true, 0);
+            renderer->Initialize(matrix, mesh, mesh->GetBounds(), m_Materials[mode], layer, false, true, 0);
             camera.GetIntermediateRenderers().Add(renderer, layer);
             renderer->GetEmbeddedPropertyBlock() = block;
             renderer->UseEmbeddedPropertyBlock();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/Vector3.h"
 #include "Runtime/Terrain/DetailMapPool.h"
@@ -19,7 +20,8 @@ class TerrainData;
 
 struct DetailRenderPatch
 {
-    Mesh* mesh = nullptr;
+    // Hidden, made for the patch; a destroy of every object (or a script's) may take it first.
+    OwnedObject<Mesh> mesh;
     bool visible = false;
     bool empty = false;
     bool built = false;

@@ -53,7 +53,7 @@ void DrawGUITexture(const Rectf& s, Texture* texture, const Rectf& source, int l
         return;
     }
     if (material == nullptr)
-        material = GetGUITextureShared().material;
+        material = GetGUITextureShared().material.Get();
     GfxDevice* device = CurrentGfxDevice();
     // Without "Internal-GUITexture.shader" there is no shared material: InitSharedMaterial said so.
     if (material == nullptr || device == nullptr)

@@ -51,7 +51,11 @@ static_assert(sizeof(GUIVertex) == kTextMeshVertexStride, "GUI vertices are 24 b
 
 GUITextureShared& GetGUITextureShared()
 {
-    static GUITextureShared shared{nullptr, nullptr, Fragmora::PropertyID("_MainTex"), false};
+    static GUITextureShared shared = [] {
+        GUITextureShared made;
+        made.mainTexID = Fragmora::PropertyID("_MainTex");
+        return made;
+    }();
     return shared;
 }
 
@@ -113,8 +117,11 @@ void GUITexture::AfterLoad(int mode)
 bool GUITexture::InitSharedMaterial()
 {
     GUITextureShared& shared = GetGUITextureShared();
-    if (shared.material != nullptr)
+    if (shared.material.Get() != nullptr && shared.shader.Get() != nullptr)
         return true;
+    // A material whose shader went is made again.
+    Object::DeleteObject(shared.material.Get());
+    shared.material.Set(nullptr);
     Shader* shader = FindBuiltinShader("Internal-GUITexture.shader");
     if (shader == nullptr)
     {
@@ -126,16 +133,17 @@ bool GUITexture::InitSharedMaterial()
         return false;
     }
     shared.missingShaderLogged = false;
-    shared.material = Material::CreateMaterialForShader(shader, kHiddenDontSave);
-    shared.shader = shared.material != nullptr ? shared.material->GetShader() : nullptr;
-    return shared.material != nullptr;
+    Material* material = Material::CreateMaterialForShader(shader, kHiddenDontSave);
+    shared.material.Set(material);
+    shared.shader.Set(material != nullptr ? material->GetShader() : nullptr);
+    return material != nullptr;
 }
 
 void GUITexture::CleanupClass()
 {
     GUITextureShared& shared = GetGUITextureShared();
-    shared.material = nullptr;
-    shared.shader = nullptr;
+    shared.material.Set(nullptr);
+    shared.shader.Set(nullptr);
 }
 
 void GUITexture::CacheTextureSize(const Texture* texture)
@@ -181,7 +189,7 @@ void GUITexture::RefreshPropertySheet()
     if (!InitSharedMaterial())
         return;
     Texture* texture = m_Texture.Resolve();
-    Shader* shader = GetGUITextureShared().shader;
+    Shader* shader = GetGUITextureShared().shader.Get();
     if (texture == nullptr || shader == nullptr)
         return;
     Fragmora::PropertySheet* sheet = shader->MakePropertySheet();
@@ -259,7 +267,7 @@ void GUITexture::DrawNineSlice(const Rectf& rect)
 {
     if (!InitSharedMaterial())
         return;
-    Shader* shader = GetGUITextureShared().shader;
+    Shader* shader = GetGUITextureShared().shader.Get();
     Texture* texture = m_Texture.Resolve();
     GfxDevice* device = CurrentGfxDevice();
     if (shader == nullptr || shader->GetShaderLabShader() == nullptr || texture == nullptr ||

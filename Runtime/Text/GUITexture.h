@@ -4,6 +4,7 @@
 // borders that keep their pixel size. It draws with a material made from "Internal-GUITexture.shader"
 // and a property sheet of its own; DrawGUITexture shares that material.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/Text/GUIElement.h"
@@ -21,8 +22,10 @@ class PropertySheet;
 // The one material of every GUITexture and of DrawGUITexture without a material of its own.
 struct GUITextureShared
 {
-    Material* material = nullptr;
-    Shader* shader = nullptr;
+    // Hidden and kept for the process; a script's destroy of every material (or an unload of the
+    // built-in shaders) may take either, and the next use makes the material again.
+    LiveObjectPointer<Material> material;
+    LiveObjectPointer<Shader> shader;
     int32_t mainTexID = -1;
     // "Internal-GUITexture.shader" was missing once: said once, not on every draw.
     bool missingShaderLogged = false;

@@ -34,11 +34,7 @@ void OnTextMeshDidAddComponent(Object* receiver, int, MessageData&)
 
 TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-TextMesh::~TextMesh()
-{
-    if (m_Mesh != nullptr)
-        Object::DeleteObject(m_Mesh);
-}
+TextMesh::~TextMesh() = default;
 
 template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)
 {
@@ -113,12 +109,12 @@ Font* TextMesh::GetFont() const
 
 Mesh* TextMesh::GetOrCreateMesh()
 {
-    if (m_Mesh == nullptr)
-    {
-        m_Mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
-        m_Mesh->SetHideFlags(kHideAndDontSave);
-    }
-    return m_Mesh;
+    if (Mesh* mesh = m_Mesh.Get())
+        return mesh;
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
+    mesh->SetHideFlags(kHideAndDontSave);
+    m_Mesh.Reset(mesh);
+    return mesh;
 }
 
 Font* TextMesh::FontOrDefault() const
@@ -145,18 +141,25 @@ void TextMesh::AttachMeshToRenderer()
 
 void TextMesh::RebuildMesh()
 {
-    Mesh* mesh = GetOrCreateMesh();
+    GetOrCreateMesh();
     // Without a font there is nothing to lay out or scale by.
     Font* font = FontOrDefault();
     if (font == nullptr)
         return;
     UTF16String text;
     text.FromUTF8(m_Text.c_str());
+    const int32_t textMeshID = GetInstanceID(), fontID = font->GetInstanceID();
     TextMeshGenerator* generator =
         TextMeshGenerator::Get(text, font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing, m_RichText,
                                false, m_Color, m_FontSize, m_FontStyle);
-    if (generator == nullptr || generator->GetMesh() == nullptr)
+    // Laying out may rebuild the font texture, whose notice runs scripts that may destroy this text
+    // mesh, its font or its mesh: look each up again.
+    if (ResolveInstanceIDAs<TextMesh>(textMeshID) != this)
         return;
+    font = ResolveInstanceIDAs<Font>(fontID);
+    if (font == nullptr || generator == nullptr || generator->GetMesh() == nullptr)
+        return;
+    Mesh* mesh = GetOrCreateMesh();
     const float W = generator->GetBounds().width, H = generator->GetBounds().height;
     Vector2f offset = TextMeshGenerator::GetTextOffset(*generator, Rectf(0, 0, -W, 2.0f * H));
     if (m_Alignment == 1)

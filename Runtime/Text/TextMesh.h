@@ -3,6 +3,7 @@
 // a mesh of the component's own (placed by anchor, character size and z offset) and handed to the
 // MeshRenderer of the same game object, which draws it like any mesh. It draws nothing itself.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/Math/Color.h"
@@ -75,7 +76,8 @@ private:
     int32_t m_FontStyle = 0;
     ColorRGBA32 m_Color{255, 255, 255, 255};
     bool m_RichText = true;
-    Mesh* m_Mesh = nullptr;
+    // Its own hidden mesh, which a destroy of every object (or a script's) may take first.
+    OwnedObject<Mesh> m_Mesh;
 };
 
 void AddClassCallbacks_TextMesh();

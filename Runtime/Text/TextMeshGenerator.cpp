@@ -111,15 +111,11 @@ bool SameColor(ColorRGBA32 a, ColorRGBA32 b)
 }
 } // namespace
 
-TextMeshGenerator::~TextMeshGenerator()
-{
-    if (Mesh* mesh = GetMesh())
-        Object::DeleteObject(mesh);
-}
+TextMeshGenerator::~TextMeshGenerator() = default;
 
 Mesh* TextMeshGenerator::GetMesh() const
 {
-    return m_Mesh.Resolve();
+    return m_Mesh.Get();
 }
 
 Font* TextMeshGenerator::GetFont() const
@@ -240,7 +236,7 @@ void TextMeshGenerator::FillMesh(TextFormatter& formatter, const DynamicArray<UI
         mesh = CreateObjectFromCode<Mesh>(kMemGeometry, 4);
         mesh->SetHideFlags(kHideAndDontSave);
         mesh->MarkDynamic();
-        m_Mesh = mesh;
+        m_Mesh.Reset(mesh);
     }
     const uint32_t count = vertices.Size();
     mesh->ResizeVertices(count, kTextMeshChannelMask, mesh->GetStreamsLayout(), mesh->GetChannelFormats());

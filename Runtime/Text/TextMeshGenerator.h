@@ -4,6 +4,7 @@
 // request; generators neither asked for nor drawn for more than 5 frames are deleted once a frame,
 // and all of them when a dynamic font rebuilds its texture. Main thread only.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
@@ -81,8 +82,8 @@ private:
     bool m_PixelCorrect = false;
     Rectf m_Bounds{0, 0, 0, 0};
     UTF16String m_Text;
-    // By ID: a destroy of every object (or a script's) may take the mesh while the generator lives.
-    PPtr<Mesh> m_Mesh;
+    // A destroy of every object (or a script's) may take the mesh while the generator lives.
+    OwnedObject<Mesh> m_Mesh;
     DynamicArray<Vector2f> m_CursorPositions;
     int32_t m_LastUsedFrame = 0;
     uint64_t m_Key = 0; // the hash of the cache's index

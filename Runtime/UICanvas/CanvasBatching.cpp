@@ -112,13 +112,13 @@ const float* LinearByteTable()
 
 void EnsureBatchMesh(CanvasBatchMesh& record)
 {
-    if (record.mesh != nullptr)
+    if (record.mesh.Get() != nullptr)
         return;
     Mesh* mesh = CreateObjectFromCode<Mesh>();
     mesh->SetHideFlags(kHideAndDontSave);
     mesh->SetName("BatchedMesh");
     mesh->MarkDynamic();
-    record.mesh = mesh;
+    record.mesh.Reset(mesh);
 }
 
 // The batches of the sorted entries: a nested-canvas entry alone, else a run of one material and
@@ -262,9 +262,7 @@ void ReleaseRecordArrays(CanvasBatchMesh& record)
 
 void DeleteRecordMesh(CanvasBatchMesh& record)
 {
-    if (record.mesh != nullptr)
-        Object::DeleteObject(record.mesh);
-    record.mesh = nullptr;
+    record.mesh.Destroy();
 }
 
 // An empty mesh: no vertices, no sub-mesh, a zero box.
@@ -295,9 +293,10 @@ bool CanvasBatchBuilder::Retint(const CanvasRenderEntry& entry, const CanvasEntr
     if (placement.meshIndex < 0)
         return entry.vertexCount == 0 || entry.material == 0; // not drawn before, nor now
     auto found = map.find(placement.meshIndex);
-    if (found == map.end() || found->second.mesh == nullptr || entry.vertices == nullptr)
+    Mesh* batchMesh = found != map.end() ? found->second.mesh.Get() : nullptr;
+    if (batchMesh == nullptr || entry.vertices == nullptr)
         return false;
-    Mesh& mesh = *found->second.mesh;
+    Mesh& mesh = *batchMesh;
     if (uint32_t(placement.firstVertex) + uint32_t(entry.vertexCount) > mesh.GetVertexCount())
         return false;
     mesh.WaitForRenderFence();
@@ -316,7 +315,8 @@ bool CanvasBatchBuilder::Retint(const CanvasRenderEntry& entry, const CanvasEntr
 
 AABB CanvasBatchBuilder::GetBatchMeshBounds(const CanvasBatchMesh& record)
 {
-    return record.mesh != nullptr ? record.mesh->GetBounds() : AABB::zero;
+    const Mesh* mesh = record.mesh.Get();
+    return mesh != nullptr ? mesh->GetBounds() : AABB::zero;
 }
 
 namespace
@@ -504,7 +504,7 @@ void CanvasBatchBuilder::Rebuild(const CanvasRenderEntry* entries, int32_t count
         Build(batches.data() + start, int32_t(batches.size() - start), map[meshIndex], canvasAlpha, meshIndex,
               placements);
     else
-        EmptyMesh(*map[0].mesh);
+        EmptyMesh(*map[0].mesh.Get());
     // Records of an earlier, larger build keep no mesh.
     for (auto& [index, record] : map)
         if (index > meshIndex)
@@ -517,7 +517,7 @@ void CanvasBatchBuilder::Build(const CanvasBatch* batches, int32_t count, Canvas
     int64_t total = 0;
     for (int32_t i = 0; i < count; ++i)
         total += batches[i].vertexCount;
-    Mesh& mesh = *record.mesh;
+    Mesh& mesh = *record.mesh.Get();
     UIVertex* out = nullptr;
     bool fill = total <= kMaxCanvasMeshVertices;
     if (!fill)

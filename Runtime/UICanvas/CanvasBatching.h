@@ -4,6 +4,8 @@
 // writes the batches as sub-meshes of meshes named "BatchedMesh" of fewer than 65536 vertices each,
 // vertices transformed into root-canvas space and tinted in one pass.
 
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/Math/AABB.h"
 #include "Runtime/UICanvas/CanvasRenderData.h"
 
@@ -11,7 +13,6 @@
 #include <map>
 #include <vector>
 
-class Mesh;
 class PropertyOverrideBlock;
 
 struct RenderEntrySortKey
@@ -52,7 +53,8 @@ struct CanvasBatchMesh
 {
     std::vector<int32_t> subMeshMaterials;
     std::vector<PropertyOverrideBlock*> subMeshProperties; // "_MainTex" of the batch, or null
-    Mesh* mesh = nullptr;
+    // Hidden; a destroy of every object (or a script's) may take it first, and a build makes another.
+    OwnedObject<Mesh> mesh;
     std::vector<uint8_t> subMeshSkip; // 1: the next nested canvas draws here
 
     size_t GetSubMeshCount() const { return subMeshMaterials.size(); }

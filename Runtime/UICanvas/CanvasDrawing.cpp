@@ -267,7 +267,7 @@ void Canvas::AddBatchRenderer(const CanvasBatchMesh& record, int subMesh, const 
     if (!IsFiniteBox(bounds))
         bounds = AABB::zero;
     MeshIntermediateRenderer* renderer = CreateSortedMeshIntermediateRenderer(
-        matrix, record.mesh, int16_t(order), bounds, PPtr<Material>(record.subMeshMaterials[size_t(subMesh)]), layer,
+        matrix, record.mesh.Get(), int16_t(order), bounds, PPtr<Material>(record.subMeshMaterials[size_t(subMesh)]), layer,
         false, false, subMesh, camera);
     if (renderer == nullptr)
         return;
@@ -315,8 +315,8 @@ void Canvas::DrawBatchSubMesh(const CanvasBatchMesh& record, int subMesh)
     Material* material = ResolveInstanceIDAs<Material>(record.subMeshMaterials[size_t(subMesh)]);
     GfxDevice* device = CurrentGfxDevice();
     // A mesh left empty by the vertex limit lists sub-meshes it does not have: nothing to draw.
-    if (material == nullptr || device == nullptr || record.mesh == nullptr ||
-        uint32_t(subMesh) >= record.mesh->GetSubMeshCount())
+    Mesh* mesh = record.mesh.Get();
+    if (material == nullptr || device == nullptr || mesh == nullptr || uint32_t(subMesh) >= mesh->GetSubMeshCount())
         return;
     Shader* shader = material->GetShader();
     Fragmora::Shader* parsed = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
@@ -332,7 +332,7 @@ void Canvas::DrawBatchSubMesh(const CanvasBatchMesh& record, int subMesh)
             continue;
         if (const PropertyOverrideBlock* block = record.subMeshProperties[size_t(subMesh)])
             device->SetMaterialProperties(block->GetDeviceRecords());
-        DrawMeshSubset(*channels, *record.mesh, subMesh);
+        DrawMeshSubset(*channels, *mesh, subMesh);
     }
 }
 

@@ -130,13 +130,13 @@ void BM_BatchThousandWidgetsOfThreeMaterials_VsPlainLoop(benchmark::State& state
         state, 20, kWidgets, 1.5,
         [&] {
             CanvasBatchBuilder::Rebuild(entries.data(), kWidgets, 1.0f, map);
-            KeepValue(map[0].mesh->GetVertexCount());
+            KeepValue(map[0].mesh.Get()->GetVertexCount());
         },
         [&] {
             PlainBatch(widgets, plainVertices.data(), plainIndices.data());
             KeepValue(plainVertices.back().position.x);
         });
-    const Mesh& mesh = *map[0].mesh;
+    const Mesh& mesh = *map[0].mesh.Get();
     const void* batched = mesh.GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer();
     if (mesh.GetVertexCount() != plainVertices.size() ||
         std::memcmp(batched, plainVertices.data(), plainVertices.size() * sizeof(UIVertex)) != 0 ||

@@ -52,9 +52,9 @@ void CheckBatches(Canvas& canvas, int depth)
     {
         fuzzinput::Require(record.subMeshMaterials.size() == record.subMeshSkip.size());
         fuzzinput::Require(record.subMeshMaterials.size() == record.subMeshProperties.size());
-        if (record.mesh == nullptr)
+        if (record.mesh.Get() == nullptr)
             continue;
-        const Mesh& mesh = *record.mesh;
+        const Mesh& mesh = *record.mesh.Get();
         fuzzinput::Require(mesh.GetVertexCount() < 65536);
         const uint16_t* indices = reinterpret_cast<const uint16_t*>(mesh.GetIndexBuffer().data());
         for (uint32_t i = 0; i < mesh.GetIndexCount(); ++i)

@@ -256,18 +256,18 @@ TEST_F(DepthTextureGL, TheCamerasDepthTextureReadsBackAsTheRawGLDepthOfTheSameMe
         // The depth texture takes the current camera's size, as during the camera's frame.
         RenderManagerInstance().SetCurrentCamera(&camera);
         RenderDepthTextures(camera, results);
-        RenderTexture* texture = camera.DepthTextureSlot(0);
+        RenderTexture* texture = camera.DepthTextureSlot(0).Get();
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->GetWidth(), kDepthFrameSize);
         m_Device->FinishRendering();
         drawn = ReadDepthTexture(GLuint(TextureIdMap::Query(texture->GetTextureID())));
-        RenderTexture* normals = camera.DepthTextureSlot(1);
+        RenderTexture* normals = camera.DepthTextureSlot(1).Get();
         ASSERT_NE(normals, nullptr);
         depthNormals = ReadColorTexture(GLuint(TextureIdMap::Query(normals->GetTextureID())));
         for (int slot = 0; slot < 2; ++slot)
         {
-            RenderBufferManager::Get().ReleaseTempBuffer(camera.DepthTextureSlot(slot));
-            camera.DepthTextureSlot(slot) = nullptr;
+            RenderBufferManager::Get().ReleaseTempBuffer(camera.DepthTextureSlot(slot).Get());
+            camera.DepthTextureSlot(slot).Set(nullptr);
         }
         RenderManagerInstance().SetCurrentCamera(nullptr);
         m_Device->InvalidateState();
@@ -405,12 +405,17 @@ TEST_F(DepthTextureGL, ReplacementSlotsSubshadersPassesAndOrderReadBackAsRawGLDr
             CameraCullResults results;
             CameraCull(camera, kCullLightsAndShadows, results);
             RenderManagerInstance().SetCurrentCamera(&camera);
-            RenderTexture*& texture = camera.DepthTextureSlot(0);
+            LiveObjectPointer<RenderTexture>& slot = camera.DepthTextureSlot(0);
+            RenderTexture* texture = nullptr;
             if (replacementCase.replacement == nullptr)
+            {
                 RenderDepthTextures(camera, results);
+                texture = slot.Get();
+            }
             else
             {
                 texture = RenderBufferManager::Get().GetTempBuffer(-1, -1, 1, kRTFormatDepth, 0);
+                slot.Set(texture);
                 ASSERT_NE(texture, nullptr);
                 RenderTexture::SetActive(texture);
                 const float clear[4] = {};
@@ -422,7 +427,7 @@ TEST_F(DepthTextureGL, ReplacementSlotsSubshadersPassesAndOrderReadBackAsRawGLDr
             m_Device->FinishRendering();
             drawn = ReadDepthTexture(GLuint(TextureIdMap::Query(texture->GetTextureID())));
             RenderBufferManager::Get().ReleaseTempBuffer(texture);
-            texture = nullptr;
+            slot.Set(nullptr);
             RenderTexture::SetActive(nullptr);
             RenderManagerInstance().SetCurrentCamera(nullptr);
             m_Device->InvalidateState();

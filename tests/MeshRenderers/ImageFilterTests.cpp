@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -207,6 +208,26 @@ TEST_F(ImageFilterTest, AFilterTransformingToLDRWritesAnLDRIntermediate)
     EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
 }
 
+// The HDR intermediate a transform to LDR leaves goes back to the pool: a later filter of the chain
+// writes an LDR texture of its own, not the one given back.
+TEST_F(ImageFilterTest, AfterTheTransformToLDRNoFilterWritesTheTextureGivenBack)
+{
+    Camera& camera = MakeFilterCamera();
+    camera.SetHDR(true);
+    AddFilter(camera, "a");
+    AddFilter(camera, "b", true);
+    AddFilter(camera, "c");
+    AddFilter(camera, "d");
+    Frame();
+    ASSERT_EQ(Names(), "a b c d ");
+    const int hdr = device.GetDefaultHDRRenderTextureFormat();
+    ASSERT_NE(g_FilterCalls[2].destination, nullptr);
+    EXPECT_NE(g_FilterCalls[2].destination, g_FilterCalls[0].destination) << "a's HDR intermediate was given back";
+    EXPECT_NE(g_FilterCalls[2].destination->GetColorFormat(), hdr);
+    EXPECT_EQ(g_FilterCalls[3].source, g_FilterCalls[2].destination);
+    EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
+}
+
 // After-opaque filters write the second texture, which the final filters then read.
 TEST_F(ImageFilterTest, AfterOpaqueFiltersHandTheSecondTextureToTheFinalOnes)
 {
@@ -262,6 +283,54 @@ TEST_F(ImageFilterTest, AFilterDestroyingItsCameraEndsTheFrameWithEveryTextureBa
         EXPECT_EQ(Names(), name == "x" ? "opaque x " : "opaque ");
         EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), takenBefore);
     }
+}
+
+// A filter's script may destroy the textures it was handed (its source, its destination) or, by
+// destroying all it finds, every render texture: the frame goes on with what lives, no filter is
+// handed a freed texture, and the pool is left holding none it handed out.
+TEST_F(ImageFilterTest, AFilterDestroyingItsTexturesLeavesTheFrameToWhatLives)
+{
+    enum Victim { kSource, kDestination, kEveryRenderTexture };
+    for (const char* doomer : {"opaque", "a", "b"})
+        for (Victim victim : {kSource, kDestination, kEveryRenderTexture})
+        {
+            SCOPED_TRACE(std::string(doomer) + " destroys " + std::to_string(int(victim)));
+            g_FilterCalls.clear();
+            Camera& camera = MakeFilterCamera();
+            AddFilter(camera, "opaque", false, true);
+            AddFilter(camera, "a");
+            AddFilter(camera, "b");
+            AddFilter(camera, "c");
+            const std::string name = doomer;
+            g_FilterAction = [name, victim](Behaviour& behaviour)
+            {
+                const FilterCall& call = g_FilterCalls.back();
+                std::vector<Object*> live;
+                Object::FindObjectsOfClassID(RenderTexture::kClassID, &live, false);
+                for (RenderTexture* handed : {call.source, call.destination})
+                    EXPECT_TRUE(handed == nullptr || std::find(live.begin(), live.end(), handed) != live.end())
+                        << call.name << " was handed a freed texture";
+                if (g_FilterNames[&behaviour] != name)
+                    return;
+                if (victim == kEveryRenderTexture)
+                {
+                    std::vector<int> textures;
+                    Object::FindInstanceIDsOfClassID(RenderTexture::kClassID, &textures, true);
+                    for (int id : textures)
+                        Object::DeleteObject(Object::FindByInstanceIDUnlocked(id));
+                }
+                else
+                    Object::DeleteObject(victim == kSource ? call.source : call.destination);
+            };
+            Frame();
+            EXPECT_EQ(Names(), "opaque a b c ");
+            // Every live texture went back; the frame's collection forgets the destroyed ones.
+            RenderBufferManager::Get().GarbageCollect(1000);
+            EXPECT_EQ(RenderBufferManager::Get().GetTakenCount(), 0u);
+            g_FilterAction = nullptr;
+            DestroyObjectImmediate(camera.GetGameObjectPtr());
+            RenderBufferManager::Get().Cleanup();
+        }
 }
 
 // A depth-only camera on the back buffer draws over what is there: its filters get the picture

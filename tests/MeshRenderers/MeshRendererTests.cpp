@@ -300,6 +300,26 @@ TEST_F(MeshRendererTest, ANonUniformlyScaledObjectDrawsACopyTransformedAsGlmTran
     EXPECT_FALSE(renderer.HasScaledMesh());
 }
 
+// A destroy of every live object (or a script's, of all it finds) may take the hidden scaled copy:
+// the renderer then draws a new copy, and deletes only a copy that still lives.
+TEST_F(MeshRendererTest, AScaledCopyDestroyedByAnotherIsMadeAgainAndNotDeletedTwice)
+{
+    Mesh& mesh = MakeMesh(14, 12);
+    MeshRenderer& renderer = MakeRenderer(mesh);
+    Transform& transform = *renderer.GetGameObjectPtr()->QueryComponent<Transform>();
+    transform.SetLocalScale(Vector3f(1, 3, 0.5f));
+    const int firstID = renderer.GetMeshForRendering()->GetInstanceID();
+    ASSERT_NE(firstID, mesh.GetInstanceID());
+    Object::DeleteObject(Object::FindByInstanceIDUnlocked(firstID));
+
+    Mesh* second = renderer.GetMeshForRendering();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->GetInstanceID(), firstID);
+    EXPECT_NE(second, &mesh);
+    EXPECT_EQ(second->GetVertexCount(), mesh.GetVertexCount()) << "the new copy holds the scaled vertices";
+    Object::DeleteObject(second); // the scene's end then deletes the renderer, with no copy left
+}
+
 // A dynamic batch copies the mesh's own vertices: a mesh rewritten every frame and always batched
 // is never uploaded to a buffer of its own; drawn alone it is, once for each change.
 TEST_F(MeshRendererTest, AMeshDrawnOnlyInDynamicBatchesIsNeverUploadedAndAloneOnceAChange)

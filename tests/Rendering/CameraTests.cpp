@@ -274,6 +274,24 @@ TEST_F(CameraTest, PixelRectFollowsTheViewportWithinTheWindow)
     EXPECT_FLOAT_EQ(camera.GetAspect(), 3.0f);
 }
 
+// A script may destroy the render texture whose buffers a camera draws into: the camera then
+// measures and draws by the window, as with no buffers of a texture.
+TEST_F(CameraTest, ACameraWhoseBufferTextureWasDestroyedFallsBackToTheWindow)
+{
+    Camera& camera = m_Scene.AddComponent<Camera>(m_Scene.MakeActive("camera"));
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    void* color = nullptr;
+    camera.SetTargetBuffers(texture, 1, &color, nullptr);
+    EXPECT_EQ(camera.ComputePixelRect(true), Rectf(0.0f, 0.0f, 64.0f, 32.0f));
+    Object::DeleteObject(texture);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+    EXPECT_EQ(camera.ComputePixelRect(true), Rectf(0.0f, 0.0f, 1024.0f, 768.0f));
+    camera.SetCurrentTargetTexture(nullptr);
+    EXPECT_EQ(camera.ComputeTargetPixelRect(), Rectf(0.0f, 0.0f, 1024.0f, 768.0f));
+}
+
 TEST_F(CameraTest, ExplicitMatricesStayUntilReset)
 {
     Camera& camera = m_Scene.AddComponent<Camera>(m_Scene.MakeActive("camera"));

@@ -317,6 +317,27 @@ TEST_F(RendererSceneTest, OneFrameRenderersForAllCamerasOrOne)
     EXPECT_EQ(global.Count(), 0u);
 }
 
+// A script may destroy a mesh it asked to be drawn before the cameras draw it (in a later
+// update, or a camera's callbacks): the one-frame renderer then draws nothing.
+TEST_F(RendererSceneTest, AMeshDestroyedBeforeItsOneFrameDrawIsNotDrawn)
+{
+    Mesh& mesh = m_Scene->MakeDetached<Mesh>();
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.SetVertices(positions, 3);
+    const uint32_t triangle[3] = {0, 1, 2};
+    mesh.SetTriangles(triangle, 3, 0, kPrimitiveTriangles);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    MeshIntermediateRenderer* renderer =
+        CreateMeshIntermediateRenderer(identity, &mesh, PPtr<Material>(), 0, false, false, 0, nullptr);
+    ASSERT_EQ(renderer->GetMesh(), &mesh);
+    Object::DeleteObject(&mesh);
+    EXPECT_EQ(renderer->GetMesh(), nullptr);
+    VertexChannelAssigns channels;
+    renderer->Render(0, channels);
+    IntermediateRenderersClear();
+}
+
 TEST_F(RendererSceneTest, ObjectScaleAndLODFadeReachTheDeviceAndTheKeyword)
 {
     ovrintest::FakeGfxDevice device;

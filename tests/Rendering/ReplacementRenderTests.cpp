@@ -188,7 +188,7 @@ TEST_F(ReplacementTest, TheCameraDrawsTheDepthTexturesItsModeAsksForAndReleasesT
         };
         EXPECT_EQ(set(depthID), c.textures >= 1);
         EXPECT_EQ(set(normalsID), c.textures == 2);
-        EXPECT_EQ(m_Camera->DepthTextureSlot(0), nullptr) << "released at the end of the render";
+        EXPECT_EQ(m_Camera->DepthTextureSlot(0).Get(), nullptr) << "released at the end of the render";
         RenderTexture::SetActive(nullptr);
     }
     RenderBufferManager::Get().Cleanup();

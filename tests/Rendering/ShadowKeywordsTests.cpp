@@ -8,6 +8,14 @@
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderingHooks.h"
 #include "Runtime/Rendering/ShadowKeywords.h"
+#include "Runtime/MeshTexture/RenderBufferManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Fragmora/PropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/ShaderNames/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Support/EngineTestSupport.h"
@@ -184,5 +192,47 @@ TEST(ShadowBlur, RadiusScaleAndNoShader)
     RenderTexture& input = scene.MakeDetached<RenderTexture>();
     EXPECT_EQ(BlurScreenSpaceShadows(&input, 100.0f, 4.0f, 1.0f), &input)
         << "no blur shader: the input unblurred";
+    SetCurrentGfxDevice(previous);
+}
+
+// The blur's hidden material may be destroyed by a script that destroys every material it finds
+// (or by an engine restart): the next blur makes another rather than drawing with the freed one.
+TEST(ShadowBlur, ABlurMaterialDestroyedByAnotherIsMadeAgain)
+{
+    ovrintest::StartEngineForTests();
+    Fragmora::InitializeGlobals();
+    ovrintest::FakeGfxDevice device;
+    device.makesCombiners = true;
+    GfxDevice* previous = CurrentGfxDevice();
+    SetCurrentGfxDevice(&device);
+    ovrintest::TestScene scene;
+    Shader& shader = scene.MakeDetached<Shader>();
+    ASSERT_TRUE(shader.SetScript("Shader \"Hidden/Shadow-ScreenBlur\" { SubShader { Pass { Color (1, 1, 1, 1) } } }"));
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetGameManagerSlot(kScriptMapperSlot, mapper);
+    mapper->AddShader(&shader, "Hidden/Shadow-ScreenBlur");
+    // The blurred texture takes the current camera's size.
+    Camera& camera = scene.AddComponent<Camera>(scene.MakeActive("Eye"));
+    RenderManagerInstance().SetCurrentCamera(&camera);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        RenderTexture* input = RenderBufferManager::Get().GetTempBuffer(64, 64, 0, kRTFormatARGB32, 0);
+        ASSERT_NE(input, nullptr);
+        RenderTexture* blurred = BlurScreenSpaceShadows(input, 100.0f, 4.0f, 1.0f);
+        ASSERT_NE(blurred, nullptr);
+        EXPECT_NE(blurred, input) << "blurred with the material";
+        RenderBufferManager::Get().ReleaseTempBuffer(blurred);
+        std::vector<int> materials;
+        Object::FindInstanceIDsOfClassID(Material::kClassID, &materials, true);
+        EXPECT_FALSE(materials.empty());
+        for (int id : materials)
+            Object::DeleteObject(Object::FindByInstanceIDUnlocked(id));
+    }
+    RenderManagerInstance().SetCurrentCamera(nullptr);
+    SetGameManagerSlot(kScriptMapperSlot, nullptr);
+    Object::DeleteObject(mapper);
+    RenderBufferManager::Get().Cleanup();
     SetCurrentGfxDevice(previous);
 }

@@ -108,6 +108,34 @@ TEST_F(SurfaceTest, ALowerResolutionRendersIntoATargetThatIsStretchedOntoTheDisp
     ExpectRedWithGreenQuarter(*surface->layer);
 }
 
+// The lower resolution's target texture is made on the context the engine's device draws on,
+// between its frames: the device records each unit's texture and skips a bind it thinks done, so
+// making the target leaves the active unit's texture bound as it was.
+TEST_F(SurfaceTest, MakingALowerResolutionTargetLeavesTheActiveUnitsTextureBound)
+{
+    ShellRun run;
+    run.Start();
+    OvrinDisplaySurfaceGLES* surface = MainSurface();
+    GLuint texture = 0;
+    {
+        ScopedGLContext scope(surface->context);
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    RequestRenderingResolution(320, 240);
+    run.controller->ovrinView()->recreateGLESSurfaceIfNeeded();
+    ASSERT_NE(surface->targetColorRT, 0u);
+    ScopedGLContext scope(surface->context);
+    GLint active = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(active, GL_TEXTURE1);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(SurfaceTest, MultisampledSurfacesResolveIntoThePresentedBufferAndOnlyTheirTargetAndDepthAreRebuilt)
 {
     ShellRun run;
@@ -125,6 +153,31 @@ TEST_F(SurfaceTest, MultisampledSurfacesResolveIntoThePresentedBufferAndOnlyThei
     DrawRedWithGreenQuarter(surface);
     Present();
     ExpectRedWithGreenQuarter(*surface->layer);
+}
+
+// The device's last draw of a frame may leave the scissor test on (a camera's viewport, a clipped
+// control): the resolve copies the whole picture regardless, and leaves the test as it was.
+TEST_F(SurfaceTest, AMultisampledSurfaceResolvesWholeUnderTheScissorTheFrameLeftOn)
+{
+    ShellRun run;
+    run.Start();
+    OvrinDisplaySurfaceGLES* surface = MainSurface();
+    DisplayManager::Instance()->mainDisplay()->recreateSurface(RenderingSurfaceParams{4, -1, -1, false, true, false});
+    ASSERT_NE(surface->msaaFB, 0u);
+    DrawRedWithGreenQuarter(surface);
+    {
+        ScopedGLContext scope(surface->context);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 8, 8);
+    }
+    Present();
+    ExpectRedWithGreenQuarter(*surface->layer);
+    ScopedGLContext scope(surface->context);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[2], 8);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 TEST_F(SurfaceTest, AMultisampledSurfaceThatCannotBeMadeIsReportedAndThePlainOneDraws)

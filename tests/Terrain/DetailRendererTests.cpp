@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -186,10 +187,47 @@ TEST_F(DetailRendererTest, VisiblePatchesAreDrawnOncePerModeWithTheirWavingValue
     EXPECT_EQ(Built(r, DetailPrototype::kVertexLit), 4u);
     EXPECT_TRUE(r.GetPatches(DetailPrototype::kVertexLit).begin()->second.empty);
     // The meshes are kept: a second frame builds nothing new.
-    Mesh* first = r.GetPatches(DetailPrototype::kGrass).begin()->second.mesh;
+    Mesh* first = r.GetPatches(DetailPrototype::kGrass).begin()->second.mesh.Get();
     list.Clear();
     r.Render(camera, 80.0f, 3, 1.0f, true);
-    EXPECT_EQ(r.GetPatches(DetailPrototype::kGrass).begin()->second.mesh, first);
+    EXPECT_EQ(r.GetPatches(DetailPrototype::kGrass).begin()->second.mesh.Get(), first);
+    list.Clear();
+}
+
+// A destroy of every live object (or a script's, of all it finds) between culling and drawing may
+// take the patches' hidden meshes: the draws waiting in the camera's list draw nothing, the next
+// frame makes the meshes again, and the renderer deletes only meshes that still live.
+TEST_F(DetailRendererTest, PatchMeshesDestroyedByAnotherAreNotDrawnAndAreMadeAgain)
+{
+    Fill(2);
+    DetailRenderer& r = Make();
+    Camera& camera = NewCamera(Vector3f(8.0f, 20.0f, 8.0f));
+    r.Render(camera, 80.0f, 3, 1.0f, true);
+    IntermediateRenderers& list = camera.GetIntermediateRenderers();
+    ASSERT_EQ(list.Count(), 8u);
+    std::vector<int> destroyed;
+    for (int mode = 0; mode < 3; ++mode)
+        for (const auto& [index, patch] : r.GetPatches(mode))
+            if (const Mesh* mesh = patch.mesh.Get())
+                destroyed.push_back(mesh->GetInstanceID());
+    ASSERT_EQ(destroyed.size(), 8u);
+    for (int id : destroyed)
+        Object::DeleteObject(Object::FindByInstanceIDUnlocked(id));
+    EXPECT_EQ(DrawsWithoutMesh(list), 8u);
+    VertexChannelAssigns channels;
+    for (size_t i = 0; i < list.Count(); ++i)
+        list.GetNodes()[i].renderer->Render(0, channels); // draws nothing, reads no freed mesh
+    list.Clear();
+
+    r.Render(camera, 80.0f, 3, 1.0f, true);
+    EXPECT_EQ(r.GetLastStats().drawnPatches, 8) << "the lost meshes were made again";
+    ASSERT_EQ(list.Count(), 8u);
+    EXPECT_EQ(DrawsWithoutMesh(list), 0u);
+    for (size_t i = 0; i < list.Count(); ++i)
+    {
+        const int id = static_cast<MeshIntermediateRenderer*>(list.GetNodes()[i].renderer)->GetMesh()->GetInstanceID();
+        EXPECT_EQ(std::find(destroyed.begin(), destroyed.end(), id), destroyed.end());
+    }
     list.Clear();
 }
 

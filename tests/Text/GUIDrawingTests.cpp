@@ -93,8 +93,7 @@ protected:
     {
         TextMeshGenerator::Flush();
         GUITextureShared& shared = GetGUITextureShared();
-        if (shared.material != nullptr)
-            Object::DeleteObject(shared.material);
+        Object::DeleteObject(shared.material.Get());
         GUITexture::CleanupClass();
         shared.missingShaderLogged = false;
         SetBuiltinShaderLoader(nullptr);
@@ -267,7 +266,7 @@ TEST_F(GUIDrawingTest, GUITextureBuildsItsSheetWhenTheTextureResolvesLate)
     texture.SetTexture(image);
     SetBuiltinShaderLoader(nullptr);
     GUITextureShared& shared = GetGUITextureShared();
-    Object::DeleteObject(shared.material);
+    Object::DeleteObject(shared.material.Get());
     GUITexture::CleanupClass();
 
     GUITexture& late = Scene().AddComponent<GUITexture>(Scene().MakeActive("late"));
@@ -366,9 +365,26 @@ TEST_F(GUIDrawingTest, DrawGUITextureQuadsAndGrids)
     v = ChunkVertices(16);
     EXPECT_EQ(v[0].x, v[1].x) << "a zero border is a zero-width column";
 
-    const Fragmora::PropertySheet* sheet = GetGUITextureShared().material->GetProperties();
+    const Fragmora::PropertySheet* sheet = GetGUITextureShared().material.Get()->GetProperties();
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(sheet->GetTexEnv(Fragmora::PropertyID("_MainTex")), nullptr) << "the last texture drawn";
+}
+
+// The shared hidden material may be destroyed by a script that destroys every material it finds:
+// the next draw makes another instead of drawing with the freed one.
+TEST_F(GUIDrawingTest, ASharedMaterialDestroyedByAnotherIsMadeAgain)
+{
+    Texture2D* image = NewTexture(4, 4);
+    const ColorRGBA32 color(128, 128, 128, 128);
+    DrawGUITexture(Rectf(0, 0, 10, 10), image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, nullptr);
+    ASSERT_NE(GetGUITextureShared().material.Get(), nullptr);
+    const int firstID = GetGUITextureShared().material.Get()->GetInstanceID();
+    Object::DeleteObject(Object::FindByInstanceIDUnlocked(firstID));
+    const int drawn = device.Count("DynamicVBO::DrawChunk");
+    DrawGUITexture(Rectf(0, 0, 10, 10), image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, nullptr);
+    EXPECT_EQ(device.Count("DynamicVBO::DrawChunk"), drawn + 1);
+    ASSERT_NE(GetGUITextureShared().material.Get(), nullptr);
+    EXPECT_NE(GetGUITextureShared().material.Get()->GetInstanceID(), firstID);
 }
 
 TEST_F(GUIDrawingTest, DrawGUITextureRefusesANullTextureAndAMissingShader)
@@ -379,7 +395,7 @@ TEST_F(GUIDrawingTest, DrawGUITextureRefusesANullTextureAndAMissingShader)
     EXPECT_EQ(device.dynamicVBO.releasedVertices, 0u);
 
     SetBuiltinShaderLoader(nullptr);
-    Object::DeleteObject(GetGUITextureShared().material);
+    Object::DeleteObject(GetGUITextureShared().material.Get());
     GUITexture::CleanupClass();
     Texture2D* image = NewTexture(4, 4);
     for (int i = 0; i < 3; ++i)

@@ -9,6 +9,7 @@
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
+#include "tests/Text/DynamicTestFont.h"
 #include "tests/Text/LayoutTestFont.h"
 
 #include <gtest/gtest.h>
@@ -88,4 +89,80 @@ TEST_F(TextElementStoredFormSweep, EveryDamagedTextMeshReadsAndRebuilds)
         Object::DeleteObject(&mesh);
         TextMeshGenerator::Flush();
     });
+}
+
+// A destroy of every live object may take a text mesh's hidden mesh before the text mesh itself:
+// the text mesh then makes another when it rebuilds, and deletes only a mesh that still lives.
+TEST_F(TextElementStoredFormSweep, ATextMeshWhoseMeshWasDestroyedMakesAnotherAndDeletesNoneTwice)
+{
+    ovrintest::TestScene scene;
+    TextMesh& text = scene.MakeDetached<TextMesh>();
+    text.Reset();
+    text.SetFont(s_SweepFont);
+    text.SetText("AV");
+    const int textID = text.GetInstanceID();
+    const int firstID = text.GetOrCreateMesh()->GetInstanceID();
+    Object::DeleteObject(Object::FindByInstanceIDUnlocked(firstID));
+    text.RebuildMesh();
+    Mesh* second = text.GetOrCreateMesh();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->GetInstanceID(), firstID);
+    EXPECT_GT(second->GetVertexCount(), 0u) << "the rebuild laid the text out into the new mesh";
+    Object::DeleteObject(second);
+    Object::DeleteObject(Object::FindByInstanceIDUnlocked(textID));
+    TextMeshGenerator::Flush();
+}
+
+namespace
+{
+int s_DestroyedByNotice = 0;
+void DestroyOnRebuildNotice(Font&)
+{
+    Object::DeleteObject(Object::FindByInstanceIDUnlocked(s_DestroyedByNotice));
+    s_DestroyedByNotice = 0;
+}
+} // namespace
+
+// Laying out large glyphs overflows the font texture, whose rebuild notice runs scripts, which may
+// destroy the text mesh being rebuilt or its hidden mesh: the rebuild stops or goes on with what
+// lives, and nothing is used or deleted after it is gone.
+TEST_F(TextElementStoredFormSweep, ARebuildNoticeMayDestroyTheTextMeshOrItsMesh)
+{
+    enum Victim { kTextMesh, kHiddenMesh };
+    for (Victim victim : {kTextMesh, kHiddenMesh})
+    {
+        SCOPED_TRACE(victim);
+        Font* font = fonttest::NewDynamicTestFont(fonttest::kLatinFacePath, 16);
+        ASSERT_NE(font, nullptr);
+        const int fontTextureID = font->GetTexture().GetInstanceID();
+        DynamicFontTextureHooks hooks = GetDynamicFontTextureHooks();
+        hooks.textureRebuilt = DestroyOnRebuildNotice;
+        SetDynamicFontTextureHooks(hooks);
+
+        ovrintest::TestScene scene;
+        TextMesh& text = scene.MakeDetached<TextMesh>();
+        text.Reset();
+        text.SetFont(font);
+        text.SetFontSize(120);
+        const int textID = text.GetInstanceID(), fontID = font->GetInstanceID();
+        const int meshID = text.GetOrCreateMesh()->GetInstanceID();
+        const int victimID = victim == kTextMesh ? textID : meshID;
+        s_DestroyedByNotice = victimID;
+        text.SetText("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+        EXPECT_EQ(s_DestroyedByNotice, 0) << "the font texture was rebuilt and the notice ran";
+        EXPECT_EQ(Object::FindByInstanceIDUnlocked(victimID), nullptr);
+
+        if (TextMesh* alive = ResolveInstanceIDAs<TextMesh>(textID))
+        {
+            alive->RebuildMesh();
+            if (victim == kHiddenMesh)
+                EXPECT_NE(alive->GetOrCreateMesh()->GetInstanceID(), meshID) << "a new mesh took the lost one's place";
+            Object::DeleteObject(alive);
+        }
+        TextMeshGenerator::Flush();
+        Object::DeleteObject(ResolveInstanceIDAs<Font>(fontID));
+        Object::DeleteObject(Object::FindByInstanceIDUnlocked(fontTextureID));
+        hooks.textureRebuilt = nullptr;
+        SetDynamicFontTextureHooks(hooks);
+    }
 }

@@ -114,16 +114,39 @@ TEST_F(CanvasBatchingTest, EqualMaterialsMergeAcrossOthersThatOverlapNothing)
     const CanvasBatchMesh& record = map[0];
     ASSERT_EQ(record.GetSubMeshCount(), 2u);
     EXPECT_EQ(record.subMeshMaterials, (std::vector<int32_t>{1, 2}));
-    ASSERT_EQ(record.mesh->GetVertexCount(), 12u);
-    EXPECT_EQ(record.mesh->GetSubMesh(0).indexCount, 12u);
-    EXPECT_EQ(record.mesh->GetSubMesh(1).indexCount, 6u);
-    EXPECT_STREQ(record.mesh->GetName(), "BatchedMesh");
-    EXPECT_EQ(record.mesh->GetHideFlags(), unsigned(kHideAndDontSave));
+    ASSERT_EQ(record.mesh.Get()->GetVertexCount(), 12u);
+    EXPECT_EQ(record.mesh.Get()->GetSubMesh(0).indexCount, 12u);
+    EXPECT_EQ(record.mesh.Get()->GetSubMesh(1).indexCount, 6u);
+    EXPECT_STREQ(record.mesh.Get()->GetName(), "BatchedMesh");
+    EXPECT_EQ(record.mesh.Get()->GetHideFlags(), unsigned(kHideAndDontSave));
     // A's vertices come before C's (by order index).
     const UIVertex* written =
-        reinterpret_cast<const UIVertex*>(record.mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
+        reinterpret_cast<const UIVertex*>(record.mesh.Get()->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
     EXPECT_EQ(written[0].position.x, 0.0f);
     EXPECT_EQ(written[4].position.x, 40.0f);
+}
+
+// A destroy of every live object (or a script's, of all it finds) may take a canvas's hidden batch
+// mesh: a retint then asks for a rebuild, which makes another, and the clear deletes only meshes
+// that still live.
+TEST_F(CanvasBatchingTest, ABatchMeshDestroyedByAnotherIsMadeAgainAndNotDeletedTwice)
+{
+    const std::vector<UIVertex> a = canvastest::Quad(0, 0, 10, 10);
+    const std::vector<CanvasRenderEntry> entries = {Entry(1, a, Rectf(0, 0, 10, 10), 0)};
+    std::vector<CanvasEntryPlacement> placements;
+    CanvasBatchBuilder::Rebuild(entries.data(), 1, 1.0f, map, &placements);
+    ASSERT_NE(map[0].mesh.Get(), nullptr);
+    const int firstID = map[0].mesh.Get()->GetInstanceID();
+    Object::DeleteObject(Object::FindByInstanceIDUnlocked(firstID));
+
+    EXPECT_EQ(map[0].mesh.Get(), nullptr);
+    EXPECT_FALSE(CanvasBatchBuilder::Retint(entries[0], placements[0], 0.5f, map)) << "the colours have nowhere to go";
+    EXPECT_EQ(CanvasBatchBuilder::GetBatchMeshBounds(map[0]), AABB::zero);
+    CanvasBatchBuilder::Rebuild(entries.data(), 1, 1.0f, map, &placements);
+    const Mesh* second = map[0].mesh.Get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->GetInstanceID(), firstID);
+    EXPECT_EQ(second->GetVertexCount(), 4u);
 }
 
 TEST_F(CanvasBatchingTest, VertexLimitSplitsMeshesAndSkipsOneTooLarge)
@@ -139,8 +162,8 @@ TEST_F(CanvasBatchingTest, VertexLimitSplitsMeshesAndSkipsOneTooLarge)
         LogCapture log;
         CanvasBatchBuilder::Rebuild(entries.data(), 2, 1.0f, map);
         ASSERT_EQ(map.size(), 2u);
-        EXPECT_EQ(map[0].mesh->GetVertexCount(), 40000u);
-        EXPECT_EQ(map[1].mesh->GetVertexCount(), 30000u);
+        EXPECT_EQ(map[0].mesh.Get()->GetVertexCount(), 40000u);
+        EXPECT_EQ(map[1].mesh.Get()->GetVertexCount(), 30000u);
         EXPECT_EQ(log.EntryCount(), 0u);
     }
     {
@@ -150,9 +173,9 @@ TEST_F(CanvasBatchingTest, VertexLimitSplitsMeshesAndSkipsOneTooLarge)
         EXPECT_EQ(log.CountMessagesContaining("Canvas element contains more than 65535 vertices. This is not supported"), 1u);
         ASSERT_GE(map.size(), 2u);
         EXPECT_EQ(map[0].GetSubMeshCount(), 0u);
-        EXPECT_EQ(map[0].mesh->GetVertexCount(), 0u);
+        EXPECT_EQ(map[0].mesh.Get()->GetVertexCount(), 0u);
         EXPECT_EQ(map[1].GetSubMeshCount(), 1u) << "the skipped batch is still listed";
-        EXPECT_EQ(map[1].mesh->GetVertexCount(), 0u);
+        EXPECT_EQ(map[1].mesh.Get()->GetVertexCount(), 0u);
     }
 }
 
@@ -162,7 +185,7 @@ TEST_F(CanvasBatchingTest, CanvasAlphaAndLinearColourSpaceTint)
     const std::vector<CanvasRenderEntry> entries = {Entry(1, quad, Rectf(0, 0, 1, 1), 0)};
     const auto firstColor = [this] {
         return reinterpret_cast<const UIVertex*>(
-                   map[0].mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer())[0]
+                   map[0].mesh.Get()->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer())[0]
             .color;
     };
     CanvasBatchBuilder::Rebuild(entries.data(), 1, 0.5f, map);
@@ -187,7 +210,7 @@ TEST_F(CanvasBatchingTest, BytesEqualThePlainLoop)
     entry.color = ColorRGBAf(1, 0.5f, 1, 1);
     CanvasBatchBuilder::Rebuild(&entry, 1, 1.0f, map);
     const UIVertex* written =
-        reinterpret_cast<const UIVertex*>(map[0].mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
+        reinterpret_cast<const UIVertex*>(map[0].mesh.Get()->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
     for (int v = 0; v < 4; ++v)
     {
         UIVertex expected = quad[size_t(v)];
@@ -242,7 +265,7 @@ TEST_F(CanvasBatchingTest, RotatedAndScaledEntriesWriteTheRulesBytes)
         const float tint[4] = {toLinear(entry.color.r), toLinear(entry.color.g), toLinear(entry.color.b),
                                canvasAlpha * entry.color.a * entry.groupAlpha};
         const UIVertex* written = reinterpret_cast<const UIVertex*>(
-            map[0].mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
+            map[0].mesh.Get()->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
         MinMaxAABB box;
         for (size_t v = 0; v < vertices.size(); ++v)
         {
@@ -262,7 +285,7 @@ TEST_F(CanvasBatchingTest, RotatedAndScaledEntriesWriteTheRulesBytes)
             EXPECT_EQ(std::memcmp(&written[v], &expected, sizeof(UIVertex)), 0) << "vertex " << v;
         }
         EXPECT_EQ(std::signbit(written[0].normal.x), std::signbit(turn(-0.0f, -0.5f, -1.0f).x));
-        const AABB bounds = map[0].mesh->GetBounds();
+        const AABB bounds = map[0].mesh.Get()->GetBounds();
         EXPECT_EQ(bounds.GetCenter(), box.GetCenter());
         EXPECT_EQ(bounds.GetExtent(), box.GetExtent());
     }
@@ -277,7 +300,7 @@ TEST_F(CanvasBatchingTest, CountsNotMultiplesOfFourStayInsideTheirIndices)
     const std::vector<CanvasRenderEntry> entries = {Entry(1, six, Rectf(0, 0, 1, 1), 0),
                                                     Entry(2, quad, Rectf(5, 0, 1, 1), 1)};
     CanvasBatchBuilder::Rebuild(entries.data(), 2, 1.0f, map);
-    const Mesh& mesh = *map[0].mesh;
+    const Mesh& mesh = *map[0].mesh.Get();
     ASSERT_EQ(mesh.GetSubMeshCount(), 2u);
     EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 6u);
     EXPECT_EQ(mesh.GetSubMesh(1).indexCount, 6u);

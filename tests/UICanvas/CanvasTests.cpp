@@ -493,7 +493,7 @@ using CanvasRetintTest = CanvasTest;
 const UIVertex* BatchVertices(Canvas& canvas)
 {
     return reinterpret_cast<const UIVertex*>(
-        canvas.GetBatches().at(0).mesh->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
+        canvas.GetBatches().at(0).mesh.Get()->GetVertexData().MakeStrideIterator<UIVertex>(0).GetPointer());
 }
 
 // A colour change alone tints the renderer's vertices again where they are; anything else rebuilds.
@@ -504,10 +504,10 @@ TEST_F(CanvasRetintTest, ColourChangeTintsInPlaceAndOtherChangesRebuild)
     CanvasRenderer& first = MakeQuad("first", *canvas.GetGameObjectPtr(), &material, 0, 0, 10, 10);
     MakeQuad("second", *canvas.GetGameObjectPtr(), &material, 20, 0, 30, 10);
     canvas.Prepare();
-    const Mesh* built = canvas.GetBatches().at(0).mesh;
+    const Mesh* built = canvas.GetBatches().at(0).mesh.Get();
     first.SetColor(ColorRGBAf(1, 0, 0, 1));
     canvas.Prepare();
-    ASSERT_EQ(canvas.GetBatches().at(0).mesh, built) << "no rebuild for a colour";
+    ASSERT_EQ(canvas.GetBatches().at(0).mesh.Get(), built) << "no rebuild for a colour";
     EXPECT_EQ(BatchVertices(canvas)[0].color, ColorRGBA32(255, 0, 0, 255));
     EXPECT_EQ(BatchVertices(canvas)[4].color, ColorRGBA32(255, 255, 255, 255));
     const std::vector<UIVertex> quad = canvastest::Quad(0, 0, 5, 5);

@@ -16,27 +16,20 @@ ScreenManager::ScreenManager()
     : m_RequestedWidth(kNotRequested), m_RequestedHeight(kNotRequested), m_RequestedFullscreen(kNotRequested),
       m_RequestedRefreshRate(kNotRequested), m_AllowCursorLock(true), m_CursorInsideWindow(false),
       m_IsFullscreen(false), m_Width(0), m_Height(0), m_AutorotationMask(0), m_ScreenOrientation(kPortrait),
-      m_RequestedOrientation(0), m_LowerResBlitTexture(nullptr), m_LowerResBlitTextureID(0)
+      m_RequestedOrientation(0)
 {
 }
 
-ScreenManager::~ScreenManager()
-{
-    // Shutdown may have destroyed it with every other object already.
-    if (m_LowerResBlitTexture != nullptr && Object::FindByInstanceIDUnlocked(m_LowerResBlitTextureID) == m_LowerResBlitTexture)
-        Object::DeleteObject(m_LowerResBlitTexture);
-}
+ScreenManager::~ScreenManager() = default;
 
 LowerResBlitTexture& ScreenManager::GetLowerResBlitTexture()
 {
-    if (m_LowerResBlitTexture == nullptr ||
-        Object::FindByInstanceIDUnlocked(m_LowerResBlitTextureID) != m_LowerResBlitTexture)
-    {
-        m_LowerResBlitTexture = CreateObjectFromCode<LowerResBlitTexture>(kMemBaseObject, kAfterLoadCloned);
-        m_LowerResBlitTexture->SetHideFlags(kHideAndDontSave);
-        m_LowerResBlitTextureID = m_LowerResBlitTexture->GetInstanceID();
-    }
-    return *m_LowerResBlitTexture;
+    if (LowerResBlitTexture* texture = m_LowerResBlitTexture.Get())
+        return *texture;
+    auto* texture = CreateObjectFromCode<LowerResBlitTexture>(kMemBaseObject, kAfterLoadCloned);
+    texture->SetHideFlags(kHideAndDontSave);
+    m_LowerResBlitTexture.Reset(texture);
+    return *texture;
 }
 
 void ScreenManager::RequestResolution(int width, int height, int fullscreen, int refreshRate)

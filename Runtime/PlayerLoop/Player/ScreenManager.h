@@ -3,6 +3,8 @@
 // autorotation, cursor state) and a pending resolution request applied at the end of a frame. The
 // platform derives its own from this base; exactly one exists while the engine runs.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
+
 #include <memory>
 #include <vector>
 
@@ -107,8 +109,8 @@ protected:
     unsigned m_AutorotationMask;
     int m_ScreenOrientation;
     int m_RequestedOrientation;
-    LowerResBlitTexture* m_LowerResBlitTexture;
-    int m_LowerResBlitTextureID;
+    // Hidden, made on first use; a destroy of every object (the shutdown's) may take it first.
+    OwnedObject<LowerResBlitTexture> m_LowerResBlitTexture;
 };
 
 // The one screen manager; null before InitScreenManager and after ReleaseScreenManager.
