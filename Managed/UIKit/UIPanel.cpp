@@ -322,9 +322,11 @@ bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec
             continue;
         if (index.complete)
         {
-            auto [first, last] = index.slotsOfObject.equal_range(go->GetInstanceID());
-            for (; first != last; ++first)
-                if (const Ref<UIWidget>& widget = index.widgets[first->second]; widget->mListOrder != 0)
+            // The object's entries are adjacent: walked from the first while the key holds, which
+            // spares equal_range's look past the last one into another bucket.
+            const int32_t object = go->GetInstanceID();
+            for (auto at = index.slotsOfObject.find(object); at != index.slotsOfObject.end() && at->first == object; ++at)
+                if (const Ref<UIWidget>& widget = index.widgets[at->second]; widget->mListOrder != 0)
                     widgets.push_back(widget);
             continue;
         }
