@@ -3,6 +3,7 @@
 // managed call for every read of a placement was most of a moving frame.
 
 #include "Managed/UIKit/UIWidget.tav.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
@@ -25,6 +26,16 @@ inline ::Transform* EngineTransformOf(tavrec::vm::Ref<ovrinengine::Transform> tr
     if (::Object* bound = ScriptingObjectGetNativePointer(wrapper)) [[likely]]
         return static_cast<::Transform*>(bound);
     return ScriptingWrapperToByInstanceID<::Transform>(instanceID);
+}
+
+// The engine transform of a component's game object, asked on the engine's objects: the managed
+// property makes the transform's wrapper for the kit only to take its engine object again (a
+// following call's every frame). Null for a component destroyed or on no game object.
+inline ::Transform* EngineTransformOfObject(ovrinengine::Component* component)
+{
+    const ::Component* native = ScriptingWrapperTo<::Component>(ToScriptingObject(component));
+    GameObject* go = native != nullptr ? native->GetGameObjectPtr() : nullptr;
+    return go != nullptr ? go->FindTransform() : nullptr;
 }
 
 // Where a transform is in the world, read once for every draw call that follows a panel.

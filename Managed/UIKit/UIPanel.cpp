@@ -322,9 +322,11 @@ bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec
             continue;
         if (index.complete)
         {
-            auto [first, last] = index.slotsOfObject.equal_range(go->GetInstanceID());
-            for (; first != last; ++first)
-                if (const Ref<UIWidget>& widget = index.widgets[first->second]; widget->mListOrder != 0)
+            // The object's entries are adjacent: walked from the first while the key holds, which
+            // spares equal_range's look past the last one into another bucket.
+            const int32_t object = go->GetInstanceID();
+            for (auto at = index.slotsOfObject.find(object); at != index.slotsOfObject.end() && at->first == object; ++at)
+                if (const Ref<UIWidget>& widget = index.widgets[at->second]; widget->mListOrder != 0)
                     widgets.push_back(widget);
             continue;
         }
@@ -445,7 +447,7 @@ void RefillMoved(Ref<UIPanel> panel, ListOf<UIDrawCall> moved, const ::Transform
         {
             // Only its position changes: it has its panel's rotation and scale since it was last
             // placed with the panel, and stands at the root.
-            if (::Transform* transform = EngineTransformOf(call->get_transform()))
+            if (::Transform* transform = EngineTransformOfObject(call.Get()))
                 OwnEdit([&] { transform->SetLocalPosition(FollowingPosition(*panelTransform, call->mFollowOffset)); });
             // The move's notices may run code of others.
             if (!Alive(panel.Get()))
@@ -843,7 +845,9 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
             if (owner.Get() != placedOwner.Get())
             {
                 placedOwner = owner;
-                ownerTransform = EngineTransformOf(owner->get_transform());
+                // Through the transform the panel keeps while it is alive (the property is a call
+                // into the engine); the panels' pass takes it again once gone.
+                ownerTransform = EngineTransformOf(Alive(owner->mTrans.Get()) ? owner->mTrans : owner->get_transform());
                 lastOwner = nullptr;
             }
             // Its placement below the panel first: unchanged, it is where it was in the panel,

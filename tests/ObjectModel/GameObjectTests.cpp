@@ -268,6 +268,53 @@ TEST_F(GameObjectTest, MessagesSkipEntriesWhoseClassDoesNotHandleThemWithoutReso
     reread.EraseComponentEntry(0);
 }
 
+// A handler that removes an entry makes the send start over: every component is still called once,
+// in list order, however many were called before it, and one a handler added is called too.
+TEST_F(GameObjectTest, ASendThatStartsOverCallsEveryComponentOnce)
+{
+    struct Case
+    {
+        const char* name;
+        size_t changeAfter; // the handler call that changes the list
+        bool removeSilent;  // the entry before the probes
+        bool addProbe;
+    };
+    const Case cases[] = {
+        {"the first handler removes an entry before it", 1, true, false},
+        {"the second handler does", 2, true, false},
+        {"the last handler does", 3, true, false},
+        {"the first handler adds a probe", 1, false, true},
+        {"the second handler removes an entry and adds a probe", 2, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = scene.MakeActive("walked");
+        scene.AddComponent<SilentProbe>(gameObject);
+        std::vector<int32_t> expected;
+        for (int i = 0; i < 3; ++i)
+            expected.push_back(scene.AddComponent<SceneProbe>(gameObject).GetInstanceID());
+        std::vector<int32_t> heard;
+        ovrintest::SceneHandler() = [&](Component& receiver, const std::string& what) {
+            if (what != "OnLayersChanged")
+                return;
+            heard.push_back(receiver.GetInstanceID());
+            if (heard.size() != c.changeAfter)
+                return;
+            if (c.removeSilent)
+                gameObject.RemoveComponentAtIndex(1);
+            if (c.addProbe)
+                expected.push_back(scene.AddComponent<SceneProbe>(gameObject).GetInstanceID());
+        };
+
+        MessageData data = MakeEmptyMessageData();
+        gameObject.SendMessageToComponents(kMsgOnLayersChanged, data);
+        ovrintest::SceneHandler() = nullptr;
+
+        EXPECT_EQ(heard, expected);
+    }
+}
+
 TEST_F(GameObjectTest, ComponentNameFollowsItsGameObject)
 {
     SilentProbe& component = scene.MakeDetached<SilentProbe>();

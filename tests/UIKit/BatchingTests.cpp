@@ -3,6 +3,8 @@
 
 #include "tests/UIKit/UIKitFixture.h"
 
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
+
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 
@@ -432,6 +434,27 @@ TEST_F(BatchingTest, AFrameOfMovesAloneRedrawsEveryMovedWidget)
 // Widgets sharing one game object (a card's sprite and its label) all follow its move, whether the
 // pass walks every widget or looks up only those on moved transforms: the first one read must not
 // hide the move from the rest.
+// A widget moved in the frame its panel's transform was replaced by a rect transform: its place in
+// the panel is read below the panel's new transform, not through the one the panel kept.
+TEST_F(BatchingTest, AWidgetMovedAsItsPanelsTransformIsReplacedIsDrawnWhereItWent)
+{
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});
+    Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+    panel->get_transform()->set_localPosition(engine::Vector3{100.0f, 50.0f, 0.0f});
+    Ref<uikit::UISprite> sprite = MakeSprite(panel->get_gameObject(), atlas, "s", 0);
+    Frame();
+    Frame();
+    const engine::Vector3 before = DrawnVertex(sprite->drawCall, 0);
+
+    ASSERT_TRUE(engine::Object::op_Implicit(Add<engine::RectTransform>(panel->get_gameObject().Get())));
+    sprite->get_transform()->set_localPosition(engine::Vector3{30.0f, 0.0f, 0.0f});
+    Frame();
+
+    const engine::Vector3 after = DrawnVertex(sprite->drawCall, 0);
+    EXPECT_FLOAT_EQ(after.x, before.x + 30.0f);
+    EXPECT_FLOAT_EQ(after.y, before.y);
+}
+
 TEST_F(BatchingTest, EveryWidgetOnAMovedObjectIsDrawnWhereItMoved)
 {
     Ref<uikit::UIAtlas> atlas = MakeAtlas("Atlas", {"s"});

@@ -61,14 +61,41 @@ public:
     // expecting a parameter class other than its message's is logged and left out of the matrix.
     void Build();
 
-    // The supported bit; false for IDs outside the registry.
-    bool IsSupported(int classID, int messageID) const
+    // The classes whose objects handle one message: its row of the supported matrix, for a send
+    // that asks it of every component of a game object (the message's checks made once, each
+    // receiver's class a bit). Good until the registry is replaced.
+    class Receivers
     {
-        if (classID < 0 || classID >= m_ClassCount || !IsNumbered(messageID))
-            return false;
-        const size_t bit = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
-        return bit < m_SupportedBitCount && (m_SupportedWords[bit / 32] & (1u << (bit % 32))) != 0;
+    public:
+        // False for class IDs outside the registry, and for every class of a message outside it.
+        bool Include(int classID) const
+        {
+            if (static_cast<unsigned>(classID) >= m_ClassCount)
+                return false;
+            const size_t bit = m_RowStart + static_cast<size_t>(classID);
+            return bit < m_BitCount && (m_Words[bit / 32] & (1u << (bit % 32))) != 0;
+        }
+
+    private:
+        friend class MessageRegistry;
+        const uint32_t* m_Words = nullptr;
+        size_t m_RowStart = 0;
+        size_t m_BitCount = 0;
+        unsigned m_ClassCount = 0;
+    };
+    Receivers ReceiversOf(int messageID) const
+    {
+        Receivers receivers;
+        if (!IsNumbered(messageID))
+            return receivers;
+        receivers.m_Words = m_SupportedWords.data();
+        receivers.m_RowStart = static_cast<size_t>(messageID) * static_cast<size_t>(m_ClassCount);
+        receivers.m_BitCount = m_SupportedBitCount;
+        receivers.m_ClassCount = static_cast<unsigned>(m_ClassCount);
+        return receivers;
     }
+    // The supported bit; false for IDs outside the registry.
+    bool IsSupported(int classID, int messageID) const { return ReceiversOf(messageID).Include(classID); }
     // Dispatch to one receiver; callers test IsSupported first.
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
     // 1 for a handler of the class's own; through the default handler, for kMessageToScripts

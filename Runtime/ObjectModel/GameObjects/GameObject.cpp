@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,37 @@ void GameObject::MarkDestroying()
 
 // Messages
 
+namespace
+{
+// The components a send has called, for a walk that starts over: most sends call one, which is
+// kept without making the list.
+class CalledComponents
+{
+public:
+    void Add(int32_t instanceID)
+    {
+        if (!m_HasFirst)
+        {
+            m_First = instanceID;
+            m_HasFirst = true;
+            return;
+        }
+        if (!m_More)
+            m_More.emplace();
+        m_More->Add(instanceID);
+    }
+    bool Contains(int32_t instanceID) const
+    {
+        return (m_HasFirst && m_First == instanceID) || (m_More && m_More->Contains(instanceID));
+    }
+
+private:
+    int32_t m_First = 0;
+    bool m_HasFirst = false;
+    std::optional<InstanceIDList> m_More;
+};
+}
+
 void GameObject::SendMessageToComponents(const MessageIdentifier& message, MessageData& data)
 {
     MessageRegistry* registry = MessageRegistry::Get();
@@ -375,14 +407,15 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         return;
     const int32_t instanceID = GetInstanceID();
     const int messageID = message.messageID;
+    const MessageRegistry::Receivers receivers = registry->ReceiversOf(messageID);
     // By index with the size read at every step: handlers may add components. A handler that
     // removes or reorders entries makes the walk start over, skipping the components already called.
-    InstanceIDList called;
+    CalledComponents called;
     bool restarted = false;
     for (uint32_t i = 0; i < m_Components.Size(); ++i)
     {
         const int classID = m_Components[i].first;
-        if (!registry->IsSupported(classID, messageID))
+        if (!receivers.Include(classID))
             continue;
         Component* component = m_Components[i].second.Get();
         if (component == nullptr)
@@ -416,10 +449,11 @@ bool MessageRegistry::AnyComponentHandles(GameObject& gameObject, const MessageI
     MessageRegistry* registry = Get();
     if (registry == nullptr)
         return false;
+    const Receivers receivers = registry->ReceiversOf(message.messageID);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         const int classID = gameObject.GetComponentClassIDAtIndex(i);
-        if (!registry->IsSupported(classID, message.messageID))
+        if (!receivers.Include(classID))
             continue;
         Component* component = gameObject.GetComponentAtIndex(i);
         if (component != nullptr && registry->WillHandle(component, classID, message.messageID) != 0)
