@@ -2,13 +2,18 @@
 #include "tests/Support/SerializeObjectProbe.h"
 #include "tests/ObjectModel/SerializeTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
+#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "tools/ContentWriter/ContentFileSet.h"
+#include "tools/ContentWriter/PartialFileSink.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,15 @@ using namespace serializetest;
 
 namespace
 {
+// The file's bytes; empty when there is none.
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::string text;
+    if (!ReadFileToString(&text, path))
+        return {};
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 // Objects of path IDs 1 and 2 of this file are instance IDs 1002 and 1004.
 struct ProbeFileTranslation : ScopedReferenceTranslation
 {
@@ -239,16 +253,21 @@ TEST_F(SerializedFileObjectTest, HiddenLoadsAndBigEndianFiles)
 
 // An object added in place is transferred straight into the built file: the file is the one its
 // own buffer gives, in every layout, for objects of a block or less and of many blocks, between
-// objects given as bytes.
+// objects given as bytes; built into a file on the disk, which takes the bytes a megabyte or so at
+// a time, it is the same file.
 TEST_F(SerializedFileObjectTest, ObjectsWrittenInPlaceGiveTheBytesOfTheirOwnBuffers)
 {
     ProbeFileTranslation translation;
     SerializeProbe* first = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
     SerializeProbe* second = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+    SerializeProbe* large = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
     first->m_Speed = 3;
     first->m_Title = std::string(1001, 'x');
     first->m_Strong.instanceID = 1004;
     second->m_Title = "short";
+    // Past what the file takes at once, so that it takes bytes before and after the object.
+    large->m_Title = std::string((size_t(3) << 20) / 2 + 5, 'l');
+    ovrintest::TemporaryFolder folder;
     SerializedFileLayout oldLayout, longIDs, bigEndian, kept;
     oldLayout.version = 6;
     longIDs.longIDs = true;
@@ -264,8 +283,18 @@ TEST_F(SerializedFileObjectTest, ObjectsWrittenInPlaceGiveTheBytesOfTheirOwnBuff
             writer->AddObjectBytes(3, 77, std::vector<uint8_t>{1, 2, 3, 4, 5});
         buffered.AddEngineObject(2, *second, kTransferFileReferences);
         inPlace.AddEngineObjectInPlace(2, *second, kTransferFileReferences);
+        buffered.AddEngineObject(5, *large, kTransferFileReferences);
+        inPlace.AddEngineObjectInPlace(5, *large, kTransferFileReferences);
+        buffered.AddObjectBytes(7, 77, std::vector<uint8_t>{6, 7});
+        inPlace.AddObjectBytes(7, 77, std::vector<uint8_t>{6, 7});
         const std::vector<uint8_t> expected = buffered.Build();
         EXPECT_EQ(inPlace.Build(), expected);
+        PartialFileSink file(folder.File("built.assets"));
+        bool sinkFailed = true;
+        ASSERT_TRUE(inPlace.BuildInto(file, sinkFailed));
+        EXPECT_FALSE(sinkFailed);
+        ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(FileBytes(folder.File("built.assets")) == expected);
     }
 }
 
@@ -305,29 +334,107 @@ TEST_F(SerializedFileObjectTest, AFileSetRewritesAFileWhoseObjectChangedWhileItW
         SerializeProbe* probe = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
         SerializeProbe* elsewhere = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
         probe->m_Title = "title";
-        std::map<std::string, std::vector<uint8_t>> built, rebuilt;
+        // Ahead of the probe, past what a file on the disk takes at once: written there before
+        // the probe changes, it must not stay when the file starts again.
+        SerializeProbe* ahead = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+        ahead->m_Title = std::string((size_t(3) << 20) / 2, 'a');
+        for (const bool onDisk : {false, true})
         {
-            ContentFileSet files;
-            files.AddFile("a.assets", "a.assets");
-            files.AddFile("b.assets", "library/b.assets");
-            files.Place(*probe, "a.assets", 1);
-            files.Place(*elsewhere, "b.assets", 1);
-            int writes = 0;
-            SerializeProbe::OnWrite() = [&](SerializeProbe& written) {
-                if (&written == probe && ++writes == 2)
-                    test.change(*probe, *elsewhere);
-            };
-            ovrintest::LogCapture log;
-            built = files.BuildAll();
-            SerializeProbe::OnWrite() = nullptr;
-            EXPECT_EQ(writes, 3);
-            rebuilt = files.BuildAll();
+            SCOPED_TRACE(onDisk ? "written into its files" : "built in memory");
+            probe->m_Title = "title";
+            probe->m_Strong.instanceID = 0;
+            std::map<std::string, std::vector<uint8_t>> built, rebuilt;
+            {
+                ContentFileSet files;
+                files.AddFile("a.assets", "a.assets");
+                files.AddFile("b.assets", "library/b.assets");
+                files.Place(*ahead, "a.assets", 1);
+                files.Place(*probe, "a.assets", 2);
+                files.Place(*elsewhere, "b.assets", 1);
+                int writes = 0;
+                SerializeProbe::OnWrite() = [&](SerializeProbe& written) {
+                    if (&written == probe && ++writes == 2)
+                        test.change(*probe, *elsewhere);
+                };
+                ovrintest::LogCapture log;
+                ovrintest::TemporaryFolder folder;
+                if (onDisk)
+                {
+                    EXPECT_TRUE(files.WriteAll(folder.Path()));
+                    for (const char* name : {"a.assets", "b.assets"})
+                        built[name] = FileBytes(folder.File(name));
+                }
+                else
+                    built = files.BuildAll();
+                SerializeProbe::OnWrite() = nullptr;
+                EXPECT_EQ(writes, 3);
+                rebuilt = files.BuildAll();
+            }
+            EXPECT_EQ(built, rebuilt);
+            std::vector<uint8_t>& bytes = built["a.assets"];
+            SerializedFile file;
+            ASSERT_TRUE(Open(file, bytes));
+            EXPECT_EQ(file.GetExternals().size(), probe->m_Strong.instanceID != 0 ? 1u : 0u);
+            ASSERT_EQ(file.GetObjects().size(), 2u);
         }
-        EXPECT_EQ(built, rebuilt);
-        std::vector<uint8_t>& bytes = built["a.assets"];
-        SerializedFile file;
-        ASSERT_TRUE(Open(file, bytes));
-        EXPECT_EQ(file.GetExternals().size(), probe->m_Strong.instanceID != 0 ? 1u : 0u);
-        ASSERT_EQ(file.GetObjects().size(), 1u);
+    }
+}
+
+// A file set's file that cannot be written (no folder can be made for it, a folder in its place,
+// a disk full half way) makes the whole write fail, naming the file; the files after it are not
+// written, a file written earlier at its place stays as it was, and no partial file is left.
+TEST_F(SerializedFileObjectTest, AFileSetThatCannotWriteAFileFailsAndLeavesTheEarlierFile)
+{
+    enum class Fault
+    {
+        FolderIsAFile,
+        FolderInItsPlace,
+        DiskFull,
+    };
+    struct Case
+    {
+        const char* what;
+        Fault fault;
+    };
+    const Case cases[] = {{"the folder is a file", Fault::FolderIsAFile},
+                          {"a folder where the file goes", Fault::FolderInItsPlace},
+                          {"the disk full half way", Fault::DiskFull}};
+    SerializeProbe* probe = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+    SerializeProbe* other = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
+    probe->m_Title = std::string((size_t(3) << 20) / 2, 'p');
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        ovrintest::TemporaryFolder folder;
+        const std::string out = test.fault == Fault::FolderIsAFile ? folder.File("out/sub") : folder.File("out");
+        const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+        ASSERT_TRUE(CreateDirectoryRecursive(folder.File("out")));
+        if (test.fault == Fault::FolderIsAFile)
+            ASSERT_TRUE(WriteBufferToFile(earlier.data(), earlier.size(), folder.File("out/sub")));
+        else if (test.fault == Fault::FolderInItsPlace)
+            ASSERT_TRUE(CreateDirectoryRecursive(folder.File("out/a.assets")));
+        else
+            ASSERT_TRUE(WriteBufferToFile(earlier.data(), earlier.size(), folder.File("out/a.assets")));
+        ContentFileSet files;
+        files.AddFile("a.assets", "a.assets");
+        files.AddFile("b.assets", "b.assets");
+        files.Place(*probe, "a.assets", 1);
+        files.Place(*other, "b.assets", 1);
+        std::string failed;
+        {
+            std::optional<ovrintest::FileSizeLimit> limit;
+            if (test.fault == Fault::DiskFull)
+                limit.emplace(uint64_t(1) << 20);
+            EXPECT_FALSE(files.WriteAll(out, &failed));
+        }
+        EXPECT_EQ(failed, out + "/a.assets");
+        EXPECT_FALSE(IsRegularFile(out + "/b.assets"));
+        EXPECT_FALSE(IsRegularFile(out + "/a.assets.partial"));
+        if (test.fault == Fault::FolderIsAFile)
+            EXPECT_TRUE(FileBytes(folder.File("out/sub")) == earlier);
+        else if (test.fault == Fault::FolderInItsPlace)
+            EXPECT_TRUE(IsDirectory(folder.File("out/a.assets")));
+        else
+            EXPECT_TRUE(FileBytes(folder.File("out/a.assets")) == earlier);
     }
 }

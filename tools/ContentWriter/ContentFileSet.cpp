@@ -3,19 +3,13 @@
 #include "Runtime/ObjectModel/Serialize/TransferFlags.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
+#include "tools/ContentWriter/PartialFileSink.h"
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <algorithm>
+#include <memory>
 
-ContentFileSet::ContentFileSet()
-{
-    m_Previous = SetSerializedReferenceTranslation(this);
-}
-
-ContentFileSet::~ContentFileSet()
-{
-    SetSerializedReferenceTranslation(m_Previous);
-}
+ContentFileSet::~ContentFileSet() = default;
 
 void ContentFileSet::AddFile(const std::string& fileName, const std::string& referencePath)
 {
@@ -58,13 +52,21 @@ void ContentFileSet::InstanceIDToLocation(int32_t instanceID, int32_t& fileID, i
     fileID = static_cast<int32_t>(external - externals.begin()) + 1;
 }
 
-std::map<std::string, std::vector<uint8_t>> ContentFileSet::BuildAll()
+bool ContentFileSet::BuildEach(const SinkOpener& open, const SinkDone& done)
 {
-    std::map<std::string, std::vector<uint8_t>> built;
-    for (size_t i = 0; i < m_Files.size(); ++i)
+    SerializedReferenceTranslation* const previous = SetSerializedReferenceTranslation(this);
+    bool built = true;
+    for (size_t i = 0; i < m_Files.size() && built; ++i)
     {
         File& file = m_Files[i];
+        SerializedFileSink* sink = open(file.name);
+        if (sink == nullptr)
+        {
+            built = false;
+            break;
+        }
         m_Writing = i;
+        bool sinkFailed = false;
         // The externals are those the objects' transfers meet, in order.
         const auto build = [&](bool inPlace) {
             file.externals.clear();
@@ -79,27 +81,44 @@ std::map<std::string, std::vector<uint8_t>> ContentFileSet::BuildAll()
             for (size_t external : file.externals)
                 writer.AddExternal({m_Files[external].referencePath, 0, {}});
             const size_t externals = file.externals.size();
-            std::vector<uint8_t> bytes = writer.Build();
             // Building in place runs each transfer again: it must meet no reference the first did not.
-            if (file.externals.size() != externals)
-                bytes.clear();
-            return bytes;
+            return writer.BuildInto(*sink, sinkFailed) && file.externals.size() == externals;
         };
         // Each object's bytes straight into the file; should an object write other bytes the second
-        // time, each is written once, into a buffer of its own.
-        std::vector<uint8_t> bytes = build(true);
-        if (bytes.empty())
-            bytes = build(false);
-        built[file.name] = std::move(bytes);
+        // time, the file starts again with each object written once, into a buffer of its own.
+        bool whole = build(true);
+        if (!whole && !sinkFailed)
+            whole = sink->Restart() && build(false);
+        built = whole && done(file.name, *sink);
     }
     m_Writing = SIZE_MAX;
+    SetSerializedReferenceTranslation(previous);
     return built;
 }
 
-bool ContentFileSet::WriteAll(const std::string& folder)
+std::map<std::string, std::vector<uint8_t>> ContentFileSet::BuildAll()
 {
-    bool written = true;
-    for (const auto& [name, bytes] : BuildAll())
-        written = WriteBufferToFile(bytes.data(), bytes.size(), folder + "/" + name) && written;
+    std::map<std::string, std::vector<uint8_t>> built;
+    MemoryFileSink sink;
+    BuildEach([&](const std::string&) { return &sink; },
+              [&](const std::string& name, SerializedFileSink&) {
+                  built[name] = sink.TakeBytes();
+                  sink.Restart();
+                  return true;
+              });
+    return built;
+}
+
+bool ContentFileSet::WriteAll(const std::string& folder, std::string* failedPath)
+{
+    std::unique_ptr<PartialFileSink> file;
+    const bool written = BuildEach(
+        [&](const std::string& name) -> SerializedFileSink* {
+            file = std::make_unique<PartialFileSink>(folder + "/" + name);
+            return file->IsOpen() ? file.get() : nullptr;
+        },
+        [&](const std::string&, SerializedFileSink&) { return file->Commit(); });
+    if (!written && failedPath != nullptr && file != nullptr)
+        *failedPath = file->Path();
     return written;
 }

@@ -51,8 +51,6 @@ private:
     bool m_BigEndian;
 };
 
-constexpr int32_t kTransferBlockSize = 256;
-
 // Keeps none of a transfer's bytes, only their number: every block is the same scratch block.
 class MeasuringCacheWriter : public CacheWriterBase
 {
@@ -80,8 +78,8 @@ private:
 };
 
 // Writes a transfer's bytes into the file being built from its end on, as a buffer of their own
-// would hold them (bytes a block was grown by and nothing wrote are zeros). The file's capacity
-// covers the whole file and a block more, so growing it moves nothing.
+// would hold them (bytes a block was grown by and nothing wrote are zeros). The build reserves the
+// object's measured size and a block more, so growing the file moves nothing.
 class AppendingCacheWriter : public CacheWriterBase
 {
 public:
@@ -259,6 +257,15 @@ std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<const
 
 std::vector<uint8_t> SerializedFileWriter::Build() const
 {
+    MemoryFileSink sink;
+    bool sinkFailed = false;
+    if (!BuildInto(sink, sinkFailed))
+        return {};
+    return sink.TakeBytes();
+}
+
+bool SerializedFileWriter::BuildInto(SerializedFileSink& sink, bool& sinkFailed) const
+{
     // The objects in file order by reference: their bytes are copied once, into the file.
     std::vector<const WrittenObject*> objects;
     objects.reserve(m_Objects.size());
@@ -282,46 +289,55 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
     const size_t dataSize = position;
     const std::vector<uint8_t> metadata = BuildMetadata(objects, starts);
 
-    std::vector<uint8_t> file;
+    sinkFailed = false;
+    std::vector<uint8_t>& file = sink.Pending();
+    // Zeros up to the file position (none past it: an object that wrote more than it measured
+    // already makes this no file).
+    const auto padTo = [&](size_t at) {
+        if (at > sink.Position())
+            file.resize(file.size() + (at - sink.Position()), 0);
+    };
     bool sizesHeld = true;
     // Each object appended after the zeros up to its start (dataStart: where starts count from).
     // Appending, not clearing the whole file and copying over it: the files hold megabytes of
     // textures, and each cleared byte was a byte touched twice.
     const auto appendObjects = [&](size_t dataStart) {
-        for (size_t i = 0; i < objects.size(); ++i)
+        for (size_t i = 0; i < objects.size() && !sinkFailed; ++i)
         {
-            file.resize(dataStart + starts[i], 0);
+            padTo(dataStart + starts[i]);
             const WrittenObject& object = *objects[i];
             if (object.source == nullptr)
                 file.insert(file.end(), object.bytes.begin(), object.bytes.end());
             else
             {
+                file.reserve(file.size() + object.measuredSize + kTransferBlockSize);
                 AppendingCacheWriter into(file);
                 sizesHeld = TransferInto(*object.source, object.options, into) == object.measuredSize && sizesHeld;
             }
+            sinkFailed = !sink.Pass(false);
         }
-        file.resize(dataStart + dataSize, 0);
+        padTo(dataStart + dataSize);
     };
     if (currentLayout)
     {
         const size_t dataOffset = RoundUp(kSerializedHeaderSize + metadata.size(), kDataOffsetAlignment);
         const size_t fileSize = dataOffset + dataSize;
-        file.reserve(fileSize + kTransferBlockSize);
+        sink.Expect(fileSize);
         AppendBigEndian32(file, uint32_t(metadata.size()));
         AppendBigEndian32(file, uint32_t(fileSize));
         AppendBigEndian32(file, m_Layout.version);
         AppendBigEndian32(file, uint32_t(dataOffset));
         file.push_back(m_Layout.bigEndian ? 1 : 0);
-        file.resize(kSerializedHeaderSize, 0);
+        padTo(kSerializedHeaderSize);
         file.insert(file.end(), metadata.begin(), metadata.end());
-        file.resize(dataOffset, 0);
+        padTo(dataOffset);
         appendObjects(dataOffset);
     }
     else
     {
         const size_t metadataSize = metadata.size() + 1;
         const size_t fileSize = dataSize + metadataSize;
-        file.reserve(fileSize + kTransferBlockSize);
+        sink.Expect(fileSize);
         AppendBigEndian32(file, uint32_t(metadataSize));
         AppendBigEndian32(file, uint32_t(fileSize));
         AppendBigEndian32(file, m_Layout.version);
@@ -330,14 +346,19 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
         file.push_back(m_Layout.bigEndian ? 1 : 0);
         file.insert(file.end(), metadata.begin(), metadata.end());
     }
+    if (sinkFailed || !sink.Pass(true))
+    {
+        sinkFailed = true;
+        return false;
+    }
     if (!sizesHeld)
     {
         // The object table's sizes and starts are not those of the bytes: no file rather than a
         // file its reader would misread.
         ErrorString("Error while writing serialized data: an object wrote another size than it measured.");
-        return {};
+        return false;
     }
-    return file;
+    return true;
 }
 
 bool SerializedFileWriter::WriteToFile(const std::string& path) const

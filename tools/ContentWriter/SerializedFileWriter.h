@@ -61,6 +61,46 @@ std::vector<uint8_t> WriteTransferBytes(T& object, uint32_t options = kTransferN
     return bytes;
 }
 
+// The blocks a transfer writes through; a file built in place has one block of room past its end.
+constexpr int32_t kTransferBlockSize = 256;
+
+// Where a built file's bytes go, first to last. The build appends to Pending() and lets the sink
+// pass them on (a file sink writes them out; a memory sink keeps them all as the file).
+class SerializedFileSink
+{
+public:
+    virtual ~SerializedFileSink() = default;
+    std::vector<uint8_t>& Pending() { return m_Pending; }
+    // Where the next byte lands in the file.
+    size_t Position() const { return m_Passed + m_Pending.size(); }
+    // Told the whole file's size before the first byte.
+    virtual void Expect(size_t) {}
+    // Passes the pending bytes on, all of them or once there are enough to be worth a write; false
+    // when they could not be.
+    virtual bool Pass(bool all) = 0;
+    // Back to an empty file, for a build that starts again.
+    virtual bool Restart() = 0;
+
+protected:
+    std::vector<uint8_t> m_Pending;
+    size_t m_Passed = 0;
+};
+
+// Keeps the whole file in memory.
+class MemoryFileSink : public SerializedFileSink
+{
+public:
+    // Reserved whole, so that appending moves nothing.
+    void Expect(size_t fileSize) override { m_Pending.reserve(fileSize + kTransferBlockSize); }
+    bool Pass(bool) override { return true; }
+    bool Restart() override
+    {
+        m_Pending.clear();
+        return true;
+    }
+    std::vector<uint8_t> TakeBytes() { return std::move(m_Pending); }
+};
+
 class SerializedFileWriter
 {
 public:
@@ -89,6 +129,9 @@ public:
     // The whole file. Object data lies at 4-aligned positions from a 16-aligned data offset. Empty,
     // with the error logged, when an object added in place wrote another size than it measured.
     std::vector<uint8_t> Build() const;
+    // The same bytes into the sink. False when an object added in place wrote another size than it
+    // measured (logged; what the sink took is no file) or when the sink failed (sinkFailed set).
+    bool BuildInto(SerializedFileSink& sink, bool& sinkFailed) const;
     bool WriteToFile(const std::string& path) const;
 
 private:

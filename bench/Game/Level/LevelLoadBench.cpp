@@ -94,7 +94,7 @@ const Folders& Prepared()
         if (!gamecontent::BuildGameContent(OVRIN_GAME_CONTENT, files, folders.error) ||
             !gamecontent::WriteOutputFiles(folders.game, files, folders.error))
             return folders;
-        files.clear();
+        files.Clear();
         SetWorkingDirectoryString(folders.game);
         RegisterBuiltinResourcePaths(root + "/game");
         InitializeEngineGraphics();

@@ -281,6 +281,69 @@ TEST(GameContentWriter, AFaultySourceIsAnErrorWithItsFileAndPathAndWritesNothing
     EXPECT_EQ(WriteContent("--help", out.Path()).status, 2);
 }
 
+// Over an earlier output: a fault found only once the levels and screens are made (the server's
+// settings are read last) writes nothing, and the earlier output stays byte for byte; a file that
+// cannot be written (a folder in its place, an output folder that is a file) fails the run with
+// the file's path, and leaves no partial file.
+TEST(GameContentWriter, OverAnEarlierOutputALateFaultWritesNothingAndAFailedWriteIsAnError)
+{
+    struct Row
+    {
+        const char* fault;
+        const char* server;  // Server.json's text for the second run, or the first run's
+        const char* blocked; // an output file replaced by a folder before the second run
+        std::string message; // in the error, after the sources' or the output's folder and "/"
+    };
+    const Row rows[] = {
+        {"unknown field in the server's settings", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 1, "colour": 2})",
+         nullptr, "Server/Server.json: /colour: unknown field"},
+        {"a bundle of an unknown table", R"({"gameVersion": "1", "shippedVersion": 1, "serverVersion": 1,
+          "tableBundles": {"Config/tips.assetbundle": ["Heroes"]}})",
+         nullptr, "Server/Server.json: Config/tips.assetbundle: Heroes is not a table of the content"},
+        {"a folder where the packaged resources go", nullptr, "resources.assets", "resources.assets: cannot be written"},
+        {"a folder where the server's list goes", nullptr, "server/IOS/ResourceXML.xml",
+         "server/IOS/ResourceXML.xml: cannot be written"},
+    };
+    TemporaryFolder sources, out;
+    WriteSources(sources);
+    const WriterRun first = WriteContent(sources.Path(), out.Path());
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::map<std::string, std::string> earlier = FilesUnder(out.Path());
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.fault);
+        WriteStringToFile(row.server != nullptr ? row.server : gamecontenttest::kServer, sources.File("Server/Server.json"));
+        if (row.blocked != nullptr)
+        {
+            DeleteFileOrDirectory(out.File(row.blocked));
+            ASSERT_TRUE(CreateDirectoryRecursive(out.File(row.blocked)));
+        }
+        const WriterRun run = WriteContent(sources.Path(), out.Path());
+        EXPECT_EQ(run.status, 1);
+        const std::string& folder = row.blocked != nullptr ? out.Path() : sources.Path();
+        EXPECT_NE(run.output.find(folder + "/" + row.message), std::string::npos) << run.output;
+        const std::map<std::string, std::string> after = FilesUnder(out.Path());
+        for (const auto& [name, bytes] : after)
+            EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+        if (row.blocked == nullptr)
+            EXPECT_TRUE(after == earlier);
+        else
+        {
+            EXPECT_TRUE(IsDirectory(out.File(row.blocked)));
+            DeleteFileOrDirectory(out.File(row.blocked));
+        }
+    }
+    // Written once more over it, the output is whole again.
+    WriteStringToFile(gamecontenttest::kServer, sources.File("Server/Server.json"));
+    ASSERT_EQ(WriteContent(sources.Path(), out.Path()).status, 0);
+    EXPECT_TRUE(FilesUnder(out.Path()) == earlier);
+    // An output folder that is a file.
+    const WriterRun intoFile = WriteContent(sources.Path(), out.File("mainData"));
+    EXPECT_EQ(intoFile.status, 1);
+    EXPECT_NE(intoFile.output.find(out.File("mainData") + "/"), std::string::npos) << intoFile.output;
+    EXPECT_NE(intoFile.output.find("cannot be written"), std::string::npos) << intoFile.output;
+}
+
 // A faulty level source (Scenes/) stops the writer with its file and JSON path, and nothing is
 // written: the object's own fields, its scripts' classes and serialized fields (kind, range,
 // references inside the level or to the UI content), paths a Find could not tell apart, copies of
@@ -481,16 +544,16 @@ TEST(GameContentWriter, EachListedModelIsAShippedAndServedBundleInBothLists)
     {
         SCOPED_TRACE(name);
         const std::string path = std::string("HeroMode/") + name + ".assetbundle";
-        ASSERT_EQ(files.count("Raw/IOS/" + path), 1u);
-        ASSERT_EQ(files.count("server/IOS/" + path), 1u);
-        EXPECT_EQ(files.at("Raw/IOS/" + path), files.at("server/IOS/" + path));
-        const std::vector<uint8_t>& bytes = files.at("Raw/IOS/" + path);
+        ASSERT_NE(files.Find("Raw/IOS/" + path), nullptr);
+        ASSERT_NE(files.Find("server/IOS/" + path), nullptr);
+        EXPECT_EQ(*files.Find("Raw/IOS/" + path), *files.Find("server/IOS/" + path));
+        const std::vector<uint8_t>& bytes = *files.Find("Raw/IOS/" + path);
         const std::string entry = std::string("TypeResource=\"11\" ResName=\"") + name +
                                   ".assetbundle\" Downpath=\"HeroMode\" VerNum=\"1\" Size=\"" +
                                   std::to_string(bytes.size()) + "\" SHA256=\"" + gamecontent::Sha256Hex(bytes) + "\"";
         for (const char* list : {"Raw/IOS/ResourceXML.xml", "server/IOS/ResourceXML.xml"})
         {
-            const std::string text(files.at(list).begin(), files.at(list).end());
+            const std::string text(files.bytes.at(list).begin(), files.bytes.at(list).end());
             EXPECT_NE(text.find(entry), std::string::npos) << list << "\n" << text;
         }
         EXPECT_NE(std::find(resources.begin(), resources.end(), std::string("Zemmo/") + name), resources.end());
@@ -507,7 +570,7 @@ TEST(GameContentWriter, TheConfigurationBundleGivesBackEveryTableByteForByte)
     gamecontent::OutputFiles files;
     std::string error;
     ASSERT_TRUE(gamecontent::BuildGameContent(sources.Path(), files, error)) << error;
-    const std::vector<uint8_t>& stream = files.at("Raw/IOS/Config/config.assetbundle");
+    const std::vector<uint8_t>& stream = files.bytes.at("Raw/IOS/Config/config.assetbundle");
 
     WebStreamDownload* download = new WebStreamDownload("", 1, 0);
     download->Retain();
@@ -564,7 +627,7 @@ TEST(GameContentSweep, DamagedConfigurationBundlesOpenAsNoneOrAsLessThanWhole)
     gamecontent::OutputFiles files;
     std::string error;
     ASSERT_TRUE(gamecontent::BuildGameContent(sources.Path(), files, error)) << error;
-    const std::vector<uint8_t>& stream = files.at("Raw/IOS/Config/config.assetbundle");
+    const std::vector<uint8_t>& stream = files.bytes.at("Raw/IOS/Config/config.assetbundle");
     const std::optional<std::map<std::string, std::string>> whole = OpenConfigBundle(stream);
     ASSERT_TRUE(whole.has_value());
     ASSERT_EQ(whole->size(), gamecontent::RequiredTableNames().size());

@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "tools/ContentWriter/AssetBundleWriter.h"
+#include "tools/ContentWriter/PartialFileSink.h"
 #include "tools/ContentWriter/Game/CharacterContent.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Game/GameDataFolder.h"
@@ -23,13 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace gamecontent
 {
@@ -272,11 +271,10 @@ void AddPictureBundles(const UiContent& ui, std::vector<Bundle>& bundles)
 // The UI content lives until the folder is written: its objects are the folder's resources.
 // The hero models' and the pictures' bundles come with it: their objects are the folder's until it
 // is written.
-bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::vector<std::string>* resourcePaths,
+bool BuildDataFolder(const std::string& contentFolder, GameDataFolder& folder, std::vector<std::string>* resourcePaths,
                      const PackagedResourceWriter& addResources, UiContent& ui, std::vector<Bundle>& bundles,
                      std::string& error)
 {
-    GameDataFolder folder;
     std::vector<HeroModelBundle> models;
     // The UI content first, so that the levels' fields may name its atlases, font and pictures.
     if (!AddUiResources(contentFolder, folder, ui, error))
@@ -307,8 +305,8 @@ bool BuildDataFolder(const std::string& contentFolder, OutputFiles& files, std::
         bundle.bytes = std::move(model.bytes);
     }
     AddPictureBundles(ui, bundles);
-    // Kept in memory with the other outputs: written once, by WriteOutputFiles.
-    if (!folder.Build(files))
+    // Its files are built when written, by WriteOutputFiles.
+    if (!folder.Finish())
     {
         error = "the data folder could not be written (no built-in font)";
         return false;
@@ -461,19 +459,45 @@ bool ReadServerSettings(const std::string& file, const std::string& text, const 
     return entries.Finish();
 }
 
-bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
+OutputFiles::OutputFiles() = default;
+
+// The folder before the UI content whose objects it holds.
+OutputFiles::~OutputFiles()
+{
+    Clear();
+}
+
+void OutputFiles::Clear()
+{
+    bytes.clear();
+    copies.clear();
+    dataFolder.reset();
+    ownUi.reset();
+}
+
+const std::vector<uint8_t>* OutputFiles::Find(const std::string& path) const
+{
+    const auto copy = copies.find(path);
+    const auto found = bytes.find(copy != copies.end() ? copy->second : path);
+    return found != bytes.end() ? &found->second : nullptr;
+}
+
+namespace
+{
+bool BuildOutputFiles(const std::string& contentFolder, OutputFiles& files, std::string& error,
                       std::vector<std::string>* resourcePaths, const PackagedResourceWriter& addResources, UiContent* ui)
 {
-    files.clear();
     Tables tables;
     if (!ReadTables(contentFolder, tables, error))
         return false;
     std::vector<Bundle> bundles;
     const std::string configPath =
         std::string(gamedata::ResourceKindFolder(gamedata::kResourceKindConfig)) + kConfigBundle + gamedata::kBundleExtension;
-    UiContent dropped;
     BuildTextBundle(configPath, tables, bundles.emplace_back());
-    if (!BuildDataFolder(contentFolder, files, resourcePaths, addResources, ui != nullptr ? *ui : dropped, bundles, error))
+    if (ui == nullptr)
+        ui = (files.ownUi = std::make_unique<UiContent>()).get();
+    files.dataFolder = std::make_unique<GameDataFolder>();
+    if (!BuildDataFolder(contentFolder, *files.dataFolder, resourcePaths, addResources, *ui, bundles, error))
         return false;
     ServerSettings settings;
     if (!ReadServerSettingsFile(contentFolder, bundles, settings, error))
@@ -499,40 +523,55 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
     served = shipped;
     for (const Bundle& bundle : added)
         served.push_back(&bundle);
-    files[kShippedRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.shippedVersion));
-    files[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(shipped, {}));
-    files[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
-    files[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(served, settings.newer));
-    // The bytes go to their files once the lists have their sizes: the server's copy takes them.
+    std::map<std::string, std::vector<uint8_t>>& bytes = files.bytes;
+    bytes[kShippedRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.shippedVersion));
+    bytes[kShippedRoot + "ResourceXML.xml"] = Bytes(ResourceList(shipped, {}));
+    bytes[kServerRoot + "Version.xml"] = Bytes(VersionFile(settings, settings.serverVersion));
+    bytes[kServerRoot + "ResourceXML.xml"] = Bytes(ResourceList(served, settings.newer));
+    // The bytes go to their files once the lists have their sizes; the server's copy names them.
     for (Bundle& bundle : bundles)
     {
-        files[kShippedRoot + bundle.Path()] = bundle.bytes;
-        files[kServerRoot + bundle.Path()] = std::move(bundle.bytes);
+        bytes[kShippedRoot + bundle.Path()] = std::move(bundle.bytes);
+        files.copies[kServerRoot + bundle.Path()] = kShippedRoot + bundle.Path();
     }
     for (Bundle& bundle : added)
-        files[kServerRoot + bundle.Path()] = std::move(bundle.bytes);
+        bytes[kServerRoot + bundle.Path()] = std::move(bundle.bytes);
     return true;
 }
+}
 
-bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error)
+bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
+                      std::vector<std::string>* resourcePaths, const PackagedResourceWriter& addResources, UiContent* ui)
 {
-    for (const auto& [path, bytes] : files)
+    files.Clear();
+    // A fault drops at once what was made, the folder's objects with it.
+    if (BuildOutputFiles(contentFolder, files, error, resourcePaths, addResources, ui))
+        return true;
+    files.Clear();
+    return false;
+}
+
+bool WriteOutputFiles(const std::string& outFolder, OutputFiles& files, std::string& error)
+{
+    if (files.dataFolder != nullptr)
     {
-        // Written beside its place and renamed over it, so a reader never sees half a file. Not
-        // flushed to the disk: a build's output is written again at will, as a copy's would be.
-        const std::string target = JoinPath(outFolder, path);
-        const std::string partial = target + ".partial";
-        bool written = CreateDirectoryRecursive(target.substr(0, target.find_last_of('/')));
-        if (written)
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            written = out.good() && RenamePath(partial, target);
-        }
+        const bool written = files.dataFolder->Write(outFolder, error);
+        files.dataFolder.reset();
+        files.ownUi.reset();
         if (!written)
+            return false;
+    }
+    std::vector<std::string> paths;
+    for (const auto& entry : files.bytes)
+        paths.push_back(entry.first);
+    for (const auto& entry : files.copies)
+        paths.push_back(entry.first);
+    for (const std::string& path : paths)
+    {
+        const std::string target = JoinPath(outFolder, path);
+        const std::vector<uint8_t>& bytes = *files.Find(path);
+        if (!WriteFileInPlace(target, bytes.data(), bytes.size()))
         {
-            DeleteFileOrDirectory(partial);
             error = target + ": cannot be written";
             return false;
         }

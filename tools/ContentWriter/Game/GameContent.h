@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,35 @@ struct ServerSettings
 bool ReadServerSettings(const std::string& file, const std::string& text, const std::vector<std::string>& shippedPaths,
                         ServerSettings& settings, std::string& error);
 
-// One output file: its path under the output folder and its bytes.
-using OutputFiles = std::map<std::string, std::vector<uint8_t>>;
-
 class UiContent;
-// Reads and checks every source and builds every output in memory. False with the error
+
+// What BuildGameContent made, ready to be written: the bundles' and the lists' bytes by their
+// paths under the output folder, and the data folder, kept with its objects (and the UI content's
+// when the caller keeps none) so that its files are built straight into their places when written:
+// through a buffer of their own, each would be held whole in memory first. A UI content the caller
+// gave must outlive it.
+struct OutputFiles
+{
+    OutputFiles();
+    ~OutputFiles();
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+    // Drops what was built.
+    void Clear();
+
+    std::map<std::string, std::vector<uint8_t>> bytes;
+    // Files of the same bytes as another (the server's copy of a shipped bundle): path to the path
+    // in bytes, written from those bytes rather than a copy held of them.
+    std::map<std::string, std::string> copies;
+    // The bytes of the file at the path (a copy's, those of the file it copies); null for none.
+    const std::vector<uint8_t>* Find(const std::string& path) const;
+    // The data folder's files, built as WriteOutputFiles writes them; null once written.
+    std::unique_ptr<UiContent> ownUi;
+    std::unique_ptr<GameDataFolder> dataFolder;
+};
+
+// Reads and checks every source and builds every output but the data folder's files in memory
+// (those are built as they are written). False with the error
 // ("<file>: <path>: <message>") on the first fault. The UI sources are built into the data
 // folder's packaged resources, into ui when given (kept for the caller's checks; it is cleared
 // first), else into content dropped once the folder is written; they need the script runtime with
@@ -66,8 +91,10 @@ using PackagedResourceWriter = std::function<bool(GameDataFolder& folder, std::s
 bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std::string& error,
                       std::vector<std::string>* resourcePaths = nullptr, const PackagedResourceWriter& addResources = {},
                       UiContent* ui = nullptr);
-// Writes the files under the folder (created when missing).
-bool WriteOutputFiles(const std::string& outFolder, const OutputFiles& files, std::string& error);
+// Writes the files under the folder (created when missing), the data folder's first; the data
+// folder and its objects go once written. False with the error naming the first file that could
+// not be written.
+bool WriteOutputFiles(const std::string& outFolder, OutputFiles& files, std::string& error);
 
 // Lower-case hexadecimal SHA-256 of the bytes.
 std::string Sha256Hex(const std::vector<uint8_t>& bytes);

@@ -508,17 +508,22 @@ void GameDataFolder::AddPackagedResource(const std::string& path, const std::vec
     m_ResourcePaths.push_back(path);
 }
 
-bool GameDataFolder::Build(std::map<std::string, std::vector<uint8_t>>& files)
+bool GameDataFolder::Finish()
 {
     std::vector<std::string> levels;
     for (const std::string& name : m_LevelNames)
         levels.push_back("Scenes/" + name + ".unity");
     m_BuildSettings->levels = levels;
     DefaultResources defaults;
-    if (!PlaceDefaultResources(*m_Files, m_Made, m_ScriptMapper, {}, defaults))
-        return false;
-    for (auto& [name, bytes] : m_Files->BuildAll())
-        files[name] = std::move(bytes);
-    return true;
+    return PlaceDefaultResources(*m_Files, m_Made, m_ScriptMapper, {}, defaults);
+}
+
+bool GameDataFolder::Write(const std::string& outFolder, std::string& error)
+{
+    std::string failed;
+    if (m_Files->WriteAll(outFolder, &failed))
+        return true;
+    error = (failed.empty() ? outFolder : failed) + ": cannot be written";
+    return false;
 }
 }

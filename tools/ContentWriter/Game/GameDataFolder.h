@@ -93,9 +93,12 @@ public:
     // The paths added, in the order they were.
     const std::vector<std::string>& PackagedResourcePaths() const { return m_ResourcePaths; }
 
-    // Every file's bytes by its path in the folder; false when the default resources cannot be
-    // made (no built-in font).
-    bool Build(std::map<std::string, std::vector<uint8_t>>& files);
+    // The build settings' level list and the default resources, once every level and resource is
+    // in: false when the default resources cannot be made (no built-in font).
+    bool Finish();
+    // Each file of the folder built straight into its file under outFolder (after Finish). False
+    // with the error naming the file that could not be written; the files before it are written.
+    bool Write(const std::string& outFolder, std::string& error);
 
 private:
     struct PendingFields;

@@ -58,12 +58,13 @@ int main(int argc, char** argv)
     InitializeEngine();
     // Levels and screens are written from live instances of their classes.
     StartScriptingRuntime(0, nullptr);
-    gamecontent::OutputFiles files;
     std::vector<std::string> resources;
     std::string error;
     bool written = false;
     {
         gamecontent::UiContent ui;
+        // After the UI content: the data folder it holds names the content's objects.
+        gamecontent::OutputFiles files;
         written = gamecontent::StartUiScripting(error) &&
                   gamecontent::BuildGameContent(argv[1], files, error, &resources, {}, &ui) &&
                   (gameFolder == nullptr || CheckScreenFindPaths(ui, gameFolder, error)) &&
