@@ -165,12 +165,11 @@ TEST(LoadRegionTests, ManyRoundsOfPlacingAndReleasingTakeNoFurtherChunks)
         const char* name;
         size_t chunks; // a round's
         int rounds;
+        bool trimmed; // after each round
     };
-    // The last case's rounds empty more chunks than are kept: those give their pages back between
-    // rounds and are taken again.
     const Case cases[] = {
-        {"a few chunks", 5, 100},
-        {"more than are kept", LoadRegion::kKeptEmptyChunks + 8, 3},
+        {"empty chunks kept", 5, 100, false},
+        {"pages given back between rounds", LoadRegion::kKeptEmptyChunks + 8, 10, true},
     };
     for (const Case& c : cases)
     {
@@ -186,13 +185,16 @@ TEST(LoadRegionTests, ManyRoundsOfPlacingAndReleasingTakeNoFurtherChunks)
             ReleaseAll(objects, 0, 2);
             ASSERT_EQ(change.InUse(), 0) << round;
             ASSERT_EQ(change.Live(), 0) << round;
+            if (c.trimmed)
+            {
+                LoadRegion::GiveBackEmptyChunks();
+                ASSERT_EQ(LoadRegion::ReadCounters().emptyChunksKept, LoadRegion::kKeptEmptyChunks) << round;
+            }
             if (round == 0)
                 takenAfterFirst = change.Taken();
             ASSERT_EQ(change.Taken(), takenAfterFirst) << round;
         }
-        EXPECT_LE(LoadRegion::ReadCounters().emptyChunksKept, LoadRegion::kKeptEmptyChunks);
     }
-    EXPECT_EQ(LoadRegion::ReadCounters().emptyChunksKept, LoadRegion::kKeptEmptyChunks);
 }
 
 TEST(LoadRegionTests, ConcurrencyObjectsReleasedOnOtherThreadsWhileAndAfterTheirScopeFills)

@@ -43,7 +43,7 @@ struct Pool
     size_t taken = 0; // indexes [0, taken) have had memory
     // Empty chunks, by index: those with their pages (reused without a fault), then those whose
     // pages went back to the system.
-    uint32_t kept[kKeptEmptyChunks];
+    uint32_t kept[kChunkCount];
     size_t keptCount = 0;
     uint32_t givenBack[kChunkCount];
     size_t givenBackCount = 0;
@@ -65,7 +65,7 @@ constexpr uintptr_t kHideMask = ~uintptr_t(0);
 constexpr size_t kAddressBits = 47;
 constexpr size_t kWindowBytes = size_t(1) << (kAddressBits - 16 - 3);
 std::atomic<std::atomic<uint8_t>*> g_ChunkWindows{nullptr};
-void* g_KeptPlainly[kKeptEmptyChunks];
+void* g_KeptPlainly[kChunkCount];
 
 std::atomic<uint8_t>* ChunkWindowsUnderLock()
 {
@@ -217,25 +217,12 @@ Chunk* TakeChunk()
     return chunk;
 }
 
-void GiveBackChunk(Chunk* chunk)
+void KeepEmptyChunk(Chunk* chunk)
 {
-    char* memory = reinterpret_cast<char*>(chunk);
-    const uint32_t index = chunk->index;
-    {
-        SpinLockHold hold(g_Pool.lock);
-        if (g_Pool.keptCount < kKeptEmptyChunks)
-        {
-            NoteKeptUnderLock(g_Pool.keptCount, memory);
-            g_Pool.kept[g_Pool.keptCount++] = index;
-            g_Pool.state[index] = kEmptyKept;
-            return;
-        }
-        // Not yet reusable: its memory is still being given back.
-        g_Pool.state[index] = kPagesGivenBack;
-    }
-    GiveBackChunkMemory(memory);
     SpinLockHold hold(g_Pool.lock);
-    g_Pool.givenBack[g_Pool.givenBackCount++] = index;
+    NoteKeptUnderLock(g_Pool.keptCount, reinterpret_cast<char*>(chunk));
+    g_Pool.kept[g_Pool.keptCount++] = chunk->index;
+    g_Pool.state[chunk->index] = kEmptyKept;
 }
 
 // Counts released objects off a chunk's count; the one that reaches zero gives the chunk back.
@@ -251,7 +238,7 @@ void Uncount(Chunk* chunk, uint32_t objects)
     else
         left = chunk->outstanding.fetch_sub(objects, std::memory_order_acq_rel) - objects;
     if (left == 0)
-        GiveBackChunk(chunk);
+        KeepEmptyChunk(chunk);
 }
 
 void CloseFilledChunk(Detail::ThreadRegion& region)
@@ -336,6 +323,26 @@ void Release(void* pointer)
     MarkUnaddressable(pointer, size);
 #endif
     Uncount(ChunkHolding(pointer), 1);
+}
+
+void GiveBackEmptyChunks()
+{
+    for (;;)
+    {
+        uint32_t index;
+        {
+            SpinLockHold hold(g_Pool.lock);
+            if (g_Pool.keptCount <= kKeptEmptyChunks)
+                return;
+            index = g_Pool.kept[--g_Pool.keptCount];
+            NoteKeptUnderLock(g_Pool.keptCount, nullptr);
+            // Not reusable until its memory has gone back.
+            g_Pool.state[index] = kPagesGivenBack;
+        }
+        GiveBackChunkMemory(ChunkAt(index));
+        SpinLockHold hold(g_Pool.lock);
+        g_Pool.givenBack[g_Pool.givenBackCount++] = index;
+    }
 }
 
 Counters ReadCounters()

@@ -2,8 +2,10 @@
 // The objects a load reads are placed in load order in 64 KB chunks of one reserved address range:
 // a game object lands beside its components, with no block header and no lock per object, and the
 // destroy that follows walks the same memory. A chunk counts the objects it still holds; the
-// release that takes its last one, from any thread, empties it once its load has moved on, and
-// empty chunks stay ready for the next load. A release recognises a chunk object from its
+// release that takes its last one, from any thread, empties it once its load has moved on. Empty
+// chunks keep their pages for the next load (a page taken afresh costs a fault, more than placing
+// its objects), so the region never holds more than its loads once held at the same time; a trim
+// gives back the pages of all but a few. A release recognises a chunk object from its
 // address alone, before any allocator is asked (EngineMemoryManager::Deallocate).
 //
 // Under the address sanitizer each object carries its size in a poisoned slot header and freed
@@ -21,10 +23,8 @@ namespace LoadRegion
 constexpr size_t kChunkBytes = 64 * 1024;
 // Larger objects go to their label's allocator: a chunk holds many of each size.
 constexpr size_t kLargestObject = 4096;
-// Empty chunks kept with their pages, 64 MB: a level's objects, for the level loaded after it. A
-// chunk's pages taken afresh cost a fault each, more than placing the objects on them. Chunks
-// emptied beyond these give their pages back to the system.
-constexpr size_t kKeptEmptyChunks = 1024;
+// Empty chunks a trim (GiveBackEmptyChunks) leaves with their pages.
+constexpr size_t kKeptEmptyChunks = 16;
 
 // While a scope is open on a thread, the objects that thread makes by class (each allocation an
 // ObjectBeingMade marks) are placed in the region. Scopes nest; the outermost one's end closes the
@@ -38,10 +38,14 @@ public:
     Scope& operator=(const Scope&) = delete;
 };
 
+// Gives the pages of the empty chunks but kKeptEmptyChunks back to the system (a memory warning).
+// Their chunks serve later loads again.
+void GiveBackEmptyChunks();
+
 struct Counters
 {
     size_t chunksInUse;      // holding objects, or being filled by an open scope
-    size_t emptyChunksKept;  // ready with their pages
+    size_t emptyChunksKept;  // with their pages
     size_t chunksTaken;      // ever given memory: grows only when no empty chunk is left
     size_t liveObjects;      // placed and not yet released
 };
