@@ -219,9 +219,10 @@ TEST(LoadRegionTests, ConcurrencyObjectsReleasedOnOtherThreadsWhileAndAfterTheir
     even.join();
     EXPECT_EQ(change.InUse(), 0);
     EXPECT_EQ(change.Live(), 0);
-    // Every chunk went back once: a second round of the same size finds them all.
+    // Every chunk came back once: a round as large as the most chunks held at once (three: the
+    // first was emptied and taken again) finds them all.
     const long taken = change.Taken();
-    const std::vector<void*> again = PlaceInScope(count + 1);
+    const std::vector<void*> again = PlaceInScope(count);
     ReleaseAll(again);
     EXPECT_EQ(change.Taken(), taken);
 }
