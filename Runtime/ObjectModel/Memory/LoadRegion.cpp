@@ -18,13 +18,18 @@ std::atomic<uintptr_t> g_RangeStart{uintptr_t(0) - kRangeBytes};
 
 namespace
 {
-using Detail::Chunk;
+using Detail::ChunkCounts;
+
+struct ChunkHeader
+{
+    uint32_t index;
+};
 
 // A chunk's count of objects not yet released carries this bias while a scope still fills it, so
 // that releases during the load never empty it; closing takes the bias off, less what was placed.
 constexpr uint32_t kFillingBias = 1u << 30;
 using Detail::kChunkHeaderBytes;
-static_assert(sizeof(Chunk) <= kChunkHeaderBytes);
+static_assert(sizeof(ChunkHeader) <= kChunkHeaderBytes);
 constexpr size_t kSlotsBytes = kChunkBytes - kChunkHeaderBytes;
 constexpr size_t kChunkCount = Detail::kRangeBytes / kChunkBytes;
 
@@ -52,6 +57,7 @@ struct Pool
     uintptr_t hiddenAddress[kChunkCount];
 };
 Pool g_Pool;
+ChunkCounts g_Counts[kChunkCount];
 
 // The memory of the chunks, two ways.
 #if defined(OVRIN_ADDRESS_SANITIZER)
@@ -164,24 +170,23 @@ char* ChunkAt(uint32_t index)
     return reinterpret_cast<char*>(g_Pool.hiddenAddress[index] ^ kHideMask);
 }
 
-Chunk* ChunkHolding(const void* pointer)
+uint32_t IndexOfChunkHolding(const void* pointer)
 {
-    return reinterpret_cast<Chunk*>(uintptr_t(pointer) & ~uintptr_t(kChunkBytes - 1));
+#if defined(OVRIN_ADDRESS_SANITIZER)
+    return reinterpret_cast<const ChunkHeader*>(uintptr_t(pointer) & ~uintptr_t(kChunkBytes - 1))->index;
+#else
+    return uint32_t((uintptr_t(pointer) - Detail::g_RangeStart.load(std::memory_order_relaxed)) / kChunkBytes);
+#endif
 }
 
-char* FirstSlot(Chunk* chunk)
-{
-    return reinterpret_cast<char*>(chunk) + kChunkHeaderBytes;
-}
-
-// A chunk to fill, its count biased as being filled; null when the range is used up or the
-// system refuses memory.
-Chunk* TakeChunk()
+// The index of a chunk to fill, its count biased as being filled; -1 when the range is used up or
+// the system refuses memory.
+int64_t TakeChunk()
 {
     char* memory = nullptr;
+    uint32_t index;
     {
         SpinLockHold hold(g_Pool.lock);
-        uint32_t index;
         if (g_Pool.keptCount != 0)
         {
             index = g_Pool.kept[--g_Pool.keptCount];
@@ -195,11 +200,11 @@ Chunk* TakeChunk()
             else if (g_Pool.taken < kChunkCount)
                 index = uint32_t(g_Pool.taken);
             else
-                return nullptr;
+                return -1;
             memory = g_Pool.state[index] == kPagesGivenBack && kHideMask == 0 ? ChunkAt(index)
                                                                                : ChunkMemoryUnderLock(index);
             if (memory == nullptr)
-                return nullptr;
+                return -1;
             if (g_Pool.givenBackCount != 0 && g_Pool.givenBack[g_Pool.givenBackCount - 1] == index)
                 --g_Pool.givenBackCount;
             else
@@ -207,48 +212,47 @@ Chunk* TakeChunk()
         }
         g_Pool.state[index] = kInUse;
         g_Pool.hiddenAddress[index] = uintptr_t(memory) ^ kHideMask;
-        Chunk* chunk = reinterpret_cast<Chunk*>(memory);
-        chunk->index = index;
+        reinterpret_cast<ChunkHeader*>(memory)->index = index;
+        g_Counts[index].outstanding.store(kFillingBias, std::memory_order_relaxed);
+        g_Counts[index].placed.store(0, std::memory_order_relaxed);
     }
-    Chunk* chunk = reinterpret_cast<Chunk*>(memory);
-    chunk->outstanding.store(kFillingBias, std::memory_order_relaxed);
-    chunk->placed.store(0, std::memory_order_relaxed);
-    MarkUnaddressable(FirstSlot(chunk), kSlotsBytes);
-    return chunk;
+    MarkUnaddressable(memory + kChunkHeaderBytes, kSlotsBytes);
+    return index;
 }
 
-void KeepEmptyChunk(Chunk* chunk)
+void KeepEmptyChunk(uint32_t index)
 {
     SpinLockHold hold(g_Pool.lock);
-    NoteKeptUnderLock(g_Pool.keptCount, reinterpret_cast<char*>(chunk));
-    g_Pool.kept[g_Pool.keptCount++] = chunk->index;
-    g_Pool.state[chunk->index] = kEmptyKept;
+    NoteKeptUnderLock(g_Pool.keptCount, ChunkAt(index));
+    g_Pool.kept[g_Pool.keptCount++] = index;
+    g_Pool.state[index] = kEmptyKept;
 }
 
-// Counts released objects off a chunk's count; the one that reaches zero gives the chunk back.
-void Uncount(Chunk* chunk, uint32_t objects)
+// Counts released objects off a chunk's count; the one that reaches zero keeps the chunk for reuse.
+void Uncount(uint32_t index, uint32_t objects)
 {
+    std::atomic<uint32_t>& outstanding = g_Counts[index].outstanding;
     uint32_t left;
     // A single thread cannot race itself; a thread made later starts after this store.
     if (__libc_single_threaded)
     {
-        left = chunk->outstanding.load(std::memory_order_relaxed) - objects;
-        chunk->outstanding.store(left, std::memory_order_relaxed);
+        left = outstanding.load(std::memory_order_relaxed) - objects;
+        outstanding.store(left, std::memory_order_relaxed);
     }
     else
-        left = chunk->outstanding.fetch_sub(objects, std::memory_order_acq_rel) - objects;
+        left = outstanding.fetch_sub(objects, std::memory_order_acq_rel) - objects;
     if (left == 0)
-        KeepEmptyChunk(chunk);
+        KeepEmptyChunk(index);
 }
 
 void CloseFilledChunk(Detail::ThreadRegion& region)
 {
-    Chunk* chunk = region.chunk;
-    if (chunk == nullptr)
+    ChunkCounts* counts = region.counts;
+    if (counts == nullptr)
         return;
     region.cursor = region.end = nullptr;
-    region.chunk = nullptr;
-    Uncount(chunk, kFillingBias - chunk->placed.load(std::memory_order_relaxed));
+    region.counts = nullptr;
+    Uncount(uint32_t(counts - g_Counts), kFillingBias - counts->placed.load(std::memory_order_relaxed));
 }
 }
 
@@ -258,12 +262,13 @@ void* PlaceInNewChunk(size_t size)
 {
     ThreadRegion& region = t_Region;
     CloseFilledChunk(region);
-    Chunk* chunk = TakeChunk();
-    if (chunk == nullptr)
+    const int64_t index = TakeChunk();
+    if (index < 0)
         return nullptr;
-    region.chunk = chunk;
-    region.cursor = FirstSlot(chunk);
-    region.end = reinterpret_cast<char*>(chunk) + kChunkBytes;
+    char* chunk = ChunkAt(uint32_t(index));
+    region.counts = &g_Counts[index];
+    region.cursor = chunk + kChunkHeaderBytes;
+    region.end = chunk + kChunkBytes;
     return AllocateObject(size);
 }
 
@@ -322,7 +327,7 @@ void Release(void* pointer)
     memset(pointer, 0, size);
     MarkUnaddressable(pointer, size);
 #endif
-    Uncount(ChunkHolding(pointer), 1);
+    Uncount(IndexOfChunkHolding(pointer), 1);
 }
 
 void GiveBackEmptyChunks()
@@ -356,11 +361,11 @@ Counters ReadCounters()
         if (g_Pool.state[index] != kInUse)
             continue;
         ++counters.chunksInUse;
-        const Chunk* chunk = reinterpret_cast<const Chunk*>(ChunkAt(index));
-        const uint32_t outstanding = chunk->outstanding.load(std::memory_order_relaxed);
+        const ChunkCounts& chunk = g_Counts[index];
+        const uint32_t outstanding = chunk.outstanding.load(std::memory_order_relaxed);
         // A chunk being filled: what was placed, less the releases taken off its bias.
         counters.liveObjects += outstanding > kFillingBias / 2
-                                    ? chunk->placed.load(std::memory_order_relaxed) - (kFillingBias - outstanding)
+                                    ? chunk.placed.load(std::memory_order_relaxed) - (kFillingBias - outstanding)
                                     : outstanding;
     }
     return counters;

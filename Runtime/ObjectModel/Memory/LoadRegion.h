@@ -54,24 +54,26 @@ Counters ReadCounters();
 
 namespace Detail
 {
-struct Chunk
+// A chunk's counts, kept apart from its memory in a table of their own: at the start of each chunk
+// they would all fall in the same few cache sets (one every 64 KB), and a destroy in another order
+// than the load's (a tree's, depth first) missed them at every object.
+struct ChunkCounts
 {
     // Objects not yet released, biased while a scope fills the chunk (see LoadRegion.cpp).
     std::atomic<uint32_t> outstanding;
     std::atomic<uint32_t> placed; // written by the filling thread only
-    uint32_t index;               // in the pool
 };
 // Inline: one plain load and store per object, no read-modify-write.
-inline void CountPlaced(Chunk* chunk)
+inline void CountPlaced(ChunkCounts* counts)
 {
-    chunk->placed.store(chunk->placed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    counts->placed.store(counts->placed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 struct ThreadRegion
 {
     char* cursor;
     char* end;
-    Chunk* chunk;         // being filled
+    ChunkCounts* counts;  // of the chunk being filled
     int depth;            // of open scopes
     bool objectBeingMade; // see ObjectBeingMade
 };
@@ -81,7 +83,7 @@ extern constinit thread_local ThreadRegion t_Region;
 // chunks are the sanitizer's heap blocks instead, so that its leak check treats them as such.)
 extern std::atomic<uintptr_t> g_RangeStart;
 constexpr size_t kRangeBytes = size_t(1) << 32;
-// In front of a chunk's slots, on a cache line of its own.
+// In front of a chunk's slots (its index in the pool).
 constexpr size_t kChunkHeaderBytes = 64;
 
 #if defined(OVRIN_ADDRESS_SANITIZER)
@@ -110,7 +112,7 @@ inline void* AllocateObject(size_t size)
         return Detail::PlaceInNewChunk(size);
     char* placed = region.cursor;
     region.cursor += slot;
-    CountPlaced(region.chunk);
+    CountPlaced(region.counts);
     if constexpr (Detail::kSlotHeaderBytes != 0)
         return Detail::FinishPlacing(placed, size);
     return placed;
