@@ -7,6 +7,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Application/DisplayLink.h"
 #include "Platform/Application/RunLoop.h"
+#include "Runtime/ObjectModel/Memory/LoadRegion.h"
 
 #include <cstdio>
 
@@ -159,6 +160,8 @@ void OvrinAppController::WillEnterForeground()
 void OvrinAppController::DidReceiveMemoryWarning()
 {
     Log("WARNING -> applicationDidReceiveMemoryWarning()");
+    // The pages the last level's objects were loaded on, kept for the next one.
+    LoadRegion::GiveBackEmptyChunks();
 }
 
 void OvrinAppController::WillTerminate()

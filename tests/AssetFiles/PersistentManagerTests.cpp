@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/ObjectModel/Memory/LoadRegion.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "tests/Support/SerializeObjectProbe.h"
 #include "tests/ObjectModel/SerializeTestSupport.h"
@@ -34,6 +35,15 @@ struct WritingTranslation : ScopedReferenceTranslation
               [](int32_t, int32_t) { return 0; })
     {
     }
+};
+
+// The load region's objects and chunks in use, as a difference from when it was made: each load
+// must leave them as it found them once its objects are destroyed.
+struct RegionUse
+{
+    LoadRegion::Counters start = LoadRegion::ReadCounters();
+    long Objects() const { return long(LoadRegion::ReadCounters().liveObjects) - long(start.liveObjects); }
+    long Chunks() const { return long(LoadRegion::ReadCounters().chunksInUse) - long(start.chunksInUse); }
 };
 
 class PersistentManagerTest : public ::testing::Test
@@ -1350,6 +1360,7 @@ TEST_F(PersistentManagerTest, ConcurrencyAWholeFileLoadWhoseReadFailsHalfWayQueu
         Object::DeleteObject(probe);
     }
     const int32_t locals[] = {1, 2, 3};
+    const RegionUse region;
     for (const int count : {3, -1})
     {
         int32_t listed[3] = {};
@@ -1375,6 +1386,11 @@ TEST_F(PersistentManagerTest, ConcurrencyAWholeFileLoadWhoseReadFailsHalfWayQueu
         }
         EXPECT_EQ(Object::FindByInstanceIDUnlocked(IDOf("d.assets", 2)), nullptr);
         EXPECT_FALSE(m_Manager->HasObjectsToIntegrate()) << count;
+        EXPECT_EQ(region.Objects(), 2) << count;
+        for (int32_t id : ids)
+            Object::DestroyByInstanceID(id);
+        EXPECT_EQ(region.Objects(), 0) << count;
+        EXPECT_EQ(region.Chunks(), 0) << count;
         // The next round reads the file afresh, under new identities.
         m_Manager->CloseSerializedFile(folder.File("d.assets"));
         m_Manager->ForgetFileObjects(folder.File("d.assets"));
@@ -1386,6 +1402,96 @@ TEST_F(PersistentManagerTest, ObjectsNeverIntegratedAreFreedWithTheManager)
     OnLoadingThread([&] { m_Manager->LoadObjectByInstanceID(IDOf("b.assets", 1)); });
     EXPECT_TRUE(m_Manager->HasObjectsToIntegrate());
     m_Manager.reset(); // the leak checker sees a queued object that is not freed
+}
+
+TEST_F(PersistentManagerTest, ObjectsOfWholeFileLoadsNeverIntegratedAreFreedWithTheManager)
+{
+    const RegionUse region;
+    OnLoadingThread([&] {
+        m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), nullptr, nullptr, -1, false, nullptr);
+        const int32_t listed[] = {IDOf("a.assets", 1), IDOf("a.assets", 2)};
+        m_Manager->LoadObjectListThreaded(listed, 2, nullptr);
+    });
+    EXPECT_EQ(region.Objects(), 5);
+    m_Manager.reset();
+    EXPECT_EQ(region.Objects(), 0);
+    EXPECT_EQ(region.Chunks(), 0);
+}
+
+// c.assets read whole: its objects lie in load order in the load region. One destroyed alone
+// leaves the others whole and their chunk in use; the rest, destroyed on another thread, give the
+// chunk back.
+TEST_F(PersistentManagerTest, ConcurrencyObjectsOfAWholeFileLoadAreDestroyedOneByOneAndOnAnyThread)
+{
+    const RegionUse region;
+    OnLoadingThread([&] { m_Manager->LoadWholeFileThreaded(folder.File("c.assets"), nullptr, nullptr, -1, false, nullptr); });
+    const std::vector<int32_t> ids = {IDOf("c.assets", 1), IDOf("c.assets", 2), IDOf("c.assets", 5)};
+    m_Manager->IntegrateAllQueuedObjects();
+    std::vector<SerializeProbe*> probes;
+    for (int32_t id : ids)
+    {
+        probes.push_back(ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(id)));
+        ASSERT_NE(probes.back(), nullptr);
+        EXPECT_TRUE(LoadRegion::Holds(probes.back()));
+    }
+    EXPECT_LT(static_cast<void*>(probes[0]), static_cast<void*>(probes[1]));
+    EXPECT_LT(static_cast<void*>(probes[1]), static_cast<void*>(probes[2]));
+    EXPECT_EQ(region.Objects(), 3);
+    Object::DestroyByInstanceID(ids[1]);
+    EXPECT_EQ(region.Objects(), 2);
+    EXPECT_EQ(region.Chunks(), 1);
+    EXPECT_EQ(probes[0]->m_Title, "c1");
+    EXPECT_EQ(probes[2]->m_Title, "c5");
+    EXPECT_EQ(probes[0]->m_Weak.instanceID, ids[2]);
+    std::thread destroyer([&] {
+        Object::DestroyByInstanceID(ids[2]);
+        Object::DestroyByInstanceID(ids[0]);
+    });
+    destroyer.join();
+    EXPECT_EQ(region.Objects(), 0);
+    EXPECT_EQ(region.Chunks(), 0);
+}
+
+// A file of many objects loaded and destroyed again and again, as levels are: the region reuses
+// its chunks and takes no further memory after the first round.
+TEST_F(PersistentManagerTest, ManyLoadsAndUnloadsOfAFileReuseTheRegionsChunks)
+{
+    const std::string path = folder.File("many.assets");
+    constexpr int kObjects = 2000;
+    {
+        WritingTranslation translation;
+        SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
+        SerializedFileWriter writer;
+        for (int64_t local = 1; local <= kObjects; ++local)
+        {
+            probe->m_Title = "m" + std::to_string(local);
+            writer.AddEngineObject(local, *probe, kTransferFileReferences);
+        }
+        ASSERT_TRUE(writer.WriteToFile(path));
+        Object::DeleteObject(probe);
+    }
+    const RegionUse region;
+    size_t takenAfterFirst = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
+        m_Manager->IntegrateAllQueuedObjects();
+        ASSERT_EQ(region.Objects(), kObjects) << round;
+        ASSERT_GT(region.Chunks(), 1) << round;
+        const int32_t last = m_Manager->InstanceIDFromPathAndLocalID(path, kObjects);
+        SerializeProbe* probe = ObjectCast<SerializeProbe>(Object::FindByInstanceIDUnlocked(last));
+        ASSERT_NE(probe, nullptr) << round;
+        EXPECT_EQ(probe->m_Title, "m2000");
+        for (int64_t local = 1; local <= kObjects; ++local)
+            Object::DestroyByInstanceID(m_Manager->InstanceIDFromPathAndLocalID(path, int32_t(local)));
+        ASSERT_EQ(region.Objects(), 0) << round;
+        ASSERT_EQ(region.Chunks(), 0) << round;
+        m_Manager->CloseSerializedFile(path);
+        m_Manager->ForgetFileObjects(path);
+        if (round == 0)
+            takenAfterFirst = LoadRegion::ReadCounters().chunksTaken;
+        ASSERT_EQ(LoadRegion::ReadCounters().chunksTaken, takenAfterFirst) << round;
+    }
 }
 
 // Every single-byte change (a few values each) and every truncation of a small file of each
@@ -1408,6 +1514,7 @@ TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
     };
     SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
     const std::string path = folder.File("damaged.assets");
+    const RegionUse region;
     std::vector<int> before;
     Object::FindInstanceIDsOfClassID(Object::kClassID, &before, true);
     for (const Layout& layout : layouts)
@@ -1440,6 +1547,8 @@ TEST_F(PersistentManagerTest, DamagedFilesOfEveryLayoutLoadWithARangeCleanly)
                 {
                     EXPECT_EQ(log.CountMessagesContaining(path), 1u) << log.ConsoleText();
                 }
+                // What a failed read made went back with it.
+                EXPECT_EQ(region.Objects(), 0);
             });
     }
     Object::DeleteObject(probe);

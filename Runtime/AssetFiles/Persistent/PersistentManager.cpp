@@ -1,5 +1,6 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 
+#include "Runtime/ObjectModel/Memory/LoadRegion.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -681,6 +682,7 @@ void PersistentManager::LoadObjectListThreaded(const int32_t* instanceIDs, int c
     MutexLock lock(m_Mutex);
     std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
     FilterQueuedAndLoadedIDs(ids.data(), count);
+    const LoadRegion::Scope region;
     for (int32_t instanceID : ids)
     {
         FileObjectKey key;
@@ -772,6 +774,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
         m_ActivationQueue.OpenRun();
     }
     // The file's own references are read from its dense table while that holds.
+    const LoadRegion::Scope region;
     for (size_t i = 0; i < ids.size(); ++i)
     {
         if (ids[i] != 0 && ActivationQueue::StartReadIfAhead(m_ActivationQueue.At(position)))

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/EventManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 #include "Runtime/ObjectModel/Math/Color.h"
+#include "Runtime/ObjectModel/Memory/LoadRegion.h"
 #include "Runtime/ObjectModel/Threads/RecursiveLock.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
@@ -321,7 +322,12 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemoryLabel label, 
     const ClassRecord* record = FindClassRecord(classID);
     if (record == nullptr || record->factory == nullptr)
         return nullptr;
-    Object* object = record->factory(label, mode);
+    Object* object;
+    {
+        // Read by a load, the object lands in the load's region (the factory's first allocation).
+        const LoadRegion::ObjectBeingMade beingMade;
+        object = record->factory(label, mode);
+    }
     if (object == nullptr)
         return nullptr;
     if (instanceID != 0)

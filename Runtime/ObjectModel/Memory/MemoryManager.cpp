@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/ObjectModel/Memory/LoadRegion.h"
 #include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
 #include "Runtime/ObjectModel/Memory/OvrinDefaultAllocator.h"
 #include "Runtime/ObjectModel/Memory/StackAllocator.h"
@@ -215,6 +216,9 @@ void* EngineMemoryManager::Allocate(size_t size, size_t alignment, int32_t label
                                     const char* file, int line)
 {
     alignment = RoundMemoryAlignment(alignment);
+    if (label == kMemBaseObject && alignment == kDefaultMemoryAlignment)
+        if (void* object = LoadRegion::AllocateObjectBeingMade(size))
+            return object;
     if (!m_Active)
         return m_Fallback->Allocate(size, alignment);
     if (label == kMemTempAlloc)
@@ -233,6 +237,11 @@ void EngineMemoryManager::Deallocate(void* pointer, int32_t label)
 {
     if (pointer == nullptr)
         return;
+    if (LoadRegion::Holds(pointer))
+    {
+        LoadRegion::Release(pointer);
+        return;
+    }
     if (!m_Active)
     {
         ReleaseBlock(pointer);
@@ -290,6 +299,11 @@ void EngineMemoryManager::ReleaseBlock(void* pointer)
 {
     if (pointer == nullptr)
         return;
+    if (LoadRegion::Holds(pointer))
+    {
+        LoadRegion::Release(pointer);
+        return;
+    }
     // A block that no allocator confirms is left alone: handing it to the system heap would free
     // what the system never gave, or free it a second time.
     if (BaseAllocator* owner = FindOwningAllocator(pointer))
@@ -428,9 +442,14 @@ void* ReallocLabelled(void* pointer, size_t size, size_t alignment, int32_t labe
 void FreeLabelled(void* pointer, int32_t label)
 {
     // Many releases are of nothing (arrays and names that never held a block): those return before
-    // the manager is looked up, and save no registers.
+    // the manager is looked up, and save no registers. A loaded object's goes straight to its chunk.
     if (pointer == nullptr)
         return;
+    if (LoadRegion::Holds(pointer))
+    {
+        LoadRegion::Release(pointer);
+        return;
+    }
     EngineMemoryManager::Instance().Deallocate(pointer, label);
 }
 
