@@ -84,7 +84,8 @@ TEST(LoadRegionTests, OnlyAnOpenScopePlacesObjectsAndInLoadOrder)
 
 // Only the marked allocation of the object label goes to the region: what an object's constructor
 // allocates under the same label after it (a component list, which grows by reallocation) stays
-// with the label's allocator, as does everything outside a scope.
+// with the label's allocator, as does everything outside a scope, and what the constructor of an
+// object made under another label allocates.
 TEST(LoadRegionTests, OnlyTheObjectBeingMadeInAScopeIsPlaced)
 {
     struct Case
@@ -92,14 +93,16 @@ TEST(LoadRegionTests, OnlyTheObjectBeingMadeInAScopeIsPlaced)
         const char* name;
         bool inScope;
         bool marked;
-        int32_t label;
+        int32_t label;      // the first allocation's
+        int32_t laterLabel; // the second's
         bool placed;
     };
     const Case cases[] = {
-        {"marked, in a scope", true, true, kMemBaseObject, true},
-        {"unmarked", true, false, kMemBaseObject, false},
-        {"another label", true, true, kMemDefault, false},
-        {"no scope", false, true, kMemBaseObject, false},
+        {"marked, in a scope", true, true, kMemBaseObject, kMemBaseObject, true},
+        {"unmarked", true, false, kMemBaseObject, kMemBaseObject, false},
+        {"another label", true, true, kMemDefault, kMemDefault, false},
+        {"made under another label, then the object label", true, true, kMemDefault, kMemBaseObject, false},
+        {"no scope", false, true, kMemBaseObject, kMemBaseObject, false},
     };
     for (const Case& c : cases)
     {
@@ -113,13 +116,13 @@ TEST(LoadRegionTests, OnlyTheObjectBeingMadeInAScopeIsPlaced)
             if (c.marked)
                 beingMade.emplace();
             blocks.push_back(OVRIN_MALLOC(c.label, 64));
-            blocks.push_back(OVRIN_MALLOC(c.label, 64));
+            blocks.push_back(OVRIN_MALLOC(c.laterLabel, 64));
         }
         EXPECT_EQ(LoadRegion::Holds(blocks[0]), c.placed);
         for (size_t i = 1; i < blocks.size(); ++i)
             EXPECT_FALSE(LoadRegion::Holds(blocks[i])) << "only the first allocation is the object's";
-        for (void* block : blocks)
-            FreeLabelled(block, c.label);
+        FreeLabelled(blocks[0], c.label);
+        FreeLabelled(blocks[1], c.laterLabel);
     }
 }
 

@@ -130,15 +130,17 @@ public:
     ObjectBeingMade& operator=(const ObjectBeingMade&) = delete;
 };
 
-// The memory manager's allocation under the object label: the marked object's memory from the
-// thread's open scope, else null.
-inline void* AllocateObjectBeingMade(size_t size)
+// The memory manager's allocation: the first one after the mark is the factory's object, placed
+// from the thread's open scope when placeable (the object label, the default alignment), else null.
+// Any first allocation takes the mark, so that an object made under another label leaves none for
+// what its constructor allocates (a chunk slot cannot be reallocated).
+inline void* AllocateObjectBeingMade(size_t size, bool placeable)
 {
     Detail::ThreadRegion& region = Detail::t_Region;
-    if (!region.objectBeingMade)
+    if (!region.objectBeingMade) [[likely]]
         return nullptr;
     region.objectBeingMade = false;
-    return AllocateObject(size);
+    return placeable ? AllocateObject(size) : nullptr;
 }
 
 // Whether the address lies in a chunk: a chunk object's, live or released.

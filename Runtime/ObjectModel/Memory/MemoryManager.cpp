@@ -216,9 +216,8 @@ void* EngineMemoryManager::Allocate(size_t size, size_t alignment, int32_t label
                                     const char* file, int line)
 {
     alignment = RoundMemoryAlignment(alignment);
-    if (label == kMemBaseObject && alignment == kDefaultMemoryAlignment)
-        if (void* object = LoadRegion::AllocateObjectBeingMade(size))
-            return object;
+    if (void* object = LoadRegion::AllocateObjectBeingMade(size, label == kMemBaseObject && alignment == kDefaultMemoryAlignment))
+        return object;
     if (!m_Active)
         return m_Fallback->Allocate(size, alignment);
     if (label == kMemTempAlloc)
