@@ -67,6 +67,23 @@ void CollectAndFinalize()
     gc::InvokeFinalizers();
 }
 
+std::ptrdiff_t CountHeld(const std::vector<uint32_t>& weak)
+{
+    return std::count_if(weak.begin(), weak.end(), [](uint32_t handle) { return gc::GCHandle::GetTarget(handle) != nullptr; });
+}
+
+// Collects until at most four of the weak handles still hold their target (the collector is
+// conservative: a stale word may keep some, not most), frees the handles and returns how many held.
+std::ptrdiff_t CollectUntilFewHeldAndFree(const std::vector<uint32_t>& weak)
+{
+    for (int attempt = 0; attempt < 5 && CountHeld(weak) > 4; ++attempt)
+        CollectAndFinalize();
+    const std::ptrdiff_t held = CountHeld(weak);
+    for (uint32_t handle : weak)
+        gc::GCHandle::Free(handle);
+    return held;
+}
+
 // The finalizer thread for the length of a test: the runtime's own, when start-up left one
 // running, is left running after it.
 class FinalizerThreadDuringTest
@@ -281,14 +298,7 @@ TEST(Collector, WeakHandleLosesItsTargetAfterCollection)
     for (uint32_t& handle : weak)
         handle = MakeWeaklyHeld();
     EXPECT_EQ(gc::GCHandle::GetHandleType(weak[0]), gc::kHandleWeak);
-    const auto stillHeld = [&] {
-        return std::count_if(weak.begin(), weak.end(), [](uint32_t handle) { return gc::GCHandle::GetTarget(handle) != nullptr; });
-    };
-    for (int attempt = 0; attempt < 5 && stillHeld() > 4; ++attempt)
-        CollectAndFinalize();
-    EXPECT_LE(stillHeld(), 4);
-    for (uint32_t handle : weak)
-        gc::GCHandle::Free(handle);
+    EXPECT_LE(CollectUntilFewHeldAndFree(weak), 4);
 }
 
 TEST(Collector, DescriptorLimitIsThirtyBits)
@@ -1017,6 +1027,23 @@ __attribute__((noinline)) std::vector<uint32_t> MakeHoldersInRegionsOfTheirOwn(i
     return handles;
 }
 
+// Tallies of kTallyLength numbers dropped as made, beside a holder of text kept now and then (a
+// few long-lived records among short-lived buffers): were the tallies carved, the kept holders
+// would keep every region and each region the arrays of its dead tallies.
+constexpr int32_t kTallyLength = 4096;
+
+__attribute__((noinline)) void DropTalliesBesideKeptHolders(int count, ArrayOf<zoo::Holder*>* kept)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        zoo::Tally* tally = New<zoo::Tally>();
+        tally->counts = ArrayOf<int32_t>::New(kTallyLength);
+        tally->counts->Data()[0] = i;
+        if (i % 500 == 0)
+            kept->Data()[(i / 500) % kept->Length()] = MakeLabelledHolder(i);
+    }
+}
+
 __attribute__((noinline)) void DropLabelledTracked(int count)
 {
     for (int32_t i = 0; i < count; ++i)
@@ -1098,6 +1125,7 @@ TEST(CollectorRegions, ObjectsHoldingOnlyTextAreCarvedAndKeepWhatOnlyTheyHold)
         {"text that a finalizer watches", [] { return Object::Allocate(ClassOf<zoo::LabelledTracked>()); }, true, false},
         {"a reference to an object that holds references", [] { return Object::Allocate(ClassOf<zoo::Animal>()); }, false, false},
         {"a field of type object", [] { return Object::Allocate(ClassOf<zoo::Wide>()); }, false, false},
+        {"an array of numbers", [] { return Object::Allocate(ClassOf<zoo::Tally>()); }, false, false},
         {"an array of numbers and a base with references", [] { return Object::Allocate(ClassOf<zoo::Dog>()); }, false, false},
         {"a struct holding an object",
          [] {
@@ -1138,14 +1166,11 @@ TEST(CollectorRegions, WeakHandleToACarvedObjectHoldsWhileItLivesAndClearsWithIt
     std::vector<uint32_t> weak;
     for (uint32_t handle : strong)
         weak.push_back(gc::GCHandle::NewWeak(gc::GCHandle::GetTarget(handle), false));
-    const auto held = [&weak] {
-        return std::count_if(weak.begin(), weak.end(), [](uint32_t handle) { return gc::GCHandle::GetTarget(handle) != nullptr; });
-    };
     for (int round = 0; round < 2; ++round)
     {
         CollectAndFinalize();
         DropHolders(20000);
-        EXPECT_EQ(held(), std::ptrdiff_t(weak.size())) << round;
+        EXPECT_EQ(CountHeld(weak), std::ptrdiff_t(weak.size())) << round;
     }
     int32_t wrong = 0;
     for (size_t i = 0; i < strong.size(); ++i)
@@ -1156,13 +1181,8 @@ TEST(CollectorRegions, WeakHandleToACarvedObjectHoldsWhileItLivesAndClearsWithIt
         gc::GCHandle::Free(strong[i]);
     }
     EXPECT_EQ(wrong, 0);
-    // The collector is conservative: a stale word may keep a region, not most of them.
-    gc::ReleaseThreadRegions();
-    for (int attempt = 0; attempt < 5 && held() > 4; ++attempt)
-        CollectAndFinalize();
-    EXPECT_LE(held(), 4);
-    for (uint32_t handle : weak)
-        gc::GCHandle::Free(handle);
+    gc::ReleaseThreadRegions(); // so that no region stays the thread's current one
+    EXPECT_LE(CollectUntilFewHeldAndFree(weak), 4);
 }
 
 // A finalizer is registered on an object's own block: an object holding only text that a
@@ -1204,6 +1224,11 @@ TEST(CollectorRegions, DroppedObjectsLinkedToEarlierOnesAreFreed)
         CollectAndFinalize();
         EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << c.name;
     }
+    ArrayOf<zoo::Holder*>* kept = ArrayOf<zoo::Holder*>::New(64);
+    DropTalliesBesideKeptHolders(int(4 * startedBytes / int64_t(kTallyLength * sizeof(int32_t))), kept);
+    CollectAndFinalize();
+    EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << "objects holding arrays of numbers, beside kept holders of text";
+    EXPECT_TRUE(HolderIsIntact(kept->Data()[1], 500));
 }
 
 // The same of small vectors, each holding the one before: directly (object[]), through an element
