@@ -625,8 +625,8 @@ ThreadRegistration::~ThreadRegistration()
 int32_t RegisterWeakLink(void** slot, TavrecObjectHeader* object, bool)
 {
     *slot = reinterpret_cast<void*>(~reinterpret_cast<uintptr_t>(object));
-    // The link follows the collector's block: the region of a vector or a pointer-free object
-    // (which lives while its region does).
+    // The link follows the collector's block: the region of a vector or of an object carved from
+    // one (which lives while its region does).
     void* block = object != nullptr ? GC_base(object) : nullptr;
     return GC_general_register_disappearing_link(slot, block != nullptr ? block : object);
 }

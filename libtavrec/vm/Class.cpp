@@ -83,8 +83,11 @@ void SetupFields(TavrecClass* klass)
             continue;
         const TavrecType* type = FieldStorageType(field->type);
         bool holdsReferences = Type::IsReference(type);
+        // An instance holding only text is carved from a region (Object::AllocateForClass), where a
+        // dead one keeps what it holds while the region lives: text stays small, where an array of
+        // numbers (a list's storage, a stream's buffer) may not.
         if (holdsReferences)
-            onlyToPointerFree = onlyToPointerFree && IsPointerFreeReferenceType(type);
+            onlyToPointerFree = onlyToPointerFree && Type::GetKind(type) == kTypeString;
         else
         {
             TavrecClass* valueClass = EmbeddedValueClass(type);

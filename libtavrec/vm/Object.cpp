@@ -111,12 +111,19 @@ TavrecObjectHeader* AllocateWriting(size_t size, TavrecClass* klass, size_t writ
             std::memset(bytes + writtenEnd, 0, size - writtenEnd);
         return object;
     }
-    // A region is traced whole and kept while anything in it is reachable: a dead vector in it that
-    // may hold objects with references of their own (an object[], a List of a class) would keep the
-    // regions they lie in, and a chain of such vectors every region before it. Only vectors whose
-    // elements hold nothing further are carved; the rest are the collector's own, freed one by one.
-    if (placement == Placement::Vector && klass->referencesOnlyToPointerFree)
-        return StoreClass(gc::AllocateVectorScanned(size), klass); // vectors are scanned whole
+    // A region is traced whole and kept while anything in it is reachable: a dead vector or object
+    // in it that may hold objects with references of their own (an object[], a List of a class, an
+    // object linked to another) would keep the regions they lie in, and a chain of them every
+    // region before it. Only those whose references can be to objects holding nothing further are
+    // carved (vectors of text or of arrays of numbers, objects holding only text), so what a dead
+    // one keeps holds nothing and retention stops there; the rest are the collector's own, freed
+    // one by one. A carved object lives while its region does (a weak link to it follows the
+    // region), so one a finalizer watches, or one too large for a region or made without regions
+    // (collector stress), keeps its descriptor.
+    if (klass->referencesOnlyToPointerFree &&
+        (placement == Placement::Vector ||
+         (klass->rank == 0 && !klass->hasFinalizer && size <= gc::kRegionVectorMaxBytes && gc::UsesThreadRegions())))
+        return StoreClass(gc::AllocateVectorScanned(size), klass); // scanned whole
     if (klass->collectorDescriptor != 0)
         return AllocateTyped(size, klass);
     return AllocateScanned(size, klass);

@@ -67,6 +67,23 @@ void CollectAndFinalize()
     gc::InvokeFinalizers();
 }
 
+std::ptrdiff_t CountHeld(const std::vector<uint32_t>& weak)
+{
+    return std::count_if(weak.begin(), weak.end(), [](uint32_t handle) { return gc::GCHandle::GetTarget(handle) != nullptr; });
+}
+
+// Collects until at most four of the weak handles still hold their target (the collector is
+// conservative: a stale word may keep some, not most), frees the handles and returns how many held.
+std::ptrdiff_t CollectUntilFewHeldAndFree(const std::vector<uint32_t>& weak)
+{
+    for (int attempt = 0; attempt < 5 && CountHeld(weak) > 4; ++attempt)
+        CollectAndFinalize();
+    const std::ptrdiff_t held = CountHeld(weak);
+    for (uint32_t handle : weak)
+        gc::GCHandle::Free(handle);
+    return held;
+}
+
 // The finalizer thread for the length of a test: the runtime's own, when start-up left one
 // running, is left running after it.
 class FinalizerThreadDuringTest
@@ -281,14 +298,7 @@ TEST(Collector, WeakHandleLosesItsTargetAfterCollection)
     for (uint32_t& handle : weak)
         handle = MakeWeaklyHeld();
     EXPECT_EQ(gc::GCHandle::GetHandleType(weak[0]), gc::kHandleWeak);
-    const auto stillHeld = [&] {
-        return std::count_if(weak.begin(), weak.end(), [](uint32_t handle) { return gc::GCHandle::GetTarget(handle) != nullptr; });
-    };
-    for (int attempt = 0; attempt < 5 && stillHeld() > 4; ++attempt)
-        CollectAndFinalize();
-    EXPECT_LE(stillHeld(), 4);
-    for (uint32_t handle : weak)
-        gc::GCHandle::Free(handle);
+    EXPECT_LE(CollectUntilFewHeldAndFree(weak), 4);
 }
 
 TEST(Collector, DescriptorLimitIsThirtyBits)
@@ -969,44 +979,256 @@ TEST(CollectorRegions, AVectorGrowsInPlaceOnlyAsTheLastOneCarved)
     EXPECT_EQ(shared->Length(), 4);
 }
 
-// Objects that may point to other objects with references are the collector's own, freed one by
-// one: carved from the threads' regions (traced whole, freed only once nothing points into them),
-// a trimmed chain of them would leave in every region a dead link into the one before it, and
-// none would be freed.
+// Objects whose references can only be to objects holding none (text, arrays of numbers) are
+// carved from the thread's scanned region as vectors are: traced whole, so the text only they hold
+// is kept, a weak link to one follows its region, and a dead one keeps nothing that could keep
+// more. Objects that may point to other objects with references, or that a finalizer watches, are
+// the collector's own, freed one by one: carved from the threads' regions (traced whole, freed only
+// once nothing points into them), a trimmed chain of them would leave in every region a dead link
+// into the one before it, and none would be freed.
 namespace
 {
-// A chain of animals, each the companion of the next, cut now and then some way behind its end
-// (a history trimmed in steps): what lies behind a cut is garbage, and each of its animals still
-// points to the one before it. The pieces between cuts are shorter than a region.
-__attribute__((noinline)) void LinkAndCutAnimals(int count)
+bool InARegion(const void* object)
 {
-    constexpr int kBehind = 512, kCutEvery = 700;
-    ArrayOf<zoo::Animal*>* recent = ArrayOf<zoo::Animal*>::New(kBehind);
-    zoo::Animal* last = nullptr;
+    return GC_size(GC_base(const_cast<void*>(object))) >= gc::kRegionBytes;
+}
+
+__attribute__((noinline)) zoo::Holder* MakeLabelledHolder(int64_t id)
+{
+    zoo::Holder* holder = New<zoo::Holder>();
+    holder->id = id;
+    holder->labelled.value = int32_t(id);
+    holder->labelled.label = String::New(("held by holder " + std::to_string(id)).c_str());
+    return holder;
+}
+
+bool HolderIsIntact(const zoo::Holder* holder, int64_t id)
+{
+    return holder->id == id && holder->labelled.value == int32_t(id) &&
+           String::ToUtf8(holder->labelled.label) == "held by holder " + std::to_string(id);
+}
+
+__attribute__((noinline)) void DropHolders(int count)
+{
     for (int i = 0; i < count; ++i)
+        MakeLabelledHolder(i);
+}
+
+// Holders, each in a region of its own (the ones between are dropped), kept by the returned handles.
+__attribute__((noinline)) std::vector<uint32_t> MakeHoldersInRegionsOfTheirOwn(int count)
+{
+    std::vector<uint32_t> handles;
+    const int perRegion = int(gc::kRegionBytes / ClassOf<zoo::Holder>()->instanceSize) + 1;
+    for (int i = 0; i < count; ++i)
+    {
+        DropHolders(perRegion);
+        handles.push_back(gc::GCHandle::New(MakeLabelledHolder(i), false));
+    }
+    return handles;
+}
+
+// Tallies of kTallyLength numbers dropped as made, beside a holder of text kept now and then (a
+// few long-lived records among short-lived buffers): were the tallies carved, the kept holders
+// would keep every region and each region the arrays of its dead tallies.
+constexpr int32_t kTallyLength = 4096;
+
+__attribute__((noinline)) void DropTalliesBesideKeptHolders(int count, ArrayOf<zoo::Holder*>* kept)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        zoo::Tally* tally = New<zoo::Tally>();
+        tally->counts = ArrayOf<int32_t>::New(kTallyLength);
+        tally->counts->Data()[0] = i;
+        if (i % 500 == 0)
+            kept->Data()[(i / 500) % kept->Length()] = MakeLabelledHolder(i);
+    }
+}
+
+__attribute__((noinline)) void DropLabelledTracked(int count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        zoo::LabelledTracked* tracked = New<zoo::LabelledTracked>();
+        tracked->id = i;
+        tracked->label = String::New(zoo::LabelFor(i).c_str());
+    }
+}
+
+// A chain, each link holding the one before it, cut now and then some way behind its end (a
+// history trimmed in steps): what lies behind a cut is garbage, and each of its links still points
+// to the one before it. The pieces between cuts are shorter than a region.
+enum class ObjectLink
+{
+    NamedAnimal,      // an animal holding its name and the animal before it
+    VectorWithHolder, // an object[] holding the link before it and a holder of text of its own
+};
+
+__attribute__((noinline)) TavrecObjectHeader* LinkedObject(ObjectLink link, TavrecObjectHeader* previous, int i)
+{
+    if (link == ObjectLink::NamedAnimal)
     {
         zoo::Animal* animal = New<zoo::Animal>();
         animal->legs = i;
-        animal->companion = last;
-        zoo::Animal*& slot = recent->Data()[i % kBehind];
+        animal->name = String::New(("animal " + std::to_string(i)).c_str());
+        animal->companion = static_cast<zoo::Animal*>(previous);
+        return animal;
+    }
+    ArrayOf<TavrecObjectHeader*>* vector = ArrayOf<TavrecObjectHeader*>::New(2);
+    vector->Data()[0] = previous;
+    vector->Data()[1] = MakeLabelledHolder(i);
+    return vector;
+}
+
+void CutObject(ObjectLink link, TavrecObjectHeader* object)
+{
+    if (link == ObjectLink::NamedAnimal)
+        static_cast<zoo::Animal*>(object)->companion = nullptr;
+    else
+        static_cast<ArrayOf<TavrecObjectHeader*>*>(object)->Data()[0] = nullptr;
+}
+
+__attribute__((noinline)) void LinkAndCutObjects(ObjectLink link, int count)
+{
+    constexpr int kBehind = 512, kCutEvery = 700;
+    ArrayOf<TavrecObjectHeader*>* recent = ArrayOf<TavrecObjectHeader*>::New(kBehind);
+    TavrecObjectHeader* last = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        TavrecObjectHeader* object = LinkedObject(link, last, i);
+        TavrecObjectHeader*& slot = recent->Data()[i % kBehind];
         if (i % kCutEvery == 0 && slot != nullptr)
-            slot->companion = nullptr; // the one made kBehind ago
-        slot = animal;
-        last = animal;
+            CutObject(link, slot); // the one made kBehind ago
+        slot = object;
+        last = object;
     }
 }
+}
+
+TEST(CollectorRegions, ObjectsHoldingOnlyTextAreCarvedAndKeepWhatOnlyTheyHold)
+{
+    struct Case
+    {
+        const char* name;
+        TavrecObjectHeader* (*make)();
+        bool onlyToPointerFree;
+        bool carved;
+    };
+    const Case cases[] = {
+        {"text in an embedded struct", [] { return Object::Allocate(ClassOf<zoo::Holder>()); }, true, true},
+        {"text as the generic argument", [] { return Object::Allocate(ClassOf<zoo::Box<Ref<TavrecString>>>()); }, true, true},
+        {"a box of a struct holding text",
+         [] {
+             boxed::Named named{};
+             return Object::BoxValue(ClassOf<boxed::Named>(), &named);
+         },
+         true, true},
+        {"text that a finalizer watches", [] { return Object::Allocate(ClassOf<zoo::LabelledTracked>()); }, true, false},
+        {"a reference to an object that holds references", [] { return Object::Allocate(ClassOf<zoo::Animal>()); }, false, false},
+        {"a field of type object", [] { return Object::Allocate(ClassOf<zoo::Wide>()); }, false, false},
+        {"an array of numbers", [] { return Object::Allocate(ClassOf<zoo::Tally>()); }, false, false},
+        {"an array of numbers and a base with references", [] { return Object::Allocate(ClassOf<zoo::Dog>()); }, false, false},
+        {"a struct holding an object",
+         [] {
+             boxed::Tagged tagged{};
+             return Object::BoxValue(ClassOf<boxed::Tagged>(), &tagged);
+         },
+         false, false},
+    };
+    for (const Case& c : cases)
+    {
+        TavrecObjectHeader* object = c.make();
+        EXPECT_EQ(object->klass->referencesOnlyToPointerFree != 0, c.onlyToPointerFree) << c.name;
+        EXPECT_EQ(InARegion(object), c.carved && gc::UsesThreadRegions()) << c.name;
+    }
+
+    ArrayOf<zoo::Holder*>* holders = ArrayOf<zoo::Holder*>::New(400);
+    for (int32_t i = 0; i < holders->Length(); ++i)
+        holders->Data()[i] = MakeLabelledHolder(i);
+    for (int round = 0; round < 3; ++round)
+    {
+        CollectAndFinalize();
+        Churn();
+        DropHolders(20000); // freed cells, were any of the kept ones among them, would be overwritten
+    }
+    int32_t inRegions = 0, wrong = 0;
+    for (int32_t i = 0; i < holders->Length(); ++i)
+    {
+        inRegions += InARegion(holders->Data()[i]);
+        wrong += !HolderIsIntact(holders->Data()[i], i);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(inRegions, gc::UsesThreadRegions() ? holders->Length() : 0);
+}
+
+TEST(CollectorRegions, WeakHandleToACarvedObjectHoldsWhileItLivesAndClearsWithItsRegion)
+{
+    std::vector<uint32_t> strong = MakeHoldersInRegionsOfTheirOwn(32);
+    std::vector<uint32_t> weak;
+    for (uint32_t handle : strong)
+        weak.push_back(gc::GCHandle::NewWeak(gc::GCHandle::GetTarget(handle), false));
+    for (int round = 0; round < 2; ++round)
+    {
+        CollectAndFinalize();
+        DropHolders(20000);
+        EXPECT_EQ(CountHeld(weak), std::ptrdiff_t(weak.size())) << round;
+    }
+    int32_t wrong = 0;
+    for (size_t i = 0; i < strong.size(); ++i)
+    {
+        const auto* holder = static_cast<zoo::Holder*>(gc::GCHandle::GetTarget(weak[i]));
+        ASSERT_NE(holder, nullptr);
+        wrong += !HolderIsIntact(holder, int64_t(i));
+        gc::GCHandle::Free(strong[i]);
+    }
+    EXPECT_EQ(wrong, 0);
+    gc::ReleaseThreadRegions(); // so that no region stays the thread's current one
+    EXPECT_LE(CollectUntilFewHeldAndFree(weak), 4);
+}
+
+// A finalizer is registered on an object's own block: an object holding only text that a
+// finalizer watches stays the collector's own, and its finalizer finds its text.
+TEST(CollectorRegions, ObjectsHoldingTextThatAFinalizerWatchesAreFinalizedWithTheirText)
+{
+    const int32_t before = zoo::g_FinalizedWithTheirLabel.load();
+    DropLabelledTracked(1000);
+    CollectAndFinalize();
+    // The collector is conservative: a few stale stack words may keep some alive, not most.
+    EXPECT_GT(zoo::g_FinalizedWithTheirLabel.load() - before, 500);
 }
 
 TEST(CollectorRegions, DroppedObjectsLinkedToEarlierOnesAreFreed)
 {
     if (!gc::UsesThreadRegions())
         GTEST_SKIP() << "collector stress would collect a hundred thousand times here";
-    // Four times the started heap in animals that end up garbage: were their chains kept, the heap
-    // would grow by as much.
+    // Each case makes four times the started heap in objects that end up garbage: were their
+    // regions or chains kept, the heap would grow by as much.
     const int64_t startedBytes = std::max<int64_t>(gc::GetHeapSize(), int64_t{64} << 20);
-    LinkAndCutAnimals(int(4 * startedBytes / 48));
+    const int64_t holderBytes = int64_t(ClassOf<zoo::Holder>()->instanceSize) + 64; // and its label
+    DropHolders(int(4 * startedBytes / holderBytes));
     CollectAndFinalize();
-    EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes);
+    EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << "holders of text, dropped as made";
+    struct Case
+    {
+        ObjectLink link;
+        int64_t linkBytes; // the link and what it holds
+        const char* name;
+    };
+    const Case cases[] = {
+        {ObjectLink::NamedAnimal, int64_t(ClassOf<zoo::Animal>()->instanceSize) + 48, "animals, each named"},
+        {ObjectLink::VectorWithHolder, int64_t(kArrayDataOffset + 2 * sizeof(void*)) + holderBytes,
+         "object[] links, each holding a holder of text"},
+    };
+    for (const Case& c : cases)
+    {
+        LinkAndCutObjects(c.link, int(4 * startedBytes / c.linkBytes));
+        CollectAndFinalize();
+        EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << c.name;
+    }
+    ArrayOf<zoo::Holder*>* kept = ArrayOf<zoo::Holder*>::New(64);
+    DropTalliesBesideKeptHolders(int(4 * startedBytes / int64_t(kTallyLength * sizeof(int32_t))), kept);
+    CollectAndFinalize();
+    EXPECT_LT(gc::GetHeapSize(), 2 * startedBytes) << "objects holding arrays of numbers, beside kept holders of text";
+    EXPECT_TRUE(HolderIsIntact(kept->Data()[1], 500));
 }
 
 // The same of small vectors, each holding the one before: directly (object[]), through an element

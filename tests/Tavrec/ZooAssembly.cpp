@@ -9,6 +9,7 @@ std::atomic<int32_t> g_CounterConstructorRuns{0};
 std::atomic<int32_t> g_SlowConstructorRuns{0};
 std::atomic<int32_t> g_Finalized{0};
 std::atomic<void (*)()> g_FinalizeHook{nullptr};
+std::atomic<int32_t> g_FinalizedWithTheirLabel{0};
 std::atomic<void*> g_LastPointReceiver{nullptr};
 
 namespace
@@ -109,6 +110,17 @@ void Tracked::FinalizeBody()
     if (void (*hook)() = g_FinalizeHook.load())
         hook();
     ++g_Finalized;
+}
+
+std::string LabelFor(int32_t id)
+{
+    return "label of " + std::to_string(id);
+}
+
+void LabelledTracked::FinalizeBody()
+{
+    if (label.Get() != nullptr && String::ToUtf8(label) == LabelFor(id))
+        ++g_FinalizedWithTheirLabel;
 }
 
 __attribute__((noinline)) TavrecString* ThrowFromManaged(TavrecString* message, const TavrecMethod*)

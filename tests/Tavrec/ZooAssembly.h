@@ -16,6 +16,9 @@ extern std::atomic<int32_t> g_SlowConstructorRuns;
 extern std::atomic<int32_t> g_Finalized;
 // Runs, when set, at the start of every Tracked finalizer, on the thread that finalizes.
 extern std::atomic<void (*)()> g_FinalizeHook;
+// LabelledTracked finalizers that found their label as LabelFor(id) made it.
+extern std::atomic<int32_t> g_FinalizedWithTheirLabel;
+std::string LabelFor(int32_t id);
 extern std::atomic<void*> g_LastPointReceiver;
 
 TavrecString* ThrowFromManaged(TavrecString* message, const TavrecMethod* method);
