@@ -5,6 +5,9 @@
 // outlives both, and no delivery may reach it or log an error.
 
 #include "Game/Battle/WarMainUI.tav.h"
+#include "Game/Msg/Classes/EqSlot.tav.h"
+#include "Game/Msg/Classes/HeroTeam.tav.h"
+#include "Game/Msg/Classes/TeamData.tav.h"
 #include "Game/Msg/MsgId.tav.h"
 #include "Game/Net/NetworkMgr.tav.h"
 #include "Game/Net/WexaSocket.tav.h"
@@ -15,6 +18,7 @@
 #include "Game/UI/BattleMode/UITeamPVP.tav.h"
 #include "Game/UI/City/UICity.tav.h"
 #include "Game/UI/Dungeon/UIDungeonMop_Up.tav.h"
+#include "Game/UI/Equipment/UIEqEvolution.tav.h"
 #include "Game/UI/Equipment/UIEqRefine.tav.h"
 #include "Game/UI/Event/UILevelUpRewards.tav.h"
 #include "Game/UI/Event/UILuckyRoller.tav.h"
@@ -159,5 +163,53 @@ TEST_F(LateAnswerTest, AScreenClosedBeforeItsAnswersLeavesNothingOnTheSocketAndT
             Frame();
             NetworkMgr::_instance = nullptr;
         }
+}
+
+// The dispatcher's own answers reach screens through their instance: a screen listed as open but
+// destroyed before its instance was cleared (the evolution screen clears it only when another
+// opens) gets none of them, and the answer goes on to the rest.
+TEST_F(LateAnswerTest, TheDispatcherSkipsAListedScreenDestroyedWithItsInstanceLeft)
+{
+    // The dispatcher of a manager that never starts connecting, registered as its Start does.
+    Ref<engine::GameObject> managerGo = MakeObject("NetworkMgr");
+    Ref<NetworkMgr> manager = Add<NetworkMgr>(managerGo);
+    manager->set_enabled(false);
+    auto dispatcher = pelloran::wexa::PacketProc::New<&NetworkMgr::AnsNetWork>(manager.Get());
+    NetworkMgr::AddDelegatePacketProc(dispatcher);
+    auto deliver = [](int32_t id, Ref<tavrec::vm::ArrayOf<uint8_t>> body) { NetworkMgr::sock->ProcPacket(id, body); };
+    auto team = tavrec::vm::New<msg::HeroTeam>();
+    auto slot = tavrec::vm::New<msg::TeamData>();
+    slot->set_Slot(1);
+    team->set_Team(tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::TeamData>>>());
+    team->get_Team()->Add(slot);
+    // The refreshed record changes the slot's equipment.
+    auto change = tavrec::vm::New<msg::TeamData>();
+    change->set_Slot(1);
+    change->set_Eq(tavrec::vm::New<tavrec::vm::corlib::List<Ref<msg::EqSlot>>>());
+    auto piece = tavrec::vm::New<msg::EqSlot>();
+    piece->set_Slot(3);
+    change->get_Eq()->Add(piece);
+    Ref<engine::GameObject> go = MakeObject("UIEqEvolution");
+    tavrec::gc::Root<gameui::UIEqEvolution> evolution = Add<gameui::UIEqEvolution>(go).Get();
+    gameui::UIGlobal::openUI->Add(gameui::UI::EQEVOLUTION);
+    engine::Object::DestroyImmediate(go);
+    ASSERT_EQ(gameui::UIEqEvolution::instance.Get(), evolution.Get());
+    gameui::ClearRecordedCalls();
+    GameLogOn logOn;
+    ovrintest::LogCapture log;
+    deliver(38, msg::HeroTeam::SerializeToBytes(team));
+    for (int delivery = 0; delivery < 2; ++delivery)
+        deliver(39, msg::TeamData::SerializeToBytes(change));
+    for (const std::string& call : gameui::RecordedCalls())
+        EXPECT_EQ(call.find("UIEqEvolution."), std::string::npos) << call;
+    for (const ovrintest::CapturedLogEntry& entry : log.Entries())
+    {
+        EXPECT_EQ(entry.mode & (kLogModeError | kLogModeException), 0) << entry.message;
+        EXPECT_EQ(entry.message.find("failed"), std::string::npos) << entry.message;
+    }
+    NetworkMgr::DelDelegatePacketProc(dispatcher);
+    engine::Object::DestroyImmediate(managerGo);
+    NetworkMgr::_instance = nullptr;
+    gameui::UIEqEvolution::instance = nullptr;
 }
 }
