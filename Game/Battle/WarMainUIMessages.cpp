@@ -46,8 +46,8 @@ void WarMainUI::RegisterAnswers()
 
 void WarMainUI::OnDestroy()
 {
-    // The handlers live on the socket, which outlives the screen.
-    if (gamenet::NetworkMgr::get_instance().Get() != nullptr && gamenet::NetworkMgr::sock.Get() != nullptr)
+    // The handlers live on the socket, which outlives the screen and the manager.
+    if (gamenet::NetworkMgr::sock.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(pelloran::wexa::PacketProc::New<&WarMainUI::AnsNetWork>(this));
 }
 

@@ -108,11 +108,13 @@ void SortBy(ListOf<Element> list, Key key)
     }
 }
 
-// The screen's instance while it exists (null otherwise).
+// The screen's instance while it exists (null otherwise): a screen destroyed with its instance
+// left set gets no answer.
 template <class Screen>
 Ref<Screen> Instance()
 {
-    return Screen::instance.Get();
+    Ref<Screen> screen = Screen::instance.Get();
+    return ovrinengine::Object::op_Implicit(screen) ? screen : Ref<Screen>();
 }
 
 // The screen's instance when it is listed as open and exists.

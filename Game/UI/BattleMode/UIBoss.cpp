@@ -174,7 +174,7 @@ void UIBoss::OnExitBody()
 void UIBoss::OnDestroy()
 {
     UnRegisterSelf();
-    if (Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance(); Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     if (Ref<UIBoss> shown = instance; shown.Get() == this)

@@ -220,7 +220,7 @@ void UIDungeonMop_Up::SetNull()
 
 void UIDungeonMop_Up::OnDestroy()
 {
-    if (Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance(); Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     if (Ref<UIDungeonMop_Up> shown = instance; shown.Get() == this)

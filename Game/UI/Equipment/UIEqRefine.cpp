@@ -538,7 +538,7 @@ void UIEqRefine::OnDestroy()
     if (instance.Get() == this)
         instance = nullptr;
     UnRegisterSelf();
-    if (Ref<NetworkMgr> manager = NetworkMgr::get_instance(); Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     SetNull();

@@ -70,8 +70,7 @@ void UILevelUpRewards::OnExitBody()
 
 void UILevelUpRewards::OnDestroy()
 {
-    if (Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance();
-        Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     UnRegisterSelf();

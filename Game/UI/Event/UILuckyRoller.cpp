@@ -196,8 +196,7 @@ void UILuckyRoller::PoupItem()
 
 void UILuckyRoller::OnDestroy()
 {
-    if (Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance();
-        Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     UnRegisterSelf();

@@ -227,8 +227,7 @@ void UIOpenSerLuckyRoller::SetNull()
 
 void UIOpenSerLuckyRoller::OnDestroy()
 {
-    if (Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance();
-        Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     if (Ref<UIOpenSerLuckyRoller> loaded = instance; loaded.Get() == this)

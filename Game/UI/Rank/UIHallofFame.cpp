@@ -86,8 +86,7 @@ void UIHallofFame::OnExitBody()
 void UIHallofFame::OnDestroy()
 {
     UnRegisterSelf();
-    if (Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance();
-        Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     if (Ref<UIHallofFame> loaded = instance; loaded.Get() == this)

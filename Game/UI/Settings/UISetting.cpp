@@ -106,7 +106,7 @@ void UISetting::Start()
 
 void UISetting::OnDestroy()
 {
-    if (Ref<NetworkMgr> manager = NetworkMgr::get_instance(); Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     SetNull();

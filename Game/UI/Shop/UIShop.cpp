@@ -186,8 +186,7 @@ void UIShop::OnExitBody()
 
 void UIShop::OnDestroy()
 {
-    if (Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance();
-        Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     CancelInvoke(u"UpdateTime"_managed);

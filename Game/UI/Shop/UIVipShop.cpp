@@ -189,8 +189,7 @@ void UIVipShop::OnDestroy()
     UnRegisterSelf();
     if (Ref<UIVipShop> loaded = instance; loaded.Get() == this)
         instance = nullptr;
-    if (Ref<gamenet::NetworkMgr> manager = gamenet::NetworkMgr::get_instance();
-        Object::op_Implicit(manager) && m_answers.Get() != nullptr)
+    if (m_answers.Get() != nullptr)
         gamenet::NetworkMgr::DelDelegatePacketProc(m_answers);
     m_answers = nullptr;
     SetNull();
