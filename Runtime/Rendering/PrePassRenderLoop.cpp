@@ -251,7 +251,7 @@ void PrePassRenderLoop::Render(RenderLoop& loop, RenderObjectList& entries, Rend
     Fragmora::SetShaderStencilStateEnabled(false);
     MinMaxBox receivers;
     RenderTexture* normals = RenderBasePass(loop, entries, target, table, leftover, receivers);
-    results.depthTexture = normals;
+    results.depthTexture.Set(normals);
     RenderSurfaceHandle depthColor = normals != nullptr ? normals->GetColorSurface() : nullptr;
     RenderSurfaceHandle depthSurface = DepthSurfaceOf(target);
 
@@ -259,7 +259,7 @@ void PrePassRenderLoop::Render(RenderLoop& loop, RenderObjectList& entries, Rend
     if (deviceType == kRendererGLES20 || deviceType == kRendererGLES20Desktop)
         if (RenderTexture* depth = RenderSeparateDepth(loop, entries))
         {
-            results.depthTexture = depth;
+            results.depthTexture.Set(depth);
             results.depthTextureOwnsDepth = true;
             depthColor = depth->GetColorSurface();
             depthSurface = depth->GetDepthSurface();
@@ -296,12 +296,12 @@ void PrePassRenderLoop::Render(RenderLoop& loop, RenderObjectList& entries, Rend
                 loop, kRTFormatDepth, target != nullptr ? target->GetDepthFormat() : kDepthBufferFormat, 4))
         {
             device.ResolveDepthIntoTexture(resolved->GetColorSurface(), resolved->GetDepthSurface());
-            results.depthTexture = resolved;
+            results.depthTexture.Set(resolved);
             results.depthTextureOwnsDepth = true;
         }
 
     RenderTexture* lightBuffer = nullptr;
-    RenderLighting(loop, lights, target, results.depthTexture, normals, lightBuffer, fade, table, receivers,
+    RenderLighting(loop, lights, target, results.depthTexture.Get(), normals, lightBuffer, fade, table, receivers,
                    results.mainShadowTexture);
     Fragmora::SetShaderStencilStateEnabled(true);
     RenderFinalPass(loop, entries, target, lightBuffer, camera.IsHDRThisFrame(), linear);
@@ -321,7 +321,7 @@ void PrePassRenderLoop::Render(RenderLoop& loop, RenderObjectList& entries, Rend
                 // back buffer bound.
                 ImageFilters::Blit(nullptr, depthNormals, combine, 0, true);
                 depthNormals->SetGlobalTexture("_CameraDepthNormalsTexture");
-                results.depthNormalsTexture = depthNormals;
+                results.depthNormalsTexture.Set(depthNormals);
             }
         RenderTexture::SetActive(target, 0, -1, 0);
     }

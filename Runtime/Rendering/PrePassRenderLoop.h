@@ -77,6 +77,7 @@ int PrePassLightPasses(int lightmapMode, bool dualLightmaps, int excludeBits, bo
                        PrePassLightPass (&passes)[2]);
 
 // The loop itself.
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/Math/Vector4.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/ShadowCasterCulling.h"
@@ -86,11 +87,12 @@ class RenderTexture;
 struct ActiveLights;
 
 // What the loop hands to the forward loop and the depth textures of the camera's frame; the
-// textures stay the render loop's temporaries until the end of the frame.
+// textures stay the render loop's temporaries until the end of the frame. The depth textures are
+// used again after the opaque image filters, whose scripts may destroy any texture.
 struct PrePassResults
 {
-    RenderTexture* depthTexture = nullptr;
-    RenderTexture* depthNormalsTexture = nullptr;
+    LiveObjectPointer<RenderTexture> depthTexture;
+    LiveObjectPointer<RenderTexture> depthNormalsTexture;
     RenderTexture* mainShadowTexture = nullptr;
     bool depthTextureOwnsDepth = false;
 };

@@ -260,7 +260,8 @@ void RenderLoop::Render(int renderingPath, const CameraCullResults& results, boo
 void RenderLoop::RenderPrePassDepthTextures(const PrePassResults& prePass, const RenderObjectList& entries,
                                             bool skipDepthTexture, bool opaquePass)
 {
-    if (prePass.depthTexture == nullptr || entries.Empty())
+    RenderTexture* depthTexture = prePass.depthTexture.Get();
+    if (depthTexture == nullptr || entries.Empty())
         return;
     Camera& camera = m_Camera;
     const int setupFlags = opaquePass ? kRenderFlagSetTarget : kRenderFlagSetTarget | kRenderFlagFiltersFinalTarget;
@@ -274,20 +275,21 @@ void RenderLoop::RenderPrePassDepthTextures(const PrePassResults& prePass, const
         if (Shader* shader = Camera::GetDepthTextureShader())
         {
             if (prePass.depthTextureOwnsDepth)
-                RenderTexture::SetActive(prePass.depthTexture, 0, -1, 0);
+                RenderTexture::SetActive(depthTexture, 0, -1, 0);
             else
             {
-                RenderSurfaceHandle colour = prePass.depthTexture->GetColorSurface();
-                RenderTexture::SetActiveSurfaces(1, &colour, depth, prePass.depthTexture, 0, -1, 0);
+                RenderSurfaceHandle colour = depthTexture->GetColorSurface();
+                RenderTexture::SetActiveSurfaces(1, &colour, depth, depthTexture, 0, -1, 0);
             }
             RenderEntriesWithReplacement(entries, *shader, "RenderType", m_WorldToCamera);
             camera.SetupRender(setupFlags);
         }
-    if (prePass.depthNormalsTexture != nullptr && (mode & 2u) != 0)
+    RenderTexture* depthNormalsTexture = prePass.depthNormalsTexture.Get();
+    if (depthNormalsTexture != nullptr && (mode & 2u) != 0)
         if (Shader* shader = Camera::GetDepthNormalsTextureShader())
         {
-            RenderSurfaceHandle colour = prePass.depthNormalsTexture->GetColorSurface();
-            RenderTexture::SetActiveSurfaces(1, &colour, depth, prePass.depthNormalsTexture, 0, -1, 0);
+            RenderSurfaceHandle colour = depthNormalsTexture->GetColorSurface();
+            RenderTexture::SetActiveSurfaces(1, &colour, depth, depthNormalsTexture, 0, -1, 0);
             RenderEntriesWithReplacement(entries, *shader, "RenderType", m_WorldToCamera);
             camera.SetupRender(setupFlags);
         }

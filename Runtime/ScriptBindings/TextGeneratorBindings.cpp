@@ -105,13 +105,18 @@ bool INTERNAL_CALL_Populate_Internal_cpp(Managed* self, TavrecString* str, ovrin
             ? ColorRGBA32(TextGeneratorColorChannel(color->r), TextGeneratorColorChannel(color->g),
                           TextGeneratorColorChannel(color->b), TextGeneratorColorChannel(color->a))
             : ColorRGBA32(0, 0, 0, 0);
-    ::TextGenerator::Populate(Record(self), text.c_str(), engineFont, color32, fontSize, lineSpacing,
+    // The layout may run scripts (a font rebuild's callback) that dispose the generator: it lays out
+    // into a record of its own, its buffers taken from the generator's and given back if it lives.
+    ::TextGenerator result;
+    std::swap(result, Record(self));
+    ::TextGenerator::Populate(result, text.c_str(), engineFont, color32, fontSize, lineSpacing,
                               static_cast<int32_t>(style), richText, resizeTextForBestFit, resizeTextMinSize,
                               resizeTextMaxSize, verticalOverFlow, horizontalOverflow, updateBounds,
                               static_cast<int32_t>(anchor), Vector2f(extentsX, extentsY),
                               Vector2f(pivotX, pivotY), generateOutOfBounds);
-    // The layout may have run scripts (a font rebuild's callback) that disposed the generator.
-    return Record(self).valid;
+    ::TextGenerator& record = Record(self);
+    std::swap(record, result);
+    return record.valid;
 }
 
 ovrinengine::Rect get_rectExtents(Managed* self)

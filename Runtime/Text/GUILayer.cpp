@@ -58,27 +58,32 @@ void GUILayer::RenderGUIElements()
     list->ApplyPendingCommands();
     if (list->elements.empty())
         return;
-    std::vector<GUIElement*> sorted;
+    // By ID: a draw may run callbacks (a font texture rebuild's notice) that destroy later elements.
+    struct Entry
+    {
+        int32_t id;
+        float depth;
+    };
+    std::vector<Entry> sorted;
     sorted.reserve(list->elements.size());
     for (int32_t id : list->elements)
-        if (GUIElement* element = ResolveInstanceIDAs<GUIElement>(id))
-            sorted.push_back(element);
-    // NaN depths sort first, keeping the order strict.
-    const auto depthKey = [](const GUIElement* element) {
-        const float depth = element->GetDepth();
-        return std::isnan(depth) ? -std::numeric_limits<float>::infinity() : depth;
-    };
-    std::sort(sorted.begin(), sorted.end(),
-              [&](const GUIElement* a, const GUIElement* b) { return depthKey(a) < depthKey(b); });
+        if (const GUIElement* element = ResolveInstanceIDAs<GUIElement>(id))
+        {
+            // NaN depths sort first, keeping the order strict.
+            const float depth = element->GetDepth();
+            sorted.push_back(Entry{id, std::isnan(depth) ? -std::numeric_limits<float>::infinity() : depth});
+        }
+    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
     Camera* camera = CameraOf(*this);
     if (camera == nullptr)
         return;
     const uint32_t mask = camera->GetCullingMask();
     const Rectf cameraRect = camera->ComputePixelRect(true);
     const int32_t layerID = GetInstanceID();
-    for (GUIElement* element : sorted)
+    for (const Entry& entry : sorted)
     {
-        if (OnLayer(*element, mask))
+        GUIElement* element = ResolveInstanceIDAs<GUIElement>(entry.id);
+        if (element != nullptr && OnLayer(*element, mask))
             element->RenderGUIElement(cameraRect);
         // A draw may run callbacks that destroy this layer or the camera.
         if (ResolveInstanceIDAs<GUILayer>(layerID) == nullptr)
@@ -100,21 +105,25 @@ GUIElement* GUILayer::HitTest(const Vector2f& screenPosition)
     const Rectf window = RenderManagerInstance().GetWindowRect();
     const Vector2f point(viewport.x * window.width, viewport.y * window.height);
     const uint32_t mask = camera->GetCullingMask() & ~(1u << kIgnoreRaycastLayer);
-    GUIElement* top = nullptr;
+    // The top one by ID: measuring a text may run callbacks that destroy elements.
+    int32_t topID = 0;
     float topDepth = -std::numeric_limits<float>::infinity();
     for (int32_t id : list->elements)
     {
         GUIElement* element = ResolveInstanceIDAs<GUIElement>(id);
         if (element == nullptr || !OnLayer(*element, mask) || !element->HitTest(point, cameraRect))
             continue;
+        element = ResolveInstanceIDAs<GUIElement>(id);
+        if (element == nullptr)
+            continue;
         const float depth = element->GetDepth();
         if (depth > topDepth)
         {
-            top = element;
+            topID = id;
             topDepth = depth;
         }
     }
-    return top;
+    return ResolveInstanceIDAs<GUIElement>(topID);
 }
 
 void AddClassCallbacks_GUILayer()

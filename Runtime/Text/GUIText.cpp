@@ -135,8 +135,11 @@ TextMeshGenerator* GUIText::GetGenerator(Font& font)
 {
     UTF16String text;
     text.FromUTF8(m_Text.c_str());
-    return TextMeshGenerator::Get(text, &font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing, m_RichText,
-                                  m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
+    const int32_t elementID = GetInstanceID();
+    TextMeshGenerator* generator = TextMeshGenerator::Get(text, &font, m_Anchor, m_Alignment, 0.0f, m_TabSize,
+                                                          m_LineSpacing, m_RichText, m_PixelCorrect, m_Color,
+                                                          m_FontSize, m_FontStyle);
+    return ResolveInstanceIDAs<GUIText>(elementID) == this ? generator : nullptr;
 }
 
 Vector2f GUIText::GetBlockOffset(const TextMeshGenerator& generator) const
@@ -149,13 +152,18 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
 {
     if (m_Text.empty())
         return;
-    const auto [font, material] = GetFontAndMaterial();
-    GfxDevice* device = CurrentGfxDevice();
-    const Transform* transform = QueryComponent<Transform>();
-    if (font == nullptr || material == nullptr || device == nullptr || transform == nullptr)
+    Font* font = GetFontAndMaterial().first;
+    if (font == nullptr)
         return;
     TextMeshGenerator* generator = GetGenerator(*font);
     if (generator == nullptr || generator->GetMesh() == nullptr || generator->GetMesh()->GetIndexCount() == 0)
+        return;
+    // Taken after laying out, which may have run scripts that destroyed the material or changed the font.
+    font = generator->GetFont();
+    Material* material = GetFontAndMaterial().second;
+    GfxDevice* device = CurrentGfxDevice();
+    const Transform* transform = QueryComponent<Transform>();
+    if (font == nullptr || material == nullptr || device == nullptr || transform == nullptr)
         return;
     DeviceMatricesSaver saver(*device);
     Vector2f offset = GetBlockOffset(*generator);
@@ -198,8 +206,11 @@ Rectf GUIText::GetScreenRect(const Rectf&)
     if (font == nullptr)
         return Rectf(0, 0, 0, 0);
     TextMeshGenerator* generator = GetGenerator(*font);
+    if (generator == nullptr)
+        return Rectf(0, 0, 0, 0);
+    font = generator->GetFont();
     const Transform* transform = QueryComponent<Transform>();
-    if (generator == nullptr || transform == nullptr)
+    if (font == nullptr || transform == nullptr)
         return Rectf(0, 0, 0, 0);
     const Vector2f offset = GetBlockOffset(*generator);
     const float w = generator->GetBounds().width, h = generator->GetBounds().height;

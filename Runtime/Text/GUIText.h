@@ -43,7 +43,9 @@ public:
     void SetFont(Font* font);
 
 private:
-    // The cached generator of the element's text and settings; null without text or font.
+    // The cached generator of the element's text and settings; null without text or font. Laying
+    // out may rebuild the font texture, whose notice runs scripts: null too when they destroyed this
+    // element, and the caller looks up again whatever else it holds.
     TextMeshGenerator* GetGenerator(Font& font);
     // The anchored offset of the laid-out block, before the alignment shift.
     Vector2f GetBlockOffset(const TextMeshGenerator& generator) const;

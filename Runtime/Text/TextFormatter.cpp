@@ -21,7 +21,7 @@ bool IsFinite(float value)
 
 TextFormatter::TextFormatter(const UTF16String& text, Font& font, const TextLayoutSettings& settings,
                              DynamicArray<UIVertex>& output)
-    : m_Text(text), m_Font(font), m_Settings(settings), m_Output(output),
+    : m_Text(text), m_HeldFont(&font), m_Font(&font), m_Settings(settings), m_Output(output),
       // Clamped: a size from outside (or a scale that is not a number) stays a drawable size.
       m_SizeInEffect(ClampTextPixelSize(
           double(float(settings.fontSize != 0 ? settings.fontSize : font.GetFontSize()) * settings.scale))),
@@ -36,7 +36,7 @@ float TextFormatter::Round(float value) const
 
 float TextFormatter::LineHeightAtSize(int32_t size) const
 {
-    return Round(m_Font.GetLineSpacing(size) * m_Settings.lineSpacing);
+    return Round(m_Font->GetLineSpacing(size) * m_Settings.lineSpacing);
 }
 
 float TextFormatter::LineHeightAt(int32_t index) const
@@ -55,6 +55,8 @@ float TextFormatter::LargestLineHeight(int32_t first, int32_t last) const
 
 bool TextFormatter::Prepare()
 {
+    if (m_Font == nullptr)
+        return EndWithoutFont();
     const TextUnits text(m_Text.data, size_t(std::max(m_Text.length, 0)));
     m_Changes.clear();
     if (m_Settings.richText)
@@ -78,11 +80,19 @@ bool TextFormatter::Prepare()
         }
     }
 
+    // A request may rebuild the font texture, whose notice runs scripts that may destroy the font.
     const uint16_t space = kSpace;
-    m_Font.RequestCharactersInTexture(std::span<const uint16_t>(&space, 1), m_SizeInEffect, m_Settings.fontStyle);
-    m_Font.RequestCharactersInTexture(text, m_SizeInEffect, m_Settings.fontStyle, m_Changes);
+    m_Font->RequestCharactersInTexture(std::span<const uint16_t>(&space, 1), m_SizeInEffect, m_Settings.fontStyle);
+    m_Font = m_HeldFont.Get();
+    if (m_Font != nullptr)
+    {
+        m_Font->RequestCharactersInTexture(text, m_SizeInEffect, m_Settings.fontStyle, m_Changes);
+        m_Font = m_HeldFont.Get();
+    }
+    if (m_Font == nullptr)
+        return EndWithoutFont();
 
-    float spaceAdvance = m_Font.GetCharacterAdvance(kSpace, m_SizeInEffect, m_Settings.fontStyle);
+    float spaceAdvance = m_Font->GetCharacterAdvance(kSpace, m_SizeInEffect, m_Settings.fontStyle);
     if (spaceAdvance == 0.0f)
         spaceAdvance = 4.0f;
     const float tabWidth = spaceAdvance * float(m_Settings.tabSize);
@@ -106,8 +116,33 @@ bool TextFormatter::Prepare()
     return m_Fits;
 }
 
+bool TextFormatter::EndWithoutFont()
+{
+    m_Changes.clear();
+    for (DynamicArray<uint16_t>& indices : m_Indices)
+        indices.Resize(0);
+    m_MaterialCount = 1;
+    m_MaxCharacters = 0;
+    m_CursorPositions.Resize(1);
+    m_CursorPositions[0] = Vector2f(0.0f, 0.0f);
+    m_CharacterWidths.Resize(1);
+    m_CharacterWidths[0] = 0.0f;
+    m_CharacterLineHeights.Resize(0);
+    m_LineStarts.Resize(0);
+    m_LineHeights.Resize(0);
+    m_Output.Resize(0);
+    m_Write = 0;
+    m_Cursor = Vector3f(0.0f, 0.0f, 0.0f);
+    m_WidestLine = 0.0f;
+    m_BaseLineHeight = m_CurrentLineHeight = 0.0f;
+    m_Fits = false;
+    return false;
+}
+
 bool TextFormatter::Layout()
 {
+    if (m_Font == nullptr)
+        return false;
     const bool fits = RunLayout();
     // Characters past a stop were never reached: they sit at the stop and take no room.
     const int32_t stop = std::min(m_Index, m_MaxCharacters);
@@ -201,8 +236,8 @@ void TextFormatter::ApplyFormatChanges()
         if ((change.flags & kFormatQuad) && !(change.flags & kFormatClosing) && length > 0)
         {
             const TextFormat& top = m_Stack.Top();
-            const float ascent = m_Font.GetAscent();
-            const int32_t fontSize = m_Font.GetFontSize();
+            const float ascent = m_Font->GetAscent();
+            const int32_t fontSize = m_Font->GetFontSize();
             float h = ascent;
             if (fontSize != 0)
                 h = ascent * (float(top.size != 0 ? top.size : fontSize) / float(fontSize));
@@ -244,13 +279,13 @@ void TextFormatter::ApplyFormatChanges()
 
 float TextFormatter::KerningBefore(uint16_t character) const
 {
-    const KerningTable& kerning = std::as_const(m_Font).GetKerningValues();
+    const KerningTable& kerning = std::as_const(*m_Font).GetKerningValues();
     if (kerning.size() == 0 || m_PreviousGlyph == -1)
         return 0.0f;
     // Whole characters: matching their low bytes alone would kern CJK pairs that share them with Latin ones.
     float k = kerning.Find(uint16_t(m_PreviousGlyph), character);
-    if (m_SizeInEffect != 0 && m_Font.GetFontSize() != 0)
-        k = Round(k * float(m_SizeInEffect) / float(m_Font.GetFontSize()));
+    if (m_SizeInEffect != 0 && m_Font->GetFontSize() != 0)
+        k = Round(k * float(m_SizeInEffect) / float(m_Font->GetFontSize()));
     return k;
 }
 
@@ -283,11 +318,11 @@ void TextFormatter::Align(int32_t first, int32_t count, float width)
 float TextFormatter::LineOffsetCorrection() const
 {
     float v;
-    if (m_Font.IsDynamic())
+    if (m_Font->IsDynamic())
     {
-        const float fontSize = float(m_Font.GetFontSize());
-        const float size = (m_CurrentLineHeight / m_Settings.lineSpacing) * fontSize / m_Font.GetLineSpacingField();
-        v = Round(m_Font.GetAscent() * (size / fontSize - 1.0f));
+        const float fontSize = float(m_Font->GetFontSize());
+        const float size = (m_CurrentLineHeight / m_Settings.lineSpacing) * fontSize / m_Font->GetLineSpacingField();
+        v = Round(m_Font->GetAscent() * (size / fontSize - 1.0f));
     }
     else
         v = m_CurrentLineHeight - m_BaseLineHeight;
@@ -300,8 +335,8 @@ bool TextFormatter::PlaceGlyph(uint16_t character)
     const TextFormat& top = m_Stack.Top();
     Rectf vert, uv;
     bool flipped = false;
-    m_Font.GetCharacterRenderInfo(character, top.size, top.style, vert, uv, flipped);
-    const float advance = Round(m_Font.GetCharacterAdvance(character, top.size, top.style));
+    m_Font->GetCharacterRenderInfo(character, top.size, top.style, vert, uv, flipped);
+    const float advance = Round(m_Font->GetCharacterAdvance(character, top.size, top.style));
     vert = Rectf(Round(vert.x), Round(vert.y), Round(vert.width), Round(vert.height));
     m_CharacterWidths[uint32_t(m_Index)] = advance;
 
@@ -392,7 +427,7 @@ void TextFormatter::Space()
 {
     WriteDegenerateQuad();
     const TextFormat& top = m_Stack.Top();
-    const float advance = m_Font.GetCharacterAdvance(kSpace, top.size, top.style);
+    const float advance = m_Font->GetCharacterAdvance(kSpace, top.size, top.style);
     m_CharacterWidths[uint32_t(m_Index)] = advance;
     if (m_PendingSpaceWidth == 0.0f)
         m_LastWordEndX = m_Cursor.x;

@@ -4,6 +4,7 @@
 // advances, and per-line starts and heights. The plane's x grows along a line from its start and y
 // from one line to the next; z stays 0. A formatter is built, prepared, run once and destroyed.
 
+#include "Runtime/ObjectModel/BaseClasses/OwnedObject.h"
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Math/Rect.h"
 #include "Runtime/ObjectModel/Math/Vector2.h"
@@ -50,11 +51,15 @@ public:
 
     // Parses the markup, requests the glyphs and sizes every result; true when the first line fits.
     // Cursor positions start at the origin and widths at 0, so a layout that never runs still hands
-    // out defined entries.
+    // out defined entries. A request may rebuild the font texture, whose notice may destroy the
+    // font: the formatter then holds no text (see IsFontLost).
     bool Prepare();
     // Lays out every character (and a closing virtual line break); true when the text fits. A
     // layout that stops early leaves every later cursor position at the stop, with width 0.
     bool Layout();
+    // Whether the font was destroyed while its glyphs were requested. The results are then those of
+    // an empty text that does not fit: no vertices, no indices, no lines, one cursor at the origin.
+    bool IsFontLost() const { return m_Font == nullptr; }
     Rectf GetBounds() const;
 
     int32_t GetVertexWritePosition() const { return m_Write; }
@@ -70,6 +75,7 @@ public:
 
 private:
     bool RunLayout();
+    bool EndWithoutFont();
     void ApplyFormatChanges();
     bool PlaceGlyph(uint16_t character);
     void Space();
@@ -89,7 +95,8 @@ private:
     void MoveQuads(int32_t first, int32_t end, float dx, float dy, bool moveCursors);
 
     UTF16String m_Text;
-    Font& m_Font;
+    LiveObjectPointer<Font> m_HeldFont;
+    Font* m_Font; // null once the font is lost
     TextLayoutSettings m_Settings;
     DynamicArray<UIVertex>& m_Output;
     int32_t m_SizeInEffect = 0;

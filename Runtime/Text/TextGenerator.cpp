@@ -81,6 +81,14 @@ void TextGenerator::Populate(TextGenerator& record, const char* str, Font* font,
         settings.scale = scale;
         TextFormatter formatter(text, *font, settings, record.vertices);
         bool fits = formatter.Prepare();
+        if (formatter.IsFontLost())
+        {
+            record.vertices.Resize(0);
+            record.characters.Resize(0);
+            record.lines.Resize(0);
+            record.vertexCount = 0;
+            return;
+        }
         if (fits)
             fits = formatter.Layout();
         if (resizeTextForBestFit && !done)

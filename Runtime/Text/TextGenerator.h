@@ -51,7 +51,8 @@ struct TextGenerator
     int32_t fontSizeUsedForBestFit = 0;
 
     // Without a font nothing changes but valid, which is false. A text that does not fit is still
-    // laid out up to where it stops and is valid.
+    // laid out up to where it stops and is valid. Requesting the glyphs may rebuild the font
+    // texture, whose notice may destroy the font: the record is then left empty and not valid.
     static void Populate(TextGenerator& record, const char* str, Font* font, ColorRGBA32 color, int32_t fontSize,
                          float lineSpacing, int32_t style, bool richText, bool resizeTextForBestFit,
                          int32_t resizeTextMinSize, int32_t resizeTextMaxSize, int32_t verticalOverFlow,

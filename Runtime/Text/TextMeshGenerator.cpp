@@ -194,19 +194,25 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
     generator->m_Key = byLengthOnly ? KeyHash(generator->m_Text, fontID, wrapWidth, tabSize, lineSpacing, richText,
                                               pixelCorrect, color, fontSize, fontStyle)
                                     : key;
-    generator->Generate();
+    // Laying out may rebuild the font texture, whose notice may destroy the font: then there is no
+    // layout to hand out or keep.
+    if (!generator->Generate())
+    {
+        delete generator;
+        return nullptr;
+    }
     // After laying out, which may have added the font's glyphs.
-    generator->m_FontLayoutVersion = font->GetLayoutVersion();
+    generator->m_FontLayoutVersion = generator->GetFont()->GetLayoutVersion();
     s_Generators.push_back(generator);
     s_GeneratorsByKey[generator->m_Key].push_back(generator);
     return generator;
 }
 
-void TextMeshGenerator::Generate()
+bool TextMeshGenerator::Generate()
 {
     Font* font = m_Font.Resolve();
     if (font == nullptr)
-        return;
+        return false;
     TextLayoutSettings settings;
     settings.color = m_Color;
     settings.fontSize = m_FontSize;
@@ -222,8 +228,11 @@ void TextMeshGenerator::Generate()
     TextFormatter formatter(m_Text, *font, settings, vertices);
     formatter.Prepare();
     formatter.Layout();
+    if (formatter.IsFontLost())
+        return false;
     m_Bounds = formatter.GetBounds();
     FillMesh(formatter, vertices);
+    return true;
 }
 
 void TextMeshGenerator::FillMesh(TextFormatter& formatter, const DynamicArray<UIVertex>& vertices)

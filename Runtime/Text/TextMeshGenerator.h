@@ -34,7 +34,8 @@ public:
 
     // The cached generator of the request, made and laid out when there is none. A null font is the
     // default font (the player's built-in one, through the dynamic font texture's hook); null when
-    // there is no font at all.
+    // there is no font at all, or when the font was destroyed while laying out (a font texture
+    // rebuild's notice runs scripts).
     static TextMeshGenerator* Get(const UTF16String& text, Font* font, int32_t anchor, int32_t alignment,
                                   float wrapWidth, float tabSize, float lineSpacing, bool richText,
                                   bool pixelCorrect, ColorRGBA32 color, int32_t fontSize = 0, int32_t fontStyle = 0);
@@ -66,7 +67,8 @@ private:
     bool Matches(const UTF16String& text, int32_t fontID, int32_t anchor, int32_t alignment, float wrapWidth,
                  float tabSize, float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
                  int32_t fontSize, int32_t fontStyle) const;
-    void Generate();
+    // False when the font is gone, before or during the layout.
+    bool Generate();
     void FillMesh(TextFormatter& formatter, const DynamicArray<struct UIVertex>& vertices);
 
     float m_WrapWidth = 0.0f;

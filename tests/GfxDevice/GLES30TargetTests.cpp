@@ -89,6 +89,37 @@ TEST_F(GLES30TargetTest, ARenderTextureTakesTheDrawsAndOneFramebufferServesEachS
     m_Device->DestroyRenderSurface(depth);
 }
 
+// The platform binds its back buffer at the start of a frame behind the device, which may still
+// have a render texture as its target (a camera rendering into one last, a script's active texture
+// left set): the next switch to that texture binds it again, and its draws land in it.
+TEST_F(GLES30TargetTest, ARenderTextureStillTheTargetWhenTheFrameRebindsTheBackBufferTakesTheNextDraws)
+{
+    const TextureID texture = 7002;
+    RenderSurfaceHandle color =
+        m_Device->CreateRenderColorSurface(texture, kSceneSize, kSceneSize, 1, 0, 2, kColorFormatRGBA8, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, kSceneSize, kSceneSize, 1, 2, kDepth24, 0);
+    ASSERT_NE(color, nullptr);
+    m_Device->SetRenderTargets(1, &color, depth, 0, -1);
+    ClearTo(0.0f, 0.0f, 1.0f);
+
+    ActivateBackBufferGLES(m_BackColor, m_BackDepth);
+    EXPECT_EQ(CurrentFramebuffer(), static_cast<GLint>(m_Framebuffer));
+    m_Device->SetRenderTargets(1, &color, depth, 0, -1);
+    ClearTo(1.0f, 0.0f, 0.0f);
+    UseNoTextureStages();
+    const float green[4] = {0, 1, 0, 1};
+    ImmediateQuad(-1.0f, 0.0f, 0.0f, green);
+
+    const std::vector<uint8_t> drawn = ReadTexture(texture, kSceneSize, kSceneSize);
+    EXPECT_EQ(At(drawn, 3, 8), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(drawn, 12, 8), (Pixel{255, 0, 0, 255}));
+    RenderSurfaceHandle back = m_Device->GetBackBufferColorSurface();
+    m_Device->SetRenderTargets(1, &back, m_Device->GetBackBufferDepthSurface(), 0, -1);
+    EXPECT_EQ(At(ReadFrame(), 3, 8), (Pixel{0, 0, 0, 255})) << "the back buffer was not drawn into";
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
 // A shadow map takes no colour: the blend state set while it is bound writes none, and the same
 // state set again on the back buffer writes colour again.
 TEST_F(GLES30TargetTest, TheSameBlendStateWritesColourAgainOnTheBackBufferAfterADepthOnlyTarget)

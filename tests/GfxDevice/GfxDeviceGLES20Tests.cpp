@@ -1758,6 +1758,46 @@ void DrawIntoThePluginsFramebuffer(int)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// The platform binds its back buffer at the start of a frame behind the device, which may still
+// have a render texture as its target: the next draw binds the texture again and lands in it.
+TEST(GfxDeviceGLES20Test, ARenderTextureStillTheTargetWhenTheFrameRebindsTheBackBufferTakesTheNextDraws)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    const GLint backBuffer = Integer(GL_FRAMEBUFFER_BINDING);
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(kTargetA, 4, 4, 1, 0, 2, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 4, 4, 1, 2, 2, 0);
+    ASSERT_TRUE(color != nullptr && depth != nullptr);
+    device.InvalidateState();
+    device.SetRenderTargets(1, &color, depth, 0, -1);
+    scene.DrawQuad(0, 0, 1, 1);
+    const GLint texture = Integer(GL_FRAMEBUFFER_BINDING);
+    ASSERT_NE(texture, backBuffer);
+
+    RenderSurfaceGLES* record = CreateColorSurfaceRecordGLES(2, nullptr, 0, 0, TestTarget::kSize, TestTarget::kSize,
+                                                             true, 1, 1);
+    RegisterFramebufferGLES(record, nullptr, static_cast<unsigned>(backBuffer));
+    ActivateBackBufferGLES(record, nullptr);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), backBuffer);
+    device.SetRenderTargets(1, &color, depth, 0, -1);
+    scene.DrawQuad(0, 1, 0, 1);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), texture);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF00FF00u);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(backBuffer));
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF000000u) << "the back buffer was not drawn into";
+
+    ActivateBackBufferGLES(nullptr, nullptr);
+    DestroyColorSurfaceRecordGLES(record);
+    device.InvalidateState();
+    RenderSurfaceHandle back = device.GetBackBufferColorSurface();
+    device.SetRenderTargets(1, &back, device.GetBackBufferDepthSurface(), 0, -1);
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+}
+
 TEST(GfxDeviceGLES20Test, APluginCallbackStartsInTheEnginesTargetAndTheEngineDrawsThereAgainAfterIt)
 {
     if (!InES2ChildProcess())

@@ -21,6 +21,7 @@
 #include "tests/ScriptBridge/BridgeTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Tavrec/ThrownBy.h"
+#include "tests/Text/DynamicTestFont.h"
 #include "tests/Text/LayoutTestFont.h"
 
 namespace ovrintest
@@ -194,6 +195,71 @@ TEST_F(TextGeneratorScriptTest, DisposeReleasesOnceAndThenRaisesGetRef)
     EXPECT_EQ(message, "GetRef");
     EXPECT_EQ(ThrownBy([&] { generator->PopulateAlways(Managed("A"), Settings()); }),
               "NullReferenceException");
+}
+
+namespace
+{
+// What the font texture rebuild's notice takes, as a script's callback would: the generator being
+// populated, or the font.
+TextGenerator* s_DisposedByNotice = nullptr;
+int32_t s_DestroyedByNotice = 0;
+void TakeVictimOnRebuildNotice(Font&)
+{
+    if (s_DisposedByNotice != nullptr)
+        s_DisposedByNotice->Dispose();
+    if (::Object* victim = ::Object::FindByInstanceIDUnlocked(s_DestroyedByNotice))
+        DestroyObjectImmediate(victim);
+    s_DisposedByNotice = nullptr;
+    s_DestroyedByNotice = 0;
+}
+} // namespace
+
+// A large text overflows a dynamic font's texture mid-populate: a generator disposed by the notice
+// raises GetRef and nothing writes its freed record; a lost font leaves it empty and failed.
+TEST_F(TextGeneratorScriptTest, ARebuildNoticeMayDisposeTheGeneratorOrDestroyTheFont)
+{
+    const DynamicFontTextureHooks saved = GetDynamicFontTextureHooks();
+    DynamicFontTextureHooks hooks = saved;
+    hooks.textureRebuilt = TakeVictimOnRebuildNotice;
+    SetDynamicFontTextureHooks(hooks);
+    for (const bool disposeTheGenerator : {true, false})
+    {
+        SCOPED_TRACE(disposeTheGenerator);
+        Font* font = fonttest::NewDynamicTestFont(fonttest::kLatinFacePath, 120);
+        ASSERT_NE(font, nullptr);
+        const int32_t fontID = font->GetInstanceID(), textureID = font->GetTexture().GetInstanceID();
+        auto generator = New<TextGenerator>();
+        TextGenerationSettings settings = Settings();
+        settings.font = ManagedAs<ovrinengine::Font>(ObjectToScriptingWrapper(font));
+        settings.resizeTextForBestFit = true;
+        settings.resizeTextMinSize = 10;
+        settings.resizeTextMaxSize = 120;
+        if (disposeTheGenerator)
+            s_DisposedByNotice = generator.Get();
+        else
+            s_DestroyedByNotice = fontID;
+        const StringRef text = Managed("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+        if (disposeTheGenerator)
+        {
+            EXPECT_EQ(ThrownBy([&] { generator->PopulateAlways(text, settings); }), "NullReferenceException");
+            EXPECT_EQ(generator->m_Ptr.Get(), nullptr);
+        }
+        else
+        {
+            EXPECT_FALSE(generator->PopulateAlways(text, settings));
+            EXPECT_EQ(ResolveInstanceIDAs<Font>(fontID), nullptr);
+            EXPECT_EQ(generator->get_vertexCount(), 0);
+            EXPECT_EQ(generator->get_characterCount(), 0);
+            EXPECT_EQ(generator->get_lineCount(), 0);
+            generator->Dispose();
+        }
+        EXPECT_EQ(s_DisposedByNotice, nullptr) << "the notice ran";
+        EXPECT_EQ(s_DestroyedByNotice, 0) << "the notice ran";
+        TextMeshGenerator::Flush();
+        ::Object::DeleteObject(ResolveInstanceIDAs<Font>(fontID));
+        ::Object::DeleteObject(::Object::FindByInstanceIDUnlocked(textureID));
+    }
+    SetDynamicFontTextureHooks(saved);
 }
 
 TEST_F(TextGeneratorScriptTest, StaticFontOverridesAreDroppedWithOneWarning)

@@ -222,6 +222,8 @@ void ActivateBackBufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, color->framebuffer);
         glViewport(0, 0, color->width, color->height);
+        if (auto* device = dynamic_cast<GfxDeviceGLES*>(RealGfxDevice()))
+            device->ForgetBoundFramebuffer();
     }
 }
 

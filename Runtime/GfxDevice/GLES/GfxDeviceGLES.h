@@ -68,6 +68,10 @@ public:
     // Builds a GLSL program's fog variant and fills its parameter table; a variant that cannot be
     // built draws unfogged with the table of the program without fog.
     int CreateProgramForVariant(void* variantBlock, int fogMode) override;
+    // GL's framebuffer binding was changed behind the device (the platform binding its back buffer
+    // at the start of a frame, while a render texture may still be the device's target): the next
+    // switch to any target binds it again.
+    virtual void ForgetBoundFramebuffer() = 0;
 
 protected:
     // The GLSL program the next draw uses, or null for fixed function.

@@ -76,6 +76,7 @@ public:
     // The plug-in draws into the engine's current target.
     void BeforePluginEvent() override;
     void AfterPluginEvent() override { InvalidateState(); }
+    void ForgetBoundFramebuffer() override { m_Targets.ForgetBoundFramebuffer(); }
     void RestoreAfterContextLoss() override;
 
     // Equal descriptors give one object for the device's life; null (logged) for a descriptor

@@ -101,6 +101,12 @@ public:
     // Ends the frame for the buffer pool too: its waiting and ageing count these frames.
     void EndFrame() override;
     void AfterPluginEvent() override { InvalidateState(); }
+    // Which target GL has bound is unknown until the next switch.
+    void ForgetBoundFramebuffer() override
+    {
+        m_ActiveFramebuffer = nullptr;
+        m_BackBufferBound = false;
+    }
     void BeforePluginEvent() override {}
 
     // Equal descriptors give one object for the device's life; null (logged) for a descriptor
