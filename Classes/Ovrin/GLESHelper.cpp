@@ -1,9 +1,12 @@
 #include "Classes/Ovrin/GLESHelper.h"
 
+#include "Classes/Ovrin/DisplayManager.h"
 #include "Classes/OvrinAppController.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ScreenShot.h"
 
@@ -354,7 +357,12 @@ void PreparePresentGLES(OvrinDisplaySurfaceBase* base)
         CaptureScreenShotNow(static_cast<int>(surface->targetW), static_cast<int>(surface->targetH));
     }
     if (RenderPluginDelegate* delegate = OvrinAppController::Instance() != nullptr ? OvrinAppController::Instance()->renderDelegate() : nullptr)
+    {
         delegate->onFrameResolved();
+        // The delegate's raw GL may change what the device records of its context: it forgets it.
+        if (surface->context == OvrinMainDisplayContext() && IsGfxDeviceCreated())
+            RealGfxDevice()->InvalidateState();
+    }
     if (surface->targetColorRT != 0)
     {
         ScopedGLContext mainScope(OvrinGetMainGLContext());

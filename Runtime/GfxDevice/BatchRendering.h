@@ -654,6 +654,16 @@ __attribute__((target("avx512f"))) inline void MoveWindowAVX512(const uint8_t* i
     _mm512_storeu_ps(out, _mm512_mask_add_ps(v, moves, v, add));
 }
 
+template <uint32_t Windows>
+__attribute__((target("avx512f"))) inline void MovePeriodsAVX512(const uint8_t* source, const uint8_t* end,
+                                                                 uint8_t* destination, const __m512* adds,
+                                                                 const __mmask16* moves)
+{
+    for (; source != end; source += 64 * Windows, destination += 64 * Windows)
+        for (uint32_t w = 0; w < Windows; ++w)
+            MoveWindowAVX512(source + 64 * w, destination + 64 * w, adds[w], moves[w]);
+}
+
 // The windows with AVX: each lane's translation spread by an in-lane permute of (x, y, z, 0), the
 // kept lanes chosen by a mask. Answers how many vertices the whole periods held, for
 // TranslateVertices to finish.
@@ -710,13 +720,20 @@ TranslateVertexWindowsAVX512(const uint8_t* source, uint8_t* destination, uint32
         moves[w] = _mm512_cmplt_epi32_mask(components, _mm512_set1_epi32(3));
     }
     const uint8_t* const end = source + size_t(vertices) * stride;
-    if (windows == 1)
-        for (; source != end; source += period, destination += period)
-            MoveWindowAVX512(source, destination, adds[0], moves[0]);
-    else
-        for (; source != end; source += period, destination += period)
+    // The common periods (strides of 16 and 32, 12 and 24, 20 bytes) keep their windows' additions
+    // and masks in registers.
+    switch (windows)
+    {
+    case 1: MovePeriodsAVX512<1>(source, end, destination, adds, moves); break;
+    case 3: MovePeriodsAVX512<3>(source, end, destination, adds, moves); break;
+    case 5: MovePeriodsAVX512<5>(source, end, destination, adds, moves); break;
+    default:
+        for (const uint8_t* in = source; in != end; in += period)
             for (uint32_t w = 0; w < windows; ++w)
-                MoveWindowAVX512(source + 64 * w, destination + 64 * w, adds[w], moves[w]);
+                MoveWindowAVX512(in + 64 * w, destination + (in - source) + 64 * w, adds[w], moves[w]);
+    }
+    destination += end - source;
+    source = end;
     // The vertices after the last whole period, in the period's first windows, the last one's
     // loads and stores masked to the bytes that are there.
     for (uint32_t w = 0, left = (count - vertices) * stride / 4; left > 0; ++w, left -= std::min(left, 16u))

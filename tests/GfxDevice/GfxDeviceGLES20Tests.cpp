@@ -1,3 +1,4 @@
+#include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -1256,6 +1257,96 @@ TEST(GfxDeviceGLES20Test, VertexBuffersLeaveUnfedAttributesOff)
     }
     EXPECT_EQ(AttribEnabled(1), GL_FALSE);
     device.DeleteVBO(vbo);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The device skips a bind of the buffer it bound last, so its record must follow GL's bindings
+// wherever they may move: raw GL calls followed by InvalidateState, the present's quad (which puts
+// back what it binds), a deleted buffer whose name comes back, and the other target.
+TEST(GfxDeviceGLES20Test, RepeatedBufferBindsAreSkippedOnlyWhileTheRecordHolds)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    const VertexChannelAssigns channels = PositionAndColor();
+    auto* red = static_cast<GLES2VBO*>(device.CreateVBO());
+    const QuadMesh redMesh(0xFF0000FFu);
+    red->UpdateVertexData(redMesh.data);
+    red->UpdateIndexData({kQuadTriangles, 6, 1u});
+    const float black[4] = {0, 0, 0, 1};
+    auto drawRedOverBlack = [&] {
+        device.Clear(kGfxClearColor, black, 1.0f, 0);
+        red->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        return TestTarget::Pixel(1, 1);
+    };
+    ASSERT_EQ(drawRedOverBlack(), 0xFF0000FFu);
+
+    // The same buffers again: no bind reaches GL.
+    const int arrayBinds = GLBufferCalls(kGLBindArrayBuffer);
+    const int elementBinds = GLBufferCalls(kGLBindElementArrayBuffer);
+    EXPECT_EQ(drawRedOverBlack(), 0xFF0000FFu);
+    EXPECT_EQ(GLBufferCalls(kGLBindArrayBuffer), arrayBinds);
+    EXPECT_EQ(GLBufferCalls(kGLBindElementArrayBuffer), elementBinds);
+
+    // Buffers of zeros bound behind the device's back: after InvalidateState it binds its own again
+    // (a skipped bind would draw degenerate triangles from the zeros).
+    GLuint zeros = 0;
+    glGenBuffers(1, &zeros);
+    const std::vector<uint8_t> nothing(sizeof(QuadMesh::bytes), 0);
+    for (GLenum target : {GLenum(GL_ARRAY_BUFFER), GLenum(GL_ELEMENT_ARRAY_BUFFER)})
+    {
+        glBindBuffer(target, zeros);
+        glBufferData(target, static_cast<GLsizeiptr>(nothing.size()), nothing.data(), GL_STATIC_DRAW);
+    }
+    device.InvalidateState();
+    device.SetViewport(0, 0, TestTarget::kSize, TestTarget::kSize);
+    const GfxBlendStateDescriptor opaque = Blend(1, 0, 0);
+    device.SetBlendState(device.CreateBlendState(&opaque), 0.0f);
+    EXPECT_EQ(drawRedOverBlack(), 0xFF0000FFu) << "a raw bind, then InvalidateState";
+
+    // The present's quad binds array buffer 0 for its corners and puts the device's binding back.
+    GLuint green = 0;
+    glGenTextures(1, &green);
+    glBindTexture(GL_TEXTURE_2D, green);
+    const uint8_t greenTexel[4] = {0, 255, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, greenTexel);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    DrawGLESTextureQuad(green, false);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF00FF00u);
+    red->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(TestTarget::Pixel(1, 1), 0xFF0000FFu) << "the quad, then a draw without InvalidateState";
+    glDeleteTextures(1, &green);
+
+    // A deleted buffer: GL unbinds it, and its name may come back for another buffer that must be bound.
+    for (GLenum target : {GLenum(GL_ARRAY_BUFFER), GLenum(GL_ELEMENT_ARRAY_BUFFER)})
+    {
+        const GLenum binding = target == GL_ARRAY_BUFFER ? GL_ARRAY_BUFFER_BINDING : GL_ELEMENT_ARRAY_BUFFER_BINDING;
+        GLuint first = 0, second = 0;
+        glGenBuffers(1, &first);
+        GLES2BindBuffer(target, first);
+        const GLuint firstName = first;
+        GLES2DeleteBuffer(first);
+        EXPECT_EQ(first, 0u);
+        EXPECT_EQ(Integer(binding), 0);
+        // ES 2.0 makes a buffer at the bind of an unused name, as a driver that hands names out
+        // again would make the next one.
+        second = firstName;
+        GLES2BindBuffer(target, second);
+        EXPECT_EQ(Integer(binding), static_cast<GLint>(second)) << target;
+        GLES2DeleteBuffer(second);
+    }
+
+    // Each target has its own record: a name bound to one target still binds to the other.
+    GLES2BindBuffer(GL_ARRAY_BUFFER, zeros);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, zeros);
+    EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING), static_cast<GLint>(zeros));
+    GLES2DeleteBuffer(zeros);
+    EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(drawRedOverBlack(), 0xFF0000FFu);
+    device.DeleteVBO(red);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

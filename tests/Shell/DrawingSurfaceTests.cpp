@@ -3,13 +3,16 @@
 #include "Classes/Ovrin/DisplayManager.h"
 #include "Classes/Ovrin/GLESHelper.h"
 #include "Classes/OvrinAppController.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/OvrinView.h"
 #include "Platform/Application/Screen.h"
 #include "Platform/Graphics/PNGFile.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/IOSPlatform/GfxDevicePlatformHooks.h"
 #include "Runtime/IOSPlatform/PlayerInterface.h"
 #include "Runtime/IOSPlatform/ScreenShot.h"
+#include "tests/GfxDevice/GLES30Scene.h"
 #include "tests/Support/TestSupport.h"
 
 #include <GLES3/gl3.h>
@@ -106,6 +109,50 @@ TEST_F(SurfaceTest, ALowerResolutionRendersIntoATargetThatIsStretchedOntoTheDisp
     Present();
     EXPECT_EQ(surface->layer->GetWidth(), 640);
     ExpectRedWithGreenQuarter(*surface->layer);
+}
+
+// A render delegate's onFrameResolved may run raw GL on the context the engine's device draws on:
+// the device forgets what it recorded, so its next frame draws with its own program again.
+TEST_F(SurfaceTest, TheDeviceDrawsWithItsOwnStateAfterTheDelegatesFrameResolved)
+{
+    struct RawGLDelegate : RenderPluginDelegate
+    {
+        int resolved = 0;
+        void onFrameResolved() override
+        {
+            ++resolved;
+            glUseProgram(0);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+    } delegate;
+    ShellRun run;
+    run.Start();
+    OvrinDisplaySurfaceGLES* surface = MainSurface();
+    ASSERT_TRUE(IsGfxDeviceCreated());
+    GfxDevice& device = *RealGfxDevice();
+    run.controller->setRenderDelegate(&delegate);
+    const int w = static_cast<int>(surface->systemW), h = static_cast<int>(surface->systemH);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    auto drawWholeFrame = [&](float r, float g, float b) {
+        ScopedGLContext scope(surface->context);
+        device.BeginFrame();
+        device.SetViewport(0, 0, w, h);
+        device.SetViewMatrix(identity.GetPtr());
+        device.SetProjectionMatrix(identity);
+        device.SetWorldMatrix(identity.GetPtr());
+        const float color[4] = {r, g, b, 1.0f};
+        DrawImmediateQuad(device, -1.0f, 1.0f, 0.0f, color);
+        device.EndFrame();
+    };
+    drawWholeFrame(1, 0, 0);
+    Present();
+    EXPECT_EQ(PixelAt(surface->layer->LastFramePixels(), w, w / 2, h / 2), kRed);
+    drawWholeFrame(0, 1, 0);
+    Present();
+    EXPECT_EQ(PixelAt(surface->layer->LastFramePixels(), w, w / 2, h / 2), kGreen) << "the frame after the callback";
+    EXPECT_EQ(delegate.resolved, 2);
+    run.controller->setRenderDelegate(nullptr);
 }
 
 // The lower resolution's target texture is made on the context the engine's device draws on,

@@ -32,6 +32,11 @@ constexpr GLenum kPrimitiveModes[6] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIAN
 constexpr uint8_t kChunkComponents[kVertexChannelCount] = {3, 3, 4, 2, 2, 4};
 constexpr GLenum kChunkTypes[kVertexChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
 
+// What the device's binds last named, by target; ~0 when unknown (no buffer has that name).
+constexpr GLuint kUnknownBuffer = ~0u;
+GLuint s_BoundArrayBuffer = kUnknownBuffer;
+GLuint s_BoundElementBuffer = kUnknownBuffer;
+
 GfxDeviceGLES20* Device()
 {
     return dynamic_cast<GfxDeviceGLES20*>(RealGfxDevice());
@@ -60,8 +65,7 @@ void DeleteTrackedBuffer(GLuint& name)
     if (name == 0)
         return;
     AllocationTracker::Unregister(GLES2BufferTrackerKey(name));
-    glDeleteBuffers(1, &name);
-    name = 0;
+    GLES2DeleteBuffer(name);
 }
 
 // The buffer died with its context: its record goes, no GL call.
@@ -120,6 +124,36 @@ uint32_t AddTexGenInputs(GfxDeviceGLES20& device, const VertexChannelAssigns& ch
     return enabled;
 }
 } // namespace
+
+void GLES2BindBuffer(unsigned target, unsigned buffer)
+{
+    GLuint* bound = target == GL_ARRAY_BUFFER           ? &s_BoundArrayBuffer
+                    : target == GL_ELEMENT_ARRAY_BUFFER ? &s_BoundElementBuffer
+                                                        : nullptr;
+    if (bound != nullptr)
+    {
+        if (*bound == buffer)
+            return;
+        *bound = buffer;
+    }
+    glBindBuffer(target, buffer);
+}
+
+void GLES2DeleteBuffer(unsigned& buffer)
+{
+    if (buffer == 0)
+        return;
+    for (GLuint* bound : {&s_BoundArrayBuffer, &s_BoundElementBuffer})
+        if (*bound == buffer)
+            *bound = kUnknownBuffer;
+    glDeleteBuffers(1, &buffer);
+    buffer = 0;
+}
+
+void GLES2ForgetBufferBindings()
+{
+    s_BoundArrayBuffer = s_BoundElementBuffer = kUnknownBuffer;
+}
 
 void GLES2SetupVertexAttributes(GfxDeviceGLES20& device, const VertexChannelAssigns& channels,
                                 const GLES2VertexArrays& arrays, uint32_t missingChannels)
@@ -232,7 +266,7 @@ void GLES2VBO::UpdateVertexBuffer(bool grown, const VertexBufferData* source)
     GfxDeviceGLES20* device = Device();
     for (int index = 0; index < (dynamic ? kRotation : 1); ++index)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[index]);
+        GLES2BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[index]);
         if (full)
         {
             glBufferData(GL_ARRAY_BUFFER, m_UsedSize, whole, m_VertexUsage);
@@ -254,7 +288,7 @@ void GLES2VBO::UpdateVertexBuffer(bool grown, const VertexBufferData* source)
     }
     if (!HasStreamWithMode(1) && !dynamic && !m_CopyRetained)
         FreeVertexCopy();
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLES2BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void GLES2VBO::UpdateIndexData(const IndexBufferData& data)
@@ -280,7 +314,7 @@ void GLES2VBO::UpdateIndexBuffer()
     const uint32_t bytes = static_cast<uint32_t>(m_Indices.size() * sizeof(uint16_t));
     if (m_IndexBuffer == 0)
         glGenBuffers(1, &m_IndexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, m_Indices.empty() ? nullptr : m_Indices.data(), m_IndexUsage);
     TrackBuffer(m_IndexBuffer, bytes, this);
     if (GfxDeviceGLES20* device = Device())
@@ -289,7 +323,7 @@ void GLES2VBO::UpdateIndexBuffer()
         device->GetFrameStats().indexBufferUploadBytes += static_cast<int32_t>(bytes);
     }
     m_IndexBufferBytes = bytes;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void GLES2VBO::DrawVBO(const VertexChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
@@ -368,8 +402,8 @@ void GLES2VBO::DrawInternal(unsigned vertexBuffer, unsigned indexBuffer, const V
     }
 
     device->SetVertexColorsPresent(FeedsColorChannel(channels));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    GLES2BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     GLES2SetupVertexAttributes(*device, channels, arrays, missing);
     GLESSetDrawTopology(topology);
     device->BeforeDrawCall();
@@ -394,7 +428,7 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, int stream)
         !(caps.glesHasMapBufferRange || (whole && caps.glesHasMapBuffer)))
         return MapStream(out, stream);
 
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    GLES2BindBuffer(GL_ARRAY_BUFFER, buffer);
     uint8_t* mapped = nullptr;
     if (caps.glesHasMapBufferRange)
     {
@@ -413,7 +447,7 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, int stream)
     }
     if (mapped == nullptr)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GLES2BindBuffer(GL_ARRAY_BUFFER, 0);
         return false;
     }
     out.buffer = mapped;
@@ -435,7 +469,7 @@ void GLES2VBO::UnmapVertexStream(int stream)
     if (!m_VerticesInGL || m_VertexBuffers[m_CurrentBuffer] == 0)
         return;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
+    GLES2BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
     if (caps.glesHasMapBufferRange || (caps.glesHasMapBuffer && m_WholeBufferMapped))
     {
         if (auto unmap = EntryPoint<PFNGLUNMAPBUFFEROESPROC>(&GLESExtensionFunctions::unmapBuffer))
@@ -443,7 +477,7 @@ void GLES2VBO::UnmapVertexStream(int stream)
     }
     else if (HasVertexCopy())
         glBufferSubData(GL_ARRAY_BUFFER, 0, m_UsedSize, m_Copy);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLES2BindBuffer(GL_ARRAY_BUFFER, 0);
     m_WholeBufferMapped = false;
 }
 
@@ -474,8 +508,8 @@ void GLES2VBO::DeleteBuffers()
     for (GLuint& name : m_VertexBuffers)
         DeleteTrackedBuffer(name);
     DeleteTrackedBuffer(m_IndexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLES2BindBuffer(GL_ARRAY_BUFFER, 0);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 DynamicGLES2VBO::DynamicGLES2VBO()
@@ -598,12 +632,12 @@ void DynamicGLES2VBO::DrawChunk(const VertexChannelAssigns& channels)
             FillQuadIndexPattern(m_QuadIndices, kQuadCount);
         }
         glGenBuffers(1, &m_QuadIndexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+        GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadCount * 12, m_QuadIndices, GL_STATIC_DRAW);
         TrackBuffer(m_QuadIndexBuffer, kQuadCount * 12, this);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? m_QuadIndexBuffer : 0);
+    GLES2BindBuffer(GL_ARRAY_BUFFER, 0);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? m_QuadIndexBuffer : 0);
 
     static const int kTopology[7] = {0, 1, 0, 1, 3, 5, 0};
     GLESSetDrawTopology(kTopology[m_DrawMode]);
@@ -651,5 +685,5 @@ void DynamicGLES2VBO::DrawChunk(const VertexChannelAssigns& channels)
     }
     const uint64_t end = GetMonotonicTicks();
     device->GetFrameStats().AddDraw(primitives, vertices, static_cast<int64_t>(end - start));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

@@ -28,6 +28,17 @@ struct GLES2VertexArrays
 void GLES2SetupVertexAttributes(GfxDeviceGLES20& device, const VertexChannelAssigns& channels,
                                 const GLES2VertexArrays& arrays, uint32_t missingChannels);
 
+// glBindBuffer, skipped for GL_ARRAY_BUFFER and GL_ELEMENT_ARRAY_BUFFER when the device's last
+// bind of the target named the same buffer. The record holds while every bind and deletion on the
+// device's context goes through these calls: whatever binds or deletes buffers behind them must be
+// followed by the device's InvalidateState, which forgets it.
+void GLES2BindBuffer(unsigned target, unsigned buffer);
+// glDeleteBuffers of one name, which becomes 0 (nothing for 0). GL unbinds the buffer, and a later
+// glGenBuffers may hand its name out again.
+void GLES2DeleteBuffer(unsigned& buffer);
+// Nothing is known bound: the next bind of each target reaches GL.
+void GLES2ForgetBufferBindings();
+
 // The buffer's data, out of the polymorphic class for the reason VBOState is.
 struct GLES2VBOState
 {

@@ -79,6 +79,8 @@ DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
 
 void GfxDeviceGLES20::RestoreAfterContextLoss()
 {
+    // Nothing is bound in the new context, and the old buffers' names may come back for new ones.
+    GLES2ForgetBufferBindings();
     // Buffers with CPU copies come back at once; the others report their loss to their meshes.
     ResetAllVBOBuffers();
     RecreateAllVBOs();

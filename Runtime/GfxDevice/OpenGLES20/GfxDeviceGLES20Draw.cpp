@@ -356,7 +356,7 @@ void GfxDeviceGLES20::ImmediateEnd()
     if (mode == kPrimitiveQuads && m_Immediate.quadIndexBuffer == 0)
     {
         glGenBuffers(1, &m_Immediate.quadIndexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Immediate.quadIndexBuffer);
+        GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Immediate.quadIndexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, ImmediateModeGLES20::kBufferedQuads * 6 * sizeof(uint16_t),
                      m_Immediate.quadIndices.data(), GL_STATIC_DRAW);
     }
@@ -366,8 +366,8 @@ void GfxDeviceGLES20::ImmediateEnd()
     void* chunk = GLES2AcquireDynamicChunk(static_cast<DynamicGLES2VBO&>(GetDynamicVBO()), GL_ARRAY_BUFFER, bytes, false);
     std::memcpy(chunk, vertices.data(), bytes);
     const GLuint vertexBuffer = GLES2ReleaseDynamicChunk(bytes, false);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mode == kPrimitiveQuads ? m_Immediate.quadIndexBuffer : 0);
+    GLES2BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mode == kPrimitiveQuads ? m_Immediate.quadIndexBuffer : 0);
     const GLsizei stride = sizeof(ImmediateVertexGLES20);
     // Addresses in client memory, or offsets into the buffer.
     const uintptr_t base = vertexBuffer == 0 ? reinterpret_cast<uintptr_t>(chunk) : 0;
@@ -425,6 +425,6 @@ void GfxDeviceGLES20::ImmediateEnd()
         m_Stats.primitivesSent += primitives;
         m_Stats.vertices += count;
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLES2BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     vertices.clear();
 }

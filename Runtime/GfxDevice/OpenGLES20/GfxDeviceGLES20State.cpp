@@ -101,6 +101,7 @@ void GfxDeviceGLES20::ResetStateShadows()
     m_ActiveParameters = nullptr;
     m_ParameterBuffer.clear();
     m_Immediate.Reset(true);
+    GLES2ForgetBufferBindings();
     for (int location = 0; location < GetGraphicsCaps().glesMaxVertexAttribs; ++location)
         glDisableVertexAttribArray(static_cast<GLuint>(location));
     m_EnabledAttributes = 0;

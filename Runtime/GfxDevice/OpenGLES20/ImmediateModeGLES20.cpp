@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/OpenGLES20/ImmediateModeGLES20.h"
 
+#include "Runtime/GfxDevice/OpenGLES20/GLES2VBO.h"
+
 #include <GLES2/gl2.h>
 
 ImmediateModeGLES20::ImmediateModeGLES20()
@@ -15,8 +17,8 @@ ImmediateModeGLES20::ImmediateModeGLES20()
 
 void ImmediateModeGLES20::Reset(bool contextAlive)
 {
-    if (quadIndexBuffer != 0 && contextAlive)
-        glDeleteBuffers(1, &quadIndexBuffer);
+    if (contextAlive)
+        GLES2DeleteBuffer(quadIndexBuffer);
     quadIndexBuffer = 0;
     vertices.clear();
     current = ImmediateVertexGLES20{};
