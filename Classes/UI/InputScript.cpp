@@ -146,9 +146,13 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
     {
         if (count == 0)
             return "wait needs a path";
-        // A label's text or a sprite's name: what changes on its own while the object stays (a hint
-        // line that turns, an icon an answer redraws).
-        if (count == 4 && (words[2] == "text" || words[2] == "sprite"))
+        // A label's text, a sprite's name, a slider's value or a count of children: what changes on
+        // its own while the object stays (a hint line that turns, an icon or a list an answer redraws).
+        const bool readsProperty = count >= 2 && (words[2] == "text" || words[2] == "sprite" || words[2] == "value" ||
+                                                  words[2] == "children");
+        if (readsProperty && count != 4)
+            return "wait PATH " + words[2] + " takes the VALUE and TIMEOUT_FRAMES after it";
+        if (readsProperty)
         {
             step.path = words[1];
             step.argument = words[2];
@@ -162,7 +166,8 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
         while (paths + 2 < count && words[paths + 1] == "or")
             paths += 2;
         if (count != paths + 1 && count != paths + 2)
-            return "wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text|sprite \"VALUE\" TIMEOUT_FRAMES";
+            return "wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text|sprite|value|children \"VALUE\" "
+                   "TIMEOUT_FRAMES";
         step.path = words[1];
         for (size_t i = 3; i <= paths; i += 2)
         {

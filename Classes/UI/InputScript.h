@@ -12,6 +12,8 @@
 //   wait PATH or PATH ... [visible|gone] FRAMES   until any of them is (or none is)
 //   wait PATH text "..." FRAMES         until the object is active and its label reads the text
 //   wait PATH sprite NAME FRAMES        until the object is active and its sprite is NAME
+//   wait PATH value|children V FRAMES   until the object is active and its value (or count of
+//                                       children) reads V
 //   expect PATH PROPERTY VALUE          active, text, sprite, value, children
 //   expect log "..."                    a line the game logged since the previous step
 //   expect draws N                      the frame before drew N draw calls
@@ -62,7 +64,7 @@ struct InputStep
     bool stamped = false;  // false: as soon as the previous step is done
     uint32_t frame = 0;
     std::string path;     // the game object (tap, drag, press, release, text, wait, expect)
-    std::string argument; // key name, typed text, property, log text, file; wait's "text"
+    std::string argument; // key name, typed text, property, log text, file; the property a wait reads
     std::string value;    // expect's and wait's wanted value
     float dx = 0, dy = 0;
     uint32_t frames = 0; // drag's steps, wait's time-out, the draw calls expected

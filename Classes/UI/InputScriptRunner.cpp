@@ -457,14 +457,13 @@ bool InputScriptRunner::RunStep(const InputStep& step)
     case InputStepKind::Wait:
     {
         // Any of the objects there and active counts as visible; gone is none of them. A wait on a
-        // text or a sprite counts the object visible once its label or sprite reads it.
+        // property counts the object visible once the property reads the value.
         const auto shows = [&step](const std::string& path) {
             GameObject* target = FindScriptPath(path);
             if (target == nullptr || !target->IsActiveInHierarchy())
                 return false;
             std::string found;
-            const bool reads = step.argument == "text" || step.argument == "sprite";
-            return !reads || (ReadScriptProperty(*target, step.argument, found) && found == step.value);
+            return step.argument.empty() || (ReadScriptProperty(*target, step.argument, found) && found == step.value);
         };
         std::string named = step.path;
         bool visible = shows(step.path);
@@ -490,8 +489,9 @@ bool InputScriptRunner::RunStep(const InputStep& step)
         if (m_Frame - m_State->waitStart >= step.frames && pacedTimeSpent())
             return Fail(step, "waited " + std::to_string(step.frames) + " frames for " + named +
                                   (step.argument == "text" || step.argument == "sprite" ? " to read \"" + step.value + "\""
-                                   : step.gone             ? " to go"
-                                                           : " to appear"));
+                                   : !step.argument.empty() ? " to have " + step.argument + " " + step.value
+                                   : step.gone              ? " to go"
+                                                            : " to appear"));
         return false;
     }
     case InputStepKind::Expect:

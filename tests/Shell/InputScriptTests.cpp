@@ -131,6 +131,32 @@ TEST(InputScriptParser, AWaitTakesOtherObjectsAfterOr)
     EXPECT_EQ(script.steps[2].frames, 2u);
 }
 
+// A wait reads any property but active (visible and gone say that), as expect does.
+TEST(InputScriptParser, AWaitReadsAPropertyForTheValueAfterIt)
+{
+    const InputScript script = Parsed("wait \"UI Root/grid\" children 2 90\n"
+                                      "wait Slider value 0.5 3\n"
+                                      "wait Label text \"37.5\" 9\n");
+    ASSERT_EQ(script.steps.size(), 3u);
+    const struct
+    {
+        const char* path;
+        const char* property;
+        const char* value;
+        uint32_t frames;
+    } wanted[] = {{"UI Root/grid", "children", "2", 90}, {"Slider", "value", "0.5", 3}, {"Label", "text", "37.5", 9}};
+    for (size_t i = 0; i < std::size(wanted); ++i)
+    {
+        EXPECT_EQ(script.steps[i].kind, InputStepKind::Wait);
+        EXPECT_EQ(script.steps[i].path, wanted[i].path);
+        EXPECT_EQ(script.steps[i].argument, wanted[i].property);
+        EXPECT_EQ(script.steps[i].value, wanted[i].value);
+        EXPECT_EQ(script.steps[i].frames, wanted[i].frames);
+        EXPECT_FALSE(script.steps[i].gone);
+        EXPECT_TRUE(script.steps[i].orPaths.empty());
+    }
+}
+
 TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
 {
     const struct
@@ -162,7 +188,13 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
         {"wait Box soon 3\n", "s.txt:1: wait's state is visible or gone, not \"soon\""},
         {"wait Box or 3\n", "s.txt:1: wait's state is visible or gone, not \"or\""},
         {"wait Box or \"\" 3\n", "s.txt:1: wait needs a path after \"or\""},
-        {"wait Box Popup visible 3\n", "s.txt:1: wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text|sprite \"VALUE\" TIMEOUT_FRAMES"},
+        {"wait Box Popup visible 3\n", "s.txt:1: wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text|sprite|value|children \"VALUE\" TIMEOUT_FRAMES"},
+        {"wait Box active true 3\n", "s.txt:1: wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text|sprite|value|children \"VALUE\" TIMEOUT_FRAMES"},
+        {"wait Box children 2\n", "s.txt:1: wait PATH children takes the VALUE and TIMEOUT_FRAMES after it"},
+        {"wait Box text Ann 3 more\n", "s.txt:1: wait PATH text takes the VALUE and TIMEOUT_FRAMES after it"},
+        {"wait Box children 2 0\n", "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"0\""},
+        {"wait Box value 1 soon\n", "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"soon\""},
+        {"wait Box colour red 3\n", "s.txt:1: wait takes PATH [or PATH ...] [visible|gone] TIMEOUT_FRAMES or PATH text|sprite|value|children \"VALUE\" TIMEOUT_FRAMES"},
         {"wait Box text Ann soon\n", "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"soon\""},
         {"wait Box sprite head_01 soon\n", "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"soon\""},
         {"wait Box visible\n",
@@ -511,6 +543,29 @@ TEST_F(InputScriptRunnerTest, AWaitOnATextEndsWhenTheLabelReadsItAndTimesOutNami
     m_Label->SetActive(true);
     EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
     text.SetText("Ann");
+}
+
+// A wait on a count of children or a value ends on the frame it reads the value (a list an answer
+// fills), and times out naming the property and the value.
+TEST_F(InputScriptRunnerTest, AWaitOnChildrenOrAValueEndsWhenItReadsTheValueAndTimesOutNamingIt)
+{
+    Run("wait Button children 1 3\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 3 frames for Button to have children 1 (frame 4)");
+    Run("wait Button children 0 3\n", 10);
+    Run("wait Slider value 0.5 3\n", 10);
+    Run("wait Slider value 1 2\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 2 frames for Slider to have value 1 (frame 3)");
+    // Nothing to read a value from is not the value.
+    Run("wait Button value 0.5 2\n", 10, InputScriptStatus::Failed);
+    EXPECT_EQ(m_Failure, "s.txt:1: waited 2 frames for Button to have value 0.5 (frame 3)");
+    InputScriptRunner runner(Parsed("wait Button children 1 10\nexpect Button children 1\nquit\n"), InputScriptServices{});
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    GameObject* child = CreateActiveGameObjectWithComponents("Icon", "Transform", nullptr);
+    child->QueryComponent<Transform>()->SetParent(m_Button->QueryComponent<Transform>());
+    m_Button->SetActive(false);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Running);
+    m_Button->SetActive(true);
+    EXPECT_EQ(runner.RunFrame(), InputScriptStatus::Finished) << runner.Failure();
 }
 
 // Unpaced, a wait gives up only once its frames have also had their time at the fixed step, so what

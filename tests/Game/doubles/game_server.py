@@ -385,6 +385,8 @@ class Server:
         client's frames fall between them, and what one request brings shows a frame apart from run
         to run. A hang-up closes after the frames before it; a cut fault sends only the first bytes
         of the first answer that is not a heartbeat's echo, then closes. False once closed."""
+        if ANSWER_DELAY > 0 and answers:
+            time.sleep(ANSWER_DELAY)
         data = b""
         close = False
         for answer_id, body in answers:
@@ -1347,6 +1349,7 @@ def replay_accepts(world, server, result):
 
 
 BATTLE_TOOL = None  # GameBattleTool, for the check of a reported battle (--battle-tool)
+ANSWER_DELAY = 0.0  # seconds every answer waits before it is written (--answer-delay), to show late answers
 BATTLE_CHECK_SECONDS = 60
 
 
@@ -4384,9 +4387,15 @@ def main():
     parser.add_argument("--serve", action="store_true", help="serve until stopped, with or without a control client")
     parser.add_argument("--battle-tool", default=os.environ.get("OVRIN_BATTLE_TOOL", DEFAULT_BATTLE_TOOL),
                         help="GameBattleTool, which checks a reported battle against its battle data")
+    parser.add_argument("--answer-delay", type=float, default=os.environ.get("OVRIN_ANSWER_DELAY", "0"),
+                        metavar="SECONDS", help="write every answer this late (default $OVRIN_ANSWER_DELAY or 0), "
+                                                "as a slow network would")
     arguments = parser.parse_args()
-    global BATTLE_TOOL
+    if not 0 <= arguments.answer_delay <= 60:
+        parser.error("--answer-delay takes 0 to 60 seconds")
+    global BATTLE_TOOL, ANSWER_DELAY
     BATTLE_TOOL = arguments.battle_tool
+    ANSWER_DELAY = arguments.answer_delay
     ports = {}
     global WORLD
     if arguments.world:
