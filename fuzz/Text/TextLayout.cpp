@@ -5,19 +5,26 @@
 // generator and the text mesh cache) over a real face, FreeType rasterising the glyphs at the sizes
 // it reads.
 
+#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
+#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/MeshTexture/Texture2D.h"
-#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/RegisterRenderingTypes.h"
+#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/FontEngine.h"
+#include "Runtime/Text/RegisterTextTypes.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/UTF16String.h"
+#include "tests/Support/EngineTestSupport.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -62,15 +69,19 @@ void Check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Font* font = [] {
-        RunRuntimeInitEntries();
+        // The classes registered, so that the layout cache finds its font by reference.
+        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
+                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
+                                     &RegisterMeshRenderersTypes, &RegisterTextTypes});
         InstallDynamicFontServices();
-        InitializeFontEngine();
         static NullGfxDevice device;
         SetCurrentGfxDevice(&device);
         Font* made = CreateObjectFromCode<Font>();
         made->SetConvertCase(Font::kDynamicConvertCase);
         made->SetFontSize(16);
-        made->SetTexture(PPtr<Texture>(NewTexture2DObject(0, kMemTexture)));
+        // Held here too: the leak check cannot see the font's reference to it.
+        static Texture2D* const texture = NewTexture2DObject(0, kMemTexture);
+        made->SetTexture(PPtr<Texture>(texture));
         std::string bytes;
         ReadFileToString(&bytes, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
         made->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
