@@ -6,28 +6,20 @@
 // it reads, large ones included, as the laid-out texts are dropped after it so that inputs do not
 // pile them up.
 
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/MeshTexture/Texture2D.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
-#include "Runtime/Text/RegisterTextTypes.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/TextMesh.h"
 #include "fuzz/Support/FuzzInput.h"
 #include "fuzz/Support/FuzzScene.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "fuzz/Text/TextFuzzStart.h"
 
 #include <string>
 
@@ -50,9 +42,7 @@ const Objects& StartOnce()
 {
     static const Objects objects = [] {
         SetPrintfHook(DiscardConsoleOutput);
-        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                     &RegisterMeshRenderersTypes, &RegisterTextTypes});
+        StartTextAreasForFuzzing();
         InstallDynamicFontServices();
         static NullGfxDevice device;
         SetCurrentGfxDevice(&device);

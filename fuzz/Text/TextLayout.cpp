@@ -5,26 +5,18 @@
 // generator and the text mesh cache) over a real face, FreeType rasterising the glyphs at the sizes
 // it reads.
 
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/MeshRenderers/RegisterMeshRenderersTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/MeshTexture/Texture2D.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Text/DynamicFontTexture.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/RegisterTextTypes.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/UTF16String.h"
-#include "tests/Support/EngineTestSupport.h"
+#include "fuzz/Text/TextFuzzStart.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -69,10 +61,7 @@ void Check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Font* font = [] {
-        // The classes registered, so that the layout cache finds its font by reference.
-        ovrintest::StartEngineAreas({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                     &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                                     &RegisterMeshRenderersTypes, &RegisterTextTypes});
+        StartTextAreasForFuzzing();
         InstallDynamicFontServices();
         static NullGfxDevice device;
         SetCurrentGfxDevice(&device);
