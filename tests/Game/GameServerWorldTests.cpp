@@ -95,6 +95,7 @@ protected:
         : server("--world " OVRIN_GAME_WORLDS "/" + world + " --log '" + log.File("requests.log") + "'")
     {
     }
+    void SetUp() override { ASSERT_TRUE(server.Started()); }
 
     ovrintest::TemporaryFolder log;
     nettest::ServerDouble server;
@@ -2544,6 +2545,7 @@ protected:
                  log.File("accounts") + "'")
     {
     }
+    void SetUp() override { ASSERT_TRUE(server.Started()); }
 
     ovrintest::TemporaryFolder log;
     nettest::ServerDouble server;
@@ -2805,6 +2807,7 @@ protected:
                  "' --battle-tool '" OVRIN_BATTLE_TOOL "'")
     {
     }
+    void SetUp() override { ASSERT_TRUE(server.Started()); }
 
     // The records of a stored report (chapter1.json's battle unless named), one sync request each,
     // the change applied to the report first.
@@ -2935,6 +2938,7 @@ TEST(GameServerTutorialWorlds, EachTaughtRequestFinishesItsStepAfterItsAnswers)
         SCOPED_TRACE(std::string(row.world) + " " + std::to_string(row.step));
         ovrintest::TemporaryFolder log;
         nettest::ServerDouble server("--world " OVRIN_GAME_WORLDS "/" + std::string(row.world) + " --log '" + log.File("requests.log") + "'");
+        ASSERT_TRUE(server.Started());
         const std::string accid = nlohmann::json::parse(server.Command(R"({"cmd": "world", "op": "get"})"))["world"]["accounts"][row.account]["Accid"].dump();
         if (row.pending != nullptr)
             server.Command(R"({"cmd": "guide", "accid": )" + accid + R"(, "ids": )" + row.pending + "}");

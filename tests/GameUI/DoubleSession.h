@@ -43,8 +43,11 @@ public:
         m_Manager->_tokenKey = tavrec::vm::String::New("t-test");
         gamenet::NetworkMgr::AddDelegatePacketProc(
             pelloran::wexa::PacketProc::New<&gamenet::NetworkMgr::AnsNetWork>(m_Manager.Get()));
-        m_Ready = m_Manager->SetServer(tavrec::vm::String::New("127.0.0.1"), m_Server.GamePort(),
-                                       gamenet::ServerType::Server_Game);
+        // A double that did not start has reported why; the test's ASSERT on Started() stops it.
+        m_Ready = m_Server.Started() && m_Manager->SetServer(tavrec::vm::String::New("127.0.0.1"), m_Server.GamePort(),
+                                                             gamenet::ServerType::Server_Game);
+        if (!m_Ready)
+            return;
         m_Manager->SetConType(gamenet::ServerType::Server_Game);
         m_Manager->SetConState(gamenet::SockState::e_tryconnect);
     }

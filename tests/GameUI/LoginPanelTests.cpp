@@ -367,6 +367,7 @@ TEST_F(LoginPanelTest, TheRememberedAccountSignsInOnTheChosenServerOfTheDouble)
     const std::string log = ::testing::TempDir() + "/login-double-" + std::to_string(::getpid()) + ".jsonl";
     std::remove(log.c_str());
     nettest::ServerDouble server(std::string("--world ") + OVRIN_GAME_WORLDS + "/sample.json --log " + log);
+    ASSERT_TRUE(server.Started());
     // Two servers, 3 first as the gate lists them; the first listed is the one on the GAME port.
     server.Command(R"({"cmd": "world", "op": "set", "path": "servers", "value": [{"_Id": 12, "Name": "Loopback 12"}, {"_Id": 3, "Name": "Loopback 3"}]})");
     // The world's second account is remembered; the last servers entered were 3 (index 1), then 12.

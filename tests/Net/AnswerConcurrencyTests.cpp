@@ -32,7 +32,7 @@ class AnswerConcurrency : public nettest::NetClient
 protected:
     void SetUp() override
     {
-        NetClient::SetUp();
+        ASSERT_NO_FATAL_FAILURE(NetClient::SetUp());
         UIGlobal::Reset();
         NetworkMgr::AddDelegatePacketProc(pelloran::wexa::PacketProc::New<&NetworkMgr::AnsNetWork>(manager.Get()));
     }

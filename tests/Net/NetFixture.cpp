@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -325,13 +326,17 @@ ServerDouble::ServerDouble(const std::string& arguments)
     m_Process = popen(command.c_str(), "r");
     if (m_Process == nullptr)
     {
-        ADD_FAILURE() << "the server double did not start";
+        Fail("the server double did not start");
         return;
     }
     char line[256] = {};
     if (std::fgets(line, sizeof(line), m_Process) == nullptr)
     {
-        ADD_FAILURE() << "the server double printed no ports";
+        // It ended before it served: its status, and its errors above on the test's output.
+        const int status = pclose(m_Process);
+        m_Process = nullptr;
+        Fail("the server double printed no ports (exit status " +
+             std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) + ")");
         return;
     }
     m_Gate = NumberAfter(line, "gate");
@@ -343,7 +348,24 @@ ServerDouble::ServerDouble(const std::string& arguments)
     address.sin_port = htons(uint16_t(m_ControlPort));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(m_Control, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-        ADD_FAILURE() << "no control connection to the server double";
+    {
+        close(m_Control);
+        m_Control = -1;
+        Fail("no control connection to the server double");
+    }
+}
+
+void ServerDouble::Fail(const std::string& why)
+{
+    m_Failure = why;
+    ADD_FAILURE() << why;
+}
+
+::testing::AssertionResult ServerDouble::Started() const
+{
+    if (m_Failure.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << m_Failure;
 }
 
 ServerDouble::~ServerDouble()
@@ -452,6 +474,9 @@ void NetClient::SetUp()
     manager->reconnectDelay = 0.01f;
     manager->reconnectDelayMax = 0.08f;
     LogLines::Clear();
+    // Last, so that TearDown always has its manager: a fixture over this one asserts its SetUp
+    // (ASSERT_NO_FATAL_FAILURE) and stops there too.
+    ASSERT_TRUE(server.Started());
 }
 
 void NetClient::TearDown()

@@ -68,6 +68,10 @@ public:
     ServerDouble(const ServerDouble&) = delete;
     ServerDouble& operator=(const ServerDouble&) = delete;
 
+    // Whether it serves: its ports read and its control connection open; else the reason, which the
+    // constructor has already reported. A fixture asserts it before it connects: a test on a double
+    // that did not start stops with the reason instead of running on port 0.
+    ::testing::AssertionResult Started() const;
     int GatePort() const { return m_Gate; }
     int GamePort() const { return m_Game; }
     // One JSON command; its JSON answer.
@@ -85,7 +89,10 @@ public:
     void Reading(const char* server, bool on);
 
 private:
+    void Fail(const std::string& why);
+
     FILE* m_Process = nullptr;
+    std::string m_Failure;
     int m_Control = -1;
     int m_Gate = 0;
     int m_Game = 0;

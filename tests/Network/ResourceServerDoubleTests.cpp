@@ -87,6 +87,7 @@ TEST(ResourceServerDouble, ServesItsFolderAndEachFaultReachesTheClient)
     const std::string bundle(5000, 'b');
     std::ofstream(folder.File("sample.bundle")) << bundle;
     ResourceDouble server(folder.Path());
+    ASSERT_TRUE(server.Started());
 
     Fetched version = Fetch(server.URL("/version.txt"));
     EXPECT_EQ(version.events, (std::vector<std::string>{"response 200", "finished"}));

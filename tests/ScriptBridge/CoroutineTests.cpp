@@ -59,6 +59,35 @@ void CompleteInUpdate(ovrinengine::MonoBehaviour*, const char* what)
         s_OperationToComplete->Complete();
 }
 
+// What a coroutine's own step does to its behaviour (found by HookTarget), once, in the step named.
+enum class StepAct
+{
+    StopByName,
+    StopAll,
+    DestroyBehaviour,
+    DestroyGameObject,
+    Deactivate,
+    Disable,
+};
+StepAct s_StepAct = StepAct::StopAll;
+std::string s_ActInStep;
+void ActInStep(ovrinengine::MonoBehaviour*, const char* what)
+{
+    auto* host = ObjectCast<MonoBehaviour>(Object::FindByInstanceIDLocked(bridgetest::HookTarget()));
+    if (host == nullptr || s_ActInStep != what)
+        return;
+    s_ActInStep.clear();
+    switch (s_StepAct)
+    {
+    case StepAct::StopByName: host->StopCoroutineByName("Routine"); break;
+    case StepAct::StopAll: host->StopAllCoroutines(); break;
+    case StepAct::DestroyBehaviour: DestroyObjectImmediate(host); break;
+    case StepAct::DestroyGameObject: DestroyObjectImmediate(host->GetGameObjectPtr()); break;
+    case StepAct::Deactivate: host->GetGameObjectPtr()->SetActive(false); break;
+    case StepAct::Disable: host->SetEnabled(false); break;
+    }
+}
+
 class CoroutineTest : public BridgeTest
 {
 protected:
@@ -359,6 +388,63 @@ TEST_F(CoroutineTest, DeactivationStopsCoroutinesAndDisablingDoesNot)
     host.GetGameObjectPtr()->SetActive(true);
     TakeEvents();
     EXPECT_EQ(FrameEvents(), (Events{"host.Update", "host.LateUpdate"}));
+}
+
+// A coroutine's own step may stop it, stop them all, destroy its behaviour or game object, or
+// deactivate or disable them, in its first step (inside the start) or when it resumes. It goes no
+// further, and nothing it left resumes it later, unless it was only disabled (which stops nothing);
+// nothing is logged and the behaviour lists no stopped record.
+TEST_F(CoroutineTest, ItsOwnStepMayStopItOrDestroyOrDeactivateItsBehaviour)
+{
+    const Events frame{"host.Update", "host.LateUpdate"}, resumed{"host.Update", "host.step1", "host.LateUpdate"};
+    const Events resumedOutOfTheFrame{"host.Update", "host.step1"};
+    const struct
+    {
+        const char* name;
+        StepAct act;
+        Events afterFirstStep; // the frame after the start, when the first step acted
+        Events resumedStep;    // the frame of the resumed step, when it acted
+        Events afterResumed;   // and the frame after that
+        bool hostStays;
+    } acts[] = {
+        {"stop by name", StepAct::StopByName, frame, resumed, frame, true},
+        {"stop all", StepAct::StopAll, frame, resumed, frame, true},
+        {"destroy the behaviour", StepAct::DestroyBehaviour, {}, resumedOutOfTheFrame, {}, false},
+        {"destroy the game object", StepAct::DestroyGameObject, {}, resumedOutOfTheFrame, {}, false},
+        {"deactivate the game object", StepAct::Deactivate, {}, resumedOutOfTheFrame, {}, true},
+        {"disable the behaviour", StepAct::Disable, {"host.step1"}, resumedOutOfTheFrame, {}, true},
+    };
+    for (const char* step : {"step0", "step1"})
+        for (const auto& a : acts)
+        {
+            SCOPED_TRACE(std::string(a.name) + " in " + step);
+            LogCapture log;
+            MonoBehaviour& host = MakeHost();
+            const int32_t hostID = host.GetInstanceID();
+            bridgetest::HookTarget() = hostID;
+            s_StepAct = a.act;
+            s_ActInStep = step;
+            bridgetest::BridgeHook() = &ActInStep;
+            const bool firstStep = std::string(step) == "step0";
+            Coroutine* started = Start(host, bridgetest::kYieldNull);
+            EXPECT_EQ(TakeEvents(), (Events{"host.step0"}));
+            if (firstStep)
+                EXPECT_EQ(started != nullptr, a.act == StepAct::Disable) << "a coroutine that goes on";
+            else
+                EXPECT_EQ(FrameEvents(), a.resumedStep);
+            EXPECT_EQ(FrameEvents(), firstStep ? a.afterFirstStep : a.afterResumed);
+            Events later = FrameEvents();
+            std::erase_if(later, [](const std::string& event) { return event.find("step") == std::string::npos; });
+            EXPECT_EQ(later, Events{}) << "nothing resumes it";
+            auto* stays = ObjectCast<MonoBehaviour>(Object::FindByInstanceIDLocked(hostID));
+            EXPECT_EQ(stays != nullptr, a.hostStays);
+            if (stays != nullptr)
+                EXPECT_TRUE(stays->CoroutineList().empty());
+            EXPECT_TRUE(log.Entries().empty()) << (log.Entries().empty() ? "" : log.Entries().front().message);
+            bridgetest::BridgeHook() = nullptr;
+            if (stays != nullptr)
+                DestroyObjectImmediate(stays->GetGameObjectPtr());
+        }
 }
 
 TEST_F(CoroutineTest, StartingOnAnInactiveObjectOrWithoutTheMethodIsRefused)

@@ -186,6 +186,43 @@ TEST_F(InputFieldTest, TheValueSendsOnlyChangesAndPullsInTheCaret)
     EXPECT_EQ(Value(m_Field.Get()), u"long") << "a limit cuts nothing set by a script";
 }
 
+// The field lays its label out to keep the caret in view; that population may rebuild the font's
+// texture, whose notice runs scripts: one that destroys the field, its object or its label leaves
+// the value set and nothing thrown.
+TEST_F(InputFieldTest, ARebuildNoticeDuringTheLabelsLayoutMayDestroyTheFieldOrItsLabel)
+{
+    using Victim = engine::Object* (*)(InputField&);
+    const struct
+    {
+        const char* name;
+        Victim victim;
+    } cases[] = {
+        {"the field's game object", [](InputField& f) -> engine::Object* { return f.get_gameObject().Get(); }},
+        {"the field", [](InputField& f) -> engine::Object* { return &f; }},
+        {"its label", [](InputField& f) -> engine::Object* { return f.get_textComponent().Get(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Large glyphs of a fresh font: the alphabet overflows its texture, which is rebuilt.
+        m_Font = MakeDynamicFont(kLatinFacePath, 120).Get();
+        auto destroyer = tavrec::vm::New<VictimDestroyer>();
+        m_Font->set_textureRebuildCallback(engine::Font::FontTextureRebuildCallback::New<&VictimDestroyer::Destroy>(destroyer));
+        Ref<InputField> field = MakeField("big");
+        field->get_textComponent()->set_fontSize(120);
+        destroyer->victim = c.victim(*field);
+        ovrintest::LogCapture log;
+        field->set_text(Text("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"));
+        ASSERT_EQ(destroyer->told, 1) << "the label's layout rebuilt the texture";
+        EXPECT_FALSE(engine::Object::op_Implicit(destroyer->victim));
+        Frame();
+        for (const ovrintest::CapturedLogEntry& entry : log.Entries())
+            ADD_FAILURE() << "logged: " << entry.message;
+        if (engine::Object::op_Implicit(field))
+            EXPECT_EQ(Value(field.Get()).size(), 62u);
+    }
+}
+
 // One table per rule: each row types its characters one by one at the end and gives the value.
 TEST_F(InputFieldTest, EachValidationRuleFiltersTypedCharacters)
 {

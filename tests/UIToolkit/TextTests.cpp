@@ -358,6 +358,73 @@ TEST_F(TextTest, ARebuildDuringACanvasUpdateRegeneratesAtOnce)
     EXPECT_EQ(text->geometryUpdates, before + 1) << "and not marked for the next frame";
 }
 
+// The population of a text's glyphs rebuilds its font's texture, whose notice runs scripts: one may
+// destroy the text, its game object, renderer, font or canvas. The text then draws with what still
+// lives and throws nothing, on the direct path and through the vertex list (a subclass), and a
+// text that stays hears the next rebuild.
+TEST_F(TextTest, ARebuildNoticeDuringThePopulationMayDestroyWhatTheTextDrawsWith)
+{
+    using Victim = engine::Object* (*)(ui::Text&, engine::Canvas&, engine::Font&);
+    const struct
+    {
+        const char* name;
+        Victim victim;
+        bool textStays;
+    } cases[] = {
+        {"the text's game object", [](ui::Text& t, engine::Canvas&, engine::Font&) -> engine::Object* { return t.get_gameObject().Get(); }, false},
+        {"the text", [](ui::Text& t, engine::Canvas&, engine::Font&) -> engine::Object* { return &t; }, false},
+        {"its canvas renderer", [](ui::Text& t, engine::Canvas&, engine::Font&) -> engine::Object* { return t.get_canvasRenderer().Get(); }, true},
+        {"its font", [](ui::Text&, engine::Canvas&, engine::Font& f) -> engine::Object* { return &f; }, true},
+        {"its canvas", [](ui::Text&, engine::Canvas& c, engine::Font&) -> engine::Object* { return &c; }, true},
+        {"the canvas's game object", [](ui::Text&, engine::Canvas& c, engine::Font&) -> engine::Object* { return c.get_gameObject().Get(); }, false},
+    };
+    for (const bool direct : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (direct ? ", direct path" : ", vertex list"));
+            // Large glyphs of a fresh font: the alphabet overflows its texture, which is rebuilt.
+            Ref<engine::Font> font = MakeDynamicFont(kLatinFacePath, 120);
+            Ref<engine::Canvas> canvas = MakeCanvas(1);
+            auto destroyer = tavrec::vm::New<VictimDestroyer>();
+            // Before the text is tracked: the font's callbacks run in order, this one first.
+            font->set_textureRebuildCallback(engine::Font::FontTextureRebuildCallback::New<&VictimDestroyer::Destroy>(destroyer));
+            constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            Ref<ui::Text> text;
+            if (direct)
+            {
+                text = MakeGraphicOf<ui::Text>("text", canvas->get_gameObject().Get(), 200, 50);
+                text->set_font(font);
+                text->set_text(Text(kAlphabet));
+            }
+            else
+                text = MakeText(font.Get(), kAlphabet, canvas->get_gameObject().Get());
+            text->set_fontSize(120);
+            destroyer->victim = c.victim(*text, *canvas, *font);
+            ASSERT_TRUE(engine::Object::op_Implicit(destroyer->victim));
+            ovrintest::LogCapture log;
+            Frame();
+            ASSERT_EQ(destroyer->told, 1) << "the population rebuilt the texture";
+            EXPECT_TRUE(destroyer->duringGraphicRebuild);
+            EXPECT_FALSE(engine::Object::op_Implicit(destroyer->victim));
+            EXPECT_EQ(engine::Object::op_Implicit(text), c.textStays);
+            // A text going inside the graphic stage leaves the stage's queue as the registry says.
+            for (const ovrintest::CapturedLogEntry& entry : log.Entries())
+                if (c.textStays || entry.message.find("from rebuild list while we are already inside a rebuild loop") == std::string::npos)
+                    ADD_FAILURE() << "logged: " << entry.message;
+            if (!c.textStays)
+                continue;
+            // Not left deaf to its font's notices by the population that was cut short.
+            if (engine::Object::op_Implicit(font))
+            {
+                DirtyMarks marks(text.Get());
+                InvokeFontTextureRebuilt(NativeFont(font.Get()));
+                EXPECT_EQ(marks.vertices->count, 1);
+            }
+            Frame();
+            EXPECT_TRUE(log.Entries().empty());
+        }
+}
+
 TEST_F(TextTest, PreferredSizesAreTheUnwrappedWidthAndTheHeightWrappedAtTheWidth)
 {
     // The hand-worked font: A 7, B 4, space 3 wide, lines 12 apart.

@@ -143,6 +143,14 @@ void ScalerProbe::Tick()
     Update();
 }
 
+void VictimDestroyer::Destroy()
+{
+    if (++told != 1)
+        return;
+    duringGraphicRebuild = ovrinengine::ui::CanvasUpdateRegistry::IsRebuildingGraphics();
+    ovrinengine::Object::DestroyImmediate(victim);
+}
+
 void DirtyCounter::Count()
 {
     ++count;

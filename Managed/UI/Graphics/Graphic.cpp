@@ -271,6 +271,8 @@ void Graphic::RebuildBody(CanvasUpdate update)
     {
         UpdateGeometry();
         m_VertsDirty = false;
+        if (IsDestroyed())
+            return;
     }
     if (m_MaterialDirty)
     {
@@ -290,19 +292,28 @@ void Graphic::UpdateGeometryBody()
         if (area.get_width() >= 0 && area.get_height() >= 0)
             OnFillVBO(vertices.list.Get());
     }
+    if (IsDestroyed())
+        return;
     {
         PooledComponents<IVertexModifier> modifiers(this);
         for (int32_t i = 0; i < modifiers.Count(); ++i)
             modifiers.At(i)->ModifyVertices(vertices.list.Get());
     }
-    get_canvasRenderer()->SetVertices(vertices.list.Get());
+    if (Ref<CanvasRenderer> renderer = LiveCanvasRenderer(); Object::op_Implicit(renderer))
+        renderer->SetVertices(vertices.list.Get());
+}
+
+Ref<CanvasRenderer> Graphic::LiveCanvasRenderer()
+{
+    return IsDestroyed() ? nullptr : get_canvasRenderer();
 }
 
 void Graphic::UpdateMaterialBody()
 {
     if (!IsActive())
         return;
-    get_canvasRenderer()->SetMaterial(get_materialForRendering(), get_mainTexture());
+    if (Ref<CanvasRenderer> renderer = LiveCanvasRenderer(); Object::op_Implicit(renderer))
+        renderer->SetMaterial(get_materialForRendering(), get_mainTexture());
 }
 
 void Graphic::OnFillVBOBody(ListOf<UIVertex> vbo)

@@ -11,6 +11,7 @@
 #include "Managed/Engine/Text/TextGenerator.tav.h"
 #include "Managed/UI/Graphics/CanvasUpdateRegistry.tav.h"
 #include "Managed/UI/Graphics/FontData.h"
+#include "libtavrec/vm/Exception.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,11 +204,10 @@ void Text::UpdateGeometryBody()
         if (rect.get_width() >= 0 && rect.get_height() >= 0 && 1 / get_pixelsPerUnit() == 1 &&
             Vector2::op_Equality(AnchoredEdgeSnap(rect), Vector2{0, 0}))
         {
-            m_DisableFontTextureChangedCallback = true;
             Ref<TextGenerator> generator = get_cachedTextGenerator();
-            generator->Populate(m_Text, GetGenerationSettings(rect.get_size()));
-            generator->SetVerticesOf(get_canvasRenderer());
-            m_DisableFontTextureChangedCallback = false;
+            PopulateForDrawing(generator, rect.get_size());
+            if (Ref<CanvasRenderer> renderer = LiveCanvasRenderer(); Object::op_Implicit(renderer))
+                generator->SetVerticesOf(renderer);
             return;
         }
     }
@@ -275,15 +275,31 @@ Vector2 Text::GetTextAnchorPivotBody(TextAnchor anchor)
     return Vector2{0, 0};
 }
 
+void Text::PopulateForDrawing(Ref<TextGenerator> generator, Vector2 extents)
+{
+    m_DisableFontTextureChangedCallback = true;
+    try
+    {
+        generator->Populate(m_Text, GetGenerationSettings(extents));
+    }
+    catch (const TavrecExceptionWrapper&)
+    {
+        m_DisableFontTextureChangedCallback = false;
+        throw;
+    }
+    m_DisableFontTextureChangedCallback = false;
+}
+
 void Text::OnFillVBOBody(ListOf<UIVertex> vbo)
 {
     if (!HasLiveFont())
         return;
-    m_DisableFontTextureChangedCallback = true;
     Ref<RectTransform> rectTransform = get_rectTransform();
     Rect rect = rectTransform->get_rect();
     Ref<TextGenerator> generator = get_cachedTextGenerator();
-    generator->Populate(m_Text, GetGenerationSettings(rect.get_size()));
+    PopulateForDrawing(generator, rect.get_size());
+    if (IsDestroyed())
+        return;
     // The generator places the text around the pivot; a pixel perfect canvas snaps the anchored edge.
     const Vector2 offset = AnchoredEdgeSnap(rect);
     const bool shift = Vector2::op_Inequality(offset, Vector2{0, 0});
@@ -294,7 +310,6 @@ void Text::OnFillVBOBody(ListOf<UIVertex> vbo)
     if (unitsPerPixel == 1 && !shift && vbo->Count() == 0)
     {
         generator->GetVertices(vbo);
-        m_DisableFontTextureChangedCallback = false;
         return;
     }
     ListOf<UIVertex> verts = generator->get_verts();
@@ -303,7 +318,6 @@ void Text::OnFillVBOBody(ListOf<UIVertex> vbo)
         if (unitsPerPixel == 1 && !shift)
         {
             vbo->AddValuesOf(*verts.Get());
-            m_DisableFontTextureChangedCallback = false;
             return;
         }
         vbo->EnsureCapacity(vbo->Count() + verts->Count());
@@ -319,7 +333,6 @@ void Text::OnFillVBOBody(ListOf<UIVertex> vbo)
         }
         vbo->Add(vertex);
     }
-    m_DisableFontTextureChangedCallback = false;
 }
 
 void Text::CalculateLayoutInputHorizontalBody() {}

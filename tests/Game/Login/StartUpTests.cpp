@@ -219,6 +219,7 @@ TEST_F(DownLoadUpdate, AServerNotNewerGoesStraightToTheTablesAndTheLoginOnce)
         if (c.local)
             Write(m_Local + "Version.xml", VersionFile(c.device));
         ResourceDouble server(Served().string());
+        ASSERT_TRUE(server.Started());
         Ref<DownLoad> download = Started(server);
         EXPECT_FALSE(fs::exists(fs::path(s_Cache) / "stale")) << "the cache folder is cleared at start";
         ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
@@ -243,6 +244,7 @@ TEST_F(DownLoadUpdate, ANewerServerFetchesExactlyTheChangedBundlesUnderTheProgre
     Serve(3, {kNew, kNewer, kSame});
     Ship(2, {kNewerOld, kSame});
     ResourceDouble server(Served().string());
+    ASSERT_TRUE(server.Started());
     Ref<DownLoad> download = Started(server);
     ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
     const std::string stamp = "?tmp=" + U(download->ll.Get());
@@ -270,6 +272,7 @@ TEST_F(DownLoadUpdate, ThePlayersResourcesSettingNamesTheServer)
     Serve(3, {kNew});
     Ship(2, {});
     ResourceDouble server(Served().string());
+    ASSERT_TRUE(server.Started());
     for (const std::string& given : {server.URL("/Ovrin"), server.URL("/Ovrin/")})
     {
         SCOPED_TRACE(given);
@@ -292,6 +295,7 @@ TEST_F(DownLoadUpdate, AStartStoppedAfterTheFirstBundleFetchesOnlyTheSecondNextT
     Serve(3, {kNew, kNewer, kSame});
     Ship(2, {kNewerOld, kSame});
     ResourceDouble server(Served().string());
+    ASSERT_TRUE(server.Started());
     {
         Ref<DownLoad> download = Started(server);
         ASSERT_TRUE(FramesUntil(download, [&] { return fs::exists(m_Local + "ResourceXML.xml"); }));
@@ -316,6 +320,7 @@ TEST_F(DownLoadUpdate, NothingChangedWritesTheServersVersionAtOnce)
     Serve(3, {kSame});
     Ship(2, {kSame});
     ResourceDouble server(Served().string());
+    ASSERT_TRUE(server.Started());
     Ref<DownLoad> download = Started(server);
     ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
     EXPECT_TRUE(BundlePaths(server).empty());
@@ -328,6 +333,7 @@ TEST_F(DownLoadUpdate, AFailingServerBacksOffThenShowsTheErrorWhoseRetryGoesOn)
     Serve(3, {kNew});
     Ship(2, {});
     ResourceDouble server(Served().string());
+    ASSERT_TRUE(server.Started());
     const struct
     {
         const char* fault;
@@ -381,6 +387,7 @@ TEST_F(DownLoadUpdate, ARequestThatTakesTooLongTimesOut)
     Serve(3, {kSame});
     Ship(2, {kSame});
     ResourceDouble server(Served().string());
+    ASSERT_TRUE(server.Started());
     server.Command(R"({"cmd": "fault", "kind": "delay", "seconds": 3, "path": "/Ovrin/IOS/Version.xml", "once": true})");
     Ref<DownLoad> download = New<DownLoad>();
     download->Server_URL = M(server.URL("/Ovrin/"));
@@ -431,6 +438,7 @@ TEST_F(DownLoadUpdate, DamagedDownloadsAreFetchedAgain)
         Serve(3, {kNew, kSame});
         Ship(2, {kSame});
         ResourceDouble server(Served().string());
+        ASSERT_TRUE(server.Started());
         c.damage(*this, server);
         Ref<DownLoad> download = Started(server);
         // Mended after the first failure, as a server's hiccup would be.

@@ -10,8 +10,11 @@
 #include "libtavrec/vm/InternalCalls.h"
 #include "tests/Game/Login/FrameDriver.h"
 #include "tests/Net/NetFixture.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -31,7 +34,7 @@ class AnswersOverTheSocket : public nettest::NetClient
 protected:
     void SetUp() override
     {
-        NetClient::SetUp();
+        ASSERT_NO_FATAL_FAILURE(NetClient::SetUp());
         UIGlobal::Reset();
         // In the city: a player data answer switches no scene (the fixture has no engine to load one).
         UIGlobal::currentUI = gameui::UI::MAIN;
@@ -149,4 +152,21 @@ TEST_F(AnswersOverTheSocket, StartRegistersTheDispatcherOnce)
     for (const std::string& line : LogLines::Lines())
         lines += line.find("Recv Msg from server: id=3") != std::string::npos ? 1 : 0;
     EXPECT_EQ(lines, 1);
+}
+
+// A double that cannot start (a full disk, a broken interpreter; here its interpreter finds no
+// library) fails the fixture's tests at SetUp with the reason, in this program run again: they stop
+// there and try no connection to port 0.
+TEST(AnswersOverTheSocketFixture, ADoubleThatCannotStartFailsEachTestWithTheReason)
+{
+    int status = -1;
+    const std::string output = ovrintest::RunCommandOutput(
+        "env -u GTEST_OUTPUT PYTHONHOME=/nonexistent /proc/" + std::to_string(getpid()) +
+            "/exe --gtest_filter='AnswersOverTheSocket.TheHeartbeatNeverReachesTheDispatcher:AnswersOverTheSocket."
+            "TheKeptRequestGoesOutAgainOnceRightAfterThePlayerData'",
+        &status);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("the server double printed no ports (exit status 1)"), std::string::npos) << output;
+    EXPECT_NE(output.find("2 FAILED TESTS"), std::string::npos) << output;
+    EXPECT_EQ(output.find("connect failure"), std::string::npos) << "no connection tried: " << output;
 }
