@@ -22,8 +22,17 @@ void ReferenceProbeComponent::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     TRANSFER(target);
+    if constexpr (TransferFunction::IsReading())
+        if (OnRead())
+            OnRead()();
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ReferenceProbeComponent)
+
+std::function<void()>& ReferenceProbeComponent::OnRead()
+{
+    static std::function<void()> s_OnRead;
+    return s_OnRead;
+}
 
 namespace
 {

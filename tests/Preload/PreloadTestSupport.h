@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <semaphore>
 #include <string>
@@ -116,6 +117,9 @@ class ReferenceProbeComponent : public Component
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
+    // Called after each read of a probe's fields (null: nothing), as a reference a script's field
+    // resolves while it is read would.
+    static std::function<void()>& OnRead();
     PPtr<Object> target;
     std::vector<std::string> received;
 };

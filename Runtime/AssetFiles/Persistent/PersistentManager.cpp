@@ -1,6 +1,9 @@
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
 
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Memory/LoadRegion.h"
+#include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
@@ -8,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
+#include <queue>
 
 namespace
 {
@@ -84,6 +89,55 @@ void PersistentHookReserveInstanceIDs()
     if (s_PersistentManager != nullptr)
         s_PersistentManager->ReserveInstanceIDs();
 }
+
+bool IsHierarchyClass(int classID)
+{
+    return classID == GameObject::kClassID || IsDerivedFromClassID(classID, Component::kClassID);
+}
+
+class LinkCollector : public GenerateIDFunctor
+{
+public:
+    explicit LinkCollector(std::vector<int32_t>& links) : m_Links(links) {}
+    int32_t MapInstanceID(int32_t instanceID, uint32_t) override
+    {
+        m_Links.push_back(instanceID);
+        return instanceID;
+    }
+
+private:
+    std::vector<int32_t>& m_Links;
+};
+
+// The IDs the object's links within its hierarchy name, resolving none: a game object's components,
+// a transform's game object, parent and children, another component's game object. A behaviour's
+// fields are no such link: what they name loads when used, as before.
+void CollectHierarchyLinks(Object& object, std::vector<int32_t>& links)
+{
+    if (const GameObject* gameObject = ObjectCast<GameObject>(&object))
+    {
+        for (const ComponentPair& entry : gameObject->GetComponentEntries())
+            links.push_back(entry.second.GetInstanceID());
+    }
+    else if (Transform* transform = ObjectCast<Transform>(&object))
+    {
+        LinkCollector collector(links);
+        PPtrRemapTransfer transfer(0, false);
+        transfer.SetFunctor(&collector);
+        transform->VirtualTransfer(transfer);
+    }
+    else if (const Component* component = ObjectCast<Component>(&object))
+        links.push_back(component->GetGameObjectInstanceID());
+}
+
+// A run's object to read: its local ID in the file and its instance ID. The smallest local ID is
+// read next, so the run reads forward through the file.
+struct RunObject
+{
+    int32_t localID;
+    int32_t instanceID;
+    bool operator>(const RunObject& other) const { return localID > other.localID; }
+};
 
 constexpr ObjectLoadingHooks kPersistentLoadingHooks = {
     .readObject = &PersistentHookReadObject,
@@ -503,11 +557,98 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
     SerializedFile* file = FileOfInstanceID(instanceID, key);
     if (file == nullptr)
         return nullptr;
+    if (m_HierarchyRunsReading == 0 && file->IsAvailable(key.localID) &&
+        IsHierarchyClass(file->GetClassIDOfObject(key.localID)))
+        return ReadHierarchyRun(*file, key, instanceID);
     Object* object = nullptr;
     ReadFromFile(*file, key, instanceID, object);
     if (object != nullptr)
         object->AfterLoad(kAfterLoadReadOnMainThread);
     return object;
+}
+
+bool PersistentManager::JoinsHierarchyRun(SerializedFile& file, int32_t fileIndex, int32_t instanceID,
+                                          FileObjectKey& key)
+{
+    // Another file's object loads when used, as before; one that cannot be had is left to the
+    // repair that asks for it, which says so as it always did.
+    if (instanceID == 0 || !m_Remapper.InstanceIDToFileObject(instanceID, key) ||
+        key.serializedFileIndex != fileIndex || !file.IsAvailable(key.localID))
+        return false;
+    const int classID = file.GetClassIDOfObject(key.localID);
+    const ClassRecord* record = Object::FindClassRecord(classID);
+    if (record == nullptr || record->isAbstract || !IsHierarchyClass(classID))
+        return false;
+    return IsUnreadLink(instanceID);
+}
+
+bool PersistentManager::IsUnreadLink(int32_t instanceID)
+{
+    // A queued object is taken from the queue by the repair that asks for it.
+    return Object::FindByInstanceIDUnlocked(instanceID) == nullptr && !IsQueuedOrBeingLoaded(instanceID);
+}
+
+Object* PersistentManager::ReadHierarchyRun(SerializedFile& file, const FileObjectKey& key, int32_t instanceID)
+{
+    const int32_t fileIndex = key.serializedFileIndex;
+    // The bucket beside each entry: the sort below asks for it at every comparison.
+    std::vector<std::pair<int, ObjectBucketEntry>> made;
+    {
+        // An object linked from several others waits once for each; all but its first turn find
+        // it live. One whose read failed is not tried again.
+        std::priority_queue<RunObject, std::vector<RunObject>, std::greater<>> waiting;
+        std::vector<int32_t> unreadable;
+        std::vector<int32_t> links;
+        waiting.push({key.localID, instanceID});
+        PushActiveFile(fileIndex);
+        const ConsecutiveReadsScope consecutive(file);
+        ++m_HierarchyRunsReading;
+        while (!waiting.empty())
+        {
+            const RunObject next = waiting.top();
+            waiting.pop();
+            // A read that needed it at once (a reference resolved while an object was read) may
+            // have read it meanwhile: a second object under its ID could never be registered.
+            if (next.instanceID != instanceID &&
+                (!IsUnreadLink(next.instanceID) ||
+                 std::find(unreadable.begin(), unreadable.end(), next.localID) != unreadable.end()))
+                continue;
+            // Made and registered now, repaired and woken with the rest once all are read.
+            Object* object = nullptr;
+            file.ReadObject(next.localID, next.instanceID, kCreateObjectDefault, true, nullptr, object, false);
+            if (object == nullptr)
+            {
+                unreadable.push_back(next.localID);
+                continue;
+            }
+            const int classID = object->GetClassID();
+            made.push_back({ObjectBuckets::BucketOfClass(classID), {object, next.instanceID, classID}});
+            links.clear();
+            CollectHierarchyLinks(*object, links);
+            FileObjectKey linked;
+            for (int32_t link : links)
+                if (JoinsHierarchyRun(file, fileIndex, link, linked))
+                    waiting.push({linked.localID, link});
+        }
+        --m_HierarchyRunsReading;
+        PopActiveFile();
+    }
+    // As a level's objects wake: by bucket, each in ID order. Every object is repaired before any
+    // wakes, so a wake-up sees its hierarchy whole. A repair or a wake-up may destroy another
+    // object of the run: each is looked up again before its turn.
+    std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.instanceID < b.second.instanceID;
+    });
+    auto stillMade = [](const ObjectBucketEntry& entry) {
+        return Object::FindByInstanceIDUnlocked(entry.instanceID) == entry.object;
+    };
+    for (const auto& entry : made)
+        if (stillMade(entry.second))
+            entry.second.object->CheckConsistency();
+    for (const auto& entry : made)
+        if (stillMade(entry.second))
+            entry.second.object->AfterLoad(kAfterLoadReadOnMainThread);
+    return Object::FindByInstanceIDUnlocked(instanceID);
 }
 
 SerializedFile* PersistentManager::FileOfInstanceID(int32_t instanceID, FileObjectKey& key)

@@ -187,6 +187,14 @@ private:
     void ReadFromFile(SerializedFile& file, const FileObjectKey& key, int32_t instanceID, Object*& object);
     // The open file of a known identity, null when there is none.
     SerializedFile* FileOfInstanceID(int32_t instanceID, FileObjectKey& key);
+    // Main thread, for a game object or component that is neither live nor queued: reads it and the
+    // rest of its hierarchy in its file (what its repair would load one object at a time) as one
+    // run, then repairs them all and wakes them all. The object of key, or null.
+    Object* ReadHierarchyRun(SerializedFile& file, const FileObjectKey& key, int32_t instanceID);
+    // Whether the run reads the linked object: of the file, loadable, and neither live nor queued.
+    bool JoinsHierarchyRun(SerializedFile& file, int32_t fileIndex, int32_t instanceID, FileObjectKey& key);
+    // Neither live nor queued.
+    bool IsUnreadLink(int32_t instanceID);
     // Loading thread, file pushed, for an ID that QueueUnlessLoading queued at position: reads the
     // object unregistered, prepares it and marks the entry completed.
     Object* ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent,
@@ -249,6 +257,9 @@ private:
     SpareBlocks<PathToIndexMap::node_type, 16> m_SparePathEntries;
     std::vector<std::string> m_Paths;
     int32_t m_LastFileIndex = -1; // the index PathToFileIndex answered last, while it is named
+    // Hierarchy runs whose objects are being read: an object a read asks for meanwhile is read on
+    // its own, as it is needed at once.
+    int m_HierarchyRunsReading = 0;
     // LoadWholeFileThreaded's local and instance IDs.
     std::vector<int32_t> m_LoadLocals;
     std::vector<int32_t> m_LoadInstanceIDs;

@@ -606,7 +606,7 @@ void SerializedFile::CollectLoadableObjects(std::vector<int32_t>& pathIDs) const
 }
 
 void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent,
-                                bool* pendingRead, Object*& object)
+                                bool* pendingRead, Object*& object, bool repair)
 {
     const SerializedObjectEntry* entry = FindObject(pathID);
     if (entry == nullptr || entry->isDestroyed != 0)
@@ -634,7 +634,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     {
         // Repairs may reach other objects: those read on the loading path are repaired when the
         // main thread integrates them.
-        if (mode != kCreateObjectFromNonMainThread)
+        if (mode != kCreateObjectFromNonMainThread && repair)
             object->CheckConsistency();
         if (pendingRead != nullptr)
             *pendingRead = false;

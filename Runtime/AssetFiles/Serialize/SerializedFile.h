@@ -115,12 +115,13 @@ public:
 
     // Reads the object stored under pathID into object, producing it first (from the record's class,
     // with the instance ID and creation mode) when object is null. Runs the object's read transfer,
-    // then (unless the object is read off the main thread) CheckConsistency, so that loaded values
-    // are repaired before anyone wakes the object.
+    // then (unless the object is read off the main thread, or the caller repairs it itself with
+    // others read with it) CheckConsistency, so that loaded values are repaired before anyone wakes
+    // the object.
     // Big-endian data is not read. Clears *pendingRead (when given) once the data is in. Does
     // nothing for an absent or destroyed ID.
     void ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent, bool* pendingRead,
-                    Object*& object);
+                    Object*& object, bool repair = true);
 
     // The translation's table of this file's own references (see LocalReferenceTable), for reads
     // made with this file as the active one; empty (the default), every reference is translated.
