@@ -226,5 +226,30 @@ TEST_F(HierarchyRead, AComponentDestroyedInItsFileIsReportedAndLeftOutAsBefore)
     EXPECT_EQ(FindAs<GameObject>(kChild)->GetComponentCount(), 1);
     EXPECT_EQ(FindAs<Transform>(kGrandchildTransform)->GetParent(), FindAs<Transform>(kChildTransform));
 }
+
+TEST_F(HierarchyRead, AnAssetItsWakeUpDestroysIsNotHandedOut)
+{
+    // An asset is read on its own: the reader hands out what its wake-up left alive.
+    const std::string path = m_Folder.File("asset.assets");
+    {
+        ContentFileSet files;
+        files.AddFile("asset.assets", path);
+        ReferenceProbeAsset* asset = CreateObjectFromCode<ReferenceProbeAsset>();
+        files.Place(*asset, "asset.assets", 1);
+        ASSERT_TRUE(files.WriteAll(m_Folder.Path()));
+        DestroyObjectImmediate(asset);
+    }
+    int woken = 0;
+    ReferenceProbeAsset::OnAfterLoad() = [&woken](ReferenceProbeAsset& asset) {
+        ++woken;
+        DestroyObjectImmediate(&asset);
+    };
+    Object* read = Manager().ReadObject(IDOf(path, 1));
+    ReferenceProbeAsset::OnAfterLoad() = nullptr;
+    EXPECT_EQ(woken, 1);
+    EXPECT_EQ(read, nullptr);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(IDOf(path, 1)), nullptr);
+    Manager().CloseSerializedFile(path);
+}
 }
 }

@@ -17,6 +17,19 @@ void ReferenceProbeAsset::Transfer(TransferFunction& transfer)
 }
 OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(ReferenceProbeAsset)
 
+void ReferenceProbeAsset::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    if (OnAfterLoad())
+        OnAfterLoad()(*this);
+}
+
+std::function<void(ReferenceProbeAsset&)>& ReferenceProbeAsset::OnAfterLoad()
+{
+    static std::function<void(ReferenceProbeAsset&)> s_OnAfterLoad;
+    return s_OnAfterLoad;
+}
+
 template <class TransferFunction>
 void ReferenceProbeComponent::Transfer(TransferFunction& transfer)
 {

@@ -107,6 +107,9 @@ class ReferenceProbeAsset : public NamedObject
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
+    void AfterLoad(int mode) override;
+    // Called at each probe's wake-up after a read (null: nothing), as a script's Awake would.
+    static std::function<void(ReferenceProbeAsset&)>& OnAfterLoad();
     PPtr<Object> target;
 };
 

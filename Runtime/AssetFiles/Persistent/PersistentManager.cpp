@@ -562,9 +562,11 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
         return ReadHierarchyRun(*file, key, instanceID);
     Object* object = nullptr;
     ReadFromFile(*file, key, instanceID, object);
-    if (object != nullptr)
-        object->AfterLoad(kAfterLoadReadOnMainThread);
-    return object;
+    if (object == nullptr)
+        return nullptr;
+    // A wake-up may run scripts that destroy the object: the caller gets what still lives.
+    object->AfterLoad(kAfterLoadReadOnMainThread);
+    return Object::FindByInstanceIDUnlocked(instanceID);
 }
 
 bool PersistentManager::JoinsHierarchyRun(SerializedFile& file, int32_t fileIndex, int32_t instanceID,
