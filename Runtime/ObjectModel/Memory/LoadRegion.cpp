@@ -155,8 +155,10 @@ char* ChunkMemoryUnderLock(uint32_t index)
         }
         g_Range = reinterpret_cast<char*>((uintptr_t(reserved) + kUsableBlockBytes - 1) &
                                           ~uintptr_t(kUsableBlockBytes - 1));
+#if defined(MADV_HUGEPAGE)
         // Only a wish: without large pages the range works the same.
         madvise(g_Range, Detail::kRangeBytes, MADV_HUGEPAGE);
+#endif
         Detail::g_RangeStart.store(uintptr_t(g_Range), std::memory_order_release);
     }
     char* chunk = g_Range + size_t(index) * kChunkBytes;
