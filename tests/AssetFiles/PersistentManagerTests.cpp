@@ -146,15 +146,17 @@ protected:
             m_Manager->IntegrateQueuedObjects(1.0);
     }
 
-    // A whole-file load of c.assets on the loading path whose object 1, while it is read, asks for
-    // object 5 of the same file: read and registered at once (ReadObject), or read and queued
-    // (LoadObjectByInstanceID). The load then reaches object 5 in its list and must neither read
-    // nor queue it again: a second object under its ID could never be registered, and the leak
-    // checker would find it.
-    void ExpectObjectAskedForDuringAWholeFileLoadReadOnce(bool queuedByTheNestedLoad)
+    // A load of c.assets on the loading path, the whole file or a list of its objects 1, 2 and 5,
+    // whose object 1, while it is read, asks for object 5: read and registered at once
+    // (ReadObject), or read and queued (LoadObjectByInstanceID). The load then reaches object 5 in
+    // its list and must neither read nor queue it again: a second object under its ID could never
+    // be registered, and the leak checker would find it.
+    void ExpectObjectAskedForDuringAWholeFileLoadReadOnce(bool queuedByTheNestedLoad, bool byList = false)
     {
         const std::string path = folder.File("c.assets");
         const int32_t later = m_Manager->InstanceIDFromPathAndLocalID(path, 5);
+        const int32_t listed[] = {m_Manager->InstanceIDFromPathAndLocalID(path, 1),
+                                  m_Manager->InstanceIDFromPathAndLocalID(path, 2), later};
         int reads = 0;
         Object* answer = nullptr;
         SerializeProbe::OnRead() = [&]
@@ -162,7 +164,10 @@ protected:
             if (++reads == 1)
                 answer = queuedByTheNestedLoad ? m_Manager->LoadObjectByInstanceID(later) : m_Manager->ReadObject(later);
         };
-        m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
+        if (byList)
+            m_Manager->LoadObjectListThreaded(listed, 3, nullptr);
+        else
+            m_Manager->LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
         SerializeProbe::OnRead() = nullptr;
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(reads, 3) << "each object is read once";
@@ -1106,6 +1111,19 @@ TEST_F(PersistentManagerTest, AnObjectReadByANestedReadDuringAWholeFileLoadOutsi
 TEST_F(PersistentManagerTest, AnObjectQueuedByANestedLoadDuringAWholeFileLoadIsNotReadAgain)
 {
     ExpectObjectAskedForDuringAWholeFileLoadReadOnce(true);
+}
+
+TEST_F(PersistentManagerTest, AnObjectOfAListLoadAskedForByANestedReadOrLoadIsNotReadAgain)
+{
+    for (bool queuedByTheNestedLoad : {false, true})
+    {
+        SCOPED_TRACE(queuedByTheNestedLoad ? "nested load" : "nested read");
+        ExpectObjectAskedForDuringAWholeFileLoadReadOnce(queuedByTheNestedLoad, true);
+        for (int32_t id : m_Loaded)
+            Object::DestroyByInstanceID(id);
+        m_Loaded.clear();
+        m_Manager->ForgetFileObjects(folder.File("c.assets"));
+    }
 }
 
 TEST_F(PersistentManagerTest, ChildEntriesAreResolvedInListOrderBeforeAnyIsJudged)

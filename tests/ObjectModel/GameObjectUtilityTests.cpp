@@ -305,7 +305,7 @@ TEST_F(GameObjectUtilityTest, EveryEditOfAComponentListOrAChildListRaisesTheSear
         {"a component added", [&] { probe = Add(first, "ComponentRuleProbe"); }, true},
         {"entries swapped", [&] { first.SwapComponentEntries(0, 1); }, true},
         {"the unique-transform rule", [&] { first.EnsureUniqueTransform(false, false); }, true},
-        {"the load repair", [&] { first.CheckConsistency(); }, true},
+        {"the load repair of a sound list", [&] { first.CheckConsistency(); }, false},
         {"a component removed", [&] { first.RemoveComponentAtIndex(first.GetComponentIndex(probe)); }, true},
         {"an entry appended", [&] { first.AddComponentToList(*probe); }, true},
         {"an entry erased", [&] { first.EraseComponentEntry(first.GetComponentIndex(probe)); }, true},
@@ -329,6 +329,38 @@ TEST_F(GameObjectUtilityTest, EveryEditOfAComponentListOrAChildListRaisesTheSear
         c.run();
         EXPECT_EQ(ComponentSearchEdits() != before, c.raises) << c.edit;
     }
+}
+
+// The load repair counts only a change it makes to a list: a sound one is left as it was.
+TEST_F(GameObjectUtilityTest, TheLoadRepairRaisesTheSearchCountOnlyWhenItChangesAList)
+{
+    GameObject& repaired = m_Sweeper.MakeGameObject("Repaired");
+    Component* probe = Add(repaired, "ComponentRuleProbe");
+    Transform& transform = *repaired.FindTransform();
+    const struct
+    {
+        const char* state;
+        std::function<void()> make;
+        bool raises;
+    } cases[] = {
+        {"sound", [] {}, false},
+        {"the transform second", [&] { repaired.SwapComponentEntries(0, 1); }, true},
+        {"a component listed twice", [&] { repaired.AddComponentToList(*probe); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        c.make();
+        ovrintest::LogCapture log;
+        const uint64_t before = ComponentSearchEdits();
+        repaired.CheckConsistency();
+        EXPECT_EQ(ComponentSearchEdits() != before, c.raises) << c.state;
+        EXPECT_EQ(repaired.GetComponentCount(), 2) << c.state;
+        EXPECT_EQ(repaired.GetComponentAtIndex(0), &transform) << c.state;
+    }
+    // A transform without children has no list to change.
+    const uint64_t before = ComponentSearchEdits();
+    transform.CheckConsistency();
+    EXPECT_EQ(ComponentSearchEdits(), before);
 }
 
 // A note answers a search it covers while the count stands, for each of three keys.

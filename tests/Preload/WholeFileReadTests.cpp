@@ -3,6 +3,7 @@
 // rest, so every object comes back as written and nothing is reported.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,32 +40,37 @@ Vector3f LocalPositionOf(int i)
     return Vector3f(float(i), float(i % 11), -float(i % 5));
 }
 
+// Writes nodes nodes into "nodes.assets" of folder; false when the file could not be written.
+bool WriteNodes(const TemporaryFolder& folder, int nodes)
+{
+    ContentFileSet files;
+    files.AddFile("nodes.assets", folder.File("nodes.assets"));
+    std::vector<Transform*> transforms;
+    std::vector<GameObject*> gameObjects;
+    for (int i = 0; i < nodes; ++i)
+    {
+        GameObject* gameObject = CreateActiveGameObjectWithComponents(NameOf(i), "Transform", nullptr);
+        Transform* transform = gameObject->QueryComponent<Transform>();
+        if (ParentOf(i) >= 0)
+            transform->SetParent(transforms[size_t(ParentOf(i))]);
+        transform->SetLocalPosition(LocalPositionOf(i));
+        files.Place(*gameObject, "nodes.assets", 2 * i + 1);
+        files.Place(*transform, "nodes.assets", 2 * i + 2);
+        gameObjects.push_back(gameObject);
+        transforms.push_back(transform);
+    }
+    const bool written = files.WriteAll(folder.Path());
+    DestroyObjectImmediate(gameObjects[0]);
+    return written;
+}
+
 TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
 {
     StartEngineForPreloadTests();
     EnsurePersistentManagerForTests();
     TemporaryFolder folder;
     const std::string path = folder.File("nodes.assets");
-    {
-        ContentFileSet files;
-        files.AddFile("nodes.assets", path);
-        std::vector<Transform*> transforms;
-        std::vector<GameObject*> gameObjects;
-        for (int i = 0; i < kNodes; ++i)
-        {
-            GameObject* gameObject = CreateActiveGameObjectWithComponents(NameOf(i), "Transform", nullptr);
-            Transform* transform = gameObject->QueryComponent<Transform>();
-            if (ParentOf(i) >= 0)
-                transform->SetParent(transforms[size_t(ParentOf(i))]);
-            transform->SetLocalPosition(LocalPositionOf(i));
-            files.Place(*gameObject, "nodes.assets", 2 * i + 1);
-            files.Place(*transform, "nodes.assets", 2 * i + 2);
-            gameObjects.push_back(gameObject);
-            transforms.push_back(transform);
-        }
-        ASSERT_TRUE(files.WriteAll(folder.Path()));
-        DestroyObjectImmediate(gameObjects[0]);
-    }
+    ASSERT_TRUE(WriteNodes(folder, kNodes));
     PersistentManager& manager = *GetPersistentManager();
     LogCapture log;
     manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
@@ -93,6 +100,39 @@ TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
     DestroyObjectImmediate(find(1));
     manager.CloseSerializedFile(path);
     manager.ForgetFileObjects(path);
+}
+
+// The lists of objects read on the loading path are counted as edits of searches when the objects
+// are registered, whichever way that comes: a search made between their read and their
+// registration, which found their IDs unresolved, must not be answered from its note afterwards.
+TEST(WholeFileRead, ObjectsReadOnTheLoadingPathRaiseTheSearchCountWhenRegistered)
+{
+    StartEngineForPreloadTests();
+    EnsurePersistentManagerForTests();
+    TemporaryFolder folder;
+    const std::string path = folder.File("nodes.assets");
+    ASSERT_TRUE(WriteNodes(folder, 5));
+    PersistentManager& manager = *GetPersistentManager();
+    const struct
+    {
+        const char* way;
+        std::function<void()> registerSome;
+    } ways[] = {
+        {"the whole queue at once", [&] { manager.IntegrateAllQueuedObjects(); }},
+        {"one taken from the queue by a read",
+         [&] { EXPECT_NE(manager.ReadObject(manager.InstanceIDFromPathAndLocalID(path, 4)), nullptr); }},
+    };
+    for (const auto& way : ways)
+    {
+        manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
+        const uint64_t afterRead = ComponentSearchEdits();
+        way.registerSome();
+        EXPECT_NE(ComponentSearchEdits(), afterRead) << way.way;
+        manager.IntegrateAllQueuedObjects();
+        DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(manager.InstanceIDFromPathAndLocalID(path, 1)));
+        manager.CloseSerializedFile(path);
+        manager.ForgetFileObjects(path);
+    }
 }
 }
 }

@@ -755,12 +755,6 @@ Object* PersistentManager::LoadObjectByInstanceID(int32_t instanceID)
     return object;
 }
 
-bool PersistentManager::QueueUnlessLoading(int32_t instanceID, size_t& position)
-{
-    RecursiveLockHold integration(m_IntegrationMutex);
-    return QueueUnlessLoadingUnderLock(instanceID, position, ActivationQueue::kBeingRead);
-}
-
 bool PersistentManager::QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position, int32_t state)
 {
     // A nested load (a reference read with the object) may have queued it, or an ID listed twice.
@@ -823,23 +817,66 @@ void PersistentManager::LoadObjectListThreaded(const int32_t* instanceIDs, int c
     if (count <= 0)
         return;
     MutexLock lock(m_Mutex);
-    std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
+    KeptListLease<int32_t> idsLease(m_LoadInstanceIDs);
+    std::vector<int32_t>& ids = idsLease.Get();
+    ids.assign(instanceIDs, instanceIDs + count);
     FilterQueuedAndLoadedIDs(ids.data(), count);
-    const LoadRegion::Scope region;
-    for (int32_t instanceID : ids)
+    // An ID whose file cannot be opened is not queued.
+    for (int32_t& id : ids)
     {
         FileObjectKey key;
-        SerializedFile* file = instanceID != 0 ? FileOfInstanceID(instanceID, key) : nullptr;
-        size_t position;
-        if (file != nullptr && QueueUnlessLoading(instanceID, position))
+        if (id != 0 && FileOfInstanceID(id, key) == nullptr)
+            id = 0;
+    }
+    // Queued ahead as one run, as a whole file's objects are: a nested read reaches an object of
+    // the list before its turn as it would one of a file.
+    size_t position = QueueRunAhead(ids, false);
+    const LoadRegion::Scope region;
+    for (int32_t id : ids)
+    {
+        if (id != 0 && ActivationQueue::StartReadIfAhead(m_ActivationQueue.At(position)))
         {
+            FileObjectKey key;
+            SerializedFile* file = FileOfInstanceID(id, key);
             PushActiveFile(key.serializedFileIndex);
-            ReadIntoActivationQueue(*file, key.localID, instanceID, true, position);
+            CompleteActivationEntry(position, file != nullptr ? ReadForActivation(*file, key.localID, id, true) : nullptr);
             PopActiveFile();
         }
+        if (id != 0)
+            ++position;
         StepLoadProgress(progress);
     }
+    CloseRunAhead();
     EndBulkLoad();
+}
+
+size_t PersistentManager::QueueRunAhead(std::vector<int32_t>& ids, bool unasked)
+{
+    // Each entry is completed unlocked once its object is read. A nested read that asks for an
+    // object of the run before its turn reads it into its entry (LoadObjectByInstanceID) or takes it
+    // out to register it at once (ReadObject): its turn then finds the entry no longer ahead.
+    RecursiveLockHold integration(m_IntegrationMutex);
+    // IDs each listed once, none queued or loaded now, are queued unasked, unless a single load
+    // left one marked as being loaded, which the full check refuses.
+    unasked = unasked && m_BeingLoaded.empty();
+    m_ActivationQueue.Reserve(ids.size());
+    const size_t position = m_ActivationQueue.NextPosition();
+    for (int32_t& id : ids)
+    {
+        size_t queuedAt;
+        if (id != 0 && unasked)
+            m_ActivationQueue.Append(id, ActivationQueue::kAhead);
+        else if (id != 0 && !QueueUnlessLoadingUnderLock(id, queuedAt, ActivationQueue::kAhead))
+            id = 0;
+    }
+    m_ActivationQueue.OpenRun();
+    return position;
+}
+
+void PersistentManager::CloseRunAhead()
+{
+    RecursiveLockHold integration(m_IntegrationMutex);
+    m_ActivationQueue.CloseRun();
 }
 
 bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int32_t* localIDs,
@@ -892,30 +929,9 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
 
     PushActiveFile(fileIndex);
     const ConsecutiveReadsScope consecutive(*file);
-    // The file's objects are queued ahead as one run under one hold of the integration mutex, and
-    // each entry is completed unlocked once its object is read. An ID that cannot be queued is set
-    // to 0; the run's entries are the nonzero IDs in order. A nested read that asks for an object
-    // of the run before its turn reads it into its entry (LoadObjectByInstanceID) or takes it out
-    // to register it at once (ReadObject): its turn then finds the entry no longer ahead.
-    size_t position = 0;
-    {
-        RecursiveLockHold integration(m_IntegrationMutex);
-        // The whole file's IDs are each listed once, and none is queued or loaded now (filtered
-        // above, or new): they are queued unasked, unless a single load left one marked as being
-        // loaded, which the full check refuses.
-        const bool unasked = count == -1 && m_BeingLoaded.empty();
-        m_ActivationQueue.Reserve(ids.size());
-        position = m_ActivationQueue.NextPosition();
-        for (int32_t& id : ids)
-        {
-            size_t queuedAt;
-            if (id != 0 && unasked)
-                m_ActivationQueue.Append(id, ActivationQueue::kAhead);
-            else if (id != 0 && !QueueUnlessLoadingUnderLock(id, queuedAt, ActivationQueue::kAhead))
-                id = 0;
-        }
-        m_ActivationQueue.OpenRun();
-    }
+    // The whole file's IDs are each listed once, and none is queued or loaded now (filtered above,
+    // or new). The run's entries are the nonzero IDs in order.
+    size_t position = QueueRunAhead(ids, count == -1);
     // The file's own references are read from its dense table while that holds.
     const LoadRegion::Scope region;
     for (size_t i = 0; i < ids.size(); ++i)
@@ -930,10 +946,7 @@ bool PersistentManager::LoadWholeFileThreaded(const std::string& path, const int
             ++position;
         StepLoadProgress(progress);
     }
-    {
-        RecursiveLockHold integration(m_IntegrationMutex);
-        m_ActivationQueue.CloseRun();
-    }
+    CloseRunAhead();
     file->SetLocalReferences({});
     PopActiveFile();
     EndBulkLoad();

@@ -195,17 +195,21 @@ private:
     bool JoinsHierarchyRun(SerializedFile& file, int32_t fileIndex, int32_t instanceID, FileObjectKey& key);
     // Neither live nor queued.
     bool IsUnreadLink(int32_t instanceID);
-    // Loading thread, file pushed, for an ID that QueueUnlessLoading queued at position: reads the
+    // Loading thread, file pushed, for an ID queued at position, being read: reads the
     // object unregistered, prepares it and marks the entry completed.
     Object* ReadIntoActivationQueue(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent,
                                     size_t position);
     // Its two halves: the read and the entry's completion (a release store), neither under a lock.
     Object* ReadForActivation(SerializedFile& file, int32_t localID, int32_t instanceID, bool persistent);
     void CompleteActivationEntry(size_t position, Object* object);
-    // Queues the ID (being read) and answers true, unless it is queued, being loaded or live already.
-    bool QueueUnlessLoading(int32_t instanceID, size_t& position);
-    // The same with the integration mutex already held, the entry in the given state (being read or ahead).
+    // With the integration mutex held: queues the ID in the given state (being read or ahead) and
+    // answers true, unless it is queued, being loaded or live already.
     bool QueueUnlessLoadingUnderLock(int32_t instanceID, size_t& position, int32_t state);
+    // Queues the nonzero IDs ahead as one run under one hold of the integration mutex, setting to 0
+    // those that cannot be queued; unasked: none of them is queued or loaded now, each listed once.
+    // Answers the run's first position; the run stays open until CloseRunAhead.
+    size_t QueueRunAhead(std::vector<int32_t>& ids, bool unasked);
+    void CloseRunAhead();
     // Sets to 0 the IDs that are queued or live.
     void FilterQueuedAndLoadedIDs(int32_t* instanceIDs, int count);
     void EndBulkLoad();
@@ -260,7 +264,7 @@ private:
     // Hierarchy runs whose objects are being read: an object a read asks for meanwhile is read on
     // its own, as it is needed at once.
     int m_HierarchyRunsReading = 0;
-    // LoadWholeFileThreaded's local and instance IDs.
+    // LoadWholeFileThreaded's local and instance IDs (the list load's instance IDs too).
     std::vector<int32_t> m_LoadLocals;
     std::vector<int32_t> m_LoadInstanceIDs;
 };

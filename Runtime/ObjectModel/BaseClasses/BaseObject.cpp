@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/EventManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Memory/LoadRegion.h"
 #include "Runtime/ObjectModel/Threads/RecursiveLock.h"
@@ -388,12 +389,17 @@ void Object::RegisterInstanceIDUnlocked(Object* object)
 {
     object->CacheClassID();
     InsertIntoInstanceIDMap(object);
+    // Its lists were read unregistered, uncounted: a search that found its ID unresolved is stale.
+    NoteComponentSearchEdit();
 }
 
 void Object::RegisterInstanceIDUnlocked(Object* object, int32_t instanceID)
 {
     if (g_InstanceIDMap != nullptr && instanceID != 0 && !IsReservedInstanceIDKey(instanceID))
+    {
         g_InstanceIDMap->Insert(instanceID, object);
+        NoteComponentSearchEdit();
+    }
     else
         RegisterInstanceIDUnlocked(object); // says what is wrong
 }

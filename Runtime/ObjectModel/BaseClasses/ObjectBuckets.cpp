@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
+#include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 
@@ -193,6 +194,8 @@ void ObjectBuckets::RegisterAllInstanceIDs()
             runStart = runEnd + 1;
         }
     }
+    // The batch's lists were read unregistered, uncounted: one count for them all.
+    NoteComponentSearchEdit();
     UnlockObjectMutex();
 }
 

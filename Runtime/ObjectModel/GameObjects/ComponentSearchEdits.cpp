@@ -1,5 +1,7 @@
 #include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 
+#include "Runtime/ObjectModel/Serialize/TransferFlags.h"
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -18,6 +20,12 @@ uint64_t ComponentSearchEdits()
 void NoteComponentSearchEdit()
 {
     s_ComponentSearchEdits.fetch_add(1, std::memory_order_relaxed);
+}
+
+void NoteSearchEditOfRead(uint32_t transferOptions)
+{
+    if ((transferOptions & kTransferObjectNotRegistered) == 0)
+        NoteComponentSearchEdit();
 }
 
 bool ChildSearchNotes::Answer(const void* key, int32_t start, int32_t& found) const

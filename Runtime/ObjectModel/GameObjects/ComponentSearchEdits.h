@@ -10,6 +10,10 @@
 // such was edited in between.
 uint64_t ComponentSearchEdits();
 void NoteComponentSearchEdit();
+// A component or child list read with these transfer options. An object read unregistered (on the
+// loading path) is reached by no search before its registration, which counts once for the objects
+// registered together.
+void NoteSearchEditOfRead(uint32_t transferOptions);
 
 // The last answers of a parent's child searches for three keys (the searched classes: the layout
 // passes ask for elements, controllers and ignorers), each good while the count stays what it was

@@ -558,7 +558,11 @@ bool GameObject::ComponentsNeedNoRepair(bool& oneTransformFirst)
         if (!component->IsAttachedTo(*this) || ListsComponentBefore(*component, i))
             return false;
         const int classID = component->GetCachedClassID();
-        m_Components[i].first = classID;
+        if (m_Components[i].first != classID)
+        {
+            m_Components[i].first = classID;
+            NoteComponentSearchEdit();
+        }
         transforms += IsTransformClass(classID) ? 1 : 0;
     }
     oneTransformFirst = transforms == 1 && IsTransformClass(m_Components[0].first);
@@ -567,7 +571,7 @@ bool GameObject::ComponentsNeedNoRepair(bool& oneTransformFirst)
 
 void GameObject::CheckConsistency()
 {
-    NoteComponentSearchEdit();
+    // A sound list is left as it was: only what changes it counts as an edit of searches.
     bool oneTransformFirst = false;
     if (ComponentsNeedNoRepair(oneTransformFirst))
     {
@@ -581,6 +585,7 @@ void GameObject::CheckConsistency()
 
 void GameObject::RepairComponents()
 {
+    NoteComponentSearchEdit();
     // Entries whose object is neither loaded nor loadable.
     for (uint32_t i = 0; i < m_Components.Size();)
     {
@@ -724,7 +729,7 @@ void GameObject::Transfer(TransferFunction& transfer)
         else
             transfer.Transfer(m_Components, "m_Component", kMetaLinkReference);
         if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapping())
-            NoteComponentSearchEdit();
+            NoteSearchEditOfRead(transfer.GetOptions());
     }
     TRANSFER(m_Layer);
     TransferConstantString(transfer, m_Name, "m_Name", kMetaNone, GetMemoryLabel());
@@ -751,7 +756,7 @@ bool GameObject::ReadStoredForm(Object& object, StoredFormReader& reader)
         !reader.ReadAlignedString(name) || !reader.Read(tag) || !reader.ReadBool(active) || !reader.AtEnd())
         return false;
     gameObject.m_Components.resize(componentCount);
-    NoteComponentSearchEdit();
+    NoteSearchEditOfRead(reader.GetOptions());
     for (uint32_t i = 0; i < componentCount; ++i)
     {
         const uint8_t* stored = components + size_t(i) * kStoredComponentBytes;

@@ -2034,10 +2034,10 @@ void Transform::CheckConsistency()
 void Transform::RemoveBadChildEntries()
 {
     CloseChildHoles();
-    // Most transforms have no children: the record of an empty sound list.
+    // Most transforms have no children: the record of an empty sound list, unchanged.
     if (m_Children.Size() == 0)
     {
-        ChildrenChangedFrom(0);
+        ForgetChildSlotsFrom(0);
         m_RemovedSinceRecorded = 0;
         return;
     }
@@ -2382,7 +2382,10 @@ void Transform::Transfer(TransferFunction& transfer)
     else
         transfer.Transfer(m_Children, "m_Children", kMetaLinkReference);
     if (storeBack)
-        ChildrenChangedFrom(0);
+    {
+        NoteSearchEditOfRead(transfer.GetOptions());
+        ForgetChildSlotsFrom(0);
+    }
     transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
     if constexpr (TransferFunction::IsReading())
         LinksRead(mayBeInHierarchy, transfer.GetOptions());
@@ -2456,7 +2459,8 @@ bool Transform::ReadStoredForm(Object& object, StoredFormReader& reader)
     transform.m_Children.resize(childCount);
     for (uint32_t i = 0; i < childCount; ++i)
         transform.m_Children[i].SetInstanceID(reader.InstanceIDOf(children + size_t(i) * sizeof(StoredReference)));
-    transform.ChildrenChangedFrom(0);
+    NoteSearchEditOfRead(reader.GetOptions());
+    transform.ForgetChildSlotsFrom(0);
     transform.m_Father.SetInstanceID(reader.InstanceIDOf(father));
     transform.LinksRead(mayBeInHierarchy, reader.GetOptions());
     return true;

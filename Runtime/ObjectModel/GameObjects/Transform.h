@@ -170,6 +170,11 @@ public:
     void ChildrenChangedFrom(uint32_t index)
     {
         NoteComponentSearchEdit();
+        ForgetChildSlotsFrom(index);
+    }
+    // The slots recorded from index on are no longer known; for a change no search needs to count.
+    void ForgetChildSlotsFrom(uint32_t index)
+    {
         m_ChildSlotsKnown = std::min(m_ChildSlotsKnown, index);
         m_SlotsRecordedCount = 0;
         m_ChildSlotsPending = false;

@@ -130,27 +130,40 @@ constexpr uintptr_t kHideMask = 0;
 char* g_Range = nullptr;
 bool g_ReserveFailed = false;
 
+// Chunks are made usable a large page's worth at a time, and the range asks for large pages: a
+// walk over a large level's hierarchy in another order than its load's (a destroy, depth first)
+// otherwise misses the translation cache at nearly every object.
+constexpr size_t kUsableBlockBytes = size_t(2) << 20;
+constexpr size_t kChunksPerUsableBlock = kUsableBlockBytes / kChunkBytes;
+static_assert(Detail::kRangeBytes % kUsableBlockBytes == 0);
+
 // Under the lock: the range is reserved without backing on first use; a chunk's pages become
-// usable when its index is first taken.
+// usable with the first chunk of their block to be taken (chunks are first taken in index order).
 char* ChunkMemoryUnderLock(uint32_t index)
 {
     if (g_Range == nullptr)
     {
         if (g_ReserveFailed)
             return nullptr;
-        // A chunk more than the range, to cut a chunk-aligned range from it.
-        void* reserved = mmap(nullptr, Detail::kRangeBytes + kChunkBytes, PROT_NONE,
+        // A block more than the range, to cut a block-aligned range from it.
+        void* reserved = mmap(nullptr, Detail::kRangeBytes + kUsableBlockBytes, PROT_NONE,
                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (reserved == MAP_FAILED)
         {
             g_ReserveFailed = true;
             return nullptr;
         }
-        g_Range = reinterpret_cast<char*>((uintptr_t(reserved) + kChunkBytes - 1) & ~uintptr_t(kChunkBytes - 1));
+        g_Range = reinterpret_cast<char*>((uintptr_t(reserved) + kUsableBlockBytes - 1) &
+                                          ~uintptr_t(kUsableBlockBytes - 1));
+#if defined(MADV_HUGEPAGE)
+        // Only a wish: without large pages the range works the same.
+        madvise(g_Range, Detail::kRangeBytes, MADV_HUGEPAGE);
+#endif
         Detail::g_RangeStart.store(uintptr_t(g_Range), std::memory_order_release);
     }
     char* chunk = g_Range + size_t(index) * kChunkBytes;
-    if (g_Pool.state[index] == kNeverTaken && mprotect(chunk, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
+    if (g_Pool.state[index] == kNeverTaken && index % kChunksPerUsableBlock == 0 &&
+        mprotect(chunk, kUsableBlockBytes, PROT_READ | PROT_WRITE) != 0)
         return nullptr;
     return chunk;
 }
