@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <map>
 
 namespace
 {
@@ -57,7 +56,6 @@ const char* PlayerUsage()
 
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error)
 {
-    std::map<std::string, std::string> given; // each valued option's value
     for (int i = 1; i < argc; ++i)
     {
         std::string name = argv[i];
@@ -103,13 +101,6 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                 return false;
             }
             const char* value = argv[++i];
-            // A second value would silently replace the first: which one the user meant is unknown.
-            const auto [earlier, first] = given.emplace(name, value);
-            if (!first && earlier->second != value)
-            {
-                error = "-" + name + " given twice (\"" + earlier->second + "\", then \"" + value + "\")";
-                return false;
-            }
             options.framesGiven = options.framesGiven || name == "frames";
             if (name == "gate")
             {

@@ -92,6 +92,12 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     const Parsed repeated = Parse({"-headless", "-frames", "4", "-headless", "-frames", "4"});
     EXPECT_TRUE(repeated.ok) << repeated.error;
     EXPECT_EQ(repeated.options.frames, 4);
+    // A later value wins: the run harness passes a script's own options and the doubles' addresses
+    // first, and a user's options after them override those.
+    const Parsed overridden = Parse({"-width", "1280", "-gate", "h:1", "-width", "640", "-gate", "h:2"});
+    EXPECT_TRUE(overridden.ok) << overridden.error;
+    EXPECT_EQ(overridden.options.width, 640);
+    EXPECT_EQ(overridden.options.gate, "h:2");
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -135,10 +141,6 @@ TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
         {{"-fast"}, "unknown option \"-fast\""},
         {{"stray"}, "unexpected argument \"stray\""},
         {{"-headless", "-window"}, "-headless and -window exclude each other"},
-        // A second value would replace the first unseen; the same value twice says nothing new.
-        {{"-frames", "2", "-frames", "3"}, "-frames given twice (\"2\", then \"3\")"},
-        {{"-screenshot", "a.png", "-width", "9", "-screenshot", "b.png"}, "-screenshot given twice (\"a.png\", then \"b.png\")"},
-        {{"-gate", "h:1", "-gate", "h:2"}, "-gate given twice (\"h:1\", then \"h:2\")"},
     };
     for (const auto& c : cases)
     {
