@@ -65,7 +65,22 @@ cd "$(dirname "$0")"
 root=$(pwd)
 jobs=$(nproc)
 
-./setup.sh "${1:-}"
+usage()
+{
+    echo "usage: ./build.sh run|sample|net|ray|sound|physics|navigation|joints|arm|procedural|terrain|trees|physics-2d [player options]" >&2
+    echo "       ./build.sh multiplayer|goldens|test|fuzz|bench [--check]" >&2
+    exit 2
+}
+
+# A command is checked before anything is installed or built: a mistyped one does nothing but say so.
+case "${1:-}" in
+run | sample | net | ray | sound | physics | navigation | joints | arm | procedural | terrain | trees | physics-2d) ;;
+multiplayer | goldens | test | fuzz) [[ $# -eq 1 ]] || usage ;;
+bench) [[ $# -eq 1 || ($# -eq 2 && "$2" == --check) ]] || usage ;;
+*) usage ;;
+esac
+
+./setup.sh "$1"
 
 # Share compiler-cache entries between checkouts of the tree (worktrees, CI's fresh clone).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
@@ -295,6 +310,11 @@ run_game()
             local named
             named=$(sed -n '/^#/!q; s/^# world: //p' "$option" | head -n 1)
             [[ -n "$named" ]] && world=$named
+            # A world is a file of the doubles' worlds folder, never a path out of it.
+            if [[ ! "$world" =~ ^[A-Za-z0-9._-]+$ || "$world" == .* ]]; then
+                echo "$option: \"# world: $world\" names no world of tests/Game/doubles/worlds" >&2
+                return 2
+            fi
             control=$(sed -n '/^#/!q; s/^# control: //p' "$option" | head -n 1)
         fi
         before=$option
@@ -354,11 +374,21 @@ if not json.loads(answer or "{}").get("ok"):
             if [[ -n "$without" ]]; then
                 local table row
                 read -r table row <<<"$without"
+                # A table of the content's Tables folder, never a path out of the run's copy.
+                if [[ ! "$table" =~ ^[A-Za-z0-9_]+$ || ! -f "$root/Game/Content/Tables/$table.csv" ]]; then
+                    echo "\"# without: $table ...\" names no table of Game/Content/Tables" >&2
+                    return 2
+                fi
                 grep -v "^$row," "$root/Game/Content/Tables/$table.csv" >"$sources/Tables/$table.csv"
             fi
             if [[ -n "$with" ]]; then
                 local table row
                 read -r table row <<<"$with"
+                # A table of the content's Tables folder, never a path out of the run's copy.
+                if [[ ! "$table" =~ ^[A-Za-z0-9_]+$ || ! -f "$root/Game/Content/Tables/$table.csv" ]]; then
+                    echo "\"# with: $table ...\" names no table of Game/Content/Tables" >&2
+                    return 2
+                fi
                 awk -v row="$row" 'BEGIN { id = row; sub(/,.*/, "", id) } index($0, id ",") == 1 { print row; next } { print }' \
                     "$root/Game/Content/Tables/$table.csv" >"$sources/Tables/$table.csv"
             fi
@@ -616,13 +646,30 @@ bench)
         check=(--check)
         min_time=${OVRIN_BENCH_MIN_TIME:-0.5}
     fi
-    reports=()
-    for bench in build/bench/bin/*Bench; do
+    reports=() broken=()
+    # One run of a benchmark into <report>.json and .log; a run that fails is named with its log's
+    # end and fails the command once every other has run.
+    run_bench() # <report> <command...>
+    {
+        local report=$1 status=0
+        shift
+        rm -f "$report.json"
+        "$@" --benchmark_min_time="$min_time" --benchmark_out="$report.json" --benchmark_out_format=json \
+            >"$report.log" 2>&1 || status=$?
+        if [[ $status -ne 0 || ! -s "$report.json" ]]; then
+            tail -20 "$report.log" >&2
+            echo "$(basename "$report"): the benchmark stopped with status $status (its log: $report.log)" >&2
+            broken+=("$(basename "$report")")
+            return
+        fi
+        reports+=("$report.json")
+    }
+    benches=(build/bench/bin/*Bench)
+    [[ -x "${benches[0]}" ]] || { echo "no benchmark was built in build/bench/bin" >&2; exit 1; }
+    for bench in "${benches[@]}"; do
         out="build/bench/$(basename "$bench")"
         if [[ ${#check[@]} -eq 0 ]] || ! command -v taskset >/dev/null; then
-            "$bench" --benchmark_min_time="$min_time" --benchmark_out="$out.json" \
-                --benchmark_out_format=json >"$out.log"
-            reports+=("$out.json")
+            run_bench "$out" "$bench"
             continue
         fi
         many=$("$bench" --benchmark_list_tests | sed -n 's|.*/processors:\([0-9]*\).*|\1|p' | sort -un | grep -vx 1 | paste -sd '|' || true)
@@ -635,15 +682,15 @@ bench)
             pin=()
             cores=$(python3 bench/quiet_core.py "$processors")
             [[ -z "$cores" ]] || pin=(taskset -c "$cores")
-            "${pin[@]}" "$bench" --benchmark_filter="${filter:-.}" --benchmark_min_time="$min_time" \
-                --benchmark_out="$report.json" --benchmark_out_format=json >"$report.log"
-            reports+=("$report.json")
+            run_bench "$report" "${pin[@]}" "$bench" --benchmark_filter="${filter:-.}"
         done
     done
-    python3 bench/print_ratios.py "${check[@]}" "${reports[@]}"
-    ;;
-*)
-    echo "usage: ./build.sh run [player options]|net [player options]|ray [player options]|sound [player options]|physics [player options]|navigation [player options]|physics-2d [player options]|trees [player options]|multiplayer|goldens|test|fuzz|bench [--check]" >&2
-    exit 2
+    status=0
+    python3 bench/print_ratios.py "${check[@]}" "${reports[@]}" || status=$?
+    if [[ ${#broken[@]} -gt 0 ]]; then
+        echo "${#broken[@]} benchmarks did not run to their end: ${broken[*]}" >&2
+        exit 1
+    fi
+    exit "$status"
     ;;
 esac

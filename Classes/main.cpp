@@ -30,7 +30,9 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <cstdio>
 
@@ -194,7 +196,8 @@ int main(int argc, char** argv)
     // Before anything opens the audio output.
     if (!s_Options.audioOutPath.empty() && audiokit::SetWaveFileOutput(s_Options.audioOutPath.c_str()) != audiokit::kOK)
     {
-        std::fprintf(stderr, "OvrinPlayer: cannot send the audio output to %s\n", s_Options.audioOutPath.c_str());
+        std::fprintf(stderr, "OvrinPlayer: cannot send the audio output to %s (%s)\n", s_Options.audioOutPath.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     StartScriptingRuntime(argc, argv);

@@ -3,8 +3,9 @@
 per item for ours and for the peer, ours over the peer, and the goal. Reads the JSON files that the
 benchmark executables wrote with --benchmark_out. Then one line per benchmark that left state behind
 for the benchmarks after it (the census's "left_" counters, see bench/Support/BenchCensus.h), and one
-per benchmark that stopped with an error. With --check first, it ends with the count of goals met and
-exits 1 when one is not, a benchmark left state behind or one stopped with an error."""
+per benchmark that stopped with an error or report that holds no run. With --check first, it ends
+with the count of goals met and exits 1 when one is not, a benchmark left state behind, one stopped
+with an error or a report holds no run."""
 import json
 import sys
 
@@ -18,6 +19,9 @@ def main(arguments):
     for path in paths:
         with open(path) as f:
             report = json.load(f)
+        # A report without a single run (a filter that matched nothing) judged no goal at all.
+        if not any(run.get("run_type") != "aggregate" for run in report.get("benchmarks", [])):
+            errors.append("{} holds no benchmark run".format(path))
         for run in report.get("benchmarks", []):
             left = {key[len("left_"):]: value for key, value in run.items() if key.startswith("left_")}
             if left and run.get("run_type") != "aggregate":

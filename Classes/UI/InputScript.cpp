@@ -1,9 +1,11 @@
 #include "Classes/UI/InputScript.h"
 
+#include "Platform/System/ReplaceFile.h"
+
 #include <charconv>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 namespace
 {
@@ -307,17 +309,23 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
             return fail(reason);
         script.steps.push_back(std::move(step));
     }
+    // A script of no steps (an empty file, comments only) would end the run at its first frame
+    // as if it had passed.
+    if (script.steps.empty())
+    {
+        error = file + ": holds no steps";
+        return false;
+    }
     return true;
 }
 
 bool LoadInputScript(const std::string& file, InputScript& script, std::string& error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (ReadFileContents(file, text) != FileReadResult::Read)
     {
-        error = file + ": cannot be read";
+        error = file + ": cannot be read (" + std::strerror(errno) + ")";
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return ParseInputScript(text, file, script, error);
 }

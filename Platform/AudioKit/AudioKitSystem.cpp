@@ -9,14 +9,18 @@
 #include <AL/alext.h>
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <mutex>
 #include <thread>
 
@@ -305,6 +309,26 @@ Result SetWaveFileOutput(const char* path)
 {
     if (path == nullptr || *path == '\0' || std::strpbrk(path, "\r\n") != nullptr)
         return kErrInvalidParam;
+    // The wave writer opens the file only with the device, and a device it cannot open leaves the
+    // run silent without a word: a place no file can be made is refused here, errno saying why.
+    struct stat target;
+    if (stat(path, &target) == 0 && S_ISDIR(target.st_mode))
+    {
+        errno = EISDIR;
+        return kErrFileBad;
+    }
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = slash == nullptr ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash);
+    struct stat place;
+    if (stat(folder.c_str(), &place) != 0)
+        return kErrFileNotFound;
+    if (!S_ISDIR(place.st_mode))
+    {
+        errno = ENOTDIR;
+        return kErrFileNotFound;
+    }
+    if (access(folder.c_str(), W_OK) != 0)
+        return kErrFileNotFound;
     char config[] = "/tmp/ovrin-openal-XXXXXX";
     int fd = mkstemp(config);
     if (fd < 0)

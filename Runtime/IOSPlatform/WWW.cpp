@@ -2,6 +2,7 @@
 
 #include "Platform/Network/WWWConnection.h"
 #include "Platform/System/MonotonicClock.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Runtime/AssetFiles/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetFiles/WebStream/WebStreamDownload.h"
 #include "Runtime/ObjectModel/BaseClasses/BaseObject.h"
@@ -11,7 +12,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 
@@ -255,13 +255,14 @@ LocalFileWWW::LocalFileWWW(const char* url) : m_URL(url != nullptr ? url : "")
         m_ErrorText = "bad file address: " + m_URL;
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // A folder or an unreadable file is an error of the request, not of the process.
+    std::string body;
+    if (ReadFileContents(path, body) != FileReadResult::Read)
     {
         m_ErrorText = "couldn't open file " + path;
         return;
     }
-    m_Body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    m_Body.assign(body.begin(), body.end());
     // The whole body is here: a bundle's stream is decoded now, so the request is done as made.
     FeedWebStream(true);
     FinishStream();

@@ -214,6 +214,8 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
         {"resolution 9.5 640\n", "s.txt:1: resolution takes a width and a height of 1 to 8192 pixels, not \"9.5 640\""},
         {"expect draws many\n", "s.txt:1: expect draws takes a whole number of draw calls, not \"many\""},
         {"expect draws -1\n", "s.txt:1: expect draws takes a whole number of draw calls, not \"-1\""},
+        {"", "s.txt: holds no steps"},
+        {"# comments only\n\n", "s.txt: holds no steps"},
     };
     for (const auto& c : cases)
     {
@@ -230,7 +232,7 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
     EXPECT_FALSE(ParseInputScript(std::string("log a\0b\n", 8), "s.txt", script, error));
     EXPECT_EQ(error, "s.txt:1: holds a NUL byte");
     EXPECT_FALSE(LoadInputScript("/nonexistent/script.txt", script, error));
-    EXPECT_EQ(error, "/nonexistent/script.txt: cannot be read");
+    EXPECT_EQ(error, "/nonexistent/script.txt: cannot be read (No such file or directory)");
 }
 
 // The runner against game objects made here: each object's place on screen is set by the test

@@ -89,6 +89,15 @@ TEST(PlayerCommandLine, OptionsAndTheirValues)
     EXPECT_EQ(Parse({"-seed", "0"}).options.seed, 0);
     EXPECT_EQ(Parse({"-seed", "2147483647"}).options.seed, 2147483647);
     EXPECT_EQ(Parse({}).options.seed, -1);
+    const Parsed repeated = Parse({"-headless", "-frames", "4", "-headless", "-frames", "4"});
+    EXPECT_TRUE(repeated.ok) << repeated.error;
+    EXPECT_EQ(repeated.options.frames, 4);
+    // A later value wins: the run harness passes a script's own options and the doubles' addresses
+    // first, and a user's options after them override those.
+    const Parsed overridden = Parse({"-width", "1280", "-gate", "h:1", "-width", "640", "-gate", "h:2"});
+    EXPECT_TRUE(overridden.ok) << overridden.error;
+    EXPECT_EQ(overridden.options.width, 640);
+    EXPECT_EQ(overridden.options.gate, "h:2");
 }
 
 TEST(PlayerCommandLine, BadValuesAndUnknownOptionsAreRefusedWithTheirReason)
@@ -258,6 +267,10 @@ TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
     const std::string folderAsPicture = bundle.File("a folder");
     std::filesystem::create_directory(folderAsPicture);
     const std::string noFolder = bundle.File("missing/last.png");
+    const std::string emptyScript = bundle.File("empty.txt");
+    std::ofstream(emptyScript).close();
+    const std::string commentScript = bundle.File("comments.txt");
+    std::ofstream(commentScript) << "# a script of no steps\n\n";
     // Tests run as root, which reads any file: without the capabilities that override file
     // modes (dropped for the child by setpriv), a file of mode 000 really cannot be opened.
     const std::string mainData = bundle.File("Data/mainData");
@@ -273,6 +286,18 @@ TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
          "cannot write " + folderAsPicture, ""},
         {headless + Player(bundle, "-frames 2 -width 64 -height 48 -screenshot '" + noFolder + "'"),
          "cannot write " + noFolder, ""},
+        // An input script that is a folder, or holds no steps, ends the run before its first frame.
+        {headless + Player(bundle, "-frames 2 -input '" + folderAsPicture + "'"),
+         folderAsPicture + ": cannot be read (Is a directory)", "Rendering"},
+        {headless + Player(bundle, "-frames 2 -input '" + emptyScript + "'"), emptyScript + ": holds no steps", "Rendering"},
+        {headless + Player(bundle, "-frames 2 -input '" + commentScript + "'"), commentScript + ": holds no steps", "Rendering"},
+        // The audio file's place is checked before the run: the device's late failure is silent.
+        {headless + Player(bundle, "-frames 2 -audio-out '" + folderAsPicture + "'"),
+         "cannot send the audio output to " + folderAsPicture + " (Is a directory)", "Rendering"},
+        {headless + Player(bundle, "-frames 2 -audio-out '" + bundle.File("missing/out.wav") + "'"),
+         "cannot send the audio output to " + bundle.File("missing/out.wav") + " (No such file or directory)", "Rendering"},
+        {headless + Player(bundle, "-frames 2 -audio-out '" + mainData + "/out.wav'"),
+         "cannot send the audio output to " + mainData + "/out.wav (Not a directory)", "Rendering"},
         // The run ends at once, not after its frames.
         {headless + Player(bundle, "-frames 30 -width 64 -height 48 -level NoSuchLevel"),
          "-level: no level \"NoSuchLevel\" in the build settings", "Ran 30 frames"},

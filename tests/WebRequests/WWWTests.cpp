@@ -272,6 +272,8 @@ TEST_F(WWWTest, TheLocalSourceAnswersAFileAddressAtOnceAndRefusesEverythingElse)
         std::string url, error;
     } refused[] = {
         {"file://" + folder.File("missing.bundle"), "couldn't open file " + folder.File("missing.bundle")},
+        // A folder opens but cannot be read: the request's error, not the process's end.
+        {"file://" + folder.Path(), "couldn't open file " + folder.Path()},
         {"http://127.0.0.1:1/plain.txt", "only local files are served here: http://127.0.0.1:1/plain.txt"},
         {"file://" + folder.File("plain.txt%00.bundle"), "bad file address: file://" + folder.File("plain.txt%00.bundle")},
     };

@@ -111,6 +111,13 @@ std::map<std::string, std::vector<uint8_t>> ContentFileSet::BuildAll()
 
 bool ContentFileSet::WriteAll(const std::string& folder, std::string* failedPath)
 {
+    // No folder is not the root: "/" + name would write there.
+    if (folder.empty())
+    {
+        if (failedPath != nullptr)
+            *failedPath = "(no folder)";
+        return false;
+    }
     std::unique_ptr<PartialFileSink> file;
     const bool written = BuildEach(
         [&](const std::string& name) -> SerializedFileSink* {

@@ -68,8 +68,9 @@ int main(int argc, char** argv)
 {
     SampleDataOptions options;
     options.sampleScript = true;
-    // An option where the folder goes ("--help") is not a folder name.
-    if (argc < 2 || argv[1][0] == '-')
+    // An option where the folder goes ("--help") is not a folder name, nor is an empty one (the
+    // current folder, unasked).
+    if (argc < 2 || argv[1][0] == '-' || argv[1][0] == '\0')
         return Usage();
     bool gate = false;
     int levels = 0; // the level options given: one at most

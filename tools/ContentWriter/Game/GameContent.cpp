@@ -553,6 +553,11 @@ bool BuildGameContent(const std::string& contentFolder, OutputFiles& files, std:
 
 bool WriteOutputFiles(const std::string& outFolder, OutputFiles& files, std::string& error)
 {
+    if (outFolder.empty())
+    {
+        error = "no output folder given";
+        return false;
+    }
     if (files.dataFolder != nullptr)
     {
         const bool written = files.dataFolder->Write(outFolder, error);

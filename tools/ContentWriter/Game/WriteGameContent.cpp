@@ -46,7 +46,11 @@ int main(int argc, char** argv)
 {
     const bool listResources = argc == 4 && std::strcmp(argv[3], "--list-resources") == 0;
     const char* gameFolder = argc == 4 && !listResources ? argv[3] : nullptr;
-    if ((argc != 3 && argc != 4) || argv[1][0] == '-' || argv[2][0] == '-' || (gameFolder != nullptr && gameFolder[0] == '-'))
+    // An empty folder name is no folder: the output's files would land in the current folder and
+    // the data folder's at the file system's root.
+    const auto isFolderName = [](const char* name) { return name[0] != '-' && name[0] != '\0'; };
+    if ((argc != 3 && argc != 4) || !isFolderName(argv[1]) || !isFolderName(argv[2]) ||
+        (gameFolder != nullptr && !isFolderName(gameFolder)))
     {
         std::fprintf(stderr, "usage: WriteGameContent <content-dir> <out-dir> [--list-resources | <game-dir>]\n");
         return 2;
