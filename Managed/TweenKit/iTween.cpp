@@ -231,7 +231,7 @@ Ref<Hashtable> iTween::HashBody(ArrayRef<ObjectRef> args)
 struct iTweenRuns
 {
     static size_t Update(BehaviourUpdateRun run);
-    static void StepThrough(BehaviourUpdateRun run, iTween* tween, float deltaTime);
+    static void StepThrough(iTween* tween, float deltaTime);
 };
 
 iTween* iTween::Make(const char* call, Ref<GameObject> target, Ref<Hashtable> args, Kind kind)
@@ -444,10 +444,13 @@ inline bool iTween::MoveOn(float deltaTime)
 }
 
 // The delay's end, the last frame, the other kinds: a frame that may run a script, out of the run's
-// loop so that what the pass keeps for its handler takes none of the loop's registers.
-[[gnu::noinline]] void iTweenRuns::StepThrough(BehaviourUpdateRun run, iTween* tween, float deltaTime)
+// loop, which keeps its registers for the moves.
+[[gnu::noinline]] void iTweenRuns::StepThrough(iTween* tween, float deltaTime)
 {
-    run.Call([&] { tween->Step(deltaTime); });
+    uikit::ScriptMemberFrameDone(tween, [&] {
+        tween->Step(deltaTime);
+        return true;
+    });
 }
 
 [[gnu::flatten]] size_t iTweenRuns::Update(BehaviourUpdateRun run)
@@ -456,17 +459,10 @@ inline bool iTween::MoveOn(float deltaTime)
     while (void* const target = run.Next())
     {
         iTween* const tween = static_cast<iTween*>(target);
-        try
-        {
-            if (tween->MoveOn(deltaTime)) [[likely]]
-                continue;
-        }
-        catch (...)
-        {
-            run.HandleException();
+        // The move's setter may reach a transform's change handlers.
+        if (uikit::ScriptMemberFrameDone(tween, [&] { return tween->MoveOn(deltaTime); })) [[likely]]
             continue;
-        }
-        StepThrough(run, tween, deltaTime);
+        StepThrough(tween, deltaTime);
         // A script may have changed the time.
         deltaTime = ovrinengine::Time::get_deltaTime();
     }

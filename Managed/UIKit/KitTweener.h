@@ -9,6 +9,7 @@
 #include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/RealTime.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
+#include "Runtime/Mono/ScriptUpdateExceptions.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 
 namespace uikit
@@ -82,6 +83,24 @@ template <class Tween, class DeltaTimeOf>
     return true;
 }
 
+// Whether a run step's member is done with its frame: frame() said so, or it threw. Every member of
+// the kits' runs is a script behaviour called by its update's direct entry, so what it throws goes
+// to the handler those entries hold, as the pass would send it, also when the frame's script took
+// the member off the list before it threw; the run goes on with the next member, and a frame that
+// threw is not taken again the slow way.
+template <class Frame> [[gnu::always_inline]] inline bool ScriptMemberFrameDone(void* member, const Frame& frame)
+{
+    try
+    {
+        return frame();
+    }
+    catch (...)
+    {
+        LogCaughtScriptUpdateException(member);
+        return true;
+    }
+}
+
 // The update pass's runs of adjacent tweeners of one class: the pass's call a member and the
 // clock read by each were a sixth of a moving tweener's frame. The clocks are read once a run,
 // and again after a frame that may have run a script.
@@ -96,13 +115,10 @@ struct TweenerRuns
         while (void* const target = run.Next())
         {
             Tween* const tween = static_cast<Tween*>(target);
-            // A setter may reach a script (a transform's change handlers) that leaves the list
-            // before it throws: the member's handler is the one its entry held before the frame.
-            bool moved = false;
-            run.Call([&] { moved = MoveTweenerOn(*tween, deltaTimeOf); });
-            if (moved) [[likely]]
+            // A setter may reach a script (a widget's change, a transform's change handlers).
+            if (ScriptMemberFrameDone(tween, [&] { return MoveTweenerOn(*tween, deltaTimeOf); })) [[likely]]
                 continue;
-            StepThrough(run, tween);
+            StepThrough(tween);
             scaled = ovrinengine::Time::get_deltaTime();
             unscaled = RealTime::get_deltaTime();
         }
@@ -110,9 +126,12 @@ struct TweenerRuns
     }
     // A wait, an end with its finish list, a subclass: out of the run's loop, which keeps its
     // registers for the frames that only move on.
-    [[gnu::noinline]] static void StepThrough(BehaviourUpdateRun run, Tween* tween)
+    [[gnu::noinline]] static void StepThrough(Tween* tween)
     {
-        run.Call([&] { tween->UITweener::UpdateBody(); });
+        ScriptMemberFrameDone(tween, [&] {
+            tween->UITweener::UpdateBody();
+            return true;
+        });
     }
 };
 

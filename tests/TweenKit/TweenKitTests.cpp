@@ -6,7 +6,9 @@
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UIKit/KitEasing.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SceneTestSupport.h"
 #include "tests/TweenKit/TweenKitFixture.h"
 #include "libtavrec/vm/String.h"
 
@@ -395,6 +397,60 @@ TEST_F(TweenKitTable, ACompletionThatEndsALaterTweenInThePassStopsOnlyThatOne)
         Frame();
         ExpectNear(second->get_transform()->get_position(), {2, 0, 0});
         ExpectNear(third->get_transform()->get_position(), {3, 0, 0});
+    }
+}
+
+// A move's setter reaches a change handler that runs a script, which switches the tween off,
+// destroys its own object or the next tween's, and then throws: the exception is logged as a
+// script update's, and the pass goes on with the tweens after it.
+TEST_F(TweenKitTable, AChangeHandlerThatEndsATweenAndThrowsIsLoggedAndThePassGoesOn)
+{
+    struct Row
+    {
+        char act;
+        bool throwerMovesOn;
+        bool nextMovesOn;
+    };
+    for (const Row& row : {Row{'.', true, true}, Row{'d', false, true}, Row{'x', false, true}, Row{'o', true, false}})
+    {
+        SCOPED_TRACE(row.act);
+        ovrintest::LogCapture log;
+        g_ProbeLog.clear();
+        // Tweened one after another, they lie next to each other in the update pass.
+        Ref<engine::GameObject> movers[] = {MakeObject("first"), MakeObject("thrower"), MakeObject("next"), MakeObject("last")};
+        for (engine::GameObject* mover : movers)
+            iTween::MoveTo(mover, iTween::HashOf("position", engine::Vector3{4, 0, 0}, "time", 1.0f, "easetype", "linear"));
+        Ref<TweenProbe> probe = AddProbe(movers[1]);
+        probe->act = char16_t(row.act);
+        probe->other = movers[2];
+        ::GameObject* thrower = ScriptingWrapperTo<::GameObject>(ToScriptingObject(movers[1].Get()));
+        thrower->AddComponentInternal(*CreateObjectFromCode<SceneProbe>());
+        bool armed = false;
+        ovrintest::SceneHandler() = [&](Component&, const std::string& what) {
+            if (what != "OnTransformChanged" || !armed)
+                return;
+            armed = false;
+            probe->ActThenThrow();
+        };
+        Frame(); // the first frame of each begins its move
+        armed = true;
+        Frame();
+        ovrintest::SceneHandler() = nullptr;
+        EXPECT_EQ(g_ProbeLog, (std::vector<std::string>{std::string("ActThenThrow ") + row.act}));
+        EXPECT_EQ(log.CountMessagesContaining("a change handler threw"), 1u) << log.ConsoleText();
+        ExpectNear(movers[0]->get_transform()->get_position(), {2, 0, 0});
+        ExpectNear(movers[3]->get_transform()->get_position(), {2, 0, 0});
+        EXPECT_EQ(engine::Object::op_Implicit(movers[1]), row.act != 'x');
+        EXPECT_EQ(engine::Object::op_Implicit(movers[2]), row.act != 'o');
+        Frame();
+        ExpectNear(movers[3]->get_transform()->get_position(), {3, 0, 0});
+        if (row.throwerMovesOn)
+            ExpectNear(movers[1]->get_transform()->get_position(), {3, 0, 0});
+        else if (engine::Object::op_Implicit(movers[1]))
+            ExpectNear(movers[1]->get_transform()->get_position(), {2, 0, 0});
+        if (row.nextMovesOn)
+            ExpectNear(movers[2]->get_transform()->get_position(), {3, 0, 0});
+        EXPECT_EQ(log.CountMessagesContaining("a change handler threw"), 1u);
     }
 }
 
