@@ -31,6 +31,8 @@ void TweenProbe::OnUpdateFloat(float value)
 void TweenProbe::OnUpdateInt(int32_t value)
 {
     g_ProbeLog.push_back("OnUpdateInt " + std::to_string(value));
+    if (ovrinengine::Object::op_Implicit(destroyOnNextUpdate))
+        ovrinengine::Object::DestroyImmediate(destroyOnNextUpdate);
     if (destroyOnUpdate)
         ovrinengine::Object::DestroyImmediate(get_gameObject());
 }
