@@ -109,9 +109,9 @@ struct TweenerRuns
 {
     [[gnu::flatten]] static size_t Update(BehaviourUpdateRun run)
     {
-        float scaled = ovrinengine::Time::get_deltaTime();
-        float unscaled = RealTime::get_deltaTime();
-        const auto deltaTimeOf = [&](bool ignoreTimeScale) { return ignoreTimeScale ? unscaled : scaled; };
+        // By ignoreTimeScale: the game's clock, then the real one.
+        float clocks[2] = {ovrinengine::Time::get_deltaTime(), RealTime::get_deltaTime()};
+        const auto deltaTimeOf = [&](bool ignoreTimeScale) { return clocks[ignoreTimeScale]; };
         while (void* const target = run.Next())
         {
             Tween* const tween = static_cast<Tween*>(target);
@@ -119,8 +119,8 @@ struct TweenerRuns
             if (ScriptMemberFrameDone(tween, [&] { return MoveTweenerOn(*tween, deltaTimeOf); })) [[likely]]
                 continue;
             StepThrough(tween);
-            scaled = ovrinengine::Time::get_deltaTime();
-            unscaled = RealTime::get_deltaTime();
+            clocks[0] = ovrinengine::Time::get_deltaTime();
+            clocks[1] = RealTime::get_deltaTime();
         }
         return run.NextIndex();
     }
