@@ -6,6 +6,7 @@
 #include "Managed/UIKit/KitEasing.h"
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/KitTweener.h"
+#include "Runtime/Mono/ScriptUpdateExceptions.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
@@ -227,7 +228,8 @@ Ref<Hashtable> iTween::HashBody(ArrayRef<ObjectRef> args)
 }
 
 // The update pass's runs of adjacent tweens: a call a member and the frame's time read by each
-// were a fifth of a move's frame.
+// were a fifth of a move's frame. What a frame throws goes to the script update handler, as in the
+// UI kit's tweener runs (KitTweener.h).
 struct iTweenRuns
 {
     static size_t Update(BehaviourUpdateRun run);
@@ -447,10 +449,14 @@ inline bool iTween::MoveOn(float deltaTime)
 // loop, which keeps its registers for the moves.
 [[gnu::noinline]] void iTweenRuns::StepThrough(iTween* tween, float deltaTime)
 {
-    uikit::ScriptMemberFrameDone(tween, [&] {
+    try
+    {
         tween->Step(deltaTime);
-        return true;
-    });
+    }
+    catch (...)
+    {
+        LogCaughtScriptUpdateException(tween);
+    }
 }
 
 [[gnu::flatten]] size_t iTweenRuns::Update(BehaviourUpdateRun run)
@@ -460,8 +466,16 @@ inline bool iTween::MoveOn(float deltaTime)
     {
         iTween* const tween = static_cast<iTween*>(target);
         // The move's setter may reach a transform's change handlers.
-        if (uikit::ScriptMemberFrameDone(tween, [&] { return tween->MoveOn(deltaTime); })) [[likely]]
+        try
+        {
+            if (tween->MoveOn(deltaTime)) [[likely]]
+                continue;
+        }
+        catch (...)
+        {
+            LogCaughtScriptUpdateException(tween);
             continue;
+        }
         StepThrough(tween, deltaTime);
         // A script may have changed the time.
         deltaTime = ovrinengine::Time::get_deltaTime();

@@ -83,27 +83,13 @@ template <class Tween, class DeltaTimeOf>
     return true;
 }
 
-// Whether a run step's member is done with its frame: frame() said so, or it threw. Every member of
-// the kits' runs is a script behaviour called by its update's direct entry, so what it throws goes
-// to the handler those entries hold, as the pass would send it, also when the frame's script took
-// the member off the list before it threw; the run goes on with the next member, and a frame that
-// threw is not taken again the slow way.
-template <class Frame> [[gnu::always_inline]] inline bool ScriptMemberFrameDone(void* member, const Frame& frame)
-{
-    try
-    {
-        return frame();
-    }
-    catch (...)
-    {
-        LogCaughtScriptUpdateException(member);
-        return true;
-    }
-}
-
 // The update pass's runs of adjacent tweeners of one class: the pass's call a member and the
 // clock read by each were a sixth of a moving tweener's frame. The clocks are read once a run,
-// and again after a frame that may have run a script.
+// and again after a frame that may have run a script. Every member of the kits' runs is a script
+// behaviour called by its update's direct entry: what a frame throws goes to the handler those
+// entries hold, as the pass would send it, also when the frame's script took the member off the
+// list before it threw; the run goes on with the next member, and a frame that threw is not taken
+// again the slow way.
 template <class Tween>
 struct TweenerRuns
 {
@@ -116,8 +102,16 @@ struct TweenerRuns
         {
             Tween* const tween = static_cast<Tween*>(target);
             // A setter may reach a script (a widget's change, a transform's change handlers).
-            if (ScriptMemberFrameDone(tween, [&] { return MoveTweenerOn(*tween, deltaTimeOf); })) [[likely]]
+            try
+            {
+                if (MoveTweenerOn(*tween, deltaTimeOf)) [[likely]]
+                    continue;
+            }
+            catch (...)
+            {
+                LogCaughtScriptUpdateException(tween);
                 continue;
+            }
             StepThrough(tween);
             clocks[0] = ovrinengine::Time::get_deltaTime();
             clocks[1] = RealTime::get_deltaTime();
@@ -128,10 +122,14 @@ struct TweenerRuns
     // registers for the frames that only move on.
     [[gnu::noinline]] static void StepThrough(Tween* tween)
     {
-        ScriptMemberFrameDone(tween, [&] {
+        try
+        {
             tween->UITweener::UpdateBody();
-            return true;
-        });
+        }
+        catch (...)
+        {
+            LogCaughtScriptUpdateException(tween);
+        }
     }
 };
 
