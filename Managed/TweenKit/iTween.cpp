@@ -6,6 +6,7 @@
 #include "Managed/UIKit/KitEasing.h"
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/KitTweener.h"
+#include "Runtime/Mono/ScriptUpdateExceptions.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "libtavrec/vm/Object.h"
 #include "libtavrec/vm/String.h"
@@ -227,11 +228,12 @@ Ref<Hashtable> iTween::HashBody(ArrayRef<ObjectRef> args)
 }
 
 // The update pass's runs of adjacent tweens: a call a member and the frame's time read by each
-// were a fifth of a move's frame.
+// were a fifth of a move's frame. What a frame throws goes to the script update handler, as in the
+// UI kit's tweener runs (KitTweener.h).
 struct iTweenRuns
 {
     static size_t Update(BehaviourUpdateRun run);
-    static void StepThrough(BehaviourUpdateRun run, iTween* tween, float deltaTime);
+    static void StepThrough(iTween* tween, float deltaTime);
 };
 
 iTween* iTween::Make(const char* call, Ref<GameObject> target, Ref<Hashtable> args, Kind kind)
@@ -444,10 +446,17 @@ inline bool iTween::MoveOn(float deltaTime)
 }
 
 // The delay's end, the last frame, the other kinds: a frame that may run a script, out of the run's
-// loop so that what the pass keeps for its handler takes none of the loop's registers.
-[[gnu::noinline]] void iTweenRuns::StepThrough(BehaviourUpdateRun run, iTween* tween, float deltaTime)
+// loop, which keeps its registers for the moves.
+[[gnu::noinline]] void iTweenRuns::StepThrough(iTween* tween, float deltaTime)
 {
-    run.Call([&] { tween->Step(deltaTime); });
+    try
+    {
+        tween->Step(deltaTime);
+    }
+    catch (...)
+    {
+        LogCaughtScriptUpdateException(tween);
+    }
 }
 
 [[gnu::flatten]] size_t iTweenRuns::Update(BehaviourUpdateRun run)
@@ -456,6 +465,7 @@ inline bool iTween::MoveOn(float deltaTime)
     while (void* const target = run.Next())
     {
         iTween* const tween = static_cast<iTween*>(target);
+        // The move's setter may reach a transform's change handlers.
         try
         {
             if (tween->MoveOn(deltaTime)) [[likely]]
@@ -463,10 +473,10 @@ inline bool iTween::MoveOn(float deltaTime)
         }
         catch (...)
         {
-            run.HandleException();
+            LogCaughtScriptUpdateException(tween);
             continue;
         }
-        StepThrough(run, tween, deltaTime);
+        StepThrough(tween, deltaTime);
         // A script may have changed the time.
         deltaTime = ovrinengine::Time::get_deltaTime();
     }

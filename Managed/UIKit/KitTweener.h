@@ -9,6 +9,7 @@
 #include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/RealTime.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
+#include "Runtime/Mono/ScriptUpdateExceptions.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 
 namespace uikit
@@ -84,35 +85,51 @@ template <class Tween, class DeltaTimeOf>
 
 // The update pass's runs of adjacent tweeners of one class: the pass's call a member and the
 // clock read by each were a sixth of a moving tweener's frame. The clocks are read once a run,
-// and again after a frame that may have run a script.
+// and again after a frame that may have run a script. Every member of the kits' runs is a script
+// behaviour called by its update's direct entry: what a frame throws goes to the handler those
+// entries hold, as the pass would send it, also when the frame's script took the member off the
+// list before it threw; the run goes on with the next member, and a frame that threw is not taken
+// again the slow way.
 template <class Tween>
 struct TweenerRuns
 {
     [[gnu::flatten]] static size_t Update(BehaviourUpdateRun run)
     {
-        float scaled = ovrinengine::Time::get_deltaTime();
-        float unscaled = RealTime::get_deltaTime();
-        const auto deltaTimeOf = [&](bool ignoreTimeScale) { return ignoreTimeScale ? unscaled : scaled; };
+        // By ignoreTimeScale: the game's clock, then the real one.
+        float clocks[2] = {ovrinengine::Time::get_deltaTime(), RealTime::get_deltaTime()};
+        const auto deltaTimeOf = [&](bool ignoreTimeScale) { return clocks[ignoreTimeScale]; };
         while (void* const target = run.Next())
         {
             Tween* const tween = static_cast<Tween*>(target);
-            // A setter may reach a script (a transform's change handlers) that leaves the list
-            // before it throws: the member's handler is the one its entry held before the frame.
-            bool moved = false;
-            run.Call([&] { moved = MoveTweenerOn(*tween, deltaTimeOf); });
-            if (moved) [[likely]]
+            // A setter may reach a script (a widget's change, a transform's change handlers).
+            try
+            {
+                if (MoveTweenerOn(*tween, deltaTimeOf)) [[likely]]
+                    continue;
+            }
+            catch (...)
+            {
+                LogCaughtScriptUpdateException(tween);
                 continue;
-            StepThrough(run, tween);
-            scaled = ovrinengine::Time::get_deltaTime();
-            unscaled = RealTime::get_deltaTime();
+            }
+            StepThrough(tween);
+            clocks[0] = ovrinengine::Time::get_deltaTime();
+            clocks[1] = RealTime::get_deltaTime();
         }
         return run.NextIndex();
     }
     // A wait, an end with its finish list, a subclass: out of the run's loop, which keeps its
     // registers for the frames that only move on.
-    [[gnu::noinline]] static void StepThrough(BehaviourUpdateRun run, Tween* tween)
+    [[gnu::noinline]] static void StepThrough(Tween* tween)
     {
-        run.Call([&] { tween->UITweener::UpdateBody(); });
+        try
+        {
+            tween->UITweener::UpdateBody();
+        }
+        catch (...)
+        {
+            LogCaughtScriptUpdateException(tween);
+        }
     }
 };
 

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptUpdateExceptions.h"
 #include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/Serialize/AlignedString.h"
@@ -62,12 +63,12 @@ void CallScriptUpdateMethod(void* instance, const void* method)
     if (exception != nullptr) [[unlikely]]
         LogScriptUpdateException(exception, instance);
 }
+}
 
 // The pass's catch handler for a direct entry.
 void LogCaughtScriptUpdateException(void* instance, const void*)
 {
     LogScriptUpdateException(tavrec::api::ExceptionCaught(), instance);
-}
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)

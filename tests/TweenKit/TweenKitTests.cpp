@@ -6,7 +6,9 @@
 #include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UIKit/KitEasing.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
+#include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SceneTestSupport.h"
 #include "tests/TweenKit/TweenKitFixture.h"
 #include "libtavrec/vm/String.h"
 
@@ -395,6 +397,114 @@ TEST_F(TweenKitTable, ACompletionThatEndsALaterTweenInThePassStopsOnlyThatOne)
         Frame();
         ExpectNear(second->get_transform()->get_position(), {2, 0, 0});
         ExpectNear(third->get_transform()->get_position(), {3, 0, 0});
+    }
+}
+
+// A value tween's update or its completion, sent by name, destroys its own object, the object of
+// a tween that ran before it in the pass or of one yet to run: the pass goes on with the others,
+// and nothing more reaches the destroyed one.
+TEST_F(TweenKitTable, ACallbackThatDestroysATweensObjectMidPassLeavesTheOthersMoving)
+{
+    enum Victim
+    {
+        kOwn,
+        kEarlier,
+        kLater
+    };
+    struct Row
+    {
+        const char* name;
+        bool byCompletion;
+        Victim victim;
+    };
+    const Row rows[] = {{"its own object by its update", false, kOwn},
+                        {"an earlier tween's object by its update", false, kEarlier},
+                        {"a later tween's object by its update", false, kLater},
+                        {"its own object by its completion", true, kOwn}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ovrintest::LogCapture log;
+        g_ProbeLog.clear();
+        // Tweened one after another, they lie next to each other in the update pass.
+        Ref<engine::GameObject> earlier = MakeObject("earlier");
+        Ref<engine::GameObject> counter = MakeObject("counter");
+        Ref<engine::GameObject> later = MakeObject("later");
+        Ref<engine::GameObject> last = MakeObject("last");
+        for (engine::GameObject* mover : {earlier.Get(), later.Get(), last.Get()})
+            iTween::MoveTo(mover, iTween::HashOf("position", engine::Vector3{8, 0, 0}, "time", 2.0f, "easetype", "linear"));
+        Ref<TweenProbe> probe = AddProbe(counter);
+        iTween::ValueTo(counter, iTween::HashOf("from", 0, "to", 4, "time", 1.0f, "easetype", "linear", "onupdate",
+                                                "OnUpdateInt", "oncomplete", "OnComplete"));
+        Ref<engine::GameObject> victim = row.victim == kOwn ? counter : row.victim == kEarlier ? earlier : later;
+        Frame(); // the first frame of each begins it
+        (row.byCompletion ? probe->destroyOnComplete : probe->destroyOnNextUpdate) = victim;
+        for (int frame = 2; frame <= 5; ++frame)
+        {
+            Frame();
+            for (engine::GameObject* mover : {earlier.Get(), later.Get(), last.Get()})
+                if (engine::Object::op_Implicit(mover))
+                    ExpectNear(mover->get_transform()->get_position(), {float(frame), 0, 0});
+        }
+        EXPECT_FALSE(engine::Object::op_Implicit(victim));
+        EXPECT_TRUE(engine::Object::op_Implicit(last));
+        const std::vector<std::string> all{"OnUpdateInt 1", "OnUpdateInt 2", "OnUpdateInt 3", "OnUpdateInt 4", "OnComplete"};
+        EXPECT_EQ(g_ProbeLog, row.victim == kOwn && !row.byCompletion ? std::vector<std::string>(all.begin(), all.begin() + 2) : all);
+        EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+    }
+}
+
+// A move's setter reaches a change handler that runs a script, which switches the tween off,
+// destroys its own object or the next tween's, and then throws: the exception is logged as a
+// script update's, and the pass goes on with the tweens after it.
+TEST_F(TweenKitTable, AChangeHandlerThatEndsATweenAndThrowsIsLoggedAndThePassGoesOn)
+{
+    struct Row
+    {
+        char act;
+        bool throwerMovesOn;
+        bool nextMovesOn;
+    };
+    for (const Row& row : {Row{'.', true, true}, Row{'d', false, true}, Row{'x', false, true}, Row{'o', true, false}})
+    {
+        SCOPED_TRACE(row.act);
+        ovrintest::LogCapture log;
+        g_ProbeLog.clear();
+        // Tweened one after another, they lie next to each other in the update pass.
+        Ref<engine::GameObject> movers[] = {MakeObject("first"), MakeObject("thrower"), MakeObject("next"), MakeObject("last")};
+        for (engine::GameObject* mover : movers)
+            iTween::MoveTo(mover, iTween::HashOf("position", engine::Vector3{4, 0, 0}, "time", 1.0f, "easetype", "linear"));
+        Ref<TweenProbe> probe = AddProbe(movers[1]);
+        probe->act = char16_t(row.act);
+        probe->other = movers[2];
+        ::GameObject* thrower = ScriptingWrapperTo<::GameObject>(ToScriptingObject(movers[1].Get()));
+        thrower->AddComponentInternal(*CreateObjectFromCode<SceneProbe>());
+        bool armed = false;
+        ovrintest::SceneHandler() = [&](Component&, const std::string& what) {
+            if (what != "OnTransformChanged" || !armed)
+                return;
+            armed = false;
+            probe->ActThenThrow();
+        };
+        Frame(); // the first frame of each begins its move
+        armed = true;
+        Frame();
+        ovrintest::SceneHandler() = nullptr;
+        EXPECT_EQ(g_ProbeLog, (std::vector<std::string>{std::string("ActThenThrow ") + row.act}));
+        EXPECT_EQ(log.CountMessagesContaining("a change handler threw"), 1u) << log.ConsoleText();
+        ExpectNear(movers[0]->get_transform()->get_position(), {2, 0, 0});
+        ExpectNear(movers[3]->get_transform()->get_position(), {2, 0, 0});
+        EXPECT_EQ(engine::Object::op_Implicit(movers[1]), row.act != 'x');
+        EXPECT_EQ(engine::Object::op_Implicit(movers[2]), row.act != 'o');
+        Frame();
+        ExpectNear(movers[3]->get_transform()->get_position(), {3, 0, 0});
+        if (row.throwerMovesOn)
+            ExpectNear(movers[1]->get_transform()->get_position(), {3, 0, 0});
+        else if (engine::Object::op_Implicit(movers[1]))
+            ExpectNear(movers[1]->get_transform()->get_position(), {2, 0, 0});
+        if (row.nextMovesOn)
+            ExpectNear(movers[2]->get_transform()->get_position(), {3, 0, 0});
+        EXPECT_EQ(log.CountMessagesContaining("a change handler threw"), 1u);
     }
 }
 

@@ -191,4 +191,23 @@ void CountingTweenPosition::OnUpdateBody(float factor, bool isFinished)
     ++updates;
     TweenPosition::OnUpdateBody(factor, isFinished);
 }
+
+void ThrowingWidget::MarkAsChangedBody()
+{
+    if (!armed)
+    {
+        UIWidget::MarkAsChangedBody();
+        return;
+    }
+    armed = false;
+    Record(this, u"MarkAsChanged");
+    switch (act)
+    {
+    case u'd': tweener->set_enabled(false); break;
+    case u'x': Object::DestroyImmediate(get_gameObject()); break;
+    case u'o': Object::DestroyImmediate(other); break;
+    default: break;
+    }
+    tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("a widget's change threw"));
+}
 }

@@ -12,6 +12,7 @@
 #include "Managed/UIKit/TweenRotation.tav.h"
 #include "Managed/UIKit/TweenScale.tav.h"
 #include "Managed/UIKit/UITweener.tav.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <cmath>
@@ -528,6 +529,81 @@ TEST_F(TweenerTest, ARunOfTweenersMovesEachAsItsOwnUpdateWouldWhileAFinishListAc
         EXPECT_NE(throughTheStep.find("Screen ActOnTarget"), std::string::npos);
     }
     uikit::SetRunStepOf(update, &uikit::TweenerRuns<TweenPosition>::Update);
+}
+
+// A tweener's setter reaches a script (its widget's change) that switches the tweener off, destroys
+// its own object or the next tweener's, and then throws: the exception is logged once, the tweener
+// takes no second step in that frame, and the run goes on with the tweeners after it. Each row runs
+// with the step and with it taken back.
+TEST_F(TweenerTest, ASetterWhoseScriptEndsATweenerAndThrowsIsLoggedAndTheRunGoesOn)
+{
+    struct Row
+    {
+        char act;
+        const char* name;
+    };
+    const Row rows[] = {{'.', "nothing done"},
+                        {'d', "its tweener switched off"},
+                        {'x', "its own object destroyed"},
+                        {'o', "the next tweener's object destroyed"}};
+    const TavrecMethod* update = tavrec::vm::Class::GetMethodFromName(tavrec::vm::ClassOf<uikit::TweenAlpha>(), "Update", 0);
+    ASSERT_NE(update, nullptr);
+    constexpr int kThrowingFrame = 2;
+    const auto play = [&](const Row& row, bool throughTheStep) {
+        uikit::SetRunStepOf(update, throughTheStep ? &uikit::TweenerRuns<uikit::TweenAlpha>::Update : nullptr);
+        ovrintest::LogCapture log;
+        Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+        const char* const names[] = {"First", "Thrower", "Next", "Last"};
+        Ref<uikit::TweenAlpha> tweens[std::size(names)];
+        for (size_t i = 0; i < std::size(names); ++i)
+        {
+            tweens[i] = Add<uikit::TweenAlpha>(MakeObject(names[i], panel->get_gameObject()));
+            tweens[i]->from = 0.0f;
+            tweens[i]->to = 1.0f;
+        }
+        // Added after the tweeners, which then lie next to each other in the update pass.
+        Ref<ThrowingWidget> widgets[std::size(names)];
+        for (size_t i = 0; i < std::size(names); ++i)
+            widgets[i] = Add<ThrowingWidget>(tweens[i]->get_gameObject());
+        widgets[1]->act = char16_t(row.act);
+        widgets[1]->tweener = tweens[1];
+        widgets[1]->other = tweens[2]->get_gameObject();
+        const auto alphaOf = [&](size_t i) { return engine::Object::op_Implicit(widgets[i]) ? widgets[i]->get_alpha() : -1.0f; };
+        std::ostringstream trace;
+        for (int frame = 0; frame <= kThrowingFrame + 1; ++frame)
+        {
+            if (frame == kThrowingFrame)
+                widgets[1]->armed = true;
+            Frame();
+            for (size_t i = 0; i < std::size(names); ++i)
+                trace << (!engine::Object::op_Implicit(tweens[i]) ? "gone " : tweens[i]->get_enabled() ? "on " : "off ")
+                      << alphaOf(i) << " ";
+            for (const std::string& line : TakeLines())
+                trace << line << "; ";
+            trace << log.CountMessagesContaining("a widget's change threw") << "\n";
+            if (frame < kThrowingFrame)
+                continue;
+            // A frame of 1/8 s of the tweeners' 1 s.
+            const float reached = 0.125f * float(frame + 1);
+            const float thrower = frame == kThrowingFrame || row.act != 'd' ? reached : reached - 0.125f;
+            EXPECT_EQ(log.CountMessagesContaining("a widget's change threw"), 1u) << log.ConsoleText();
+            EXPECT_FLOAT_EQ(alphaOf(0), reached);
+            EXPECT_FLOAT_EQ(alphaOf(1), row.act == 'x' ? -1.0f : thrower) << "frame " << frame;
+            EXPECT_FLOAT_EQ(alphaOf(2), row.act == 'o' ? -1.0f : reached);
+            EXPECT_FLOAT_EQ(alphaOf(3), reached) << "the run goes on after the thrower";
+            EXPECT_EQ(engine::Object::op_Implicit(tweens[1]) && tweens[1]->get_enabled(), row.act == '.' || row.act == 'o');
+        }
+        engine::Object::DestroyImmediate(panel->get_gameObject());
+        return trace.str();
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string throughTheStep = play(row, true);
+        EXPECT_EQ(throughTheStep, play(row, false));
+        EXPECT_NE(throughTheStep.find("Thrower MarkAsChanged"), std::string::npos);
+    }
+    uikit::SetRunStepOf(update, &uikit::TweenerRuns<uikit::TweenAlpha>::Update);
 }
 
 // At a scripted run's 30 frames a second delays of 0.3 s and 0.5 s are whole numbers of frames, where
