@@ -911,14 +911,23 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
     // same panels (each one's creation order its own) at the same depths keep the last order.
     static std::vector<BatchEntry> panels;
     static std::vector<uint32_t> order;
-    bool sameOrder = panels.size() == size_t(list->Count()) && order.size() == panels.size();
-    for (int32_t i = 0; i < list->Count() && sameOrder; ++i)
-        sameOrder = panels[size_t(i)].depth == list->Get(i)->mDepth && panels[size_t(i)].creationOrder == list->Get(i)->mCreationOrder;
+    // The static list read once: nothing below runs script code until the pass's own list is made.
+    const ListOf<UIPanel> listed = list;
+    const int32_t count = listed->Count();
+    bool sameOrder = panels.size() == size_t(count) && order.size() == panels.size();
+    for (int32_t i = 0; i < count && sameOrder; ++i)
+    {
+        const UIPanel& panel = *listed->Get(i);
+        sameOrder = panels[size_t(i)].depth == panel.mDepth && panels[size_t(i)].creationOrder == panel.mCreationOrder;
+    }
     if (!sameOrder)
     {
-        panels.resize(size_t(list->Count()));
-        for (int32_t i = 0; i < list->Count(); ++i)
-            panels[size_t(i)] = BatchEntry{list->Get(i)->mDepth, list->Get(i)->mCreationOrder, 0, true};
+        panels.resize(size_t(count));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const UIPanel& panel = *listed->Get(i);
+            panels[size_t(i)] = BatchEntry{panel.mDepth, panel.mCreationOrder, 0, true};
+        }
         DrawingOrder(panels, order);
     }
     // A panel moves only with its transform marked changed: one not marked since the mark the last
@@ -928,31 +937,33 @@ void UIPanel::UpdatePanels(Ref<corlib::List<Ref<UIDrawCall>>> moved)
     // Rebuilding may destroy objects: the panels are taken into a list of this pass first.
     KeptList<Ref<UIPanel>> sorted;
     for (uint32_t index : order)
-        sorted->push_back(list->Get(int32_t(index)));
+        sorted->push_back(listed->Get(int32_t(index)));
     int32_t queue = startingRenderQueue;
-    for (const Ref<UIPanel>& panel : *sorted)
+    for (const Ref<UIPanel>& entry : *sorted)
     {
-        if (!Alive(panel.Get()))
+        if (!Alive(entry.Get()))
             continue;
+        // Held by the pass's list: a panel destroyed by code its steps run stays readable.
+        UIPanel& panel = *entry.Get();
         const ::Transform* panelTransform = nullptr;
-        if (PanelMoved(*panel, movedSince, panelTransform))
+        if (PanelMoved(panel, movedSince, panelTransform))
         {
             // Its calls follow it: where it is is read once for all of them.
             if (panelTransform != nullptr)
             {
                 const WorldPlace place = WorldPlaceOf(*panelTransform);
-                for (int32_t k = 0; k < panel->drawCalls->Count(); ++k)
-                    PlaceCall(*panel->drawCalls->Get(k), *panelTransform, place);
+                for (int32_t k = 0; k < panel.drawCalls->Count(); ++k)
+                    PlaceCall(*panel.drawCalls->Get(k), *panelTransform, place);
             }
         }
-        if (!panel->mRebuild && moved.Get() != nullptr && moved->Count() > 0)
-            RefillMoved(panel, moved, panelTransform);
-        if (panel->mRebuild)
-            panel->Rebuild(queue);
-        else if (panel->mClipMoved)
-            panel->MoveClip(queue);
+        if (!panel.mRebuild && moved.Get() != nullptr && moved->Count() > 0)
+            RefillMoved(entry, moved, panelTransform);
+        if (panel.mRebuild)
+            panel.Rebuild(queue);
+        else if (panel.mClipMoved)
+            panel.MoveClip(queue);
         else
-            panel->Requeue(queue);
+            panel.Requeue(queue);
     }
 }
 

@@ -110,6 +110,51 @@ TEST(DynamicArrayTests, StorageIsAccountedToTheLabel)
     EXPECT_EQ(array.Capacity(), 0u);
 }
 
+// An array frees its storage only where it holds a block: each way of letting owned storage go,
+// from an array emptied in any way, gives the block back.
+TEST(DynamicArrayTests, OwnedStorageIsGivenBackHoweverItIsLetGo)
+{
+    if (!EngineMemoryManager::Instance().IsActive())
+        InitMainThreadAllocators();
+    struct Case
+    {
+        const char* name;
+        bool eraseFromFront;
+        void (*letGo)(std::unique_ptr<DynamicArray<int32_t>>&);
+    };
+    static int32_t s_Borrowed[2];
+    const Case cases[] = {
+        {"released", false, [](std::unique_ptr<DynamicArray<int32_t>>& array) { array->ClearAndRelease(); }},
+        {"released after erasures from the front", true,
+         [](std::unique_ptr<DynamicArray<int32_t>>& array) { array->ClearAndRelease(); }},
+        {"destroyed after erasures from the front", true, [](std::unique_ptr<DynamicArray<int32_t>>& array) { array.reset(); }},
+        {"made to borrow", false, [](std::unique_ptr<DynamicArray<int32_t>>& array) { array->Borrow(s_Borrowed, 0, 2); }},
+        {"moved over", true, [](std::unique_ptr<DynamicArray<int32_t>>& array) { *array = DynamicArray<int32_t>(kMemBaseObject); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto array = std::make_unique<DynamicArray<int32_t>>(kMemBaseObject);
+        ASSERT_TRUE(array->Reserve(256));
+        BaseAllocator* owner = EngineMemoryManager::Instance().FindOwningAllocator(array->Data());
+        ASSERT_NE(owner, nullptr);
+        for (int32_t i = 0; i < 256; ++i)
+            ASSERT_TRUE(array->PushBack(i));
+        if (c.eraseFromFront)
+            while (!array->Empty())
+                array->Erase(0);
+        const size_t held = owner->GetAllocatedMemorySize();
+        c.letGo(array);
+        EXPECT_LE(owner->GetAllocatedMemorySize() + 256 * sizeof(int32_t), held);
+    }
+    // Storage never taken (an inline list's, an empty array's) frees nothing and stays usable.
+    DynamicArray<int32_t> empty(kMemBaseObject);
+    empty.ClearAndRelease();
+    EXPECT_EQ(empty.Data(), nullptr);
+    ASSERT_TRUE(empty.PushBack(7));
+    EXPECT_EQ(Elements(empty), (std::vector<int32_t>{7}));
+}
+
 TEST(DynamicArrayTests, AssignInsertEraseAndCopies)
 {
     const int32_t source[] = {1, 2, 3, 4, 5};

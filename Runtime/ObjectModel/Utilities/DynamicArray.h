@@ -235,7 +235,9 @@ private:
     void ReleaseStorage()
     {
         Clear();
-        if (OwnsStorage())
+        // An array that never held a block frees nothing: a local list (an inline one borrowing its
+        // own storage, or one left empty) is then made and dropped without a call.
+        if (OwnsStorage() && m_Data != nullptr)
             FreeLabelled(m_Data, m_Label);
         m_Data = nullptr;
         m_Capacity = 0;
