@@ -20,6 +20,9 @@ struct BenchCensusEntry
     const char* counter;
     int64_t (*count)();
     int64_t tolerance;
+    // Optional, called after each census of the entry (and once before the first benchmark, with
+    // null): says on stderr what the benchmark left, when it left more than the tolerance.
+    void (*explain)(const char* leftBy) = nullptr;
 };
 
 // Adds the entry for every later benchmark (from a static initialiser: the main's registry is

@@ -54,7 +54,11 @@ public:
         m_Begun = true;
         g_CensusBegun = true;
         for (CensusCount& count : CensusCounts())
+        {
             count.last = count.entry.count();
+            if (count.entry.explain != nullptr)
+                count.entry.explain(nullptr);
+        }
     }
     const std::vector<Run>& Amended(size_t report, const std::vector<Run>& runs)
     {
@@ -85,12 +89,16 @@ private:
             const std::string name = m_Runs.empty() ? std::string("a benchmark") : m_Runs.front().benchmark_name();
             if (kept > 0)
                 std::cerr << "census: " << name << " keeps " << kept << " " << count.entry.what << " on purpose (" << keptWhy << ")\n";
-            if (now - before - kept <= count.entry.tolerance)
-                continue;
-            std::cerr << "census: " << name << " left " << now - before - kept << " more " << count.entry.what << " than it found (" << before
-                      << " -> " << now << ")\n";
-            for (Run& run : m_Runs)
-                run.counters[count.entry.counter] = double(now - before - kept);
+            const bool left = now - before - kept > count.entry.tolerance;
+            if (left)
+            {
+                std::cerr << "census: " << name << " left " << now - before - kept << " more " << count.entry.what << " than it found ("
+                          << before << " -> " << now << ")\n";
+                for (Run& run : m_Runs)
+                    run.counters[count.entry.counter] = double(now - before - kept);
+            }
+            if (count.entry.explain != nullptr)
+                count.entry.explain(left ? name.c_str() : nullptr);
         }
     }
 
