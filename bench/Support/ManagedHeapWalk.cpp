@@ -6,6 +6,7 @@
 
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/gc/HeapInspection.h"
+#include "libtavrec/gc/PagedArray.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/DefaultClasses.h"
 #include "libtavrec/vm/Metadata.h"
@@ -13,7 +14,6 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
-#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -30,50 +30,7 @@ namespace
 {
 namespace gc = tavrec::gc;
 
-// A growable array in pages of its own (never malloc while the world is stopped).
-template <class T>
-class PagedArray
-{
-public:
-    PagedArray() = default;
-    PagedArray(const PagedArray&) = delete;
-    PagedArray& operator=(const PagedArray&) = delete;
-    ~PagedArray()
-    {
-        if (m_Data != nullptr)
-            munmap(m_Data, m_Capacity * sizeof(T));
-    }
-    void Push(const T& value)
-    {
-        if (m_Size == m_Capacity)
-            Reserve(m_Capacity == 0 ? 4096 : m_Capacity * 2);
-        m_Data[m_Size++] = value;
-    }
-    T Pop() { return m_Data[--m_Size]; }
-    bool Empty() const { return m_Size == 0; }
-    size_t Size() const { return m_Size; }
-    T& operator[](size_t index) { return m_Data[index]; }
-    T* begin() { return m_Data; }
-    T* end() { return m_Data + m_Size; }
-
-private:
-    void Reserve(size_t capacity)
-    {
-        void* memory = m_Data == nullptr ? mmap(nullptr, capacity * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                         : mremap(m_Data, m_Capacity * sizeof(T), capacity * sizeof(T), MREMAP_MAYMOVE);
-        if (memory == MAP_FAILED)
-        {
-            std::fputs("fatal: managed heap walk: out of memory for its lists\n", stderr);
-            std::abort();
-        }
-        m_Data = static_cast<T*>(memory);
-        m_Capacity = capacity;
-    }
-
-    T* m_Data = nullptr;
-    size_t m_Capacity = 0;
-    size_t m_Size = 0;
-};
+using gc::PagedArray;
 
 enum class HolderKind : uint8_t
 {
@@ -113,8 +70,8 @@ struct Tally
     uint32_t block; // the block counted, for the path to the largest of a holder's
 };
 
-// Copies size bytes from a stopped heap's words that may be stale (a region's tail): false where
-// the address is not mapped, where a plain read would fault.
+// Copies size bytes from where a word that may be no object's class points (a free block's link,
+// a region's tail): false where the address is not mapped, where a plain read would fault.
 bool ReadSafely(const void* from, void* to, size_t size)
 {
     iovec local{to, size};
@@ -521,36 +478,38 @@ __attribute__((noinline)) std::vector<ManagedHeapHolding> WalkManagedHeap(bool c
         uint32_t holder;
         size_t bytes;
         const TavrecClass* path[kPathSteps];
+        size_t sizes[kPathSteps];
         size_t steps;
     };
-    PagedArray<Largest> largest;
+    PagedArray<Largest> largest; // by holder
+    for (size_t i = 0; i < walk.holders.Size(); ++i)
+        largest.Push({static_cast<uint32_t>(i + 1), 0, {}, {}, 0});
     for (const Tally& tally : walk.tallies)
     {
-        Largest* own = nullptr;
-        for (Largest& candidate : largest)
-            if (candidate.holder == tally.holder)
-                own = &candidate;
+        Largest& own = largest[tally.holder - 1];
         const size_t size = walk.blocks[tally.block].block.size;
-        if (own != nullptr && own->bytes >= size)
+        if (own.bytes >= size)
             continue;
-        if (own == nullptr)
+        own.bytes = size;
+        own.steps = 0;
+        for (uint32_t at = tally.block; at != kNoParent && own.steps < kPathSteps; at = walk.blocks[at].parent, ++own.steps)
         {
-            largest.Push({tally.holder, 0, {}, 0});
-            own = &largest[largest.Size() - 1];
+            const gc::HeapBlock& step = walk.blocks[at].block;
+            own.path[own.steps] = step.kind == gc::HeapBlockKind::Uncollectable ? nullptr : walk.ClassAt(step.base);
+            own.sizes[own.steps] = step.size;
         }
-        own->bytes = size;
-        own->steps = 0;
-        for (uint32_t at = tally.block; at != kNoParent && own->steps < kPathSteps; at = walk.blocks[at].parent)
-            own->path[own->steps++] = walk.blocks[at].block.kind == gc::HeapBlockKind::Uncollectable ? nullptr : walk.ClassAt(walk.blocks[at].block.base);
     }
     gc::StartWorld();
 
     std::map<uint32_t, std::string> paths;
     for (Largest& entry : largest)
     {
+        if (entry.steps == 0)
+            continue;
         std::string path;
+        // A block's size beside its class: a region (many objects) or a large one shows by it.
         for (size_t i = entry.steps; i-- > 0;)
-            path += (path.empty() ? "" : " -> ") + ClassName(entry.path[i]);
+            path += (path.empty() ? "" : " -> ") + ClassName(entry.path[i]) + " (" + std::to_string(entry.sizes[i]) + " B)";
         paths[entry.holder] = path;
     }
     std::map<std::pair<uint32_t, const TavrecClass*>, std::pair<int64_t, int64_t>> sums;
