@@ -33,6 +33,12 @@ bool AddBenchCensus(const BenchCensusEntry& entry);
 // end of a fixture the benchmark keeps from run to run (a scene made by its first run).
 void AfterThisBenchmark(std::function<void()> tearDown);
 
+// Adds a tear-down run after every benchmark, before the census counts (from a static
+// initialiser, as AddBenchCensus): state an area makes on first use and keeps for the process,
+// put back as a fresh process has it, so that each benchmark makes it in its own runs, as it
+// would run alone, and none inherits it from the one before. Returns true.
+bool AfterEveryBenchmark(void (*tearDown)());
+
 // Runs make, whose leftovers are shared on purpose with the later benchmarks of the program (a
 // fixture the next benchmark starts from as this one left it, a table the process keeps): the
 // census does not count what make left as the running benchmark's, and says what it kept and why.

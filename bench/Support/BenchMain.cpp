@@ -35,6 +35,12 @@ std::vector<CensusCount>& CensusCounts()
 // Set once the counts before the first benchmark are taken: what is made before is their base.
 bool g_CensusBegun = false;
 
+std::vector<void (*)()>& EveryTearDown()
+{
+    static std::vector<void (*)()> tearDowns;
+    return tearDowns;
+}
+
 std::vector<std::function<void()>>& TearDowns()
 {
     static std::vector<std::function<void()>> tearDowns;
@@ -75,6 +81,8 @@ private:
     void Take()
     {
         for (const std::function<void()>& tearDown : std::exchange(TearDowns(), {}))
+            tearDown();
+        for (void (*tearDown)() : EveryTearDown())
             tearDown();
         for (CensusCount& count : CensusCounts())
         {
@@ -166,6 +174,12 @@ void KeptOnPurpose(const char* why, const std::function<void()>& make)
         count.kept += after - before[i];
         count.keptWhy += (count.keptWhy.empty() ? "" : "; ") + std::string(why);
     }
+}
+
+bool AfterEveryBenchmark(void (*tearDown)())
+{
+    EveryTearDown().push_back(tearDown);
+    return true;
 }
 
 bool AddBenchCensus(const BenchCensusEntry& entry)

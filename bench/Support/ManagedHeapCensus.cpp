@@ -43,6 +43,12 @@ void ExplainGrowth(const char* leftBy)
 const bool s_Counted = AddBenchCensus({"bytes of managed heap in use", "left_managed_bytes", [] {
                                            if (!tavrec::gc::IsInitialized())
                                                return int64_t(-1);
+                                           // The collection queues the finalizers of what the benchmark
+                                           // dropped, which hold it and what it refers to until they ran:
+                                           // they run now, not in the next benchmark's runs, and what
+                                           // they held is counted as freed.
+                                           tavrec::gc::Collect(tavrec::gc::GetMaxGeneration());
+                                           tavrec::gc::WaitForPendingFinalizers();
                                            tavrec::gc::Collect(tavrec::gc::GetMaxGeneration());
                                            return tavrec::gc::GetUsedHeapSize();
                                        }, kToleratedBytes, &ExplainGrowth});
