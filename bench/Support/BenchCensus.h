@@ -20,6 +20,9 @@ struct BenchCensusEntry
     const char* counter;
     int64_t (*count)();
     int64_t tolerance;
+    // Optional, called after each census of the entry (and once before the first benchmark, with
+    // null): says on stderr what the benchmark left, when it left more than the tolerance.
+    void (*explain)(const char* leftBy) = nullptr;
 };
 
 // Adds the entry for every later benchmark (from a static initialiser: the main's registry is
@@ -29,6 +32,12 @@ bool AddBenchCensus(const BenchCensusEntry& entry);
 // Runs tearDown once the running benchmark's last run is reported, before the census counts: the
 // end of a fixture the benchmark keeps from run to run (a scene made by its first run).
 void AfterThisBenchmark(std::function<void()> tearDown);
+
+// Adds a tear-down run after every benchmark, before the census counts (from a static
+// initialiser, as AddBenchCensus): state an area makes on first use and keeps for the process,
+// put back as a fresh process has it, so that each benchmark makes it in its own runs, as it
+// would run alone, and none inherits it from the one before. Returns true.
+bool AfterEveryBenchmark(void (*tearDown)());
 
 // Runs make, whose leftovers are shared on purpose with the later benchmarks of the program (a
 // fixture the next benchmark starts from as this one left it, a table the process keeps): the

@@ -35,6 +35,12 @@ std::vector<CensusCount>& CensusCounts()
 // Set once the counts before the first benchmark are taken: what is made before is their base.
 bool g_CensusBegun = false;
 
+std::vector<void (*)()>& EveryTearDown()
+{
+    static std::vector<void (*)()> tearDowns;
+    return tearDowns;
+}
+
 std::vector<std::function<void()>>& TearDowns()
 {
     static std::vector<std::function<void()>> tearDowns;
@@ -54,7 +60,11 @@ public:
         m_Begun = true;
         g_CensusBegun = true;
         for (CensusCount& count : CensusCounts())
+        {
             count.last = count.entry.count();
+            if (count.entry.explain != nullptr)
+                count.entry.explain(nullptr);
+        }
     }
     const std::vector<Run>& Amended(size_t report, const std::vector<Run>& runs)
     {
@@ -72,6 +82,8 @@ private:
     {
         for (const std::function<void()>& tearDown : std::exchange(TearDowns(), {}))
             tearDown();
+        for (void (*tearDown)() : EveryTearDown())
+            tearDown();
         for (CensusCount& count : CensusCounts())
         {
             const int64_t now = count.entry.count();
@@ -85,12 +97,16 @@ private:
             const std::string name = m_Runs.empty() ? std::string("a benchmark") : m_Runs.front().benchmark_name();
             if (kept > 0)
                 std::cerr << "census: " << name << " keeps " << kept << " " << count.entry.what << " on purpose (" << keptWhy << ")\n";
-            if (now - before - kept <= count.entry.tolerance)
-                continue;
-            std::cerr << "census: " << name << " left " << now - before - kept << " more " << count.entry.what << " than it found (" << before
-                      << " -> " << now << ")\n";
-            for (Run& run : m_Runs)
-                run.counters[count.entry.counter] = double(now - before - kept);
+            const bool left = now - before - kept > count.entry.tolerance;
+            if (left)
+            {
+                std::cerr << "census: " << name << " left " << now - before - kept << " more " << count.entry.what << " than it found ("
+                          << before << " -> " << now << ")\n";
+                for (Run& run : m_Runs)
+                    run.counters[count.entry.counter] = double(now - before - kept);
+            }
+            if (count.entry.explain != nullptr)
+                count.entry.explain(left ? name.c_str() : nullptr);
         }
     }
 
@@ -158,6 +174,12 @@ void KeptOnPurpose(const char* why, const std::function<void()>& make)
         count.kept += after - before[i];
         count.keptWhy += (count.keptWhy.empty() ? "" : "; ") + std::string(why);
     }
+}
+
+bool AfterEveryBenchmark(void (*tearDown)())
+{
+    EveryTearDown().push_back(tearDown);
+    return true;
 }
 
 bool AddBenchCensus(const BenchCensusEntry& entry)

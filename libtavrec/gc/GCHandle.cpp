@@ -4,6 +4,7 @@
 #include "libtavrec/gc/GCHandle.h"
 
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/gc/RootRanges.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,13 @@ HandleTable* TableOf(uint32_t handle)
         return nullptr;
     return &s_Tables[type];
 }
+}
+
+void VisitStrongHandleTables(RootRangeVisitor visit, void* data)
+{
+    for (const HandleTable& table : s_Tables)
+        if (table.entries != nullptr && !table.IsWeak())
+            visit(RootRangeKind::StrongHandles, table.entries, table.entries + table.size, data);
 }
 
 namespace GCHandle

@@ -4,6 +4,7 @@
 
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/Root.h"
+#include "libtavrec/gc/RootRanges.h"
 #include "Platform/System/SanitizerBuild.h"
 
 #if defined(OVRIN_ADDRESS_SANITIZER)
@@ -31,6 +32,16 @@ namespace
 std::atomic<bool> s_Initialized{false};
 std::mutex s_InitializeMutex;
 
+// The ranges AddMainProgramRoots registered, kept for the heap's inspection.
+struct ProgramDataRange
+{
+    char* start;
+    char* end;
+};
+constexpr int kMaxProgramDataRanges = 8;
+ProgramDataRange s_ProgramData[kMaxProgramDataRanges];
+int s_ProgramDataCount = 0;
+
 // Turning off the scan of loaded libraries also turns off the scan of the program's own data and
 // bss on glibc: register the main program's writable segments ourselves, so globals stay roots.
 int AddMainProgramRoots(dl_phdr_info* info, size_t, void*)
@@ -42,6 +53,8 @@ int AddMainProgramRoots(dl_phdr_info* info, size_t, void*)
             continue;
         char* start = reinterpret_cast<char*>(info->dlpi_addr + segment.p_vaddr);
         GC_add_roots(start, start + segment.p_memsz);
+        if (s_ProgramDataCount < kMaxProgramDataRanges)
+            s_ProgramData[s_ProgramDataCount++] = {start, start + segment.p_memsz};
     }
     return 1; // the first entry is the main program: stop there
 }
@@ -239,7 +252,6 @@ struct ThreadRegions
     int32_t recycledCount;
     RecycledVector recycled[kRecycledVectorSlots]; // oldest first
 };
-constexpr size_t kRegionAlignment = 16; // the collector's granule: what its own objects get
 // Off until Initialize finds that the collector recognises interior addresses.
 std::atomic<bool> s_RegionsAvailable{false};
 thread_local ThreadRegions* t_Regions = nullptr;
@@ -648,6 +660,17 @@ TavrecObjectHeader* GetWeakLink(void** slot)
         slot);
     // A cleared slot (0) reveals as all ones.
     return revealed == reinterpret_cast<void*>(~uintptr_t{0}) ? nullptr : static_cast<TavrecObjectHeader*>(revealed);
+}
+
+void VisitProgramDataRanges(RootRangeVisitor visit, void* data)
+{
+    for (int i = 0; i < s_ProgramDataCount; ++i)
+    {
+        // The collector reads the aligned words inside each range.
+        const auto begin = (reinterpret_cast<uintptr_t>(s_ProgramData[i].start) + sizeof(void*) - 1) & ~(sizeof(void*) - 1);
+        const auto end = reinterpret_cast<uintptr_t>(s_ProgramData[i].end) & ~(sizeof(void*) - 1);
+        visit(RootRangeKind::ProgramData, reinterpret_cast<void* const*>(begin), reinterpret_cast<void* const*>(end), data);
+    }
 }
 
 #if defined(OVRIN_ADDRESS_SANITIZER)

@@ -4,6 +4,7 @@
 #include "libtavrec/gc/Root.h"
 
 #include "libtavrec/gc/CollectorLibrary.h"
+#include "libtavrec/gc/RootRanges.h"
 
 #include <gc/gc_mark.h>
 
@@ -15,6 +16,12 @@ struct RootList
     static inline RootNode* s_First = nullptr;
     static inline int32_t s_Count = 0;
     static inline GC_push_other_roots_proc s_PushPrevious = nullptr;
+
+    static void Visit(RootRangeVisitor visit, void* data)
+    {
+        for (RootNode* node = s_First; node != nullptr; node = node->m_Next)
+            visit(RootRangeKind::NativeRoot, &node->m_Object, &node->m_Object + 1, data);
+    }
 
     static void Link(RootNode* node)
     {
@@ -69,6 +76,11 @@ void InstallRootWalker()
     RootList::s_PushPrevious = GC_get_push_other_roots();
     GC_set_push_other_roots(&RootList::Push);
     GC_alloc_unlock();
+}
+
+void VisitNativeRoots(RootRangeVisitor visit, void* data)
+{
+    RootList::Visit(visit, data);
 }
 
 int32_t GetRootCount()

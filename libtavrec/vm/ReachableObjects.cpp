@@ -3,16 +3,13 @@
 #include "libtavrec/vm/ReachableObjects.h"
 
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/gc/PagedArray.h"
 #include "libtavrec/vm/Array.h"
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/DefaultClasses.h"
 #include "libtavrec/vm/Type.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace tavrec::vm
@@ -24,52 +21,8 @@ constexpr int32_t kBatchSize = 64;
 constexpr int32_t kArraySlice = 64;
 constexpr uintptr_t kMarkBit = 1;
 
-// A growable array of object addresses in pages of its own. With the world stopped a thread may
-// be stopped inside malloc, so growing takes memory straight from the kernel; no collection runs
-// during the search, so the collector need not see these lists.
-class AddressList
-{
-public:
-    explicit AddressList(size_t capacity) { Reserve(capacity); }
-    ~AddressList()
-    {
-        if (m_Data != nullptr)
-            munmap(m_Data, m_Capacity * sizeof(uintptr_t));
-    }
-    AddressList(const AddressList&) = delete;
-    AddressList& operator=(const AddressList&) = delete;
-
-    void Push(uintptr_t address)
-    {
-        if (m_Size == m_Capacity)
-            Reserve(m_Capacity * 2);
-        m_Data[m_Size++] = address;
-    }
-    uintptr_t Pop() { return m_Data[--m_Size]; }
-    bool Empty() const { return m_Size == 0; }
-    size_t Size() const { return m_Size; }
-    void Clear() { m_Size = 0; }
-    uintptr_t operator[](size_t index) const { return m_Data[index]; }
-
-private:
-    void Reserve(size_t capacity)
-    {
-        const size_t bytes = capacity * sizeof(uintptr_t);
-        void* memory = m_Data == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                         : mremap(m_Data, m_Capacity * sizeof(uintptr_t), bytes, MREMAP_MAYMOVE);
-        if (memory == MAP_FAILED)
-        {
-            std::fputs("fatal: reachable-object search: out of memory for its lists\n", stderr);
-            std::abort();
-        }
-        m_Data = static_cast<uintptr_t*>(memory);
-        m_Capacity = capacity;
-    }
-
-    uintptr_t* m_Data = nullptr;
-    size_t m_Capacity = 0;
-    size_t m_Size = 0;
-};
+// The search's lists of object addresses.
+using AddressList = gc::PagedArray<uintptr_t>;
 
 TavrecClass* ClassOfMarked(const TavrecObjectHeader* object)
 {
