@@ -41,7 +41,9 @@ the camp battle (entering it onto its camp's list, the other members told of eac
 goes, a sign-up fighting the world's next scripted round of bouts: each report and the new scores,
 ranking and own records sent to every member),
 the PvP sign-up queue and its matches (the first two signed up paired, both started, every battle
-sync relayed to both in one order, a team change relayed once when the falls counted support it,
+sync relayed to both in one order, a team change relayed once when the falls counted support it
+(the same change again, with no fall since, taken as a repeat and not relayed: its log line's "repeat"
+says so),
 the fight ended by the server's end record once a side falls and a client reports the fall, only
 that result taken), chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
@@ -321,7 +323,7 @@ class Server:
                     answers = self.responder(self, msg_id, body, fault)
                     with self.accepted:
                         fault, refused = self.connection.request["fault"], self.connection.request.get("refused", "")
-                        extra = {key: self.connection.request[key] for key in ("battle", "checked", "ended")
+                        extra = {key: self.connection.request[key] for key in ("battle", "checked", "ended", "repeat")
                                  if key in self.connection.request}
                     finished = [CLASSES["Msg.FinishGuide"].FromString(answer).Id for answer_id, answer in answers
                                 if answer_id == FINISH_GUIDE]
@@ -1354,7 +1356,7 @@ BATTLE_CHECK_SECONDS = 60
 
 
 def note(server, key, value):
-    """A field of the request's log line besides its body ("battle", "checked", "ended")."""
+    """A field of the request's log line besides its body ("battle", "checked", "ended", "repeat")."""
     with server.accepted:
         server.connection.request[key] = value
 
@@ -3350,6 +3352,9 @@ def answer_pvp_sync(world, server, request):
                 if not bodies:
                     return []
             elif is_pvp_team_change(request):
+                if pvp_team_change_repeated(fight, request.Enddata):
+                    note(server, "repeat", "the move on was relayed already")
+                    return []
                 refusal = pvp_team_change_refusal(fight, request.Enddata)
                 if refusal is not None:
                     return refuse(server, refusal)
@@ -3429,14 +3434,34 @@ def is_pvp_team_change(sync):
     return sync.HasField("Enddata") and sync.Enddata.Finish in (4, 5, 6) and not sync.HasField("Waralg")
 
 
+def pvp_team_change_sides(change):
+    """The sides a team change moves on: both for Finish 4, else the left (5) or the right (6)."""
+    return ("1", "2") if change.Finish == 4 else ("1",) if change.Finish == 5 else ("2",)
+
+
+def pvp_team_change_repeated(fight, change):
+    """Whether a team change repeats the last one relayed, with no fall since (the lock is held).
+    The computing client announces a change again on each turn it finds the fallen team still
+    standing, until the relayed change brings the next one on; taken without a second relay, which
+    would bring the same team on again on every client."""
+    if "Side" in fight or "Changed" not in fight:
+        return False
+    for side in pvp_team_change_sides(change):
+        team = fight["Changed"][side]
+        if team < 2 or fight["Fallen"][side] != team - 1 or (change.Finish != 4 and change.Team != team):
+            return False
+    return True
+
+
 def pvp_team_change_refusal(fight, change):
     """Why the double does not relay a team change (the lock is held), None when the falls it
     counted support it: each side named has lost every team before the one it moves on to, has
-    that team, and was not moved on to it before (a repeat). A relayed change is kept ("Changed":
+    that team, and was not moved on to it before (a repeat with no fall since is taken before,
+    pvp_team_change_repeated). A relayed change is kept ("Changed":
     the team each side fights with)."""
     if "Side" in fight:
         return "the PvP fight has ended"
-    sides = ("1", "2") if change.Finish == 4 else ("1",) if change.Finish == 5 else ("2",)
+    sides = pvp_team_change_sides(change)
     changed = dict(fight.get("Changed", {"1": 1, "2": 1}))
     for side in sides:
         fallen = fight["Fallen"][side]
