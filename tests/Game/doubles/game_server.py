@@ -113,6 +113,7 @@ import base64
 import binascii
 import json
 import os
+import queue
 import random
 import re
 import select
@@ -259,6 +260,8 @@ class Server:
         # client's request fans out to the others (chat lines, a room's news): a frame is written
         # whole before the next.
         self.connections = {}
+        # With an answer delay, each connection's writes waiting for their time (write_late).
+        self.late_writes = {}
         self.accepted = threading.Condition()
         self.requests = []
         self.reading = threading.Event()
@@ -298,6 +301,9 @@ class Server:
         finally:
             with self.accepted:
                 self.connections.pop(client, None)
+                late = self.late_writes.pop(client, None)
+            if late is not None:
+                late.put(None)
 
     def serve_connection(self, client):
         pending = b""
@@ -386,9 +392,18 @@ class Server:
         """A request's answer frames in one write: written one by one, a loaded machine lets the
         client's frames fall between them, and what one request brings shows a frame apart from run
         to run. A hang-up closes after the frames before it; a cut fault sends only the first bytes
-        of the first answer that is not a heartbeat's echo, then closes. False once closed."""
+        of the first answer that is not a heartbeat's echo, then closes. False once closed. With an
+        answer delay the write goes to the connection's late writer and the caller goes on: each
+        answer is that late, as over a slow network, not held up by the ones before it (a relay to
+        three players written one after the other would take three delays, and every sync after it
+        more)."""
+        data, close = self.answer_bytes(answers)
         if ANSWER_DELAY > 0 and answers:
-            time.sleep(ANSWER_DELAY)
+            return self.write_late(client, data, close)
+        return self.write(client, data, close)
+
+    def answer_bytes(self, answers):
+        """The frames of the answers as one write, and whether the connection closes after it."""
         data = b""
         close = False
         for answer_id, body in answers:
@@ -406,6 +421,9 @@ class Server:
                 close = True
                 break
             data += frame
+        return data, close
+
+    def write(self, client, data, close):
         with self.accepted:
             lock = self.connections.get(client, (None, threading.Lock()))[1]
         with lock:
@@ -417,6 +435,26 @@ class Server:
             except OSError:
                 return False
         return not close
+
+    def write_late(self, client, data, close):
+        """The write queued for the connection's late writer, which makes it ANSWER_DELAY after
+        now, after the writes queued before it. False when the connection is gone or closes."""
+        with self.accepted:
+            if client not in self.connections:
+                return False
+            late = self.late_writes.get(client)
+            if late is None:
+                late = self.late_writes[client] = queue.Queue()
+                threading.Thread(target=self.late_write_loop, args=(client, late), daemon=True).start()
+        late.put((time.monotonic() + ANSWER_DELAY, data, close))
+        return not close
+
+    def late_write_loop(self, client, late):
+        """A connection's late writes in order, each at its time; ends with the connection."""
+        while (write := late.get()) is not None:
+            due, data, close = write
+            time.sleep(max(0.0, due - time.monotonic()))
+            self.write(client, data, close)
 
     def is_open(self, client):
         """Whether the connection is still there: its reader has not ended and its peer has not
