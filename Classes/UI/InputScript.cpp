@@ -80,6 +80,36 @@ bool ParsePixels(const std::string& text, float& value)
     return status == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
+// A range's ends and what is read between them: both numbers, or texts of one length.
+bool ParseNumber(const std::string& text, double& value)
+{
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && status == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// -1, 0 or 1 as a comes before, with or after b; 2 when they do not compare (a text against a
+// number, or texts of different lengths).
+int CompareInRange(const std::string& a, const std::string& b, bool numbers)
+{
+    if (numbers)
+    {
+        double x = 0, y = 0;
+        if (!ParseNumber(a, x) || !ParseNumber(b, y))
+            return 2;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.size() != b.size())
+        return 2;
+    const int order = a.compare(b);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+bool RangeOfNumbers(const InputStep& step)
+{
+    double ignored = 0;
+    return ParseNumber(step.value, ignored) && ParseNumber(step.highest, ignored);
+}
+
 const uint32_t kMaxScreenSide = 8192;
 
 struct Verb
@@ -211,14 +241,27 @@ std::string ParseStep(const std::vector<std::string>& words, InputStep& step)
         }
         if (count == 0)
             return "expect needs a path";
-        if (count != 3)
-            return "expect takes PATH PROPERTY VALUE, log \"TEXT\" or draws N";
+        if (count != 3 && !(count == 5 && words[3] == "between"))
+            return "expect takes PATH PROPERTY VALUE, PATH PROPERTY between LOW HIGH, log \"TEXT\" or draws N";
         if (words[2] != "active" && words[2] != "text" && words[2] != "sprite" && words[2] != "value" &&
             words[2] != "children")
             return "unknown property \"" + words[2] + "\" (active, text, sprite, value, children)";
         step.path = words[1];
         step.argument = words[2];
-        step.value = words[3];
+        if (count == 3)
+        {
+            step.value = words[3];
+            break;
+        }
+        step.value = words[4];
+        step.highest = words[5];
+        if (step.argument == "active")
+            return "expect PATH active takes true or false, not a range";
+        if (const int order = CompareInRange(step.value, step.highest, RangeOfNumbers(step)); order == 2)
+            return "expect between takes two numbers or two texts of one length, not \"" + step.value + "\" and \"" +
+                   step.highest + "\"";
+        else if (order > 0)
+            return "expect between's LOW \"" + step.value + "\" comes after its HIGH \"" + step.highest + "\"";
         break;
     case InputStepKind::Log:
         for (size_t i = 1; i < words.size(); ++i)
@@ -317,6 +360,16 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
         return false;
     }
     return true;
+}
+
+bool InputValueMatches(const InputStep& step, const std::string& found)
+{
+    if (step.highest.empty())
+        return found == step.value;
+    const bool numbers = RangeOfNumbers(step);
+    const int fromLowest = CompareInRange(found, step.value, numbers);
+    const int toHighest = CompareInRange(found, step.highest, numbers);
+    return fromLowest != 2 && toHighest != 2 && fromLowest >= 0 && toHighest <= 0;
 }
 
 bool LoadInputScript(const std::string& file, InputScript& script, std::string& error)

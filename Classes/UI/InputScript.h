@@ -15,6 +15,10 @@
 //   wait PATH value|children V FRAMES   until the object is active and its value (or count of
 //                                       children) reads V
 //   expect PATH PROPERTY VALUE          active, text, sprite, value, children
+//   expect PATH PROPERTY between LOW HIGH   the property reads LOW, HIGH or one between: numbers
+//                                       by value, other texts of LOW's length character by
+//                                       character (a countdown "01:01:35" "01:02:05" on the
+//                                       script's clock, which runs on while answers are late)
 //   expect log "..."                    a line the game logged since the previous step
 //   expect draws N                      the frame before drew N draw calls
 //   resolution W H                      the screen becomes W x H pixels from the next frame on
@@ -65,7 +69,8 @@ struct InputStep
     uint32_t frame = 0;
     std::string path;     // the game object (tap, drag, press, release, text, wait, expect)
     std::string argument; // key name, typed text, property, log text, file; the property a wait reads
-    std::string value;    // expect's and wait's wanted value
+    std::string value;    // expect's and wait's wanted value; between's lowest
+    std::string highest;  // expect between's highest value; empty for one value
     float dx = 0, dy = 0;
     uint32_t frames = 0; // drag's steps, wait's time-out, the draw calls expected
     uint32_t width = 0, height = 0; // resolution's screen, in pixels
@@ -88,6 +93,9 @@ constexpr bool InputStepTakesPath(InputStepKind kind)
            kind != InputStepKind::Quit && kind != InputStepKind::ExpectLog && kind != InputStepKind::ExpectDraws &&
            kind != InputStepKind::Resolution && kind != InputStepKind::Seed;
 }
+
+// Whether what a property reads is the value an expect wants (or lies in its range).
+bool InputValueMatches(const InputStep& step, const std::string& found);
 
 // False with "FILE:LINE: reason" in error on the first bad line.
 bool ParseInputScript(std::string_view text, const std::string& file, InputScript& script,

@@ -502,9 +502,9 @@ bool InputScriptRunner::RunStep(const InputStep& step)
         std::string found;
         if (!ReadScriptProperty(*target, step.argument, found))
             return Fail(step, "expect " + step.path + " " + step.argument + ": " + found);
-        if (found != step.value)
+        if (!InputValueMatches(step, found))
             return Fail(step, "expect " + step.path + " " + step.argument + ": wanted \"" + step.value +
-                                  "\", found \"" + found + "\"");
+                                  (step.highest.empty() ? "" : "\" to \"" + step.highest) + "\", found \"" + found + "\"");
         return true;
     }
     case InputStepKind::ExpectLog:

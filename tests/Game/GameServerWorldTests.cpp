@@ -3166,8 +3166,9 @@ protected:
 // A team change the computing client announces (an end record without an action: 5 side 1 moves
 // on to team Team, 6 side 2, 4 both) is relayed to every member when the falls the double counted
 // support it: Cedar's strike fells side 1's first team, so side 1's move to team 2 goes out, once.
-// A move of side 2, which lost none, to a team side 1 lacks, of both sides, the same move again or
-// any move after the end is refused and reaches no one.
+// The same move again (the computing client repeats it on each turn until the change comes back)
+// is taken as a repeat and reaches no one. A move of side 2, which lost none, to a team side 1
+// lacks, of both sides or any move after the end is refused and reaches no one.
 TEST_F(GameServerRoomFight, ATeamChangeIsRelayedOnceWhenTheSidesFallsBeforeItSupportIt)
 {
     Connection a(server.GamePort()), b(server.GamePort()), c(server.GamePort());
@@ -3178,6 +3179,7 @@ TEST_F(GameServerRoomFight, ATeamChangeIsRelayedOnceWhenTheSidesFallsBeforeItSup
         a.Request(142, PeerBody("SyncPkFight", (std::string("Enddata { ") + wrong + " }").c_str()));
     const std::string change = PeerBody("SyncPkFight", "Enddata { Team: 2 Finish: 5 }");
     ExpectRelayedToEveryMember(a, change, {&a, &b, &c}, "the first frame after the refused ones");
+    a.Request(142, change);
     a.Request(142, change);
     const std::string killing = PeerBody("SyncPkFight", Strike(3, 150).c_str());
     ExpectRelayedToEveryMember(a, killing, {&a, &b, &c}, "the repeated change reached no one");
@@ -3191,8 +3193,13 @@ TEST_F(GameServerRoomFight, ATeamChangeIsRelayedOnceWhenTheSidesFallsBeforeItSup
     EXPECT_EQ(Refusals(), "side 2 has lost 0 of its 1 teams and fights with team 1: no move on to team 2\n"
                           "side 1 has lost 1 of its 2 teams and fights with team 1: no move on to team 3\n"
                           "side 2 has lost 0 of its 1 teams and fights with team 1: no move on to team 1\n"
-                          "side 1 has lost 1 of its 2 teams and fights with team 2: no move on to team 2\n"
                           "the PvP fight has ended\n");
+    const std::string logged = ReadFile(log.File("requests.log"));
+    const std::string repeat = R"("repeat": "the move on was relayed already")";
+    size_t repeats = 0;
+    for (size_t at = logged.find(repeat); at != std::string::npos; at = logged.find(repeat, at + 1))
+        ++repeats;
+    EXPECT_EQ(repeats, 2u) << logged;
     const std::string world = server.Command(R"({"cmd": "world", "op": "get"})");
     EXPECT_NE(world.find(R"("Changed": {"1": 2, "2": 1})"), std::string::npos) << world;
 }

@@ -65,6 +65,7 @@
 #include "Managed/UIKit/EventDelegate.tav.h"
 #include "Managed/UIKit/RealTime.tav.h"
 #include "Managed/UIKit/TweenColor.tav.h"
+#include "Managed/UIKit/TweenPosition.tav.h"
 #include "Managed/UIKit/UIDragScrollView.tav.h"
 #include "Managed/UIKit/UIGrid.tav.h"
 #include "Managed/UIKit/UIToggle.tav.h"
@@ -174,6 +175,12 @@ protected:
         guide->go_heroEff = MakeObject("heroEff", prefab);
         guide->bt_heroButton = MakeButton("heroButton", prefab, 10, 10);
         guide->go_finger = MakeObject("finger", guide->go_group.Get());
+        // The hand bobs on its own child, as in the city's prefab.
+        Ref<uikit::TweenPosition> bob = Add<uikit::TweenPosition>(MakeObject("hand", guide->go_finger.Get()).Get());
+        bob->from = engine::Vector3{34, -34, 0};
+        bob->to = engine::Vector3{24, -24, 0};
+        bob->duration = 0.5f;
+        bob->style = uikit::UITweener::Style::PingPong;
         guide->uimove = Add<gameui::UIMove>(MakeObject("frame", guide->go_finger.Get()).Get());
         guide->uimove->obj = MakeObject("obj", guide->uimove->get_gameObject().Get());
         guide->uimove->obj2 = MakeObject("obj2", guide->uimove->get_gameObject().Get());
@@ -460,6 +467,53 @@ TEST_F(GuideTest, TheFrameShowsFourEmittersOnlyAroundALargeTarget)
     }
     m_Guide->HideFinger();
     EXPECT_EQ(Finger().x, kParked.x);
+}
+
+// What the finger looks like counts from the target it was put on: the hand's bob (found on its
+// child) and the tracers start over, so a finger put on the same target after a longer history (the
+// bob on its way back, the tracers past a corner) looks the same as many frames later.
+TEST_F(GuideTest, TheHandsBobAndTheTracersStartOverOnEachTarget)
+{
+    ASSERT_TRUE(engine::Object::op_Implicit(m_Guide->tw_pos)) << "the hand's bob, below the finger";
+    const auto look = [this] {
+        std::vector<float> seen;
+        const Ref<engine::GameObject> parts[] = {m_Guide->tw_pos->get_gameObject(), m_Guide->uimove->obj, m_Guide->uimove->obj3};
+        for (const Ref<engine::GameObject>& part : parts)
+        {
+            const engine::Vector3 at = part->get_transform()->get_localPosition();
+            seen.insert(seen.end(), {at.x, at.y});
+        }
+        seen.push_back(float(m_Guide->uimove->Dir));
+        return seen;
+    };
+    const engine::Vector3 target{10, 20, 0}, small{12, 8, 0}; // an edge in 1.2 s
+    m_Guide->SetMove(target, small);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    const std::vector<float> first = look();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    ASSERT_NE(look()[6], first[6]) << "the tracers turned a corner meanwhile";
+    m_Guide->SetMove(target, small);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(look(), first);
+}
+
+// A finger gone with a screen is rebuilt from the copy, and the frame moved is the new finger's.
+TEST_F(GuideTest, AFingerDestroyedWithAScreenIsRebuiltWithItsFrameOnTheNextTarget)
+{
+    engine::Object::DestroyImmediate(m_Guide->go_finger);
+    m_Guide->SetMove(engine::Vector3{10, 20, 0}, engine::Vector3{150, 80, 0});
+    ASSERT_TRUE(engine::Object::op_Implicit(m_Guide->go_finger));
+    EXPECT_EQ(Finger().x, 10.0f);
+    EXPECT_EQ(Finger().y, 20.0f);
+    ASSERT_TRUE(engine::Object::op_Implicit(m_Guide->uimove));
+    EXPECT_EQ(m_Guide->uimove->get_transform()->get_parent().Get(), m_Guide->go_finger->get_transform().Get());
+    EXPECT_EQ(m_Guide->uimove->X, 150.0f);
+    EXPECT_TRUE(m_Guide->uimove->obj2->get_activeSelf());
+    ASSERT_TRUE(engine::Object::op_Implicit(m_Guide->tw_pos));
+    EXPECT_EQ(m_Guide->tw_pos->get_transform()->get_parent().Get(), m_Guide->go_finger->get_transform().Get());
 }
 
 TEST_F(GuideTest, LiftsAndReturnsOfAnAbsentOrAlreadyPlacedButtonDoNothing)

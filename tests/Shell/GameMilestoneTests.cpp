@@ -1964,21 +1964,39 @@ TEST(GameMilestone, RunesDealtToTheBattleScreensBarsAreDraggedOntoAHerosCellAndP
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// The requests of a log but its battle syncs (142), which ArenaPvpSyncs reads apart.
+// The requests of a log but its battle syncs (142), which ArenaPvpSyncs reads apart; a begin asked
+// again while the fight had not started (the battle screen asks every 3 s until it starts, and a
+// room's members load at their own pace) counted once.
 std::vector<std::string> RequestsButSyncs(const std::string& requests)
 {
     std::vector<std::string> kept = RequestsAfterSignIn(requests);
     std::erase_if(kept, [](const std::string& line) { return line.find("\"id\": 142,") != std::string::npos; });
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const std::string& one, const std::string& next) {
+                               return one == next && one.find("\"id\": 146,") != std::string::npos;
+                           }),
+               kept.end());
     return kept;
 }
 
-// A log's battle syncs, each as its decoded body.
+// A log's battle syncs, each as its decoded body. A team change the double took as a repeat (the
+// computing client announces it again on each turn until the relayed change brings the next team
+// on, later when answers are late) is left out once it is seen to be the change before it again.
 std::vector<nlohmann::json> ArenaPvpSyncs(const std::string& requests)
 {
     std::vector<nlohmann::json> syncs;
     for (const std::string& line : RequestsAfterSignIn(requests))
-        if (line.find("\"id\": 142,") != std::string::npos)
-            syncs.push_back(nlohmann::json::parse(line)["body"]);
+    {
+        if (line.find("\"id\": 142,") == std::string::npos)
+            continue;
+        const nlohmann::json entry = nlohmann::json::parse(line);
+        if (entry.contains("repeat"))
+        {
+            EXPECT_TRUE(!syncs.empty() && entry["body"] == syncs.back()) << "a repeat of the change before it: " << line;
+            continue;
+        }
+        syncs.push_back(entry["body"]);
+    }
     return syncs;
 }
 
@@ -2377,19 +2395,6 @@ TEST(GameMilestone, EffectsBattlesRuneChainsItsSparksOnTheMonsterItWasDroppedOn)
     ExpectShotsEqualGoldens(shots, folder);
 }
 
-// A room member's requests but its battle syncs, a begin it asked again while the others were
-// still loading counted once.
-std::vector<std::string> RoomFightRequests(const std::string& requests)
-{
-    std::vector<std::string> kept = RequestsButSyncs(requests);
-    kept.erase(std::unique(kept.begin(), kept.end(),
-                           [](const std::string& one, const std::string& next) {
-                               return one == next && one.find("\"id\": 146,") != std::string::npos;
-                           }),
-               kept.end());
-    return kept;
-}
-
 // The team fight of a room's three players (pvp-room-a/b/c.txt over pvp-room.json). Ash creates
 // a matching room on the hall's tenth row; once his shot of it is written Birch and Cedar start:
 // Birch finds the room on the hall's second page, joins and gets ready, while Cedar waits on that
@@ -2416,16 +2421,16 @@ TEST(GameMilestone, ThreePlayersOfATeamRoomFightOneBattleAndSettleTheSameResult)
     const std::string hall = GameRequest("null", 163, "ID_EnterHall"), secondPage = GameRequest(R"({"Cpage": 2, "Num": 0, "Tpage": 0, "Type": 0})", 175, "ID_RoomsData");
     const std::string ready = GameRequest(R"({"Guild": 0})", 173, "ID_RoomReady"), begin = GameRequest("null", 146, "ID_PkFightStart");
     const std::string won = GameRequest(R"({"Result": 1, "Type": 4})", 147, "ID_PkFightResult");
-    EXPECT_EQ(RoomFightRequests(run.players[0].requests),
+    EXPECT_EQ(RequestsButSyncs(run.players[0].requests),
               (std::vector<std::string>{clock, entrance, hall,
                                         GameRequest(R"x({"Ftype": 1, "Guild": 0, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x",
                                                     165, "ID_CreateRoom"),
                                         ready, begin, won}))
         << run.players[0].requests;
-    EXPECT_EQ(RoomFightRequests(run.players[1].requests),
+    EXPECT_EQ(RequestsButSyncs(run.players[1].requests),
               (std::vector<std::string>{clock, entrance, hall, secondPage, GameRequest(R"({"Id": 10})", 168, "ID_EnterRoom"), ready, begin, won}))
         << run.players[1].requests;
-    EXPECT_EQ(RoomFightRequests(run.players[2].requests),
+    EXPECT_EQ(RequestsButSyncs(run.players[2].requests),
               (std::vector<std::string>{clock, entrance, hall, secondPage, GameRequest("null", 166, "ID_QuickGame"), ready, begin, won}))
         << run.players[2].requests;
     EXPECT_FALSE(std::regex_search(run.requests, std::regex("\"(fault|refused)\": \"[^\"]"))) << run.requests;
@@ -2922,7 +2927,8 @@ namespace
 // his matching room, starts it and the double matches it against two players' teams, Thorn's and
 // then Briar's. Ash's client computes: Thorn's hero falls, the knock-out banner plays and the
 // client's end record moves the right side on to its second team (Finish 6, Team 2), which the
-// double relays once; the client plays the change it hears back, Briar's hero comes on with the
+// double relays once (the same record repeated until the change comes back is taken, not relayed
+// again); the client plays the change it hears back, Briar's hero comes on with the
 // banner gone, falls, and the client's report of that deciding fall brings the double's end
 // record: the settlement shows the win. The requests are as listed, the double's fight counts both
 // falls and the one change, and each shot equals its golden.
@@ -2935,7 +2941,7 @@ TEST(GameMilestone, ATeamChangeInANetworkedFightBringsTheLosingSidesSecondTeam)
     const std::string hall = GameRequest("null", 163, "ID_EnterHall"), ready = GameRequest(R"({"Guild": 0})", 173, "ID_RoomReady");
     const std::string create =
         GameRequest(R"x({"Ftype": 1, "Guild": 0, "Id": 0, "Name": "Ash的房间", "Password": "(0 characters)", "Type": 1})x", 165, "ID_CreateRoom");
-    EXPECT_EQ(RoomFightRequests(run.requests),
+    EXPECT_EQ(RequestsButSyncs(run.requests),
               (std::vector<std::string>{clock, entrance, hall, create, ready, GameRequest("null", 146, "ID_PkFightStart"),
                                         GameRequest(R"({"Result": 1, "Type": 4})", 147, "ID_PkFightResult")}))
         << run.requests;

@@ -157,6 +157,40 @@ TEST(InputScriptParser, AWaitReadsAPropertyForTheValueAfterIt)
     }
 }
 
+// A range: numbers by value (9 lies between 8 and 10), other texts of one length character by
+// character (a countdown read a few seconds late); its ends count, and a reading of another length
+// or kind is out of it.
+TEST(InputScriptParser, AnExpectBetweenTakesItsEndsAndHoldsWhatLiesBetweenThem)
+{
+    const InputScript script = Parsed("expect \"UI Root/own/lb_time\" text between 01:01:35 \"01:02:05\"\n"
+                                      "expect Grid children between 8 10\n"
+                                      "expect Slider value between -0.5 0.25\n"
+                                      "expect Label text 01:02:05\n");
+    ASSERT_EQ(script.steps.size(), 4u);
+    const InputStep& clock = script.steps[0];
+    EXPECT_EQ(clock.kind, InputStepKind::Expect);
+    EXPECT_EQ(clock.path, "UI Root/own/lb_time");
+    EXPECT_EQ(clock.argument, "text");
+    EXPECT_EQ(clock.value, "01:01:35");
+    EXPECT_EQ(clock.highest, "01:02:05");
+    EXPECT_TRUE(script.steps[3].highest.empty());
+    const struct
+    {
+        size_t step;
+        const char* found;
+        bool matches;
+    } cases[] = {
+        {0, "01:02:05", true},  {0, "01:01:35", true},  {0, "01:02:04", true},   {0, "01:02:06", false},
+        {0, "01:01:34", false}, {0, "1:02:04", false},  {0, "01:02:04 ", false}, {0, "", false},
+        {1, "9", true},         {1, "10", true},        {1, "8", true},          {1, "11", false},
+        {1, "7", false},        {1, "nine", false},     {2, "0", true},          {2, "-0.5", true},
+        {2, "0.3", false},      {2, "-1", false},       {3, "01:02:05", true},   {3, "01:02:04", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InputValueMatches(script.steps[c.step], c.found), c.matches)
+            << "line " << script.steps[c.step].line << " reading \"" << c.found << "\"";
+}
+
 TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
 {
     const struct
@@ -201,7 +235,16 @@ TEST(InputScriptParser, BadLinesNameTheFileTheLineAndTheReason)
          "s.txt:1: wait's TIMEOUT_FRAMES is a whole number of at least 1, not \"visible\""},
         {"expect Box colour red\n",
          "s.txt:1: unknown property \"colour\" (active, text, sprite, value, children)"},
-        {"expect Box active\n", "s.txt:1: expect takes PATH PROPERTY VALUE, log \"TEXT\" or draws N"},
+        {"expect Box active\n", "s.txt:1: expect takes PATH PROPERTY VALUE, PATH PROPERTY between LOW HIGH, log \"TEXT\" or draws N"},
+        {"expect Box text between 1\n", "s.txt:1: expect takes PATH PROPERTY VALUE, PATH PROPERTY between LOW HIGH, log \"TEXT\" or draws N"},
+        {"expect Box text between 1 2 3\n", "s.txt:1: expect takes PATH PROPERTY VALUE, PATH PROPERTY between LOW HIGH, log \"TEXT\" or draws N"},
+        {"expect Box text from 1 2\n", "s.txt:1: expect takes PATH PROPERTY VALUE, PATH PROPERTY between LOW HIGH, log \"TEXT\" or draws N"},
+        {"expect Box active between false true\n", "s.txt:1: expect PATH active takes true or false, not a range"},
+        {"expect Box text between 59:59 01:00:00\n",
+         "s.txt:1: expect between takes two numbers or two texts of one length, not \"59:59\" and \"01:00:00\""},
+        {"expect Box value between 3 -1\n", "s.txt:1: expect between's LOW \"3\" comes after its HIGH \"-1\""},
+        {"expect Box text between 01:02:05 01:01:35\n",
+         "s.txt:1: expect between's LOW \"01:02:05\" comes after its HIGH \"01:01:35\""},
         {"shot\n", "s.txt:1: shot takes 1 word, not 0"},
         {"quit now\n", "s.txt:1: quit takes nothing after it"},
         {"seed\n", "s.txt:1: seed takes 1 word, not 0"},
@@ -376,6 +419,12 @@ TEST_F(InputScriptRunnerTest, ExpectComparesWhatAUserWouldSeeAndAMismatchNamesLi
         {"expect Label text Bob", "s.txt:1: expect Label text: wanted \"Bob\", found \"Ann\" (frame 1)"},
         {"expect Slider value 0.5", ""},
         {"expect Slider value 1", "s.txt:1: expect Slider value: wanted \"1\", found \"0.5\" (frame 1)"},
+        {"expect Slider value between 0.25 1", ""},
+        {"expect Slider value between 0.75 1",
+         "s.txt:1: expect Slider value: wanted \"0.75\" to \"1\", found \"0.5\" (frame 1)"},
+        {"expect Label text between Abe Bob", ""},
+        {"expect Label text between Al Bo", "s.txt:1: expect Label text: wanted \"Al\" to \"Bo\", found \"Ann\" (frame 1)"},
+        {"expect Button children between 0 3", ""},
         {"expect Label value 1",
          "s.txt:1: expect Label value: no slider or toggle to read \"value\" from (frame 1)"},
         {"expect Button sprite bag",

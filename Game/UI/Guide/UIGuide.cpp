@@ -146,6 +146,14 @@ void SetLocalPosition(Ref<GameObject> go, Vector3 at)
         go->get_transform()->set_localPosition(at);
 }
 
+// The first component of the kind on the finger or below it (the prefab bobs the hand inside it),
+// shown or not: the guide's layer is hidden when the guide wakes.
+template <class T> Ref<T> FingerPart(Ref<GameObject> finger)
+{
+    tavrec::vm::ArrayRef<T> found = finger->GetComponentsInChildren<T>(true);
+    return found.Get() != nullptr && found->Length() > 0 ? Ref<T>(found->Get(0)) : Ref<T>();
+}
+
 // Half the widget's size in whole units; zero without a widget.
 Vector3 HalfSize(Ref<GameObject> go)
 {
@@ -392,7 +400,7 @@ void UIGuide::Awake()
         LogError("UIGuide: the guide prefab lacks " + missing + "; the tutorial stays off");
         return;
     }
-    tw_pos = go_finger->GetComponent<uikit::TweenPosition>();
+    tw_pos = FingerPart<uikit::TweenPosition>(go_finger);
     clone = uikit::NGUITools::AddChild(go_group, go_finger);
     SetLocalPosition(clone, kParked);
     Show(clone, false);
@@ -938,7 +946,10 @@ Ref<GameObject> UIGuide::get_GetFinger()
     Ref<GameObject> finger = uikit::NGUITools::AddChild(go_group, clone);
     finger->SetActive(true);
     go_finger = finger;
-    tw_pos = finger->GetComponent<uikit::TweenPosition>();
+    tw_pos = FingerPart<uikit::TweenPosition>(finger);
+    // The frame went with the old finger: the new one's is the one to move.
+    if (Ref<UIMove> frame = FingerPart<UIMove>(finger); Object::op_Implicit(frame))
+        uimove = frame;
     SetLocalPosition(finger, kParked);
     return finger;
 }
@@ -958,14 +969,27 @@ void UIGuide::HideFinger()
 
 void UIGuide::SetMove(Vector3 to, Vector3 scale)
 {
+    if (isOff)
+        return;
+    // A finger gone with a screen is rebuilt first, with its own frame.
+    Ref<GameObject> finger = get_GetFinger();
     if (!Object::op_Implicit(uimove))
         return;
     uimove->SetparticleSystem(true);
-    SetLocalPosition(get_GetFinger(), to);
+    SetLocalPosition(finger, to);
     uimove->SetXandY(scale.x, scale.y);
     const bool large = std::abs(scale.x * scale.y) >= 10000.0f;
     Show(uimove->obj2, large);
     Show(uimove->obj4, large);
+    // The hand's bob and the tracers start over on each target, so the finger looks the same a
+    // given number of frames after it is put there, however long the tutorial ran before.
+    uimove->Restart();
+    if (Object::op_Implicit(tw_pos))
+    {
+        // Forward first: a ping-pong caught on its way back would otherwise reset to its far end.
+        tw_pos->PlayForward();
+        tw_pos->ResetToBeginning();
+    }
 }
 
 void UIGuide::SetMove(Ref<GameObject> to, Vector3 offset, Vector3 scal)

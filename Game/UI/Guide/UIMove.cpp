@@ -50,6 +50,29 @@ void UIMove::SetparticleSystem(bool B_bool)
     }
 }
 
+void UIMove::Restart()
+{
+    Dir = Direction::down;
+    const Ref<GameObject> tracers[] = {obj, obj2, obj3, obj4};
+    for (int32_t n = 0; n < 4; ++n)
+    {
+        if (!Object::op_Implicit(tracers[n]))
+            continue;
+        Ref<ovrinengine::Transform> at = tracers[n]->get_transform();
+        Vector3 p = at->get_localPosition();
+        // The start of each edge, clockwise: the left edge's bottom, the top's left, the right's
+        // top, the bottom's right.
+        switch ((int32_t(Dir) + n) % 4)
+        {
+        case 0: p.x = -X, p.y = -Y; break;
+        case 1: p.x = -X, p.y = Y; break;
+        case 2: p.x = X, p.y = Y; break;
+        default: p.x = X, p.y = -Y; break;
+        }
+        at->set_localPosition(p);
+    }
+}
+
 Vector3 UIMove::move(Direction dir, int32_t n, Ref<ovrinengine::Transform> pos)
 {
     Vector3 p = pos->get_localPosition();

@@ -41,7 +41,9 @@ the camp battle (entering it onto its camp's list, the other members told of eac
 goes, a sign-up fighting the world's next scripted round of bouts: each report and the new scores,
 ranking and own records sent to every member),
 the PvP sign-up queue and its matches (the first two signed up paired, both started, every battle
-sync relayed to both in one order, a team change relayed once when the falls counted support it,
+sync relayed to both in one order, a team change relayed once when the falls counted support it
+(the same change again, with no fall since, taken as a repeat and not relayed: its log line's "repeat"
+says so),
 the fight ended by the server's end record once a side falls and a client reports the fall, only
 that result taken), chat lines
 fanned out to the other connected players (the world's to all, its free count and paid lines, a
@@ -111,6 +113,7 @@ import base64
 import binascii
 import json
 import os
+import queue
 import random
 import re
 import select
@@ -257,6 +260,8 @@ class Server:
         # client's request fans out to the others (chat lines, a room's news): a frame is written
         # whole before the next.
         self.connections = {}
+        # With an answer delay, each connection's writes waiting for their time (write_late).
+        self.late_writes = {}
         self.accepted = threading.Condition()
         self.requests = []
         self.reading = threading.Event()
@@ -296,6 +301,9 @@ class Server:
         finally:
             with self.accepted:
                 self.connections.pop(client, None)
+                late = self.late_writes.pop(client, None)
+            if late is not None:
+                late.put(None)
 
     def serve_connection(self, client):
         pending = b""
@@ -321,7 +329,7 @@ class Server:
                     answers = self.responder(self, msg_id, body, fault)
                     with self.accepted:
                         fault, refused = self.connection.request["fault"], self.connection.request.get("refused", "")
-                        extra = {key: self.connection.request[key] for key in ("battle", "checked", "ended")
+                        extra = {key: self.connection.request[key] for key in ("battle", "checked", "ended", "repeat")
                                  if key in self.connection.request}
                     finished = [CLASSES["Msg.FinishGuide"].FromString(answer).Id for answer_id, answer in answers
                                 if answer_id == FINISH_GUIDE]
@@ -384,9 +392,18 @@ class Server:
         """A request's answer frames in one write: written one by one, a loaded machine lets the
         client's frames fall between them, and what one request brings shows a frame apart from run
         to run. A hang-up closes after the frames before it; a cut fault sends only the first bytes
-        of the first answer that is not a heartbeat's echo, then closes. False once closed."""
+        of the first answer that is not a heartbeat's echo, then closes. False once closed. With an
+        answer delay the write goes to the connection's late writer and the caller goes on: each
+        answer is that late, as over a slow network, not held up by the ones before it (a relay to
+        three players written one after the other would take three delays, and every sync after it
+        more)."""
+        data, close = self.answer_bytes(answers)
         if ANSWER_DELAY > 0 and answers:
-            time.sleep(ANSWER_DELAY)
+            return self.write_late(client, data, close)
+        return self.write(client, data, close)
+
+    def answer_bytes(self, answers):
+        """The frames of the answers as one write, and whether the connection closes after it."""
         data = b""
         close = False
         for answer_id, body in answers:
@@ -404,6 +421,9 @@ class Server:
                 close = True
                 break
             data += frame
+        return data, close
+
+    def write(self, client, data, close):
         with self.accepted:
             lock = self.connections.get(client, (None, threading.Lock()))[1]
         with lock:
@@ -415,6 +435,26 @@ class Server:
             except OSError:
                 return False
         return not close
+
+    def write_late(self, client, data, close):
+        """The write queued for the connection's late writer, which makes it ANSWER_DELAY after
+        now, after the writes queued before it. False when the connection is gone or closes."""
+        with self.accepted:
+            if client not in self.connections:
+                return False
+            late = self.late_writes.get(client)
+            if late is None:
+                late = self.late_writes[client] = queue.Queue()
+                threading.Thread(target=self.late_write_loop, args=(client, late), daemon=True).start()
+        late.put((time.monotonic() + ANSWER_DELAY, data, close))
+        return not close
+
+    def late_write_loop(self, client, late):
+        """A connection's late writes in order, each at its time; ends with the connection."""
+        while (write := late.get()) is not None:
+            due, data, close = write
+            time.sleep(max(0.0, due - time.monotonic()))
+            self.write(client, data, close)
 
     def is_open(self, client):
         """Whether the connection is still there: its reader has not ended and its peer has not
@@ -1354,7 +1394,7 @@ BATTLE_CHECK_SECONDS = 60
 
 
 def note(server, key, value):
-    """A field of the request's log line besides its body ("battle", "checked", "ended")."""
+    """A field of the request's log line besides its body ("battle", "checked", "ended", "repeat")."""
     with server.accepted:
         server.connection.request[key] = value
 
@@ -3350,6 +3390,9 @@ def answer_pvp_sync(world, server, request):
                 if not bodies:
                     return []
             elif is_pvp_team_change(request):
+                if pvp_team_change_repeated(fight, request.Enddata):
+                    note(server, "repeat", "the move on was relayed already")
+                    return []
                 refusal = pvp_team_change_refusal(fight, request.Enddata)
                 if refusal is not None:
                     return refuse(server, refusal)
@@ -3429,14 +3472,34 @@ def is_pvp_team_change(sync):
     return sync.HasField("Enddata") and sync.Enddata.Finish in (4, 5, 6) and not sync.HasField("Waralg")
 
 
+def pvp_team_change_sides(change):
+    """The sides a team change moves on: both for Finish 4, else the left (5) or the right (6)."""
+    return ("1", "2") if change.Finish == 4 else ("1",) if change.Finish == 5 else ("2",)
+
+
+def pvp_team_change_repeated(fight, change):
+    """Whether a team change repeats the last one relayed, with no fall since (the lock is held).
+    The computing client announces a change again on each turn it finds the fallen team still
+    standing, until the relayed change brings the next one on; taken without a second relay, which
+    would bring the same team on again on every client."""
+    if "Side" in fight or "Changed" not in fight:
+        return False
+    for side in pvp_team_change_sides(change):
+        team = fight["Changed"][side]
+        if team < 2 or fight["Fallen"][side] != team - 1 or (change.Finish != 4 and change.Team != team):
+            return False
+    return True
+
+
 def pvp_team_change_refusal(fight, change):
     """Why the double does not relay a team change (the lock is held), None when the falls it
     counted support it: each side named has lost every team before the one it moves on to, has
-    that team, and was not moved on to it before (a repeat). A relayed change is kept ("Changed":
+    that team, and was not moved on to it before (a repeat with no fall since is taken before,
+    pvp_team_change_repeated). A relayed change is kept ("Changed":
     the team each side fights with)."""
     if "Side" in fight:
         return "the PvP fight has ended"
-    sides = ("1", "2") if change.Finish == 4 else ("1",) if change.Finish == 5 else ("2",)
+    sides = pvp_team_change_sides(change)
     changed = dict(fight.get("Changed", {"1": 1, "2": 1}))
     for side in sides:
         fallen = fight["Fallen"][side]
