@@ -3,12 +3,13 @@
 // its layout lacks (or reaches through two children of one name). Exit 0 when none is missing,
 // 1 when some are, 2 on a source error.
 
+#include "Runtime/ObjectModel/Utilities/File.h"
 #include "tools/ContentWriter/Game/UiSources.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,8 +29,12 @@ int main(int argc, char** argv)
     std::vector<gamecontent::ScreenSource> screens;
     for (const std::string& file : files)
     {
-        std::ifstream in(file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        if (!ReadFileToString(&text, file))
+        {
+            std::fprintf(stderr, "CheckScreenPaths: %s: cannot be read (%s)\n", file.c_str(), std::strerror(errno));
+            return 2;
+        }
         std::string error;
         screens.emplace_back();
         if (!gamecontent::ReadScreenSource(file, text, screens.back(), error))

@@ -1,12 +1,11 @@
 #include "tools/ContentWriter/Game/UiSources.h"
 
+#include "Runtime/ObjectModel/Utilities/File.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <cstdio>
 #include <set>
@@ -338,8 +337,9 @@ std::vector<MissingFindPath> CheckFindPaths(const std::vector<ScreenSource>& scr
                 const std::string name = entry.substr(entry.find_last_of('/') + 1);
                 if (name != className + ".cpp" && name != className + ".tav" && name != className + "Members.inl")
                     continue;
-                std::ifstream in(entry, std::ios::binary);
-                const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                // Code that cannot be read names no paths: its screen's lookups are reported missing.
+                std::string code;
+                ReadFileToString(&code, entry);
                 for (std::string& path : LiteralFindPaths(code))
                     paths.insert(std::move(path));
             }
