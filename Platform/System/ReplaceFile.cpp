@@ -215,6 +215,7 @@ FileReadResult ReadFileContents(const std::string& path, std::string& bytes, siz
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
+    const size_t start = bytes.size();
     char buffer[4096];
     ssize_t got;
     size_t taken = 0;
@@ -236,5 +237,8 @@ FileReadResult ReadFileContents(const std::string& path, std::string& bytes, siz
     const int savedErrno = tooLarge ? EFBIG : errno;
     close(fd);
     errno = savedErrno;
-    return got == 0 ? FileReadResult::Read : FileReadResult::Failed;
+    if (got == 0)
+        return FileReadResult::Read;
+    bytes.resize(start);
+    return FileReadResult::Failed;
 }

@@ -39,7 +39,8 @@ enum class FileReadResult
     Failed,  // errno says why (EISDIR for a folder, EACCES, EMFILE, an I/O error)
 };
 
-// Appends the whole contents of the file at path to bytes. A file longer than limit bytes (an endless
-// one such as /dev/zero among them) is Failed with errno EFBIG once limit + 1 bytes are read, so a
-// reader that knows what its file can honestly hold never reads forever.
+// Appends the whole contents of the file at path to bytes; on failure bytes is as it was. A file of
+// more than limit bytes (an endless one such as /dev/zero among them) is Failed with errno EFBIG as
+// soon as more were read, so that a reader that knows what its file can honestly hold never reads
+// forever.
 FileReadResult ReadFileContents(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX);
