@@ -20,9 +20,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -577,7 +579,7 @@ bool WriteOutputFiles(const std::string& outFolder, OutputFiles& files, std::str
         const std::vector<uint8_t>& bytes = *files.Find(path);
         if (!WriteFileInPlace(target, bytes.data(), bytes.size()))
         {
-            error = target + ": cannot be written";
+            error = target + ": cannot be written (" + std::strerror(errno) + ")";
             return false;
         }
     }
