@@ -3,12 +3,10 @@
 // its layout lacks (or reaches through two children of one name). Exit 0 when none is missing,
 // 1 when some are, 2 on a source error.
 
-#include "Runtime/ObjectModel/Utilities/File.h"
+#include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Game/UiSources.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -29,13 +27,12 @@ int main(int argc, char** argv)
     std::vector<gamecontent::ScreenSource> screens;
     for (const std::string& file : files)
     {
-        std::string text;
-        if (!ReadFileToString(&text, file))
+        std::string text, error;
+        if (!gamecontent::ReadContentSource(file, text, error))
         {
-            std::fprintf(stderr, "CheckScreenPaths: %s: cannot be read (%s)\n", file.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "CheckScreenPaths: %s\n", error.c_str());
             return 2;
         }
-        std::string error;
         screens.emplace_back();
         if (!gamecontent::ReadScreenSource(file, text, screens.back(), error))
         {

@@ -1,6 +1,5 @@
 #include "tools/ContentWriter/Game/UiSources.h"
 
-#include "Runtime/ObjectModel/Utilities/File.h"
 #include "tools/ContentWriter/Game/ContentJson.h"
 
 #include <algorithm>
@@ -338,8 +337,8 @@ std::vector<MissingFindPath> CheckFindPaths(const std::vector<ScreenSource>& scr
                 if (name != className + ".cpp" && name != className + ".tav" && name != className + "Members.inl")
                     continue;
                 // Code that cannot be read names no paths: its screen's lookups are reported missing.
-                std::string code;
-                ReadFileToString(&code, entry);
+                std::string code, unread;
+                ReadContentSource(entry, code, unread);
                 for (std::string& path : LiteralFindPaths(code))
                     paths.insert(std::move(path));
             }
