@@ -372,10 +372,14 @@ bool InputValueMatches(const InputStep& step, const std::string& found)
     return fromLowest != 2 && toHighest != 2 && fromLowest >= 0 && toHighest <= 0;
 }
 
+// The longest script run is about 13 KB of hand-written steps: 1 MB is far past any honest one, and
+// stops a device or an endless file (-input /dev/zero) from being read forever.
+constexpr size_t kInputScriptLimit = 1u << 20;
+
 bool LoadInputScript(const std::string& file, InputScript& script, std::string& error)
 {
     std::string text;
-    if (ReadFileContents(file, text) != FileReadResult::Read)
+    if (ReadFileContents(file, text, kInputScriptLimit) != FileReadResult::Read)
     {
         error = file + ": cannot be read (" + std::strerror(errno) + ")";
         return false;

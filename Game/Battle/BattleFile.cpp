@@ -12,14 +12,15 @@
 #include "Game/Msg/Classes/Runes.tav.h"
 #include "Game/Msg/Classes/Section.tav.h"
 #include "Game/UI/UIGlobal.tav.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "libtavrec/vm/String.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -38,15 +39,26 @@ constexpr const char* kOptionalBattleFileTables[] = {"HeroBuff", "SceneMap", "Tx
 constexpr uint32_t kBattleFileSection = 90001;
 constexpr uint32_t kBattleFileTeam = 90001;
 
-bool BattleFileText(const std::string& path, std::string& text)
+// A battle file is a few KB and the largest table beside it about 30 KB: 16 MB is far past either,
+// and stops a device or an endless file from being read forever.
+constexpr size_t kBattleInputLimit = 16u << 20;
+
+// Missing, or Failed with error saying why (a folder, a file past the limit).
+FileReadResult BattleFileText(const std::string& path, std::string& text, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    const FileReadResult read = ReadFileContents(path, text, kBattleInputLimit);
+    if (read == FileReadResult::Failed)
+        error = "cannot read " + path + " (" + std::strerror(errno) + ")";
+    return read;
+}
+
+// A table the battle cannot do without: false with error when it is missing or unreadable.
+bool RequiredBattleTable(const std::string& path, std::string& rows, std::string& error)
+{
+    const FileReadResult read = BattleFileText(path, rows, error);
+    if (read == FileReadResult::Missing)
+        error = "no table " + path;
+    return read == FileReadResult::Read;
 }
 
 void BattleFileTable(const char* name, const std::string& rows)
@@ -165,11 +177,8 @@ bool BattleFileRunes(const nlohmann::json& root, const std::string& folder, std:
     const std::string tables = named[0] == '/' ? named : folder + named;
     std::vector<std::pair<const char*, std::string>> loaded;
     for (const char* table : {"RuneSkill", "HeroBuff"})
-        if (!BattleFileText(tables + "/" + table + ".csv", loaded.emplace_back(table, "").second))
-        {
-            error = "no table " + tables + "/" + table + ".csv";
+        if (!RequiredBattleTable(tables + "/" + table + ".csv", loaded.emplace_back(table, "").second, error))
             return false;
-        }
     auto ids = New<tavrec::vm::corlib::List<Ref<msg::Rune>>>();
     for (const nlohmann::json& id : left)
     {
@@ -194,9 +203,10 @@ bool BattleFileRunes(const nlohmann::json& root, const std::string& folder, std:
 bool ParseBattleFile(const std::string& path, nlohmann::json& root, std::string& tables, std::string& error)
 {
     std::string text;
-    if (!BattleFileText(path, text))
+    if (const FileReadResult read = BattleFileText(path, text, error); read != FileReadResult::Read)
     {
-        error = "cannot read " + path;
+        if (read == FileReadResult::Missing)
+            error = "cannot read " + path + " (no such file)";
         return false;
     }
     root = nlohmann::json::parse(text, nullptr, false);
@@ -217,14 +227,17 @@ bool LoadBattleTables(const std::string& tables, std::string& error)
 {
     std::vector<std::pair<const char*, std::string>> loaded;
     for (const char* table : kBattleFileTables)
-        if (!BattleFileText(tables + "/" + table + ".csv", loaded.emplace_back(table, "").second))
-        {
-            error = "no table " + tables + "/" + table + ".csv";
+        if (!RequiredBattleTable(tables + "/" + table + ".csv", loaded.emplace_back(table, "").second, error))
             return false;
-        }
     for (const char* table : kOptionalBattleFileTables)
-        if (std::string rows; BattleFileText(tables + "/" + table + ".csv", rows))
+    {
+        std::string rows;
+        const FileReadResult read = BattleFileText(tables + "/" + table + ".csv", rows, error);
+        if (read == FileReadResult::Failed)
+            return false;
+        if (read == FileReadResult::Read)
             loaded.emplace_back(table, std::move(rows));
+    }
     for (const auto& [table, rows] : loaded)
         BattleFileTable(table, rows);
     return true;

@@ -6,11 +6,13 @@
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
+#include "Platform/System/ReplaceFile.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace gamedata
@@ -36,6 +38,10 @@ Rows SplitLines(StringRef fileText, char16_t cellSeparator)
     }
     return rows;
 }
+
+// A local table is one the game saved or downloaded: the largest shipped one is about 30 KB, so
+// 16 MB is far past any honest table and stops a device or an endless file from being read forever.
+constexpr size_t kLocalTableLimit = 16u << 20;
 
 std::string PathOf(StringRef path)
 {
@@ -78,12 +84,16 @@ Rows ToolCSV::ReadTXTAtLocalBody(StringRef filePathName)
 {
     Statics()->filePathName = filePathName;
     Rows rows = New<List<Ref<ArrayOf<StringRef>>>>();
-    std::ifstream file(PathOf(filePathName), std::ios::binary);
-    if (!file)
+    const std::string path = PathOf(filePathName);
+    std::string bytes;
+    const FileReadResult read = ReadFileContents(path, bytes, kLocalTableLimit);
+    if (read == FileReadResult::Missing)
         return rows;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        ThrowIOException(u"The file could not be read.");
+    if (read == FileReadResult::Failed)
+    {
+        const std::string message = path + ": cannot be read (" + std::strerror(errno) + ")";
+        Exception::Throw(New<tavrec::vm::corlib::IOException>(String::New(message.c_str())));
+    }
     size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (at < bytes.size())
     {

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <sstream>
@@ -887,12 +886,24 @@ void XmlDocument::Load(StringRef filename)
 {
     CheckNotNull(filename.Get(), "filename");
     const std::string path = Utf8(filename.Get());
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        Exception::Throw(New<IOException>(Managed(("Could not read the file \"" + path + "\".").c_str())));
-    std::ostringstream bytes;
-    bytes << file.rdbuf(); // an empty file reads as no text, which has no root element
-    const std::string text = bytes.str();
+    // A folder opens but fails its first read: the error is the read's, not "no root element".
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string text; // an empty file reads as no text, which has no root element
+    bool failed = file == nullptr;
+    if (file != nullptr)
+    {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, got);
+        failed = std::ferror(file) != 0;
+        const int reason = errno;
+        std::fclose(file);
+        errno = reason;
+    }
+    if (failed)
+        Exception::Throw(New<IOException>(
+            Managed(("Could not read the file \"" + path + "\" (" + std::strerror(errno) + ").").c_str())));
     if (HoldsNullCharacter(text.data(), text.size(), false))
         ThrowForbiddenCharacter();
     pugi::xml_document parsed;

@@ -210,23 +210,35 @@ bool CreateFileContents(const std::string& path, const void* bytes, size_t lengt
     return WriteBeside(path, bytes, length, reason, access, WhenSomethingIsThere::Keep);
 }
 
-FileReadResult ReadFileContents(const std::string& path, std::string& bytes)
+FileReadResult ReadFileContents(const std::string& path, std::string& bytes, size_t limit)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
+    const size_t start = bytes.size();
     char buffer[4096];
     ssize_t got;
+    size_t taken = 0;
+    bool tooLarge = false;
     while ((got = read(fd, buffer, sizeof(buffer))) != 0)
     {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             break;
+        taken += static_cast<size_t>(got);
+        if (taken > limit)
+        {
+            tooLarge = true;
+            break;
+        }
         bytes.append(buffer, static_cast<size_t>(got));
     }
-    const int savedErrno = errno;
+    const int savedErrno = tooLarge ? EFBIG : errno;
     close(fd);
     errno = savedErrno;
-    return got == 0 ? FileReadResult::Read : FileReadResult::Failed;
+    if (got == 0)
+        return FileReadResult::Read;
+    bytes.resize(start);
+    return FileReadResult::Failed;
 }

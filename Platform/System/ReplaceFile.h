@@ -5,6 +5,7 @@
 // folder is synced after the rename, so that the new entry lasts too.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum class ReplacedFileAccess
@@ -38,5 +39,8 @@ enum class FileReadResult
     Failed,  // errno says why (EISDIR for a folder, EACCES, EMFILE, an I/O error)
 };
 
-// Appends the whole contents of the file at path to bytes.
-FileReadResult ReadFileContents(const std::string& path, std::string& bytes);
+// Appends the whole contents of the file at path to bytes; on failure bytes is as it was. A file of
+// more than limit bytes (an endless one such as /dev/zero among them) is Failed with errno EFBIG as
+// soon as more were read, so that a reader that knows what its file can honestly hold never reads
+// forever.
+FileReadResult ReadFileContents(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX);

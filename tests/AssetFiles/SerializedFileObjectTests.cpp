@@ -381,7 +381,7 @@ TEST_F(SerializedFileObjectTest, AFileSetRewritesAFileWhoseObjectChangedWhileItW
 }
 
 // A file set's file that cannot be written (no folder can be made for it, a folder in its place,
-// a disk full half way) makes the whole write fail, naming the file; the files after it are not
+// a disk full half way) makes the whole write fail, naming the file and the reason; the files after it are not
 // written, a file written earlier at its place stays as it was, and no partial file is left.
 TEST_F(SerializedFileObjectTest, AFileSetThatCannotWriteAFileFailsAndLeavesTheEarlierFile)
 {
@@ -395,10 +395,11 @@ TEST_F(SerializedFileObjectTest, AFileSetThatCannotWriteAFileFailsAndLeavesTheEa
     {
         const char* what;
         Fault fault;
+        const char* reason;
     };
-    const Case cases[] = {{"the folder is a file", Fault::FolderIsAFile},
-                          {"a folder where the file goes", Fault::FolderInItsPlace},
-                          {"the disk full half way", Fault::DiskFull}};
+    const Case cases[] = {{"the folder is a file", Fault::FolderIsAFile, "Not a directory"},
+                          {"a folder where the file goes", Fault::FolderInItsPlace, "Is a directory"},
+                          {"the disk full half way", Fault::DiskFull, "File too large"}};
     SerializeProbe* probe = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
     SerializeProbe* other = static_cast<SerializeProbe*>(Keep(CreateObjectFromCode<SerializeProbe>()));
     probe->m_Title = std::string((size_t(3) << 20) / 2, 'p');
@@ -427,7 +428,7 @@ TEST_F(SerializedFileObjectTest, AFileSetThatCannotWriteAFileFailsAndLeavesTheEa
                 limit.emplace(uint64_t(1) << 20);
             EXPECT_FALSE(files.WriteAll(out, &failed));
         }
-        EXPECT_EQ(failed, out + "/a.assets");
+        EXPECT_EQ(failed, out + "/a.assets: cannot be written (" + test.reason + ")");
         EXPECT_FALSE(IsRegularFile(out + "/b.assets"));
         EXPECT_FALSE(IsRegularFile(out + "/a.assets.partial"));
         if (test.fault == Fault::FolderIsAFile)

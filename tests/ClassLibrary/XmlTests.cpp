@@ -234,6 +234,7 @@ TEST(XmlDocuments, WhatXmlCannotCarryIsRefusedBeforeAnythingIsWritten)
     }
     EXPECT_EQ(ThrownBy([&] { Parsed("<r/>")->Save(M((folder / "missing" / "x.xml").string())); }), "IOException");
     EXPECT_EQ(ThrownBy([&] { New<XmlDocument>()->Load(M((folder / "none.xml").string())); }), "IOException");
+    EXPECT_EQ(ThrownBy([&] { New<XmlDocument>()->Load(M(folder.string())); }), "IOException") << "a folder is no document";
     std::filesystem::remove_all(folder);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
 
 using ovrintest::TemporaryFolder;
@@ -109,7 +110,9 @@ TEST(Directory, CreateDirectory)
     EXPECT_FALSE(CreateDirectoryIfMissing(file));
     EXPECT_TRUE(IsRegularFile(file));
     EXPECT_FALSE(CreateDirectoryRecursive(file));
-    EXPECT_FALSE(CreateDirectoryRecursive(file + "/below"));
+    EXPECT_EQ(errno, EEXIST) << "the path is a file";
+    EXPECT_FALSE(CreateDirectoryRecursive(file + "/below/deeper"));
+    EXPECT_EQ(errno, ENOTDIR) << "a folder above is a file";
     EXPECT_FALSE(IsDirectory(file + "/below"));
 
     EXPECT_TRUE(CreateDirectoryIfMissing(folder.Path()));

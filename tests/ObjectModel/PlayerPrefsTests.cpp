@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -355,6 +356,40 @@ TEST(ReplaceFileContents, CreatingTakesOnlyAFreeNameAndLeavesNothingBeside)
     ASSERT_TRUE(ReadFileToString(&bytes, path));
     EXPECT_EQ(bytes, "first") << "what was there stays";
     EXPECT_EQ(EntriesOf(folder.Path()), std::set<std::string>{"identifier"});
+}
+
+// A reader's limit takes a file of exactly that many bytes and refuses one byte more, and an
+// endless file, with EFBIG; what is not a file says why.
+TEST(ReadFileContents, AFileLongerThanTheLimitIsRefusedAndAnEndlessOneEnds)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("text");
+    ASSERT_TRUE(ReplaceFileContents(path, "12345", 5));
+    const struct
+    {
+        std::string path;
+        size_t limit;
+        FileReadResult result;
+        int error;
+        const char* bytes;
+    } cases[] = {
+        {path, 5, FileReadResult::Read, 0, "12345"},
+        {path, 4, FileReadResult::Failed, EFBIG, ""},
+        {path, 0, FileReadResult::Failed, EFBIG, ""},
+        {"/dev/zero", 1u << 16, FileReadResult::Failed, EFBIG, ""},
+        {folder.Path(), 5, FileReadResult::Failed, EISDIR, ""},
+        {folder.File("absent"), 5, FileReadResult::Missing, ENOENT, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path + " within " + std::to_string(c.limit));
+        std::string bytes;
+        errno = 0;
+        EXPECT_EQ(ReadFileContents(c.path, bytes, c.limit), c.result);
+        if (c.result != FileReadResult::Read)
+            EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(bytes, c.bytes) << "a refused file adds nothing";
+    }
 }
 
 TEST(ReplaceFileContents, TheReplacementKeepsTheFileModeOrClosesItToOthers)

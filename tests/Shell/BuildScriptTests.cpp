@@ -65,5 +65,32 @@ TEST(ContentTools, AnEmptyFolderNameIsRefusedAndWritesNothing)
         EXPECT_TRUE(std::filesystem::is_empty(here.Path()));
     }
 }
+
+// What the tools cannot read or write is named with the reason, and the run fails.
+TEST(ContentTools, WhatCannotBeReadOrWrittenIsNamedWithTheReason)
+{
+    TemporaryFolder here;
+    std::ofstream(here.File("Data")) << "a file where the data folder goes";
+    std::filesystem::create_directories(here.File("blocked/Data/mainData"));
+    const struct
+    {
+        std::string arguments;
+        std::string said;
+    } cases[] = {
+        {"WriteSampleDataFolder '" + here.Path() + "'", here.File("Data") + ": cannot be made (File exists)"},
+        {"WriteSampleDataFolder '" + here.File("blocked") + "'", here.File("blocked/Data/mainData") + ": cannot be written (Is a directory)"},
+        // A description that is a folder or an endless file is refused with the reason, not read forever.
+        {"WriteProceduralPackage '" + here.Path() + "' out.pkg", "cannot read " + here.Path() + " (Is a directory)"},
+        {"WriteProceduralPackage /dev/zero out.pkg", "cannot read /dev/zero (File too large)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        int status = -1;
+        const std::string output = RunCommandOutput("cd '" + here.Path() + "' && '" + TestBinFolder() + "'/" + c.arguments + " 2>&1", &status);
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    }
+}
 }
 }

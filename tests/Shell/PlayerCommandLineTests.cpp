@@ -290,6 +290,8 @@ TEST(PlayerExecutable, WhatItCannotReadWriteOrReachIsNamedAndFailsTheRun)
         {headless + Player(bundle, "-frames 2 -input '" + folderAsPicture + "'"),
          folderAsPicture + ": cannot be read (Is a directory)", "Rendering"},
         {headless + Player(bundle, "-frames 2 -input '" + emptyScript + "'"), emptyScript + ": holds no steps", "Rendering"},
+        // An endless file is refused past what such a file can hold, not read forever.
+        {headless + Player(bundle, "-frames 2 -input /dev/zero"), "/dev/zero: cannot be read (File too large)", "Rendering"},
         {headless + Player(bundle, "-frames 2 -input '" + commentScript + "'"), commentScript + ": holds no steps", "Rendering"},
         // The audio file's place is checked before the run: the device's late failure is silent.
         {headless + Player(bundle, "-frames 2 -audio-out '" + folderAsPicture + "'"),

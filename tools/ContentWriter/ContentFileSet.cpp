@@ -7,6 +7,8 @@
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 ContentFileSet::~ContentFileSet() = default;
@@ -109,13 +111,13 @@ std::map<std::string, std::vector<uint8_t>> ContentFileSet::BuildAll()
     return built;
 }
 
-bool ContentFileSet::WriteAll(const std::string& folder, std::string* failedPath)
+bool ContentFileSet::WriteAll(const std::string& folder, std::string* failure)
 {
     // No folder is not the root: "/" + name would write there.
     if (folder.empty())
     {
-        if (failedPath != nullptr)
-            *failedPath = "(no folder)";
+        if (failure != nullptr)
+            *failure = "no output folder given";
         return false;
     }
     std::unique_ptr<PartialFileSink> file;
@@ -125,7 +127,7 @@ bool ContentFileSet::WriteAll(const std::string& folder, std::string* failedPath
             return file->IsOpen() ? file.get() : nullptr;
         },
         [&](const std::string&, SerializedFileSink&) { return file->Commit(); });
-    if (!written && failedPath != nullptr && file != nullptr)
-        *failedPath = file->Path();
+    if (!written && failure != nullptr && file != nullptr)
+        *failure = file->Path() + ": cannot be written (" + std::strerror(errno) + ")";
     return written;
 }

@@ -38,8 +38,9 @@ public:
     // Every file's bytes by its file name, as WriteAll writes them (for a writer that keeps them).
     std::map<std::string, std::vector<uint8_t>> BuildAll();
     // Writes every file into the folder, each built straight into its file; false when one cannot
-    // be written (its path in failedPath when given), the files after it not written.
-    bool WriteAll(const std::string& folder, std::string* failedPath = nullptr);
+    // be written ("<path>: cannot be written (<reason>)" in failure when given), the files after it
+    // not written.
+    bool WriteAll(const std::string& folder, std::string* failure = nullptr);
 
     void InstanceIDToLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID) override;
     int32_t LocationToInstanceID(int32_t, int32_t) override { return 0; }

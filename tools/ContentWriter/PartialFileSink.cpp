@@ -16,7 +16,11 @@ PartialFileSink::PartialFileSink(const std::string& path) : m_Path(path), m_Part
 {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !CreateDirectoryRecursive(path.substr(0, slash)))
+    {
+        if (errno == EEXIST)
+            errno = ENOTDIR; // the file's folder is a file
         return;
+    }
     m_Descriptor = ::open(m_Partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
@@ -37,6 +41,8 @@ bool PartialFileSink::Write(const uint8_t* bytes, size_t size)
         const ssize_t written = ::write(m_Descriptor, bytes, size);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = ENOSPC; // a write that takes nothing of a non-empty buffer: the disk is full
         if (written <= 0)
             return false;
         bytes += written;
@@ -70,7 +76,9 @@ bool PartialFileSink::Commit()
     m_Descriptor = -1;
     if (::close(descriptor) != 0 || !RenamePath(m_Partial, m_Path))
     {
+        const int failure = errno; // the reason, not the cleanup's
         ::unlink(m_Partial.c_str());
+        errno = failure;
         return false;
     }
     return true;

@@ -12,7 +12,8 @@
 class PartialFileSink : public SerializedFileSink
 {
 public:
-    // Makes the file's folder when missing; IsOpen tells whether the file could be made.
+    // Makes the file's folder when missing; IsOpen tells whether the file could be made. A call that
+    // fails leaves errno saying why.
     explicit PartialFileSink(const std::string& path);
     // Removes the partial file unless it was committed.
     ~PartialFileSink() override;

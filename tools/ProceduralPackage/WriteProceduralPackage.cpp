@@ -1,9 +1,17 @@
 // WriteProceduralPackage <description file> <package file>: writes the package the description gives.
+#include "Platform/System/ReplaceFile.h"
 #include "tools/ProceduralPackage/PackageDescription.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// A description is a few lines of text: 1 MB is far past any, and stops an endless file.
+constexpr size_t kDescriptionLimit = 1u << 20;
+}
 
 int main(int argc, char** argv)
 {
@@ -12,27 +20,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: WriteProceduralPackage <description file> <package file>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
+    std::string text;
+    if (ReadFileContents(argv[1], text, kDescriptionLimit) != FileReadResult::Read)
     {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "cannot read %s (%s)\n", argv[1], std::strerror(errno));
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     ProceduralKit::Package package;
     std::string error;
-    if (!ProceduralPackage::ParseDescription(text.str(), package, error))
+    if (!ProceduralPackage::ParseDescription(text, package, error))
     {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
     const std::vector<uint8_t> bytes = ProceduralKit::WritePackage(package);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
+    // Replaced whole: a failed write keeps the package that was there.
+    std::string reason;
+    if (!ReplaceFileContents(argv[2], bytes.data(), bytes.size(), &reason))
     {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "cannot write %s (%s)\n", argv[2], reason.c_str());
         return 1;
     }
     return 0;

@@ -97,6 +97,7 @@
 #include "Game/Sample/SamplePhysicsCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -2035,11 +2036,17 @@ int32_t PlaceScene(ContentFileSet& files, MadeObjects& made, int32_t localID, Sc
 }
 }
 
-bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOptions& options)
+bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOptions& options, std::string* failure)
 {
+    // What failed and errno's reason, taken at once.
+    const auto failed = [failure](const std::string& what) {
+        if (failure != nullptr)
+            *failure = what + " (" + std::strerror(errno) + ")";
+        return false;
+    };
     const std::string dataFolder = JoinPath(bundleFolder, "Data");
     if (!CreateDirectoryRecursive(dataFolder))
-        return false;
+        return failed(dataFolder + ": cannot be made");
     MadeObjects made;
     ContentFileSet files;
     files.AddFile(kMainData, kMainData);
@@ -2143,7 +2150,7 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
     // The built-in font's face, which the kit level's labels draw with too.
     std::string builtinFontData;
     if (!ReadFileToString(&builtinFontData, kBuiltinFontFile))
-        return false;
+        return failed(std::string(kBuiltinFontFile) + ": cannot be read");
     KitAssets kit;
     const bool kitWidgets = options.uikitLevel == "widgets";
     const bool kitControls = options.uikitLevel == "controls";
@@ -2467,11 +2474,11 @@ bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOpti
             scene.webcamFilter->SetSharedMesh(PPtr<Mesh>(mesh));
     }, defaults);
     if (!placed)
-        return false;
+        return failed(std::string("the default resources (their font ") + kBuiltinFontFile + ") cannot be read");
     if (scene.labelRenderer != nullptr)
     {
         scene.labelRenderer->SetMaterialCount(1);
         scene.labelRenderer->SetMaterialAtIndex(PPtr<Material>(defaults.fontMaterial), 0);
     }
-    return files.WriteAll(dataFolder);
+    return files.WriteAll(dataFolder, failure);
 }

@@ -125,8 +125,10 @@ struct SampleDataOptions
     int networkGatePort = 0;
 };
 
-// The data folder is bundleFolder/Data (created when missing). False when a file cannot be written.
-bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOptions& options = {});
+// The data folder is bundleFolder/Data (created when missing). False when a file cannot be written,
+// with what failed and why in failure when given.
+bool WriteSampleDataFolder(const std::string& bundleFolder, const SampleDataOptions& options = {},
+                           std::string* failure = nullptr);
 
 // Names of the files, relative to the data folder.
 extern const char* const kSampleLevel1File;

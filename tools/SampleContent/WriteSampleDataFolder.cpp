@@ -170,9 +170,10 @@ int main(int argc, char** argv)
     InitializeEngine();
     // The sample script's fields are written from a live instance of it.
     StartScriptingRuntime(2, argv);
-    const bool written = WriteSampleDataFolder(argv[1], options);
+    std::string failure;
+    const bool written = WriteSampleDataFolder(argv[1], options, &failure);
     if (!written)
-        std::fprintf(stderr, "could not write the sample data folder under %s\n", argv[1]);
+        std::fprintf(stderr, "could not write the sample data folder under %s: %s\n", argv[1], failure.c_str());
     // Left the way the player leaves: the engine's objects first, then the script runtime, then
     // the engine runtime.
     CleanupEngine();

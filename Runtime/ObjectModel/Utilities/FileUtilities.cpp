@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Utilities/PathUtility.h"
 #include "Runtime/ObjectModel/Utilities/StringUtility.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <dirent.h>
@@ -113,7 +114,10 @@ bool CollectDirectoryEntries(const std::string& path, std::set<std::string>& ent
 bool CreateDirectoryIfMissing(const std::string& path)
 {
     if (IsRegularFile(path))
+    {
+        errno = EEXIST;
         return false;
+    }
     if (IsDirectory(path))
         return true;
     return mkdir(ToAbsolutePath(path).c_str(), 0755) == 0;
@@ -124,12 +128,19 @@ bool CreateDirectoryRecursive(const std::string& path)
     if (IsDirectory(path))
         return true;
     if (IsRegularFile(path))
+    {
+        errno = EEXIST;
         return false;
+    }
     // Each step goes to a strictly shorter parent, so this ends; a top-level folder ("/x" or a
     // bare name) has no parent to make first.
     std::string parent = PathParentDirectory(path);
     if (!parent.empty() && !IsDirectory(parent) && !CreateDirectoryRecursive(parent))
+    {
+        if (errno == EEXIST)
+            errno = ENOTDIR; // a folder above is a file
         return false;
+    }
     return CreateDirectoryIfMissing(path);
 }
 

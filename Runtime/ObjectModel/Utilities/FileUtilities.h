@@ -29,7 +29,8 @@ bool CollectDirectoryEntries(const std::string& path, std::set<std::string>& ent
 
 // False when a regular file is at path; true when a directory is or mkdir (0755) succeeds.
 bool CreateDirectoryIfMissing(const std::string& path);
-// Creates path and every missing folder above it; true when path is a directory afterwards.
+// Creates path and every missing folder above it; true when path is a directory afterwards. On
+// failure errno says why: EEXIST when path is a file, ENOTDIR when a folder above it is one.
 bool CreateDirectoryRecursive(const std::string& path);
 
 // Deletes the file, symbolic link or directory tree at path as given (not made absolute); ignored

@@ -122,6 +122,7 @@ TEST_F(BattleFileTest, AFileThatCannotBeUsedIsRefusedWithItsReasonAndChangesNoth
         const char* name;
         std::string text; // empty: no file
         const char* reason;
+        std::string path = {}; // read instead of a file of text
     };
     const Case cases[] = {
         {"no file", "", "cannot read "},
@@ -135,11 +136,15 @@ TEST_F(BattleFileTest, AFileThatCannotBeUsedIsRefusedWithItsReasonAndChangesNoth
         {"a map not a number", R"({"seed": 1, "monsters": [], "map": "forest"})", "\"map\" is not a map id"},
         {"a negative map", R"({"seed": 1, "monsters": [], "map": -1})", "\"map\" is not a map id"},
         {"no tables", Battle(R"([{"Cell": 2, "Id": 9102}])", "/nonexistent"), "no table /nonexistent/Hero.csv"},
+        {"a folder", "", "(Is a directory)", m_Folder},
+        {"an endless file", "", "cannot read /dev/zero (File too large)", "/dev/zero"},
+        {"tables in a folder that is a file", Battle(R"([{"Cell": 2, "Id": 9102}])", "/dev/null"),
+         "cannot read /dev/null/Hero.csv (Not a directory)"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string path = c.text.empty() ? m_Folder + "/missing.json" : Write(c.text);
+        const std::string path = !c.path.empty() ? c.path : c.text.empty() ? m_Folder + "/missing.json" : Write(c.text);
         std::string error;
         EXPECT_FALSE(gamebattle::ReadBattleFile(path, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;

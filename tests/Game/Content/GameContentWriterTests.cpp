@@ -423,7 +423,7 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
          "Levels.json: /levels/0: a level name (letters, digits, '_', '-') is expected"},
         {"level source not listed", "Levels.json", R"("GuideGame")", R"("Arena")", "GuideGame.json: not a level of"},
         {"listed level without a source", "Levels.json", R"("GuideGame")", R"("GuideGame", "Arena")",
-         "Arena.json: cannot be read"},
+         "Arena.json: cannot be read (No such file or directory)"},
     };
     for (const Row& row : rows)
     {
@@ -451,6 +451,16 @@ TEST(GameContentWriter, AFaultyLevelSourceIsAnErrorWithItsFileAndPathAndWritesNo
               std::string::npos)
         << run.output;
     EXPECT_TRUE(FilesUnder(out.Path()).empty());
+    // A level source that is a folder is named with the reason.
+    TemporaryFolder folderSources, folderOut;
+    WriteSources(folderSources);
+    DeleteFileOrDirectory(folderSources.File("Scenes/Logo.json"));
+    ASSERT_TRUE(CreateDirectoryRecursive(folderSources.File("Scenes/Logo.json")));
+    const WriterRun folderRun = WriteContent(folderSources.Path(), folderOut.Path());
+    EXPECT_EQ(folderRun.status, 1);
+    EXPECT_NE(folderRun.output.find(folderSources.Path() + "/Scenes/Logo.json: cannot be read (Is a directory)"), std::string::npos)
+        << folderRun.output;
+    EXPECT_TRUE(FilesUnder(folderOut.Path()).empty());
 }
 
 // A battle character's fault stops the whole content: the character file and the field, nothing written.

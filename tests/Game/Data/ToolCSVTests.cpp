@@ -175,6 +175,10 @@ TEST(ToolCSV, ReadsLocalFilesLineByLine)
     }
     EXPECT_EQ(TableOf(ToolCSV::ReadTXTAtLocal(String::New(folder.File("absent.csv").c_str()))), Table{});
     EXPECT_EQ(Text(ToolCSV::Statics()->filePathName.Get()), folder.File("absent.csv"));
+    // What is there but is no table (a folder, an endless device) is the caller's error, not a crash
+    // or a read that never ends.
+    for (const std::string& unreadable : {folder.File(""), std::string("/dev/zero")})
+        EXPECT_EQ(Thrown([&] { ToolCSV::ReadTXTAtLocal(String::New(unreadable.c_str())); }), "IOException") << unreadable;
 }
 
 TEST(ToolCSV, WritesRowsReplacingOrAppending)

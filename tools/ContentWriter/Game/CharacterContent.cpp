@@ -109,11 +109,8 @@ bool ReadCharacter(const std::string& file, const std::string& name, Shader* atl
                    const PlaceholderPainter& painter, CharacterAssets& assets, std::string& error)
 {
     std::string text;
-    if (!ReadFileToString(&text, file))
-    {
-        error = file + ": cannot be read";
+    if (!ReadContentSource(file, text, error))
         return false;
-    }
     assets.file = file;
     if (!CompileCharacter(file, text, name, painter, folder.Made(), assets.asset, assets.texture, error))
         return false;

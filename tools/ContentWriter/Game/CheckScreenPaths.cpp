@@ -3,12 +3,11 @@
 // its layout lacks (or reaches through two children of one name). Exit 0 when none is missing,
 // 1 when some are, 2 on a source error.
 
+#include "tools/ContentWriter/Game/ContentJson.h"
 #include "tools/ContentWriter/Game/UiSources.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,9 +27,12 @@ int main(int argc, char** argv)
     std::vector<gamecontent::ScreenSource> screens;
     for (const std::string& file : files)
     {
-        std::ifstream in(file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string error;
+        std::string text, error;
+        if (!gamecontent::ReadContentSource(file, text, error))
+        {
+            std::fprintf(stderr, "CheckScreenPaths: %s\n", error.c_str());
+            return 2;
+        }
         screens.emplace_back();
         if (!gamecontent::ReadScreenSource(file, text, screens.back(), error))
         {

@@ -1,10 +1,12 @@
 #include "tools/ContentWriter/Game/ContentJson.h"
 
-#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Platform/System/ReplaceFile.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace gamecontent
 {
@@ -52,15 +54,22 @@ bool ParseJson(const std::string& file, const std::string& text, nlohmann::json&
     return false;
 }
 
+bool ReadContentSource(const std::string& file, std::string& text, std::string& error)
+{
+    // The largest source is a screen of about 330 KB: 64 MB is far past any, and stops a device or
+    // an endless file from being read forever.
+    constexpr size_t kContentSourceLimit = 64u << 20;
+    text.clear();
+    if (ReadFileContents(file, text, kContentSourceLimit) == FileReadResult::Read)
+        return true;
+    error = file + ": cannot be read (" + std::strerror(errno) + ")";
+    return false;
+}
+
 bool ReadJsonFile(const std::string& file, nlohmann::json& document, std::string& error)
 {
     std::string text;
-    if (!ReadFileToString(&text, file))
-    {
-        error = file + ": cannot be read";
-        return false;
-    }
-    return ParseJson(file, text, document, error);
+    return ReadContentSource(file, text, error) && ParseJson(file, text, document, error);
 }
 
 JsonFields::JsonFields(const std::string& file, const std::string& path, const nlohmann::json& object,

@@ -12,6 +12,9 @@
 
 namespace gamecontent
 {
+// A source file's text (a table, a screen, a level, a character); false with "<file>: cannot be read
+// (<reason>)" when it cannot be read or is larger than any source can honestly be.
+bool ReadContentSource(const std::string& file, std::string& text, std::string& error);
 // False with the error when the text is not one JSON document.
 bool ParseJson(const std::string& file, const std::string& text, nlohmann::json& document, std::string& error);
 // The file read and parsed; false with the error when it cannot be read or is not JSON.

@@ -20,9 +20,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -121,11 +123,8 @@ bool ReadTables(const std::string& contentFolder, Tables& tables, std::string& e
             return false;
         }
         std::string text;
-        if (!ReadFileToString(&text, JoinPath(folder, name)))
-        {
-            error = JoinPath(folder, name) + ": cannot be read";
+        if (!ReadContentSource(JoinPath(folder, name), text, error))
             return false;
-        }
         tables[stem] = std::move(text);
     }
     for (const std::string& name : required)
@@ -191,11 +190,8 @@ bool ReadServerSettingsFile(const std::string& contentFolder, const std::vector<
 {
     const std::string file = JoinPath(contentFolder, "Server/Server.json");
     std::string text;
-    if (!ReadFileToString(&text, file))
-    {
-        error = file + ": cannot be read";
+    if (!ReadContentSource(file, text, error))
         return false;
-    }
     std::vector<std::string> shipped;
     for (const Bundle& bundle : bundles)
         shipped.push_back(bundle.Path());
@@ -577,7 +573,7 @@ bool WriteOutputFiles(const std::string& outFolder, OutputFiles& files, std::str
         const std::vector<uint8_t>& bytes = *files.Find(path);
         if (!WriteFileInPlace(target, bytes.data(), bytes.size()))
         {
-            error = target + ": cannot be written";
+            error = target + ": cannot be written (" + std::strerror(errno) + ")";
             return false;
         }
     }

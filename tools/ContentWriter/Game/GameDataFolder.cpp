@@ -520,10 +520,6 @@ bool GameDataFolder::Finish()
 
 bool GameDataFolder::Write(const std::string& outFolder, std::string& error)
 {
-    std::string failed;
-    if (m_Files->WriteAll(outFolder, &failed))
-        return true;
-    error = (failed.empty() ? outFolder : failed) + ": cannot be written";
-    return false;
+    return m_Files->WriteAll(outFolder, &error);
 }
 }

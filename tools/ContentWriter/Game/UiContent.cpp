@@ -97,13 +97,6 @@ bool JsonFilesIn(const std::string& folder, std::vector<std::string>& files, std
     return true;
 }
 
-bool ReadSource(const std::string& file, std::string& text, std::string& error)
-{
-    if (ReadFileToString(&text, file))
-        return true;
-    error = file + ": cannot be read";
-    return false;
-}
 
 // "<file>: <path>/<name>: <message>", the error form of the JSON front.
 std::string ErrorAt(const std::string& file, const std::string& path, const std::string& message)
@@ -1379,7 +1372,7 @@ bool BuildUiContent(const std::string& contentFolder, UiContent& content, std::s
         for (const std::string& file : files)
         {
             texts->emplace_back(file, std::string());
-            if (!ReadSource(file, texts->back().second, error))
+            if (!ReadContentSource(file, texts->back().second, error))
                 return false;
         }
     }

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <cstdio>
 #include <set>
@@ -338,8 +336,9 @@ std::vector<MissingFindPath> CheckFindPaths(const std::vector<ScreenSource>& scr
                 const std::string name = entry.substr(entry.find_last_of('/') + 1);
                 if (name != className + ".cpp" && name != className + ".tav" && name != className + "Members.inl")
                     continue;
-                std::ifstream in(entry, std::ios::binary);
-                const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                // Code that cannot be read names no paths: its screen's lookups are reported missing.
+                std::string code, unread;
+                ReadContentSource(entry, code, unread);
                 for (std::string& path : LiteralFindPaths(code))
                     paths.insert(std::move(path));
             }
