@@ -58,6 +58,17 @@ __attribute__((noinline)) uint32_t MakeWeaklyHeld()
     return gc::GCHandle::NewWeak(New<zoo::Tracked>(), false);
 }
 
+// A dropped million-slot array whose address this call leaves in its frame, below the caller:
+// where the frames of the caller's next call, a collection's among them, will lie.
+__attribute__((noinline)) uint32_t MakeLargeArrayLeavingItsAddressOnTheStack()
+{
+    auto array = ArrayOf<TavrecObjectHeader*>::New(1000000);
+    volatile uintptr_t copies[1024];
+    for (volatile uintptr_t& copy : copies)
+        copy = reinterpret_cast<uintptr_t>(array.Get());
+    return gc::GCHandle::NewWeak(array, false);
+}
+
 using ovrintest::ClearStack;
 
 void CollectAndFinalize()
@@ -299,6 +310,15 @@ TEST(Collector, WeakHandleLosesItsTargetAfterCollection)
         handle = MakeWeaklyHeld();
     EXPECT_EQ(gc::GCHandle::GetHandleType(weak[0]), gc::kHandleWeak);
     EXPECT_LE(CollectUntilFewHeldAndFree(weak), 4);
+}
+
+TEST(Collector, RequestedCollectionFreesAnArrayWhoseAddressAnEarlierCallLeftOnTheStack)
+{
+    // No ClearStack here: the collection itself must not read the old words its frames cover.
+    const uint32_t weak = MakeLargeArrayLeavingItsAddressOnTheStack();
+    gc::Collect(gc::GetMaxGeneration());
+    EXPECT_EQ(gc::GCHandle::GetTarget(weak), nullptr);
+    gc::GCHandle::Free(weak);
 }
 
 TEST(Collector, DescriptorLimitIsThirtyBits)
