@@ -1,6 +1,8 @@
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/GCHandle.h"
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/gc/ScannedContainers.h"
+#include "libtavrec/gc/ScannedRemoval.h"
 #include "libtavrec/vm/Managed.h"
 #include "tests/Support/FreshProcess.h"
 #include "tests/Support/TestSupport.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <sched.h>
 #include <set>
@@ -67,6 +70,23 @@ __attribute__((noinline)) uint32_t MakeLargeArrayLeavingItsAddressOnTheStack()
     for (volatile uintptr_t& copy : copies)
         copy = reinterpret_cast<uintptr_t>(array.Get());
     return gc::GCHandle::NewWeak(array, false);
+}
+
+using ScannedDeque = std::deque<TavrecObjectHeader*, gc::ScannedAllocator<TavrecObjectHeader*>>;
+
+// Out of line, so no copy of the object's address stays in the test's frame.
+template <class Container>
+__attribute__((noinline)) uint32_t AddWeaklyWatched(Container& container)
+{
+    TavrecObjectHeader* object = New<zoo::Tracked>();
+    container.push_back(object);
+    return gc::GCHandle::NewWeak(object, false);
+}
+
+__attribute__((noinline)) void TakeAll(ScannedDeque& deque)
+{
+    while (!deque.empty())
+        gc::TakeFront(deque);
 }
 
 using ovrintest::ClearStack;
@@ -319,6 +339,29 @@ TEST(Collector, RequestedCollectionFreesAnArrayWhoseAddressAnEarlierCallLeftOnTh
     gc::Collect(gc::GetMaxGeneration());
     EXPECT_EQ(gc::GCHandle::GetTarget(weak), nullptr);
     gc::GCHandle::Free(weak);
+}
+
+TEST(Collector, ReferencesTakenOutOfScannedContainersLeaveNothingThatKeepsTheirObjects)
+{
+    // The containers' storage stays scanned: a popped or vacated slot that kept its word would
+    // keep its object.
+    gc::ScannedVector<TavrecObjectHeader*> vector;
+    ScannedDeque deque;
+    const uint32_t kept = AddWeaklyWatched(vector);
+    const uint32_t erased = AddWeaklyWatched(vector);
+    const uint32_t queued[] = {AddWeaklyWatched(deque), AddWeaklyWatched(deque)};
+    gc::EraseAt(vector, 1);
+    TakeAll(deque);
+    CollectAndFinalize();
+    EXPECT_EQ(gc::GCHandle::GetTarget(erased), nullptr);
+    EXPECT_EQ(CountHeld({kept}), 1) << "still in the vector"; // no copy of its address here
+    for (uint32_t handle : queued)
+        EXPECT_EQ(gc::GCHandle::GetTarget(handle), nullptr);
+    gc::ClearAll(vector);
+    CollectAndFinalize();
+    EXPECT_EQ(gc::GCHandle::GetTarget(kept), nullptr);
+    for (uint32_t handle : {kept, erased, queued[0], queued[1]})
+        gc::GCHandle::Free(handle);
 }
 
 TEST(Collector, DescriptorLimitIsThirtyBits)
