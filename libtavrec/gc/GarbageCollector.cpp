@@ -5,6 +5,7 @@
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/Root.h"
 #include "libtavrec/gc/RootRanges.h"
+#include "libtavrec/gc/StackClearing.h"
 #include "Platform/System/SanitizerBuild.h"
 
 #if defined(OVRIN_ADDRESS_SANITIZER)
@@ -421,6 +422,8 @@ bool IsInitialized()
 
 void Collect(int32_t)
 {
+    // What the caller dropped must not stay alive by an old word where the collection's frames go.
+    ClearStackBelowCaller();
     GC_gcollect();
 }
 

@@ -3,6 +3,8 @@
 #include "libtavrec/vm/SocketPolling.h"
 
 #include "libtavrec/gc/ScannedContainers.h"
+#include "libtavrec/gc/ScannedRemoval.h"
+#include "libtavrec/gc/StackClearing.h"
 #include "libtavrec/os/Event.h"
 #include "libtavrec/os/Poll.h"
 #include "libtavrec/os/Semaphore.h"
@@ -88,9 +90,7 @@ AsyncResult* TakeRequest(SocketPollingRecord& record)
     std::lock_guard<std::mutex> lock(record.lock);
     if (record.requests.empty())
         return nullptr;
-    AsyncResult* result = record.requests.front();
-    record.requests.pop_front();
-    return result;
+    return gc::TakeFront(record.requests);
 }
 
 bool HasRequests(SocketPollingRecord& record)
@@ -118,7 +118,7 @@ struct PollSet
         if (error != 0)
             CallOf(result)->error = error;
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
-        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(index));
+        gc::EraseAt(pending, index);
         ThreadPool::QueueItem(ThreadPool::kIoPool, result);
     }
     void ReleaseAll()
@@ -126,7 +126,7 @@ struct PollSet
         for (AsyncResult* result : pending)
             SocketPollingThread::ReleaseSocket(result);
         entries.clear();
-        pending.clear();
+        gc::ClearAll(pending);
     }
 };
 
@@ -158,7 +158,10 @@ void RunLoop(SocketPollingRecord& record)
             for (;;)
             {
                 if (set.pending.empty() && !HasRequests(record))
+                {
+                    gc::ClearStackBelowCaller();
                     sleep.Wait(os::kInfiniteTimeout, true);
+                }
                 while (AsyncResult* result = TakeRequest(record))
                     set.Add(result);
                 // A socket closed while its call was pending would never become ready.

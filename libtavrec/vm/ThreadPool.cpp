@@ -4,6 +4,8 @@
 
 #include "libtavrec/gc/GCHandle.h"
 #include "libtavrec/gc/ScannedContainers.h"
+#include "libtavrec/gc/ScannedRemoval.h"
+#include "libtavrec/gc/StackClearing.h"
 #include "libtavrec/os/Semaphore.h"
 #include "libtavrec/os/Thread.h"
 #include "libtavrec/vm/Class.h"
@@ -216,9 +218,7 @@ AsyncResult* TakeItem(ThreadPoolRecord& pool)
     std::lock_guard<std::mutex> lock(pool.lock);
     if (pool.queue.empty())
         return nullptr;
-    AsyncResult* result = pool.queue.front();
-    pool.queue.pop_front();
-    return result;
+    return gc::TakeFront(pool.queue);
 }
 
 // Counts the worker idle for the scope of its wait, on every way out (an abort raises inside).
@@ -275,6 +275,7 @@ void WorkerLoop(ThreadPoolRecord& pool, Thread::ThreadObject* self)
         }
         // Never unbounded: another idle worker can take a wake meant for this one (the semaphore
         // counts posts, it does not broadcast), so each looks again at least once an idle time.
+        gc::ClearStackBelowCaller();
         pool.wake.Wait(pool.idleTimeoutMs.load(), true);
     }
 }

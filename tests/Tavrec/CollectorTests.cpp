@@ -1,6 +1,8 @@
 #include "libtavrec/gc/CollectorLibrary.h"
 #include "libtavrec/gc/GCHandle.h"
 #include "libtavrec/gc/GarbageCollector.h"
+#include "libtavrec/gc/ScannedContainers.h"
+#include "libtavrec/gc/ScannedRemoval.h"
 #include "libtavrec/vm/Managed.h"
 #include "tests/Support/FreshProcess.h"
 #include "tests/Support/TestSupport.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <sched.h>
 #include <set>
@@ -56,6 +59,34 @@ __attribute__((noinline)) void MakeGarbage(int count)
 __attribute__((noinline)) uint32_t MakeWeaklyHeld()
 {
     return gc::GCHandle::NewWeak(New<zoo::Tracked>(), false);
+}
+
+// A dropped million-slot array whose address this call leaves in its frame, below the caller:
+// where the frames of the caller's next call, a collection's among them, will lie.
+__attribute__((noinline)) uint32_t MakeLargeArrayLeavingItsAddressOnTheStack()
+{
+    auto array = ArrayOf<TavrecObjectHeader*>::New(1000000);
+    volatile uintptr_t copies[1024];
+    for (volatile uintptr_t& copy : copies)
+        copy = reinterpret_cast<uintptr_t>(array.Get());
+    return gc::GCHandle::NewWeak(array, false);
+}
+
+using ScannedDeque = std::deque<TavrecObjectHeader*, gc::ScannedAllocator<TavrecObjectHeader*>>;
+
+// Out of line, so no copy of the object's address stays in the test's frame.
+template <class Container>
+__attribute__((noinline)) uint32_t AddWeaklyWatched(Container& container)
+{
+    TavrecObjectHeader* object = New<zoo::Tracked>();
+    container.push_back(object);
+    return gc::GCHandle::NewWeak(object, false);
+}
+
+__attribute__((noinline)) void TakeAll(ScannedDeque& deque)
+{
+    while (!deque.empty())
+        gc::TakeFront(deque);
 }
 
 using ovrintest::ClearStack;
@@ -299,6 +330,38 @@ TEST(Collector, WeakHandleLosesItsTargetAfterCollection)
         handle = MakeWeaklyHeld();
     EXPECT_EQ(gc::GCHandle::GetHandleType(weak[0]), gc::kHandleWeak);
     EXPECT_LE(CollectUntilFewHeldAndFree(weak), 4);
+}
+
+TEST(Collector, RequestedCollectionFreesAnArrayWhoseAddressAnEarlierCallLeftOnTheStack)
+{
+    // No ClearStack here: the collection itself must not read the old words its frames cover.
+    const uint32_t weak = MakeLargeArrayLeavingItsAddressOnTheStack();
+    gc::Collect(gc::GetMaxGeneration());
+    EXPECT_EQ(gc::GCHandle::GetTarget(weak), nullptr);
+    gc::GCHandle::Free(weak);
+}
+
+TEST(Collector, ReferencesTakenOutOfScannedContainersLeaveNothingThatKeepsTheirObjects)
+{
+    // The containers' storage stays scanned: a popped or vacated slot that kept its word would
+    // keep its object.
+    gc::ScannedVector<TavrecObjectHeader*> vector;
+    ScannedDeque deque;
+    const uint32_t kept = AddWeaklyWatched(vector);
+    const uint32_t erased = AddWeaklyWatched(vector);
+    const uint32_t queued[] = {AddWeaklyWatched(deque), AddWeaklyWatched(deque)};
+    gc::EraseAt(vector, 1);
+    TakeAll(deque);
+    CollectAndFinalize();
+    EXPECT_EQ(gc::GCHandle::GetTarget(erased), nullptr);
+    EXPECT_EQ(CountHeld({kept}), 1) << "still in the vector"; // no copy of its address here
+    for (uint32_t handle : queued)
+        EXPECT_EQ(gc::GCHandle::GetTarget(handle), nullptr);
+    gc::ClearAll(vector);
+    CollectAndFinalize();
+    EXPECT_EQ(gc::GCHandle::GetTarget(kept), nullptr);
+    for (uint32_t handle : {kept, erased, queued[0], queued[1]})
+        gc::GCHandle::Free(handle);
 }
 
 TEST(Collector, DescriptorLimitIsThirtyBits)
