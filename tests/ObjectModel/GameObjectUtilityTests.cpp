@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -269,6 +270,78 @@ TEST_F(GameObjectUtilityTest, BroadcastReachesActiveGameObjectsByInstanceIDSkipp
         if (event.find(".OnLevelWasLoaded") != std::string::npos)
             received.push_back(event);
     EXPECT_EQ(received, (std::vector<std::string>{"First.OnLevelWasLoaded", "Second.OnLevelWasLoaded"}));
+}
+
+// What a handler does mid-broadcast, and which game objects the broadcast then reaches: each row
+// starts from "A" < "B" < "C" by instance ID, all active, "B" tagged, and an inactive "Off" whose
+// child "Under" is active itself; the handler runs once, on the first receiver.
+TEST_F(GameObjectUtilityTest, BroadcastReachesWhatWasActiveWhenItStartedAndIsStillActiveAtItsTurn)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(const std::function<GameObject&(const char*)>&, ovrintest::ObjectSweeper&)> handler;
+        std::vector<std::string> received;
+    };
+    const Row rows[] = {
+        {"nothing", [](auto&, auto&) {}, {"A", "B", "C"}},
+        {"destroys the next", [](auto& find, auto&) { DestroyObjectImmediate(&find("B")); }, {"A", "C"}},
+        {"deactivates the last", [](auto& find, auto&) { find("C").SetActive(false); }, {"A", "B"}},
+        {"activates the inactive parent", [](auto& find, auto&) { find("Off").SetActive(true); }, {"A", "B", "C"}},
+        {"makes an active receiver",
+         [](auto&, ovrintest::ObjectSweeper& sweeper) {
+             sweeper.Keep(CreateActiveGameObjectWithComponents("Made", "Transform", "ComponentRuleProbe", nullptr));
+         },
+         {"A", "B", "C"}},
+        {"untags the next and tags the last",
+         [](auto& find, auto&) {
+             find("B").SetTag(0);
+             find("C").SetTag(7);
+         },
+         {"A", "B", "C"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ovrintest::ObjectSweeper sweeper;
+        // Made in reverse: run-time instance IDs fall, so the last made has the lowest.
+        GameObject& off = sweeper.MakeGameObject("Off", false);
+        GameObject& under = sweeper.MakeGameObject("Under", true);
+        under.FindTransform()->SetParent(off.FindTransform());
+        std::vector<GameObject*> made;
+        for (const char* name : {"C", "B", "A"})
+        {
+            made.push_back(&sweeper.MakeGameObject(name));
+            Add(*made.back(), "ComponentRuleProbe");
+        }
+        Add(under, "ComponentRuleProbe");
+        made[1]->SetTag(3);
+        ASSERT_TRUE(!under.IsActiveInHierarchy() && made[2]->GetInstanceID() < made[0]->GetInstanceID());
+        // Every game object made here was woken: the broadcast takes them from the active lists.
+        ASSERT_TRUE(ActiveListsHoldEveryActiveGameObject());
+        // The game objects made here are found by name among the sweeper's and the handler's.
+        auto find = [&](const char* name) -> GameObject& {
+            for (GameObject* gameObject : {made[0], made[1], made[2], &off, &under})
+                if (std::string(gameObject->GetName()) == name)
+                    return *gameObject;
+            ADD_FAILURE() << name;
+            return off;
+        };
+        bool ran = false;
+        ovrintest::OnProbeMessage() = [&](ComponentRuleProbe&) {
+            if (!std::exchange(ran, true))
+                row.handler(find, sweeper);
+        };
+        ovrintest::ProbeEvents().clear();
+        MessageData data = MakeEmptyMessageData();
+        BroadcastMessageToActiveObjects(kMsgOnLevelWasLoaded, data);
+        ovrintest::OnProbeMessage() = nullptr;
+        std::vector<std::string> received;
+        for (const std::string& event : ovrintest::ProbeEvents())
+            if (event.ends_with(".OnLevelWasLoaded"))
+                received.push_back(event.substr(0, event.find('.')));
+        EXPECT_EQ(received, row.received);
+    }
 }
 
 TEST_F(GameObjectUtilityTest, DisplayText)

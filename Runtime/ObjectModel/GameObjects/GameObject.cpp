@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ namespace
 const unsigned kHideAndDontSaveFlags = 13;
 
 GameObjectLists* s_GameObjectLists = nullptr;
+// Live game objects whose list link does not follow their state (m_FollowedByActiveLists unset);
+// the loading thread makes game objects too.
+std::atomic<int> s_GameObjectsOffTheLists{0};
 
 bool IsTransformClass(int classID)
 {
@@ -41,8 +45,9 @@ void CleanupGameObjectClass()
 {
     if (s_GameObjectLists != nullptr)
     {
-        s_GameObjectLists->tagged.Clear();
-        s_GameObjectLists->untagged.Clear();
+        for (List<GameObject>* list : {&s_GameObjectLists->tagged, &s_GameObjectLists->untagged})
+            while (ListNode<GameObject>* node = list->First())
+                node->GetOwner()->LeaveActiveLists();
         delete s_GameObjectLists;
         s_GameObjectLists = nullptr;
     }
@@ -57,16 +62,24 @@ GameObjectLists* GetGameObjectLists()
     return s_GameObjectLists;
 }
 
+bool ActiveListsHoldEveryActiveGameObject()
+{
+    return s_GameObjectLists != nullptr && s_GameObjectsOffTheLists.load(std::memory_order_acquire) == 0;
+}
+
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Components(kMemBaseObject), m_ActiveListNode(this)
 {
     m_Components.Borrow(reinterpret_cast<ComponentPair*>(m_FirstComponentSlot), 0, 1);
     m_Name.InitEmpty();
+    s_GameObjectsOffTheLists.fetch_add(1, std::memory_order_relaxed);
 }
 
 GameObject::~GameObject()
 {
     m_ActiveListNode.RemoveFromList();
+    if (!m_FollowedByActiveLists)
+        s_GameObjectsOffTheLists.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void GameObject::AfterLoad(int)
@@ -511,9 +524,26 @@ void GameObject::SetTag(uint16_t tag)
 void GameObject::RelinkInActiveList()
 {
     m_ActiveListNode.RemoveFromList();
-    if (s_GameObjectLists == nullptr || !IsActiveInHierarchy())
+    if (s_GameObjectLists == nullptr)
+        return;
+    if (!m_FollowedByActiveLists)
+    {
+        m_FollowedByActiveLists = true;
+        s_GameObjectsOffTheLists.fetch_sub(1, std::memory_order_release);
+    }
+    if (!IsActiveInHierarchy())
         return;
     (m_Tag != 0 ? s_GameObjectLists->tagged : s_GameObjectLists->untagged).PushBack(m_ActiveListNode);
+}
+
+void GameObject::LeaveActiveLists()
+{
+    m_ActiveListNode.RemoveFromList();
+    if (m_FollowedByActiveLists)
+    {
+        m_FollowedByActiveLists = false;
+        s_GameObjectsOffTheLists.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 // Load repair

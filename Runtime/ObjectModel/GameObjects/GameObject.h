@@ -115,6 +115,8 @@ public:
     // Unlinks, then appends to the tagged or untagged list when active in the hierarchy.
     void RelinkInActiveList();
     bool IsInActiveList() const { return m_ActiveListNode.IsInList(); }
+    // Unlinks for good when the lists go: from then on the lists no longer follow this one.
+    void LeaveActiveLists();
 
     // Exactly one component of class 4 or 224, at index 0 (see the rules in the .cpp).
     void EnsureUniqueTransform(bool preferLater, bool evenIfPersistent);
@@ -139,6 +141,10 @@ private:
     uint8_t m_ActiveCache = kActiveNotComputed;
     bool m_IsDestroying = false;
     bool m_IsActivating = false;
+    // Set by the first relink while the lists exist: from then on the cached state only changes
+    // by an activation pass, which relinks, so the node is in a list exactly while this game
+    // object is active in the hierarchy. Before that its state may be computed without a link.
+    bool m_FollowedByActiveLists = false;
     uint32_t m_SupportedMessages = 0;
     ConstantString m_Name;
     ListNode<GameObject> m_ActiveListNode;
@@ -153,6 +159,10 @@ struct GameObjectLists
 
 // Null before class initialisation and after clean-up.
 GameObjectLists* GetGameObjectLists();
+
+// Whether the lists hold every game object active in the hierarchy: none that exists, on any
+// thread, was made without being relinked since (as one made but not yet woken is).
+bool ActiveListsHoldEveryActiveGameObject();
 
 // Here, where GameObject is complete: the load repair asks it of every component.
 inline bool Component::IsAttachedTo(GameObject& gameObject)

@@ -802,14 +802,27 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
 
 void BroadcastMessageToActiveObjects(const MessageIdentifier& message, MessageData& data)
 {
-    std::vector<Object*> gameObjects;
-    Object::FindObjectsOfClassID(GameObject::kClassID, &gameObjects, false);
     // In instance-ID order; IDs are unique, so sorting a list gives what a set would.
     std::vector<int32_t> active;
-    active.reserve(gameObjects.size());
-    for (Object* object : gameObjects)
-        if (static_cast<GameObject*>(object)->IsActiveInHierarchy())
-            active.push_back(object->GetInstanceID());
+    if (ActiveListsHoldEveryActiveGameObject())
+    {
+        // The active lists, rather than a walk of every live object. One linked but not in the
+        // instance-ID map is not found again below, as the walk would not have found it.
+        const GameObjectLists& lists = *GetGameObjectLists();
+        for (const List<GameObject>* list : {&lists.tagged, &lists.untagged})
+            for (const ListNode<GameObject>* node = list->First(); node != nullptr; node = list->Next(*node))
+                if (node->GetOwner()->IsActiveInHierarchy())
+                    active.push_back(node->GetOwner()->GetInstanceID());
+    }
+    else
+    {
+        std::vector<Object*> gameObjects;
+        Object::FindObjectsOfClassID(GameObject::kClassID, &gameObjects, false);
+        active.reserve(gameObjects.size());
+        for (Object* object : gameObjects)
+            if (static_cast<GameObject*>(object)->IsActiveInHierarchy())
+                active.push_back(object->GetInstanceID());
+    }
     std::sort(active.begin(), active.end());
     for (int32_t instanceID : active)
     {
