@@ -46,12 +46,15 @@ inline void CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source,
 }
 
 // Copies count indices from source + first, adding offset; a strip is joined to what the
-// destination already holds (existing) by degenerate triangles. Answers the indices written.
+// destination already holds (existing) by degenerate triangles. Answers the indices written. An
+// empty part may have no indices at all (source null): its first index is never applied.
 inline uint32_t BatchCopyIndicesWithOffset(uint16_t* destination, uint32_t existing, const uint16_t* source,
                                            uint32_t first, uint32_t count, uint32_t offset, bool strip)
 {
+    if (count == 0)
+        return 0;
     uint32_t written = 0;
-    if (strip && existing > 0 && count > 0)
+    if (strip && existing > 0)
     {
         destination[written++] = destination[-1];
         destination[written++] = static_cast<uint16_t>(source[first] + offset);
@@ -62,11 +65,11 @@ inline uint32_t BatchCopyIndicesWithOffset(uint16_t* destination, uint32_t exist
     return written + count;
 }
 
-// Appends a mesh part's indices to a static batch buffer.
-inline void DynamicBatchAppendIndices(uint16_t* buffer, uint32_t& indexCount, const uint16_t* source, uint32_t count,
-                                      bool strip)
+// Appends a mesh part's indices (count from source + first) to a static batch buffer.
+inline void DynamicBatchAppendIndices(uint16_t* buffer, uint32_t& indexCount, const uint16_t* source, uint32_t first,
+                                      uint32_t count, bool strip)
 {
-    indexCount += BatchCopyIndicesWithOffset(buffer + indexCount, indexCount, source, 0, count, 0, strip);
+    indexCount += BatchCopyIndicesWithOffset(buffer + indexCount, indexCount, source, first, count, 0, strip);
 }
 
 // One sprite's vertices: positions, a colour and one texture coordinate each. The strides (in floats) let

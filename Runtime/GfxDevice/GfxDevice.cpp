@@ -376,7 +376,7 @@ void GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, cons
     m_StaticBatch.vertexCount += vertexCount;
     m_StaticBatch.firstVertex = std::min(m_StaticBatch.firstVertex, firstVertex);
     m_StaticBatch.endVertex = std::max(m_StaticBatch.endVertex, firstVertex + vertexCount);
-    DynamicBatchAppendIndices(m_StaticBatch.indices, m_StaticBatch.indexCount, indices + firstIndex, indexCount, strip);
+    DynamicBatchAppendIndices(m_StaticBatch.indices, m_StaticBatch.indexCount, indices, firstIndex, indexCount, strip);
     m_StaticBatch.meshCount += 1;
 }
 

@@ -280,6 +280,38 @@ TEST_F(GfxDeviceBaseTest, AStaticBatchTakesMeshesUpToItsIndexLimitExactly)
     }
 }
 
+// A part with no indices (none given, as a corrupted command stream may send, and any first index)
+// adds nothing to a batch of lists or strips, static or dynamic: only the whole part beside it is drawn.
+TEST_F(GfxDeviceBaseTest, AnEmptyPartWithNoIndicesAddsNothingToABatch)
+{
+    const uint16_t indices[] = {0, 1, 2};
+    constexpr uint32_t kFarFirstIndex = 1677721600;
+    float positions[3 * 3] = {};
+    VertexBufferData data = PositionsOnly(positions);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    VertexChannelAssigns channels;
+    for (int topology : {kPrimitiveTriangles, kPrimitiveTriangleStripDeprecated})
+    {
+        VBO* buffer = m_Device.CreateVBO();
+        m_Device.BeginStaticBatching(channels, topology);
+        m_Device.StaticBatchMesh(0, 3, indices, 0, 3);
+        m_Device.StaticBatchMesh(0, 3, nullptr, kFarFirstIndex, 0);
+        m_Device.EndStaticBatching(*buffer, identity.GetPtr(), 0, 0);
+        EXPECT_EQ(static_cast<FakeVBO*>(buffer)->drawnIndices, (std::vector<uint16_t>{0, 1, 2})) << topology;
+        m_Device.DeleteVBO(buffer);
+
+        m_Device.BeginDynamicBatching(channels, 1u, 6, 6, topology);
+        m_Device.DynamicBatchMesh(identity.GetPtr(), data, 0, 3, indices, 0, 3);
+        m_Device.DynamicBatchMesh(identity.GetPtr(), data, 0, 0, nullptr, kFarFirstIndex, 0);
+        m_Device.EndDynamicBatching(0);
+        EXPECT_EQ(m_Device.dynamicVBO.releasedIndices, 3u) << topology;
+        EXPECT_EQ(std::vector<uint16_t>(m_Device.dynamicVBO.indices.begin(), m_Device.dynamicVBO.indices.begin() + 3),
+                  (std::vector<uint16_t>{0, 1, 2}))
+            << topology;
+    }
+}
+
 TEST_F(GfxDeviceBaseTest, ADynamicBatchOfQuadsReservesSixIndicesPerQuadAndExpandsThem)
 {
     float positions[8 * 3];
