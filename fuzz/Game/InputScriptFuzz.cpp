@@ -1,7 +1,7 @@
 // Input scripts from arbitrary bytes: the parser accepts or refuses without a crash; a refusal
-// names the file and a line of the text, and an accepted script's steps keep the text's order,
-// with absolute frames that never go back and every path-taking step (each of a wait's others too)
-// holding a path.
+// names the file and a line of the text (or says the text holds no steps), and an accepted
+// script's steps keep the text's order, with absolute frames that never go back and every
+// path-taking step (each of a wait's others too) holding a path.
 
 #include "Classes/UI/InputScript.h"
 
@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         if (error.rfind("f.txt:", 0) != 0 || !script.steps.empty())
             std::abort();
+        // A text without a single step is refused whole, with no line to name.
+        if (error == "f.txt: holds no steps")
+            return 0;
         const int line = std::atoi(error.c_str() + 6);
         if (line < 1 || line > lines)
             std::abort();
