@@ -1834,21 +1834,6 @@ TEST(GfxDeviceGLES20Test, AnIncompleteFramebufferFallsBackToTheBackBuffer)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// Read-backs land at the destination position in each readable format; other formats and
-// rectangles that do not fit the image leave it untouched.
-// A native plug-in with a framebuffer of its own, which its callback binds and clears green,
-// leaving a viewport of its own.
-GLuint s_PluginFramebuffer = 0;
-GLint s_FramebufferAtCallback = -1;
-void DrawIntoThePluginsFramebuffer(int)
-{
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s_FramebufferAtCallback);
-    glBindFramebuffer(GL_FRAMEBUFFER, s_PluginFramebuffer);
-    glViewport(0, 0, 1, 1);
-    glClearColor(0, 1, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
-
 // The platform binds its back buffer at the start of a frame behind the device, which may still
 // have a render texture as its target: the next draw binds the texture again and lands in it.
 TEST(GfxDeviceGLES20Test, ARenderTextureStillTheTargetWhenTheFrameRebindsTheBackBufferTakesTheNextDraws)
@@ -1887,6 +1872,19 @@ TEST(GfxDeviceGLES20Test, ARenderTextureStillTheTargetWhenTheFrameRebindsTheBack
     device.SetRenderTargets(1, &back, device.GetBackBufferDepthSurface(), 0, -1);
     device.DestroyRenderSurface(color);
     device.DestroyRenderSurface(depth);
+}
+
+// A native plug-in with a framebuffer of its own, which its callback binds and clears green,
+// leaving a viewport of its own.
+GLuint s_PluginFramebuffer = 0;
+GLint s_FramebufferAtCallback = -1;
+void DrawIntoThePluginsFramebuffer(int)
+{
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s_FramebufferAtCallback);
+    glBindFramebuffer(GL_FRAMEBUFFER, s_PluginFramebuffer);
+    glViewport(0, 0, 1, 1);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 TEST(GfxDeviceGLES20Test, APluginCallbackStartsInTheEnginesTargetAndTheEngineDrawsThereAgainAfterIt)
@@ -1947,6 +1945,8 @@ TEST(GfxDeviceGLES20Test, AClearOfNoBuffersStillIssuesOneGLClear)
     EXPECT_EQ(LastGLClearMask(), unsigned(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
 }
 
+// Read-backs land at the destination position in each readable format; other formats and
+// rectangles that do not fit the image leave it untouched.
 TEST(GfxDeviceGLES20Test, ReadbacksFillEachReadableFormatAndRefuseTheRest)
 {
     if (!InES2ChildProcess())
