@@ -91,6 +91,8 @@ void InitApplicationNoGraphics(const char* bundlePath)
 {
     const std::string bundle = bundlePath != nullptr ? bundlePath : "";
     const std::string dataFolder = bundle + "/Data";
+    if (!ScriptingSetRuntimeString(dataFolder + "/Managed"))
+        FailStartup("TAVREC intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
     {
         LogPrintf("Data folder: %s\n", dataFolder.c_str());

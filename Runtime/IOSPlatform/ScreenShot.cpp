@@ -33,5 +33,5 @@ void CaptureScreenShotNow(int width, int height)
     ReadGLESFramebufferPixels(static_cast<unsigned>(framebuffer), width, height, pixels);
     std::string error;
     if (!WritePNGFile(path, width, height, pixels, error))
-        ErrorString(error.c_str());
+        ErrorString(("Failed to capture screen shot: " + error).c_str());
 }

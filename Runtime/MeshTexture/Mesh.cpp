@@ -220,8 +220,7 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         for (uint32_t i = 0; i < GetIndexCount(); ++i)
             if (indices[i] >= count)
             {
-                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
-                            "referenced by the triangles array.");
+                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.");
                 return;
             }
     }
@@ -361,8 +360,7 @@ bool Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)
         std::vector<BoneInfluence>().swap(m_Skin);
     else if (count != GetVertexCount())
     {
-        ErrorString("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
-                    "Mesh.vertices array.");
+        ErrorString("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
         return false;
     }
     else

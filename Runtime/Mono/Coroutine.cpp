@@ -157,8 +157,7 @@ void Coroutine::HandleYield(TavrecObjectHeader* value)
         }
         if (awaited->m_Waiter != nullptr)
         {
-            LogStringObject("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for "
-                            "another coroutine!",
+            LogStringObject("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!",
                             m_BehaviourInstanceID);
             return;
         }

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 
 #include "Runtime/Mono/AudioScriptHooks.h"
 #include "Runtime/ObjectModel/BaseClasses/IPhysics.h"
@@ -1095,6 +1096,8 @@ static void InitializeMonoBehaviourClass()
     if (MessageRegistry* registry = MessageRegistry::Get())
         registry->RegisterDefaultHandler(MonoBehaviour::kClassID, &MonoBehaviour::HandleEngineMessage,
                                          &MonoBehaviour::CanHandleEngineMessage);
+    RegisterRenamedSerializedField("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterRenamedSerializedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
 }
 
 namespace

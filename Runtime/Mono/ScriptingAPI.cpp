@@ -63,6 +63,12 @@ void AddScriptBinding(const char* name, const void* function, bool calledDirectl
         tavrec::api::AddInternalCall(name, function);
 }
 
+bool ScriptingSetRuntimeString(const std::string& value)
+{
+    tavrec::api::SetRuntimeStringSetting(value.c_str());
+    return true;
+}
+
 static ScriptingObjectWrapperLayout* Layout(ScriptingObject* wrapper)
 {
     return reinterpret_cast<ScriptingObjectWrapperLayout*>(wrapper);

@@ -46,6 +46,9 @@ void StopScriptingRuntime();
 // One internal call ("Namespace.Class::Method") of the engine API; calledDirectly when it is the
 // direct binding its stubs call (Managed/Engine/InternalCall.h), which the name then keeps.
 void AddScriptBinding(const char* name, const void* function, bool calledDirectly = false);
+// Hands the runtime its string setting, the folder of the managed assemblies' configuration (the
+// runtime keeps a copy). Always true.
+bool ScriptingSetRuntimeString(const std::string& value);
 
 // Opaque engine view and the runtime's object: the same address.
 inline ScriptingObject* ToScriptingObject(TavrecObjectHeader* object)

@@ -26,6 +26,18 @@ TavrecObjectHeader* RequireArgument(ManagedEnumerator* routine)
     return reinterpret_cast<TavrecObjectHeader*>(routine);
 }
 
+// The receiver converted, its behaviour must still have its script instance: one whose script was
+// taken away has nothing to run a coroutine on.
+MonoBehaviour& LiveBehaviour(Managed* self, const char* refusal)
+{
+    MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
+    if (!behaviour.IsInstanceBound())
+        ScriptingThrowArgumentFormat("%s", refusal);
+    return behaviour;
+}
+constexpr const char* kStartRefusal = "Coroutines can only be started from a MonoBehaviour";
+constexpr const char* kStopRefusal = "Coroutines can only be stopped on a MonoBehaviour";
+
 void Ctor(Managed*) {}
 
 void Internal_CancelInvokeAll(Managed* self)
@@ -62,14 +74,14 @@ void CancelInvoke(Managed* self, TavrecString* name)
 ovrinengine::Coroutine* StartCoroutine_Auto(Managed* self, ManagedEnumerator* routine)
 {
     TavrecObjectHeader* enumerator = RequireArgument(routine);
-    return Wrapped(Self<MonoBehaviour>(self).StartCoroutineFromEnumerator(enumerator));
+    return Wrapped(LiveBehaviour(self, kStartRefusal).StartCoroutineFromEnumerator(enumerator));
 }
 
 ovrinengine::Coroutine* StartCoroutine(Managed* self, TavrecString* name, TavrecObjectHeader* value)
 {
     if (name == nullptr)
         ScriptingThrowNullReferenceFormat("(null)");
-    MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
+    MonoBehaviour& behaviour = LiveBehaviour(self, kStartRefusal);
     const std::string method = Text(name);
     return Wrapped(behaviour.StartCoroutineByName(method.c_str(), value));
 }
@@ -84,7 +96,7 @@ void StopCoroutine(Managed* self, TavrecString* name)
 void StopCoroutineViaEnumerator_Auto(Managed* self, ManagedEnumerator* routine)
 {
     TavrecObjectHeader* enumerator = RequireArgument(routine);
-    Self<MonoBehaviour>(self).StopCoroutineByEnumerator(enumerator);
+    LiveBehaviour(self, kStopRefusal).StopCoroutineByEnumerator(enumerator);
 }
 
 // A handle whose coroutine ended names no record: stopping it changes nothing.
@@ -92,7 +104,7 @@ void StopCoroutine_Auto(Managed* self, ovrinengine::Coroutine* routine)
 {
     if (routine == nullptr || routine->m_Ptr.Get() == nullptr)
         ScriptingThrowNullReferenceFormat("(null)");
-    MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
+    MonoBehaviour& behaviour = LiveBehaviour(self, kStopRefusal);
     if (Coroutine* record = Coroutine::FromManagedObject(routine))
         behaviour.StopCoroutineRecord(record);
 }

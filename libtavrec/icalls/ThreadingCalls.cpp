@@ -23,8 +23,7 @@ namespace
 using namespace tavrec::vm;
 
 constexpr const char* kThreadSource = "libtavrec/icalls/mscorlib/System.Threading/Thread";
-constexpr const char* kNoAbort = "Thread abortion is currently not implemented on TAVREC; it is recommended to use safer "
-                                 "mechanisms to terminate threads.";
+constexpr const char* kNoAbort = "Thread abortion is currently not implemented on TAVREC; it is recommended to use safer mechanisms to terminate threads.";
 constexpr const char* kNoSuspend = "Thread suspension is obsolete and not supported on TAVREC.";
 
 std::atomic<int32_t> s_LastManagedId{0};

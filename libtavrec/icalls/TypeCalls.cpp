@@ -97,8 +97,7 @@ void AddInterfaces(const TavrecClass* klass, std::set<TavrecClass*>& into)
 [[noreturn]] void TypeFromObject()
 {
     TAVREC_RAISE_UNSUPPORTED_ICALL("MonoType::type_from_obj",
-                                   "This icall is only used by System.MonoType constructor, which throws NotImplementedException "
-                                   "right after this call.");
+                                   "This icall is only used by System.MonoType constructor, which throws NotImplementedException right after this call.");
 }
 
 }

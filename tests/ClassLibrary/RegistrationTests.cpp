@@ -7,6 +7,7 @@
 #include "libtavrec/vm/Class.h"
 #include "libtavrec/vm/DefaultClasses.h"
 #include "libtavrec/vm/Lookup.h"
+#include "libtavrec/vm/Type.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,15 @@ TEST(ClassLibraryRegistration, ClassesAreFoundByNameInTheCoreLibrary)
     }
     // The core-class table, filled at start-up, has the builder once it is linked.
     EXPECT_EQ(g_DefaultClasses.stringBuilderClass, ClassOf<corlib::StringBuilder>());
+}
+
+// A generic definition of two parameters names them in its display and reflection forms, without a
+// space after the comma.
+TEST(ClassLibraryRegistration, AGenericDefinitionIsNamedWithItsParameters)
+{
+    const TavrecType* dictionary = &ClassOf<corlib::DictionaryDefinition>()->byValueType;
+    EXPECT_EQ(Type::GetName(dictionary, kTypeNameDisplay), "System.Collections.Generic.Dictionary<TKey,TValue>");
+    EXPECT_EQ(Type::GetName(dictionary, kTypeNameReflection), "System.Collections.Generic.Dictionary`2[TKey,TValue]");
 }
 
 TEST(ClassLibraryRegistration, EveryTestAssemblyIsLoadedOnce)

@@ -4,6 +4,7 @@
 
 #include "Runtime/IOSPlatform/ScreenShot.h"
 #include "Runtime/PlayerLoop/Player/PlayerLoop.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/UICanvas/CanvasPixelTest.h"
 
 #include <gtest/gtest.h>
@@ -33,5 +34,16 @@ TEST_F(CanvasPixelTest, ScreenShotOfTheRenderedFrameHoldsItsOverlays)
     ExpectFileMatches(path,
                       {{0.0f, 1.0f, {0.0f, 1.0f, 128.0f / 255.0f, 1.0f}}, {-1.0f, 0.0f, {1, 0, 0, 1}, 0.0f, 1.0f}},
                       "screenshot");
+}
+
+// A file that cannot be written is an error of the capture, and the request is used up all the same.
+TEST_F(CanvasPixelTest, AScreenShotThatCannotBeWrittenIsReportedAsAFailedCapture)
+{
+    ClearTo(0, 0, 0);
+    ovrintest::LogCapture log;
+    RequestScreenShot(m_Folder.File("missing/screenshot.png"));
+    CaptureScreenShotNow(kSceneSize, kSceneSize);
+    EXPECT_FALSE(IsScreenShotRequested());
+    EXPECT_EQ(log.CountMessagesContaining("Failed to capture screen shot: "), 1u);
 }
 }

@@ -1,6 +1,7 @@
 // The script side of the component rules: script assets and their kinds, single-instance scripts,
 // components that scripts require, and how scripts are named, searched, removed and cloned.
 
+#include "Runtime/AssetFiles/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -241,4 +242,24 @@ TEST_F(ScriptComponentRuleTest, ScriptLookupsWalkInInstanceIDOrderAndDropDeadEnt
     Object::DestroyByInstanceID(higherID);
     EXPECT_EQ(m_Manager->FindScriptByClassName("Mover"), nullptr);
     EXPECT_EQ(m_Manager->FindScriptByClass(&units), nullptr);
+}
+
+// The script classes' two renamed fields, registered with the behaviour's class.
+TEST_F(ScriptComponentRuleTest, TheScriptClassesRenamedFieldsAreRegistered)
+{
+    const struct
+    {
+        const char* className;
+        const char* oldName;
+        const char* newName;
+    } cases[] = {
+        {"GUISkin", "customStyles", "m_CustomStyles"},
+        {"MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier"},
+    };
+    for (const auto& row : cases)
+    {
+        const RenamedFieldRegistry::OldNames* old = RenamedFieldRegistry::Get()->Find(row.className, row.newName);
+        ASSERT_NE(old, nullptr) << row.className;
+        EXPECT_EQ(old->count(row.oldName), 1u) << row.className;
+    }
 }

@@ -148,5 +148,14 @@ TEST_F(ColorTypeTest, Color32LerpTruncatesTowardZeroEitherWay)
             << row.t << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b) << " " << int(got.a);
     }
 }
+
+// What a script's ToString() (and so Debug.Log of a colour) prints: three decimals for the floats,
+// the bytes in decimal.
+TEST_F(ColorTypeTest, ToStringPrintsTheChannelsAsRGBA)
+{
+    EXPECT_EQ(ScriptingStringToUtf8(BoxedColor(Color{1, 0.5f, 0.25f, 1})->ToString()), "RGBA(1.000, 0.500, 0.250, 1.000)");
+    EXPECT_EQ(ScriptingStringToUtf8(BoxedColor(Color{0, 0.12345f, 2, 0.9996f})->ToString()), "RGBA(0.000, 0.123, 2.000, 1.000)");
+    EXPECT_EQ(ScriptingStringToUtf8(BoxedColor(Color32{255, 0, 7, 128})->ToString()), "RGBA(255, 0, 7, 128)");
+}
 }
 }

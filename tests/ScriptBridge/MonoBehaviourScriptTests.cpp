@@ -166,6 +166,43 @@ TEST_F(MonoBehaviourScriptTest, TheArgumentTestComesBeforeTheReceiverAndTheRecei
     EXPECT_EQ(TakeEvents(), Events{});
 }
 
+// A script instance its behaviour let go of (its script taken away) still converts, but has no
+// coroutines to start or stop: the four coroutine calls that test the behaviour refuse it.
+TEST_F(MonoBehaviourScriptTest, ACoroutineNeedsABehaviourThatStillHasItsScriptInstance)
+{
+    GameObject& gameObject = MakeGameObject("left");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("CoroutineHost"));
+    Frame();
+    TakeEvents();
+    auto* orphan = static_cast<ManagedBehaviour*>(ToManagedObject(behaviour.GetInstance()));
+    CoroutineHost::nextKind = bridgetest::kYieldNull;
+    auto handle = orphan->StartCoroutine(tavrec::vm::String::New("Routine"));
+    ASSERT_NE(handle.Get(), nullptr);
+    behaviour.SetScript(nullptr);
+    ASSERT_FALSE(behaviour.IsInstanceBound());
+    YieldSteps* steps = Steps(orphan, bridgetest::kYieldNull);
+    const auto name = tavrec::vm::String::New("Routine");
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {"StartCoroutine(enumerator)", [&] { orphan->StartCoroutine(steps); }, "Coroutines can only be started from a MonoBehaviour"},
+        {"StartCoroutine(name)", [&] { orphan->StartCoroutine(name); }, "Coroutines can only be started from a MonoBehaviour"},
+        {"StopCoroutine(enumerator)", [&] { orphan->StopCoroutine(tavrec::vm::Ref<tavrec::vm::corlib::IEnumerator>(steps)); }, "Coroutines can only be stopped on a MonoBehaviour"},
+        {"StopCoroutine(Coroutine)", [&] { orphan->StopCoroutine(handle); }, "Coroutines can only be stopped on a MonoBehaviour"},
+    };
+    for (const auto& row : cases)
+    {
+        std::string message;
+        EXPECT_EQ(ThrownBy(row.call, &message), "ArgumentException") << row.what;
+        EXPECT_EQ(message, row.message) << row.what;
+    }
+    // By name has no such test.
+    EXPECT_EQ(ThrownBy([&] { orphan->StopCoroutine(name); }), "nothing");
+}
+
 TEST_F(MonoBehaviourScriptTest, StartCoroutineAnswersAHandleOnlyWhileTheCoroutineLivesEvenWhenDisabled)
 {
     // Disabled, on an active game object: coroutines start.

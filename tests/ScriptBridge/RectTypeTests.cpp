@@ -93,5 +93,10 @@ TEST_F(RectTypeTest, EqualityIsExactAndEqualsTakesNaNAsEqual)
     EXPECT_EQ(BoxedRect(a)->GetHashCode(),
               bits(1) ^ int32_t(uint32_t(bits(3)) << 2) ^ (bits(2) >> 2) ^ (bits(4) >> 1));
 }
+
+TEST_F(RectTypeTest, ToStringNamesTheFieldsWithTwoDecimals)
+{
+    EXPECT_EQ(ScriptingStringToUtf8(BoxedRect(MakeRect(1, -2.5f, 3.126f, 0))->ToString()), "(x:1.00, y:-2.50, width:3.13, height:0.00)");
+}
 }
 }

@@ -8,8 +8,7 @@ struct Calls
         InternalCall<"OvrinEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
                      void(intptr_t, int32_t*, int32_t*)>;
     using GetRenderingBuffersImpl =
-        InternalCall<"OvrinEngine.Display::GetRenderingBuffersImpl(System.IntPtr,OvrinEngine.RenderBuffer&,"
-                     "OvrinEngine.RenderBuffer&)",
+        InternalCall<"OvrinEngine.Display::GetRenderingBuffersImpl(System.IntPtr,OvrinEngine.RenderBuffer&,OvrinEngine.RenderBuffer&)",
                      void(intptr_t, RenderBuffer*, RenderBuffer*)>;
     using SetRenderingResolutionImpl =
         InternalCall<"OvrinEngine.Display::SetRenderingResolutionImpl(System.IntPtr,System.Int32,System.Int32)",

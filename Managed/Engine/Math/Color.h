@@ -67,4 +67,8 @@ inline bool Color::EqualsBody(TavrecObjectHeader* other)
     return that != nullptr && SingleEquals(r, that->r) && SingleEquals(g, that->g) && SingleEquals(b, that->b) &&
            SingleEquals(a, that->a);
 }
+inline TavrecString* Color::ToStringBody()
+{
+    return FormatSingles("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a);
+}
 }

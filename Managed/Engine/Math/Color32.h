@@ -49,4 +49,8 @@ inline Color32 Color32::LerpBody(Color32 a, Color32 b, float t)
     return {LerpedChannel(a.r, b.r, t), LerpedChannel(a.g, b.g, t), LerpedChannel(a.b, b.b, t),
             LerpedChannel(a.a, b.a, t)};
 }
+inline TavrecString* Color32::ToStringBody()
+{
+    return FormatValues("RGBA({0}, {1}, {2}, {3})", r, g, b, a);
+}
 }

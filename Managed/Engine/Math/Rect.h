@@ -83,4 +83,8 @@ inline bool Rect::EqualsBody(TavrecObjectHeader* other)
     return that != nullptr && SingleEquals(m_XMin, that->m_XMin) && SingleEquals(m_YMin, that->m_YMin) &&
            SingleEquals(m_Width, that->m_Width) && SingleEquals(m_Height, that->m_Height);
 }
+inline TavrecString* Rect::ToStringBody()
+{
+    return FormatSingles("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", m_XMin, m_YMin, m_Width, m_Height);
+}
 }

@@ -14,7 +14,6 @@ struct Calls
                      "OvrinEngine.RaycastHit2D[],System.Single,System.Int32)",
                      int32_t(Ray*, ArrayOf<RaycastHit2D>*, float, int32_t)>;
     using INTERNAL_CALL_OverlapPoint =
-        InternalCall<"OvrinEngine.Physics2D::INTERNAL_CALL_OverlapPoint(OvrinEngine.Vector2&,System.Int32,"
-                     "System.Single,System.Single)",
+        InternalCall<"OvrinEngine.Physics2D::INTERNAL_CALL_OverlapPoint(OvrinEngine.Vector2&,System.Int32,System.Single,System.Single)",
                      Collider2D*(Vector2*, int32_t, float, float)>;
 };

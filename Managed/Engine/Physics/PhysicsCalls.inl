@@ -6,7 +6,6 @@ struct Calls
                      "OvrinEngine.RaycastHit&,System.Single,System.Int32)",
                      bool(Vector3*, Vector3*, RaycastHit*, float, int32_t)>;
     using INTERNAL_CALL_RaycastAll =
-        InternalCall<"OvrinEngine.Physics::INTERNAL_CALL_RaycastAll(OvrinEngine.Vector3&,OvrinEngine.Vector3&,"
-                     "System.Single,System.Int32)",
+        InternalCall<"OvrinEngine.Physics::INTERNAL_CALL_RaycastAll(OvrinEngine.Vector3&,OvrinEngine.Vector3&,System.Single,System.Int32)",
                      ArrayOf<RaycastHit>*(Vector3*, Vector3*, float, int32_t)>;
 };

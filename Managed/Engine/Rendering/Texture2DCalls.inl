@@ -23,8 +23,7 @@ struct Calls
         InternalCall<"OvrinEngine.Texture2D::INTERNAL_CALL_SetPixel(OvrinEngine.Texture2D,System.Int32,System.Int32,"
                      "OvrinEngine.Color&)",
                      void(Texture2D*, int32_t, int32_t, Color*)>;
-    using SetPixels = InternalCall<"OvrinEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,"
-                                   "System.Int32,OvrinEngine.Color[],System.Int32)",
+    using SetPixels = InternalCall<"OvrinEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,OvrinEngine.Color[],System.Int32)",
                                    void(Texture2D*, int32_t, int32_t, int32_t, int32_t, ArrayOf<Color>*, int32_t)>;
     using SetPixels32 = InternalCall<"OvrinEngine.Texture2D::SetPixels32(OvrinEngine.Color32[],System.Int32)",
                                      void(Texture2D*, ArrayOf<Color32>*, int32_t)>;

@@ -210,13 +210,15 @@ Object* AssetBundle::GetMainAsset() const
 
 namespace
 {
-// kind is "script" or "class".
-void WarnHashMismatch(const char* kind, const std::string& name, uint32_t supported, uint32_t loading)
+constexpr const char* kScriptHashMismatch =
+    "AssetBundle loading failed because the %s script serialization hash does not match. Supported: %08x, loading: %08x\n";
+constexpr const char* kClassHashMismatch =
+    "AssetBundle loading failed because the %s class serialization hash does not match. Supported: %08x, loading: %08x\n";
+
+// format is one of the two above.
+void WarnHashMismatch(const char* format, const std::string& name, uint32_t supported, uint32_t loading)
 {
-    LogBundleMessage(FormatLogMessage("AssetBundle loading failed because the %s %s serialization hash does not "
-                                      "match. Supported: %08x, loading: %08x\n",
-                                      name.c_str(), kind, supported, loading),
-                     kLogModeWarning);
+    LogBundleMessage(FormatLogMessage(format, name.c_str(), supported, loading), kLogModeWarning);
 }
 
 // The entry whose slice a load by name must read (the main asset's for an empty name); null when the
@@ -265,7 +267,7 @@ bool AssetBundle::CheckCompatibility(const std::string& name, std::string& error
         if (lookup == nullptr || !lookup(record.className, record.nameSpace, record.assemblyName, script) ||
             script.propertiesHash == record.hash)
             continue;
-        WarnHashMismatch("script", script.fullClassName, script.propertiesHash, record.hash);
+        WarnHashMismatch(kScriptHashMismatch, script.fullClassName, script.propertiesHash, record.hash);
         scriptsMatch = false;
     }
     if (!scriptsMatch)
@@ -283,7 +285,7 @@ bool AssetBundle::CheckCompatibility(const std::string& name, std::string& error
         const uint32_t supported = settings != nullptr ? settings->FindClassHash(classID) : 0;
         if (supported == 0 || supported == hash)
             continue;
-        WarnHashMismatch("class", Object::ClassIDToName(classID), supported, hash);
+        WarnHashMismatch(kClassHashMismatch, Object::ClassIDToName(classID), supported, hash);
         classesMatch = false;
     }
     if (!classesMatch)
@@ -374,8 +376,7 @@ AssetBundle* OpenAssetBundleFromStreamFiles(WebStreamDownload* download, const s
     {
         std::string refusal;
         if (manager->IsFileOpen(file.name))
-            refusal = FormatLogMessage("The asset bundle '%s' can't be loaded because another asset bundle with the "
-                                       "same files are already loaded",
+            refusal = FormatLogMessage("The asset bundle '%s' can't be loaded because another asset bundle with the same files are already loaded",
                                        name.c_str());
         else if (manager->IsPlayerFileName(file.name))
             refusal = FormatLogMessage("The asset bundle '%s' can't be loaded because its file '%s' has the name of a "
@@ -397,8 +398,7 @@ AssetBundle* OpenAssetBundleFromStreamFiles(WebStreamDownload* download, const s
         for (size_t j = 0; j < i; ++j)
             manager->CloseSerializedFile(files[j].name);
         manager->Unlock();
-        LogBundleMessage(FormatLogMessage("The asset bundle '%s' can't be loaded because it was not built with the right "
-                                        "version or build target.",
+        LogBundleMessage(FormatLogMessage("The asset bundle '%s' can't be loaded because it was not built with the right version or build target.",
                                         name.c_str()));
         return nullptr;
     }

@@ -2134,8 +2134,7 @@ void Transform::RemoveBadChildEntries()
         else if (entry.verdict == kOtherParent)
             ErrorStringObject("CheckConsistency: Transform child has another parent", entry.childID);
         else if (entry.verdict == kKeepRepeated)
-            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed "
-                              "extraneous links from parent",
+            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
                               entry.childID);
     }
 }

@@ -146,7 +146,11 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     CreatePersistentManager();
     SetWorkingDirectoryString(dataFolder);
     RegisterBuiltinResourcePaths(applicationFolder);
-    InitializeEngine();
+    if (!InitializeEngine())
+    {
+        LogPrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
     const std::string error = PreloadGlobalGameManagers(kMainDataFileName);
     if (!error.empty())
     {

@@ -21,6 +21,9 @@ enum SocketOperation : int32_t
     kSocketUsedInProcess = 8,
     kSocketUsedInConsole2 = 9,
     kSocketDisconnect = 10,
+    kSocketAcceptReceive = 11,
+    kSocketReceiveGeneric = 12,
+    kSocketSendGeneric = 13,
 };
 
 // Windows Sockets error numbers the transfers report.
