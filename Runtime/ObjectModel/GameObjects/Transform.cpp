@@ -1582,10 +1582,12 @@ void Transform::SendTransformChanged(uint32_t mask)
     MarkWorldPositionStale();
     // Before any handler runs: one that edits the transform sends a notice of its own.
     if (t_TranslatedRoot == this)
+    {
         m_CachedLocalToWorld.SetPosition(m_LocalPosition);
+        t_TranslatedRoot = nullptr;
+    }
     else
         m_CacheValid = false;
-    t_TranslatedRoot = nullptr;
     // On the main thread, as every notice: a scroll marks every row of its list in this walk, most
     // of them listed already.
     m_HasChanged = true;
