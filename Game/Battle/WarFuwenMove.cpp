@@ -10,6 +10,7 @@
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/KitLookups.h"
+#include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/UICamera.tav.h"
 #include "Managed/UIKit/UIDragDropRoot.tav.h"
@@ -131,8 +132,8 @@ void WarFuwenMove::OnAIDragDropStart()
 
 void WarFuwenMove::OnDragDropMove(ovrinengine::Vector3 delta)
 {
-    Ref<ovrinengine::Transform> at = get_transform();
-    at->set_localPosition(ovrinengine::Vector3::op_Addition(at->get_localPosition(), delta));
+    ::Transform& at = uikit::KeptEngineTransform(this, mTrans);
+    at.SetLocalPosition(at.GetLocalPosition() + uikit::ToEngineVector(delta));
     OnHoverOver(uikit::UICamera::hoveredObject);
 }
 

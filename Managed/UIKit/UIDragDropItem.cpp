@@ -1,6 +1,7 @@
 #include "Managed/UIKit/UIDragDropItem.tav.h"
 
 #include "Managed/UIKit/KitLookups.h"
+#include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/NGUITools.tav.h"
 #include "Managed/UIKit/RealTime.tav.h"
 #include "Managed/UIKit/SpringPosition.tav.h"
@@ -182,8 +183,9 @@ void UIDragDropItem::OnDragDropStartBody()
 
 void UIDragDropItem::OnDragDropMoveBody(Vector3 delta)
 {
-    const Vector3 at = mTrans->get_localPosition();
-    mTrans->set_localPosition(Vector3{at.x + delta.x, at.y + delta.y, at.z + delta.z});
+    // Every frame of a drag: on the engine transform, without the managed property's calls.
+    ::Transform& at = KeptEngineTransform(this, mTrans);
+    at.SetLocalPosition(at.GetLocalPosition() + ToEngineVector(delta));
 }
 
 void UIDragDropItem::OnDragDropReleaseBody(Ref<ovrinengine::GameObject> surface)

@@ -178,6 +178,90 @@ TEST_F(TransformTest, SettersWithoutNotifyStillInvalidateTheCachedMatrix)
     ExpectNear(world.GetPosition(), Vector3f(0, 4, 0));
 }
 
+// A root's cached matrix after moves of its position is bit for bit the one made afresh from its
+// local values, whatever else changed meanwhile: unnotified edits, a handler of the move turning
+// it, a child added, a parent given and taken away.
+TEST_F(TransformTest, AMovedRootsMatrixIsTheOneMadeAfreshBitForBit)
+{
+    struct Case
+    {
+        const char* what;
+        Vector3f scale;
+        std::function<void(Transform&)> between;
+    };
+    const Quaternionf turn = AxisAngleToQuaternion(NormalizeSafe(Vector3f(1, 2, 3)), 0.7f);
+    const Case cases[] = {
+        {"unscaled", Vector3f(1, 1, 1), nullptr},
+        {"scaled unevenly and mirrored", Vector3f(-2, 0.5f, 3), nullptr},
+        {"its rotation changed unnotified and its matrix read", Vector3f(1, 1, 1),
+         [](Transform& t)
+         {
+             Matrix4x4f read;
+             t.SetLocalRotationWithoutNotify(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.2f));
+             t.GetLocalToWorldMatrix(read);
+         }},
+        {"its scale changed unnotified and its matrix read", Vector3f(2, 2, 2),
+         [](Transform& t)
+         {
+             Matrix4x4f read;
+             t.SetLocalScaleWithoutNotify(Vector3f(4, 1, 1));
+             t.GetLocalToWorldMatrix(read);
+         }},
+        {"turned by a handler of the move", Vector3f(1, 1, 1),
+         [this](Transform& t)
+         {
+             scene.AddComponent<SceneProbe>(*t.GetGameObjectPtr());
+             ovrintest::SceneHandler() = [&t](Component&, const std::string& what)
+             {
+                 if (what == "OnTransformChanged" && t.GetLocalRotation().w > 0.5f)
+                     t.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 2.5f));
+             };
+         }},
+        {"given a child", Vector3f(1, 1, 1), [this](Transform& t) { Make("child", &t); }},
+        {"given a parent", Vector3f(1, 1, 1),
+         [this](Transform& t)
+         {
+             Transform& parent = Make("parent");
+             parent.SetLocalTRS(Vector3f(5, 0, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), Vector3f(2, 2, 2));
+             t.SetParent(&parent, kLocalPositionStays);
+         }},
+        {"given a parent and detached", Vector3f(1, 1, 1),
+         [this](Transform& t)
+         {
+             Transform& parent = Make("parent");
+             parent.SetLocalTRS(Vector3f(5, 0, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.3f), Vector3f(2, 2, 2));
+             t.SetParent(&parent, kWorldPositionStays);
+             Matrix4x4f read;
+             t.GetLocalToWorldMatrix(read);
+             t.SetParent(nullptr, kWorldPositionStays);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Transform& root = Make("root");
+        root.SetLocalTRS(Vector3f(1, 2, 3), turn, c.scale);
+        Matrix4x4f moved;
+        root.GetLocalToWorldMatrix(moved);
+        root.SetLocalPosition(Vector3f(-7.25f, 0.1f, 1e-3f));
+        if (c.between)
+            c.between(root);
+        root.GetLocalToWorldMatrix(moved);
+        root.SetLocalPosition(Vector3f(40.5f, -3.3f, 0.0f));
+        root.SetLocalPosition(root.GetLocalPosition() + Vector3f(1, -1, 0));
+        root.GetLocalToWorldMatrix(moved);
+        ovrintest::SceneHandler() = nullptr;
+        // A notice of the scale, unchanged, makes the matrix again from the local values.
+        root.SetLocalScale(root.GetLocalScale());
+        ASSERT_FALSE(root.IsCacheValid());
+        Matrix4x4f afresh;
+        root.GetLocalToWorldMatrix(afresh);
+        EXPECT_EQ(std::memcmp(moved.GetPtr(), afresh.GetPtr(), sizeof(float) * 16), 0);
+        ExpectNear(moved.GetPosition(), root.GetPosition());
+        DestroyObjectImmediate(root.GetRoot().GetGameObjectPtr());
+    }
+}
+
 TEST_F(TransformTest, RotationWithoutNotifyTreatsTheNegationAsUnchanged)
 {
     Transform& transform = Make("spun");

@@ -2,6 +2,7 @@
 // drag-and-drop items lift, move and land, and a sprite animation steps on unscaled time. The
 // touch messages are sent by name, as the UI camera sends them.
 
+#include "Managed/Engine/Canvas/RectTransform.tav.h"
 #include "Managed/UIKit/SpringPanel.tav.h"
 #include "Managed/UIKit/SpringPosition.tav.h"
 #include "Managed/UIKit/UICamera.tav.h"
@@ -688,6 +689,28 @@ TEST_F(DragDropTest, ACloneOnDragCardStaysWhileItsCopyIsDraggedAndDropped)
     EXPECT_EQ(target->get_transform()->get_childCount(), 1);
     EXPECT_EQ(slots->get_transform()->get_childCount(), 2);
     EXPECT_EQ(ItemOf(card)->mTouchID, INT32_MIN);
+}
+
+// A rect transform added to a dragged card replaces the transform the item kept: the drag moves
+// the new one on from where the old one was.
+TEST_F(DragDropTest, ACardWhoseTransformWasReplacedMidDragMovesItsRectTransform)
+{
+    MakeBoard();
+    Ref<engine::GameObject> card = Card("A");
+    uikit::UICamera::currentTouchID = 0;
+    Send(card, "OnPress", Boxed(true));
+    Send(card, "OnDrag", Boxed(Vector2{6.0f, 0.0f}));
+    Send(card, "OnDrag", Boxed(Vector2{5.0f, 7.0f}));
+    ASSERT_TRUE(engine::Object::op_Implicit(Add<engine::RectTransform>(card)));
+    Ref<engine::Transform> replaced = card->get_transform();
+    ASSERT_NE(tavrec::vm::As<engine::RectTransform>(replaced.Get()).Get(), nullptr);
+    const Vector3 before = replaced->get_localPosition();
+    ItemOf(card)->OnDragDropMove(Vector3{4.0f, -2.0f, 0.0f});
+    EXPECT_EQ(replaced->get_localPosition().x, before.x + 4.0f);
+    EXPECT_EQ(replaced->get_localPosition().y, before.y - 2.0f);
+    ItemOf(card)->OnDragDropMove(Vector3{1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(card->get_transform()->get_localPosition().x, before.x + 5.0f);
+    Send(card, "OnDragEnd");
 }
 
 // A card on a scrolled list: the press drags the list until the card lifts, when the list lets go

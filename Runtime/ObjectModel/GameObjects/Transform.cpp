@@ -186,6 +186,10 @@ private:
 // Notices that ran a transform's listeners or sent it a parenting or sibling change (main thread):
 // a walk that saw none leaves its marks on every transform it reached.
 uint64_t s_NoticesWithMessages = 0;
+// The transform whose notice keeps its cached matrix, set by SetLocalPosition just before it: a
+// root's matrix is its local one, whose translation is the position itself, so a move of its
+// position alone changes nothing else of it (a dragged draw call, every frame).
+thread_local const Transform* t_TranslatedRoot = nullptr;
 
 // A load record: for a transform a load read as a new object, its parent's instance ID as read, kept
 // from the read (on the loading thread) until the transform wakes, its parent link is set, its
@@ -611,6 +615,11 @@ void Transform::NotifyStored(uint32_t mask)
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     m_LocalPosition = position;
+    // Childless, so that no cached matrix below was made from it; nothing pending, so that the
+    // notice says a move of the position alone.
+    if (m_CacheValid && m_PendingChanges == 0 && m_Children.Size() == 0 && m_Father.IsResolved() &&
+        m_Father.GetIfResolved() == nullptr)
+        t_TranslatedRoot = this;
     NotifyStored(kPositionChanged);
 }
 
@@ -1571,7 +1580,14 @@ void Transform::SendTransformChanged(uint32_t mask)
     mask |= m_PendingChanges;
     m_PendingChanges = 0;
     MarkWorldPositionStale();
-    m_CacheValid = false;
+    // Before any handler runs: one that edits the transform sends a notice of its own.
+    if (t_TranslatedRoot == this)
+    {
+        m_CachedLocalToWorld.SetPosition(m_LocalPosition);
+        t_TranslatedRoot = nullptr;
+    }
+    else
+        m_CacheValid = false;
     // On the main thread, as every notice: a scroll marks every row of its list in this walk, most
     // of them listed already.
     m_HasChanged = true;
