@@ -13,7 +13,7 @@
 #include "Managed/Engine/Assets/WWW.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
-#include "Runtime/ObjectModel/Utilities/File.h"
+#include "Platform/System/ReplaceFile.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
@@ -94,14 +94,26 @@ std::string LocalCopy()
     return folder + ResourceKindFolder(kResourceKindConfig) + "config" + kBundleExtension;
 }
 
-// The local resource list without the configuration bundle's entry. A list that is not there or
-// not well-formed is left alone: the version check counts it as absent.
+void WarnListKeepsLocalCopy()
+{
+    gamelogin::Debuger::LogWarning(String::New("The local resource list keeps its configuration entry: it cannot be read or written"));
+}
+
+// The local resource list without the configuration bundle's entry. A list that is not there,
+// cannot be read or is not well-formed is left alone: the version check counts it as absent.
 void ForgetLocalCopyInList()
 {
+    // An entry per resource, of a hundred bytes or so: the list of thousands is well within this,
+    // and a file past it (or a device) is not read whole.
+    constexpr size_t kResourceListLimit = 16u << 20;
     const std::string path = String::ToUtf8(L_wwwLoad::GetSavarPath().Get()) + "ResourceXML.xml";
     std::string text;
-    if (!ReadFileToString(&text, path))
+    if (const FileReadResult read = ReadFileContents(path, text, kResourceListLimit); read != FileReadResult::Read)
+    {
+        if (read == FileReadResult::Failed)
+            WarnListKeepsLocalCopy();
         return;
+    }
     try
     {
         auto list = L_wwwLoad::DownVersionFileXML(String::New(text.c_str()));
@@ -120,7 +132,7 @@ void ForgetLocalCopyInList()
     catch (const TavrecExceptionWrapper&)
     {
         // Not well-formed, or not writable: the list stays as it was.
-        gamelogin::Debuger::LogWarning(String::New("The local resource list keeps its configuration entry: it cannot be read or written"));
+        WarnListKeepsLocalCopy();
     }
 }
 

@@ -216,6 +216,14 @@ FileReadResult ReadFileContents(const std::string& path, std::string& bytes, siz
     if (fd < 0)
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
     const size_t start = bytes.size();
+    // A regular file says its length: one past the limit is refused unread.
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<uint64_t>(status.st_size) > limit)
+    {
+        close(fd);
+        errno = EFBIG;
+        return FileReadResult::Failed;
+    }
     char buffer[4096];
     ssize_t got;
     size_t taken = 0;

@@ -41,6 +41,6 @@ enum class FileReadResult
 
 // Appends the whole contents of the file at path to bytes; on failure bytes is as it was. A file of
 // more than limit bytes (an endless one such as /dev/zero among them) is Failed with errno EFBIG as
-// soon as more were read, so that a reader that knows what its file can honestly hold never reads
+// soon as more were read (a regular file by its length, before any is read), so that a reader that knows what its file can honestly hold never reads
 // forever.
 FileReadResult ReadFileContents(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX);

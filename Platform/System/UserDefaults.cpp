@@ -16,6 +16,9 @@ namespace
 const char kMagic[4] = {'O', 'V', 'U', 'D'};
 const uint32_t kVersion = 1;
 const size_t kSmallestEntry = 1 + 4 + 4;
+// The store holds small values (the game's dozen keys take a few hundred bytes): a file past this
+// is no store of ours, and is never read whole into memory.
+const size_t kUserDefaultsFileLimit = 16u << 20;
 
 void PutU32(std::string& out, uint32_t value)
 {
@@ -155,7 +158,7 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
     if (m_Path.empty())
         return;
     std::string bytes;
-    const FileReadResult read = ReadFileContents(m_Path, bytes);
+    const FileReadResult read = ReadFileContents(m_Path, bytes, kUserDefaultsFileLimit);
     if (read == FileReadResult::Missing)
         return; // no file yet
     if (read == FileReadResult::Failed)
@@ -175,7 +178,7 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
     const std::string damaged = m_Path + ".damaged";
     std::rename(m_Path.c_str(), damaged.c_str());
     std::string previous;
-    if (ReadFileContents(BackupPath(), previous) == FileReadResult::Read && ParseUserDefaults(previous, m_Values))
+    if (ReadFileContents(BackupPath(), previous, kUserDefaultsFileLimit) == FileReadResult::Read && ParseUserDefaults(previous, m_Values))
     {
         m_LoadProblem = m_Path + " is damaged (kept as " + damaged + "); the last good copy was read instead";
         m_Dirty = true; // written back at the next save

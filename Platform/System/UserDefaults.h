@@ -36,7 +36,7 @@ class UserDefaults
 {
 public:
     // Reads the file at path when there is one. A file that exists but cannot be read (no access,
-    // no descriptors left) is never written in this store's life: the values live in memory and
+    // no descriptors left, a folder, one far larger than any store) is never written in this store's life: the values live in memory and
     // TakeLoadProblem names the file. A damaged file is renamed to "<path>.damaged" and
     // the last good copy ("<path>.previous", the file each save replaced) is read instead, or
     // nothing when there is none; TakeLoadProblem then says what happened.

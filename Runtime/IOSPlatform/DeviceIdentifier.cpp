@@ -29,10 +29,13 @@ enum class StoredIdentifier
     Unreadable, // there is a file, but no identifier could be read from it
 };
 
+// The file is one line of 32 digits; a larger one holds no identifier of ours and is not read whole.
+constexpr size_t kIdentifierFileLimit = 4096;
+
 StoredIdentifier ReadStoredIdentifier(const std::string& path, std::string& identifier)
 {
     std::string text;
-    const FileReadResult read = ReadFileContents(path, text);
+    const FileReadResult read = ReadFileContents(path, text, kIdentifierFileLimit);
     if (read == FileReadResult::Missing)
         return StoredIdentifier::Missing;
     text = text.substr(0, text.find('\n'));

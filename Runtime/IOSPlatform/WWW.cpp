@@ -255,9 +255,12 @@ LocalFileWWW::LocalFileWWW(const char* url) : m_URL(url != nullptr ? url : "")
         m_ErrorText = "bad file address: " + m_URL;
         return;
     }
-    // A folder or an unreadable file is an error of the request, not of the process.
+    // A folder or an unreadable file is an error of the request, not of the process. The file is
+    // held whole and handed to scripts as one array: past a gigabyte (an endless device among
+    // them) no device holds it.
+    constexpr size_t kLocalFileLimit = size_t(1) << 30;
     std::string body;
-    if (ReadFileContents(path, body) != FileReadResult::Read)
+    if (ReadFileContents(path, body, kLocalFileLimit) != FileReadResult::Read)
     {
         m_ErrorText = "couldn't open file " + path;
         return;

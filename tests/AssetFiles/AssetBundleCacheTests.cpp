@@ -133,6 +133,17 @@ TEST_F(CacheFolder, EntryInformationFiles)
     }
     EXPECT_FALSE(AssetBundleCache::ReadInfoFile(JoinPath(folder, "missing"), nullptr, nullptr));
 
+    // What is no information file reads as none, whatever its head: a file past the bound is
+    // never read whole, and a device never read forever.
+    for (const ovrintest::UnreadableFile kind : ovrintest::kUnreadableFiles)
+    {
+        SCOPED_TRACE(NameOf(kind));
+        const std::string entry = AssetBundleCache::GetCachePath(std::string("blocked ") + NameOf(kind), true);
+        ASSERT_TRUE(PutUnreadableFile(kind, JoinPath(entry, "__info"), "-1\n5\n1\na\n", (4u << 20) + 1));
+        EXPECT_FALSE(AssetBundleCache::ReadInfoFile(entry, &lastUsed, &names));
+        EXPECT_FALSE(AssetBundleCache::ReadCacheInfo(entry, nullptr, nullptr));
+    }
+
     // A number is read from its own line only: one of blanks is 0, never the next line's number.
     lastUsed = -5;
     ASSERT_TRUE(AssetBundleCache::ParseInfoFile("-1\n  \n1\n7\n", &lastUsed, &names));

@@ -83,6 +83,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -467,6 +468,42 @@ TEST_F(GuideTest, TheFrameShowsFourEmittersOnlyAroundALargeTarget)
     }
     m_Guide->HideFinger();
     EXPECT_EQ(Finger().x, kParked.x);
+}
+
+// A target without a widget gives the frame no width (or no size at all): the tracers still run
+// along what is left of the rectangle, never NaN, which would poison the bounds and culling of
+// everything below the finger.
+TEST_F(GuideTest, AFrameOfNoWidthKeepsItsTracersOnTheRectangle)
+{
+    const engine::Vector3 spans[] = {{0, 0, 0}, {0, 30, 0}, {40, 0, 0}};
+    for (const engine::Vector3& span : spans)
+    {
+        SCOPED_TRACE(std::to_string(span.x) + " x " + std::to_string(span.y));
+        m_Guide->SetMove(engine::Vector3{10, 20, 0}, span);
+        Ref<gameui::UIMove> frame = m_Guide->uimove;
+        EXPECT_TRUE(std::isfinite(frame->num));
+        for (int i = 0; i < 40; ++i)
+        {
+            Frame();
+            for (const Ref<engine::GameObject>& tracer : {frame->obj, frame->obj3})
+            {
+                const engine::Vector3 at = tracer->get_transform()->get_localPosition();
+                ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << "frame " << i;
+                EXPECT_LE(std::abs(at.x), span.x);
+                EXPECT_LE(std::abs(at.y), span.y);
+            }
+        }
+        EXPECT_TRUE(std::isfinite(frame->num));
+    }
+    // The tracers of a line run its length, up one side and down the other.
+    m_Guide->SetMove(engine::Vector3{10, 20, 0}, engine::Vector3{0, 30, 0});
+    std::set<float> heights;
+    for (int i = 0; i < 40; ++i)
+    {
+        Frame();
+        heights.insert(m_Guide->uimove->obj->get_transform()->get_localPosition().y);
+    }
+    EXPECT_GT(heights.size(), 3u);
 }
 
 // What the finger looks like counts from the target it was put on: the hand's bob (found on its

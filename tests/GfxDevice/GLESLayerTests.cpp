@@ -185,6 +185,18 @@ TEST_F(GLESLayerTest, ProgramBinariesLoadFromTheCacheWithoutCompiling)
         EXPECT_FALSE(LoadProgramBinaryFromCache(program, brokenPath)) << file.name;
         glDeleteProgram(program);
     }
+    // What is no cache file (a good binary's head past the bound among them) is not read whole,
+    // and the program is compiled instead.
+    for (const ovrintest::UnreadableFile kind : ovrintest::kUnreadableFiles)
+    {
+        const std::string blocked = broken.File(NameOf(kind));
+        ASSERT_TRUE(PutUnreadableFile(kind, blocked, std::string(bytes.begin(), bytes.end()), (64u << 20) + 1));
+        std::vector<uint8_t> read;
+        EXPECT_FALSE(ReadProgramBinaryCacheFile(blocked, read)) << NameOf(kind);
+        GLuint program = glCreateProgram();
+        EXPECT_FALSE(LoadProgramBinaryFromCache(program, blocked)) << NameOf(kind);
+        glDeleteProgram(program);
+    }
     GLuint missing = glCreateProgram();
     EXPECT_FALSE(LoadProgramBinaryFromCache(missing, broken.File("none")));
     glDeleteProgram(missing);

@@ -178,11 +178,17 @@ TEST_F(DeviceIdentifierTest, AFileThatCannotBeReadGivesAnEmptyIdentifierAndStays
     std::getline(kept, line);
     EXPECT_EQ(line, "not an identifier");
 
-    std::filesystem::remove(path);
-    std::filesystem::create_directories(path + "/inside");
-    ResetDeviceIdentifierCacheForTests();
-    EXPECT_STREQ(OvrinDeviceUniqueIdentifier(), "");
-    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+    // A file past the identifier's bound is not read whole, even when it starts as one.
+    for (const ovrintest::UnreadableFile kind : ovrintest::kUnreadableFiles)
+    {
+        SCOPED_TRACE(NameOf(kind));
+        std::filesystem::remove_all(path);
+        ASSERT_TRUE(PutUnreadableFile(kind, path, std::string(32, 'a') + "\n", 4097));
+        const auto status = std::filesystem::symlink_status(path);
+        ResetDeviceIdentifierCacheForTests();
+        EXPECT_STREQ(OvrinDeviceUniqueIdentifier(), "");
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), status.type()) << "never replaced";
+    }
 
     // A file where the folder should be: nothing can be kept.
     ResetDeviceIdentifierCacheForTests();

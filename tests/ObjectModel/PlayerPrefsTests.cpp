@@ -23,6 +23,8 @@
 #include <vector>
 
 using ovrintest::TemporaryFolder;
+using ovrintest::UnreadableFile;
+using ovrintest::kUnreadableFiles;
 
 namespace
 {
@@ -510,12 +512,26 @@ TEST(PlayerPrefsUserDefaults, AFileThatCannotBeReadIsNeverOverwritten)
     ASSERT_TRUE(ReadFileToString(&after, path));
     EXPECT_EQ(after, before) << "all 20 values kept";
 
-    const std::string blocked = folder.File("blocked");
-    ASSERT_TRUE(std::filesystem::create_directories(blocked + "/inside"));
-    UserDefaults defaults(blocked);
-    EXPECT_NE(defaults.TakeLoadProblem().find("cannot read " + blocked), std::string::npos);
-    defaults.SetText("Sound", "off");
-    EXPECT_FALSE(defaults.Synchronize());
-    EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
+    // A store far larger than any honest one is not read whole (the head is a good store, which
+    // a read by the file's length would have taken as damaged and set aside).
+    const size_t pastTheBound = (16u << 20) + 1;
+    for (const UnreadableFile kind : kUnreadableFiles)
+    {
+        SCOPED_TRACE(NameOf(kind));
+        const std::string blocked = folder.File(std::string("blocked ") + NameOf(kind));
+        ASSERT_TRUE(PutUnreadableFile(kind, blocked, before, pastTheBound));
+        const auto status = std::filesystem::symlink_status(blocked);
+        UserDefaults defaults(blocked);
+        EXPECT_NE(defaults.TakeLoadProblem().find("cannot read " + blocked), std::string::npos);
+        defaults.SetText("Sound", "off");
+        std::string sound;
+        EXPECT_TRUE(defaults.GetText("Sound", sound) && sound == "off") << "kept in memory";
+        EXPECT_FALSE(defaults.Synchronize());
+        const auto now = std::filesystem::symlink_status(blocked);
+        EXPECT_EQ(now.type(), status.type());
+        if (kind == UnreadableFile::Oversized)
+            EXPECT_EQ(std::filesystem::file_size(blocked), pastTheBound);
+        EXPECT_FALSE(std::filesystem::exists(blocked + ".damaged"));
+    }
 }
 }

@@ -113,6 +113,36 @@ bool OverwriteFile(const std::string& path, const void* bytes, size_t size)
     return close(file) == 0 && written;
 }
 
+const char* NameOf(UnreadableFile kind)
+{
+    switch (kind)
+    {
+    case UnreadableFile::Folder:
+        return "folder";
+    case UnreadableFile::EndlessDevice:
+        return "endless device";
+    case UnreadableFile::Oversized:
+        return "oversized file";
+    }
+    return "?";
+}
+
+bool PutUnreadableFile(UnreadableFile kind, const std::string& path, const std::string& head, uint64_t length)
+{
+    std::error_code error;
+    switch (kind)
+    {
+    case UnreadableFile::Folder:
+        return std::filesystem::create_directories(path + "/inside", error);
+    case UnreadableFile::EndlessDevice:
+        std::filesystem::create_symlink("/dev/zero", path, error);
+        return !error;
+    case UnreadableFile::Oversized:
+        return length > head.size() && OverwriteFile(path, head) && truncate(path.c_str(), off_t(length)) == 0;
+    }
+    return false;
+}
+
 std::string RunCommandOutput(const std::string& command, int* exitStatus)
 {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");

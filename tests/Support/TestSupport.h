@@ -80,6 +80,24 @@ bool OverwriteFile(const std::string& path, const Bytes& bytes)
     return OverwriteFile(path, bytes.data(), bytes.size());
 }
 
+// What may stand where a reader expects a small file of its own: a folder, a link to the endless
+// /dev/zero, or a file longer than the reader allows (its head, then zeros in a hole, so no disk
+// is used).
+enum class UnreadableFile
+{
+    Folder,
+    EndlessDevice,
+    Oversized,
+};
+// A name for traces that is also a file name.
+const char* NameOf(UnreadableFile kind);
+// Puts one at path, where nothing may be yet; an oversized file is head followed by zeros up to
+// length bytes. False when it cannot be made.
+bool PutUnreadableFile(UnreadableFile kind, const std::string& path, const std::string& head = {},
+                       uint64_t length = 0);
+inline constexpr UnreadableFile kUnreadableFiles[] = {UnreadableFile::Folder, UnreadableFile::EndlessDevice,
+                                                      UnreadableFile::Oversized};
+
 // A RIFF WAVE file's format and its samples as floats in [-1, 1] (16-bit integer or 32-bit float,
 // plain or extensible), interleaved; rate 0 when the file is missing or not one.
 struct WavContents

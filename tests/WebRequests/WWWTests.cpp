@@ -267,6 +267,8 @@ TEST_F(WWWTest, TheLocalSourceAnswersAFileAddressAtOnceAndRefusesEverythingElse)
     EXPECT_EQ(std::string(bundle->GetName()), "webheroes");
     AssetBundle::Unload(bundle, true);
 
+    ASSERT_TRUE(PutUnreadableFile(ovrintest::UnreadableFile::Oversized, folder.File("huge.bundle"), "",
+                                  (uint64_t(1) << 30) + 1));
     const struct
     {
         std::string url, error;
@@ -274,6 +276,8 @@ TEST_F(WWWTest, TheLocalSourceAnswersAFileAddressAtOnceAndRefusesEverythingElse)
         {"file://" + folder.File("missing.bundle"), "couldn't open file " + folder.File("missing.bundle")},
         // A folder opens but cannot be read: the request's error, not the process's end.
         {"file://" + folder.Path(), "couldn't open file " + folder.Path()},
+        // Past what the request can hold: refused by its length, not read.
+        {"file://" + folder.File("huge.bundle"), "couldn't open file " + folder.File("huge.bundle")},
         {"http://127.0.0.1:1/plain.txt", "only local files are served here: http://127.0.0.1:1/plain.txt"},
         {"file://" + folder.File("plain.txt%00.bundle"), "bad file address: file://" + folder.File("plain.txt%00.bundle")},
     };

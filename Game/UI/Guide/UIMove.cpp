@@ -9,15 +9,26 @@ using ovrinengine::GameObject;
 using ovrinengine::Object;
 using ovrinengine::Vector3;
 
+namespace
+{
+// Y / X, so that every edge takes the same time. A frame of no width (round a target without a
+// widget) has no such time: its height runs at the horizontal speed, where 0 / 0 or y / 0 would put
+// NaN into the tracers' positions and from there into bounds and culling.
+float VerticalSpeedScale(float x, float y)
+{
+    return x != 0.0f ? y / x : 1.0f;
+}
+}
+
 void UIMove::Start()
 {
     Pos = Vector3{X, Y, 0.0f};
-    num = Y / X;
+    num = VerticalSpeedScale(X, Y);
 }
 
 void UIMove::Update()
 {
-    num = Y / X;
+    num = VerticalSpeedScale(X, Y);
     const Ref<GameObject> tracers[] = {obj, obj2, obj3, obj4};
     for (int32_t n = 0; n < 4; ++n)
     {
@@ -31,7 +42,7 @@ void UIMove::Update()
 
 void UIMove::SetXandY(float x, float y)
 {
-    num = y / x;
+    num = VerticalSpeedScale(x, y);
     X = x;
     Y = y;
 }

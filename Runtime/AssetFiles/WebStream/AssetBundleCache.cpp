@@ -2,6 +2,7 @@
 
 #include "Platform/System/BackupExclusion.h"
 #include "Platform/System/CountBound.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SystemFolders.h"
 #include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/ObjectModel/Utilities/File.h"
@@ -64,9 +65,14 @@ private:
     std::string_view m_Rest;
 };
 
+// An information file is a few numbers and the names of one item's files, a line each: a file
+// past this bound is damage (or not a file at all, such as a device), read as no information.
+constexpr size_t kInfoFileLimit = 4u << 20;
+
 bool ReadInfoText(const std::string& folder, std::string& text)
 {
-    return ReadFileToString(&text, JoinPath(folder, kInfoFileName));
+    text.clear();
+    return ReadFileContents(JoinPath(folder, kInfoFileName), text, kInfoFileLimit) == FileReadResult::Read;
 }
 
 // A rewrite that fails keeps the previous information file whole.

@@ -65,17 +65,14 @@ bool ParseProgramBinaryCacheFile(const uint8_t* data, size_t size, uint32_t& for
 
 bool ReadProgramBinaryCacheFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    // A linked program's binary is some kilobytes, a large one a few megabytes: a file past this
+    // is no binary of ours (or a device), and the program is built from its source instead.
+    constexpr size_t kProgramBinaryFileLimit = 64u << 20;
+    std::string text;
+    if (ReadFileContents(path, text, kProgramBinaryFileLimit) != FileReadResult::Read)
         return false;
-    bytes.clear();
-    uint8_t chunk[65536];
-    size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + read);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
 
 bool WriteProgramBinaryCacheFile(const std::string& path, uint32_t format, const void* binary, size_t length)

@@ -20,7 +20,7 @@ std::string ProgramBinaryCacheFilePath(const std::string& vertex, const std::str
 // Splits a cache file's bytes. False for a file with no binary after its format (under 5 bytes).
 bool ParseProgramBinaryCacheFile(const uint8_t* data, size_t size, uint32_t& format, const uint8_t*& binary,
                                  size_t& binaryLength);
-// The whole file, or false when it does not open.
+// The whole file, or false when it cannot be read (a folder, a device, one past any binary's size).
 bool ReadProgramBinaryCacheFile(const std::string& path, std::vector<uint8_t>& bytes);
 bool WriteProgramBinaryCacheFile(const std::string& path, uint32_t format, const void* binary, size_t length);
 

@@ -9,6 +9,7 @@
 #include "tests/Game/Data/TableTestSupport.h"
 #include "tests/Game/DownloadStandIn.h"
 #include "tests/Net/NetFixture.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -328,5 +329,37 @@ TEST_F(ConfigsLoadingSweep, DamagedDownloadsFallBackToTheShippedCopy)
         EXPECT_FALSE(Downloaded());
         EXPECT_TRUE(LogLines::Contains("damaged"));
         EXPECT_EQ(LocalListNames(), std::vector<std::string>{"hero_a.assetbundle"}) << "the copy's list entry goes with it";
+    }
+}
+
+// A local resource list that cannot be read (a good list's head past the bound among them) is
+// left as it is when a damaged copy goes, with a word; the shipped copy is read all the same.
+TEST_F(ConfigsLoading, ALocalListThatCannotBeReadIsLeftAsItIs)
+{
+    for (const ovrintest::UnreadableFile kind : ovrintest::kUnreadableFiles)
+    {
+        SCOPED_TRACE(NameOf(kind));
+        SetUp();
+        Download(std::nullopt);
+        const std::filesystem::path list = m_Folder / "IOS/ResourceXML.xml";
+        std::filesystem::remove_all(list);
+        WriteLocalList();
+        std::string head;
+        {
+            std::ifstream in(list);
+            head.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::filesystem::remove(list);
+        const uint64_t pastTheBound = (16u << 20) + 1;
+        ASSERT_TRUE(PutUnreadableFile(kind, list.string(), head, pastTheBound));
+        const auto status = std::filesystem::symlink_status(list);
+        s_Downloads.bundles[kShippedConfig] = ContentTables();
+        EXPECT_EQ(LoadTables().thrown, "");
+        EXPECT_TRUE(ConfigsData::Statics()->init_ok);
+        EXPECT_FALSE(Downloaded());
+        EXPECT_TRUE(LogLines::Contains("keeps its configuration entry"));
+        EXPECT_EQ(std::filesystem::symlink_status(list).type(), status.type());
+        if (kind == ovrintest::UnreadableFile::Oversized)
+            EXPECT_EQ(std::filesystem::file_size(list), pastTheBound);
     }
 }
