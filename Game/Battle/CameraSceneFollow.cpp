@@ -46,8 +46,8 @@ void CameraSceneFollow::Update()
 
 void CameraSceneFollow::SetShake(float p_n)
 {
-    // At a speed of 0 the shake's clock would never advance, and the shake never end.
-    if (p_n <= 0)
+    // At a speed of 0 (or one that is not a number) the shake's clock would never pass its end.
+    if (!(p_n > 0))
     {
         Is_shake = false;
         shaketime = 0;

@@ -270,14 +270,14 @@ void FuwenCell::triggerRune(Ref<FuwenSkill> skill)
     }
     Oncleat();
     No_eff = true;
-    // Every triggered rune grows from the start.
-    tri_time = 0.0f;
 }
 
+// Every rune grows from the start: a grow ended, or cut short by clearing the cell, leaves nothing.
 void FuwenCell::Oncleat()
 {
     Show(sprite, FrameName(), 0.0f);
     U_time = 0.0f;
+    tri_time = 0.0f;
     has_fuwen = false;
     Ref<WarFuwenMove> drag = WarFuwenMove::_inst.Get();
     if (Object::op_Implicit(drag) && drag->m_Show == TeamID)
@@ -288,6 +288,7 @@ void FuwenCell::OnCleat()
 {
     Show(sprite, FrameName(), 0.0f);
     Show(sprite2, FrameName(), 0.0f);
+    tri_time = 0.0f;
     P_fuwenskillOne = nullptr;
     P_fuwenskillTwo = nullptr;
     has_fuwen = false;

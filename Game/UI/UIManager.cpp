@@ -58,29 +58,37 @@ void UIManager::UnRegisterUI(StringRef UIname)
 
 void UIManager::MoveToTop(Ref<UIBase> ui)
 {
-    if (!Object::op_Implicit(ui) || !openUIScript->Contains(ui))
+    if (!Object::op_Implicit(ui) || !Object::op_Implicit(ui->myPanel) || !openUIScript->Contains(ui))
         return;
+    // The screens above the moved one close its gap, each just above the one below it. An open
+    // screen that has lost its panel since it entered holds no band and is passed over.
     bool found = false;
-    for (int32_t i = 0; i + 1 < openUIScript->Count(); ++i)
+    int32_t nextDepth = 0;
+    for (int32_t i = 0; i < openUIScript->Count(); ++i)
     {
         Ref<UIBase> entry = openUIScript->Get(i);
-        Ref<UIBase> next = openUIScript->Get(i + 1);
+        if (!Object::op_Implicit(entry) || !Object::op_Implicit(entry->myPanel))
+            continue;
         if (found)
-            next->SetDepth(entry->GetMaxDepth() + 1);
+        {
+            entry->SetDepth(nextDepth);
+            nextDepth = entry->GetMaxDepth() + 1;
+        }
         else if (entry->curUI == ui->curUI)
         {
             found = true;
-            next->SetDepth(ui->myPanel->get_depth());
+            nextDepth = ui->myPanel->get_depth();
         }
     }
     const int32_t oldTop = UIGlobal::curDepth;
     const int32_t band = ui->GetMaxDepth() - ui->myPanel->get_depth();
     ui->ExitCurUI();
     UIGlobal::curDepth = oldTop - 1 - band;
-    // OnExit may have destroyed the screen.
+    // OnExit may have destroyed the screen or its window; the entry refuses a screen left incomplete.
     if (!Object::op_Implicit(ui))
         return;
-    ui->ui_cur->SetActive(false);
+    if (Object::op_Implicit(ui->ui_cur))
+        ui->ui_cur->SetActive(false);
     ui->EnterCurUI();
 }
 

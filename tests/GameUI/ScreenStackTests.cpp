@@ -187,6 +187,41 @@ TEST_F(ScreenStackTest, MovingAnOpenScreenToTheTopClosesTheGapItLeaves)
     }
 }
 
+// An open screen whose panel went after it entered holds no band: moving another screen to the top
+// passes it over, and the screens above it close the gap the moved one leaves.
+TEST_F(ScreenStackTest, MovingAScreenToTheTopPassesOverAnOpenScreenThatLostItsPanel)
+{
+    for (bool destroyed : {false, true})
+    {
+        SCOPED_TRACE(destroyed ? "its panel destroyed" : "its panel unset");
+        Ref<TestScreen> hero = MakeScreen("Hero", UI::HERO, {1, 2});
+        Ref<TestScreen> bag = MakeScreen("Bag", UI::BACKPACK, {1});
+        Ref<TestScreen> shop = MakeScreen("Shop", UI::SHOP, {});
+        hero->EnterCurUI();
+        bag->EnterCurUI();
+        shop->EnterCurUI();
+        ASSERT_EQ(shop->myPanel->get_depth(), 16);
+        if (destroyed)
+            engine::Object::DestroyImmediate(bag->myPanel->get_gameObject());
+        else
+            bag->myPanel = nullptr;
+        EXPECT_NO_THROW(hero->EnterCurUI());
+        EXPECT_EQ(shop->myPanel->get_depth(), 11) << "the shop takes the moved screen's place";
+        EXPECT_EQ(hero->myPanel->get_depth(), 14);
+        EXPECT_EQ(hero->GetMaxDepth(), 16);
+        EXPECT_EQ(UIGlobal::curDepth, 16);
+        EXPECT_EQ(OpenUI(), (std::vector<int>{kBag, kShop, kHero}));
+        EXPECT_EQ(UIManager::curScript.Get(), hero.Get());
+        EXPECT_EQ(hero->exits, 1);
+        EXPECT_TRUE(hero->ui_cur->get_activeSelf());
+        UIManager::openUIScript->Remove(bag.Get());
+        UIGlobal::openUI->Remove(UI::BACKPACK);
+        hero->ExitCurUI();
+        shop->ExitCurUI();
+        UIGlobal::curDepth = 10;
+    }
+}
+
 TEST_F(ScreenStackTest, AFullScreenHidesTheOneBelowUntilItCloses)
 {
     Ref<TestScreen> hero = MakeScreen("Hero", UI::HERO, {});

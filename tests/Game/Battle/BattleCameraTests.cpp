@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "tests/Game/Battle/BattleFixture.h"
 
+#include <limits>
 #include <string>
 
 namespace battletest
@@ -147,6 +148,11 @@ TEST_F(BattleCameraTest, ASecondShakeRetunesTheRunningOneAndASpeedOfZeroStopsIt)
     EXPECT_FLOAT_EQ(follow->shaketime, 0.0f);
     follow->SetShake(-1);
     EXPECT_FALSE(follow->Is_shake);
+    follow->SetShake(1);
+    Frame(kStep);
+    follow->SetShake(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(follow->Is_shake) << "nor a speed that is not a number";
+    EXPECT_FLOAT_EQ(follow->shaketime, 0.0f);
 }
 
 TEST_F(BattleCameraTest, AnEmptyCurveHoldsTheHeightAndAPauseFreezesTheShake)

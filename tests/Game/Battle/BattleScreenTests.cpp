@@ -30,6 +30,7 @@
 #include "Game/Data/LocalData.tav.h"
 #include "Game/Msg/Classes/BuffData.tav.h"
 #include "Game/Msg/Classes/CBoutData.tav.h"
+#include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Game/Msg/Classes/RuneCell.tav.h"
 #include "Game/Msg/Classes/WarData.tav.h"
 #include "Game/Msg/Classes/WarHeroData.tav.h"
@@ -61,6 +62,7 @@
 #include "tests/Support/LogCapture.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -2104,6 +2106,81 @@ TEST_F(CoordinatorTest, AFollowerLeftWaitingAsksToComputeAndTakesTheBoutRecordsI
     m_Screen->ApplySync(late);
     EXPECT_FALSE(m_Link->IS_Server);
     EXPECT_EQ(m_Link->Num_degree, 2);
+}
+
+// Whatever the coordinator is handed when its battle, screen or side is gone is dropped without an
+// exception, and told of once: the coordinator is made afresh for each battle.
+TEST_F(CoordinatorTest, ARecordWithoutItsBattleScreenOrSideIsDroppedAndToldOfOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool withBattle;
+        std::function<void(Ref<ServerClinet>)> hand;
+        const char* told;
+    };
+    auto rune = [] {
+        auto placement = New<msg::FRuneData>();
+        placement->set_Team(1);
+        placement->set_Lplayer(1);
+        placement->set_PosCell(2);
+        placement->set_Id(11);
+        return placement;
+    };
+    auto end = [] {
+        auto record = New<msg::WarEndData>();
+        record->set_Team(1);
+        record->set_Finish(1);
+        return record;
+    };
+    const Case cases[] = {
+        {"the round system", false, [](Ref<ServerClinet> link) { link->Init(); }, "a round system without a battle"},
+        {"a turn", false, [](Ref<ServerClinet> link) { link->OnBout(1); }, "a turn without a battle"},
+        {"a bout record", false, [](Ref<ServerClinet> link) { link->ReceiveServerInternetBout(Record(2, 2)); },
+         "a bout record without a battle"},
+        {"an end record", false, [&](Ref<ServerClinet> link) { link->ReceiveServerEndEnddata(end()); },
+         "an end record without a battle"},
+        {"a rune placement", false,
+         [&](Ref<ServerClinet> link) {
+             link->IS_Server = true;
+             link->ReceiveServerInternetFrune(rune());
+         },
+         "a rune placement without a battle"},
+        {"a rune placement on a side without its team", true,
+         [&](Ref<ServerClinet> link) {
+             link->IS_Server = true;
+             ZemmoManager::_instance->ZemmoTeamLeft = nullptr;
+             link->ReceiveServerInternetFrune(rune());
+         },
+         "a rune placement on the empty left cell 2"},
+        {"a lost connection", true,
+         [](Ref<ServerClinet> link) {
+             ZemmoManager::_instance->mainui = nullptr;
+             link->IS_Server = true;
+             link->Replacetheteam = true;
+             link->hasARP = true;
+             link->Num_degree = 3;
+             link->OnBout(1);
+         },
+         "a lost connection without a battle screen"},
+    };
+    Ref<gamebattle::ZemmoTeam> left = m_Battle->ZemmoTeamLeft;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ServerClinet> link = New<ServerClinet>();
+        link->internet = true;
+        link->players_ID = link->ServerID = 1;
+        ZemmoManager::_instance = c.withBattle ? Ref<ZemmoManager>(m_Battle) : Ref<ZemmoManager>();
+        ovrintest::LogCapture log;
+        EXPECT_NO_THROW(c.hand(link));
+        EXPECT_NO_THROW(c.hand(link));
+        EXPECT_EQ(log.CountMessagesContaining(std::string("ServerClinet: ") + c.told + ": the record is dropped"), 1u);
+        EXPECT_EQ(log.CountMessagesContaining("the record is dropped"), 1u) << "once a battle";
+        ZemmoManager::_instance = Ref<ZemmoManager>(m_Battle);
+        m_Battle->ZemmoTeamLeft = left;
+        m_Battle->mainui = Ref<WarMainUI>(m_Screen);
+    }
 }
 }
 }

@@ -405,6 +405,17 @@ TEST_F(RuneSkillTest, TheTriggerGrowsTheOwnSidesRuneForEachRuneAndBurstsTheOther
         {"the other side's rune fires at once", false, ZemmoManager::War, 1},
         {"the other side's rune waits outside the fight", false, ZemmoManager::Win, -1},
     };
+    // The frame of 0.05 s (1 to 10) on which the cell fires the skill it is triggered with; -1: none.
+    auto framesToFire = [this](Ref<FuwenCell> cell, Ref<FuwenSkill> skill) {
+        for (int frame = 1; frame <= 10; ++frame)
+        {
+            Frame(0.05f);
+            cell->triggerRune(skill);
+            if (skill->Is_usbEnd)
+                return frame;
+        }
+        return -1;
+    };
     // The battle clock starts on its first reading and counts from the next frame.
     gamebattle::GameTime::get_deltaTime();
     Frame(0.05f);
@@ -420,14 +431,7 @@ TEST_F(RuneSkillTest, TheTriggerGrowsTheOwnSidesRuneForEachRuneAndBurstsTheOther
             Ref<ZemmoHero> target = Hero(2, 5);
             Ref<FuwenSkill> skill = Skill(Hero(1, 1), target, 60);
             (c.own ? cell->P_fuwenskillOne : cell->P_fuwenskillTwo) = skill;
-            int fired = -1;
-            for (int frame = 1; frame <= 10 && fired < 0; ++frame)
-            {
-                Frame(0.05f);
-                cell->triggerRune(skill);
-                if (skill->Is_usbEnd)
-                    fired = frame;
-            }
+            const int fired = framesToFire(cell, skill);
             EXPECT_EQ(fired, c.framesToFire);
             if (fired < 0)
                 continue;
@@ -446,6 +450,35 @@ TEST_F(RuneSkillTest, TheTriggerGrowsTheOwnSidesRuneForEachRuneAndBurstsTheOther
     cell->triggerRune(stray);
     EXPECT_TRUE(stray->Is_usbEnd);
     EXPECT_FALSE(stray->effectStarted);
+
+    // A grow cut short, by the battle clearing the cell or by the cell losing its skill, leaves
+    // nothing behind: the next rune on the cell grows from the start too.
+    m_Battle->warstate = ZemmoManager::War;
+    for (bool clearedWhole : {true, false})
+    {
+        SCOPED_TRACE(clearedWhole ? "the cell cleared" : "the cell's skill taken away");
+        Ref<FuwenCell> grown = Cell(2, 6);
+        Ref<ZemmoHero> target = Hero(2, 6);
+        Ref<FuwenSkill> cut = Skill(Hero(1, 1), target, 60);
+        grown->P_fuwenskillOne = cut;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Frame(0.05f);
+            grown->triggerRune(cut);
+        }
+        ASSERT_GT(grown->tri_time, 0.0f);
+        ASSERT_FALSE(cut->Is_usbEnd);
+        if (clearedWhole)
+            grown->OnCleat();
+        else
+        {
+            grown->P_fuwenskillOne = nullptr;
+            grown->triggerRune(cut);
+        }
+        Ref<FuwenSkill> next = Skill(Hero(1, 1), target, 60);
+        grown->P_fuwenskillOne = next;
+        EXPECT_EQ(framesToFire(grown, next), 6);
+    }
 }
 
 TEST_F(RuneSkillTest, SendHeroBindsTheHeroWithItsEntry)
