@@ -217,6 +217,20 @@ std::string MissingForRune(ZemmoManager* battle, Ref<ClreRune> run)
     return {};
 }
 
+// The cells of an arriving rune on the left side, for the debug log: each struck cell, then each
+// buff's cell marked "=" on the left and "+" on the right.
+void LogArrivingRuneCells(Ref<ClreRune> run)
+{
+    for (int32_t i = 0; i < run->skill->Count(); ++i)
+        if (Ref<RuneCell> hit = run->skill->Get(i); hit->Team == 1)
+            Log(std::to_string(hit->pos_cell));
+    for (int32_t i = 0; i < run->buffData->Count(); ++i)
+    {
+        Ref<BuffData> laid = run->buffData->Get(i);
+        Log((laid->Team == 1 ? "run.buffData[i].pos_cell=" : "run.buffData[i].pos_cell+") + std::to_string(laid->pos_cell));
+    }
+}
+
 void ApplyArrivingRune(ZemmoManager* battle, Ref<msg::ClreRune> message, SideMap sides, bool withText)
 {
     if (message.Get() == nullptr)
@@ -226,7 +240,10 @@ void ApplyArrivingRune(ZemmoManager* battle, Ref<msg::ClreRune> message, SideMap
     Ref<ClreRune> run = battlemessages::RuneRecord(message, sides, withText);
     if (std::string missing = MissingForRune(battle, run); !missing.empty())
         return Refuse("a rune", missing);
-    // The record's sides are this client's now: 1 the left, as a rune computed here.
+    // The record's sides are this client's now: 1 the left, as a rune computed here. A networked
+    // rune's cells are logged only when its record's computing side is 1.
+    if (!sides.networked || sides.computingLR == 1)
+        LogArrivingRuneCells(run);
     battle->GetSendFuwen(run);
 }
 // The right team's buffs and rune cells, then the left team's.

@@ -717,7 +717,9 @@ void ConfigsData::InitRuneSkillBody(StringRef txt)
 
 void ConfigsData::InitUIBoxTipsBody(StringRef txt)
 {
-    ReadRows<UIBoxTips>(txt, 2, {StrictUint<&UIBoxTips::id>(0), Text<&UIBoxTips::cncontent>(1)}, &UIBoxTips::id, Statics()->cfg_boxTip);
+    const int32_t rows =
+        ReadRows<UIBoxTips>(txt, 2, {StrictUint<&UIBoxTips::id>(0), Text<&UIBoxTips::cncontent>(1)}, &UIBoxTips::id, Statics()->cfg_boxTip);
+    HandToDebugHook(Concat(u"Msgtip:"_managed, rows));
 }
 
 void ConfigsData::InitShopDataBody(StringRef txt)

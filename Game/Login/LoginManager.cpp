@@ -171,7 +171,7 @@ void LoginManager::CreatloginMainUI(bool Isshow)
 void LoginManager::ShowUpdata(bool Isshow)
 {
     gameui::RecordCall(gameui::CallText("LoginManager.ShowUpdata", {gameui::ArgText(Isshow)}));
-    updata = ShowPanel(updata, Isshow, "GameScene/UI/Gameupdata", this);
+    updata = ShowPanel(updata, Isshow, "GameScene/UI/GameUpdata", this);
 }
 
 void LoginManager::ShowPrgress(float data)

@@ -32,7 +32,7 @@ using Callback = uikit::EventDelegate::Callback;
 
 // Word characters, optionally joined by one of - + . ' to more; "@"; a dotted domain. Anchored at
 // the start only.
-constexpr const char* kMailPattern = "^\\w+([-+.']\\w+)*@\\w+([-.]\\w+)*\\.\\w+([-.]\\w+)*";
+constexpr const char* kMailPattern = R"(^\w+([-+.']\w+)*@\w+([-.]\w+)*\.\w+([-.]\w+)*)";
 constexpr int32_t kShortestMailName = 4;
 constexpr int32_t kLongestMailName = 20;
 constexpr int32_t kShortestPassword = 6;

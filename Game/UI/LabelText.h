@@ -31,6 +31,15 @@ inline void ShowPart(tavrec::vm::Ref<ovrinengine::Component> widget, bool shown)
         ShowPart(widget->get_gameObject(), shown);
 }
 
+// The template with every occurrence of the key letter replaced by the value, left to right: the
+// screens keep their sentences as written, with a letter where a number goes.
+inline std::string ReplaceEvery(std::string text, char key, const std::string& value)
+{
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, 1, value);
+    return text;
+}
+
 // A float as the runtime's default number text writes it: the shortest decimal form that reads
 // back as the same float (37.5, 40, 1.5).
 inline tavrec::vm::StringRef FloatText(float value)

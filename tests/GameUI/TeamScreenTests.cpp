@@ -455,6 +455,11 @@ TEST_F(TeamScreenTest, ThePanelWritesTheTypeValuesAndExperienceLines)
     record->hit = 1095.6f;
     record->con = 2499.5f;
     record->attack = 10.4f;
+    record->phydef = 30.4f;
+    record->magdef = 40.0f;
+    record->res = 5.0f;
+    record->blo = 6.0f;
+    record->pen = 7.4f;
     struct Case
     {
         uint32_t stype;
@@ -471,6 +476,8 @@ TEST_F(TeamScreenTest, ThePanelWritesTheTypeValuesAndExperienceLines)
         EXPECT_EQ(Label(m_Info->lb_info2), o + "生命   [-]2500\n" + o + c.attack + "10\n");
     }
     EXPECT_EQ(Label(m_Info->lb_info1_2), o + "战力   [-]500");
+    EXPECT_EQ(Label(m_Info->lb_info2_2), o + "物防   [-]30\n" + o + "法防   [-]40");
+    EXPECT_EQ(Label(m_Info->lb_info3_2), o + "韧性   [-]5\n" + o + "格档   [-]6\n" + o + "穿透   [-]7");
     EXPECT_EQ(Label(m_Info->lb_info3).substr(0, o.size() + std::string("命中   [-]96\n").size()), o + "命中   [-]96\n");
     EXPECT_EQ(Label(m_Info->lb_lv), "Lv.10");
     EXPECT_EQ(Label(m_Info->lb_exp), "150/600");

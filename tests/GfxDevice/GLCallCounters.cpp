@@ -15,6 +15,7 @@ std::atomic<int> s_FinishCalls{0};
 std::atomic<int> s_ClearCalls{0};
 std::atomic<unsigned> s_LastClearMask{0};
 std::atomic<int> s_BufferCalls[ovrintest::kGLBufferCallCount];
+std::atomic<GLenum> s_BrokenShaderType{0};
 
 template <typename Function> Function Driver(const char* name)
 {
@@ -27,6 +28,24 @@ extern "C" GL_APICALL void GL_APIENTRY glCompileShader(GLuint shader)
     static const auto driver = Driver<void(GL_APIENTRY*)(GLuint)>("glCompileShader");
     s_CompileCalls++;
     driver(shader);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glShaderSource(GLuint shader, GLsizei count, const GLchar* const* string,
+                                                      const GLint* length)
+{
+    static const auto driver =
+        Driver<void(GL_APIENTRY*)(GLuint, GLsizei, const GLchar* const*, const GLint*)>("glShaderSource");
+    static const auto shaderParameter = Driver<void(GL_APIENTRY*)(GLuint, GLenum, GLint*)>("glGetShaderiv");
+    GLint type = 0;
+    shaderParameter(shader, GL_SHADER_TYPE, &type);
+    GLenum broken = static_cast<GLenum>(type);
+    if (type != 0 && s_BrokenShaderType.compare_exchange_strong(broken, 0))
+    {
+        const GLchar* text = "#version 300 es\nnot a shader\n";
+        driver(shader, 1, &text, nullptr);
+        return;
+    }
+    driver(shader, count, string, length);
 }
 
 extern "C" GL_APICALL void GL_APIENTRY glFinish()
@@ -115,6 +134,11 @@ namespace ovrintest
 int GLCompileShaderCalls()
 {
     return s_CompileCalls.load();
+}
+
+void BreakNextGLShaderSource(unsigned shaderType)
+{
+    s_BrokenShaderType = static_cast<GLenum>(shaderType);
 }
 
 int GLFinishCalls()

@@ -26,4 +26,8 @@ enum GLBufferCall
     kGLBufferCallCount,
 };
 int GLBufferCalls(GLBufferCall call);
+
+// The next source handed to GL for a shader of the type (GL_VERTEX_SHADER, GL_FRAGMENT_SHADER) is
+// replaced by one that does not compile.
+void BreakNextGLShaderSource(unsigned shaderType);
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ovrintest
@@ -343,6 +344,43 @@ TEST_F(GLES30SkinningTest, RequestsQueueOnceAndBoneCountsRoundToEight)
     m_Device->DeleteVBO(destination);
 }
 
+// A shader that does not compile is logged by its kind with the driver's log; the fragment shader,
+// shared by every program, is compiled for the device's first one, so its case comes first.
+TEST_F(GLES30SkinningTest, AShaderThatDoesNotCompileIsLoggedByItsKindWithTheDriversLog)
+{
+    const SkinScene scene(4);
+    const struct Case
+    {
+        const char* what;
+        unsigned broken;
+        int bonesPerVertex;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"the shared fragment shader (the link then fails)", GL_FRAGMENT_SHADER, 4,
+         {"ERROR: Unable to compile Transform Feedback fragment shader!\n Error log:\n",
+          "ERROR: Unable to link Transform Feedback shader! Error: \n"}},
+        {"a program's vertex shader", GL_VERTEX_SHADER, 2,
+         {"ERROR: Unable to compile Transform Feedback vertex shader!\n Error log:\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const int errors = GLErrorCount();
+        BreakNextGLShaderSource(c.broken);
+        const SkinningRun run = Skin(*m_Device, scene, kAllChannels, c.bonesPerVertex);
+        // The driver reports the failed compile (and link) as errors of its own.
+        EXPECT_GT(GLErrorCount(), errors);
+        ForgetGLErrors(GLErrorCount() - errors);
+        for (const std::string& message : c.logged)
+            EXPECT_TRUE(log.HasMessageContaining(message)) << message;
+        EXPECT_EQ(log.CountMessagesContaining("Transform Feedback"), c.logged.size());
+        m_Device->DeleteGPUSkinningInfo(run.info);
+        m_Device->DeleteVBO(run.destination);
+    }
+    BreakNextGLShaderSource(0);
+}
+
 TEST_F(GLES30SkinningTest, AProgramThatFailsToBuildIsTriedOnceAndItsRecordsAreNotSkinned)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
@@ -370,6 +408,7 @@ TEST_F(GLES30SkinningTest, AProgramThatFailsToBuildIsTriedOnceAndItsRecordsAreNo
     }
     EXPECT_EQ(compilesOfSecond, 0) << "the failure is cached";
     EXPECT_EQ(log.CountMessagesContaining("Transform Feedback"), 1u);
+    EXPECT_TRUE(log.HasMessageContaining("ERROR: Unable to link Transform Feedback shader! Error: \n")) << "with the driver's log";
     EXPECT_EQ(TransformFeedbackSkinningInfo::GetQueuedJobCount(), 0u) << "neither record is skinned";
     m_Device->SkinOnGPU(records[0], true);
     for (GPUSkinningInfo* info : records)

@@ -181,6 +181,9 @@ const CommandCase kCommandCases[] = {
     {"CULL BACK", [](const ParserPassState& s) { EXPECT_EQ(s.cull, Lit(2)); }},
     {"CULL OFF", [](const ParserPassState& s) { EXPECT_EQ(s.cull, Lit(0)); }},
     {"FOG { MODE GLOBAL }", [](const ParserPassState& s) { EXPECT_EQ(s.fogMode, -1); }},
+    {"FOG { MODE OFF }", [](const ParserPassState& s) { EXPECT_EQ(s.fogMode, 0); }},
+    {"FOG { RANGE 10, 20 }",
+     [](const ParserPassState& s) { EXPECT_EQ(s.fogMode, -1); EXPECT_EQ(s.fogStart, Lit(10)); EXPECT_EQ(s.fogEnd, Lit(20)); }},
     {"FOG { MODE LINEAR RANGE 10, 20 DENSITY 0.5 COLOR (1,1,1,1) }",
      [](const ParserPassState& s) {
          EXPECT_EQ(s.fogMode, 1); EXPECT_EQ(s.fogStart, Lit(10)); EXPECT_EQ(s.fogEnd, Lit(20));
@@ -296,6 +299,10 @@ const CombineCase kCombineCases[] = {
     {"SetTexture [_MainTex] { }", 0x01010000, 0x01050004},
     {"SetTexture [_MainTex] { Combine texture * primary DOUBLE }", 0x02010103, 0x02010103},
     {"SetTexture [_MainTex] { Combine texture, previous }", 0x01010000, 0x01040004},
+    // Keywords in any case.
+    {"SETTEXTURE [_MainTex]", 0x01010000, 0x01050004},
+    {"SETTEXTURE [_MainTex] { COMBINE TEXTURE * PRIMARY DOUBLE }", 0x02010103, 0x02010103},
+    {"SETTEXTURE [_MainTex] { COMBINE TEXTURE, PREVIOUS }", 0x01010000, 0x01040004},
     {"SetTexture [_MainTex] { Combine texture * primary, texture * primary }", 0x01010103, 0x01050107},
     {"SetTexture [_MainTex] { Combine texture lerp(previous) constant }", 0x01018002, 0x01018002},
     {"SetTexture [_MainTex] { Combine previous * texture alpha + constant }", 0x0100A502, 0x0100A502},

@@ -14,7 +14,16 @@
 #include "Managed/UI/Controls/Toggle.tav.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/EventSystems/EventSystem.tav.h"
+#include "Managed/UI/EventSystems/EventTrigger.tav.h"
 #include "Managed/UI/EventSystems/ExecuteEvents.h"
+#include "Managed/UI/EventSystems/GraphicRaycaster.tav.h"
+#include "Managed/UI/EventSystems/PhysicsRaycasters.tav.h"
+#include "Managed/UI/EventSystems/StandaloneInputModule.tav.h"
+#include "Managed/UI/EventSystems/TouchInputModule.tav.h"
+#include "Managed/UI/Graphics/Image.tav.h"
+#include "Managed/UI/Graphics/Masking.tav.h"
+#include "Managed/UI/Graphics/RawImage.tav.h"
+#include "Managed/UI/Graphics/Text.tav.h"
 #include "Runtime/GameManagers/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameManagers/Time/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -144,8 +153,9 @@ TEST_F(ControlTest, ANewSelectableHasItsDefaults)
     EXPECT_EQ(Selectable::get_allSelectables()->Count(), 0);
 }
 
-// The authoring tool's component menu lists the controls in this order.
-TEST_F(ControlTest, EachControlHasItsComponentMenuPathAndOrder)
+// The authoring tool's component menu lists the controls, graphics and event components under
+// these paths, in this order (0 where none is given).
+TEST_F(ControlTest, EachComponentHasItsComponentMenuPathAndOrder)
 {
     const struct
     {
@@ -157,6 +167,15 @@ TEST_F(ControlTest, EachControlHasItsComponentMenuPathAndOrder)
         {&engine::TypeObjectOf<ui::Scrollbar>, "UI/Scrollbar", 32},   {&engine::TypeObjectOf<ui::ScrollRect>, "UI/Scroll Rect", 33},
         {&engine::TypeObjectOf<ui::Slider>, "UI/Slider", 34},         {&engine::TypeObjectOf<ui::Toggle>, "UI/Toggle", 35},
         {&engine::TypeObjectOf<ui::ToggleGroup>, "UI/Toggle Group", 36}, {&engine::TypeObjectOf<Selectable>, "UI/Selectable", 70},
+        {&engine::TypeObjectOf<ui::Image>, "UI/Image", 10},           {&engine::TypeObjectOf<ui::Text>, "UI/Text", 11},
+        {&engine::TypeObjectOf<ui::RawImage>, "UI/Raw Image", 12},    {&engine::TypeObjectOf<ui::Mask>, "UI/Mask", 13},
+        {&engine::TypeObjectOf<EventSystem>, "Event/Event System", 0},
+        {&engine::TypeObjectOf<EventTrigger>, "Event/Event Trigger", 0},
+        {&engine::TypeObjectOf<StandaloneInputModule>, "Event/Standalone Input Module", 0},
+        {&engine::TypeObjectOf<TouchInputModule>, "Event/Touch Input Module", 0},
+        {&engine::TypeObjectOf<PhysicsRaycaster>, "Event/Physics Raycaster", 0},
+        {&engine::TypeObjectOf<Physics2DRaycaster>, "Event/Physics 2D Raycaster", 0},
+        {&engine::TypeObjectOf<ui::GraphicRaycaster>, "Event/Graphic Raycaster", 0},
     };
     for (const auto& c : cases)
     {

@@ -57,7 +57,7 @@ std::vector<Piece> SplitAtCodes(StringRef value)
         return PiecesAt(text, braces, [&](auto code) {
             // Compiled once; a function-local static is among the collector's roots.
             static Ref<tavrec::vm::corlib::Regex> s_Code =
-                tavrec::vm::New<tavrec::vm::corlib::Regex>(tavrec::vm::String::New("\\{\\d\\d*\\}"));
+                tavrec::vm::New<tavrec::vm::corlib::Regex>(tavrec::vm::String::New(R"(\{\d\d*\})"));
             for (Ref<tavrec::vm::corlib::Match> match = s_Code->Match(value); match->get_Success(); match = match->NextMatch())
                 code(size_t(match->get_Index()), size_t(match->get_Length()));
         });

@@ -66,8 +66,9 @@ void WriteAddGold(Ref<uikit::UILabel> label)
         if (Ref<ConfigsData::TxtCornucopia> row = gamedata::TableRowOf(ConfigsData::cfg_open_cornucopia.Get(), k);
             row.Get() != nullptr)
             invested += row->gold;
-    SetLabelText(label, String::New(("您已投入" + Green(invested) + "金币，活动结束您将获得" + Green(PayBack()) + "金币")
-                                        .c_str()));
+    const std::string text = ReplaceEvery(
+        ReplaceEvery("您已投入X金币，活动结束您将获得Y金币", 'X', Green(invested)), 'Y', Green(PayBack()));
+    SetLabelText(label, String::New(text.c_str()));
 }
 
 // Enabled while an investment is left and the player's gold covers its cost.

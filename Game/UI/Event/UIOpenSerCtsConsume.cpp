@@ -52,7 +52,8 @@ constexpr float kMarkerAway = 4000.0f;
 enum MovePhase : int32_t { kMoveStart = 0, kMoveLoop = 1, kMoveSetStep = 2, kMoveEnd = 3 };
 
 // The day's number counted from the registration day (0 on it): midnights between the two on the
-// server's clock, both taken from a fixed date so that the day boundaries are the clock's own.
+// server's clock, both taken from a fixed date ("2015/7/1", midnight) so that the day boundaries
+// are the clock's own.
 int64_t SpendingDayIndex()
 {
     corlib::DateTime origin{};

@@ -55,8 +55,9 @@ StringRef GoldRouletteDecimal(uint32_t value)
 void ShowGoldRouletteBubble(Ref<uikit::UILabel> bubble)
 {
     const uint32_t left = kGoldRouletteSpinsPerBonus - GoldRouletteCycles() % kGoldRouletteSpinsPerBonus;
-    SetLabelText(bubble,
-                 String::New(("转啊，再转" + std::to_string(left) + "次我就把这个东西送你。").c_str()));
+    SetLabelText(
+        bubble,
+        String::New(ReplaceEvery("转啊，再转X次我就把这个东西送你。", 'X', std::to_string(left)).c_str()));
 }
 
 void SendGoldRoulette(int32_t id)

@@ -108,7 +108,8 @@ void UIOpenServiceConsumeRankMsg::Init(uint32_t slot, Ref<msg::ActConRank> data)
                 prize->itemNum = first->num;
                 prize->Init();
             }
-        SetLabelText(lb_desc, String::New(("消耗" + std::to_string(group->parameter) + "金币以上的玩家可以况竞逐排名").c_str()));
+        const std::string desc = ReplaceEvery("消耗X金币以上的玩家可以况竞逐排名", 'X', std::to_string(group->parameter));
+        SetLabelText(lb_desc, String::New(desc.c_str()));
     }
     const RankGroup* rankGroup = nullptr;
     for (const RankGroup& candidate : kRankGroups)

@@ -211,11 +211,8 @@ void UIHallofFame::Init()
         list->set_clipOffset(ovrinengine::Vector2{0.0f, 0.0f});
         list->get_transform()->set_localPosition(ovrinengine::Vector3{0.0f, 0.0f, 0.0f});
     }
-    std::string line = String::ToUtf8(SetMyRank().Get());
     const std::string rank = myRank != 0 ? std::to_string(myRank) : std::string("未上榜");
-    for (size_t at = line.find('M'); at != std::string::npos; at = line.find('M', at + rank.size()))
-        line.replace(at, 1, rank);
-    SetLabelText(lb_myRank, String::New(line.c_str()));
+    SetLabelText(lb_myRank, String::New(ReplaceEvery(String::ToUtf8(SetMyRank().Get()), 'M', rank).c_str()));
     if (Object::op_Implicit(grid))
         grid->repositionNow = true;
 }

@@ -32,10 +32,10 @@ Ref<msg::Hero> TeamInfoCurrentHero()
     return Object::op_Implicit(team) ? Ref<msg::Hero>(team->currentHero.Get()) : Ref<msg::Hero>();
 }
 
-// A caption in the orange code, closed.
+// A caption, with its closing code, in the orange code.
 std::string TeamInfoCaption(const char* caption)
 {
-    return Utf8Of(UIConstValue::get_Orange()) + caption + "[-]";
+    return Utf8Of(UIConstValue::get_Orange()) + caption;
 }
 }
 
@@ -56,8 +56,8 @@ void UITeamInfo::Init()
         return;
     Ref<HeroProperty> p = CHeroData::GetHeroPro(hero->get_Cid());
     Ref<ConfigsData::Hero> row = HeroRowOrLog(hero->get_ActorId());
-    SetLabelText(lb_info1, TeamInfoCaption("类型    ") + Utf8Of(setStypeLabel()));
-    SetLabelText(lb_info1_2, TeamInfoCaption("战力   ") + std::to_string(hero->get_FightCapability()));
+    SetLabelText(lb_info1, TeamInfoCaption("类型    [-]") + Utf8Of(setStypeLabel()));
+    SetLabelText(lb_info1_2, TeamInfoCaption("战力   [-]") + std::to_string(hero->get_FightCapability()));
     SetLabelText(lb_lv, "Lv." + std::to_string(hero->get_Lv()));
     Ref<ConfigsData::Exp> exp;
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::Exp>>> levels = ConfigsData::cfg_Exp;
@@ -81,15 +81,18 @@ void UITeamInfo::Init()
         return;
     }
     const bool magic = row.Get() != nullptr && row->stype == 3;
-    SetLabelText(lb_info2, TeamInfoCaption("生命   ") + WholeNumberText(p->con) + "\n" + TeamInfoCaption(magic ? "魔攻   " : "物攻   ") +
+    SetLabelText(lb_info2, TeamInfoCaption("生命   [-]") + WholeNumberText(p->con) + "\n" +
+                               TeamInfoCaption(magic ? "魔攻   [-]" : "物攻   [-]") +
                                WholeNumberText(p->attack) + "\n");
-    SetLabelText(lb_info2_2, TeamInfoCaption("物防   ") + WholeNumberText(p->phydef) + "\n" + TeamInfoCaption("法防   ") +
-                                 WholeNumberText(p->magdef));
-    SetLabelText(lb_info3, TeamInfoCaption("命中   ") + WholeNumberText(p->hit - 1000.0f) + "\n" + TeamInfoCaption("闪避   ") +
-                               WholeNumberText(p->rat) + "\n" + TeamInfoCaption("暴击   ") + WholeNumberText(p->cri) + "\n" +
-                               TeamInfoCaption("暴伤   ") + WholeNumberText(p->criadd));
-    SetLabelText(lb_info3_2, TeamInfoCaption("韧性   ") + WholeNumberText(p->res) + "\n" + TeamInfoCaption("格档   ") +
-                                 WholeNumberText(p->blo) + "\n" + TeamInfoCaption("穿透   ") + WholeNumberText(p->pen));
+    SetLabelText(lb_info2_2, TeamInfoCaption("物防   [-]") + WholeNumberText(p->phydef) + "\n" +
+                                 TeamInfoCaption("法防   [-]") + WholeNumberText(p->magdef));
+    SetLabelText(lb_info3, TeamInfoCaption("命中   [-]") + WholeNumberText(p->hit - 1000.0f) + "\n" +
+                               TeamInfoCaption("闪避   [-]") + WholeNumberText(p->rat) + "\n" +
+                               TeamInfoCaption("暴击   [-]") + WholeNumberText(p->cri) + "\n" +
+                               TeamInfoCaption("暴伤   [-]") + WholeNumberText(p->criadd));
+    SetLabelText(lb_info3_2, TeamInfoCaption("韧性   [-]") + WholeNumberText(p->res) + "\n" +
+                                 TeamInfoCaption("格档   [-]") + WholeNumberText(p->blo) + "\n" +
+                                 TeamInfoCaption("穿透   [-]") + WholeNumberText(p->pen));
     if (Object::op_Implicit(lb_info4))
         lb_info4->set_text(p->skillDesc.Get() != nullptr ? StringRef(p->skillDesc.Get()) : u""_managed);
     if (Object::op_Implicit(lb_info5))

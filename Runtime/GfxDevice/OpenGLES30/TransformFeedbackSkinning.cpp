@@ -224,8 +224,9 @@ const char kSkinningFragmentSource[] = "#version 300 es\n\nprecision lowp float;
                                        "void main(void) { outcol = vec4(1.0, 1.0, 1.0, 1.0); }\n";
 static_assert(sizeof(kSkinningFragmentSource) - 1 == 111);
 
-// Compiles the text; false (logged with the start of the GL log) when GL refuses it.
-bool CompileSkinningShader(GLuint shader, const std::string& source, const char* failure)
+// Compiles the text; false (logged through the failure's format with the start of the GL log) when
+// GL refuses it.
+bool CompileSkinningShader(GLuint shader, const std::string& source, const char* failureFormat)
 {
     const char* text = source.c_str();
     const GLint length = static_cast<GLint>(source.size());
@@ -237,7 +238,7 @@ bool CompileSkinningShader(GLuint shader, const std::string& source, const char*
         return true;
     char log[512] = {};
     glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    ErrorStringFormat("%s\n Error log:\n%s", failure, log);
+    ErrorStringFormat(failureFormat, log);
     return false;
 }
 
@@ -250,14 +251,15 @@ SkinningProgram BuildSkinningProgram(uint32_t channelMap, int bonesPerVertex, in
     {
         shared.fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
         CompileSkinningShader(shared.fragmentShader, kSkinningFragmentSource,
-                              "ERROR: Unable to compile Transform Feedback fragment shader!");
+                              "ERROR: Unable to compile Transform Feedback fragment shader!\n Error log:\n%s");
     }
     SkinningProgram entry;
     GLuint program = glCreateProgram();
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     const std::string source =
         TransformFeedbackSkinningInfo::VertexShaderSource(channelMap, bonesPerVertex, kind, boneCount);
-    bool built = CompileSkinningShader(vertexShader, source, "ERROR: Unable to compile Transform Feedback vertex shader!");
+    bool built = CompileSkinningShader(vertexShader, source,
+                                       "ERROR: Unable to compile Transform Feedback vertex shader!\n Error log:\n%s");
     if (built)
     {
         glAttachShader(program, vertexShader);

@@ -8,6 +8,7 @@
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/GameTime.tav.h"
+#include "Game/Battle/HeroGameData.tav.h"
 #include "Game/Battle/Rules/CALGSKILL.tav.h"
 #include "Game/Battle/Rules/CALGRuneBase.tav.h"
 #include "Game/Battle/Rules/CBuffManager.tav.h"
@@ -20,10 +21,16 @@
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoTeam.tav.h"
 #include "Game/Data/ConfigsData.tav.h"
+#include "Game/Msg/Classes/BuffData.tav.h"
+#include "Game/Msg/Classes/ClreRune.tav.h"
+#include "Game/Msg/Classes/RuneCell.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "tests/Game/Battle/BattleFixture.h"
+#include "tests/Support/LogCapture.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace battletest
@@ -388,6 +395,83 @@ TEST_F(RuneSkillTest, ACellHoldsAPlacedRuneOnItsSidesSlotAndQueuesIt)
         ASSERT_EQ(m_Battle->m_fuwenlist->Count(), 1);
         EXPECT_EQ(m_Battle->m_fuwenlist->Get(0).Get(), skill.Get());
     }
+}
+
+// An arriving rune logs its cells on the left, struck ones by number and buffed ones marked "=" (left)
+// or "+" (right); a networked one only when its computing side is 1.
+TEST_F(RuneSkillTest, AnArrivingRuneLogsItsCellsOnTheLeft)
+{
+    auto buffRow = New<ConfigsData::HeroBuff>();
+    buffRow->id = 21;
+    buffRow->type = 1;
+    buffRow->bout = 2;
+    ConfigsData::cfg_HeroBuff->Set(21, buffRow);
+    struct Case
+    {
+        const char* what;
+        bool networked;
+        int serverlr;
+        int ownSide;
+        std::vector<std::string> logged;
+    };
+    // The sender's side 2 is this client's left in each case.
+    const Case cases[] = {
+        {"a local battle's right player", false, 0, 2,
+         {"3", "run.buffData[i].pos_cell=3", "run.buffData[i].pos_cell+4"}},
+        {"networked, computed on side 1", true, 1, 2,
+         {"3", "run.buffData[i].pos_cell=3", "run.buffData[i].pos_cell+4"}},
+        {"networked, computed on side 2", true, 2, 1, {}},
+    };
+    Cell(1, 3);
+    Cell(2, 4);
+    m_Battle->M_Teamzhanghao = 2;
+    if (m_Battle->GameData.Get() == nullptr)
+        m_Battle->GameData = New<gamebattle::HeroGameData>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Battle->m_fuwenlist->Clear();
+        m_Battle->Servercline = New<ServerClinet>();
+        m_Battle->Servercline->internet = c.networked;
+        m_Battle->GameData->PlayerLR = c.ownSide;
+        auto rune = New<msg::ClreRune>();
+        rune->set_Id(9);
+        rune->set_Team(2);
+        rune->set_PosCell(3);
+        rune->set_Serverlr(c.serverlr);
+        auto cells = New<tavrec::vm::corlib::List<Ref<msg::RuneCell>>>();
+        auto buffs = New<tavrec::vm::corlib::List<Ref<msg::BuffData>>>();
+        for (auto [team, at] : {std::pair{2, 3}, std::pair{1, 4}})
+        {
+            auto hit = New<msg::RuneCell>();
+            hit->set_Team(team);
+            hit->set_PosCell(at);
+            hit->set_Hurt(10);
+            cells->Add(hit);
+            auto buff = New<msg::BuffData>();
+            buff->set_Team(team);
+            buff->set_PosCell(at);
+            buff->set_Id(21);
+            buff->set_BuffNum(201);
+            buffs->Add(buff);
+        }
+        rune->set_Skill(cells);
+        rune->set_Buffdata(buffs);
+        ovrintest::LogCapture log;
+        if (c.networked)
+            m_Battle->ReceiveServerInternetRune(rune);
+        else
+            m_Battle->ReceiveServerRune(rune);
+        EXPECT_EQ(log.CountMessagesContaining("refused"), 0u);
+        ASSERT_EQ(m_Battle->m_fuwenlist->Count(), 1) << "the rune was played";
+        std::vector<std::string> cellLines;
+        for (const auto& entry : log.Entries())
+            if (entry.message.rfind("run.buffData", 0) == 0 ||
+                (!entry.message.empty() && entry.message.find_first_not_of("0123456789") == std::string::npos))
+                cellLines.push_back(entry.message);
+        EXPECT_EQ(cellLines, c.logged);
+    }
+    ConfigsData::cfg_HeroBuff->Remove(21);
 }
 
 TEST_F(RuneSkillTest, TheTriggerGrowsTheOwnSidesRuneForEachRuneAndBurstsTheOthersAtOnce)

@@ -222,7 +222,7 @@ void SayTheAtlasManager()
         Say(screen.resourcePath + (clone.Get() != nullptr ? " instantiated" : " not instantiated"));
         for (int frame = 0; frame < 3; ++frame)
             PlayerLoopStep();
-        if (screen.resourcePath == "GameScene/UI/Gameupdata")
+        if (screen.resourcePath == "GameScene/UI/GameUpdata")
             SayTheUpdatePanel(clone);
         if (screen.resourcePath == "UIPrefabs/MainUI")
             SayTheAtlasManager();
@@ -374,7 +374,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
                                    "UIPrefabs/Friend",
                                    "GameScene/UI/FuwenCellFrame",
                                    "GameScene/GameUIDialogue",
-                                   "GameScene/UI/Gameupdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
+                                   "GameScene/UI/GameUpdata", "UIPrefabs/GetItemGuide",  "UIPrefabs/GetItemRow",
                                    "UIPrefabs/GrowUp",                "GameScene/UI/Guide",
                                    "UIPrefabs/HallOfFame",
                                    "UIPrefabs/HeadMsg",
@@ -442,7 +442,7 @@ TEST(GameUiResources, EveryPrefabLoadsInThePlayerAsItsSourceAndInstantiatesWithN
         expected.push_back(std::string(screen) + " instantiated");
         if (std::string(screen) == "UIPrefabs/MainUI")
             expected.push_back("atlas manager: finished, every atlas set, 3 in all, 2 for items");
-        if (std::string(screen) == "GameScene/UI/Gameupdata")
+        if (std::string(screen) == "GameScene/UI/GameUpdata")
             expected.insert(expected.end(), {"update panel 0.5: 50%", "update panel 0.125: 12.5%",
                                              "update panel 0.333333: 33.33334%", // the single-precision product
                                              "update panel error at start: hidden", "update panel error: shown",

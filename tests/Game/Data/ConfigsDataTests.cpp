@@ -389,7 +389,7 @@ TEST(ConfigsDataTables, FillEveryFieldFromTheFixtureRow)
              auto r = t->cfg_boxTip->Get(40);
              return Fields(r->id, "[" + Text(r->cncontent.Get()) + "]", Text(r->cntitle.Get()), Text(r->entitle.Get()), Text(r->encontent.Get()));
          },
-         "40 [ Not enough gold ] <null> <null> <null> "},
+         "40 [ Not enough gold ] <null> <null> <null> ", {"Msgtip:1"}},
     };
     ExpectFixtureRows(cases);
 }

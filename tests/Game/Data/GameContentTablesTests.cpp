@@ -106,10 +106,10 @@ TEST(GameContentTables, ReadThroughTheirParsersWithoutABadCell)
         ClearTables();
         EXPECT_EQ(Thrown([&] { Read(name.c_str(), ContentFile(name + ".csv")); }), "") << name;
     }
-    // Only the monster table's summary reaches the hook: no cell was empty where a number belongs
-    // by mistake, nor text where a number should be.
+    // Only the monster and tips tables' summaries reach the hook: no cell was empty where a number
+    // belongs by mistake, nor text where a number should be.
     for (const std::string& call : hook.Calls())
-        EXPECT_EQ(call.rfind("Monster:", 0), 0u) << call;
+        EXPECT_TRUE(call.rfind("Monster:", 0) == 0 || call.rfind("Msgtip:", 0) == 0) << call;
 
     ReadAllContentTables();
     ConfigsData::StaticFields* t = ConfigsData::Statics();
