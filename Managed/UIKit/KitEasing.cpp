@@ -6,7 +6,6 @@ namespace uikit
 {
 namespace
 {
-constexpr float kPi = 3.14159265358979323846f;
 // The overshoot of the back curves (about 10%), and the in-out curves' larger one.
 constexpr float kBackOvershoot = 1.70158f;
 constexpr float kBackInOutOvershoot = kBackOvershoot * 1.525f;
@@ -27,26 +26,6 @@ float InOutPower(float t, int n)
     return t < 0.5f ? Power(2.0f, n - 1) * Power(t, n) : 1.0f - Power(2.0f - 2.0f * t, n) * 0.5f;
 }
 
-float OutBounce(float t)
-{
-    constexpr float kScale = 7.5625f;
-    constexpr float kSpan = 2.75f;
-    if (t < 1.0f / kSpan)
-        return kScale * t * t;
-    if (t < 2.0f / kSpan)
-    {
-        t -= 1.5f / kSpan;
-        return kScale * t * t + 0.75f;
-    }
-    if (t < 2.5f / kSpan)
-    {
-        t -= 2.25f / kSpan;
-        return kScale * t * t + 0.9375f;
-    }
-    t -= 2.625f / kSpan;
-    return kScale * t * t + 0.984375f;
-}
-
 // The expo and elastic curves are pinned to their ends, which the formulas only approach: a move
 // lands on its target.
 float InExpo(float t) { return t <= 0.0f ? 0.0f : std::exp2(10.0f * t - 10.0f); }
@@ -57,19 +36,19 @@ float InElastic(float t)
 {
     if (t <= 0.0f || t >= 1.0f)
         return t <= 0.0f ? 0.0f : 1.0f;
-    return -std::exp2(10.0f * t - 10.0f) * std::sin((10.0f * t - 10.75f) * (2.0f * kPi / 3.0f));
+    return -std::exp2(10.0f * t - 10.0f) * std::sin((10.0f * t - 10.75f) * (2.0f * kEasePi / 3.0f));
 }
 float OutElastic(float t)
 {
     if (t <= 0.0f || t >= 1.0f)
         return t <= 0.0f ? 0.0f : 1.0f;
-    return std::exp2(-10.0f * t) * std::sin((10.0f * t - 0.75f) * (2.0f * kPi / 3.0f)) + 1.0f;
+    return std::exp2(-10.0f * t) * std::sin((10.0f * t - 0.75f) * (2.0f * kEasePi / 3.0f)) + 1.0f;
 }
 float InOutElastic(float t)
 {
     if (t <= 0.0f || t >= 1.0f)
         return t <= 0.0f ? 0.0f : 1.0f;
-    const float wave = std::sin((20.0f * t - 11.125f) * (2.0f * kPi / 4.5f));
+    const float wave = std::sin((20.0f * t - 11.125f) * (2.0f * kEasePi / 4.5f));
     return t < 0.5f ? -0.5f * std::exp2(20.0f * t - 10.0f) * wave : 0.5f * std::exp2(-20.0f * t + 10.0f) * wave + 1.0f;
 }
 }
@@ -91,9 +70,9 @@ float EvaluateEase(EaseCurve curve, float t)
     case EaseCurve::InQuint: return InPower(t, 5);
     case EaseCurve::OutQuint: return OutPower(t, 5);
     case EaseCurve::InOutQuint: return InOutPower(t, 5);
-    case EaseCurve::InSine: return 1.0f - std::cos(t * kPi * 0.5f);
-    case EaseCurve::OutSine: return std::sin(t * kPi * 0.5f);
-    case EaseCurve::InOutSine: return 0.5f * (1.0f - std::cos(t * kPi));
+    case EaseCurve::InSine: return InSineEase(t);
+    case EaseCurve::OutSine: return OutSineEase(t);
+    case EaseCurve::InOutSine: return InOutSineEase(t);
     case EaseCurve::InExpo: return InExpo(t);
     case EaseCurve::OutExpo: return OutExpo(t);
     case EaseCurve::InOutExpo:
@@ -107,11 +86,11 @@ float EvaluateEase(EaseCurve curve, float t)
                         : 0.5f * (std::sqrt(1.0f - (2.0f - 2.0f * t) * (2.0f - 2.0f * t)) + 1.0f);
     case EaseCurve::Linear: return t;
     case EaseCurve::Spring:
-        return (std::sin(t * kPi * (0.2f + 2.5f * t * t * t)) * std::pow(1.0f - t, 2.2f) + t) * (1.0f + 1.2f * (1.0f - t));
-    case EaseCurve::InBounce: return 1.0f - OutBounce(1.0f - t);
-    case EaseCurve::OutBounce: return OutBounce(t);
+        return (std::sin(t * kEasePi * (0.2f + 2.5f * t * t * t)) * std::pow(1.0f - t, 2.2f) + t) * (1.0f + 1.2f * (1.0f - t));
+    case EaseCurve::InBounce: return InBounceEase(t);
+    case EaseCurve::OutBounce: return OutBounceEase(t);
     case EaseCurve::InOutBounce:
-        return t < 0.5f ? 0.5f * (1.0f - OutBounce(1.0f - 2.0f * t)) : 0.5f * (1.0f + OutBounce(2.0f * t - 1.0f));
+        return t < 0.5f ? 0.5f * (1.0f - OutBounceEase(1.0f - 2.0f * t)) : 0.5f * (1.0f + OutBounceEase(2.0f * t - 1.0f));
     case EaseCurve::InBack: return t * t * ((kBackOvershoot + 1.0f) * t - kBackOvershoot);
     case EaseCurve::OutBack:
     {
@@ -132,7 +111,7 @@ float EvaluateEase(EaseCurve curve, float t)
     case EaseCurve::Punch:
         if (t <= 0.0f || t >= 1.0f)
             return 0.0f;
-        return std::exp2(-10.0f * t) * std::sin(t * (2.0f * kPi / 0.3f));
+        return std::exp2(-10.0f * t) * std::sin(t * (2.0f * kEasePi / 0.3f));
     }
     return t;
 }

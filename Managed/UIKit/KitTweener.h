@@ -48,20 +48,34 @@ inline float TweenerPerSecond(float duration)
     return duration > 0.0f ? 1.0f / duration : 1000.0f;
 }
 
-// A tweener's ease method as the kits' curve at the factor.
+// A tweener's ease method at a factor within 0..1, each method's curve called directly. The
+// methods are told apart by compares in two groups, too few for a table: a moving frame's jump
+// through a table cost it more than these compares.
+inline float TweenerEaseWithin(UITweener::Method method, float factor)
+{
+    using Method = UITweener::Method;
+    if (method < Method::BounceIn)
+    {
+        if (method == Method::EaseIn)
+            return InSineEase(factor);
+        if (method == Method::EaseOut)
+            return OutSineEase(factor);
+        if (method == Method::EaseInOut)
+            return InOutSineEase(factor);
+        return factor;
+    }
+    if (method == Method::BounceIn)
+        return InBounceEase(factor);
+    if (method == Method::BounceOut)
+        return OutBounceEase(factor);
+    return factor;
+}
+
+// A tweener's ease method at the factor, clamped to 0..1 as the kits' curves take it (a number
+// outside the enumeration eases linearly).
 inline float TweenerEase(UITweener::Method method, float factor)
 {
-    EaseCurve curve = EaseCurve::Linear;
-    switch (method)
-    {
-    case UITweener::Method::EaseIn: curve = EaseCurve::InSine; break;
-    case UITweener::Method::EaseOut: curve = EaseCurve::OutSine; break;
-    case UITweener::Method::EaseInOut: curve = EaseCurve::InOutSine; break;
-    case UITweener::Method::BounceIn: curve = EaseCurve::InBounce; break;
-    case UITweener::Method::BounceOut: curve = EaseCurve::OutBounce; break;
-    case UITweener::Method::Linear: break;
-    }
-    return EvaluateEase(curve, factor);
+    return TweenerEaseWithin(method, factor < 0.0f ? 0.0f : (factor > 1.0f ? 1.0f : factor));
 }
 
 // The frame of a tweener that only moves on between the ends (most of them), its class's own
@@ -79,7 +93,7 @@ template <class Tween, class DeltaTimeOf>
     if (!(factor > 0.0f && factor < 1.0f)) [[unlikely]]
         return false;
     tween.mFactor = factor;
-    tween.Tween::OnUpdateBody(TweenerEase(tween.method, factor), false);
+    tween.Tween::OnUpdateBody(TweenerEaseWithin(tween.method, factor), false);
     return true;
 }
 
