@@ -227,6 +227,74 @@ TEST_F(HierarchyRead, AComponentDestroyedInItsFileIsReportedAndLeftOutAsBefore)
     EXPECT_EQ(FindAs<Transform>(kGrandchildTransform)->GetParent(), FindAs<Transform>(kChildTransform));
 }
 
+TEST_F(HierarchyRead, AComponentAReadAsksForIsCheckedAgainstItsOwnerWithoutReadingItsSiblings)
+{
+    // "Pair" lists a transform, a mesh filter and a probe, the probe before the filter in the file;
+    // its child's probe, read in between, asks for the pair's probe as a script's field would. The
+    // probe's owner is live then and the filter still waits for its turn in the run: the check that
+    // the owner lists the probe must not read the filter out of turn.
+    enum PairLocal : int32_t
+    {
+        kPair = 1,
+        kPairTransform,
+        kChildGameObject,
+        kChildGameObjectTransform,
+        kAskingProbe,
+        kSecondComponent,
+        kFirstComponent,
+    };
+    const std::string path = m_Folder.File("pair.assets");
+    {
+        ContentFileSet files;
+        files.AddFile("pair.assets", path);
+        GameObject* pair = CreateActiveGameObjectWithComponents("Pair", "Transform", "MeshFilter",
+                                                                "ReferenceProbeComponent", nullptr);
+        GameObject* child = CreateActiveGameObjectWithComponents("PairChild", "Transform", "ReferenceProbeComponent", nullptr);
+        child->QueryComponent<Transform>()->SetParent(pair->QueryComponent<Transform>());
+        ASSERT_EQ(pair->GetComponentCount(), 3);
+        files.Place(*pair, "pair.assets", kPair);
+        files.Place(*pair->GetComponentAtIndex(0), "pair.assets", kPairTransform);
+        files.Place(*pair->GetComponentAtIndex(1), "pair.assets", kFirstComponent);
+        files.Place(*pair->GetComponentAtIndex(2), "pair.assets", kSecondComponent);
+        files.Place(*child, "pair.assets", kChildGameObject);
+        files.Place(*child->GetComponentAtIndex(0), "pair.assets", kChildGameObjectTransform);
+        files.Place(*child->GetComponentAtIndex(1), "pair.assets", kAskingProbe);
+        ASSERT_TRUE(files.WriteAll(m_Folder.Path()));
+        DestroyObjectImmediate(pair);
+    }
+    auto live = [&](int32_t local) { return Object::FindByInstanceIDUnlocked(IDOf(path, local)); };
+    Object* asked = nullptr;
+    bool ownerLiveWhenAsked = false;
+    bool firstComponentReadByTheCheck = false;
+    ReferenceProbeComponent::OnRead() = [&] {
+        if (asked != nullptr || live(kSecondComponent) != nullptr)
+            return;
+        ownerLiveWhenAsked = live(kPair) != nullptr && live(kFirstComponent) == nullptr;
+        asked = Manager().ReadObject(IDOf(path, kSecondComponent));
+        firstComponentReadByTheCheck = live(kFirstComponent) != nullptr;
+    };
+    LogCapture log;
+    Object* read = Manager().ReadObject(IDOf(path, kPair));
+    ReferenceProbeComponent::OnRead() = nullptr;
+
+    ASSERT_TRUE(ownerLiveWhenAsked);
+    EXPECT_NE(asked, nullptr);
+    EXPECT_FALSE(firstComponentReadByTheCheck);
+    // The run still reads the first probe at its turn, and every link is as written.
+    auto* pair = ObjectCast<GameObject>(read);
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->GetComponentCount(), 3);
+    EXPECT_EQ(pair->GetComponentAtIndex(1), live(kFirstComponent));
+    EXPECT_EQ(pair->GetComponentAtIndex(2), asked);
+    EXPECT_EQ(static_cast<Component*>(asked)->GetGameObjectPtr(), pair);
+    EXPECT_EQ(CountGameObjects("Pair"), 1);
+    EXPECT_TRUE(log.Entries().empty()) << log.ConsoleText();
+    for (int32_t local = kPair; local <= kFirstComponent; ++local)
+        EXPECT_NE(live(local), nullptr) << "local ID " << local;
+    DestroyObjectImmediate(pair);
+    Manager().CloseSerializedFile(path);
+}
+
 TEST_F(HierarchyRead, AnAssetItsWakeUpDestroysIsNotHandedOut)
 {
     // An asset is read on its own: the reader hands out what its wake-up left alive.

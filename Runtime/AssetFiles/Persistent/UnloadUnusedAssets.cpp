@@ -181,10 +181,12 @@ void UnusedAssetCollector::FindLiveObjects()
 void UnusedAssetCollector::CreateObjectMapping()
 {
     int32_t largest = 0;
+    size_t unmarked = 0;
     for (size_t i = 0; i < m_Objects.size(); ++i)
     {
         if ((m_Objects[i].word & kMarkedBit) != 0)
             continue;
+        ++unmarked;
         const int32_t id = m_Objects[i].object->GetInstanceID();
         if (id < 1)
             m_IndexMap[id] = static_cast<int32_t>(i);
@@ -192,8 +194,12 @@ void UnusedAssetCollector::CreateObjectMapping()
             largest = id;
     }
     const bool direct = largest < kDirectIndexLimit;
+    // Sized once: a level's objects take fresh IDs at every load, so the table soon outgrows the
+    // direct range and would otherwise grow step by step over a thousand candidates.
     if (direct)
         m_DirectIndex.assign(static_cast<size_t>(largest) + 1, -1);
+    else
+        m_IndexMap.resize(unmarked);
     for (size_t i = 0; i < m_Objects.size(); ++i)
     {
         const int32_t id = m_Objects[i].object->GetInstanceID();

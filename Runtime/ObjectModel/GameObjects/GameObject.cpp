@@ -113,9 +113,14 @@ void GameObject::SetHideFlags(unsigned flags)
 
 int GameObject::GetComponentIndex(const Component* component) const
 {
+    if (component == nullptr)
+        return -1;
+    // An entry not yet resolved names the component by its ID: the object under that ID is it.
+    const int32_t instanceID = component->GetInstanceID();
     for (uint32_t i = 0; i < m_Components.Size(); ++i)
     {
-        if (m_Components[i].second.Get() == component)
+        const LazyRef<Component>& entry = m_Components[i].second;
+        if (entry.IsResolved() ? entry.GetIfResolved() == component : entry.GetInstanceID() == instanceID)
             return int(i);
     }
     return -1;
