@@ -3,6 +3,7 @@
 // rest, so every object comes back as written and nothing is reported.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,40 @@ TEST(WholeFileRead, ObjectsReadOnTheLoadingPathRaiseTheSearchCountWhenRegistered
         manager.CloseSerializedFile(path);
         manager.ForgetFileObjects(path);
     }
+}
+
+// From a loaded batch's registration until its game objects wake, a walk of the live objects finds
+// them active while the active lists do not hold them yet: the broadcast walks until then, and
+// takes the lists again once they are woken.
+TEST(WholeFileRead, TheBroadcastWalksFromALoadedBatchsRegistrationUntilItsGameObjectsWake)
+{
+    StartEngineForPreloadTests();
+    EnsurePersistentManagerForTests();
+    TemporaryFolder folder;
+    const std::string path = folder.File("nodes.assets");
+    ASSERT_TRUE(WriteNodes(folder, 5));
+    PersistentManager& manager = *GetPersistentManager();
+    ASSERT_TRUE(ActiveListsHoldEveryActiveGameObject());
+    // Read as a level's objects are, not persistent: they can be active in the hierarchy.
+    const int32_t localIDs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    int32_t instanceIDs[std::size(localIDs)] = {};
+    manager.LoadWholeFileThreaded(path, localIDs, instanceIDs, int(std::size(localIDs)), true, nullptr);
+    // Read but not registered: nothing can find them.
+    EXPECT_TRUE(ActiveListsHoldEveryActiveGameObject());
+    ObjectBuckets buckets;
+    manager.ExtractQueuedObjectsIntoBuckets(buckets);
+    buckets.RegisterAllInstanceIDs();
+    auto* root = dynamic_cast<GameObject*>(Object::FindByInstanceIDUnlocked(instanceIDs[0]));
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsActiveInHierarchy());
+    EXPECT_FALSE(root->IsInActiveList());
+    EXPECT_FALSE(ActiveListsHoldEveryActiveGameObject());
+    manager.AwakeLoadedBuckets(buckets);
+    EXPECT_TRUE(root->IsInActiveList());
+    EXPECT_TRUE(ActiveListsHoldEveryActiveGameObject());
+    DestroyObjectImmediate(root);
+    manager.CloseSerializedFile(path);
+    manager.ForgetFileObjects(path);
 }
 }
 }
