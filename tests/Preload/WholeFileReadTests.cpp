@@ -66,13 +66,20 @@ bool WriteNodes(const TemporaryFolder& folder, int nodes)
     return written;
 }
 
-TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
+// Starts the engine with a persistent manager and writes nodes nodes; the file's path, or empty
+// when it could not be written.
+std::string StartWithNodesFile(const TemporaryFolder& folder, int nodes)
 {
     StartEngineForPreloadTests();
     EnsurePersistentManagerForTests();
+    return WriteNodes(folder, nodes) ? folder.File("nodes.assets") : std::string();
+}
+
+TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
+{
     TemporaryFolder folder;
-    const std::string path = folder.File("nodes.assets");
-    ASSERT_TRUE(WriteNodes(folder, kNodes));
+    const std::string path = StartWithNodesFile(folder, kNodes);
+    ASSERT_FALSE(path.empty());
     PersistentManager& manager = *GetPersistentManager();
     LogCapture log;
     manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
@@ -109,11 +116,9 @@ TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
 // registration, which found their IDs unresolved, must not be answered from its note afterwards.
 TEST(WholeFileRead, ObjectsReadOnTheLoadingPathRaiseTheSearchCountWhenRegistered)
 {
-    StartEngineForPreloadTests();
-    EnsurePersistentManagerForTests();
     TemporaryFolder folder;
-    const std::string path = folder.File("nodes.assets");
-    ASSERT_TRUE(WriteNodes(folder, 5));
+    const std::string path = StartWithNodesFile(folder, 5);
+    ASSERT_FALSE(path.empty());
     PersistentManager& manager = *GetPersistentManager();
     const struct
     {
@@ -142,11 +147,9 @@ TEST(WholeFileRead, ObjectsReadOnTheLoadingPathRaiseTheSearchCountWhenRegistered
 // takes the lists again once they are woken.
 TEST(WholeFileRead, TheBroadcastWalksFromALoadedBatchsRegistrationUntilItsGameObjectsWake)
 {
-    StartEngineForPreloadTests();
-    EnsurePersistentManagerForTests();
     TemporaryFolder folder;
-    const std::string path = folder.File("nodes.assets");
-    ASSERT_TRUE(WriteNodes(folder, 5));
+    const std::string path = StartWithNodesFile(folder, 5);
+    ASSERT_FALSE(path.empty());
     PersistentManager& manager = *GetPersistentManager();
     ASSERT_TRUE(ActiveListsHoldEveryActiveGameObject());
     // Read as a level's objects are, not persistent: they can be active in the hierarchy.
