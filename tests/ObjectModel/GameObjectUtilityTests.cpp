@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -341,6 +343,82 @@ TEST_F(GameObjectUtilityTest, BroadcastReachesWhatWasActiveWhenItStartedAndIsSti
             if (event.ends_with(".OnLevelWasLoaded"))
                 received.push_back(event.substr(0, event.find('.')));
         EXPECT_EQ(received, row.received);
+    }
+}
+
+// When the broadcast may take its receivers from the active lists: a game object that a walk of
+// the live objects finds keeps it off them from its registration until its wake. One made for a
+// load is found only once registered, alone or with its batch, which holds the lists until the
+// batch's game objects are woken. Each row is a run of steps, with whether the lists are exact
+// after each.
+TEST_F(GameObjectUtilityTest, AGameObjectKeepsTheBroadcastOffTheActiveListsFromItsRegistrationUntilItsWake)
+{
+    ASSERT_TRUE(ActiveListsHoldEveryActiveGameObject());
+    GameObject* made = nullptr;
+    std::optional<ObjectBuckets> batch;
+    int32_t nextFileID = 1900000001;
+    const auto makeForALoad = [&](int32_t instanceID)
+    {
+        made = static_cast<GameObject*>(Object::CreateByClassID(
+            GameObject::kClassID, instanceID, kMemBaseObject, kCreateObjectFromNonMainThread));
+    };
+    const auto makeOnTheMainThread = [&]
+    {
+        made = static_cast<GameObject*>(
+            Object::CreateByClassID(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    };
+    const auto wake = [&] { made->AfterLoad(kAfterLoadFromCode); };
+    const auto destroy = [&] { DestroyObjectImmediate(made); };
+    const auto registerBatch = [&]
+    {
+        batch.emplace();
+        batch->Add(*made, made->GetInstanceID(), GameObject::kClassID);
+        batch->RegisterAllInstanceIDs();
+    };
+    const auto wakeBatch = [&] { batch->SortAndAwakeAll(kAfterLoadFromCode); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        bool listsExact;
+    };
+    const std::vector<std::vector<Step>> rows = {
+        {{"made on the main thread", makeOnTheMainThread, false},
+         {"woken", wake, true},
+         {"destroyed", destroy, true}},
+        {{"made on the main thread", makeOnTheMainThread, false}, {"destroyed unwoken", destroy, true}},
+        {{"made for a load", [&] { makeForALoad(nextFileID++); }, true},
+         {"freed unregistered", [&] { Object::DestroyAndFree(made); }, true}},
+        {{"made for a load", [&] { makeForALoad(nextFileID++); }, true},
+         {"registered alone", [&] { Object::RegisterInstanceIDLocked(made); }, false},
+         {"woken", wake, true},
+         {"destroyed", destroy, true}},
+        {{"made for a load with a fresh ID", [&] { makeForALoad(0); }, false},
+         {"destroyed unwoken", destroy, true}},
+        {{"made for a load", [&] { makeForALoad(nextFileID++); }, true},
+         {"registered with its batch", registerBatch, false},
+         {"woken with its batch", wakeBatch, true},
+         {"destroyed", destroy, true}},
+        {{"made for a load", [&] { makeForALoad(nextFileID++); }, true},
+         {"registered with its batch", registerBatch, false},
+         {"destroyed before its batch's wake", destroy, false},
+         {"its batch woken", wakeBatch, true}},
+        {{"made for a load", [&] { makeForALoad(nextFileID++); }, true},
+         {"registered with its batch", registerBatch, false},
+         {"woken alone", wake, false},
+         {"its batch woken", wakeBatch, true},
+         {"destroyed", destroy, true}},
+    };
+    for (const std::vector<Step>& row : rows)
+    {
+        for (const Step& step : row)
+        {
+            SCOPED_TRACE(std::string(row.front().what) + ", then " + step.what);
+            step.run();
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(ActiveListsHoldEveryActiveGameObject(), step.listsExact);
+        }
+        batch.reset();
     }
 }
 

@@ -87,6 +87,39 @@ TEST_F(TransformTest, ScaleIsClassified)
     }
 }
 
+// The kind follows the scale throughout: from a fresh transform's zero scale, and through the load
+// repair, which classifies again only a scale it zeroed for not being finite.
+TEST_F(TransformTest, TheScaleKindFollowsAFreshScaleAndOneTheLoadRepairZeroes)
+{
+    Object* fresh = Object::CreateByClassID(Transform::kClassID, 1900000101, kMemBaseObject,
+                                            kCreateObjectFromNonMainThread);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(static_cast<Transform*>(fresh)->GetLocalScale(), Vector3f::zero);
+    EXPECT_EQ(static_cast<Transform*>(fresh)->GetScaleKind(), kTransformUniformScale);
+    Object::DestroyAndFree(fresh);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        Vector3f stored, repaired;
+        int kind;
+    };
+    const Row rows[] = {{{nan, nan, nan}, {0, 0, 0}, 1},
+                        {{inf, -inf, inf}, {0, 0, 0}, 1},
+                        {{-inf, -1, -1}, {0, -1, -1}, 2},
+                        {{nan, 2, 3}, {0, 2, 3}, 2},
+                        {{-2, -2, -2}, {-2, -2, -2}, 6}};
+    Transform& transform = Make("repaired");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.stored.x << " " << row.stored.y << " " << row.stored.z);
+        transform.SetLocalScaleWithoutNotify(row.stored);
+        transform.CheckConsistency();
+        EXPECT_EQ(transform.GetLocalScale(), row.repaired);
+        EXPECT_EQ(transform.GetScaleKind(), row.kind);
+    }
+}
+
 TEST_F(TransformTest, WorldValuesAgreeWithTheMatrices)
 {
     Transform& parent = Make("parent");

@@ -269,7 +269,10 @@ TEST_F(LevelLoadingTest, EveryActiveGameObjectHearsOfLoadsPausesAndFocus)
     auto* probe = listener->QueryComponent<ReferenceProbeComponent>();
     MarkDontDestroyOnLoad(listener);
     LoadLevel("Second", kLoadReplacingLevel);
+    // Once a load's objects are woken, its broadcasts take their receivers from the active lists.
+    EXPECT_TRUE(ActiveListsHoldEveryActiveGameObject());
     LoadLevel("Main", kLoadAdditiveLevel);
+    EXPECT_TRUE(ActiveListsHoldEveryActiveGameObject());
     TimeManager& time = GetTimeManager();
     // The two frames after a level load: one holds time, one steps it.
     time.Update();

@@ -3,6 +3,7 @@
 // rest, so every object comes back as written and nothing is reported.
 
 #include "Runtime/AssetFiles/Persistent/PersistentManager.h"
+#include "Runtime/ObjectModel/BaseClasses/ObjectBuckets.h"
 #include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,13 +66,20 @@ bool WriteNodes(const TemporaryFolder& folder, int nodes)
     return written;
 }
 
-TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
+// Starts the engine with a persistent manager and writes nodes nodes; the file's path, or empty
+// when it could not be written.
+std::string StartWithNodesFile(const TemporaryFolder& folder, int nodes)
 {
     StartEngineForPreloadTests();
     EnsurePersistentManagerForTests();
+    return WriteNodes(folder, nodes) ? folder.File("nodes.assets") : std::string();
+}
+
+TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
+{
     TemporaryFolder folder;
-    const std::string path = folder.File("nodes.assets");
-    ASSERT_TRUE(WriteNodes(folder, kNodes));
+    const std::string path = StartWithNodesFile(folder, kNodes);
+    ASSERT_FALSE(path.empty());
     PersistentManager& manager = *GetPersistentManager();
     LogCapture log;
     manager.LoadWholeFileThreaded(path, nullptr, nullptr, -1, false, nullptr);
@@ -107,11 +116,9 @@ TEST(WholeFileRead, ObjectsAtAndAcrossBlockEdgesLoadAsWritten)
 // registration, which found their IDs unresolved, must not be answered from its note afterwards.
 TEST(WholeFileRead, ObjectsReadOnTheLoadingPathRaiseTheSearchCountWhenRegistered)
 {
-    StartEngineForPreloadTests();
-    EnsurePersistentManagerForTests();
     TemporaryFolder folder;
-    const std::string path = folder.File("nodes.assets");
-    ASSERT_TRUE(WriteNodes(folder, 5));
+    const std::string path = StartWithNodesFile(folder, 5);
+    ASSERT_FALSE(path.empty());
     PersistentManager& manager = *GetPersistentManager();
     const struct
     {
@@ -133,6 +140,38 @@ TEST(WholeFileRead, ObjectsReadOnTheLoadingPathRaiseTheSearchCountWhenRegistered
         manager.CloseSerializedFile(path);
         manager.ForgetFileObjects(path);
     }
+}
+
+// From a loaded batch's registration until its game objects wake, a walk of the live objects finds
+// them active while the active lists do not hold them yet: the broadcast walks until then, and
+// takes the lists again once they are woken.
+TEST(WholeFileRead, TheBroadcastWalksFromALoadedBatchsRegistrationUntilItsGameObjectsWake)
+{
+    TemporaryFolder folder;
+    const std::string path = StartWithNodesFile(folder, 5);
+    ASSERT_FALSE(path.empty());
+    PersistentManager& manager = *GetPersistentManager();
+    ASSERT_TRUE(ActiveListsHoldEveryActiveGameObject());
+    // Read as a level's objects are, not persistent: they can be active in the hierarchy.
+    const int32_t localIDs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    int32_t instanceIDs[std::size(localIDs)] = {};
+    manager.LoadWholeFileThreaded(path, localIDs, instanceIDs, int(std::size(localIDs)), true, nullptr);
+    // Read but not registered: nothing can find them.
+    EXPECT_TRUE(ActiveListsHoldEveryActiveGameObject());
+    ObjectBuckets buckets;
+    manager.ExtractQueuedObjectsIntoBuckets(buckets);
+    buckets.RegisterAllInstanceIDs();
+    auto* root = dynamic_cast<GameObject*>(Object::FindByInstanceIDUnlocked(instanceIDs[0]));
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsActiveInHierarchy());
+    EXPECT_FALSE(root->IsInActiveList());
+    EXPECT_FALSE(ActiveListsHoldEveryActiveGameObject());
+    manager.AwakeLoadedBuckets(buckets);
+    EXPECT_TRUE(root->IsInActiveList());
+    EXPECT_TRUE(ActiveListsHoldEveryActiveGameObject());
+    DestroyObjectImmediate(root);
+    manager.CloseSerializedFile(path);
+    manager.ForgetFileObjects(path);
 }
 }
 }

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BaseClasses/EventManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
 #include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
+#include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/Math/Color.h"
 #include "Runtime/ObjectModel/Memory/LoadRegion.h"
 #include "Runtime/ObjectModel/Threads/RecursiveLock.h"
@@ -376,7 +377,8 @@ void Object::InsertIntoInstanceIDMap(Object* object)
         ErrorString(FormatLogMessage("%d is not a valid instance ID", object->m_InstanceID).c_str());
         return;
     }
-    g_InstanceIDMap->Insert(object->m_InstanceID, object);
+    if (g_InstanceIDMap->Insert(object->m_InstanceID, object))
+        GameObject::NoteRegisteredAlone(*object);
 }
 
 void Object::RegisterInstanceIDLocked(Object* object)
@@ -397,7 +399,8 @@ void Object::RegisterInstanceIDUnlocked(Object* object, int32_t instanceID)
 {
     if (g_InstanceIDMap != nullptr && instanceID != 0 && !IsReservedInstanceIDKey(instanceID))
     {
-        g_InstanceIDMap->Insert(instanceID, object);
+        if (g_InstanceIDMap->Insert(instanceID, object))
+            GameObject::NoteRegisteredAlone(*object);
         NoteComponentSearchEdit();
     }
     else

@@ -174,6 +174,11 @@ void ObjectBuckets::RegisterAllInstanceIDs()
     // bucket goes to the map as one run, but for entries without a usable ID or object, which are
     // registered on their own and in their turn (the map then says what is wrong or refuses them).
     LockObjectMutex();
+    if (!m_HoldsActiveLists && !m_Buckets[kGameObjectBucket].Empty())
+    {
+        m_HoldsActiveLists = true;
+        HoldActiveListsInexactForBatch();
+    }
     for (const DynamicArray<ObjectBucketEntry>& bucket : m_Buckets)
     {
         const ObjectBucketEntry* entries = bucket.begin();
@@ -206,6 +211,15 @@ void ObjectBuckets::SortAndAwake(int bucket, int mode)
     if (!std::is_sorted(entries.begin(), entries.end(), LessByInstanceID))
         std::sort(entries.begin(), entries.end(), LessByInstanceID);
     AwakeEntries(entries.begin(), entries.end(), mode);
+    ReleaseActiveListsOnceWoken(bucket);
+}
+
+void ObjectBuckets::ReleaseActiveListsOnceWoken(int bucket)
+{
+    if (bucket != kGameObjectBucket || !m_HoldsActiveLists)
+        return;
+    m_HoldsActiveLists = false;
+    ReleaseActiveListsHoldOfBatch();
 }
 
 void ObjectBuckets::SortAndAwakeAll(int mode)
@@ -217,7 +231,10 @@ void ObjectBuckets::SortAndAwakeAll(int mode)
 void ObjectBuckets::AwakeInOrder(int mode)
 {
     for (int bucket = 0; bucket < kScriptBucket; ++bucket)
+    {
         AwakeEntries(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), mode);
+        ReleaseActiveListsOnceWoken(bucket);
+    }
     DynamicArray<ObjectBucketEntry>& scripts = m_Buckets[kScriptBucket];
     SortByExecutionOrder(scripts);
     AwakeEntries(scripts.begin(), scripts.end(), mode);

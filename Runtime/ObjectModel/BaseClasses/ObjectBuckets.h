@@ -43,6 +43,9 @@ class ObjectBuckets
 {
 public:
     explicit ObjectBuckets(MemoryLabel label = kMemTempAlloc);
+    // Not copied: a copy would release the batch's hold on the active lists twice.
+    ObjectBuckets(const ObjectBuckets&) = delete;
+    ObjectBuckets& operator=(const ObjectBuckets&) = delete;
 
     static ObjectBucket BucketOfClass(int classID);
 
@@ -57,7 +60,8 @@ public:
     // Room for count entries in each bucket but the managers'.
     void ReserveAllButFirst(uint32_t count);
     // Under the object mutex, enters every object in the instance-ID map under its entry's ID,
-    // buckets in order.
+    // buckets in order. The broadcast then walks the live objects until the game objects' bucket
+    // is woken, which relinks them in the active lists.
     void RegisterAllInstanceIDs();
     // One bucket by ascending instance ID.
     void SortAndAwake(int bucket, int mode);
@@ -73,10 +77,14 @@ public:
 
 private:
     ObjectBucket CachedBucketOfClass(int classID);
+    void ReleaseActiveListsOnceWoken(int bucket);
 
     DynamicArray<ObjectBucketEntry> m_Buckets[kObjectBucketCount];
     // BucketOfClass of each class ID below kClassCount once asked, -1 before: a batch holds few classes.
     int8_t m_BucketOfClass[kClassCount];
+    // Registered game objects not yet woken hold the active lists inexact, once for the batch; a
+    // batch never woken keeps its hold, as its game objects stay off the lists.
+    bool m_HoldsActiveLists = false;
 };
 
 // Wakes one loaded object. Objects read on the loading thread are repaired here, on the main

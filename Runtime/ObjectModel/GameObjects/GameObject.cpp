@@ -20,9 +20,10 @@ namespace
 const unsigned kHideAndDontSaveFlags = 13;
 
 GameObjectLists* s_GameObjectLists = nullptr;
-// Live game objects whose list link does not follow their state (m_FollowedByActiveLists unset);
-// the loading thread makes game objects too.
+// Live game objects counted off the lists (kCountedOffTheLists) and registered batches not yet
+// woken; the loading thread makes game objects too.
 std::atomic<int> s_GameObjectsOffTheLists{0};
+std::atomic<int> s_BatchesAwaitingWake{0};
 
 bool IsTransformClass(int classID)
 {
@@ -64,7 +65,18 @@ GameObjectLists* GetGameObjectLists()
 
 bool ActiveListsHoldEveryActiveGameObject()
 {
-    return s_GameObjectLists != nullptr && s_GameObjectsOffTheLists.load(std::memory_order_acquire) == 0;
+    return s_GameObjectLists != nullptr && s_GameObjectsOffTheLists.load(std::memory_order_acquire) == 0 &&
+           s_BatchesAwaitingWake.load(std::memory_order_acquire) == 0;
+}
+
+void HoldActiveListsInexactForBatch()
+{
+    s_BatchesAwaitingWake.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ReleaseActiveListsHoldOfBatch()
+{
+    s_BatchesAwaitingWake.fetch_sub(1, std::memory_order_release);
 }
 
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
@@ -72,14 +84,30 @@ GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
 {
     m_Components.Borrow(reinterpret_cast<ComponentPair*>(m_FirstComponentSlot), 0, 1);
     m_Name.InitEmpty();
-    s_GameObjectsOffTheLists.fetch_add(1, std::memory_order_relaxed);
+    // One made for a load is counted at its registration, if alone (a locked add per object on the
+    // loading path otherwise).
+    if (mode == kCreateObjectFromNonMainThread)
+        m_ActiveListsFollowing = kMadeForALoad;
+    else
+        s_GameObjectsOffTheLists.fetch_add(1, std::memory_order_relaxed);
 }
 
 GameObject::~GameObject()
 {
     m_ActiveListNode.RemoveFromList();
-    if (!m_FollowedByActiveLists)
+    if (m_ActiveListsFollowing == kCountedOffTheLists)
         s_GameObjectsOffTheLists.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void GameObject::NoteRegisteredAlone(Object& object)
+{
+    if (object.GetClassID() != kClassID)
+        return;
+    GameObject& gameObject = static_cast<GameObject&>(object);
+    if (gameObject.m_ActiveListsFollowing != kMadeForALoad)
+        return;
+    gameObject.m_ActiveListsFollowing = kCountedOffTheLists;
+    s_GameObjectsOffTheLists.fetch_add(1, std::memory_order_relaxed);
 }
 
 void GameObject::AfterLoad(int)
@@ -530,12 +558,18 @@ void GameObject::RelinkInActiveList()
 {
     m_ActiveListNode.RemoveFromList();
     if (s_GameObjectLists == nullptr)
-        return;
-    if (!m_FollowedByActiveLists)
     {
-        m_FollowedByActiveLists = true;
-        s_GameObjectsOffTheLists.fetch_sub(1, std::memory_order_release);
+        // Woken with no lists to follow: off them, whatever its batch says.
+        if (m_ActiveListsFollowing == kMadeForALoad)
+        {
+            m_ActiveListsFollowing = kCountedOffTheLists;
+            s_GameObjectsOffTheLists.fetch_add(1, std::memory_order_relaxed);
+        }
+        return;
     }
+    if (m_ActiveListsFollowing == kCountedOffTheLists)
+        s_GameObjectsOffTheLists.fetch_sub(1, std::memory_order_release);
+    m_ActiveListsFollowing = kFollowedByActiveLists;
     if (!IsActiveInHierarchy())
         return;
     (m_Tag != 0 ? s_GameObjectLists->tagged : s_GameObjectLists->untagged).PushBack(m_ActiveListNode);
@@ -544,9 +578,9 @@ void GameObject::RelinkInActiveList()
 void GameObject::LeaveActiveLists()
 {
     m_ActiveListNode.RemoveFromList();
-    if (m_FollowedByActiveLists)
+    if (m_ActiveListsFollowing == kFollowedByActiveLists)
     {
-        m_FollowedByActiveLists = false;
+        m_ActiveListsFollowing = kCountedOffTheLists;
         s_GameObjectsOffTheLists.fetch_add(1, std::memory_order_relaxed);
     }
 }

@@ -117,6 +117,9 @@ public:
     bool IsInActiveList() const { return m_ActiveListNode.IsInList(); }
     // Unlinks for good when the lists go: from then on the lists no longer follow this one.
     void LeaveActiveLists();
+    // A game object made for a load is counted off the lists once registered on its own; one
+    // registered with its batch is covered by the batch (ObjectBuckets) until woken.
+    static void NoteRegisteredAlone(Object& object);
 
     // Exactly one component of class 4 or 224, at index 0 (see the rules in the .cpp).
     void EnsureUniqueTransform(bool preferLater, bool evenIfPersistent);
@@ -141,10 +144,16 @@ private:
     uint8_t m_ActiveCache = kActiveNotComputed;
     bool m_IsDestroying = false;
     bool m_IsActivating = false;
-    // Set by the first relink while the lists exist: from then on the cached state only changes
-    // by an activation pass, which relinks, so the node is in a list exactly while this game
-    // object is active in the hierarchy. Before that its state may be computed without a link.
-    bool m_FollowedByActiveLists = false;
+    // Followed from the first relink while the lists exist: from then on the cached state only
+    // changes by an activation pass, which relinks, so the node is in a list exactly while this
+    // game object is active in the hierarchy. Before that its state may be computed without a link.
+    enum ActiveListsFollowing : uint8_t
+    {
+        kMadeForALoad, // not counted: nothing finds it before its registration
+        kCountedOffTheLists,
+        kFollowedByActiveLists,
+    };
+    ActiveListsFollowing m_ActiveListsFollowing = kCountedOffTheLists;
     uint32_t m_SupportedMessages = 0;
     ConstantString m_Name;
     ListNode<GameObject> m_ActiveListNode;
@@ -160,9 +169,13 @@ struct GameObjectLists
 // Null before class initialisation and after clean-up.
 GameObjectLists* GetGameObjectLists();
 
-// Whether the lists hold every game object active in the hierarchy: none that exists, on any
-// thread, was made without being relinked since (as one made but not yet woken is).
+// Whether the lists hold every game object active in the hierarchy: none that can be found, on
+// any thread, was made without being relinked since (as one made but not yet woken is).
 bool ActiveListsHoldEveryActiveGameObject();
+// A registered batch of loaded objects keeps the lists inexact until its game objects are woken:
+// counted once for the batch, not once for each of them.
+void HoldActiveListsInexactForBatch();
+void ReleaseActiveListsHoldOfBatch();
 
 // Here, where GameObject is complete: the load repair asks it of every component.
 inline bool Component::IsAttachedTo(GameObject& gameObject)

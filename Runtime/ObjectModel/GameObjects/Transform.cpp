@@ -446,9 +446,10 @@ static TransformScaleKind CombineWithParent(uint32_t parentKind, uint32_t localK
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Transform)
 
+// The scale kind follows the scale from the start: the load repair recomputes it only for a change.
 Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_LocalRotation(Quaternionf::identity), m_LocalPosition(Vector3f::zero),
-      m_LocalScale(Vector3f::zero), m_Children(kMemDynamicArray)
+      m_LocalScale(Vector3f::zero), m_ScaleKind(kTransformUniformScale), m_Children(kMemDynamicArray)
 {
     m_CachedLocalToWorld.SetIdentity();
 }
@@ -2019,11 +2020,13 @@ void Transform::CheckConsistency()
                          &m_LocalScale.y, &m_LocalScale.z})
         ZeroIfNotFinite(*value);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
-    RecomputeScaleKind();
+    // Every write of the scale recomputes its kind, the read's too: only a scale zeroed here needs it.
+    const bool scaleChanged = std::memcmp(&storedScale, &m_LocalScale, sizeof storedScale) != 0;
+    if (scaleChanged)
+        RecomputeScaleKind();
     // A cache made from the stored values is no longer what they give.
-    if (std::memcmp(&storedRotation, &m_LocalRotation, sizeof storedRotation) != 0 ||
-        std::memcmp(&storedPosition, &m_LocalPosition, sizeof storedPosition) != 0 ||
-        std::memcmp(&storedScale, &m_LocalScale, sizeof storedScale) != 0)
+    if (scaleChanged || std::memcmp(&storedRotation, &m_LocalRotation, sizeof storedRotation) != 0 ||
+        std::memcmp(&storedPosition, &m_LocalPosition, sizeof storedPosition) != 0)
         NoteHierarchyEdit();
 
     const bool listedByParent = acceptedByParent && s_HierarchyEdits == editsAtStart;
